@@ -1,0 +1,28 @@
+# The two front doors: `make run` and `make test`. Both install what is missing first.
+.PHONY: run test bench bootstrap build format clean
+
+RELEASE_DIR := build/release
+BENCH_DIR := build/bench
+
+bootstrap:
+	@scripts/bootstrap
+
+build: bootstrap
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTULVO_BUILD_TESTS=OFF
+	cmake --build $(RELEASE_DIR) --target tulvo
+
+run: build
+	scripts/run $(RELEASE_DIR)/src/app/tulvo
+
+test: bootstrap
+	scripts/test
+
+bench: bootstrap
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTULVO_BUILD_TESTS=OFF -DTULVO_BUILD_BENCH=ON
+	cmake --build $(BENCH_DIR)
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

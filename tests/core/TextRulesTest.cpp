@@ -1,0 +1,44 @@
+#include "core/TextRules.h"
+
+#include <gtest/gtest.h>
+
+using namespace tulvo::text;
+
+TEST(TextRules, TrimsOnlyTheNamedCharactersAtBothEnds)
+{
+    EXPECT_EQ(trimmedWhitespaceAndNewlines(u" \t\n a  b \r\n\u2028\u0085"), u"a  b");
+    EXPECT_EQ(trimmedWhitespace(u" \t a \n"), u"a \n");
+    EXPECT_EQ(trimmedWhitespaceAndNewlines(u"\u00a0\u3000x\u2029"), u"x");
+    EXPECT_EQ(trimmedWhitespaceAndNewlines(u"   "), u"");
+}
+
+TEST(TextRules, CountsUserPerceivedCharacters)
+{
+    EXPECT_EQ(graphemeCount(u"e\u0301a"), 2);
+    EXPECT_EQ(graphemeCount(u"\r\n"), 1);
+    EXPECT_EQ(graphemeCount(u"\U0001F468\u200D\U0001F469\u200D\U0001F467"), 1);
+    EXPECT_EQ(firstGraphemes(u"e\u0301bc", 2), u"e\u0301b");
+    EXPECT_EQ(graphemeClusters(u"a\r\nb"), (QStringList{u"a"_qs, u"\r\n"_qs, u"b"_qs}));
+}
+
+TEST(TextRules, FindsCaseInsensitivelyOnCharacterBoundaries)
+{
+    struct Case {
+        const char16_t* haystack;
+        const char16_t* needle;
+        std::optional<TextRange> expected;
+    };
+    const Case cases[] = {
+        {u"Hello World", u"world", TextRange{6, 11}},
+        {u"STRASSE", u"straße", TextRange{0, 7}},
+        {u"\u00c9COLE", u"e\u0301cole", TextRange{0, 5}},
+        {u"cafe\u0301", u"cafe", std::nullopt},  // would end inside the accented letter
+        {u"abc", u"", std::nullopt},
+        {u"", u"a", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(findCaseInsensitive(c.haystack, c.needle), c.expected) << QString::fromUtf16(c.haystack).toStdString();
+    }
+    EXPECT_EQ(findCaseInsensitive(u"abab", u"AB", 1), (TextRange{2, 4}));
+    EXPECT_TRUE(equalsCaseInsensitive(u"\u00c5ngstr\u00f6m", u"a\u030angstro\u0308m"));
+}

@@ -1,0 +1,1 @@
+// Anchors the fakes library; the doubles themselves live beside this file.
