@@ -13,7 +13,8 @@ TrayShell::TrayShell(bool trayAvailable, Reporter report, QObject* parent)
     connect(m_quitAction, &QAction::triggered, this, &TrayShell::quitRequested);
 
     if (!trayAvailable) {
-        if (report) report(QStringLiteral("Tulvo: no system tray is available; running without a tray icon."));
+        if (report)
+            report(QStringLiteral("Tulvo: no system tray is available; running without a tray icon."));
         return;
     }
     m_trayIcon = new QSystemTrayIcon(appIcon(), this);
@@ -27,6 +28,9 @@ TrayShell::~TrayShell()
     if (m_trayIcon) m_trayIcon->setContextMenu(nullptr);
 }
 
-QIcon TrayShell::appIcon() { return QIcon(QStringLiteral(":/icons/tulvo.png")); }
+QIcon TrayShell::appIcon()
+{
+    return QIcon(QStringLiteral(":/icons/tulvo.png"));
+}
 
-}  // namespace tulvo
+} // namespace tulvo

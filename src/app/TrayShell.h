@@ -39,4 +39,4 @@ private:
     QSystemTrayIcon* m_trayIcon = nullptr;
 };
 
-}  // namespace tulvo
+} // namespace tulvo

@@ -13,9 +13,8 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(tulvo::TrayShell::appIcon());
 
-    tulvo::TrayShell shell(QSystemTrayIcon::isSystemTrayAvailable(), [](const QString& message) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    tulvo::TrayShell shell(QSystemTrayIcon::isSystemTrayAvailable(),
+                           [](const QString& message) { std::fprintf(stderr, "%s\n", qPrintable(message)); });
     QObject::connect(&shell, &tulvo::TrayShell::quitRequested, &app, &QApplication::quit);
     return app.exec();
 }

@@ -96,7 +96,10 @@ inline std::optional<OCRStatus> ocrStatusFromRaw(int raw)
     if (raw >= 0 && raw <= 2) return static_cast<OCRStatus>(raw);
     return std::nullopt;
 }
-inline int rawValue(OCRStatus status) { return static_cast<int>(status); }
+inline int rawValue(OCRStatus status)
+{
+    return static_cast<int>(status);
+}
 
 enum class StoreError { notFound };
 
@@ -114,4 +117,4 @@ struct TulvoError {
     bool operator==(const TulvoError&) const = default;
 };
 
-}  // namespace tulvo
+} // namespace tulvo

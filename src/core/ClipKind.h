@@ -29,9 +29,9 @@ enum class ClipSubkind {
     none
 };
 
-inline constexpr ClipKind kAllClipKinds[] = {ClipKind::text,    ClipKind::richText, ClipKind::html,
-                                             ClipKind::image,   ClipKind::fileURL,  ClipKind::color,
-                                             ClipKind::link,    ClipKind::other};
+inline constexpr ClipKind kAllClipKinds[] = {ClipKind::text,  ClipKind::richText, ClipKind::html,
+                                             ClipKind::image, ClipKind::fileURL,  ClipKind::color,
+                                             ClipKind::link,  ClipKind::other};
 
 inline constexpr ClipSubkind kAllClipSubkinds[] = {
     ClipSubkind::code,        ClipSubkind::link,         ClipSubkind::color,      ClipSubkind::email,
@@ -56,4 +56,4 @@ std::optional<QUrl> linkURL(const std::optional<QString>& text);
 bool isVideoFile(ClipSubkind subkind);
 bool isAudioFile(ClipSubkind subkind);
 
-}  // namespace tulvo
+} // namespace tulvo

@@ -20,7 +20,6 @@ struct DecodingError {
     bool operator==(const DecodingError&) const = default;
 };
 
-template <typename T>
-using Decoded = std::expected<T, DecodingError>;
+template <typename T> using Decoded = std::expected<T, DecodingError>;
 
-}  // namespace tulvo
+} // namespace tulvo

@@ -7,6 +7,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 
+#include <limits>
 #include <vector>
 
 namespace tulvo::text {
@@ -27,28 +28,41 @@ bool isWhitespaceOrNewline(char32_t c)
     }
 }
 
-bool isNewline(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+bool isNewline(char32_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
 
 namespace {
 
 // Every character these predicates accept lies in the BMP, so testing UTF-16 units at the ends
 // never cuts a surrogate pair.
-template <typename Pred>
-QString trimmedBy(QStringView s, Pred pred)
+template <typename Pred> QString trimmedBy(QStringView s, Pred pred)
 {
     qsizetype begin = 0;
     qsizetype end = s.size();
-    while (begin < end && pred(s[begin].unicode())) ++begin;
-    while (end > begin && pred(s[end - 1].unicode())) --end;
+    while (begin < end && pred(s[begin].unicode()))
+        ++begin;
+    while (end > begin && pred(s[end - 1].unicode()))
+        --end;
     return s.sliced(begin, end - begin).toString();
 }
 
-}  // namespace
+} // namespace
 
-QString trimmedWhitespace(QStringView s) { return trimmedBy(s, isWhitespace); }
-QString trimmedWhitespaceAndNewlines(QStringView s) { return trimmedBy(s, isWhitespaceOrNewline); }
+QString trimmedWhitespace(QStringView s)
+{
+    return trimmedBy(s, isWhitespace);
+}
+QString trimmedWhitespaceAndNewlines(QStringView s)
+{
+    return trimmedBy(s, isWhitespaceOrNewline);
+}
 
-QString nfc(QStringView s) { return s.toString().normalized(QString::NormalizationForm_C); }
+QString nfc(QStringView s)
+{
+    return s.toString().normalized(QString::NormalizationForm_C);
+}
 
 QStringList graphemeClusters(QStringView s)
 {
@@ -92,7 +106,10 @@ QString firstGraphemes(QStringView s, qsizetype count)
     return s.toString();
 }
 
-QString lowercased(QStringView s) { return s.toString().toLower(); }
+QString lowercased(QStringView s)
+{
+    return s.toString().toLower();
+}
 
 QString caseFolded(QStringView s)
 {
@@ -113,7 +130,7 @@ namespace {
 // character starts, so a match in the folded text maps back to whole original characters.
 struct FoldedText {
     QString folded;
-    std::vector<qsizetype> foldedStarts;  // one per character, plus the end
+    std::vector<qsizetype> foldedStarts; // one per character, plus the end
     std::vector<qsizetype> originalStarts;
 };
 
@@ -136,24 +153,53 @@ FoldedText foldByCharacter(QStringView s)
     return out;
 }
 
-}  // namespace
+} // namespace
+
+namespace {
+
+// Non-overlapping matches from `from` on, folding the haystack once; stops after `limit` matches.
+std::vector<TextRange> findMatches(QStringView haystack, QStringView needle, qsizetype from, size_t limit)
+{
+    std::vector<TextRange> matches;
+    if (needle.isEmpty() || haystack.isEmpty() || from >= haystack.size() || limit == 0) return matches;
+    const QString foldedNeedle = caseFolded(nfc(needle));
+    if (foldedNeedle.isEmpty()) return matches;
+    const FoldedText text = foldByCharacter(haystack);
+    const auto& starts = text.foldedStarts;
+    size_t i = 0;
+    while (i + 1 < starts.size()) {
+        if (text.originalStarts[i] < from ||
+            !QStringView(text.folded).sliced(starts[i]).startsWith(foldedNeedle)) {
+            ++i;
+            continue;
+        }
+        const qsizetype foldedEnd = starts[i] + foldedNeedle.size();
+        size_t end = i + 1;
+        while (end < starts.size() && starts[end] < foldedEnd)
+            ++end;
+        if (end == starts.size() || starts[end] != foldedEnd) {
+            ++i; // the match would end inside a character
+            continue;
+        }
+        matches.push_back(TextRange{text.originalStarts[i], text.originalStarts[end]});
+        if (matches.size() == limit) break;
+        i = end;
+    }
+    return matches;
+}
+
+} // namespace
 
 std::optional<TextRange> findCaseInsensitive(QStringView haystack, QStringView needle, qsizetype from)
 {
-    if (needle.isEmpty() || haystack.isEmpty() || from >= haystack.size()) return std::nullopt;
-    const QString foldedNeedle = caseFolded(nfc(needle));
-    if (foldedNeedle.isEmpty()) return std::nullopt;
-    const FoldedText text = foldByCharacter(haystack);
-    const auto& starts = text.foldedStarts;
-    for (size_t i = 0; i + 1 < starts.size(); ++i) {
-        if (text.originalStarts[i] < from) continue;
-        if (!QStringView(text.folded).sliced(starts[i]).startsWith(foldedNeedle)) continue;
-        const qsizetype foldedEnd = starts[i] + foldedNeedle.size();
-        for (size_t j = i + 1; j < starts.size() && starts[j] <= foldedEnd; ++j) {
-            if (starts[j] == foldedEnd) return TextRange{text.originalStarts[i], text.originalStarts[j]};
-        }
-    }
-    return std::nullopt;
+    const auto matches = findMatches(haystack, needle, from, 1);
+    if (matches.empty()) return std::nullopt;
+    return matches.front();
+}
+
+std::vector<TextRange> findAllCaseInsensitive(QStringView haystack, QStringView needle)
+{
+    return findMatches(haystack, needle, 0, std::numeric_limits<size_t>::max());
 }
 
 bool containsCaseInsensitive(QStringView haystack, QStringView needle)
@@ -166,4 +212,4 @@ bool equalsCaseInsensitive(QStringView a, QStringView b)
     return caseFolded(nfc(a)) == caseFolded(nfc(b));
 }
 
-}  // namespace tulvo::text
+} // namespace tulvo::text

@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <vector>
 
 namespace tulvo::text {
 
@@ -35,7 +36,7 @@ QString lowercased(QStringView s);
 QString caseFolded(QStringView s);
 
 struct TextRange {
-    qsizetype start = 0;  // UTF-16 offsets into the searched text
+    qsizetype start = 0; // UTF-16 offsets into the searched text
     qsizetype end = 0;
     bool operator==(const TextRange&) const = default;
 };
@@ -44,7 +45,9 @@ struct TextRange {
 // on a character boundary). Matches start and end on character boundaries; canonically equivalent
 // texts match. An empty needle is never found.
 std::optional<TextRange> findCaseInsensitive(QStringView haystack, QStringView needle, qsizetype from = 0);
+// Every such occurrence from the start, left to right, never overlapping.
+std::vector<TextRange> findAllCaseInsensitive(QStringView haystack, QStringView needle);
 bool containsCaseInsensitive(QStringView haystack, QStringView needle);
 bool equalsCaseInsensitive(QStringView a, QStringView b);
 
-}  // namespace tulvo::text
+} // namespace tulvo::text

@@ -18,7 +18,7 @@ QApplication& application()
     return app;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TrayShell, WithoutATrayItKeepsRunningAndSaysWhy)
 {

@@ -32,13 +32,22 @@ TEST(TextRules, FindsCaseInsensitivelyOnCharacterBoundaries)
         {u"Hello World", u"world", TextRange{6, 11}},
         {u"STRASSE", u"straße", TextRange{0, 7}},
         {u"\u00c9COLE", u"e\u0301cole", TextRange{0, 5}},
-        {u"cafe\u0301", u"cafe", std::nullopt},  // would end inside the accented letter
+        {u"cafe\u0301", u"cafe", std::nullopt}, // would end inside the accented letter
         {u"abc", u"", std::nullopt},
         {u"", u"a", std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(findCaseInsensitive(c.haystack, c.needle), c.expected) << QString::fromUtf16(c.haystack).toStdString();
+        EXPECT_EQ(findCaseInsensitive(c.haystack, c.needle), c.expected)
+            << QString::fromUtf16(c.haystack).toStdString();
     }
     EXPECT_EQ(findCaseInsensitive(u"abab", u"AB", 1), (TextRange{2, 4}));
     EXPECT_TRUE(equalsCaseInsensitive(u"\u00c5ngstr\u00f6m", u"a\u030angstro\u0308m"));
+}
+
+TEST(TextRules, FindsEveryOccurrenceWithoutOverlap)
+{
+    EXPECT_EQ(findAllCaseInsensitive(u"aaaa", u"aa"), (std::vector<TextRange>{{0, 2}, {2, 4}}));
+    EXPECT_EQ(findAllCaseInsensitive(u"Stra\u00dfe strasse", u"SS"),
+              (std::vector<TextRange>{{4, 5}, {11, 13}}));
+    EXPECT_TRUE(findAllCaseInsensitive(u"abc", u"").empty());
 }

@@ -1,0 +1,201 @@
+#pragma once
+
+// A thread-safe stream of values from one producer to one consumer, with unbounded buffering.
+//
+// The producer holds a Continuation: yield() appends a value, finish() ends the stream after the
+// buffered values. The consumer holds the AsyncStream: next() blocks for the next value and gives
+// nothing once the stream has ended. A consumer that cancels, or releases its stream, ends the
+// producer's work through the termination handler the producer installed. Releasing the last copy
+// of the Continuation finishes the stream, so a consumer never waits on a producer that is gone.
+//
+// The termination handler runs exactly once, on the thread that ends the stream. It must not hold
+// the stream's own Continuation, or the two keep each other alive until the stream ends.
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace tulvo {
+
+template <typename T> class AsyncStream {
+public:
+    enum class Termination { finished, cancelled };
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<T> buffer;
+        bool terminated = false;
+        Termination ending = Termination::finished;
+        std::function<void(Termination)> onTermination;
+
+        void terminate(Termination how)
+        {
+            std::function<void(Termination)> handler;
+            {
+                std::lock_guard lock(mutex);
+                if (how == Termination::cancelled) buffer.clear();
+                if (terminated) return;
+                terminated = true;
+                ending = how;
+                handler = std::move(onTermination);
+                onTermination = nullptr;
+            }
+            changed.notify_all();
+            if (handler) handler(how);
+        }
+    };
+
+    // Finishes the stream when the last copy of the Continuation goes away.
+    struct ProducerHandle {
+        std::shared_ptr<State> state;
+        explicit ProducerHandle(std::shared_ptr<State> s) : state(std::move(s)) {}
+        ~ProducerHandle() { state->terminate(Termination::finished); }
+        ProducerHandle(const ProducerHandle&) = delete;
+        ProducerHandle& operator=(const ProducerHandle&) = delete;
+    };
+
+public:
+    // The producer side; copies share the same stream.
+    class Continuation {
+    public:
+        // Buffers the value; false (and the value is dropped) once the stream has ended.
+        bool yield(T value) const
+        {
+            State& state = *handle_->state;
+            {
+                std::lock_guard lock(state.mutex);
+                if (state.terminated) return false;
+                state.buffer.push_back(std::move(value));
+            }
+            state.changed.notify_one();
+            return true;
+        }
+
+        // Ends the stream; the consumer still receives what is buffered.
+        void finish() const { handle_->state->terminate(Termination::finished); }
+
+        // Installs the action that stops the producer's work. Runs at once when the stream has
+        // already ended.
+        void onTermination(std::function<void(Termination)> handler) const
+        {
+            State& state = *handle_->state;
+            Termination ending;
+            {
+                std::lock_guard lock(state.mutex);
+                if (!state.terminated) {
+                    state.onTermination = std::move(handler);
+                    return;
+                }
+                ending = state.ending;
+            }
+            if (handler) handler(ending);
+        }
+
+        bool isTerminated() const
+        {
+            State& state = *handle_->state;
+            std::lock_guard lock(state.mutex);
+            return state.terminated;
+        }
+
+    private:
+        friend class AsyncStream;
+        explicit Continuation(std::shared_ptr<ProducerHandle> handle) : handle_(std::move(handle)) {}
+        std::shared_ptr<ProducerHandle> handle_;
+    };
+
+    static std::pair<AsyncStream, Continuation> makeStream()
+    {
+        auto state = std::make_shared<State>();
+        return {AsyncStream(state), Continuation(std::make_shared<ProducerHandle>(state))};
+    }
+
+    // A stream that delivers the given values and then ends.
+    static AsyncStream of(std::initializer_list<T> values)
+    {
+        auto [stream, continuation] = makeStream();
+        for (const T& value : values)
+            continuation.yield(value);
+        continuation.finish();
+        return std::move(stream);
+    }
+
+    AsyncStream(AsyncStream&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
+    AsyncStream& operator=(AsyncStream&& other) noexcept
+    {
+        if (this != &other) {
+            cancel();
+            state_ = std::exchange(other.state_, nullptr);
+        }
+        return *this;
+    }
+    AsyncStream(const AsyncStream&) = delete;
+    AsyncStream& operator=(const AsyncStream&) = delete;
+
+    // Releasing the stream cancels it.
+    ~AsyncStream() { cancel(); }
+
+    // Blocks until a value arrives; nothing once the stream has ended and its buffer is drained.
+    std::optional<T> next()
+    {
+        if (!state_) return std::nullopt;
+        std::unique_lock lock(state_->mutex);
+        state_->changed.wait(lock, [&] { return !state_->buffer.empty() || state_->terminated; });
+        return takeLocked();
+    }
+
+    // Waits at most `seconds` of real time; nothing on time-out or at the end (see isFinished()).
+    std::optional<T> nextFor(double seconds)
+    {
+        if (!state_) return std::nullopt;
+        std::unique_lock lock(state_->mutex);
+        state_->changed.wait_for(lock, std::chrono::duration<double>(seconds > 0 ? seconds : 0.0),
+                                 [&] { return !state_->buffer.empty() || state_->terminated; });
+        return takeLocked();
+    }
+
+    // A buffered value, without waiting.
+    std::optional<T> tryNext()
+    {
+        if (!state_) return std::nullopt;
+        std::lock_guard lock(state_->mutex);
+        return takeLocked();
+    }
+
+    // True when the stream has ended and every buffered value has been taken.
+    bool isFinished() const
+    {
+        if (!state_) return true;
+        std::lock_guard lock(state_->mutex);
+        return state_->terminated && state_->buffer.empty();
+    }
+
+    // Ends the stream from the consumer's side: drops what is buffered and stops the producer.
+    void cancel()
+    {
+        if (state_) state_->terminate(Termination::cancelled);
+    }
+
+private:
+    explicit AsyncStream(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+    std::optional<T> takeLocked()
+    {
+        if (state_->buffer.empty()) return std::nullopt;
+        std::optional<T> value(std::move(state_->buffer.front()));
+        state_->buffer.pop_front();
+        return value;
+    }
+
+    std::shared_ptr<State> state_;
+};
+
+} // namespace tulvo

@@ -1,0 +1,88 @@
+#include "ClipStore.h"
+
+namespace tulvo {
+
+QString rawName(ClipStoreError error)
+{
+    switch (error) {
+    case ClipStoreError::notFound: return QStringLiteral("notFound");
+    case ClipStoreError::duplicateContent: return QStringLiteral("duplicateContent");
+    case ClipStoreError::duplicateSnippetAbbreviation: return QStringLiteral("duplicateSnippetAbbreviation");
+    case ClipStoreError::notSnippet: return QStringLiteral("notSnippet");
+    case ClipStoreError::invalidFolderName: return QStringLiteral("invalidFolderName");
+    }
+    return {};
+}
+
+std::optional<ClipStoreError> StoreFailure::storeError() const
+{
+    if (const auto* error = std::get_if<ClipStoreError>(&value)) return *error;
+    return std::nullopt;
+}
+
+QString StoreFailure::description() const
+{
+    if (const auto error = storeError()) return QStringLiteral("ClipStoreError.") + rawName(*error);
+    const LowerLayer& lower = *lowerLayer();
+    const QString layer =
+        lower.layer == Layer::database ? QStringLiteral("database") : QStringLiteral("file");
+    return QStringLiteral("%1 error %2: %3").arg(layer).arg(lower.code).arg(lower.message);
+}
+
+const ClipItem* ImportOutcome::insertedClip() const
+{
+    if (const auto* inserted = std::get_if<Inserted>(&value)) return &inserted->clip;
+    return nullptr;
+}
+
+// What a store without its own support for these answers.
+
+StoreResult<std::vector<ClipItem>> ClipStore::largestClips(int, const std::optional<CategoryRule>&)
+{
+    return std::vector<ClipItem>{};
+}
+
+StoreResult<std::vector<SnippetFolder>> ClipStore::snippetFolders()
+{
+    return std::vector<SnippetFolder>{};
+}
+
+AsyncStream<std::vector<SnippetFolder>> ClipStore::observeSnippetFolders()
+{
+    auto [stream, continuation] = AsyncStream<std::vector<SnippetFolder>>::makeStream();
+    continuation.yield({});
+    continuation.finish();
+    return std::move(stream);
+}
+
+StoreResult<SnippetFolder> ClipStore::createSnippetFolder(const QString&)
+{
+    return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
+}
+
+StoreResult<void> ClipStore::renameSnippetFolder(const QString&, const QString&)
+{
+    return {};
+}
+
+StoreResult<void> ClipStore::setSnippetFolderOrder(const std::vector<QString>&)
+{
+    return {};
+}
+
+StoreResult<void> ClipStore::deleteSnippetFolder(const QString&)
+{
+    return {};
+}
+
+StoreResult<void> ClipStore::setSnippetFolder(const ClipIDs&, const std::optional<QString>&)
+{
+    return {};
+}
+
+StoreResult<std::int64_t> ClipStore::reclaimOrphans()
+{
+    return std::int64_t{0};
+}
+
+} // namespace tulvo

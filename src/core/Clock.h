@@ -1,0 +1,65 @@
+#pragma once
+
+// The injected source of time: wall-clock time, time since boot, waiting and delayed work.
+// Everything that reads "now" or waits takes a Clock so tests can drive time by hand.
+
+#include "core/ClipItem.h"
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <stop_token>
+
+namespace tulvo {
+
+// The error of a wait that was cut short by its stop token.
+struct Cancelled {
+    bool operator==(const Cancelled&) const = default;
+};
+
+// Handle on one piece of scheduled work. Copies share the same cancel action; dropping a handle
+// without calling cancel() cancels nothing. A default-made handle cancels nothing.
+class Cancellable {
+public:
+    Cancellable() = default;
+    explicit Cancellable(std::function<void()> action);
+
+    // Callable from any thread, any number of times.
+    void cancel() const;
+
+private:
+    std::shared_ptr<const std::function<void()>> action_;
+};
+
+// Durations are seconds as doubles; zero or negative means "as soon as possible".
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    // Current wall-clock time, seconds since 1970-01-01 UTC.
+    virtual TimePoint now() const = 0;
+    // Seconds since the machine started.
+    virtual double uptime() const = 0;
+    // Blocks for the duration; returns Cancelled at once when the stop token is (or becomes) triggered.
+    virtual std::expected<void, Cancelled> sleep(double seconds, std::stop_token stop) const = 0;
+    // Runs the work once after the duration, on some other thread, unless cancelled first.
+    virtual Cancellable schedule(double after, std::function<void()> work) const = 0;
+
+protected:
+    Clock() = default;
+    Clock(const Clock&) = default;
+    Clock& operator=(const Clock&) = default;
+};
+
+// The real clock. Delays run on the monotonic clock; scheduled work runs on one process-wide
+// background thread, one item at a time in deadline order, so work items should be short.
+// Work still pending when the process exits is dropped.
+class SystemClock final : public Clock {
+public:
+    TimePoint now() const override;
+    double uptime() const override;
+    std::expected<void, Cancelled> sleep(double seconds, std::stop_token stop) const override;
+    Cancellable schedule(double after, std::function<void()> work) const override;
+};
+
+} // namespace tulvo

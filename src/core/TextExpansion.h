@@ -1,0 +1,106 @@
+#pragma once
+
+// The platform-neutral core of text expansion: a matcher that watches typed characters and reports
+// when the prefix followed by a snippet's abbreviation has just been typed, and the rules the
+// abbreviation editors apply before saving.
+//
+// A character is a user-perceived character (extended grapheme cluster); texts compare under
+// canonical equivalence; lower-casing is the Unicode default mapping.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tulvo {
+
+// A snippet's abbreviation (stored without the prefix) and the snippet it expands to.
+struct TextExpansionTrigger {
+    std::int64_t clipID = 0;
+    QString abbreviation;
+
+    bool operator==(const TextExpansionTrigger&) const = default;
+};
+
+struct TextExpansionConfig {
+    TextExpansionConfig(bool isEnabled, QString prefix, bool isCaseSensitive)
+        : isEnabled(isEnabled), prefix(std::move(prefix)), isCaseSensitive(isCaseSensitive)
+    {
+    }
+
+    bool isEnabled;
+    QString prefix;       // typed before an abbreviation; empty switches matching off
+    bool isCaseSensitive; // when false, typed text and triggers compare lower-cased
+
+    bool operator==(const TextExpansionConfig&) const = default;
+};
+
+struct TextExpansionMatch {
+    std::int64_t clipID = 0;
+    int deleteCount = 0; // characters just typed that the expansion replaces: prefix and abbreviation
+
+    bool operator==(const TextExpansionMatch&) const = default;
+};
+
+// Keeps the last typed characters, never more than the longest token that can match, and reports
+// when they end with a trigger's token. A plain value for one owner; no locking.
+class TextExpansionMatcher {
+public:
+    TextExpansionMatcher(TextExpansionConfig config, std::vector<TextExpansionTrigger> triggers);
+
+    // Replaces config and triggers and empties the buffer.
+    void update(TextExpansionConfig config, std::vector<TextExpansionTrigger> triggers);
+
+    // One typed character. A match leaves the buffer as it is; emptying it is the caller's business.
+    std::optional<TextExpansionMatch> feed(QStringView character);
+    void backspace();
+    void reset();
+
+    const TextExpansionConfig& config() const { return config_; }
+    const std::vector<TextExpansionTrigger>& triggers() const { return triggers_; }
+    int maxTriggerLength() const { return maxTriggerLength_; }
+    // The buffered characters, oldest first.
+    QString bufferedText() const;
+
+private:
+    struct Token {
+        std::int64_t clipID = 0;
+        QStringList characters; // in comparison form
+        bool blocked = false;   // a longer, different token begins with this one
+    };
+
+    void rebuild();
+    QString comparisonForm(QStringView character) const;
+    std::optional<TextExpansionMatch> match() const;
+
+    TextExpansionConfig config_;
+    std::vector<TextExpansionTrigger> triggers_;
+    int maxTriggerLength_ = 0;
+
+    // Unblocked tokens by their last character, so a keystroke only looks at tokens it can end.
+    std::vector<Token> tokens_; // trigger order
+    QHash<QString, std::vector<int>> candidatesByLastCharacter_;
+
+    std::deque<QString> buffer_;           // typed characters as typed
+    std::deque<QString> comparisonBuffer_; // the same characters in comparison form
+};
+
+namespace TextExpansionConflict {
+
+// The first trigger of another snippet whose abbreviation equals, begins with or is a prefix of
+// the given one (trimmed), compared case-insensitively and without the prefix.
+std::optional<TextExpansionTrigger> conflicting(QStringView abbreviation, std::int64_t clipID,
+                                                std::span<const TextExpansionTrigger> triggers);
+
+// The text without any white-space or newline character.
+QString sanitized(QStringView text);
+
+} // namespace TextExpansionConflict
+
+} // namespace tulvo

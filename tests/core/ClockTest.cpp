@@ -1,0 +1,245 @@
+#include "core/Clock.h"
+#include "fakes/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFile>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace tulvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Collects what scheduled work reports from the clock's thread and lets the test wait for it.
+class Recorder {
+public:
+    void add(int value)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            values_.push_back(value);
+        }
+        changed_.notify_all();
+    }
+
+    // Waits (generously) until `count` values arrived.
+    bool waitFor(size_t count)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return values_.size() >= count; });
+    }
+
+    std::vector<int> values()
+    {
+        std::lock_guard lock(mutex_);
+        return values_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int> values_;
+};
+
+TEST(Cancellable, CopiesShareTheActionAndCancellingTwiceIsHarmless)
+{
+    int calls = 0;
+    const Cancellable original([&] { ++calls; });
+    const Cancellable copy = original;
+    copy.cancel();
+    original.cancel();
+    EXPECT_EQ(calls, 2);
+
+    Cancellable().cancel(); // a handle without an action does nothing
+}
+
+TEST(SystemClock, NowIsTheWallClockAndUptimeIsTheTimeSinceBoot)
+{
+    const SystemClock clock;
+    const double wall = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    EXPECT_NEAR(clock.now(), wall, 5.0);
+
+    QFile procUptime(QStringLiteral("/proc/uptime"));
+    ASSERT_TRUE(procUptime.open(QIODevice::ReadOnly));
+    const double systemUptime = QString::fromLatin1(procUptime.readAll()).split(u' ').first().toDouble();
+    const double first = clock.uptime();
+    EXPECT_NEAR(first, systemUptime, 5.0);
+    EXPECT_GE(clock.uptime(), first);
+}
+
+TEST(SystemClock, ScheduledWorkRunsInDeadlineOrderIncludingNegativeDelays)
+{
+    const SystemClock clock;
+    Recorder recorder;
+    clock.schedule(0.05, [&] { recorder.add(3); });
+    clock.schedule(0.0, [&] { recorder.add(1); });
+    clock.schedule(-5.0, [&] { recorder.add(0); });
+    clock.schedule(0.01, [&] { recorder.add(2); });
+    ASSERT_TRUE(recorder.waitFor(4));
+    // The zero and negative delays may already have run before the later items were queued.
+    const std::vector<int> values = recorder.values();
+    EXPECT_EQ(values.back(), 3);
+    EXPECT_LT(std::ranges::find(values, 1) - values.begin(), std::ranges::find(values, 2) - values.begin());
+}
+
+TEST(SystemClock, CancelledWorkNeverRuns)
+{
+    const SystemClock clock;
+    Recorder recorder;
+    // The margin keeps a slow machine from reaching the deadline before the cancel.
+    const Cancellable cancelled = clock.schedule(0.2, [&] { recorder.add(1); });
+    cancelled.cancel();
+    cancelled.cancel();
+    // Work due later runs after every earlier item had its turn.
+    clock.schedule(0.25, [&] { recorder.add(2); });
+    ASSERT_TRUE(recorder.waitFor(1));
+    EXPECT_EQ(recorder.values(), std::vector<int>{2});
+}
+
+TEST(SystemClock, DroppingTheHandleDoesNotCancel)
+{
+    const SystemClock clock;
+    Recorder recorder;
+    (void)clock.schedule(0.0, [&] { recorder.add(1); });
+    ASSERT_TRUE(recorder.waitFor(1));
+}
+
+TEST(SystemClock, WorkThatThrowsDoesNotStopLaterWork)
+{
+    const SystemClock clock;
+    Recorder recorder;
+    clock.schedule(0.0, [] { throw std::runtime_error("boom"); });
+    clock.schedule(0.01, [&] { recorder.add(1); });
+    ASSERT_TRUE(recorder.waitFor(1));
+}
+
+TEST(SystemClock, SleepWaitsForTheDurationOrItsStopToken)
+{
+    const SystemClock clock;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(clock.sleep(0.02, {}).has_value());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
+    EXPECT_TRUE(clock.sleep(-1.0, {}).has_value());
+
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ(clock.sleep(0.0, stopped.get_token()), std::unexpected(Cancelled{}));
+
+    std::stop_source source;
+    auto result = std::async(std::launch::async, [&] { return clock.sleep(3600.0, source.get_token()); });
+    source.request_stop();
+    ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(result.get(), std::unexpected(Cancelled{}));
+}
+
+TEST(ManualClock, AdvanceRunsDueWorkInDeadlineOrderAtItsDeadline)
+{
+    ManualClock clock(1000.0, 50.0);
+    std::vector<std::pair<int, double>> ran;
+    clock.schedule(2.0, [&] { ran.emplace_back(2, clock.now()); });
+    clock.schedule(1.0, [&] { ran.emplace_back(1, clock.now()); });
+    clock.schedule(1.0, [&] { ran.emplace_back(11, clock.now()); }); // same deadline: scheduling order
+    clock.schedule(5.0, [&] { ran.emplace_back(5, clock.now()); });
+
+    clock.advance(2.0);
+    EXPECT_EQ(ran, (std::vector<std::pair<int, double>>{{1, 1001.0}, {11, 1001.0}, {2, 1002.0}}));
+    EXPECT_EQ(clock.now(), 1002.0);
+    EXPECT_EQ(clock.uptime(), 52.0);
+    EXPECT_EQ(clock.pendingWorkCount(), 1);
+
+    clock.advance(-3.0); // time never goes back
+    EXPECT_EQ(clock.now(), 1002.0);
+    clock.advance(3.0);
+    EXPECT_EQ(ran.back(), std::make_pair(5, 1005.0));
+    EXPECT_EQ(clock.pendingWorkCount(), 0);
+}
+
+TEST(ManualClock, CancelledWorkNeverRunsEvenWhenCancelledByEarlierWork)
+{
+    ManualClock clock;
+    std::vector<int> ran;
+    const Cancellable second = clock.schedule(2.0, [&] { ran.push_back(2); });
+    clock.schedule(1.0, [&] {
+        ran.push_back(1);
+        second.cancel();
+    });
+    const Cancellable third = clock.schedule(0.5, [&] { ran.push_back(3); });
+    third.cancel();
+    EXPECT_EQ(clock.pendingWorkCount(), 2);
+    clock.advance(10.0);
+    EXPECT_EQ(ran, std::vector<int>{1});
+}
+
+TEST(ManualClock, WorkScheduledByWorkRunsInTheSameAdvanceWhenDue)
+{
+    ManualClock clock;
+    std::vector<int> ran;
+    clock.schedule(1.0, [&] {
+        ran.push_back(1);
+        clock.schedule(0.0, [&] { ran.push_back(2); });
+        clock.schedule(5.0, [&] { ran.push_back(3); });
+    });
+    clock.advance(2.0);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    clock.advance(4.0);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(ManualClock, SetNowMovesOnlyTheWallClock)
+{
+    ManualClock clock(100.0, 7.0);
+    bool ran = false;
+    clock.schedule(1.0, [&] { ran = true; });
+    clock.setNow(5000.0);
+    EXPECT_EQ(clock.now(), 5000.0);
+    EXPECT_EQ(clock.uptime(), 7.0);
+    EXPECT_FALSE(ran);
+    clock.advance(1.0);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(clock.now(), 5001.0);
+}
+
+TEST(ManualClock, SleepReturnsOnceTimeReachesItsDeadline)
+{
+    ManualClock clock;
+    EXPECT_TRUE(clock.sleep(0.0, {}).has_value());
+
+    std::atomic<bool> woke = false;
+    auto sleeper = std::async(std::launch::async, [&] {
+        auto result = clock.sleep(5.0, {});
+        woke = true;
+        return result;
+    });
+    ASSERT_TRUE(clock.waitForSleepers(1));
+    clock.advance(4.0);
+    EXPECT_EQ(sleeper.wait_for(50ms), std::future_status::timeout);
+    EXPECT_FALSE(woke);
+    clock.advance(1.0);
+    ASSERT_EQ(sleeper.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(sleeper.get().has_value());
+    EXPECT_EQ(clock.sleeperCount(), 0);
+}
+
+TEST(ManualClock, SleepEndsWithCancelledWhenStopped)
+{
+    ManualClock clock;
+    std::stop_source source;
+    auto sleeper = std::async(std::launch::async, [&] { return clock.sleep(5.0, source.get_token()); });
+    ASSERT_TRUE(clock.waitForSleepers(1));
+    source.request_stop();
+    ASSERT_EQ(sleeper.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(sleeper.get(), std::unexpected(Cancelled{}));
+}
+
+} // namespace
+} // namespace tulvo
