@@ -11,6 +11,7 @@
 // The termination handler runs exactly once, on the thread that ends the stream. It must not hold
 // the stream's own Continuation, or the two keep each other alive until the stream ends.
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -153,11 +154,14 @@ public:
     }
 
     // Waits at most `seconds` of real time; nothing on time-out or at the end (see isFinished()).
+    // An infinite or huge timeout waits as long as it takes.
     std::optional<T> nextFor(double seconds)
     {
         if (!state_) return std::nullopt;
+        // NaN and negative timeouts do not wait; longer ones are cut to a span the clock can add.
+        const double bounded = seconds > 0 ? std::min(seconds, kLongestWaitSeconds) : 0.0;
         std::unique_lock lock(state_->mutex);
-        state_->changed.wait_for(lock, std::chrono::duration<double>(seconds > 0 ? seconds : 0.0),
+        state_->changed.wait_for(lock, std::chrono::duration<double>(bounded),
                                  [&] { return !state_->buffer.empty() || state_->terminated; });
         return takeLocked();
     }
@@ -185,6 +189,9 @@ public:
     }
 
 private:
+    // A century: far beyond any wait, yet small enough that now + it stays inside the steady clock.
+    static constexpr double kLongestWaitSeconds = 100.0 * 365.0 * 86400.0;
+
     explicit AsyncStream(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
     std::optional<T> takeLocked()

@@ -69,11 +69,14 @@ public:
 
     ~TimerQueue()
     {
+        std::vector<Item> dropped;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
-            items_.clear();
+            dropped.swap(items_);
         }
+        // Released outside the lock: what the work captured may schedule more work as it goes.
+        dropped.clear();
         wake_.notify_all();
         if (!thread_.joinable()) return;
         if (thread_.get_id() == std::this_thread::get_id()) {

@@ -69,9 +69,14 @@ bool scalarLess(QStringView a, QStringView b)
     return i == a.size() && j < b.size();
 }
 
+// Whether canonically equivalent texts keep their given order or are ordered by their own
+// spellings.
+enum class EquivalentTexts { keepGivenOrder, orderBySpelling };
+
 // Indices of the texts in ascending order. Canonically equivalent texts compare equal (they are
-// compared in their composed forms) and keep their given order.
-template <typename TextAt> std::vector<size_t> sortedIndices(size_t count, TextAt textAt)
+// compared in their composed forms); among them `equivalents` decides.
+template <typename TextAt>
+std::vector<size_t> sortedIndices(size_t count, TextAt textAt, EquivalentTexts equivalents)
 {
     std::vector<QString> keys;
     std::vector<size_t> order;
@@ -81,7 +86,11 @@ template <typename TextAt> std::vector<size_t> sortedIndices(size_t count, TextA
         keys.push_back(text::nfc(textAt(i)));
         order.push_back(i);
     }
-    std::ranges::stable_sort(order, [&](size_t a, size_t b) { return scalarLess(keys[a], keys[b]); });
+    std::ranges::stable_sort(order, [&](size_t a, size_t b) {
+        if (scalarLess(keys[a], keys[b])) return true;
+        if (equivalents == EquivalentTexts::keepGivenOrder || scalarLess(keys[b], keys[a])) return false;
+        return scalarLess(textAt(a), textAt(b));
+    });
     return order;
 }
 
@@ -109,11 +118,14 @@ QString fileURLs(const QStringList& paths)
 {
     QByteArray joined;
     bool first = true;
-    for (size_t index : sortedIndices(static_cast<size_t>(paths.size()),
-                                      [&](size_t i) -> const QString& { return paths[i]; })) {
+    // Composed and decomposed spellings of one name are different files on Linux file systems; the
+    // spelling orders them so the hash does not depend on the order the paths arrived in.
+    const auto pathAt = [&](size_t i) -> const QString& { return paths[static_cast<qsizetype>(i)]; };
+    for (size_t index :
+         sortedIndices(static_cast<size_t>(paths.size()), pathAt, EquivalentTexts::orderBySpelling)) {
         if (!first) joined += '\n';
         first = false;
-        joined += paths[index].toUtf8();
+        joined += pathAt(index).toUtf8();
     }
     return framedDigest("file", joined);
 }
@@ -122,7 +134,7 @@ QString representations(const std::vector<Representation>& representations)
 {
     QByteArray joined;
     const auto utiAt = [&](size_t i) -> const QString& { return representations[i].uti; };
-    for (size_t index : sortedIndices(representations.size(), utiAt)) {
+    for (size_t index : sortedIndices(representations.size(), utiAt, EquivalentTexts::keepGivenOrder)) {
         const Representation& rep = representations[index];
         joined += rep.uti.toUtf8();
         joined += '\n';

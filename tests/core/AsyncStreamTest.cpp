@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -96,6 +97,21 @@ TEST(AsyncStream, TryAndTimedNextDoNotWaitForever)
     EXPECT_EQ(stream.tryNext(), 4);
     continuation.yield(5);
     EXPECT_EQ(stream.nextFor(0.01), 5);
+}
+
+TEST(AsyncStream, AnUnboundedTimedWaitWaitsForTheValue)
+{
+    auto [stream, continuation] = Stream::makeStream();
+    std::thread producer([continuation = std::move(continuation)] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        continuation.yield(6);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        continuation.yield(7);
+    });
+    EXPECT_EQ(stream.nextFor(std::numeric_limits<double>::infinity()), 6);
+    EXPECT_EQ(stream.nextFor(1e300), 7);
+    EXPECT_EQ(stream.nextFor(std::numeric_limits<double>::quiet_NaN()), std::nullopt); // does not wait
+    producer.join();
 }
 
 TEST(AsyncStream, OfDeliversTheGivenValuesAndEnds)

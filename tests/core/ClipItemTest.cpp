@@ -6,8 +6,6 @@
 
 using namespace tulvo;
 
-namespace {
-
 class ClipItemTest : public ::testing::Test {
 protected:
     ClipItem item = [] {
@@ -22,8 +20,6 @@ protected:
         return clip;
     }();
 };
-
-} // namespace
 
 TEST_F(ClipItemTest, ShowsAColourTileForColourKindOrSubkind)
 {

@@ -6,7 +6,7 @@ using namespace tulvo;
 
 namespace {
 
-const QString kUTF8 = u"public.utf8-plain-text"_qs;
+const QString kPlainTextType = u"public.utf8-plain-text"_qs;
 
 } // namespace
 
@@ -20,19 +20,19 @@ TEST(ClipKind, ClassifiesByTypesThenText)
     const Case cases[] = {
         {{u"public.file-url"_qs, u"public.png"_qs}, std::nullopt, ClipKind::image},
         {{u"public.html"_qs, u"public.camera-raw-image"_qs}, u"x"_qs, ClipKind::image},
-        {{u"public.file-url"_qs, kUTF8}, u"/tmp/a"_qs, ClipKind::fileURL},
+        {{u"public.file-url"_qs, kPlainTextType}, u"/tmp/a"_qs, ClipKind::fileURL},
         {{u"NSFilenamesPboardType"_qs}, std::nullopt, ClipKind::fileURL},
         {{u"public.html"_qs, u"public.rtf"_qs}, std::nullopt, ClipKind::richText},
-        {{u"public.html"_qs, kUTF8}, u"https://example.com"_qs, ClipKind::html},
-        {{u"com.apple.cocoa.pasteboard.color"_qs, kUTF8}, u"red"_qs, ClipKind::color},
-        {{kUTF8}, u"#fff"_qs, ClipKind::color},
-        {{kUTF8}, u"  rgb(nonsense\n"_qs, ClipKind::color},
-        {{kUTF8}, u"#ffff"_qs, ClipKind::text},
-        {{kUTF8, u"public.url"_qs}, u"see example.com"_qs, ClipKind::link},
-        {{kUTF8}, u"https://example.com/a?b=c"_qs, ClipKind::link},
-        {{kUTF8}, u"mailto:me@example.com"_qs, ClipKind::link},
-        {{kUTF8}, u"HTTPS://example.com"_qs, ClipKind::text},
-        {{kUTF8}, u"https://example.com and more"_qs, ClipKind::text},
+        {{u"public.html"_qs, kPlainTextType}, u"https://example.com"_qs, ClipKind::html},
+        {{u"com.apple.cocoa.pasteboard.color"_qs, kPlainTextType}, u"red"_qs, ClipKind::color},
+        {{kPlainTextType}, u"#fff"_qs, ClipKind::color},
+        {{kPlainTextType}, u"  rgb(nonsense\n"_qs, ClipKind::color},
+        {{kPlainTextType}, u"#ffff"_qs, ClipKind::text},
+        {{kPlainTextType, u"public.url"_qs}, u"see example.com"_qs, ClipKind::link},
+        {{kPlainTextType}, u"https://example.com/a?b=c"_qs, ClipKind::link},
+        {{kPlainTextType}, u"mailto:me@example.com"_qs, ClipKind::link},
+        {{kPlainTextType}, u"HTTPS://example.com"_qs, ClipKind::text},
+        {{kPlainTextType}, u"https://example.com and more"_qs, ClipKind::text},
         {{u"public.url"_qs}, std::nullopt, ClipKind::link},
         {{u"public.text"_qs}, std::nullopt, ClipKind::text},
         {{u"public.utf16-plain-text"_qs}, u"hello"_qs, ClipKind::text},

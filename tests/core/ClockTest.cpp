@@ -9,11 +9,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace tulvo {
 namespace {
@@ -51,6 +55,22 @@ private:
     std::vector<int> values_;
 };
 
+// Holds the system clock's background thread inside one work item until the gate goes out of
+// scope, so work scheduled meanwhile cannot start before the test has set it up.
+class QueueGate {
+public:
+    explicit QueueGate(const Clock& clock)
+    {
+        clock.schedule(0.0, [opened = opened_.get_future().share()] { opened.wait_for(10s); });
+    }
+    ~QueueGate() { opened_.set_value(); }
+    QueueGate(const QueueGate&) = delete;
+    QueueGate& operator=(const QueueGate&) = delete;
+
+private:
+    std::promise<void> opened_;
+};
+
 TEST(Cancellable, CopiesShareTheActionAndCancellingTwiceIsHarmless)
 {
     int calls = 0;
@@ -81,29 +101,52 @@ TEST(SystemClock, ScheduledWorkRunsInDeadlineOrderIncludingNegativeDelays)
 {
     const SystemClock clock;
     Recorder recorder;
-    clock.schedule(0.05, [&] { recorder.add(3); });
+    // Work due in an hour, scheduled first, holds up nothing that falls due sooner.
+    const Cancellable later = clock.schedule(3600.0, [&] { recorder.add(9); });
     clock.schedule(0.0, [&] { recorder.add(1); });
-    clock.schedule(-5.0, [&] { recorder.add(0); });
-    clock.schedule(0.01, [&] { recorder.add(2); });
-    ASSERT_TRUE(recorder.waitFor(4));
-    // The zero and negative delays may already have run before the later items were queued.
-    const std::vector<int> values = recorder.values();
-    EXPECT_EQ(values.back(), 3);
-    EXPECT_LT(std::ranges::find(values, 1) - values.begin(), std::ranges::find(values, 2) - values.begin());
+    clock.schedule(-5.0, [&] { recorder.add(2); }); // as soon as possible, after the equal deadline before it
+    clock.schedule(0.01, [&] { recorder.add(3); });
+    ASSERT_TRUE(recorder.waitFor(3));
+    later.cancel();
+    EXPECT_EQ(recorder.values(), (std::vector<int>{1, 2, 3}));
 }
 
 TEST(SystemClock, CancelledWorkNeverRuns)
 {
     const SystemClock clock;
     Recorder recorder;
-    // The margin keeps a slow machine from reaching the deadline before the cancel.
-    const Cancellable cancelled = clock.schedule(0.2, [&] { recorder.add(1); });
-    cancelled.cancel();
-    cancelled.cancel();
-    // Work due later runs after every earlier item had its turn.
-    clock.schedule(0.25, [&] { recorder.add(2); });
+    {
+        const QueueGate gate(clock);
+        const Cancellable cancelled = clock.schedule(0.0, [&] { recorder.add(1); });
+        cancelled.cancel();
+        cancelled.cancel();
+        // Due no earlier, so it runs after the cancelled work had its turn.
+        clock.schedule(0.0, [&] { recorder.add(2); });
+    }
     ASSERT_TRUE(recorder.waitFor(1));
     EXPECT_EQ(recorder.values(), std::vector<int>{2});
+}
+
+// Scheduling from the destructor of something that pending work captured.
+struct SchedulesWhenDestroyed {
+    ~SchedulesWhenDestroyed()
+    {
+        SystemClock().schedule(0.0, [] {});
+    }
+};
+
+TEST(SystemClockDeathTest, ExitingWithPendingWorkDoesNotHang)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(20); // a hang at exit ends in SIGALRM instead of blocking the test run
+            auto captured = std::make_shared<SchedulesWhenDestroyed>();
+            SystemClock().schedule(3600.0, [captured] {});
+            captured.reset();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SystemClock, DroppingTheHandleDoesNotCancel)
@@ -207,6 +250,26 @@ TEST(ManualClock, SetNowMovesOnlyTheWallClock)
     clock.advance(1.0);
     EXPECT_TRUE(ran);
     EXPECT_EQ(clock.now(), 5001.0);
+}
+
+TEST(ManualClock, ConcurrentAdvancesNeverMoveTimeBack)
+{
+    ManualClock clock(1000.0, 50.0);
+    std::promise<void> running;
+    std::promise<void> release;
+    clock.schedule(1.0, [&running, released = release.get_future().share()] {
+        running.set_value();
+        released.wait_for(10s);
+    });
+    // The first advance runs the work on its own thread and stops there while this thread advances.
+    auto first = std::async(std::launch::async, [&] { clock.advance(2.0); });
+    const bool started = running.get_future().wait_for(10s) == std::future_status::ready;
+    if (started) clock.advance(100.0);
+    release.set_value();
+    ASSERT_TRUE(started);
+    ASSERT_EQ(first.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(clock.now(), 1101.0);
+    EXPECT_EQ(clock.uptime(), 151.0);
 }
 
 TEST(ManualClock, SleepReturnsOnceTimeReachesItsDeadline)

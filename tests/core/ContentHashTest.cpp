@@ -78,6 +78,13 @@ TEST(ContentHash, FileURLsIgnoreArrivalOrderAndSortByScalarValue)
     const QString emoji = u"/\U0001F600"_qs;
     EXPECT_EQ(ContentHash::fileURLs({emoji, privateUse}),
               expectedDigest("file", privateUse.toUtf8() + '\n' + emoji.toUtf8()));
+    // Composed and decomposed spellings name two different files here; their order of arrival
+    // must not change the identity either.
+    const QString composed = u"/caf\u00e9"_qs;
+    const QString decomposed = u"/cafe\u0301"_qs;
+    EXPECT_EQ(ContentHash::fileURLs({composed, decomposed}), ContentHash::fileURLs({decomposed, composed}));
+    EXPECT_EQ(ContentHash::fileURLs({composed, u"/a"_qs, decomposed}),
+              ContentHash::fileURLs({decomposed, composed, u"/a"_qs}));
 }
 
 TEST(ContentHash, RepresentationsSortByTypeKeepingOrderWithinAType)

@@ -63,7 +63,8 @@ void ManualClock::advance(double seconds)
         if (!item.cancelled->load() && item.work) item.work();
         lock.lock();
     }
-    elapsed_ = target;
+    // Another thread may have advanced further while the work ran unlocked; time never goes back.
+    elapsed_ = std::max(elapsed_, target);
     changed_.notify_all();
 }
 
