@@ -30,7 +30,7 @@ public:
 
     static QIcon appIcon();
 
-signals:
+Q_SIGNALS:
     void quitRequested();
 
 private:

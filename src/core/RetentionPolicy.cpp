@@ -58,7 +58,7 @@ std::optional<double> seconds(RetentionPolicy::Age age)
     case RetentionPolicy::Age::d7: return 7 * kDay;
     case RetentionPolicy::Age::d30: return 30 * kDay;
     case RetentionPolicy::Age::d90: return 90 * kDay;
-    case RetentionPolicy::Age::forever_: return std::nullopt;
+    case RetentionPolicy::Age::forever: return std::nullopt;
     }
     return std::nullopt;
 }
@@ -82,7 +82,7 @@ RetentionPolicy RetentionPolicy::fromSettings(std::int64_t historyLimit, std::in
     default: break;
     }
     // One day is a policy of its own but never offered by the settings.
-    Age age = Age::forever_;
+    Age age = Age::forever;
     switch (retentionDays) {
     case 7: age = Age::d7; break;
     case 30: age = Age::d30; break;

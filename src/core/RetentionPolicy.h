@@ -17,19 +17,18 @@ namespace tulvo {
 
 struct RetentionPolicy {
     enum class Count { n100, n500, n2000, unlimited };
-    // Qt defines `forever` as a macro, hence the trailing underscore; the stored name is "forever".
-    enum class Age { d1, d7, d30, d90, forever_ };
+    enum class Age { d1, d7, d30, d90, forever };
 
     static constexpr std::int64_t kDefaultAttachmentByteCap = std::int64_t{1} << 30; // 1 GiB
 
     Count count = Count::unlimited;
-    Age age = Age::forever_;
+    Age age = Age::forever;
     std::int64_t attachmentByteCap = kDefaultAttachmentByteCap;
 
     bool operator==(const RetentionPolicy&) const = default;
 
     // Keeps everything: unlimited count, no age limit, 1 GiB of downloaded files.
-    static RetentionPolicy standard() { return {Count::unlimited, Age::forever_, kDefaultAttachmentByteCap}; }
+    static RetentionPolicy standard() { return {Count::unlimited, Age::forever, kDefaultAttachmentByteCap}; }
 
     // The settings' history limit (100, 500, 2000, else unlimited) and retention days (7, 30, 90,
     // else forever), with the standard byte cap.

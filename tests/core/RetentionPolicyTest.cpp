@@ -29,7 +29,7 @@ TEST(RetentionPolicy, DerivesLimitsAndAgesWithNoneForTheUnboundedCases)
     EXPECT_EQ(tulvo::seconds(Age::d7), 604800.0);
     EXPECT_EQ(tulvo::seconds(Age::d30), 2592000.0);
     EXPECT_EQ(tulvo::seconds(Age::d90), 7776000.0);
-    EXPECT_EQ(tulvo::seconds(Age::forever_), std::nullopt);
+    EXPECT_EQ(tulvo::seconds(Age::forever), std::nullopt);
 
     const RetentionPolicy policy{Count::n500, Age::d30, 10};
     EXPECT_EQ(policy.limit(), 500);
@@ -56,7 +56,7 @@ TEST(RetentionPolicy, EqualityAndHashCoverAllThreeFields)
 
     std::unordered_set<RetentionPolicy> set;
     for (Count count : {Count::n100, Count::n500, Count::n2000, Count::unlimited}) {
-        for (Age age : {Age::d1, Age::d7, Age::d30, Age::d90, Age::forever_}) {
+        for (Age age : {Age::d1, Age::d7, Age::d30, Age::d90, Age::forever}) {
             set.insert({count, age, 5});
             set.insert({count, age, 6});
         }
@@ -68,7 +68,7 @@ TEST(RetentionPolicy, EqualityAndHashCoverAllThreeFields)
 TEST(RetentionPolicy, RoundTripsEveryCombination)
 {
     for (Count count : {Count::n100, Count::n500, Count::n2000, Count::unlimited}) {
-        for (Age age : {Age::d1, Age::d7, Age::d30, Age::d90, Age::forever_}) {
+        for (Age age : {Age::d1, Age::d7, Age::d30, Age::d90, Age::forever}) {
             const RetentionPolicy policy{count, age, -42};
             auto decoded = RetentionPolicy::fromJson(nlohmann::json::parse(policy.toJson().dump()));
             ASSERT_TRUE(decoded.has_value()) << policy.toJson().dump();
@@ -161,8 +161,8 @@ TEST(RetentionPolicy, MapsTheSettingsChoicesAndTreatsEverythingElseAsUnbounded)
     };
     const Case cases[] = {
         {100, 7, Count::n100, Age::d7},          {500, 30, Count::n500, Age::d30},
-        {2000, 90, Count::n2000, Age::d90},      {0, 0, Count::unlimited, Age::forever_},
-        {1, 1, Count::unlimited, Age::forever_}, {-100, 365, Count::unlimited, Age::forever_},
+        {2000, 90, Count::n2000, Age::d90},      {0, 0, Count::unlimited, Age::forever},
+        {1, 1, Count::unlimited, Age::forever}, {-100, 365, Count::unlimited, Age::forever},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RetentionPolicy::fromSettings(c.historyLimit, c.retentionDays),
