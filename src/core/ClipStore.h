@@ -179,7 +179,9 @@ public:
     virtual StoreResult<void> setOCRResult(ClipID id, const std::optional<QString>& text,
                                            OCRStatus status) = 0;
     virtual StoreResult<void> softDelete(const ClipIDs& ids) = 0;
-    virtual StoreResult<void> restore(const ClipIDs& ids) = 0;
+    // Undoes soft deletions. A clip whose content (or enabled abbreviation) a live clip holds again
+    // stays deleted; its id comes back in the result, the others are restored.
+    virtual StoreResult<ClipIDs> restore(const ClipIDs& ids) = 0;
     virtual StoreResult<void> hardDelete(const ClipIDs& ids) = 0;
     // The whole history, or all but snippets and manually filed clips.
     virtual StoreResult<void> clearAll(bool keepingSnippets) = 0;

@@ -82,7 +82,7 @@ public:
         return std::unexpected(unused());
     }
     StoreResult<void> softDelete(const ClipIDs&) override { return std::unexpected(unused()); }
-    StoreResult<void> restore(const ClipIDs&) override { return std::unexpected(unused()); }
+    StoreResult<ClipIDs> restore(const ClipIDs&) override { return std::unexpected(unused()); }
     StoreResult<void> hardDelete(const ClipIDs&) override { return std::unexpected(unused()); }
     StoreResult<void> clearAll(bool) override { return std::unexpected(unused()); }
     StoreResult<void> clearMatching(const std::optional<CategoryRule>&, bool) override

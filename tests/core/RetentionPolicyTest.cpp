@@ -160,8 +160,8 @@ TEST(RetentionPolicy, MapsTheSettingsChoicesAndTreatsEverythingElseAsUnbounded)
         Age age;
     };
     const Case cases[] = {
-        {100, 7, Count::n100, Age::d7},          {500, 30, Count::n500, Age::d30},
-        {2000, 90, Count::n2000, Age::d90},      {0, 0, Count::unlimited, Age::forever},
+        {100, 7, Count::n100, Age::d7},         {500, 30, Count::n500, Age::d30},
+        {2000, 90, Count::n2000, Age::d90},     {0, 0, Count::unlimited, Age::forever},
         {1, 1, Count::unlimited, Age::forever}, {-100, 365, Count::unlimited, Age::forever},
     };
     for (const Case& c : cases) {

@@ -56,7 +56,7 @@ public:
     MOCK_METHOD(StoreResult<void>, setOCRResult,
                 (ClipID id, const std::optional<QString>& text, OCRStatus status), (override));
     MOCK_METHOD(StoreResult<void>, softDelete, (const ClipIDs& ids), (override));
-    MOCK_METHOD(StoreResult<void>, restore, (const ClipIDs& ids), (override));
+    MOCK_METHOD(StoreResult<ClipIDs>, restore, (const ClipIDs& ids), (override));
     MOCK_METHOD(StoreResult<void>, hardDelete, (const ClipIDs& ids), (override));
     MOCK_METHOD(StoreResult<void>, clearAll, (bool keepingSnippets), (override));
     MOCK_METHOD(StoreResult<void>, clearMatching,

@@ -1,0 +1,320 @@
+#include "storage/ClipStoreSQLite.h"
+
+#include "core/AttachmentStoring.h"
+#include "core/Clock.h"
+#include "core/PlainText.h"
+#include "storage/ClipIdStatements.h"
+#include "storage/PrivateTempDir.h"
+#include "storage/StoreFileGuard.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tulvo {
+
+namespace {
+// Unique inner name: the library is built as a unity build.
+namespace clip_store_ingest_impl {
+
+constexpr std::string_view kFindLiveByHash =
+    "SELECT * FROM clip_item WHERE content_hash = ? AND deleted_at IS NULL";
+
+constexpr std::string_view kTouchRepeat =
+    "UPDATE clip_item SET last_used_at = ?, updated_at = ?, sync_state = 1 WHERE id = ?";
+
+constexpr std::string_view kInsertClip =
+    "INSERT INTO clip_item\n"
+    "  (kind, subkind, source_bundle, source_name, preview, plain_text,\n"
+    "   content_hash, thumb_path, byte_size, is_snippet, created_at, updated_at, last_used_at, deleted_at, "
+    "sync_state)\n"
+    "VALUES (?,?,?,?,?,?,?,?,?,0,?,?,?,NULL,1)";
+
+constexpr std::string_view kInsertRepresentation =
+    "INSERT INTO clip_rep (item_id, uti, inline, file_path, byte_size, is_canonical)\n"
+    "VALUES (?,?,?,?,?,0)";
+
+constexpr std::string_view kMarkDirtyPrefix = "UPDATE clip_item SET sync_state = 1 WHERE id IN (";
+constexpr std::string_view kReadClocks = "SELECT field_clocks FROM clip_item WHERE id = ?";
+constexpr std::string_view kWriteClocks =
+    "UPDATE clip_item SET sync_state = 1, field_clocks = ? WHERE id = ?";
+
+constexpr auto kThumbnailSuffix = QLatin1StringView(".png");
+
+db::Value textOrNull(const std::optional<QString>& text)
+{
+    if (text) return *text;
+    return nullptr;
+}
+
+QString sha256Hex(const QByteArray& data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
+
+// The thumbnail's file name. A content hash is 64 hexadecimal digits when made here; one that
+// arrives from elsewhere (an archive) and is no plain file name must not lead the write out of the
+// thumbnail folder, so such a hash is named by its own digest instead.
+QString thumbnailFileName(const QString& contentHash)
+{
+    const bool plainName = !contentHash.isEmpty() && contentHash != QLatin1String(".") &&
+                           contentHash != QLatin1String("..") && !contentHash.contains(QLatin1Char('/')) &&
+                           !contentHash.contains(QChar(u'\0'));
+    const QString stem = plainName ? contentHash : sha256Hex(contentHash.toUtf8());
+    return stem + kThumbnailSuffix;
+}
+
+StoreFailure fileFailure(int code, const char* what)
+{
+    return StoreFailure::file(
+        code, QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(code))));
+}
+
+// Writes the whole file beside its target, then renames it into place: no reader sees a partial file.
+StoreResult<void> writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo target(path);
+    QByteArray pattern = QFile::encodeName(target.absolutePath() + QStringLiteral("/.tulvo-write-XXXXXX"));
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return std::unexpected(fileFailure(errno, "thumbnail write failed"));
+
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            const int code = errno;
+            ::close(fd);
+            ::unlink(pattern.constData());
+            return std::unexpected(fileFailure(code, "thumbnail write failed"));
+        }
+        data += written;
+        left -= written;
+    }
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(pattern.constData());
+        return std::unexpected(fileFailure(code, "thumbnail write failed"));
+    }
+    if (::rename(pattern.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int code = errno;
+        ::unlink(pattern.constData());
+        return std::unexpected(fileFailure(code, "thumbnail write failed"));
+    }
+    return {};
+}
+
+} // namespace clip_store_ingest_impl
+} // namespace
+
+ClipStoreSQLite::ClipStoreSQLite(std::shared_ptr<db::Pool> writer, std::shared_ptr<const Clock> clock,
+                                 std::optional<QString> thumbsDirectory,
+                                 std::shared_ptr<AttachmentStoring> attachments,
+                                 std::shared_ptr<FileBookmarkStore> fileBookmarks)
+    : writer_(std::move(writer)), clock_(std::move(clock)), attachments_(std::move(attachments)),
+      fileBookmarks_(std::move(fileBookmarks))
+{
+    if (thumbsDirectory) {
+        thumbsDirectory_ = *thumbsDirectory;
+        // A failure surfaces later, when a thumbnail write into the missing folder fails.
+        QDir().mkpath(thumbsDirectory_);
+    } else if (auto folder = PrivateTempDir::create(QString::fromLatin1(temporaryThumbsPrefix))) {
+        // Removed with the store: nothing outlives a store that was given no folder of its own.
+        temporaryThumbs_ = std::make_unique<PrivateTempDir>(std::move(*folder));
+        thumbsDirectory_ = temporaryThumbs_->path();
+    }
+}
+
+ClipStoreSQLite::~ClipStoreSQLite() = default;
+
+void ClipStoreSQLite::setOnLocalMutation(Callback callback)
+{
+    std::lock_guard lock(callbackMutex_);
+    onLocalMutation_ = std::move(callback);
+}
+
+void ClipStoreSQLite::notifyLocalMutation() const
+{
+    Callback callback;
+    {
+        std::lock_guard lock(callbackMutex_);
+        callback = onLocalMutation_;
+    }
+    if (callback) callback();
+}
+
+void ClipStoreSQLite::setOnSnippetFolderMutation(Callback callback)
+{
+    std::lock_guard lock(callbackMutex_);
+    onSnippetFolderMutation_ = std::move(callback);
+}
+
+void ClipStoreSQLite::notifySnippetFolderMutation() const
+{
+    Callback callback;
+    {
+        std::lock_guard lock(callbackMutex_);
+        callback = onSnippetFolderMutation_;
+    }
+    if (callback) callback();
+}
+
+StoreFailure ClipStoreSQLite::toStoreFailure(const db::Error& error)
+{
+    return StoreFailure::database(error.code, error.message);
+}
+
+StoreResult<std::vector<ClipStoreSQLite::StoredRepresentation>>
+ClipStoreSQLite::prepareRepresentations(const std::vector<Representation>& representations) const
+{
+    std::vector<StoredRepresentation> stored;
+    stored.reserve(representations.size());
+    for (const Representation& representation : representations) {
+        const std::int64_t size = representation.byteSize();
+        if (size <= inlineLimit || !attachments_) {
+            stored.push_back({representation.uti, representation.data, std::nullopt, size});
+            continue;
+        }
+        auto path =
+            attachments_->put(representation.data, clip_store_ingest_impl::sha256Hex(representation.data));
+        if (!path) return std::unexpected(path.error());
+        stored.push_back({representation.uti, std::nullopt, *path, size});
+    }
+    return stored;
+}
+
+StoreResult<std::optional<QString>> ClipStoreSQLite::writeThumbnail(const CapturedClip& clip) const
+{
+    namespace impl = clip_store_ingest_impl;
+    if (!clip.thumbnailPNG) return std::optional<QString>();
+    // Without a folder (no private temporary folder could be made) a relative path would land in
+    // the working folder.
+    if (thumbsDirectory_.isEmpty()) {
+        return std::unexpected(impl::fileFailure(ENOENT, "thumbnail write failed"));
+    }
+    const QString path = QDir(thumbsDirectory_).absoluteFilePath(impl::thumbnailFileName(clip.contentHash));
+    // Named by content: an existing file already holds these bytes.
+    if (!QFileInfo::exists(path)) {
+        if (auto written = impl::writeFileAtomically(path, *clip.thumbnailPNG); !written) {
+            return std::unexpected(written.error());
+        }
+    }
+    return std::optional<QString>(path);
+}
+
+db::Result<ClipItem> ClipStoreSQLite::readItemRow(db::Connection& connection, ClipID id)
+{
+    const std::string sql = "SELECT " + std::string(itemColumns) + " FROM clip_item WHERE id = ?";
+    auto row = connection.fetchOne(sql, {id});
+    if (!row) return std::unexpected(row.error());
+    if (!*row)
+        return std::unexpected(db::Error{SQLITE_NOTFOUND, QStringLiteral("clip row %1 is missing").arg(id)});
+    return mapClipItem(**row);
+}
+
+db::Result<void>
+ClipStoreSQLite::insertRepresentations(db::Connection& connection, ClipID itemID,
+                                       const std::vector<StoredRepresentation>& representations)
+{
+    for (const StoredRepresentation& representation : representations) {
+        db::Value inlineData = nullptr;
+        if (representation.inlineData) inlineData = *representation.inlineData;
+        auto inserted = connection.execute(clip_store_ingest_impl::kInsertRepresentation,
+                                           {itemID, representation.uti, inlineData,
+                                            clip_store_ingest_impl::textOrNull(representation.filePath),
+                                            representation.byteSize});
+        if (!inserted) return inserted;
+    }
+    return {};
+}
+
+db::Result<void> ClipStoreSQLite::markSyncDirty(db::Connection& connection, const ClipIDs& ids,
+                                                std::optional<SyncFieldGroup> clockGroup, double at)
+{
+    namespace impl = clip_store_ingest_impl;
+    if (ids.empty()) return {};
+    if (!clockGroup) {
+        return clipsql::forEachIdChunk(ids, [&](std::span<const std::int64_t> chunk) {
+            db::Arguments arguments;
+            clipsql::appendIds(arguments, chunk);
+            return connection.execute(clipsql::idListStatement(impl::kMarkDirtyPrefix, chunk.size()),
+                                      arguments);
+        });
+    }
+    for (const ClipID id : ids) {
+        auto row = connection.fetchOne(impl::kReadClocks, {id});
+        if (!row) return std::unexpected(row.error());
+        std::optional<QString> stored;
+        if (*row && !(*row)->isNull(0)) stored = (*row)->optionalText(0);
+        const SyncClocks clocks = SyncClocks::decode(stored).bumping(*clockGroup, at);
+        auto written = connection.execute(impl::kWriteClocks, {impl::textOrNull(clocks.encoded()), id});
+        if (!written) return written;
+    }
+    return {};
+}
+
+StoreResult<ClipItem> ClipStoreSQLite::ingest(const CapturedClip& clip)
+{
+    namespace impl = clip_store_ingest_impl;
+    const double capturedAt = clip.capturedAt;
+    std::optional<QString> plainText;
+    if (clip.plainText) plainText = StoragePolicy::truncateToByteLimit(*clip.plainText, plainTextLimit);
+
+    // Files written from here on are not referenced by a committed row until the commit.
+    auto filesGuard = storefiles::holdUncommittedFiles();
+    auto prepared = prepareRepresentations(clip.representations);
+    if (!prepared) return std::unexpected(prepared.error());
+
+    auto stored = writeTransaction<ClipItem>([&](db::Connection& connection) -> StoreResult<ClipItem> {
+        auto existing = connection.fetchOne(impl::kFindLiveByHash, {clip.contentHash});
+        if (!existing) return std::unexpected(toStoreFailure(existing.error()));
+        if (*existing) {
+            // A repeat copy only becomes the most recently used.
+            const ClipID id = (*existing)->int64((*existing)->indexOf(u"id"));
+            if (auto touched = connection.execute(impl::kTouchRepeat, {capturedAt, capturedAt, id});
+                !touched) {
+                return std::unexpected(toStoreFailure(touched.error()));
+            }
+            auto item = readItemRow(connection, id);
+            if (!item) return std::unexpected(toStoreFailure(item.error()));
+            return *item;
+        }
+
+        auto thumbPath = writeThumbnail(clip);
+        if (!thumbPath) return std::unexpected(thumbPath.error());
+        std::optional<QString> bundle;
+        std::optional<QString> name;
+        if (clip.source) {
+            bundle = clip.source->bundleID;
+            name = clip.source->name;
+        }
+        auto inserted = connection.execute(
+            impl::kInsertClip,
+            {rawName(clip.kind), rawName(clip.subkind), impl::textOrNull(bundle), impl::textOrNull(name),
+             clip.preview, impl::textOrNull(plainText), clip.contentHash, impl::textOrNull(*thumbPath),
+             clip.totalBytes, capturedAt, capturedAt, capturedAt});
+        if (!inserted) return std::unexpected(toStoreFailure(inserted.error()));
+        const ClipID id = connection.lastInsertRowID();
+        if (auto reps = insertRepresentations(connection, id, *prepared); !reps) {
+            return std::unexpected(toStoreFailure(reps.error()));
+        }
+        auto item = readItemRow(connection, id);
+        if (!item) return std::unexpected(toStoreFailure(item.error()));
+        return *item;
+    });
+    filesGuard.unlock();
+    if (!stored) return stored;
+    notifyLocalMutation();
+    return stored;
+}
+
+} // namespace tulvo

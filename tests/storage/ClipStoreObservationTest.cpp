@@ -1,0 +1,190 @@
+#include "StoreFixture.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace tulvo::testing {
+
+namespace observation_test {
+
+// Long enough for any real delivery; only reached when a page is missing.
+constexpr double kDeliveryTimeout = 10.0;
+// How long to watch for a page that must not come.
+constexpr double kQuietPeriod = 0.3;
+
+std::vector<std::int64_t> idsOf(const ClipPage& page)
+{
+    std::vector<std::int64_t> ids;
+    for (const ClipItem& item : page.items)
+        ids.push_back(item.id);
+    return ids;
+}
+
+} // namespace observation_test
+
+class ClipStoreObservationTest : public StoreFixture {
+protected:
+    AsyncStream<ClipPage> observeAll(int limit = 200)
+    {
+        return store->observe(SearchQuery::empty(), std::nullopt, false, limit);
+    }
+
+    static ClipPage nextPage(AsyncStream<ClipPage>& stream)
+    {
+        auto page = stream.nextFor(observation_test::kDeliveryTimeout);
+        EXPECT_TRUE(page.has_value()) << "no page delivered";
+        return page ? *page : ClipPage{};
+    }
+
+    // A failed observation ends on its own thread, which lets go of the database a moment later;
+    // wait for that before the folder is removed.
+    void releaseDatabase()
+    {
+        std::weak_ptr<db::Pool> released = pool;
+        store.reset();
+        pool.reset();
+        // The last connection to close removes the write-ahead log.
+        const QString log = databasePath() + QStringLiteral("-wal");
+        for (int i = 0; i < 1000 && (!released.expired() || QFile::exists(log)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(released.expired());
+    }
+};
+
+TEST_F(ClipStoreObservationTest, AnEmptyHistoryStartsWithAnEmptyPage)
+{
+    auto stream = observeAll();
+    EXPECT_EQ(nextPage(stream), ClipPage::empty());
+}
+
+TEST_F(ClipStoreObservationTest, ALimitOfZeroGivesEmptyPagesWithoutCursor)
+{
+    ingestText(QStringLiteral("a"), kStartTime);
+    auto stream = observeAll(0);
+    EXPECT_EQ(nextPage(stream), ClipPage::empty());
+    ingestText(QStringLiteral("b"), kStartTime + 1);
+    EXPECT_EQ(nextPage(stream), ClipPage::empty());
+}
+
+TEST_F(ClipStoreObservationTest, AFullFirstPageCarriesACursorEvenWithoutMoreClips)
+{
+    const ClipItem older = ingestText(QStringLiteral("older"), kStartTime);
+    const ClipItem newer = ingestText(QStringLiteral("newer"), kStartTime + 1);
+
+    auto full = observeAll(2);
+    const ClipPage page = nextPage(full);
+    EXPECT_EQ(observation_test::idsOf(page), (std::vector<std::int64_t>{newer.id, older.id}));
+    ASSERT_TRUE(page.next.has_value());
+    EXPECT_EQ(*page.next, (ClipPage::Cursor{older.lastUsedAt, older.id, 0}));
+    auto rest = store->page(SearchQuery::empty(), std::nullopt, false, 2, page.next);
+    ASSERT_TRUE(rest.has_value());
+    EXPECT_EQ(*rest, ClipPage::empty());
+
+    auto roomy = observeAll(3);
+    EXPECT_EQ(nextPage(roomy).next, std::nullopt);
+}
+
+TEST_F(ClipStoreObservationTest, EveryChangeOfTheHistoryDeliversAFreshPage)
+{
+    const ClipItem first = ingestText(QStringLiteral("first"), kStartTime);
+    auto stream = observeAll();
+    EXPECT_EQ(observation_test::idsOf(nextPage(stream)), std::vector<std::int64_t>{first.id});
+
+    const ClipItem second = ingestText(QStringLiteral("second"), kStartTime + 1);
+    EXPECT_EQ(observation_test::idsOf(nextPage(stream)), (std::vector<std::int64_t>{second.id, first.id}));
+
+    ASSERT_TRUE(store->softDelete({second.id}).has_value());
+    EXPECT_EQ(observation_test::idsOf(nextPage(stream)), std::vector<std::int64_t>{first.id});
+
+    ASSERT_TRUE(store->restore({second.id}).has_value());
+    EXPECT_EQ(observation_test::idsOf(nextPage(stream)), (std::vector<std::int64_t>{second.id, first.id}));
+
+    ASSERT_TRUE(store->setCustomTitle(first.id, QStringLiteral("Titled")).has_value());
+    const ClipPage edited = nextPage(stream);
+    ASSERT_EQ(edited.items.size(), 2u);
+    EXPECT_EQ(edited.items[1].customTitle, QStringLiteral("Titled"));
+}
+
+TEST_F(ClipStoreObservationTest, WritesOutsideTheReadDeliverNothingWhileTouchesOfItRepeatThePage)
+{
+    ingestText(QStringLiteral("a"), kStartTime);
+    auto stream = observeAll();
+    const ClipPage initial = nextPage(stream);
+
+    ASSERT_TRUE(store->saveCKSystemFields({{QStringLiteral("record"), "fields"}}).has_value());
+    exec("INSERT INTO sync_pending_delete (record_name) VALUES ('gone')");
+    exec("INSERT INTO sync_meta (key, value) VALUES ('k', 'v')");
+    EXPECT_EQ(stream.nextFor(observation_test::kQuietPeriod), std::nullopt);
+
+    // A write to a column the page reads, leaving every value as it was: the same page again.
+    exec("UPDATE clip_item SET preview = preview");
+    EXPECT_EQ(nextPage(stream), initial);
+}
+
+TEST_F(ClipStoreObservationTest, TheQueryAndCategoryOfTheObservationApply)
+{
+    const ClipItem image = *store->ingest(
+        ClipBuilder::data(UTI::png, QByteArray("png bytes"), ClipKind::image).capturedAt(kStartTime));
+    const ClipItem text = ingestText(QStringLiteral("needle in text"), kStartTime + 1);
+
+    CategoryRule images;
+    images.predicates = {CategoryPredicate::kind({ClipKind::image})};
+    auto imageStream = store->observe(SearchQuery::empty(), images, false, 200);
+    EXPECT_EQ(observation_test::idsOf(nextPage(imageStream)), std::vector<std::int64_t>{image.id});
+
+    auto searchStream = store->observe(SearchQueryParser::parse(u"needle"), std::nullopt, false, 200);
+    EXPECT_EQ(observation_test::idsOf(nextPage(searchStream)), std::vector<std::int64_t>{text.id});
+}
+
+TEST_F(ClipStoreObservationTest, TodayStaysTheDayTheObservationStarted)
+{
+    const ClipItem before = ingestText(QStringLiteral("before midnight"), kStartTime);
+    const SearchQuery today{{}, {SearchToken::today()}};
+    auto stream = store->observe(today, std::nullopt, false, 200);
+    EXPECT_EQ(observation_test::idsOf(nextPage(stream)), std::vector<std::int64_t>{before.id});
+
+    clock->setNow(kStartTime + 2 * 86400);
+    const ClipItem after = ingestText(QStringLiteral("two days later"), clock->now());
+    EXPECT_EQ(observation_test::idsOf(nextPage(stream)), (std::vector<std::int64_t>{after.id, before.id}));
+
+    auto fresh = store->observe(today, std::nullopt, false, 200);
+    EXPECT_EQ(observation_test::idsOf(nextPage(fresh)), std::vector<std::int64_t>{after.id});
+}
+
+TEST_F(ClipStoreObservationTest, ACancelledStreamReceivesNothingMore)
+{
+    auto stream = observeAll();
+    nextPage(stream);
+    stream.cancel();
+    ingestText(QStringLiteral("late"), kStartTime);
+    EXPECT_EQ(stream.nextFor(observation_test::kQuietPeriod), std::nullopt);
+    EXPECT_TRUE(stream.isFinished());
+}
+
+TEST_F(ClipStoreObservationTest, ReleasingStreamsWhileWritesRunIsSafe)
+{
+    for (int i = 0; i < 20; ++i) {
+        auto stream = observeAll();
+        ingestText(QStringLiteral("clip %1").arg(i), kStartTime + i);
+        // Released here, possibly while a re-read is running.
+    }
+    auto stream = observeAll();
+    EXPECT_EQ(nextPage(stream).items.size(), 20u);
+}
+
+TEST_F(ClipStoreObservationTest, AFailingReadEndsTheStream)
+{
+    exec("ALTER TABLE snippet_folder RENAME TO snippet_folder_gone");
+    // A search reads the folder names too.
+    auto stream = store->observe(SearchQueryParser::parse(u"anything"), std::nullopt, false, 200);
+    EXPECT_EQ(stream.nextFor(observation_test::kDeliveryTimeout), std::nullopt);
+    EXPECT_TRUE(stream.isFinished());
+    releaseDatabase();
+}
+
+} // namespace tulvo::testing
