@@ -1,5 +1,7 @@
 #include "storage/ClipStoreSQLite.h"
 
+#include "storage/ClipIdStatements.h"
+
 #include "core/Clock.h"
 #include "core/PlainText.h"
 #include "core/TextRules.h"
@@ -31,12 +33,6 @@ constexpr std::string_view kInsertClip =
     "   content_hash, thumb_path, byte_size, is_snippet, created_at, updated_at, last_used_at, deleted_at, "
     "sync_state)\n"
     "VALUES (?,?,?,?,?,?,?,?,?,?,0,?,?,?,NULL,1)";
-
-db::Value textOrNull(const std::optional<QString>& text)
-{
-    if (text) return *text;
-    return nullptr;
-}
 
 } // namespace clip_store_import_impl
 } // namespace
@@ -77,13 +73,13 @@ StoreResult<ImportOutcome> ClipStoreSQLite::importHistory(const CapturedClip& cl
             }
             const db::Arguments arguments{rawName(clip.kind),
                                           rawName(clip.subkind),
-                                          impl::textOrNull(bundle),
-                                          impl::textOrNull(name),
+                                          clipsql::textOrNull(bundle),
+                                          clipsql::textOrNull(name),
                                           clip.preview,
-                                          impl::textOrNull(title),
-                                          impl::textOrNull(plainText),
+                                          clipsql::textOrNull(title),
+                                          clipsql::textOrNull(plainText),
                                           clip.contentHash,
-                                          impl::textOrNull(*thumbPath),
+                                          clipsql::textOrNull(*thumbPath),
                                           clip.totalBytes,
                                           createdAt,
                                           now,

@@ -3,11 +3,11 @@
 #include "core/AttachmentStoring.h"
 #include "core/Clock.h"
 #include "core/PlainText.h"
+#include "storage/AttachmentStore.h"
 #include "storage/ClipIdStatements.h"
 #include "storage/PrivateTempDir.h"
 #include "storage/StoreFileGuard.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,17 +49,6 @@ constexpr std::string_view kWriteClocks =
 
 constexpr auto kThumbnailSuffix = QLatin1StringView(".png");
 
-db::Value textOrNull(const std::optional<QString>& text)
-{
-    if (text) return *text;
-    return nullptr;
-}
-
-QString sha256Hex(const QByteArray& data)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
-}
-
 // The thumbnail's file name. A content hash is 64 hexadecimal digits when made here; one that
 // arrives from elsewhere (an archive) and is no plain file name must not lead the write out of the
 // thumbnail folder, so such a hash is named by its own digest instead.
@@ -68,7 +57,7 @@ QString thumbnailFileName(const QString& contentHash)
     const bool plainName = !contentHash.isEmpty() && contentHash != QLatin1String(".") &&
                            contentHash != QLatin1String("..") && !contentHash.contains(QLatin1Char('/')) &&
                            !contentHash.contains(QChar(u'\0'));
-    const QString stem = plainName ? contentHash : sha256Hex(contentHash.toUtf8());
+    const QString stem = plainName ? contentHash : AttachmentStore::hash(contentHash.toUtf8());
     return stem + kThumbnailSuffix;
 }
 
@@ -184,8 +173,7 @@ ClipStoreSQLite::prepareRepresentations(const std::vector<Representation>& repre
             stored.push_back({representation.uti, representation.data, std::nullopt, size});
             continue;
         }
-        auto path =
-            attachments_->put(representation.data, clip_store_ingest_impl::sha256Hex(representation.data));
+        auto path = attachments_->put(representation.data, AttachmentStore::hash(representation.data));
         if (!path) return std::unexpected(path.error());
         stored.push_back({representation.uti, std::nullopt, *path, size});
     }
@@ -228,10 +216,10 @@ ClipStoreSQLite::insertRepresentations(db::Connection& connection, ClipID itemID
     for (const StoredRepresentation& representation : representations) {
         db::Value inlineData = nullptr;
         if (representation.inlineData) inlineData = *representation.inlineData;
-        auto inserted = connection.execute(clip_store_ingest_impl::kInsertRepresentation,
-                                           {itemID, representation.uti, inlineData,
-                                            clip_store_ingest_impl::textOrNull(representation.filePath),
-                                            representation.byteSize});
+        auto inserted =
+            connection.execute(clip_store_ingest_impl::kInsertRepresentation,
+                               {itemID, representation.uti, inlineData,
+                                clipsql::textOrNull(representation.filePath), representation.byteSize});
         if (!inserted) return inserted;
     }
     return {};
@@ -256,7 +244,7 @@ db::Result<void> ClipStoreSQLite::markSyncDirty(db::Connection& connection, cons
         std::optional<QString> stored;
         if (*row && !(*row)->isNull(0)) stored = (*row)->optionalText(0);
         const SyncClocks clocks = SyncClocks::decode(stored).bumping(*clockGroup, at);
-        auto written = connection.execute(impl::kWriteClocks, {impl::textOrNull(clocks.encoded()), id});
+        auto written = connection.execute(impl::kWriteClocks, {clipsql::textOrNull(clocks.encoded()), id});
         if (!written) return written;
     }
     return {};
@@ -299,9 +287,9 @@ StoreResult<ClipItem> ClipStoreSQLite::ingest(const CapturedClip& clip)
         }
         auto inserted = connection.execute(
             impl::kInsertClip,
-            {rawName(clip.kind), rawName(clip.subkind), impl::textOrNull(bundle), impl::textOrNull(name),
-             clip.preview, impl::textOrNull(plainText), clip.contentHash, impl::textOrNull(*thumbPath),
-             clip.totalBytes, capturedAt, capturedAt, capturedAt});
+            {rawName(clip.kind), rawName(clip.subkind), clipsql::textOrNull(bundle),
+             clipsql::textOrNull(name), clip.preview, clipsql::textOrNull(plainText), clip.contentHash,
+             clipsql::textOrNull(*thumbPath), clip.totalBytes, capturedAt, capturedAt, capturedAt});
         if (!inserted) return std::unexpected(toStoreFailure(inserted.error()));
         const ClipID id = connection.lastInsertRowID();
         if (auto reps = insertRepresentations(connection, id, *prepared); !reps) {
