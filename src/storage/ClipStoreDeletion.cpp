@@ -82,7 +82,7 @@ StoreResult<void> ClipStoreSQLite::softDelete(const ClipIDs& ids)
 {
     if (ids.empty()) return {};
     const double now = clock_->now();
-    auto result = writeTransaction<void>([&](db::Connection& connection) -> StoreResult<void> {
+    return writeLocally([&](db::Connection& connection) -> StoreResult<void> {
         auto status = clipsql::forEachIdChunk(ids, [&](std::span<const ClipID> chunk) {
             return deletion::setDeletedAt(connection, chunk, now);
         });
@@ -91,9 +91,6 @@ StoreResult<void> ClipStoreSQLite::softDelete(const ClipIDs& ids)
             return std::unexpected(toStoreFailure(marked.error()));
         return {};
     });
-    if (!result) return result;
-    notifyLocalMutation();
-    return {};
 }
 
 StoreResult<ClipStore::ClipIDs> ClipStoreSQLite::restore(const ClipIDs& ids)

@@ -12,7 +12,7 @@ namespace tulvo {
 StoreResult<void> ClipStoreSQLite::setSnippet(ClipID id, bool isSnippet)
 {
     const double now = clock_->now();
-    auto result = writeTransaction<void>([&](db::Connection& connection) -> StoreResult<void> {
+    return writeLocally([&](db::Connection& connection) -> StoreResult<void> {
         db::Result<void> status;
         if (isSnippet) {
             // The clip goes to the end of the order. A clip that becomes a snippet lands outside any
@@ -40,16 +40,13 @@ StoreResult<void> ClipStoreSQLite::setSnippet(ClipID id, bool isSnippet)
             return std::unexpected(toStoreFailure(marked.error()));
         return {};
     });
-    if (!result) return result;
-    notifyLocalMutation();
-    return {};
 }
 
 StoreResult<void> ClipStoreSQLite::setSnippetOrder(const ClipIDs& ids)
 {
     if (ids.empty()) return {};
     const double now = clock_->now();
-    auto result = writeTransaction<void>([&](db::Connection& connection) -> StoreResult<void> {
+    return writeLocally([&](db::Connection& connection) -> StoreResult<void> {
         for (std::size_t position = 0; position < ids.size(); ++position) {
             auto status = connection.execute("UPDATE clip_item SET snippet_order = ? WHERE id = ?",
                                              {static_cast<std::int64_t>(position), ids[position]});
@@ -59,9 +56,6 @@ StoreResult<void> ClipStoreSQLite::setSnippetOrder(const ClipIDs& ids)
             return std::unexpected(toStoreFailure(marked.error()));
         return {};
     });
-    if (!result) return result;
-    notifyLocalMutation();
-    return {};
 }
 
 StoreResult<void> ClipStoreSQLite::setManualCategory(const ClipIDs& ids,
@@ -69,7 +63,7 @@ StoreResult<void> ClipStoreSQLite::setManualCategory(const ClipIDs& ids,
 {
     if (ids.empty()) return {};
     const double now = clock_->now();
-    auto result = writeTransaction<void>([&](db::Connection& connection) -> StoreResult<void> {
+    return writeLocally([&](db::Connection& connection) -> StoreResult<void> {
         auto status = clipsql::forEachIdChunk(ids, [&](std::span<const ClipID> chunk) {
             db::Arguments arguments{clipsql::textOrNull(categoryID)};
             clipsql::appendIds(arguments, chunk);
@@ -83,9 +77,6 @@ StoreResult<void> ClipStoreSQLite::setManualCategory(const ClipIDs& ids,
             return std::unexpected(toStoreFailure(marked.error()));
         return {};
     });
-    if (!result) return result;
-    notifyLocalMutation();
-    return {};
 }
 
 StoreResult<void> ClipStoreSQLite::clearManualCategory(const QString& categoryID)

@@ -94,7 +94,7 @@ StoreResult<void> ClipStoreSQLite::pruneHistory(const RetentionPolicy& policy)
     if (!countCap && !ageCap) return {};
     const double now = clock_->now();
 
-    auto result = writeTransaction<void>([&](db::Connection& connection) -> StoreResult<void> {
+    return writeLocally([&](db::Connection& connection) -> StoreResult<void> {
         // Age first: the count cap then counts only what the age cap left.
         if (ageCap) {
             const double cutoff = now - *ageCap;
@@ -141,9 +141,6 @@ StoreResult<void> ClipStoreSQLite::pruneHistory(const RetentionPolicy& policy)
         }
         return {};
     });
-    if (!result) return result;
-    notifyLocalMutation();
-    return {};
 }
 
 StoreResult<std::int64_t> ClipStoreSQLite::reclaimOrphans()

@@ -157,6 +157,14 @@ void ClipStoreSQLite::notifySnippetFolderMutation() const
     if (callback) callback();
 }
 
+StoreResult<void>
+ClipStoreSQLite::writeLocally(const std::function<StoreResult<void>(db::Connection&)>& body) const
+{
+    auto result = writeTransaction<void>(body);
+    if (result) notifyLocalMutation();
+    return result;
+}
+
 StoreFailure ClipStoreSQLite::toStoreFailure(const db::Error& error)
 {
     return StoreFailure::database(error.code, error.message);

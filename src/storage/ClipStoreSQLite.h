@@ -200,6 +200,9 @@ public:
     // rolls the transaction back and comes out unchanged, like a database error.
     template <typename T>
     StoreResult<T> writeTransaction(const std::function<StoreResult<T>(db::Connection&)>& body) const;
+    // A write transaction of clips changed on this device: after the commit the local-mutation
+    // callback runs.
+    StoreResult<void> writeLocally(const std::function<StoreResult<void>(db::Connection&)>& body) const;
     // The same for a read transaction.
     template <typename T>
     StoreResult<T> readTransaction(const std::function<StoreResult<T>(db::Connection&)>& body) const;

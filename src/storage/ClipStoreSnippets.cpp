@@ -135,7 +135,7 @@ StoreResult<void> ClipStoreSQLite::setTextExpansion(ClipID id, const std::option
     const bool effectivelyEnabled = enabled && stored.has_value();
     const double now = clock_->now();
 
-    auto result = writeTransaction<void>([&](db::Connection& connection) -> StoreResult<void> {
+    return writeLocally([&](db::Connection& connection) -> StoreResult<void> {
         auto row = connection.fetchOne(
             "SELECT id, is_snippet FROM clip_item WHERE id = ? AND deleted_at IS NULL", {id});
         if (!row) return std::unexpected(toStoreFailure(row.error()));
@@ -173,9 +173,6 @@ StoreResult<void> ClipStoreSQLite::setTextExpansion(ClipID id, const std::option
             return std::unexpected(toStoreFailure(marked.error()));
         return {};
     });
-    if (!result) return result;
-    notifyLocalMutation();
-    return {};
 }
 
 StoreResult<std::vector<TextExpansionTrigger>> ClipStoreSQLite::textExpansionTriggers()
@@ -256,16 +253,13 @@ StoreResult<ClipItem> ClipStoreSQLite::replaceContent(ClipID id, const CapturedC
 StoreResult<void> ClipStoreSQLite::touchAndPromote(ClipID id)
 {
     const double now = clock_->now();
-    auto result = writeTransaction<void>([&](db::Connection& connection) -> StoreResult<void> {
+    return writeLocally([&](db::Connection& connection) -> StoreResult<void> {
         auto status = connection.execute(
             "UPDATE clip_item SET last_used_at = ?, sync_state = 1 WHERE id = ? AND deleted_at IS NULL",
             {now, id});
         if (!status) return std::unexpected(toStoreFailure(status.error()));
         return {};
     });
-    if (!result) return result;
-    notifyLocalMutation();
-    return {};
 }
 
 StoreResult<ClipStore::ClipIDs> ClipStoreSQLite::imageClipsNeedingOCR(int limit)
@@ -296,16 +290,13 @@ StoreResult<void> ClipStoreSQLite::setOCRResult(ClipID id, const std::optional<Q
     std::optional<QString> stored;
     if (text) stored = StoragePolicy::truncateToByteLimit(*text, StoragePolicy::ocrTextIndexLimit);
     const double now = clock_->now();
-    auto result = writeTransaction<void>([&](db::Connection& connection) -> StoreResult<void> {
+    return writeLocally([&](db::Connection& connection) -> StoreResult<void> {
         auto updated = connection.execute(
             "UPDATE clip_item SET ocr_text = ?, ocr_status = ?, updated_at = ?, sync_state = 1 WHERE id = ?",
             {clipsql::textOrNull(stored), std::int64_t{rawValue(status)}, now, id});
         if (!updated) return std::unexpected(toStoreFailure(updated.error()));
         return {};
     });
-    if (!result) return result;
-    notifyLocalMutation();
-    return {};
 }
 
 } // namespace tulvo
