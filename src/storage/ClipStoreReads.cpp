@@ -51,6 +51,19 @@ constexpr std::string_view kRepresentationRows =
     "SELECT uti, inline, file_path FROM clip_rep WHERE item_id = ? ORDER BY id";
 constexpr std::string_view kInlineRange = "SELECT substr(inline, ?, ?) FROM clip_rep WHERE id = ?";
 
+// Every row as a clip, in row order; the first row that does not map fails the whole read.
+db::Result<std::vector<ClipItem>> mapClipItems(const std::vector<db::Row>& rows)
+{
+    std::vector<ClipItem> items;
+    items.reserve(rows.size());
+    for (const db::Row& row : rows) {
+        auto item = mapClipItem(row);
+        if (!item) return std::unexpected(item.error());
+        items.push_back(std::move(*item));
+    }
+    return items;
+}
+
 // One text representation of a clip.
 struct StoredTextRepMeta {
     std::int64_t repID = 0;
@@ -183,14 +196,9 @@ db::Result<ClipPage> ClipStoreSQLite::fetchPage(db::Connection& connection,
 {
     auto rows = connection.fetchAll(statement.sql, statement.arguments);
     if (!rows) return std::unexpected(rows.error());
-    std::vector<ClipItem> items;
-    items.reserve(rows->size());
-    for (const db::Row& row : *rows) {
-        auto item = mapClipItem(row);
-        if (!item) return std::unexpected(item.error());
-        items.push_back(std::move(*item));
-    }
-    auto enriched = clip_store_reads_impl::enrichColorListPreviews(std::move(items), connection);
+    auto items = clip_store_reads_impl::mapClipItems(*rows);
+    if (!items) return std::unexpected(items.error());
+    auto enriched = clip_store_reads_impl::enrichColorListPreviews(std::move(*items), connection);
     if (!enriched) return std::unexpected(enriched.error());
 
     ClipPage page;
@@ -281,14 +289,7 @@ StoreResult<std::vector<ClipItem>> ClipStoreSQLite::largestClips(int limit,
         [&](db::Connection& connection) -> db::Result<std::vector<ClipItem>> {
             auto rows = connection.fetchAll(sql, filter.arguments);
             if (!rows) return std::unexpected(rows.error());
-            std::vector<ClipItem> items;
-            items.reserve(rows->size());
-            for (const db::Row& row : *rows) {
-                auto item = mapClipItem(row);
-                if (!item) return std::unexpected(item.error());
-                items.push_back(std::move(*item));
-            }
-            return items;
+            return clip_store_reads_impl::mapClipItems(*rows);
         });
     if (!items) return std::unexpected(toStoreFailure(items.error()));
     return std::move(*items);
