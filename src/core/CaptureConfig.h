@@ -2,12 +2,18 @@
 
 // The clipboard monitor's capture settings, handed to ClipCapturing::apply.
 
+#include "core/DecodingError.h"
+#include "core/KeyedCaseCoding.h"
 #include "core/RetentionPolicy.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringView>
 
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <functional>
 #include <optional>
 
 namespace tulvo {
@@ -32,12 +38,34 @@ struct CaptureConfig {
 
     bool operator==(const CaptureConfig&) const = default;
 
+    // Whether copies of this application may be recorded: never while paused; in whitelist mode
+    // only listed applications (so never an unknown one); in blacklist mode all but listed ones.
+    bool allowsCapture(const std::optional<QString>& bundleID) const;
+
     // Blacklist mode with both sets empty, not paused, 0.2 / 1.0 / 20.0 seconds, standard retention.
     static CaptureConfig defaults() { return {}; }
+
+    // Stored form: an object with the keys "mode" (raw name), "blacklist" and "whitelist" (arrays of
+    // identifiers, sorted so equal values code alike), "isPaused", "activeInterval", "idleInterval",
+    // "idleAfter" (numbers) and "retentionPolicy" (its own coded form), in this order. Decoding
+    // requires every key.
+    nlohmann::ordered_json toJson() const;
+    static Decoded<CaptureConfig> fromJson(const nlohmann::json& json, const coding::CodingPath& path = {});
 };
 
 // "blacklist" / "whitelist".
 QString rawName(CaptureConfig::Mode mode);
 std::optional<CaptureConfig::Mode> captureModeFromRaw(QStringView raw);
 
+// Field by field; the order in which identifiers went into the sets does not matter.
+std::size_t hashValue(const CaptureConfig& config, std::size_t seed = 0);
+inline std::size_t qHash(const CaptureConfig& v, std::size_t seed = 0)
+{
+    return hashValue(v, seed);
+}
+
 } // namespace tulvo
+
+template <> struct std::hash<tulvo::CaptureConfig> {
+    std::size_t operator()(const tulvo::CaptureConfig& v) const noexcept { return tulvo::hashValue(v); }
+};

@@ -1,5 +1,7 @@
 #include "app/TrayShell.h"
 
+#include "AppTestApplication.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -7,22 +9,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "tulvo_app_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
-} // namespace
-
 TEST(TrayShell, WithoutATrayItKeepsRunningAndSaysWhy)
 {
-    application();
+    tulvo::testing::appTestApplication();
     QStringList reports;
     tulvo::TrayShell shell(false, [&](const QString& message) { reports << message; });
     EXPECT_FALSE(shell.hasTrayIcon());
@@ -32,7 +21,7 @@ TEST(TrayShell, WithoutATrayItKeepsRunningAndSaysWhy)
 
 TEST(TrayShell, MenuQuitAsksToQuit)
 {
-    application();
+    tulvo::testing::appTestApplication();
     tulvo::TrayShell shell(false, {});
     QSignalSpy quit(&shell, &tulvo::TrayShell::quitRequested);
     ASSERT_NE(shell.quitAction(), nullptr);
@@ -43,6 +32,6 @@ TEST(TrayShell, MenuQuitAsksToQuit)
 
 TEST(TrayShell, IconIsBundled)
 {
-    application();
+    tulvo::testing::appTestApplication();
     EXPECT_FALSE(tulvo::TrayShell::appIcon().isNull());
 }

@@ -1,0 +1,130 @@
+#include "app/CaptureServices.h"
+
+#include "app/ClipboardCaptureSink.h"
+#include "app/FileBookmarkStoreAdapter.h"
+#include "core/CaptureConfig.h"
+#include "core/Clock.h"
+#include "pasteboard/ClipboardMonitor.h"
+#include "pasteboard/OwnPasteboardLedger.h"
+#include "pasteboard/PasteboardReader.h"
+#include "pasteboard/SystemPasteboardSource.h"
+#include "pasteboard/ThumbnailMaker.h"
+#include "platform/X11Pasteboard.h"
+#include "platform/X11Workspace.h"
+#include "shared/BuildTarget.h"
+#include "shared/system/SecurityScopedFileAccess.h"
+#include "storage/AttachmentStore.h"
+#include "storage/ClipStoreSQLite.h"
+#include "storage/FileBookmarkStore.h"
+#include "storage/Migrations.h"
+#include "storage/TulvoDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace tulvo {
+
+QString CaptureServices::defaultDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+std::expected<CaptureServices::History, QString> CaptureServices::openHistory(const QString& dataFolder)
+{
+    if (dataFolder.isEmpty()) return std::unexpected(QStringLiteral("There is no data folder"));
+    const QString folder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
+    const QDir dir(folder);
+    if (!dir.exists()) {
+        // Only the user may look into the history.
+        if (!QDir().mkpath(QFileInfo(folder).path()) ||
+            !QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            return std::unexpected(QStringLiteral("Cannot create the data folder %1").arg(folder));
+    }
+
+    const QString thumbs = dir.filePath(QString::fromLatin1(kThumbnailsFolderName));
+    if (!QDir().mkpath(thumbs))
+        return std::unexpected(QStringLiteral("Cannot create the thumbnail folder %1").arg(thumbs));
+
+    auto attachments = AttachmentStore::open(dir.filePath(QString::fromLatin1(kAttachmentsFolderName)));
+    if (!attachments)
+        return std::unexpected(
+            QStringLiteral("Cannot open the attachment folder: %1").arg(attachments.error().description()));
+
+    auto pool = TulvoDatabase::makePool(dir.filePath(QString::fromLatin1(kDatabaseFileName)));
+    if (!pool)
+        return std::unexpected(
+            QStringLiteral("Cannot open the history database: %1").arg(pool.error().description()));
+    if (auto migrated = Migrations::migrate(**pool); !migrated)
+        return std::unexpected(
+            QStringLiteral("Cannot update the history database: %1").arg(migrated.error().description()));
+
+    History history;
+    history.pool = *pool;
+    history.fileBookmarks = std::make_shared<FileBookmarkStore>(history.pool);
+    SecurityScopedFileAccess::configure(std::make_shared<FileBookmarkStoreAdapter>(history.fileBookmarks));
+    // The store itself opens the files of file clips through bookmarks only where that is needed.
+    history.store = std::make_shared<ClipStoreSQLite>(
+        history.pool, std::make_shared<SystemClock>(), thumbs, std::move(*attachments),
+        BuildTarget::current().needsSecurityScopedFileAccess() ? history.fileBookmarks : nullptr);
+    return history;
+}
+
+CaptureServices::CaptureServices(Reporter report, const QString& dataFolder, const QString& display)
+    : m_report(std::move(report))
+{
+    auto history = openHistory(dataFolder);
+    if (!history) {
+        if (m_report)
+            m_report(QStringLiteral("The clipboard history is unavailable. %1.").arg(history.error()));
+        return;
+    }
+    m_history = std::move(*history);
+    startCapture(display);
+}
+
+CaptureServices::~CaptureServices()
+{
+    shutdown();
+}
+
+void CaptureServices::startCapture(const QString& display)
+{
+    auto pasteboard = X11Pasteboard::open(display);
+    if (!pasteboard) {
+        if (m_report) m_report(QStringLiteral("Copies are not recorded. %1.").arg(pasteboard.error()));
+        return;
+    }
+    auto workspace = X11Workspace::open(display);
+    if (!workspace) {
+        if (m_report) m_report(QStringLiteral("Copies are not recorded. %1.").arg(workspace.error()));
+        return;
+    }
+    m_pasteboard = std::move(*pasteboard);
+    m_workspace = std::move(*workspace);
+
+    // Every read of copied files keeps access to them where the channel needs bookmarks.
+    auto source = std::make_shared<SystemPasteboardSource>(
+        m_pasteboard, m_workspace, [](const std::vector<Representation>& read) {
+            SecurityScopedFileAccess::captureFromPasteboard(read);
+        });
+    m_monitor = std::make_unique<ClipboardMonitor>(
+        std::move(source), PasteboardReader(ThumbnailMaker(kThumbnailMaxPixel)), m_history.store,
+        std::make_shared<SystemClock>(), CaptureConfig::defaults(), OwnPasteboardLedger::shared());
+    m_monitor->start();
+
+    m_captureSink = std::make_unique<ClipboardCaptureSink>(m_history.store, *m_pasteboard);
+}
+
+void CaptureServices::shutdown()
+{
+    // The sink first: it waits for the captures it is storing, whose reports then go nowhere.
+    m_captureSink.reset();
+    if (m_monitor) {
+        m_monitor->shutdown();
+        m_monitor->waitForPendingIngests();
+        m_monitor.reset();
+    }
+}
+
+} // namespace tulvo

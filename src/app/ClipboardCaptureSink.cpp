@@ -1,0 +1,192 @@
+#include "app/ClipboardCaptureSink.h"
+
+#include "core/ContentHash.h"
+#include "core/RegularFile.h"
+#include "core/TextRules.h"
+#include "core/UTI.h"
+#include "pasteboard/PasteboardReader.h"
+#include "pasteboard/ThumbnailMaker.h"
+#include "shared/BuildTarget.h"
+#include "shared/capture/CaptureOutputPolicy.h"
+#include "shared/system/SecurityScopedFileAccess.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+namespace tulvo {
+
+namespace capture_sink_detail {
+
+// The extension after the last dot of the file name; none for a name whose only dot leads it.
+QString pathExtension(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0) return {};
+    return name.mid(dot + 1);
+}
+
+QDateTime localDate(TimePoint seconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(seconds * 1000.0)));
+}
+
+} // namespace capture_sink_detail
+
+ClipboardCaptureSink::ClipboardCaptureSink(std::shared_ptr<ClipStore> store, GeneralPasteboard& pasteboard,
+                                           std::shared_ptr<const Clock> clock, QObject* parent)
+    : QObject(parent), CaptureOutputSink(pasteboard), m_store(std::move(store)), m_clock(std::move(clock))
+{
+}
+
+ClipboardCaptureSink::~ClipboardCaptureSink()
+{
+    m_ingests.waitForDone();
+}
+
+void ClipboardCaptureSink::deliver(const QByteArray& png, bool copyToClipboard)
+{
+    // Bound to the sink: Qt drops the call when the sink is gone before it runs.
+    QMetaObject::invokeMethod(
+        this, [this, png, copyToClipboard] { deliverStill(png, copyToClipboard); }, Qt::QueuedConnection);
+}
+
+void ClipboardCaptureSink::deliver(const QUrl& mediaFile)
+{
+    SecurityScopedFileAccess::mint(mediaFile);
+    QMetaObject::invokeMethod(
+        this, [this, mediaFile] { deliverMedia(mediaFile); }, Qt::QueuedConnection);
+}
+
+void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipboard)
+{
+    if (png.size() >= CaptureOutputPolicy::pngFileThreshold) {
+        const auto file = CaptureOutputPolicy::writePNGToDisk(
+            png, capture_sink_detail::localDate(m_clock->now()), BuildTarget::current());
+        if (file) {
+            ingest(fileClip(*file, m_clock->now()),
+                   [png, file = *file, copyToClipboard](ClipboardCaptureSink& sink) {
+                       if (copyToClipboard) sink.writeFileToPasteboard(file);
+                       sink.report(
+                           CaptureDelivery{CaptureDelivery::Image{png}, file, copyToClipboard, std::nullopt});
+                   });
+            return;
+        }
+        // Not saved: the screenshot stays inside the history like a small one.
+    }
+    ingest(imageClip(png, m_clock->now()), [png, copyToClipboard](ClipboardCaptureSink& sink) {
+        if (copyToClipboard) sink.writePNGToPasteboard(png);
+        sink.report(
+            CaptureDelivery{CaptureDelivery::Image{png}, std::nullopt, copyToClipboard, std::nullopt});
+    });
+}
+
+void ClipboardCaptureSink::deliverMedia(const QUrl& mediaFile)
+{
+    ingest(fileClip(mediaFile, m_clock->now()), [mediaFile](ClipboardCaptureSink& sink) {
+        sink.writeFileToPasteboard(mediaFile);
+        sink.report(CaptureDelivery{CaptureDelivery::Media{mediaFile}, mediaFile, true, std::nullopt});
+    });
+}
+
+void ClipboardCaptureSink::ingest(CapturedClip clip, Continuation then)
+{
+    QPointer<ClipboardCaptureSink> self(this);
+    QtConcurrent::run(&m_ingests,
+                      [store = m_store, clip = std::move(clip)] {
+                          // The stored row and any failure are both dropped: a capture that cannot be
+                          // stored is simply not in the history.
+                          (void)store->ingest(clip);
+                      })
+        // The application object outlives every sink, so the continuation always has a home on
+        // the main thread; the sink itself may be gone by then.
+        .then(QCoreApplication::instance(), [self, then = std::move(then)] {
+            if (self) then(*self);
+        });
+}
+
+void ClipboardCaptureSink::report(const CaptureDelivery& delivery)
+{
+    if (onDelivered) onDelivered(delivery);
+}
+
+CapturedClip ClipboardCaptureSink::imageClip(const QByteArray& png, TimePoint now)
+{
+    CapturedClip clip;
+    clip.kind = ClipKind::image;
+    clip.subkind = ClipSubkind::screenshot;
+    clip.representations = {Representation{UTI::png, png}};
+    clip.preview =
+        PasteboardReader::preview(ClipKind::image, std::nullopt, clip.representations, std::nullopt);
+    clip.contentHash = ContentHash::image(png);
+    clip.thumbnailPNG = ThumbnailMaker(kThumbnailMaxPixel).makePNG(png);
+    clip.totalBytes = png.size();
+    clip.capturedAt = now;
+    return clip;
+}
+
+CapturedClip ClipboardCaptureSink::fileClip(const QUrl& url, TimePoint now)
+{
+    const QString path = url.path();
+    const QString extension = capture_sink_detail::pathExtension(path);
+
+    CapturedClip clip;
+    clip.kind = ClipKind::fileURL;
+    if (UTI::isVideoFileExtension(extension))
+        clip.subkind = ClipSubkind::recording;
+    else if (UTI::isImageFileExtension(extension))
+        clip.subkind = ClipSubkind::imageFile;
+    else if (UTI::isAudioFileExtension(extension))
+        clip.subkind = ClipSubkind::audioFile;
+
+    if (clip.subkind == ClipSubkind::recording || clip.subkind == ClipSubkind::imageFile) {
+        const auto handle = SecurityScopedFileAccess::begin({path});
+        const QUrl readURL = handle.accesses.empty() ? url : handle.accesses.front().url;
+        const QString readPath = readURL.toLocalFile();
+        if (!readPath.isEmpty()) {
+            if (clip.subkind == ClipSubkind::recording)
+                clip.thumbnailPNG = VideoThumbnailMaker::firstFramePNG(readPath, kThumbnailMaxPixel);
+            else
+                clip.thumbnailPNG = ThumbnailMaker(kThumbnailMaxPixel)
+                                        .makePNG(RegularFile::read(readPath, kThumbnailSourceLimit));
+        }
+        handle.stop();
+    }
+
+    clip.representations = {Representation{UTI::fileURL, url.toEncoded()}};
+    clip.plainText = path;
+    clip.preview = PasteboardReader::preview(ClipKind::fileURL, path, clip.representations, std::nullopt);
+    clip.contentHash = ContentHash::fileURLs({path});
+    clip.totalBytes = clip.representations.front().byteSize();
+    clip.capturedAt = now;
+    return clip;
+}
+
+namespace ManualSnippetFactory {
+
+std::optional<CapturedClip> textClip(const QString& text, TimePoint now)
+{
+    const QString trimmed = text::trimmedWhitespaceAndNewlines(text);
+    if (trimmed.isEmpty()) return std::nullopt;
+
+    CapturedClip clip;
+    const QByteArray utf8 = trimmed.toUtf8();
+    clip.representations = {Representation{UTI::plainText, utf8}};
+    clip.kind = classifyClipKind({UTI::plainText}, trimmed);
+    clip.subkind = detectClipSubkind(clip.kind, trimmed);
+    clip.preview = PasteboardReader::preview(clip.kind, trimmed, clip.representations, std::nullopt);
+    clip.contentHash = ContentHash::text(trimmed);
+    clip.plainText = trimmed;
+    clip.totalBytes = utf8.size();
+    clip.capturedAt = now;
+    return clip;
+}
+
+} // namespace ManualSnippetFactory
+
+} // namespace tulvo

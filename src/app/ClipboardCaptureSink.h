@@ -1,0 +1,88 @@
+#pragma once
+
+// Puts every finished capture (a screenshot, a screen recording, an animated image, an audio
+// recording) into the clipboard history, optionally onto the clipboard, and then reports the
+// delivery.
+//
+// Both deliveries return at once. The work runs later on the sink's (main) thread, holding the sink
+// weakly: a sink destroyed before its work starts does nothing. Each delivery stores its clip first
+// (the store is called off the main thread), then writes the clipboard, then calls onDelivered, so
+// by the time the clipboard changes the clip is already in the history. A store failure drops that
+// clip silently; the clipboard write and the report still happen. Needs a running Qt event loop.
+
+#include "core/ClipItem.h"
+#include "core/ClipStore.h"
+#include "core/Clock.h"
+#include "shared/capture/CaptureOutputSink.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tulvo {
+
+class GeneralPasteboard;
+
+class ClipboardCaptureSink final : public QObject, public CaptureOutputSink {
+    Q_OBJECT
+
+public:
+    static constexpr int kThumbnailMaxPixel = 480;
+    // An image file larger than this gets no thumbnail.
+    static constexpr qint64 kThumbnailSourceLimit = 256LL * 1024 * 1024;
+
+    // `pasteboard` must outlive the sink. Every clip's capture time, and the name of a large
+    // screenshot's file, come from `clock`.
+    ClipboardCaptureSink(std::shared_ptr<ClipStore> store, GeneralPasteboard& pasteboard,
+                         std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
+                         QObject* parent = nullptr);
+    // Waits for the stores already under way; their clipboard writes and reports are dropped.
+    ~ClipboardCaptureSink() override;
+
+    using CaptureOutputSink::deliver;
+    // Below 20 MiB an image clip of the PNG; from 20 MiB on a file clip of the PNG saved in the
+    // capture folder (an image clip when saving fails). The clipboard gets the PNG or the file.
+    void deliver(const QByteArray& png, bool copyToClipboard) override;
+    // A file clip of the file, which always goes to the clipboard.
+    void deliver(const QUrl& mediaFile) override;
+
+    // The clip of a screenshot: an image clip of subkind screenshot with a thumbnail.
+    static CapturedClip imageClip(const QByteArray& png, TimePoint now);
+    // The clip of a file: its subkind and thumbnail follow the file's extension (a recording with
+    // its first frame, an image file with its picture, an audio file, or none).
+    static CapturedClip fileClip(const QUrl& url, TimePoint now);
+
+private:
+    using Continuation = std::function<void(ClipboardCaptureSink&)>;
+
+    void deliverStill(const QByteArray& png, bool copyToClipboard);
+    void deliverMedia(const QUrl& mediaFile);
+    // Stores the clip off the main thread, then runs `then` back on the sink's thread if the sink
+    // still exists.
+    void ingest(CapturedClip clip, Continuation then);
+    void report(const CaptureDelivery& delivery);
+
+    std::shared_ptr<ClipStore> m_store;
+    std::shared_ptr<const Clock> m_clock;
+    // The stores in flight; destroying the pool waits for them.
+    QThreadPool m_ingests;
+};
+
+// The clip of a text snippet that the user typed or edited.
+namespace ManualSnippetFactory {
+
+// Nothing when the text is empty after trimming white space and line breaks from both ends;
+// otherwise a clip of the trimmed text, its kind and subkind decided from it as for a copy (a typed
+// colour value becomes a colour clip, a typed link a link clip).
+std::optional<CapturedClip> textClip(const QString& text, TimePoint now);
+
+} // namespace ManualSnippetFactory
+
+} // namespace tulvo

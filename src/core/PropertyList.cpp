@@ -1,0 +1,210 @@
+#include "PropertyList.h"
+
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tulvo::property_list_detail {
+
+// ---- XML form -------------------------------------------------------------------------------------
+
+// Moves to the next start or end element, skipping white space, comments and processing
+// instructions; false at any other content or at an error.
+bool nextElement(QXmlStreamReader& xml)
+{
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::EndElement: return true;
+        case QXmlStreamReader::Characters:
+            if (!xml.isWhitespace()) return false;
+            break;
+        case QXmlStreamReader::StartDocument:
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction: break;
+        default: return false;
+        }
+    }
+    return false;
+}
+
+std::optional<QStringList> xmlStringArray(const QByteArray& data)
+{
+    QXmlStreamReader xml(data);
+    if (!nextElement(xml) || !xml.isStartElement() || xml.name() != u"plist") return std::nullopt;
+    if (!nextElement(xml) || !xml.isStartElement() || xml.name() != u"array") return std::nullopt;
+
+    QStringList strings;
+    while (true) {
+        if (!nextElement(xml)) return std::nullopt;
+        if (xml.isEndElement()) break; // </array>
+        if (xml.name() != u"string") return std::nullopt;
+        QString value = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+        if (xml.hasError()) return std::nullopt;
+        strings.append(std::move(value));
+    }
+    // </plist>, then nothing but the end of the document.
+    if (!nextElement(xml) || !xml.isEndElement() || xml.name() != u"plist") return std::nullopt;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::Comment || token == QXmlStreamReader::ProcessingInstruction ||
+            token == QXmlStreamReader::EndDocument || token == QXmlStreamReader::Invalid)
+            continue;
+        if (token == QXmlStreamReader::Characters && xml.isWhitespace()) continue;
+        return std::nullopt;
+    }
+    if (xml.hasError()) return std::nullopt;
+    return strings;
+}
+
+// ---- Binary form ----------------------------------------------------------------------------------
+
+constexpr char kBinaryMagic[] = "bplist00";
+constexpr qsizetype kBinaryHeaderSize = 8;
+constexpr qsizetype kBinaryTrailerSize = 32;
+
+enum : unsigned { kIntMarker = 0x1, kASCIIStringMarker = 0x5, kUTF16StringMarker = 0x6, kArrayMarker = 0xA };
+
+class BinaryPlist {
+public:
+    explicit BinaryPlist(const QByteArray& data) : data_(data) {}
+
+    std::optional<QStringList> stringArray()
+    {
+        if (!readTrailer()) return std::nullopt;
+        const auto top = objectOffset(topObject_);
+        if (!top) return std::nullopt;
+        const auto array = collection(*top, kArrayMarker);
+        if (!array) return std::nullopt;
+
+        if (array->count > (offsetTable_ - array->start) / objectRefSize_) return std::nullopt;
+
+        QStringList strings;
+        for (std::uint64_t i = 0; i < array->count; ++i) {
+            const auto ref = readUnsigned(array->start + i * objectRefSize_, objectRefSize_, offsetTable_);
+            if (!ref) return std::nullopt;
+            const auto offset = objectOffset(*ref);
+            if (!offset) return std::nullopt;
+            auto value = string(*offset);
+            if (!value) return std::nullopt;
+            strings.append(std::move(*value));
+        }
+        return strings;
+    }
+
+private:
+    struct Collection {
+        std::uint64_t start = 0; // offset of the first byte after the marker and count
+        std::uint64_t count = 0;
+    };
+
+    std::uint64_t size() const { return static_cast<std::uint64_t>(data_.size()); }
+    unsigned char byteAt(std::uint64_t offset) const
+    {
+        return static_cast<unsigned char>(data_[static_cast<qsizetype>(offset)]);
+    }
+
+    // A big-endian unsigned number of `width` bytes, all of them before `limit`.
+    std::optional<std::uint64_t> readUnsigned(std::uint64_t offset, unsigned width,
+                                              std::optional<std::uint64_t> limit = std::nullopt) const
+    {
+        const std::uint64_t end = limit.value_or(size());
+        if (width == 0 || width > 8 || offset > end || end - offset < width) return std::nullopt;
+        std::uint64_t value = 0;
+        for (unsigned i = 0; i < width; ++i)
+            value = (value << 8) | byteAt(offset + i);
+        return value;
+    }
+
+    bool readTrailer()
+    {
+        if (data_.size() < kBinaryHeaderSize + kBinaryTrailerSize) return false;
+        if (!data_.startsWith(QByteArrayView(kBinaryMagic, kBinaryHeaderSize))) return false;
+        const std::uint64_t trailer = size() - kBinaryTrailerSize;
+        offsetIntSize_ = byteAt(trailer + 6);
+        objectRefSize_ = byteAt(trailer + 7);
+        const auto objectCount = readUnsigned(trailer + 8, 8);
+        const auto topObject = readUnsigned(trailer + 16, 8);
+        const auto offsetTable = readUnsigned(trailer + 24, 8);
+        if (!objectCount || !topObject || !offsetTable) return false;
+        if (offsetIntSize_ < 1 || offsetIntSize_ > 8 || objectRefSize_ < 1 || objectRefSize_ > 8)
+            return false;
+        if (*objectCount == 0 || *topObject >= *objectCount) return false;
+        if (*offsetTable < kBinaryHeaderSize || *offsetTable > trailer) return false;
+        if (*objectCount > (trailer - *offsetTable) / offsetIntSize_) return false;
+        objectCount_ = *objectCount;
+        topObject_ = *topObject;
+        offsetTable_ = *offsetTable;
+        return true;
+    }
+
+    // Where object `index` starts; objects lie between the header and the offset table.
+    std::optional<std::uint64_t> objectOffset(std::uint64_t index) const
+    {
+        if (index >= objectCount_) return std::nullopt;
+        const auto offset = readUnsigned(offsetTable_ + index * offsetIntSize_, offsetIntSize_);
+        if (!offset || *offset < kBinaryHeaderSize || *offset >= offsetTable_) return std::nullopt;
+        return offset;
+    }
+
+    // The element count of an object of type `type` at `offset` and where its contents begin. A
+    // count of 15 or more follows the marker as an integer object.
+    std::optional<Collection> collection(std::uint64_t offset, unsigned type) const
+    {
+        const unsigned char marker = byteAt(offset);
+        if ((marker >> 4) != type) return std::nullopt;
+        const unsigned info = marker & 0x0F;
+        if (info != 0x0F) return Collection{offset + 1, info};
+        if (offset + 1 >= offsetTable_) return std::nullopt;
+        const unsigned char intMarker = byteAt(offset + 1);
+        if ((intMarker >> 4) != kIntMarker || (intMarker & 0x0F) > 3) return std::nullopt;
+        const unsigned width = 1u << (intMarker & 0x0F);
+        const auto count = readUnsigned(offset + 2, width, offsetTable_);
+        if (!count) return std::nullopt;
+        return Collection{offset + 2 + width, *count};
+    }
+
+    std::optional<QString> string(std::uint64_t offset) const
+    {
+        const unsigned type = byteAt(offset) >> 4;
+        if (type != kASCIIStringMarker && type != kUTF16StringMarker) return std::nullopt;
+        const auto text = collection(offset, type);
+        if (!text) return std::nullopt;
+        const std::uint64_t unitSize = type == kUTF16StringMarker ? 2 : 1;
+        const std::uint64_t available = offsetTable_ - std::min(text->start, offsetTable_);
+        if (text->count > available / unitSize) return std::nullopt;
+        const auto begin = static_cast<qsizetype>(text->start);
+        const auto count = static_cast<qsizetype>(text->count);
+        if (type == kASCIIStringMarker) return QString::fromLatin1(data_.constData() + begin, count);
+        QString result(count, Qt::Uninitialized);
+        for (qsizetype i = 0; i < count; ++i) {
+            const auto high = static_cast<unsigned char>(data_[begin + 2 * i]);
+            const auto low = static_cast<unsigned char>(data_[begin + 2 * i + 1]);
+            result[i] = QChar(static_cast<char16_t>((high << 8) | low));
+        }
+        return result;
+    }
+
+    const QByteArray& data_;
+    unsigned offsetIntSize_ = 0;
+    unsigned objectRefSize_ = 0;
+    std::uint64_t objectCount_ = 0;
+    std::uint64_t topObject_ = 0;
+    std::uint64_t offsetTable_ = 0;
+};
+
+} // namespace tulvo::property_list_detail
+
+namespace tulvo::PropertyList {
+
+std::optional<QStringList> stringArray(const QByteArray& data)
+{
+    using namespace property_list_detail;
+    if (data.startsWith(QByteArrayView(kBinaryMagic, kBinaryHeaderSize)))
+        return BinaryPlist(data).stringArray();
+    return xmlStringArray(data);
+}
+
+} // namespace tulvo::PropertyList

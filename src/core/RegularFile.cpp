@@ -1,0 +1,116 @@
+#include "core/RegularFile.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tulvo::RegularFile {
+
+bool isRegular(const QString& path)
+{
+    if (path.isEmpty()) {
+        return false;
+    }
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return false;
+    }
+    return S_ISREG(info.st_mode);
+}
+
+Descriptor::Descriptor(Descriptor&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(std::exchange(other.size_, 0))
+{
+}
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+Descriptor::~Descriptor()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+std::optional<Descriptor> open(const QString& path)
+{
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    const QByteArray encoded = QFile::encodeName(path);
+    int fd = -1;
+    do {
+        // O_NONBLOCK keeps the open of a FIFO without a writer from waiting; it changes nothing for a
+        // regular file.
+        fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    // Judge what was opened, not what the path named a moment earlier.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return Descriptor(fd, static_cast<qint64>(info.st_size));
+}
+
+std::optional<QByteArray> read(const QString& path, qint64 maxBytes)
+{
+    if (maxBytes < 0) {
+        return std::nullopt;
+    }
+    std::optional<Descriptor> file = open(path);
+    if (!file || file->size() > maxBytes) {
+        return std::nullopt;
+    }
+    // The file may grow or shrink after fstat: read until the end, but never more than maxBytes.
+    QByteArray contents;
+    contents.resize(file->size());
+    qint64 filled = 0;
+    for (;;) {
+        if (filled == contents.size()) {
+            if (contents.size() > maxBytes) {
+                return std::nullopt;
+            }
+            // Room for one more chunk (and one byte past the cap, to notice a file that grew).
+            contents.resize(std::min<qint64>(maxBytes + 1, contents.size() + 64 * 1024));
+        }
+        const ssize_t got =
+            ::read(file->fd(), contents.data() + filled, static_cast<size_t>(contents.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += got;
+    }
+    if (filled > maxBytes) {
+        return std::nullopt;
+    }
+    contents.truncate(filled);
+    return contents;
+}
+
+} // namespace tulvo::RegularFile

@@ -1,0 +1,255 @@
+#include "pasteboard/ClipboardMonitor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <utility>
+
+namespace tulvo {
+
+// The repeating timer, made of one-shot firings of the clock. Each firing posts a tick to the
+// monitor's queue and schedules the next firing one interval later. Every arm() starts a new
+// series with a new generation and cancels the pending firing of the old one; a firing or a posted
+// tick of an older series does nothing. The clock's pending firings hold the timer weakly, and
+// posting happens under the timer's lock, so once disarm() has returned nothing is posted any more.
+class ClipboardMonitor::Timer : public std::enable_shared_from_this<ClipboardMonitor::Timer> {
+public:
+    Timer(std::shared_ptr<const Clock> clock, std::function<void(std::uint64_t generation)> post)
+        : clock_(std::move(clock)), post_(std::move(post))
+    {
+    }
+
+    // Cancels the present series and starts one whose first firing is `interval` from now.
+    void arm(double interval)
+    {
+        std::lock_guard lock(mutex_);
+        pending_.cancel();
+        ++generation_;
+        armed_ = true;
+        scheduleLocked(generation_, interval);
+    }
+
+    // Cancels the present series; nothing fires until the next arm().
+    void disarm()
+    {
+        std::lock_guard lock(mutex_);
+        pending_.cancel();
+        pending_ = Cancellable();
+        ++generation_;
+        armed_ = false;
+    }
+
+    // Whether a tick of that series may still run.
+    bool isCurrent(std::uint64_t generation) const
+    {
+        std::lock_guard lock(mutex_);
+        return armed_ && generation == generation_;
+    }
+
+private:
+    void scheduleLocked(std::uint64_t generation, double interval)
+    {
+        std::weak_ptr<Timer> weak = weak_from_this();
+        pending_ = clock_->schedule(interval, [weak, generation, interval] {
+            const std::shared_ptr<Timer> timer = weak.lock();
+            if (!timer) return;
+            std::lock_guard lock(timer->mutex_);
+            if (!timer->armed_ || timer->generation_ != generation) return;
+            timer->post_(generation);
+            timer->scheduleLocked(generation, interval);
+        });
+    }
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<const Clock> clock_;
+    std::function<void(std::uint64_t)> post_;
+    std::uint64_t generation_ = 0;
+    bool armed_ = false;
+    Cancellable pending_;
+};
+
+ClipboardMonitor::ClipboardMonitor(std::shared_ptr<PasteboardSource> source, PasteboardReader reader,
+                                   std::shared_ptr<ClipStore> store, std::shared_ptr<const Clock> clock,
+                                   CaptureConfig config, OwnPasteboardLedger& ownWrites,
+                                   std::shared_ptr<SerialQueue> queue)
+    : queue_(queue ? std::move(queue) : std::make_shared<SerialQueue>(kQueueLabel)),
+      source_(std::move(source)), reader_(std::move(reader)), store_(std::move(store)),
+      clock_(std::move(clock)), ownWrites_(ownWrites), config_(std::move(config)),
+      ingestQueue_(std::make_unique<SerialQueue>(kIngestQueueLabel))
+{
+    lastChangeCount_ = source_->changeCount();
+    lastChangeAt_ = clock_->uptime();
+    currentInterval_ = config_.activeInterval;
+    currentLeewayMilliseconds_ = leewayMilliseconds(currentInterval_);
+    // The monitor outlives every tick it posts: the destructor stops the timer and drains the queue.
+    timer_ = std::make_shared<Timer>(clock_, [this](std::uint64_t generation) {
+        queue_->async([this, generation] {
+            if (timer_->isCurrent(generation)) tickLocked();
+        });
+    });
+}
+
+ClipboardMonitor::~ClipboardMonitor()
+{
+    queue_->sync([this] { stopTimerLocked(); });
+    // A firing may have posted its tick after the stop above was queued; let such ticks find their
+    // series stale before the monitor goes.
+    queue_->sync([] {});
+    // Stores every clip already captured, in order.
+    ingestQueue_.reset();
+}
+
+void ClipboardMonitor::start()
+{
+    queue_->sync([this] {
+        if (timerExists_ && !isSuspended_) return;
+        timerExists_ = true;
+        scheduleTimerLocked();
+        isSuspended_ = false;
+    });
+}
+
+void ClipboardMonitor::pause()
+{
+    queue_->sync([this] {
+        if (!timerExists_ || isSuspended_) return;
+        timer_->disarm();
+        isSuspended_ = true;
+    });
+}
+
+void ClipboardMonitor::resume()
+{
+    queue_->sync([this] {
+        if (!timerExists_ || !isSuspended_) return;
+        scheduleTimerLocked();
+        isSuspended_ = false;
+    });
+}
+
+void ClipboardMonitor::pollNow()
+{
+    queue_->sync([this] {
+        Look look = captureIfChangedLocked();
+        if (look.outcome == Outcome::captured) ingestLocked(std::move(*look.clip));
+    });
+}
+
+void ClipboardMonitor::shutdown()
+{
+    queue_->sync([this] { stopTimerLocked(); });
+}
+
+void ClipboardMonitor::apply(const CaptureConfig& config)
+{
+    queue_->sync([this, &config] { config_ = config; });
+}
+
+double ClipboardMonitor::currentInterval() const
+{
+    double interval = 0;
+    queue_->sync([this, &interval] { interval = currentInterval_; });
+    return interval;
+}
+
+std::int64_t ClipboardMonitor::currentLeewayMilliseconds() const
+{
+    std::int64_t leeway = 0;
+    queue_->sync([this, &leeway] { leeway = currentLeewayMilliseconds_; });
+    return leeway;
+}
+
+std::int64_t ClipboardMonitor::leewayMilliseconds(double interval)
+{
+    constexpr std::int64_t kMinimumLeeway = 10;
+    // Intervals are finite and positive; anything else gets the minimum rather than an undefined cast.
+    if (!std::isfinite(interval) || interval <= 0) return kMinimumLeeway;
+    return std::max(kMinimumLeeway, static_cast<std::int64_t>(std::floor(interval * 1000 * 0.25)));
+}
+
+void ClipboardMonitor::waitForPendingIngests()
+{
+    ingestQueue_->sync([] {});
+}
+
+void ClipboardMonitor::tickLocked()
+{
+    Look look = captureIfChangedLocked();
+    switch (look.outcome) {
+    case Outcome::unchanged:
+        if (clock_->uptime() - lastChangeAt_ < config_.idleAfter) return;
+        if (config_.idleInterval != currentInterval_) setIntervalLocked(config_.idleInterval);
+        return;
+    case Outcome::filtered:
+        if (config_.activeInterval != currentInterval_) setIntervalLocked(config_.activeInterval);
+        return;
+    case Outcome::captured:
+        if (config_.activeInterval != currentInterval_) setIntervalLocked(config_.activeInterval);
+        ingestLocked(std::move(*look.clip));
+        return;
+    }
+}
+
+ClipboardMonitor::Look ClipboardMonitor::captureIfChangedLocked()
+{
+    const int changeCount = source_->changeCount();
+    if (changeCount == lastChangeCount_) return {Outcome::unchanged, std::nullopt};
+    // From here on the change is consumed, whatever the outcome.
+    lastChangeCount_ = changeCount;
+    lastChangeAt_ = clock_->uptime();
+
+    const std::optional<OwnPasteboardWrite> ownWrite = ownWrites_.kind(changeCount);
+    if (ownWrite == OwnPasteboardWrite::transient || ownWrite == OwnPasteboardWrite::alreadyRecorded)
+        return {Outcome::filtered, std::nullopt};
+
+    RawPasteboard snapshot = source_->read();
+    CaptureConfig config = config_;
+    // New content of the program's own is recorded whatever application is in front, unless
+    // capture is paused; only when the read belongs to the very write that was registered.
+    if (ownWrite == OwnPasteboardWrite::derived && snapshot.changeCount == changeCount) {
+        config.mode = CaptureConfig::Mode::blacklist;
+        config.blacklist.clear();
+        snapshot.frontmostBundleID.reset();
+    }
+
+    std::optional<CapturedClip> clip = reader_.makeClip(snapshot, config, clock_->now());
+    if (!clip) return {Outcome::filtered, std::nullopt};
+    return {Outcome::captured, std::move(clip)};
+}
+
+void ClipboardMonitor::setIntervalLocked(double interval)
+{
+    currentInterval_ = interval;
+    currentLeewayMilliseconds_ = leewayMilliseconds(interval);
+    if (timerExists_ && !isSuspended_) timer_->arm(interval);
+}
+
+void ClipboardMonitor::scheduleTimerLocked()
+{
+    currentLeewayMilliseconds_ = leewayMilliseconds(currentInterval_);
+    timer_->arm(currentInterval_);
+}
+
+void ClipboardMonitor::stopTimerLocked()
+{
+    if (!timerExists_) return;
+    timer_->disarm();
+    timerExists_ = false;
+    isSuspended_ = true;
+}
+
+void ClipboardMonitor::ingestLocked(CapturedClip clip)
+{
+    // The task holds the store, the clip, the policy and the callback of this moment, not the
+    // monitor. One worker runs them in capture order, so an older copy can never move a row's last
+    // use back behind a newer one.
+    ingestQueue_->async(
+        [store = store_, clip = std::move(clip), policy = config_.retentionPolicy, callback = onCaptured] {
+            const StoreResult<ClipItem> item = store->ingest(clip);
+            if (!item) return; // dropped without a message or a retry
+            (void)store->pruneHistory(policy);
+            if (callback) callback(*item);
+        });
+}
+
+} // namespace tulvo

@@ -1,0 +1,71 @@
+#pragma once
+
+// The desktop's general clipboard as the capture and paste code see it: a change count, items with
+// typed data, and whole-clipboard writes. Types are the type identifiers the history stores
+// ("public.utf8-plain-text", "public.png", "public.file-url", ...); the platform layer maps them to
+// and from its own formats.
+//
+// Every member may be called from any thread.
+
+#include "core/ClipItem.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tulvo {
+
+class GeneralPasteboard {
+public:
+    using Item = std::vector<Representation>;
+
+    virtual ~GeneralPasteboard() = default;
+
+    // Moves by one each time new content is put on the clipboard, by anyone (our own writes
+    // included). Reading it costs no round trip to the display.
+    virtual int changeCount() const = 0;
+
+    // The types of every item on the clipboard, item by item, each item's types in its own order.
+    // Empty when the clipboard is empty or its owner does not answer in time.
+    virtual std::vector<std::vector<QString>> itemTypes() = 0;
+
+    // The data of one type of one item (an index into itemTypes()); nothing when the owner cannot
+    // deliver it in time.
+    virtual std::optional<QByteArray> data(std::size_t item, const QString& uti) = 0;
+
+    // Replaces the whole clipboard with `items` and returns the change count of that write.
+    // `beforeVisible` runs with that change count before any reader can see the new count or
+    // content (the own-write ledger registers it there); it must not call back into the clipboard.
+    // Nothing when the clipboard could not be taken; `beforeVisible` has then not run.
+    virtual std::optional<int> write(const std::vector<Item>& items,
+                                     const std::function<void(int changeCount)>& beforeVisible) = 0;
+
+protected:
+    GeneralPasteboard() = default;
+    GeneralPasteboard(const GeneralPasteboard&) = default;
+    GeneralPasteboard& operator=(const GeneralPasteboard&) = default;
+};
+
+// The running applications, as far as capture needs them.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    // The application whose window is active; nothing when no window is active or its owner is
+    // unknown. Its bundle identifier is the desktop-entry id when one matches, else its window class.
+    virtual std::optional<SourceApp> frontmostApplication() = 0;
+
+    // A display name for an application identifier; nothing when none is known.
+    virtual std::optional<QString> appName(const QString& bundleID) = 0;
+
+protected:
+    Workspace() = default;
+    Workspace(const Workspace&) = default;
+    Workspace& operator=(const Workspace&) = default;
+};
+
+} // namespace tulvo

@@ -1,0 +1,44 @@
+#pragma once
+
+// The platform-free view of the clipboard that capture reads, and the source over the general
+// clipboard.
+
+#include "core/ClipItem.h"
+#include "pasteboard/GeneralPasteboard.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tulvo {
+
+// One read of the clipboard.
+struct RawPasteboard {
+    // The clipboard's change count when the read was finished.
+    int changeCount = 0;
+    // Every representation, item by item, in clipboard order.
+    std::vector<Representation> representations;
+    // The application the copy is attributed to.
+    std::optional<SourceApp> source;
+    // The application in front at reading time.
+    std::optional<QString> frontmostBundleID;
+
+    bool operator==(const RawPasteboard&) const = default;
+};
+
+class PasteboardSource {
+public:
+    virtual ~PasteboardSource() = default;
+
+    virtual int changeCount() const = 0;
+    virtual RawPasteboard read() = 0;
+
+protected:
+    PasteboardSource() = default;
+    PasteboardSource(const PasteboardSource&) = default;
+    PasteboardSource& operator=(const PasteboardSource&) = default;
+};
+
+} // namespace tulvo

@@ -1,0 +1,30 @@
+#pragma once
+
+// PNG thumbnails of image bytes and of a video's first frame, at most maxPixel on the longer side,
+// aspect ratio kept, orientation applied. Every failure gives nothing. Stateless; any thread.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace tulvo {
+
+class ThumbnailMaker {
+public:
+    explicit ThumbnailMaker(int maxPixel) : maxPixel(maxPixel) {}
+
+    std::optional<QByteArray> makePNG(const std::optional<QByteArray>& data) const;
+
+    int maxPixel;
+};
+
+class VideoThumbnailMaker {
+public:
+    VideoThumbnailMaker() = delete;
+
+    // The first frame of the video file at `path`, rotated upright, fitted into maxPixel x maxPixel.
+    static std::optional<QByteArray> firstFramePNG(const QString& path, int maxPixel);
+};
+
+} // namespace tulvo

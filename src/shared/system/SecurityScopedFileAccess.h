@@ -1,0 +1,89 @@
+#pragma once
+
+// Opening and closing access to the files that clips name. In the sandboxed distribution channel
+// files outside the program's own folders are reached through bookmarks kept in a store; in the
+// direct channel (this build) every operation hands back plain file URLs and never touches a store,
+// so every reader uses one code path in both channels.
+//
+// Whoever opens a Handle calls stop() on it exactly once when done; dropping it ends nothing.
+// Every operation may be called from any thread; the store is called outside the lock that guards
+// it.
+
+#include "core/ClipItem.h"
+#include "shared/system/FileBookmarkStoring.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tulvo {
+
+class SecurityScopedFileAccess {
+public:
+    SecurityScopedFileAccess() = delete;
+
+    // One opened path: the URL to read it through, and whether access to it went through a bookmark.
+    struct Access {
+        QUrl url;
+        bool isScoped = false;
+
+        bool operator==(const Access&) const = default;
+    };
+
+    // An opened set of paths: one access per requested path, in request order.
+    struct Handle {
+        std::optional<ScopedBookmarkAccess> scoped;
+        std::vector<Access> accesses;
+
+        std::vector<QUrl> urls() const;
+        // Ends what the store started; nothing for a handle opened without a store.
+        void stop() const;
+    };
+
+    // Whether files are reached through bookmarks: exactly in the sandboxed channel.
+    static bool isNeeded();
+
+    // Hands over the bookmark store (releasing an earlier one). Ignored when bookmarks are not
+    // needed.
+    static void configure(std::shared_ptr<FileBookmarkStoring> store);
+
+    // Keeps bookmarks of the file URLs among the representations of a clipboard read, right after
+    // the copy was read.
+    static void captureFromPasteboard(const std::vector<Representation>& representations);
+    // Keeps a bookmark of a file the program wrote itself.
+    static void mint(const QUrl& fileURL);
+
+    // Opens the paths.
+    static Handle begin(const std::vector<QString>& paths);
+
+    // Opens the paths, runs the body with their accesses and ends the access afterwards, also when
+    // the body throws. Returns the body's result.
+    template <typename Body> static decltype(auto) withAccess(const std::vector<QString>& paths, Body&& body)
+    {
+        const Handle handle = begin(paths);
+        struct StopOnExit {
+            const Handle& handle;
+            ~StopOnExit() { handle.stop(); }
+        } stopOnExit{handle};
+        return std::forward<Body>(body)(handle.accesses);
+    }
+
+    // The number of stored bookmarks; nothing without a store in use.
+    static std::optional<std::int64_t> storedCount();
+    // Drops bookmarks no clip refers to any more.
+    static void pruneUnreferenced();
+    // The paths, in input order and with repeats kept, that have no stored bookmark. Nothing on disk
+    // is examined. Always empty when bookmarks are not needed.
+    static std::vector<QString> inaccessible(const std::vector<QString>& paths);
+
+private:
+    // The configured store, when bookmarks are needed and one has been configured.
+    static std::shared_ptr<FileBookmarkStoring> activeStore();
+};
+
+} // namespace tulvo

@@ -1,0 +1,212 @@
+// The whole recording path on a real X display: another client copies, the application's capture
+// services read the clipboard, and the clip lands in the history database.
+
+#include "app/CaptureServices.h"
+
+#include "AppTestApplication.h"
+#include "core/CaptureConfig.h"
+#include "core/ContentHash.h"
+#include "core/UTI.h"
+#include "fakes/TestSelectionOwner.h"
+#include "fakes/XvfbSession.h"
+#include "pasteboard/ClipboardMonitor.h"
+#include "storage/ClipStoreSQLite.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace tulvo::testing {
+
+class CaptureEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        appTestApplication();
+        for (const char* tool : {"xclip", "xdotool"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        ASSERT_TRUE(home.isValid());
+        // One desktop entry names the editor window of the tests.
+        previousDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", home.filePath(u"data"_qs).toUtf8());
+        ASSERT_TRUE(QDir().mkpath(home.filePath(u"data/applications"_qs)));
+        QFile entry(home.filePath(u"data/applications/org.example.Editor.desktop"_qs));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Example Editor\nExec=editor\n"
+                    "StartupWMClass=ExampleEditor\n");
+        entry.close();
+
+        auto started = XvfbSession::start();
+        ASSERT_TRUE(started.has_value()) << started.error().toStdString();
+        session = std::move(*started);
+        services = std::make_unique<CaptureServices>([this](const QString& message) { reports << message; },
+                                                     home.filePath(u"data/Tulvo"_qs), session->display());
+        ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+        ASSERT_NE(services->monitor(), nullptr);
+    }
+
+    void TearDown() override
+    {
+        services.reset();
+        session.reset();
+        qputenv("XDG_DATA_HOME", previousDataHome);
+    }
+
+    ClipStoreSQLite& store() { return *services->store(); }
+
+    QString textOf(const ClipItem& item)
+    {
+        auto text = store().plainText(item.id, 1000);
+        return text && *text ? (*text)->text : QString();
+    }
+
+    std::vector<ClipItem> clips()
+    {
+        auto page = store().page(SearchQuery{}, std::nullopt, false, 50, std::nullopt);
+        return page ? page->items : std::vector<ClipItem>{};
+    }
+
+    // Waits until the history holds `count` clips and returns them, newest first.
+    std::vector<ClipItem> waitForClips(std::size_t count)
+    {
+        std::vector<ClipItem> all;
+        waitUntil([&] { return (all = clips()).size() >= count; });
+        return all;
+    }
+
+    // Copies bytes under one target with xclip, as another application does.
+    void copy(const QByteArray& bytes, const QString& target = u"UTF8_STRING"_qs)
+    {
+        const ChildRun run =
+            runChild(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, target, u"-i"_qs}, bytes,
+                     20.0, ChildOutput::discard);
+        ASSERT_TRUE(run.finished && run.exitCode == 0);
+    }
+
+    std::unique_ptr<x11_test::TestWindow> activate(const QString& instance, const QString& windowClass)
+    {
+        auto window = x11_test::TestWindow::show(instance, windowClass);
+        EXPECT_TRUE(window);
+        if (!window) return nullptr;
+        const ChildRun run = runChild(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, window->id()});
+        EXPECT_TRUE(run.finished && run.exitCode == 0);
+        return window;
+    }
+
+    QTemporaryDir home;
+    QByteArray previousDataHome;
+    std::unique_ptr<XvfbSession> session;
+    QStringList reports;
+    std::unique_ptr<CaptureServices> services;
+};
+
+TEST_F(CaptureEndToEndTest, ATextCopiedInTheActiveApplicationIsStoredWithItsKindHashAndSource)
+{
+    const auto editor = activate(u"editor"_qs, u"ExampleEditor"_qs);
+    const QByteArray text = "Meet at https://example.org at noon";
+    copy(text);
+
+    const auto stored = waitForClips(1);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].kind, ClipKind::text);
+    EXPECT_EQ(stored[0].contentHash, ContentHash::textData(text));
+    EXPECT_EQ(stored[0].source, (SourceApp{u"org.example.Editor"_qs, u"Example Editor"_qs}));
+    const auto reps = store().representations(stored[0].id);
+    ASSERT_TRUE(reps.has_value());
+    ASSERT_EQ(reps->size(), 1u);
+    EXPECT_EQ(reps->front(), (Representation{UTI::plainText, text}));
+}
+
+TEST_F(CaptureEndToEndTest, AnImageCopyBecomesAnImageClipWithAThumbnail)
+{
+    QImage image(1200, 600, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    copy(png, u"image/png"_qs);
+
+    const auto stored = waitForClips(1);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].kind, ClipKind::image);
+    EXPECT_EQ(stored[0].contentHash, ContentHash::image(png));
+    EXPECT_EQ(stored[0].preview, u"1200 × 600"_qs);
+    ASSERT_TRUE(stored[0].thumbPath.has_value());
+    const QImage thumbnail(QDir(store().thumbsDirectory()).filePath(*stored[0].thumbPath));
+    EXPECT_EQ(thumbnail.size(), QSize(480, 240));
+}
+
+TEST_F(CaptureEndToEndTest, AFileCopyBecomesAFileClip)
+{
+    const QString path = home.filePath(u"report 2026.pdf"_qs);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n");
+    file.close();
+    copy(QUrl::fromLocalFile(path).toEncoded() + "\r\n", u"text/uri-list"_qs);
+
+    const auto stored = waitForClips(1);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].kind, ClipKind::fileURL);
+    EXPECT_EQ(stored[0].subkind, ClipSubkind::documentFile);
+    EXPECT_EQ(stored[0].contentHash, ContentHash::fileURLs({path}));
+    EXPECT_EQ(stored[0].preview, u"report 2026.pdf"_qs);
+}
+
+TEST_F(CaptureEndToEndTest, ACopyMarkedSecretByAPasswordManagerIsNotStoredOrRead)
+{
+    auto owner = x11_test::TestSelectionOwner::take(
+        {{u"x-kde-passwordManagerHint"_qs, "secret"}, {u"UTF8_STRING"_qs, "hunter2"}});
+    ASSERT_TRUE(owner);
+    // The copy after it shows that the monitor has looked at the secret one.
+    ASSERT_TRUE(waitUntil([&] { return owner->requestedTargets().contains(u"TARGETS"_qs); }));
+    copy("after the password");
+
+    const auto stored = waitForClips(1);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(textOf(stored[0]), u"after the password"_qs);
+    EXPECT_FALSE(owner->requestedTargets().contains(u"UTF8_STRING"_qs));
+}
+
+TEST_F(CaptureEndToEndTest, CopiesWhilePausedOrFromAnExcludedApplicationAreNotStored)
+{
+    // Each copy is looked at under the settings of its phase before the settings change.
+    const auto copyAndLook = [&](const QByteArray& text) {
+        const int before = services->pasteboard()->changeCount();
+        copy(text);
+        ASSERT_TRUE(waitUntil([&] { return services->pasteboard()->changeCount() != before; }));
+        services->monitor()->pollNow();
+    };
+
+    CaptureConfig paused = CaptureConfig::defaults();
+    paused.isPaused = true;
+    services->monitor()->apply(paused);
+    copyAndLook("while paused");
+
+    CaptureConfig excluding = CaptureConfig::defaults();
+    excluding.blacklist = {u"org.example.Editor"_qs};
+    services->monitor()->apply(excluding);
+    auto editor = activate(u"editor"_qs, u"ExampleEditor"_qs);
+    copyAndLook("from the excluded editor");
+
+    editor.reset();
+    const auto notes = activate(u"notes"_qs, u"Notes"_qs);
+    copy("from the notes window");
+
+    // Neither skipped copy comes back once the settings allow it.
+    const auto stored = waitForClips(1);
+    services->monitor()->waitForPendingIngests();
+    ASSERT_EQ(clips().size(), 1u);
+    EXPECT_EQ(textOf(stored[0]), u"from the notes window"_qs);
+    EXPECT_EQ(stored[0].source, (SourceApp{u"Notes"_qs, std::nullopt}));
+}
+
+} // namespace tulvo::testing

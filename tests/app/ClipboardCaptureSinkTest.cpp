@@ -1,0 +1,457 @@
+#include "app/ClipboardCaptureSink.h"
+
+#include "AppTestApplication.h"
+#include "app/CaptureServices.h"
+#include "core/ContentHash.h"
+#include "core/UTI.h"
+#include "fakes/FakePasteboard.h"
+#include "fakes/ManualClock.h"
+#include "fakes/MockClipStore.h"
+#include "shared/TemporaryHome.h"
+#include "shared/capture/CaptureOutputPolicy.h"
+#include "storage/ClipStoreSQLite.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <semaphore>
+
+namespace tulvo::testing {
+
+namespace capture_sink_test {
+
+using ::testing::_;
+
+constexpr int kDeadlineMilliseconds = 20000;
+
+QByteArray pngOf(int width, int height, Qt::GlobalColor color = Qt::darkGreen)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A valid PNG grown to exactly `size` bytes by trailing padding, which decoders ignore.
+QByteArray pngOfSize(qsizetype size)
+{
+    QByteArray bytes = pngOf(64, 32);
+    bytes.append(QByteArray(size - bytes.size(), '\0'));
+    return bytes;
+}
+
+std::vector<Representation> stampedItem(Representation representation)
+{
+    return {std::move(representation), Representation{UTI::source, "app.tulvo"}};
+}
+
+// What the history and the clipboard held at the moment a delivery was reported.
+struct Report {
+    CaptureDelivery delivery;
+    std::int64_t clipsStored = 0;
+    std::vector<GeneralPasteboard::Item> clipboard;
+};
+
+} // namespace capture_sink_test
+
+// A sink over a real history in a temporary folder, a fake clipboard, a hand-driven clock and a
+// fresh home folder (the capture folder lies inside it).
+class ClipboardCaptureSinkTest : public ::testing::Test {
+protected:
+    static constexpr TimePoint kNow = 1714555812.25; // 2024-05-01 09:30:12.25 UTC
+
+    void SetUp() override
+    {
+        appTestApplication();
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(dataFolder.isValid());
+        auto opened = CaptureServices::openHistory(dataFolder.path());
+        ASSERT_TRUE(opened.has_value()) << opened.error().toStdString();
+        history = std::move(*opened);
+        makeSink(history.store);
+    }
+
+    void makeSink(std::shared_ptr<ClipStore> store)
+    {
+        sink = std::make_unique<ClipboardCaptureSink>(std::move(store), pasteboard, clock);
+        sink->onDelivered = [this](const CaptureDelivery& delivery) {
+            reports.push_back({delivery, storedCount(), pasteboard.items()});
+        };
+    }
+
+    std::int64_t storedCount() const
+    {
+        if (!history.store) return -1;
+        auto count = history.store->count(std::nullopt);
+        return count ? *count : -1;
+    }
+
+    bool waitForReports(std::size_t count)
+    {
+        return QTest::qWaitFor([&] { return reports.size() >= count; },
+                               capture_sink_test::kDeadlineMilliseconds);
+    }
+
+    // The newest live clip with its representations.
+    std::pair<ClipItem, std::vector<Representation>> newestClip() const
+    {
+        auto page = history.store->page(SearchQuery{}, std::nullopt, false, 1, std::nullopt);
+        EXPECT_TRUE(page.has_value());
+        if (!page || page->items.empty()) return {};
+        const ClipItem item = page->items.front();
+        auto reps = history.store->representations(item.id);
+        EXPECT_TRUE(reps.has_value());
+        return {item, reps.value_or(std::vector<Representation>{})};
+    }
+
+    QString captureFolder() const { return home.filePath(u"Pictures/Tulvo"_qs); }
+
+    TemporaryHome home;
+    QTemporaryDir dataFolder;
+    CaptureServices::History history;
+    FakePasteboard pasteboard;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kNow);
+    std::unique_ptr<ClipboardCaptureSink> sink;
+    std::vector<capture_sink_test::Report> reports;
+};
+
+TEST_F(ClipboardCaptureSinkTest, AScreenshotIsStoredThenCopiedThenReported)
+{
+    const QByteArray png = capture_sink_test::pngOf(640, 320);
+    sink->deliver(png);
+    // Deliveries return at once; the work comes later.
+    EXPECT_TRUE(reports.empty());
+    ASSERT_TRUE(waitForReports(1));
+
+    const auto& report = reports.front();
+    EXPECT_EQ(report.delivery,
+              (CaptureDelivery{CaptureDelivery::Image{png}, std::nullopt, true, std::nullopt}));
+    EXPECT_EQ(report.clipsStored, 1);
+    EXPECT_EQ(report.clipboard,
+              std::vector<GeneralPasteboard::Item>{capture_sink_test::stampedItem({UTI::png, png})});
+    // The monitor will see this change as content already in the history.
+    EXPECT_EQ(OwnPasteboardLedger::shared().kind(pasteboard.changeCount()),
+              OwnPasteboardWrite::alreadyRecorded);
+
+    const auto [item, reps] = newestClip();
+    EXPECT_EQ(item.kind, ClipKind::image);
+    EXPECT_EQ(item.subkind, ClipSubkind::screenshot);
+    EXPECT_EQ(item.contentHash, ContentHash::image(png));
+    EXPECT_EQ(item.byteSize, png.size());
+    EXPECT_EQ(item.createdAt, kNow);
+    EXPECT_EQ(item.source, std::nullopt);
+    EXPECT_EQ(reps, (std::vector<Representation>{{UTI::png, png}}));
+    ASSERT_TRUE(item.thumbPath.has_value());
+    const QImage thumbnail(*item.thumbPath);
+    EXPECT_EQ(thumbnail.size(), QSize(480, 240));
+}
+
+TEST_F(ClipboardCaptureSinkTest, WithCopyingOffTheClipboardIsLeftAlone)
+{
+    pasteboard.setItems({{Representation{UTI::plainText, "before"}}});
+    const QByteArray png = capture_sink_test::pngOf(10, 10);
+    sink->deliver(png, false);
+    ASSERT_TRUE(waitForReports(1));
+    EXPECT_EQ(reports.front().delivery,
+              (CaptureDelivery{CaptureDelivery::Image{png}, std::nullopt, false, std::nullopt}));
+    EXPECT_EQ(reports.front().clipsStored, 1);
+    EXPECT_EQ(pasteboard.writes(), 0);
+    EXPECT_EQ(pasteboard.items().front().front().data, QByteArray("before"));
+}
+
+TEST_F(ClipboardCaptureSinkTest, FromTwentyMebibytesAScreenshotIsSavedAsAFileClip)
+{
+    const QString fileName = CaptureOutputPolicy::screenshotFilename(
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(kNow * 1000)), BuildTarget::tulvoDirect,
+        u"png"_qs);
+    const QString filePath = captureFolder() + u'/' + fileName;
+
+    // Just below the threshold: an image clip holding the PNG itself.
+    const QByteArray small = capture_sink_test::pngOfSize(CaptureOutputPolicy::pngFileThreshold - 1);
+    sink->deliver(small, true);
+    ASSERT_TRUE(waitForReports(1));
+    EXPECT_EQ(reports[0].delivery.fileURL, std::nullopt);
+    {
+        const auto [item, reps] = newestClip();
+        EXPECT_EQ(item.subkind, ClipSubkind::screenshot);
+        EXPECT_EQ(reps, (std::vector<Representation>{{UTI::png, small}}));
+    }
+    EXPECT_FALSE(QFile::exists(filePath));
+
+    // At the threshold: a file in the capture folder, named by the sink's clock, in the history as
+    // an image file and on the clipboard as its URL.
+    const QByteArray large = capture_sink_test::pngOfSize(CaptureOutputPolicy::pngFileThreshold);
+    sink->deliver(large, true);
+    ASSERT_TRUE(waitForReports(2));
+    const QUrl url = QUrl::fromLocalFile(filePath);
+    EXPECT_EQ(reports[1].delivery, (CaptureDelivery{CaptureDelivery::Image{large}, url, true, std::nullopt}));
+    EXPECT_EQ(reports[1].clipsStored, 2);
+    EXPECT_EQ(reports[1].clipboard, std::vector<GeneralPasteboard::Item>{
+                                        capture_sink_test::stampedItem({UTI::fileURL, url.toEncoded()})});
+    QFile saved(filePath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), large);
+
+    const auto [item, reps] = newestClip();
+    EXPECT_EQ(item.kind, ClipKind::fileURL);
+    EXPECT_EQ(item.subkind, ClipSubkind::imageFile);
+    EXPECT_EQ(item.contentHash, ContentHash::fileURLs({filePath}));
+    EXPECT_EQ(reps, (std::vector<Representation>{{UTI::fileURL, url.toEncoded()}}));
+    EXPECT_EQ(item.byteSize, url.toEncoded().size());
+    EXPECT_TRUE(item.thumbPath.has_value());
+}
+
+TEST_F(ClipboardCaptureSinkTest, ALargeScreenshotThatCannotBeSavedStaysInTheHistory)
+{
+    // A regular file where the capture folder should be.
+    ASSERT_TRUE(home.dir().mkpath(u"Pictures"_qs));
+    QFile blocker(captureFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const QByteArray large = capture_sink_test::pngOfSize(CaptureOutputPolicy::pngFileThreshold);
+    sink->deliver(large);
+    ASSERT_TRUE(waitForReports(1));
+    EXPECT_EQ(reports[0].delivery,
+              (CaptureDelivery{CaptureDelivery::Image{large}, std::nullopt, true, std::nullopt}));
+    EXPECT_EQ(reports[0].clipboard,
+              std::vector<GeneralPasteboard::Item>{capture_sink_test::stampedItem({UTI::png, large})});
+    EXPECT_EQ(newestClip().first.subkind, ClipSubkind::screenshot);
+}
+
+TEST_F(ClipboardCaptureSinkTest, ARecordingBecomesAFileClipWithItsFirstFrame)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(u"ffmpeg"_qs);
+    if (ffmpeg.isEmpty()) GTEST_SKIP() << "ffmpeg is not installed";
+    const QString movie = dataFolder.filePath(u"Screen Recording.mov"_qs);
+    QProcess encode;
+    encode.start(ffmpeg, {u"-v"_qs, u"error"_qs, u"-f"_qs, u"lavfi"_qs, u"-i"_qs,
+                          u"color=c=red:s=960x540:d=1"_qs, u"-c:v"_qs, u"mpeg4"_qs, u"-y"_qs, movie});
+    ASSERT_TRUE(encode.waitForFinished(60000));
+    ASSERT_EQ(encode.exitCode(), 0) << encode.readAllStandardError().toStdString();
+
+    const QUrl url = QUrl::fromLocalFile(movie);
+    sink->deliver(url);
+    ASSERT_TRUE(waitForReports(1));
+    EXPECT_EQ(reports[0].delivery, (CaptureDelivery{CaptureDelivery::Media{url}, url, true, std::nullopt}));
+    EXPECT_EQ(reports[0].clipsStored, 1);
+    EXPECT_EQ(reports[0].clipboard, std::vector<GeneralPasteboard::Item>{
+                                        capture_sink_test::stampedItem({UTI::fileURL, url.toEncoded()})});
+
+    const auto [item, reps] = newestClip();
+    EXPECT_EQ(item.kind, ClipKind::fileURL);
+    EXPECT_EQ(item.subkind, ClipSubkind::recording);
+    ASSERT_TRUE(item.thumbPath.has_value());
+    const QImage frame(*item.thumbPath);
+    EXPECT_EQ(frame.size(), QSize(480, 270));
+    EXPECT_GT(QColor(frame.pixel(240, 135)).red(), 200);
+}
+
+TEST_F(ClipboardCaptureSinkTest, TheSameScreenshotTwiceIsOneClipUsedAgain)
+{
+    const QByteArray png = capture_sink_test::pngOf(20, 20);
+    sink->deliver(png);
+    ASSERT_TRUE(waitForReports(1));
+    const ClipItem first = newestClip().first;
+    clock->advance(60);
+    sink->deliver(png);
+    ASSERT_TRUE(waitForReports(2));
+    const ClipItem second = newestClip().first;
+    EXPECT_EQ(storedCount(), 1);
+    EXPECT_EQ(second.id, first.id);
+    EXPECT_EQ(second.lastUsedAt, kNow + 60);
+}
+
+TEST(ClipboardCaptureSinkFileClip, SubkindAndThumbnailFollowTheExtension)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return folder.filePath(name);
+    };
+    const QString picture = write(u"export.PNG"_qs, capture_sink_test::pngOf(1000, 500));
+    const QString brokenPicture = write(u"broken.gif"_qs, "not a picture");
+    const QString voice = write(u"voice.m4a"_qs, "audio");
+    const QString notes = write(u"notes.txt"_qs, "text");
+    struct Case {
+        QString path;
+        ClipSubkind subkind;
+        std::optional<QSize> thumbnail;
+    };
+    const Case cases[] = {
+        {picture, ClipSubkind::imageFile, QSize(480, 240)},
+        {brokenPicture, ClipSubkind::imageFile, std::nullopt},
+        {folder.filePath(u"gone.png"_qs), ClipSubkind::imageFile, std::nullopt},
+        // A broken or missing movie has no first frame.
+        {folder.filePath(u"gone.mp4"_qs), ClipSubkind::recording, std::nullopt},
+        {voice, ClipSubkind::audioFile, std::nullopt},
+        {notes, ClipSubkind::none, std::nullopt},
+        {folder.filePath(u".mov"_qs), ClipSubkind::none, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QUrl url = QUrl::fromLocalFile(c.path);
+        const CapturedClip clip = ClipboardCaptureSink::fileClip(url, 5.0);
+        EXPECT_EQ(clip.kind, ClipKind::fileURL);
+        EXPECT_EQ(clip.subkind, c.subkind);
+        EXPECT_EQ(clip.plainText, c.path);
+        EXPECT_FALSE(clip.preview.isEmpty());
+        EXPECT_EQ(clip.representations, (std::vector<Representation>{{UTI::fileURL, url.toEncoded()}}));
+        EXPECT_EQ(clip.totalBytes, url.toEncoded().size());
+        EXPECT_EQ(clip.contentHash, ContentHash::fileURLs({c.path}));
+        EXPECT_EQ(clip.source, std::nullopt);
+        EXPECT_EQ(clip.capturedAt, 5.0);
+        if (c.thumbnail) {
+            ASSERT_TRUE(clip.thumbnailPNG.has_value());
+            EXPECT_EQ(QImage::fromData(*clip.thumbnailPNG).size(), *c.thumbnail);
+        } else {
+            EXPECT_EQ(clip.thumbnailPNG, std::nullopt);
+        }
+    }
+}
+
+// The same sink over a store double, for what a real store cannot be made to do.
+class ClipboardCaptureSinkMockStoreTest : public ClipboardCaptureSinkTest {
+protected:
+    void SetUp() override
+    {
+        appTestApplication();
+        makeSink(store);
+    }
+
+    // Runs every piece of work already posted to the main thread.
+    static void drainEvents()
+    {
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    std::shared_ptr<::testing::StrictMock<MockClipStore>> store =
+        std::make_shared<::testing::StrictMock<MockClipStore>>();
+};
+
+TEST_F(ClipboardCaptureSinkMockStoreTest, ASinkReleasedBeforeItsWorkStartsDoesNothing)
+{
+    // A strict store: any ingest fails the test.
+    sink->deliver(capture_sink_test::pngOf(8, 8));
+    sink->deliver(QUrl::fromLocalFile(u"/tmp/recording.mov"_qs));
+    sink.reset();
+    drainEvents();
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(pasteboard.writes(), 0);
+}
+
+TEST_F(ClipboardCaptureSinkMockStoreTest, ASinkReleasedWhileStoringLetsTheClipLandButWritesAndReportsNothing)
+{
+    std::binary_semaphore started(0);
+    std::binary_semaphore proceed(0);
+    std::atomic<bool> stored = false;
+    EXPECT_CALL(*store, ingest(capture_sink_test::_))
+        .WillOnce([&](const CapturedClip&) -> StoreResult<ClipItem> {
+            started.release();
+            proceed.acquire();
+            stored = true;
+            return ClipItem{};
+        });
+    sink->deliver(capture_sink_test::pngOf(8, 8));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return started.try_acquire(); }, capture_sink_test::kDeadlineMilliseconds));
+    proceed.release();
+    sink.reset(); // waits for the store call under way
+    EXPECT_TRUE(stored);
+    drainEvents();
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(pasteboard.writes(), 0);
+}
+
+TEST_F(ClipboardCaptureSinkMockStoreTest, AStoreFailureStillCopiesAndReports)
+{
+    EXPECT_CALL(*store, ingest(capture_sink_test::_))
+        .WillOnce(::testing::Return(std::unexpected(StoreFailure::database(10, u"disk I/O error"_qs))));
+    const QUrl url = QUrl::fromLocalFile(u"/tmp/take.m4a"_qs);
+    sink->deliver(url);
+    ASSERT_TRUE(waitForReports(1));
+    EXPECT_EQ(reports[0].delivery, (CaptureDelivery{CaptureDelivery::Media{url}, url, true, std::nullopt}));
+    EXPECT_EQ(pasteboard.items(), std::vector<GeneralPasteboard::Item>{
+                                      capture_sink_test::stampedItem({UTI::fileURL, url.toEncoded()})});
+}
+
+TEST_F(ClipboardCaptureSinkMockStoreTest, AnAudioRecordingIsAnAudioFileClipWithoutThumbnail)
+{
+    CapturedClip ingested;
+    int clipboardWritesWhileStoring = -1;
+    EXPECT_CALL(*store, ingest(capture_sink_test::_)).WillOnce([&](const CapturedClip& clip) {
+        ingested = clip;
+        clipboardWritesWhileStoring = pasteboard.writes();
+        return StoreResult<ClipItem>(ClipItem{});
+    });
+    const QUrl url = QUrl::fromLocalFile(u"/tmp/Audio Recording.m4a"_qs);
+    sink->deliver(url);
+    ASSERT_TRUE(waitForReports(1));
+    EXPECT_EQ(ingested.kind, ClipKind::fileURL);
+    EXPECT_EQ(ingested.subkind, ClipSubkind::audioFile);
+    EXPECT_EQ(ingested.thumbnailPNG, std::nullopt);
+    EXPECT_EQ(ingested.plainText, u"/tmp/Audio Recording.m4a"_qs);
+    EXPECT_EQ(ingested.capturedAt, kNow);
+    // The clipboard changes only once the clip is in the history.
+    EXPECT_EQ(clipboardWritesWhileStoring, 0);
+    EXPECT_EQ(pasteboard.writes(), 1);
+}
+
+TEST(ManualSnippetFactory, BuildsTheClipOfTheTrimmedText)
+{
+    struct Case {
+        QString typed;
+        std::optional<QString> stored;
+        ClipKind kind;
+        ClipSubkind subkind;
+    };
+    const Case cases[] = {
+        {u"   \n"_qs, std::nullopt, ClipKind::text, ClipSubkind::none},
+        {u""_qs, std::nullopt, ClipKind::text, ClipSubkind::none},
+        {u"\n\n  Dear team,\nthanks \t\n"_qs, u"Dear team,\nthanks"_qs, ClipKind::text, ClipSubkind::none},
+        {u" #ff8800 "_qs, u"#ff8800"_qs, ClipKind::color, ClipSubkind::none},
+        {u"https://example.com/page\n"_qs, u"https://example.com/page"_qs, ClipKind::link, ClipSubkind::link},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const auto clip = ManualSnippetFactory::textClip(c.typed, 42.5);
+        if (!c.stored) {
+            EXPECT_EQ(clip, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(clip.has_value());
+        const QByteArray utf8 = c.stored->toUtf8();
+        EXPECT_EQ(clip->representations, (std::vector<Representation>{{UTI::plainText, utf8}}));
+        EXPECT_EQ(clip->plainText, c.stored);
+        EXPECT_EQ(clip->contentHash, ContentHash::text(*c.stored));
+        EXPECT_EQ(clip->kind, c.kind);
+        EXPECT_EQ(clip->subkind, c.subkind);
+        EXPECT_EQ(clip->totalBytes, utf8.size());
+        EXPECT_EQ(clip->capturedAt, 42.5);
+        EXPECT_EQ(clip->source, std::nullopt);
+        EXPECT_EQ(clip->thumbnailPNG, std::nullopt);
+        EXPECT_FALSE(clip->preview.isEmpty());
+    }
+}
+
+} // namespace tulvo::testing

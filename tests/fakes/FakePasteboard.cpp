@@ -1,0 +1,115 @@
+#include "fakes/FakePasteboard.h"
+
+namespace tulvo {
+
+int FakePasteboard::changeCount() const
+{
+    std::lock_guard guard(mutex_);
+    return changeCount_;
+}
+
+std::vector<std::vector<QString>> FakePasteboard::itemTypes()
+{
+    std::lock_guard guard(mutex_);
+    std::vector<std::vector<QString>> types;
+    for (const auto& item : items_) {
+        auto& itemTypes = types.emplace_back();
+        for (const auto& rep : item) itemTypes.push_back(rep.uti);
+    }
+    return types;
+}
+
+std::optional<QByteArray> FakePasteboard::data(std::size_t item, const QString& uti)
+{
+    std::lock_guard guard(mutex_);
+    ++dataRequests_;
+    if (item >= items_.size() || undeliverable_.contains(uti)) return std::nullopt;
+    for (const auto& rep : items_[item])
+        if (rep.uti == uti) return rep.data;
+    return std::nullopt;
+}
+
+std::optional<int> FakePasteboard::write(const std::vector<Item>& items,
+                                         const std::function<void(int changeCount)>& beforeVisible)
+{
+    std::lock_guard guard(mutex_);
+    if (!writable_) return std::nullopt;
+    const int next = changeCount_ + 1;
+    if (beforeVisible) beforeVisible(next);
+    items_ = items;
+    changeCount_ = next;
+    ++writes_;
+    return next;
+}
+
+void FakePasteboard::setItems(std::vector<Item> items)
+{
+    std::lock_guard guard(mutex_);
+    items_ = std::move(items);
+    ++changeCount_;
+}
+
+void FakePasteboard::setUndeliverable(QSet<QString> types)
+{
+    std::lock_guard guard(mutex_);
+    undeliverable_ = std::move(types);
+}
+
+void FakePasteboard::setWritable(bool writable)
+{
+    std::lock_guard guard(mutex_);
+    writable_ = writable;
+}
+
+std::vector<GeneralPasteboard::Item> FakePasteboard::items() const
+{
+    std::lock_guard guard(mutex_);
+    return items_;
+}
+
+int FakePasteboard::dataRequests() const
+{
+    std::lock_guard guard(mutex_);
+    return dataRequests_;
+}
+
+int FakePasteboard::writes() const
+{
+    std::lock_guard guard(mutex_);
+    return writes_;
+}
+
+std::optional<SourceApp> FakeWorkspace::frontmostApplication()
+{
+    std::lock_guard guard(mutex_);
+    return frontmost_;
+}
+
+std::optional<QString> FakeWorkspace::appName(const QString& bundleID)
+{
+    std::lock_guard guard(mutex_);
+    ++nameLookups_;
+    const auto found = names_.constFind(bundleID);
+    if (found == names_.constEnd()) return std::nullopt;
+    return *found;
+}
+
+void FakeWorkspace::setFrontmost(std::optional<SourceApp> app)
+{
+    std::lock_guard guard(mutex_);
+    frontmost_ = std::move(app);
+}
+
+void FakeWorkspace::setAppName(const QString& bundleID, const QString& name)
+{
+    std::lock_guard guard(mutex_);
+    names_.insert(bundleID, name);
+}
+
+int FakeWorkspace::nameLookups() const
+{
+    std::lock_guard guard(mutex_);
+    return nameLookups_;
+}
+
+} // namespace tulvo

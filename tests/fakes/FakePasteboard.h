@@ -1,0 +1,65 @@
+#pragma once
+
+// In-memory doubles of the general clipboard and of the running applications.
+
+#include "pasteboard/GeneralPasteboard.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <mutex>
+
+namespace tulvo {
+
+// A clipboard whose items a test sets directly. setItems acts as a copy by another application:
+// it moves the change count. Types listed in `undeliverable` are offered but give no data.
+class FakePasteboard final : public GeneralPasteboard {
+public:
+    int changeCount() const override;
+    std::vector<std::vector<QString>> itemTypes() override;
+    std::optional<QByteArray> data(std::size_t item, const QString& uti) override;
+    std::optional<int> write(const std::vector<Item>& items,
+                             const std::function<void(int changeCount)>& beforeVisible) override;
+
+    // A copy by someone else.
+    void setItems(std::vector<Item> items);
+    // Offered types whose data the owner cannot deliver.
+    void setUndeliverable(QSet<QString> types);
+    // Makes write() fail, as when the clipboard cannot be taken.
+    void setWritable(bool writable);
+
+    std::vector<Item> items() const;
+    // How often data() was asked, over all types.
+    int dataRequests() const;
+    // How often write() succeeded.
+    int writes() const;
+
+private:
+    mutable std::mutex mutex_;
+    int changeCount_ = 0;
+    std::vector<Item> items_;
+    QSet<QString> undeliverable_;
+    bool writable_ = true;
+    int dataRequests_ = 0;
+    int writes_ = 0;
+};
+
+// The frontmost application and the names of installed applications, set by the test.
+class FakeWorkspace final : public Workspace {
+public:
+    std::optional<SourceApp> frontmostApplication() override;
+    std::optional<QString> appName(const QString& bundleID) override;
+
+    void setFrontmost(std::optional<SourceApp> app);
+    void setAppName(const QString& bundleID, const QString& name);
+    // How often appName() was asked.
+    int nameLookups() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<SourceApp> frontmost_;
+    QHash<QString, QString> names_;
+    int nameLookups_ = 0;
+};
+
+} // namespace tulvo

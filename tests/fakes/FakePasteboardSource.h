@@ -1,0 +1,36 @@
+#pragma once
+
+// A clipboard source whose change count and snapshot the test sets directly. read() hands back
+// the snapshot as set (its own changeCount included, so a test can make it differ from the
+// count the monitor looked at) and counts the reads. Any thread.
+
+#include "pasteboard/PasteboardSource.h"
+
+#include <mutex>
+
+namespace tulvo {
+
+class FakePasteboardSource final : public PasteboardSource {
+public:
+    explicit FakePasteboardSource(int changeCount = 0);
+
+    int changeCount() const override;
+    RawPasteboard read() override;
+
+    void setChangeCount(int changeCount);
+    void setSnapshot(RawPasteboard snapshot);
+    // A copy by someone: moves the change count by one and makes the snapshot carry that count.
+    // Returns the new count.
+    int copy(RawPasteboard snapshot);
+
+    // How often read() was called.
+    int readCount() const;
+
+private:
+    mutable std::mutex mutex_;
+    int changeCount_ = 0;
+    RawPasteboard snapshot_;
+    int reads_ = 0;
+};
+
+} // namespace tulvo

@@ -1,0 +1,219 @@
+#include "fakes/TestSelectionOwner.h"
+
+#include <QHash>
+
+#include <xcb/xcb.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace tulvo::x11_test {
+
+namespace selection_owner_detail {
+
+xcb_atom_t intern(xcb_connection_t* conn, const QString& name)
+{
+    const QByteArray bytes = name.toUtf8();
+    auto* reply = xcb_intern_atom_reply(
+        conn, xcb_intern_atom(conn, 0, uint16_t(bytes.size()), bytes.constData()), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+QString atomName(xcb_connection_t* conn, xcb_atom_t atom)
+{
+    auto* reply = xcb_get_atom_name_reply(conn, xcb_get_atom_name(conn, atom), nullptr);
+    if (!reply) return {};
+    const QString name =
+        QString::fromUtf8(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
+    std::free(reply);
+    return name;
+}
+
+union EventBuffer {
+    char bytes[32];
+    xcb_selection_notify_event_t selectionNotify;
+    xcb_client_message_event_t clientMessage;
+};
+
+} // namespace selection_owner_detail
+
+struct TestSelectionOwner::State {
+    xcb_connection_t* conn = nullptr;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    xcb_atom_t clipboard = XCB_ATOM_NONE;
+    xcb_atom_t targetsAtom = XCB_ATOM_NONE;
+    xcb_atom_t wakeUp = XCB_ATOM_NONE;
+    Behaviour behaviour = Behaviour::answers;
+    QHash<xcb_atom_t, QByteArray> data;
+    std::vector<xcb_atom_t> order;
+    std::thread thread;
+    mutable std::mutex mutex;
+    QStringList requested;
+
+    void serve(const xcb_selection_request_event_t& request)
+    {
+        {
+            std::lock_guard guard(mutex);
+            requested << selection_owner_detail::atomName(conn, request.target);
+        }
+        if (behaviour == Behaviour::ignoresRequests) return;
+        bool served = true;
+        if (request.target == targetsAtom) {
+            std::vector<uint32_t> list{targetsAtom};
+            list.insert(list.end(), order.begin(), order.end());
+            xcb_change_property(conn, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                                XCB_ATOM_ATOM, 32, uint32_t(list.size()), list.data());
+        } else if (data.contains(request.target)) {
+            const QByteArray bytes = data.value(request.target);
+            xcb_change_property(conn, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
+                                request.target, 8, uint32_t(bytes.size()), bytes.constData());
+        } else {
+            served = false;
+        }
+        selection_owner_detail::EventBuffer buffer{};
+        buffer.selectionNotify.response_type = XCB_SELECTION_NOTIFY;
+        buffer.selectionNotify.time = request.time;
+        buffer.selectionNotify.requestor = request.requestor;
+        buffer.selectionNotify.selection = request.selection;
+        buffer.selectionNotify.target = request.target;
+        buffer.selectionNotify.property = served ? request.property : xcb_atom_t(XCB_ATOM_NONE);
+        xcb_send_event(conn, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, buffer.bytes);
+        xcb_flush(conn);
+    }
+
+    void run()
+    {
+        while (xcb_generic_event_t* event = xcb_wait_for_event(conn)) {
+            const uint8_t type = event->response_type & 0x7f;
+            const bool wakeUpMessage = type == XCB_CLIENT_MESSAGE &&
+                                       reinterpret_cast<xcb_client_message_event_t*>(event)->type == wakeUp;
+            if (type == XCB_SELECTION_REQUEST)
+                serve(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+            std::free(event);
+            if (wakeUpMessage) return;
+        }
+    }
+
+    void quit()
+    {
+        if (!conn) return;
+        if (thread.joinable()) {
+            selection_owner_detail::EventBuffer buffer{};
+            buffer.clientMessage.response_type = XCB_CLIENT_MESSAGE;
+            buffer.clientMessage.format = 32;
+            buffer.clientMessage.window = window;
+            buffer.clientMessage.type = wakeUp;
+            xcb_send_event(conn, 0, window, XCB_EVENT_MASK_NO_EVENT, buffer.bytes);
+            xcb_flush(conn);
+            thread.join();
+        }
+        xcb_disconnect(conn);
+        conn = nullptr;
+    }
+};
+
+std::unique_ptr<TestSelectionOwner>
+TestSelectionOwner::take(std::vector<std::pair<QString, QByteArray>> targets, Behaviour behaviour)
+{
+    using namespace selection_owner_detail;
+    auto state = std::make_unique<State>();
+    state->conn = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(state->conn)) {
+        xcb_disconnect(state->conn);
+        return nullptr;
+    }
+    state->behaviour = behaviour;
+    state->clipboard = intern(state->conn, "CLIPBOARD");
+    state->targetsAtom = intern(state->conn, "TARGETS");
+    state->wakeUp = intern(state->conn, "TEST_OWNER_WAKE_UP");
+    for (const auto& [name, bytes] : targets) {
+        const xcb_atom_t atom = intern(state->conn, name);
+        state->order.push_back(atom);
+        state->data.insert(atom, bytes);
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(state->conn)).data;
+    state->window = xcb_generate_id(state->conn);
+    xcb_create_window(state->conn, 0, state->window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(state->conn, state->window, state->clipboard, XCB_CURRENT_TIME);
+    auto* owner = xcb_get_selection_owner_reply(
+        state->conn, xcb_get_selection_owner(state->conn, state->clipboard), nullptr);
+    const bool owns = owner && owner->owner == state->window;
+    std::free(owner);
+    if (!owns) {
+        state->quit();
+        return nullptr;
+    }
+    State* raw = state.get();
+    state->thread = std::thread([raw] { raw->run(); });
+    return std::unique_ptr<TestSelectionOwner>(new TestSelectionOwner(std::move(state)));
+}
+
+TestSelectionOwner::TestSelectionOwner(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+TestSelectionOwner::~TestSelectionOwner()
+{
+    state_->quit();
+}
+
+QStringList TestSelectionOwner::requestedTargets() const
+{
+    std::lock_guard guard(state_->mutex);
+    return state_->requested;
+}
+
+void TestSelectionOwner::quit()
+{
+    state_->quit();
+}
+
+struct TestWindow::State {
+    xcb_connection_t* conn = nullptr;
+    xcb_window_t window = XCB_WINDOW_NONE;
+};
+
+std::unique_ptr<TestWindow> TestWindow::show(const QString& instance, const QString& windowClass)
+{
+    using namespace selection_owner_detail;
+    auto state = std::make_unique<State>();
+    state->conn = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(state->conn)) {
+        xcb_disconnect(state->conn);
+        return nullptr;
+    }
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(state->conn)).data;
+    state->window = xcb_generate_id(state->conn);
+    xcb_create_window(state->conn, XCB_COPY_FROM_PARENT, state->window, screen->root, 10, 10, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    if (!instance.isEmpty() || !windowClass.isEmpty()) {
+        const QByteArray names = instance.toLatin1() + '\0' + windowClass.toLatin1() + '\0';
+        xcb_change_property(state->conn, XCB_PROP_MODE_REPLACE, state->window, XCB_ATOM_WM_CLASS,
+                            XCB_ATOM_STRING, 8, uint32_t(names.size()), names.constData());
+    }
+    const uint32_t pid = uint32_t(::getpid());
+    xcb_change_property(state->conn, XCB_PROP_MODE_REPLACE, state->window, intern(state->conn, "_NET_WM_PID"),
+                        XCB_ATOM_CARDINAL, 32, 1, &pid);
+    xcb_map_window(state->conn, state->window);
+    xcb_flush(state->conn);
+    return std::unique_ptr<TestWindow>(new TestWindow(std::move(state)));
+}
+
+TestWindow::TestWindow(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+TestWindow::~TestWindow()
+{
+    xcb_disconnect(state_->conn);
+}
+
+QString TestWindow::id() const
+{
+    return QString::number(state_->window);
+}
+
+} // namespace tulvo::x11_test

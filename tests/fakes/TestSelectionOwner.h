@@ -1,0 +1,54 @@
+#pragma once
+
+// A minimal clipboard owner on a connection of its own, for tests of the reading side: it offers a
+// fixed list of targets with small data (no chunked transfers) and records which targets readers
+// asked for.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace tulvo::x11_test {
+
+class TestSelectionOwner {
+public:
+    enum class Behaviour { answers, ignoresRequests };
+
+    // Takes the clipboard of $DISPLAY; nothing when it cannot.
+    static std::unique_ptr<TestSelectionOwner> take(std::vector<std::pair<QString, QByteArray>> targets,
+                                                    Behaviour behaviour = Behaviour::answers);
+    ~TestSelectionOwner();
+
+    // Every target asked for so far, TARGETS included, in order.
+    QStringList requestedTargets() const;
+    // Closes the connection, as an owner that quits.
+    void quit();
+
+    struct State;
+
+private:
+    explicit TestSelectionOwner(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// A top-level window of its own client with the given WM_CLASS (none when both names are empty)
+// and _NET_WM_PID, mapped; removed on destruction.
+class TestWindow {
+public:
+    static std::unique_ptr<TestWindow> show(const QString& instance, const QString& windowClass);
+    ~TestWindow();
+    // The window id as xdotool takes it.
+    QString id() const;
+
+    struct State;
+
+private:
+    explicit TestWindow(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+} // namespace tulvo::x11_test

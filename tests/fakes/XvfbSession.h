@@ -1,0 +1,66 @@
+#pragma once
+
+// A private X display for tests: an Xvfb server on a free display number with the openbox window
+// manager, and helpers to run X clients (xclip, xdotool, ...) against it.
+//
+// Starting a session sets DISPLAY in this process's environment (children inherit it); ending it
+// stops both servers and restores DISPLAY. Each test process gets its own display, so tests may run
+// in parallel.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tulvo {
+
+class XvfbSession {
+public:
+    // Starts Xvfb (1280x800, 24 bits) and openbox and waits until both are ready; a readable
+    // reason when either cannot be started in time.
+    static std::expected<std::unique_ptr<XvfbSession>, QString> start(double timeoutSeconds = 30.0);
+
+    ~XvfbSession();
+    XvfbSession(const XvfbSession&) = delete;
+    XvfbSession& operator=(const XvfbSession&) = delete;
+
+    // ":N"
+    QString display() const { return display_; }
+
+private:
+    XvfbSession() = default;
+    void stop();
+
+    QString display_;
+    pid_t serverPid_ = -1;
+    pid_t windowManagerPid_ = -1;
+    std::optional<QByteArray> previousDisplay_;
+};
+
+struct ChildRun {
+    // False when the program could not be started or did not finish in time (it was killed).
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray output;
+};
+
+enum class ChildOutput {
+    capture,
+    // For programs that leave a background process holding their output open (xclip -i).
+    discard,
+};
+
+// Runs a program with arguments, feeding it `input`, and waits for it with a deadline.
+ChildRun runChild(const QString& program, const QStringList& arguments, const QByteArray& input = {},
+                  double timeoutSeconds = 20.0, ChildOutput output = ChildOutput::capture);
+
+// Polls `condition` until it holds or the deadline passes; the last answer of `condition`.
+bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds = 20.0);
+
+} // namespace tulvo

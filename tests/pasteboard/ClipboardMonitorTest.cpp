@@ -1,0 +1,570 @@
+#include "pasteboard/ClipboardMonitor.h"
+
+#include "fakes/FakePasteboardSource.h"
+#include "fakes/ManualClock.h"
+#include "fakes/MockClipStore.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <latch>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace tulvo::clipboard_monitor_test {
+
+using ::testing::_;
+using ::testing::NiceMock;
+using ::testing::Return;
+
+// A plain-text copy, attributed to `source` (when given) with `frontmost` in front.
+RawPasteboard textCopy(const QString& text, std::optional<QString> source = std::nullopt,
+                       std::optional<QString> frontmost = std::nullopt)
+{
+    RawPasteboard raw;
+    raw.representations = {Representation{QStringLiteral("public.utf8-plain-text"), text.toUtf8()}};
+    if (source) raw.source = SourceApp{source, std::nullopt};
+    raw.frontmostBundleID = std::move(frontmost);
+    return raw;
+}
+
+CaptureConfig blacklisting(QSet<QString> excluded)
+{
+    CaptureConfig config;
+    config.blacklist = std::move(excluded);
+    return config;
+}
+
+// Intervals that are exact binary fractions, so boundaries can be tested to the tick.
+CaptureConfig exactPace()
+{
+    CaptureConfig config;
+    config.activeInterval = 0.25;
+    config.idleInterval = 1.0;
+    config.idleAfter = 5.0;
+    return config;
+}
+
+class ClipboardMonitorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ON_CALL(*store, ingest(_)).WillByDefault([this](const CapturedClip& clip) -> StoreResult<ClipItem> {
+            std::lock_guard lock(mutex);
+            ingested.push_back(clip);
+            ClipItem item;
+            item.id = static_cast<std::int64_t>(ingested.size());
+            item.plainText = clip.plainText;
+            item.lastUsedAt = clip.capturedAt;
+            return item;
+        });
+    }
+
+    void build(CaptureConfig config = CaptureConfig::defaults())
+    {
+        monitor = std::make_unique<ClipboardMonitor>(source, PasteboardReader(), store, clock,
+                                                     std::move(config), ledger, queue);
+        monitor->onCaptured = [this](const ClipItem& item) {
+            std::lock_guard lock(mutex);
+            delivered.push_back(item);
+        };
+    }
+
+    // Moves time forward in steps short enough that no step holds two firings, and lets the ticks
+    // of each step run before the next, as on a real machine.
+    void run(double seconds)
+    {
+        constexpr double kStep = 1.0 / 16;
+        for (double left = seconds; left > 1e-9; left -= kStep) {
+            clock->advance(std::min(kStep, left));
+            queue->sync([] {});
+        }
+        monitor->waitForPendingIngests();
+    }
+
+    void pollNow()
+    {
+        monitor->pollNow();
+        monitor->waitForPendingIngests();
+    }
+
+    // As standard strings, so that failures print readably.
+    std::vector<std::string> ingestedTexts()
+    {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> texts;
+        for (const CapturedClip& clip : ingested)
+            texts.push_back(clip.plainText.value_or(QStringLiteral("<none>")).toStdString());
+        return texts;
+    }
+
+    std::vector<std::string> deliveredTexts()
+    {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> texts;
+        for (const ClipItem& item : delivered)
+            texts.push_back(item.plainText.value_or(QStringLiteral("<none>")).toStdString());
+        return texts;
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<FakePasteboardSource> source = std::make_shared<FakePasteboardSource>(41);
+    std::shared_ptr<NiceMock<MockClipStore>> store = std::make_shared<NiceMock<MockClipStore>>();
+    std::shared_ptr<SerialQueue> queue = std::make_shared<SerialQueue>("test.capture");
+    OwnPasteboardLedger ledger;
+    std::mutex mutex;
+    std::vector<CapturedClip> ingested;
+    std::vector<ClipItem> delivered;
+    std::unique_ptr<ClipboardMonitor> monitor; // last: goes first
+};
+
+TEST_F(ClipboardMonitorTest, ContentPresentAtConstructionIsNeverCaptured)
+{
+    source->setSnapshot(textCopy("already there"));
+    build();
+    monitor->start();
+    run(2.0);
+    pollNow();
+    EXPECT_EQ(source->readCount(), 0);
+    EXPECT_TRUE(ingestedTexts().empty());
+
+    source->copy(textCopy("fresh"));
+    run(0.25);
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"fresh"}));
+    EXPECT_EQ(deliveredTexts(), (std::vector<std::string>{"fresh"}));
+    EXPECT_EQ(source->readCount(), 1);
+}
+
+TEST_F(ClipboardMonitorTest, TimerRepeatsUntilShutdownAndCapturesEachChangeOnce)
+{
+    build();
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
+    monitor->start();
+    EXPECT_EQ(clock->pendingWorkCount(), 1);
+
+    source->copy(textCopy("one"));
+    run(0.25);
+    source->copy(textCopy("two"));
+    run(0.25);
+    run(1.0); // nothing new: no further reads
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(source->readCount(), 2);
+    EXPECT_EQ(clock->pendingWorkCount(), 1); // one firing of one series, however often it fired
+
+    monitor->shutdown();
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
+    source->copy(textCopy("after shutdown"));
+    run(5.0);
+    EXPECT_EQ(source->readCount(), 2);
+    EXPECT_EQ(ingestedTexts().size(), 2u);
+}
+
+TEST_F(ClipboardMonitorTest, CaptureStampsTheClockAndPrunesToThePolicyOfThatMoment)
+{
+    CaptureConfig config;
+    config.retentionPolicy = {RetentionPolicy::Count::n100, RetentionPolicy::Age::d7, 5};
+    build(config);
+    EXPECT_CALL(*store, pruneHistory(config.retentionPolicy)).Times(1);
+
+    source->copy(textCopy("stamped"));
+    const TimePoint at = clock->now();
+    pollNow();
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(ingested.size(), 1u);
+    EXPECT_EQ(ingested[0].capturedAt, at);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].id, 1);
+}
+
+TEST_F(ClipboardMonitorTest, OwnTransientAndAlreadyRecordedWritesAreFilteredUnreadAndConsumed)
+{
+    for (OwnPasteboardWrite kind : {OwnPasteboardWrite::transient, OwnPasteboardWrite::alreadyRecorded}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        monitor.reset();
+        build();
+        monitor->start();
+        run(21.0);
+        ASSERT_EQ(monitor->currentInterval(), 1.0);
+
+        const int readsBefore = source->readCount();
+        ledger.registerChange(source->changeCount() + 1, kind);
+        source->copy(textCopy("our own write"));
+        run(1.25);
+        EXPECT_EQ(source->readCount(), readsBefore);
+        EXPECT_EQ(monitor->currentInterval(), 0.2);
+        EXPECT_EQ(monitor->currentLeewayMilliseconds(), 50);
+
+        // The change is used up: a later look finds nothing new.
+        pollNow();
+        EXPECT_EQ(source->readCount(), readsBefore);
+    }
+    EXPECT_TRUE(ingestedTexts().empty());
+}
+
+TEST_F(ClipboardMonitorTest, DerivedWritesBypassTheApplicationFilterButNotPauseOrMarkers)
+{
+    const QString self = QStringLiteral("app.tulvo.Tulvo");
+    const QString excluded = QStringLiteral("org.keepassxc.KeePassXC");
+    struct Case {
+        const char* name;
+        CaptureConfig config;
+        RawPasteboard raw;
+        bool registerDerived;
+        int snapshotCountOffset; // the snapshot belongs to a later generation when positive
+        bool captured;
+    };
+    CaptureConfig whitelist;
+    whitelist.mode = CaptureConfig::Mode::whitelist;
+    whitelist.whitelist = {QStringLiteral("com.other")};
+    CaptureConfig paused;
+    paused.isPaused = true;
+    RawPasteboard concealed = textCopy("secret", self);
+    concealed.representations.push_back({QStringLiteral("org.nspasteboard.ConcealedType"), {}});
+
+    const Case cases[] = {
+        {"frontmost excluded", blacklisting({excluded}), textCopy("a", self, excluded), true, 0, true},
+        {"frontmost excluded, foreign copy", blacklisting({excluded}), textCopy("a", self, excluded), false,
+         0, false},
+        {"program itself excluded", blacklisting({self}), textCopy("b", self, self), true, 0, true},
+        {"whitelist mode", whitelist, textCopy("c", self, self), true, 0, true},
+        {"whitelist mode, foreign copy", whitelist, textCopy("c", self, self), false, 0, false},
+        {"paused", paused, textCopy("d", self), true, 0, false},
+        {"do-not-record marker", CaptureConfig::defaults(), concealed, true, 0, false},
+        {"snapshot of a later generation", blacklisting({excluded}), textCopy("e", self, excluded), true, 1,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        monitor.reset();
+        build(c.config);
+        const std::size_t before = ingestedTexts().size();
+
+        const int count = source->copy(c.raw);
+        if (c.registerDerived) ledger.registerChange(count, OwnPasteboardWrite::derived);
+        if (c.snapshotCountOffset != 0) {
+            RawPasteboard later = c.raw;
+            later.changeCount = count + c.snapshotCountOffset;
+            source->setSnapshot(later);
+        }
+        const int reads = source->readCount();
+        pollNow();
+        EXPECT_EQ(source->readCount(), reads + 1);
+        EXPECT_EQ(ingestedTexts().size(), before + (c.captured ? 1 : 0));
+    }
+
+    // The relaxation is for that one read: the source stays as read, the settings are untouched.
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(ingested.empty());
+    EXPECT_EQ(ingested.front().source, (SourceApp{self, std::nullopt}));
+}
+
+TEST_F(ClipboardMonitorTest, ACopyMadeWhilePausedIsNeverCapturedLater)
+{
+    CaptureConfig paused;
+    paused.isPaused = true;
+    build(paused);
+    monitor->start();
+    run(21.0); // idle
+    ASSERT_EQ(monitor->currentInterval(), 1.0);
+
+    source->copy(textCopy("while paused"));
+    run(1.25);
+    EXPECT_EQ(source->readCount(), 1);
+    EXPECT_EQ(monitor->currentInterval(), 0.2); // a filtered change counts as activity
+
+    monitor->apply(CaptureConfig::defaults());
+    run(2.0);
+    pollNow();
+    EXPECT_TRUE(ingestedTexts().empty());
+    EXPECT_EQ(source->readCount(), 1);
+
+    source->copy(textCopy("after the pause"));
+    run(0.25);
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"after the pause"}));
+}
+
+TEST_F(ClipboardMonitorTest, APausedMonitorCapturesOnlyWhatIsThereAtItsNextTickAfterResuming)
+{
+    build(exactPace());
+    monitor->start();
+    monitor->pause();
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
+
+    for (const char* text : {"first", "second", "third"}) {
+        source->copy(textCopy(text));
+        run(1.0);
+    }
+    EXPECT_EQ(source->readCount(), 0);
+
+    monitor->resume();
+    EXPECT_EQ(clock->pendingWorkCount(), 1);
+    run(0.1875); // the next tick is one interval after resuming
+    EXPECT_EQ(source->readCount(), 0);
+    run(0.0625);
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"third"}));
+}
+
+TEST_F(ClipboardMonitorTest, SlowsDownAfterTwentyQuietSecondsAndSpeedsUpAtTheNextChange)
+{
+    build();
+    monitor->start();
+    EXPECT_EQ(monitor->currentInterval(), 0.2);
+    EXPECT_EQ(monitor->currentLeewayMilliseconds(), 50);
+
+    run(19.75);
+    EXPECT_EQ(monitor->currentInterval(), 0.2);
+    run(0.5);
+    EXPECT_EQ(monitor->currentInterval(), 1.0);
+    EXPECT_EQ(monitor->currentLeewayMilliseconds(), 250);
+
+    // The fast series is gone: a copy now waits for the next one-second tick.
+    source->copy(textCopy("slow"));
+    run(0.5);
+    EXPECT_TRUE(ingestedTexts().empty());
+    run(0.75);
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"slow"}));
+    EXPECT_EQ(monitor->currentInterval(), 0.2);
+    EXPECT_EQ(monitor->currentLeewayMilliseconds(), 50);
+
+    source->copy(textCopy("fast again"));
+    run(0.25);
+    EXPECT_EQ(ingestedTexts().size(), 2u);
+}
+
+TEST_F(ClipboardMonitorTest, QuietSpellCountsFromTheLastChangeToTheTick)
+{
+    build(exactPace());
+    monitor->start();
+    run(2.0);
+    source->copy(textCopy("at 2.25"));
+    run(0.25);
+    ASSERT_EQ(ingestedTexts().size(), 1u);
+
+    run(4.75); // 7.0: the last change was 4.75 s ago
+    EXPECT_EQ(monitor->currentInterval(), 0.25);
+    run(0.25); // 7.25: exactly 5 s
+    EXPECT_EQ(monitor->currentInterval(), 1.0);
+}
+
+TEST_F(ClipboardMonitorTest, TicksOfAReplacedSeriesNeverRun)
+{
+    // With no quiet spell at all every unchanged look slows the timer down, so a stale tick that
+    // ran would show as a switch to the idle interval.
+    CaptureConfig config = exactPace();
+    config.idleAfter = 0;
+    build(config);
+    monitor->start();
+    run(0.25);
+    ASSERT_EQ(monitor->currentInterval(), 1.0);
+
+    // Hold the queue while three firings of the slow series post their ticks.
+    std::latch release(1);
+    queue->async([&] { release.wait(); });
+    source->copy(textCopy("wakes it up"));
+    clock->advance(3.0);
+    release.count_down();
+    queue->sync([] {});
+    monitor->waitForPendingIngests();
+
+    // The first tick saw the change and started the fast series; the other two belonged to the
+    // slow one.
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"wakes it up"}));
+    EXPECT_EQ(monitor->currentInterval(), 0.25);
+    EXPECT_EQ(clock->pendingWorkCount(), 1);
+}
+
+TEST_F(ClipboardMonitorTest, PollNowNeverChangesThePeriod)
+{
+    build();
+    monitor->start();
+    pollNow();
+    EXPECT_EQ(monitor->currentInterval(), 0.2);
+    EXPECT_EQ(source->readCount(), 0);
+
+    run(21.0);
+    ASSERT_EQ(monitor->currentInterval(), 1.0);
+    source->copy(textCopy("polled"));
+    pollNow();
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"polled"}));
+    EXPECT_EQ(monitor->currentInterval(), 1.0);
+    EXPECT_EQ(monitor->currentLeewayMilliseconds(), 250);
+}
+
+TEST_F(ClipboardMonitorTest, ApplyReplacesTheSettingsButKeepsThePeriodUntilTheNextSwitch)
+{
+    build();
+    monitor->start();
+    CaptureConfig slower;
+    slower.activeInterval = 0.5;
+    monitor->apply(slower);
+    EXPECT_EQ(monitor->currentInterval(), 0.2);
+
+    source->copy(textCopy("switches"));
+    run(0.25);
+    EXPECT_EQ(ingestedTexts().size(), 1u);
+    EXPECT_EQ(monitor->currentInterval(), 0.5);
+    EXPECT_EQ(monitor->currentLeewayMilliseconds(), 125);
+}
+
+TEST_F(ClipboardMonitorTest, LifecycleFollowsItsStates)
+{
+    build();
+    // Built: pause, resume and shutdown do nothing.
+    monitor->pause();
+    monitor->resume();
+    monitor->shutdown();
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
+
+    monitor->start();
+    monitor->start(); // already running
+    EXPECT_EQ(clock->pendingWorkCount(), 1);
+    monitor->pause();
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
+    monitor->pause();
+    monitor->shutdown(); // from Paused
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
+    monitor->resume(); // never creates a timer
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
+
+    monitor->start();
+    EXPECT_EQ(clock->pendingWorkCount(), 1);
+    source->copy(textCopy("running again"));
+    run(0.25);
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"running again"}));
+
+    // Start from Paused runs again too.
+    monitor->pause();
+    monitor->start();
+    source->copy(textCopy("and again"));
+    run(0.25);
+    EXPECT_EQ(ingestedTexts().size(), 2u);
+}
+
+TEST_F(ClipboardMonitorTest, StoreFailuresDropTheClipSilently)
+{
+    struct Case {
+        const char* name;
+        std::function<StoreResult<ClipItem>(const CapturedClip&)> ingest;
+        bool pruneFails;
+        int prunes;
+        bool delivered;
+    };
+    const auto stored = [](const CapturedClip& clip) -> StoreResult<ClipItem> {
+        ClipItem item;
+        item.id = 7;
+        item.plainText = clip.plainText;
+        return item;
+    };
+    const Case cases[] = {
+        {"ingest fails",
+         [](const CapturedClip&) -> StoreResult<ClipItem> {
+             return std::unexpected(StoreFailure::database(10, QStringLiteral("disk I/O error")));
+         },
+         false, 0, false},
+        {"ingest throws",
+         [](const CapturedClip&) -> StoreResult<ClipItem> { throw std::runtime_error("store broke"); }, false,
+         0, false},
+        {"prune fails", stored, true, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        monitor.reset();
+        delivered.clear();
+        ::testing::Mock::VerifyAndClearExpectations(store.get());
+        EXPECT_CALL(*store, ingest(_)).WillOnce(c.ingest).WillOnce(stored);
+        auto& prune = EXPECT_CALL(*store, pruneHistory(_)).Times(c.prunes + 1);
+        if (c.pruneFails)
+            prune.WillOnce(Return(StoreResult<void>(std::unexpected(StoreFailure::database(5, "busy")))));
+        prune.WillRepeatedly(Return(StoreResult<void>()));
+        build();
+
+        source->copy(textCopy("x"));
+        pollNow();
+        EXPECT_EQ(deliveredTexts().size(), c.delivered ? 1u : 0u);
+        // The worker is still there for the next copy.
+        source->copy(textCopy("next"));
+        pollNow();
+        EXPECT_EQ(deliveredTexts().back(), "next");
+    }
+}
+
+TEST_F(ClipboardMonitorTest, ClipsAreStoredInCaptureOrderEvenWhenAnIngestIsSlow)
+{
+    std::latch firstEntered(1);
+    std::latch releaseFirst(1);
+    std::vector<std::string> finished;
+    EXPECT_CALL(*store, ingest(_))
+        .Times(2)
+        .WillRepeatedly([&](const CapturedClip& clip) -> StoreResult<ClipItem> {
+            if (clip.plainText == QStringLiteral("older")) {
+                firstEntered.count_down();
+                releaseFirst.wait();
+            }
+            std::lock_guard lock(mutex);
+            finished.push_back(clip.plainText->toStdString());
+            ClipItem item;
+            item.plainText = clip.plainText;
+            item.lastUsedAt = clip.capturedAt;
+            return item;
+        });
+    build();
+
+    source->copy(textCopy("older"));
+    monitor->pollNow();
+    firstEntered.wait();
+    clock->advance(1.0);
+    source->copy(textCopy("newer"));
+    monitor->pollNow();
+    releaseFirst.count_down();
+    monitor->waitForPendingIngests();
+
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(finished, (std::vector<std::string>{"older", "newer"}));
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].plainText, QStringLiteral("older"));
+    EXPECT_LT(delivered[0].lastUsedAt, delivered[1].lastUsedAt);
+}
+
+TEST_F(ClipboardMonitorTest, DestroyingTheMonitorStillStoresWhatWasCaptured)
+{
+    std::latch firstEntered(1);
+    std::latch releaseFirst(1);
+    EXPECT_CALL(*store, ingest(_))
+        .Times(2)
+        .WillRepeatedly([&](const CapturedClip& clip) -> StoreResult<ClipItem> {
+            if (clip.plainText == QStringLiteral("slow")) {
+                firstEntered.count_down();
+                releaseFirst.wait();
+            }
+            ClipItem item;
+            item.plainText = clip.plainText;
+            return item;
+        });
+    build();
+    monitor->start();
+    source->copy(textCopy("slow"));
+    monitor->pollNow();
+    firstEntered.wait();
+    source->copy(textCopy("queued"));
+    monitor->pollNow();
+
+    std::jthread releaser([&] { releaseFirst.count_down(); });
+    monitor.reset();
+    EXPECT_EQ(deliveredTexts(), (std::vector<std::string>{"slow", "queued"}));
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
+}
+
+TEST_F(ClipboardMonitorTest, LeewayIsAQuarterOfThePeriodAndAtLeastTenMilliseconds)
+{
+    const std::pair<double, std::int64_t> cases[] = {
+        {0.2, 50}, {1.0, 250}, {0.04, 10}, {0.01, 10}, {0.05, 12}, {0.041, 10}, {2.0, 500}, {0.123, 30},
+    };
+    for (const auto& [interval, leeway] : cases)
+        EXPECT_EQ(ClipboardMonitor::leewayMilliseconds(interval), leeway) << interval;
+}
+
+} // namespace tulvo::clipboard_monitor_test

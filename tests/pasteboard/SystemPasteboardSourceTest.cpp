@@ -1,0 +1,161 @@
+#include "pasteboard/SystemPasteboardSource.h"
+
+#include "core/UTI.h"
+#include "fakes/FakePasteboard.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tulvo::system_source_test {
+
+Representation rep(const QString& uti, const char* data)
+{
+    return Representation{uti, QByteArray(data)};
+}
+
+// A clipboard that someone copies to again while its data is being read.
+class MovingPasteboard final : public GeneralPasteboard {
+public:
+    explicit MovingPasteboard(std::shared_ptr<FakePasteboard> inner) : inner_(std::move(inner)) {}
+
+    int changeCount() const override { return inner_->changeCount(); }
+    std::vector<std::vector<QString>> itemTypes() override { return inner_->itemTypes(); }
+    std::optional<QByteArray> data(std::size_t item, const QString& uti) override
+    {
+        auto data = inner_->data(item, uti);
+        inner_->setItems(inner_->items()); // a new copy of the same content
+        return data;
+    }
+    std::optional<int> write(const std::vector<Item>& items,
+                             const std::function<void(int changeCount)>& beforeVisible) override
+    {
+        return inner_->write(items, beforeVisible);
+    }
+
+private:
+    std::shared_ptr<FakePasteboard> inner_;
+};
+
+class SystemPasteboardSourceTest : public ::testing::Test {
+protected:
+    SystemPasteboardSource makeSource()
+    {
+        return SystemPasteboardSource(pasteboard, workspace, [this](const std::vector<Representation>& reps) {
+            readCallbacks.push_back(reps);
+        });
+    }
+
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::vector<std::vector<Representation>> readCallbacks;
+};
+
+TEST_F(SystemPasteboardSourceTest, AMarkedClipboardGivesTheMarkerAloneWithoutReadingData)
+{
+    workspace->setFrontmost(SourceApp{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs});
+    pasteboard->setItems({
+        {rep(UTI::plainText, "not a secret"), rep(UTI::source, "org.keepassxc.KeePassXC")},
+        {rep(UTI::plainText, "hunter2"), rep(UTI::concealed, "")},
+        {rep(UTI::transient, "")},
+    });
+    pasteboard->setItems(pasteboard->items()); // change count 2
+
+    const RawPasteboard raw = makeSource().read();
+
+    RawPasteboard expected;
+    expected.changeCount = 2;
+    expected.representations = {Representation{UTI::concealed, QByteArray()}};
+    EXPECT_EQ(raw, expected);
+    EXPECT_EQ(pasteboard->dataRequests(), 0);
+    EXPECT_TRUE(readCallbacks.empty());
+    EXPECT_EQ(workspace->nameLookups(), 0);
+}
+
+TEST_F(SystemPasteboardSourceTest, ReadsEveryDeliverableTypeOfEveryItemInOrder)
+{
+    workspace->setFrontmost(SourceApp{u"org.example.Editor"_qs, u"Editor"_qs});
+    pasteboard->setItems({
+        {rep(UTI::plainText, "one"), rep(UTI::html, "<b>one</b>"), rep(UTI::rtf, "{\\rtf1 one}")},
+        {rep(UTI::plainText, "two")},
+    });
+    pasteboard->setUndeliverable({UTI::html});
+
+    const RawPasteboard raw = makeSource().read();
+
+    const std::vector<Representation> expected = {rep(UTI::plainText, "one"), rep(UTI::rtf, "{\\rtf1 one}"),
+                                                  rep(UTI::plainText, "two")};
+    EXPECT_EQ(raw.representations, expected);
+    EXPECT_EQ(raw.changeCount, 1);
+    EXPECT_EQ(raw.source, (SourceApp{u"org.example.Editor"_qs, u"Editor"_qs}));
+    EXPECT_EQ(raw.frontmostBundleID, u"org.example.Editor"_qs);
+    ASSERT_EQ(readCallbacks.size(), 1u);
+    EXPECT_EQ(readCallbacks.front(), expected);
+}
+
+TEST_F(SystemPasteboardSourceTest, AttributesTheCopyToTheMarkedApplication)
+{
+    workspace->setFrontmost(SourceApp{u"org.example.Front"_qs, u"Front"_qs});
+    workspace->setAppName(u"org.example.Writer"_qs, u"Writer"_qs);
+    auto source = makeSource();
+    struct Case {
+        const char* name;
+        const char* marker;
+        std::optional<SourceApp> source;
+    };
+    const Case cases[] = {
+        {"not running, installed", " org.example.Writer\n",
+         SourceApp{u"org.example.Writer"_qs, u"Writer"_qs}},
+        {"unknown application", "org.example.Unknown", SourceApp{u"org.example.Unknown"_qs, std::nullopt}},
+        {"the application in front", "org.example.Front", SourceApp{u"org.example.Front"_qs, u"Front"_qs}},
+        {"invalid marker", "org/example", SourceApp{u"org.example.Front"_qs, u"Front"_qs}},
+    };
+    for (const Case& c : cases) {
+        pasteboard->setItems({{rep(UTI::plainText, "text"), rep(UTI::source, c.marker)}});
+        const RawPasteboard raw = source.read();
+        EXPECT_EQ(raw.source, c.source) << c.name;
+        EXPECT_EQ(raw.frontmostBundleID, u"org.example.Front"_qs) << c.name;
+        // The marker stays in the read; the reader decides what is stored.
+        EXPECT_EQ(raw.representations.size(), 2u) << c.name;
+    }
+    EXPECT_EQ(source.appName(u"org.example.Writer"_qs), u"Writer"_qs);
+    EXPECT_EQ(source.appName(u"org.example.Nothing"_qs), std::nullopt);
+}
+
+TEST_F(SystemPasteboardSourceTest, WithoutFrontmostOrMarkerThereIsNoSource)
+{
+    pasteboard->setItems({{rep(UTI::plainText, "text")}});
+    const RawPasteboard raw = makeSource().read();
+    EXPECT_EQ(raw.source, std::nullopt);
+    EXPECT_EQ(raw.frontmostBundleID, std::nullopt);
+    EXPECT_EQ(workspace->nameLookups(), 0);
+}
+
+TEST_F(SystemPasteboardSourceTest, AnEmptyClipboardGivesNoRepresentationsAndTheCurrentCount)
+{
+    pasteboard->setItems({});
+    pasteboard->setItems({});
+    auto source = makeSource();
+    EXPECT_EQ(source.changeCount(), 2);
+    const RawPasteboard raw = source.read();
+    EXPECT_TRUE(raw.representations.empty());
+    EXPECT_EQ(raw.changeCount, 2);
+}
+
+TEST_F(SystemPasteboardSourceTest, ReadsTheChangeCountAfterTheData)
+{
+    auto inner = std::make_shared<FakePasteboard>();
+    inner->setItems({{rep(UTI::plainText, "one"), rep(UTI::html, "<i>one</i>")}});
+    auto moving = std::make_shared<MovingPasteboard>(inner);
+    SystemPasteboardSource source(moving, workspace);
+    ASSERT_EQ(source.changeCount(), 1);
+
+    const RawPasteboard raw = source.read();
+
+    EXPECT_EQ(raw.changeCount, 3); // two data reads, each followed by a new copy
+    EXPECT_EQ(raw.representations.size(), 2u);
+}
+
+} // namespace tulvo::system_source_test

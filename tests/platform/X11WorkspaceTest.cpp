@@ -1,0 +1,97 @@
+#include "platform/X11Workspace.h"
+
+#include "fakes/TestSelectionOwner.h"
+#include "fakes/XvfbSession.h"
+#include "platform/DesktopEntries.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tulvo::x11_workspace_test {
+
+using x11_test::TestWindow;
+
+class X11WorkspaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dataHome.isValid());
+        auto started = XvfbSession::start();
+        ASSERT_TRUE(started) << started.error().toStdString();
+        session = std::move(*started);
+        entries = std::make_shared<DesktopEntries>(QStringList{dataHome.filePath("applications")}, QString());
+        auto opened = X11Workspace::open({}, entries);
+        ASSERT_TRUE(opened) << opened.error().toStdString();
+        workspace = std::move(*opened);
+    }
+
+    void writeEntry(const QString& fileName, const QByteArray& text)
+    {
+        ASSERT_TRUE(QDir().mkpath(dataHome.filePath("applications")));
+        QFile file(dataHome.filePath("applications/" + fileName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    // Shows a window and has the window manager activate it.
+    std::unique_ptr<TestWindow> activate(const QString& instance, const QString& windowClass)
+    {
+        auto window = TestWindow::show(instance, windowClass);
+        EXPECT_TRUE(window);
+        if (!window) return nullptr;
+        const ChildRun run = runChild("xdotool", {"windowactivate", "--sync", window->id()});
+        EXPECT_TRUE(run.finished && run.exitCode == 0);
+        return window;
+    }
+
+    // Polls until the frontmost application is `expected`; the last answer otherwise.
+    std::optional<SourceApp> frontmostBecomes(const std::optional<SourceApp>& expected)
+    {
+        std::optional<SourceApp> last;
+        waitUntil([&] { return (last = workspace->frontmostApplication()) == expected; });
+        return last;
+    }
+
+    QTemporaryDir dataHome;
+    std::unique_ptr<XvfbSession> session;
+    std::shared_ptr<DesktopEntries> entries;
+    std::unique_ptr<X11Workspace> workspace;
+};
+
+TEST_F(X11WorkspaceTest, TheActiveWindowNamesTheFrontmostApplication)
+{
+    // Nothing is active on a fresh desktop.
+    EXPECT_EQ(workspace->frontmostApplication(), std::nullopt);
+
+    const auto plain = activate("tulvo-probe", "TulvoProbe");
+    ASSERT_TRUE(plain);
+    const SourceApp byClass{"TulvoProbe", std::nullopt};
+    EXPECT_EQ(frontmostBecomes(byClass), byClass);
+
+    // Once a desktop entry claims the window class, the application goes by the entry.
+    writeEntry("org.example.ProbeViewer.desktop",
+               "[Desktop Entry]\nType=Application\nName=Probe Viewer\nStartupWMClass=TulvoProbe\n");
+    const SourceApp byEntry{"org.example.ProbeViewer", "Probe Viewer"};
+    EXPECT_EQ(workspace->frontmostApplication(), byEntry);
+    EXPECT_EQ(workspace->appName("org.example.ProbeViewer"), "Probe Viewer");
+    EXPECT_EQ(workspace->appName("TulvoProbe"), "Probe Viewer");
+    EXPECT_EQ(workspace->appName("org.example.Unknown"), std::nullopt);
+
+    // A window without a class is named after its process's program.
+    const auto classless = activate("", "");
+    ASSERT_TRUE(classless);
+    const SourceApp byProgram{"tulvo_platform_tests", std::nullopt};
+    EXPECT_EQ(frontmostBecomes(byProgram), byProgram);
+}
+
+TEST(X11WorkspaceOpen, FailsWithAReasonWithoutADisplay)
+{
+    const auto opened = X11Workspace::open("no display here");
+    ASSERT_FALSE(opened);
+    EXPECT_FALSE(opened.error().isEmpty());
+}
+
+} // namespace tulvo::x11_workspace_test
