@@ -34,6 +34,8 @@ constexpr qsizetype kMaxTargetBytes = qsizetype(256) << 20;
 constexpr auto kPublishWait = 2000ms;
 // A large transfer whose reader stopped taking chunks is given up after this long.
 constexpr auto kTransferIdleLimit = 30s;
+// The longest a large transfer from another owner may take in all, so a trickle cannot stall capture.
+constexpr auto kIncomingTransferLimit = 30s;
 // Room for the request header when data goes into one ChangeProperty.
 constexpr qsizetype kRequestHeaderAllowance = 64;
 
@@ -525,8 +527,9 @@ struct Engine {
     std::optional<QByteArray> receiveIncrementally()
     {
         QByteArray data;
+        const auto transferDeadline = SteadyClock::now() + kIncomingTransferLimit;
         while (true) {
-            const auto deadline = SteadyClock::now() + kRequestTimeout;
+            const auto deadline = std::min(SteadyClock::now() + kRequestTimeout, transferDeadline);
             bool chunkReady = false;
             while (auto event = nextReadEvent(deadline)) {
                 if (event->kind == ReadEvent::Kind::newValue) {
@@ -639,6 +642,8 @@ struct Engine {
         serveChanged.wait_for(lock, kRequestTimeout,
                               [&] { return handshake == Handshake::noticed || broken.load(); });
 
+        // A reader that sees the new count must not be answered from the read of the old owner.
+        generation.fetch_add(1);
         int count = 0;
         {
             std::lock_guard countGuard(countMutex);
@@ -646,7 +651,6 @@ struct Engine {
             if (beforeVisible) beforeVisible(count);
             changeCount.store(count);
         }
-        generation.fetch_add(1);
         content = std::move(next);
         handshake = Handshake::idle;
         releaseHeldLocked();
