@@ -1,4 +1,5 @@
 #include "app/CaptureServices.h"
+#include "app/PasteServices.h"
 #include "app/TrayShell.h"
 
 #include <QApplication>
@@ -20,5 +21,6 @@ int main(int argc, char* argv[])
 
     // Recording stops, and copies already read are stored, before the application object goes.
     tulvo::CaptureServices capture(report);
+    tulvo::PasteServices paste(capture, report);
     return app.exec();
 }

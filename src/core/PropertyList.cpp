@@ -195,9 +195,70 @@ private:
     std::uint64_t offsetTable_ = 0;
 };
 
+// ---- XML writing ---------------------------------------------------------------------------------
+
+constexpr char kXMLHeader[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                              "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                              "<plist version=\"1.0\">\n";
+
+bool isXMLCharacter(char32_t c)
+{
+    if (c == 0x9 || c == 0xA || c == 0xD) return true;
+    if (c < 0x20) return false;
+    if (c >= 0xD800 && c <= 0xDFFF) return false;
+    return c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
+}
+
+// The text of a <string> element; nothing when a character cannot be written. A carriage return
+// is written as a reference, since a parser would turn a literal one into a line feed.
+std::optional<QString> escapedXMLText(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(c, text[i + 1]);
+            escaped.append(c).append(text[i + 1]);
+            ++i;
+            continue;
+        }
+        if (!isXMLCharacter(code)) return std::nullopt;
+        switch (code) {
+        case U'&': escaped.append(u"&amp;"); break;
+        case U'<': escaped.append(u"&lt;"); break;
+        case U'>': escaped.append(u"&gt;"); break;
+        case U'\r': escaped.append(u"&#13;"); break;
+        default: escaped.append(c);
+        }
+    }
+    return escaped;
+}
+
 } // namespace tulvo::property_list_detail
 
 namespace tulvo::PropertyList {
+
+std::optional<QByteArray> xmlStringArrayData(const QStringList& strings)
+{
+    using namespace property_list_detail;
+    QByteArray data(kXMLHeader);
+    if (strings.isEmpty()) {
+        data.append("<array/>\n");
+    } else {
+        data.append("<array>\n");
+        for (const QString& string : strings) {
+            const auto text = escapedXMLText(string);
+            if (!text) return std::nullopt;
+            data.append("\t<string>").append(text->toUtf8()).append("</string>\n");
+        }
+        data.append("</array>\n");
+    }
+    data.append("</plist>\n");
+    return data;
+}
 
 std::optional<QStringList> stringArray(const QByteArray& data)
 {

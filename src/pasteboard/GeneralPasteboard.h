@@ -44,6 +44,10 @@ public:
     virtual std::optional<int> write(const std::vector<Item>& items,
                                      const std::function<void(int changeCount)>& beforeVisible) = 0;
 
+    // Whether this is the desktop's general clipboard (writes to it are registered in the shared
+    // own-write ledger), rather than another clipboard such as a private one of a test.
+    virtual bool isGeneral() const { return true; }
+
 protected:
     GeneralPasteboard() = default;
     GeneralPasteboard(const GeneralPasteboard&) = default;

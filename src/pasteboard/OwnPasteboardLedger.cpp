@@ -16,7 +16,8 @@ void OwnPasteboardLedger::registerChange(int changeCount, OwnPasteboardWrite kin
     std::erase_if(entries_, [changeCount](const auto& entry) { return entry.first == changeCount; });
     entries_.emplace_back(changeCount, kind);
     if (entries_.size() > kCapacity)
-        entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(entries_.size() - kCapacity));
+        entries_.erase(entries_.begin(),
+                       entries_.begin() + static_cast<std::ptrdiff_t>(entries_.size() - kCapacity));
 }
 
 void OwnPasteboardLedger::forget(int changeCount)

@@ -59,6 +59,16 @@ struct BuildTarget {
 
     // Files outside the program's own folders are opened through stored bookmarks.
     bool needsSecurityScopedFileAccess() const { return channel == BuildChannel::appStore; }
+    // Pasting posts the paste key to the application in front; without it a paste only copies.
+    bool postEventPasteEnabled() const
+    {
+        return product == BuildProduct::tulvo && channel == BuildChannel::direct;
+    }
+    // Abbreviations expand as the user types.
+    bool textExpansionEnabled() const
+    {
+        return product == BuildProduct::tulvo && channel == BuildChannel::direct;
+    }
 };
 
 } // namespace tulvo

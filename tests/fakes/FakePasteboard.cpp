@@ -14,7 +14,8 @@ std::vector<std::vector<QString>> FakePasteboard::itemTypes()
     std::vector<std::vector<QString>> types;
     for (const auto& item : items_) {
         auto& itemTypes = types.emplace_back();
-        for (const auto& rep : item) itemTypes.push_back(rep.uti);
+        for (const auto& rep : item)
+            itemTypes.push_back(rep.uti);
     }
     return types;
 }
@@ -40,6 +41,18 @@ std::optional<int> FakePasteboard::write(const std::vector<Item>& items,
     changeCount_ = next;
     ++writes_;
     return next;
+}
+
+bool FakePasteboard::isGeneral() const
+{
+    std::lock_guard guard(mutex_);
+    return general_;
+}
+
+void FakePasteboard::setGeneral(bool general)
+{
+    std::lock_guard guard(mutex_);
+    general_ = general;
 }
 
 void FakePasteboard::setItems(std::vector<Item> items)

@@ -20,6 +20,7 @@ public:
     std::optional<QByteArray> data(std::size_t item, const QString& uti) override;
     std::optional<int> write(const std::vector<Item>& items,
                              const std::function<void(int changeCount)>& beforeVisible) override;
+    bool isGeneral() const override;
 
     // A copy by someone else.
     void setItems(std::vector<Item> items);
@@ -27,6 +28,9 @@ public:
     void setUndeliverable(QSet<QString> types);
     // Makes write() fail, as when the clipboard cannot be taken.
     void setWritable(bool writable);
+    // Makes the fake stand for a clipboard other than the general one (it is the general one by
+    // default).
+    void setGeneral(bool general);
 
     std::vector<Item> items() const;
     // How often data() was asked, over all types.
@@ -40,6 +44,7 @@ private:
     std::vector<Item> items_;
     QSet<QString> undeliverable_;
     bool writable_ = true;
+    bool general_ = true;
     int dataRequests_ = 0;
     int writes_ = 0;
 };

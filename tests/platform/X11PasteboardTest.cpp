@@ -1,7 +1,7 @@
 #include "platform/X11Pasteboard.h"
 
-#include "fakes/TestSelectionOwner.h"
 #include "core/UTI.h"
+#include "fakes/TestSelectionOwner.h"
 #include "fakes/XvfbSession.h"
 
 #include <QBuffer>

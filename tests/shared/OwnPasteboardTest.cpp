@@ -76,7 +76,7 @@ TEST_F(OwnPasteboardTest, AWriteIsRegisteredBeforeItIsSeenAndStampsTheFirstItemO
         {Representation{UTI::plainText, "first"}, Representation{UTI::html, "<b>first</b>"}},
         {Representation{UTI::plainText, "second"}},
     };
-    ASSERT_TRUE(OwnPasteboard::write(watching, items, OwnPasteboardWrite::transient, ledger));
+    ASSERT_TRUE(OwnPasteboard::write(watching, items, OwnPasteboardWrite::transient, &ledger));
 
     EXPECT_EQ(kindSeenAtWrite, OwnPasteboardWrite::transient);
     EXPECT_EQ(pasteboard.changeCount(), before + 1);
@@ -93,7 +93,8 @@ TEST_F(OwnPasteboardTest, AWriteIsRegisteredBeforeItIsSeenAndStampsTheFirstItemO
 TEST_F(OwnPasteboardTest, WithoutSourceStampingAnAlreadyRecordedWriteAddsNoMarker)
 {
     const GeneralPasteboard::Item item{Representation{UTI::png, "png bytes"}};
-    ASSERT_TRUE(OwnPasteboard::write(pasteboard, {item}, OwnPasteboardWrite::alreadyRecorded, ledger, false));
+    ASSERT_TRUE(
+        OwnPasteboard::write(pasteboard, {item}, OwnPasteboardWrite::alreadyRecorded, &ledger, false));
     EXPECT_EQ(pasteboard.items(), std::vector<GeneralPasteboard::Item>{item});
     EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::alreadyRecorded);
 }
@@ -102,7 +103,7 @@ TEST_F(OwnPasteboardTest, AnItemThatAlreadyNamesASourceGetsOursInItsPlace)
 {
     const GeneralPasteboard::Item item{Representation{UTI::source, "org.other"},
                                        Representation{UTI::plainText, "text"}};
-    ASSERT_TRUE(OwnPasteboard::write(pasteboard, {item}, OwnPasteboardWrite::derived, ledger));
+    ASSERT_TRUE(OwnPasteboard::write(pasteboard, {item}, OwnPasteboardWrite::derived, &ledger));
     const auto written = pasteboard.items();
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0], (GeneralPasteboard::Item{Representation{UTI::source, "app.tulvo"},
@@ -112,7 +113,7 @@ TEST_F(OwnPasteboardTest, AnItemThatAlreadyNamesASourceGetsOursInItsPlace)
 TEST_F(OwnPasteboardTest, AnEmptyWriteClearsTheClipboardAndIsStillRegistered)
 {
     pasteboard.setItems({{Representation{UTI::plainText, "old"}}});
-    ASSERT_TRUE(OwnPasteboard::write(pasteboard, {}, OwnPasteboardWrite::alreadyRecorded, ledger));
+    ASSERT_TRUE(OwnPasteboard::write(pasteboard, {}, OwnPasteboardWrite::alreadyRecorded, &ledger));
     EXPECT_TRUE(pasteboard.items().empty());
     EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::alreadyRecorded);
 }
@@ -123,7 +124,7 @@ TEST_F(OwnPasteboardTest, ARefusedWriteReportsFalseAndRegistersNothing)
     pasteboard.setWritable(false);
     const int before = pasteboard.changeCount();
     EXPECT_FALSE(OwnPasteboard::write(pasteboard, {{Representation{UTI::plainText, "new"}}},
-                                      OwnPasteboardWrite::transient, ledger));
+                                      OwnPasteboardWrite::transient, &ledger));
     EXPECT_EQ(pasteboard.changeCount(), before);
     EXPECT_EQ(ledger.kind(before + 1), std::nullopt);
     EXPECT_EQ(pasteboard.items().front().front().data, QByteArray("old"));
@@ -134,7 +135,7 @@ TEST_F(OwnPasteboardTest, FileURLsBecomeOneItemEachAndOnlyTheFirstIsStamped)
     const std::vector<QUrl> urls{QUrl::fromLocalFile(u"/tmp/My Shot.png"_qs),
                                  QUrl::fromLocalFile(u"/tmp/b.mov"_qs),
                                  QUrl::fromLocalFile(u"/tmp/ü.m4a"_qs)};
-    ASSERT_TRUE(OwnPasteboard::writeFileURLs(pasteboard, urls, OwnPasteboardWrite::alreadyRecorded, ledger));
+    ASSERT_TRUE(OwnPasteboard::writeFileURLs(pasteboard, urls, OwnPasteboardWrite::alreadyRecorded, &ledger));
 
     const auto written = pasteboard.items();
     ASSERT_EQ(written.size(), 3u);
@@ -152,6 +153,188 @@ TEST_F(OwnPasteboardTest, WithoutAnExplicitLedgerTheSharedOneLearnsTheWrite)
     EXPECT_EQ(OwnPasteboardLedger::shared().kind(pasteboard.changeCount()), OwnPasteboardWrite::derived);
     EXPECT_EQ(ledger.kind(pasteboard.changeCount()), std::nullopt);
     OwnPasteboardLedger::shared().forget(pasteboard.changeCount());
+}
+
+} // namespace tulvo::testing
+
+namespace tulvo::testing {
+
+TEST_F(OwnPasteboardTest, TheTextAndDataFormsMakeOneStampedItem)
+{
+    ASSERT_TRUE(OwnPasteboard::writeString(OwnPasteboardWrite::transient, u"héllo"_qs, pasteboard, &ledger));
+    EXPECT_EQ(pasteboard.items(),
+              (std::vector<GeneralPasteboard::Item>{{Representation{UTI::plainText, u"héllo"_qs.toUtf8()},
+                                                     Representation{UTI::source, "app.tulvo"},
+                                                     Representation{UTI::transient, QByteArray()}}}));
+    EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::transient);
+
+    ASSERT_TRUE(
+        OwnPasteboard::writeData(OwnPasteboardWrite::derived, "png bytes", UTI::png, pasteboard, &ledger));
+    EXPECT_EQ(pasteboard.items(),
+              (std::vector<GeneralPasteboard::Item>{
+                  {Representation{UTI::png, "png bytes"}, Representation{UTI::source, "app.tulvo"}}}));
+    EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::derived);
+
+    pasteboard.setWritable(false);
+    EXPECT_FALSE(OwnPasteboard::writeString(OwnPasteboardWrite::derived, u"x"_qs, pasteboard, &ledger));
+    EXPECT_FALSE(OwnPasteboard::writeData(OwnPasteboardWrite::derived, "x", UTI::png, pasteboard, &ledger));
+}
+
+TEST_F(OwnPasteboardTest, TheLedgerIsTheGivenOneElseTheSharedOneOnlyForTheGeneralClipboard)
+{
+    auto& shared = OwnPasteboardLedger::shared();
+    const int next = pasteboard.changeCount() + 1;
+    shared.forget(next);
+
+    EXPECT_EQ(OwnPasteboard::resolveLedger(pasteboard, &ledger), &ledger);
+    EXPECT_EQ(OwnPasteboard::resolveLedger(pasteboard, nullptr), &shared);
+
+    pasteboard.setGeneral(false);
+    EXPECT_EQ(OwnPasteboard::resolveLedger(pasteboard, &ledger), &ledger);
+    EXPECT_EQ(OwnPasteboard::resolveLedger(pasteboard, nullptr), nullptr);
+
+    // Another clipboard still gets the markers, but no ledger learns of the write.
+    ASSERT_EQ(OwnPasteboard::writeItems(pasteboard, {{Representation{UTI::plainText, "t"}}},
+                                        OwnPasteboardWrite::transient),
+              next);
+    EXPECT_EQ(shared.kind(next), std::nullopt);
+    EXPECT_EQ(ledger.kind(next), std::nullopt);
+    EXPECT_EQ(own_pasteboard_test::types(pasteboard.items().front()),
+              (QStringList{UTI::plainText, UTI::source, UTI::transient}));
+}
+
+// A relayed write: the body stands for a platform copy action that writes the clipboard itself.
+class OwnPasteboardRelayTest : public OwnPasteboardTest {
+protected:
+    const std::optional<QString> bundleID = u"app.tulvo"_qs;
+
+    OwnPasteboard::Relay relay(OwnPasteboardWrite kind, const std::function<bool()>& body)
+    {
+        return OwnPasteboard::relay(kind, pasteboard, &ledger, bundleID, body);
+    }
+    std::function<bool()> copying(std::vector<GeneralPasteboard::Item> items)
+    {
+        return [this, items] {
+            pasteboard.setItems(items);
+            return true;
+        };
+    }
+};
+
+TEST_F(OwnPasteboardRelayTest, ACopyIsTakenOverAndGetsItsMarkersInASecondRegisteredWrite)
+{
+    const int before = pasteboard.changeCount();
+    const GeneralPasteboard::Item copied{Representation{UTI::plainText, "copied"},
+                                         Representation{UTI::html, "<i>copied</i>"}};
+    const GeneralPasteboard::Item second{Representation{UTI::plainText, "second"}};
+
+    EXPECT_EQ(relay(OwnPasteboardWrite::transient, copying({copied, second})),
+              (OwnPasteboard::Relay{true, true}));
+
+    EXPECT_EQ(pasteboard.changeCount(), before + 2);
+    EXPECT_EQ(ledger.kind(before + 1), OwnPasteboardWrite::transient);
+    EXPECT_EQ(ledger.kind(before + 2), OwnPasteboardWrite::transient);
+    const auto items = pasteboard.items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0],
+              (GeneralPasteboard::Item{copied[0], copied[1], Representation{UTI::source, "app.tulvo"},
+                                       Representation{UTI::transient, QByteArray()}}));
+    EXPECT_EQ(items[1], second);
+}
+
+TEST_F(OwnPasteboardRelayTest, OnlyMissingMarkersAreAdded)
+{
+    const Representation othersSource{UTI::source, "org.other"};
+    const Representation text{UTI::plainText, "t"};
+
+    relay(OwnPasteboardWrite::transient, copying({{othersSource, text}}));
+    EXPECT_EQ(pasteboard.items().front(),
+              (GeneralPasteboard::Item{othersSource, text, Representation{UTI::transient, QByteArray()}}));
+
+    // Nothing missing: no second write.
+    const int writes = pasteboard.writes();
+    const int before = pasteboard.changeCount();
+    EXPECT_EQ(relay(OwnPasteboardWrite::derived, copying({{text, othersSource}})),
+              (OwnPasteboard::Relay{true, true}));
+    EXPECT_EQ(pasteboard.writes(), writes);
+    EXPECT_EQ(pasteboard.changeCount(), before + 1);
+    EXPECT_EQ(pasteboard.items().front(), (GeneralPasteboard::Item{text, othersSource}));
+    EXPECT_EQ(ledger.kind(before + 1), OwnPasteboardWrite::derived);
+}
+
+TEST_F(OwnPasteboardRelayTest, BodiesThatDoNotWriteAsExpectedLeaveNoWrongEntry)
+{
+    pasteboard.setItems({{Representation{UTI::plainText, "earlier"}}});
+
+    {
+        SCOPED_TRACE("acted without writing");
+        const int before = pasteboard.changeCount();
+        EXPECT_EQ(relay(OwnPasteboardWrite::derived, [] { return true; }),
+                  (OwnPasteboard::Relay{true, false}));
+        EXPECT_EQ(ledger.kind(before + 1), std::nullopt);
+    }
+    {
+        SCOPED_TRACE("wrote but reports it did not act: a foreign copy for the monitor");
+        const int before = pasteboard.changeCount();
+        const auto relayed = relay(OwnPasteboardWrite::alreadyRecorded, [this] {
+            pasteboard.setItems({{Representation{UTI::plainText, "changed"}}});
+            return false;
+        });
+        EXPECT_EQ(relayed, (OwnPasteboard::Relay{false, false}));
+        EXPECT_EQ(ledger.kind(before + 1), std::nullopt);
+        EXPECT_EQ(pasteboard.items().front().size(), 1u);
+    }
+    {
+        SCOPED_TRACE("moved the count by two");
+        const int before = pasteboard.changeCount();
+        const auto relayed = relay(OwnPasteboardWrite::alreadyRecorded, [this] {
+            pasteboard.setItems({{Representation{UTI::plainText, "draft"}}});
+            pasteboard.setItems(
+                {{Representation{UTI::plainText, "final"}, Representation{UTI::source, "x"}}});
+            return true;
+        });
+        EXPECT_EQ(relayed, (OwnPasteboard::Relay{true, true}));
+        EXPECT_EQ(ledger.kind(before + 1), std::nullopt);
+        EXPECT_EQ(ledger.kind(before + 2), OwnPasteboardWrite::alreadyRecorded);
+    }
+    {
+        SCOPED_TRACE("cleared the clipboard");
+        const int before = pasteboard.changeCount();
+        EXPECT_EQ(relay(OwnPasteboardWrite::transient, copying({})), (OwnPasteboard::Relay{true, true}));
+        EXPECT_EQ(pasteboard.changeCount(), before + 1);
+        EXPECT_TRUE(pasteboard.items().empty());
+        EXPECT_EQ(ledger.kind(before + 1), OwnPasteboardWrite::transient);
+    }
+}
+
+TEST_F(OwnPasteboardRelayTest, ContentThatCannotBeReadBackWholeIsLeftAsItIs)
+{
+    pasteboard.setUndeliverable({UTI::html});
+    const GeneralPasteboard::Item copied{Representation{UTI::plainText, "t"},
+                                         Representation{UTI::html, "<b>t</b>"}};
+    const int before = pasteboard.changeCount();
+
+    EXPECT_EQ(relay(OwnPasteboardWrite::transient, copying({copied})), (OwnPasteboard::Relay{true, true}));
+    EXPECT_EQ(pasteboard.changeCount(), before + 1);
+    EXPECT_EQ(pasteboard.items().front(), copied);
+    EXPECT_EQ(ledger.kind(before + 1), OwnPasteboardWrite::transient);
+}
+
+TEST_F(OwnPasteboardRelayTest, WithoutALedgerAnotherClipboardRegistersNothing)
+{
+    pasteboard.setGeneral(false);
+    auto& shared = OwnPasteboardLedger::shared();
+    const int before = pasteboard.changeCount();
+    shared.forget(before + 1);
+    shared.forget(before + 2);
+
+    const auto relayed = OwnPasteboard::relay(OwnPasteboardWrite::transient, pasteboard, nullptr, bundleID,
+                                              copying({{Representation{UTI::plainText, "t"}}}));
+    EXPECT_EQ(relayed, (OwnPasteboard::Relay{true, true}));
+    EXPECT_EQ(shared.kind(before + 1), std::nullopt);
+    EXPECT_EQ(shared.kind(before + 2), std::nullopt);
+    EXPECT_EQ(own_pasteboard_test::types(pasteboard.items().front()),
+              (QStringList{UTI::plainText, UTI::source, UTI::transient}));
 }
 
 } // namespace tulvo::testing

@@ -5,6 +5,40 @@
 
 #include <algorithm>
 
+namespace tulvo::own_pasteboard_detail {
+
+// Puts `markers` on `item` after its own types; a type the item already carries gets the marker's
+// data in its place, as setting data on any item does.
+void addMarkers(GeneralPasteboard::Item& item, std::vector<OwnPasteboard::Marker> markers)
+{
+    for (auto& [type, data] : markers) {
+        const auto existing = std::ranges::find(item, type, &Representation::uti);
+        if (existing != item.end())
+            existing->data = std::move(data);
+        else
+            item.push_back(Representation{type, std::move(data)});
+    }
+}
+
+// Every item of the clipboard with every type's data; nothing when any data cannot be read.
+std::optional<std::vector<GeneralPasteboard::Item>> readWholly(GeneralPasteboard& pasteboard)
+{
+    std::vector<GeneralPasteboard::Item> items;
+    const auto types = pasteboard.itemTypes();
+    items.reserve(types.size());
+    for (std::size_t index = 0; index < types.size(); ++index) {
+        auto& item = items.emplace_back();
+        for (const QString& type : types[index]) {
+            auto data = pasteboard.data(index, type);
+            if (!data) return std::nullopt;
+            item.push_back(Representation{type, std::move(*data)});
+        }
+    }
+    return items;
+}
+
+} // namespace tulvo::own_pasteboard_detail
+
 namespace tulvo::OwnPasteboard {
 
 std::vector<Marker> markers(OwnPasteboardWrite kind, bool stampsSource,
@@ -16,35 +50,89 @@ std::vector<Marker> markers(OwnPasteboardWrite kind, bool stampsSource,
     return list;
 }
 
-bool write(GeneralPasteboard& pasteboard, std::vector<GeneralPasteboard::Item> items, OwnPasteboardWrite kind,
-           OwnPasteboardLedger& ledger, bool stampsSource)
+OwnPasteboardLedger* resolveLedger(const GeneralPasteboard& pasteboard, OwnPasteboardLedger* ledger)
 {
-    if (!items.empty()) {
-        auto& first = items.front();
-        for (auto& [type, data] : markers(kind, stampsSource, BuildTarget::current().bundleIdentifier())) {
-            // Setting a type the item already carries replaces its data, as on any item.
-            const auto existing = std::ranges::find(first, type, &Representation::uti);
-            if (existing != first.end())
-                existing->data = std::move(data);
-            else
-                first.push_back(Representation{type, std::move(data)});
-        }
-    }
+    if (ledger) return ledger;
+    return pasteboard.isGeneral() ? &OwnPasteboardLedger::shared() : nullptr;
+}
+
+std::optional<int> writeItems(GeneralPasteboard& pasteboard, std::vector<GeneralPasteboard::Item> items,
+                              OwnPasteboardWrite kind, OwnPasteboardLedger* ledger, bool stampsSource)
+{
+    OwnPasteboardLedger* const target = resolveLedger(pasteboard, ledger);
+    if (!items.empty())
+        own_pasteboard_detail::addMarkers(
+            items.front(), markers(kind, stampsSource, BuildTarget::current().bundleIdentifier()));
     // The ledger learns the change count before the new content becomes visible, so a poll of the
     // monitor that sees the count always finds the entry.
-    const auto written = pasteboard.write(
-        items, [&ledger, kind](int changeCount) { ledger.registerChange(changeCount, kind); });
-    return written.has_value();
+    return pasteboard.write(items, [target, kind](int changeCount) {
+        if (target) target->registerChange(changeCount, kind);
+    });
+}
+
+bool write(GeneralPasteboard& pasteboard, std::vector<GeneralPasteboard::Item> items, OwnPasteboardWrite kind,
+           OwnPasteboardLedger* ledger, bool stampsSource)
+{
+    return writeItems(pasteboard, std::move(items), kind, ledger, stampsSource).has_value();
 }
 
 bool writeFileURLs(GeneralPasteboard& pasteboard, const std::vector<QUrl>& urls, OwnPasteboardWrite kind,
-                   OwnPasteboardLedger& ledger)
+                   OwnPasteboardLedger* ledger)
 {
     std::vector<GeneralPasteboard::Item> items;
     items.reserve(urls.size());
     for (const QUrl& url : urls)
         items.push_back({Representation{UTI::fileURL, url.toEncoded()}});
     return write(pasteboard, std::move(items), kind, ledger);
+}
+
+bool writeString(OwnPasteboardWrite kind, const QString& text, GeneralPasteboard& pasteboard,
+                 OwnPasteboardLedger* ledger)
+{
+    return write(pasteboard, {{Representation{UTI::plainText, text.toUtf8()}}}, kind, ledger);
+}
+
+bool writeData(OwnPasteboardWrite kind, const QByteArray& data, const QString& type,
+               GeneralPasteboard& pasteboard, OwnPasteboardLedger* ledger)
+{
+    return write(pasteboard, {{Representation{type, data}}}, kind, ledger);
+}
+
+Relay relay(OwnPasteboardWrite kind, GeneralPasteboard& pasteboard, OwnPasteboardLedger* ledger,
+            const std::optional<QString>& bundleID, const std::function<bool()>& body)
+{
+    OwnPasteboardLedger* const target = resolveLedger(pasteboard, ledger);
+    const int before = pasteboard.changeCount();
+    // The body's write is expected to move the count by exactly one.
+    const int expected = before + 1;
+    if (target) target->registerChange(expected, kind);
+
+    const bool acted = body ? body() : false;
+    const int after = pasteboard.changeCount();
+    if (target && (!acted || after != expected)) target->forget(expected);
+    // Whatever a body that did not act may have changed stays unregistered.
+    if (!acted) return {false, false};
+    if (after == before) return {true, false};
+    if (target) target->registerChange(after, kind);
+
+    const auto types = pasteboard.itemTypes();
+    if (types.empty()) return {true, true};
+
+    auto missing = markers(kind, true, bundleID);
+    std::erase_if(missing, [&](const Marker& marker) {
+        return std::ranges::find(types.front(), marker.first) != types.front().end();
+    });
+    if (missing.empty()) return {true, true};
+
+    // Markers are added by writing the content again with them; content that cannot be read back
+    // whole stays as the body left it, rather than losing the parts that could not be read.
+    auto items = own_pasteboard_detail::readWholly(pasteboard);
+    if (!items || items->empty()) return {true, true};
+    own_pasteboard_detail::addMarkers(items->front(), std::move(missing));
+    pasteboard.write(*items, [target, kind](int changeCount) {
+        if (target) target->registerChange(changeCount, kind);
+    });
+    return {true, true};
 }
 
 } // namespace tulvo::OwnPasteboard

@@ -1,0 +1,54 @@
+#pragma once
+
+// What the application builds at start-up to put clips back: the paste engine over the desktop's
+// keyboard and windows, and text expansion of snippet abbreviations where the build offers it.
+// Problems are told through a reporter; the application keeps running without what could not be
+// started.
+//
+// Lives on the main thread after the capture services it uses, and goes before them.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace tulvo {
+
+class ApplicationControl;
+class CaptureServices;
+class Clock;
+class EventPosting;
+class KeyEventMonitoring;
+class MainQueue;
+class PasteEngine;
+class SyntheticKeystroke;
+class TextExpansionEngine;
+
+class PasteServices {
+public:
+    using Reporter = std::function<void(const QString&)>;
+
+    // Needs the history and the clipboard of `capture`; `display` as for the capture services.
+    PasteServices(CaptureServices& capture, Reporter report, const QString& display = {});
+    ~PasteServices();
+
+    PasteServices(const PasteServices&) = delete;
+    PasteServices& operator=(const PasteServices&) = delete;
+
+    // Each is null when it could not be built.
+    PasteEngine* pasteEngine() const { return m_pasteEngine.get(); }
+    TextExpansionEngine* textExpansion() const { return m_textExpansion.get(); }
+    ApplicationControl* applications() const { return m_applications.get(); }
+
+private:
+    std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<MainQueue> m_mainQueue;
+    std::unique_ptr<EventPosting> m_posting;
+    std::unique_ptr<ApplicationControl> m_applications;
+    std::unique_ptr<KeyEventMonitoring> m_keyMonitor;
+    std::unique_ptr<SyntheticKeystroke> m_keystroke;
+    std::unique_ptr<PasteEngine> m_pasteEngine;
+    std::unique_ptr<TextExpansionEngine> m_textExpansion;
+};
+
+} // namespace tulvo

@@ -1,0 +1,288 @@
+#include "platform/X11ApplicationControl.h"
+
+#include "platform/DesktopEntries.h"
+#include "platform/XcbSupport.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+namespace tulvo {
+
+namespace x11_application_control_detail {
+
+constexpr uint32_t kMaxWMClassWords = 256;
+constexpr uint32_t kMaxClientListWords = 4096;
+// How far up the window tree the focus holder's process is looked for.
+constexpr int kMaxAncestors = 32;
+// _NET_ACTIVE_WINDOW source indication of pagers and other tools acting for the user.
+constexpr uint32_t kSourceIndicationPager = 2;
+constexpr int kTimestampWaitMilliseconds = 2000;
+constexpr int kTimestampPollMilliseconds = 50;
+
+enum AtomIndex {
+    activeWindowAtom,
+    wmPidAtom,
+    clientListStackingAtom,
+    timestampAtom,
+    atomCount,
+};
+
+} // namespace x11_application_control_detail
+
+struct X11ApplicationControl::State {
+    xcb_support::Connection connection;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    // A window of our own whose property changes give server timestamps.
+    xcb_window_t timeWindow = XCB_WINDOW_NONE;
+    std::vector<xcb_atom_t> atoms;
+    std::shared_ptr<DesktopEntries> entries;
+    std::mutex mutex;
+
+    xcb_connection_t* conn() const { return connection.get(); }
+
+    xcb_support::Owned<xcb_get_property_reply_t> property(xcb_window_t window, xcb_atom_t atom,
+                                                          xcb_atom_t type, uint32_t words) const
+    {
+        return xcb_support::Owned<xcb_get_property_reply_t>(xcb_get_property_reply(
+            conn(), xcb_get_property(conn(), 0, window, atom, type, 0, words), nullptr));
+    }
+
+    std::vector<uint32_t> words(xcb_window_t window, xcb_atom_t atom, xcb_atom_t type, uint32_t count) const
+    {
+        const auto reply = property(window, atom, type, count);
+        if (!reply || reply->format != 32) return {};
+        const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+    }
+
+    xcb_window_t activeWindow() const
+    {
+        using namespace x11_application_control_detail;
+        const auto active = words(root, atoms[activeWindowAtom], XCB_ATOM_WINDOW, 1);
+        return active.empty() ? xcb_window_t(XCB_WINDOW_NONE) : active.front();
+    }
+
+    std::int32_t processOf(xcb_window_t window) const
+    {
+        using namespace x11_application_control_detail;
+        if (window == XCB_WINDOW_NONE) return 0;
+        const auto pid = words(window, atoms[wmPidAtom], XCB_ATOM_CARDINAL, 1);
+        return pid.empty() || pid.front() > uint32_t(INT32_MAX) ? 0 : std::int32_t(pid.front());
+    }
+
+    bool windowExists(xcb_window_t window) const
+    {
+        return xcb_support::Owned<xcb_get_window_attributes_reply_t>(xcb_get_window_attributes_reply(
+                   conn(), xcb_get_window_attributes(conn(), window), nullptr)) != nullptr;
+    }
+
+    xcb_window_t parentOf(xcb_window_t window) const
+    {
+        const xcb_support::Owned<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(conn(), xcb_query_tree(conn(), window), nullptr));
+        return tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
+    // The window that holds the input focus; none for no focus or focus following the pointer.
+    xcb_window_t focusWindow() const
+    {
+        const xcb_support::Owned<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(conn(), xcb_get_input_focus(conn()), nullptr));
+        if (!focus || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT) return XCB_WINDOW_NONE;
+        return focus->focus;
+    }
+
+    // `window` itself and its ancestors below the root, nearest first.
+    std::vector<xcb_window_t> selfAndAncestors(xcb_window_t window) const
+    {
+        std::vector<xcb_window_t> chain;
+        for (int depth = 0; depth < x11_application_control_detail::kMaxAncestors; ++depth) {
+            if (window == XCB_WINDOW_NONE || window == root) break;
+            chain.push_back(window);
+            window = parentOf(window);
+        }
+        return chain;
+    }
+
+    // A server timestamp: the time of a property change on our own window.
+    xcb_timestamp_t serverTime() const
+    {
+        using namespace x11_application_control_detail;
+        xcb_change_property(conn(), XCB_PROP_MODE_APPEND, timeWindow, atoms[timestampAtom], XCB_ATOM_INTEGER,
+                            32, 0, nullptr);
+        xcb_flush(conn());
+        // Only our own window's property changes are selected on this connection. The server
+        // answers at once; the wait is bounded all the same, falling back to "current time".
+        pollfd reader{xcb_get_file_descriptor(conn()), POLLIN, 0};
+        for (int waited = 0; waited < kTimestampWaitMilliseconds; waited += kTimestampPollMilliseconds) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(conn())) {
+                const xcb_support::Owned<xcb_generic_event_t> owned(event);
+                if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                    const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                    if (notify->window == timeWindow) return notify->time;
+                }
+            }
+            if (xcb_connection_has_error(conn())) break;
+            ::poll(&reader, 1, kTimestampPollMilliseconds);
+        }
+        return XCB_CURRENT_TIME;
+    }
+
+    std::optional<QString> windowProgram(std::int32_t pid) const
+    {
+        if (pid <= 0) return std::nullopt;
+        const QString name =
+            QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget()).fileName();
+        return name.isEmpty() ? std::nullopt : std::optional(name);
+    }
+};
+
+std::expected<std::unique_ptr<X11ApplicationControl>, QString>
+X11ApplicationControl::open(const QString& display, std::shared_ptr<DesktopEntries> entries)
+{
+    using namespace x11_application_control_detail;
+    auto connected = xcb_support::connectToDisplay(display);
+    if (!connected) return std::unexpected(connected.error());
+
+    auto state = std::make_unique<State>();
+    state->atoms = xcb_support::internAtoms(
+        connected->connection.get(),
+        {QStringLiteral("_NET_ACTIVE_WINDOW"), QStringLiteral("_NET_WM_PID"),
+         QStringLiteral("_NET_CLIENT_LIST_STACKING"), QStringLiteral("_TULVO_TIMESTAMP")});
+    if (std::ranges::count(state->atoms, xcb_atom_t(XCB_ATOM_NONE)) > 0)
+        return std::unexpected(QStringLiteral("The X display did not answer"));
+    state->root = connected->root;
+    state->connection = std::move(connected->connection);
+
+    xcb_connection_t* conn = state->conn();
+    state->timeWindow = xcb_generate_id(conn);
+    const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(conn, XCB_COPY_FROM_PARENT, state->timeWindow, state->root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
+    xcb_flush(conn);
+
+    state->entries = entries ? std::move(entries)
+                             : std::make_shared<DesktopEntries>(DesktopEntries::standardApplicationFolders(),
+                                                                QLocale::system().name());
+    return std::unique_ptr<X11ApplicationControl>(new X11ApplicationControl(std::move(state)));
+}
+
+X11ApplicationControl::X11ApplicationControl(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+X11ApplicationControl::~X11ApplicationControl() = default;
+
+std::optional<RunningApplication> X11ApplicationControl::frontmostApplication()
+{
+    using namespace x11_application_control_detail;
+    RunningApplication app;
+    QString instance;
+    QString windowClass;
+    {
+        std::lock_guard guard(state_->mutex);
+        if (xcb_connection_has_error(state_->conn())) return std::nullopt;
+        const xcb_window_t active = state_->activeWindow();
+        if (active == XCB_WINDOW_NONE) return std::nullopt;
+        app.windowID = active;
+        app.processID = state_->processOf(active);
+        const auto wmClass = state_->property(active, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, kMaxWMClassWords);
+        if (wmClass && wmClass->format == 8) {
+            const QList<QByteArray> parts =
+                QByteArray(static_cast<const char*>(xcb_get_property_value(wmClass.get())),
+                           xcb_get_property_value_length(wmClass.get()))
+                    .split('\0');
+            if (!parts.isEmpty()) instance = QString::fromLocal8Bit(parts[0]);
+            if (parts.size() > 1) windowClass = QString::fromLocal8Bit(parts[1]);
+        }
+    }
+    if (instance.isEmpty() && windowClass.isEmpty()) {
+        // A window without a class goes by its process's program, when that runs here.
+        app.bundleID = state_->windowProgram(app.processID);
+        return app;
+    }
+    if (const auto entry = state_->entries->forWindowClass(instance, windowClass)) {
+        app.bundleID = entry->id;
+        app.name = entry->name;
+    } else {
+        app.bundleID = windowClass.isEmpty() ? instance : windowClass;
+    }
+    return app;
+}
+
+bool X11ApplicationControl::isTerminated(const RunningApplication& app)
+{
+    if (app.processID <= 0 && app.windowID == 0) return true;
+    if (app.processID > 0 && ::kill(app.processID, 0) != 0 && errno == ESRCH) return true;
+    if (app.windowID == 0) return false;
+    std::lock_guard guard(state_->mutex);
+    if (xcb_connection_has_error(state_->conn())) return false;
+    return !state_->windowExists(xcb_window_t(app.windowID));
+}
+
+bool X11ApplicationControl::isActive(const RunningApplication& app)
+{
+    std::lock_guard guard(state_->mutex);
+    if (xcb_connection_has_error(state_->conn())) return false;
+    const xcb_window_t active = state_->activeWindow();
+    if (active == XCB_WINDOW_NONE) return false;
+    const bool ours = (app.windowID != 0 && active == app.windowID) ||
+                      (app.processID > 0 && state_->processOf(active) == app.processID);
+    if (!ours) return false;
+    return std::ranges::count(state_->selfAndAncestors(state_->focusWindow()), active) > 0;
+}
+
+void X11ApplicationControl::activate(const RunningApplication& app)
+{
+    using namespace x11_application_control_detail;
+    std::lock_guard guard(state_->mutex);
+    xcb_connection_t* conn = state_->conn();
+    if (xcb_connection_has_error(conn)) return;
+
+    xcb_window_t target = XCB_WINDOW_NONE;
+    if (app.windowID != 0 && state_->windowExists(xcb_window_t(app.windowID)))
+        target = xcb_window_t(app.windowID);
+    if (target == XCB_WINDOW_NONE && app.processID > 0) {
+        // The stacking list runs bottom to top.
+        const auto clients = state_->words(state_->root, state_->atoms[clientListStackingAtom],
+                                           XCB_ATOM_WINDOW, kMaxClientListWords);
+        for (auto client = clients.rbegin(); client != clients.rend() && target == XCB_WINDOW_NONE; ++client)
+            if (state_->processOf(*client) == app.processID) target = *client;
+    }
+    if (target == XCB_WINDOW_NONE) return;
+
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = target;
+    message.type = state_->atoms[activeWindowAtom];
+    message.data.data32[0] = kSourceIndicationPager;
+    message.data.data32[1] = state_->serverTime();
+    message.data.data32[2] = state_->activeWindow();
+    xcb_send_event(conn, 0, state_->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(conn);
+}
+
+std::optional<std::int32_t> X11ApplicationControl::focusedApplicationProcessID()
+{
+    std::lock_guard guard(state_->mutex);
+    if (xcb_connection_has_error(state_->conn())) return std::nullopt;
+    for (const xcb_window_t window : state_->selfAndAncestors(state_->focusWindow()))
+        if (const std::int32_t pid = state_->processOf(window); pid > 0) return pid;
+    return std::nullopt;
+}
+
+std::int32_t X11ApplicationControl::ownProcessID()
+{
+    return std::int32_t(::getpid());
+}
+
+} // namespace tulvo

@@ -1,0 +1,87 @@
+#pragma once
+
+// Replaces a just-typed abbreviation in the application in front: posts one backspace per typed
+// character of prefix and abbreviation, then types the snippet's text as one Unicode key event
+// when it is short plain text, or else puts the snippet on the clipboard for a moment, posts the
+// paste command and puts the user's clipboard content back. Every event carries the expansion tag,
+// so the program's own keystroke watcher ignores it; the clipboard write is a transient own write,
+// so the clipboard monitor ignores it. Main thread only; every wait is a block on the main queue.
+
+#include "core/ClipItem.h"
+#include "shared/system/PasteboardSnapshot.h"
+#include "shared/system/SyntheticKeystroke.h"
+
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tulvo {
+
+class EventPosting;
+class GeneralPasteboard;
+class MainQueue;
+
+class ExpansionInjector {
+public:
+    // Under an input method each backspace waits this long, so the method keeps up.
+    static constexpr double kInputMethodBackspaceGap = 0.02;
+    // Between the last backspace and the content.
+    static constexpr double kContentDelay = 0.04;
+    // Between the paste command and putting the user's clipboard back.
+    static constexpr double kRestoreDelay = 0.35;
+
+    // The plain-text types that can be typed directly.
+    static const QSet<QString>& directTextUTIs();
+
+    ExpansionInjector(GeneralPasteboard& pasteboard, EventPosting& posting, SyntheticKeystroke& keystroke,
+                      MainQueue& mainQueue);
+    ~ExpansionInjector();
+    ExpansionInjector(const ExpansionInjector&) = delete;
+    ExpansionInjector& operator=(const ExpansionInjector&) = delete;
+
+    // Deletes `deleteCount` typed characters and inserts the clip. Without permission to post
+    // events it asks for it and does nothing else; a clip without representations has nothing to
+    // insert, so nothing is deleted either.
+    void expand(int deleteCount, const ClipItem& item, const std::vector<Representation>& representations,
+                std::int64_t directTextLimit);
+
+    // The text to type for the clip: only for text, colour and link clips whose representations
+    // are all plain text.
+    static std::optional<QString> directText(const std::vector<Representation>& representations,
+                                             const ClipItem& item);
+
+    // Whether a pasted expansion still waits to put the user's clipboard back.
+    bool isRestorePending() const { return pendingRestore_.has_value(); }
+
+private:
+    using Route = SyntheticKeystroke::Route;
+
+    struct PendingRestore {
+        PasteboardSnapshot snapshot;
+        int transientChangeCount = 0; // the change count of our transient write
+        std::uint64_t generation = 0;
+    };
+
+    void postBackspaces(int remaining, double gap, const Route& route, std::function<void()> then);
+    void postUnicode(const QString& text, const Route& route);
+    void postKey(std::uint16_t keyCode, std::uint64_t flags, const Route& route);
+    void pasteRepresentations(const std::vector<Representation>& representations, const Route& route);
+    void restoreAfterPaste(std::uint64_t generation);
+    // Runs `work` on the main queue after `seconds`, unless this injector is gone by then.
+    void later(double seconds, std::function<void(ExpansionInjector&)> work);
+
+    GeneralPasteboard& pasteboard_;
+    EventPosting& posting_;
+    SyntheticKeystroke& keystroke_;
+    MainQueue& mainQueue_;
+    std::optional<PendingRestore> pendingRestore_;
+    std::uint64_t generation_ = 0;
+    std::shared_ptr<ExpansionInjector*> self_;
+};
+
+} // namespace tulvo

@@ -1,0 +1,10 @@
+#include "shared/settings/AppSettings.h"
+
+namespace tulvo {
+
+AppSettings AppSettings::defaults()
+{
+    return AppSettings{};
+}
+
+} // namespace tulvo

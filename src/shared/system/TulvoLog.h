@@ -1,0 +1,30 @@
+#pragma once
+
+// Diagnostic lines with a fixed bracketed prefix per topic, and a one-line description of a running
+// application for them. A message is written as it is: never read as a format. Lines go to standard
+// error unless a sink has been set (tests capture them that way). Callable from any thread.
+
+#include "shared/system/SyntheticEvents.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tulvo::TulvoLog {
+
+// Receives each whole line, prefix included, without a line break.
+using Sink = std::function<void(const QString& line)>;
+
+// Replaces where lines go; an empty sink restores standard error.
+void setSink(Sink sink);
+
+// Writes "[Tulvo][Paste] " + message.
+void paste(const QString& message);
+
+// "nil" for no application; otherwise its name (or "?") + " (" + its identifier (or "?") + ") pid="
+// + its process id + " active=" + true/false + " terminated=" + true/false, the two states as
+// `control` reports them now.
+QString runningAppDescription(const std::optional<RunningApplication>& app, ApplicationControl& control);
+
+} // namespace tulvo::TulvoLog

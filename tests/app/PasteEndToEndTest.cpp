@@ -1,0 +1,201 @@
+// Pasting and text expansion on a real X display: the application's paste services put a stored clip
+// into another application's text window, and typed abbreviations turn into their snippets there.
+
+#include "app/PasteServices.h"
+
+#include "AppTestApplication.h"
+#include "app/CaptureServices.h"
+#include "app/ClipboardCaptureSink.h"
+#include "core/UTI.h"
+#include "fakes/XvfbSession.h"
+#include "pasteboard/ClipboardMonitor.h"
+#include "shared/expansion/TextExpansionEngine.h"
+#include "shared/paste/PasteEngine.h"
+#include "shared/system/SyntheticEvents.h"
+#include "storage/ClipStoreSQLite.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tulvo::testing {
+
+class PasteEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        appTestApplication();
+        for (const char* tool : {"xclip", "xdotool"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        ASSERT_TRUE(home.isValid());
+        auto started = XvfbSession::start();
+        ASSERT_TRUE(started.has_value()) << started.error().toStdString();
+        session = std::move(*started);
+
+        const auto report = [this](const QString& message) { reports << message; };
+        capture = std::make_unique<CaptureServices>(report, home.filePath(u"data"_qs), session->display());
+        paste = std::make_unique<PasteServices>(*capture, report, session->display());
+        ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+        ASSERT_NE(paste->pasteEngine(), nullptr);
+
+        startTarget();
+    }
+
+    void TearDown() override
+    {
+        if (target.state() != QProcess::NotRunning) {
+            target.kill();
+            target.waitForFinished(5000);
+        }
+        paste.reset();
+        capture.reset();
+        session.reset();
+    }
+
+    // Starts the text window, activates it and remembers it as the paste target.
+    void startTarget()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+        environment.insert(u"DISPLAY"_qs, session->display());
+        target.setProcessEnvironment(environment);
+        target.start(QStringLiteral(TULVO_PASTE_TARGET), {outputPath()});
+        ASSERT_TRUE(target.waitForStarted(10000));
+        const ChildRun found = runChild(u"xdotool"_qs, {u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs,
+                                                        u"--pid"_qs, QString::number(target.processId())});
+        ASSERT_TRUE(found.finished && found.exitCode == 0);
+        const QString window = QString::fromUtf8(found.output).split(u'\n', Qt::SkipEmptyParts).value(0);
+        // A window manager that has just started may drop an activation request: ask again.
+        const auto isActive = [&] {
+            targetApp = paste->applications()->frontmostApplication();
+            return targetApp && targetApp->processID == target.processId() &&
+                   paste->applications()->isActive(*targetApp);
+        };
+        for (int attempt = 0; attempt < 5 && !isActive(); ++attempt) {
+            runChild(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, window});
+            if (QTest::qWaitFor(isActive, 4000)) break;
+        }
+        ASSERT_TRUE(isActive());
+    }
+
+    QString outputPath() const { return home.filePath(u"typed.txt"_qs); }
+
+    QString typed() const
+    {
+        QFile file(outputPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Waits (running the event loop) until the window's text is `expected`; the text last seen.
+    QString waitForTyped(const QString& expected)
+    {
+        QString last;
+        if (QTest::qWaitFor([&] { return (last = typed()) == expected; }, 20000)) return expected;
+        return last;
+    }
+
+    ClipStoreSQLite& store() { return *capture->store(); }
+
+    ClipItem addSnippet(const QString& text, const QString& abbreviation)
+    {
+        const QByteArray bytes = text.toUtf8();
+        auto snippet = store().addSnippet(CapturedClip{ClipKind::text,
+                                                       ClipSubkind::none,
+                                                       {{UTI::plainText, bytes}},
+                                                       text,
+                                                       text,
+                                                       u"hash-"_qs + abbreviation,
+                                                       std::nullopt,
+                                                       std::nullopt,
+                                                       bytes.size(),
+                                                       1.0},
+                                          std::nullopt);
+        EXPECT_TRUE(snippet.has_value());
+        EXPECT_TRUE(store().setTextExpansion(snippet->id, abbreviation, true).has_value());
+        return *snippet;
+    }
+
+    void typeWithXdotool(const QString& text)
+    {
+        const ChildRun run =
+            runChild(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"40"_qs, u"--"_qs, text}, {}, 30.0);
+        ASSERT_TRUE(run.finished && run.exitCode == 0);
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<XvfbSession> session;
+    QStringList reports;
+    std::unique_ptr<CaptureServices> capture;
+    std::unique_ptr<PasteServices> paste;
+    QProcess target;
+    std::optional<RunningApplication> targetApp;
+};
+
+TEST_F(PasteEndToEndTest, AStoredClipIsPastedIntoTheTargetAndNotRecordedAgain)
+{
+    const QByteArray text = "Pasted from the history ✓";
+    auto stored = store().ingest(CapturedClip{ClipKind::text,
+                                              ClipSubkind::none,
+                                              {{UTI::plainText, text}},
+                                              QString::fromUtf8(text),
+                                              QString::fromUtf8(text),
+                                              u"hash-pasted"_qs,
+                                              std::nullopt,
+                                              std::nullopt,
+                                              text.size(),
+                                              1.0});
+    ASSERT_TRUE(stored.has_value());
+    auto reps = store().representations(stored->id);
+    ASSERT_TRUE(reps.has_value());
+
+    std::optional<PasteEngine::Result> result;
+    bool closed = false;
+    paste->pasteEngine()->paste(
+        {*reps}, targetApp, [&] { closed = true; },
+        [&](const PasteEngine::Result& outcome) { result = outcome; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 20000));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(*result, PasteEngine::Result::pasted());
+    EXPECT_EQ(waitForTyped(QString::fromUtf8(text)), QString::fromUtf8(text));
+
+    // The monitor has looked at the pasted write by the time a later copy is stored.
+    ASSERT_TRUE(runChild(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-i"_qs}, "a later copy", 20.0,
+                         ChildOutput::discard)
+                    .finished);
+    ASSERT_TRUE(waitUntil([&] {
+        auto count = store().count(std::nullopt);
+        return count && *count == 2;
+    }));
+    capture->monitor()->waitForPendingIngests();
+    auto count = store().count(std::nullopt);
+    ASSERT_TRUE(count.has_value());
+    EXPECT_EQ(*count, 2);
+}
+
+TEST_F(PasteEndToEndTest, ATypedAbbreviationIsReplacedByItsSnippetTypedOrPasted)
+{
+    TextExpansionEngine* expansion = paste->textExpansion();
+    ASSERT_NE(expansion, nullptr);
+    addSnippet(u"Best regards, Ana"_qs, u"sig"_qs);
+    const QString longText =
+        QString(u"Long snippet line. "_qs).repeated(30).trimmed(); // over the direct limit
+    addSnippet(longText, u"long"_qs);
+    expansion->reloadTriggers();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return expansion->currentTriggers().size() == 2; }, 20000));
+    ASSERT_TRUE(expansion->isTapRunning());
+
+    typeWithXdotool(u"Hi ;sig"_qs);
+    EXPECT_EQ(waitForTyped(u"Hi Best regards, Ana"_qs), u"Hi Best regards, Ana"_qs);
+
+    typeWithXdotool(u" ;long"_qs);
+    const QString expected = u"Hi Best regards, Ana "_qs + longText;
+    EXPECT_EQ(waitForTyped(expected), expected);
+}
+
+} // namespace tulvo::testing

@@ -1,0 +1,125 @@
+#pragma once
+
+// In-memory doubles of the keyboard and application services: an event poster that records what
+// it is asked to post, and a set of running applications whose front, active and focus states the
+// test sets (or lets an activation change, at once or after a delay on a clock).
+
+#include "core/Clock.h"
+#include "shared/system/SyntheticEvents.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace tulvo {
+
+// One event handed to the poster, with where it entered the stream.
+struct PostedKeyEvent {
+    KeyEvent event;
+    EventTapLocation location = EventTapLocation::annotatedSession;
+
+    bool operator==(const PostedKeyEvent&) const = default;
+};
+
+class FakeEventPosting final : public EventPosting {
+public:
+    bool preflightPostEventAccess() override;
+    void requestPostEventAccess() override;
+    void post(const KeyEvent& event, EventTapLocation location) override;
+    bool inputSourceIsInputMethod() override;
+
+    // Whether posting is permitted (default true).
+    void setPostEventAccess(bool granted);
+    // When set, a request for access grants it (as a user who accepts the prompt at once).
+    void setRequestGrantsAccess(bool grants);
+    void setInputMethod(bool isInputMethod);
+    // Called for every posted event, after it has been recorded (to look at other fakes then).
+    void setOnPost(std::function<void(const PostedKeyEvent&)> onPost);
+
+    const std::vector<PostedKeyEvent>& posted() const { return posted_; }
+    void clearPosted() { posted_.clear(); }
+    int accessRequests() const { return accessRequests_; }
+    int preflights() const { return preflights_; }
+
+private:
+    bool granted_ = true;
+    bool requestGrants_ = false;
+    bool inputMethod_ = false;
+    int accessRequests_ = 0;
+    int preflights_ = 0;
+    std::vector<PostedKeyEvent> posted_;
+    std::function<void(const PostedKeyEvent&)> onPost_;
+};
+
+// Running applications keyed by process identifier. Main thread (test thread) only.
+//
+// By default activate() takes effect at once: the application becomes frontmost, active and
+// focused, and every other application inactive. setActivationDelay makes it take effect that many
+// seconds later on the given clock (a ManualClock in tests), and setActivationEffect(false) makes
+// activation do nothing but log.
+class FakeApplicationControl final : public ApplicationControl {
+public:
+    FakeApplicationControl();
+    ~FakeApplicationControl() override;
+
+    std::optional<RunningApplication> frontmostApplication() override;
+    bool isTerminated(const RunningApplication& app) override;
+    bool isActive(const RunningApplication& app) override;
+    void activate(const RunningApplication& app) override;
+    bool isAccessibilityTrusted() override;
+    std::optional<std::int32_t> focusedApplicationProcessID() override;
+    std::int32_t ownProcessID() override;
+
+    // Adds (or replaces) a running application; it is neither frontmost nor active.
+    void addApplication(const RunningApplication& app);
+    // The frontmost application by process identifier (none: no application in front). The
+    // application need not have been added.
+    void setFrontmost(std::optional<std::int32_t> pid);
+    void setActive(std::int32_t pid, bool active);
+    void setTerminated(std::int32_t pid, bool terminated);
+    // Frontmost, active (others inactive) and focused at once.
+    void bringToFront(std::int32_t pid);
+    void setFocusedProcessID(std::optional<std::int32_t> pid);
+    void setAccessibilityTrusted(bool trusted);
+    void setOwnProcessID(std::int32_t pid);
+
+    // Activation takes effect `seconds` later on `clock` (which must outlive the pending work or
+    // never be advanced after this fake is gone). Zero or less: at once.
+    void setActivationDelay(const Clock& clock, double seconds);
+    // Whether an activation changes anything at all (default true).
+    void setActivationEffect(bool effective);
+    // Whether an effective activation also makes the application report itself active (default
+    // true); false leaves it frontmost but inactive.
+    void setActivationMakesActive(bool makesActive);
+
+    // Process identifiers of every activate() call, in order.
+    const std::vector<std::int32_t>& activations() const { return activations_; }
+    int frontmostQueries() const { return frontmostQueries_; }
+    int focusQueries() const { return focusQueries_; }
+
+private:
+    void applyActivation(std::int32_t pid);
+
+    std::map<std::int32_t, RunningApplication> apps_;
+    std::optional<std::int32_t> frontmost_;
+    std::set<std::int32_t> active_;
+    std::set<std::int32_t> terminated_;
+    std::optional<std::int32_t> focused_;
+    bool trusted_ = true;
+    std::int32_t ownPid_ = 4242;
+    const Clock* delayClock_ = nullptr;
+    double delaySeconds_ = 0;
+    bool activationEffective_ = true;
+    bool activationMakesActive_ = true;
+    std::vector<std::int32_t> activations_;
+    int frontmostQueries_ = 0;
+    int focusQueries_ = 0;
+    // Pending delayed activations hold a weak reference, so they do nothing once this is gone.
+    std::shared_ptr<FakeApplicationControl*> self_;
+};
+
+} // namespace tulvo

@@ -1,0 +1,34 @@
+#pragma once
+
+// A main queue that runs its work on the test's thread when the test says so: delayed work when
+// the manual clock is advanced past its deadline, immediate work at the next advance (of any amount,
+// zero included) or at runPending().
+
+#include "core/MainQueue.h"
+#include "fakes/ManualClock.h"
+
+#include <functional>
+#include <memory>
+
+namespace tulvo {
+
+class ManualMainQueue final : public MainQueue {
+public:
+    explicit ManualMainQueue(std::shared_ptr<ManualClock> clock) : clock_(std::move(clock)) {}
+
+    void async(std::function<void()> work) override { clock_->schedule(0, std::move(work)); }
+    void asyncAfter(double seconds, std::function<void()> work) override
+    {
+        clock_->schedule(seconds, std::move(work));
+    }
+
+    // Runs the work that is due now.
+    void runPending() { clock_->advance(0); }
+
+    ManualClock& clock() { return *clock_; }
+
+private:
+    std::shared_ptr<ManualClock> clock_;
+};
+
+} // namespace tulvo

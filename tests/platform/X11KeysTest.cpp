@@ -1,0 +1,468 @@
+#include "platform/DesktopEntries.h"
+#include "platform/OwnKeyEvents.h"
+#include "platform/X11ApplicationControl.h"
+#include "platform/X11EventPoster.h"
+#include "platform/X11KeyMonitor.h"
+
+#include "fakes/ManualMainQueue.h"
+#include "fakes/XvfbSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <span>
+#include <thread>
+
+namespace tulvo::x11_keys_test {
+
+// A key press as an application receives it.
+struct ReceivedKey {
+    std::uint32_t keysym = 0;
+    std::uint16_t state = 0;
+    QString text;
+};
+
+// A top-level window of its own client with a WM_CLASS and a _NET_WM_PID of the test's choice; it
+// records the key presses it receives and translates them as an XKB-aware application does.
+class ProbeWindow {
+public:
+    static std::unique_ptr<ProbeWindow> show(const QString& windowClass, std::uint32_t pid)
+    {
+        std::unique_ptr<ProbeWindow> probe(new ProbeWindow);
+        probe->conn_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(probe->conn_)) return nullptr;
+        xcb_connection_t* conn = probe->conn_;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
+        probe->window_ = xcb_generate_id(conn);
+        const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS;
+        xcb_create_window(conn, XCB_COPY_FROM_PARENT, probe->window_, screen->root, 20, 20, 300, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &mask);
+        const QByteArray names = windowClass.toLower().toLatin1() + '\0' + windowClass.toLatin1() + '\0';
+        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, probe->window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
+                            8, uint32_t(names.size()), names.constData());
+        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, probe->window_, probe->intern("_NET_WM_PID"),
+                            XCB_ATOM_CARDINAL, 32, 1, &pid);
+        probe->wakeUp_ = probe->intern("PROBE_WAKE_UP");
+        // Wake-up messages go to a window of their own, which outlives close().
+        probe->wakeWindow_ = xcb_generate_id(conn);
+        xcb_create_window(conn, 0, probe->wakeWindow_, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        if (!xkb_x11_setup_xkb_extension(conn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                         XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr,
+                                         nullptr))
+            return nullptr;
+        probe->context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        xcb_map_window(conn, probe->window_);
+        xcb_flush(conn);
+        ProbeWindow* raw = probe.get();
+        probe->thread_ = std::thread([raw] { raw->run(); });
+        return probe;
+    }
+
+    ~ProbeWindow()
+    {
+        if (thread_.joinable()) {
+            xcb_client_message_event_t message{};
+            message.response_type = XCB_CLIENT_MESSAGE;
+            message.format = 32;
+            message.window = wakeWindow_;
+            message.type = wakeUp_;
+            xcb_send_event(conn_, 0, wakeWindow_, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&message));
+            xcb_flush(conn_);
+            thread_.join();
+        }
+        if (context_) xkb_context_unref(context_);
+        xcb_disconnect(conn_);
+    }
+
+    std::uint32_t window() const { return window_; }
+    QString id() const { return QString::number(window_); }
+
+    std::vector<ReceivedKey> keys() const
+    {
+        std::lock_guard guard(mutex_);
+        return keys_;
+    }
+
+    QString typedText() const
+    {
+        QString text;
+        for (const ReceivedKey& key : keys())
+            text += key.text;
+        return text;
+    }
+
+    // Removes the window, as its application closing it.
+    void close()
+    {
+        xcb_destroy_window(conn_, window_);
+        xcb_flush(conn_);
+    }
+
+private:
+    ProbeWindow() = default;
+
+    xcb_atom_t intern(const char* name) const
+    {
+        auto* reply = xcb_intern_atom_reply(
+            conn_, xcb_intern_atom(conn_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    void record(const xcb_key_press_event_t& press)
+    {
+        // The keymap as it is now: typing tools change it for the characters they type.
+        const int32_t device = xkb_x11_get_core_keyboard_device_id(conn_);
+        xkb_keymap* keymap =
+            xkb_x11_keymap_new_from_device(context_, conn_, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        if (!keymap) return;
+        xkb_state* state = xkb_state_new(keymap);
+        xkb_state_update_mask(state, press.state & 0xff, 0, 0, 0, 0, (press.state >> 13) & 0x3);
+        ReceivedKey key;
+        key.keysym = xkb_state_key_get_one_sym(state, press.detail);
+        // Modifier keys type nothing; only the state of the keys they modify matters here.
+        if (key.keysym >= XKB_KEY_Shift_L && key.keysym <= XKB_KEY_Hyper_R) {
+            xkb_state_unref(state);
+            xkb_keymap_unref(keymap);
+            return;
+        }
+        key.state = press.state;
+        char text[64] = {};
+        if (xkb_state_key_get_utf8(state, press.detail, text, sizeof(text)) > 0)
+            key.text = QString::fromUtf8(text);
+        xkb_state_unref(state);
+        xkb_keymap_unref(keymap);
+        std::lock_guard guard(mutex_);
+        keys_.push_back(key);
+    }
+
+    void run()
+    {
+        while (xcb_generic_event_t* event = xcb_wait_for_event(conn_)) {
+            const uint8_t type = event->response_type & 0x7f;
+            const bool wakeUp = type == XCB_CLIENT_MESSAGE &&
+                                reinterpret_cast<xcb_client_message_event_t*>(event)->type == wakeUp_;
+            if (type == XCB_KEY_PRESS) record(*reinterpret_cast<xcb_key_press_event_t*>(event));
+            std::free(event);
+            if (wakeUp) return;
+        }
+    }
+
+    xcb_connection_t* conn_ = nullptr;
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+    xcb_window_t wakeWindow_ = XCB_WINDOW_NONE;
+    xcb_atom_t wakeUp_ = XCB_ATOM_NONE;
+    xkb_context* context_ = nullptr;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<ReceivedKey> keys_;
+};
+
+// How many key codes of the keymap carry `keysym`.
+int keyCodesWith(std::uint32_t keysym)
+{
+    xcb_connection_t* conn = xcb_connect(nullptr, nullptr);
+    const xcb_setup_t* setup = xcb_get_setup(conn);
+    auto* reply = xcb_get_keyboard_mapping_reply(
+        conn,
+        xcb_get_keyboard_mapping(conn, setup->min_keycode,
+                                 uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+        nullptr);
+    int count = 0;
+    if (reply) {
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+        const int perKeyCode = std::max<int>(reply->keysyms_per_keycode, 1);
+        const int length = xcb_get_keyboard_mapping_keysyms_length(reply);
+        for (int key = 0; key < length / perKeyCode; ++key)
+            count += std::ranges::count(std::span(syms + key * perKeyCode, size_t(perKeyCode)), keysym) > 0;
+    }
+    std::free(reply);
+    xcb_disconnect(conn);
+    return count;
+}
+
+// Each test gets its own X server; time stands still, so notes of own posts never expire.
+class X11KeysTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto started = XvfbSession::start();
+        ASSERT_TRUE(started) << started.error().toStdString();
+        session = std::move(*started);
+        auto poster = X11EventPoster::open({}, clock, queue);
+        ASSERT_TRUE(poster) << poster.error().toStdString();
+        this->poster = std::move(*poster);
+        auto control = X11ApplicationControl::open({}, entries);
+        ASSERT_TRUE(control) << control.error().toStdString();
+        this->control = std::move(*control);
+    }
+
+    // Has xdotool activate the window until it is active with the focus: a window manager that is
+    // still starting up may drop the first request.
+    bool activateWithXdotool(const ProbeWindow& window, std::int32_t pid)
+    {
+        const RunningApplication app{pid, {}, {}, window.window()};
+        return waitUntil([&] {
+            if (control->isActive(app)) return true;
+            runChild("xdotool", {"windowactivate", window.id()});
+            return waitUntil([&] { return control->isActive(app); }, 1.0);
+        });
+    }
+
+    std::unique_ptr<ProbeWindow> focusedProbe()
+    {
+        auto probe = ProbeWindow::show("TulvoProbe", std::uint32_t(::getpid()));
+        EXPECT_TRUE(probe);
+        if (!probe) return nullptr;
+        EXPECT_TRUE(activateWithXdotool(*probe, ::getpid()));
+        return probe;
+    }
+
+    void press(std::uint16_t keyCode, std::uint64_t flags = 0, std::int64_t tag = 0,
+               EventTapLocation location = EventTapLocation::annotatedSession)
+    {
+        poster->post({true, keyCode, flags, {}, tag}, location);
+        poster->post({false, keyCode, flags, {}, tag}, location);
+    }
+
+    void type(const QString& text, std::int64_t tag = 0,
+              EventTapLocation location = EventTapLocation::annotatedSession)
+    {
+        poster->post({true, 0, 0, text, tag}, location);
+        poster->post({false, 0, 0, text, tag}, location);
+    }
+
+    // Runs what the watcher delivered until `count` events have arrived.
+    bool observedReaches(size_t count)
+    {
+        return waitUntil([&] {
+            queue->runPending();
+            return observed.size() >= count;
+        });
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>(clock);
+    QTemporaryDir dataHome;
+    std::shared_ptr<DesktopEntries> entries =
+        std::make_shared<DesktopEntries>(QStringList{dataHome.filePath("applications")}, QString());
+    std::unique_ptr<XvfbSession> session;
+    std::unique_ptr<X11EventPoster> poster;
+    std::unique_ptr<X11ApplicationControl> control;
+    std::vector<ObservedEvent> observed;
+};
+
+TEST_F(X11KeysTest, PostedKeysReachTheFocusedWindow)
+{
+    EXPECT_TRUE(poster->preflightPostEventAccess());
+    const auto probe = focusedProbe();
+    ASSERT_TRUE(probe);
+
+    press(KeyCodes::deleteBackward);
+    ASSERT_TRUE(waitUntil([&] { return probe->keys().size() >= 1; }));
+    EXPECT_EQ(probe->keys()[0].keysym, 0xff08u); // BackSpace
+    EXPECT_EQ(probe->keys()[0].state & 0xff, 0);
+
+    // Characters the layout lacks go through spare key codes.
+    const QString text = QStringLiteral("héllo→✓ A\n");
+    type(text);
+    ASSERT_TRUE(waitUntil([&] { return probe->typedText().size() >= 1 + text.size(); }))
+        << probe->typedText().toStdString();
+    EXPECT_EQ(probe->typedText().mid(1), QString(text).replace(u'\n', u'\r'));
+
+    // Command-V arrives as Ctrl+V; the modifier is released again.
+    const size_t before = probe->keys().size();
+    press(KeyCodes::v, KeyFlags::command);
+    press(KeyCodes::v);
+    ASSERT_TRUE(waitUntil([&] { return probe->keys().size() >= before + 2; }));
+    EXPECT_EQ(probe->keys()[before].keysym, std::uint32_t('v'));
+    EXPECT_EQ(probe->keys()[before].state & 0xff, XCB_MOD_MASK_CONTROL);
+    EXPECT_EQ(probe->keys()[before + 1].state & 0xff, 0);
+    EXPECT_EQ(probe->keys()[before + 1].text, "v");
+
+    // A key code the table lacks is dropped.
+    press(10);
+    press(KeyCodes::space);
+    ASSERT_TRUE(waitUntil([&] { return probe->keys().size() >= before + 3; }));
+    EXPECT_EQ(probe->keys().back().keysym, std::uint32_t(' '));
+    EXPECT_EQ(probe->keys().size(), before + 3);
+}
+
+TEST_F(X11KeysTest, SpareKeyCodesAreEmptiedAfterThePost)
+{
+    const auto probe = focusedProbe();
+    ASSERT_TRUE(probe);
+    type("✓");
+    ASSERT_TRUE(waitUntil([&] { return probe->typedText() == "✓"; }));
+    const std::uint32_t spareKeysym = probe->keys()[0].keysym;
+    EXPECT_EQ(spareKeysym, 0x01002713u);
+
+    // The keymap holds the character until the restore delay has passed on the main queue.
+    EXPECT_EQ(keyCodesWith(spareKeysym), 1);
+    clock->advance(X11EventPoster::kRestoreMappingDelay - 0.1);
+    EXPECT_EQ(keyCodesWith(spareKeysym), 1);
+    clock->advance(0.1);
+    EXPECT_EQ(keyCodesWith(spareKeysym), 0);
+    // Typing it again maps a spare key again and still works.
+    type("✓✓");
+    ASSERT_TRUE(waitUntil([&] { return probe->typedText() == "✓✓✓"; })) << probe->typedText().toStdString();
+}
+
+TEST_F(X11KeysTest, TheWatcherReportsTypingClicksAndModifiers)
+{
+    const auto probe = focusedProbe();
+    ASSERT_TRUE(probe);
+    X11KeyMonitor monitor(queue, {}, clock);
+    ASSERT_TRUE(monitor.start([&](const ObservedEvent& event) { observed.push_back(event); }));
+    EXPECT_FALSE(monitor.isSecureEventInputEnabled());
+
+    // Someone else's typing carries no tag.
+    ASSERT_TRUE(runChild("xdotool", {"type", "--delay", "20", "aB"}).exitCode == 0);
+    ASSERT_TRUE(observedReaches(2));
+    EXPECT_EQ(observed[0], (ObservedEvent{ObservedEvent::Type::keyDown, 0, 0, "a", 0}));
+    EXPECT_EQ(observed[1], (ObservedEvent{ObservedEvent::Type::keyDown, 11, KeyFlags::shift, "B", 0}));
+
+    // Ctrl held down: the Command flag (the Ctrl press itself is no key-down report).
+    ASSERT_TRUE(runChild("xdotool", {"key", "ctrl+c"}).exitCode == 0);
+    ASSERT_TRUE(observedReaches(3));
+    EXPECT_EQ(observed[2].type, ObservedEvent::Type::keyDown);
+    EXPECT_EQ(observed[2].keyCode, 8);
+    EXPECT_EQ(observed[2].flags, KeyFlags::command);
+    EXPECT_EQ(observed[2].userData, 0);
+
+    ASSERT_TRUE(runChild("xdotool", {"key", "Return", "Left"}).exitCode == 0);
+    ASSERT_TRUE(observedReaches(5));
+    EXPECT_EQ(observed[3].keyCode, KeyCodes::returnKey);
+    EXPECT_EQ(observed[4].keyCode, KeyCodes::leftArrow);
+
+    ASSERT_TRUE(runChild("xdotool", {"click", "1"}).exitCode == 0);
+    ASSERT_TRUE(observedReaches(6));
+    EXPECT_EQ(observed[5], (ObservedEvent{ObservedEvent::Type::mouseDown, 0, 0, {}, 0}));
+
+    // Scrolling is no click; a key after it shows nothing came in between.
+    ASSERT_TRUE(runChild("xdotool", {"click", "4", "key", "F1"}).exitCode == 0);
+    ASSERT_TRUE(observedReaches(7));
+    EXPECT_EQ(observed[6].keyCode, 122);
+}
+
+TEST_F(X11KeysTest, TheWatcherTellsOwnPostsByTheirTag)
+{
+    const auto probe = focusedProbe();
+    ASSERT_TRUE(probe);
+    X11KeyMonitor monitor(queue, {}, clock);
+    ASSERT_TRUE(monitor.start([&](const ObservedEvent& event) { observed.push_back(event); }));
+
+    // Posts at the session location are seen with their tag.
+    press(KeyCodes::deleteBackward, 0, EventTags::expansion, EventTapLocation::session);
+    type("é", EventTags::routing, EventTapLocation::session);
+    press(KeyCodes::v, KeyFlags::command, EventTags::pasteQueue, EventTapLocation::session);
+    ASSERT_TRUE(observedReaches(3));
+    EXPECT_EQ(observed[0], (ObservedEvent{ObservedEvent::Type::keyDown, KeyCodes::deleteBackward, 0, "\b",
+                                          EventTags::expansion}));
+    EXPECT_EQ(observed[1].text, "é");
+    EXPECT_EQ(observed[1].userData, EventTags::routing);
+    EXPECT_EQ(observed[2].keyCode, KeyCodes::v);
+    EXPECT_EQ(observed[2].flags, KeyFlags::command);
+    EXPECT_EQ(observed[2].userData, EventTags::pasteQueue);
+
+    // Posts at the annotated session location pass behind the watcher; the user's key after them
+    // is the next report, untagged.
+    press(KeyCodes::deleteBackward, 0, EventTags::expansion);
+    type("xyz");
+    ASSERT_TRUE(runChild("xdotool", {"key", "q"}).exitCode == 0);
+    ASSERT_TRUE(observedReaches(4));
+    EXPECT_EQ(observed[3], (ObservedEvent{ObservedEvent::Type::keyDown, 12, 0, "q", 0}));
+    ASSERT_TRUE(waitUntil([&] { return probe->typedText().endsWith("xyzq"); }));
+    queue->runPending();
+    EXPECT_EQ(observed.size(), 4u);
+
+    // Nothing is delivered after stop, not even what was already on its way.
+    press(KeyCodes::space, 0, 0, EventTapLocation::session);
+    ASSERT_TRUE(waitUntil([&] { return clock->pendingWorkCount() >= 1; }));
+    monitor.stop();
+    queue->runPending();
+    EXPECT_EQ(observed.size(), 4u);
+}
+
+TEST_F(X11KeysTest, ApplicationControlFollowsTheActiveWindow)
+{
+    QProcess other;
+    other.start("sleep", {"60"});
+    ASSERT_TRUE(other.waitForStarted());
+    const auto otherPid = std::int32_t(other.processId());
+
+    ASSERT_TRUE(QDir().mkpath(dataHome.filePath("applications")));
+    QFile entry(dataHome.filePath("applications/org.example.Beta.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Beta Editor\nStartupWMClass=TulvoBeta\n");
+    entry.close();
+
+    const auto alpha = ProbeWindow::show("TulvoAlpha", std::uint32_t(::getpid()));
+    const auto beta = ProbeWindow::show("TulvoBeta", std::uint32_t(otherPid));
+    ASSERT_TRUE(alpha && beta);
+    ASSERT_TRUE(activateWithXdotool(*alpha, ::getpid()));
+
+    const RunningApplication alphaApp{::getpid(), QString("TulvoAlpha"), std::nullopt, alpha->window()};
+    ASSERT_TRUE(waitUntil([&] { return control->frontmostApplication() == alphaApp; }));
+    EXPECT_TRUE(control->isActive(alphaApp));
+    EXPECT_EQ(control->focusedApplicationProcessID(), ::getpid());
+    EXPECT_EQ(control->ownProcessID(), ::getpid());
+    EXPECT_TRUE(control->isAccessibilityTrusted());
+
+    // Activated by process alone: its window is found.
+    const RunningApplication betaByProcess{otherPid, {}, {}, 0};
+    EXPECT_FALSE(control->isActive(betaByProcess));
+    control->activate(betaByProcess);
+    const RunningApplication betaApp{otherPid, QString("org.example.Beta"), QString("Beta Editor"),
+                                     beta->window()};
+    ASSERT_TRUE(waitUntil([&] { return control->frontmostApplication() == betaApp; }))
+        << control->frontmostApplication().value_or(RunningApplication{}).processID;
+    EXPECT_TRUE(waitUntil([&] { return control->isActive(betaByProcess); }));
+    EXPECT_FALSE(control->isActive(alphaApp));
+    EXPECT_EQ(control->focusedApplicationProcessID(), otherPid);
+
+    // And back by its window.
+    control->activate(alphaApp);
+    EXPECT_TRUE(waitUntil([&] { return control->isActive(alphaApp); }));
+    EXPECT_FALSE(control->isActive(betaApp));
+
+    EXPECT_FALSE(control->isTerminated(alphaApp));
+    EXPECT_FALSE(control->isTerminated(betaApp));
+    other.kill();
+    other.waitForFinished();
+    EXPECT_TRUE(control->isTerminated(betaApp));
+    alpha->close();
+    EXPECT_TRUE(waitUntil([&] { return control->isTerminated(alphaApp); }));
+    EXPECT_TRUE(control->isTerminated(RunningApplication{}));
+}
+
+TEST(X11KeysOpen, FailsWithAReasonWithoutADisplay)
+{
+    const auto poster = X11EventPoster::open("no display here");
+    ASSERT_FALSE(poster);
+    EXPECT_FALSE(poster.error().isEmpty());
+    const auto control = X11ApplicationControl::open("no display here");
+    ASSERT_FALSE(control);
+    X11KeyMonitor monitor(std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>()),
+                          "no display here");
+    EXPECT_FALSE(monitor.start([](const ObservedEvent&) {}));
+}
+
+} // namespace tulvo::x11_keys_test
