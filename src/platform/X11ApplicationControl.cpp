@@ -1,9 +1,9 @@
 #include "platform/X11ApplicationControl.h"
 
 #include "platform/DesktopEntries.h"
+#include "platform/WindowIdentity.h"
 #include "platform/XcbSupport.h"
 
-#include <QFileInfo>
 #include <QLocale>
 
 #include <poll.h>
@@ -18,7 +18,6 @@ namespace tulvo {
 
 namespace x11_application_control_detail {
 
-constexpr uint32_t kMaxWMClassWords = 256;
 constexpr uint32_t kMaxClientListWords = 4096;
 // How far up the window tree the focus holder's process is looked for.
 constexpr int kMaxAncestors = 32;
@@ -66,16 +65,15 @@ struct X11ApplicationControl::State {
     xcb_window_t activeWindow() const
     {
         using namespace x11_application_control_detail;
-        const auto active = words(root, atoms[activeWindowAtom], XCB_ATOM_WINDOW, 1);
-        return active.empty() ? xcb_window_t(XCB_WINDOW_NONE) : active.front();
+        return window_identity::activeWindow(conn(), root, atoms[activeWindowAtom]);
     }
 
     std::int32_t processOf(xcb_window_t window) const
     {
         using namespace x11_application_control_detail;
         if (window == XCB_WINDOW_NONE) return 0;
-        const auto pid = words(window, atoms[wmPidAtom], XCB_ATOM_CARDINAL, 1);
-        return pid.empty() || pid.front() > uint32_t(INT32_MAX) ? 0 : std::int32_t(pid.front());
+        const auto pid = window_identity::processID(conn(), window, atoms[wmPidAtom]);
+        return !pid || *pid > uint32_t(INT32_MAX) ? 0 : std::int32_t(*pid);
     }
 
     bool windowExists(xcb_window_t window) const
@@ -135,14 +133,6 @@ struct X11ApplicationControl::State {
         }
         return XCB_CURRENT_TIME;
     }
-
-    std::optional<QString> windowProgram(std::int32_t pid) const
-    {
-        if (pid <= 0) return std::nullopt;
-        const QString name =
-            QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget()).fileName();
-        return name.isEmpty() ? std::nullopt : std::optional(name);
-    }
 };
 
 std::expected<std::unique_ptr<X11ApplicationControl>, QString>
@@ -183,8 +173,7 @@ std::optional<RunningApplication> X11ApplicationControl::frontmostApplication()
 {
     using namespace x11_application_control_detail;
     RunningApplication app;
-    QString instance;
-    QString windowClass;
+    window_identity::WindowNames names;
     {
         std::lock_guard guard(state_->mutex);
         if (xcb_connection_has_error(state_->conn())) return std::nullopt;
@@ -192,26 +181,12 @@ std::optional<RunningApplication> X11ApplicationControl::frontmostApplication()
         if (active == XCB_WINDOW_NONE) return std::nullopt;
         app.windowID = active;
         app.processID = state_->processOf(active);
-        const auto wmClass = state_->property(active, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, kMaxWMClassWords);
-        if (wmClass && wmClass->format == 8) {
-            const QList<QByteArray> parts =
-                QByteArray(static_cast<const char*>(xcb_get_property_value(wmClass.get())),
-                           xcb_get_property_value_length(wmClass.get()))
-                    .split('\0');
-            if (!parts.isEmpty()) instance = QString::fromLocal8Bit(parts[0]);
-            if (parts.size() > 1) windowClass = QString::fromLocal8Bit(parts[1]);
-        }
+        names = window_identity::readWindowNames(state_->conn(), active, state_->atoms[wmPidAtom]);
     }
-    if (instance.isEmpty() && windowClass.isEmpty()) {
-        // A window without a class goes by its process's program, when that runs here.
-        app.bundleID = state_->windowProgram(app.processID);
-        return app;
-    }
-    if (const auto entry = state_->entries->forWindowClass(instance, windowClass)) {
-        app.bundleID = entry->id;
-        app.name = entry->name;
-    } else {
-        app.bundleID = windowClass.isEmpty() ? instance : windowClass;
+    // A window that cannot be named is still the frontmost one, by its window and process.
+    if (const auto identified = window_identity::identifyApplication(names, *state_->entries)) {
+        app.bundleID = identified->bundleID;
+        app.name = identified->name;
     }
     return app;
 }

@@ -1,9 +1,14 @@
 #pragma once
 
 // The one application object of the app test program, made on first use. Every test that needs
-// an event loop or widgets calls this first.
+// an event loop or widgets calls this first. Also: the check for the X tools the tests on a real
+// display drive other clients with.
 
 #include <QApplication>
+#include <QStandardPaths>
+#include <QString>
+
+#include <optional>
 
 namespace tulvo::testing {
 
@@ -15,6 +20,15 @@ inline QApplication& appTestApplication()
     static char* argv[] = {name, nullptr};
     static QApplication app(argc, argv);
     return app;
+}
+
+// The first of the X client tools that the end-to-end tests run (xclip, xdotool) that is not
+// installed; none when all are.
+inline std::optional<QString> missingX11Tool()
+{
+    for (const QString& tool : {QStringLiteral("xclip"), QStringLiteral("xdotool")})
+        if (QStandardPaths::findExecutable(tool).isEmpty()) return tool;
+    return std::nullopt;
 }
 
 } // namespace tulvo::testing

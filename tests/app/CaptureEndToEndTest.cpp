@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -29,9 +28,7 @@ protected:
     void SetUp() override
     {
         appTestApplication();
-        for (const char* tool : {"xclip", "xdotool"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
+        if (const auto tool = missingX11Tool()) GTEST_SKIP() << tool->toStdString() << " is not installed";
         ASSERT_TRUE(home.isValid());
         // One desktop entry names the editor window of the tests.
         previousDataHome = qgetenv("XDG_DATA_HOME");

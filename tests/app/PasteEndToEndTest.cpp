@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,9 +29,7 @@ protected:
     void SetUp() override
     {
         appTestApplication();
-        for (const char* tool : {"xclip", "xdotool"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
+        if (const auto tool = missingX11Tool()) GTEST_SKIP() << tool->toStdString() << " is not installed";
         ASSERT_TRUE(home.isValid());
         auto started = XvfbSession::start();
         ASSERT_TRUE(started.has_value()) << started.error().toStdString();
