@@ -30,6 +30,8 @@ constexpr uint32_t kFirstScrollButton = 4;
 constexpr uint32_t kLastScrollButton = 7;
 // At most this much text is reported for one key.
 constexpr int kMaxKeyText = 8;
+// The core modifiers Shift, Lock, Control and Mod1 to Mod5, the modifiers XKB state events carry.
+constexpr xkb_mod_mask_t kCoreModifiers = 0xff;
 
 struct KeymapDeleter {
     void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
@@ -88,14 +90,32 @@ struct X11KeyMonitor::Session {
         if (subscriber != 0) ownEvents->unsubscribe(subscriber);
     }
 
+    // Reads the keyboard's keymap. The modifier and group state is read from the server only the first
+    // time: afterwards it is the one the events received so far describe. The server's state is that
+    // of now, which may already hold keys whose raw events are still waiting to be read here.
     bool loadKeymap()
     {
-        std::unique_ptr<xkb_keymap, x11_key_monitor_detail::KeymapDeleter> newKeymap(
+        using namespace x11_key_monitor_detail;
+        std::unique_ptr<xkb_keymap, KeymapDeleter> newKeymap(
             xkb_x11_keymap_new_from_device(context.get(), conn(), keyboard, XKB_KEYMAP_COMPILE_NO_FLAGS));
         if (!newKeymap) return false;
-        std::unique_ptr<xkb_state, x11_key_monitor_detail::StateDeleter> newState(
-            xkb_x11_state_new_from_device(newKeymap.get(), conn(), keyboard));
+        std::unique_ptr<xkb_state, StateDeleter> newState(
+            state ? xkb_state_new(newKeymap.get())
+                  : xkb_x11_state_new_from_device(newKeymap.get(), conn(), keyboard));
         if (!newState) return false;
+        if (state) {
+            // Keymaps read from the server start with the eight core modifiers, in their core order.
+            const auto mods = [&](xkb_state_component component) {
+                return xkb_state_serialize_mods(state.get(), component) & kCoreModifiers;
+            };
+            const auto layout = [&](xkb_state_component component) {
+                return xkb_state_serialize_layout(state.get(), component);
+            };
+            xkb_state_update_mask(newState.get(), mods(XKB_STATE_MODS_DEPRESSED),
+                                  mods(XKB_STATE_MODS_LATCHED), mods(XKB_STATE_MODS_LOCKED),
+                                  layout(XKB_STATE_LAYOUT_DEPRESSED), layout(XKB_STATE_LAYOUT_LATCHED),
+                                  layout(XKB_STATE_LAYOUT_LOCKED));
+        }
         keymap = std::move(newKeymap);
         state = std::move(newState);
         return true;

@@ -92,8 +92,7 @@ protected:
         auto window = x11_test::TestWindow::show(instance, windowClass);
         EXPECT_TRUE(window);
         if (!window) return nullptr;
-        const ChildRun run = runChild(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, window->id()});
-        EXPECT_TRUE(run.finished && run.exitCode == 0);
+        EXPECT_TRUE(activateWindow(window->id()));
         return window;
     }
 

@@ -68,17 +68,11 @@ protected:
                                                         u"--pid"_qs, QString::number(target.processId())});
         ASSERT_TRUE(found.finished && found.exitCode == 0);
         const QString window = QString::fromUtf8(found.output).split(u'\n', Qt::SkipEmptyParts).value(0);
-        // A window manager that has just started may drop an activation request: ask again.
-        const auto isActive = [&] {
+        ASSERT_TRUE(activateWindow(window, [&] {
             targetApp = paste->applications()->frontmostApplication();
             return targetApp && targetApp->processID == target.processId() &&
                    paste->applications()->isActive(*targetApp);
-        };
-        for (int attempt = 0; attempt < 5 && !isActive(); ++attempt) {
-            runChild(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, window});
-            if (QTest::qWaitFor(isActive, 4000)) break;
-        }
-        ASSERT_TRUE(isActive());
+        }));
     }
 
     QString outputPath() const { return home.filePath(u"typed.txt"_qs); }

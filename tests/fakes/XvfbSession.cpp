@@ -311,4 +311,24 @@ bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds)
     }
 }
 
+bool activateWindow(const QString& windowID, const std::function<bool()>& isActive, double timeoutSeconds)
+{
+    return waitUntil(
+        [&] {
+            if (isActive()) return true;
+            runChild(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), windowID});
+            return waitUntil(isActive, 1.0);
+        },
+        timeoutSeconds);
+}
+
+bool activateWindow(const QString& windowID, double timeoutSeconds)
+{
+    const auto isActive = [&] {
+        const ChildRun run = runChild(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+        return run.finished && run.exitCode == 0 && run.output.trimmed() == windowID.toLatin1();
+    };
+    return activateWindow(windowID, isActive, timeoutSeconds);
+}
+
 } // namespace tulvo

@@ -63,4 +63,11 @@ ChildRun runChild(const QString& program, const QStringList& arguments, const QB
 // Polls `condition` until it holds or the deadline passes; the last answer of `condition`.
 bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds = 20.0);
 
+// Has the window manager activate a window (an id as xdotool takes it) until `isActive` says it is:
+// a window manager that has just started or is busy may drop a request, so it is asked again.
+bool activateWindow(const QString& windowID, const std::function<bool()>& isActive,
+                    double timeoutSeconds = 20.0);
+// The same, until the window manager names the window as the active one (_NET_ACTIVE_WINDOW).
+bool activateWindow(const QString& windowID, double timeoutSeconds = 20.0);
+
 } // namespace tulvo

@@ -219,11 +219,7 @@ protected:
     bool activateWithXdotool(const ProbeWindow& window, std::int32_t pid)
     {
         const RunningApplication app{pid, {}, {}, window.window()};
-        return waitUntil([&] {
-            if (control->isActive(app)) return true;
-            runChild("xdotool", {"windowactivate", window.id()});
-            return waitUntil([&] { return control->isActive(app); }, 1.0);
-        });
+        return activateWindow(window.id(), [&] { return control->isActive(app); });
     }
 
     std::unique_ptr<ProbeWindow> focusedProbe()
@@ -417,6 +413,9 @@ TEST_F(X11KeysTest, ApplicationControlFollowsTheActiveWindow)
     const auto alpha = ProbeWindow::show("TulvoAlpha", std::uint32_t(::getpid()));
     const auto beta = ProbeWindow::show("TulvoBeta", std::uint32_t(otherPid));
     ASSERT_TRUE(alpha && beta);
+    // The window manager may focus a window as it takes it in. Beta, mapped last, is made active first:
+    // once it is, both windows are taken in, and no such focus change can follow Alpha's activation.
+    ASSERT_TRUE(activateWithXdotool(*beta, otherPid));
     ASSERT_TRUE(activateWithXdotool(*alpha, ::getpid()));
 
     const RunningApplication alphaApp{::getpid(), QString("TulvoAlpha"), std::nullopt, alpha->window()};

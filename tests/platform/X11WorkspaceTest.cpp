@@ -42,8 +42,7 @@ protected:
         auto window = TestWindow::show(instance, windowClass);
         EXPECT_TRUE(window);
         if (!window) return nullptr;
-        const ChildRun run = runChild("xdotool", {"windowactivate", "--sync", window->id()});
-        EXPECT_TRUE(run.finished && run.exitCode == 0);
+        EXPECT_TRUE(activateWindow(window->id()));
         return window;
     }
 
