@@ -471,6 +471,36 @@ TEST_F(PasteEngineWriteTest, ClipsLoseForeignSourceMarkersAndGetOurs)
                     representation.data != "com.other");
 }
 
+TEST(PasteEngineItemPlanTest, TheFirstItemCarriesTheClipsTextAsUTF8)
+{
+    const QByteArray utf16 = QByteArray("h\0i\0", 4);
+    const Representation rtf{UTI::rtf, "{\\rtf1 hi}"};
+    struct Case {
+        const char* name;
+        PasteEngine::Clip clip;
+        std::vector<GeneralPasteboard::Item> plan;
+    };
+    const Case cases[] = {
+        {"valid UTF-8 stays in place",
+         {Representation{UTI::plainText, "hi"}, rtf},
+         {{Representation{UTI::plainText, "hi"}, rtf}}},
+        {"only UTF-16 gets UTF-8 after it",
+         {Representation{UTI::utf16PlainText, utf16}},
+         {{Representation{UTI::utf16PlainText, utf16}, Representation{UTI::plainText, "hi"}}}},
+        {"undecodable UTF-8 is replaced in place by the next text type",
+         {Representation{UTI::plainText, "\xff\xfe"}, rtf, Representation{UTI::text, "hi"}},
+         {{Representation{UTI::plainText, "hi"}, rtf, Representation{UTI::text, "hi"}}}},
+        {"no text adds nothing", {rtf}, {{rtf}}},
+        {"a stored source marker is dropped",
+         {Representation{paste_engine_test::sourceMarker, "com.other"}},
+         {{}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PasteEngine::itemPlan(c.clip), c.plan);
+    }
+}
+
 TEST_F(PasteEngineWriteTest, PlainTextWritesOnlyTheText)
 {
     struct Case {

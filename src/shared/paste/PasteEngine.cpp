@@ -9,6 +9,8 @@
 #include "shared/system/SecurityScopedFileAccess.h"
 #include "shared/system/TulvoLog.h"
 
+#include <algorithm>
+
 namespace tulvo::paste_engine_detail {
 
 // Checks are scheduled by adding up poll intervals; a check that lands a rounding error short of
@@ -303,7 +305,22 @@ QString PasteEngine::describe(const std::optional<RunningApplication>& app)
 
 std::vector<GeneralPasteboard::Item> PasteEngine::itemPlan(const Clip& clip)
 {
-    return PasteboardWritePlanner::itemGroups(clip);
+    // Our own source marker is stamped by the write; a stored one would name someone else.
+    const Clip kept = paste_engine_detail::withoutMetadataMarkers(clip);
+    std::vector<GeneralPasteboard::Item> plan = PasteboardWritePlanner::itemGroups(kept);
+    if (plan.empty()) return plan;
+
+    // The first item always offers the clip's text as UTF-8, also when it was stored only as
+    // UTF-16 or generic text, or under a UTF-8 type whose bytes do not decode.
+    const std::optional<QString> text = PlainTextDecoding::text(kept);
+    if (!text) return plan;
+    GeneralPasteboard::Item& first = plan.front();
+    const auto existing = std::ranges::find(first, UTI::plainText, &Representation::uti);
+    if (existing != first.end())
+        existing->data = text->toUtf8();
+    else
+        first.push_back(Representation{UTI::plainText, text->toUtf8()});
+    return plan;
 }
 
 std::optional<int> PasteEngine::writeToPasteboard(const std::vector<Clip>& clips, OwnPasteboardWrite kind,
