@@ -48,6 +48,14 @@ public:
     // own-write ledger), rather than another clipboard such as a private one of a test.
     virtual bool isGeneral() const { return true; }
 
+    // What readItems does with a listed type whose data the owner cannot deliver.
+    enum class MissingData { leaveOut, failRead };
+
+    // Every item of `types` (as itemTypes() listed them) with the data of each type, in order.
+    // Nothing only when `missing` is failRead and some data could not be delivered.
+    std::optional<std::vector<Item>> readItems(const std::vector<std::vector<QString>>& types,
+                                               MissingData missing);
+
 protected:
     GeneralPasteboard() = default;
     GeneralPasteboard(const GeneralPasteboard&) = default;

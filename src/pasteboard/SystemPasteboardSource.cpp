@@ -36,13 +36,11 @@ RawPasteboard SystemPasteboardSource::read()
     }
 
     RawPasteboard raw;
-    for (std::size_t item = 0; item < itemTypes.size(); ++item) {
-        for (const QString& uti : itemTypes[item]) {
-            // A type the owner cannot deliver is left out; the item's other types stay.
-            if (auto data = pasteboard_->data(item, uti))
-                raw.representations.push_back({uti, std::move(*data)});
-        }
-    }
+    // A type the owner cannot deliver is left out; the item's other types stay.
+    auto items = pasteboard_->readItems(itemTypes, GeneralPasteboard::MissingData::leaveOut);
+    for (auto& item : *items)
+        for (auto& rep : item)
+            raw.representations.push_back(std::move(rep));
 
     if (onRead_) onRead_(raw.representations);
 

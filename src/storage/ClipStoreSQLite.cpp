@@ -133,12 +133,7 @@ void ClipStoreSQLite::setOnLocalMutation(Callback callback)
 
 void ClipStoreSQLite::notifyLocalMutation() const
 {
-    Callback callback;
-    {
-        std::lock_guard lock(callbackMutex_);
-        callback = onLocalMutation_;
-    }
-    if (callback) callback();
+    invokeCallback(onLocalMutation_);
 }
 
 void ClipStoreSQLite::setOnSnippetFolderMutation(Callback callback)
@@ -149,10 +144,16 @@ void ClipStoreSQLite::setOnSnippetFolderMutation(Callback callback)
 
 void ClipStoreSQLite::notifySnippetFolderMutation() const
 {
+    invokeCallback(onSnippetFolderMutation_);
+}
+
+void ClipStoreSQLite::invokeCallback(const Callback& slot) const
+{
+    // Called outside the lock, so a callback may install callbacks itself.
     Callback callback;
     {
         std::lock_guard lock(callbackMutex_);
-        callback = onSnippetFolderMutation_;
+        callback = slot;
     }
     if (callback) callback();
 }

@@ -216,6 +216,9 @@ private:
     // Owns the thumbnail folder when the store had to make a temporary one.
     std::unique_ptr<PrivateTempDir> temporaryThumbs_;
 
+    // Runs the callback held in `slot` (one of the members below) as it is at the call.
+    void invokeCallback(const Callback& slot) const;
+
     mutable std::mutex callbackMutex_;
     Callback onLocalMutation_;
     Callback onSnippetFolderMutation_;

@@ -20,23 +20,6 @@ void addMarkers(GeneralPasteboard::Item& item, std::vector<OwnPasteboard::Marker
     }
 }
 
-// Every item of the clipboard with every type's data; nothing when any data cannot be read.
-std::optional<std::vector<GeneralPasteboard::Item>> readWholly(GeneralPasteboard& pasteboard)
-{
-    std::vector<GeneralPasteboard::Item> items;
-    const auto types = pasteboard.itemTypes();
-    items.reserve(types.size());
-    for (std::size_t index = 0; index < types.size(); ++index) {
-        auto& item = items.emplace_back();
-        for (const QString& type : types[index]) {
-            auto data = pasteboard.data(index, type);
-            if (!data) return std::nullopt;
-            item.push_back(Representation{type, std::move(*data)});
-        }
-    }
-    return items;
-}
-
 } // namespace tulvo::own_pasteboard_detail
 
 namespace tulvo::OwnPasteboard {
@@ -126,7 +109,7 @@ Relay relay(OwnPasteboardWrite kind, GeneralPasteboard& pasteboard, OwnPasteboar
 
     // Markers are added by writing the content again with them; content that cannot be read back
     // whole stays as the body left it, rather than losing the parts that could not be read.
-    auto items = own_pasteboard_detail::readWholly(pasteboard);
+    auto items = pasteboard.readItems(types, GeneralPasteboard::MissingData::failRead);
     if (!items || items->empty()) return {true, true};
     own_pasteboard_detail::addMarkers(items->front(), std::move(missing));
     pasteboard.write(*items, [target, kind](int changeCount) {

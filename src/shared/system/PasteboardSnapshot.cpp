@@ -6,17 +6,9 @@ namespace tulvo {
 
 PasteboardSnapshot PasteboardSnapshot::capture(GeneralPasteboard& pasteboard)
 {
-    std::vector<GeneralPasteboard::Item> items;
-    const auto types = pasteboard.itemTypes();
-    items.reserve(types.size());
-    for (std::size_t index = 0; index < types.size(); ++index) {
-        auto& item = items.emplace_back();
-        for (const QString& type : types[index]) {
-            if (auto data = pasteboard.data(index, type))
-                item.push_back(Representation{type, std::move(*data)});
-        }
-    }
-    return PasteboardSnapshot(std::move(items));
+    // Types whose data cannot be read are left out; an item without any stays, empty.
+    return PasteboardSnapshot(
+        *pasteboard.readItems(pasteboard.itemTypes(), GeneralPasteboard::MissingData::leaveOut));
 }
 
 std::optional<int> PasteboardSnapshot::restore(GeneralPasteboard& pasteboard,
