@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -66,12 +67,15 @@ QString unescapedValue(const QString& value)
     return out;
 }
 
-// The keys of the [Desktop Entry] group; other groups are ignored.
-QHash<QString, QString> desktopEntryGroup(const QString& path)
+constexpr QStringView kDesktopSuffix = u".desktop";
+
+// The keys of the [Desktop Entry] group; other groups are ignored. None when the file cannot be
+// read or has no such group.
+std::optional<QHash<QString, QString>> desktopEntryGroup(const QString& path)
 {
     QHash<QString, QString> keys;
     QFile file(path);
-    if (file.size() > kMaxEntryFileBytes || !file.open(QIODevice::ReadOnly)) return keys;
+    if (file.size() > kMaxEntryFileBytes || !file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QString text = QString::fromUtf8(file.read(kMaxEntryFileBytes));
     bool inGroup = false;
     bool seenGroup = false;
@@ -91,6 +95,7 @@ QHash<QString, QString> desktopEntryGroup(const QString& path)
         if (!keys.contains(key))
             keys.insert(key, unescapedValue(line.sliced(equals + 1).trimmed().toString()));
     }
+    if (!seenGroup) return std::nullopt;
     return keys;
 }
 
@@ -98,6 +103,37 @@ std::optional<QString> nonEmpty(const QString& value)
 {
     if (value.isEmpty()) return std::nullopt;
     return value;
+}
+
+DesktopEntry makeEntry(const QHash<QString, QString>& keys, const QStringList& localeKeys, QString id,
+                       QString fileName, QString path)
+{
+    DesktopEntry entry;
+    entry.id = std::move(id);
+    entry.fileName = std::move(fileName);
+    entry.path = std::move(path);
+    for (const QString& locale : localeKeys) {
+        if (const QString localized = keys.value(QStringLiteral("Name[%1]").arg(locale));
+            !localized.isEmpty()) {
+            entry.name = localized;
+            break;
+        }
+    }
+    if (!entry.name) entry.name = nonEmpty(keys.value(QStringLiteral("Name")));
+    entry.startupWMClass = nonEmpty(keys.value(QStringLiteral("StartupWMClass")));
+    entry.type = nonEmpty(keys.value(QStringLiteral("Type")));
+    return entry;
+}
+
+// The id of the entry file at `path` (cleaned, absolute) under `folder`: its path below the
+// folder without ".desktop", folders joined with '-'; none when it is not below the folder.
+std::optional<QString> idUnder(const QString& path, const QString& folder)
+{
+    const QString root = QDir::cleanPath(folder);
+    if (root.isEmpty() || !path.startsWith(root + u'/')) return std::nullopt;
+    QString id = path.sliced(root.size() + 1).chopped(kDesktopSuffix.size());
+    id.replace(u'/', u'-');
+    return id;
 }
 
 } // namespace desktop_entries_detail
@@ -173,25 +209,15 @@ void DesktopEntries::refreshLocked()
 
         for (const fs::path& file : files) {
             const QString relative = QString::fromStdString(file.lexically_relative(root).generic_string());
-            QString id = relative.chopped(int(std::char_traits<char>::length(".desktop")));
+            QString id = relative.chopped(kDesktopSuffix.size());
             id.replace(u'/', u'-');
             if (ids.contains(id)) continue;
             ids.insert(id);
 
-            const auto keys = desktopEntryGroup(QString::fromStdString(file.string()));
-            DesktopEntry entry;
-            entry.id = id;
-            entry.fileName = QString::fromStdString(file.stem().string());
-            for (const QString& locale : localeKeys_) {
-                if (const QString localized = keys.value(QStringLiteral("Name[%1]").arg(locale));
-                    !localized.isEmpty()) {
-                    entry.name = localized;
-                    break;
-                }
-            }
-            if (!entry.name) entry.name = nonEmpty(keys.value(QStringLiteral("Name")));
-            entry.startupWMClass = nonEmpty(keys.value(QStringLiteral("StartupWMClass")));
-            entries_.push_back(std::move(entry));
+            const QString path = QString::fromStdString(file.string());
+            entries_.push_back(makeEntry(desktopEntryGroup(path).value_or(QHash<QString, QString>()),
+                                         localeKeys_, id, QString::fromStdString(file.stem().string()),
+                                         path));
         }
     }
     loaded_ = true;
@@ -233,6 +259,42 @@ std::optional<QString> DesktopEntries::nameFor(const QString& appID)
     for (const DesktopEntry& entry : entries_)
         if (entry.startupWMClass == appID) return entry.name;
     return std::nullopt;
+}
+
+std::optional<DesktopEntry> DesktopEntries::entryWithID(const QString& id)
+{
+    std::lock_guard guard(mutex_);
+    if (!isCurrentLocked()) refreshLocked();
+    if (id.isEmpty()) return std::nullopt;
+    for (const DesktopEntry& entry : entries_)
+        if (entry.id == id) return entry;
+    return std::nullopt;
+}
+
+std::optional<DesktopEntry> DesktopEntries::entryAt(const QString& path) const
+{
+    using namespace desktop_entries_detail;
+    const QFileInfo info(path);
+    const QString fileName = info.fileName();
+    if (!fileName.endsWith(kDesktopSuffix) || fileName.size() == kDesktopSuffix.size() || !info.isFile())
+        return std::nullopt;
+    const auto keys = desktopEntryGroup(path);
+    if (!keys) return std::nullopt;
+
+    const QString cleaned = QDir::cleanPath(info.absoluteFilePath());
+    const QString canonical = info.canonicalFilePath();
+    std::optional<QString> id;
+    for (const QString& folder : folders_) {
+        id = idUnder(cleaned, folder);
+        // A folder reached through a link holds the file under its real path.
+        if (!id && !canonical.isEmpty()) {
+            if (const QString realFolder = QFileInfo(folder).canonicalFilePath(); !realFolder.isEmpty())
+                id = idUnder(canonical, realFolder);
+        }
+        if (id) break;
+    }
+    const QString stem = fileName.chopped(kDesktopSuffix.size());
+    return makeEntry(*keys, localeKeys_, id.value_or(stem), stem, cleaned);
 }
 
 } // namespace tulvo

@@ -1,8 +1,8 @@
 #pragma once
 
 // The desktop entries of installed applications (the .desktop files under each data folder's
-// "applications"), as far as naming applications needs them: the entry id, the display name and
-// the window class the application's windows carry.
+// "applications"), as far as naming applications needs them: the entry id, the display name, the
+// window class the application's windows carry, the entry's type and its file.
 //
 // Read on first use and read again when one of the scanned folders changed. Every member may be
 // called from any thread.
@@ -26,6 +26,10 @@ struct DesktopEntry {
     // Name, in the current language when the entry has it.
     std::optional<QString> name;
     std::optional<QString> startupWMClass;
+    // Type ("Application", "Link", "Directory"); none when the entry has none.
+    std::optional<QString> type;
+    // The entry's file.
+    QString path;
 
     bool operator==(const DesktopEntry&) const = default;
 };
@@ -46,6 +50,17 @@ public:
 
     // The display name of the entry with this id, or of an entry whose StartupWMClass is `appID`.
     std::optional<QString> nameFor(const QString& appID);
+
+    // The entry with this id (exactly), as the folders' precedence has it.
+    std::optional<DesktopEntry> entryWithID(const QString& id);
+
+    // The desktop entry in the file at `path`, read now. Its id is the one it has in the first
+    // application folder that holds it; a file outside them goes by its file name without
+    // ".desktop". None when the file's name does not end in ".desktop", it cannot be read or it
+    // has no [Desktop Entry] group.
+    std::optional<DesktopEntry> entryAt(const QString& path) const;
+
+    const QStringList& applicationFolders() const { return folders_; }
 
 private:
     struct FolderStamp {

@@ -1,12 +1,15 @@
 #pragma once
 
 // Which product and distribution channel this process is, and what follows from it: the product's
-// name and identifier, and whether user files are reached through bookmarks.
+// name, identifier and web addresses, and every feature that only some builds offer.
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+#include <QUrl>
 
 #include <array>
+#include <cstddef>
 #include <optional>
 
 namespace tulvo {
@@ -25,14 +28,16 @@ struct BuildTarget {
 
     bool operator==(const BuildTarget&) const = default;
 
-    // The Linux build is distributed directly; the store channel exists for the shared logic and
-    // its tests.
-    static constexpr BuildChannel compiledChannel = BuildChannel::direct;
+    // The channel this program was built for (the build's TULVO_CHANNEL). The Linux build is
+    // distributed directly; the store channel exists for the shared logic and its tests.
+    static const BuildChannel compiledChannel;
 
     static constexpr auto mainBundleIdentifier = u"app.tulvo";
     // Both lie under the main identifier, so they are tested before it.
     static constexpr auto zembraBundleIDPrefix = u"app.tulvo.zembra";
     static constexpr auto dravoBundleIDPrefix = u"app.tulvo.dravo";
+    // The identifiers of the products other than the main one: Zembra's, then Dravo's.
+    static const QStringList& nonTulvoBundleIDPrefixes();
 
     static const BuildTarget tulvoDirect;
     static const BuildTarget tulvoAppStore;
@@ -43,7 +48,8 @@ struct BuildTarget {
     // In product order, each product's direct channel first.
     static const std::array<BuildTarget, 6>& all();
 
-    // This process: the product of the running application's identifier in the compiled channel.
+    // This process: the product of the identifier of the product it was built as (the build's
+    // TULVO_PRODUCT), in the compiled channel.
     static const BuildTarget& current();
 
     // Plain prefix tests, siblings first; no identifier is the main product.
@@ -56,19 +62,64 @@ struct BuildTarget {
     // The name of the product's folder of captures.
     QString captureFolderName() const { return displayName(); }
     QString bundleIdentifier() const;
+    // The product's website.
+    QUrl websiteURL() const;
+    // The privacy policy on the product's website, one page per channel.
+    QUrl privacyPolicyURL() const;
 
+    // The clipboard history: capture of copies, the history panel and what is built on it.
+    bool clipboardHistoryEnabled() const { return product == BuildProduct::tulvo; }
+    // Synchronisation of the history between the user's computers.
+    bool historySyncEnabled() const { return product == BuildProduct::tulvo; }
+    // The cloud translation providers.
+    bool translationCloudProvidersEnabled() const { return product == BuildProduct::tulvo; }
+    // The accent-colour setting.
+    bool accentColorSettingEnabled() const { return product == BuildProduct::tulvo; }
+    // The shelf of recent captures.
+    bool recentCapturesShelfEnabled() const { return product == BuildProduct::zembra; }
+    // Restoring the pinned stickers.
+    bool stickerBoardRestoreEnabled() const { return product == BuildProduct::dravo; }
+    // The list of system permissions in the settings.
+    bool systemPermissionsListed() const { return product != BuildProduct::dravo; }
+    // The paste queue.
+    bool pasteQueueEnabled() const { return isTulvoDirect(); }
+    // Pasting posts the paste key to the application in front; without it a paste only copies.
+    bool postEventPasteEnabled() const { return isTulvoDirect(); }
+    // Abbreviations expand as the user types.
+    bool textExpansionEnabled() const { return isTulvoDirect(); }
+    // The default of the launch-at-login setting.
+    bool launchesAtLoginByDefault() const
+    {
+        return channel == BuildChannel::direct && product != BuildProduct::dravo;
+    }
     // Files outside the program's own folders are opened through stored bookmarks.
     bool needsSecurityScopedFileAccess() const { return channel == BuildChannel::appStore; }
-    // Pasting posts the paste key to the application in front; without it a paste only copies.
-    bool postEventPasteEnabled() const
-    {
-        return product == BuildProduct::tulvo && channel == BuildChannel::direct;
-    }
-    // Abbreviations expand as the user types.
-    bool textExpansionEnabled() const
-    {
-        return product == BuildProduct::tulvo && channel == BuildChannel::direct;
-    }
+    // Links to the product website.
+    bool websiteLinkEnabled() const { return channel == BuildChannel::direct; }
+    // Automatic scrolling in scrolling capture.
+    bool autoScrollCaptureEnabled() const { return channel == BuildChannel::direct; }
+    // System-wide keyboard monitoring, such as modifier double-taps.
+    bool globalKeyboardMonitoringEnabled() const { return channel == BuildChannel::direct; }
+    // Detection of interface elements when selecting a capture region.
+    bool axElementDetectionEnabled() const { return channel == BuildChannel::direct; }
+    // The display of pressed keys in screen recordings.
+    bool recordingKeyPillEnabled() const { return channel == BuildChannel::direct; }
+    // The full-disk-access entry among the permissions.
+    bool fullDiskAccessRelevant() const { return channel == BuildChannel::direct; }
+    // The accessibility entry among the permissions.
+    bool accessibilityPermissionOffered() const { return channel == BuildChannel::direct; }
+    // The built-in software updater.
+    bool updaterEnabled() const { return channel == BuildChannel::direct; }
+
+private:
+    bool isTulvoDirect() const { return product == BuildProduct::tulvo && channel == BuildChannel::direct; }
 };
 
+// Combines the raw values of product and channel.
+std::size_t qHash(const BuildTarget& target, std::size_t seed = 0);
+
 } // namespace tulvo
+
+template <> struct std::hash<tulvo::BuildTarget> {
+    std::size_t operator()(const tulvo::BuildTarget& target) const noexcept { return tulvo::qHash(target); }
+};

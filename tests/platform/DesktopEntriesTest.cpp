@@ -158,4 +158,85 @@ TEST_F(DesktopEntriesTest, StandardFoldersFollowTheBaseDirectoryVariables)
     hadDirs ? void(qputenv("XDG_DATA_DIRS", oldDirs)) : void(qunsetenv("XDG_DATA_DIRS"));
 }
 
+TEST_F(DesktopEntriesTest, FindsEntriesByIdWithTheirTypeAndFile)
+{
+    writeFile(userApps() + "/editor.desktop", "[Desktop Entry]\nType=Application\nName=My Editor\n");
+    writeFile(systemApps() + "/editor.desktop", "[Desktop Entry]\nType=Application\nName=System Editor\n");
+    writeFile(systemApps() + "/vendor/site.desktop", "[Desktop Entry]\nType=Link\nName=Site\n");
+    writeFile(systemApps() + "/untyped.desktop", "[Desktop Entry]\nName=Untyped\n");
+    auto table = entries();
+
+    const auto editor = table.entryWithID("editor");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->name, "My Editor");
+    EXPECT_EQ(editor->type, "Application");
+    EXPECT_EQ(editor->path, userApps() + "/editor.desktop");
+
+    const auto site = table.entryWithID("vendor-site");
+    ASSERT_TRUE(site);
+    EXPECT_EQ(site->type, "Link");
+    EXPECT_EQ(site->path, systemApps() + "/vendor/site.desktop");
+    EXPECT_EQ(table.entryWithID("untyped")->type, std::nullopt);
+
+    EXPECT_EQ(table.entryWithID("Editor"), std::nullopt);
+    EXPECT_EQ(table.entryWithID("site"), std::nullopt);
+    EXPECT_EQ(table.entryWithID(""), std::nullopt);
+}
+
+TEST_F(DesktopEntriesTest, ReadsOneFileWithTheIdItHasWhereItLies)
+{
+    writeFile(userApps() + "/tool.desktop",
+              "[Desktop Entry]\nType=Application\nName=Tool\nName[de]=Werkzeug\n");
+    writeFile(systemApps() + "/kde4/kate.desktop", "[Desktop Entry]\nType=Application\nName=Kate\n");
+    writeFile(root.filePath("downloads/org.example.App.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Downloaded\n");
+    writeFile(root.filePath("downloads/actions-only.desktop"), "[Desktop Action new]\nName=New\n");
+    writeFile(root.filePath("downloads/readme.txt"), "[Desktop Entry]\nType=Application\nName=Readme\n");
+    ASSERT_TRUE(QDir().mkpath(root.filePath("downloads/folder.desktop")));
+    auto table = entries("de_DE");
+
+    struct Case {
+        const char* name;
+        QString path;
+        std::optional<QString> id;
+        std::optional<QString> appName;
+    };
+    const std::vector<Case> cases{
+        {"in the first folder", userApps() + "/tool.desktop", "tool", "Werkzeug"},
+        {"in a subfolder of a later folder", systemApps() + "/kde4/kate.desktop", "kde4-kate", "Kate"},
+        {"through a path that is not clean", systemApps() + "/kde4/../kde4/./kate.desktop", "kde4-kate",
+         "Kate"},
+        {"outside the folders: by file name", root.filePath("downloads/org.example.App.desktop"),
+         "org.example.App", "Downloaded"},
+        {"no [Desktop Entry] group", root.filePath("downloads/actions-only.desktop"), std::nullopt,
+         std::nullopt},
+        {"not named .desktop", root.filePath("downloads/readme.txt"), std::nullopt, std::nullopt},
+        {"a folder", root.filePath("downloads/folder.desktop"), std::nullopt, std::nullopt},
+        {"missing", root.filePath("downloads/missing.desktop"), std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto entry = table.entryAt(c.path);
+        EXPECT_EQ(entry ? std::optional(entry->id) : std::nullopt, c.id);
+        if (entry) {
+            EXPECT_EQ(entry->name, c.appName);
+            EXPECT_EQ(entry->type, "Application");
+            EXPECT_EQ(entry->path, QDir::cleanPath(c.path));
+        }
+    }
+}
+
+TEST_F(DesktopEntriesTest, AFolderReachedThroughALinkKeepsItsIds)
+{
+    writeFile(root.filePath("real/applications/linked.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Linked\n");
+    ASSERT_TRUE(QDir().mkpath(root.filePath("user")));
+    ASSERT_TRUE(QFile::link(root.filePath("real/applications"), userApps()));
+
+    const auto entry = entries().entryAt(root.filePath("real/applications/linked.desktop"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->id, "linked");
+    EXPECT_EQ(entries().entryWithID("linked")->name, "Linked");
+}
+
 } // namespace tulvo::desktop_entries_test

@@ -1,15 +1,22 @@
 #include "shared/BuildTarget.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace tulvo::testing {
 
-TEST(BuildTarget, ThisBuildIsTheMainProductInTheDirectChannel)
+TEST(BuildTarget, ThisProcessIsTheBuildsProductInTheCompiledChannel)
 {
-    EXPECT_EQ(BuildTarget::current(), BuildTarget::tulvoDirect);
-    EXPECT_EQ(BuildTarget::current().bundleIdentifier(), u"app.tulvo"_qs);
-    EXPECT_EQ(BuildTarget::current().displayName(), u"Tulvo"_qs);
-    EXPECT_FALSE(BuildTarget::current().needsSecurityScopedFileAccess());
+    const BuildTarget& current = BuildTarget::current();
+    EXPECT_EQ(current.channel, BuildTarget::compiledChannel);
+    // The product follows from the identifier the process runs under, like any other identifier.
+    EXPECT_EQ(BuildTarget::productForBundleIdentifier(current.bundleIdentifier()), current.product);
+    EXPECT_NE(std::ranges::find(BuildTarget::all(), current), BuildTarget::all().end());
+    EXPECT_EQ(&BuildTarget::current(), &current);
 }
 
 TEST(BuildTarget, EachTargetHasItsProductsIdentityAndItsChannelsFileAccess)
@@ -19,15 +26,22 @@ TEST(BuildTarget, EachTargetHasItsProductsIdentityAndItsChannelsFileAccess)
         const char* name;
         const char* displayName;
         const char* bundleIdentifier;
-        bool needsBookmarks;
+        const char* website;
+        const char* privacyPolicy;
     };
     const Case cases[] = {
-        {BuildTarget::tulvoDirect, "tulvo-direct", "Tulvo", "app.tulvo", false},
-        {BuildTarget::tulvoAppStore, "tulvo-appStore", "Tulvo", "app.tulvo", true},
-        {BuildTarget::zembraDirect, "zembra-direct", "Zembra", "app.tulvo.zembra", false},
-        {BuildTarget::zembraAppStore, "zembra-appStore", "Zembra", "app.tulvo.zembra", true},
-        {BuildTarget::dravoDirect, "dravo-direct", "Dravo", "app.tulvo.dravo", false},
-        {BuildTarget::dravoAppStore, "dravo-appStore", "Dravo", "app.tulvo.dravo", true},
+        {BuildTarget::tulvoDirect, "tulvo-direct", "Tulvo", "app.tulvo", "https://tulvo.app",
+         "https://tulvo.app/privacy"},
+        {BuildTarget::tulvoAppStore, "tulvo-appStore", "Tulvo", "app.tulvo", "https://tulvo.app",
+         "https://tulvo.app/app-store-privacy"},
+        {BuildTarget::zembraDirect, "zembra-direct", "Zembra", "app.tulvo.zembra", "https://zembra.app",
+         "https://zembra.app/privacy"},
+        {BuildTarget::zembraAppStore, "zembra-appStore", "Zembra", "app.tulvo.zembra", "https://zembra.app",
+         "https://zembra.app/app-store-privacy"},
+        {BuildTarget::dravoDirect, "dravo-direct", "Dravo", "app.tulvo.dravo", "https://dravo.app",
+         "https://dravo.app/privacy"},
+        {BuildTarget::dravoAppStore, "dravo-appStore", "Dravo", "app.tulvo.dravo", "https://dravo.app",
+         "https://dravo.app/app-store-privacy"},
     };
     ASSERT_EQ(std::size(cases), BuildTarget::all().size());
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -39,10 +53,67 @@ TEST(BuildTarget, EachTargetHasItsProductsIdentityAndItsChannelsFileAccess)
         EXPECT_EQ(c.target.displayName(), QString::fromLatin1(c.displayName));
         EXPECT_EQ(c.target.captureFolderName(), QString::fromLatin1(c.displayName));
         EXPECT_EQ(c.target.bundleIdentifier(), QString::fromLatin1(c.bundleIdentifier));
-        EXPECT_EQ(c.target.needsSecurityScopedFileAccess(), c.needsBookmarks);
-        // The sibling identifiers lie under the main one.
-        EXPECT_TRUE(c.target.bundleIdentifier().startsWith(u"app.tulvo"_qs));
+        EXPECT_EQ(c.target.websiteURL(), QUrl(QString::fromLatin1(c.website)));
+        EXPECT_EQ(c.target.privacyPolicyURL(), QUrl(QString::fromLatin1(c.privacyPolicy)));
+        EXPECT_TRUE(c.target.privacyPolicyURL().isValid());
     }
+    // The siblings' identifiers lie under the main one: the main identifier and a dot.
+    EXPECT_EQ(BuildTarget::nonTulvoBundleIDPrefixes(),
+              (QStringList{u"app.tulvo.zembra"_qs, u"app.tulvo.dravo"_qs}));
+    for (const QString& prefix : BuildTarget::nonTulvoBundleIDPrefixes())
+        EXPECT_TRUE(prefix.startsWith(u"app.tulvo."_qs)) << prefix.toStdString();
+}
+
+TEST(BuildTarget, EachFeatureIsOfferedByItsProductsAndChannels)
+{
+    // One column per target, in the order of all(): Tulvo direct, Tulvo store, Zembra direct,
+    // Zembra store, Dravo direct, Dravo store. 'x' offers the feature, '-' does not.
+    struct Row {
+        const char* flag;
+        bool (BuildTarget::*offers)() const;
+        const char* targets;
+    };
+    const Row rows[] = {
+        {"clipboardHistoryEnabled", &BuildTarget::clipboardHistoryEnabled, "xx----"},
+        {"historySyncEnabled", &BuildTarget::historySyncEnabled, "xx----"},
+        {"translationCloudProvidersEnabled", &BuildTarget::translationCloudProvidersEnabled, "xx----"},
+        {"accentColorSettingEnabled", &BuildTarget::accentColorSettingEnabled, "xx----"},
+        {"recentCapturesShelfEnabled", &BuildTarget::recentCapturesShelfEnabled, "--xx--"},
+        {"stickerBoardRestoreEnabled", &BuildTarget::stickerBoardRestoreEnabled, "----xx"},
+        {"systemPermissionsListed", &BuildTarget::systemPermissionsListed, "xxxx--"},
+        {"pasteQueueEnabled", &BuildTarget::pasteQueueEnabled, "x-----"},
+        {"postEventPasteEnabled", &BuildTarget::postEventPasteEnabled, "x-----"},
+        {"textExpansionEnabled", &BuildTarget::textExpansionEnabled, "x-----"},
+        {"launchesAtLoginByDefault", &BuildTarget::launchesAtLoginByDefault, "x-x---"},
+        {"needsSecurityScopedFileAccess", &BuildTarget::needsSecurityScopedFileAccess, "-x-x-x"},
+        {"websiteLinkEnabled", &BuildTarget::websiteLinkEnabled, "x-x-x-"},
+        {"autoScrollCaptureEnabled", &BuildTarget::autoScrollCaptureEnabled, "x-x-x-"},
+        {"globalKeyboardMonitoringEnabled", &BuildTarget::globalKeyboardMonitoringEnabled, "x-x-x-"},
+        {"axElementDetectionEnabled", &BuildTarget::axElementDetectionEnabled, "x-x-x-"},
+        {"recordingKeyPillEnabled", &BuildTarget::recordingKeyPillEnabled, "x-x-x-"},
+        {"fullDiskAccessRelevant", &BuildTarget::fullDiskAccessRelevant, "x-x-x-"},
+        {"accessibilityPermissionOffered", &BuildTarget::accessibilityPermissionOffered, "x-x-x-"},
+        {"updaterEnabled", &BuildTarget::updaterEnabled, "x-x-x-"},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(std::strlen(row.targets), BuildTarget::all().size()) << row.flag;
+        for (std::size_t i = 0; i < BuildTarget::all().size(); ++i) {
+            const BuildTarget& target = BuildTarget::all()[i];
+            EXPECT_EQ((target.*row.offers)(), row.targets[i] == 'x')
+                << row.flag << " of " << target.name().toStdString();
+        }
+    }
+}
+
+TEST(BuildTarget, EqualTargetsHashAlikeAndTheSixAreDistinct)
+{
+    QSet<BuildTarget> seen;
+    for (const BuildTarget& target : BuildTarget::all()) {
+        EXPECT_EQ(qHash(target), qHash(BuildTarget{target.product, target.channel}));
+        seen.insert(target);
+    }
+    EXPECT_EQ(seen.size(), 6);
+    EXPECT_TRUE(seen.contains(BuildTarget{BuildProduct::zembra, BuildChannel::appStore}));
 }
 
 TEST(BuildTarget, ProductFollowsPlainPrefixesOfTheIdentifier)

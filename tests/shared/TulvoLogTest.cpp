@@ -17,11 +17,18 @@ protected:
     FakeApplicationControl applications;
 };
 
-TEST_F(TulvoLogTest, PasteLinesCarryThePrefixAndTheMessageVerbatim)
+TEST_F(TulvoLogTest, EachTopicHasItsPrefixAndTheMessageIsVerbatim)
 {
-    TulvoLog::paste(QStringLiteral("100% done %s %n"));
-    ASSERT_EQ(lines.size(), 1u);
+    const QString message = QStringLiteral("100% done %s %n");
+    TulvoLog::paste(message);
+    TulvoLog::key(message);
+    TulvoLog::app(message);
+    TulvoLog::plain(QStringLiteral("[Tulvo] ") + message);
+    ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], QStringLiteral("[Tulvo][Paste] 100% done %s %n"));
+    EXPECT_EQ(lines[1], QStringLiteral("[Tulvo][Key] 100% done %s %n"));
+    EXPECT_EQ(lines[2], QStringLiteral("[Tulvo][App] 100% done %s %n"));
+    EXPECT_EQ(lines[3], QStringLiteral("[Tulvo] 100% done %s %n"));
 }
 
 TEST_F(TulvoLogTest, RunningApplicationDescriptions)

@@ -158,6 +158,22 @@ TEST_F(FileBookmarkStoreTest, PruneKeepsRecentAndReferencedBookmarks)
     EXPECT_EQ(left, (std::set<QString>{"/referenced", "/recent", "/exactly-a-day"}));
 }
 
+TEST_F(FileBookmarkStoreTest, SavingAnOldBookmarkAgainKeepsItFromBeingPruned)
+{
+    const double firstSave = clock->now();
+    bookmarks->save({{"/copied-again", "first"}, {"/copied-once", "once"}}, firstSave);
+    clock->advance(FileBookmarkStore::kPruneAgeSeconds - 60);
+    // Copied again shortly before a day has passed: the row counts as new from now on.
+    bookmarks->save({{"/copied-again", "second"}}, clock->now());
+    EXPECT_EQ(updatedAt("/copied-again"), clock->now());
+
+    clock->advance(120);
+    bookmarks->pruneUnreferenced();
+
+    EXPECT_EQ(bookmarks->bookmarks({"/copied-again", "/copied-once"}),
+              (FileBookmarkStore::Bookmarks{{"/copied-again", "second"}}));
+}
+
 TEST_F(FileBookmarkStoreTest, AnEmptyPathListOpensNothing)
 {
     const auto access = bookmarks->beginAccess({});

@@ -52,6 +52,21 @@ void paste(const QString& message)
     tulvo_log_detail::emitLine(QStringLiteral("[Tulvo][Paste] ") + message);
 }
 
+void key(const QString& message)
+{
+    tulvo_log_detail::emitLine(QStringLiteral("[Tulvo][Key] ") + message);
+}
+
+void app(const QString& message)
+{
+    tulvo_log_detail::emitLine(QStringLiteral("[Tulvo][App] ") + message);
+}
+
+void plain(const QString& line)
+{
+    tulvo_log_detail::emitLine(line);
+}
+
 QString runningAppDescription(const std::optional<RunningApplication>& app, ApplicationControl& control)
 {
     if (!app) return QStringLiteral("nil");

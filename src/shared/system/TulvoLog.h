@@ -2,7 +2,8 @@
 
 // Diagnostic lines with a fixed bracketed prefix per topic, and a one-line description of a running
 // application for them. A message is written as it is: never read as a format. Lines go to standard
-// error unless a sink has been set (tests capture them that way). Callable from any thread.
+// error (where the journal keeps them for a user service), not into the launch log, unless a sink
+// has been set (tests capture them that way). Callable from any thread.
 
 #include "shared/system/SyntheticEvents.h"
 
@@ -21,6 +22,12 @@ void setSink(Sink sink);
 
 // Writes "[Tulvo][Paste] " + message.
 void paste(const QString& message);
+// Writes "[Tulvo][Key] " + message.
+void key(const QString& message);
+// Writes "[Tulvo][App] " + message.
+void app(const QString& message);
+// Writes the line as it is, for the few lines whose prefix is their own ("[Tulvo] ...").
+void plain(const QString& line);
 
 // "nil" for no application; otherwise its name (or "?") + " (" + its identifier (or "?") + ") pid="
 // + its process id + " active=" + true/false + " terminated=" + true/false, the two states as

@@ -1,0 +1,35 @@
+#include "platform/DesktopInstalledApplications.h"
+
+#include "platform/DesktopEntries.h"
+
+#include <QLocale>
+
+namespace tulvo {
+
+DesktopInstalledApplications::DesktopInstalledApplications(std::shared_ptr<DesktopEntries> entries)
+    : entries_(entries ? std::move(entries)
+                       : std::make_shared<DesktopEntries>(DesktopEntries::standardApplicationFolders(),
+                                                          QLocale::system().name()))
+{
+}
+
+std::optional<QString> DesktopInstalledApplications::location(const QString& bundleID)
+{
+    const auto entry = entries_->entryWithID(bundleID);
+    if (!entry) return std::nullopt;
+    return entry->path;
+}
+
+std::optional<ApplicationBundle> DesktopInstalledApplications::bundle(const QString& path)
+{
+    const auto entry = entries_->entryAt(path);
+    if (!entry || entry->type != QStringView(u"Application")) return std::nullopt;
+    return ApplicationBundle{entry->id, entry->name};
+}
+
+QStringList DesktopInstalledApplications::applicationFolders()
+{
+    return entries_->applicationFolders();
+}
+
+} // namespace tulvo

@@ -1,0 +1,57 @@
+#include "shared/SiblingApp.h"
+
+#include "shared/settings/AppSettings.h"
+#include "shared/system/RunningApplications.h"
+
+namespace tulvo {
+
+namespace sibling_app_detail {
+
+// `bundleID` is `prefix` or begins with it and a dot.
+bool isAtOrUnder(const QString& bundleID, const QString& prefix)
+{
+    return bundleID == prefix || (bundleID.size() > prefix.size() && bundleID.startsWith(prefix) &&
+                                  bundleID.at(prefix.size()) == u'.');
+}
+
+} // namespace sibling_app_detail
+
+QString SiblingApp::bundleIdentifier(BuildProduct product)
+{
+    return product == BuildProduct::tulvo ? QString::fromUtf16(BuildTarget::zembraBundleIDPrefix)
+                                          : QString::fromUtf16(BuildTarget::mainBundleIdentifier);
+}
+
+QString SiblingApp::displayName(BuildProduct product)
+{
+    return product == BuildProduct::tulvo ? QStringLiteral("Zembra") : QStringLiteral("Tulvo");
+}
+
+bool SiblingApp::matches(const QString& bundleID, const QString& siblingPrefix)
+{
+    using sibling_app_detail::isAtOrUnder;
+    if (!isAtOrUnder(bundleID, siblingPrefix)) return false;
+    if (siblingPrefix != QStringView(BuildTarget::mainBundleIdentifier)) return true;
+    // The other products' identifiers lie under the main one but are not the main product.
+    for (const QString& other : BuildTarget::nonTulvoBundleIDPrefixes())
+        if (isAtOrUnder(bundleID, other)) return false;
+    return true;
+}
+
+bool SiblingApp::isRunning(RunningApplications& running, const BuildTarget& target)
+{
+    const QString sibling = bundleIdentifier(target.product);
+    const QString own = target.bundleIdentifier();
+    for (const RunningApplication& app : running.runningApplications()) {
+        if (!app.bundleID || *app.bundleID == own) continue;
+        if (matches(*app.bundleID, sibling)) return true;
+    }
+    return false;
+}
+
+bool SiblingApp::shouldYieldCapture(const AppSettings& settings, const BuildTarget& target)
+{
+    return target.product == BuildProduct::tulvo && settings.captureHandledBySiblingApp;
+}
+
+} // namespace tulvo

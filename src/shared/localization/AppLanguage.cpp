@@ -1,0 +1,162 @@
+#include "shared/localization/AppLanguage.h"
+
+#include "shared/localization/Localization.h"
+
+#include <QLocale>
+
+namespace tulvo {
+
+const std::array<AppLanguage, 9>& AppLanguage::allCases()
+{
+    static const std::array<AppLanguage, 9> cases{system, en, de, fr, es, ja, ko, zh, zhHant};
+    return cases;
+}
+
+const std::array<AppLanguage::Resolved, 8>& AppLanguage::allResolved()
+{
+    static const std::array<Resolved, 8> cases{Resolved::en, Resolved::de, Resolved::fr, Resolved::es,
+                                               Resolved::ja, Resolved::ko, Resolved::zh, Resolved::zhHant};
+    return cases;
+}
+
+QString AppLanguage::id() const
+{
+    return rawName(*this);
+}
+
+AppLanguage::Resolved AppLanguage::resolved() const
+{
+    // Only "system" needs the desktop's list; a concrete language never reads it.
+    if (m_value != system) return resolvedWith({});
+    return resolved(systemPreferredLanguages());
+}
+
+AppLanguage::Resolved AppLanguage::resolvedWith(const QStringList& preferredLanguages) const
+{
+    switch (m_value) {
+    case system: return resolved(preferredLanguages);
+    case en: return Resolved::en;
+    case de: return Resolved::de;
+    case fr: return Resolved::fr;
+    case es: return Resolved::es;
+    case ja: return Resolved::ja;
+    case ko: return Resolved::ko;
+    case zh: return Resolved::zh;
+    case zhHant: return Resolved::zhHant;
+    }
+    return Resolved::en;
+}
+
+AppLanguage::Resolved AppLanguage::resolved(const QStringList& preferredLanguages)
+{
+    // Desktop locale names write "zh_TW" where language tags write "zh-TW"; both mean the same.
+    const QString first =
+        preferredLanguages.isEmpty() ? QStringLiteral("en") : preferredLanguages.first().toLower();
+    const QString tag = QString(first).replace(u'_', u'-');
+    if (tag.startsWith(u"zh")) {
+        const bool traditional =
+            tag.contains(u"hant") || tag.contains(u"-tw") || tag.contains(u"-hk") || tag.contains(u"-mo");
+        return traditional ? Resolved::zhHant : Resolved::zh;
+    }
+    if (tag.startsWith(u"ja")) return Resolved::ja;
+    if (tag.startsWith(u"ko")) return Resolved::ko;
+    if (tag.startsWith(u"de")) return Resolved::de;
+    if (tag.startsWith(u"fr")) return Resolved::fr;
+    if (tag.startsWith(u"es")) return Resolved::es;
+    return Resolved::en;
+}
+
+QStringList AppLanguage::systemPreferredLanguages()
+{
+    return QLocale::system().uiLanguages();
+}
+
+QString AppLanguage::displayName() const
+{
+    switch (m_value) {
+    case system: return L(QStringLiteral("settings.language.system"));
+    case en: return QStringLiteral("English");
+    case de: return QStringLiteral("Deutsch");
+    case fr: return QStringLiteral("Français");
+    case es: return QStringLiteral("Español");
+    case ja: return QStringLiteral("日本語");
+    case ko: return QStringLiteral("한국어");
+    case zh: return QStringLiteral("简体中文");
+    case zhHant: return QStringLiteral("繁體中文");
+    }
+    return {};
+}
+
+QString AppLanguage::ocrLanguage() const
+{
+    return ocrLanguage(resolved());
+}
+
+QString AppLanguage::code(Resolved language)
+{
+    return rawName(language);
+}
+
+QString AppLanguage::ocrLanguage(Resolved language)
+{
+    switch (language) {
+    case Resolved::en: return QStringLiteral("en-US");
+    case Resolved::de: return QStringLiteral("de-DE");
+    case Resolved::fr: return QStringLiteral("fr-FR");
+    case Resolved::es: return QStringLiteral("es-ES");
+    case Resolved::ja: return QStringLiteral("ja-JP");
+    case Resolved::ko: return QStringLiteral("ko-KR");
+    case Resolved::zh: return QStringLiteral("zh-Hans");
+    case Resolved::zhHant: return QStringLiteral("zh-Hant");
+    }
+    return {};
+}
+
+QString rawName(AppLanguage language)
+{
+    switch (language) {
+    case AppLanguage::system: return QStringLiteral("system");
+    case AppLanguage::en: return QStringLiteral("en");
+    case AppLanguage::de: return QStringLiteral("de");
+    case AppLanguage::fr: return QStringLiteral("fr");
+    case AppLanguage::es: return QStringLiteral("es");
+    case AppLanguage::ja: return QStringLiteral("ja");
+    case AppLanguage::ko: return QStringLiteral("ko");
+    case AppLanguage::zh: return QStringLiteral("zh");
+    case AppLanguage::zhHant: return QStringLiteral("zh-Hant");
+    }
+    return {};
+}
+
+std::optional<AppLanguage> appLanguageFromRaw(QStringView raw)
+{
+    for (const AppLanguage language : AppLanguage::allCases()) {
+        if (raw == rawName(language)) return language;
+    }
+    return std::nullopt;
+}
+
+QString rawName(AppLanguage::Resolved language)
+{
+    switch (language) {
+    case AppLanguage::Resolved::en: return QStringLiteral("en");
+    case AppLanguage::Resolved::de: return QStringLiteral("de");
+    case AppLanguage::Resolved::fr: return QStringLiteral("fr");
+    case AppLanguage::Resolved::es: return QStringLiteral("es");
+    case AppLanguage::Resolved::ja: return QStringLiteral("ja");
+    case AppLanguage::Resolved::ko: return QStringLiteral("ko");
+    case AppLanguage::Resolved::zh: return QStringLiteral("zh");
+    case AppLanguage::Resolved::zhHant: return QStringLiteral("zh-Hant");
+    }
+    return {};
+}
+
+std::optional<AppLanguage::Resolved> resolvedAppLanguageFromRaw(QStringView raw)
+{
+    for (const AppLanguage::Resolved language : AppLanguage::allResolved()) {
+        if (raw == rawName(language)) return language;
+    }
+    return std::nullopt;
+}
+
+} // namespace tulvo

@@ -1,0 +1,53 @@
+#pragma once
+
+// Keeps the settings record in the user defaults: one key per field, three per global shortcut
+// (enabled, key code, modifiers), JSON arrays under "blockedApps" and "filterCategories", and the
+// marker "categoriesSeededLinkColor". Loading never fails: missing, malformed or unrecognised values
+// are replaced by fixed fallbacks. Saving writes the whole record at once.
+//
+// The two lists are read element by element: an element this version cannot read is skipped, and
+// the next save writes it back after the others, so nothing stored by another version is lost. A list
+// value that cannot be read at all is copied to "<key>.unreadable" before the key is written over.
+//
+// A store holds nothing but the user defaults it works on, so any number of stores over the same
+// defaults agree. Main thread.
+
+#include "core/FilterCategory.h"
+#include "shared/settings/AppSettings.h"
+#include "shared/settings/UserDefaults.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace tulvo {
+
+class SettingsStore {
+public:
+    // Registers the defaults of the record (43 keys) with `defaults`, which must outlive the store.
+    explicit SettingsStore(UserDefaults& defaults);
+
+    // A complete record. Writes only when the categories are seeded (once per user defaults).
+    AppSettings load();
+    // Writes every field of the record in one write of the user defaults.
+    void save(const AppSettings& settings);
+
+    // The category tabs to use: the stored list repaired against the built-ins (the built-in
+    // defaults when none can be read). The first time, the newer built-ins "link" and "color" are
+    // added and the list is stored with the marker "categoriesSeededLinkColor".
+    std::vector<FilterCategory> loadCategories();
+
+    // The registration domain: the value of every registered key.
+    static const UserDefaults::Dictionary& registeredDefaults();
+
+    static constexpr auto kBlockedAppsKey = "blockedApps";
+    static constexpr auto kFilterCategoriesKey = "filterCategories";
+    static constexpr auto kCategoriesSeededKey = "categoriesSeededLinkColor";
+    // Appended to a list's key to keep aside a stored value that could not be read.
+    static constexpr auto kUnreadableSuffix = ".unreadable";
+
+private:
+    UserDefaults& m_defaults;
+};
+
+} // namespace tulvo

@@ -1,0 +1,43 @@
+#pragma once
+
+// Makes the program start when the user logs in, or not, through an XDG autostart entry:
+// $XDG_CONFIG_HOME/autostart/<identifier>.desktop naming the running executable. The application
+// applies the launch-at-login setting at start-up and whenever the settings change. Never fails from
+// the caller's view: a failure is logged ("[Tulvo] launch at login update failed enabled=...: ...")
+// and the setting keeps the user's choice.
+
+#include <QString>
+
+namespace tulvo::LaunchAtLoginController {
+
+// Where the entry goes and what it starts.
+struct Location {
+    // The autostart folder.
+    QString folder;
+    // The entry's file name without ".desktop".
+    QString identifier;
+    // The entry's display name.
+    QString name;
+    // Absolute path of the program to start.
+    QString executable;
+};
+
+// $XDG_CONFIG_HOME/autostart (default ~/.config/autostart), this build's identifier and name, and the
+// running executable.
+Location defaultLocation();
+
+enum class Status { enabled, notRegistered };
+
+// Enabled when our entry exists and is not marked Hidden=true.
+Status status(const Location& location);
+
+// Registers or unregisters when the status differs from `enabled`; otherwise does nothing.
+void apply(bool enabled);
+void apply(bool enabled, const Location& location);
+
+// The entry's text.
+QString desktopEntry(const Location& location);
+// The executable as one argument of an Exec line: quoted and escaped by the desktop-entry rules.
+QString execArgument(const QString& path);
+
+} // namespace tulvo::LaunchAtLoginController
