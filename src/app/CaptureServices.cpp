@@ -12,6 +12,8 @@
 #include "platform/X11Pasteboard.h"
 #include "platform/X11Workspace.h"
 #include "shared/BuildTarget.h"
+#include "shared/localization/Localization.h"
+#include "shared/system/LaunchDiagnostics.h"
 #include "shared/system/SecurityScopedFileAccess.h"
 #include "storage/AttachmentStore.h"
 #include "storage/ClipStoreSQLite.h"
@@ -32,32 +34,28 @@ QString CaptureServices::defaultDataFolder()
 
 std::expected<CaptureServices::History, QString> CaptureServices::openHistory(const QString& dataFolder)
 {
-    if (dataFolder.isEmpty()) return std::unexpected(QStringLiteral("There is no data folder"));
+    if (dataFolder.isEmpty()) return std::unexpected(L(QStringLiteral("error.dataFolder.none")));
     const QString folder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
     const QDir dir(folder);
     if (!dir.exists()) {
         // Only the user may look into the history.
         if (!QDir().mkpath(QFileInfo(folder).path()) ||
             !QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-            return std::unexpected(QStringLiteral("Cannot create the data folder %1").arg(folder));
+            return std::unexpected(L(QStringLiteral("error.dataFolder.create"), folder));
     }
 
     const QString thumbs = dir.filePath(QString::fromLatin1(kThumbnailsFolderName));
-    if (!QDir().mkpath(thumbs))
-        return std::unexpected(QStringLiteral("Cannot create the thumbnail folder %1").arg(thumbs));
+    if (!QDir().mkpath(thumbs)) return std::unexpected(L(QStringLiteral("error.thumbnails.create"), thumbs));
 
     auto attachments = AttachmentStore::open(dir.filePath(QString::fromLatin1(kAttachmentsFolderName)));
     if (!attachments)
         return std::unexpected(
-            QStringLiteral("Cannot open the attachment folder: %1").arg(attachments.error().description()));
+            L(QStringLiteral("error.attachments.open"), attachments.error().description()));
 
     auto pool = TulvoDatabase::makePool(dir.filePath(QString::fromLatin1(kDatabaseFileName)));
-    if (!pool)
-        return std::unexpected(
-            QStringLiteral("Cannot open the history database: %1").arg(pool.error().description()));
+    if (!pool) return std::unexpected(L(QStringLiteral("error.database.open"), pool.error().description()));
     if (auto migrated = Migrations::migrate(**pool); !migrated)
-        return std::unexpected(
-            QStringLiteral("Cannot update the history database: %1").arg(migrated.error().description()));
+        return std::unexpected(L(QStringLiteral("error.database.migrate"), migrated.error().description()));
 
     History history;
     history.pool = *pool;
@@ -70,17 +68,27 @@ std::expected<CaptureServices::History, QString> CaptureServices::openHistory(co
     return history;
 }
 
-CaptureServices::CaptureServices(Reporter report, const QString& dataFolder, const QString& display)
-    : m_report(std::move(report))
+CaptureServices::CaptureServices(Reporter report, const CaptureConfig& config, const QString& dataFolder,
+                                 const QString& display)
 {
-    auto history = openHistory(dataFolder);
+    LaunchDiagnostics::log(QStringLiteral("store"), QStringLiteral("support=") + dataFolder);
+    auto history = LaunchDiagnostics::step(QStringLiteral("bootstrapStore"),
+                                           [&]() -> std::expected<History, StartupFailure> {
+                                               auto opened = openHistory(dataFolder);
+                                               if (!opened)
+                                                   return std::unexpected(StartupFailure{opened.error()});
+                                               return std::move(*opened);
+                                           });
     if (!history) {
-        if (m_report)
-            m_report(QStringLiteral("The clipboard history is unavailable. %1.").arg(history.error()));
+        if (report)
+            report(L(QStringLiteral("app.historyUnavailable"), history.error().message,
+                     LaunchDiagnostics::logURL().toLocalFile()));
         return;
     }
     m_history = std::move(*history);
-    startCapture(display);
+    auto started = LaunchDiagnostics::step(QStringLiteral("startCapture"),
+                                           [&] { return startCapture(config, display); });
+    if (!started && report) report(L(QStringLiteral("app.copiesNotRecorded"), started.error().message));
 }
 
 CaptureServices::~CaptureServices()
@@ -88,18 +96,13 @@ CaptureServices::~CaptureServices()
     shutdown();
 }
 
-void CaptureServices::startCapture(const QString& display)
+std::expected<void, StartupFailure> CaptureServices::startCapture(const CaptureConfig& config,
+                                                                  const QString& display)
 {
     auto pasteboard = X11Pasteboard::open(display);
-    if (!pasteboard) {
-        if (m_report) m_report(QStringLiteral("Copies are not recorded. %1.").arg(pasteboard.error()));
-        return;
-    }
+    if (!pasteboard) return std::unexpected(StartupFailure{pasteboard.error()});
     auto workspace = X11Workspace::open(display);
-    if (!workspace) {
-        if (m_report) m_report(QStringLiteral("Copies are not recorded. %1.").arg(workspace.error()));
-        return;
-    }
+    if (!workspace) return std::unexpected(StartupFailure{workspace.error()});
     m_pasteboard = std::move(*pasteboard);
     m_workspace = std::move(*workspace);
 
@@ -110,10 +113,11 @@ void CaptureServices::startCapture(const QString& display)
         });
     m_monitor = std::make_unique<ClipboardMonitor>(
         std::move(source), PasteboardReader(ThumbnailMaker(kThumbnailMaxPixel)), m_history.store,
-        std::make_shared<SystemClock>(), CaptureConfig::defaults(), OwnPasteboardLedger::shared());
+        std::make_shared<SystemClock>(), config, OwnPasteboardLedger::shared());
     m_monitor->start();
 
     m_captureSink = std::make_unique<ClipboardCaptureSink>(m_history.store, *m_pasteboard);
+    return {};
 }
 
 void CaptureServices::shutdown()

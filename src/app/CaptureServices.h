@@ -8,6 +8,8 @@
 // Lives on the main thread for the life of the application; destroying it stops recording and lets
 // every copy already read be stored first.
 
+#include "app/StartupFailure.h"
+
 #include <QString>
 
 #include <expected>
@@ -19,6 +21,7 @@ namespace tulvo {
 namespace db {
 class Pool;
 }
+struct CaptureConfig;
 class ClipboardCaptureSink;
 class ClipboardMonitor;
 class ClipStoreSQLite;
@@ -53,9 +56,10 @@ public:
     // any step fails.
     static std::expected<History, QString> openHistory(const QString& dataFolder);
 
-    // Opens the history and starts recording copies on `display` ($DISPLAY when empty).
-    explicit CaptureServices(Reporter report, const QString& dataFolder = defaultDataFolder(),
-                             const QString& display = {});
+    // Opens the history and starts recording copies on `display` ($DISPLAY when empty) as `config`
+    // says. Both are launch steps of their own.
+    CaptureServices(Reporter report, const CaptureConfig& config,
+                    const QString& dataFolder = defaultDataFolder(), const QString& display = {});
     ~CaptureServices();
 
     CaptureServices(const CaptureServices&) = delete;
@@ -72,9 +76,8 @@ public:
     void shutdown();
 
 private:
-    void startCapture(const QString& display);
+    std::expected<void, StartupFailure> startCapture(const CaptureConfig& config, const QString& display);
 
-    Reporter m_report;
     History m_history;
     std::shared_ptr<GeneralPasteboard> m_pasteboard;
     std::shared_ptr<Workspace> m_workspace;

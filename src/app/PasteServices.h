@@ -7,14 +7,18 @@
 //
 // Lives on the main thread after the capture services it uses, and goes before them.
 
+#include "app/StartupFailure.h"
+
 #include <QString>
 
+#include <expected>
 #include <functional>
 #include <memory>
 
 namespace tulvo {
 
 class ApplicationControl;
+struct AppSettings;
 class CaptureServices;
 class Clock;
 class EventPosting;
@@ -28,8 +32,10 @@ class PasteServices {
 public:
     using Reporter = std::function<void(const QString&)>;
 
-    // Needs the history and the clipboard of `capture`; `display` as for the capture services.
-    PasteServices(CaptureServices& capture, Reporter report, const QString& display = {});
+    // Needs the history and the clipboard of `capture`; expands abbreviations as `settings` say;
+    // `display` as for the capture services. Starting is a launch step of its own.
+    PasteServices(CaptureServices& capture, Reporter report, const AppSettings& settings,
+                  const QString& display = {});
     ~PasteServices();
 
     PasteServices(const PasteServices&) = delete;
@@ -41,6 +47,9 @@ public:
     ApplicationControl* applications() const { return m_applications.get(); }
 
 private:
+    std::expected<void, StartupFailure> start(CaptureServices& capture, const AppSettings& settings,
+                                              const QString& display);
+
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<MainQueue> m_mainQueue;
     std::unique_ptr<EventPosting> m_posting;

@@ -1,5 +1,7 @@
 #include "TrayShell.h"
 
+#include "shared/localization/Localization.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -9,16 +11,15 @@ namespace tulvo {
 TrayShell::TrayShell(bool trayAvailable, Reporter report, QObject* parent)
     : QObject(parent), m_menu(std::make_unique<QMenu>())
 {
-    m_quitAction = m_menu->addAction(QStringLiteral("Quit Tulvo"));
+    m_quitAction = m_menu->addAction(L(QStringLiteral("menu.quit")));
     connect(m_quitAction, &QAction::triggered, this, &TrayShell::quitRequested);
 
     if (!trayAvailable) {
-        if (report)
-            report(QStringLiteral("Tulvo: no system tray is available; running without a tray icon."));
+        if (report) report(L(QStringLiteral("app.noSystemTray")));
         return;
     }
     m_trayIcon = new QSystemTrayIcon(appIcon(), this);
-    m_trayIcon->setToolTip(QStringLiteral("Tulvo"));
+    m_trayIcon->setToolTip(L(QStringLiteral("tray.tooltip")));
     m_trayIcon->setContextMenu(m_menu.get());
     m_trayIcon->show();
 }

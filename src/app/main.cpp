@@ -1,26 +1,45 @@
-#include "app/CaptureServices.h"
-#include "app/PasteServices.h"
+#include "app/AppDelegate.h"
 #include "app/TrayShell.h"
+#include "shared/BuildTarget.h"
+#include "shared/system/LaunchDiagnostics.h"
+#include "shared/system/QuitOnSignal.h"
 
 #include <QApplication>
-#include <QSystemTrayIcon>
-
-#include <cstdio>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
+    // First of all, so that a launch that hangs or dies can be told from the log alone.
+    tulvo::LaunchDiagnostics::begin();
+
+    tulvo::LaunchDiagnostics::stage(QStringLiteral("QApplication"));
     QApplication app(argc, argv);
     // No organization name: the data folder is then $XDG_DATA_HOME/Tulvo, not Tulvo/Tulvo.
-    QApplication::setApplicationName(QStringLiteral("Tulvo"));
+    QApplication::setApplicationName(tulvo::BuildTarget::current().displayName());
+    QApplication::setDesktopFileName(tulvo::BuildTarget::current().bundleIdentifier());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(tulvo::TrayShell::appIcon());
+    // SIGTERM and SIGINT end the event loop like the Quit command, so the shut-down below runs.
+    tulvo::QuitOnSignal quitOnSignal([] { QCoreApplication::quit(); });
 
-    const auto report = [](const QString& message) { std::fprintf(stderr, "%s\n", qPrintable(message)); };
-    tulvo::TrayShell shell(QSystemTrayIcon::isSystemTrayAvailable(), report);
-    QObject::connect(&shell, &tulvo::TrayShell::quitRequested, &app, &QApplication::quit);
+    tulvo::LaunchDiagnostics::stage(QStringLiteral("AppDelegate.init"));
+    const auto report = [](const QString& message) {
+        tulvo::LaunchDiagnostics::log(QStringLiteral("app"), message);
+    };
+    tulvo::AppDelegate delegate(tulvo::AppDelegate::standardEnvironment(), report);
+    QObject::connect(&delegate, &tulvo::AppDelegate::quitRequested, &app, &QApplication::quit);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
+        tulvo::LaunchDiagnostics::willTerminate();
+        delegate.applicationWillTerminate();
+    });
 
-    // Recording stops, and copies already read are stored, before the application object goes.
-    tulvo::CaptureServices capture(report);
-    tulvo::PasteServices paste(capture, report);
+    // Launching finishes inside the event loop, as the desktop expects of a starting application.
+    QTimer::singleShot(0, &delegate, [&delegate] {
+        delegate.applicationDidFinishLaunching();
+        tulvo::LaunchDiagnostics::launchDidFinish();
+        tulvo::LaunchDiagnostics::runCrashTestIfRequested();
+    });
+
+    tulvo::LaunchDiagnostics::stage(QStringLiteral("QApplication.exec"));
     return app.exec();
 }

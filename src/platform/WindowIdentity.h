@@ -5,6 +5,7 @@
 // application control; private to this folder, like XcbSupport.h.
 
 #include "core/ClipItem.h"
+#include "platform/XcbSupport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,6 +13,9 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <expected>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace tulvo {
@@ -19,6 +23,23 @@ namespace tulvo {
 class DesktopEntries;
 
 namespace window_identity {
+
+// A connection for naming the applications behind windows: the root window, the one root property
+// its owner reads (the active window, the client list) and the desktop entries the names are
+// looked up in. Used under `mutex`.
+struct Session {
+    xcb_support::Connection connection;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    xcb_atom_t rootProperty = XCB_ATOM_NONE;
+    xcb_atom_t wmPid = XCB_ATOM_NONE;
+    std::shared_ptr<DesktopEntries> entries;
+    std::mutex mutex;
+};
+
+// Connects `session` to `display` ($DISPLAY when empty); without `entries` the desktop entries of the
+// standard folders in the user's language. A readable reason when the display cannot be used.
+std::expected<void, QString> connect(Session& session, const QString& display, const QString& rootProperty,
+                                     std::shared_ptr<DesktopEntries> entries);
 
 // The instance and class names a window goes by.
 struct WindowNames {

@@ -1,4 +1,5 @@
 #include "platform/X11ApplicationControl.h"
+#include "shared/localization/Localization.h"
 
 #include "platform/DesktopEntries.h"
 #include "platform/WindowIdentity.h"
@@ -148,7 +149,7 @@ X11ApplicationControl::open(const QString& display, std::shared_ptr<DesktopEntri
         {QStringLiteral("_NET_ACTIVE_WINDOW"), QStringLiteral("_NET_WM_PID"),
          QStringLiteral("_NET_CLIENT_LIST_STACKING"), QStringLiteral("_TULVO_TIMESTAMP")});
     if (std::ranges::count(state->atoms, xcb_atom_t(XCB_ATOM_NONE)) > 0)
-        return std::unexpected(QStringLiteral("The X display did not answer"));
+        return std::unexpected(L(QStringLiteral("error.x11.noAnswer")));
     state->root = connected->root;
     state->connection = std::move(connected->connection);
 

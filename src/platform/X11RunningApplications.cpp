@@ -4,7 +4,6 @@
 #include "platform/WindowIdentity.h"
 #include "platform/XcbSupport.h"
 
-#include <QLocale>
 #include <QSet>
 
 #include <cstdint>
@@ -27,33 +26,16 @@ struct ListedWindow {
 
 } // namespace x11_running_applications_detail
 
-struct X11RunningApplications::State {
-    xcb_support::Connection connection;
-    xcb_window_t root = XCB_WINDOW_NONE;
-    xcb_atom_t clientList = XCB_ATOM_NONE;
-    xcb_atom_t wmPid = XCB_ATOM_NONE;
-    std::shared_ptr<DesktopEntries> entries;
-    std::mutex mutex;
-};
+struct X11RunningApplications::State : window_identity::Session {};
 
 std::expected<std::unique_ptr<X11RunningApplications>, QString>
 X11RunningApplications::open(const QString& display, std::shared_ptr<DesktopEntries> entries)
 {
-    auto connected = xcb_support::connectToDisplay(display);
-    if (!connected) return std::unexpected(connected.error());
-
     auto state = std::make_unique<State>();
-    const auto atoms = xcb_support::internAtoms(
-        connected->connection.get(), {QStringLiteral("_NET_CLIENT_LIST"), QStringLiteral("_NET_WM_PID")});
-    if (atoms[0] == XCB_ATOM_NONE || atoms[1] == XCB_ATOM_NONE)
-        return std::unexpected(QStringLiteral("The X display did not answer"));
-    state->clientList = atoms[0];
-    state->wmPid = atoms[1];
-    state->root = connected->root;
-    state->connection = std::move(connected->connection);
-    state->entries = entries ? std::move(entries)
-                             : std::make_shared<DesktopEntries>(DesktopEntries::standardApplicationFolders(),
-                                                                QLocale::system().name());
+    if (auto connected =
+            window_identity::connect(*state, display, QStringLiteral("_NET_CLIENT_LIST"), std::move(entries));
+        !connected)
+        return std::unexpected(connected.error());
     return std::unique_ptr<X11RunningApplications>(new X11RunningApplications(std::move(state)));
 }
 
@@ -71,7 +53,7 @@ std::vector<RunningApplication> X11RunningApplications::runningApplications()
         if (xcb_connection_has_error(conn)) return {};
         const xcb_support::Owned<xcb_get_property_reply_t> list(
             xcb_get_property_reply(conn,
-                                   xcb_get_property(conn, 0, state_->root, state_->clientList,
+                                   xcb_get_property(conn, 0, state_->root, state_->rootProperty,
                                                     XCB_ATOM_WINDOW, 0, kMaxClientListWords),
                                    nullptr));
         if (!list || list->format != 32) return {};

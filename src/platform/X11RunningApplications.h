@@ -32,9 +32,8 @@ public:
     // when they cannot be named either. Empty when the display is gone.
     std::vector<RunningApplication> runningApplications() override;
 
-    struct State;
-
 private:
+    struct State;
     explicit X11RunningApplications(std::unique_ptr<State> state);
 
     std::unique_ptr<State> state_;

@@ -4,39 +4,20 @@
 #include "platform/WindowIdentity.h"
 #include "platform/XcbSupport.h"
 
-#include <QLocale>
-
 #include <mutex>
 
 namespace tulvo {
 
-struct X11Workspace::State {
-    xcb_support::Connection connection;
-    xcb_window_t root = XCB_WINDOW_NONE;
-    xcb_atom_t activeWindow = XCB_ATOM_NONE;
-    xcb_atom_t wmPid = XCB_ATOM_NONE;
-    std::shared_ptr<DesktopEntries> entries;
-    std::mutex mutex;
-};
+struct X11Workspace::State : window_identity::Session {};
 
 std::expected<std::unique_ptr<X11Workspace>, QString>
 X11Workspace::open(const QString& display, std::shared_ptr<DesktopEntries> entries)
 {
-    auto connected = xcb_support::connectToDisplay(display);
-    if (!connected) return std::unexpected(connected.error());
-
     auto state = std::make_unique<State>();
-    const auto atoms = xcb_support::internAtoms(
-        connected->connection.get(), {QStringLiteral("_NET_ACTIVE_WINDOW"), QStringLiteral("_NET_WM_PID")});
-    if (atoms[0] == XCB_ATOM_NONE || atoms[1] == XCB_ATOM_NONE)
-        return std::unexpected(QStringLiteral("The X display did not answer"));
-    state->activeWindow = atoms[0];
-    state->wmPid = atoms[1];
-    state->root = connected->root;
-    state->connection = std::move(connected->connection);
-    state->entries = entries ? std::move(entries)
-                             : std::make_shared<DesktopEntries>(DesktopEntries::standardApplicationFolders(),
-                                                                QLocale::system().name());
+    if (auto connected = window_identity::connect(*state, display, QStringLiteral("_NET_ACTIVE_WINDOW"),
+                                                  std::move(entries));
+        !connected)
+        return std::unexpected(connected.error());
     return std::unique_ptr<X11Workspace>(new X11Workspace(std::move(state)));
 }
 
@@ -51,7 +32,7 @@ std::optional<SourceApp> X11Workspace::frontmostApplication()
         std::lock_guard guard(state_->mutex);
         xcb_connection_t* conn = state_->connection.get();
         if (xcb_connection_has_error(conn)) return std::nullopt;
-        const xcb_window_t active = window_identity::activeWindow(conn, state_->root, state_->activeWindow);
+        const xcb_window_t active = window_identity::activeWindow(conn, state_->root, state_->rootProperty);
         if (active == XCB_WINDOW_NONE) return std::nullopt;
         names = window_identity::readWindowNames(conn, active, state_->wmPid);
     }

@@ -44,6 +44,7 @@ protected:
         ASSERT_TRUE(started.has_value()) << started.error().toStdString();
         session = std::move(*started);
         services = std::make_unique<CaptureServices>([this](const QString& message) { reports << message; },
+                                                     CaptureConfig::defaults(),
                                                      home.filePath(u"data/Tulvo"_qs), session->display());
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(services->monitor(), nullptr);

@@ -2,6 +2,7 @@
 
 #include "AppTestApplication.h"
 #include "app/ClipboardCaptureSink.h"
+#include "core/CaptureConfig.h"
 #include "core/UTI.h"
 #include "fakes/XvfbSession.h"
 #include "pasteboard/ClipboardMonitor.h"
@@ -105,7 +106,7 @@ TEST_F(CaptureServicesTest, WithoutAUsableDataFolderItSaysSoAndBuildsNothing)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    CaptureServices services(reporter, dataFolder(), u":0"_qs);
+    CaptureServices services(reporter, CaptureConfig::defaults(), dataFolder(), u":0"_qs);
     EXPECT_EQ(services.store(), nullptr);
     EXPECT_EQ(services.monitor(), nullptr);
     EXPECT_EQ(services.captureSink(), nullptr);
@@ -116,7 +117,7 @@ TEST_F(CaptureServicesTest, WithoutAUsableDataFolderItSaysSoAndBuildsNothing)
 
 TEST_F(CaptureServicesTest, WithoutADisplayTheHistoryOpensButCopiesAreNotRecorded)
 {
-    CaptureServices services(reporter, dataFolder(), u":4242"_qs);
+    CaptureServices services(reporter, CaptureConfig::defaults(), dataFolder(), u":4242"_qs);
     EXPECT_NE(services.store(), nullptr);
     EXPECT_EQ(services.monitor(), nullptr);
     EXPECT_EQ(services.captureSink(), nullptr);
@@ -131,7 +132,7 @@ TEST_F(CaptureServicesTest, RecordsCopiesAndKeepsItsOwnCaptureWritesOutOfTheMoni
     auto session = XvfbSession::start();
     ASSERT_TRUE(session.has_value()) << session.error().toStdString();
 
-    CaptureServices services(reporter, dataFolder(), (*session)->display());
+    CaptureServices services(reporter, CaptureConfig::defaults(), dataFolder(), (*session)->display());
     EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
     ASSERT_NE(services.monitor(), nullptr);
     ASSERT_NE(services.captureSink(), nullptr);
@@ -167,6 +168,25 @@ TEST_F(CaptureServicesTest, RecordsCopiesAndKeepsItsOwnCaptureWritesOutOfTheMoni
     services.shutdown();
     EXPECT_EQ(services.monitor(), nullptr);
     EXPECT_EQ(services.captureSink(), nullptr);
+}
+
+TEST_F(CaptureServicesTest, TheGivenConfigurationDecidesWhatIsRecorded)
+{
+    if (QStandardPaths::findExecutable(u"xclip"_qs).isEmpty()) GTEST_SKIP() << "xclip is not installed";
+    auto session = XvfbSession::start();
+    ASSERT_TRUE(session.has_value()) << session.error().toStdString();
+
+    CaptureConfig paused = CaptureConfig::defaults();
+    paused.isPaused = true;
+    CaptureServices services(reporter, paused, dataFolder(), (*session)->display());
+    ASSERT_NE(services.monitor(), nullptr);
+    const int before = services.pasteboard()->changeCount();
+
+    ASSERT_TRUE(capture_services_test::copyWithXclip(u"not while paused"_qs));
+    ASSERT_TRUE(waitUntil([&] { return services.pasteboard()->changeCount() != before; }));
+    services.monitor()->pollNow();
+    services.monitor()->waitForPendingIngests();
+    EXPECT_EQ(capture_services_test::clipCount(*services.store()), 0);
 }
 
 } // namespace tulvo::testing

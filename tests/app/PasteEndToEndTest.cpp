@@ -11,6 +11,7 @@
 #include "pasteboard/ClipboardMonitor.h"
 #include "shared/expansion/TextExpansionEngine.h"
 #include "shared/paste/PasteEngine.h"
+#include "shared/settings/AppSettings.h"
 #include "shared/system/SyntheticEvents.h"
 #include "storage/ClipStoreSQLite.h"
 
@@ -36,8 +37,10 @@ protected:
         session = std::move(*started);
 
         const auto report = [this](const QString& message) { reports << message; };
-        capture = std::make_unique<CaptureServices>(report, home.filePath(u"data"_qs), session->display());
-        paste = std::make_unique<PasteServices>(*capture, report, session->display());
+        capture = std::make_unique<CaptureServices>(report, CaptureConfig::defaults(),
+                                                    home.filePath(u"data"_qs), session->display());
+        paste =
+            std::make_unique<PasteServices>(*capture, report, AppSettings::defaults(), session->display());
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(paste->pasteEngine(), nullptr);
 

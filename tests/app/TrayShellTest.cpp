@@ -16,7 +16,7 @@ TEST(TrayShell, WithoutATrayItKeepsRunningAndSaysWhy)
     tulvo::TrayShell shell(false, [&](const QString& message) { reports << message; });
     EXPECT_FALSE(shell.hasTrayIcon());
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports.front().contains(u"no system tray"_qs));
+    EXPECT_TRUE(reports.front().contains(u"No system tray"_qs));
 }
 
 TEST(TrayShell, MenuQuitAsksToQuit)
@@ -25,6 +25,8 @@ TEST(TrayShell, MenuQuitAsksToQuit)
     tulvo::TrayShell shell(false, {});
     QSignalSpy quit(&shell, &tulvo::TrayShell::quitRequested);
     ASSERT_NE(shell.quitAction(), nullptr);
+    EXPECT_EQ(shell.quitAction()->text(),
+              u"Quit Tulvo"_qs); // from the language tables, with the product's name
     EXPECT_TRUE(shell.menu()->actions().contains(shell.quitAction()));
     shell.quitAction()->trigger();
     EXPECT_EQ(quit.count(), 1);

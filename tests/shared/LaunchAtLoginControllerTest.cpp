@@ -69,15 +69,20 @@ TEST_F(LaunchAtLoginControllerTest, ApplyingTheCurrentStateTouchesNothing)
     LaunchAtLoginController::apply(true, location);
     EXPECT_EQ(entry(), custom);
 
-    // Hidden counts as not registered: turning it off leaves the file alone, turning it on replaces it.
-    const QByteArray hidden = "[Desktop Entry]\nType=Application\nHidden=true\n";
-    writeEntry(hidden);
-    EXPECT_EQ(LaunchAtLoginController::status(location), LaunchAtLoginController::Status::notRegistered);
-    LaunchAtLoginController::apply(false, location);
-    EXPECT_EQ(entry(), hidden);
-    LaunchAtLoginController::apply(true, location);
-    EXPECT_EQ(LaunchAtLoginController::status(location), LaunchAtLoginController::Status::enabled);
-    EXPECT_TRUE(entry().contains("Exec=\"/opt/Tulvo/bin/tulvo\""));
+    // Deleted (Hidden) or switched off in the desktop's settings counts as not registered: turning it
+    // off leaves the file alone, turning it on writes our entry anew.
+    for (const QByteArray& off :
+         {QByteArray("[Desktop Entry]\nType=Application\nHidden=true\n"),
+          QByteArray("[Desktop Entry]\nType=Application\nX-GNOME-Autostart-enabled=false\n")}) {
+        SCOPED_TRACE(off.constData());
+        writeEntry(off);
+        EXPECT_EQ(LaunchAtLoginController::status(location), LaunchAtLoginController::Status::notRegistered);
+        LaunchAtLoginController::apply(false, location);
+        EXPECT_EQ(entry(), off);
+        LaunchAtLoginController::apply(true, location);
+        EXPECT_EQ(LaunchAtLoginController::status(location), LaunchAtLoginController::Status::enabled);
+        EXPECT_TRUE(entry().contains("Exec=\"/opt/Tulvo/bin/tulvo\""));
+    }
 
     // Hidden in another group does not hide the entry.
     writeEntry("[Desktop Entry]\nType=Application\n[Desktop Action New]\nHidden=true\n");

@@ -303,6 +303,8 @@ TEST_F(LaunchSignalsTest, ASecondSigtermEndsAShutDownThatHangs)
     ASSERT_TRUE(status);
     ASSERT_TRUE(WIFSIGNALED(*status)) << "status " << *status;
     EXPECT_EQ(WTERMSIG(*status), SIGTERM);
+    // Ended by the second signal at once, not seconds later by the time-out of the shut-down.
+    EXPECT_FALSE(child.log().contains("shut-down did not finish in time")) << child.log().constData();
 }
 
 TEST_F(LaunchSignalsTest, WithoutAnEventLoopTerminationSignalsEndTheProcessAfterTheirLine)

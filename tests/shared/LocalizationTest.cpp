@@ -1,8 +1,10 @@
 #include "shared/localization/Localization.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -322,6 +324,39 @@ TEST(ShippedEnglishTableTest, IsASortedObjectOfStringsHoldingTheComposedKeys)
     for (const QString& key : composed) {
         EXPECT_TRUE(table.contains(key)) << s(key);
     }
+}
+
+// Every key that the program's sources name as a whole literal has an English text, so no text
+// of the program shows as its key.
+TEST(ShippedEnglishTableTest, HoldsEveryKeyTheSourcesName)
+{
+    const auto table = LocalizationManager::loadTable(
+        QDir(LocalizationManager::buildTreeTableFolder()).filePath(QStringLiteral("en.json")));
+    ASSERT_FALSE(table.isEmpty());
+    // This file lies in <repository>/tests/shared.
+    const QString sources =
+        QDir::cleanPath(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../src"));
+    ASSERT_TRUE(QFileInfo(sources).isDir()) << s(sources);
+
+    // L(QStringLiteral("key")) or L(u"key"_qs), alone or followed by arguments.
+    const QRegularExpression lookup(
+        QStringLiteral(R"re(\bL\(\s*(?:QStringLiteral\(\s*"([^"\\]+)"\s*\)|u"([^"\\]+)"_qs)\s*[,)])re"));
+    int found = 0;
+    QDirIterator files(sources, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << s(path);
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = lookup.globalMatch(text); match.hasNext();) {
+            const QRegularExpressionMatch key = match.next();
+            const QString name = key.captured(1).isEmpty() ? key.captured(2) : key.captured(1);
+            ++found;
+            EXPECT_TRUE(table.contains(name)) << s(name) << " in " << s(path);
+        }
+    }
+    EXPECT_GT(found, 0) << "the search found no key at all";
 }
 
 } // namespace tulvo

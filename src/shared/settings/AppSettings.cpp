@@ -23,13 +23,13 @@ const AppSettings& AppSettings::defaults()
 
 double AppSettings::clampedBarHeight(double height)
 {
-    return std::min(kMaxBarHeight, std::max(kMinBarHeight, height));
+    return std::min(barHeightRange.upper, std::max(barHeightRange.lower, height));
 }
 
 AppSettings::WindowSize AppSettings::clampedWindowSize(double width, double height)
 {
-    return WindowSize{std::min(kMaxWindowWidth, std::max(kMinWindowWidth, width)),
-                      std::min(kMaxWindowHeight, std::max(kMinWindowHeight, height))};
+    return WindowSize{std::min(windowWidthRange.upper, std::max(windowWidthRange.lower, width)),
+                      std::min(windowHeightRange.upper, std::max(windowHeightRange.lower, height))};
 }
 
 AppSettings::PauseRemaining AppSettings::pauseRemainingComponents(double seconds)

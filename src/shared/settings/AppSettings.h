@@ -27,13 +27,14 @@
 namespace tulvo {
 
 struct AppSettings {
-    // Closed ranges, in points.
-    static constexpr double kMinWindowWidth = 200;
-    static constexpr double kMaxWindowWidth = 1280;
-    static constexpr double kMinWindowHeight = 300;
-    static constexpr double kMaxWindowHeight = 900;
-    static constexpr double kMinBarHeight = 240;
-    static constexpr double kMaxBarHeight = 560;
+    // A closed range of points, both ends included.
+    struct ClosedRange {
+        double lower;
+        double upper;
+    };
+    static constexpr ClosedRange windowWidthRange{200, 1280};
+    static constexpr ClosedRange windowHeightRange{300, 900};
+    static constexpr ClosedRange barHeightRange{240, 560};
 
     // The default shortcuts (key code, modifiers).
     static constexpr GlobalHotkeyBinding kDefaultOpenPanelHotkey{9, GlobalHotkeyBinding::kCommand |
@@ -184,9 +185,9 @@ struct AppSettings {
         bool operator==(const PauseRemaining&) const = default;
     };
 
-    // Bar height within 240 to 560.
+    // Bar height within barHeightRange.
     static double clampedBarHeight(double height);
-    // Width within 200 to 1280, height within 300 to 900.
+    // Width within windowWidthRange, height within windowHeightRange.
     static WindowSize clampedWindowSize(double width, double height);
     // Hours and minutes of a remaining pause, rounded up to whole minutes and at least one minute.
     // Seconds that are not a number count as none; more than fits is capped.

@@ -1,18 +1,7 @@
 #include "shared/settings/Appearance.h"
 
 #include "shared/localization/Localization.h"
-
-namespace tulvo::appearance_detail {
-
-template <typename E, std::size_t N>
-std::optional<E> caseNamed(const std::array<E, N>& cases, QStringView raw)
-{
-    for (E value : cases)
-        if (rawName(value) == raw) return value;
-    return std::nullopt;
-}
-
-} // namespace tulvo::appearance_detail
+#include "shared/settings/RawNames.h"
 
 namespace tulvo {
 
@@ -28,7 +17,7 @@ QString rawName(AppearanceMode mode)
 
 std::optional<AppearanceMode> appearanceModeFromRaw(QStringView raw)
 {
-    return appearance_detail::caseNamed(kAllAppearanceModes, raw);
+    return raw_names::caseNamed(kAllAppearanceModes, raw);
 }
 
 QString label(AppearanceMode mode)
@@ -69,7 +58,7 @@ QString rawName(AccentColor color)
 
 std::optional<AccentColor> accentColorFromRaw(QStringView raw)
 {
-    return appearance_detail::caseNamed(kAllAccentColors, raw);
+    return raw_names::caseNamed(kAllAccentColors, raw);
 }
 
 QString label(AccentColor color)
@@ -121,7 +110,7 @@ QString rawName(PanelDisplayMode mode)
 
 std::optional<PanelDisplayMode> panelDisplayModeFromRaw(QStringView raw)
 {
-    return appearance_detail::caseNamed(kAllPanelDisplayModes, raw);
+    return raw_names::caseNamed(kAllPanelDisplayModes, raw);
 }
 
 QString label(PanelDisplayMode mode)
@@ -152,7 +141,7 @@ QString rawName(OpenWindowPosition position)
 
 std::optional<OpenWindowPosition> openWindowPositionFromRaw(QStringView raw)
 {
-    return appearance_detail::caseNamed(kAllOpenWindowPositions, raw);
+    return raw_names::caseNamed(kAllOpenWindowPositions, raw);
 }
 
 QString label(OpenWindowPosition position)

@@ -45,7 +45,6 @@ std::uint32_t inkHex(AccentColor color);
 
 // The screen edge a bar-mode panel sits on. Not stored.
 enum class BarEdge { bottom, top };
-inline constexpr std::array kAllBarEdges{BarEdge::bottom, BarEdge::top};
 
 enum class PanelDisplayMode { window, bottomBar, topBar };
 inline constexpr std::array kAllPanelDisplayModes{PanelDisplayMode::window, PanelDisplayMode::bottomBar,

@@ -1,17 +1,6 @@
 #include "shared/settings/SettingsChoices.h"
 
-namespace tulvo::settings_choices_detail {
-
-// The case whose raw name is `raw`, searched in `cases`.
-template <typename E, std::size_t N>
-std::optional<E> caseNamed(const std::array<E, N>& cases, QStringView raw)
-{
-    for (E value : cases)
-        if (rawName(value) == raw) return value;
-    return std::nullopt;
-}
-
-} // namespace tulvo::settings_choices_detail
+#include "shared/settings/RawNames.h"
 
 namespace tulvo {
 
@@ -28,7 +17,7 @@ QString rawName(DoubleTapModifier modifier)
 
 std::optional<DoubleTapModifier> doubleTapModifierFromRaw(QStringView raw)
 {
-    return settings_choices_detail::caseNamed(kAllDoubleTapModifiers, raw);
+    return raw_names::caseNamed(kAllDoubleTapModifiers, raw);
 }
 
 QString rawName(CaptureCardCorner corner)
@@ -44,7 +33,7 @@ QString rawName(CaptureCardCorner corner)
 
 std::optional<CaptureCardCorner> captureCardCornerFromRaw(QStringView raw)
 {
-    return settings_choices_detail::caseNamed(kAllCaptureCardCorners, raw);
+    return raw_names::caseNamed(kAllCaptureCardCorners, raw);
 }
 
 QString rawName(AudioRecordingQuality quality)
@@ -59,7 +48,7 @@ QString rawName(AudioRecordingQuality quality)
 
 std::optional<AudioRecordingQuality> audioRecordingQualityFromRaw(QStringView raw)
 {
-    return settings_choices_detail::caseNamed(kAllAudioRecordingQualities, raw);
+    return raw_names::caseNamed(kAllAudioRecordingQualities, raw);
 }
 
 QString rawName(RecordingCameraShape shape)
@@ -75,7 +64,7 @@ QString rawName(RecordingCameraShape shape)
 
 std::optional<RecordingCameraShape> recordingCameraShapeFromRaw(QStringView raw)
 {
-    return settings_choices_detail::caseNamed(kAllRecordingCameraShapes, raw);
+    return raw_names::caseNamed(kAllRecordingCameraShapes, raw);
 }
 
 QString rawName(RecordingCameraBackground background)
@@ -90,7 +79,7 @@ QString rawName(RecordingCameraBackground background)
 
 std::optional<RecordingCameraBackground> recordingCameraBackgroundFromRaw(QStringView raw)
 {
-    return settings_choices_detail::caseNamed(kAllRecordingCameraBackgrounds, raw);
+    return raw_names::caseNamed(kAllRecordingCameraBackgrounds, raw);
 }
 
 QString rawName(RecordingCameraQuality quality)
@@ -104,7 +93,7 @@ QString rawName(RecordingCameraQuality quality)
 
 std::optional<RecordingCameraQuality> recordingCameraQualityFromRaw(QStringView raw)
 {
-    return settings_choices_detail::caseNamed(kAllRecordingCameraQualities, raw);
+    return raw_names::caseNamed(kAllRecordingCameraQualities, raw);
 }
 
 } // namespace tulvo

@@ -14,17 +14,14 @@ constexpr int kPortalTimeoutMs = 250;
 // Lightness below the middle of the 0-255 scale is dark.
 constexpr int kDarkLightnessLimit = 128;
 
-std::optional<QVariant> callPortal(const QString& method)
+// The portal's reply to `method`; an error reply or none when it did not answer in time.
+QDBusMessage callPortal(QDBusConnection& bus, const QString& method)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return std::nullopt;
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
         QStringLiteral("org.freedesktop.portal.Settings"), method);
     call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
-    const QDBusMessage reply = bus.call(call, QDBus::Block, kPortalTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-    return reply.arguments().constFirst();
+    return bus.call(call, QDBus::Block, kPortalTimeoutMs);
 }
 
 } // namespace tulvo::system_appearance_detail
@@ -61,11 +58,16 @@ std::optional<ColorSchemePreference> readPortalPreference()
 {
     // The bus library expects an application object; before one exists the palette decides.
     if (!QCoreApplication::instance()) return std::nullopt;
-    auto value = system_appearance_detail::callPortal(QStringLiteral("ReadOne"));
-    // Portals older than ReadOne only have Read.
-    if (!value) value = system_appearance_detail::callPortal(QStringLiteral("Read"));
-    if (!value) return std::nullopt;
-    return preferenceFromPortalValue(*value);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return std::nullopt;
+    QDBusMessage reply = system_appearance_detail::callPortal(bus, QStringLiteral("ReadOne"));
+    // Portals older than ReadOne only have Read. A portal that did not answer is not asked again,
+    // so that a read never waits for it twice.
+    if (reply.type() == QDBusMessage::ErrorMessage &&
+        reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"))
+        reply = system_appearance_detail::callPortal(bus, QStringLiteral("Read"));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    return preferenceFromPortalValue(reply.arguments().constFirst());
 }
 
 bool isDark(std::optional<ColorSchemePreference> preference, std::optional<QColor> windowColor)

@@ -85,8 +85,11 @@ Status status(const Location& location)
         }
         const qsizetype equals = line.indexOf(u'=');
         if (!inMainGroup || equals < 0) continue;
-        if (line.left(equals).trimmed() == QStringLiteral("Hidden") &&
-            line.mid(equals + 1).trimmed() == QStringLiteral("true"))
+        const QString key = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
+        // Hidden=true deletes the entry; GNOME's switch (set by its settings tools) turns it off.
+        if ((key == QStringLiteral("Hidden") && value == QStringLiteral("true")) ||
+            (key == QStringLiteral("X-GNOME-Autostart-enabled") && value == QStringLiteral("false")))
             return Status::notRegistered;
     }
     return Status::enabled;

@@ -28,7 +28,8 @@ Location defaultLocation();
 
 enum class Status { enabled, notRegistered };
 
-// Enabled when our entry exists and is not marked Hidden=true.
+// Enabled when our entry exists and is neither marked Hidden=true nor switched off by
+// X-GNOME-Autostart-enabled=false.
 Status status(const Location& location);
 
 // Registers or unregisters when the status differs from `enabled`; otherwise does nothing.

@@ -25,20 +25,24 @@
 
 namespace tulvo::launch_detail {
 
+// The signal handlers read these; only lock-free atomics may be touched there.
+static_assert(std::atomic<int>::is_always_lock_free);
+
 constinit std::atomic<int> g_logFD{-1};
 constinit std::atomic<int> g_errorFD{STDERR_FILENO};
 constinit std::atomic<int> g_quitPipeFD{-1};
 constinit char g_breadcrumb[kBreadcrumbSize] = {};
 
-QString defaultLogDirectory(const QProcessEnvironment& environment)
+QString productFolder(const QProcessEnvironment& environment, const char* baseVariable,
+                      const char* baseUnderHome)
 {
-    QString base = environment.value(QStringLiteral("XDG_STATE_HOME"));
+    QString base = environment.value(QLatin1String(baseVariable));
     // The base-directory rules ignore a relative path.
     if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
         QString home = environment.value(QStringLiteral("HOME"));
         if (home.isEmpty()) home = QDir::homePath();
         if (home.isEmpty()) return {};
-        base = home + QStringLiteral("/.local/state");
+        base = home + u'/' + QLatin1String(baseUnderHome);
     }
     return base + u'/' + BuildTarget::current().displayName();
 }
@@ -48,7 +52,7 @@ State& state()
     static State* const shared = [] {
         auto* created = new State;
         created->environment = QProcessEnvironment::systemEnvironment();
-        created->directory = defaultLogDirectory(created->environment);
+        created->directory = productFolder(created->environment, "XDG_STATE_HOME", ".local/state");
         return created;
     }();
     return *shared;

@@ -98,6 +98,10 @@ QString millisecondsText(double seconds);
 
 // The log folder of this process; empty when no folder can be named.
 QString logDirectory();
+// The product's folder under an XDG base folder: $<baseVariable>/<product name> when that variable
+// holds an absolute path, else $HOME/<baseUnderHome>/<product name>; empty without a home.
+QString productFolder(const QProcessEnvironment& environment, const char* baseVariable,
+                      const char* baseUnderHome);
 // Creates the folder and its missing parents with the given mode; true when it exists afterwards.
 bool makePath(const QString& path, mode_t mode);
 // Replaces the file's content at once: written to a temporary file in the same folder (0600), then

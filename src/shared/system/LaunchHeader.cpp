@@ -265,19 +265,6 @@ void writeHeaderNow()
     rule('-');
 }
 
-// The folder of the program's data: $XDG_DATA_HOME/<product name>.
-QString supportDirectory(const QProcessEnvironment& environment)
-{
-    QString base = environment.value(QStringLiteral("XDG_DATA_HOME"));
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
-        QString home = environment.value(QStringLiteral("HOME"));
-        if (home.isEmpty()) home = QDir::homePath();
-        if (home.isEmpty()) return {};
-        base = home + QStringLiteral("/.local/share");
-    }
-    return base + u'/' + BuildTarget::current().displayName();
-}
-
 void logInventoryLine(const QString& text)
 {
     LaunchDiagnostics::log(QStringLiteral("[env] ") + text);
@@ -310,7 +297,8 @@ void inventoryInBackground(const LocalizationManager& localization)
     logInventoryLine(QStringLiteral("sandboxed = ") +
                      boolText(environment.contains(QStringLiteral("FLATPAK_ID")) ||
                               environment.contains(QStringLiteral("SNAP"))));
-    const QString support = supportDirectory(environment);
+    // The folder of the program's data.
+    const QString support = launch_detail::productFolder(environment, "XDG_DATA_HOME", ".local/share");
     logInventoryLine(QStringLiteral("supportDir = ") + (support.isEmpty() ? QStringLiteral("nil") : support));
     if (!support.isEmpty()) {
         for (const auto* name : {"Tulvo.sqlite", "Tulvo.sqlite-wal", "Tulvo.sqlite-shm"}) {

@@ -58,11 +58,6 @@ QuitOnSignal::~QuitOnSignal()
     delete notifier_;
 }
 
-unsigned QuitOnSignal::forcedExitSeconds()
-{
-    return launch_detail::kForcedExitSeconds;
-}
-
 void QuitOnSignal::drain()
 {
     if (quit_on_signal_detail::drainPipe(readFD_) && onQuit_) onQuit_();

@@ -33,8 +33,6 @@ public:
     // Whether the pipe could be made; without it the signals end the process at once.
     bool isActive() const { return writeFD_ >= 0; }
 
-    static unsigned forcedExitSeconds();
-
 private:
     void drain();
 

@@ -1,0 +1,142 @@
+#include "app/AppDelegate.h"
+
+#include "AppTestApplication.h"
+#include "app/CaptureServices.h"
+#include "core/UTI.h"
+#include "fakes/FakeInstalledApplications.h"
+#include "shared/localization/Localization.h"
+#include "shared/settings/SettingsStore.h"
+#include "shared/settings/UserDefaults.h"
+#include "storage/ClipStoreSQLite.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tulvo::testing {
+
+namespace app_delegate_test {
+
+std::int64_t clipCount(const QString& dataFolder)
+{
+    auto history = CaptureServices::openHistory(dataFolder);
+    if (!history) return -1;
+    auto count = history->store->count(std::nullopt);
+    return count ? *count : -1;
+}
+
+CapturedClip textClip(int number)
+{
+    const QString text = u"clip %1"_qs.arg(number);
+    return CapturedClip{ClipKind::text,     ClipSubkind::none, {{UTI::plainText, text.toUtf8()}},
+                        text,               text,              u"hash-%1"_qs.arg(number),
+                        std::nullopt,       std::nullopt,      text.size(),
+                        1000.0 + number};
+}
+
+} // namespace app_delegate_test
+
+// A launch in a private folder: its own user defaults, history, autostart folder and installed
+// applications, and no display (so nothing is recorded or pasted).
+class AppDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        appTestApplication();
+        ASSERT_TRUE(folder.isValid());
+        installed->setApplicationFolders({folder.filePath(u"applications"_qs)});
+    }
+
+    QString dataFolder() const { return folder.filePath(u"data/Tulvo"_qs); }
+    QString autostartEntry() const { return folder.filePath(u"autostart/app.tulvo.desktop"_qs); }
+
+    std::unique_ptr<AppDelegate> launch()
+    {
+        AppDelegate::Environment environment;
+        environment.defaults = &defaults;
+        environment.dataFolder = dataFolder();
+        environment.display = u":4242"_qs;
+        environment.installedApplications = installed;
+        environment.loginItem = LaunchAtLoginController::Location{folder.filePath(u"autostart"_qs), u"app.tulvo"_qs,
+                                                                  u"Tulvo"_qs, u"/usr/bin/tulvo"_qs};
+        auto delegate = std::make_unique<AppDelegate>(environment, [this](const QString& line) { reports << line; });
+        delegate->applicationDidFinishLaunching();
+        return delegate;
+    }
+
+    void store(const std::function<void(AppSettings&)>& change)
+    {
+        SettingsStore settingsStore(defaults);
+        AppSettings settings = settingsStore.load();
+        change(settings);
+        settingsStore.save(settings);
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(u"config/settings.json"_qs)};
+    std::shared_ptr<FakeInstalledApplications> installed = std::make_shared<FakeInstalledApplications>();
+    QStringList reports;
+};
+
+TEST_F(AppDelegateTest, OffersTheInstalledPasswordManagersOnceAndKeepsTheUsersRemoval)
+{
+    installed->install(u"/apps/org.keepassxc.KeePassXC.desktop"_qs,
+                       ApplicationBundle{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs});
+    store([](AppSettings& settings) { settings.blockedApps = {BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs}}; });
+
+    {
+        auto delegate = launch();
+        const std::vector<BlockedAppEntry> expected{BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs},
+                                                    BlockedAppEntry{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs}};
+        EXPECT_EQ(delegate->settings().blockedApps, expected);
+        EXPECT_EQ(SettingsStore(defaults).load().blockedApps, expected);
+        EXPECT_TRUE(defaults.boolForKey(QString::fromLatin1(AppDelegate::kBlockedAppsSeededKey)));
+    }
+
+    // The user takes the password manager off the list; the next launches leave it off.
+    store([](AppSettings& settings) { settings.blockedApps.pop_back(); });
+    auto again = launch();
+    EXPECT_EQ(again->settings().blockedApps,
+              (std::vector<BlockedAppEntry>{BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs}}));
+}
+
+TEST_F(AppDelegateTest, TheLoginItemFollowsTheStoredSetting)
+{
+    launch(); // launching at login is on by default in this build
+    EXPECT_TRUE(QFileInfo::exists(autostartEntry()));
+
+    store([](AppSettings& settings) { settings.launchAtLogin = false; });
+    launch();
+    EXPECT_FALSE(QFileInfo::exists(autostartEntry()));
+}
+
+TEST_F(AppDelegateTest, AStoredHistoryLimitPrunesTheHistoryAtLaunch)
+{
+    {
+        auto history = CaptureServices::openHistory(dataFolder());
+        ASSERT_TRUE(history.has_value()) << history.error().toStdString();
+        for (int number = 0; number < 120; ++number)
+            ASSERT_TRUE(history->store->ingest(app_delegate_test::textClip(number)));
+    }
+    store([](AppSettings& settings) { settings.historyLimit = 100; });
+
+    auto delegate = launch();
+    delegate->applicationWillTerminate(); // waits for the pruning
+    EXPECT_EQ(app_delegate_test::clipCount(dataFolder()), 100);
+}
+
+TEST_F(AppDelegateTest, TheStoredLanguageIsAppliedAndTheTextsComeFromTheTables)
+{
+    store([](AppSettings& settings) { settings.appLanguage = AppLanguage::de; });
+    auto delegate = launch();
+    EXPECT_EQ(LocalizationManager::shared().language(), AppLanguage::de);
+    LocalizationManager::shared().apply(AppLanguage::system);
+
+    // Without a display the reason names it, in words from the tables rather than a key.
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_TRUE(reports.back().startsWith(u"Copies are not recorded."_qs)) << reports.back().toStdString();
+}
+
+} // namespace tulvo::testing
