@@ -4,12 +4,22 @@
 #include "app/PasteServices.h"
 #include "app/TrayShell.h"
 #include "platform/DesktopInstalledApplications.h"
+#include "platform/TesseractEngine.h"
+#include "platform/X11Permissions.h"
+#include "platform/ZXingCodeDetector.h"
+#include "shared/livetext/ImageAnalysis.h"
+#include "shared/livetext/LiveTextImageSupport.h"
 #include "shared/localization/Localization.h"
+#include "shared/ocr/OCRCoordinator.h"
+#include "shared/ocr/OCRLanguagePreference.h"
+#include "shared/ocr/TextRecognizer.h"
 #include "shared/settings/ExcludedApplications.h"
 #include "shared/settings/SettingsStore.h"
 #include "shared/settings/UserDefaults.h"
 #include "shared/system/LaunchDiagnostics.h"
+#include "shared/system/QtMainQueue.h"
 #include "shared/system/SecurityScopedFileAccess.h"
+#include "shared/system/SystemPermissions.h"
 #include "storage/ClipStoreSQLite.h"
 
 #include <QSystemTrayIcon>
@@ -34,6 +44,7 @@ AppDelegate::AppDelegate(Environment environment, Reporter report, QObject* pare
     if (!m_environment.installedApplications)
         m_environment.installedApplications = std::make_shared<DesktopInstalledApplications>();
     if (!m_environment.loginItem) m_environment.loginItem = LaunchAtLoginController::defaultLocation();
+    m_mainQueue = std::make_shared<QtMainQueue>();
     m_store = LaunchDiagnostics::measure(QStringLiteral("init SettingsStore"),
                                          [&] { return std::make_unique<SettingsStore>(m_defaults); });
 }
@@ -46,17 +57,24 @@ AppDelegate::~AppDelegate()
 void AppDelegate::applicationDidFinishLaunching()
 {
     LaunchDiagnostics::step(QStringLiteral("loadSettings"), [&] { m_settings = m_store->load(); });
-    LaunchDiagnostics::step(QStringLiteral("applyLanguage"),
-                            [&] { LocalizationManager::shared().apply(m_settings.appLanguage); });
+    LaunchDiagnostics::step(QStringLiteral("applyLanguage"), [&] {
+        LocalizationManager::shared().apply(m_settings.appLanguage);
+        // Text in images is also read in the interface's language.
+        OCRLanguagePreference::addForAppLanguage(m_defaults, m_settings.appLanguage.ocrLanguage());
+    });
     LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] { seedDefaultExclusions(); });
     LaunchDiagnostics::step(QStringLiteral("showTray"), [&] {
         m_shell = std::make_unique<TrayShell>(m_environment.trayAvailable, m_report);
         connect(m_shell.get(), &TrayShell::quitRequested, this, &AppDelegate::quitRequested);
     });
 
-    m_capture = std::make_unique<CaptureServices>(m_report, m_settings.captureConfig(), m_environment.dataFolder,
-                                                  m_environment.display);
+    m_capture = std::make_unique<CaptureServices>(m_report, m_settings.captureConfig(),
+                                                  m_environment.dataFolder, m_environment.display);
     m_paste = std::make_unique<PasteServices>(*m_capture, m_report, m_settings, m_environment.display);
+    LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
+    LaunchDiagnostics::step(QStringLiteral("probePermissions"), [&] {
+        SystemPermissions::configure(std::make_shared<X11Permissions>(m_environment.display));
+    });
 
     LaunchDiagnostics::step(QStringLiteral("applyLaunchAtLogin"), [&] {
         LaunchAtLoginController::apply(m_settings.launchAtLogin, *m_environment.loginItem);
@@ -66,10 +84,29 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::applicationWillTerminate()
 {
-    // Pasting goes before the history it pastes from; the capture services store what they read.
+    // Pasting and reading images go before the history they use; the capture services store what
+    // they read.
+    m_ocr.reset();
     m_paste.reset();
     m_pruning.waitForFinished();
     m_capture.reset();
+}
+
+void AppDelegate::startTextRecognition()
+{
+    TextRecognizerEnvironment environment;
+    environment.defaults = &m_defaults;
+    auto recognizer =
+        std::make_shared<TextRecognizer>(std::make_shared<TesseractEngine>(), std::nullopt, environment);
+    // Selecting text and codes on images works only where the text can be read.
+    if (recognizer->isAvailable())
+        LiveTextImageSupport::install(
+            std::make_shared<ImageAnalysisEngine>(recognizer, std::make_shared<ZXingCodeDetector>()));
+    if (!m_capture->store()) return;
+    m_ocr =
+        std::make_unique<OCRCoordinator>(m_capture->store(), recognizer, m_settings.ocrEnabled, *m_mainQueue,
+                                         [recognizer] { return recognizer->isAvailable(); });
+    m_ocr->start();
 }
 
 void AppDelegate::seedDefaultExclusions()
@@ -78,8 +115,9 @@ void AppDelegate::seedDefaultExclusions()
     if (m_defaults.boolForKey(marker)) return;
     bool added = false;
     for (auto& entry : DefaultAppExclusions::installedEntries(*m_environment.installedApplications)) {
-        const bool listed = std::ranges::any_of(
-            m_settings.blockedApps, [&](const BlockedAppEntry& kept) { return kept.bundleID == entry.bundleID; });
+        const bool listed = std::ranges::any_of(m_settings.blockedApps, [&](const BlockedAppEntry& kept) {
+            return kept.bundleID == entry.bundleID;
+        });
         if (listed) continue;
         m_settings.blockedApps.push_back(std::move(entry));
         added = true;

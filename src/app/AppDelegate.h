@@ -3,7 +3,8 @@
 // The application's start-up and shut-down: loads the settings, applies the interface language,
 // adds the default exclusions once per user, shows the tray, opens the history and starts
 // recording, pasting and text expansion as the settings say, registers the login item and prunes
-// the history to the kept retention. Each of these is a launch step of its own in the launch log.
+// the history to the kept retention, reads the text of image clips and learns which desktop abilities
+// it has. Each of these is a launch step of its own in the launch log.
 // Problems are told through the reporter; the application keeps running with what could be started.
 //
 // Lives on the main thread for the life of the application.
@@ -23,6 +24,8 @@ namespace tulvo {
 
 class CaptureServices;
 class InstalledApplications;
+class MainQueue;
+class OCRCoordinator;
 class PasteServices;
 class SettingsStore;
 class TrayShell;
@@ -76,6 +79,8 @@ Q_SIGNALS:
 
 private:
     void seedDefaultExclusions();
+    // Image clips get their text read in the background, so search finds words in screenshots.
+    void startTextRecognition();
     void pruneHistory(const AppSettings& settings);
 
     Environment m_environment;
@@ -86,6 +91,8 @@ private:
     std::unique_ptr<TrayShell> m_shell;
     std::unique_ptr<CaptureServices> m_capture;
     std::unique_ptr<PasteServices> m_paste;
+    std::shared_ptr<MainQueue> m_mainQueue;
+    std::unique_ptr<OCRCoordinator> m_ocr;
     QFuture<void> m_pruning;
 };
 

@@ -2,6 +2,7 @@
 
 #include "AppTestApplication.h"
 #include "app/CaptureServices.h"
+#include "core/SearchQuery.h"
 #include "core/UTI.h"
 #include "fakes/FakeInstalledApplications.h"
 #include "shared/localization/Localization.h"
@@ -9,9 +10,14 @@
 #include "shared/settings/UserDefaults.h"
 #include "storage/ClipStoreSQLite.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -30,10 +36,35 @@ std::int64_t clipCount(const QString& dataFolder)
 CapturedClip textClip(int number)
 {
     const QString text = u"clip %1"_qs.arg(number);
-    return CapturedClip{ClipKind::text,     ClipSubkind::none, {{UTI::plainText, text.toUtf8()}},
-                        text,               text,              u"hash-%1"_qs.arg(number),
-                        std::nullopt,       std::nullopt,      text.size(),
+    return CapturedClip{ClipKind::text,
+                        ClipSubkind::none,
+                        {{UTI::plainText, text.toUtf8()}},
+                        text,
+                        text,
+                        u"hash-%1"_qs.arg(number),
+                        std::nullopt,
+                        std::nullopt,
+                        text.size(),
                         1000.0 + number};
+}
+
+// A screenshot of two words in black on white, as PNG.
+QByteArray screenshotOfText(const QString& text)
+{
+    QImage image(900, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(u"DejaVu Sans"_qs);
+    font.setPixelSize(64);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, text);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 } // namespace app_delegate_test
@@ -59,9 +90,10 @@ protected:
         environment.dataFolder = dataFolder();
         environment.display = u":4242"_qs;
         environment.installedApplications = installed;
-        environment.loginItem = LaunchAtLoginController::Location{folder.filePath(u"autostart"_qs), u"app.tulvo"_qs,
-                                                                  u"Tulvo"_qs, u"/usr/bin/tulvo"_qs};
-        auto delegate = std::make_unique<AppDelegate>(environment, [this](const QString& line) { reports << line; });
+        environment.loginItem = LaunchAtLoginController::Location{
+            folder.filePath(u"autostart"_qs), u"app.tulvo"_qs, u"Tulvo"_qs, u"/usr/bin/tulvo"_qs};
+        auto delegate =
+            std::make_unique<AppDelegate>(environment, [this](const QString& line) { reports << line; });
         delegate->applicationDidFinishLaunching();
         return delegate;
     }
@@ -84,12 +116,15 @@ TEST_F(AppDelegateTest, OffersTheInstalledPasswordManagersOnceAndKeepsTheUsersRe
 {
     installed->install(u"/apps/org.keepassxc.KeePassXC.desktop"_qs,
                        ApplicationBundle{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs});
-    store([](AppSettings& settings) { settings.blockedApps = {BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs}}; });
+    store([](AppSettings& settings) {
+        settings.blockedApps = {BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs}};
+    });
 
     {
         auto delegate = launch();
-        const std::vector<BlockedAppEntry> expected{BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs},
-                                                    BlockedAppEntry{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs}};
+        const std::vector<BlockedAppEntry> expected{
+            BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs},
+            BlockedAppEntry{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs}};
         EXPECT_EQ(delegate->settings().blockedApps, expected);
         EXPECT_EQ(SettingsStore(defaults).load().blockedApps, expected);
         EXPECT_TRUE(defaults.boolForKey(QString::fromLatin1(AppDelegate::kBlockedAppsSeededKey)));
@@ -137,6 +172,44 @@ TEST_F(AppDelegateTest, TheStoredLanguageIsAppliedAndTheTextsComeFromTheTables)
     // Without a display the reason names it, in words from the tables rather than a key.
     ASSERT_FALSE(reports.isEmpty());
     EXPECT_TRUE(reports.back().startsWith(u"Copies are not recorded."_qs)) << reports.back().toStdString();
+}
+
+TEST_F(AppDelegateTest, TheTextOfScreenshotsIsReadSoSearchFindsIt)
+{
+    const QByteArray png = app_delegate_test::screenshotOfText(u"Quarterly harvest"_qs);
+    std::int64_t id = 0;
+    {
+        auto history = CaptureServices::openHistory(dataFolder());
+        ASSERT_TRUE(history.has_value()) << history.error().toStdString();
+        auto stored = history->store->ingest(CapturedClip{ClipKind::image,
+                                                          ClipSubkind::screenshot,
+                                                          {{UTI::png, png}},
+                                                          std::nullopt,
+                                                          u"Image"_qs,
+                                                          u"hash-screenshot"_qs,
+                                                          std::nullopt,
+                                                          std::nullopt,
+                                                          png.size(),
+                                                          2000.0});
+        ASSERT_TRUE(stored.has_value());
+        id = stored->id;
+    }
+
+    auto delegate = launch();
+    ClipStoreSQLite& store = *delegate->capture()->store();
+    // The coordinator hands its results to the main thread: keep the event loop turning.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto item = store.item(id);
+            return item && *item && (*item)->ocrText.has_value();
+        },
+        60'000));
+    auto found = store.page(SearchQueryParser::parse(u"harvest"), std::nullopt, false, 10, std::nullopt);
+    ASSERT_TRUE(found.has_value());
+    ASSERT_EQ(found->items.size(), 1u);
+    EXPECT_EQ(found->items.front().id, id);
+    EXPECT_TRUE(
+        found->items.front().ocrText.value_or(QString()).contains(u"harvest"_qs, Qt::CaseInsensitive));
 }
 
 } // namespace tulvo::testing

@@ -1,10 +1,19 @@
 #include "shared/system/SecurityScopedFileAccess.h"
 
 #include "core/UTI.h"
+#include "shared/system/LaunchDiagnosticsTesting.h"
+#include "shared/system/SecurityScopedFileAccessTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 
 namespace tulvo::testing {
@@ -34,6 +43,89 @@ public:
 
     std::atomic<int> calls = 0;
 };
+
+// A bookmark table in memory: a stored bookmark opens its path scoped, under a URL of its own, and
+// every started access is counted until it is stopped.
+class MemoryBookmarkStore final : public FileBookmarkStoring {
+public:
+    ScopedBookmarkAccess beginAccess(const std::vector<QString>& paths) override
+    {
+        // The store works outside the namespace's lock: asking it again from here must not hang.
+        EXPECT_TRUE(SecurityScopedFileAccess::isNeeded());
+        std::lock_guard guard(lock);
+        ++beginCalls;
+        ScopedBookmarkAccess access;
+        auto started = std::make_shared<std::vector<QString>>();
+        for (const QString& path : paths) {
+            if (stored.contains(path)) {
+                access.entries.push_back({QUrl(u"file:///resolved"_qs + path), true});
+                started->push_back(path);
+            } else {
+                access.entries.push_back({QUrl::fromLocalFile(path), false});
+            }
+        }
+        access.onStop = [this, started] {
+            std::lock_guard guard(lock);
+            for (const QString& path : *started)
+                stopped.push_back(path);
+        };
+        return access;
+    }
+    void save(const Bookmarks& bookmarks) override
+    {
+        std::lock_guard guard(lock);
+        saves.push_back(bookmarks);
+        for (const auto& [path, data] : bookmarks)
+            stored.insert_or_assign(path, data);
+    }
+    Bookmarks bookmarks(const std::vector<QString>& paths) override
+    {
+        std::lock_guard guard(lock);
+        bookmarkQueries.push_back(paths);
+        Bookmarks found;
+        for (const QString& path : paths)
+            if (const auto it = stored.find(path); it != stored.end()) found.insert(*it);
+        return found;
+    }
+    std::int64_t count() override
+    {
+        std::lock_guard guard(lock);
+        return static_cast<std::int64_t>(stored.size());
+    }
+    void pruneUnreferenced() override
+    {
+        std::lock_guard guard(lock);
+        ++prunes;
+    }
+
+    std::mutex lock;
+    Bookmarks stored;
+    std::vector<Bookmarks> saves;
+    std::vector<std::vector<QString>> bookmarkQueries;
+    std::vector<QString> stopped;
+    int beginCalls = 0;
+    int prunes = 0;
+};
+
+// Makes "bookmark:<path>" for every file URL except those listed as failing.
+class FakeBookmarkPlatform final : public SecurityScopedBookmarkPlatform {
+public:
+    std::expected<QByteArray, QString> bookmarkData(const QUrl& fileURL) override
+    {
+        requested.push_back(fileURL);
+        if (failing.contains(fileURL.toLocalFile())) return std::unexpected(u"The file does not exist."_qs);
+        return QByteArray("bookmark:") + fileURL.toString(QUrl::FullyEncoded).toUtf8() + '#' +
+               QByteArray::number(requested.size());
+    }
+
+    QSet<QString> failing;
+    std::vector<QUrl> requested;
+};
+
+Representation fileItem(const QString& path)
+{
+    return {UTI::fileURL, QUrl::fromLocalFile(path).toEncoded()};
+}
 
 } // namespace scoped_access_test
 
@@ -75,6 +167,212 @@ TEST(SecurityScopedFileAccess, WithAccessRunsTheBodyOnTheOpenedPathsAndPassesIts
     EXPECT_THROW(SecurityScopedFileAccess::withAccess(
                      {u"/a"_qs}, [](const auto&) -> int { throw std::runtime_error("body failed"); }),
                  std::runtime_error);
+}
+
+// The sandboxed channel's logic, run as that build with a bookmark platform of the test's own.
+// Launch-log lines written before the log file exists go to a file the test reads.
+class SecurityScopedFileAccessStoreChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temporary.isValid());
+        logPath = temporary.filePath(u"stderr.txt"_qs);
+        logFD =
+            ::open(QFile::encodeName(logPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(logFD, 0);
+        LaunchDiagnostics::testing::reset({temporary.filePath(u"logs"_qs), {}, {}, logFD});
+        SecurityScopedFileAccessTesting::reset(BuildTarget::tulvoAppStore, platform);
+    }
+
+    void TearDown() override
+    {
+        SecurityScopedFileAccessTesting::restore();
+        LaunchDiagnostics::testing::reset({});
+        if (logFD >= 0) ::close(logFD);
+    }
+
+    void configureStore() { SecurityScopedFileAccess::configure(store); }
+
+    QString logText() const
+    {
+        QFile file(logPath);
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(file.readAll());
+    }
+
+    QTemporaryDir temporary;
+    QString logPath;
+    int logFD = -1;
+    std::shared_ptr<scoped_access_test::FakeBookmarkPlatform> platform =
+        std::make_shared<scoped_access_test::FakeBookmarkPlatform>();
+    std::shared_ptr<scoped_access_test::MemoryBookmarkStore> store =
+        std::make_shared<scoped_access_test::MemoryBookmarkStore>();
+};
+
+TEST_F(SecurityScopedFileAccessStoreChannelTest,
+       BeforeAStoreIsConfiguredEverythingIsPlainButBookmarksAreNeeded)
+{
+    EXPECT_TRUE(SecurityScopedFileAccess::isNeeded());
+
+    const auto handle = SecurityScopedFileAccess::begin({u"/docs/a.txt"_qs});
+    EXPECT_FALSE(handle.scoped.has_value());
+    EXPECT_EQ(handle.accesses, (std::vector<SecurityScopedFileAccess::Access>{
+                                   {QUrl::fromLocalFile(u"/docs/a.txt"_qs), false}}));
+    EXPECT_EQ(SecurityScopedFileAccess::storedCount(), std::nullopt);
+    EXPECT_TRUE(SecurityScopedFileAccess::inaccessible({u"/docs/a.txt"_qs}).empty());
+    SecurityScopedFileAccess::captureFromPasteboard({scoped_access_test::fileItem(u"/docs/a.txt"_qs)});
+    SecurityScopedFileAccess::mint(QUrl::fromLocalFile(u"/docs/a.txt"_qs));
+
+    EXPECT_TRUE(platform->requested.empty());
+    EXPECT_TRUE(store->saves.empty());
+}
+
+TEST_F(SecurityScopedFileAccessStoreChannelTest, ACopyMintsOneBookmarkPerFilePathAndSavesThemInOneCall)
+{
+    configureStore();
+    platform->failing.insert(u"/gone/missing.pdf"_qs);
+
+    SecurityScopedFileAccess::captureFromPasteboard({
+        scoped_access_test::fileItem(u"/docs/a b.txt"_qs),
+        Representation{UTI::url, "https://example.com/page"},
+        Representation{UTI::plainText, "file:///docs/not-a-url-item.txt"},
+        scoped_access_test::fileItem(u"/gone/missing.pdf"_qs),
+        scoped_access_test::fileItem(u"/docs/b.png"_qs),
+        // The same path again: its bookmark replaces the earlier one.
+        scoped_access_test::fileItem(u"/docs/a b.txt"_qs),
+    });
+
+    ASSERT_EQ(platform->requested.size(), 4u);
+    ASSERT_EQ(store->saves.size(), 1u);
+    const FileBookmarkStoring::Bookmarks& saved = store->saves.front();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved.at(u"/docs/a b.txt"_qs), QByteArray("bookmark:file:///docs/a%20b.txt#4"));
+    EXPECT_EQ(saved.at(u"/docs/b.png"_qs), QByteArray("bookmark:file:///docs/b.png#3"));
+    EXPECT_TRUE(
+        logText().contains(u"[sandbox] bookmark mint failed for missing.pdf: The file does not exist."_qs))
+        << logText().toStdString();
+    EXPECT_EQ(SecurityScopedFileAccess::storedCount(), 2);
+}
+
+TEST_F(SecurityScopedFileAccessStoreChannelTest, ACopyWithoutFilesOrWithOnlyFailuresSavesNothing)
+{
+    configureStore();
+    SecurityScopedFileAccess::captureFromPasteboard({Representation{UTI::url, "https://example.com/"},
+                                                     Representation{UTI::url, "mailto:me@example.com"}});
+    SecurityScopedFileAccess::captureFromPasteboard({});
+    EXPECT_TRUE(platform->requested.empty());
+
+    platform->failing.insert(u"/gone/x.txt"_qs);
+    SecurityScopedFileAccess::captureFromPasteboard({scoped_access_test::fileItem(u"/gone/x.txt"_qs)});
+    EXPECT_EQ(platform->requested.size(), 1u);
+    EXPECT_TRUE(store->saves.empty());
+}
+
+TEST_F(SecurityScopedFileAccessStoreChannelTest, MintSavesTheOneBookmarkOrLogsTheFileNameWithoutTheError)
+{
+    configureStore();
+    SecurityScopedFileAccess::mint(QUrl::fromLocalFile(u"/media/Recording 1.mov"_qs));
+    ASSERT_EQ(store->saves.size(), 1u);
+    EXPECT_EQ(store->saves.front(),
+              (FileBookmarkStoring::Bookmarks{
+                  {u"/media/Recording 1.mov"_qs, QByteArray("bookmark:file:///media/Recording%201.mov#1")}}));
+
+    platform->failing.insert(u"/media/gone.mov"_qs);
+    SecurityScopedFileAccess::mint(QUrl::fromLocalFile(u"/media/gone.mov"_qs));
+    EXPECT_EQ(store->saves.size(), 1u);
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(u"[sandbox] mint failed for gone.mov\n"_qs)) << log.toStdString();
+    EXPECT_FALSE(log.contains(u"does not exist"_qs));
+}
+
+TEST_F(SecurityScopedFileAccessStoreChannelTest, BeginOpensThroughTheStoreAndStopEndsExactlyWhatItStarted)
+{
+    configureStore();
+    store->stored.insert({u"/docs/kept.txt"_qs, "data"});
+
+    const auto handle = SecurityScopedFileAccess::begin({u"/docs/other.txt"_qs, u"/docs/kept.txt"_qs});
+    ASSERT_TRUE(handle.scoped.has_value());
+    EXPECT_EQ(handle.accesses, (std::vector<SecurityScopedFileAccess::Access>{
+                                   {QUrl::fromLocalFile(u"/docs/other.txt"_qs), false},
+                                   {QUrl(u"file:///resolved/docs/kept.txt"_qs), true}}));
+    EXPECT_TRUE(store->stopped.empty());
+    handle.stop();
+    EXPECT_EQ(store->stopped, (std::vector<QString>{u"/docs/kept.txt"_qs}));
+
+    const auto empty = SecurityScopedFileAccess::begin({});
+    EXPECT_TRUE(empty.scoped.has_value());
+    EXPECT_TRUE(empty.accesses.empty());
+    EXPECT_EQ(store->beginCalls, 2);
+}
+
+TEST_F(SecurityScopedFileAccessStoreChannelTest, WithAccessStopsAlsoWhenTheBodyThrows)
+{
+    configureStore();
+    store->stored.insert({u"/docs/kept.txt"_qs, "data"});
+
+    EXPECT_THROW(SecurityScopedFileAccess::withAccess(
+                     {u"/docs/kept.txt"_qs},
+                     [&](const std::vector<SecurityScopedFileAccess::Access>& accesses) {
+                         EXPECT_TRUE(accesses.at(0).isScoped);
+                         EXPECT_TRUE(store->stopped.empty());
+                         throw std::runtime_error("read failed");
+                     }),
+                 std::runtime_error);
+    EXPECT_EQ(store->stopped, (std::vector<QString>{u"/docs/kept.txt"_qs}));
+}
+
+TEST_F(SecurityScopedFileAccessStoreChannelTest, InaccessibleAsksOnceAndKeepsOrderAndRepeats)
+{
+    configureStore();
+    store->stored.insert({u"/docs/kept.txt"_qs, "data"});
+
+    const std::vector<QString> asked{u"/x"_qs, u"/docs/kept.txt"_qs, u"/x"_qs, u"/y"_qs};
+    EXPECT_EQ(SecurityScopedFileAccess::inaccessible(asked),
+              (std::vector<QString>{u"/x"_qs, u"/x"_qs, u"/y"_qs}));
+    EXPECT_EQ(store->bookmarkQueries, (std::vector<std::vector<QString>>{asked}));
+    EXPECT_TRUE(SecurityScopedFileAccess::inaccessible({}).empty());
+}
+
+TEST_F(SecurityScopedFileAccessStoreChannelTest, CountAndPruneGoToTheStoreAndALaterStoreReplacesTheFirst)
+{
+    configureStore();
+    store->stored.insert({u"/a"_qs, "1"});
+    EXPECT_EQ(SecurityScopedFileAccess::storedCount(), 1);
+    SecurityScopedFileAccess::pruneUnreferenced();
+    EXPECT_EQ(store->prunes, 1);
+
+    std::weak_ptr<scoped_access_test::MemoryBookmarkStore> first = store;
+    auto second = std::make_shared<scoped_access_test::MemoryBookmarkStore>();
+    SecurityScopedFileAccess::configure(second);
+    store.reset();
+    EXPECT_TRUE(first.expired());
+    EXPECT_EQ(SecurityScopedFileAccess::storedCount(), 0);
+    SecurityScopedFileAccess::mint(QUrl::fromLocalFile(u"/b"_qs));
+    EXPECT_EQ(second->stored.size(), 1u);
+}
+
+TEST_F(SecurityScopedFileAccessStoreChannelTest, TheDirectChannelIgnoresTheStoreAndMakesNoBookmarks)
+{
+    SecurityScopedFileAccessTesting::reset(BuildTarget::zembraDirect, platform);
+    configureStore();
+    SecurityScopedFileAccess::captureFromPasteboard({scoped_access_test::fileItem(u"/docs/a.txt"_qs)});
+    SecurityScopedFileAccess::mint(QUrl::fromLocalFile(u"/docs/a.txt"_qs));
+    EXPECT_FALSE(SecurityScopedFileAccess::begin({u"/docs/a.txt"_qs}).scoped.has_value());
+
+    EXPECT_FALSE(SecurityScopedFileAccess::isNeeded());
+    EXPECT_TRUE(platform->requested.empty());
+    EXPECT_TRUE(store->saves.empty());
+    EXPECT_EQ(store->beginCalls, 0);
+}
+
+TEST_F(SecurityScopedFileAccessStoreChannelTest, ThisSystemMakesNoBookmarksAndSaysSoInTheLaunchLog)
+{
+    SecurityScopedFileAccessTesting::reset(BuildTarget::tulvoAppStore);
+    configureStore();
+    SecurityScopedFileAccess::captureFromPasteboard({scoped_access_test::fileItem(u"/docs/a.txt"_qs)});
+    EXPECT_TRUE(store->saves.empty());
+    EXPECT_TRUE(logText().contains(u"[sandbox] bookmark mint failed for a.txt: "_qs))
+        << logText().toStdString();
 }
 
 } // namespace tulvo::testing

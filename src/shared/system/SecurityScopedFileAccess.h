@@ -1,9 +1,10 @@
 #pragma once
 
 // Opening and closing access to the files that clips name. In the sandboxed distribution channel
-// files outside the program's own folders are reached through bookmarks kept in a store; in the
-// direct channel (this build) every operation hands back plain file URLs and never touches a store,
-// so every reader uses one code path in both channels.
+// files outside the program's own folders are reached through bookmarks kept in a store: one is made
+// for every copied file right after the copy and for every media file the program writes. In the
+// direct channel (this build) every operation hands back plain file URLs and never touches a store
+// or makes a bookmark, so every reader uses one code path in both channels.
 //
 // Whoever opens a Handle calls stop() on it exactly once when done; dropping it ends nothing.
 // Every operation may be called from any thread; the store is called outside the lock that guards
@@ -11,6 +12,7 @@
 
 #include "core/ClipItem.h"
 #include "shared/system/FileBookmarkStoring.h"
+#include "shared/system/SecurityScopedFileAccessPlatform.h"
 
 #include <QString>
 #include <QUrl>
@@ -53,9 +55,10 @@ public:
     static void configure(std::shared_ptr<FileBookmarkStoring> store);
 
     // Keeps bookmarks of the file URLs among the representations of a clipboard read, right after
-    // the copy was read.
+    // the copy was read: one per path (the last URL of a path wins), all saved in one call. Web
+    // links are skipped; a file whose bookmark cannot be made is logged and skipped.
     static void captureFromPasteboard(const std::vector<Representation>& representations);
-    // Keeps a bookmark of a file the program wrote itself.
+    // Keeps a bookmark of a file the program wrote itself; a failure is logged, nothing saved.
     static void mint(const QUrl& fileURL);
 
     // Opens the paths.
@@ -84,6 +87,9 @@ public:
 private:
     // The configured store, when bookmarks are needed and one has been configured.
     static std::shared_ptr<FileBookmarkStoring> activeStore();
+    // The same with the platform that makes bookmarks.
+    static std::pair<std::shared_ptr<FileBookmarkStoring>, std::shared_ptr<SecurityScopedBookmarkPlatform>>
+    activeStoreAndPlatform();
 };
 
 } // namespace tulvo

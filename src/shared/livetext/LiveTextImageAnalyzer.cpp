@@ -1,0 +1,99 @@
+#include "shared/livetext/LiveTextImageAnalyzer.h"
+
+#include "shared/livetext/ImageAnalysisOverlayView.h"
+#include "shared/livetext/LiveTextImageSupport.h"
+
+#include <QPointer>
+
+namespace tulvo {
+
+struct LiveTextImageAnalyzer::State {
+    std::shared_ptr<const ImageAnalysisEngine> engine;
+    MainQueue* mainQueue = nullptr;
+    BackgroundRunner runInBackground;
+    std::shared_ptr<LiveTextTask> analysisTask;
+    int generation = 0;
+
+    // Starts a new generation and cancels the task under way; the task, for the next to wait on.
+    std::shared_ptr<LiveTextTask> supersede()
+    {
+        ++generation;
+        auto previous = std::exchange(analysisTask, nullptr);
+        if (previous) previous->cancel();
+        return previous;
+    }
+};
+
+LiveTextImageAnalyzer::LiveTextImageAnalyzer()
+    : LiveTextImageAnalyzer(LiveTextImageSupport::engine(), applicationMainQueue(), threadPoolRunner())
+{
+}
+
+LiveTextImageAnalyzer::LiveTextImageAnalyzer(std::shared_ptr<const ImageAnalysisEngine> engine,
+                                             MainQueue& mainQueue, BackgroundRunner runInBackground)
+    : state_(std::make_shared<State>())
+{
+    state_->engine = std::move(engine);
+    state_->mainQueue = &mainQueue;
+    state_->runInBackground = std::move(runInBackground);
+}
+
+// A task under way finds the analyzer gone and drops its result.
+LiveTextImageAnalyzer::~LiveTextImageAnalyzer() = default;
+
+int LiveTextImageAnalyzer::generation() const
+{
+    return state_->generation;
+}
+
+void LiveTextImageAnalyzer::analyze(const QImage& image, ImageAnalysisOverlayView* overlay,
+                                    std::function<void()> onAnalysis)
+{
+    if (!state_->engine) return;
+    const int request = state_->generation + 1;
+    auto previous = state_->supersede();
+    if (overlay) overlay->setAnalysis(std::nullopt);
+
+    auto task = std::make_shared<LiveTextTask>();
+    state_->analysisTask = task;
+    std::weak_ptr<State> weakState = state_;
+    QPointer<ImageAnalysisOverlayView> weakOverlay(overlay);
+    MainQueue* mainQueue = state_->mainQueue;
+    BackgroundRunner runInBackground = state_->runInBackground;
+    std::shared_ptr<const ImageAnalysisEngine> engine = state_->engine;
+
+    startAfter(*mainQueue, std::move(previous), [=]() {
+        {
+            auto state = weakState.lock();
+            if (task->isCancelled() || !state || state->generation != request) {
+                task->finish();
+                return;
+            }
+        }
+        runInBackground([=]() {
+            auto analysis = engine->analyze(image);
+            mainQueue->async([=, analysis = std::move(analysis)]() {
+                auto state = weakState.lock();
+                const bool current = !task->isCancelled() && state && state->generation == request;
+                if (analysis && current && weakOverlay) {
+                    weakOverlay->setAnalysis(analysis);
+                    if (onAnalysis) onAnalysis();
+                }
+                task->finish();
+            });
+        });
+    });
+}
+
+void LiveTextImageAnalyzer::clear(ImageAnalysisOverlayView* overlay)
+{
+    state_->supersede();
+    if (overlay) overlay->setAnalysis(std::nullopt);
+}
+
+void LiveTextImageAnalyzer::cancel()
+{
+    state_->supersede();
+}
+
+} // namespace tulvo

@@ -1,0 +1,48 @@
+#include "shared/livetext/LiveTextTask.h"
+
+#include "shared/system/QtMainQueue.h"
+
+#include <QThreadPool>
+
+namespace tulvo {
+
+BackgroundRunner threadPoolRunner()
+{
+    return [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+}
+
+MainQueue& applicationMainQueue()
+{
+    static QtMainQueue queue;
+    return queue;
+}
+
+void LiveTextTask::whenFinished(std::function<void()> next)
+{
+    if (finished_) {
+        next();
+        return;
+    }
+    waiting_.push_back(std::move(next));
+}
+
+void LiveTextTask::finish()
+{
+    if (finished_) return;
+    finished_ = true;
+    auto waiting = std::exchange(waiting_, {});
+    for (auto& next : waiting)
+        next();
+}
+
+void startAfter(MainQueue& mainQueue, std::shared_ptr<LiveTextTask> previous, std::function<void()> begin)
+{
+    mainQueue.async([previous = std::move(previous), begin = std::move(begin)]() mutable {
+        if (previous)
+            previous->whenFinished(std::move(begin));
+        else
+            begin();
+    });
+}
+
+} // namespace tulvo

@@ -1,0 +1,53 @@
+#pragma once
+
+// The requests of the Live Text analyzer and the text-region detector replace each other while the
+// user moves between images. Each request is one LiveTextTask: it starts on the main thread, waits
+// until the request it replaced has wound down, does its work on a background thread and applies
+// the result back on the main thread, unless it was cancelled or a newer request came meanwhile.
+// So at most one piece of work per analyzer (detector) runs at a time, and only the newest result
+// is applied.
+
+#include "core/MainQueue.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tulvo {
+
+// Runs work on some thread other than the main one.
+using BackgroundRunner = std::function<void(std::function<void()>)>;
+
+// The application's thread pool.
+BackgroundRunner threadPoolRunner();
+
+// The main queue of the running Qt application.
+MainQueue& applicationMainQueue();
+
+// The state of one request; touched on the main thread only.
+class LiveTextTask {
+public:
+    bool isCancelled() const { return cancelled_; }
+    bool isFinished() const { return finished_; }
+
+    // Marks the task cancelled; its work (if it runs) is still waited for by the next request.
+    void cancel() { cancelled_ = true; }
+
+    // Runs `next` once the task has finished: at once when it already has.
+    void whenFinished(std::function<void()> next);
+
+    // Marks the task finished and runs what waited for it, in order.
+    void finish();
+
+private:
+    bool cancelled_ = false;
+    bool finished_ = false;
+    std::vector<std::function<void()>> waiting_;
+};
+
+// Starts `begin` as a new main-thread task: on the main queue, after `previous` (if any) has
+// finished. `begin` receives nothing; it must end by calling finish() on its task, at once or after
+// background work.
+void startAfter(MainQueue& mainQueue, std::shared_ptr<LiveTextTask> previous, std::function<void()> begin);
+
+} // namespace tulvo

@@ -1,0 +1,76 @@
+#include "shared/livetext/TextRegionDetector.h"
+
+#include "shared/livetext/LiveTextImageSupport.h"
+
+namespace tulvo {
+
+struct TextRegionDetector::State {
+    std::shared_ptr<const ImageAnalysisEngine> engine;
+    MainQueue* mainQueue = nullptr;
+    BackgroundRunner runInBackground;
+    std::shared_ptr<LiveTextTask> task;
+    int generation = 0;
+
+    std::shared_ptr<LiveTextTask> supersede()
+    {
+        ++generation;
+        auto previous = std::exchange(task, nullptr);
+        if (previous) previous->cancel();
+        return previous;
+    }
+};
+
+TextRegionDetector::TextRegionDetector()
+    : TextRegionDetector(LiveTextImageSupport::engine(), applicationMainQueue(), threadPoolRunner())
+{
+}
+
+TextRegionDetector::TextRegionDetector(std::shared_ptr<const ImageAnalysisEngine> engine,
+                                       MainQueue& mainQueue, BackgroundRunner runInBackground)
+    : state_(std::make_shared<State>())
+{
+    state_->engine = std::move(engine);
+    state_->mainQueue = &mainQueue;
+    state_->runInBackground = std::move(runInBackground);
+}
+
+int TextRegionDetector::generation() const
+{
+    return state_->generation;
+}
+
+void TextRegionDetector::detect(const QImage& image, std::function<void(Regions)> onResult)
+{
+    const int request = state_->generation + 1;
+    auto previous = state_->supersede();
+    if (onResult) onResult({});
+    if (image.isNull()) return;
+
+    auto task = std::make_shared<LiveTextTask>();
+    state_->task = task;
+    std::shared_ptr<State> state = state_; // the detection keeps the detector's state alive
+    MainQueue* mainQueue = state_->mainQueue;
+    BackgroundRunner runInBackground = state_->runInBackground;
+    std::shared_ptr<const ImageAnalysisEngine> engine = state_->engine;
+
+    startAfter(*mainQueue, std::move(previous), [=]() {
+        if (task->isCancelled() || state->generation != request) {
+            task->finish();
+            return;
+        }
+        runInBackground([=]() {
+            Regions regions = engine ? engine->textRegions(image) : Regions{};
+            mainQueue->async([=, regions = std::move(regions)]() {
+                if (!task->isCancelled() && state->generation == request && onResult) onResult(regions);
+                task->finish();
+            });
+        });
+    });
+}
+
+void TextRegionDetector::cancel()
+{
+    state_->supersede();
+}
+
+} // namespace tulvo

@@ -1,0 +1,124 @@
+#pragma once
+
+// The system permissions the features need: what each one is for, whether it is granted, how to
+// ask for it, and which of them a build lists.
+//
+// Whether a permission is granted, and how to ask for it, is the desktop's to answer: the
+// application hands its implementation over with configure() at start-up. Until then nothing counts
+// as granted and no permission has a settings page. The members are used on the main thread;
+// every answer is computed anew on each call.
+
+#include "shared/BuildTarget.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QUrl>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tulvo {
+
+// In the order every list of permissions follows.
+enum class TulvoSystemPermission { accessibility, screenRecording, microphone, camera, fullDiskAccess };
+
+QString rawName(TulvoSystemPermission permission);
+// Exact raw values only (letter case counts).
+std::optional<TulvoSystemPermission> tulvoSystemPermissionFromRaw(QStringView raw);
+
+enum class CaptureDeviceKind { audio, video };
+
+// What the desktop says about the permissions and the prompts it offers. Main thread.
+class SystemPermissionPlatform {
+public:
+    virtual ~SystemPermissionPlatform() = default;
+
+    // Asked without showing any prompt.
+    // Synthetic keyboard events can be posted into other applications.
+    virtual bool canPostSyntheticInput() = 0;
+    // Other applications' interface elements (the focused one) can be read.
+    virtual bool isTrustedAccessibilityClient() = 0;
+    virtual bool hasScreenCaptureAccess() = 0;
+    // Recording from a device of the kind is authorised.
+    virtual bool isCaptureDeviceAuthorized(CaptureDeviceKind kind) = 0;
+    // Files in the user's protected folders can be read.
+    virtual bool hasFullDiskAccess() = 0;
+
+    // The desktop's own prompts, where it has them; none waits for the user's answer.
+    virtual void requestAccessibilityTrust() = 0;
+    virtual void requestSyntheticInputAccess() = 0;
+    virtual void requestScreenCaptureAccess() = 0;
+    virtual void requestCaptureDeviceAccess(CaptureDeviceKind kind) = 0;
+
+    // The address of the desktop's settings page of a permission; none where the desktop has no
+    // such page.
+    virtual std::optional<QUrl> settingsAddress(TulvoSystemPermission permission) = 0;
+    // Opens an address this platform formed.
+    virtual void openSettingsAddress(const QUrl& address) = 0;
+
+protected:
+    SystemPermissionPlatform() = default;
+    SystemPermissionPlatform(const SystemPermissionPlatform&) = default;
+    SystemPermissionPlatform& operator=(const SystemPermissionPlatform&) = default;
+};
+
+class SystemPermissions {
+public:
+    SystemPermissions() = delete;
+
+    // One permission with its grant state when it was read.
+    struct Row {
+        TulvoSystemPermission permission = TulvoSystemPermission::accessibility;
+        bool isGranted = false;
+
+        QString id() const { return rawName(permission); }
+        bool operator==(const Row&) const = default;
+    };
+
+    // Hands over the desktop's answers (replacing earlier ones).
+    static void configure(std::shared_ptr<SystemPermissionPlatform> platform);
+
+    // Every permission, in order.
+    static const std::array<TulvoSystemPermission, 5>& allCases();
+
+    // The permissions a build lists: none in Dravo, all in the direct channel, and in the sandboxed
+    // channel only screen recording, microphone and camera.
+    static std::vector<TulvoSystemPermission> visible(const BuildTarget& target = BuildTarget::current());
+    // Every listed permission with its grant state now, in order.
+    static std::vector<Row> snapshot(const BuildTarget& target = BuildTarget::current());
+
+    static bool isGranted(TulvoSystemPermission permission);
+    static bool hasFullDiskAccess();
+
+    // Texts, through the localization ("{appName}" becomes the product's name).
+    static QString title(TulvoSystemPermission permission);
+    static QString usageDescription(TulvoSystemPermission permission);
+    static QString settingsPaneName(TulvoSystemPermission permission);
+    // The features that need the permission, one per line of its features text, trimmed, without
+    // empty lines; accessibility adds text expansion where the build has it.
+    static QStringList featureList(TulvoSystemPermission permission,
+                                   const BuildTarget& target = BuildTarget::current());
+    // The same with the texts of the keys from `text`.
+    static QStringList featureList(TulvoSystemPermission permission, const BuildTarget& target,
+                                   const std::function<QString(const QString& key)>& text);
+
+    static QString iconName(TulvoSystemPermission permission);
+    static bool isOptional(TulvoSystemPermission permission);
+    static bool requiresRelaunch(TulvoSystemPermission permission);
+    static QString id(TulvoSystemPermission permission) { return rawName(permission); }
+
+    // Whether the desktop has a settings page for the permission: without one there is nothing to
+    // open, and no button offers it.
+    static bool canOpenSettings(TulvoSystemPermission permission);
+    // Opens the permission's settings page; nothing when the desktop has none.
+    static void openSettings(TulvoSystemPermission permission);
+    // Shows the desktop's prompts for the permission, where it has them, and opens its settings
+    // page at once, whatever the current state; waits for nothing.
+    static void requestAccessAndOpenSettings(TulvoSystemPermission permission);
+};
+
+} // namespace tulvo

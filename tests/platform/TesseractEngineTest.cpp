@@ -1,0 +1,203 @@
+#include "platform/TesseractEngine.h"
+#include "shared/ocr/TextRecognizer.h"
+
+#include <QBuffer>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace tulvo::testing {
+
+namespace tesseract_engine_test {
+
+// Painting text needs the one GUI application object of the process; made on first use.
+void ensureGuiApplication()
+{
+    if (QCoreApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "tulvo_platform_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+}
+
+struct RenderedText {
+    QImage image;
+    // Where each line was painted, in pixels.
+    std::vector<QRect> lineRects;
+};
+
+// Black lines of text on white (or on nothing, for a transparent image), 40 px apart from the edges.
+RenderedText render(const QStringList& lines, const QFont& font, bool transparent = false)
+{
+    const QFontMetrics metrics(font);
+    int width = 0;
+    for (const QString& line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    const int lineHeight = metrics.height() * 3 / 2;
+    RenderedText rendered{QImage(width + 80, lineHeight * static_cast<int>(lines.size()) + 80,
+                                 transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32),
+                          {}};
+    rendered.image.fill(transparent ? Qt::transparent : Qt::white);
+    QPainter painter(&rendered.image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int baseline = 40 + static_cast<int>(i) * lineHeight + metrics.ascent();
+        painter.drawText(40, baseline, lines[i]);
+        rendered.lineRects.push_back(metrics.tightBoundingRect(lines[i]).translated(40, baseline));
+    }
+    return rendered;
+}
+
+QByteArray png(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QFont latinFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(48);
+    return font;
+}
+
+// A family that has Chinese glyphs, if one is installed.
+std::optional<QString> chineseFamily()
+{
+    for (const QString& family : QFontDatabase::families(QFontDatabase::SimplifiedChinese)) {
+        if (QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese)) return family;
+    }
+    return std::nullopt;
+}
+
+QString withoutSpaces(QString text)
+{
+    text.remove(u' ');
+    return text;
+}
+
+// The pixel rectangle of a unit box with the origin at the lower left.
+QRectF pixelRect(const QRectF& unit, const QSize& size)
+{
+    return QRectF(unit.x() * size.width(), (1.0 - unit.y() - unit.height()) * size.height(),
+                  unit.width() * size.width(), unit.height() * size.height());
+}
+
+} // namespace tesseract_engine_test
+
+using namespace tesseract_engine_test;
+
+class TesseractEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureGuiApplication(); }
+
+    std::shared_ptr<TesseractEngine> engine = std::make_shared<TesseractEngine>();
+};
+
+TEST_F(TesseractEngineTest, FindsTheInstalledLanguageData)
+{
+    const auto installed = engine->installedLanguages();
+    ASSERT_TRUE(installed);
+    for (const char* name : {"eng", "chi_sim", "chi_tra"})
+        EXPECT_TRUE(installed->contains(QString::fromLatin1(name))) << name;
+
+    // A data folder without models: the engine answers, but has no language.
+    QTemporaryDir empty;
+    TesseractEngine nowhere(empty.path());
+    EXPECT_EQ(nowhere.installedLanguages(), QStringList{});
+    TextRecognizer recognizer(std::make_shared<TesseractEngine>(empty.path()), QStringList{u"en-US"_qs});
+    EXPECT_FALSE(recognizer.isAvailable());
+    EXPECT_EQ(recognizer.recognizeText(png(render({u"Hello"_qs}, latinFont()).image)), OCROutcome::failed());
+}
+
+TEST_F(TesseractEngineTest, ReadsTwoEnglishLinesWithTheirBoxes)
+{
+    const RenderedText rendered = render({u"Hello Tulvo"_qs, u"2026"_qs}, latinFont());
+    QTemporaryDir logs;
+    TextRecognizer recognizer(engine, QStringList{u"en-US"_qs},
+                              TextRecognizerEnvironment{nullptr, nullptr, logs.path()});
+
+    EXPECT_EQ(recognizer.recognizeText(png(rendered.image)), OCROutcome::recognized(u"Hello Tulvo\n2026"_qs));
+
+    const auto lines = recognizer.recognizeLines(rendered.image);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, u"Hello Tulvo"_qs);
+    EXPECT_EQ(lines[1].text, u"2026"_qs);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_GT(lines[i].confidence, 0.5f);
+        EXPECT_LE(lines[i].confidence, 1.0f);
+        // The box found covers the painted text, give or take a few pixels.
+        const QRectF found = pixelRect(lines[i].normalizedBox, rendered.image.size());
+        const QRectF painted = rendered.lineRects[i];
+        EXPECT_NEAR(found.left(), painted.left(), 6) << i;
+        EXPECT_NEAR(found.right(), painted.right(), 6) << i;
+        EXPECT_NEAR(found.top(), painted.top(), 8) << i;
+        EXPECT_NEAR(found.bottom(), painted.bottom(), 8) << i;
+    }
+    // The origin is at the lower left: the first line is the higher one.
+    EXPECT_GT(lines[0].normalizedBox.y(), lines[1].normalizedBox.bottom());
+}
+
+TEST_F(TesseractEngineTest, ReadsWithTheDefaultLanguagesAndOnTransparentImages)
+{
+    const RenderedText rendered = render({u"Hello Tulvo"_qs, u"2026"_qs}, latinFont(), true);
+    // Zh-Hans, zh-Hant and en-US, as the program recognises by default.
+    TextRecognizer recognizer(engine, QStringList{u"zh-Hans"_qs, u"zh-Hant"_qs, u"en-US"_qs});
+    EXPECT_EQ(recognizer.recognizeText(png(rendered.image)), OCROutcome::recognized(u"Hello Tulvo\n2026"_qs));
+}
+
+TEST_F(TesseractEngineTest, ReadsChineseLines)
+{
+    const auto family = chineseFamily();
+    if (!family) GTEST_SKIP() << "no font with Chinese glyphs is installed (Debian: fonts-noto-cjk)";
+    QFont font(*family);
+    font.setPixelSize(56);
+    const RenderedText rendered = render({u"中文识别"_qs, u"你好世界"_qs}, font);
+    TextRecognizer recognizer(engine, QStringList{u"zh-Hans"_qs});
+
+    const OCROutcome outcome = recognizer.recognizeText(png(rendered.image));
+    ASSERT_EQ(outcome.kind, OCROutcome::Kind::recognized);
+    EXPECT_EQ(withoutSpaces(outcome.text), u"中文识别\n你好世界"_qs);
+
+    const auto lines = recognizer.recognizeLines(rendered.image);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(withoutSpaces(lines[1].text), u"你好世界"_qs);
+    EXPECT_GT(lines[0].normalizedBox.y(), lines[1].normalizedBox.bottom());
+}
+
+TEST_F(TesseractEngineTest, BlankImagesAndNonImages)
+{
+    TextRecognizer recognizer(engine, QStringList{u"en-US"_qs});
+    QImage blank(300, 120, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_EQ(recognizer.recognizeText(png(blank)), OCROutcome::recognized(QString()));
+    EXPECT_TRUE(recognizer.recognizeLines(blank).empty());
+    EXPECT_EQ(recognizer.recognizeText(QByteArray("\x89PNG broken")), OCROutcome::failed());
+}
+
+TEST_F(TesseractEngineTest, RecognitionsMayOverlapAcrossThreads)
+{
+    const QByteArray first = png(render({u"Hello Tulvo"_qs}, latinFont()).image);
+    const QByteArray second = png(render({u"Clipboard 2026"_qs}, latinFont()).image);
+    TextRecognizer recognizer(engine, QStringList{u"en-US"_qs});
+    std::vector<std::future<OCROutcome>> runs;
+    for (int i = 0; i < 4; ++i)
+        runs.push_back(std::async(std::launch::async,
+                                  [&, i] { return recognizer.recognizeText(i % 2 ? second : first); }));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(runs[i].get(), OCROutcome::recognized(i % 2 ? u"Clipboard 2026"_qs : u"Hello Tulvo"_qs))
+            << i;
+}
+
+} // namespace tulvo::testing
