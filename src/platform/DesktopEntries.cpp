@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -142,6 +143,13 @@ DesktopEntries::DesktopEntries(QStringList applicationFolders, QString localeNam
     : folders_(std::move(applicationFolders)),
       localeKeys_(desktop_entries_detail::localeKeysFor(std::move(localeName)))
 {
+}
+
+std::shared_ptr<DesktopEntries> DesktopEntries::standard()
+{
+    static const auto entries =
+        std::make_shared<DesktopEntries>(standardApplicationFolders(), QLocale::system().name());
+    return entries;
 }
 
 QStringList DesktopEntries::standardApplicationFolders()

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     // $XDG_DATA_HOME/applications, then each of $XDG_DATA_DIRS/applications, with the defaults of
     // the base-directory convention when a variable is unset or empty.
     static QStringList standardApplicationFolders();
+
+    // The entries of the standard folders in the user's language, one cache for the whole process.
+    static std::shared_ptr<DesktopEntries> standard();
 
     // The entry of an application whose windows carry this WM_CLASS: one whose StartupWMClass equals
     // the class or the instance, else one whose file name equals either, ignoring case.

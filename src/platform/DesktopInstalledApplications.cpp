@@ -2,14 +2,10 @@
 
 #include "platform/DesktopEntries.h"
 
-#include <QLocale>
-
 namespace tulvo {
 
 DesktopInstalledApplications::DesktopInstalledApplications(std::shared_ptr<DesktopEntries> entries)
-    : entries_(entries ? std::move(entries)
-                       : std::make_shared<DesktopEntries>(DesktopEntries::standardApplicationFolders(),
-                                                          QLocale::system().name()))
+    : entries_(entries ? std::move(entries) : DesktopEntries::standard())
 {
 }
 

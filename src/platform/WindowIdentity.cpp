@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <QList>
-#include <QLocale>
 
 namespace tulvo::window_identity {
 
@@ -15,6 +14,17 @@ namespace window_identity_detail {
 // WM_CLASS is two short names; anything longer is cut.
 constexpr std::uint32_t kMaxWMClassWords = 256;
 
+// The first word of a 32-bit property; none when it is missing, malformed or empty.
+std::optional<std::uint32_t> firstWord(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t atom,
+                                       xcb_atom_t type)
+{
+    const auto reply = window_identity::readProperty(connection, window, atom, type, 1);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return std::nullopt;
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+} // namespace window_identity_detail
+
 xcb_support::Owned<xcb_get_property_reply_t> readProperty(xcb_connection_t* connection, xcb_window_t window,
                                                           xcb_atom_t atom, xcb_atom_t type,
                                                           std::uint32_t words)
@@ -22,17 +32,6 @@ xcb_support::Owned<xcb_get_property_reply_t> readProperty(xcb_connection_t* conn
     return xcb_support::Owned<xcb_get_property_reply_t>(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, window, atom, type, 0, words), nullptr));
 }
-
-// The first word of a 32-bit property; none when it is missing, malformed or empty.
-std::optional<std::uint32_t> firstWord(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t atom,
-                                       xcb_atom_t type)
-{
-    const auto reply = readProperty(connection, window, atom, type, 1);
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return std::nullopt;
-    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-}
-
-} // namespace window_identity_detail
 
 WindowNames parseWMClass(const QByteArray& value)
 {
@@ -63,8 +62,8 @@ std::optional<std::uint32_t> processID(xcb_connection_t* connection, xcb_window_
 WindowNames readWindowNames(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t wmPidAtom)
 {
     WindowNames names;
-    const auto wmClass = window_identity_detail::readProperty(
-        connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, window_identity_detail::kMaxWMClassWords);
+    const auto wmClass = readProperty(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
+                                      window_identity_detail::kMaxWMClassWords);
     if (wmClass && wmClass->format == 8) {
         names = parseWMClass(QByteArray(static_cast<const char*>(xcb_get_property_value(wmClass.get())),
                                         xcb_get_property_value_length(wmClass.get())));
@@ -98,9 +97,7 @@ std::expected<void, QString> connect(Session& session, const QString& display, c
     session.wmPid = atoms[1];
     session.root = connected->root;
     session.connection = std::move(connected->connection);
-    session.entries = entries ? std::move(entries)
-                              : std::make_shared<DesktopEntries>(DesktopEntries::standardApplicationFolders(),
-                                                                 QLocale::system().name());
+    session.entries = entries ? std::move(entries) : DesktopEntries::standard();
     return {};
 }
 

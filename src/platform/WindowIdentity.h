@@ -41,6 +41,12 @@ struct Session {
 std::expected<void, QString> connect(Session& session, const QString& display, const QString& rootProperty,
                                      std::shared_ptr<DesktopEntries> entries);
 
+// The first `words` 32-bit words of `window`'s property `atom` of `type`; null when the server
+// gave no answer.
+xcb_support::Owned<xcb_get_property_reply_t> readProperty(xcb_connection_t* connection, xcb_window_t window,
+                                                          xcb_atom_t atom, xcb_atom_t type,
+                                                          std::uint32_t words);
+
 // The instance and class names a window goes by.
 struct WindowNames {
     QString instance;

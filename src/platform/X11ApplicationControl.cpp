@@ -5,8 +5,6 @@
 #include "platform/WindowIdentity.h"
 #include "platform/XcbSupport.h"
 
-#include <QLocale>
-
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -48,16 +46,9 @@ struct X11ApplicationControl::State {
 
     xcb_connection_t* conn() const { return connection.get(); }
 
-    xcb_support::Owned<xcb_get_property_reply_t> property(xcb_window_t window, xcb_atom_t atom,
-                                                          xcb_atom_t type, uint32_t words) const
-    {
-        return xcb_support::Owned<xcb_get_property_reply_t>(xcb_get_property_reply(
-            conn(), xcb_get_property(conn(), 0, window, atom, type, 0, words), nullptr));
-    }
-
     std::vector<uint32_t> words(xcb_window_t window, xcb_atom_t atom, xcb_atom_t type, uint32_t count) const
     {
-        const auto reply = property(window, atom, type, count);
+        const auto reply = window_identity::readProperty(conn(), window, atom, type, count);
         if (!reply || reply->format != 32) return {};
         const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
         return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
@@ -160,9 +151,7 @@ X11ApplicationControl::open(const QString& display, std::shared_ptr<DesktopEntri
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
     xcb_flush(conn);
 
-    state->entries = entries ? std::move(entries)
-                             : std::make_shared<DesktopEntries>(DesktopEntries::standardApplicationFolders(),
-                                                                QLocale::system().name());
+    state->entries = entries ? std::move(entries) : DesktopEntries::standard();
     return std::unique_ptr<X11ApplicationControl>(new X11ApplicationControl(std::move(state)));
 }
 

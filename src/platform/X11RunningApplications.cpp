@@ -51,11 +51,8 @@ std::vector<RunningApplication> X11RunningApplications::runningApplications()
         std::lock_guard guard(state_->mutex);
         xcb_connection_t* conn = state_->connection.get();
         if (xcb_connection_has_error(conn)) return {};
-        const xcb_support::Owned<xcb_get_property_reply_t> list(
-            xcb_get_property_reply(conn,
-                                   xcb_get_property(conn, 0, state_->root, state_->rootProperty,
-                                                    XCB_ATOM_WINDOW, 0, kMaxClientListWords),
-                                   nullptr));
+        const auto list = window_identity::readProperty(conn, state_->root, state_->rootProperty,
+                                                        XCB_ATOM_WINDOW, kMaxClientListWords);
         if (!list || list->format != 32) return {};
         const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
         const int count = xcb_get_property_value_length(list.get()) / 4;

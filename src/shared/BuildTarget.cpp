@@ -96,12 +96,8 @@ const QStringList& BuildTarget::nonTulvoBundleIDPrefixes()
 
 const BuildTarget& BuildTarget::current()
 {
-    // The running application's identifier is the one of the product it was built as; there is no
-    // bundle to read it from.
-    static const BuildTarget target{
-        productForBundleIdentifier(
-            BuildTarget{build_target_detail::compiledProduct(), compiledChannel}.bundleIdentifier()),
-        compiledChannel};
+    // There is no bundle to read an identifier from: the process is the product it was built as.
+    static const BuildTarget target{build_target_detail::compiledProduct(), compiledChannel};
     return target;
 }
 

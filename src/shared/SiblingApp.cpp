@@ -14,17 +14,23 @@ bool isAtOrUnder(const QString& bundleID, const QString& prefix)
                                   bundleID.at(prefix.size()) == u'.');
 }
 
+// The product installed beside `product`.
+BuildTarget siblingOf(BuildProduct product)
+{
+    const BuildProduct sibling = product == BuildProduct::tulvo ? BuildProduct::zembra : BuildProduct::tulvo;
+    return BuildTarget{sibling, BuildChannel::direct};
+}
+
 } // namespace sibling_app_detail
 
 QString SiblingApp::bundleIdentifier(BuildProduct product)
 {
-    return product == BuildProduct::tulvo ? QString::fromUtf16(BuildTarget::zembraBundleIDPrefix)
-                                          : QString::fromUtf16(BuildTarget::mainBundleIdentifier);
+    return sibling_app_detail::siblingOf(product).bundleIdentifier();
 }
 
 QString SiblingApp::displayName(BuildProduct product)
 {
-    return product == BuildProduct::tulvo ? QStringLiteral("Zembra") : QStringLiteral("Tulvo");
+    return sibling_app_detail::siblingOf(product).displayName();
 }
 
 bool SiblingApp::matches(const QString& bundleID, const QString& siblingPrefix)

@@ -1,5 +1,6 @@
 #include "shared/settings/ExcludedApplications.h"
 
+#include "WidgetTestApplication.h"
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/FakeSyntheticEvents.h"
 #include "shared/localization/Localization.h"
@@ -26,19 +27,6 @@ ApplicationBundle bundle(const char* bundleID, std::optional<QString> name)
 BlockedAppEntry blocked(const char* bundleID, std::optional<QString> name)
 {
     return BlockedAppEntry{QString::fromLatin1(bundleID), std::move(name)};
-}
-
-// Widgets need the one application object of the process; made on first use.
-QApplication* widgetApplication()
-{
-    if (QCoreApplication::instance()) return qobject_cast<QApplication*>(QCoreApplication::instance());
-    static int argc = 1;
-    static char name[] = "tulvo_shared_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    // The dialogs under test are the program's own widgets, whatever the desktop offers instead.
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    return &app;
 }
 
 } // namespace excluded_applications_test
@@ -136,7 +124,7 @@ class BlockedAppPickerDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(excluded_applications_test::widgetApplication(), nullptr)
+        ASSERT_NE(widgetApplication(), nullptr)
             << "the test program made an application object without widgets";
         ASSERT_TRUE(folder.isValid());
         applications = QDir(folder.path()).filePath(u"applications"_qs);

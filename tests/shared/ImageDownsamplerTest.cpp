@@ -1,6 +1,7 @@
 #include "shared/files/ImageDownsampler.h"
 
-#include <QApplication>
+#include "WidgetTestApplication.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
@@ -13,10 +14,6 @@
 #include <sys/stat.h>
 
 namespace tulvo::testing {
-
-namespace excluded_applications_test {
-QApplication* widgetApplication();
-} // namespace excluded_applications_test
 
 namespace image_downsampler_test {
 
@@ -180,7 +177,7 @@ TEST(ImageDownsampler, FilesAreReadOnlyWhenTheyAreRegularLocalFiles)
 
 TEST(ImageDownsampler, RasterizesAPDFPageToTheRequestedPixelsWithItsPointSize)
 {
-    excluded_applications_test::widgetApplication();
+    widgetApplication();
     QTemporaryDir dir;
     const QString path = dir.filePath(u"page.pdf"_qs);
     {

@@ -1,6 +1,7 @@
 #include "shared/livetext/LiveTextImageAnalyzer.h"
 
 #include "LiveTextTesting.h"
+#include "WidgetTestApplication.h"
 #include "fakes/ManualMainQueue.h"
 #include "shared/livetext/ImageAnalysisOverlayView.h"
 #include "shared/livetext/LiveTextImageSupport.h"
@@ -57,7 +58,7 @@ protected:
         return [&calls] { ++calls; };
     }
 
-    QApplication* app = live_text_testing::widgetApplication();
+    QApplication* app = widgetApplication();
     std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>();
     std::shared_ptr<FakeCodeDetector> codes = std::make_shared<FakeCodeDetector>();
     std::shared_ptr<const ImageAnalysisEngine> engine =
@@ -280,7 +281,7 @@ public:
 
 TEST(LiveTextImageAnalyzerThreads, WorksOffTheMainThreadAndAppliesOnIt)
 {
-    live_text_testing::widgetApplication();
+    widgetApplication();
     auto recognizer = std::make_shared<live_text_analyzer_test::ThreadNotingRecognizer>();
     ImageAnalysisOverlayView overlay;
     LiveTextImageAnalyzer analyzer{std::make_shared<ImageAnalysisEngine>(recognizer, nullptr),

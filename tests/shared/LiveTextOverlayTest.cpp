@@ -1,6 +1,7 @@
 #include "shared/livetext/ImageAnalysisOverlayView.h"
 
 #include "LiveTextTesting.h"
+#include "WidgetTestApplication.h"
 #include "core/UTI.h"
 #include "fakes/FakePasteboard.h"
 #include "shared/livetext/LiveTextOverlayLookup.h"
@@ -129,7 +130,7 @@ protected:
     // The widget point of a unit point of the image (which fills the overlay).
     static QPointF at(double x, double y) { return QPointF(400 * x, 200 * (1 - y)); }
 
-    QApplication* app = live_text_testing::widgetApplication();
+    QApplication* app = widgetApplication();
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
     ImageAnalysisOverlayView* overlay = new ImageAnalysisOverlayView(host.get());
     FakePasteboard pasteboard;
@@ -280,7 +281,7 @@ TEST_F(LiveTextOverlayTest, SelectionCopyReadsTheFirstOverlayUnderAView)
 
 TEST(LiveTextOverlayLookup, FindsTheFirstOverlayDepthFirst)
 {
-    live_text_testing::widgetApplication();
+    widgetApplication();
     QWidget root;
     auto* branch = new QWidget(&root);
     auto* leaf = new QWidget(branch);

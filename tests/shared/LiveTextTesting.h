@@ -7,7 +7,6 @@
 #include "shared/livetext/LiveTextTask.h"
 #include "shared/ocr/TextRecognizing.h"
 
-#include <QApplication>
 #include <QImage>
 
 #include <deque>
@@ -19,17 +18,6 @@
 namespace tulvo::testing {
 
 namespace live_text_testing {
-
-// Widgets need the one application object of the process; made on first use.
-inline QApplication* widgetApplication()
-{
-    if (QCoreApplication::instance()) return qobject_cast<QApplication*>(QCoreApplication::instance());
-    static int argc = 1;
-    static char name[] = "tulvo_shared_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return &app;
-}
 
 // An image told apart from others by its width.
 inline QImage imageOfWidth(int width)

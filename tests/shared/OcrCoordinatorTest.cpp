@@ -149,6 +149,14 @@ protected:
         }
     }
 
+    // A page arrives through the observation's own thread; waits until its wake-up call is queued.
+    void waitForWakeUp()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (mainQueue.clock().pendingWorkCount() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    }
+
     std::vector<ClipID> writtenIDs() const
     {
         std::vector<ClipID> ids;
@@ -320,10 +328,7 @@ TEST_F(OcrCoordinatorTest, FailedFetchEndsTheDrainUntilTheNextChange)
     failFetch = false;
     ASSERT_TRUE(pages);
     pages->yield(ClipPage{});
-    // The page arrives through the observation's own thread.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (mainQueue.clock().pendingWorkCount() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    waitForWakeUp();
     runAll();
     EXPECT_EQ(writtenIDs(), std::vector<ClipID>{1});
 }
@@ -442,9 +447,7 @@ TEST_F(OcrCoordinatorTest, DisabledAtLaunchObservesButDrainsOnlyOnceSwitchedOn)
     // A change of the image clips starts nothing while switched off.
     ASSERT_TRUE(pages);
     pages->yield(ClipPage{});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (mainQueue.clock().pendingWorkCount() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    waitForWakeUp();
     runAll();
     EXPECT_EQ(fetches, 0);
 
@@ -465,9 +468,7 @@ TEST_F(OcrCoordinatorTest, ClipCopiedDuringADrainIsReadByALaterPassOfTheSameDrai
     addImage(3);
     ASSERT_TRUE(pages);
     pages->yield(ClipPage{});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (mainQueue.clock().pendingWorkCount() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    waitForWakeUp();
     runAll();
 
     // Pass 1: 2, 1; pass 2: 3; pass 3: empty. No second drain fetched in between.

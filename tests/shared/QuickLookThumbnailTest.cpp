@@ -1,6 +1,7 @@
 #include "shared/quicklook/QuickLookThumbnail.h"
 
-#include <QApplication>
+#include "WidgetTestApplication.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QPainter>
@@ -14,10 +15,6 @@
 #include <vector>
 
 namespace tulvo::testing {
-
-namespace excluded_applications_test {
-QApplication* widgetApplication();
-} // namespace excluded_applications_test
 
 namespace quicklook_thumbnail_test {
 
@@ -111,7 +108,7 @@ TEST_F(QuickLookThumbnailCacheTest, ManyThreadsAtOnce)
 
 TEST(QuickLookThumbnail, PicturesOfContentOrTheFileIcon)
 {
-    excluded_applications_test::widgetApplication();
+    widgetApplication();
     QTemporaryDir dir;
 
     QImage picture(300, 150, QImage::Format_RGB32);

@@ -1,9 +1,9 @@
 #include "shared/quicklook/QuickLookWindow.h"
 #include "shared/quicklook/QuickLookController.h"
 
+#include "WidgetTestApplication.h"
 #include "fakes/ManualMainQueue.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -18,10 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace tulvo::testing {
-
-namespace excluded_applications_test {
-QApplication* widgetApplication();
-} // namespace excluded_applications_test
 
 namespace quicklook_window_test {
 
@@ -58,7 +54,7 @@ class QuickLookWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        excluded_applications_test::widgetApplication();
+        widgetApplication();
         ASSERT_TRUE(root.isValid());
         controller = std::make_shared<QuickLookController>(
             queue,

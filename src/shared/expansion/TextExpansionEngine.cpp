@@ -2,60 +2,14 @@
 
 #include "core/ClipStore.h"
 #include "core/MainQueue.h"
+#include "pasteboard/SerialQueue.h"
 #include "shared/expansion/ExpansionInjector.h"
 #include "shared/expansion/KeystrokeTap.h"
 #include "shared/system/SyntheticEvents.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 namespace tulvo {
-
-// Runs background work one piece at a time, in order, on its own thread. Going away finishes the
-// piece that runs and drops the rest.
-class TextExpansionEngine::Worker {
-public:
-    Worker() : thread_([this](std::stop_token stop) { run(stop); }) {}
-
-    ~Worker()
-    {
-        thread_.request_stop();
-        wake_.notify_all();
-    }
-
-    void post(std::function<void()> work)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(work));
-        }
-        wake_.notify_one();
-    }
-
-private:
-    void run(std::stop_token stop)
-    {
-        while (true) {
-            std::function<void()> work;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, stop, [this] { return !queue_.empty(); });
-                if (stop.stop_requested()) return;
-                work = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            work();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable_any wake_;
-    std::deque<std::function<void()>> queue_;
-    std::jthread thread_; // last: it starts once the rest exists and is joined first
-};
 
 TextExpansionEngine::TextExpansionEngine(std::shared_ptr<ClipStore> store, AppSettings settings,
                                          std::unique_ptr<KeystrokeTap> tap,
@@ -67,7 +21,7 @@ TextExpansionEngine::TextExpansionEngine(std::shared_ptr<ClipStore> store, AppSe
       posting_(posting), mainQueue_(mainQueue), runInBackground_(std::move(runInBackground)),
       self_(std::make_shared<TextExpansionEngine*>(this))
 {
-    if (!runInBackground_) worker_ = std::make_unique<Worker>();
+    if (!runInBackground_) worker_ = std::make_unique<SerialQueue>("app.tulvo.expansion");
 
     // The tap belongs to this engine, so its callbacks never outlive it.
     tap_->onCharacter = [this](const QString& character) { handle(character); };
@@ -93,7 +47,7 @@ void TextExpansionEngine::inBackground(std::function<void()> work)
     if (runInBackground_)
         runInBackground_(std::move(work));
     else
-        worker_->post(std::move(work));
+        worker_->async(std::move(work));
 }
 
 void TextExpansionEngine::start()

@@ -24,6 +24,7 @@ class EventPosting;
 class ExpansionInjector;
 class KeystrokeTap;
 class MainQueue;
+class SerialQueue;
 
 class TextExpansionEngine {
 public:
@@ -55,8 +56,6 @@ public:
     QString bufferedText() const { return matcher_.bufferedText(); }
 
 private:
-    class Worker;
-
     static TextExpansionConfig configFor(const AppSettings& settings);
     void handle(const QString& character);
     bool isBlocked(const QString& bundleID) const;
@@ -75,7 +74,7 @@ private:
     EventPosting& posting_;
     MainQueue& mainQueue_;
     BackgroundRunner runInBackground_;
-    std::unique_ptr<Worker> worker_;
+    std::unique_ptr<SerialQueue> worker_;
     // Results that arrive after the engine is gone find this expired.
     std::shared_ptr<TextExpansionEngine*> self_;
 };

@@ -7,23 +7,6 @@
 
 namespace tulvo {
 
-struct LiveTextImageAnalyzer::State {
-    std::shared_ptr<const ImageAnalysisEngine> engine;
-    MainQueue* mainQueue = nullptr;
-    BackgroundRunner runInBackground;
-    std::shared_ptr<LiveTextTask> analysisTask;
-    int generation = 0;
-
-    // Starts a new generation and cancels the task under way; the task, for the next to wait on.
-    std::shared_ptr<LiveTextTask> supersede()
-    {
-        ++generation;
-        auto previous = std::exchange(analysisTask, nullptr);
-        if (previous) previous->cancel();
-        return previous;
-    }
-};
-
 LiveTextImageAnalyzer::LiveTextImageAnalyzer()
     : LiveTextImageAnalyzer(LiveTextImageSupport::engine(), applicationMainQueue(), threadPoolRunner())
 {
@@ -31,11 +14,8 @@ LiveTextImageAnalyzer::LiveTextImageAnalyzer()
 
 LiveTextImageAnalyzer::LiveTextImageAnalyzer(std::shared_ptr<const ImageAnalysisEngine> engine,
                                              MainQueue& mainQueue, BackgroundRunner runInBackground)
-    : state_(std::make_shared<State>())
+    : state_(std::make_shared<LiveTextRequests>(std::move(engine), mainQueue, std::move(runInBackground)))
 {
-    state_->engine = std::move(engine);
-    state_->mainQueue = &mainQueue;
-    state_->runInBackground = std::move(runInBackground);
 }
 
 // A task under way finds the analyzer gone and drops its result.
@@ -55,8 +35,8 @@ void LiveTextImageAnalyzer::analyze(const QImage& image, ImageAnalysisOverlayVie
     if (overlay) overlay->setAnalysis(std::nullopt);
 
     auto task = std::make_shared<LiveTextTask>();
-    state_->analysisTask = task;
-    std::weak_ptr<State> weakState = state_;
+    state_->task = task;
+    std::weak_ptr<LiveTextRequests> weakState = state_;
     QPointer<ImageAnalysisOverlayView> weakOverlay(overlay);
     MainQueue* mainQueue = state_->mainQueue;
     BackgroundRunner runInBackground = state_->runInBackground;

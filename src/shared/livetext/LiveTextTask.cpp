@@ -35,6 +35,20 @@ void LiveTextTask::finish()
         next();
 }
 
+LiveTextRequests::LiveTextRequests(std::shared_ptr<const ImageAnalysisEngine> engine, MainQueue& mainQueue,
+                                   BackgroundRunner runInBackground)
+    : engine(std::move(engine)), mainQueue(&mainQueue), runInBackground(std::move(runInBackground))
+{
+}
+
+std::shared_ptr<LiveTextTask> LiveTextRequests::supersede()
+{
+    ++generation;
+    auto previous = std::exchange(task, nullptr);
+    if (previous) previous->cancel();
+    return previous;
+}
+
 void startAfter(MainQueue& mainQueue, std::shared_ptr<LiveTextTask> previous, std::function<void()> begin)
 {
     mainQueue.async([previous = std::move(previous), begin = std::move(begin)]() mutable {

@@ -15,6 +15,8 @@
 
 namespace tulvo {
 
+class ImageAnalysisEngine;
+
 // Runs work on some thread other than the main one.
 using BackgroundRunner = std::function<void(std::function<void()>)>;
 
@@ -43,6 +45,22 @@ private:
     bool cancelled_ = false;
     bool finished_ = false;
     std::vector<std::function<void()>> waiting_;
+};
+
+// The requests of one analyzer (detector): the engine and where its work runs, the task of the newest
+// request and the generation that moves with every request. Touched on the main thread only.
+struct LiveTextRequests {
+    LiveTextRequests(std::shared_ptr<const ImageAnalysisEngine> engine, MainQueue& mainQueue,
+                     BackgroundRunner runInBackground);
+
+    // Starts a new generation and cancels the task under way; the task, for the next to wait on.
+    std::shared_ptr<LiveTextTask> supersede();
+
+    std::shared_ptr<const ImageAnalysisEngine> engine;
+    MainQueue* mainQueue;
+    BackgroundRunner runInBackground;
+    std::shared_ptr<LiveTextTask> task;
+    int generation = 0;
 };
 
 // Starts `begin` as a new main-thread task: on the main queue, after `previous` (if any) has

@@ -4,22 +4,6 @@
 
 namespace tulvo {
 
-struct TextRegionDetector::State {
-    std::shared_ptr<const ImageAnalysisEngine> engine;
-    MainQueue* mainQueue = nullptr;
-    BackgroundRunner runInBackground;
-    std::shared_ptr<LiveTextTask> task;
-    int generation = 0;
-
-    std::shared_ptr<LiveTextTask> supersede()
-    {
-        ++generation;
-        auto previous = std::exchange(task, nullptr);
-        if (previous) previous->cancel();
-        return previous;
-    }
-};
-
 TextRegionDetector::TextRegionDetector()
     : TextRegionDetector(LiveTextImageSupport::engine(), applicationMainQueue(), threadPoolRunner())
 {
@@ -27,11 +11,8 @@ TextRegionDetector::TextRegionDetector()
 
 TextRegionDetector::TextRegionDetector(std::shared_ptr<const ImageAnalysisEngine> engine,
                                        MainQueue& mainQueue, BackgroundRunner runInBackground)
-    : state_(std::make_shared<State>())
+    : state_(std::make_shared<LiveTextRequests>(std::move(engine), mainQueue, std::move(runInBackground)))
 {
-    state_->engine = std::move(engine);
-    state_->mainQueue = &mainQueue;
-    state_->runInBackground = std::move(runInBackground);
 }
 
 int TextRegionDetector::generation() const
@@ -48,7 +29,7 @@ void TextRegionDetector::detect(const QImage& image, std::function<void(Regions)
 
     auto task = std::make_shared<LiveTextTask>();
     state_->task = task;
-    std::shared_ptr<State> state = state_; // the detection keeps the detector's state alive
+    std::shared_ptr<LiveTextRequests> state = state_; // the detection keeps the detector's state alive
     MainQueue* mainQueue = state_->mainQueue;
     BackgroundRunner runInBackground = state_->runInBackground;
     std::shared_ptr<const ImageAnalysisEngine> engine = state_->engine;

@@ -53,8 +53,7 @@ public:
     int generation() const;
 
 private:
-    struct State;
-    std::shared_ptr<State> state_;
+    std::shared_ptr<LiveTextRequests> state_;
 };
 
 } // namespace tulvo

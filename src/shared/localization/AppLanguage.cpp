@@ -1,6 +1,7 @@
 #include "shared/localization/AppLanguage.h"
 
 #include "shared/localization/Localization.h"
+#include "shared/settings/RawNames.h"
 
 #include <QLocale>
 
@@ -130,10 +131,7 @@ QString rawName(AppLanguage language)
 
 std::optional<AppLanguage> appLanguageFromRaw(QStringView raw)
 {
-    for (const AppLanguage language : AppLanguage::allCases()) {
-        if (raw == rawName(language)) return language;
-    }
-    return std::nullopt;
+    return raw_names::caseNamed(AppLanguage::allCases(), raw);
 }
 
 QString rawName(AppLanguage::Resolved language)
@@ -153,10 +151,7 @@ QString rawName(AppLanguage::Resolved language)
 
 std::optional<AppLanguage::Resolved> resolvedAppLanguageFromRaw(QStringView raw)
 {
-    for (const AppLanguage::Resolved language : AppLanguage::allResolved()) {
-        if (raw == rawName(language)) return language;
-    }
-    return std::nullopt;
+    return raw_names::caseNamed(AppLanguage::allResolved(), raw);
 }
 
 } // namespace tulvo

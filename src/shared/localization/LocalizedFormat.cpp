@@ -1,5 +1,6 @@
 #include "shared/localization/LocalizedFormat.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tulvo {
@@ -9,8 +10,7 @@ namespace localized_format_detail {
 enum class ConversionKind { text, integer, decimal };
 
 struct Conversion {
-    qsizetype start = 0; // index of the "%"
-    qsizetype end = 0;   // one past the conversion character
+    qsizetype end = 0; // one past the conversion character
     std::size_t argument = 0;
     ConversionKind kind = ConversionKind::text;
     char style = '@'; // '@', 'd', 'f' or 'g'
@@ -39,7 +39,6 @@ std::optional<Conversion> parseConversion(QStringView text, qsizetype start, std
     constexpr int maxPositionDigits = 3;
     constexpr int maxPrecisionDigits = 2;
     Conversion conversion;
-    conversion.start = start;
     qsizetype i = start + 1;
     position.reset();
 
@@ -136,16 +135,20 @@ std::optional<QString> formatLocalized(QStringView text, std::span<const Localiz
 {
     using namespace localized_format_detail;
 
-    std::vector<Conversion> conversions;
-    std::vector<qsizetype> escapedPercents;
+    QString result;
+    result.reserve(text.size());
+    std::vector<bool> used(arguments.size(), false);
     bool anyPositional = false;
     bool anySequential = false;
     std::size_t nextSequential = 0;
 
+    qsizetype copied = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] != u'%') continue;
+        result += text.mid(copied, i - copied);
         if (i + 1 < text.size() && text[i + 1] == u'%') {
-            escapedPercents.push_back(i);
+            result += u'%';
+            copied = i + 2;
             ++i;
             continue;
         }
@@ -161,43 +164,17 @@ std::optional<QString> formatLocalized(QStringView text, std::span<const Localiz
         }
         if (anyPositional && anySequential) return std::nullopt;
         if (conversion->argument >= arguments.size()) return std::nullopt;
-        if (!fits(conversion->kind, arguments[conversion->argument])) return std::nullopt;
+        const LocalizationArgument& argument = arguments[conversion->argument];
+        if (!fits(conversion->kind, argument)) return std::nullopt;
+        used[conversion->argument] = true;
+        result += render(*conversion, argument);
+        copied = conversion->end;
         i = conversion->end - 1;
-        conversions.push_back(*conversion);
     }
+    result += text.mid(copied);
 
     // Every argument must be used: a surplus argument means the text and the caller disagree.
-    std::vector<bool> used(arguments.size(), false);
-    for (const Conversion& conversion : conversions)
-        used[conversion.argument] = true;
-    for (const bool isUsed : used) {
-        if (!isUsed) return std::nullopt;
-    }
-
-    QString result;
-    result.reserve(text.size());
-    qsizetype copied = 0;
-    std::size_t nextConversion = 0;
-    std::size_t nextPercent = 0;
-    while (copied < text.size()) {
-        const qsizetype conversionAt =
-            nextConversion < conversions.size() ? conversions[nextConversion].start : text.size();
-        const qsizetype percentAt =
-            nextPercent < escapedPercents.size() ? escapedPercents[nextPercent] : text.size();
-        const qsizetype stop = std::min(conversionAt, percentAt);
-        result += text.mid(copied, stop - copied);
-        if (stop == text.size()) break;
-        if (stop == percentAt) {
-            result += u'%';
-            copied = percentAt + 2;
-            ++nextPercent;
-        } else {
-            const Conversion& conversion = conversions[nextConversion];
-            result += render(conversion, arguments[conversion.argument]);
-            copied = conversion.end;
-            ++nextConversion;
-        }
-    }
+    if (std::ranges::find(used, false) != used.end()) return std::nullopt;
     return result;
 }
 

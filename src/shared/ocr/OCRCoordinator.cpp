@@ -7,58 +7,13 @@
 #include "core/MainQueue.h"
 #include "core/SearchQuery.h"
 #include "core/UTI.h"
+#include "pasteboard/SerialQueue.h"
 #include "shared/ocr/TextRecognizing.h"
 
 #include <array>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <thread>
 
 namespace tulvo {
-
-// Runs background work one piece at a time, in order, on its own thread. Going away finishes the
-// piece that runs and drops the rest.
-class OCRCoordinator::Worker {
-public:
-    Worker() : m_thread([this](std::stop_token stop) { run(stop); }) {}
-
-    ~Worker()
-    {
-        m_thread.request_stop();
-        m_wake.notify_all();
-    }
-
-    void post(std::function<void()> work)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_queue.push_back(std::move(work));
-        }
-        m_wake.notify_one();
-    }
-
-private:
-    void run(std::stop_token stop)
-    {
-        while (true) {
-            std::function<void()> work;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, stop, [this] { return !m_queue.empty(); });
-                if (stop.stop_requested()) return;
-                work = std::move(m_queue.front());
-                m_queue.pop_front();
-            }
-            work();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable_any m_wake;
-    std::deque<std::function<void()>> m_queue;
-    std::jthread m_thread; // last: it starts once the rest exists and is joined first
-};
 
 // Waits for the pages of the store's observation on a thread of its own and hands each one to the
 // main queue as a wake-up call. Going away ends the stream and the thread.
@@ -93,7 +48,7 @@ OCRCoordinator::OCRCoordinator(std::shared_ptr<ClipStore> store, std::shared_ptr
       m_mainQueue(mainQueue), m_isRecognizerAvailable(std::move(isRecognizerAvailable)),
       m_runInBackground(std::move(runInBackground)), m_self(std::make_shared<OCRCoordinator*>(this))
 {
-    if (!m_runInBackground) m_worker = std::make_unique<Worker>();
+    if (!m_runInBackground) m_worker = std::make_unique<SerialQueue>("app.tulvo.ocr");
 }
 
 OCRCoordinator::~OCRCoordinator()
@@ -108,7 +63,7 @@ void OCRCoordinator::inBackground(std::function<void()> work)
     if (m_runInBackground)
         m_runInBackground(std::move(work));
     else
-        m_worker->post(std::move(work));
+        m_worker->async(std::move(work));
 }
 
 void OCRCoordinator::start()

@@ -25,6 +25,7 @@ namespace tulvo {
 
 class ClipStore;
 class MainQueue;
+class SerialQueue;
 class TextRecognizing;
 
 class OCRCoordinator {
@@ -61,7 +62,6 @@ public:
     static std::optional<QByteArray> bestImageData(const std::vector<Representation>& representations);
 
 private:
-    class Worker;
     class Observation;
     enum class ClipResult { written, leftPending, unavailable };
 
@@ -83,7 +83,7 @@ private:
     BackgroundRunner m_runInBackground;
     // Results that arrive after the coordinator is gone find this expired.
     std::shared_ptr<OCRCoordinator*> m_self;
-    std::unique_ptr<Worker> m_worker;
+    std::unique_ptr<SerialQueue> m_worker;
     std::unique_ptr<Observation> m_observation;
 };
 

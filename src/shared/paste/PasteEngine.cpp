@@ -17,11 +17,6 @@ namespace tulvo::paste_engine_detail {
 // the deadline still counts as made at the deadline.
 constexpr double deadlineTolerance = 1e-9;
 
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 PasteEngine::Clip withoutMetadataMarkers(const PasteEngine::Clip& clip)
 {
     PasteEngine::Clip kept;
@@ -235,10 +230,10 @@ void PasteEngine::confirmFrontmost(const std::shared_ptr<Run>& run, double start
 
 void PasteEngine::frontmostConfirmed(const std::shared_ptr<Run>& run, bool isFrontmost)
 {
-    TulvoLog::paste(QStringLiteral("frontmost check isFrontmost=") +
-                    paste_engine_detail::boolText(isFrontmost) + QStringLiteral(" front=") +
-                    describe(applications_.frontmostApplication()) + QStringLiteral(" targetActive=") +
-                    paste_engine_detail::boolText(applications_.isActive(*run->target)));
+    TulvoLog::paste(QStringLiteral("frontmost check isFrontmost=") + TulvoLog::boolText(isFrontmost) +
+                    QStringLiteral(" front=") + describe(applications_.frontmostApplication()) +
+                    QStringLiteral(" targetActive=") +
+                    TulvoLog::boolText(applications_.isActive(*run->target)));
     if (!isFrontmost) {
         finish(run, Result::copiedOnly(didNotReturnReason()));
         return;

@@ -27,25 +27,12 @@ std::int64_t truncated(double value)
     return static_cast<std::int64_t>(std::trunc(clamped));
 }
 
-// The file's type, from its name and first bytes, read through a descriptor of a regular file only.
-QMimeType contentType(const QString& path)
-{
-    QMimeDatabase types;
-    std::optional<RegularFile::Descriptor> descriptor = RegularFile::open(path);
-    if (!descriptor) return types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    QFile file;
-    if (!file.open(descriptor->fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-        return types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    }
-    return types.mimeTypeForFileNameAndData(path, &file);
-}
-
 std::optional<QImage> contentThumbnail(const QUrl& url, int pixel)
 {
     if (!url.isLocalFile()) return std::nullopt;
     const QString path = url.toLocalFile();
     if (!RegularFile::isRegular(path)) return std::nullopt;
-    const QMimeType type = contentType(path);
+    const QMimeType type = QuickLookThumbnail::contentType(path);
     if (type.inherits(QStringLiteral("application/pdf"))) {
         if (auto page = ImageDownsampler::rasterizeAppKitImage(url, pixel)) return std::move(page->image);
         return std::nullopt;
@@ -67,6 +54,18 @@ std::optional<QImage> contentThumbnail(const QUrl& url, int pixel)
 namespace tulvo::QuickLookThumbnail {
 
 namespace detail = quicklook_thumbnail_detail;
+
+QMimeType contentType(const QString& path)
+{
+    QMimeDatabase types;
+    std::optional<RegularFile::Descriptor> descriptor = RegularFile::open(path);
+    if (!descriptor) return types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    QFile file;
+    if (!file.open(descriptor->fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        return types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    }
+    return types.mimeTypeForFileNameAndData(path, &file);
+}
 
 int pixelSize(double maxPixel, double scale)
 {

@@ -9,6 +9,7 @@
 // which is never held while a thumbnail is made.
 
 #include <QImage>
+#include <QMimeType>
 #include <QString>
 
 #include <QCache>
@@ -43,6 +44,9 @@ QImage generate(const QString& path, double maxPixel, double scale);
 
 // The icon of the file type of `path` (a folder's for a folder), side x side pixels.
 QImage fileIcon(const QString& path, int side);
+// The file's type, from its name and first bytes; the bytes are read only from a regular file, by
+// the name alone otherwise.
+QMimeType contentType(const QString& path);
 // The pixel size asked of the generator for maxPixel points at `scale`.
 int pixelSize(double maxPixel, double scale);
 

@@ -14,7 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMediaPlayer>
-#include <QMimeDatabase>
+#include <QMimeType>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -198,14 +198,7 @@ namespace detail = quicklook_window_detail;
 
 QuickLookPreviewKind quickLookPreviewKind(const QString& path)
 {
-    QMimeDatabase types;
-    QMimeType type = types.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    if (std::optional<RegularFile::Descriptor> descriptor = RegularFile::open(path)) {
-        QFile file;
-        if (file.open(descriptor->fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-            type = types.mimeTypeForFileNameAndData(path, &file);
-        }
-    }
+    const QMimeType type = QuickLookThumbnail::contentType(path);
     const QString name = type.name();
     if (type.inherits(QStringLiteral("application/pdf"))) return QuickLookPreviewKind::pdf;
     if (name.startsWith(u"image/") && QImageReader::supportedMimeTypes().contains(name.toLatin1())) {

@@ -85,8 +85,9 @@ public:
 
     std::optional<double> optionalReal(const char* key) const
     {
-        if (!m_defaults.objectForKey(keyName(key))) return std::nullopt;
-        return m_defaults.doubleForKey(keyName(key));
+        const auto value = m_defaults.objectForKey(keyName(key));
+        if (!value) return std::nullopt;
+        return UserDefaults::doubleValue(*value);
     }
 
     std::optional<QString> optionalText(const char* key) const
@@ -124,10 +125,11 @@ public:
         const std::optional<GlobalHotkeyBinding> fallback =
             keys.hasDefault ? AppSettings::defaults().*keys.field : std::nullopt;
         // An enabled flag that was never written does not turn the shortcut off.
-        if (m_defaults.objectForKey(keyName(keys.enabled)) && !m_defaults.boolForKey(keyName(keys.enabled)))
-            return std::nullopt;
-        if (!m_defaults.objectForKey(keyName(keys.keyCode))) return fallback;
-        const std::int64_t keyCode = m_defaults.integerForKey(keyName(keys.keyCode));
+        const auto enabled = m_defaults.objectForKey(keyName(keys.enabled));
+        if (enabled && !UserDefaults::boolValue(*enabled)) return std::nullopt;
+        const auto storedKeyCode = m_defaults.objectForKey(keyName(keys.keyCode));
+        if (!storedKeyCode) return fallback;
+        const std::int64_t keyCode = UserDefaults::integerValue(*storedKeyCode);
         const std::int64_t modifiers = m_defaults.integerForKey(keyName(keys.modifiers));
         // Numbers a key code or modifier mask cannot be are as unusable as missing modifiers.
         constexpr std::int64_t kMax = std::numeric_limits<std::uint32_t>::max();

@@ -108,8 +108,7 @@ void apply(bool enabled, const Location& location)
                                 : launch_at_login_detail::unregisterEntry(location);
     if (!result)
         TulvoLog::plain(QStringLiteral("[Tulvo] launch at login update failed enabled=") +
-                        (enabled ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(": ") +
-                        result.error());
+                        TulvoLog::boolText(enabled) + QStringLiteral(": ") + result.error());
 }
 
 QString execArgument(const QString& path)

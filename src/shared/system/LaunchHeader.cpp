@@ -11,6 +11,7 @@
 #include "shared/system/LaunchDiagnostics.h"
 #include "shared/system/LaunchDiagnosticsInternal.h"
 #include "shared/system/SecurityScopedFileAccess.h"
+#include "shared/system/TulvoLog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -38,9 +39,12 @@ using launch_detail::state;
 
 constexpr int kRuleWidth = 78;
 
-QString boolText(bool value)
+using TulvoLog::boolText;
+
+// Whether the process runs inside a Flatpak or Snap sandbox.
+bool isSandboxed(const QProcessEnvironment& environment)
 {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
+    return environment.contains(QStringLiteral("FLATPAK_ID")) || environment.contains(QStringLiteral("SNAP"));
 }
 
 void rule(char character)
@@ -257,8 +261,7 @@ void writeHeaderNow()
     logLine(QStringLiteral("failedRuns : ") + QString::number(failedRuns) +
             QStringLiteral(" consecutive launches never finished"));
     logLine(QStringLiteral("safeMode   : ") + boolText(safeMode));
-    logLine(QStringLiteral("sandboxed  : ") + boolText(environment.contains(QStringLiteral("FLATPAK_ID")) ||
-                                                       environment.contains(QStringLiteral("SNAP"))));
+    logLine(QStringLiteral("sandboxed  : ") + boolText(isSandboxed(environment)));
     logLine(QStringLiteral("env        : ") + LaunchHeader::tulvoVariables(environment));
     logLine(QStringLiteral("otherInstances: ") +
             LaunchHeader::otherRunningInstances(executable, ::getpid(), QStringLiteral("/proc")));
@@ -294,9 +297,7 @@ void inventoryInBackground(const LocalizationManager& localization)
         environment = state().environment;
     }
     logInventoryLine(QStringLiteral("buildTarget = ") + BuildTarget::current().name());
-    logInventoryLine(QStringLiteral("sandboxed = ") +
-                     boolText(environment.contains(QStringLiteral("FLATPAK_ID")) ||
-                              environment.contains(QStringLiteral("SNAP"))));
+    logInventoryLine(QStringLiteral("sandboxed = ") + boolText(isSandboxed(environment)));
     // The folder of the program's data.
     const QString support = launch_detail::productFolder(environment, "XDG_DATA_HOME", ".local/share");
     logInventoryLine(QStringLiteral("supportDir = ") + (support.isEmpty() ? QStringLiteral("nil") : support));

@@ -32,11 +32,6 @@ void emitLine(const QString& line)
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
 }
 
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 } // namespace tulvo::tulvo_log_detail
 
 namespace tulvo::TulvoLog {
@@ -62,6 +57,11 @@ void app(const QString& message)
     tulvo_log_detail::emitLine(QStringLiteral("[Tulvo][App] ") + message);
 }
 
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 void plain(const QString& line)
 {
     tulvo_log_detail::emitLine(line);
@@ -73,8 +73,8 @@ QString runningAppDescription(const std::optional<RunningApplication>& app, Appl
     const QString question = QStringLiteral("?");
     return app->name.value_or(question) + QStringLiteral(" (") + app->bundleID.value_or(question) +
            QStringLiteral(") pid=") + QString::number(app->processID) + QStringLiteral(" active=") +
-           tulvo_log_detail::boolText(control.isActive(*app)) + QStringLiteral(" terminated=") +
-           tulvo_log_detail::boolText(control.isTerminated(*app));
+           boolText(control.isActive(*app)) + QStringLiteral(" terminated=") +
+           boolText(control.isTerminated(*app));
 }
 
 } // namespace tulvo::TulvoLog

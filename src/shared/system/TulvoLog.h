@@ -29,6 +29,9 @@ void app(const QString& message);
 // Writes the line as it is, for the few lines whose prefix is their own ("[Tulvo] ...").
 void plain(const QString& line);
 
+// "true" or "false".
+QString boolText(bool value);
+
 // "nil" for no application; otherwise its name (or "?") + " (" + its identifier (or "?") + ") pid="
 // + its process id + " active=" + true/false + " terminated=" + true/false, the two states as
 // `control` reports them now.

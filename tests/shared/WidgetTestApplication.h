@@ -1,0 +1,22 @@
+#pragma once
+
+// The one application object of the test program, for the tests that make widgets.
+
+#include <QApplication>
+
+namespace tulvo::testing {
+
+// Made on first use and kept for the life of the process.
+inline QApplication* widgetApplication()
+{
+    if (QCoreApplication::instance()) return qobject_cast<QApplication*>(QCoreApplication::instance());
+    static int argc = 1;
+    static char name[] = "tulvo_shared_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    // Dialogs under test are the program's own widgets, whatever the desktop offers instead.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    return &app;
+}
+
+} // namespace tulvo::testing
