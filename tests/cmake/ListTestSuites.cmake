@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Run after a test program is linked: asks it for its tests and writes one ctest entry per test
 # suite (a process start costs far more than most test cases), filtered with --gtest_filter.
 #   -D PROGRAM=<test program> -D OUTPUT=<ctest include file> -D TIMEOUT=<seconds per suite>
