@@ -41,9 +41,9 @@ constexpr std::string_view kInsertClip =
     "   content_hash, thumb_path, byte_size, is_snippet, snippet_order, created_at, updated_at, "
     "last_used_at, deleted_at, sync_state)\n"
     "VALUES (?,?,?,?,?,?,?,?,?,?,?,\n"
-    "        CASE WHEN ? THEN (SELECT COALESCE(MAX(snippet_order), -1) + 1 FROM clip_item WHERE is_snippet = "
-    "1) "
-    "END,\n"
+    "        CASE WHEN ? THEN\n"
+    "          (SELECT COALESCE(MAX(snippet_order), -1) + 1 FROM clip_item WHERE is_snippet = 1)\n"
+    "        END,\n"
     "        ?,?,?,NULL,1)";
 
 constexpr std::string_view kInsertRepresentation =
