@@ -2,6 +2,8 @@
 
 #include "HashMixing.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <string>
 #include <vector>

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringView>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
 #include <functional>

@@ -1,5 +1,7 @@
 #include "ClipPage.h"
 
+#include <nlohmann/json.hpp>
+
 #include <limits>
 
 namespace tulvo {

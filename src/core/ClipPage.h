@@ -7,7 +7,7 @@
 #include "core/DecodingError.h"
 #include "core/KeyedCaseCoding.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <optional>

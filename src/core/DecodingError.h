@@ -3,8 +3,6 @@
 // Failure of decoding a stored JSON form. The descriptions are part of the stored-format contract
 // (for example "Invalid number of keys found, expected one.").
 
-#include <nlohmann/json.hpp>
-
 #include <expected>
 #include <string>
 #include <vector>

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace tulvo {

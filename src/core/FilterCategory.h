@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringView>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,7 @@
 #include "KeyedCaseCoding.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <limits>
 #include <utility>

@@ -2,6 +2,8 @@
 
 #include "HashMixing.h"
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <string_view>
 

@@ -6,7 +6,7 @@
 #include "DecodingError.h"
 #include "KeyedCaseCoding.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
 #include <cstdint>

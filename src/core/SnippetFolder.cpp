@@ -3,6 +3,8 @@
 #include "ClipStore.h"
 #include "TextRules.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace tulvo {

@@ -3,8 +3,11 @@
 // transaction, so the sync side can delete it later.
 
 #include "storage/ClipIdStatements.h"
+#include "storage/ClipRows.h"
 #include "storage/ClipStoreSQLite.h"
+#include "storage/ClipSyncBookkeeping.h"
 #include "storage/StorageDiagnostics.h"
+#include "storage/StoreTransaction.h"
 
 #include "core/Clock.h"
 
@@ -82,13 +85,13 @@ StoreResult<void> ClipStoreSQLite::softDelete(const ClipIDs& ids)
 {
     if (ids.empty()) return {};
     const double now = clock_->now();
-    return writeLocally([&](db::Connection& connection) -> StoreResult<void> {
+    return clipstore::writeLocally(*this, *writer_, [&](db::Connection& connection) -> StoreResult<void> {
         auto status = clipsql::forEachIdChunk(ids, [&](std::span<const ClipID> chunk) {
             return deletion::setDeletedAt(connection, chunk, now);
         });
-        if (!status) return std::unexpected(toStoreFailure(status.error()));
-        if (auto marked = markSyncDirty(connection, ids, SyncFieldGroup::lifecycle, now); !marked)
-            return std::unexpected(toStoreFailure(marked.error()));
+        if (!status) return clipstore::databaseFailure(status.error());
+        if (auto marked = clipstore::markSyncDirty(connection, ids, SyncFieldGroup::lifecycle, now); !marked)
+            return clipstore::databaseFailure(marked.error());
         return {};
     });
 }
@@ -98,22 +101,24 @@ StoreResult<ClipStore::ClipIDs> ClipStoreSQLite::restore(const ClipIDs& ids)
     if (ids.empty()) return ClipIDs{};
     const double now = clock_->now();
     ClipIDs notRestored;
-    auto result = writeTransaction<void>([&](db::Connection& connection) -> StoreResult<void> {
-        notRestored.clear();
-        auto status = clipsql::forEachIdChunk(ids, [&](std::span<const ClipID> chunk) {
-            return deletion::restoreRows(connection, chunk, notRestored);
+    auto result =
+        clipstore::writeTransaction<void>(*writer_, [&](db::Connection& connection) -> StoreResult<void> {
+            notRestored.clear();
+            auto status = clipsql::forEachIdChunk(ids, [&](std::span<const ClipID> chunk) {
+                return deletion::restoreRows(connection, chunk, notRestored);
+            });
+            if (!status) return clipstore::databaseFailure(status.error());
+            ClipIDs restored;
+            restored.reserve(ids.size());
+            for (const ClipID id : ids) {
+                if (std::find(notRestored.begin(), notRestored.end(), id) == notRestored.end())
+                    restored.push_back(id);
+            }
+            if (auto marked = clipstore::markSyncDirty(connection, restored, SyncFieldGroup::lifecycle, now);
+                !marked)
+                return clipstore::databaseFailure(marked.error());
+            return {};
         });
-        if (!status) return std::unexpected(toStoreFailure(status.error()));
-        ClipIDs restored;
-        restored.reserve(ids.size());
-        for (const ClipID id : ids) {
-            if (std::find(notRestored.begin(), notRestored.end(), id) == notRestored.end())
-                restored.push_back(id);
-        }
-        if (auto marked = markSyncDirty(connection, restored, SyncFieldGroup::lifecycle, now); !marked)
-            return std::unexpected(toStoreFailure(marked.error()));
-        return {};
-    });
     if (!result) return std::unexpected(result.error());
     if (!notRestored.empty()) {
         StorageDiagnostics::log([&] {
@@ -129,16 +134,17 @@ StoreResult<ClipStore::ClipIDs> ClipStoreSQLite::restore(const ClipIDs& ids)
 StoreResult<void> ClipStoreSQLite::hardDelete(const ClipIDs& ids)
 {
     if (ids.empty()) return {};
-    auto result = writeTransaction<void>([&](db::Connection& connection) -> StoreResult<void> {
-        auto status = clipsql::forEachIdChunk(ids, [&](std::span<const ClipID> chunk) {
-            db::Arguments arguments;
-            clipsql::appendIds(arguments, chunk);
-            return deletion::removeWhere(connection, clipsql::idListStatement("id IN (", chunk.size()),
-                                         arguments);
+    auto result =
+        clipstore::writeTransaction<void>(*writer_, [&](db::Connection& connection) -> StoreResult<void> {
+            auto status = clipsql::forEachIdChunk(ids, [&](std::span<const ClipID> chunk) {
+                db::Arguments arguments;
+                clipsql::appendIds(arguments, chunk);
+                return deletion::removeWhere(connection, clipsql::idListStatement("id IN (", chunk.size()),
+                                             arguments);
+            });
+            if (!status) return clipstore::databaseFailure(status.error());
+            return {};
         });
-        if (!status) return std::unexpected(toStoreFailure(status.error()));
-        return {};
-    });
     if (!result) return result;
     (void)reclaimOrphans();
     notifyLocalMutation();
@@ -147,19 +153,20 @@ StoreResult<void> ClipStoreSQLite::hardDelete(const ClipIDs& ids)
 
 StoreResult<void> ClipStoreSQLite::clearAll(bool keepingSnippets)
 {
-    auto result = writeTransaction<void>([&](db::Connection& connection) -> StoreResult<void> {
-        std::string queue(clipsql::queuePendingDeletePrefix);
-        queue += keepingSnippets ? "is_snippet = 0 AND manual_category_id IS NULL" : "1 = 1";
-        queue += ')';
-        if (auto queued = connection.execute(queue); !queued)
-            return std::unexpected(toStoreFailure(queued.error()));
-        auto deleted = connection.execute(
-            keepingSnippets ? "DELETE FROM clip_item WHERE is_snippet = 0 AND manual_category_id "
-                              "IS NULL"
-                            : "DELETE FROM clip_item");
-        if (!deleted) return std::unexpected(toStoreFailure(deleted.error()));
-        return {};
-    });
+    auto result =
+        clipstore::writeTransaction<void>(*writer_, [&](db::Connection& connection) -> StoreResult<void> {
+            std::string queue(clipsql::queuePendingDeletePrefix);
+            queue += keepingSnippets ? "is_snippet = 0 AND manual_category_id IS NULL" : "1 = 1";
+            queue += ')';
+            if (auto queued = connection.execute(queue); !queued)
+                return clipstore::databaseFailure(queued.error());
+            auto deleted = connection.execute(
+                keepingSnippets ? "DELETE FROM clip_item WHERE is_snippet = 0 AND manual_category_id "
+                                  "IS NULL"
+                                : "DELETE FROM clip_item");
+            if (!deleted) return clipstore::databaseFailure(deleted.error());
+            return {};
+        });
     if (!result) return result;
     (void)reclaimOrphans();
     notifyLocalMutation();
@@ -170,7 +177,7 @@ StoreResult<void> ClipStoreSQLite::clearMatching(const std::optional<CategoryRul
                                                  bool keepingSnippets)
 {
     const double now = clock_->now();
-    const double todayStart = startOfDay(now);
+    const double todayStart = clipstore::startOfDay(now);
 
     std::vector<std::string> conditions;
     db::Arguments arguments;
@@ -196,11 +203,12 @@ StoreResult<void> ClipStoreSQLite::clearMatching(const std::optional<CategoryRul
     }
     if (where.empty()) where = "1 = 1";
 
-    auto result = writeTransaction<void>([&](db::Connection& connection) -> StoreResult<void> {
-        if (auto status = deletion::removeWhere(connection, where, arguments); !status)
-            return std::unexpected(toStoreFailure(status.error()));
-        return {};
-    });
+    auto result =
+        clipstore::writeTransaction<void>(*writer_, [&](db::Connection& connection) -> StoreResult<void> {
+            if (auto status = deletion::removeWhere(connection, where, arguments); !status)
+                return clipstore::databaseFailure(status.error());
+            return {};
+        });
     if (!result) return result;
     (void)reclaimOrphans();
     notifyLocalMutation();

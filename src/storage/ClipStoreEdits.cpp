@@ -3,6 +3,8 @@
 
 #include "storage/ClipIdStatements.h"
 #include "storage/ClipStoreSQLite.h"
+#include "storage/ClipSyncBookkeeping.h"
+#include "storage/StoreTransaction.h"
 
 #include "core/Clock.h"
 #include "core/TextRules.h"
@@ -12,7 +14,7 @@ namespace tulvo {
 StoreResult<void> ClipStoreSQLite::setSnippet(ClipID id, bool isSnippet)
 {
     const double now = clock_->now();
-    return writeLocally([&](db::Connection& connection) -> StoreResult<void> {
+    return clipstore::writeLocally(*this, *writer_, [&](db::Connection& connection) -> StoreResult<void> {
         db::Result<void> status;
         if (isSnippet) {
             // The clip goes to the end of the order. A clip that becomes a snippet lands outside any
@@ -35,9 +37,9 @@ StoreResult<void> ClipStoreSQLite::setSnippet(ClipID id, bool isSnippet)
                                         "WHERE id = ?",
                                         {id});
         }
-        if (!status) return std::unexpected(toStoreFailure(status.error()));
-        if (auto marked = markSyncDirty(connection, {id}, SyncFieldGroup::metadata, now); !marked)
-            return std::unexpected(toStoreFailure(marked.error()));
+        if (!status) return clipstore::databaseFailure(status.error());
+        if (auto marked = clipstore::markSyncDirty(connection, {id}, SyncFieldGroup::metadata, now); !marked)
+            return clipstore::databaseFailure(marked.error());
         return {};
     });
 }
@@ -46,14 +48,14 @@ StoreResult<void> ClipStoreSQLite::setSnippetOrder(const ClipIDs& ids)
 {
     if (ids.empty()) return {};
     const double now = clock_->now();
-    return writeLocally([&](db::Connection& connection) -> StoreResult<void> {
+    return clipstore::writeLocally(*this, *writer_, [&](db::Connection& connection) -> StoreResult<void> {
         for (std::size_t position = 0; position < ids.size(); ++position) {
             auto status = connection.execute("UPDATE clip_item SET snippet_order = ? WHERE id = ?",
                                              {static_cast<std::int64_t>(position), ids[position]});
-            if (!status) return std::unexpected(toStoreFailure(status.error()));
+            if (!status) return clipstore::databaseFailure(status.error());
         }
-        if (auto marked = markSyncDirty(connection, ids, SyncFieldGroup::metadata, now); !marked)
-            return std::unexpected(toStoreFailure(marked.error()));
+        if (auto marked = clipstore::markSyncDirty(connection, ids, SyncFieldGroup::metadata, now); !marked)
+            return clipstore::databaseFailure(marked.error());
         return {};
     });
 }
@@ -63,7 +65,7 @@ StoreResult<void> ClipStoreSQLite::setManualCategory(const ClipIDs& ids,
 {
     if (ids.empty()) return {};
     const double now = clock_->now();
-    return writeLocally([&](db::Connection& connection) -> StoreResult<void> {
+    return clipstore::writeLocally(*this, *writer_, [&](db::Connection& connection) -> StoreResult<void> {
         auto status = clipsql::forEachIdChunk(ids, [&](std::span<const ClipID> chunk) {
             db::Arguments arguments{clipsql::textOrNull(categoryID)};
             clipsql::appendIds(arguments, chunk);
@@ -72,9 +74,9 @@ StoreResult<void> ClipStoreSQLite::setManualCategory(const ClipIDs& ids,
                                          chunk.size()),
                 arguments);
         });
-        if (!status) return std::unexpected(toStoreFailure(status.error()));
-        if (auto marked = markSyncDirty(connection, ids, SyncFieldGroup::metadata, now); !marked)
-            return std::unexpected(toStoreFailure(marked.error()));
+        if (!status) return clipstore::databaseFailure(status.error());
+        if (auto marked = clipstore::markSyncDirty(connection, ids, SyncFieldGroup::metadata, now); !marked)
+            return clipstore::databaseFailure(marked.error());
         return {};
     });
 }
@@ -82,23 +84,25 @@ StoreResult<void> ClipStoreSQLite::setManualCategory(const ClipIDs& ids,
 StoreResult<void> ClipStoreSQLite::clearManualCategory(const QString& categoryID)
 {
     const double now = clock_->now();
-    auto result = writeTransaction<void>([&](db::Connection& connection) -> StoreResult<void> {
-        // Soft-deleted clips lose the category too: restoring one must not bring it back.
-        auto rows =
-            connection.fetchAll("SELECT id FROM clip_item WHERE manual_category_id = ?", {categoryID});
-        if (!rows) return std::unexpected(toStoreFailure(rows.error()));
-        if (rows->empty()) return {};
-        ClipIDs ids;
-        ids.reserve(rows->size());
-        for (const db::Row& row : *rows)
-            ids.push_back(row.int64(0));
-        auto status = connection.execute(
-            "UPDATE clip_item SET manual_category_id = NULL WHERE manual_category_id = ?", {categoryID});
-        if (!status) return std::unexpected(toStoreFailure(status.error()));
-        if (auto marked = markSyncDirty(connection, ids, SyncFieldGroup::metadata, now); !marked)
-            return std::unexpected(toStoreFailure(marked.error()));
-        return {};
-    });
+    auto result =
+        clipstore::writeTransaction<void>(*writer_, [&](db::Connection& connection) -> StoreResult<void> {
+            // Soft-deleted clips lose the category too: restoring one must not bring it back.
+            auto rows =
+                connection.fetchAll("SELECT id FROM clip_item WHERE manual_category_id = ?", {categoryID});
+            if (!rows) return clipstore::databaseFailure(rows.error());
+            if (rows->empty()) return {};
+            ClipIDs ids;
+            ids.reserve(rows->size());
+            for (const db::Row& row : *rows)
+                ids.push_back(row.int64(0));
+            auto status = connection.execute(
+                "UPDATE clip_item SET manual_category_id = NULL WHERE manual_category_id = ?", {categoryID});
+            if (!status) return clipstore::databaseFailure(status.error());
+            if (auto marked = clipstore::markSyncDirty(connection, ids, SyncFieldGroup::metadata, now);
+                !marked)
+                return clipstore::databaseFailure(marked.error());
+            return {};
+        });
     if (!result) return result;
     // Called even when no clip had the category.
     notifyLocalMutation();
@@ -113,14 +117,17 @@ StoreResult<void> ClipStoreSQLite::setCustomTitle(ClipID id, const std::optional
         QString trimmed = text::trimmedWhitespaceAndNewlines(*title);
         if (!trimmed.isEmpty()) stored = std::move(trimmed);
     }
-    auto result = writeTransaction<void>([&](db::Connection& connection) -> StoreResult<void> {
-        auto status = connection.execute("UPDATE clip_item SET custom_title = ?, updated_at = ? WHERE id = ?",
-                                         {clipsql::textOrNull(stored), now, id});
-        if (!status) return std::unexpected(toStoreFailure(status.error()));
-        if (auto marked = markSyncDirty(connection, {id}, SyncFieldGroup::metadata, now); !marked)
-            return std::unexpected(toStoreFailure(marked.error()));
-        return {};
-    });
+    auto result =
+        clipstore::writeTransaction<void>(*writer_, [&](db::Connection& connection) -> StoreResult<void> {
+            auto status =
+                connection.execute("UPDATE clip_item SET custom_title = ?, updated_at = ? WHERE id = ?",
+                                   {clipsql::textOrNull(stored), now, id});
+            if (!status) return clipstore::databaseFailure(status.error());
+            if (auto marked = clipstore::markSyncDirty(connection, {id}, SyncFieldGroup::metadata, now);
+                !marked)
+                return clipstore::databaseFailure(marked.error());
+            return {};
+        });
     if (!result) return result;
     notifyLocalMutation();
     return {};

@@ -2,7 +2,9 @@
 
 #include "core/Clock.h"
 #include "core/TextRules.h"
+#include "storage/ClipSyncBookkeeping.h"
 #include "storage/ObservedStream.h"
+#include "storage/StoreTransaction.h"
 
 #include <QUuid>
 
@@ -72,11 +74,6 @@ double roundedToMilliseconds(double seconds)
 {
     const auto ms = milliseconds(seconds);
     return ms ? static_cast<double>(*ms) / 1000.0 : seconds;
-}
-
-StoreFailure failure(const db::Error& error)
-{
-    return ClipStoreSQLite::toStoreFailure(error);
 }
 
 SnippetFolder folderFromRow(const db::Row& row)
@@ -204,10 +201,10 @@ db::Value optionalText(const std::optional<QString>& text)
 
 StoreResult<std::vector<SnippetFolder>> ClipStoreSQLite::snippetFolders()
 {
-    return readTransaction<std::vector<SnippetFolder>>(
-        [](db::Connection& c) -> StoreResult<std::vector<SnippetFolder>> {
+    return clipstore::readTransaction<std::vector<SnippetFolder>>(
+        *writer_, [](db::Connection& c) -> StoreResult<std::vector<SnippetFolder>> {
             auto folders = folder_detail::fetchSnippetFolders(c);
-            if (!folders) return std::unexpected(folder_detail::failure(folders.error()));
+            if (!folders) return clipstore::databaseFailure(folders.error());
             return std::move(*folders);
         });
 }
@@ -219,10 +216,10 @@ AsyncStream<std::vector<SnippetFolder>> ClipStoreSQLite::observeSnippetFolders()
 
 StoreResult<std::optional<SnippetFolder>> ClipStoreSQLite::snippetFolder(const QString& id)
 {
-    return readTransaction<std::optional<SnippetFolder>>(
-        [&](db::Connection& c) -> StoreResult<std::optional<SnippetFolder>> {
+    return clipstore::readTransaction<std::optional<SnippetFolder>>(
+        *writer_, [&](db::Connection& c) -> StoreResult<std::optional<SnippetFolder>> {
             auto row = c.fetchOne(folder_detail::kFetchFolder, {id});
-            if (!row) return std::unexpected(folder_detail::failure(row.error()));
+            if (!row) return clipstore::databaseFailure(row.error());
             if (!*row) return std::optional<SnippetFolder>{};
             return folder_detail::folderFromRow(**row);
         });
@@ -233,21 +230,22 @@ StoreResult<SnippetFolder> ClipStoreSQLite::createSnippetFolder(const QString& n
     const auto normalized = SnippetFolder::normalizedName(name);
     if (!normalized) return std::unexpected(StoreFailure::of(ClipStoreError::invalidFolderName));
     const double now = folder_detail::roundedToMilliseconds(clock_->now());
-    auto created = writeTransaction<SnippetFolder>([&](db::Connection& c) -> StoreResult<SnippetFolder> {
-        auto next = c.fetchOne(folder_detail::kNextPosition);
-        if (!next) return std::unexpected(folder_detail::failure(next.error()));
-        const std::int64_t position = *next ? (*next)->optionalInt64(0).value_or(0) : 0;
-        SnippetFolder folder{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), *normalized,
-                             position, now};
-        if (auto done = c.execute(folder_detail::kInsertFolder, {folder.id, folder.name, position, now});
-            !done) {
-            return std::unexpected(folder_detail::failure(done.error()));
-        }
-        if (auto done = folder_detail::addIDs(c, folder_detail::kPendingSaves, {folder.id}); !done) {
-            return std::unexpected(folder_detail::failure(done.error()));
-        }
-        return folder;
-    });
+    auto created = clipstore::writeTransaction<SnippetFolder>(
+        *writer_, [&](db::Connection& c) -> StoreResult<SnippetFolder> {
+            auto next = c.fetchOne(folder_detail::kNextPosition);
+            if (!next) return clipstore::databaseFailure(next.error());
+            const std::int64_t position = *next ? (*next)->optionalInt64(0).value_or(0) : 0;
+            SnippetFolder folder{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), *normalized,
+                                 position, now};
+            if (auto done = c.execute(folder_detail::kInsertFolder, {folder.id, folder.name, position, now});
+                !done) {
+                return clipstore::databaseFailure(done.error());
+            }
+            if (auto done = folder_detail::addIDs(c, folder_detail::kPendingSaves, {folder.id}); !done) {
+                return clipstore::databaseFailure(done.error());
+            }
+            return folder;
+        });
     if (created) notifySnippetFolderMutation();
     return created;
 }
@@ -257,13 +255,13 @@ StoreResult<void> ClipStoreSQLite::renameSnippetFolder(const QString& id, const 
     const auto normalized = SnippetFolder::normalizedName(name);
     if (!normalized) return std::unexpected(StoreFailure::of(ClipStoreError::invalidFolderName));
     const double now = folder_detail::roundedToMilliseconds(clock_->now());
-    auto renamed = writeTransaction<bool>([&](db::Connection& c) -> StoreResult<bool> {
+    auto renamed = clipstore::writeTransaction<bool>(*writer_, [&](db::Connection& c) -> StoreResult<bool> {
         if (auto done = c.execute(folder_detail::kRenameFolder, {*normalized, now, id, *normalized}); !done) {
-            return std::unexpected(folder_detail::failure(done.error()));
+            return clipstore::databaseFailure(done.error());
         }
         if (c.changes() == 0) return false;
         if (auto done = folder_detail::addIDs(c, folder_detail::kPendingSaves, {id}); !done) {
-            return std::unexpected(folder_detail::failure(done.error()));
+            return clipstore::databaseFailure(done.error());
         }
         return true;
     });
@@ -276,18 +274,18 @@ StoreResult<void> ClipStoreSQLite::setSnippetFolderOrder(const std::vector<QStri
 {
     if (ids.empty()) return {};
     const double now = folder_detail::roundedToMilliseconds(clock_->now());
-    auto moved = writeTransaction<bool>([&](db::Connection& c) -> StoreResult<bool> {
+    auto moved = clipstore::writeTransaction<bool>(*writer_, [&](db::Connection& c) -> StoreResult<bool> {
         folder_detail::IDList changed;
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const auto position = static_cast<std::int64_t>(i);
             if (auto done = c.execute(folder_detail::kMoveFolder, {position, now, ids[i], position}); !done) {
-                return std::unexpected(folder_detail::failure(done.error()));
+                return clipstore::databaseFailure(done.error());
             }
             if (c.changes() > 0) changed.push_back(ids[i]);
         }
         if (changed.empty()) return false;
         if (auto done = folder_detail::addIDs(c, folder_detail::kPendingSaves, changed); !done) {
-            return std::unexpected(folder_detail::failure(done.error()));
+            return clipstore::databaseFailure(done.error());
         }
         return true;
     });
@@ -299,34 +297,34 @@ StoreResult<void> ClipStoreSQLite::setSnippetFolderOrder(const std::vector<QStri
 StoreResult<void> ClipStoreSQLite::deleteSnippetFolder(const QString& id)
 {
     const double now = clock_->now();
-    auto deleted = writeTransaction<void>([&](db::Connection& c) -> StoreResult<void> {
+    auto deleted = clipstore::writeTransaction<void>(*writer_, [&](db::Connection& c) -> StoreResult<void> {
         if (auto done = c.execute(folder_detail::kDeleteFolder, {id}); !done) {
-            return std::unexpected(folder_detail::failure(done.error()));
+            return clipstore::databaseFailure(done.error());
         }
         // Its snippets stay snippets, outside any folder; deleted rows too, so a restore finds no
         // folder that is gone.
         auto rows = c.fetchAll(folder_detail::kClipsInFolder, {id});
-        if (!rows) return std::unexpected(folder_detail::failure(rows.error()));
+        if (!rows) return clipstore::databaseFailure(rows.error());
         if (!rows->empty()) {
             ClipIDs clipIDs;
             clipIDs.reserve(rows->size());
             for (const db::Row& row : *rows)
                 clipIDs.push_back(row.int64(0));
             if (auto done = c.execute(folder_detail::kClearFolderOfClips, {id}); !done) {
-                return std::unexpected(folder_detail::failure(done.error()));
+                return clipstore::databaseFailure(done.error());
             }
-            if (auto done = markSyncDirty(c, clipIDs, SyncFieldGroup::metadata, now); !done) {
-                return std::unexpected(folder_detail::failure(done.error()));
+            if (auto done = clipstore::markSyncDirty(c, clipIDs, SyncFieldGroup::metadata, now); !done) {
+                return clipstore::databaseFailure(done.error());
             }
         }
         if (auto done = folder_detail::removeID(c, folder_detail::kPendingSaves, id); !done) {
-            return std::unexpected(folder_detail::failure(done.error()));
+            return clipstore::databaseFailure(done.error());
         }
         if (auto done = folder_detail::addIDs(c, folder_detail::kTombstones, {id}); !done) {
-            return std::unexpected(folder_detail::failure(done.error()));
+            return clipstore::databaseFailure(done.error());
         }
         if (auto done = folder_detail::addIDs(c, folder_detail::kGraveyard, {id}); !done) {
-            return std::unexpected(folder_detail::failure(done.error()));
+            return clipstore::databaseFailure(done.error());
         }
         return {};
     });
@@ -341,14 +339,14 @@ StoreResult<void> ClipStoreSQLite::setSnippetFolder(const ClipIDs& ids,
 {
     if (ids.empty()) return {};
     const double now = clock_->now();
-    auto moved = writeTransaction<bool>([&](db::Connection& c) -> StoreResult<bool> {
+    auto moved = clipstore::writeTransaction<bool>(*writer_, [&](db::Connection& c) -> StoreResult<bool> {
         std::string select(folder_detail::kSnippetsToMovePrefix);
         select += folder_detail::placeholders(ids.size());
         select += folder_detail::kSnippetsToMoveSuffix;
         db::Arguments selectArguments(ids.begin(), ids.end());
         selectArguments.push_back(folder_detail::optionalText(folderID));
         auto rows = c.fetchAll(select, selectArguments);
-        if (!rows) return std::unexpected(folder_detail::failure(rows.error()));
+        if (!rows) return clipstore::databaseFailure(rows.error());
         if (rows->empty()) return false;
 
         ClipIDs selected;
@@ -361,10 +359,10 @@ StoreResult<void> ClipStoreSQLite::setSnippetFolder(const ClipIDs& ids,
         db::Arguments updateArguments{folder_detail::optionalText(folderID)};
         updateArguments.insert(updateArguments.end(), selected.begin(), selected.end());
         if (auto done = c.execute(update, updateArguments); !done) {
-            return std::unexpected(folder_detail::failure(done.error()));
+            return clipstore::databaseFailure(done.error());
         }
-        if (auto done = markSyncDirty(c, selected, SyncFieldGroup::metadata, now); !done) {
-            return std::unexpected(folder_detail::failure(done.error()));
+        if (auto done = clipstore::markSyncDirty(c, selected, SyncFieldGroup::metadata, now); !done) {
+            return clipstore::databaseFailure(done.error());
         }
         return true;
     });
@@ -375,16 +373,16 @@ StoreResult<void> ClipStoreSQLite::setSnippetFolder(const ClipIDs& ids,
 
 StoreResult<void> ClipStoreSQLite::applyRemoteSnippetFolder(const SnippetFolder& folder)
 {
-    return writeTransaction<void>([&](db::Connection& c) -> StoreResult<void> {
+    return clipstore::writeTransaction<void>(*writer_, [&](db::Connection& c) -> StoreResult<void> {
         auto buried = folder_detail::listContains(c, folder_detail::kGraveyard, folder.id);
-        if (!buried) return std::unexpected(folder_detail::failure(buried.error()));
+        if (!buried) return clipstore::databaseFailure(buried.error());
         if (*buried) return {};
         // A time outside the millisecond range cannot be ordered against ours: the record is refused.
         const auto remoteMs = folder_detail::milliseconds(folder.updatedAt);
         if (!remoteMs) return {};
 
         auto local = c.fetchOne(folder_detail::kLocalFolder, {folder.id});
-        if (!local) return std::unexpected(folder_detail::failure(local.error()));
+        if (!local) return clipstore::databaseFailure(local.error());
         if (*local) {
             const QString localName = (*local)->text(0);
             const std::int64_t localOrder = (*local)->int64(1);
@@ -404,11 +402,11 @@ StoreResult<void> ClipStoreSQLite::applyRemoteSnippetFolder(const SnippetFolder&
         if (auto done = c.execute(folder_detail::kApplyRemoteFolder,
                                   {folder.id, folder.name, folder.sortOrder, remoteTime});
             !done) {
-            return std::unexpected(folder_detail::failure(done.error()));
+            return clipstore::databaseFailure(done.error());
         }
         // The remote version supersedes whatever local change was waiting to go out.
         if (auto done = folder_detail::removeID(c, folder_detail::kPendingSaves, folder.id); !done) {
-            return std::unexpected(folder_detail::failure(done.error()));
+            return clipstore::databaseFailure(done.error());
         }
         return {};
     });
@@ -416,15 +414,15 @@ StoreResult<void> ClipStoreSQLite::applyRemoteSnippetFolder(const SnippetFolder&
 
 StoreResult<void> ClipStoreSQLite::applyRemoteSnippetFolderDeletion(const QString& id)
 {
-    return writeTransaction<void>([&](db::Connection& c) -> StoreResult<void> {
+    return clipstore::writeTransaction<void>(*writer_, [&](db::Connection& c) -> StoreResult<void> {
         if (auto done = c.execute(folder_detail::kDeleteFolder, {id}); !done) {
-            return std::unexpected(folder_detail::failure(done.error()));
+            return clipstore::databaseFailure(done.error());
         }
         if (auto done = folder_detail::removeID(c, folder_detail::kPendingSaves, id); !done) {
-            return std::unexpected(folder_detail::failure(done.error()));
+            return clipstore::databaseFailure(done.error());
         }
         if (auto done = folder_detail::addIDs(c, folder_detail::kGraveyard, {id}); !done) {
-            return std::unexpected(folder_detail::failure(done.error()));
+            return clipstore::databaseFailure(done.error());
         }
         return {};
     });
@@ -432,17 +430,17 @@ StoreResult<void> ClipStoreSQLite::applyRemoteSnippetFolderDeletion(const QStrin
 
 StoreResult<ClipStoreSQLite::SnippetFolderSyncChanges> ClipStoreSQLite::takeSnippetFolderSyncChanges()
 {
-    return writeTransaction<SnippetFolderSyncChanges>(
-        [](db::Connection& c) -> StoreResult<SnippetFolderSyncChanges> {
+    return clipstore::writeTransaction<SnippetFolderSyncChanges>(
+        *writer_, [](db::Connection& c) -> StoreResult<SnippetFolderSyncChanges> {
             auto saves = folder_detail::idList(c, folder_detail::kPendingSaves);
-            if (!saves) return std::unexpected(folder_detail::failure(saves.error()));
+            if (!saves) return clipstore::databaseFailure(saves.error());
             auto deletes = folder_detail::idList(c, folder_detail::kTombstones);
-            if (!deletes) return std::unexpected(folder_detail::failure(deletes.error()));
+            if (!deletes) return clipstore::databaseFailure(deletes.error());
             if (auto done = folder_detail::saveIDList(c, folder_detail::kPendingSaves, {}); !done) {
-                return std::unexpected(folder_detail::failure(done.error()));
+                return clipstore::databaseFailure(done.error());
             }
             if (auto done = folder_detail::saveIDList(c, folder_detail::kTombstones, {}); !done) {
-                return std::unexpected(folder_detail::failure(done.error()));
+                return clipstore::databaseFailure(done.error());
             }
             return SnippetFolderSyncChanges{std::move(*saves), std::move(*deletes)};
         });
@@ -451,15 +449,16 @@ StoreResult<ClipStoreSQLite::SnippetFolderSyncChanges> ClipStoreSQLite::takeSnip
 StoreResult<std::vector<QString>>
 ClipStoreSQLite::snippetFolderIDs(const QString& missingCloudRecordWithPrefix)
 {
-    return readTransaction<std::vector<QString>>([&](db::Connection& c) -> StoreResult<std::vector<QString>> {
-        auto rows = c.fetchAll(folder_detail::kFoldersMissingRecord, {missingCloudRecordWithPrefix});
-        if (!rows) return std::unexpected(folder_detail::failure(rows.error()));
-        std::vector<QString> ids;
-        ids.reserve(rows->size());
-        for (const db::Row& row : *rows)
-            ids.push_back(row.text(0));
-        return ids;
-    });
+    return clipstore::readTransaction<std::vector<QString>>(
+        *writer_, [&](db::Connection& c) -> StoreResult<std::vector<QString>> {
+            auto rows = c.fetchAll(folder_detail::kFoldersMissingRecord, {missingCloudRecordWithPrefix});
+            if (!rows) return clipstore::databaseFailure(rows.error());
+            std::vector<QString> ids;
+            ids.reserve(rows->size());
+            for (const db::Row& row : *rows)
+                ids.push_back(row.text(0));
+            return ids;
+        });
 }
 
 } // namespace tulvo

@@ -6,6 +6,7 @@
 #include "storage/ClipIdStatements.h"
 #include "storage/ClipStoreSQLite.h"
 #include "storage/StoreFileGuard.h"
+#include "storage/StoreTransaction.h"
 
 #include "core/AttachmentStoring.h"
 #include "core/Clock.h"
@@ -94,7 +95,7 @@ StoreResult<void> ClipStoreSQLite::pruneHistory(const RetentionPolicy& policy)
     if (!countCap && !ageCap) return {};
     const double now = clock_->now();
 
-    return writeLocally([&](db::Connection& connection) -> StoreResult<void> {
+    return clipstore::writeLocally(*this, *writer_, [&](db::Connection& connection) -> StoreResult<void> {
         // Age first: the count cap then counts only what the age cap left.
         if (ageCap) {
             const double cutoff = now - *ageCap;
@@ -102,14 +103,14 @@ StoreResult<void> ClipStoreSQLite::pruneHistory(const RetentionPolicy& policy)
             queue +=
                 "is_snippet = 0 AND manual_category_id IS NULL AND deleted_at IS NULL AND created_at < ?)";
             if (auto queued = connection.execute(queue, {cutoff}); !queued)
-                return std::unexpected(toStoreFailure(queued.error()));
+                return clipstore::databaseFailure(queued.error());
             auto deleted = connection.execute("DELETE FROM clip_item\n"
                                               "WHERE is_snippet = 0\n"
                                               "  AND manual_category_id IS NULL\n"
                                               "  AND deleted_at IS NULL\n"
                                               "  AND created_at < ?",
                                               {cutoff});
-            if (!deleted) return std::unexpected(toStoreFailure(deleted.error()));
+            if (!deleted) return clipstore::databaseFailure(deleted.error());
         }
         if (countCap) {
             auto rows = connection.fetchAll("SELECT id\n"
@@ -120,7 +121,7 @@ StoreResult<void> ClipStoreSQLite::pruneHistory(const RetentionPolicy& policy)
                                             "ORDER BY last_used_at DESC, id DESC\n"
                                             "LIMIT -1 OFFSET ?",
                                             {*countCap});
-            if (!rows) return std::unexpected(toStoreFailure(rows.error()));
+            if (!rows) return clipstore::databaseFailure(rows.error());
             ClipIDs beyond;
             beyond.reserve(rows->size());
             for (const db::Row& row : *rows)
@@ -137,7 +138,7 @@ StoreResult<void> ClipStoreSQLite::pruneHistory(const RetentionPolicy& policy)
                         clipsql::idListStatement("DELETE FROM clip_item WHERE id IN (", chunk.size()),
                         arguments);
                 });
-            if (!status) return std::unexpected(toStoreFailure(status.error()));
+            if (!status) return clipstore::databaseFailure(status.error());
         }
         return {};
     });
@@ -149,17 +150,17 @@ StoreResult<std::int64_t> ClipStoreSQLite::reclaimOrphans()
     // starts writing until the sweeps are done.
     const auto guard = storefiles::lockForReclaim();
 
-    auto references = readTransaction<pruning::References>(
-        [](db::Connection& connection) -> StoreResult<pruning::References> {
+    auto references = clipstore::readTransaction<pruning::References>(
+        *writer_, [](db::Connection& connection) -> StoreResult<pruning::References> {
             pruning::References references;
             auto files = pruning::readTexts(
                 connection, "SELECT DISTINCT file_path FROM clip_rep WHERE file_path IS NOT NULL");
-            if (!files) return std::unexpected(toStoreFailure(files.error()));
+            if (!files) return clipstore::databaseFailure(files.error());
             auto thumbs = pruning::readTexts(
                 connection, "SELECT DISTINCT thumb_path FROM clip_item WHERE thumb_path IS NOT NULL");
-            if (!thumbs) return std::unexpected(toStoreFailure(thumbs.error()));
+            if (!thumbs) return clipstore::databaseFailure(thumbs.error());
             auto hashes = pruning::readTexts(connection, "SELECT DISTINCT content_hash FROM clip_item");
-            if (!hashes) return std::unexpected(toStoreFailure(hashes.error()));
+            if (!hashes) return clipstore::databaseFailure(hashes.error());
             references.attachmentPaths = std::move(*files);
             references.thumbPaths = std::move(*thumbs);
             references.contentHashes = std::move(*hashes);

@@ -7,7 +7,9 @@
 #include "core/TextRules.h"
 #include "core/TitleHeuristic.h"
 #include "core/UTI.h"
+#include "storage/ClipRows.h"
 #include "storage/RepresentationIO.h"
+#include "storage/StoreTransaction.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -185,14 +187,14 @@ std::int64_t utf8Size(const QString& text)
 } // namespace clip_store_reads_impl
 } // namespace
 
-double ClipStoreSQLite::startOfDay(TimePoint now)
+double clipstore::startOfDay(TimePoint now)
 {
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(std::llround(now * 1000.0));
     return static_cast<double>(local.date().startOfDay().toMSecsSinceEpoch()) / 1000.0;
 }
 
-db::Result<ClipPage> ClipStoreSQLite::fetchPage(db::Connection& connection,
-                                                const PageQuery::Statement& statement, int limit)
+db::Result<ClipPage> clipstore::fetchPage(db::Connection& connection, const PageQuery::Statement& statement,
+                                          int limit)
 {
     auto rows = connection.fetchAll(statement.sql, statement.arguments);
     if (!rows) return std::unexpected(rows.error());
@@ -217,15 +219,15 @@ db::Result<ClipPage> ClipStoreSQLite::fetchPage(db::Connection& connection,
 
 StoreResult<std::optional<ClipItem>> ClipStoreSQLite::item(ClipID id)
 {
-    const std::string sql =
-        "SELECT " + std::string(itemColumns) + " FROM clip_item WHERE id = ? AND deleted_at IS NULL";
-    return readTransaction<std::optional<ClipItem>>(
-        [&](db::Connection& connection) -> StoreResult<std::optional<ClipItem>> {
+    const std::string sql = "SELECT " + std::string(clipstore::itemColumns) +
+                            " FROM clip_item WHERE id = ? AND deleted_at IS NULL";
+    return clipstore::readTransaction<std::optional<ClipItem>>(
+        *writer_, [&](db::Connection& connection) -> StoreResult<std::optional<ClipItem>> {
             auto row = connection.fetchOne(sql, {id});
-            if (!row) return std::unexpected(toStoreFailure(row.error()));
+            if (!row) return clipstore::databaseFailure(row.error());
             if (!*row) return std::optional<ClipItem>();
             auto item = mapClipItem(**row);
-            if (!item) return std::unexpected(toStoreFailure(item.error()));
+            if (!item) return clipstore::databaseFailure(item.error());
             return std::optional<ClipItem>(std::move(*item));
         });
 }
@@ -237,17 +239,17 @@ StoreResult<ClipPage> ClipStoreSQLite::page(const SearchQuery& query,
 {
     const double now = clock_->now();
     const PageQuery::Statement statement =
-        PageQuery::build(query, category, manualSnippetOrder, limit, after, startOfDay(now), now);
+        PageQuery::build(query, category, manualSnippetOrder, limit, after, clipstore::startOfDay(now), now);
     auto page = writer_->read<ClipPage>(
-        [&](db::Connection& connection) { return fetchPage(connection, statement, limit); });
-    if (!page) return std::unexpected(toStoreFailure(page.error()));
+        [&](db::Connection& connection) { return clipstore::fetchPage(connection, statement, limit); });
+    if (!page) return clipstore::databaseFailure(page.error());
     return std::move(*page);
 }
 
 StoreResult<std::int64_t> ClipStoreSQLite::count(const std::optional<CategoryRule>& rule)
 {
     const double now = clock_->now();
-    const auto filter = clip_store_reads_impl::liveClipFilter(rule, startOfDay(now), now);
+    const auto filter = clip_store_reads_impl::liveClipFilter(rule, clipstore::startOfDay(now), now);
     const std::string sql = "SELECT COUNT(*) FROM clip_item WHERE " + filter.sql;
     auto counted = writer_->read<std::int64_t>([&](db::Connection& connection) -> db::Result<std::int64_t> {
         auto row = connection.fetchOne(sql, filter.arguments);
@@ -255,14 +257,14 @@ StoreResult<std::int64_t> ClipStoreSQLite::count(const std::optional<CategoryRul
         if (!*row || (*row)->isNull(0)) return 0;
         return (*row)->int64(0);
     });
-    if (!counted) return std::unexpected(toStoreFailure(counted.error()));
+    if (!counted) return clipstore::databaseFailure(counted.error());
     return *counted;
 }
 
 StoreResult<ClipStoreStats> ClipStoreSQLite::stats(const std::optional<CategoryRule>& rule)
 {
     const double now = clock_->now();
-    const auto filter = clip_store_reads_impl::liveClipFilter(rule, startOfDay(now), now);
+    const auto filter = clip_store_reads_impl::liveClipFilter(rule, clipstore::startOfDay(now), now);
     const std::string sql =
         "SELECT COUNT(*) AS cnt, COALESCE(SUM(byte_size), 0) AS total\nFROM clip_item WHERE " + filter.sql;
     auto stats = writer_->read<ClipStoreStats>([&](db::Connection& connection) -> db::Result<ClipStoreStats> {
@@ -272,7 +274,7 @@ StoreResult<ClipStoreStats> ClipStoreSQLite::stats(const std::optional<CategoryR
         const db::Row& r = **row;
         return ClipStoreStats{r.int64(r.indexOf(u"cnt")), r.int64(r.indexOf(u"total"))};
     });
-    if (!stats) return std::unexpected(toStoreFailure(stats.error()));
+    if (!stats) return clipstore::databaseFailure(stats.error());
     return *stats;
 }
 
@@ -281,9 +283,9 @@ StoreResult<std::vector<ClipItem>> ClipStoreSQLite::largestClips(int limit,
 {
     if (limit < 1) return std::vector<ClipItem>();
     const double now = clock_->now();
-    auto filter = clip_store_reads_impl::liveClipFilter(rule, startOfDay(now), now);
-    const std::string sql = "SELECT " + std::string(itemColumns) + " FROM clip_item\nWHERE " + filter.sql +
-                            "\nORDER BY byte_size DESC, id DESC\nLIMIT ?";
+    auto filter = clip_store_reads_impl::liveClipFilter(rule, clipstore::startOfDay(now), now);
+    const std::string sql = "SELECT " + std::string(clipstore::itemColumns) + " FROM clip_item\nWHERE " +
+                            filter.sql + "\nORDER BY byte_size DESC, id DESC\nLIMIT ?";
     filter.arguments.emplace_back(std::int64_t{limit});
     auto items = writer_->read<std::vector<ClipItem>>(
         [&](db::Connection& connection) -> db::Result<std::vector<ClipItem>> {
@@ -291,7 +293,7 @@ StoreResult<std::vector<ClipItem>> ClipStoreSQLite::largestClips(int limit,
             if (!rows) return std::unexpected(rows.error());
             return clip_store_reads_impl::mapClipItems(*rows);
         });
-    if (!items) return std::unexpected(toStoreFailure(items.error()));
+    if (!items) return clipstore::databaseFailure(items.error());
     return std::move(*items);
 }
 
@@ -300,7 +302,7 @@ StoreResult<std::vector<Representation>> ClipStoreSQLite::representations(ClipID
     auto rows = writer_->read<std::vector<db::Row>>([&](db::Connection& connection) {
         return connection.fetchAll(clip_store_reads_impl::kRepresentationRows, {id});
     });
-    if (!rows) return std::unexpected(toStoreFailure(rows.error()));
+    if (!rows) return clipstore::databaseFailure(rows.error());
     std::vector<Representation> representations;
     representations.reserve(rows->size());
     for (const db::Row& row : *rows) {
@@ -334,7 +336,7 @@ StoreResult<std::optional<PlainTextPreview>> ClipStoreSQLite::plainText(ClipID i
             if (!best) return std::unexpected(best.error());
             return std::optional<Found>(Found{(*preview)->text(0), std::move(*best)});
         });
-    if (!found) return std::unexpected(toStoreFailure(found.error()));
+    if (!found) return clipstore::databaseFailure(found.error());
     if (!*found) return std::optional<PlainTextPreview>();
 
     const Found& clip = **found;
@@ -368,7 +370,7 @@ StoreResult<std::optional<PlainTextChunk>> ClipStoreSQLite::plainTextChunk(ClipI
 
     auto meta = writer_->read<std::optional<impl::StoredTextRepMeta>>(
         [&](db::Connection& connection) { return impl::preferredTextRepresentationMeta(connection, id); });
-    if (!meta) return std::unexpected(toStoreFailure(meta.error()));
+    if (!meta) return clipstore::databaseFailure(meta.error());
 
     if (*meta) {
         const impl::StoredTextRepMeta& rep = **meta;
@@ -388,7 +390,7 @@ StoreResult<std::optional<PlainTextChunk>> ClipStoreSQLite::plainTextChunk(ClipI
                 if (!*row || (*row)->isNull(0)) return QByteArray();
                 return (*row)->blob(0);
             });
-            if (!read) return std::unexpected(toStoreFailure(read.error()));
+            if (!read) return clipstore::databaseFailure(read.error());
             bytes = std::move(*read);
         }
         if (bytes.isEmpty()) return std::optional<PlainTextChunk>(impl::emptyFinalChunk(byteOffset, total));
@@ -407,7 +409,7 @@ StoreResult<std::optional<PlainTextChunk>> ClipStoreSQLite::plainTextChunk(ClipI
             if (!*row) return std::optional<QString>();
             return (*row)->optionalText(0);
         });
-    if (!preview) return std::unexpected(toStoreFailure(preview.error()));
+    if (!preview) return clipstore::databaseFailure(preview.error());
     if (!*preview) return std::optional<PlainTextChunk>();
     const std::int64_t total = impl::utf8Size(**preview);
     if (byteOffset >= 1) return std::optional<PlainTextChunk>(impl::emptyFinalChunk(byteOffset, total));

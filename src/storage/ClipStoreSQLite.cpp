@@ -5,8 +5,10 @@
 #include "core/PlainText.h"
 #include "storage/AttachmentStore.h"
 #include "storage/ClipIdStatements.h"
+#include "storage/ClipRows.h"
 #include "storage/PrivateTempDir.h"
 #include "storage/StoreFileGuard.h"
+#include "storage/StoreTransaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,21 +33,22 @@ constexpr std::string_view kFindLiveByHash =
 constexpr std::string_view kTouchRepeat =
     "UPDATE clip_item SET last_used_at = ?, updated_at = ?, sync_state = 1 WHERE id = ?";
 
+// Every new clip row, captured, imported or added as a snippet. The second value of is_snippet
+// decides the snippet order: a snippet goes after every snippet, a clip has none.
 constexpr std::string_view kInsertClip =
     "INSERT INTO clip_item\n"
-    "  (kind, subkind, source_bundle, source_name, preview, plain_text,\n"
-    "   content_hash, thumb_path, byte_size, is_snippet, created_at, updated_at, last_used_at, deleted_at, "
-    "sync_state)\n"
-    "VALUES (?,?,?,?,?,?,?,?,?,0,?,?,?,NULL,1)";
+    "  (kind, subkind, source_bundle, source_name, preview, custom_title, plain_text,\n"
+    "   content_hash, thumb_path, byte_size, is_snippet, snippet_order, created_at, updated_at, "
+    "last_used_at, deleted_at, sync_state)\n"
+    "VALUES (?,?,?,?,?,?,?,?,?,?,?,\n"
+    "        CASE WHEN ? THEN\n"
+    "          (SELECT COALESCE(MAX(snippet_order), -1) + 1 FROM clip_item WHERE is_snippet = 1)\n"
+    "        END,\n"
+    "        ?,?,?,NULL,1)";
 
 constexpr std::string_view kInsertRepresentation =
     "INSERT INTO clip_rep (item_id, uti, inline, file_path, byte_size, is_canonical)\n"
     "VALUES (?,?,?,?,?,0)";
-
-constexpr std::string_view kMarkDirtyPrefix = "UPDATE clip_item SET sync_state = 1 WHERE id IN (";
-constexpr std::string_view kReadClocks = "SELECT field_clocks FROM clip_item WHERE id = ?";
-constexpr std::string_view kWriteClocks =
-    "UPDATE clip_item SET sync_state = 1, field_clocks = ? WHERE id = ?";
 
 constexpr auto kThumbnailSuffix = QLatin1StringView(".png");
 
@@ -158,47 +161,43 @@ void ClipStoreSQLite::invokeCallback(const Callback& slot) const
     if (callback) callback();
 }
 
-StoreResult<void>
-ClipStoreSQLite::writeLocally(const std::function<StoreResult<void>(db::Connection&)>& body) const
+namespace clipstore {
+
+StoreResult<void> writeLocally(const ClipStoreSQLite& store, db::Pool& pool, const StoreBody<void>& body)
 {
-    auto result = writeTransaction<void>(body);
-    if (result) notifyLocalMutation();
+    auto result = writeTransaction<void>(pool, body);
+    if (result) store.notifyLocalMutation();
     return result;
 }
 
-StoreFailure ClipStoreSQLite::toStoreFailure(const db::Error& error)
-{
-    return StoreFailure::database(error.code, error.message);
-}
-
-StoreResult<std::vector<ClipStoreSQLite::StoredRepresentation>>
-ClipStoreSQLite::prepareRepresentations(const std::vector<Representation>& representations) const
+StoreResult<std::vector<StoredRepresentation>>
+prepareRepresentations(AttachmentStoring* attachments, const std::vector<Representation>& representations)
 {
     std::vector<StoredRepresentation> stored;
     stored.reserve(representations.size());
     for (const Representation& representation : representations) {
         const std::int64_t size = representation.byteSize();
-        if (size <= inlineLimit || !attachments_) {
+        if (size <= ClipStoreSQLite::inlineLimit || !attachments) {
             stored.push_back({representation.uti, representation.data, std::nullopt, size});
             continue;
         }
-        auto path = attachments_->put(representation.data, AttachmentStore::hash(representation.data));
+        auto path = attachments->put(representation.data, AttachmentStore::hash(representation.data));
         if (!path) return std::unexpected(path.error());
         stored.push_back({representation.uti, std::nullopt, *path, size});
     }
     return stored;
 }
 
-StoreResult<std::optional<QString>> ClipStoreSQLite::writeThumbnail(const CapturedClip& clip) const
+StoreResult<std::optional<QString>> writeThumbnail(const QString& thumbsDirectory, const CapturedClip& clip)
 {
     namespace impl = clip_store_ingest_impl;
     if (!clip.thumbnailPNG) return std::optional<QString>();
     // Without a folder (no private temporary folder could be made) a relative path would land in
     // the working folder.
-    if (thumbsDirectory_.isEmpty()) {
+    if (thumbsDirectory.isEmpty()) {
         return std::unexpected(impl::fileFailure(ENOENT, "thumbnail write failed"));
     }
-    const QString path = QDir(thumbsDirectory_).absoluteFilePath(impl::thumbnailFileName(clip.contentHash));
+    const QString path = QDir(thumbsDirectory).absoluteFilePath(impl::thumbnailFileName(clip.contentHash));
     // Named by content: an existing file already holds these bytes.
     if (!QFileInfo::exists(path)) {
         if (auto written = impl::writeFileAtomically(path, *clip.thumbnailPNG); !written) {
@@ -208,7 +207,7 @@ StoreResult<std::optional<QString>> ClipStoreSQLite::writeThumbnail(const Captur
     return std::optional<QString>(path);
 }
 
-db::Result<ClipItem> ClipStoreSQLite::readItemRow(db::Connection& connection, ClipID id)
+db::Result<ClipItem> readItemRow(db::Connection& connection, ClipID id)
 {
     const std::string sql = "SELECT " + std::string(itemColumns) + " FROM clip_item WHERE id = ?";
     auto row = connection.fetchOne(sql, {id});
@@ -218,8 +217,7 @@ db::Result<ClipItem> ClipStoreSQLite::readItemRow(db::Connection& connection, Cl
     return mapClipItem(**row);
 }
 
-db::Result<void>
-ClipStoreSQLite::insertRepresentations(db::Connection& connection, ClipID itemID,
+db::Result<void> insertRepresentations(db::Connection& connection, ClipID itemID,
                                        const std::vector<StoredRepresentation>& representations)
 {
     for (const StoredRepresentation& representation : representations) {
@@ -234,80 +232,73 @@ ClipStoreSQLite::insertRepresentations(db::Connection& connection, ClipID itemID
     return {};
 }
 
-db::Result<void> ClipStoreSQLite::markSyncDirty(db::Connection& connection, const ClipIDs& ids,
-                                                std::optional<SyncFieldGroup> clockGroup, double at)
+db::Result<ClipItem> insertClip(db::Connection& connection, const CapturedClip& clip, const NewClipRow& row,
+                                const std::vector<StoredRepresentation>& representations)
 {
-    namespace impl = clip_store_ingest_impl;
-    if (ids.empty()) return {};
-    if (!clockGroup) {
-        return clipsql::forEachIdChunk(ids, [&](std::span<const std::int64_t> chunk) {
-            db::Arguments arguments;
-            clipsql::appendIds(arguments, chunk);
-            return connection.execute(clipsql::idListStatement(impl::kMarkDirtyPrefix, chunk.size()),
-                                      arguments);
-        });
+    std::optional<QString> plainText;
+    if (clip.plainText)
+        plainText = StoragePolicy::truncateToByteLimit(*clip.plainText, ClipStoreSQLite::plainTextLimit);
+    std::optional<QString> bundle;
+    std::optional<QString> name;
+    if (clip.source) {
+        bundle = clip.source->bundleID;
+        name = clip.source->name;
     }
-    for (const ClipID id : ids) {
-        auto row = connection.fetchOne(impl::kReadClocks, {id});
-        if (!row) return std::unexpected(row.error());
-        std::optional<QString> stored;
-        if (*row && !(*row)->isNull(0)) stored = (*row)->optionalText(0);
-        const SyncClocks clocks = SyncClocks::decode(stored).bumping(*clockGroup, at);
-        auto written = connection.execute(impl::kWriteClocks, {clipsql::textOrNull(clocks.encoded()), id});
-        if (!written) return written;
-    }
-    return {};
+    const std::int64_t isSnippet = row.isSnippet ? 1 : 0;
+    auto inserted = connection.execute(clip_store_ingest_impl::kInsertClip,
+                                       {rawName(clip.kind), rawName(clip.subkind),
+                                        clipsql::textOrNull(bundle), clipsql::textOrNull(name), clip.preview,
+                                        clipsql::textOrNull(row.customTitle), clipsql::textOrNull(plainText),
+                                        clip.contentHash, clipsql::textOrNull(row.thumbPath), clip.totalBytes,
+                                        isSnippet, isSnippet, row.createdAt, row.updatedAt, row.lastUsedAt});
+    if (!inserted) return std::unexpected(inserted.error());
+    const ClipID id = connection.lastInsertRowID();
+    if (auto reps = insertRepresentations(connection, id, representations); !reps)
+        return std::unexpected(reps.error());
+    return readItemRow(connection, id);
 }
+
+} // namespace clipstore
 
 StoreResult<ClipItem> ClipStoreSQLite::ingest(const CapturedClip& clip)
 {
     namespace impl = clip_store_ingest_impl;
     const double capturedAt = clip.capturedAt;
-    std::optional<QString> plainText;
-    if (clip.plainText) plainText = StoragePolicy::truncateToByteLimit(*clip.plainText, plainTextLimit);
 
     // Files written from here on are not referenced by a committed row until the commit.
     auto filesGuard = storefiles::holdUncommittedFiles();
-    auto prepared = prepareRepresentations(clip.representations);
+    auto prepared = clipstore::prepareRepresentations(attachments_.get(), clip.representations);
     if (!prepared) return std::unexpected(prepared.error());
 
-    auto stored = writeTransaction<ClipItem>([&](db::Connection& connection) -> StoreResult<ClipItem> {
-        auto existing = connection.fetchOne(impl::kFindLiveByHash, {clip.contentHash});
-        if (!existing) return std::unexpected(toStoreFailure(existing.error()));
-        if (*existing) {
-            // A repeat copy only becomes the most recently used.
-            const ClipID id = (*existing)->int64((*existing)->indexOf(u"id"));
-            if (auto touched = connection.execute(impl::kTouchRepeat, {capturedAt, capturedAt, id});
-                !touched) {
-                return std::unexpected(toStoreFailure(touched.error()));
+    auto stored = clipstore::writeTransaction<ClipItem>(
+        *writer_, [&](db::Connection& connection) -> StoreResult<ClipItem> {
+            auto existing = connection.fetchOne(impl::kFindLiveByHash, {clip.contentHash});
+            if (!existing) return clipstore::databaseFailure(existing.error());
+            if (*existing) {
+                // A repeat copy only becomes the most recently used.
+                const ClipID id = (*existing)->int64((*existing)->indexOf(u"id"));
+                if (auto touched = connection.execute(impl::kTouchRepeat, {capturedAt, capturedAt, id});
+                    !touched) {
+                    return clipstore::databaseFailure(touched.error());
+                }
+                auto item = clipstore::readItemRow(connection, id);
+                if (!item) return clipstore::databaseFailure(item.error());
+                return *item;
             }
-            auto item = readItemRow(connection, id);
-            if (!item) return std::unexpected(toStoreFailure(item.error()));
-            return *item;
-        }
 
-        auto thumbPath = writeThumbnail(clip);
-        if (!thumbPath) return std::unexpected(thumbPath.error());
-        std::optional<QString> bundle;
-        std::optional<QString> name;
-        if (clip.source) {
-            bundle = clip.source->bundleID;
-            name = clip.source->name;
-        }
-        auto inserted = connection.execute(
-            impl::kInsertClip,
-            {rawName(clip.kind), rawName(clip.subkind), clipsql::textOrNull(bundle),
-             clipsql::textOrNull(name), clip.preview, clipsql::textOrNull(plainText), clip.contentHash,
-             clipsql::textOrNull(*thumbPath), clip.totalBytes, capturedAt, capturedAt, capturedAt});
-        if (!inserted) return std::unexpected(toStoreFailure(inserted.error()));
-        const ClipID id = connection.lastInsertRowID();
-        if (auto reps = insertRepresentations(connection, id, *prepared); !reps) {
-            return std::unexpected(toStoreFailure(reps.error()));
-        }
-        auto item = readItemRow(connection, id);
-        if (!item) return std::unexpected(toStoreFailure(item.error()));
-        return *item;
-    });
+            auto thumbPath = clipstore::writeThumbnail(thumbsDirectory_, clip);
+            if (!thumbPath) return std::unexpected(thumbPath.error());
+            auto item = clipstore::insertClip(connection, clip,
+                                              {.customTitle = std::nullopt,
+                                               .thumbPath = *thumbPath,
+                                               .isSnippet = false,
+                                               .createdAt = capturedAt,
+                                               .updatedAt = capturedAt,
+                                               .lastUsedAt = capturedAt},
+                                              *prepared);
+            if (!item) return clipstore::databaseFailure(item.error());
+            return *item;
+        });
     filesGuard.unlock();
     if (!stored) return stored;
     notifyLocalMutation();

@@ -11,14 +11,13 @@
 // The operations are implemented in several files, one per area: ClipStoreSQLite.cpp (construction,
 // callbacks, ingest and the shared building blocks), ClipStoreImport.cpp, ClipStoreReads.cpp,
 // ClipStoreEdits.cpp, ClipStoreSnippets.cpp, ClipStoreDeletion.cpp, ClipStorePruning.cpp,
-// ClipStoreObservation.cpp, ClipStoreFolders.cpp and ClipStoreSync.cpp.
+// ClipStoreObservation.cpp, ClipStoreFolders.cpp and ClipStoreSync.cpp. What those files share stays
+// in the storage folder's private headers: StoreTransaction.h (transactions and failures), ClipRows.h
+// (clip rows, representations, thumbnails, pages) and ClipSyncBookkeeping.h (sync flags, clocks and
+// cloud system fields).
 
 #include "core/ClipStore.h"
-#include "core/SyncClocks.h"
-#include "storage/Database.h"
-#include "storage/PageQuery.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -27,8 +26,6 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace tulvo {
@@ -38,20 +35,14 @@ class Clock;
 class FileBookmarkStore;
 class PrivateTempDir;
 
+namespace db {
+class Pool;
+} // namespace db
+
 class ClipStoreSQLite final : public ClipStore {
 public:
     // Called after a commit; may be called from any thread.
     using Callback = std::function<void()>;
-
-    // A representation ready for its clip_rep row: exactly one of inlineData and filePath is set.
-    struct StoredRepresentation {
-        QString uti;
-        std::optional<QByteArray> inlineData;
-        std::optional<QString> filePath; // relative to the attachment store
-        std::int64_t byteSize = 0;
-
-        bool operator==(const StoredRepresentation&) const = default;
-    };
 
     // The folder ids the sync side must upload and those whose cloud records it must delete.
     struct SnippetFolderSyncChanges {
@@ -67,14 +58,6 @@ public:
     static constexpr std::int64_t plainTextLimit = 8192;
     // Name prefix of the private thumbnail folder used when none is given.
     static constexpr std::string_view temporaryThumbsPrefix = "tulvo-thumbs-";
-    // The clip columns every item read selects (no plain_text, no sync columns).
-    static constexpr std::string_view itemColumns =
-        "clip_item.id, clip_item.kind, clip_item.subkind, clip_item.source_bundle, clip_item.source_name,\n"
-        "clip_item.preview, clip_item.custom_title, clip_item.ocr_text, clip_item.content_hash, "
-        "clip_item.thumb_path, clip_item.byte_size,\n"
-        "clip_item.is_snippet, clip_item.manual_category_id, clip_item.snippet_folder_id, "
-        "clip_item.snippet_abbreviation, clip_item.snippet_expansion_enabled,\n"
-        "clip_item.created_at, clip_item.updated_at, clip_item.last_used_at";
 
     // Never fails. Without a thumbnail folder the store uses a fresh private temporary folder;
     // without an attachment store every representation stays inline.
@@ -156,57 +139,6 @@ public:
     // Folders with no cloud system fields stored under `recordNamePrefix` + id. No defined order.
     StoreResult<std::vector<QString>> snippetFolderIDs(const QString& missingCloudRecordWithPrefix);
 
-    // --- Sync bookkeeping ---
-
-    // Upserts (record name, system fields) pairs into sync_ckrecord in one transaction.
-    StoreResult<void> saveCKSystemFields(const std::vector<std::pair<QString, QByteArray>>& fields);
-    StoreResult<void> deleteCKSystemFields(const std::vector<QString>& recordNames);
-
-    // --- Building blocks shared by the store's operations ---
-
-    // Representations in the same order, large ones put into the attachment store (outside any
-    // transaction). The attachment store's failure ends the whole preparation.
-    StoreResult<std::vector<StoredRepresentation>>
-    prepareRepresentations(const std::vector<Representation>& representations) const;
-
-    // Inside a write transaction: the clip's thumbnail file (content hash + ".png" in the thumbnail
-    // folder), written atomically unless it exists already. Its absolute path, or none for a clip
-    // without thumbnail bytes; a failed write is a file failure.
-    StoreResult<std::optional<QString>> writeThumbnail(const CapturedClip& clip) const;
-
-    // Inside a transaction: the clip row with that id, live or not.
-    static db::Result<ClipItem> readItemRow(db::Connection& connection, ClipID id);
-
-    // Inside a write transaction: inserts the clip_rep rows of a clip, in order.
-    static db::Result<void> insertRepresentations(db::Connection& connection, ClipID itemID,
-                                                  const std::vector<StoredRepresentation>& representations);
-
-    // Inside a write transaction: flags the rows for upload and, with a group, sets that group's clock
-    // to `at`. An empty list does nothing; unknown ids change nothing.
-    static db::Result<void> markSyncDirty(db::Connection& connection, const ClipIDs& ids,
-                                          std::optional<SyncFieldGroup> clockGroup, double at);
-
-    // Runs the page statement and builds the page: items in row order with colour previews resolved,
-    // and a next cursor when the page is full. Used by page() and by every refresh of observe().
-    static db::Result<ClipPage> fetchPage(db::Connection& connection, const PageQuery::Statement& statement,
-                                          int limit);
-
-    // Start of the local calendar day that contains `now`, in seconds since 1970.
-    static double startOfDay(TimePoint now);
-
-    static StoreFailure toStoreFailure(const db::Error& error);
-
-    // A write transaction whose body may fail with any StoreFailure: a store error or file failure
-    // rolls the transaction back and comes out unchanged, like a database error.
-    template <typename T>
-    StoreResult<T> writeTransaction(const std::function<StoreResult<T>(db::Connection&)>& body) const;
-    // A write transaction of clips changed on this device: after the commit the local-mutation
-    // callback runs.
-    StoreResult<void> writeLocally(const std::function<StoreResult<void>(db::Connection&)>& body) const;
-    // The same for a read transaction.
-    template <typename T>
-    StoreResult<T> readTransaction(const std::function<StoreResult<T>(db::Connection&)>& body) const;
-
 private:
     std::shared_ptr<db::Pool> writer_;
     std::shared_ptr<const Clock> clock_;
@@ -223,59 +155,5 @@ private:
     Callback onLocalMutation_;
     Callback onSnippetFolderMutation_;
 };
-
-namespace detail {
-
-// Carries a non-database failure out of a pool transaction so the pool rolls back.
-template <typename T, typename Run>
-StoreResult<T> runStoreTransaction(Run&& run, const std::function<StoreResult<T>(db::Connection&)>& body)
-{
-    std::optional<StoreFailure> failure;
-    auto wrapped = [&](db::Connection& connection) -> db::Result<T> {
-        auto result = body(connection);
-        if (result) {
-            if constexpr (std::is_void_v<T>) {
-                return {};
-            } else {
-                return std::move(*result);
-            }
-        }
-        failure = std::move(result.error());
-        // Any error rolls back; the real failure is returned below.
-        return std::unexpected(db::Error{1, QStringLiteral("transaction abandoned")});
-    };
-    auto outcome = run(std::function<db::Result<T>(db::Connection&)>(wrapped));
-    if (failure) return std::unexpected(std::move(*failure));
-    if (!outcome) return std::unexpected(ClipStoreSQLite::toStoreFailure(outcome.error()));
-    if constexpr (std::is_void_v<T>) {
-        return {};
-    } else {
-        return std::move(*outcome);
-    }
-}
-
-} // namespace detail
-
-template <typename T>
-StoreResult<T>
-ClipStoreSQLite::writeTransaction(const std::function<StoreResult<T>(db::Connection&)>& body) const
-{
-    return detail::runStoreTransaction<T>(
-        [this](const std::function<db::Result<T>(db::Connection&)>& wrapped) {
-            return writer_->write<T>(wrapped);
-        },
-        body);
-}
-
-template <typename T>
-StoreResult<T>
-ClipStoreSQLite::readTransaction(const std::function<StoreResult<T>(db::Connection&)>& body) const
-{
-    return detail::runStoreTransaction<T>(
-        [this](const std::function<db::Result<T>(db::Connection&)>& wrapped) {
-            return writer_->read<T>(wrapped);
-        },
-        body);
-}
 
 } // namespace tulvo

@@ -2,8 +2,11 @@
 // storing text recognition results.
 
 #include "storage/ClipIdStatements.h"
+#include "storage/ClipRows.h"
 #include "storage/ClipStoreSQLite.h"
+#include "storage/ClipSyncBookkeeping.h"
 #include "storage/StoreFileGuard.h"
+#include "storage/StoreTransaction.h"
 
 #include "core/Clock.h"
 #include "core/PlainText.h"
@@ -30,16 +33,6 @@ std::optional<QString> storedPlainText(const std::optional<QString>& plainText)
     return StoragePolicy::truncateToByteLimit(*plainText, ClipStoreSQLite::plainTextLimit);
 }
 
-db::Value sourceBundle(const CapturedClip& clip)
-{
-    return clip.source ? clipsql::textOrNull(clip.source->bundleID) : db::Value{nullptr};
-}
-
-db::Value sourceName(const CapturedClip& clip)
-{
-    return clip.source ? clipsql::textOrNull(clip.source->name) : db::Value{nullptr};
-}
-
 } // namespace snippets
 } // namespace
 
@@ -47,77 +40,68 @@ StoreResult<ClipItem> ClipStoreSQLite::addSnippet(const CapturedClip& clip,
                                                   const std::optional<QString>& title)
 {
     const double t = clip.capturedAt;
-    const std::optional<QString> plainText = snippets::storedPlainText(clip.plainText);
     const std::optional<QString> customTitle = snippets::storedTitle(title);
 
     // Attachments are written before the transaction and the thumbnail inside it: keep the reclaim
     // off them until the row that refers to them is committed.
     auto uncommittedFiles = storefiles::holdUncommittedFiles();
-    auto stored = prepareRepresentations(clip.representations);
+    auto stored = clipstore::prepareRepresentations(attachments_.get(), clip.representations);
     if (!stored) return std::unexpected(stored.error());
 
-    auto result = writeTransaction<ClipItem>([&](db::Connection& connection) -> StoreResult<ClipItem> {
-        auto existing = connection.fetchOne(
-            "SELECT id, is_snippet FROM clip_item WHERE content_hash = ? AND deleted_at IS NULL",
-            {clip.contentHash});
-        if (!existing) return std::unexpected(toStoreFailure(existing.error()));
+    auto result = clipstore::writeTransaction<ClipItem>(
+        *writer_, [&](db::Connection& connection) -> StoreResult<ClipItem> {
+            auto existing = connection.fetchOne(
+                "SELECT id, is_snippet FROM clip_item WHERE content_hash = ? AND deleted_at IS NULL",
+                {clip.contentHash});
+            if (!existing) return clipstore::databaseFailure(existing.error());
 
-        if (*existing) {
-            // The equal live clip becomes (or stays) the snippet; its content stays as stored.
-            const ClipID id = (*existing)->int64(0);
-            const bool wasSnippet = (*existing)->int64(1) != 0;
-            db::Result<void> status;
-            if (wasSnippet) {
-                status = connection.execute(
-                    "UPDATE clip_item SET last_used_at = ?, updated_at = ? WHERE id = ?", {t, t, id});
-            } else {
-                status =
-                    connection.execute("UPDATE clip_item\n"
-                                       "SET is_snippet = 1,\n"
-                                       "    snippet_order = (SELECT COALESCE(MAX(snippet_order), -1) + 1\n"
-                                       "                 FROM clip_item WHERE is_snippet = 1 AND id != ?),\n"
-                                       "    snippet_folder_id = NULL,\n"
-                                       "    last_used_at = ?, updated_at = ?\n"
-                                       "WHERE id = ?",
-                                       {id, t, t, id});
+            if (*existing) {
+                // The equal live clip becomes (or stays) the snippet; its content stays as stored.
+                const ClipID id = (*existing)->int64(0);
+                const bool wasSnippet = (*existing)->int64(1) != 0;
+                db::Result<void> status;
+                if (wasSnippet) {
+                    status = connection.execute(
+                        "UPDATE clip_item SET last_used_at = ?, updated_at = ? WHERE id = ?", {t, t, id});
+                } else {
+                    status = connection.execute(
+                        "UPDATE clip_item\n"
+                        "SET is_snippet = 1,\n"
+                        "    snippet_order = (SELECT COALESCE(MAX(snippet_order), -1) + 1\n"
+                        "                 FROM clip_item WHERE is_snippet = 1 AND id != ?),\n"
+                        "    snippet_folder_id = NULL,\n"
+                        "    last_used_at = ?, updated_at = ?\n"
+                        "WHERE id = ?",
+                        {id, t, t, id});
+                }
+                if (!status) return clipstore::databaseFailure(status.error());
+                if (customTitle) {
+                    status = connection.execute("UPDATE clip_item SET custom_title = ? WHERE id = ?",
+                                                {*customTitle, id});
+                    if (!status) return clipstore::databaseFailure(status.error());
+                }
+                const std::optional<SyncFieldGroup> clock =
+                    (customTitle || !wasSnippet) ? std::optional(SyncFieldGroup::metadata) : std::nullopt;
+                if (auto marked = clipstore::markSyncDirty(connection, {id}, clock, t); !marked)
+                    return clipstore::databaseFailure(marked.error());
+                auto item = clipstore::readItemRow(connection, id);
+                if (!item) return clipstore::databaseFailure(item.error());
+                return *item;
             }
-            if (!status) return std::unexpected(toStoreFailure(status.error()));
-            if (customTitle) {
-                status = connection.execute("UPDATE clip_item SET custom_title = ? WHERE id = ?",
-                                            {*customTitle, id});
-                if (!status) return std::unexpected(toStoreFailure(status.error()));
-            }
-            const std::optional<SyncFieldGroup> clock =
-                (customTitle || !wasSnippet) ? std::optional(SyncFieldGroup::metadata) : std::nullopt;
-            if (auto marked = markSyncDirty(connection, {id}, clock, t); !marked)
-                return std::unexpected(toStoreFailure(marked.error()));
-            auto item = readItemRow(connection, id);
-            if (!item) return std::unexpected(toStoreFailure(item.error()));
+
+            auto thumbPath = clipstore::writeThumbnail(thumbsDirectory_, clip);
+            if (!thumbPath) return std::unexpected(thumbPath.error());
+            auto item = clipstore::insertClip(connection, clip,
+                                              {.customTitle = customTitle,
+                                               .thumbPath = *thumbPath,
+                                               .isSnippet = true,
+                                               .createdAt = t,
+                                               .updatedAt = t,
+                                               .lastUsedAt = t},
+                                              *stored);
+            if (!item) return clipstore::databaseFailure(item.error());
             return *item;
-        }
-
-        auto thumbPath = writeThumbnail(clip);
-        if (!thumbPath) return std::unexpected(thumbPath.error());
-        auto inserted = connection.execute(
-            "INSERT INTO clip_item\n"
-            "  (kind, subkind, source_bundle, source_name, preview, custom_title, plain_text,\n"
-            "   content_hash, thumb_path, byte_size, is_snippet, snippet_order, created_at, updated_at, "
-            "last_used_at, deleted_at, sync_state)\n"
-            "VALUES (?,?,?,?,?,?,?,?,?,?,1,\n"
-            "        (SELECT COALESCE(MAX(snippet_order), -1) + 1 FROM clip_item WHERE is_snippet = 1),\n"
-            "        ?,?,?,NULL,1)",
-            {rawName(clip.kind), rawName(clip.subkind), snippets::sourceBundle(clip),
-             snippets::sourceName(clip), clip.preview, clipsql::textOrNull(customTitle),
-             clipsql::textOrNull(plainText), clip.contentHash, clipsql::textOrNull(*thumbPath),
-             clip.totalBytes, t, t, t});
-        if (!inserted) return std::unexpected(toStoreFailure(inserted.error()));
-        const ClipID id = connection.lastInsertRowID();
-        if (auto reps = insertRepresentations(connection, id, *stored); !reps)
-            return std::unexpected(toStoreFailure(reps.error()));
-        auto item = readItemRow(connection, id);
-        if (!item) return std::unexpected(toStoreFailure(item.error()));
-        return *item;
-    });
+        });
     uncommittedFiles.unlock();
     if (!result) return result;
     notifyLocalMutation();
@@ -135,10 +119,10 @@ StoreResult<void> ClipStoreSQLite::setTextExpansion(ClipID id, const std::option
     const bool effectivelyEnabled = enabled && stored.has_value();
     const double now = clock_->now();
 
-    return writeLocally([&](db::Connection& connection) -> StoreResult<void> {
+    return clipstore::writeLocally(*this, *writer_, [&](db::Connection& connection) -> StoreResult<void> {
         auto row = connection.fetchOne(
             "SELECT id, is_snippet FROM clip_item WHERE id = ? AND deleted_at IS NULL", {id});
-        if (!row) return std::unexpected(toStoreFailure(row.error()));
+        if (!row) return clipstore::databaseFailure(row.error());
         if (!*row) return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
 
         if (effectivelyEnabled) {
@@ -153,7 +137,7 @@ StoreResult<void> ClipStoreSQLite::setTextExpansion(ClipID id, const std::option
                                               "  AND deleted_at IS NULL\n"
                                               "  AND id != ?",
                                               {id});
-            if (!others) return std::unexpected(toStoreFailure(others.error()));
+            if (!others) return clipstore::databaseFailure(others.error());
             std::vector<TextExpansionTrigger> triggers;
             triggers.reserve(others->size());
             for (const db::Row& other : *others)
@@ -168,17 +152,17 @@ StoreResult<void> ClipStoreSQLite::setTextExpansion(ClipID id, const std::option
             "updated_at = ?\n"
             "WHERE id = ?",
             {clipsql::textOrNull(stored), std::int64_t{effectivelyEnabled ? 1 : 0}, now, id});
-        if (!status) return std::unexpected(toStoreFailure(status.error()));
-        if (auto marked = markSyncDirty(connection, {id}, SyncFieldGroup::metadata, now); !marked)
-            return std::unexpected(toStoreFailure(marked.error()));
+        if (!status) return clipstore::databaseFailure(status.error());
+        if (auto marked = clipstore::markSyncDirty(connection, {id}, SyncFieldGroup::metadata, now); !marked)
+            return clipstore::databaseFailure(marked.error());
         return {};
     });
 }
 
 StoreResult<std::vector<TextExpansionTrigger>> ClipStoreSQLite::textExpansionTriggers()
 {
-    return readTransaction<std::vector<TextExpansionTrigger>>(
-        [](db::Connection& connection) -> StoreResult<std::vector<TextExpansionTrigger>> {
+    return clipstore::readTransaction<std::vector<TextExpansionTrigger>>(
+        *writer_, [](db::Connection& connection) -> StoreResult<std::vector<TextExpansionTrigger>> {
             auto rows = connection.fetchAll("SELECT id, snippet_abbreviation\n"
                                             "FROM clip_item\n"
                                             "WHERE snippet_expansion_enabled = 1\n"
@@ -187,7 +171,7 @@ StoreResult<std::vector<TextExpansionTrigger>> ClipStoreSQLite::textExpansionTri
                                             "  AND deleted_at IS NULL\n"
                                             "ORDER BY (snippet_order IS NULL), snippet_order ASC, "
                                             "last_used_at DESC, id DESC");
-            if (!rows) return std::unexpected(toStoreFailure(rows.error()));
+            if (!rows) return clipstore::databaseFailure(rows.error());
             std::vector<TextExpansionTrigger> triggers;
             triggers.reserve(rows->size());
             for (const db::Row& row : *rows) {
@@ -205,42 +189,44 @@ StoreResult<ClipItem> ClipStoreSQLite::replaceContent(ClipID id, const CapturedC
     const std::optional<QString> plainText = snippets::storedPlainText(clip.plainText);
 
     auto uncommittedFiles = storefiles::holdUncommittedFiles();
-    auto stored = prepareRepresentations(clip.representations);
+    auto stored = clipstore::prepareRepresentations(attachments_.get(), clip.representations);
     if (!stored) return std::unexpected(stored.error());
 
-    auto result = writeTransaction<ClipItem>([&](db::Connection& connection) -> StoreResult<ClipItem> {
-        auto live = connection.fetchOne("SELECT id FROM clip_item WHERE id = ? AND deleted_at IS NULL", {id});
-        if (!live) return std::unexpected(toStoreFailure(live.error()));
-        if (!*live) return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
+    auto result = clipstore::writeTransaction<ClipItem>(
+        *writer_, [&](db::Connection& connection) -> StoreResult<ClipItem> {
+            auto live =
+                connection.fetchOne("SELECT id FROM clip_item WHERE id = ? AND deleted_at IS NULL", {id});
+            if (!live) return clipstore::databaseFailure(live.error());
+            if (!*live) return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
 
-        auto duplicate = connection.fetchOne(
-            "SELECT id FROM clip_item WHERE content_hash = ? AND deleted_at IS NULL AND id != ?",
-            {clip.contentHash, id});
-        if (!duplicate) return std::unexpected(toStoreFailure(duplicate.error()));
-        if (*duplicate) return std::unexpected(StoreFailure::of(ClipStoreError::duplicateContent));
+            auto duplicate = connection.fetchOne(
+                "SELECT id FROM clip_item WHERE content_hash = ? AND deleted_at IS NULL AND id != ?",
+                {clip.contentHash, id});
+            if (!duplicate) return clipstore::databaseFailure(duplicate.error());
+            if (*duplicate) return std::unexpected(StoreFailure::of(ClipStoreError::duplicateContent));
 
-        auto thumbPath = writeThumbnail(clip);
-        if (!thumbPath) return std::unexpected(thumbPath.error());
+            auto thumbPath = clipstore::writeThumbnail(thumbsDirectory_, clip);
+            if (!thumbPath) return std::unexpected(thumbPath.error());
 
-        // The recognised text belonged to the old content: the clip waits for recognition again.
-        auto status = connection.execute(
-            "UPDATE clip_item\n"
-            "SET kind = ?, subkind = ?, preview = ?, plain_text = ?, content_hash = ?,\n"
-            "    thumb_path = ?, byte_size = ?, updated_at = ?, ocr_text = NULL, ocr_status = 0\n"
-            "WHERE id = ?",
-            {rawName(clip.kind), rawName(clip.subkind), clip.preview, clipsql::textOrNull(plainText),
-             clip.contentHash, clipsql::textOrNull(*thumbPath), clip.totalBytes, t, id});
-        if (!status) return std::unexpected(toStoreFailure(status.error()));
-        status = connection.execute("DELETE FROM clip_rep WHERE item_id = ?", {id});
-        if (!status) return std::unexpected(toStoreFailure(status.error()));
-        if (auto reps = insertRepresentations(connection, id, *stored); !reps)
-            return std::unexpected(toStoreFailure(reps.error()));
-        if (auto marked = markSyncDirty(connection, {id}, SyncFieldGroup::content, t); !marked)
-            return std::unexpected(toStoreFailure(marked.error()));
-        auto item = readItemRow(connection, id);
-        if (!item) return std::unexpected(toStoreFailure(item.error()));
-        return *item;
-    });
+            // The recognised text belonged to the old content: the clip waits for recognition again.
+            auto status = connection.execute(
+                "UPDATE clip_item\n"
+                "SET kind = ?, subkind = ?, preview = ?, plain_text = ?, content_hash = ?,\n"
+                "    thumb_path = ?, byte_size = ?, updated_at = ?, ocr_text = NULL, ocr_status = 0\n"
+                "WHERE id = ?",
+                {rawName(clip.kind), rawName(clip.subkind), clip.preview, clipsql::textOrNull(plainText),
+                 clip.contentHash, clipsql::textOrNull(*thumbPath), clip.totalBytes, t, id});
+            if (!status) return clipstore::databaseFailure(status.error());
+            status = connection.execute("DELETE FROM clip_rep WHERE item_id = ?", {id});
+            if (!status) return clipstore::databaseFailure(status.error());
+            if (auto reps = clipstore::insertRepresentations(connection, id, *stored); !reps)
+                return clipstore::databaseFailure(reps.error());
+            if (auto marked = clipstore::markSyncDirty(connection, {id}, SyncFieldGroup::content, t); !marked)
+                return clipstore::databaseFailure(marked.error());
+            auto item = clipstore::readItemRow(connection, id);
+            if (!item) return clipstore::databaseFailure(item.error());
+            return *item;
+        });
     uncommittedFiles.unlock();
     if (!result) return result;
 
@@ -253,11 +239,11 @@ StoreResult<ClipItem> ClipStoreSQLite::replaceContent(ClipID id, const CapturedC
 StoreResult<void> ClipStoreSQLite::touchAndPromote(ClipID id)
 {
     const double now = clock_->now();
-    return writeLocally([&](db::Connection& connection) -> StoreResult<void> {
+    return clipstore::writeLocally(*this, *writer_, [&](db::Connection& connection) -> StoreResult<void> {
         auto status = connection.execute(
             "UPDATE clip_item SET last_used_at = ?, sync_state = 1 WHERE id = ? AND deleted_at IS NULL",
             {now, id});
-        if (!status) return std::unexpected(toStoreFailure(status.error()));
+        if (!status) return clipstore::databaseFailure(status.error());
         return {};
     });
 }
@@ -265,23 +251,24 @@ StoreResult<void> ClipStoreSQLite::touchAndPromote(ClipID id)
 StoreResult<ClipStore::ClipIDs> ClipStoreSQLite::imageClipsNeedingOCR(int limit)
 {
     if (limit < 1) return ClipIDs{};
-    return readTransaction<ClipIDs>([&](db::Connection& connection) -> StoreResult<ClipIDs> {
-        // Image clips without representation rows (synced ones not downloaded yet) have nothing to
-        // recognise.
-        auto rows = connection.fetchAll(
-            "SELECT id FROM clip_item\n"
-            "WHERE kind = ? AND ocr_status = ? AND deleted_at IS NULL\n"
-            "  AND EXISTS (SELECT 1 FROM clip_rep WHERE item_id = clip_item.id)\n"
-            "ORDER BY last_used_at DESC, id DESC\n"
-            "LIMIT ?",
-            {QStringLiteral("image"), std::int64_t{rawValue(OCRStatus::pending)}, std::int64_t{limit}});
-        if (!rows) return std::unexpected(toStoreFailure(rows.error()));
-        ClipIDs ids;
-        ids.reserve(rows->size());
-        for (const db::Row& row : *rows)
-            ids.push_back(row.int64(0));
-        return ids;
-    });
+    return clipstore::readTransaction<ClipIDs>(
+        *writer_, [&](db::Connection& connection) -> StoreResult<ClipIDs> {
+            // Image clips without representation rows (synced ones not downloaded yet) have nothing to
+            // recognise.
+            auto rows = connection.fetchAll(
+                "SELECT id FROM clip_item\n"
+                "WHERE kind = ? AND ocr_status = ? AND deleted_at IS NULL\n"
+                "  AND EXISTS (SELECT 1 FROM clip_rep WHERE item_id = clip_item.id)\n"
+                "ORDER BY last_used_at DESC, id DESC\n"
+                "LIMIT ?",
+                {QStringLiteral("image"), std::int64_t{rawValue(OCRStatus::pending)}, std::int64_t{limit}});
+            if (!rows) return clipstore::databaseFailure(rows.error());
+            ClipIDs ids;
+            ids.reserve(rows->size());
+            for (const db::Row& row : *rows)
+                ids.push_back(row.int64(0));
+            return ids;
+        });
 }
 
 StoreResult<void> ClipStoreSQLite::setOCRResult(ClipID id, const std::optional<QString>& text,
@@ -290,11 +277,11 @@ StoreResult<void> ClipStoreSQLite::setOCRResult(ClipID id, const std::optional<Q
     std::optional<QString> stored;
     if (text) stored = StoragePolicy::truncateToByteLimit(*text, StoragePolicy::ocrTextIndexLimit);
     const double now = clock_->now();
-    return writeLocally([&](db::Connection& connection) -> StoreResult<void> {
+    return clipstore::writeLocally(*this, *writer_, [&](db::Connection& connection) -> StoreResult<void> {
         auto updated = connection.execute(
             "UPDATE clip_item SET ocr_text = ?, ocr_status = ?, updated_at = ?, sync_state = 1 WHERE id = ?",
             {clipsql::textOrNull(stored), std::int64_t{rawValue(status)}, now, id});
-        if (!updated) return std::unexpected(toStoreFailure(updated.error()));
+        if (!updated) return clipstore::databaseFailure(updated.error());
         return {};
     });
 }

@@ -1,12 +1,24 @@
-#include "storage/ClipStoreSQLite.h"
+// The clip store's sync bookkeeping: rows flagged for upload with their field-group clocks, and the
+// cloud system fields of uploaded records.
+
+#include "storage/ClipSyncBookkeeping.h"
+
+#include "storage/ClipIdStatements.h"
+#include "storage/StoreTransaction.h"
 
 #include <algorithm>
 #include <string>
 
-namespace tulvo {
+namespace tulvo::clipstore {
 
-namespace ckrecord_detail {
 namespace {
+// Unique inner name: the library is built as a unity build.
+namespace sync_bookkeeping_impl {
+
+constexpr std::string_view kMarkDirtyPrefix = "UPDATE clip_item SET sync_state = 1 WHERE id IN (";
+constexpr std::string_view kReadClocks = "SELECT field_clocks FROM clip_item WHERE id = ?";
+constexpr std::string_view kWriteClocks =
+    "UPDATE clip_item SET sync_state = 1, field_clocks = ? WHERE id = ?";
 
 constexpr std::string_view kUpsert =
     "INSERT INTO sync_ckrecord (record_name, system_fields) VALUES (?, ?)\n"
@@ -15,30 +27,57 @@ constexpr std::string_view kDeletePrefix = "DELETE FROM sync_ckrecord WHERE reco
 // Keeps each statement well under SQLite's limit on bound arguments.
 constexpr std::size_t kDeleteBatchSize = 500;
 
+} // namespace sync_bookkeeping_impl
 } // namespace
-} // namespace ckrecord_detail
 
-StoreResult<void>
-ClipStoreSQLite::saveCKSystemFields(const std::vector<std::pair<QString, QByteArray>>& fields)
+db::Result<void> markSyncDirty(db::Connection& connection, const ClipStore::ClipIDs& ids,
+                               std::optional<SyncFieldGroup> clockGroup, double at)
 {
+    namespace impl = sync_bookkeeping_impl;
+    if (ids.empty()) return {};
+    if (!clockGroup) {
+        return clipsql::forEachIdChunk(ids, [&](std::span<const std::int64_t> chunk) {
+            db::Arguments arguments;
+            clipsql::appendIds(arguments, chunk);
+            return connection.execute(clipsql::idListStatement(impl::kMarkDirtyPrefix, chunk.size()),
+                                      arguments);
+        });
+    }
+    for (const ClipStore::ClipID id : ids) {
+        auto row = connection.fetchOne(impl::kReadClocks, {id});
+        if (!row) return std::unexpected(row.error());
+        std::optional<QString> stored;
+        if (*row && !(*row)->isNull(0)) stored = (*row)->optionalText(0);
+        const SyncClocks clocks = SyncClocks::decode(stored).bumping(*clockGroup, at);
+        auto written = connection.execute(impl::kWriteClocks, {clipsql::textOrNull(clocks.encoded()), id});
+        if (!written) return written;
+    }
+    return {};
+}
+
+StoreResult<void> saveCKSystemFields(db::Pool& pool,
+                                     const std::vector<std::pair<QString, QByteArray>>& fields)
+{
+    namespace impl = sync_bookkeeping_impl;
     if (fields.empty()) return {};
-    return writeTransaction<void>([&](db::Connection& c) -> StoreResult<void> {
+    return writeTransaction<void>(pool, [&](db::Connection& c) -> StoreResult<void> {
         for (const auto& [recordName, systemFields] : fields) {
-            if (auto done = c.execute(ckrecord_detail::kUpsert, {recordName, systemFields}); !done) {
-                return std::unexpected(toStoreFailure(done.error()));
+            if (auto done = c.execute(impl::kUpsert, {recordName, systemFields}); !done) {
+                return databaseFailure(done.error());
             }
         }
         return {};
     });
 }
 
-StoreResult<void> ClipStoreSQLite::deleteCKSystemFields(const std::vector<QString>& recordNames)
+StoreResult<void> deleteCKSystemFields(db::Pool& pool, const std::vector<QString>& recordNames)
 {
+    namespace impl = sync_bookkeeping_impl;
     if (recordNames.empty()) return {};
-    return writeTransaction<void>([&](db::Connection& c) -> StoreResult<void> {
-        for (std::size_t start = 0; start < recordNames.size(); start += ckrecord_detail::kDeleteBatchSize) {
-            const std::size_t end = std::min(recordNames.size(), start + ckrecord_detail::kDeleteBatchSize);
-            std::string sql(ckrecord_detail::kDeletePrefix);
+    return writeTransaction<void>(pool, [&](db::Connection& c) -> StoreResult<void> {
+        for (std::size_t start = 0; start < recordNames.size(); start += impl::kDeleteBatchSize) {
+            const std::size_t end = std::min(recordNames.size(), start + impl::kDeleteBatchSize);
+            std::string sql(impl::kDeletePrefix);
             db::Arguments arguments;
             arguments.reserve(end - start);
             for (std::size_t i = start; i < end; ++i) {
@@ -46,11 +85,10 @@ StoreResult<void> ClipStoreSQLite::deleteCKSystemFields(const std::vector<QStrin
                 arguments.emplace_back(recordNames[i]);
             }
             sql += ")";
-            if (auto done = c.execute(sql, arguments); !done)
-                return std::unexpected(toStoreFailure(done.error()));
+            if (auto done = c.execute(sql, arguments); !done) return databaseFailure(done.error());
         }
         return {};
     });
 }
 
-} // namespace tulvo
+} // namespace tulvo::clipstore

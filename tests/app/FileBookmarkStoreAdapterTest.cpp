@@ -1,54 +1,18 @@
 #include "app/FileBookmarkStoreAdapter.h"
 
 #include "app/CaptureServices.h"
+#include "fakes/FakeBookmarkPlatform.h"
 #include "fakes/ManualClock.h"
 #include "storage/Database.h"
 #include "storage/FileBookmarkStore.h"
 
-#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <thread>
 
 namespace tulvo::testing {
-
-namespace bookmark_adapter_test {
-
-// Bookmark data "ok:<path>" resolves to that path; access starts for every path but those refused.
-class FakeBookmarks final : public FileBookmarkPlatform {
-public:
-    std::optional<QByteArray> makeBookmark(const QUrl& url) const override
-    {
-        return "ok:" + url.toLocalFile().toUtf8();
-    }
-    std::optional<Resolved> resolve(const QByteArray& data) const override
-    {
-        if (!data.startsWith("ok:")) return std::nullopt;
-        return Resolved{QUrl::fromLocalFile(QString::fromUtf8(data.mid(3))), false};
-    }
-    bool startAccess(const QUrl& url) const override
-    {
-        std::lock_guard guard(mutex);
-        if (refused.contains(url.toLocalFile())) return false;
-        started.push_back(url);
-        return true;
-    }
-    void stopAccess(const QUrl& url) const override
-    {
-        std::lock_guard guard(mutex);
-        stopped.push_back(url);
-    }
-
-    QSet<QString> refused;
-    mutable std::mutex mutex;
-    mutable std::vector<QUrl> started;
-    mutable std::vector<QUrl> stopped;
-};
-
-} // namespace bookmark_adapter_test
 
 class FileBookmarkStoreAdapterTest : public ::testing::Test {
 protected:
@@ -75,8 +39,7 @@ protected:
 
     QTemporaryDir folder;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kStart);
-    std::shared_ptr<bookmark_adapter_test::FakeBookmarks> platform =
-        std::make_shared<bookmark_adapter_test::FakeBookmarks>();
+    std::shared_ptr<FakeBookmarkPlatform> platform = std::make_shared<FakeBookmarkPlatform>();
     std::shared_ptr<db::Pool> pool;
     std::shared_ptr<FileBookmarkStore> store;
     std::unique_ptr<FileBookmarkStoreAdapter> adapter;
@@ -87,15 +50,15 @@ TEST_F(FileBookmarkStoreAdapterTest, AnEmptyRequestOpensNothingAndStopsNothing)
     const ScopedBookmarkAccess access = adapter->beginAccess({});
     EXPECT_TRUE(access.entries.empty());
     access.stop();
-    EXPECT_TRUE(platform->started.empty());
-    EXPECT_TRUE(platform->stopped.empty());
+    EXPECT_TRUE(platform->starts().empty());
+    EXPECT_TRUE(platform->stops().empty());
 }
 
 TEST_F(FileBookmarkStoreAdapterTest, EntriesKeepTheRequestOrderAndStopEndsOnlyWhatStarted)
 {
-    platform->refused = {u"/refused.mov"_qs};
-    adapter->save({{u"/scoped.png"_qs, "ok:/scoped.png"},
-                   {u"/refused.mov"_qs, "ok:/refused.mov"},
+    platform->refuseAccess({u"/refused.mov"_qs});
+    adapter->save({{u"/scoped.png"_qs, "fresh:/scoped.png"},
+                   {u"/refused.mov"_qs, "fresh:/refused.mov"},
                    {u"/damaged.txt"_qs, "garbage"}});
 
     const ScopedBookmarkAccess access =
@@ -107,11 +70,11 @@ TEST_F(FileBookmarkStoreAdapterTest, EntriesKeepTheRequestOrderAndStopEndsOnlyWh
         {QUrl::fromLocalFile(u"/damaged.txt"_qs), false},
     };
     EXPECT_EQ(access.entries, expected);
-    EXPECT_TRUE(platform->stopped.empty());
+    EXPECT_TRUE(platform->stops().empty());
 
     // The holder may end the access on any thread.
     std::thread([&] { access.stop(); }).join();
-    EXPECT_EQ(platform->stopped, std::vector<QUrl>{QUrl::fromLocalFile(u"/scoped.png"_qs)});
+    EXPECT_EQ(platform->stops(), std::vector<QUrl>{QUrl::fromLocalFile(u"/scoped.png"_qs)});
 }
 
 TEST_F(FileBookmarkStoreAdapterTest, SavingAgainReplacesTheBytesAndTheUpdateTime)

@@ -1,6 +1,7 @@
 #include "core/CaptureConfig.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <unordered_set>

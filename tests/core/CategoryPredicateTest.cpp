@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <limits>
 #include <unordered_set>

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <unordered_set>
 

@@ -1,6 +1,7 @@
 #include "core/RetentionPolicy.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <unordered_set>
 

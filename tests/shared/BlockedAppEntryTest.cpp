@@ -1,6 +1,7 @@
 #include "shared/settings/BlockedAppEntry.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace tulvo::testing {
 

@@ -2,12 +2,16 @@
 
 #include "shared/TemporaryHome.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <utility>
 
 namespace tulvo::testing {
 
@@ -110,19 +114,39 @@ TEST_F(CaptureOutputPolicyDiskTest, GivesNothingWhenTheFolderCannotBeMade)
               std::nullopt);
 }
 
-TEST_F(CaptureOutputPolicyDiskTest, GivesNothingWhenTheFileCannotBeWritten)
+TEST_F(CaptureOutputPolicyDiskTest, GivesNothingAndKeepsTheEarlierShotWhenTheFileCannotBeWritten)
 {
-    ASSERT_TRUE(home.dir().mkpath(u"Pictures/Tulvo"_qs));
-    ASSERT_TRUE(QFile::setPermissions(defaultFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    if (QFile probe(defaultFolder() + u"/probe"_qs); probe.open(QIODevice::WriteOnly)) {
-        probe.remove();
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    using capture_policy_test::kNineThirty;
+    const auto earlier =
+        CaptureOutputPolicy::writePNGToDisk("earlier", kNineThirty, BuildTarget::tulvoDirect);
+    ASSERT_TRUE(earlier.has_value());
+    const QStringList onlyTheEarlierShot{earlier->fileName()};
+
+    // A failing device, or a full disk that takes only part of the bytes.
+    const std::pair<const char*, CaptureOutputPolicy::FileWrite> failures[] = {
+        {"nothing written", [](QIODevice&, const QByteArray&) -> qint64 { return -1; }},
+        {"part written", [](QIODevice& file, const QByteArray& bytes) { return file.write(bytes.left(2)); }},
+    };
+    for (const auto& [what, failingWrite] : failures) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(
+            CaptureOutputPolicy::writePNGToDisk("later", kNineThirty, BuildTarget::tulvoDirect, failingWrite),
+            std::nullopt);
+        EXPECT_EQ(capture_policy_test::contents(earlier->toLocalFile()), QByteArray("earlier"));
+        EXPECT_EQ(QDir(defaultFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  onlyTheEarlierShot);
     }
+}
+
+TEST_F(CaptureOutputPolicyDiskTest, GivesNothingWhenAFolderStandsWhereTheFileGoes)
+{
+    const QString path = defaultFolder() + u"/Tulvo Screenshot 2024-05-01 at 09.30.12.png"_qs;
+    ASSERT_TRUE(QDir().mkpath(path));
+
     EXPECT_EQ(CaptureOutputPolicy::writePNGToDisk("png", capture_policy_test::kNineThirty,
                                                   BuildTarget::tulvoDirect),
               std::nullopt);
-    QFile::setPermissions(defaultFolder(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
 } // namespace tulvo::testing

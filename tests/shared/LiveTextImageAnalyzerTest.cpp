@@ -98,7 +98,7 @@ TEST_F(LiveTextImageAnalyzerTest, OfTwoQuickRequestsOnlyTheSecondIsAnalysedAndSh
     analyzer.analyze(second, overlay.get(), counting(secondCalls));
     drain();
 
-    EXPECT_EQ(recognizer->calls(), 1) << "the replaced request never started its work";
+    EXPECT_EQ(recognizer->lineCalls(), 1) << "the replaced request never started its work";
     EXPECT_EQ(shownText(), u"second image"_qs);
     EXPECT_EQ(firstCalls, 0);
     EXPECT_EQ(secondCalls, 1);
@@ -125,7 +125,7 @@ TEST_F(LiveTextImageAnalyzerTest, ANewRequestWaitsUntilTheReplacedWorkHasWoundDo
     drain();
     EXPECT_EQ(shownText(), u"second image"_qs);
     EXPECT_EQ(secondCalls, 1);
-    EXPECT_EQ(recognizer->calls(), 2);
+    EXPECT_EQ(recognizer->lineCalls(), 2);
 }
 
 TEST_F(LiveTextImageAnalyzerTest, ClearingRemovesTheAnalysisAndDropsTheOneUnderWay)
@@ -177,7 +177,7 @@ TEST_F(LiveTextImageAnalyzerTest, WithoutImageAnalysisNothingChanges)
 
     EXPECT_EQ(unsupported.generation(), 0);
     EXPECT_EQ(shownText(), u"shown before"_qs);
-    EXPECT_EQ(recognizer->calls(), 0);
+    EXPECT_EQ(recognizer->lineCalls(), 0);
     EXPECT_EQ(analysed, 0);
 
     // Clearing does not depend on analysis being available.
@@ -194,7 +194,7 @@ TEST_F(LiveTextImageAnalyzerTest, AResultIsDroppedWhenTheAnalyzerOrTheOverlayIsG
     queue.runPending();
     shortLived.reset(); // releasing does not cancel; the task finds the analyzer gone
     drain();
-    EXPECT_EQ(recognizer->calls(), 1);
+    EXPECT_EQ(recognizer->lineCalls(), 1);
     EXPECT_EQ(shownText(), std::nullopt);
 
     analyzer.analyze(second, overlay.get(), counting(analysed));
@@ -263,26 +263,13 @@ TEST(ImageAnalysisEngine, FindsTextAndCodesAndLeavesOutTextReadInsideACode)
     EXPECT_EQ(withCodes.analyze(QImage()), std::nullopt);
 }
 
-namespace live_text_analyzer_test {
-
-// Notes the thread it was asked on.
-class ThreadNotingRecognizer final : public TextRecognizing {
-public:
-    OCROutcome recognizeText(const QByteArray&) override { return OCROutcome::failed(); }
-    std::vector<RecognizedLine> recognizeLines(const QImage&) override
-    {
-        thread = QThread::currentThread();
-        return {line("on a worker")};
-    }
-    std::atomic<QThread*> thread = nullptr;
-};
-
-} // namespace live_text_analyzer_test
-
 TEST(LiveTextImageAnalyzerThreads, WorksOffTheMainThreadAndAppliesOnIt)
 {
     widgetApplication();
-    auto recognizer = std::make_shared<live_text_analyzer_test::ThreadNotingRecognizer>();
+    auto recognizer = std::make_shared<FakeTextRecognizer>();
+    recognizer->setLines(50, {live_text_analyzer_test::line("on a worker")});
+    std::atomic<QThread*> recognizedOn = nullptr;
+    recognizer->setOnRecognize([&] { recognizedOn = QThread::currentThread(); });
     ImageAnalysisOverlayView overlay;
     LiveTextImageAnalyzer analyzer{std::make_shared<ImageAnalysisEngine>(recognizer, nullptr),
                                    applicationMainQueue(), threadPoolRunner()};
@@ -295,8 +282,8 @@ TEST(LiveTextImageAnalyzerThreads, WorksOffTheMainThreadAndAppliesOnIt)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_NE(calledOn, nullptr);
     EXPECT_EQ(calledOn, QThread::currentThread());
-    EXPECT_NE(recognizer->thread.load(), nullptr);
-    EXPECT_NE(recognizer->thread.load(), QThread::currentThread());
+    EXPECT_NE(recognizedOn.load(), nullptr);
+    EXPECT_NE(recognizedOn.load(), QThread::currentThread());
     ASSERT_TRUE(overlay.analysis().has_value());
     EXPECT_EQ(overlay.analysis()->lines.front().text, u"on a worker"_qs);
 }

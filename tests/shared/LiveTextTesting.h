@@ -1,11 +1,11 @@
 #pragma once
 
-// Doubles for the Live Text tests: a text recognizer and a code detector that answer from tables,
-// and a background runner whose work runs when the test says so.
+// Doubles for the Live Text tests: the text recognizer of the fakes, a code detector that answers
+// from a table, and a background runner whose work runs when the test says so.
 
+#include "fakes/FakeTextRecognizer.h"
 #include "shared/livetext/CodeDetecting.h"
 #include "shared/livetext/LiveTextTask.h"
-#include "shared/ocr/TextRecognizing.h"
 
 #include <QImage>
 
@@ -28,35 +28,6 @@ inline QImage imageOfWidth(int width)
 }
 
 } // namespace live_text_testing
-
-// Answers recognizeLines by the image's width.
-class FakeTextRecognizer final : public TextRecognizing {
-public:
-    void setLines(int imageWidth, std::vector<RecognizedLine> lines)
-    {
-        std::scoped_lock lock(mutex_);
-        lines_[imageWidth] = std::move(lines);
-    }
-    int calls() const
-    {
-        std::scoped_lock lock(mutex_);
-        return calls_;
-    }
-
-    OCROutcome recognizeText(const QByteArray&) override { return OCROutcome::failed(); }
-    std::vector<RecognizedLine> recognizeLines(const QImage& image) override
-    {
-        std::scoped_lock lock(mutex_);
-        ++calls_;
-        auto found = lines_.find(image.width());
-        return found == lines_.end() ? std::vector<RecognizedLine>{} : found->second;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::map<int, std::vector<RecognizedLine>> lines_;
-    int calls_ = 0;
-};
 
 class FakeCodeDetector final : public CodeDetecting {
 public:

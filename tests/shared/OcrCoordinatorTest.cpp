@@ -1,6 +1,7 @@
 #include "shared/ocr/OCRCoordinator.h"
 #include "core/ClipPage.h"
 #include "core/UTI.h"
+#include "fakes/FakeTextRecognizer.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/MockClipStore.h"
 #include "shared/ocr/TextRecognizing.h"
@@ -23,26 +24,6 @@ using ::testing::_;
 using ::testing::Eq;
 using ::testing::NiceMock;
 using ::testing::Return;
-
-// A recognizer that answers from a table keyed by the image bytes; unknown bytes read as "text of
-// <bytes>".
-class FakeRecognizer final : public TextRecognizing {
-public:
-    OCROutcome recognizeText(const QByteArray& imageData) override
-    {
-        std::lock_guard lock(mutex);
-        seen.push_back(imageData);
-        if (onRecognize) onRecognize(imageData);
-        if (const auto found = outcomes.find(imageData); found != outcomes.end()) return found->second;
-        return OCROutcome::recognized(QStringLiteral("text of ") + QString::fromUtf8(imageData));
-    }
-    std::vector<RecognizedLine> recognizeLines(const QImage&) override { return {}; }
-
-    std::mutex mutex;
-    std::map<QByteArray, OCROutcome> outcomes;
-    std::vector<QByteArray> seen;
-    std::function<void(const QByteArray&)> onRecognize;
-};
 
 struct StoredClip {
     std::vector<Representation> representations;
@@ -166,7 +147,7 @@ protected:
     }
 
     std::shared_ptr<NiceMock<MockClipStore>> store = std::make_shared<NiceMock<MockClipStore>>();
-    std::shared_ptr<FakeRecognizer> recognizer = std::make_shared<FakeRecognizer>();
+    std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>();
     ManualMainQueue mainQueue{std::make_shared<ManualClock>()};
     std::deque<std::function<void()>> background;
     std::optional<AsyncStream<ClipPage>::Continuation> pages;
@@ -199,7 +180,7 @@ TEST_F(OcrCoordinatorTest, StartObservesImageClipsAndDrainsAnEmptyHistoryWithout
 
     EXPECT_FALSE(coordinator->isDraining());
     EXPECT_TRUE(writes.empty());
-    EXPECT_TRUE(recognizer->seen.empty());
+    EXPECT_TRUE(recognizer->seen().empty());
 }
 
 TEST_F(OcrCoordinatorTest, TwentyPendingClipsTakeThreePassesOfEightThenAnEmptyFetch)
@@ -254,7 +235,7 @@ TEST_F(OcrCoordinatorTest, WritesWhatTheRecognizerReturnsOrTheFailure)
     for (const Case& c : cases) {
         ++id;
         addImage(id, "case" + QByteArray::number(id));
-        recognizer->outcomes["case" + QByteArray::number(id)] = c.outcome;
+        recognizer->setOutcome("case" + QByteArray::number(id), c.outcome);
     }
     auto coordinator = makeCoordinator();
     coordinator->start();
@@ -307,7 +288,7 @@ TEST_F(OcrCoordinatorTest, ClipsWithoutImageBytesFailAndClipsWithoutRepresentati
     coordinator->start();
     runAll();
 
-    EXPECT_EQ(recognizer->seen, std::vector<QByteArray>{"png-bytes"});
+    EXPECT_EQ(recognizer->seen(), std::vector<QByteArray>{"png-bytes"});
     EXPECT_EQ(writes, (std::vector<Write>{{3, QStringLiteral("text of png-bytes"), OCRStatus::done},
                                           {2, std::nullopt, OCRStatus::failed}}));
     EXPECT_EQ(clips[1].status, OCRStatus::pending);
@@ -388,7 +369,7 @@ TEST_F(OcrCoordinatorTest, UnavailableRecognitionLeavesClipsPendingUntilItReturn
     runAll();
 
     EXPECT_TRUE(writes.empty());
-    EXPECT_TRUE(recognizer->seen.empty());
+    EXPECT_TRUE(recognizer->seen().empty());
     EXPECT_FALSE(coordinator->isDraining());
     EXPECT_EQ(clips[1].status, OCRStatus::pending);
 
@@ -497,7 +478,7 @@ TEST_F(OcrCoordinatorTest, OwnWorkerThreadRecognisesOffTheCallingThread)
     addImage(1);
     const auto testThread = std::this_thread::get_id();
     std::thread::id recognitionThread;
-    recognizer->onRecognize = [&](const QByteArray&) { recognitionThread = std::this_thread::get_id(); };
+    recognizer->setOnRecognize([&] { recognitionThread = std::this_thread::get_id(); });
     OCRCoordinator coordinator(store, recognizer, true, mainQueue);
     coordinator.start();
 

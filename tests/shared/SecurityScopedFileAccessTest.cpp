@@ -1,6 +1,7 @@
 #include "shared/system/SecurityScopedFileAccess.h"
 
 #include "core/UTI.h"
+#include "fakes/FakeSecurityScopedBookmarkPlatform.h"
 #include "shared/system/LaunchDiagnosticsTesting.h"
 #include "shared/system/SecurityScopedFileAccessTesting.h"
 
@@ -107,21 +108,6 @@ public:
     int prunes = 0;
 };
 
-// Makes "bookmark:<path>" for every file URL except those listed as failing.
-class FakeBookmarkPlatform final : public SecurityScopedBookmarkPlatform {
-public:
-    std::expected<QByteArray, QString> bookmarkData(const QUrl& fileURL) override
-    {
-        requested.push_back(fileURL);
-        if (failing.contains(fileURL.toLocalFile())) return std::unexpected(u"The file does not exist."_qs);
-        return QByteArray("bookmark:") + fileURL.toString(QUrl::FullyEncoded).toUtf8() + '#' +
-               QByteArray::number(requested.size());
-    }
-
-    QSet<QString> failing;
-    std::vector<QUrl> requested;
-};
-
 Representation fileItem(const QString& path)
 {
     return {UTI::fileURL, QUrl::fromLocalFile(path).toEncoded()};
@@ -203,8 +189,8 @@ protected:
     QTemporaryDir temporary;
     QString logPath;
     int logFD = -1;
-    std::shared_ptr<scoped_access_test::FakeBookmarkPlatform> platform =
-        std::make_shared<scoped_access_test::FakeBookmarkPlatform>();
+    std::shared_ptr<FakeSecurityScopedBookmarkPlatform> platform =
+        std::make_shared<FakeSecurityScopedBookmarkPlatform>();
     std::shared_ptr<scoped_access_test::MemoryBookmarkStore> store =
         std::make_shared<scoped_access_test::MemoryBookmarkStore>();
 };
@@ -223,14 +209,14 @@ TEST_F(SecurityScopedFileAccessStoreChannelTest,
     SecurityScopedFileAccess::captureFromPasteboard({scoped_access_test::fileItem(u"/docs/a.txt"_qs)});
     SecurityScopedFileAccess::mint(QUrl::fromLocalFile(u"/docs/a.txt"_qs));
 
-    EXPECT_TRUE(platform->requested.empty());
+    EXPECT_TRUE(platform->requested().empty());
     EXPECT_TRUE(store->saves.empty());
 }
 
 TEST_F(SecurityScopedFileAccessStoreChannelTest, ACopyMintsOneBookmarkPerFilePathAndSavesThemInOneCall)
 {
     configureStore();
-    platform->failing.insert(u"/gone/missing.pdf"_qs);
+    platform->failFor(u"/gone/missing.pdf"_qs);
 
     SecurityScopedFileAccess::captureFromPasteboard({
         scoped_access_test::fileItem(u"/docs/a b.txt"_qs),
@@ -242,7 +228,7 @@ TEST_F(SecurityScopedFileAccessStoreChannelTest, ACopyMintsOneBookmarkPerFilePat
         scoped_access_test::fileItem(u"/docs/a b.txt"_qs),
     });
 
-    ASSERT_EQ(platform->requested.size(), 4u);
+    ASSERT_EQ(platform->requested().size(), 4u);
     ASSERT_EQ(store->saves.size(), 1u);
     const FileBookmarkStoring::Bookmarks& saved = store->saves.front();
     ASSERT_EQ(saved.size(), 2u);
@@ -260,11 +246,11 @@ TEST_F(SecurityScopedFileAccessStoreChannelTest, ACopyWithoutFilesOrWithOnlyFail
     SecurityScopedFileAccess::captureFromPasteboard({Representation{UTI::url, "https://example.com/"},
                                                      Representation{UTI::url, "mailto:me@example.com"}});
     SecurityScopedFileAccess::captureFromPasteboard({});
-    EXPECT_TRUE(platform->requested.empty());
+    EXPECT_TRUE(platform->requested().empty());
 
-    platform->failing.insert(u"/gone/x.txt"_qs);
+    platform->failFor(u"/gone/x.txt"_qs);
     SecurityScopedFileAccess::captureFromPasteboard({scoped_access_test::fileItem(u"/gone/x.txt"_qs)});
-    EXPECT_EQ(platform->requested.size(), 1u);
+    EXPECT_EQ(platform->requested().size(), 1u);
     EXPECT_TRUE(store->saves.empty());
 }
 
@@ -277,7 +263,7 @@ TEST_F(SecurityScopedFileAccessStoreChannelTest, MintSavesTheOneBookmarkOrLogsTh
               (FileBookmarkStoring::Bookmarks{
                   {u"/media/Recording 1.mov"_qs, QByteArray("bookmark:file:///media/Recording%201.mov#1")}}));
 
-    platform->failing.insert(u"/media/gone.mov"_qs);
+    platform->failFor(u"/media/gone.mov"_qs);
     SecurityScopedFileAccess::mint(QUrl::fromLocalFile(u"/media/gone.mov"_qs));
     EXPECT_EQ(store->saves.size(), 1u);
     const QString log = logText();
@@ -360,7 +346,7 @@ TEST_F(SecurityScopedFileAccessStoreChannelTest, TheDirectChannelIgnoresTheStore
     EXPECT_FALSE(SecurityScopedFileAccess::begin({u"/docs/a.txt"_qs}).scoped.has_value());
 
     EXPECT_FALSE(SecurityScopedFileAccess::isNeeded());
-    EXPECT_TRUE(platform->requested.empty());
+    EXPECT_TRUE(platform->requested().empty());
     EXPECT_TRUE(store->saves.empty());
     EXPECT_EQ(store->beginCalls, 0);
 }

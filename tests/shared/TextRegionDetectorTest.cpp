@@ -85,7 +85,7 @@ TEST_F(TextRegionDetectorTest, OfTwoQuickRequestsOnlyTheSecondReportsRegions)
     EXPECT_EQ(reports, (std::vector<Regions>{{}, {}}));
     drain();
     EXPECT_EQ(reports, (std::vector<Regions>{{}, {}, secondBoxes}));
-    EXPECT_EQ(recognizer->calls(), 1);
+    EXPECT_EQ(recognizer->lineCalls(), 1);
 }
 
 TEST_F(TextRegionDetectorTest, ANewRequestWaitsForTheReplacedWorkAndItsResultIsDropped)
@@ -101,7 +101,7 @@ TEST_F(TextRegionDetectorTest, ANewRequestWaitsForTheReplacedWorkAndItsResultIsD
     EXPECT_EQ(reports, (std::vector<Regions>{{}, {}}));
     drain();
     EXPECT_EQ(reports, (std::vector<Regions>{{}, {}, secondBoxes}));
-    EXPECT_EQ(recognizer->calls(), 2);
+    EXPECT_EQ(recognizer->lineCalls(), 2);
 }
 
 TEST_F(TextRegionDetectorTest, CancellingLeavesOnlyTheFirstEmptyReport)

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "storage/ClipSyncBookkeeping.h"
 
 #include "core/SyncClocks.h"
 
@@ -421,14 +422,16 @@ TEST_F(ClipStoreFoldersTest, FoldersWithoutCloudRecordsFollowTheSystemFields)
     const SnippetFolder b = create(QStringLiteral("b"));
     const QString prefix = folders_test::kPrefix;
 
-    ASSERT_TRUE(store->saveCKSystemFields({{prefix + a.id, "v1"}, {a.id, "unprefixed"}}).has_value());
-    ASSERT_TRUE(store->saveCKSystemFields({{prefix + a.id, "v2"}}).has_value());
+    ASSERT_TRUE(
+        clipstore::saveCKSystemFields(*pool, {{prefix + a.id, "v1"}, {a.id, "unprefixed"}}).has_value());
+    ASSERT_TRUE(clipstore::saveCKSystemFields(*pool, {{prefix + a.id, "v2"}}).has_value());
     EXPECT_EQ(scalar("SELECT system_fields FROM sync_ckrecord WHERE record_name = ?", {prefix + a.id}),
               std::optional<db::Value>(QByteArray("v2")));
     EXPECT_EQ(folders_test::asSet(*store->snippetFolderIDs(prefix)), std::set<QString>{b.id});
     EXPECT_EQ(folders_test::asSet(*store->snippetFolderIDs(QString())), std::set<QString>{b.id});
 
-    ASSERT_TRUE(store->deleteCKSystemFields({prefix + a.id, QStringLiteral("unknown")}).has_value());
+    ASSERT_TRUE(
+        clipstore::deleteCKSystemFields(*pool, {prefix + a.id, QStringLiteral("unknown")}).has_value());
     EXPECT_EQ(folders_test::asSet(*store->snippetFolderIDs(prefix)), (std::set<QString>{a.id, b.id}));
     EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM sync_ckrecord"), 1);
     // Bookkeeping of the sync side is not a change of clips or folders.
@@ -443,9 +446,9 @@ TEST_F(ClipStoreFoldersTest, DeletingManySystemFieldsRemovesThemAll)
         names.push_back(QStringLiteral("record-%1").arg(i));
         fields.emplace_back(names.back(), QByteArray("x"));
     }
-    ASSERT_TRUE(store->saveCKSystemFields(fields).has_value());
+    ASSERT_TRUE(clipstore::saveCKSystemFields(*pool, fields).has_value());
     names.pop_back();
-    ASSERT_TRUE(store->deleteCKSystemFields(names).has_value());
+    ASSERT_TRUE(clipstore::deleteCKSystemFields(*pool, names).has_value());
     EXPECT_EQ(scalarText("SELECT record_name FROM sync_ckrecord"), QStringLiteral("record-1199"));
 }
 
@@ -484,20 +487,24 @@ TEST_F(ClipStoreFoldersTest, ObservingDeliversTheListAfterEveryFolderChangeOnly)
     EXPECT_EQ(*afterCreate, std::vector<SnippetFolder>{folder});
 
     // Neither clip rows nor sync bookkeeping are part of the list.
-    ASSERT_TRUE(store->saveCKSystemFields({{QStringLiteral("r"), "x"}}).has_value());
+    ASSERT_TRUE(clipstore::saveCKSystemFields(*pool, {{QStringLiteral("r"), "x"}}).has_value());
     ASSERT_TRUE(store->takeSnippetFolderSyncChanges().has_value());
     ingestText(QStringLiteral("clip"), clock->now());
-    EXPECT_EQ(stream.nextFor(0.3), std::nullopt);
+    // The sentinel: the list with a new folder comes next, so the writes before it delivered nothing.
+    const SnippetFolder sentinel = create(QStringLiteral("Sentinel"));
+    const auto afterSentinel = stream.nextFor(10);
+    ASSERT_TRUE(afterSentinel.has_value());
+    EXPECT_EQ(*afterSentinel, (std::vector<SnippetFolder>{folder, sentinel}));
 
     ASSERT_TRUE(store->deleteSnippetFolder(folder.id).has_value());
     const auto afterDelete = stream.nextFor(10);
     ASSERT_TRUE(afterDelete.has_value());
-    EXPECT_TRUE(afterDelete->empty());
+    EXPECT_EQ(*afterDelete, std::vector<SnippetFolder>{sentinel});
 
     stream.cancel();
     EXPECT_TRUE(stream.isFinished());
     create(QStringLiteral("after the end"));
-    EXPECT_EQ(stream.nextFor(0.1), std::nullopt);
+    EXPECT_EQ(stream.tryNext(), std::nullopt);
 }
 
 TEST_F(ClipStoreFoldersTest, AFailingReadEndsTheFolderStream)

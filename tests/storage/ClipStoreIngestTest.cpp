@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "storage/ClipSyncBookkeeping.h"
 
 #include "core/SyncClocks.h"
 
@@ -357,8 +358,8 @@ class ClipStoreSyncMarkingTest : public StoreFixture {
 protected:
     void mark(const ClipStore::ClipIDs& ids, std::optional<SyncFieldGroup> group, double at)
     {
-        auto done = pool->write<void>(
-            [&](db::Connection& c) { return ClipStoreSQLite::markSyncDirty(c, ids, group, at); });
+        auto done =
+            pool->write<void>([&](db::Connection& c) { return clipstore::markSyncDirty(c, ids, group, at); });
         ASSERT_TRUE(done.has_value());
     }
 

@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "storage/ClipSyncBookkeeping.h"
 
 #include <QFile>
 
@@ -14,8 +15,6 @@ namespace observation_test {
 
 // Long enough for any real delivery; only reached when a page is missing.
 constexpr double kDeliveryTimeout = 10.0;
-// How long to watch for a page that must not come.
-constexpr double kQuietPeriod = 0.3;
 
 std::vector<std::int64_t> idsOf(const ClipPage& page)
 {
@@ -112,18 +111,21 @@ TEST_F(ClipStoreObservationTest, EveryChangeOfTheHistoryDeliversAFreshPage)
 
 TEST_F(ClipStoreObservationTest, WritesOutsideTheReadDeliverNothingWhileTouchesOfItRepeatThePage)
 {
-    ingestText(QStringLiteral("a"), kStartTime);
+    const ClipItem first = ingestText(QStringLiteral("a"), kStartTime);
     auto stream = observeAll();
-    const ClipPage initial = nextPage(stream);
+    EXPECT_EQ(observation_test::idsOf(nextPage(stream)), std::vector<std::int64_t>{first.id});
 
-    ASSERT_TRUE(store->saveCKSystemFields({{QStringLiteral("record"), "fields"}}).has_value());
+    ASSERT_TRUE(clipstore::saveCKSystemFields(*pool, {{QStringLiteral("record"), "fields"}}).has_value());
     exec("INSERT INTO sync_pending_delete (record_name) VALUES ('gone')");
     exec("INSERT INTO sync_meta (key, value) VALUES ('k', 'v')");
-    EXPECT_EQ(stream.nextFor(observation_test::kQuietPeriod), std::nullopt);
+    // The sentinel: the page of a new clip comes next, so the writes before it delivered nothing.
+    const ClipItem sentinel = ingestText(QStringLiteral("sentinel"), kStartTime + 1);
+    const ClipPage withSentinel = nextPage(stream);
+    EXPECT_EQ(observation_test::idsOf(withSentinel), (std::vector<std::int64_t>{sentinel.id, first.id}));
 
     // A write to a column the page reads, leaving every value as it was: the same page again.
     exec("UPDATE clip_item SET preview = preview");
-    EXPECT_EQ(nextPage(stream), initial);
+    EXPECT_EQ(nextPage(stream), withSentinel);
 }
 
 TEST_F(ClipStoreObservationTest, TheQueryAndCategoryOfTheObservationApply)
@@ -160,9 +162,14 @@ TEST_F(ClipStoreObservationTest, ACancelledStreamReceivesNothingMore)
 {
     auto stream = observeAll();
     nextPage(stream);
+    // Sees the same commits: once it has the late clip, the cancelled stream has had its chance too.
+    auto witness = observeAll();
+    EXPECT_EQ(nextPage(witness), ClipPage::empty());
+
     stream.cancel();
-    ingestText(QStringLiteral("late"), kStartTime);
-    EXPECT_EQ(stream.nextFor(observation_test::kQuietPeriod), std::nullopt);
+    const ClipItem late = ingestText(QStringLiteral("late"), kStartTime);
+    EXPECT_EQ(observation_test::idsOf(nextPage(witness)), std::vector<std::int64_t>{late.id});
+    EXPECT_EQ(stream.tryNext(), std::nullopt);
     EXPECT_TRUE(stream.isFinished());
 }
 

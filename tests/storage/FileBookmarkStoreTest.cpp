@@ -1,6 +1,7 @@
 #include "storage/FileBookmarkStore.h"
 
 #include "StoreFixture.h"
+#include "fakes/FakeBookmarkPlatform.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,40 +15,6 @@
 namespace tulvo::testing {
 
 namespace file_bookmark_test {
-
-// Data "fresh:<path>" resolves to the path, "stale:<path>" to the path marked stale; anything else
-// fails to resolve. New data for a path is "fresh:<path>" unless refused.
-class FakeBookmarkPlatform final : public FileBookmarkPlatform {
-public:
-    std::optional<QByteArray> makeBookmark(const QUrl& url) const override
-    {
-        if (refuseNewData) return std::nullopt;
-        return "fresh:" + url.toLocalFile().toUtf8();
-    }
-
-    std::optional<Resolved> resolve(const QByteArray& data) const override
-    {
-        if (data.startsWith("fresh:"))
-            return Resolved{QUrl::fromLocalFile(QString::fromUtf8(data.mid(6))), false};
-        if (data.startsWith("stale:"))
-            return Resolved{QUrl::fromLocalFile(QString::fromUtf8(data.mid(6))), true};
-        return std::nullopt;
-    }
-
-    bool startAccess(const QUrl& url) const override
-    {
-        const bool allowed = !refusedPaths.contains(url.toLocalFile());
-        if (allowed) starts.push_back(url);
-        return allowed;
-    }
-
-    void stopAccess(const QUrl& url) const override { stops.push_back(url); }
-
-    bool refuseNewData = false;
-    std::set<QString> refusedPaths;
-    mutable std::vector<QUrl> starts;
-    mutable std::vector<QUrl> stops;
-};
 
 QUrl fileURL(const QString& path)
 {
@@ -75,7 +42,7 @@ protected:
     void SetUp() override
     {
         StoreFixture::SetUp();
-        platform = std::make_shared<file_bookmark_test::FakeBookmarkPlatform>();
+        platform = std::make_shared<FakeBookmarkPlatform>();
         bookmarks = std::make_unique<FileBookmarkStore>(pool, clock, platform);
     }
 
@@ -86,7 +53,7 @@ protected:
         return std::get<double>(*value);
     }
 
-    std::shared_ptr<file_bookmark_test::FakeBookmarkPlatform> platform;
+    std::shared_ptr<FakeBookmarkPlatform> platform;
     std::unique_ptr<FileBookmarkStore> bookmarks;
 };
 
@@ -184,7 +151,7 @@ TEST_F(FileBookmarkStoreTest, AnEmptyPathListOpensNothing)
 
 TEST_F(FileBookmarkStoreTest, EachPathGetsTheEntryItsBookmarkAllows)
 {
-    platform->refusedPaths = {"/refused"};
+    platform->refuseAccess({"/refused"});
     bookmarks->save(
         {{"/scoped", "fresh:/resolved/scoped"}, {"/damaged", "garbage"}, {"/refused", "stale:/refused"}},
         100.0);
@@ -206,9 +173,9 @@ TEST_F(FileBookmarkStoreTest, EachPathGetsTheEntryItsBookmarkAllows)
     EXPECT_EQ(bookmarks->bookmark("/refused"), QByteArray("stale:/refused"));
     EXPECT_EQ(updatedAt("/refused"), 100.0);
 
-    EXPECT_TRUE(platform->stops.empty());
+    EXPECT_TRUE(platform->stops().empty());
     access.stop();
-    EXPECT_EQ(platform->stops, std::vector<QUrl>{file_bookmark_test::fileURL("/resolved/scoped")});
+    EXPECT_EQ(platform->stops(), std::vector<QUrl>{file_bookmark_test::fileURL("/resolved/scoped")});
 }
 
 TEST_F(FileBookmarkStoreTest, APathListedTwiceIsStartedAndStoppedTwice)
@@ -221,9 +188,9 @@ TEST_F(FileBookmarkStoreTest, APathListedTwiceIsStartedAndStoppedTwice)
     EXPECT_EQ(access.started,
               (std::vector<QUrl>{file_bookmark_test::fileURL("/f"), file_bookmark_test::fileURL("/f")}));
     access.stop();
-    EXPECT_EQ(platform->stops,
+    EXPECT_EQ(platform->stops(),
               (std::vector<QUrl>{file_bookmark_test::fileURL("/f"), file_bookmark_test::fileURL("/f")}));
-    EXPECT_EQ(platform->starts.size(), platform->stops.size());
+    EXPECT_EQ(platform->starts().size(), platform->stops().size());
 }
 
 TEST_F(FileBookmarkStoreTest, StaleBookmarksAreRenewedAtTheTimeOfAccess)
@@ -241,7 +208,7 @@ TEST_F(FileBookmarkStoreTest, StaleBookmarksAreRenewedAtTheTimeOfAccess)
 
 TEST_F(FileBookmarkStoreTest, AStaleBookmarkThatCannotBeRenewedStillGrantsAccess)
 {
-    platform->refuseNewData = true;
+    platform->refuseNewData();
     bookmarks->save({{"/f", "stale:/f"}}, 100.0);
 
     const auto access = bookmarks->beginAccess({"/f"});

@@ -21,7 +21,8 @@ QString captureFolder()
     return QDir(pictures).filePath(BuildTarget::current().captureFolderName());
 }
 
-std::optional<QUrl> writePNGToDisk(const QByteArray& png, const QDateTime& date, const BuildTarget& target)
+std::optional<QUrl> writePNGToDisk(const QByteArray& png, const QDateTime& date, const BuildTarget& target,
+                                   const FileWrite& write)
 {
     const QString folder = captureFolder();
     // An ordinary user folder: the user browses and shares these files.
@@ -30,7 +31,8 @@ std::optional<QUrl> writePNGToDisk(const QByteArray& png, const QDateTime& date,
     const QString path = QDir(folder).filePath(screenshotFilename(date, target, QStringLiteral("png")));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return std::nullopt;
-    if (file.write(png) != png.size()) {
+    const qint64 written = write ? write(file, png) : file.write(png);
+    if (written != png.size()) {
         file.cancelWriting();
         return std::nullopt;
     }

@@ -11,7 +11,10 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+
+class QIODevice;
 
 namespace tulvo::CaptureOutputPolicy {
 
@@ -26,9 +29,15 @@ QString screenshotFilename(const QDateTime& date, const BuildTarget& target, con
 // folder (the desktop's Pictures folder, else "Pictures" in the home folder). Not created here.
 QString captureFolder();
 
+// Puts the bytes into the opened temporary file; the number of bytes written, or -1 (as
+// QIODevice::write). The default is the file's own write; tests hand in one that fails.
+using FileWrite = std::function<qint64(QIODevice& file, const QByteArray& bytes)>;
+
 // Writes the PNG atomically (a temporary file that then replaces the destination) into the capture
 // folder, creating the folder when missing, under the screenshot file name. A file of the same name
-// is replaced. The file's URL, or nothing when the folder cannot be made or the write fails.
-std::optional<QUrl> writePNGToDisk(const QByteArray& png, const QDateTime& date, const BuildTarget& target);
+// is replaced. The file's URL, or nothing when the folder cannot be made or the write fails; a
+// failed write leaves the folder as it was.
+std::optional<QUrl> writePNGToDisk(const QByteArray& png, const QDateTime& date, const BuildTarget& target,
+                                   const FileWrite& write = {});
 
 } // namespace tulvo::CaptureOutputPolicy

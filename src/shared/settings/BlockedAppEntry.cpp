@@ -2,6 +2,8 @@
 
 #include "core/HashMixing.h"
 
+#include <nlohmann/json.hpp>
+
 namespace tulvo {
 
 QString BlockedAppEntry::displayName() const

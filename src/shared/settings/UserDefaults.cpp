@@ -11,6 +11,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <limits>
 

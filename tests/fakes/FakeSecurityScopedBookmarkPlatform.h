@@ -1,0 +1,51 @@
+#pragma once
+
+// An in-memory maker of security-scoped bookmark data: "bookmark:<file URL>#<n>" for every file URL,
+// n counting the requests so far, except for the paths the test makes fail. Records every request
+// in order. Safe to call from any thread.
+
+#include "shared/system/SecurityScopedFileAccessPlatform.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <expected>
+#include <mutex>
+#include <vector>
+
+namespace tulvo {
+
+class FakeSecurityScopedBookmarkPlatform final : public SecurityScopedBookmarkPlatform {
+public:
+    // Requests for this file fail as for a missing file.
+    void failFor(const QString& path)
+    {
+        std::scoped_lock lock(mutex_);
+        failing_.insert(path);
+    }
+
+    std::vector<QUrl> requested() const
+    {
+        std::scoped_lock lock(mutex_);
+        return requested_;
+    }
+
+    std::expected<QByteArray, QString> bookmarkData(const QUrl& fileURL) override
+    {
+        std::scoped_lock lock(mutex_);
+        requested_.push_back(fileURL);
+        if (failing_.contains(fileURL.toLocalFile()))
+            return std::unexpected(QStringLiteral("The file does not exist."));
+        return QByteArray("bookmark:") + fileURL.toString(QUrl::FullyEncoded).toUtf8() + '#' +
+               QByteArray::number(requested_.size());
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QSet<QString> failing_;
+    std::vector<QUrl> requested_;
+};
+
+} // namespace tulvo
