@@ -5,6 +5,7 @@
 #include "app/TrayShell.h"
 #include "platform/DesktopInstalledApplications.h"
 #include "platform/TesseractEngine.h"
+#include "platform/X11Connection.h"
 #include "platform/X11Permissions.h"
 #include "platform/ZXingCodeDetector.h"
 #include "shared/livetext/ImageAnalysis.h"
@@ -68,12 +69,14 @@ void AppDelegate::applicationDidFinishLaunching()
         connect(m_shell.get(), &TrayShell::quitRequested, this, &AppDelegate::quitRequested);
     });
 
+    // One connection to the display for the X11 services that read no events of their own.
+    const auto display = X11Connection::open(m_environment.display);
     m_capture = std::make_unique<CaptureServices>(m_report, m_settings.captureConfig(),
-                                                  m_environment.dataFolder, m_environment.display);
-    m_paste = std::make_unique<PasteServices>(*m_capture, m_report, m_settings, m_environment.display);
+                                                  m_environment.dataFolder, display);
+    m_paste = std::make_unique<PasteServices>(*m_capture, m_report, m_settings, display.value_or(nullptr));
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     LaunchDiagnostics::step(QStringLiteral("probePermissions"), [&] {
-        SystemPermissions::configure(std::make_shared<X11Permissions>(m_environment.display));
+        SystemPermissions::configure(std::make_shared<X11Permissions>(display.value_or(nullptr)));
     });
 
     LaunchDiagnostics::step(QStringLiteral("applyLaunchAtLogin"), [&] {

@@ -9,6 +9,7 @@
 #include "pasteboard/PasteboardReader.h"
 #include "pasteboard/SystemPasteboardSource.h"
 #include "pasteboard/ThumbnailMaker.h"
+#include "platform/X11Connection.h"
 #include "platform/X11Pasteboard.h"
 #include "platform/X11Workspace.h"
 #include "shared/BuildTarget.h"
@@ -69,7 +70,7 @@ std::expected<CaptureServices::History, QString> CaptureServices::openHistory(co
 }
 
 CaptureServices::CaptureServices(Reporter report, const CaptureConfig& config, const QString& dataFolder,
-                                 const QString& display)
+                                 const std::expected<std::shared_ptr<X11Connection>, QString>& display)
 {
     LaunchDiagnostics::log(QStringLiteral("store"), QStringLiteral("support=") + dataFolder);
     auto history = LaunchDiagnostics::step(QStringLiteral("bootstrapStore"),
@@ -96,12 +97,15 @@ CaptureServices::~CaptureServices()
     shutdown();
 }
 
-std::expected<void, StartupFailure> CaptureServices::startCapture(const CaptureConfig& config,
-                                                                  const QString& display)
+std::expected<void, StartupFailure>
+CaptureServices::startCapture(const CaptureConfig& config,
+                              const std::expected<std::shared_ptr<X11Connection>, QString>& display)
 {
-    auto pasteboard = X11Pasteboard::open(display);
+    if (!display) return std::unexpected(StartupFailure{display.error()});
+    // The clipboard reads its events on a connection of its own, to the same display.
+    auto pasteboard = X11Pasteboard::open((*display)->display());
     if (!pasteboard) return std::unexpected(StartupFailure{pasteboard.error()});
-    auto workspace = X11Workspace::open(display);
+    auto workspace = X11Workspace::open(*display);
     if (!workspace) return std::unexpected(StartupFailure{workspace.error()});
     m_pasteboard = std::move(*pasteboard);
     m_workspace = std::move(*workspace);

@@ -28,6 +28,7 @@ class ClipStoreSQLite;
 class FileBookmarkStore;
 class GeneralPasteboard;
 class Workspace;
+class X11Connection;
 
 class CaptureServices {
 public:
@@ -56,10 +57,10 @@ public:
     // any step fails.
     static std::expected<History, QString> openHistory(const QString& dataFolder);
 
-    // Opens the history and starts recording copies on `display` ($DISPLAY when empty) as `config`
-    // says. Both are launch steps of their own.
-    CaptureServices(Reporter report, const CaptureConfig& config,
-                    const QString& dataFolder = defaultDataFolder(), const QString& display = {});
+    // Opens the history and starts recording copies on `display` (or says why not, with the reason
+    // the display could not be opened) as `config` says. Both are launch steps of their own.
+    CaptureServices(Reporter report, const CaptureConfig& config, const QString& dataFolder,
+                    const std::expected<std::shared_ptr<X11Connection>, QString>& display);
     ~CaptureServices();
 
     CaptureServices(const CaptureServices&) = delete;
@@ -76,7 +77,9 @@ public:
     void shutdown();
 
 private:
-    std::expected<void, StartupFailure> startCapture(const CaptureConfig& config, const QString& display);
+    std::expected<void, StartupFailure>
+    startCapture(const CaptureConfig& config,
+                 const std::expected<std::shared_ptr<X11Connection>, QString>& display);
 
     History m_history;
     std::shared_ptr<GeneralPasteboard> m_pasteboard;

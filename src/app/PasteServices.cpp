@@ -3,6 +3,7 @@
 #include "app/CaptureServices.h"
 #include "core/Clock.h"
 #include "platform/X11ApplicationControl.h"
+#include "platform/X11Connection.h"
 #include "platform/X11EventPoster.h"
 #include "platform/X11KeyMonitor.h"
 #include "shared/BuildTarget.h"
@@ -20,24 +21,23 @@
 namespace tulvo {
 
 PasteServices::PasteServices(CaptureServices& capture, Reporter report, const AppSettings& settings,
-                             const QString& display)
+                             std::shared_ptr<X11Connection> display)
 {
-    if (!capture.pasteboard()) return; // the capture services already said why
+    if (!capture.pasteboard() || !display) return; // the capture services already said why
     auto started = LaunchDiagnostics::step(QStringLiteral("startPaste"),
                                            [&] { return start(capture, settings, display); });
     if (!started && report) report(L(QStringLiteral("app.pasteUnavailable"), started.error().message));
 }
 
 std::expected<void, StartupFailure> PasteServices::start(CaptureServices& capture,
-                                                         const AppSettings& settings, const QString& display)
+                                                         const AppSettings& settings,
+                                                         const std::shared_ptr<X11Connection>& display)
 {
     m_clock = std::make_shared<SystemClock>();
     m_mainQueue = std::make_shared<QtMainQueue>();
-    auto posting = X11EventPoster::open(display, m_clock, m_mainQueue);
-    if (!posting) return std::unexpected(StartupFailure{posting.error()});
     auto applications = X11ApplicationControl::open(display);
     if (!applications) return std::unexpected(StartupFailure{applications.error()});
-    m_posting = std::move(*posting);
+    m_posting = X11EventPoster::open(display, m_clock, m_mainQueue);
     m_applications = std::move(*applications);
 
     const BuildTarget target = BuildTarget::current();
@@ -46,7 +46,8 @@ std::expected<void, StartupFailure> PasteServices::start(CaptureServices& captur
                                                   *m_keystroke, *m_mainQueue, *m_clock, target);
 
     if (!target.textExpansionEnabled() || !capture.store()) return {};
-    m_keyMonitor = std::make_unique<X11KeyMonitor>(m_mainQueue, display, m_clock);
+    // The watcher reads its events on a connection of its own, to the same display.
+    m_keyMonitor = std::make_unique<X11KeyMonitor>(m_mainQueue, display->display(), m_clock);
     auto tap = std::make_unique<KeystrokeTap>(*m_keyMonitor, *m_applications);
     auto injector =
         std::make_unique<ExpansionInjector>(*capture.pasteboard(), *m_posting, *m_keystroke, *m_mainQueue);

@@ -27,15 +27,17 @@ class MainQueue;
 class PasteEngine;
 class SyntheticKeystroke;
 class TextExpansionEngine;
+class X11Connection;
 
 class PasteServices {
 public:
     using Reporter = std::function<void(const QString&)>;
 
     // Needs the history and the clipboard of `capture`; expands abbreviations as `settings` say;
-    // `display` as for the capture services. Starting is a launch step of its own.
+    // works on the display the capture services record from (none when it could not be opened).
+    // Starting is a launch step of its own.
     PasteServices(CaptureServices& capture, Reporter report, const AppSettings& settings,
-                  const QString& display = {});
+                  std::shared_ptr<X11Connection> display);
     ~PasteServices();
 
     PasteServices(const PasteServices&) = delete;
@@ -48,7 +50,7 @@ public:
 
 private:
     std::expected<void, StartupFailure> start(CaptureServices& capture, const AppSettings& settings,
-                                              const QString& display);
+                                              const std::shared_ptr<X11Connection>& display);
 
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<MainQueue> m_mainQueue;

@@ -62,22 +62,4 @@ protected:
     GeneralPasteboard& operator=(const GeneralPasteboard&) = default;
 };
 
-// The running applications, as far as capture needs them.
-class Workspace {
-public:
-    virtual ~Workspace() = default;
-
-    // The application whose window is active; nothing when no window is active or its owner is
-    // unknown. Its bundle identifier is the desktop-entry id when one matches, else its window class.
-    virtual std::optional<SourceApp> frontmostApplication() = 0;
-
-    // A display name for an application identifier; nothing when none is known.
-    virtual std::optional<QString> appName(const QString& bundleID) = 0;
-
-protected:
-    Workspace() = default;
-    Workspace(const Workspace&) = default;
-    Workspace& operator=(const Workspace&) = default;
-};
-
 } // namespace tulvo

@@ -44,7 +44,7 @@ RawPasteboard SystemPasteboardSource::read()
 
     if (onRead_) onRead_(raw.representations);
 
-    const std::optional<SourceApp> frontmost = workspace_->frontmostApplication();
+    const std::optional<SourceApp> frontmost = sourceApp(workspace_->frontmostApplication());
     raw.frontmostBundleID = frontmost ? frontmost->bundleID : std::nullopt;
 
     std::optional<QByteArray> markerData;

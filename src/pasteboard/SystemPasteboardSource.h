@@ -11,6 +11,7 @@
 #include "core/ClipItem.h"
 #include "pasteboard/GeneralPasteboard.h"
 #include "pasteboard/PasteboardSource.h"
+#include "pasteboard/Workspace.h"
 
 #include <QString>
 

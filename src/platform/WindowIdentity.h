@@ -1,7 +1,7 @@
 #pragma once
 
 // Naming the application behind a window from what the window tells about itself: its WM_CLASS
-// and, for a window without one, the program of its process. Shared by the X11 workspace and
+// and, for a window without one, the program of its process. Used by the X11 workspace and
 // application control; private to this folder, like XcbSupport.h.
 
 #include "core/ClipItem.h"
@@ -13,9 +13,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
-#include <expected>
-#include <memory>
-#include <mutex>
 #include <optional>
 
 namespace tulvo {
@@ -23,23 +20,6 @@ namespace tulvo {
 class DesktopEntries;
 
 namespace window_identity {
-
-// A connection for naming the applications behind windows: the root window, the one root property
-// its owner reads (the active window, the client list) and the desktop entries the names are
-// looked up in. Used under `mutex`.
-struct Session {
-    xcb_support::Connection connection;
-    xcb_window_t root = XCB_WINDOW_NONE;
-    xcb_atom_t rootProperty = XCB_ATOM_NONE;
-    xcb_atom_t wmPid = XCB_ATOM_NONE;
-    std::shared_ptr<DesktopEntries> entries;
-    std::mutex mutex;
-};
-
-// Connects `session` to `display` ($DISPLAY when empty); without `entries` the desktop entries of the
-// standard folders in the user's language. A readable reason when the display cannot be used.
-std::expected<void, QString> connect(Session& session, const QString& display, const QString& rootProperty,
-                                     std::shared_ptr<DesktopEntries> entries);
 
 // The first `words` 32-bit words of `window`'s property `atom` of `type`; null when the server
 // gave no answer.
@@ -72,8 +52,7 @@ std::optional<std::uint32_t> processID(xcb_connection_t* connection, xcb_window_
                                        xcb_atom_t wmPidAtom);
 
 // The names of `window`: its WM_CLASS; for a window without a class, its process's program as the
-// class name, when that process runs here. Both empty when neither is known. The caller serializes
-// use of `connection`.
+// class name, when that process runs here. Both empty when neither is known.
 WindowNames readWindowNames(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t wmPidAtom);
 
 // The application of a window with these names: the desktop entry matching them (its id and name),

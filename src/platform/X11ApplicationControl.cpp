@@ -1,16 +1,16 @@
 #include "platform/X11ApplicationControl.h"
 #include "shared/localization/Localization.h"
 
-#include "platform/DesktopEntries.h"
 #include "platform/WindowIdentity.h"
+#include "platform/X11Connection.h"
+#include "platform/X11Workspace.h"
 #include "platform/XcbSupport.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <mutex>
 #include <vector>
 
 namespace tulvo {
@@ -22,29 +22,23 @@ constexpr uint32_t kMaxClientListWords = 4096;
 constexpr int kMaxAncestors = 32;
 // _NET_ACTIVE_WINDOW source indication of pagers and other tools acting for the user.
 constexpr uint32_t kSourceIndicationPager = 2;
-constexpr int kTimestampWaitMilliseconds = 2000;
-constexpr int kTimestampPollMilliseconds = 50;
 
 enum AtomIndex {
     activeWindowAtom,
     wmPidAtom,
     clientListStackingAtom,
-    timestampAtom,
     atomCount,
 };
 
 } // namespace x11_application_control_detail
 
 struct X11ApplicationControl::State {
-    xcb_support::Connection connection;
+    std::shared_ptr<X11Connection> connection;
     xcb_window_t root = XCB_WINDOW_NONE;
-    // A window of our own whose property changes give server timestamps.
-    xcb_window_t timeWindow = XCB_WINDOW_NONE;
     std::vector<xcb_atom_t> atoms;
-    std::shared_ptr<DesktopEntries> entries;
-    std::mutex mutex;
+    std::unique_ptr<X11Workspace> workspace;
 
-    xcb_connection_t* conn() const { return connection.get(); }
+    xcb_connection_t* conn() const { return connection->get(); }
 
     std::vector<uint32_t> words(xcb_window_t window, xcb_atom_t atom, xcb_atom_t type, uint32_t count) const
     {
@@ -101,57 +95,23 @@ struct X11ApplicationControl::State {
         }
         return chain;
     }
-
-    // A server timestamp: the time of a property change on our own window.
-    xcb_timestamp_t serverTime() const
-    {
-        using namespace x11_application_control_detail;
-        xcb_change_property(conn(), XCB_PROP_MODE_APPEND, timeWindow, atoms[timestampAtom], XCB_ATOM_INTEGER,
-                            32, 0, nullptr);
-        xcb_flush(conn());
-        // Only our own window's property changes are selected on this connection. The server
-        // answers at once; the wait is bounded all the same, falling back to "current time".
-        pollfd reader{xcb_get_file_descriptor(conn()), POLLIN, 0};
-        for (int waited = 0; waited < kTimestampWaitMilliseconds; waited += kTimestampPollMilliseconds) {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(conn())) {
-                const xcb_support::Owned<xcb_generic_event_t> owned(event);
-                if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-                    const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-                    if (notify->window == timeWindow) return notify->time;
-                }
-            }
-            if (xcb_connection_has_error(conn())) break;
-            ::poll(&reader, 1, kTimestampPollMilliseconds);
-        }
-        return XCB_CURRENT_TIME;
-    }
 };
 
 std::expected<std::unique_ptr<X11ApplicationControl>, QString>
-X11ApplicationControl::open(const QString& display, std::shared_ptr<DesktopEntries> entries)
+X11ApplicationControl::open(std::shared_ptr<X11Connection> connection,
+                            std::shared_ptr<DesktopEntries> entries)
 {
-    using namespace x11_application_control_detail;
-    auto connected = xcb_support::connectToDisplay(display);
-    if (!connected) return std::unexpected(connected.error());
+    auto workspace = X11Workspace::open(connection, std::move(entries));
+    if (!workspace) return std::unexpected(workspace.error());
 
     auto state = std::make_unique<State>();
-    state->atoms = xcb_support::internAtoms(
-        connected->connection.get(),
-        {QStringLiteral("_NET_ACTIVE_WINDOW"), QStringLiteral("_NET_WM_PID"),
-         QStringLiteral("_NET_CLIENT_LIST_STACKING"), QStringLiteral("_TULVO_TIMESTAMP")});
+    state->atoms = connection->atoms({QStringLiteral("_NET_ACTIVE_WINDOW"), QStringLiteral("_NET_WM_PID"),
+                                      QStringLiteral("_NET_CLIENT_LIST_STACKING")});
     if (std::ranges::count(state->atoms, xcb_atom_t(XCB_ATOM_NONE)) > 0)
         return std::unexpected(L(QStringLiteral("error.x11.noAnswer")));
-    state->root = connected->root;
-    state->connection = std::move(connected->connection);
-
-    xcb_connection_t* conn = state->conn();
-    state->timeWindow = xcb_generate_id(conn);
-    const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(conn, XCB_COPY_FROM_PARENT, state->timeWindow, state->root, -1, -1, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
-    xcb_flush(conn);
-
-    state->entries = entries ? std::move(entries) : DesktopEntries::standard();
+    state->root = connection->root();
+    state->connection = std::move(connection);
+    state->workspace = std::move(*workspace);
     return std::unique_ptr<X11ApplicationControl>(new X11ApplicationControl(std::move(state)));
 }
 
@@ -161,24 +121,17 @@ X11ApplicationControl::~X11ApplicationControl() = default;
 
 std::optional<RunningApplication> X11ApplicationControl::frontmostApplication()
 {
-    using namespace x11_application_control_detail;
-    RunningApplication app;
-    window_identity::WindowNames names;
-    {
-        std::lock_guard guard(state_->mutex);
-        if (xcb_connection_has_error(state_->conn())) return std::nullopt;
-        const xcb_window_t active = state_->activeWindow();
-        if (active == XCB_WINDOW_NONE) return std::nullopt;
-        app.windowID = active;
-        app.processID = state_->processOf(active);
-        names = window_identity::readWindowNames(state_->conn(), active, state_->atoms[wmPidAtom]);
-    }
-    // A window that cannot be named is still the frontmost one, by its window and process.
-    if (const auto identified = window_identity::identifyApplication(names, *state_->entries)) {
-        app.bundleID = identified->bundleID;
-        app.name = identified->name;
-    }
-    return app;
+    return state_->workspace->frontmostApplication();
+}
+
+std::vector<RunningApplication> X11ApplicationControl::runningApplications()
+{
+    return state_->workspace->runningApplications();
+}
+
+std::optional<QString> X11ApplicationControl::appName(const QString& bundleID)
+{
+    return state_->workspace->appName(bundleID);
 }
 
 bool X11ApplicationControl::isTerminated(const RunningApplication& app)
@@ -186,14 +139,12 @@ bool X11ApplicationControl::isTerminated(const RunningApplication& app)
     if (app.processID <= 0 && app.windowID == 0) return true;
     if (app.processID > 0 && ::kill(app.processID, 0) != 0 && errno == ESRCH) return true;
     if (app.windowID == 0) return false;
-    std::lock_guard guard(state_->mutex);
     if (xcb_connection_has_error(state_->conn())) return false;
     return !state_->windowExists(xcb_window_t(app.windowID));
 }
 
 bool X11ApplicationControl::isActive(const RunningApplication& app)
 {
-    std::lock_guard guard(state_->mutex);
     if (xcb_connection_has_error(state_->conn())) return false;
     const xcb_window_t active = state_->activeWindow();
     if (active == XCB_WINDOW_NONE) return false;
@@ -206,7 +157,6 @@ bool X11ApplicationControl::isActive(const RunningApplication& app)
 void X11ApplicationControl::activate(const RunningApplication& app)
 {
     using namespace x11_application_control_detail;
-    std::lock_guard guard(state_->mutex);
     xcb_connection_t* conn = state_->conn();
     if (xcb_connection_has_error(conn)) return;
 
@@ -228,7 +178,7 @@ void X11ApplicationControl::activate(const RunningApplication& app)
     message.window = target;
     message.type = state_->atoms[activeWindowAtom];
     message.data.data32[0] = kSourceIndicationPager;
-    message.data.data32[1] = state_->serverTime();
+    message.data.data32[1] = state_->connection->serverTime();
     message.data.data32[2] = state_->activeWindow();
     xcb_send_event(conn, 0, state_->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -238,7 +188,6 @@ void X11ApplicationControl::activate(const RunningApplication& app)
 
 std::optional<std::int32_t> X11ApplicationControl::focusedApplicationProcessID()
 {
-    std::lock_guard guard(state_->mutex);
     if (xcb_connection_has_error(state_->conn())) return std::nullopt;
     for (const xcb_window_t window : state_->selfAndAncestors(state_->focusWindow()))
         if (const std::int32_t pid = state_->processOf(window); pid > 0) return pid;

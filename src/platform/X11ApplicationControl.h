@@ -1,9 +1,12 @@
 #pragma once
 
-// The application in front and its activation on an X11 desktop, through the window manager's
-// EWMH properties: the active window (_NET_ACTIVE_WINDOW), the process of a window (_NET_WM_PID)
-// and activation requests to the window manager. An application is named as X11Workspace names it
-// (desktop entry id, else window class) and is identified by its process id and window.
+// The running applications of an X11 desktop as paste targets, through the window manager's EWMH
+// properties: what X11Workspace sees of them (the application in front above all), activation
+// requests to the window manager (_NET_ACTIVE_WINDOW) and the input focus. An application is
+// identified by its process id (_NET_WM_PID) and window.
+//
+// Sends requests on the shared connection; the only events it needs, the server timestamps of
+// activation requests, come from the connection's serverTime().
 
 #include "shared/system/SyntheticEvents.h"
 
@@ -15,21 +18,25 @@
 namespace tulvo {
 
 class DesktopEntries;
+class X11Connection;
 
 class X11ApplicationControl final : public ApplicationControl {
 public:
-    // Connects to `display` ($DISPLAY when empty). Without `entries` the desktop entries of the
-    // standard data folders are used.
+    // Works on `connection` (not null), naming applications as X11Workspace does. Without `entries`
+    // the desktop entries of the standard data folders are used. A readable reason when the display
+    // does not answer.
     static std::expected<std::unique_ptr<X11ApplicationControl>, QString>
-    open(const QString& display = {}, std::shared_ptr<DesktopEntries> entries = {});
+    open(std::shared_ptr<X11Connection> connection, std::shared_ptr<DesktopEntries> entries = {});
 
     ~X11ApplicationControl() override;
     X11ApplicationControl(const X11ApplicationControl&) = delete;
     X11ApplicationControl& operator=(const X11ApplicationControl&) = delete;
 
-    // The application of the active window; its window id is that window. The process id is 0
-    // when the window does not name its process.
+    // As X11Workspace answers them.
     std::optional<RunningApplication> frontmostApplication() override;
+    std::vector<RunningApplication> runningApplications() override;
+    std::optional<QString> appName(const QString& bundleID) override;
+
     // Its process is gone, or its window is; an application known by neither counts as gone.
     bool isTerminated(const RunningApplication& app) override;
     // The active window is the application's (by window, else by process) and the input focus is

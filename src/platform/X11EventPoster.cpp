@@ -4,6 +4,7 @@
 #include "core/MainQueue.h"
 #include "platform/KeyCodeTable.h"
 #include "platform/OwnKeyEvents.h"
+#include "platform/X11Connection.h"
 #include "platform/XcbSupport.h"
 
 // xkb.h names a field "explicit", a C++ keyword.
@@ -74,8 +75,7 @@ struct SpareKey {
 } // namespace x11_event_poster_detail
 
 struct X11EventPoster::State {
-    xcb_support::Connection connection;
-    xcb_window_t root = XCB_WINDOW_NONE;
+    std::shared_ptr<X11Connection> connection;
     bool hasXTest = false;
     bool hasXkb = false;
     std::shared_ptr<const Clock> clock;
@@ -86,7 +86,7 @@ struct X11EventPoster::State {
     std::vector<x11_event_poster_detail::SpareKey> spares;
     std::uint64_t restoreGeneration = 0;
 
-    xcb_connection_t* conn() const { return connection.get(); }
+    xcb_connection_t* conn() const { return connection->get(); }
 
     bool loadKeymap()
     {
@@ -182,16 +182,13 @@ struct X11EventPoster::State {
     }
 };
 
-std::expected<std::unique_ptr<X11EventPoster>, QString>
-X11EventPoster::open(const QString& display, std::shared_ptr<const Clock> clock,
-                     std::shared_ptr<MainQueue> mainQueue, OwnKeyEvents* ownEvents)
+std::unique_ptr<X11EventPoster> X11EventPoster::open(std::shared_ptr<X11Connection> connection,
+                                                     std::shared_ptr<const Clock> clock,
+                                                     std::shared_ptr<MainQueue> mainQueue,
+                                                     OwnKeyEvents* ownEvents)
 {
-    auto connected = xcb_support::connectToDisplay(display);
-    if (!connected) return std::unexpected(connected.error());
-
     auto state = std::make_shared<State>();
-    state->root = connected->root;
-    state->connection = std::move(connected->connection);
+    state->connection = std::move(connection);
     xcb_connection_t* conn = state->conn();
 
     const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(conn, &xcb_test_id);

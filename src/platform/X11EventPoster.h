@@ -1,6 +1,7 @@
 #pragma once
 
-// Posting key events on X11 through the XTEST extension, on a connection of its own.
+// Posting key events on X11 through the XTEST extension, on the shared connection (it reads no
+// events).
 //
 // A key code goes out as the X key that carries the code's keysym, with the modifier keys of its
 // flags pressed before it and released after it (Ctrl for Command, Super for Control, Alt for
@@ -23,9 +24,7 @@
 #include "shared/system/SyntheticEvents.h"
 
 #include <QProcessEnvironment>
-#include <QString>
 
-#include <expected>
 #include <memory>
 
 namespace tulvo {
@@ -33,17 +32,19 @@ namespace tulvo {
 class Clock;
 class MainQueue;
 class OwnKeyEvents;
+class X11Connection;
 
 class X11EventPoster final : public EventPosting {
 public:
     static constexpr double kRestoreMappingDelay = 1.0;
 
-    // Connects to `display` ($DISPLAY when empty). Without a clock the system clock is used; without
-    // a main queue spare key codes are emptied only when the poster is destroyed; without a
-    // registry the shared one is used.
-    static std::expected<std::unique_ptr<X11EventPoster>, QString>
-    open(const QString& display = {}, std::shared_ptr<const Clock> clock = {},
-         std::shared_ptr<MainQueue> mainQueue = {}, OwnKeyEvents* ownEvents = nullptr);
+    // Posts on `connection` (not null). Without a clock the system clock is used; without a main
+    // queue spare key codes are emptied only when the poster is destroyed; without a registry the
+    // shared one is used.
+    static std::unique_ptr<X11EventPoster> open(std::shared_ptr<X11Connection> connection,
+                                                std::shared_ptr<const Clock> clock = {},
+                                                std::shared_ptr<MainQueue> mainQueue = {},
+                                                OwnKeyEvents* ownEvents = nullptr);
 
     ~X11EventPoster() override;
     X11EventPoster(const X11EventPoster&) = delete;

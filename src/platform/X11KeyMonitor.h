@@ -6,6 +6,10 @@
 // and which modifiers are down. Key presses of modifier keys and scroll-wheel buttons are not
 // reported; key releases only serve to recognise the program's own events.
 //
+// The connection is its own, not the shared X11Connection, because its thread waits for and reads
+// every event that arrives on it: on the shared connection it would race the other reader there
+// (X11Connection::serverTime) for events.
+//
 // The program's own key events are recognised through OwnKeyEvents and reported with their tag;
 // those posted behind the watchers are not reported at all. Events reach the callback on the main
 // thread through the main queue; none arrives after stop().

@@ -5,6 +5,10 @@
 // A hidden window of ours requests the clipboard's targets and data and serves our own writes; one
 // event thread watches owner changes (XFixes), answers requests for our content and hands the
 // replies to a waiting reader. Every member may be called from any thread.
+//
+// The connection is its own, not the shared X11Connection, because that event thread waits for and
+// reads every event that arrives on it: on the shared connection it would race the other reader
+// there (X11Connection::serverTime) for events, and either could lose what the other waits for.
 
 #include "pasteboard/GeneralPasteboard.h"
 

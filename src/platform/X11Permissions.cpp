@@ -1,5 +1,6 @@
 #include "platform/X11Permissions.h"
 
+#include "platform/X11Connection.h"
 #include "platform/XcbSupport.h"
 
 #include <QAudioDevice>
@@ -13,19 +14,17 @@
 
 namespace tulvo {
 
-X11Permissions::X11Permissions(QString display) : display_(std::move(display)) {}
+X11Permissions::X11Permissions(std::shared_ptr<X11Connection> display) : display_(std::move(display)) {}
 
-X11Permissions::X11Permissions(QString display, QDBusConnection sessionBus)
+X11Permissions::X11Permissions(std::shared_ptr<X11Connection> display, QDBusConnection sessionBus)
     : display_(std::move(display)), sessionBus_(std::move(sessionBus))
 {
 }
 
 bool X11Permissions::canPostSyntheticInput()
 {
-    auto connected = xcb_support::connectToDisplay(display_);
-    if (!connected) return false;
-    const xcb_query_extension_reply_t* xtest =
-        xcb_get_extension_data(connected->connection.get(), &xcb_test_id);
+    if (!display_ || display_->hasError()) return false;
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(display_->get(), &xcb_test_id);
     return xtest && xtest->present;
 }
 

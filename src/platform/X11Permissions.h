@@ -14,18 +14,20 @@
 #include "shared/system/SystemPermissions.h"
 
 #include <QDBusConnection>
-#include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace tulvo {
 
+class X11Connection;
+
 class X11Permissions final : public SystemPermissionPlatform {
 public:
-    // Asks the X server of `display` ($DISPLAY when empty) and the session bus.
-    explicit X11Permissions(QString display = {});
+    // Asks the X server of `display` (none: there is no display) and the session bus.
+    explicit X11Permissions(std::shared_ptr<X11Connection> display = {});
     // The same on another bus in place of the session bus.
-    X11Permissions(QString display, QDBusConnection sessionBus);
+    X11Permissions(std::shared_ptr<X11Connection> display, QDBusConnection sessionBus);
 
     bool canPostSyntheticInput() override;
     bool isTrustedAccessibilityClient() override;
@@ -45,7 +47,7 @@ public:
     static constexpr int kBusTimeoutMilliseconds = 3000;
 
 private:
-    QString display_;
+    std::shared_ptr<X11Connection> display_;
     std::optional<QDBusConnection> sessionBus_;
 };
 

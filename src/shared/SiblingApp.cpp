@@ -1,7 +1,7 @@
 #include "shared/SiblingApp.h"
 
+#include "pasteboard/Workspace.h"
 #include "shared/settings/AppSettings.h"
-#include "shared/system/RunningApplications.h"
 
 namespace tulvo {
 
@@ -44,11 +44,11 @@ bool SiblingApp::matches(const QString& bundleID, const QString& siblingPrefix)
     return true;
 }
 
-bool SiblingApp::isRunning(RunningApplications& running, const BuildTarget& target)
+bool SiblingApp::isRunning(Workspace& workspace, const BuildTarget& target)
 {
     const QString sibling = bundleIdentifier(target.product);
     const QString own = target.bundleIdentifier();
-    for (const RunningApplication& app : running.runningApplications()) {
+    for (const RunningApplication& app : workspace.runningApplications()) {
         if (!app.bundleID || *app.bundleID == own) continue;
         if (matches(*app.bundleID, sibling)) return true;
     }

@@ -10,7 +10,7 @@
 namespace tulvo {
 
 struct AppSettings;
-class RunningApplications;
+class Workspace;
 
 namespace SiblingApp {
 
@@ -25,7 +25,7 @@ bool matches(const QString& bundleID, const QString& siblingPrefix);
 
 // Whether one of the running applications is the sibling of `target`'s product. Applications with
 // `target`'s own identifier (other copies of this product) never count. Asks every time.
-bool isRunning(RunningApplications& running, const BuildTarget& target = BuildTarget::current());
+bool isRunning(Workspace& workspace, const BuildTarget& target = BuildTarget::current());
 
 // Whether this product leaves screen capture to its sibling: only Tulvo does, and only when the
 // user has chosen so.

@@ -10,6 +10,7 @@
 #include "fakes/TestSelectionOwner.h"
 #include "fakes/XvfbSession.h"
 #include "pasteboard/ClipboardMonitor.h"
+#include "platform/X11Connection.h"
 #include "storage/ClipStoreSQLite.h"
 
 #include <QBuffer>
@@ -43,9 +44,9 @@ protected:
         auto started = XvfbSession::start();
         ASSERT_TRUE(started.has_value()) << started.error().toStdString();
         session = std::move(*started);
-        services = std::make_unique<CaptureServices>([this](const QString& message) { reports << message; },
-                                                     CaptureConfig::defaults(),
-                                                     home.filePath(u"data/Tulvo"_qs), session->display());
+        services = std::make_unique<CaptureServices>(
+            [this](const QString& message) { reports << message; }, CaptureConfig::defaults(),
+            home.filePath(u"data/Tulvo"_qs), X11Connection::open(session->display()));
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(services->monitor(), nullptr);
     }

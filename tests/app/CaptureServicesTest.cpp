@@ -6,6 +6,7 @@
 #include "core/UTI.h"
 #include "fakes/XvfbSession.h"
 #include "pasteboard/ClipboardMonitor.h"
+#include "platform/X11Connection.h"
 #include "storage/ClipStoreSQLite.h"
 
 #include <QBuffer>
@@ -106,7 +107,8 @@ TEST_F(CaptureServicesTest, WithoutAUsableDataFolderItSaysSoAndBuildsNothing)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    CaptureServices services(reporter, CaptureConfig::defaults(), dataFolder(), u":0"_qs);
+    CaptureServices services(reporter, CaptureConfig::defaults(), dataFolder(),
+                             X11Connection::open(u":0"_qs));
     EXPECT_EQ(services.store(), nullptr);
     EXPECT_EQ(services.monitor(), nullptr);
     EXPECT_EQ(services.captureSink(), nullptr);
@@ -117,7 +119,8 @@ TEST_F(CaptureServicesTest, WithoutAUsableDataFolderItSaysSoAndBuildsNothing)
 
 TEST_F(CaptureServicesTest, WithoutADisplayTheHistoryOpensButCopiesAreNotRecorded)
 {
-    CaptureServices services(reporter, CaptureConfig::defaults(), dataFolder(), u":4242"_qs);
+    CaptureServices services(reporter, CaptureConfig::defaults(), dataFolder(),
+                             X11Connection::open(u":4242"_qs));
     EXPECT_NE(services.store(), nullptr);
     EXPECT_EQ(services.monitor(), nullptr);
     EXPECT_EQ(services.captureSink(), nullptr);
@@ -132,7 +135,8 @@ TEST_F(CaptureServicesTest, RecordsCopiesAndKeepsItsOwnCaptureWritesOutOfTheMoni
     auto session = XvfbSession::start();
     ASSERT_TRUE(session.has_value()) << session.error().toStdString();
 
-    CaptureServices services(reporter, CaptureConfig::defaults(), dataFolder(), (*session)->display());
+    CaptureServices services(reporter, CaptureConfig::defaults(), dataFolder(),
+                             X11Connection::open((*session)->display()));
     EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
     ASSERT_NE(services.monitor(), nullptr);
     ASSERT_NE(services.captureSink(), nullptr);
@@ -178,7 +182,7 @@ TEST_F(CaptureServicesTest, TheGivenConfigurationDecidesWhatIsRecorded)
 
     CaptureConfig paused = CaptureConfig::defaults();
     paused.isPaused = true;
-    CaptureServices services(reporter, paused, dataFolder(), (*session)->display());
+    CaptureServices services(reporter, paused, dataFolder(), X11Connection::open((*session)->display()));
     ASSERT_NE(services.monitor(), nullptr);
     const int before = services.pasteboard()->changeCount();
 

@@ -9,6 +9,7 @@
 #include "core/UTI.h"
 #include "fakes/XvfbSession.h"
 #include "pasteboard/ClipboardMonitor.h"
+#include "platform/X11Connection.h"
 #include "shared/expansion/TextExpansionEngine.h"
 #include "shared/paste/PasteEngine.h"
 #include "shared/settings/AppSettings.h"
@@ -37,10 +38,12 @@ protected:
         session = std::move(*started);
 
         const auto report = [this](const QString& message) { reports << message; };
+        // One connection for the services, as the application makes it.
+        auto display = X11Connection::open(session->display());
+        ASSERT_TRUE(display) << display.error().toStdString();
         capture = std::make_unique<CaptureServices>(report, CaptureConfig::defaults(),
-                                                    home.filePath(u"data"_qs), session->display());
-        paste =
-            std::make_unique<PasteServices>(*capture, report, AppSettings::defaults(), session->display());
+                                                    home.filePath(u"data"_qs), display);
+        paste = std::make_unique<PasteServices>(*capture, report, AppSettings::defaults(), *display);
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(paste->pasteEngine(), nullptr);
 

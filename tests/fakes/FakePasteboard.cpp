@@ -92,37 +92,4 @@ int FakePasteboard::writes() const
     return writes_;
 }
 
-std::optional<SourceApp> FakeWorkspace::frontmostApplication()
-{
-    std::lock_guard guard(mutex_);
-    return frontmost_;
-}
-
-std::optional<QString> FakeWorkspace::appName(const QString& bundleID)
-{
-    std::lock_guard guard(mutex_);
-    ++nameLookups_;
-    const auto found = names_.constFind(bundleID);
-    if (found == names_.constEnd()) return std::nullopt;
-    return *found;
-}
-
-void FakeWorkspace::setFrontmost(std::optional<SourceApp> app)
-{
-    std::lock_guard guard(mutex_);
-    frontmost_ = std::move(app);
-}
-
-void FakeWorkspace::setAppName(const QString& bundleID, const QString& name)
-{
-    std::lock_guard guard(mutex_);
-    names_.insert(bundleID, name);
-}
-
-int FakeWorkspace::nameLookups() const
-{
-    std::lock_guard guard(mutex_);
-    return nameLookups_;
-}
-
 } // namespace tulvo

@@ -1,10 +1,9 @@
 #pragma once
 
-// In-memory doubles of the general clipboard and of the running applications.
+// An in-memory double of the general clipboard.
 
 #include "pasteboard/GeneralPasteboard.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <mutex>
@@ -47,24 +46,6 @@ private:
     bool general_ = true;
     int dataRequests_ = 0;
     int writes_ = 0;
-};
-
-// The frontmost application and the names of installed applications, set by the test.
-class FakeWorkspace final : public Workspace {
-public:
-    std::optional<SourceApp> frontmostApplication() override;
-    std::optional<QString> appName(const QString& bundleID) override;
-
-    void setFrontmost(std::optional<SourceApp> app);
-    void setAppName(const QString& bundleID, const QString& name);
-    // How often appName() was asked.
-    int nameLookups() const;
-
-private:
-    mutable std::mutex mutex_;
-    std::optional<SourceApp> frontmost_;
-    QHash<QString, QString> names_;
-    int nameLookups_ = 0;
 };
 
 } // namespace tulvo

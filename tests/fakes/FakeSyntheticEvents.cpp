@@ -59,6 +59,21 @@ std::optional<RunningApplication> FakeApplicationControl::frontmostApplication()
     return unknown;
 }
 
+std::vector<RunningApplication> FakeApplicationControl::runningApplications()
+{
+    std::vector<RunningApplication> running;
+    for (const auto& [pid, app] : apps_)
+        if (!terminated_.contains(pid)) running.push_back(app);
+    return running;
+}
+
+std::optional<QString> FakeApplicationControl::appName(const QString& bundleID)
+{
+    for (const auto& [pid, app] : apps_)
+        if (app.bundleID == bundleID && app.name) return app.name;
+    return std::nullopt;
+}
+
 bool FakeApplicationControl::isTerminated(const RunningApplication& app)
 {
     return terminated_.contains(app.processID);

@@ -67,6 +67,10 @@ public:
     ~FakeApplicationControl() override;
 
     std::optional<RunningApplication> frontmostApplication() override;
+    // The added applications that are not terminated, by process identifier.
+    std::vector<RunningApplication> runningApplications() override;
+    // The name of an added application with this bundle identifier.
+    std::optional<QString> appName(const QString& bundleID) override;
     bool isTerminated(const RunningApplication& app) override;
     bool isActive(const RunningApplication& app) override;
     void activate(const RunningApplication& app) override;

@@ -2,6 +2,7 @@
 
 #include "core/UTI.h"
 #include "fakes/FakePasteboard.h"
+#include "fakes/FakeWorkspace.h"
 
 #include <gtest/gtest.h>
 

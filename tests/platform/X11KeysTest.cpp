@@ -1,6 +1,7 @@
 #include "platform/DesktopEntries.h"
 #include "platform/OwnKeyEvents.h"
 #include "platform/X11ApplicationControl.h"
+#include "platform/X11Connection.h"
 #include "platform/X11EventPoster.h"
 #include "platform/X11KeyMonitor.h"
 
@@ -206,10 +207,11 @@ protected:
         auto started = XvfbSession::start();
         ASSERT_TRUE(started) << started.error().toStdString();
         session = std::move(*started);
-        auto poster = X11EventPoster::open({}, clock, queue);
-        ASSERT_TRUE(poster) << poster.error().toStdString();
-        this->poster = std::move(*poster);
-        auto control = X11ApplicationControl::open({}, entries);
+        auto display = X11Connection::open();
+        ASSERT_TRUE(display) << display.error().toStdString();
+        // The poster and the application control share one connection, as in the application.
+        poster = X11EventPoster::open(*display, clock, queue);
+        auto control = X11ApplicationControl::open(*display, entries);
         ASSERT_TRUE(control) << control.error().toStdString();
         this->control = std::move(*control);
     }
@@ -452,13 +454,8 @@ TEST_F(X11KeysTest, ApplicationControlFollowsTheActiveWindow)
     EXPECT_TRUE(control->isTerminated(RunningApplication{}));
 }
 
-TEST(X11KeysOpen, FailsWithAReasonWithoutADisplay)
+TEST(X11KeysOpen, TheWatcherDoesNotStartWithoutADisplay)
 {
-    const auto poster = X11EventPoster::open("no display here");
-    ASSERT_FALSE(poster);
-    EXPECT_FALSE(poster.error().isEmpty());
-    const auto control = X11ApplicationControl::open("no display here");
-    ASSERT_FALSE(control);
     X11KeyMonitor monitor(std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>()),
                           "no display here");
     EXPECT_FALSE(monitor.start([](const ObservedEvent&) {}));

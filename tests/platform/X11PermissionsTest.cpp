@@ -1,6 +1,7 @@
 #include "platform/X11Permissions.h"
 
 #include "fakes/XvfbSession.h"
+#include "platform/X11Connection.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -75,6 +76,12 @@ private:
     pid_t pid_ = -1;
 };
 
+// The application's connection to `display`; none when nobody serves it.
+std::shared_ptr<X11Connection> connectionTo(const QString& display)
+{
+    return X11Connection::open(display).value_or(nullptr);
+}
+
 class X11PermissionsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -103,7 +110,7 @@ protected:
 
 TEST_F(X11PermissionsTest, KeystrokesScreenCaptureAndFilesAreGrantedWhereTheDesktopProvidesThem)
 {
-    X11Permissions permissions(session->display());
+    X11Permissions permissions(connectionTo(session->display()));
     EXPECT_TRUE(permissions.canPostSyntheticInput()) << "Xvfb offers XTEST";
     EXPECT_TRUE(permissions.hasScreenCaptureAccess());
     EXPECT_TRUE(permissions.hasFullDiskAccess());
@@ -112,15 +119,15 @@ TEST_F(X11PermissionsTest, KeystrokesScreenCaptureAndFilesAreGrantedWhereTheDesk
     int unused = 4000;
     while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
         ++unused;
-    EXPECT_FALSE(X11Permissions(QStringLiteral(":%1").arg(unused)).canPostSyntheticInput());
+    EXPECT_FALSE(X11Permissions(connectionTo(QStringLiteral(":%1").arg(unused))).canPostSyntheticInput());
 }
 
 TEST_F(X11PermissionsTest, NoPermissionHasASettingsPageToOpen)
 {
-    SystemPermissions::configure(std::make_shared<X11Permissions>(session->display()));
+    SystemPermissions::configure(std::make_shared<X11Permissions>(connectionTo(session->display())));
     for (const TulvoSystemPermission permission : SystemPermissions::allCases()) {
         EXPECT_FALSE(SystemPermissions::canOpenSettings(permission)) << rawName(permission).toStdString();
-        X11Permissions permissions(session->display());
+        X11Permissions permissions(connectionTo(session->display()));
         EXPECT_EQ(permissions.settingsAddress(permission), std::nullopt);
     }
 }
@@ -132,7 +139,7 @@ TEST_F(X11PermissionsTest, AccessibilityNeedsTheAccessibilityBusToAnswerItsAddre
     const QDBusConnection connection = (*bus)->connection();
     ASSERT_TRUE(connection.isConnected()) << connection.lastError().message().toStdString();
 
-    auto permissions = std::make_shared<X11Permissions>(session->display(), connection);
+    auto permissions = std::make_shared<X11Permissions>(connectionTo(session->display()), connection);
     SystemPermissions::configure(permissions);
     EXPECT_FALSE(permissions->isTrustedAccessibilityClient()) << "nobody provides the accessibility bus yet";
     EXPECT_FALSE(SystemPermissions::isGranted(TulvoSystemPermission::accessibility));
@@ -158,7 +165,7 @@ TEST_F(X11PermissionsTest, AccessibilityNeedsTheAccessibilityBusToAnswerItsAddre
     while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
         ++unused;
     SystemPermissions::configure(
-        std::make_shared<X11Permissions>(QStringLiteral(":%1").arg(unused), connection));
+        std::make_shared<X11Permissions>(connectionTo(QStringLiteral(":%1").arg(unused)), connection));
     EXPECT_FALSE(SystemPermissions::isGranted(TulvoSystemPermission::accessibility));
 }
 
@@ -168,7 +175,7 @@ TEST_F(X11PermissionsTest, ABusThatCannotBeReachedTrustsNoOne)
         QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("no-bus-here")),
         QStringLiteral("tulvo-no-bus"));
     EXPECT_FALSE(nowhere.isConnected());
-    EXPECT_FALSE(X11Permissions(session->display(), nowhere).isTrustedAccessibilityClient());
+    EXPECT_FALSE(X11Permissions(connectionTo(session->display()), nowhere).isTrustedAccessibilityClient());
     QDBusConnection::disconnectFromBus(QStringLiteral("tulvo-no-bus"));
 }
 

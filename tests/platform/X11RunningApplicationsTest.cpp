@@ -1,7 +1,8 @@
-#include "platform/X11RunningApplications.h"
+#include "platform/X11Workspace.h"
 
 #include "fakes/XvfbSession.h"
 #include "platform/DesktopEntries.h"
+#include "platform/X11Connection.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,8 +127,11 @@ protected:
         auto started = XvfbSession::start();
         ASSERT_TRUE(started) << started.error().toStdString();
         session = std::move(*started);
-        auto opened = X11RunningApplications::open(
-            {}, std::make_shared<DesktopEntries>(QStringList{dataHome.filePath("applications")}, QString()));
+        auto display = X11Connection::open();
+        ASSERT_TRUE(display) << display.error().toStdString();
+        auto opened = X11Workspace::open(
+            *display,
+            std::make_shared<DesktopEntries>(QStringList{dataHome.filePath("applications")}, QString()));
         ASSERT_TRUE(opened) << opened.error().toStdString();
         running = std::move(*opened);
         windows = std::make_unique<WindowMaker>();
@@ -144,7 +148,7 @@ protected:
 
     QTemporaryDir dataHome;
     std::unique_ptr<XvfbSession> session;
-    std::unique_ptr<X11RunningApplications> running;
+    std::unique_ptr<X11Workspace> running;
     std::unique_ptr<WindowMaker> windows;
 };
 
@@ -177,13 +181,6 @@ TEST_F(X11RunningApplicationsTest, OneApplicationPerProcessInTheWindowManagersOr
     std::vector<RunningApplication> afterClose = expected;
     afterClose.front().windowID = secondViewer;
     EXPECT_EQ(listBecomes(afterClose), afterClose);
-}
-
-TEST(X11RunningApplicationsOpen, FailsWithAReasonWithoutADisplay)
-{
-    const auto opened = X11RunningApplications::open("no display here");
-    ASSERT_FALSE(opened);
-    EXPECT_FALSE(opened.error().isEmpty());
 }
 
 } // namespace tulvo::x11_running_applications_test

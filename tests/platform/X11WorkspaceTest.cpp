@@ -3,6 +3,7 @@
 #include "fakes/TestSelectionOwner.h"
 #include "fakes/XvfbSession.h"
 #include "platform/DesktopEntries.h"
+#include "platform/X11Connection.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,9 @@ protected:
         ASSERT_TRUE(started) << started.error().toStdString();
         session = std::move(*started);
         entries = std::make_shared<DesktopEntries>(QStringList{dataHome.filePath("applications")}, QString());
-        auto opened = X11Workspace::open({}, entries);
+        auto display = X11Connection::open();
+        ASSERT_TRUE(display) << display.error().toStdString();
+        auto opened = X11Workspace::open(*display, entries);
         ASSERT_TRUE(opened) << opened.error().toStdString();
         workspace = std::move(*opened);
     }
@@ -50,7 +53,7 @@ protected:
     std::optional<SourceApp> frontmostBecomes(const std::optional<SourceApp>& expected)
     {
         std::optional<SourceApp> last;
-        waitUntil([&] { return (last = workspace->frontmostApplication()) == expected; });
+        waitUntil([&] { return (last = sourceApp(workspace->frontmostApplication())) == expected; });
         return last;
     }
 
@@ -74,7 +77,7 @@ TEST_F(X11WorkspaceTest, TheActiveWindowNamesTheFrontmostApplication)
     writeEntry("org.example.ProbeViewer.desktop",
                "[Desktop Entry]\nType=Application\nName=Probe Viewer\nStartupWMClass=TulvoProbe\n");
     const SourceApp byEntry{"org.example.ProbeViewer", "Probe Viewer"};
-    EXPECT_EQ(workspace->frontmostApplication(), byEntry);
+    EXPECT_EQ(sourceApp(workspace->frontmostApplication()), byEntry);
     EXPECT_EQ(workspace->appName("org.example.ProbeViewer"), "Probe Viewer");
     EXPECT_EQ(workspace->appName("TulvoProbe"), "Probe Viewer");
     EXPECT_EQ(workspace->appName("org.example.Unknown"), std::nullopt);
@@ -84,13 +87,6 @@ TEST_F(X11WorkspaceTest, TheActiveWindowNamesTheFrontmostApplication)
     ASSERT_TRUE(classless);
     const SourceApp byProgram{"tulvo_platform_tests", std::nullopt};
     EXPECT_EQ(frontmostBecomes(byProgram), byProgram);
-}
-
-TEST(X11WorkspaceOpen, FailsWithAReasonWithoutADisplay)
-{
-    const auto opened = X11Workspace::open("no display here");
-    ASSERT_FALSE(opened);
-    EXPECT_FALSE(opened.error().isEmpty());
 }
 
 } // namespace tulvo::x11_workspace_test

@@ -1,6 +1,6 @@
 #include "shared/SiblingApp.h"
 
-#include "fakes/FakeRunningApplications.h"
+#include "fakes/FakeWorkspace.h"
 #include "shared/settings/AppSettings.h"
 
 #include <gtest/gtest.h>
@@ -96,21 +96,21 @@ TEST(SiblingApp, RunsWhenARunningApplicationIsTheSibling)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeRunningApplications running;
-        running.setApplications(c.running);
+        FakeWorkspace running;
+        running.setRunningApplications(c.running);
         EXPECT_EQ(SiblingApp::isRunning(running, c.target), c.isRunning);
     }
 }
 
 TEST(SiblingApp, AsksForTheRunningApplicationsOnEveryRead)
 {
-    FakeRunningApplications running;
+    FakeWorkspace running;
     EXPECT_FALSE(SiblingApp::isRunning(running, BuildTarget::tulvoDirect));
-    running.setApplications({sibling_app_test::app(7, u"app.tulvo.zembra"_qs)});
+    running.setRunningApplications({sibling_app_test::app(7, u"app.tulvo.zembra"_qs)});
     EXPECT_TRUE(SiblingApp::isRunning(running, BuildTarget::tulvoDirect));
-    running.setApplications({});
+    running.setRunningApplications({});
     EXPECT_FALSE(SiblingApp::isRunning(running, BuildTarget::tulvoDirect));
-    EXPECT_EQ(running.queries(), 3);
+    EXPECT_EQ(running.runningQueries(), 3);
 }
 
 TEST(SiblingApp, OnlyTulvoYieldsCaptureAndOnlyWhenTheUserChoseSo)

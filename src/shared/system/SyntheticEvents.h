@@ -7,6 +7,8 @@
 // Key codes and modifier flags keep the vocabulary the stored bindings use; the platform layer maps
 // them to its own keys (Command is Ctrl, Control is Super, Option is Alt).
 
+#include "pasteboard/Workspace.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -87,22 +89,10 @@ protected:
     EventPosting& operator=(const EventPosting&) = default;
 };
 
-// A running application, as a paste target.
-struct RunningApplication {
-    std::int32_t processID = 0;
-    std::optional<QString> bundleID;
-    std::optional<QString> name;
-    // The platform's handle of the application's window that was last active (0 when unknown).
-    std::uint64_t windowID = 0;
-
-    bool operator==(const RunningApplication&) const = default;
-};
-
-class ApplicationControl {
+// The running applications as paste targets: the workspace's view of them (the application in
+// front above all), and bringing one to the front and checking that it got there.
+class ApplicationControl : public Workspace {
 public:
-    virtual ~ApplicationControl() = default;
-
-    virtual std::optional<RunningApplication> frontmostApplication() = 0;
     virtual bool isTerminated(const RunningApplication& app) = 0;
     // Whether the application reports itself active (its window is active and holds the focus).
     virtual bool isActive(const RunningApplication& app) = 0;

@@ -1,0 +1,42 @@
+#pragma once
+
+// The running applications as a test sets them: the application in front, the list of running
+// applications and the names of installed applications. Counts how often names and the list were
+// asked for. Every member may be called from any thread.
+
+#include "pasteboard/Workspace.h"
+
+#include <QHash>
+
+#include <mutex>
+#include <vector>
+
+namespace tulvo {
+
+class FakeWorkspace final : public Workspace {
+public:
+    std::optional<RunningApplication> frontmostApplication() override;
+    std::vector<RunningApplication> runningApplications() override;
+    std::optional<QString> appName(const QString& bundleID) override;
+
+    void setFrontmost(std::optional<RunningApplication> app);
+    // An application in front known by its names only, as the source of a copy.
+    void setFrontmost(const SourceApp& app);
+    void setRunningApplications(std::vector<RunningApplication> applications);
+    void setAppName(const QString& bundleID, const QString& name);
+
+    // How often appName() was asked.
+    int nameLookups() const;
+    // How often runningApplications() was asked.
+    int runningQueries() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<RunningApplication> frontmost_;
+    std::vector<RunningApplication> running_;
+    QHash<QString, QString> names_;
+    int nameLookups_ = 0;
+    int runningQueries_ = 0;
+};
+
+} // namespace tulvo
