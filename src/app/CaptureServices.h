@@ -27,6 +27,7 @@ class ClipboardMonitor;
 class ClipStoreSQLite;
 class FileBookmarkStore;
 class GeneralPasteboard;
+class Localizer;
 class Workspace;
 
 class CaptureServices {
@@ -52,13 +53,13 @@ public:
 
     // Opens the history in `dataFolder`, creating what is missing: the folder itself (private to
     // the user), its thumbnail and attachment folders, and the database brought to the current
-    // layout. The bookmark table becomes the bookmark store of file access. A readable reason when
-    // any step fails.
-    static std::expected<History, QString> openHistory(const QString& dataFolder);
+    // layout. The bookmark table becomes the bookmark store of file access. A reason worded by
+    // `texts` when any step fails.
+    static std::expected<History, QString> openHistory(const QString& dataFolder, const Localizer& texts);
 
     // Opens the history and starts recording copies on `display` ($DISPLAY when empty) as `config`
-    // says. Both are launch steps of their own.
-    CaptureServices(Reporter report, const CaptureConfig& config,
+    // says; reports are worded by `texts`. Both are launch steps of their own.
+    CaptureServices(const Localizer& texts, Reporter report, const CaptureConfig& config,
                     const QString& dataFolder = defaultDataFolder(), const QString& display = {});
     ~CaptureServices();
 
@@ -76,7 +77,8 @@ public:
     void shutdown();
 
 private:
-    std::expected<void, StartupFailure> startCapture(const CaptureConfig& config, const QString& display);
+    std::expected<void, StartupFailure> startCapture(const CaptureConfig& config, const QString& display,
+                                                     const Localizer& texts);
 
     History m_history;
     std::shared_ptr<GeneralPasteboard> m_pasteboard;

@@ -9,7 +9,7 @@
 #include "shared/expansion/ExpansionInjector.h"
 #include "shared/expansion/KeystrokeTap.h"
 #include "shared/expansion/TextExpansionEngine.h"
-#include "shared/localization/Localization.h"
+#include "shared/localization/Localizer.h"
 #include "shared/paste/PasteEngine.h"
 #include "shared/settings/AppSettings.h"
 #include "shared/system/LaunchDiagnostics.h"
@@ -19,24 +19,25 @@
 
 namespace tulvo {
 
-PasteServices::PasteServices(CaptureServices& capture, Reporter report, const AppSettings& settings,
-                             const QString& display)
+PasteServices::PasteServices(CaptureServices& capture, const Localizer& texts, Reporter report,
+                             const AppSettings& settings, const QString& display)
 {
     if (!capture.pasteboard()) return; // the capture services already said why
     auto started = LaunchDiagnostics::step(QStringLiteral("startPaste"),
-                                           [&] { return start(capture, settings, display); });
-    if (!started && report) report(L(QStringLiteral("app.pasteUnavailable"), started.error().message));
+                                           [&] { return start(capture, texts, settings, display); });
+    if (!started && report)
+        report(texts.text(QStringLiteral("app.pasteUnavailable"), started.error().message));
 }
 
-std::expected<void, StartupFailure> PasteServices::start(CaptureServices& capture,
+std::expected<void, StartupFailure> PasteServices::start(CaptureServices& capture, const Localizer& texts,
                                                          const AppSettings& settings, const QString& display)
 {
     m_clock = std::make_shared<SystemClock>();
     m_mainQueue = std::make_shared<QtMainQueue>();
     auto posting = X11EventPoster::open(display, m_clock, m_mainQueue);
-    if (!posting) return std::unexpected(StartupFailure{posting.error()});
+    if (!posting) return std::unexpected(StartupFailure{posting.error().message(texts)});
     auto applications = X11ApplicationControl::open(display);
-    if (!applications) return std::unexpected(StartupFailure{applications.error()});
+    if (!applications) return std::unexpected(StartupFailure{applications.error().message(texts)});
     m_posting = std::move(*posting);
     m_applications = std::move(*applications);
 

@@ -23,6 +23,7 @@ class CaptureServices;
 class Clock;
 class EventPosting;
 class KeyEventMonitoring;
+class Localizer;
 class MainQueue;
 class PasteEngine;
 class SyntheticKeystroke;
@@ -33,9 +34,10 @@ public:
     using Reporter = std::function<void(const QString&)>;
 
     // Needs the history and the clipboard of `capture`; expands abbreviations as `settings` say;
-    // `display` as for the capture services. Starting is a launch step of its own.
-    PasteServices(CaptureServices& capture, Reporter report, const AppSettings& settings,
-                  const QString& display = {});
+    // `display` as for the capture services; reports are worded by `texts`. Starting is a launch
+    // step of its own.
+    PasteServices(CaptureServices& capture, const Localizer& texts, Reporter report,
+                  const AppSettings& settings, const QString& display = {});
     ~PasteServices();
 
     PasteServices(const PasteServices&) = delete;
@@ -47,8 +49,8 @@ public:
     ApplicationControl* applications() const { return m_applications.get(); }
 
 private:
-    std::expected<void, StartupFailure> start(CaptureServices& capture, const AppSettings& settings,
-                                              const QString& display);
+    std::expected<void, StartupFailure> start(CaptureServices& capture, const Localizer& texts,
+                                              const AppSettings& settings, const QString& display);
 
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<MainQueue> m_mainQueue;

@@ -2,7 +2,6 @@
 
 #include "platform/DesktopEntries.h"
 #include "platform/XcbSupport.h"
-#include "shared/localization/Localization.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -84,15 +83,15 @@ std::optional<SourceApp> identifyApplication(const WindowNames& names, DesktopEn
     return SourceApp{names.windowClass.isEmpty() ? names.instance : names.windowClass, std::nullopt};
 }
 
-std::expected<void, QString> connect(Session& session, const QString& display, const QString& rootProperty,
-                                     std::shared_ptr<DesktopEntries> entries)
+std::expected<void, X11Error> connect(Session& session, const QString& display, const QString& rootProperty,
+                                      std::shared_ptr<DesktopEntries> entries)
 {
     auto connected = xcb_support::connectToDisplay(display);
     if (!connected) return std::unexpected(connected.error());
     const auto atoms =
         xcb_support::internAtoms(connected->connection.get(), {rootProperty, QStringLiteral("_NET_WM_PID")});
     if (atoms[0] == XCB_ATOM_NONE || atoms[1] == XCB_ATOM_NONE)
-        return std::unexpected(L(QStringLiteral("error.x11.noAnswer")));
+        return std::unexpected(X11Error{X11Error::Kind::noAnswer, {}});
     session.rootProperty = atoms[0];
     session.wmPid = atoms[1];
     session.root = connected->root;

@@ -37,9 +37,9 @@ struct Session {
 };
 
 // Connects `session` to `display` ($DISPLAY when empty); without `entries` the desktop entries of the
-// standard folders in the user's language. A readable reason when the display cannot be used.
-std::expected<void, QString> connect(Session& session, const QString& display, const QString& rootProperty,
-                                     std::shared_ptr<DesktopEntries> entries);
+// standard folders in the user's language. What went wrong when the display cannot be used.
+std::expected<void, X11Error> connect(Session& session, const QString& display, const QString& rootProperty,
+                                      std::shared_ptr<DesktopEntries> entries);
 
 // The first `words` 32-bit words of `window`'s property `atom` of `type`; null when the server
 // gave no answer.

@@ -1,5 +1,4 @@
 #include "platform/X11ApplicationControl.h"
-#include "shared/localization/Localization.h"
 
 #include "platform/DesktopEntries.h"
 #include "platform/WindowIdentity.h"
@@ -127,7 +126,7 @@ struct X11ApplicationControl::State {
     }
 };
 
-std::expected<std::unique_ptr<X11ApplicationControl>, QString>
+std::expected<std::unique_ptr<X11ApplicationControl>, X11Error>
 X11ApplicationControl::open(const QString& display, std::shared_ptr<DesktopEntries> entries)
 {
     using namespace x11_application_control_detail;
@@ -140,7 +139,7 @@ X11ApplicationControl::open(const QString& display, std::shared_ptr<DesktopEntri
         {QStringLiteral("_NET_ACTIVE_WINDOW"), QStringLiteral("_NET_WM_PID"),
          QStringLiteral("_NET_CLIENT_LIST_STACKING"), QStringLiteral("_TULVO_TIMESTAMP")});
     if (std::ranges::count(state->atoms, xcb_atom_t(XCB_ATOM_NONE)) > 0)
-        return std::unexpected(L(QStringLiteral("error.x11.noAnswer")));
+        return std::unexpected(X11Error{X11Error::Kind::noAnswer, {}});
     state->root = connected->root;
     state->connection = std::move(connected->connection);
 

@@ -5,6 +5,7 @@
 // and activation requests to the window manager. An application is named as X11Workspace names it
 // (desktop entry id, else window class) and is identified by its process id and window.
 
+#include "platform/X11Error.h"
 #include "shared/system/SyntheticEvents.h"
 
 #include <QString>
@@ -20,7 +21,7 @@ class X11ApplicationControl final : public ApplicationControl {
 public:
     // Connects to `display` ($DISPLAY when empty). Without `entries` the desktop entries of the
     // standard data folders are used.
-    static std::expected<std::unique_ptr<X11ApplicationControl>, QString>
+    static std::expected<std::unique_ptr<X11ApplicationControl>, X11Error>
     open(const QString& display = {}, std::shared_ptr<DesktopEntries> entries = {});
 
     ~X11ApplicationControl() override;

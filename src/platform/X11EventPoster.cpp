@@ -182,7 +182,7 @@ struct X11EventPoster::State {
     }
 };
 
-std::expected<std::unique_ptr<X11EventPoster>, QString>
+std::expected<std::unique_ptr<X11EventPoster>, X11Error>
 X11EventPoster::open(const QString& display, std::shared_ptr<const Clock> clock,
                      std::shared_ptr<MainQueue> mainQueue, OwnKeyEvents* ownEvents)
 {

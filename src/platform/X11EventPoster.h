@@ -20,6 +20,7 @@
 //
 // Used on the main thread.
 
+#include "platform/X11Error.h"
 #include "shared/system/SyntheticEvents.h"
 
 #include <QProcessEnvironment>
@@ -41,7 +42,7 @@ public:
     // Connects to `display` ($DISPLAY when empty). Without a clock the system clock is used; without
     // a main queue spare key codes are emptied only when the poster is destroyed; without a
     // registry the shared one is used.
-    static std::expected<std::unique_ptr<X11EventPoster>, QString>
+    static std::expected<std::unique_ptr<X11EventPoster>, X11Error>
     open(const QString& display = {}, std::shared_ptr<const Clock> clock = {},
          std::shared_ptr<MainQueue> mainQueue = {}, OwnKeyEvents* ownEvents = nullptr);
 

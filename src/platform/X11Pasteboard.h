@@ -7,6 +7,7 @@
 // replies to a waiting reader. Every member may be called from any thread.
 
 #include "pasteboard/GeneralPasteboard.h"
+#include "platform/X11Error.h"
 
 #include <QString>
 
@@ -17,9 +18,9 @@ namespace tulvo {
 
 class X11Pasteboard final : public GeneralPasteboard {
 public:
-    // Connects to `display` ($DISPLAY when empty). Fails with a readable reason when there is no
+    // Connects to `display` ($DISPLAY when empty). Fails with what went wrong when there is no
     // display or it lacks the XFixes extension.
-    static std::expected<std::unique_ptr<X11Pasteboard>, QString> open(const QString& display = {});
+    static std::expected<std::unique_ptr<X11Pasteboard>, X11Error> open(const QString& display = {});
 
     ~X11Pasteboard() override;
     X11Pasteboard(const X11Pasteboard&) = delete;

@@ -28,7 +28,7 @@ struct ListedWindow {
 
 struct X11RunningApplications::State : window_identity::Session {};
 
-std::expected<std::unique_ptr<X11RunningApplications>, QString>
+std::expected<std::unique_ptr<X11RunningApplications>, X11Error>
 X11RunningApplications::open(const QString& display, std::shared_ptr<DesktopEntries> entries)
 {
     auto state = std::make_unique<State>();

@@ -4,6 +4,7 @@
 // (_NET_CLIENT_LIST), one per process, named as X11Workspace names the application in front
 // (desktop entry id, else window class).
 
+#include "platform/X11Error.h"
 #include "shared/system/RunningApplications.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ class X11RunningApplications final : public RunningApplications {
 public:
     // Connects to `display` ($DISPLAY when empty). Without `entries` the desktop entries of the
     // standard data folders are used.
-    static std::expected<std::unique_ptr<X11RunningApplications>, QString>
+    static std::expected<std::unique_ptr<X11RunningApplications>, X11Error>
     open(const QString& display = {}, std::shared_ptr<DesktopEntries> entries = {});
 
     ~X11RunningApplications() override;

@@ -10,7 +10,7 @@ namespace tulvo {
 
 struct X11Workspace::State : window_identity::Session {};
 
-std::expected<std::unique_ptr<X11Workspace>, QString>
+std::expected<std::unique_ptr<X11Workspace>, X11Error>
 X11Workspace::open(const QString& display, std::shared_ptr<DesktopEntries> entries)
 {
     auto state = std::make_unique<State>();

@@ -4,6 +4,7 @@
 // window (by the window manager's _NET_ACTIVE_WINDOW) and display names from desktop entries.
 
 #include "pasteboard/GeneralPasteboard.h"
+#include "platform/X11Error.h"
 
 #include <QString>
 
@@ -18,7 +19,7 @@ class X11Workspace final : public Workspace {
 public:
     // Connects to `display` ($DISPLAY when empty). Without `entries` the desktop entries of the
     // standard data folders are used.
-    static std::expected<std::unique_ptr<X11Workspace>, QString>
+    static std::expected<std::unique_ptr<X11Workspace>, X11Error>
     open(const QString& display = {}, std::shared_ptr<DesktopEntries> entries = {});
 
     ~X11Workspace() override;

@@ -7,6 +7,7 @@
 #include "core/CaptureConfig.h"
 #include "core/ContentHash.h"
 #include "core/UTI.h"
+#include "fakes/ShippedLocalization.h"
 #include "fakes/TestSelectionOwner.h"
 #include "fakes/XvfbSession.h"
 #include "pasteboard/ClipboardMonitor.h"
@@ -43,9 +44,9 @@ protected:
         auto started = XvfbSession::start();
         ASSERT_TRUE(started.has_value()) << started.error().toStdString();
         session = std::move(*started);
-        services = std::make_unique<CaptureServices>([this](const QString& message) { reports << message; },
-                                                     CaptureConfig::defaults(),
-                                                     home.filePath(u"data/Tulvo"_qs), session->display());
+        services = std::make_unique<CaptureServices>(
+            *texts, [this](const QString& message) { reports << message; }, CaptureConfig::defaults(),
+            home.filePath(u"data/Tulvo"_qs), session->display());
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(services->monitor(), nullptr);
     }
@@ -101,6 +102,7 @@ protected:
     QByteArray previousDataHome;
     std::unique_ptr<XvfbSession> session;
     QStringList reports;
+    std::unique_ptr<LocalizationManager> texts = shippedLocalization();
     std::unique_ptr<CaptureServices> services;
 };
 

@@ -7,6 +7,7 @@
 #include "app/CaptureServices.h"
 #include "app/ClipboardCaptureSink.h"
 #include "core/UTI.h"
+#include "fakes/ShippedLocalization.h"
 #include "fakes/XvfbSession.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "shared/expansion/TextExpansionEngine.h"
@@ -37,10 +38,10 @@ protected:
         session = std::move(*started);
 
         const auto report = [this](const QString& message) { reports << message; };
-        capture = std::make_unique<CaptureServices>(report, CaptureConfig::defaults(),
+        capture = std::make_unique<CaptureServices>(*texts, report, CaptureConfig::defaults(),
                                                     home.filePath(u"data"_qs), session->display());
-        paste =
-            std::make_unique<PasteServices>(*capture, report, AppSettings::defaults(), session->display());
+        paste = std::make_unique<PasteServices>(*capture, *texts, report, AppSettings::defaults(),
+                                                session->display());
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(paste->pasteEngine(), nullptr);
 
@@ -125,6 +126,7 @@ protected:
     QTemporaryDir home;
     std::unique_ptr<XvfbSession> session;
     QStringList reports;
+    std::unique_ptr<LocalizationManager> texts = shippedLocalization();
     std::unique_ptr<CaptureServices> capture;
     std::unique_ptr<PasteServices> paste;
     QProcess target;

@@ -207,10 +207,10 @@ protected:
         ASSERT_TRUE(started) << started.error().toStdString();
         session = std::move(*started);
         auto poster = X11EventPoster::open({}, clock, queue);
-        ASSERT_TRUE(poster) << poster.error().toStdString();
+        ASSERT_TRUE(poster) << poster.error().description().toStdString();
         this->poster = std::move(*poster);
         auto control = X11ApplicationControl::open({}, entries);
-        ASSERT_TRUE(control) << control.error().toStdString();
+        ASSERT_TRUE(control) << control.error().description().toStdString();
         this->control = std::move(*control);
     }
 
@@ -456,7 +456,7 @@ TEST(X11KeysOpen, FailsWithAReasonWithoutADisplay)
 {
     const auto poster = X11EventPoster::open("no display here");
     ASSERT_FALSE(poster);
-    EXPECT_FALSE(poster.error().isEmpty());
+    EXPECT_EQ(poster.error(), (X11Error{X11Error::Kind::connect, "no display here"}));
     const auto control = X11ApplicationControl::open("no display here");
     ASSERT_FALSE(control);
     X11KeyMonitor monitor(std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>()),

@@ -128,7 +128,7 @@ protected:
         session = std::move(*started);
         auto opened = X11RunningApplications::open(
             {}, std::make_shared<DesktopEntries>(QStringList{dataHome.filePath("applications")}, QString()));
-        ASSERT_TRUE(opened) << opened.error().toStdString();
+        ASSERT_TRUE(opened) << opened.error().description().toStdString();
         running = std::move(*opened);
         windows = std::make_unique<WindowMaker>();
         ASSERT_TRUE(windows->isConnected());
@@ -183,7 +183,7 @@ TEST(X11RunningApplicationsOpen, FailsWithAReasonWithoutADisplay)
 {
     const auto opened = X11RunningApplications::open("no display here");
     ASSERT_FALSE(opened);
-    EXPECT_FALSE(opened.error().isEmpty());
+    EXPECT_EQ(opened.error(), (X11Error{X11Error::Kind::connect, "no display here"}));
 }
 
 } // namespace tulvo::x11_running_applications_test

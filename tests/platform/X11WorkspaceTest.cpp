@@ -24,7 +24,7 @@ protected:
         session = std::move(*started);
         entries = std::make_shared<DesktopEntries>(QStringList{dataHome.filePath("applications")}, QString());
         auto opened = X11Workspace::open({}, entries);
-        ASSERT_TRUE(opened) << opened.error().toStdString();
+        ASSERT_TRUE(opened) << opened.error().description().toStdString();
         workspace = std::move(*opened);
     }
 
@@ -90,7 +90,7 @@ TEST(X11WorkspaceOpen, FailsWithAReasonWithoutADisplay)
 {
     const auto opened = X11Workspace::open("no display here");
     ASSERT_FALSE(opened);
-    EXPECT_FALSE(opened.error().isEmpty());
+    EXPECT_EQ(opened.error(), (X11Error{X11Error::Kind::connect, "no display here"}));
 }
 
 } // namespace tulvo::x11_workspace_test
