@@ -8,6 +8,7 @@
 #include "platform/X11Connection.h"
 #include "platform/X11Permissions.h"
 #include "platform/ZXingCodeDetector.h"
+#include "shared/BuildTarget.h"
 #include "shared/livetext/ImageAnalysis.h"
 #include "shared/livetext/LiveTextImageSupport.h"
 #include "shared/localization/Localization.h"
@@ -15,6 +16,7 @@
 #include "shared/ocr/OCRLanguagePreference.h"
 #include "shared/ocr/TextRecognizer.h"
 #include "shared/settings/ExcludedApplications.h"
+#include "shared/settings/LiveAppSettings.h"
 #include "shared/settings/SettingsStore.h"
 #include "shared/settings/UserDefaults.h"
 #include "shared/system/LaunchDiagnostics.h"
@@ -40,12 +42,18 @@ AppDelegate::Environment AppDelegate::standardEnvironment()
 
 AppDelegate::AppDelegate(Environment environment, Reporter report, QObject* parent)
     : QObject(parent), m_environment(std::move(environment)), m_report(std::move(report)),
-      m_defaults(m_environment.defaults ? *m_environment.defaults : UserDefaults::standard())
+      m_ownDefaults(m_environment.defaults
+                        ? nullptr
+                        : std::make_unique<UserDefaults>(UserDefaults::standardFilePath())),
+      m_defaults(m_environment.defaults ? *m_environment.defaults : *m_ownDefaults),
+      m_localization(std::make_unique<LocalizationManager>(LocalizationManager::defaultTableFolders(),
+                                                           BuildTarget::current().displayName()))
 {
     if (!m_environment.installedApplications)
         m_environment.installedApplications = std::make_shared<DesktopInstalledApplications>();
     if (!m_environment.loginItem) m_environment.loginItem = LaunchAtLoginController::defaultLocation();
     m_mainQueue = std::make_shared<QtMainQueue>();
+    m_liveSettings = std::make_unique<LiveAppSettings>(AppSettings::defaults());
     m_store = LaunchDiagnostics::measure(QStringLiteral("init SettingsStore"),
                                          [&] { return std::make_unique<SettingsStore>(m_defaults); });
 }
@@ -57,23 +65,27 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    LaunchDiagnostics::step(QStringLiteral("loadSettings"), [&] { m_settings = m_store->load(); });
+    LaunchDiagnostics::step(QStringLiteral("loadSettings"), [&] {
+        m_settings = m_store->load();
+        m_liveSettings->update(m_settings);
+    });
     LaunchDiagnostics::step(QStringLiteral("applyLanguage"), [&] {
-        LocalizationManager::shared().apply(m_settings.appLanguage);
+        m_localization->apply(m_settings.appLanguage);
         // Text in images is also read in the interface's language.
         OCRLanguagePreference::addForAppLanguage(m_defaults, m_settings.appLanguage.ocrLanguage());
     });
     LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] { seedDefaultExclusions(); });
     LaunchDiagnostics::step(QStringLiteral("showTray"), [&] {
-        m_shell = std::make_unique<TrayShell>(m_environment.trayAvailable, m_report);
+        m_shell = std::make_unique<TrayShell>(*m_localization, m_environment.trayAvailable, m_report);
         connect(m_shell.get(), &TrayShell::quitRequested, this, &AppDelegate::quitRequested);
     });
 
     // One connection to the display for the X11 services that read no events of their own.
     const auto display = X11Connection::open(m_environment.display);
-    m_capture = std::make_unique<CaptureServices>(m_report, m_settings.captureConfig(),
+    m_capture = std::make_unique<CaptureServices>(*m_localization, m_report, m_settings.captureConfig(),
                                                   m_environment.dataFolder, display);
-    m_paste = std::make_unique<PasteServices>(*m_capture, m_report, m_settings, display.value_or(nullptr));
+    m_paste = std::make_unique<PasteServices>(*m_capture, *m_localization, m_report, m_settings,
+                                              display.value_or(nullptr));
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     LaunchDiagnostics::step(QStringLiteral("probePermissions"), [&] {
         SystemPermissions::configure(std::make_shared<X11Permissions>(display.value_or(nullptr)));
@@ -125,7 +137,10 @@ void AppDelegate::seedDefaultExclusions()
         m_settings.blockedApps.push_back(std::move(entry));
         added = true;
     }
-    if (added) m_store->save(m_settings);
+    if (added) {
+        m_store->save(m_settings);
+        m_liveSettings->update(m_settings);
+    }
     m_defaults.setBool(marker, true);
 }
 

@@ -7,6 +7,9 @@
 // it has. Each of these is a launch step of its own in the launch log.
 // Problems are told through the reporter; the application keeps running with what could be started.
 //
+// It makes the one user defaults (unless the environment hands some over), the one localization and
+// the one live copy of the settings of the application, and hands them to the parts that need them.
+//
 // Lives on the main thread for the life of the application.
 
 #include "shared/settings/AppSettings.h"
@@ -24,6 +27,8 @@ namespace tulvo {
 
 class CaptureServices;
 class InstalledApplications;
+class LiveAppSettings;
+class LocalizationManager;
 class MainQueue;
 class OCRCoordinator;
 class PasteServices;
@@ -42,7 +47,8 @@ public:
 
     // Where the application keeps and finds things; the defaults are the user's own.
     struct Environment {
-        // The user defaults the settings live in; the standard ones when null.
+        // The user defaults the settings live in; when null, the delegate opens the user's own
+        // (UserDefaults::standardFilePath()).
         UserDefaults* defaults = nullptr;
         // The history's folder.
         QString dataFolder;
@@ -70,6 +76,11 @@ public:
     void applicationWillTerminate();
 
     const AppSettings& settings() const { return m_settings; }
+    UserDefaults& defaults() const { return m_defaults; }
+    // The texts of the application, in the language of the settings once launching has applied it.
+    LocalizationManager& localization() const { return *m_localization; }
+    // The settings as loaded, and as changed since, for the parts that follow every change.
+    LiveAppSettings& liveSettings() const { return *m_liveSettings; }
     TrayShell* shell() const { return m_shell.get(); }
     CaptureServices* capture() const { return m_capture.get(); }
     PasteServices* paste() const { return m_paste.get(); }
@@ -85,9 +96,13 @@ private:
 
     Environment m_environment;
     Reporter m_report;
+    std::unique_ptr<UserDefaults> m_ownDefaults;
     UserDefaults& m_defaults;
+    // Before everything that shows texts, so that it goes after them.
+    std::unique_ptr<LocalizationManager> m_localization;
     std::unique_ptr<SettingsStore> m_store;
     AppSettings m_settings;
+    std::unique_ptr<LiveAppSettings> m_liveSettings;
     std::unique_ptr<TrayShell> m_shell;
     std::unique_ptr<CaptureServices> m_capture;
     std::unique_ptr<PasteServices> m_paste;

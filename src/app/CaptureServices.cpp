@@ -13,7 +13,7 @@
 #include "platform/X11Pasteboard.h"
 #include "platform/X11Workspace.h"
 #include "shared/BuildTarget.h"
-#include "shared/localization/Localization.h"
+#include "shared/localization/Localizer.h"
 #include "shared/system/LaunchDiagnostics.h"
 #include "shared/system/SecurityScopedFileAccess.h"
 #include "storage/AttachmentStore.h"
@@ -33,30 +33,34 @@ QString CaptureServices::defaultDataFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-std::expected<CaptureServices::History, QString> CaptureServices::openHistory(const QString& dataFolder)
+std::expected<CaptureServices::History, QString> CaptureServices::openHistory(const QString& dataFolder,
+                                                                              const Localizer& texts)
 {
-    if (dataFolder.isEmpty()) return std::unexpected(L(QStringLiteral("error.dataFolder.none")));
+    if (dataFolder.isEmpty()) return std::unexpected(texts.text(QStringLiteral("error.dataFolder.none")));
     const QString folder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
     const QDir dir(folder);
     if (!dir.exists()) {
         // Only the user may look into the history.
         if (!QDir().mkpath(QFileInfo(folder).path()) ||
             !QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-            return std::unexpected(L(QStringLiteral("error.dataFolder.create"), folder));
+            return std::unexpected(texts.text(QStringLiteral("error.dataFolder.create"), folder));
     }
 
     const QString thumbs = dir.filePath(QString::fromLatin1(kThumbnailsFolderName));
-    if (!QDir().mkpath(thumbs)) return std::unexpected(L(QStringLiteral("error.thumbnails.create"), thumbs));
+    if (!QDir().mkpath(thumbs))
+        return std::unexpected(texts.text(QStringLiteral("error.thumbnails.create"), thumbs));
 
     auto attachments = AttachmentStore::open(dir.filePath(QString::fromLatin1(kAttachmentsFolderName)));
     if (!attachments)
         return std::unexpected(
-            L(QStringLiteral("error.attachments.open"), attachments.error().description()));
+            texts.text(QStringLiteral("error.attachments.open"), attachments.error().description()));
 
     auto pool = TulvoDatabase::makePool(dir.filePath(QString::fromLatin1(kDatabaseFileName)));
-    if (!pool) return std::unexpected(L(QStringLiteral("error.database.open"), pool.error().description()));
+    if (!pool)
+        return std::unexpected(texts.text(QStringLiteral("error.database.open"), pool.error().description()));
     if (auto migrated = Migrations::migrate(**pool); !migrated)
-        return std::unexpected(L(QStringLiteral("error.database.migrate"), migrated.error().description()));
+        return std::unexpected(
+            texts.text(QStringLiteral("error.database.migrate"), migrated.error().description()));
 
     History history;
     history.pool = *pool;
@@ -69,27 +73,29 @@ std::expected<CaptureServices::History, QString> CaptureServices::openHistory(co
     return history;
 }
 
-CaptureServices::CaptureServices(Reporter report, const CaptureConfig& config, const QString& dataFolder,
-                                 const std::expected<std::shared_ptr<X11Connection>, QString>& display)
+CaptureServices::CaptureServices(const Localizer& texts, Reporter report, const CaptureConfig& config,
+                                 const QString& dataFolder,
+                                 const std::expected<std::shared_ptr<X11Connection>, X11Error>& display)
 {
     LaunchDiagnostics::log(QStringLiteral("store"), QStringLiteral("support=") + dataFolder);
     auto history = LaunchDiagnostics::step(QStringLiteral("bootstrapStore"),
                                            [&]() -> std::expected<History, StartupFailure> {
-                                               auto opened = openHistory(dataFolder);
+                                               auto opened = openHistory(dataFolder, texts);
                                                if (!opened)
                                                    return std::unexpected(StartupFailure{opened.error()});
                                                return std::move(*opened);
                                            });
     if (!history) {
         if (report)
-            report(L(QStringLiteral("app.historyUnavailable"), history.error().message,
-                     LaunchDiagnostics::logURL().toLocalFile()));
+            report(texts.text(QStringLiteral("app.historyUnavailable"), history.error().message,
+                              LaunchDiagnostics::logURL().toLocalFile()));
         return;
     }
     m_history = std::move(*history);
     auto started = LaunchDiagnostics::step(QStringLiteral("startCapture"),
-                                           [&] { return startCapture(config, display); });
-    if (!started && report) report(L(QStringLiteral("app.copiesNotRecorded"), started.error().message));
+                                           [&] { return startCapture(config, display, texts); });
+    if (!started && report)
+        report(texts.text(QStringLiteral("app.copiesNotRecorded"), started.error().message));
 }
 
 CaptureServices::~CaptureServices()
@@ -99,14 +105,15 @@ CaptureServices::~CaptureServices()
 
 std::expected<void, StartupFailure>
 CaptureServices::startCapture(const CaptureConfig& config,
-                              const std::expected<std::shared_ptr<X11Connection>, QString>& display)
+                              const std::expected<std::shared_ptr<X11Connection>, X11Error>& display,
+                              const Localizer& texts)
 {
-    if (!display) return std::unexpected(StartupFailure{display.error()});
+    if (!display) return std::unexpected(StartupFailure{display.error().message(texts)});
     // The clipboard reads its events on a connection of its own, to the same display.
     auto pasteboard = X11Pasteboard::open((*display)->display());
-    if (!pasteboard) return std::unexpected(StartupFailure{pasteboard.error()});
+    if (!pasteboard) return std::unexpected(StartupFailure{pasteboard.error().message(texts)});
     auto workspace = X11Workspace::open(*display);
-    if (!workspace) return std::unexpected(StartupFailure{workspace.error()});
+    if (!workspace) return std::unexpected(StartupFailure{workspace.error().message(texts)});
     m_pasteboard = std::move(*pasteboard);
     m_workspace = std::move(*workspace);
 

@@ -27,6 +27,7 @@ class ClipboardMonitor;
 class ClipStoreSQLite;
 class FileBookmarkStore;
 class GeneralPasteboard;
+class Localizer;
 class Workspace;
 class X11Connection;
 
@@ -53,14 +54,16 @@ public:
 
     // Opens the history in `dataFolder`, creating what is missing: the folder itself (private to
     // the user), its thumbnail and attachment folders, and the database brought to the current
-    // layout. The bookmark table becomes the bookmark store of file access. A readable reason when
-    // any step fails.
-    static std::expected<History, QString> openHistory(const QString& dataFolder);
+    // layout. The bookmark table becomes the bookmark store of file access. A reason worded by
+    // `texts` when any step fails.
+    static std::expected<History, QString> openHistory(const QString& dataFolder, const Localizer& texts);
 
     // Opens the history and starts recording copies on `display` (or says why not, with the reason
-    // the display could not be opened) as `config` says. Both are launch steps of their own.
-    CaptureServices(Reporter report, const CaptureConfig& config, const QString& dataFolder,
-                    const std::expected<std::shared_ptr<X11Connection>, QString>& display);
+    // the display could not be opened) as `config` says; reports are worded by `texts`. Both are
+    // launch steps of their own.
+    CaptureServices(const Localizer& texts, Reporter report, const CaptureConfig& config,
+                    const QString& dataFolder,
+                    const std::expected<std::shared_ptr<X11Connection>, X11Error>& display);
     ~CaptureServices();
 
     CaptureServices(const CaptureServices&) = delete;
@@ -79,7 +82,8 @@ public:
 private:
     std::expected<void, StartupFailure>
     startCapture(const CaptureConfig& config,
-                 const std::expected<std::shared_ptr<X11Connection>, QString>& display);
+                 const std::expected<std::shared_ptr<X11Connection>, X11Error>& display,
+                 const Localizer& texts);
 
     History m_history;
     std::shared_ptr<GeneralPasteboard> m_pasteboard;

@@ -10,7 +10,7 @@
 #include "shared/expansion/ExpansionInjector.h"
 #include "shared/expansion/KeystrokeTap.h"
 #include "shared/expansion/TextExpansionEngine.h"
-#include "shared/localization/Localization.h"
+#include "shared/localization/Localizer.h"
 #include "shared/paste/PasteEngine.h"
 #include "shared/settings/AppSettings.h"
 #include "shared/system/LaunchDiagnostics.h"
@@ -20,23 +20,24 @@
 
 namespace tulvo {
 
-PasteServices::PasteServices(CaptureServices& capture, Reporter report, const AppSettings& settings,
-                             std::shared_ptr<X11Connection> display)
+PasteServices::PasteServices(CaptureServices& capture, const Localizer& texts, Reporter report,
+                             const AppSettings& settings, std::shared_ptr<X11Connection> display)
 {
     if (!capture.pasteboard() || !display) return; // the capture services already said why
     auto started = LaunchDiagnostics::step(QStringLiteral("startPaste"),
-                                           [&] { return start(capture, settings, display); });
-    if (!started && report) report(L(QStringLiteral("app.pasteUnavailable"), started.error().message));
+                                           [&] { return start(capture, texts, settings, display); });
+    if (!started && report)
+        report(texts.text(QStringLiteral("app.pasteUnavailable"), started.error().message));
 }
 
-std::expected<void, StartupFailure> PasteServices::start(CaptureServices& capture,
+std::expected<void, StartupFailure> PasteServices::start(CaptureServices& capture, const Localizer& texts,
                                                          const AppSettings& settings,
                                                          const std::shared_ptr<X11Connection>& display)
 {
     m_clock = std::make_shared<SystemClock>();
     m_mainQueue = std::make_shared<QtMainQueue>();
     auto applications = X11ApplicationControl::open(display);
-    if (!applications) return std::unexpected(StartupFailure{applications.error()});
+    if (!applications) return std::unexpected(StartupFailure{applications.error().message(texts)});
     m_posting = X11EventPoster::open(display, m_clock, m_mainQueue);
     m_applications = std::move(*applications);
 

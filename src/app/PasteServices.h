@@ -23,6 +23,7 @@ class CaptureServices;
 class Clock;
 class EventPosting;
 class KeyEventMonitoring;
+class Localizer;
 class MainQueue;
 class PasteEngine;
 class SyntheticKeystroke;
@@ -34,10 +35,10 @@ public:
     using Reporter = std::function<void(const QString&)>;
 
     // Needs the history and the clipboard of `capture`; expands abbreviations as `settings` say;
-    // works on the display the capture services record from (none when it could not be opened).
-    // Starting is a launch step of its own.
-    PasteServices(CaptureServices& capture, Reporter report, const AppSettings& settings,
-                  std::shared_ptr<X11Connection> display);
+    // works on the display the capture services record from (none when it could not be opened);
+    // reports are worded by `texts`. Starting is a launch step of its own.
+    PasteServices(CaptureServices& capture, const Localizer& texts, Reporter report,
+                  const AppSettings& settings, std::shared_ptr<X11Connection> display);
     ~PasteServices();
 
     PasteServices(const PasteServices&) = delete;
@@ -49,7 +50,8 @@ public:
     ApplicationControl* applications() const { return m_applications.get(); }
 
 private:
-    std::expected<void, StartupFailure> start(CaptureServices& capture, const AppSettings& settings,
+    std::expected<void, StartupFailure> start(CaptureServices& capture, const Localizer& texts,
+                                              const AppSettings& settings,
                                               const std::shared_ptr<X11Connection>& display);
 
     std::shared_ptr<const Clock> m_clock;

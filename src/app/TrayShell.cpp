@@ -1,6 +1,6 @@
 #include "TrayShell.h"
 
-#include "shared/localization/Localization.h"
+#include "shared/localization/Localizer.h"
 
 #include <QAction>
 #include <QMenu>
@@ -8,18 +8,18 @@
 
 namespace tulvo {
 
-TrayShell::TrayShell(bool trayAvailable, Reporter report, QObject* parent)
+TrayShell::TrayShell(const Localizer& texts, bool trayAvailable, Reporter report, QObject* parent)
     : QObject(parent), m_menu(std::make_unique<QMenu>())
 {
-    m_quitAction = m_menu->addAction(L(QStringLiteral("menu.quit")));
+    m_quitAction = m_menu->addAction(texts.text(QStringLiteral("menu.quit")));
     connect(m_quitAction, &QAction::triggered, this, &TrayShell::quitRequested);
 
     if (!trayAvailable) {
-        if (report) report(L(QStringLiteral("app.noSystemTray")));
+        if (report) report(texts.text(QStringLiteral("app.noSystemTray")));
         return;
     }
     m_trayIcon = new QSystemTrayIcon(appIcon(), this);
-    m_trayIcon->setToolTip(L(QStringLiteral("tray.tooltip")));
+    m_trayIcon->setToolTip(texts.text(QStringLiteral("tray.tooltip")));
     m_trayIcon->setContextMenu(m_menu.get());
     m_trayIcon->show();
 }

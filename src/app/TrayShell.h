@@ -13,6 +13,8 @@ class QSystemTrayIcon;
 
 namespace tulvo {
 
+class Localizer;
+
 // The resident part of the application: a tray icon whose menu holds Quit. Without a system tray
 // the application keeps running and tells why through `report`.
 class TrayShell : public QObject {
@@ -21,7 +23,8 @@ class TrayShell : public QObject {
 public:
     using Reporter = std::function<void(const QString&)>;
 
-    explicit TrayShell(bool trayAvailable, Reporter report, QObject* parent = nullptr);
+    // Its texts come from `texts`.
+    TrayShell(const Localizer& texts, bool trayAvailable, Reporter report, QObject* parent = nullptr);
     ~TrayShell() override;
 
     bool hasTrayIcon() const { return m_trayIcon != nullptr; }

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/TrayShell.h"
 #include "shared/BuildTarget.h"
+#include "shared/localization/Localization.h"
 #include "shared/system/LaunchDiagnostics.h"
 #include "shared/system/QuitOnSignal.h"
 
@@ -36,7 +37,7 @@ int main(int argc, char* argv[])
     // Launching finishes inside the event loop, as the desktop expects of a starting application.
     QTimer::singleShot(0, &delegate, [&delegate] {
         delegate.applicationDidFinishLaunching();
-        tulvo::LaunchDiagnostics::launchDidFinish();
+        tulvo::LaunchDiagnostics::launchDidFinish(delegate.localization().diagnosticDescription());
         tulvo::LaunchDiagnostics::runCrashTestIfRequested();
     });
 

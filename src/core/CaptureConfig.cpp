@@ -56,15 +56,6 @@ Decoded<double> requireDouble(const nlohmann::json& object, std::string_view key
 
 } // namespace capture_config_detail
 
-QString rawName(CaptureConfig::Mode mode)
-{
-    switch (mode) {
-    case CaptureConfig::Mode::blacklist: return QStringLiteral("blacklist");
-    case CaptureConfig::Mode::whitelist: return QStringLiteral("whitelist");
-    }
-    return {};
-}
-
 bool CaptureConfig::allowsCapture(const std::optional<QString>& bundleID) const
 {
     if (isPaused) return false;
@@ -73,13 +64,6 @@ bool CaptureConfig::allowsCapture(const std::optional<QString>& bundleID) const
     case Mode::blacklist: return !bundleID || !blacklist.contains(*bundleID);
     }
     return false;
-}
-
-std::optional<CaptureConfig::Mode> captureModeFromRaw(QStringView raw)
-{
-    if (raw == u"blacklist") return CaptureConfig::Mode::blacklist;
-    if (raw == u"whitelist") return CaptureConfig::Mode::whitelist;
-    return std::nullopt;
 }
 
 nlohmann::ordered_json CaptureConfig::toJson() const
@@ -106,7 +90,7 @@ Decoded<CaptureConfig> CaptureConfig::fromJson(const nlohmann::json& json, const
     CaptureConfig config;
     auto modeText = coding::requireString(json, "mode", path);
     if (!modeText) return std::unexpected(modeText.error());
-    const auto parsedMode = captureModeFromRaw(*modeText);
+    const auto parsedMode = fromRaw<Mode>(*modeText);
     if (!parsedMode) {
         return std::unexpected(coding::dataCorrupted(coding::appending(path, "mode"),
                                                      "Cannot initialize Mode from invalid String value " +

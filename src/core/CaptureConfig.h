@@ -4,6 +4,7 @@
 
 #include "core/DecodingError.h"
 #include "core/KeyedCaseCoding.h"
+#include "core/NameTable.h"
 #include "core/RetentionPolicy.h"
 
 #include <QSet>
@@ -53,9 +54,14 @@ struct CaptureConfig {
     static Decoded<CaptureConfig> fromJson(const nlohmann::json& json, const coding::CodingPath& path = {});
 };
 
-// "blacklist" / "whitelist".
-QString rawName(CaptureConfig::Mode mode);
-std::optional<CaptureConfig::Mode> captureModeFromRaw(QStringView raw);
+inline constexpr auto kCaptureModeNames = makeNameTable<CaptureConfig::Mode>({
+    {CaptureConfig::Mode::blacklist, u"blacklist"},
+    {CaptureConfig::Mode::whitelist, u"whitelist"},
+});
+constexpr const auto& nameTable(std::type_identity<CaptureConfig::Mode>)
+{
+    return kCaptureModeNames;
+}
 
 // Field by field; the order in which identifiers went into the sets does not matter.
 std::size_t hashValue(const CaptureConfig& config, std::size_t seed = 0);

@@ -55,9 +55,9 @@ template <typename E> ordered_json rawNames(const std::vector<E>& values)
     return array;
 }
 
-template <typename E, typename FromRaw>
+template <typename E>
 Decoded<std::vector<E>> decodeRawNames(const json& object, std::string_view key, const CodingPath& path,
-                                       FromRaw fromRaw, std::string_view typeName)
+                                       std::string_view typeName)
 {
     auto array = coding::requireArray(object, key, path);
     if (!array) return std::unexpected(array.error());
@@ -68,7 +68,7 @@ Decoded<std::vector<E>> decodeRawNames(const json& object, std::string_view key,
         const CodingPath elementPath = coding::appending(arrayPath, i);
         auto raw = coding::stringValue((**array)[i], elementPath);
         if (!raw) return std::unexpected(raw.error());
-        std::optional<E> value = fromRaw(*raw);
+        std::optional<E> value = fromRaw<E>(*raw);
         if (!value) {
             return std::unexpected(
                 coding::dataCorrupted(elementPath, "Cannot initialize " + std::string(typeName) +
@@ -227,10 +227,10 @@ Decoded<CategoryPredicate> CategoryPredicate::fromJson(const json& value, const 
     const CodingPath& payloadPath = keyed->path;
 
     const auto kinds = [&](std::string_view key) {
-        return decodeRawNames<ClipKind>(payload, key, payloadPath, clipKindFromRaw, "ClipKind");
+        return decodeRawNames<ClipKind>(payload, key, payloadPath, "ClipKind");
     };
     const auto subkinds = [&](std::string_view key) {
-        return decodeRawNames<ClipSubkind>(payload, key, payloadPath, clipSubkindFromRaw, "ClipSubkind");
+        return decodeRawNames<ClipSubkind>(payload, key, payloadPath, "ClipSubkind");
     };
     const auto unlabelled = [&]() { return coding::requireKey(payload, kUnlabelledKey, payloadPath); };
     const CodingPath unlabelledPath = coding::appending(payloadPath, kUnlabelledKey);

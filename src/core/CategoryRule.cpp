@@ -29,23 +29,6 @@ template <typename E> void appendNew(std::vector<E>& into, const std::vector<E>&
 
 } // namespace
 
-QString rawName(CategoryRule::Combinator combinator)
-{
-    switch (combinator) {
-    case CategoryRule::Combinator::all: return QStringLiteral("all");
-    case CategoryRule::Combinator::any: return QStringLiteral("any");
-    }
-    return QStringLiteral("all");
-}
-
-std::optional<CategoryRule::Combinator> combinatorFromRaw(QStringView raw)
-{
-    for (auto combinator : {CategoryRule::Combinator::all, CategoryRule::Combinator::any}) {
-        if (rawName(combinator) == raw) return combinator;
-    }
-    return std::nullopt;
-}
-
 const CategoryRule& CategoryRule::matchAll()
 {
     static const CategoryRule rule{Combinator::all, {}};
@@ -112,7 +95,7 @@ Decoded<CategoryRule> CategoryRule::fromJson(const nlohmann::json& json, const C
 
     auto raw = coding::requireString(json, "combinator", path);
     if (!raw) return std::unexpected(raw.error());
-    const std::optional<Combinator> combinator = combinatorFromRaw(*raw);
+    const std::optional<Combinator> combinator = fromRaw<Combinator>(*raw);
     if (!combinator) {
         return std::unexpected(coding::dataCorrupted(
             coding::appending(path, "combinator"),

@@ -6,6 +6,7 @@
 #include "ClipItem.h"
 #include "DecodingError.h"
 #include "KeyedCaseCoding.h"
+#include "NameTable.h"
 
 #include <QString>
 #include <QStringView>
@@ -42,8 +43,14 @@ struct CategoryRule {
     static Decoded<CategoryRule> fromJson(const nlohmann::json& json, const coding::CodingPath& path = {});
 };
 
-QString rawName(CategoryRule::Combinator combinator);
-std::optional<CategoryRule::Combinator> combinatorFromRaw(QStringView raw);
+inline constexpr auto kCombinatorNames = makeNameTable<CategoryRule::Combinator>({
+    {CategoryRule::Combinator::all, u"all"},
+    {CategoryRule::Combinator::any, u"any"},
+});
+constexpr const auto& nameTable(std::type_identity<CategoryRule::Combinator>)
+{
+    return kCombinatorNames;
+}
 
 std::size_t hashValue(const CategoryRule& rule, std::size_t seed = 0);
 inline std::size_t qHash(const CategoryRule& v, std::size_t seed = 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/NameTable.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -29,20 +31,43 @@ enum class ClipSubkind {
     none
 };
 
-inline constexpr ClipKind kAllClipKinds[] = {ClipKind::text,  ClipKind::richText, ClipKind::html,
-                                             ClipKind::image, ClipKind::fileURL,  ClipKind::color,
-                                             ClipKind::link,  ClipKind::other};
+inline constexpr auto kClipKindNames = makeNameTable<ClipKind>({
+    {ClipKind::text, u"text"},
+    {ClipKind::richText, u"richText"},
+    {ClipKind::html, u"html"},
+    {ClipKind::image, u"image"},
+    {ClipKind::fileURL, u"fileURL"},
+    {ClipKind::color, u"color"},
+    {ClipKind::link, u"link"},
+    {ClipKind::other, u"other"},
+});
+constexpr const auto& nameTable(std::type_identity<ClipKind>)
+{
+    return kClipKindNames;
+}
 
-inline constexpr ClipSubkind kAllClipSubkinds[] = {
-    ClipSubkind::code,        ClipSubkind::link,         ClipSubkind::color,      ClipSubkind::email,
-    ClipSubkind::table,       ClipSubkind::imageFile,    ClipSubkind::videoFile,  ClipSubkind::audioFile,
-    ClipSubkind::archiveFile, ClipSubkind::documentFile, ClipSubkind::screenshot, ClipSubkind::recording,
-    ClipSubkind::none};
+inline constexpr auto kClipSubkindNames = makeNameTable<ClipSubkind>({
+    {ClipSubkind::code, u"code"},
+    {ClipSubkind::link, u"link"},
+    {ClipSubkind::color, u"color"},
+    {ClipSubkind::email, u"email"},
+    {ClipSubkind::table, u"table"},
+    {ClipSubkind::imageFile, u"imageFile"},
+    {ClipSubkind::videoFile, u"videoFile"},
+    {ClipSubkind::audioFile, u"audioFile"},
+    {ClipSubkind::archiveFile, u"archiveFile"},
+    {ClipSubkind::documentFile, u"documentFile"},
+    {ClipSubkind::screenshot, u"screenshot"},
+    {ClipSubkind::recording, u"recording"},
+    {ClipSubkind::none, u"none"},
+});
+constexpr const auto& nameTable(std::type_identity<ClipSubkind>)
+{
+    return kClipSubkindNames;
+}
 
-QString rawName(ClipKind kind);
-QString rawName(ClipSubkind subkind);
-std::optional<ClipKind> clipKindFromRaw(QStringView raw);
-std::optional<ClipSubkind> clipSubkindFromRaw(QStringView raw);
+inline constexpr auto kAllClipKinds = allCases<ClipKind>();
+inline constexpr auto kAllClipSubkinds = allCases<ClipSubkind>();
 
 // Decides the kind of a new copy from its pasteboard types (in pasteboard order) and its text.
 ClipKind classifyClipKind(const QStringList& utis, const std::optional<QString>& plainText);

@@ -2,18 +2,6 @@
 
 namespace tulvo {
 
-QString rawName(ClipStoreError error)
-{
-    switch (error) {
-    case ClipStoreError::notFound: return QStringLiteral("notFound");
-    case ClipStoreError::duplicateContent: return QStringLiteral("duplicateContent");
-    case ClipStoreError::duplicateSnippetAbbreviation: return QStringLiteral("duplicateSnippetAbbreviation");
-    case ClipStoreError::notSnippet: return QStringLiteral("notSnippet");
-    case ClipStoreError::invalidFolderName: return QStringLiteral("invalidFolderName");
-    }
-    return {};
-}
-
 std::optional<ClipStoreError> StoreFailure::storeError() const
 {
     if (const auto* error = std::get_if<ClipStoreError>(&value)) return *error;

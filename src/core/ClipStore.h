@@ -12,6 +12,7 @@
 #include "core/CategoryRule.h"
 #include "core/ClipItem.h"
 #include "core/ClipPage.h"
+#include "core/NameTable.h"
 #include "core/PlainText.h"
 #include "core/RetentionPolicy.h"
 #include "core/SearchQuery.h"
@@ -38,7 +39,17 @@ enum class ClipStoreError {
     invalidFolderName,            // the folder rules refuse the name
 };
 
-QString rawName(ClipStoreError error);
+inline constexpr auto kClipStoreErrorNames = makeNameTable<ClipStoreError>({
+    {ClipStoreError::notFound, u"notFound"},
+    {ClipStoreError::duplicateContent, u"duplicateContent"},
+    {ClipStoreError::duplicateSnippetAbbreviation, u"duplicateSnippetAbbreviation"},
+    {ClipStoreError::notSnippet, u"notSnippet"},
+    {ClipStoreError::invalidFolderName, u"invalidFolderName"},
+});
+constexpr const auto& nameTable(std::type_identity<ClipStoreError>)
+{
+    return kClipStoreErrorNames;
+}
 
 // The error of every store call: a ClipStoreError, or a failure of the layer below (the database
 // or the file system) with its code and a message. Messages never hold clip content.

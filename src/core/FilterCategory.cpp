@@ -95,23 +95,6 @@ std::vector<FilterCategory> reconcile(const std::vector<FilterCategory>& stored)
 
 } // namespace
 
-QString rawName(CategoryKind kind)
-{
-    switch (kind) {
-    case CategoryKind::smart: return QStringLiteral("smart");
-    case CategoryKind::manual: return QStringLiteral("manual");
-    }
-    return QStringLiteral("smart");
-}
-
-std::optional<CategoryKind> categoryKindFromRaw(QStringView raw)
-{
-    for (auto kind : {CategoryKind::smart, CategoryKind::manual}) {
-        if (rawName(kind) == raw) return kind;
-    }
-    return std::nullopt;
-}
-
 const std::vector<FilterCategory>& FilterCategory::builtinDefaults()
 {
     static const std::vector<FilterCategory> defaults = makeBuiltinDefaults();
@@ -189,7 +172,7 @@ Decoded<FilterCategory> FilterCategory::fromJson(const nlohmann::json& json, con
     auto rawKind = coding::optionalString(json, "kind", path);
     if (!rawKind) return std::unexpected(rawKind.error());
     if (*rawKind) {
-        const std::optional<CategoryKind> kind = categoryKindFromRaw(**rawKind);
+        const std::optional<CategoryKind> kind = fromRaw<CategoryKind>(**rawKind);
         if (!kind) {
             return std::unexpected(coding::dataCorrupted(
                 coding::appending(path, "kind"),

@@ -6,6 +6,7 @@
 #include "CategoryRule.h"
 #include "DecodingError.h"
 #include "KeyedCaseCoding.h"
+#include "NameTable.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,8 +25,14 @@ namespace tulvo {
 // Persisted by raw name ("smart", "manual").
 enum class CategoryKind { smart, manual };
 
-QString rawName(CategoryKind kind);
-std::optional<CategoryKind> categoryKindFromRaw(QStringView raw);
+inline constexpr auto kCategoryKindNames = makeNameTable<CategoryKind>({
+    {CategoryKind::smart, u"smart"},
+    {CategoryKind::manual, u"manual"},
+});
+constexpr const auto& nameTable(std::type_identity<CategoryKind>)
+{
+    return kCategoryKindNames;
+}
 
 struct FilterCategory {
     // Fixed ids of the built-in categories.

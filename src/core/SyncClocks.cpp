@@ -33,24 +33,6 @@ std::size_t mixClockDate(std::size_t seed, const std::optional<TimePoint>& date)
 
 } // namespace
 
-QString rawName(SyncFieldGroup group)
-{
-    switch (group) {
-    case SyncFieldGroup::content: return QStringLiteral("content");
-    case SyncFieldGroup::metadata: return QStringLiteral("metadata");
-    case SyncFieldGroup::lifecycle: return QStringLiteral("lifecycle");
-    }
-    return QStringLiteral("content");
-}
-
-std::optional<SyncFieldGroup> syncFieldGroupFromRaw(QStringView raw)
-{
-    for (SyncFieldGroup group : kAllSyncFieldGroups) {
-        if (rawName(group) == raw) return group;
-    }
-    return std::nullopt;
-}
-
 std::optional<TimePoint> SyncClocks::clock(SyncFieldGroup group) const
 {
     switch (group) {

@@ -4,6 +4,7 @@
 // each group remembers when it last changed; the clocks live in clip_item.field_clocks as JSON text.
 
 #include "core/ClipItem.h"
+#include "core/NameTable.h"
 
 #include <QString>
 #include <QStringView>
@@ -16,11 +17,17 @@ namespace tulvo {
 // The groups of a clip's fields whose changes carry their own clock. Stored by raw name.
 enum class SyncFieldGroup { content, metadata, lifecycle };
 
-inline constexpr SyncFieldGroup kAllSyncFieldGroups[] = {SyncFieldGroup::content, SyncFieldGroup::metadata,
-                                                         SyncFieldGroup::lifecycle};
+inline constexpr auto kSyncFieldGroupNames = makeNameTable<SyncFieldGroup>({
+    {SyncFieldGroup::content, u"content"},
+    {SyncFieldGroup::metadata, u"metadata"},
+    {SyncFieldGroup::lifecycle, u"lifecycle"},
+});
+constexpr const auto& nameTable(std::type_identity<SyncFieldGroup>)
+{
+    return kSyncFieldGroupNames;
+}
 
-QString rawName(SyncFieldGroup group);
-std::optional<SyncFieldGroup> syncFieldGroupFromRaw(QStringView raw);
+inline constexpr auto kAllSyncFieldGroups = allCases<SyncFieldGroup>();
 
 // The last time each group changed; absent until the group first changes on some device.
 struct SyncClocks {

@@ -1,5 +1,4 @@
 #include "platform/X11ApplicationControl.h"
-#include "shared/localization/Localization.h"
 
 #include "platform/WindowIdentity.h"
 #include "platform/X11Connection.h"
@@ -97,7 +96,7 @@ struct X11ApplicationControl::State {
     }
 };
 
-std::expected<std::unique_ptr<X11ApplicationControl>, QString>
+std::expected<std::unique_ptr<X11ApplicationControl>, X11Error>
 X11ApplicationControl::open(std::shared_ptr<X11Connection> connection,
                             std::shared_ptr<DesktopEntries> entries)
 {
@@ -108,7 +107,7 @@ X11ApplicationControl::open(std::shared_ptr<X11Connection> connection,
     state->atoms = connection->atoms({QStringLiteral("_NET_ACTIVE_WINDOW"), QStringLiteral("_NET_WM_PID"),
                                       QStringLiteral("_NET_CLIENT_LIST_STACKING")});
     if (std::ranges::count(state->atoms, xcb_atom_t(XCB_ATOM_NONE)) > 0)
-        return std::unexpected(L(QStringLiteral("error.x11.noAnswer")));
+        return std::unexpected(X11Error{X11Error::Kind::noAnswer, {}});
     state->root = connection->root();
     state->connection = std::move(connection);
     state->workspace = std::move(*workspace);

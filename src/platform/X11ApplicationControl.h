@@ -8,6 +8,7 @@
 // Sends requests on the shared connection; the only events it needs, the server timestamps of
 // activation requests, come from the connection's serverTime().
 
+#include "platform/X11Error.h"
 #include "shared/system/SyntheticEvents.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ public:
     // Works on `connection` (not null), naming applications as X11Workspace does. Without `entries`
     // the desktop entries of the standard data folders are used. A readable reason when the display
     // does not answer.
-    static std::expected<std::unique_ptr<X11ApplicationControl>, QString>
+    static std::expected<std::unique_ptr<X11ApplicationControl>, X11Error>
     open(std::shared_ptr<X11Connection> connection, std::shared_ptr<DesktopEntries> entries = {});
 
     ~X11ApplicationControl() override;

@@ -42,7 +42,7 @@ struct X11Connection::State {
     }
 };
 
-std::expected<std::shared_ptr<X11Connection>, QString> X11Connection::open(const QString& display)
+std::expected<std::shared_ptr<X11Connection>, X11Error> X11Connection::open(const QString& display)
 {
     auto connected = xcb_support::connectToDisplay(display);
     if (!connected) return std::unexpected(connected.error());

@@ -11,6 +11,8 @@
 // notices of its own timestamp window (in serverTime()), and a service that needs events of its
 // own reads them on a connection and thread of its own (X11Pasteboard, X11KeyMonitor).
 
+#include "platform/X11Error.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,7 +30,7 @@ class X11Connection {
 public:
     // Connects to `display` ($DISPLAY when empty); a readable reason when that display cannot be
     // used.
-    static std::expected<std::shared_ptr<X11Connection>, QString> open(const QString& display = {});
+    static std::expected<std::shared_ptr<X11Connection>, X11Error> open(const QString& display = {});
 
     ~X11Connection();
     X11Connection(const X11Connection&) = delete;

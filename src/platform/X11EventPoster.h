@@ -21,6 +21,7 @@
 //
 // Used on the main thread.
 
+#include "platform/X11Error.h"
 #include "shared/system/SyntheticEvents.h"
 
 #include <QProcessEnvironment>

@@ -1,5 +1,4 @@
 #include "platform/X11Pasteboard.h"
-#include "shared/localization/Localization.h"
 
 #include "core/UTI.h"
 #include "platform/MimeTypeTable.h"
@@ -664,18 +663,18 @@ struct Engine {
 
 struct X11Pasteboard::State : x11_pasteboard_detail::Engine {};
 
-std::expected<std::unique_ptr<X11Pasteboard>, QString> X11Pasteboard::open(const QString& display)
+std::expected<std::unique_ptr<X11Pasteboard>, X11Error> X11Pasteboard::open(const QString& display)
 {
     auto connected = xcb_support::connectToDisplay(display);
     if (!connected) return std::unexpected(connected.error());
     xcb_connection_t* conn = connected->connection.get();
 
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(conn, &xcb_xfixes_id);
-    if (!xfixes || !xfixes->present) return std::unexpected(L(QStringLiteral("error.x11.noXFixes")));
+    if (!xfixes || !xfixes->present) return std::unexpected(X11Error{X11Error::Kind::noXFixes, {}});
     xcb_support::Owned<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
         conn, xcb_xfixes_query_version(conn, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
     if (!version || version->major_version < 1)
-        return std::unexpected(L(QStringLiteral("error.x11.oldXFixes")));
+        return std::unexpected(X11Error{X11Error::Kind::oldXFixes, {}});
 
     using namespace x11_pasteboard_detail;
     auto state = std::make_unique<State>();
@@ -689,7 +688,7 @@ std::expected<std::unique_ptr<X11Pasteboard>, QString> X11Pasteboard::open(const
                QStringLiteral("INCR"), QStringLiteral("TULVO_CLIPBOARD_READ"),
                QStringLiteral("TULVO_TIMESTAMP"), QStringLiteral("TULVO_WAKE_UP")});
     if (std::find(atoms.begin(), atoms.end(), XCB_ATOM_NONE) != atoms.end())
-        return std::unexpected(L(QStringLiteral("error.x11.noAnswer")));
+        return std::unexpected(X11Error{X11Error::Kind::noAnswer, {}});
     state->atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
 
     state->window = xcb_generate_id(conn);
@@ -698,7 +697,7 @@ std::expected<std::unique_ptr<X11Pasteboard>, QString> X11Pasteboard::open(const
                                                         0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
                                                         XCB_CW_EVENT_MASK, &eventMask);
     if (xcb_support::Owned<xcb_generic_error_t> error(xcb_request_check(conn, createCookie)); error)
-        return std::unexpected(L(QStringLiteral("error.x11.createWindow")));
+        return std::unexpected(X11Error{X11Error::Kind::createWindow, {}});
     const auto selectCookie = xcb_xfixes_select_selection_input_checked(
         conn, state->window, state->atoms.clipboard,
         XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
@@ -706,7 +705,7 @@ std::expected<std::unique_ptr<X11Pasteboard>, QString> X11Pasteboard::open(const
             XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     if (xcb_support::Owned<xcb_generic_error_t> error(xcb_request_check(conn, selectCookie)); error) {
         xcb_destroy_window(conn, state->window);
-        return std::unexpected(L(QStringLiteral("error.x11.watchClipboard")));
+        return std::unexpected(X11Error{X11Error::Kind::watchClipboard, {}});
     }
 
     state->connection = std::move(connected->connection);

@@ -11,6 +11,7 @@
 // there (X11Connection::serverTime) for events, and either could lose what the other waits for.
 
 #include "pasteboard/GeneralPasteboard.h"
+#include "platform/X11Error.h"
 
 #include <QString>
 
@@ -21,9 +22,9 @@ namespace tulvo {
 
 class X11Pasteboard final : public GeneralPasteboard {
 public:
-    // Connects to `display` ($DISPLAY when empty). Fails with a readable reason when there is no
+    // Connects to `display` ($DISPLAY when empty). Fails with what went wrong when there is no
     // display or it lacks the XFixes extension.
-    static std::expected<std::unique_ptr<X11Pasteboard>, QString> open(const QString& display = {});
+    static std::expected<std::unique_ptr<X11Pasteboard>, X11Error> open(const QString& display = {});
 
     ~X11Pasteboard() override;
     X11Pasteboard(const X11Pasteboard&) = delete;

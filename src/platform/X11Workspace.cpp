@@ -1,5 +1,4 @@
 #include "platform/X11Workspace.h"
-#include "shared/localization/Localization.h"
 
 #include "platform/DesktopEntries.h"
 #include "platform/WindowIdentity.h"
@@ -51,14 +50,14 @@ struct X11Workspace::State {
     }
 };
 
-std::expected<std::unique_ptr<X11Workspace>, QString>
+std::expected<std::unique_ptr<X11Workspace>, X11Error>
 X11Workspace::open(std::shared_ptr<X11Connection> connection, std::shared_ptr<DesktopEntries> entries)
 {
     auto state = std::make_unique<State>();
     state->atoms = connection->atoms({QStringLiteral("_NET_ACTIVE_WINDOW"),
                                       QStringLiteral("_NET_CLIENT_LIST"), QStringLiteral("_NET_WM_PID")});
     if (std::ranges::count(state->atoms, xcb_atom_t(XCB_ATOM_NONE)) > 0)
-        return std::unexpected(L(QStringLiteral("error.x11.noAnswer")));
+        return std::unexpected(X11Error{X11Error::Kind::noAnswer, {}});
     state->connection = std::move(connection);
     state->entries = entries ? std::move(entries) : DesktopEntries::standard();
     return std::unique_ptr<X11Workspace>(new X11Workspace(std::move(state)));

@@ -10,6 +10,7 @@
 // any thread.
 
 #include "pasteboard/Workspace.h"
+#include "platform/X11Error.h"
 
 #include <QString>
 
@@ -25,7 +26,7 @@ class X11Workspace final : public Workspace {
 public:
     // Works on `connection` (not null). Without `entries` the desktop entries of the standard data
     // folders are used. A readable reason when the display does not answer.
-    static std::expected<std::unique_ptr<X11Workspace>, QString>
+    static std::expected<std::unique_ptr<X11Workspace>, X11Error>
     open(std::shared_ptr<X11Connection> connection, std::shared_ptr<DesktopEntries> entries = {});
 
     ~X11Workspace() override;

@@ -1,23 +1,22 @@
 #include "platform/XcbSupport.h"
-#include "shared/localization/Localization.h"
 
 namespace tulvo::xcb_support {
 
-std::expected<Display, QString> connectToDisplay(const QString& display)
+std::expected<Display, X11Error> connectToDisplay(const QString& display)
 {
     if (display.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
-        return std::unexpected(L(QStringLiteral("error.x11.noDisplay")));
+        return std::unexpected(X11Error{X11Error::Kind::noDisplay, {}});
     const QByteArray name = display.toLocal8Bit();
     int screenNumber = 0;
     Connection connection(xcb_connect(display.isEmpty() ? nullptr : name.constData(), &screenNumber));
     const QString shown = display.isEmpty() ? qEnvironmentVariable("DISPLAY") : display;
     if (!connection || xcb_connection_has_error(connection.get()))
-        return std::unexpected(L(QStringLiteral("error.x11.connect"), shown));
+        return std::unexpected(X11Error{X11Error::Kind::connect, shown});
 
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
         xcb_screen_next(&screens);
-    if (screens.rem <= 0) return std::unexpected(L(QStringLiteral("error.x11.noScreen"), shown));
+    if (screens.rem <= 0) return std::unexpected(X11Error{X11Error::Kind::noScreen, shown});
     return Display{std::move(connection), screens.data->root};
 }
 

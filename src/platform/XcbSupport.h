@@ -3,6 +3,8 @@
 // Connection and atom helpers shared by the X11 implementations. Private to this folder: only its
 // .cpp files include it, so no public header pulls in xcb.
 
+#include "platform/X11Error.h"
+
 #include <QString>
 
 #include <xcb/xcb.h>
@@ -31,7 +33,7 @@ struct Display {
 };
 
 // Connects to `display`, or to $DISPLAY when empty.
-std::expected<Display, QString> connectToDisplay(const QString& display);
+std::expected<Display, X11Error> connectToDisplay(const QString& display);
 
 // Interns every name in one round trip; a name that could not be interned gets XCB_ATOM_NONE.
 std::vector<xcb_atom_t> internAtoms(xcb_connection_t* connection, const std::vector<QString>& names);

@@ -36,40 +36,6 @@ constexpr BuildChannel compiledChannel()
 
 } // namespace build_target_detail
 
-QString rawName(BuildProduct product)
-{
-    switch (product) {
-    case BuildProduct::tulvo: return QStringLiteral("tulvo");
-    case BuildProduct::zembra: return QStringLiteral("zembra");
-    case BuildProduct::dravo: return QStringLiteral("dravo");
-    }
-    return {};
-}
-
-QString rawName(BuildChannel channel)
-{
-    switch (channel) {
-    case BuildChannel::direct: return QStringLiteral("direct");
-    case BuildChannel::appStore: return QStringLiteral("appStore");
-    }
-    return {};
-}
-
-std::optional<BuildProduct> buildProductFromRaw(QStringView raw)
-{
-    if (raw == u"tulvo") return BuildProduct::tulvo;
-    if (raw == u"zembra") return BuildProduct::zembra;
-    if (raw == u"dravo") return BuildProduct::dravo;
-    return std::nullopt;
-}
-
-std::optional<BuildChannel> buildChannelFromRaw(QStringView raw)
-{
-    if (raw == u"direct") return BuildChannel::direct;
-    if (raw == u"appStore") return BuildChannel::appStore;
-    return std::nullopt;
-}
-
 // Constant-initialized, so it holds before any other static object asks for the current target.
 constinit const BuildChannel BuildTarget::compiledChannel = build_target_detail::compiledChannel();
 

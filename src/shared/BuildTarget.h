@@ -3,6 +3,8 @@
 // Which product and distribution channel this process is, and what follows from it: the product's
 // name, identifier and web addresses, and every feature that only some builds offer.
 
+#include "core/NameTable.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -17,10 +19,24 @@ namespace tulvo {
 enum class BuildProduct { tulvo, zembra, dravo };
 enum class BuildChannel { direct, appStore };
 
-QString rawName(BuildProduct product);
-QString rawName(BuildChannel channel);
-std::optional<BuildProduct> buildProductFromRaw(QStringView raw);
-std::optional<BuildChannel> buildChannelFromRaw(QStringView raw);
+inline constexpr auto kBuildProductNames = makeNameTable<BuildProduct>({
+    {BuildProduct::tulvo, u"tulvo"},
+    {BuildProduct::zembra, u"zembra"},
+    {BuildProduct::dravo, u"dravo"},
+});
+constexpr const auto& nameTable(std::type_identity<BuildProduct>)
+{
+    return kBuildProductNames;
+}
+
+inline constexpr auto kBuildChannelNames = makeNameTable<BuildChannel>({
+    {BuildChannel::direct, u"direct"},
+    {BuildChannel::appStore, u"appStore"},
+});
+constexpr const auto& nameTable(std::type_identity<BuildChannel>)
+{
+    return kBuildChannelNames;
+}
 
 struct BuildTarget {
     BuildProduct product = BuildProduct::tulvo;

@@ -415,9 +415,9 @@ db::Result<ClipItem> mapClipItem(const db::Row& row)
     page_query_impl::ClipRowReader reader(row);
     ClipItem item;
     item.id = reader.integer(u"id");
-    item.kind = clipKindFromRaw(reader.text(u"kind")).value_or(ClipKind::other);
+    item.kind = fromRaw<ClipKind>(reader.text(u"kind")).value_or(ClipKind::other);
     if (auto subkind = reader.optionalText(u"subkind")) {
-        item.subkind = clipSubkindFromRaw(*subkind).value_or(ClipSubkind::none);
+        item.subkind = fromRaw<ClipSubkind>(*subkind).value_or(ClipSubkind::none);
     }
     auto bundle = reader.optionalText(u"source_bundle");
     auto name = reader.optionalText(u"source_name");

@@ -5,7 +5,10 @@
 #include "core/SearchQuery.h"
 #include "core/UTI.h"
 #include "fakes/FakeInstalledApplications.h"
+#include "fakes/ShippedLocalization.h"
+#include "shared/TemporaryHome.h"
 #include "shared/localization/Localization.h"
+#include "shared/settings/LiveAppSettings.h"
 #include "shared/settings/SettingsStore.h"
 #include "shared/settings/UserDefaults.h"
 #include "storage/ClipStoreSQLite.h"
@@ -27,7 +30,7 @@ namespace app_delegate_test {
 
 std::int64_t clipCount(const QString& dataFolder)
 {
-    auto history = CaptureServices::openHistory(dataFolder);
+    auto history = CaptureServices::openHistory(dataFolder, *shippedLocalization());
     if (!history) return -1;
     auto count = history->store->count(std::nullopt);
     return count ? *count : -1;
@@ -150,7 +153,7 @@ TEST_F(AppDelegateTest, TheLoginItemFollowsTheStoredSetting)
 TEST_F(AppDelegateTest, AStoredHistoryLimitPrunesTheHistoryAtLaunch)
 {
     {
-        auto history = CaptureServices::openHistory(dataFolder());
+        auto history = CaptureServices::openHistory(dataFolder(), *shippedLocalization());
         ASSERT_TRUE(history.has_value()) << history.error().toStdString();
         for (int number = 0; number < 120; ++number)
             ASSERT_TRUE(history->store->ingest(app_delegate_test::textClip(number)));
@@ -166,12 +169,32 @@ TEST_F(AppDelegateTest, TheStoredLanguageIsAppliedAndTheTextsComeFromTheTables)
 {
     store([](AppSettings& settings) { settings.appLanguage = AppLanguage::de; });
     auto delegate = launch();
-    EXPECT_EQ(LocalizationManager::shared().language(), AppLanguage::de);
-    LocalizationManager::shared().apply(AppLanguage::system);
+    EXPECT_EQ(delegate->localization().language(), AppLanguage::de);
 
     // Without a display the reason names it, in words from the tables rather than a key.
     ASSERT_FALSE(reports.isEmpty());
     EXPECT_TRUE(reports.back().startsWith(u"Copies are not recorded."_qs)) << reports.back().toStdString();
+}
+
+TEST_F(AppDelegateTest, TheLiveSettingsStartFromTheStoredSettingsAndFollowTheSeeding)
+{
+    installed->install(u"/apps/org.keepassxc.KeePassXC.desktop"_qs,
+                       ApplicationBundle{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs});
+    store([](AppSettings& settings) { settings.historyLimit = 2000; });
+    auto delegate = launch();
+    const AppSettings& live = delegate->liveSettings().settings();
+    EXPECT_EQ(live.historyLimit, 2000);
+    ASSERT_EQ(live.blockedApps.size(), 1u);
+    EXPECT_EQ(live.blockedApps.front().bundleID, u"org.keepassxc.KeePassXC"_qs);
+    EXPECT_EQ(live, delegate->settings());
+}
+
+TEST_F(AppDelegateTest, WithoutGivenDefaultsItOpensTheUsersOwn)
+{
+    TemporaryHome home;
+    AppDelegate delegate(AppDelegate::Environment{}, {});
+    EXPECT_EQ(delegate.defaults().filePath(), home.filePath(u".config/Tulvo/settings.json"_qs));
+    EXPECT_NE(&delegate.defaults(), &defaults);
 }
 
 TEST_F(AppDelegateTest, TheTextOfScreenshotsIsReadSoSearchFindsIt)
@@ -179,7 +202,7 @@ TEST_F(AppDelegateTest, TheTextOfScreenshotsIsReadSoSearchFindsIt)
     const QByteArray png = app_delegate_test::screenshotOfText(u"Quarterly harvest"_qs);
     std::int64_t id = 0;
     {
-        auto history = CaptureServices::openHistory(dataFolder());
+        auto history = CaptureServices::openHistory(dataFolder(), *shippedLocalization());
         ASSERT_TRUE(history.has_value()) << history.error().toStdString();
         auto stored = history->store->ingest(CapturedClip{ClipKind::image,
                                                           ClipSubkind::screenshot,

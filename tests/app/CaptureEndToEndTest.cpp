@@ -7,6 +7,7 @@
 #include "core/CaptureConfig.h"
 #include "core/ContentHash.h"
 #include "core/UTI.h"
+#include "fakes/ShippedLocalization.h"
 #include "fakes/TestSelectionOwner.h"
 #include "fakes/XvfbSession.h"
 #include "pasteboard/ClipboardMonitor.h"
@@ -45,7 +46,7 @@ protected:
         ASSERT_TRUE(started.has_value()) << started.error().toStdString();
         session = std::move(*started);
         services = std::make_unique<CaptureServices>(
-            [this](const QString& message) { reports << message; }, CaptureConfig::defaults(),
+            *texts, [this](const QString& message) { reports << message; }, CaptureConfig::defaults(),
             home.filePath(u"data/Tulvo"_qs), X11Connection::open(session->display()));
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(services->monitor(), nullptr);
@@ -102,6 +103,7 @@ protected:
     QByteArray previousDataHome;
     std::unique_ptr<XvfbSession> session;
     QStringList reports;
+    std::unique_ptr<LocalizationManager> texts = shippedLocalization();
     std::unique_ptr<CaptureServices> services;
 };
 

@@ -4,6 +4,7 @@
 #include "app/ClipboardCaptureSink.h"
 #include "core/CaptureConfig.h"
 #include "core/UTI.h"
+#include "fakes/ShippedLocalization.h"
 #include "fakes/XvfbSession.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "platform/X11Connection.h"
@@ -66,6 +67,7 @@ protected:
     QString dataFolder() const { return parent.filePath(QStringLiteral("share/Tulvo")); }
 
     QTemporaryDir parent;
+    std::unique_ptr<LocalizationManager> texts = shippedLocalization();
     QStringList reports;
     CaptureServices::Reporter reporter = [this](const QString& message) { reports << message; };
 };
@@ -73,7 +75,7 @@ protected:
 TEST_F(CaptureServicesTest, OpensTheHistoryInAPrivateDataFolderAndOpensItAgainLater)
 {
     {
-        auto history = CaptureServices::openHistory(dataFolder());
+        auto history = CaptureServices::openHistory(dataFolder(), *texts);
         ASSERT_TRUE(history.has_value()) << history.error().toStdString();
         ASSERT_NE(history->store, nullptr);
         ASSERT_TRUE(history->store->ingest(CapturedClip{ClipKind::text,
@@ -95,7 +97,7 @@ TEST_F(CaptureServicesTest, OpensTheHistoryInAPrivateDataFolderAndOpensItAgainLa
     EXPECT_TRUE(QFileInfo(folder.filePath(u"thumbs"_qs)).isDir());
     EXPECT_TRUE(QFileInfo(folder.filePath(u"attachments"_qs)).isDir());
 
-    auto again = CaptureServices::openHistory(dataFolder());
+    auto again = CaptureServices::openHistory(dataFolder(), *texts);
     ASSERT_TRUE(again.has_value()) << again.error().toStdString();
     EXPECT_EQ(capture_services_test::clipCount(*again->store), 1);
 }
@@ -107,7 +109,7 @@ TEST_F(CaptureServicesTest, WithoutAUsableDataFolderItSaysSoAndBuildsNothing)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    CaptureServices services(reporter, CaptureConfig::defaults(), dataFolder(),
+    CaptureServices services(*texts, reporter, CaptureConfig::defaults(), dataFolder(),
                              X11Connection::open(u":0"_qs));
     EXPECT_EQ(services.store(), nullptr);
     EXPECT_EQ(services.monitor(), nullptr);
@@ -119,7 +121,7 @@ TEST_F(CaptureServicesTest, WithoutAUsableDataFolderItSaysSoAndBuildsNothing)
 
 TEST_F(CaptureServicesTest, WithoutADisplayTheHistoryOpensButCopiesAreNotRecorded)
 {
-    CaptureServices services(reporter, CaptureConfig::defaults(), dataFolder(),
+    CaptureServices services(*texts, reporter, CaptureConfig::defaults(), dataFolder(),
                              X11Connection::open(u":4242"_qs));
     EXPECT_NE(services.store(), nullptr);
     EXPECT_EQ(services.monitor(), nullptr);
@@ -135,7 +137,7 @@ TEST_F(CaptureServicesTest, RecordsCopiesAndKeepsItsOwnCaptureWritesOutOfTheMoni
     auto session = XvfbSession::start();
     ASSERT_TRUE(session.has_value()) << session.error().toStdString();
 
-    CaptureServices services(reporter, CaptureConfig::defaults(), dataFolder(),
+    CaptureServices services(*texts, reporter, CaptureConfig::defaults(), dataFolder(),
                              X11Connection::open((*session)->display()));
     EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
     ASSERT_NE(services.monitor(), nullptr);
@@ -182,7 +184,7 @@ TEST_F(CaptureServicesTest, TheGivenConfigurationDecidesWhatIsRecorded)
 
     CaptureConfig paused = CaptureConfig::defaults();
     paused.isPaused = true;
-    CaptureServices services(reporter, paused, dataFolder(), X11Connection::open((*session)->display()));
+    CaptureServices services(*texts, reporter, paused, dataFolder(), X11Connection::open((*session)->display()));
     ASSERT_NE(services.monitor(), nullptr);
     const int before = services.pasteboard()->changeCount();
 

@@ -7,6 +7,7 @@
 #include "fakes/FakePasteboard.h"
 #include "fakes/ManualClock.h"
 #include "fakes/MockClipStore.h"
+#include "fakes/ShippedLocalization.h"
 #include "shared/TemporaryHome.h"
 #include "shared/capture/CaptureOutputPolicy.h"
 #include "storage/ClipStoreSQLite.h"
@@ -79,7 +80,7 @@ protected:
         appTestApplication();
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(dataFolder.isValid());
-        auto opened = CaptureServices::openHistory(dataFolder.path());
+        auto opened = CaptureServices::openHistory(dataFolder.path(), *shippedLocalization());
         ASSERT_TRUE(opened.has_value()) << opened.error().toStdString();
         history = std::move(*opened);
         makeSink(history.store);

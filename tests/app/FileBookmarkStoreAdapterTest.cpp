@@ -3,6 +3,7 @@
 #include "app/CaptureServices.h"
 #include "fakes/FakeBookmarkPlatform.h"
 #include "fakes/ManualClock.h"
+#include "fakes/ShippedLocalization.h"
 #include "storage/Database.h"
 #include "storage/FileBookmarkStore.h"
 
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        auto history = CaptureServices::openHistory(folder.path());
+        auto history = CaptureServices::openHistory(folder.path(), *shippedLocalization());
         ASSERT_TRUE(history.has_value()) << history.error().toStdString();
         pool = history->pool;
         store = std::make_shared<FileBookmarkStore>(pool, clock, platform);

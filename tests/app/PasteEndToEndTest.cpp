@@ -7,6 +7,7 @@
 #include "app/CaptureServices.h"
 #include "app/ClipboardCaptureSink.h"
 #include "core/UTI.h"
+#include "fakes/ShippedLocalization.h"
 #include "fakes/XvfbSession.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "platform/X11Connection.h"
@@ -40,10 +41,10 @@ protected:
         const auto report = [this](const QString& message) { reports << message; };
         // One connection for the services, as the application makes it.
         auto display = X11Connection::open(session->display());
-        ASSERT_TRUE(display) << display.error().toStdString();
-        capture = std::make_unique<CaptureServices>(report, CaptureConfig::defaults(),
+        ASSERT_TRUE(display) << display.error().description().toStdString();
+        capture = std::make_unique<CaptureServices>(*texts, report, CaptureConfig::defaults(),
                                                     home.filePath(u"data"_qs), display);
-        paste = std::make_unique<PasteServices>(*capture, report, AppSettings::defaults(), *display);
+        paste = std::make_unique<PasteServices>(*capture, *texts, report, AppSettings::defaults(), *display);
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(paste->pasteEngine(), nullptr);
 
@@ -128,6 +129,7 @@ protected:
     QTemporaryDir home;
     std::unique_ptr<XvfbSession> session;
     QStringList reports;
+    std::unique_ptr<LocalizationManager> texts = shippedLocalization();
     std::unique_ptr<CaptureServices> capture;
     std::unique_ptr<PasteServices> paste;
     QProcess target;

@@ -1,6 +1,7 @@
 #include "app/TrayShell.h"
 
 #include "AppTestApplication.h"
+#include "fakes/ShippedLocalization.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,7 +14,8 @@ TEST(TrayShell, WithoutATrayItKeepsRunningAndSaysWhy)
 {
     tulvo::testing::appTestApplication();
     QStringList reports;
-    tulvo::TrayShell shell(false, [&](const QString& message) { reports << message; });
+    const auto texts = tulvo::testing::shippedLocalization();
+    tulvo::TrayShell shell(*texts, false, [&](const QString& message) { reports << message; });
     EXPECT_FALSE(shell.hasTrayIcon());
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports.front().contains(u"No system tray"_qs));
@@ -22,7 +24,8 @@ TEST(TrayShell, WithoutATrayItKeepsRunningAndSaysWhy)
 TEST(TrayShell, MenuQuitAsksToQuit)
 {
     tulvo::testing::appTestApplication();
-    tulvo::TrayShell shell(false, {});
+    const auto texts = tulvo::testing::shippedLocalization();
+    tulvo::TrayShell shell(*texts, false, {});
     QSignalSpy quit(&shell, &tulvo::TrayShell::quitRequested);
     ASSERT_NE(shell.quitAction(), nullptr);
     EXPECT_EQ(shell.quitAction()->text(),

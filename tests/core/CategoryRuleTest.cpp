@@ -40,8 +40,8 @@ TEST(CategoryRule, CombinatorsUseTheirRawNames)
 {
     EXPECT_EQ(tulvo::rawName(Combinator::all), u"all");
     EXPECT_EQ(tulvo::rawName(Combinator::any), u"any");
-    EXPECT_EQ(tulvo::combinatorFromRaw(u"any"), Combinator::any);
-    EXPECT_EQ(tulvo::combinatorFromRaw(u"All"), std::nullopt);
+    EXPECT_EQ(tulvo::fromRaw<CategoryRule::Combinator>(u"any"), Combinator::any);
+    EXPECT_EQ(tulvo::fromRaw<CategoryRule::Combinator>(u"All"), std::nullopt);
 }
 
 TEST(CategoryRule, EncodesBothKeysInOrderAndRoundTrips)

@@ -108,11 +108,11 @@ TEST_F(ClipItemTest, CopiesChangeOnlyTheNamedField)
 TEST(ClipModel, RawNamesAndStatusesRoundTrip)
 {
     for (ClipKind kind : kAllClipKinds)
-        EXPECT_EQ(clipKindFromRaw(rawName(kind)), kind);
+        EXPECT_EQ(fromRaw<ClipKind>(rawName(kind)), kind);
     for (ClipSubkind subkind : kAllClipSubkinds)
-        EXPECT_EQ(clipSubkindFromRaw(rawName(subkind)), subkind);
-    EXPECT_EQ(clipKindFromRaw(u"video"), std::nullopt);
-    EXPECT_EQ(clipSubkindFromRaw(u"Code"), std::nullopt);
+        EXPECT_EQ(fromRaw<ClipSubkind>(rawName(subkind)), subkind);
+    EXPECT_EQ(fromRaw<ClipKind>(u"video"), std::nullopt);
+    EXPECT_EQ(fromRaw<ClipSubkind>(u"Code"), std::nullopt);
     EXPECT_EQ(ocrStatusFromRaw(1), OCRStatus::done);
     EXPECT_EQ(ocrStatusFromRaw(3), std::nullopt);
     EXPECT_EQ(ocrStatusFromRaw(-1), std::nullopt);

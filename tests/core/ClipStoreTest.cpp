@@ -183,10 +183,10 @@ TEST(CaptureConfig, DefaultsAndModeNames)
     EXPECT_NE(changed, config);
 
     for (const auto mode : {CaptureConfig::Mode::blacklist, CaptureConfig::Mode::whitelist}) {
-        EXPECT_EQ(captureModeFromRaw(rawName(mode)), mode);
+        EXPECT_EQ(fromRaw<CaptureConfig::Mode>(rawName(mode)), mode);
     }
     EXPECT_EQ(rawName(CaptureConfig::Mode::whitelist), QStringLiteral("whitelist"));
-    EXPECT_EQ(captureModeFromRaw(u"Blacklist"), std::nullopt);
+    EXPECT_EQ(fromRaw<CaptureConfig::Mode>(u"Blacklist"), std::nullopt);
 }
 
 } // namespace

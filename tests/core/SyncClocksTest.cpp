@@ -17,9 +17,9 @@ TEST(SyncFieldGroup, RawNamesRoundTripAndUnknownNamesGiveNothing)
     EXPECT_EQ(rawName(SyncFieldGroup::metadata), u"metadata");
     EXPECT_EQ(rawName(SyncFieldGroup::lifecycle), u"lifecycle");
     for (SyncFieldGroup group : kAllSyncFieldGroups)
-        EXPECT_EQ(syncFieldGroupFromRaw(rawName(group)), group);
-    EXPECT_EQ(syncFieldGroupFromRaw(u"Content"), std::nullopt);
-    EXPECT_EQ(syncFieldGroupFromRaw(u""), std::nullopt);
+        EXPECT_EQ(fromRaw<SyncFieldGroup>(rawName(group)), group);
+    EXPECT_EQ(fromRaw<SyncFieldGroup>(u"Content"), std::nullopt);
+    EXPECT_EQ(fromRaw<SyncFieldGroup>(u""), std::nullopt);
 }
 
 TEST(SyncClocks, ClockAndBumpingTouchOnlyTheirGroup)

@@ -24,6 +24,14 @@
 
 namespace launch_child {
 
+// What the application would say about its language tables.
+QString localizationTable()
+{
+    return tulvo::LocalizationManager(tulvo::LocalizationManager::defaultTableFolders(),
+                                      QStringLiteral("Tulvo"))
+        .diagnosticDescription();
+}
+
 void announceReady()
 {
     std::printf("ready\n");
@@ -55,7 +63,6 @@ int main(int argc, char* argv[])
     if (std::strcmp(mode, "quit") == 0 || std::strcmp(mode, "hang") == 0) {
         const bool hangs = std::strcmp(mode, "hang") == 0;
         QCoreApplication app(argc, argv);
-        tulvo::LocalizationManager::shared();
         tulvo::QuitOnSignal quitOnSignal([] { QCoreApplication::quit(); });
         QObject::connect(&app, &QCoreApplication::aboutToQuit, [hangs] {
             if (hangs) {
@@ -65,18 +72,18 @@ int main(int argc, char* argv[])
             }
             tulvo::LaunchDiagnostics::willTerminate();
         });
-        tulvo::LaunchDiagnostics::launchDidFinish();
+        tulvo::LaunchDiagnostics::launchDidFinish(launch_child::localizationTable());
         QTimer::singleShot(0, &app, &launch_child::announceReady);
         return QCoreApplication::exec();
     }
     if (std::strcmp(mode, "wait") == 0) {
-        tulvo::LaunchDiagnostics::launchDidFinish();
+        tulvo::LaunchDiagnostics::launchDidFinish(launch_child::localizationTable());
         launch_child::announceReady();
         for (;;)
             ::pause();
     }
     if (std::strcmp(mode, "exit") == 0) {
-        tulvo::LaunchDiagnostics::launchDidFinish();
+        tulvo::LaunchDiagnostics::launchDidFinish(launch_child::localizationTable());
         tulvo::LaunchDiagnostics::testing::waitForInventory(30.0);
         return 0;
     }

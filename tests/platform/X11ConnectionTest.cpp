@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(started) << started.error().toStdString();
         session = std::move(*started);
         auto opened = X11Connection::open(session->display());
-        ASSERT_TRUE(opened) << opened.error().toStdString();
+        ASSERT_TRUE(opened) << opened.error().description().toStdString();
         display = std::move(*opened);
     }
 
@@ -89,7 +89,7 @@ TEST(X11ConnectionOpen, FailsWithAReasonWithoutADisplay)
 {
     const auto opened = X11Connection::open("no display here");
     ASSERT_FALSE(opened);
-    EXPECT_FALSE(opened.error().isEmpty());
+    EXPECT_EQ(opened.error(), (X11Error{X11Error::Kind::connect, "no display here"}));
 
     int unused = 4000;
     while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
@@ -97,7 +97,7 @@ TEST(X11ConnectionOpen, FailsWithAReasonWithoutADisplay)
     const QString nobody = QStringLiteral(":%1").arg(unused);
     const auto unserved = X11Connection::open(nobody);
     ASSERT_FALSE(unserved);
-    EXPECT_TRUE(unserved.error().contains(nobody)) << unserved.error().toStdString();
+    EXPECT_EQ(unserved.error(), (X11Error{X11Error::Kind::connect, nobody}));
 }
 
 } // namespace tulvo::x11_connection_test

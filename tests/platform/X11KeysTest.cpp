@@ -208,11 +208,11 @@ protected:
         ASSERT_TRUE(started) << started.error().toStdString();
         session = std::move(*started);
         auto display = X11Connection::open();
-        ASSERT_TRUE(display) << display.error().toStdString();
+        ASSERT_TRUE(display) << display.error().description().toStdString();
         // The poster and the application control share one connection, as in the application.
         poster = X11EventPoster::open(*display, clock, queue);
         auto control = X11ApplicationControl::open(*display, entries);
-        ASSERT_TRUE(control) << control.error().toStdString();
+        ASSERT_TRUE(control) << control.error().description().toStdString();
         this->control = std::move(*control);
     }
 

@@ -31,7 +31,7 @@ protected:
     static std::unique_ptr<X11Pasteboard> openPasteboard()
     {
         auto opened = X11Pasteboard::open();
-        EXPECT_TRUE(opened) << opened.error().toStdString();
+        EXPECT_TRUE(opened) << opened.error().description().toStdString();
         return opened ? std::move(*opened) : nullptr;
     }
 
@@ -285,7 +285,8 @@ TEST(X11PasteboardOpen, FailsWithAReasonWithoutADisplay)
 {
     const auto opened = X11Pasteboard::open("no display here");
     ASSERT_FALSE(opened);
-    EXPECT_TRUE(opened.error().contains("no display here")) << opened.error().toStdString();
+    EXPECT_EQ(opened.error(), (X11Error{X11Error::Kind::connect, "no display here"}))
+        << opened.error().description().toStdString();
 }
 
 } // namespace tulvo::x11_pasteboard_test

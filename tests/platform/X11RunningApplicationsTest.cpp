@@ -128,11 +128,11 @@ protected:
         ASSERT_TRUE(started) << started.error().toStdString();
         session = std::move(*started);
         auto display = X11Connection::open();
-        ASSERT_TRUE(display) << display.error().toStdString();
+        ASSERT_TRUE(display) << display.error().description().toStdString();
         auto opened = X11Workspace::open(
             *display,
             std::make_shared<DesktopEntries>(QStringList{dataHome.filePath("applications")}, QString()));
-        ASSERT_TRUE(opened) << opened.error().toStdString();
+        ASSERT_TRUE(opened) << opened.error().description().toStdString();
         running = std::move(*opened);
         windows = std::make_unique<WindowMaker>();
         ASSERT_TRUE(windows->isConnected());

@@ -25,9 +25,9 @@ protected:
         session = std::move(*started);
         entries = std::make_shared<DesktopEntries>(QStringList{dataHome.filePath("applications")}, QString());
         auto display = X11Connection::open();
-        ASSERT_TRUE(display) << display.error().toStdString();
+        ASSERT_TRUE(display) << display.error().description().toStdString();
         auto opened = X11Workspace::open(*display, entries);
-        ASSERT_TRUE(opened) << opened.error().toStdString();
+        ASSERT_TRUE(opened) << opened.error().description().toStdString();
         workspace = std::move(*opened);
     }
 

@@ -1,16 +1,10 @@
 #include "shared/localization/AppLanguage.h"
 
+#include "fakes/ShippedLocalization.h"
+
 #include <gtest/gtest.h>
 
 namespace tulvo {
-
-namespace app_language_test {
-// A record holding the setting compares by it, as the settings record does.
-struct Holder {
-    AppLanguage language;
-    bool operator==(const Holder&) const = default;
-};
-} // namespace app_language_test
 
 TEST(AppLanguageTest, RawValuesRoundTripInPickerOrder)
 {
@@ -19,18 +13,16 @@ TEST(AppLanguageTest, RawValuesRoundTripInPickerOrder)
     for (const AppLanguage language : AppLanguage::allCases()) {
         raws.push_back(rawName(language).toStdString());
         EXPECT_EQ(language.id(), rawName(language));
-        const auto back = appLanguageFromRaw(rawName(language));
+        const auto back = fromRaw<AppLanguage>(rawName(language));
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(*back, language);
     }
     EXPECT_EQ(raws, expected);
 
     for (const char* unknown : {"System", "EN", "zh-hant", "zhHant", "pt", ""}) {
-        EXPECT_FALSE(appLanguageFromRaw(QString::fromLatin1(unknown)).has_value()) << unknown;
+        EXPECT_FALSE(fromRaw<AppLanguage>(QString::fromLatin1(unknown)).has_value()) << unknown;
     }
     EXPECT_EQ(AppLanguage(), AppLanguage::system);
-    EXPECT_NE(app_language_test::Holder{AppLanguage::de}, app_language_test::Holder{AppLanguage::fr});
-    EXPECT_EQ(app_language_test::Holder{AppLanguage::zhHant}, app_language_test::Holder{AppLanguage::zhHant});
 }
 
 TEST(AppLanguageTest, ResolvedCodesNameTheTableFiles)
@@ -38,10 +30,10 @@ TEST(AppLanguageTest, ResolvedCodesNameTheTableFiles)
     std::vector<std::string> codes;
     for (const AppLanguage::Resolved language : AppLanguage::allResolved()) {
         codes.push_back(AppLanguage::code(language).toStdString());
-        EXPECT_EQ(resolvedAppLanguageFromRaw(AppLanguage::code(language)), language);
+        EXPECT_EQ(fromRaw<AppLanguage::Resolved>(AppLanguage::code(language)), language);
     }
     EXPECT_EQ(codes, (std::vector<std::string>{"en", "de", "fr", "es", "ja", "ko", "zh", "zh-Hant"}));
-    EXPECT_FALSE(resolvedAppLanguageFromRaw(u"system").has_value());
+    EXPECT_FALSE(fromRaw<AppLanguage::Resolved>(u"system").has_value());
 }
 
 struct ResolveCase {
@@ -81,6 +73,7 @@ TEST(AppLanguageTest, SystemFollowsOnlyTheFirstPreferredLanguage)
 
 TEST(AppLanguageTest, NamesAndRecognitionLanguages)
 {
+    const auto texts = testing::shippedLocalization();
     struct Row {
         AppLanguage language;
         const char* name;
@@ -93,11 +86,11 @@ TEST(AppLanguageTest, NamesAndRecognitionLanguages)
         {AppLanguage::zh, "简体中文", "zh-Hans"}, {AppLanguage::zhHant, "繁體中文", "zh-Hant"},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(row.language.displayName().toStdString(), row.name);
+        EXPECT_EQ(row.language.displayName(*texts).toStdString(), row.name);
         EXPECT_EQ(row.language.ocrLanguage().toStdString(), row.ocr);
     }
     // "system" is the one localized name, and recognises the language it resolves to.
-    EXPECT_EQ(AppLanguage(AppLanguage::system).displayName().toStdString(), "System Default");
+    EXPECT_EQ(AppLanguage(AppLanguage::system).displayName(*texts).toStdString(), "System Default");
     EXPECT_EQ(AppLanguage(AppLanguage::system).ocrLanguage(),
               AppLanguage::ocrLanguage(AppLanguage(AppLanguage::system).resolved()));
 }

@@ -1,7 +1,7 @@
 #include "shared/settings/Appearance.h"
 #include "shared/settings/SettingsChoices.h"
 
-#include "shared/localization/Localization.h"
+#include "fakes/ShippedLocalization.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +11,17 @@ namespace appearance_test {
 
 // Every case's raw name reads back as that case, and the names are those given.
 template <typename E, std::size_t N>
-void expectRawNames(const std::array<E, N>& cases, std::optional<E> (*fromRaw)(QStringView),
-                    const QStringList& names)
+void expectRawNames(const std::array<E, N>& cases, const QStringList& names)
 {
     ASSERT_EQ(std::size_t(names.size()), N);
     for (std::size_t i = 0; i < N; ++i) {
         EXPECT_EQ(rawName(cases[i]), names[qsizetype(i)]);
-        EXPECT_EQ(fromRaw(names[qsizetype(i)]), cases[i]);
-        EXPECT_EQ(fromRaw(names[qsizetype(i)].toUpper()), std::nullopt) << names[qsizetype(i)].toStdString();
+        EXPECT_EQ(fromRaw<E>(names[qsizetype(i)]), cases[i]);
+        EXPECT_EQ(fromRaw<E>(names[qsizetype(i)].toUpper()), std::nullopt)
+            << names[qsizetype(i)].toStdString();
     }
-    EXPECT_EQ(fromRaw(u""), std::nullopt);
-    EXPECT_EQ(fromRaw(u"unknown"), std::nullopt);
+    EXPECT_EQ(fromRaw<E>(u""), std::nullopt);
+    EXPECT_EQ(fromRaw<E>(u"unknown"), std::nullopt);
 }
 
 } // namespace appearance_test
@@ -29,25 +29,19 @@ void expectRawNames(const std::array<E, N>& cases, std::optional<E> (*fromRaw)(Q
 TEST(AppearanceTest, RawNamesInOfferedOrder)
 {
     using appearance_test::expectRawNames;
-    expectRawNames(kAllAppearanceModes, appearanceModeFromRaw, {u"system"_qs, u"light"_qs, u"dark"_qs});
-    expectRawNames(kAllAccentColors, accentColorFromRaw,
-                   {u"graphite"_qs, u"amber"_qs, u"indigo"_qs, u"blue"_qs});
-    expectRawNames(kAllPanelDisplayModes, panelDisplayModeFromRaw,
-                   {u"window"_qs, u"bottomBar"_qs, u"topBar"_qs});
-    expectRawNames(kAllOpenWindowPositions, openWindowPositionFromRaw,
+    expectRawNames(kAllAppearanceModes, {u"system"_qs, u"light"_qs, u"dark"_qs});
+    expectRawNames(kAllAccentColors, {u"graphite"_qs, u"amber"_qs, u"indigo"_qs, u"blue"_qs});
+    expectRawNames(kAllPanelDisplayModes, {u"window"_qs, u"bottomBar"_qs, u"topBar"_qs});
+    expectRawNames(kAllOpenWindowPositions,
                    {u"activeScreenCenter"_qs, u"mainScreenCenter"_qs, u"nearMouse"_qs, u"lastPosition"_qs});
-    expectRawNames(kAllDoubleTapModifiers, doubleTapModifierFromRaw,
-                   {u"off"_qs, u"command"_qs, u"option"_qs, u"control"_qs});
-    expectRawNames(kAllCaptureCardCorners, captureCardCornerFromRaw,
+    expectRawNames(kAllDoubleTapModifiers, {u"off"_qs, u"command"_qs, u"option"_qs, u"control"_qs});
+    expectRawNames(kAllCaptureCardCorners,
                    {u"bottomRight"_qs, u"bottomLeft"_qs, u"topRight"_qs, u"topLeft"_qs});
-    expectRawNames(kAllAudioRecordingQualities, audioRecordingQualityFromRaw,
-                   {u"voice"_qs, u"standard"_qs, u"high"_qs});
-    expectRawNames(kAllRecordingCameraShapes, recordingCameraShapeFromRaw,
-                   {u"circle"_qs, u"square"_qs, u"wide"_qs, u"classic"_qs});
-    expectRawNames(kAllRecordingCameraBackgrounds, recordingCameraBackgroundFromRaw,
-                   {u"none"_qs, u"blur"_qs, u"remove"_qs});
-    expectRawNames(kAllRecordingCameraQualities, recordingCameraQualityFromRaw, {u"hd720"_qs, u"hd1080"_qs});
-    EXPECT_EQ(appearanceModeFromRaw(u"Dark"), std::nullopt);
+    expectRawNames(kAllAudioRecordingQualities, {u"voice"_qs, u"standard"_qs, u"high"_qs});
+    expectRawNames(kAllRecordingCameraShapes, {u"circle"_qs, u"square"_qs, u"wide"_qs, u"classic"_qs});
+    expectRawNames(kAllRecordingCameraBackgrounds, {u"none"_qs, u"blur"_qs, u"remove"_qs});
+    expectRawNames(kAllRecordingCameraQualities, {u"hd720"_qs, u"hd1080"_qs});
+    EXPECT_EQ(fromRaw<AppearanceMode>(u"Dark"), std::nullopt);
 }
 
 TEST(AppearanceTest, AppearanceModeDecidesDarkness)
@@ -96,19 +90,20 @@ TEST(AppearanceTest, PanelDisplayModeBars)
 
 TEST(AppearanceTest, LabelsComeFromTheLanguageTables)
 {
+    const auto texts = shippedLocalization();
     struct Case {
         QString label;
         QString key;
     };
     const Case cases[] = {
-        {label(AppearanceMode::system), u"appearance.system"_qs},
-        {label(AppearanceMode::dark), u"appearance.dark"_qs},
-        {label(AccentColor::indigo), u"accent.indigo"_qs},
-        {label(PanelDisplayMode::bottomBar), u"panel.displayMode.bottomBar"_qs},
-        {label(OpenWindowPosition::lastPosition), u"window.position.lastPosition"_qs},
+        {label(AppearanceMode::system, *texts), u"appearance.system"_qs},
+        {label(AppearanceMode::dark, *texts), u"appearance.dark"_qs},
+        {label(AccentColor::indigo, *texts), u"accent.indigo"_qs},
+        {label(PanelDisplayMode::bottomBar, *texts), u"panel.displayMode.bottomBar"_qs},
+        {label(OpenWindowPosition::lastPosition, *texts), u"window.position.lastPosition"_qs},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.label, L(c.key));
+        EXPECT_EQ(c.label, texts->text(c.key));
         // The shipped English table has every label.
         EXPECT_NE(c.label, c.key);
         EXPECT_FALSE(c.label.isEmpty());

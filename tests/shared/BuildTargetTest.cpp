@@ -139,13 +139,13 @@ TEST(BuildTarget, ProductFollowsPlainPrefixesOfTheIdentifier)
 TEST(BuildTarget, RawNamesRoundTripAndUnknownOnesAreRefused)
 {
     for (const BuildProduct product : {BuildProduct::tulvo, BuildProduct::zembra, BuildProduct::dravo})
-        EXPECT_EQ(buildProductFromRaw(rawName(product)), product);
+        EXPECT_EQ(fromRaw<BuildProduct>(rawName(product)), product);
     for (const BuildChannel channel : {BuildChannel::direct, BuildChannel::appStore})
-        EXPECT_EQ(buildChannelFromRaw(rawName(channel)), channel);
+        EXPECT_EQ(fromRaw<BuildChannel>(rawName(channel)), channel);
     EXPECT_EQ(rawName(BuildChannel::appStore), u"appStore"_qs);
-    EXPECT_EQ(buildProductFromRaw(u"Tulvo"), std::nullopt);
-    EXPECT_EQ(buildChannelFromRaw(u"appstore"), std::nullopt);
-    EXPECT_EQ(buildChannelFromRaw(u""), std::nullopt);
+    EXPECT_EQ(fromRaw<BuildProduct>(u"Tulvo"), std::nullopt);
+    EXPECT_EQ(fromRaw<BuildChannel>(u"appstore"), std::nullopt);
+    EXPECT_EQ(fromRaw<BuildChannel>(u""), std::nullopt);
 }
 
 } // namespace tulvo::testing

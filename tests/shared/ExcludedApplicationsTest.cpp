@@ -3,7 +3,7 @@
 #include "WidgetTestApplication.h"
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/FakeSyntheticEvents.h"
-#include "shared/localization/Localization.h"
+#include "fakes/ShippedLocalization.h"
 
 #include <QApplication>
 #include <QDir>
@@ -149,9 +149,9 @@ protected:
 
     void pick(QWidget* parent = nullptr)
     {
-        BlockedAppPicker::pickApplication(installed, parent, [this](std::optional<BlockedAppEntry> entry) {
-            reports.push_back(std::move(entry));
-        });
+        BlockedAppPicker::pickApplication(
+            installed, *texts, parent,
+            [this](std::optional<BlockedAppEntry> entry) { reports.push_back(std::move(entry)); });
     }
 
     // The one picker dialog that is open.
@@ -180,6 +180,7 @@ protected:
     QString keePassXC;
     QString notes;
     FakeInstalledApplications installed;
+    std::unique_ptr<LocalizationManager> texts = shippedLocalization();
     std::vector<std::optional<BlockedAppEntry>> reports;
 };
 
@@ -188,8 +189,8 @@ TEST_F(BlockedAppPickerDialogTest, AsksForOneDesktopEntryInTheApplicationsFolder
     pick();
     QFileDialog* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->windowTitle(), L(u"appfilter.choosePanelTitle"_qs));
-    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), L(u"common.add"_qs));
+    EXPECT_EQ(dialog->windowTitle(), texts->text(u"appfilter.choosePanelTitle"_qs));
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), texts->text(u"common.add"_qs));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(dialog->nameFilters(), QStringList{u"*.desktop"_qs});

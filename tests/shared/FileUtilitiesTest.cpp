@@ -1,7 +1,7 @@
+#include "fakes/ShippedLocalization.h"
 #include "shared/ByteCount.h"
 #include "shared/files/FileMetadata.h"
 #include "shared/files/FinderReveal.h"
-#include "shared/localization/Localization.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -72,17 +72,19 @@ TEST(FileMetadata, DescribesFilesAndFolders)
             ::utimensat(AT_FDCWD, QFile::encodeName(dir.filePath(u"Tool.app"_qs)).constData(), times, 0), 0);
     }
     const QString date = file_utilities_test::dateText(when);
+    const auto texts = shippedLocalization();
 
-    EXPECT_EQ(FileMetadata::describe(dir.filePath(u"notes"_qs)), ByteCount::format(1234) + sep + date);
-    EXPECT_EQ(FileMetadata::describe(dir.filePath(u"report.pdf"_qs)),
+    EXPECT_EQ(FileMetadata::describe(dir.filePath(u"notes"_qs), *texts),
+              ByteCount::format(1234) + sep + date);
+    EXPECT_EQ(FileMetadata::describe(dir.filePath(u"report.pdf"_qs), *texts),
               ByteCount::format(10) + sep + u"PDF"_qs + sep + date);
-    EXPECT_EQ(FileMetadata::describe(dir.filePath(u".hidden"_qs)), ByteCount::format(0) + sep + date);
-    EXPECT_EQ(FileMetadata::describe(dir.filePath(u"Tool.app"_qs)),
-              L(u"files.folder"_qs) + sep + u"APP"_qs + sep + date);
-    EXPECT_EQ(L(u"files.folder"_qs), u"Folder"_qs);
+    EXPECT_EQ(FileMetadata::describe(dir.filePath(u".hidden"_qs), *texts), ByteCount::format(0) + sep + date);
+    EXPECT_EQ(FileMetadata::describe(dir.filePath(u"Tool.app"_qs), *texts),
+              texts->text(u"files.folder"_qs) + sep + u"APP"_qs + sep + date);
+    EXPECT_EQ(texts->text(u"files.folder"_qs), u"Folder"_qs);
 
-    EXPECT_FALSE(FileMetadata::describe(dir.filePath(u"missing.txt"_qs)).has_value());
-    EXPECT_FALSE(FileMetadata::describe(QString()).has_value());
+    EXPECT_FALSE(FileMetadata::describe(dir.filePath(u"missing.txt"_qs), *texts).has_value());
+    EXPECT_FALSE(FileMetadata::describe(QString(), *texts).has_value());
 }
 
 TEST(FinderReveal, OpensOnlyLocalFiles)

@@ -1,6 +1,6 @@
 #include "shared/localization/LanguageDisplayName.h"
 
-#include "shared/localization/Localization.h"
+#include "fakes/ShippedLocalization.h"
 
 #include <gtest/gtest.h>
 
@@ -52,19 +52,20 @@ TEST(LanguageDisplayNameTest, PairsJoinSourceAndTargetWithAnArrow)
 
 TEST(LanguageDisplayNameTest, TheInterfaceLocaleFollowsTheAppliedLanguage)
 {
-    auto& localization = LocalizationManager::shared();
+    const auto manager = testing::shippedLocalization();
+    LocalizationManager& localization = *manager;
     localization.apply(AppLanguage::de);
-    EXPECT_EQ(LanguageDisplayName::uiLocale().language(), QLocale::German);
-    EXPECT_EQ(LanguageDisplayName::of(QStringLiteral("fr")).toStdString(), "Französisch");
-    EXPECT_EQ(LanguageDisplayName::pair(std::nullopt, QStringLiteral("fr")).toStdString(), "? → Französisch");
+    EXPECT_EQ(LanguageDisplayName::uiLocale(localization).language(), QLocale::German);
+    EXPECT_EQ(LanguageDisplayName::of(QStringLiteral("fr"), localization).toStdString(), "Französisch");
+    EXPECT_EQ(LanguageDisplayName::pair(std::nullopt, QStringLiteral("fr"), localization).toStdString(),
+              "? → Französisch");
 
     localization.apply(AppLanguage::zhHant);
-    EXPECT_EQ(LanguageDisplayName::uiLocale().language(), QLocale::Chinese);
-    EXPECT_EQ(LanguageDisplayName::uiLocale().script(), QLocale::TraditionalChineseScript);
+    EXPECT_EQ(LanguageDisplayName::uiLocale(localization).language(), QLocale::Chinese);
+    EXPECT_EQ(LanguageDisplayName::uiLocale(localization).script(), QLocale::TraditionalChineseScript);
 
-    // Leave the shared manager as other tests expect it: English texts.
     localization.apply(AppLanguage::en);
-    EXPECT_EQ(LanguageDisplayName::uiLocale().language(), QLocale::English);
+    EXPECT_EQ(LanguageDisplayName::uiLocale(localization).language(), QLocale::English);
 }
 
 } // namespace tulvo

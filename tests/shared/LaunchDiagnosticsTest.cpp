@@ -19,6 +19,10 @@
 
 namespace tulvo::launch_test_detail {
 
+// What the application says about its language tables, for the inventory.
+const QString kLocalizationTable =
+    QStringLiteral("language=system resolved=en keys=2 fallbackKeys=2 source=/tables/en.json");
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -263,7 +267,7 @@ TEST_F(LaunchDiagnosticsTest, SessionStateFollowsTheProcessThroughItsPhases)
     EXPECT_DOUBLE_EQ(written->startedAt, begunAt);
     EXPECT_DOUBLE_EQ(written->updatedAt, begunAt + 2.0);
 
-    LaunchDiagnostics::launchDidFinish();
+    LaunchDiagnostics::launchDidFinish(launch_test_detail::kLocalizationTable);
     written = stateFile();
     ASSERT_TRUE(written);
     EXPECT_EQ(written->phase, Phase::running);
@@ -293,7 +297,7 @@ TEST_F(LaunchDiagnosticsTest, LaunchesThatNeverFinishedAreCountedUntilOneFinishe
     LaunchDiagnostics::stage(QStringLiteral("load"));
     EXPECT_EQ(stateFile()->failedLaunches, 3);
 
-    LaunchDiagnostics::launchDidFinish();
+    LaunchDiagnostics::launchDidFinish(launch_test_detail::kLocalizationTable);
     EXPECT_EQ(LaunchDiagnostics::consecutiveFailedLaunches(), 0);
     EXPECT_EQ(stateFile()->phase, Phase::running);
     EXPECT_EQ(stateFile()->failedLaunches, 0);
@@ -577,7 +581,7 @@ TEST_F(LaunchDiagnosticsTest, TheInventoryListsTheDataFilesAndFolders)
 {
     const QString support = temporary.filePath(QStringLiteral("data/Tulvo"));
     LaunchDiagnostics::begin();
-    LaunchDiagnostics::launchDidFinish();
+    LaunchDiagnostics::launchDidFinish(launch_test_detail::kLocalizationTable);
     ASSERT_TRUE(LaunchDiagnostics::testing::waitForInventory(60.0));
     QStringList messages = logMessages();
     for (const QString& line :
@@ -587,7 +591,9 @@ TEST_F(LaunchDiagnosticsTest, TheInventoryListsTheDataFilesAndFolders)
           QStringLiteral("[env] Tulvo.sqlite-shm = missing"), QStringLiteral("[env] thumbs/ = missing"),
           QStringLiteral("[env] attachments/ = missing"), QStringLiteral("[env] fileBookmarks = n/a")})
         EXPECT_TRUE(messages.contains(line)) << qPrintable(line) << "\n" << qPrintable(messages.join(u'\n'));
-    EXPECT_EQ(messages.filter(QStringLiteral("[env] localizationTable = ")).size(), 1);
+    EXPECT_EQ(
+        messages.filter(QStringLiteral("[env] localizationTable = ")),
+        QStringList{QStringLiteral("[env] localizationTable = ") + launch_test_detail::kLocalizationTable});
     EXPECT_EQ(messages.filter(QStringLiteral("[env] freeDisk = ")).size(), 1);
 
     ASSERT_TRUE(QDir().mkpath(support + QStringLiteral("/thumbs")));
@@ -598,7 +604,7 @@ TEST_F(LaunchDiagnosticsTest, TheInventoryListsTheDataFilesAndFolders)
     environment.insert(QStringLiteral("FLATPAK_ID"), QStringLiteral("app.tulvo"));
     restart();
     LaunchDiagnostics::begin();
-    LaunchDiagnostics::launchDidFinish();
+    LaunchDiagnostics::launchDidFinish(launch_test_detail::kLocalizationTable);
     ASSERT_TRUE(LaunchDiagnostics::testing::waitForInventory(60.0));
     messages = logMessages();
     for (const QString& line :

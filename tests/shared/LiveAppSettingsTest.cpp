@@ -1,9 +1,5 @@
 #include "shared/settings/LiveAppSettings.h"
 
-#include "TemporaryHome.h"
-#include "shared/settings/SettingsStore.h"
-#include "shared/settings/UserDefaults.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -134,24 +130,6 @@ TEST_F(LiveAppSettingsTest, SeparateInstancesShareNothing)
     live.update(withHistoryLimit(500));
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(other.settings().historyLimit, 100);
-}
-
-// The one test that touches the process's shared settings: it starts from the stored record.
-TEST(LiveAppSettingsSharedTest, StartsFromTheStoredSettings)
-{
-    TemporaryHome home;
-    {
-        UserDefaults stored(UserDefaults::standardFilePath());
-        AppSettings settings = AppSettings::defaults();
-        settings.historyLimit = 2000;
-        SettingsStore(stored).save(settings);
-    }
-    LiveAppSettings& shared = LiveAppSettings::shared();
-    EXPECT_EQ(&shared, &LiveAppSettings::shared());
-    EXPECT_EQ(shared.settings().historyLimit, 2000);
-
-    LiveAppSettings separate(AppSettings::defaults());
-    EXPECT_EQ(separate.settings().historyLimit, 0);
 }
 
 } // namespace tulvo::testing

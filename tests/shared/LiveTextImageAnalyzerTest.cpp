@@ -3,6 +3,7 @@
 #include "LiveTextTesting.h"
 #include "WidgetTestApplication.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/ShippedLocalization.h"
 #include "shared/livetext/ImageAnalysisOverlayView.h"
 #include "shared/livetext/LiveTextImageSupport.h"
 
@@ -65,7 +66,8 @@ protected:
         std::make_shared<ImageAnalysisEngine>(recognizer, codes);
     ManualMainQueue queue{std::make_shared<ManualClock>()};
     ManualBackgroundRunner background;
-    std::unique_ptr<ImageAnalysisOverlayView> overlay = std::make_unique<ImageAnalysisOverlayView>();
+    std::unique_ptr<LocalizationManager> texts = shippedLocalization();
+    std::unique_ptr<ImageAnalysisOverlayView> overlay = std::make_unique<ImageAnalysisOverlayView>(*texts);
     LiveTextImageAnalyzer analyzer{engine, queue, background.runner()};
     QImage first = live_text_testing::imageOfWidth(100);
     QImage second = live_text_testing::imageOfWidth(200);
@@ -270,7 +272,8 @@ TEST(LiveTextImageAnalyzerThreads, WorksOffTheMainThreadAndAppliesOnIt)
     recognizer->setLines(50, {live_text_analyzer_test::line("on a worker")});
     std::atomic<QThread*> recognizedOn = nullptr;
     recognizer->setOnRecognize([&] { recognizedOn = QThread::currentThread(); });
-    ImageAnalysisOverlayView overlay;
+    const auto texts = shippedLocalization();
+    ImageAnalysisOverlayView overlay(*texts);
     LiveTextImageAnalyzer analyzer{std::make_shared<ImageAnalysisEngine>(recognizer, nullptr),
                                    applicationMainQueue(), threadPoolRunner()};
     QThread* calledOn = nullptr;

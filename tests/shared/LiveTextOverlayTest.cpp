@@ -4,10 +4,10 @@
 #include "WidgetTestApplication.h"
 #include "core/UTI.h"
 #include "fakes/FakePasteboard.h"
+#include "fakes/ShippedLocalization.h"
 #include "shared/livetext/LiveTextOverlayLookup.h"
 #include "shared/livetext/LiveTextSelection.h"
 #include "shared/livetext/LiveTextSelectionCopy.h"
-#include "shared/localization/Localization.h"
 #include "shared/system/OwnPasteboard.h"
 
 #include <QAction>
@@ -131,8 +131,9 @@ protected:
     static QPointF at(double x, double y) { return QPointF(400 * x, 200 * (1 - y)); }
 
     QApplication* app = widgetApplication();
+    std::unique_ptr<LocalizationManager> texts = shippedLocalization();
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
-    ImageAnalysisOverlayView* overlay = new ImageAnalysisOverlayView(host.get());
+    ImageAnalysisOverlayView* overlay = new ImageAnalysisOverlayView(*texts, host.get());
     FakePasteboard pasteboard;
     live_text_overlay_test::TestDevices devices;
 };
@@ -221,7 +222,7 @@ TEST_F(LiveTextOverlayTest, CopyGoesToTheClipboardAsNewContentOfTheProgramsOwn)
     // The context menu's command does the same.
     overlay->setSelectionRect(QRectF(0.2, 0.42, 0.2, 0.05));
     ASSERT_TRUE(overlay->copyAction()->isEnabled());
-    EXPECT_EQ(overlay->copyAction()->text(), L(u"livetext.copy"_qs));
+    EXPECT_EQ(overlay->copyAction()->text(), texts->text(u"livetext.copy"_qs));
     EXPECT_NE(overlay->copyAction()->text(), u"livetext.copy"_qs) << "the key has a text";
     overlay->copyAction()->trigger();
     ASSERT_EQ(pasteboard.writes(), 2);
@@ -254,7 +255,7 @@ TEST_F(LiveTextOverlayTest, NothingIsCopiedWithoutSelectedTextOrAClipboard)
 TEST_F(LiveTextOverlayTest, SelectionCopyReadsTheFirstOverlayUnderAView)
 {
     auto* container = new QWidget(host.get());
-    auto* nested = new ImageAnalysisOverlayView(container);
+    auto* nested = new ImageAnalysisOverlayView(*texts, container);
     nested->setAnalysis(ImageAnalysis{{RecognizedLine{u"nested"_qs, QRectF(0, 0, 1, 1), 1.0f}}, {}});
 
     // `overlay` was made before `container`, so it is met first.
@@ -282,12 +283,13 @@ TEST_F(LiveTextOverlayTest, SelectionCopyReadsTheFirstOverlayUnderAView)
 TEST(LiveTextOverlayLookup, FindsTheFirstOverlayDepthFirst)
 {
     widgetApplication();
+    const auto texts = shippedLocalization();
     QWidget root;
     auto* branch = new QWidget(&root);
     auto* leaf = new QWidget(branch);
-    auto* deep = new ImageAnalysisOverlayView(leaf);
-    auto* shallow = new ImageAnalysisOverlayView(&root); // a later sibling of `branch`
-    auto* inside = new ImageAnalysisOverlayView(shallow);
+    auto* deep = new ImageAnalysisOverlayView(*texts, leaf);
+    auto* shallow = new ImageAnalysisOverlayView(*texts, &root); // a later sibling of `branch`
+    auto* inside = new ImageAnalysisOverlayView(*texts, shallow);
 
     EXPECT_EQ(LiveTextOverlayLookup::first(&root), deep);
     EXPECT_EQ(LiveTextOverlayLookup::first(shallow), shallow) << "the view itself before its children";

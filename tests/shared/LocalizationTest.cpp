@@ -255,13 +255,19 @@ TEST_F(LocalizationTest, ArgumentsFillTheTextOnlyWhenTheyMatch)
     EXPECT_EQ(s(localization->string(QStringLiteral("with.percent"), word)), "100% of %@");
 }
 
-TEST_F(LocalizationTest, SharedLookupTakesTypedArguments)
+TEST_F(LocalizationTest, TextTakesTypedArguments)
 {
+    const auto localization = manager({standardFolder()});
+    const Localizer& texts = *localization;
     // No table holds these keys, so each is its own text, then formatted.
-    EXPECT_EQ(s(L(QStringLiteral("test.unknownKey"))), "test.unknownKey");
-    EXPECT_EQ(s(L(QStringLiteral("%@ has %d of %.1f"), "Ada", 3, 4.5)), "Ada has 3 of 4.5");
-    EXPECT_EQ(s(L(QStringLiteral("%d"), QStringLiteral("text"))), "%d");
-    EXPECT_EQ(s(L(QStringLiteral("{appName} %llu"), std::uint64_t{7})), "Tulvo 7");
+    EXPECT_EQ(s(texts.text(QStringLiteral("test.unknownKey"))), "test.unknownKey");
+    EXPECT_EQ(s(texts.text(QStringLiteral("%@ has %d of %.1f"), "Ada", 3, 4.5)), "Ada has 3 of 4.5");
+    EXPECT_EQ(s(texts.text(QStringLiteral("%d"), QStringLiteral("text"))), "%d");
+    EXPECT_EQ(s(texts.text(QStringLiteral("{appName} %llu"), std::uint64_t{7})), "Tulvo 7");
+    // Texts of the tables, in the language applied.
+    EXPECT_EQ(s(texts.text(QStringLiteral("with.count"), 12)), "12 clips in Tulvo");
+    localization->apply(AppLanguage::de);
+    EXPECT_EQ(s(texts.text(QStringLiteral("with.count"), 12)), "12 Clips in Tulvo");
 }
 
 TEST_F(LocalizationTest, DefaultFoldersPutTheInstalledLayoutFirstAndTheBuildTreeLast)
@@ -338,9 +344,9 @@ TEST(ShippedEnglishTableTest, HoldsEveryKeyTheSourcesName)
         QDir::cleanPath(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../src"));
     ASSERT_TRUE(QFileInfo(sources).isDir()) << s(sources);
 
-    // L(QStringLiteral("key")) or L(u"key"_qs), alone or followed by arguments.
-    const QRegularExpression lookup(
-        QStringLiteral(R"re(\bL\(\s*(?:QStringLiteral\(\s*"([^"\\]+)"\s*\)|u"([^"\\]+)"_qs)\s*[,)])re"));
+    // texts.text(QStringLiteral("key")) or texts_->text(u"key"_qs), alone or followed by arguments.
+    const QRegularExpression lookup(QStringLiteral(
+        R"re((?:\.|->)text\(\s*(?:QStringLiteral\(\s*"([^"\\]+)"\s*\)|u"([^"\\]+)"_qs)\s*[,)])re"));
     int found = 0;
     QDirIterator files(sources, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);

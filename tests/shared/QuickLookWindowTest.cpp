@@ -3,6 +3,7 @@
 
 #include "WidgetTestApplication.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/ShippedLocalization.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -62,7 +63,7 @@ protected:
                                  [this]() -> QuickLookPanel& { return *window; }},
             root.path());
         presenter->setController(controller);
-        window = std::make_unique<QuickLookWindow>();
+        window = std::make_unique<QuickLookWindow>(*texts);
         window->setPresenter(presenter);
         controller->onClose = [this] { ++closed; };
     }
@@ -90,6 +91,7 @@ protected:
         std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
     std::shared_ptr<QuickLookController> controller;
     std::shared_ptr<QuickLookPresenter> presenter = std::make_shared<QuickLookPresenter>();
+    std::unique_ptr<LocalizationManager> texts = shippedLocalization();
     // Made once the application object exists.
     std::unique_ptr<QuickLookWindow> window;
     int closed = 0;

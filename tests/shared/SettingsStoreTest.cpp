@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 
 namespace tulvo::testing {
 
@@ -173,7 +174,7 @@ TEST_F(SettingsStoreTest, FirstLoadGivesTheDefaultRecordAndSeedsTheCategoriesOnc
     EXPECT_EQ(differingFields(SettingsStore(defaults).load(), loaded), kNoDifferences);
 }
 
-TEST_F(SettingsStoreTest, RegistersTheFortyThreeDefaultsOfTheRecord)
+TEST_F(SettingsStoreTest, RegistersTheFortyThreeDefaultsOfTheRecordWithTheUserDefaults)
 {
     using V = UserDefaults::Value;
     const AppSettings& d = AppSettings::defaults();
@@ -222,11 +223,152 @@ TEST_F(SettingsStoreTest, RegistersTheFortyThreeDefaultsOfTheRecord)
         {u"syncAssetPrefetchMB"_qs, V(std::int64_t{10})},
         {u"syncFileContentMB"_qs, V(std::int64_t{0})},
     };
-    EXPECT_EQ(expected.size(), 43u);
     EXPECT_EQ(SettingsStore::registeredDefaults(), expected);
-    // Registered, so read through the user defaults, but not written.
+    // Registered with the user defaults the store was made over, so read through them, but not written.
+    for (const auto& [key, value] : expected) {
+        EXPECT_EQ(defaults.objectForKey(key), value) << key.toStdString();
+        EXPECT_EQ(defaults.persistentObjectForKey(key), std::nullopt) << key.toStdString();
+    }
     EXPECT_EQ(defaults.integerForKey(u"recordingHotkeyModifiers"_qs), 4608);
-    EXPECT_EQ(defaults.persistentObjectForKey(u"recordingHotkeyModifiers"_qs), std::nullopt);
+    // Keys of the record outside the registration answer nothing until written.
+    for (const SettingsStore::Field& field : SettingsStore::fields()) {
+        for (const QString& key : field.keys) {
+            if (expected.contains(key)) continue;
+            EXPECT_EQ(defaults.objectForKey(key), std::nullopt) << key.toStdString();
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
+{
+    // Every key of the record, as stored by every version so far.
+    QStringList everyKey{u"launchAtLogin"_qs,
+                         u"showPanelAtStartup"_qs,
+                         u"playSoundOnCopy"_qs,
+                         u"panelDisplayMode"_qs,
+                         u"barHeight"_qs,
+                         u"openWindowPosition"_qs,
+                         u"windowOriginX"_qs,
+                         u"windowOriginY"_qs,
+                         u"returnToTopAfterPaste"_qs,
+                         u"historyLimit"_qs,
+                         u"retentionDays"_qs,
+                         u"ocrEnabled"_qs,
+                         u"paused"_qs,
+                         u"pausedUntil"_qs,
+                         u"appearanceMode"_qs,
+                         u"accentColor"_qs,
+                         u"appLanguage"_qs,
+                         u"windowWidth"_qs,
+                         u"windowHeight"_qs,
+                         u"listWidth"_qs,
+                         u"openPanelHotkeyEnabled"_qs,
+                         u"globalHotkeyKeyCode"_qs,
+                         u"globalHotkeyModifiers"_qs,
+                         u"pinFirstItemHotkeyEnabled"_qs,
+                         u"pinFirstItemHotkeyKeyCode"_qs,
+                         u"pinFirstItemHotkeyModifiers"_qs,
+                         u"screenshotHotkeyEnabled"_qs,
+                         u"screenshotHotkeyKeyCode"_qs,
+                         u"screenshotHotkeyModifiers"_qs,
+                         u"captureTextHotkeyEnabled"_qs,
+                         u"captureTextHotkeyKeyCode"_qs,
+                         u"captureTextHotkeyModifiers"_qs,
+                         u"scrollCaptureHotkeyEnabled"_qs,
+                         u"scrollCaptureHotkeyKeyCode"_qs,
+                         u"scrollCaptureHotkeyModifiers"_qs,
+                         u"delayedScreenshotHotkeyEnabled"_qs,
+                         u"delayedScreenshotHotkeyKeyCode"_qs,
+                         u"delayedScreenshotHotkeyModifiers"_qs,
+                         u"screenshotDelaySeconds"_qs,
+                         u"captureCardEnabled"_qs,
+                         u"captureCardCorner"_qs,
+                         u"captureCardDismissSeconds"_qs,
+                         u"captureLibraryLimit"_qs,
+                         u"captureHandledBySiblingApp"_qs,
+                         u"screenshotElementSnap"_qs,
+                         u"scrollCaptureAutoScroll"_qs,
+                         u"recordingHotkeyEnabled"_qs,
+                         u"recordingHotkeyKeyCode"_qs,
+                         u"recordingHotkeyModifiers"_qs,
+                         u"recordingFPS"_qs,
+                         u"recordingGIFFPS"_qs,
+                         u"recordingScale"_qs,
+                         u"recordingShowsCursor"_qs,
+                         u"recordingCountdown"_qs,
+                         u"recordingCaptureSystemAudio"_qs,
+                         u"recordingCaptureMic"_qs,
+                         u"recordingCameraEnabled"_qs,
+                         u"recordingCameraDeviceID"_qs,
+                         u"recordingCameraSize"_qs,
+                         u"recordingCameraShape"_qs,
+                         u"recordingCameraMirrored"_qs,
+                         u"recordingCameraBackground"_qs,
+                         u"recordingCameraQuality"_qs,
+                         u"recordingPauseHotkeyEnabled"_qs,
+                         u"recordingPauseHotkeyKeyCode"_qs,
+                         u"recordingPauseHotkeyModifiers"_qs,
+                         u"audioRecordingHotkeyEnabled"_qs,
+                         u"audioRecordingHotkeyKeyCode"_qs,
+                         u"audioRecordingHotkeyModifiers"_qs,
+                         u"audioRecordingPauseHotkeyEnabled"_qs,
+                         u"audioRecordingPauseHotkeyKeyCode"_qs,
+                         u"audioRecordingPauseHotkeyModifiers"_qs,
+                         u"audioRecordingInputDeviceID"_qs,
+                         u"audioRecordingMaxMinutes"_qs,
+                         u"audioRecordingQuality"_qs,
+                         u"audioRecordingCapturesSystemAudio"_qs,
+                         u"annotationDrawModifier"_qs,
+                         u"presentationHotkeyEnabled"_qs,
+                         u"presentationHotkeyKeyCode"_qs,
+                         u"presentationHotkeyModifiers"_qs,
+                         u"presentationAnnotateHotkeyEnabled"_qs,
+                         u"presentationAnnotateHotkeyKeyCode"_qs,
+                         u"presentationAnnotateHotkeyModifiers"_qs,
+                         u"pasteQueueHotkeyEnabled"_qs,
+                         u"pasteQueueHotkeyKeyCode"_qs,
+                         u"pasteQueueHotkeyModifiers"_qs,
+                         u"pasteQueueKeepsListWhenDone"_qs,
+                         u"translateRegionHotkeyEnabled"_qs,
+                         u"translateRegionHotkeyKeyCode"_qs,
+                         u"translateRegionHotkeyModifiers"_qs,
+                         u"autoTranslateClipboard"_qs,
+                         u"autoTranslateAllowsCloud"_qs,
+                         u"presentationDrawModifier"_qs,
+                         u"doubleTapModifier"_qs,
+                         u"pinFirstItemDoubleTapModifier"_qs,
+                         u"textSnippetExpansionEnabled"_qs,
+                         u"textExpansionPrefix"_qs,
+                         u"textExpansionCaseSensitive"_qs,
+                         u"textExpansionDirectTextLimit"_qs,
+                         u"blockedApps"_qs,
+                         u"captureMode"_qs,
+                         u"filterCategories"_qs,
+                         u"previewVisible"_qs,
+                         u"resetSearchOnPanelHide"_qs,
+                         u"syncEnabled"_qs,
+                         u"syncImageAssetLimitMB"_qs,
+                         u"syncAssetPrefetchMB"_qs,
+                         u"syncFileContentMB"_qs};
+
+    // The keys of the table, each once.
+    QStringList tableKeys;
+    std::set<std::string> fieldNames;
+    for (const SettingsStore::Field& field : SettingsStore::fields()) {
+        EXPECT_TRUE(fieldNames.insert(field.name).second) << field.name;
+        tableKeys += field.keys;
+    }
+    EXPECT_EQ(tableKeys, everyKey);
+
+    // A record with every optional part present writes exactly those keys, beside the seeding marker.
+    store.load();
+    AppSettings settings = settings_store_test::changedRecord();
+    settings.pinFirstItemHotkey = GlobalHotkeyBinding{30, 256};
+    settings.recordingHotkey = GlobalHotkeyBinding{31, 256};
+    store.save(settings);
+    everyKey << u"categoriesSeededLinkColor"_qs;
+    everyKey.sort();
+    EXPECT_EQ(defaults.persistentKeys(), everyKey);
 }
 
 TEST_F(SettingsStoreTest, EveryFieldSurvivesASaveAndALoad)

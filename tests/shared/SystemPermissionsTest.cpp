@@ -1,5 +1,7 @@
 #include "shared/system/SystemPermissions.h"
 
+#include "fakes/ShippedLocalization.h"
+
 #include <gtest/gtest.h>
 
 #include <QHash>
@@ -82,13 +84,13 @@ TEST(SystemPermissionsModel, RawValuesTraitsAndOrder)
         EXPECT_EQ(SystemPermissions::allCases().at(i), c.permission);
         EXPECT_EQ(rawName(c.permission), QString::fromLatin1(c.raw));
         EXPECT_EQ(SystemPermissions::id(c.permission), QString::fromLatin1(c.raw));
-        EXPECT_EQ(tulvoSystemPermissionFromRaw(QString::fromLatin1(c.raw)), c.permission);
+        EXPECT_EQ(fromRaw<TulvoSystemPermission>(QString::fromLatin1(c.raw)), c.permission);
         EXPECT_EQ(SystemPermissions::iconName(c.permission), QString::fromLatin1(c.icon));
         EXPECT_EQ(SystemPermissions::isOptional(c.permission), c.optional);
         EXPECT_EQ(SystemPermissions::requiresRelaunch(c.permission), c.relaunch);
     }
     for (const char16_t* other : {u"Camera", u"ScreenRecording", u"", u"camera "})
-        EXPECT_EQ(tulvoSystemPermissionFromRaw(other), std::nullopt)
+        EXPECT_EQ(fromRaw<TulvoSystemPermission>(other), std::nullopt)
             << QStringView(other).toString().toStdString();
 }
 
@@ -276,23 +278,28 @@ TEST(SystemPermissionsTexts, FeatureListsSplitTrimAndAddTextExpansionWhereTheBui
 
 TEST(SystemPermissionsTexts, EveryPermissionHasItsTextsWithTheProductName)
 {
+    const auto manager = shippedLocalization();
+    const Localizer& texts = *manager;
     for (const TulvoSystemPermission permission : SystemPermissions::allCases()) {
         SCOPED_TRACE(rawName(permission).toStdString());
-        for (const QString& text :
-             {SystemPermissions::title(permission), SystemPermissions::usageDescription(permission),
-              SystemPermissions::settingsPaneName(permission)}) {
+        for (const QString& text : {SystemPermissions::title(permission, texts),
+                                    SystemPermissions::usageDescription(permission, texts),
+                                    SystemPermissions::settingsPaneName(permission, texts)}) {
             EXPECT_FALSE(text.isEmpty());
             EXPECT_FALSE(text.startsWith(u"perm."_qs)) << text.toStdString();
             EXPECT_FALSE(text.contains(u"{appName}"_qs)) << text.toStdString();
         }
-        const QStringList features = SystemPermissions::featureList(permission, BuildTarget::tulvoDirect);
+        const QStringList features =
+            SystemPermissions::featureList(permission, texts, BuildTarget::tulvoDirect);
         EXPECT_FALSE(features.isEmpty());
         for (const QString& feature : features)
             EXPECT_FALSE(feature.startsWith(u"perm."_qs)) << feature.toStdString();
     }
-    EXPECT_TRUE(SystemPermissions::usageDescription(TulvoSystemPermission::camera).startsWith(u"Tulvo "_qs));
+    EXPECT_TRUE(
+        SystemPermissions::usageDescription(TulvoSystemPermission::camera, texts).startsWith(u"Tulvo "_qs));
     EXPECT_EQ(
-        SystemPermissions::featureList(TulvoSystemPermission::accessibility, BuildTarget::tulvoDirect).last(),
+        SystemPermissions::featureList(TulvoSystemPermission::accessibility, texts, BuildTarget::tulvoDirect)
+            .last(),
         u"Text expansion of snippet abbreviations"_qs);
 }
 

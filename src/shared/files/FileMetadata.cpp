@@ -1,7 +1,7 @@
 #include "shared/files/FileMetadata.h"
 
 #include "shared/ByteCount.h"
-#include "shared/localization/Localization.h"
+#include "shared/localization/Localizer.h"
 #include "shared/system/SecurityScopedFileAccess.h"
 
 #include <QDateTime>
@@ -11,7 +11,7 @@
 
 namespace tulvo::FileMetadata {
 
-std::optional<QString> describe(const QString& path)
+std::optional<QString> describe(const QString& path, const Localizer& texts)
 {
     if (path.isEmpty()) return std::nullopt;
     return SecurityScopedFileAccess::withAccess(
@@ -23,7 +23,7 @@ std::optional<QString> describe(const QString& path)
 
             QStringList parts;
             if (info.isDir()) {
-                parts << L(QStringLiteral("files.folder"));
+                parts << texts.text(QStringLiteral("files.folder"));
             } else {
                 parts << ByteCount::format(info.size());
             }

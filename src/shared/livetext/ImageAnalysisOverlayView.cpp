@@ -1,7 +1,7 @@
 #include "shared/livetext/ImageAnalysisOverlayView.h"
 
 #include "shared/livetext/LiveTextSelectionCopy.h"
-#include "shared/localization/Localization.h"
+#include "shared/localization/Localizer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,13 +25,14 @@ constexpr qreal kPadding = 1.5;
 
 namespace tulvo {
 
-ImageAnalysisOverlayView::ImageAnalysisOverlayView(QWidget* parent) : QWidget(parent)
+ImageAnalysisOverlayView::ImageAnalysisOverlayView(const Localizer& texts, QWidget* parent)
+    : QWidget(parent), texts_(texts)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     setAttribute(Qt::WA_NoSystemBackground, true);
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::IBeamCursor);
-    copyAction_ = new QAction(L(u"livetext.copy"_qs), this);
+    copyAction_ = new QAction(texts_.text(u"livetext.copy"_qs), this);
     connect(copyAction_, &QAction::triggered, this, [this] { copySelection(); });
     updateCopyAction();
 }
@@ -231,7 +232,7 @@ void ImageAnalysisOverlayView::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     // The language may have changed since the overlay was made.
-    copyAction_->setText(L(u"livetext.copy"_qs));
+    copyAction_->setText(texts_.text(u"livetext.copy"_qs));
     updateCopyAction();
     QMenu menu(this);
     menu.addAction(copyAction_);

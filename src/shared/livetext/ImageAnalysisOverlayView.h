@@ -22,12 +22,14 @@ class QAction;
 namespace tulvo {
 
 class GeneralPasteboard;
+class Localizer;
 
 class ImageAnalysisOverlayView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ImageAnalysisOverlayView(QWidget* parent = nullptr);
+    // Its texts come from `texts`, which must outlive the overlay.
+    explicit ImageAnalysisOverlayView(const Localizer& texts, QWidget* parent = nullptr);
     ~ImageAnalysisOverlayView() override;
 
     const std::optional<ImageAnalysis>& analysis() const { return analysis_; }
@@ -76,6 +78,7 @@ private:
     void setSpans(std::vector<LiveTextSpan> spans, bool active);
     void updateCopyAction();
 
+    const Localizer& texts_;
     std::optional<ImageAnalysis> analysis_;
     QRectF imageRect_;
     bool selectionActive_ = false;

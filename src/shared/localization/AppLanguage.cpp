@@ -1,7 +1,6 @@
 #include "shared/localization/AppLanguage.h"
 
-#include "shared/localization/Localization.h"
-#include "shared/settings/RawNames.h"
+#include "shared/localization/Localizer.h"
 
 #include <QLocale>
 
@@ -9,14 +8,13 @@ namespace tulvo {
 
 const std::array<AppLanguage, 9>& AppLanguage::allCases()
 {
-    static const std::array<AppLanguage, 9> cases{system, en, de, fr, es, ja, ko, zh, zhHant};
+    static constexpr std::array<AppLanguage, 9> cases = tulvo::allCases<AppLanguage>();
     return cases;
 }
 
 const std::array<AppLanguage::Resolved, 8>& AppLanguage::allResolved()
 {
-    static const std::array<Resolved, 8> cases{Resolved::en, Resolved::de, Resolved::fr, Resolved::es,
-                                               Resolved::ja, Resolved::ko, Resolved::zh, Resolved::zhHant};
+    static constexpr std::array<Resolved, 8> cases = tulvo::allCases<Resolved>();
     return cases;
 }
 
@@ -72,10 +70,10 @@ QStringList AppLanguage::systemPreferredLanguages()
     return QLocale::system().uiLanguages();
 }
 
-QString AppLanguage::displayName() const
+QString AppLanguage::displayName(const Localizer& texts) const
 {
     switch (m_value) {
-    case system: return L(QStringLiteral("settings.language.system"));
+    case system: return texts.text(QStringLiteral("settings.language.system"));
     case en: return QStringLiteral("English");
     case de: return QStringLiteral("Deutsch");
     case fr: return QStringLiteral("Français");
@@ -111,47 +109,6 @@ QString AppLanguage::ocrLanguage(Resolved language)
     case Resolved::zhHant: return QStringLiteral("zh-Hant");
     }
     return {};
-}
-
-QString rawName(AppLanguage language)
-{
-    switch (language) {
-    case AppLanguage::system: return QStringLiteral("system");
-    case AppLanguage::en: return QStringLiteral("en");
-    case AppLanguage::de: return QStringLiteral("de");
-    case AppLanguage::fr: return QStringLiteral("fr");
-    case AppLanguage::es: return QStringLiteral("es");
-    case AppLanguage::ja: return QStringLiteral("ja");
-    case AppLanguage::ko: return QStringLiteral("ko");
-    case AppLanguage::zh: return QStringLiteral("zh");
-    case AppLanguage::zhHant: return QStringLiteral("zh-Hant");
-    }
-    return {};
-}
-
-std::optional<AppLanguage> appLanguageFromRaw(QStringView raw)
-{
-    return raw_names::caseNamed(AppLanguage::allCases(), raw);
-}
-
-QString rawName(AppLanguage::Resolved language)
-{
-    switch (language) {
-    case AppLanguage::Resolved::en: return QStringLiteral("en");
-    case AppLanguage::Resolved::de: return QStringLiteral("de");
-    case AppLanguage::Resolved::fr: return QStringLiteral("fr");
-    case AppLanguage::Resolved::es: return QStringLiteral("es");
-    case AppLanguage::Resolved::ja: return QStringLiteral("ja");
-    case AppLanguage::Resolved::ko: return QStringLiteral("ko");
-    case AppLanguage::Resolved::zh: return QStringLiteral("zh");
-    case AppLanguage::Resolved::zhHant: return QStringLiteral("zh-Hant");
-    }
-    return {};
-}
-
-std::optional<AppLanguage::Resolved> resolvedAppLanguageFromRaw(QStringView raw)
-{
-    return raw_names::caseNamed(AppLanguage::allResolved(), raw);
 }
 
 } // namespace tulvo

@@ -1,6 +1,10 @@
 #pragma once
 
 // The interface-language setting and how "system" becomes a concrete language.
+//
+// Stored by raw name (see the table below); a name of no language gives nothing.
+
+#include "core/NameTable.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +15,8 @@
 #include <optional>
 
 namespace tulvo {
+
+class Localizer;
 
 // Used like an enumeration (`AppLanguage::de`, `switch (language)`, `a == b`); a class only so that
 // the concrete languages can live beside it as `AppLanguage::Resolved`.
@@ -41,8 +47,8 @@ public:
     // The desktop's ordered list of interface languages.
     static QStringList systemPreferredLanguages();
 
-    // Each language in its own language; only "system" is localized.
-    QString displayName() const;
+    // Each language in its own language; only "system" is localized, by `texts`.
+    QString displayName(const Localizer& texts) const;
     // The text-recognition language that belongs to the interface language.
     QString ocrLanguage() const;
 
@@ -54,9 +60,40 @@ private:
     Value m_value;
 };
 
-QString rawName(AppLanguage language);
-std::optional<AppLanguage> appLanguageFromRaw(QStringView raw);
-QString rawName(AppLanguage::Resolved language);
-std::optional<AppLanguage::Resolved> resolvedAppLanguageFromRaw(QStringView raw);
+// The raw value of a setting is its id; the raw value of a concrete language is its code.
+inline constexpr auto kAppLanguageNames = makeNameTable<AppLanguage::Value>({
+    {AppLanguage::system, u"system"},
+    {AppLanguage::en, u"en"},
+    {AppLanguage::de, u"de"},
+    {AppLanguage::fr, u"fr"},
+    {AppLanguage::es, u"es"},
+    {AppLanguage::ja, u"ja"},
+    {AppLanguage::ko, u"ko"},
+    {AppLanguage::zh, u"zh"},
+    {AppLanguage::zhHant, u"zh-Hant"},
+});
+constexpr const auto& nameTable(std::type_identity<AppLanguage>)
+{
+    return kAppLanguageNames;
+}
+constexpr const auto& nameTable(std::type_identity<AppLanguage::Value>)
+{
+    return kAppLanguageNames;
+}
+
+inline constexpr auto kResolvedAppLanguageNames = makeNameTable<AppLanguage::Resolved>({
+    {AppLanguage::Resolved::en, u"en"},
+    {AppLanguage::Resolved::de, u"de"},
+    {AppLanguage::Resolved::fr, u"fr"},
+    {AppLanguage::Resolved::es, u"es"},
+    {AppLanguage::Resolved::ja, u"ja"},
+    {AppLanguage::Resolved::ko, u"ko"},
+    {AppLanguage::Resolved::zh, u"zh"},
+    {AppLanguage::Resolved::zhHant, u"zh-Hant"},
+});
+constexpr const auto& nameTable(std::type_identity<AppLanguage::Resolved>)
+{
+    return kResolvedAppLanguageNames;
+}
 
 } // namespace tulvo

@@ -82,14 +82,14 @@ std::optional<QString> languageName(const QString& language, const icu::Locale& 
 
 } // namespace language_display_detail
 
-QLocale LanguageDisplayName::uiLocale()
+QLocale LanguageDisplayName::uiLocale(const LocalizationManager& localization)
 {
-    return QLocale(AppLanguage::code(LocalizationManager::shared().resolvedLanguage()));
+    return QLocale(AppLanguage::code(localization.resolvedLanguage()));
 }
 
-QString LanguageDisplayName::of(const QString& code)
+QString LanguageDisplayName::of(const QString& code, const LocalizationManager& localization)
 {
-    return of(code, uiLocale());
+    return of(code, uiLocale(localization));
 }
 
 QString LanguageDisplayName::of(const QString& code, const QLocale& locale)
@@ -105,9 +105,10 @@ QString LanguageDisplayName::of(const QString& code, const QLocale& locale)
     return sentenceCased(*name, locale);
 }
 
-QString LanguageDisplayName::pair(const std::optional<QString>& source, const QString& target)
+QString LanguageDisplayName::pair(const std::optional<QString>& source, const QString& target,
+                                  const LocalizationManager& localization)
 {
-    return pair(source, target, uiLocale());
+    return pair(source, target, uiLocale(localization));
 }
 
 QString LanguageDisplayName::pair(const std::optional<QString>& source, const QString& target,

@@ -1,7 +1,5 @@
 #include "shared/localization/Localization.h"
 
-#include "shared/BuildTarget.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -40,18 +38,6 @@ QString withAppName(QString text, const QString& appName)
 }
 
 } // namespace localization_detail
-
-LocalizationManager& LocalizationManager::shared()
-{
-    // Kept for the life of the process: texts are asked for until the very end of shutting down.
-    static auto* const manager = [] {
-        auto* created = new LocalizationManager(defaultTableFolders(), BuildTarget::current().displayName());
-        // Its signal belongs to the main thread, whichever thread asked for a text first.
-        if (QCoreApplication::instance()) created->moveToThread(QCoreApplication::instance()->thread());
-        return created;
-    }();
-    return *manager;
-}
 
 LocalizationManager::LocalizationManager(QStringList tableFolders, QString appName,
                                          std::function<QStringList()> preferredLanguages, QObject* parent)
@@ -216,11 +202,6 @@ LocalizationManager::Table LocalizationManager::loadTable(const QString& path)
         table.insert(QString::fromStdString(key), QString::fromStdString(text));
     }
     return table;
-}
-
-QString L(const QString& key)
-{
-    return LocalizationManager::shared().string(key);
 }
 
 } // namespace tulvo

@@ -14,18 +14,21 @@
 //      $XDG_DATA_DIRS), as QStandardPaths::GenericDataLocation lists them;
 //   3. the build tree's copy, so the program run from its build folder and the tests find the tables.
 //
-// Threads: the manager lives on the main thread, where `apply` runs; `L` and `string` may be called
-// from any thread (tables are replaced whole under a lock, never edited in place).
+// The application makes one manager at start-up (over defaultTableFolders() and the product's name)
+// and hands it, as the Localizer of the texts, to every part that shows texts.
+//
+// Threads: the manager lives on the main thread, where `apply` runs; `string` and `text` may be
+// called from any thread (tables are replaced whole under a lock, never edited in place).
 
 #include "shared/localization/AppLanguage.h"
 #include "shared/localization/LocalizedFormat.h"
+#include "shared/localization/Localizer.h"
 
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -33,16 +36,13 @@
 
 namespace tulvo {
 
-class LocalizationManager : public QObject {
+class LocalizationManager : public QObject, public Localizer {
     Q_OBJECT
 
 public:
     using Table = QHash<QString, QString>;
 
     static constexpr auto appNamePlaceholder = u"{appName}";
-
-    // The process-wide manager: the default table folders and this build's product name.
-    static LocalizationManager& shared();
 
     // A manager over the given table folders, searched in order; `appName` replaces "{appName}";
     // `preferredLanguages` is the desktop's list of interface languages that "system" follows.
@@ -53,7 +53,7 @@ public:
         QObject* parent = nullptr);
     ~LocalizationManager() override;
 
-    // The folders searched by the shared manager, in order (see the top of this file).
+    // The folders the application's manager searches, in order (see the top of this file).
     static QStringList defaultTableFolders();
     // The build tree's copy of the shipped tables; empty in a build that has none.
     static QString buildTreeTableFolder();
@@ -69,11 +69,11 @@ public:
     void apply(AppLanguage language);
 
     // The text of `key` (see the top of this file).
-    QString string(const QString& key) const;
+    QString string(const QString& key) const override;
     // The same text with its conversions filled (see LocalizedFormat.h). With no arguments the text is
     // returned as it is, "%" and all; when the conversions and the arguments do not match, the text
     // comes back unformatted.
-    QString string(const QString& key, std::span<const LocalizationArgument> arguments) const;
+    QString string(const QString& key, std::span<const LocalizationArgument> arguments) const override;
 
     // The path of the file the current table came from, "missing" when there was none, "none" before
     // the first load.
@@ -107,18 +107,5 @@ private:
     Table m_fallback;
     QString m_tableSource = QStringLiteral("none");
 };
-
-// The text of `key` in the interface language.
-QString L(const QString& key);
-
-// The text of `key` with its conversions filled by the arguments: text (QString, const char*),
-// integers and decimals. A mismatch between the text and the arguments gives the text unformatted.
-template <typename... Arguments>
-requires(sizeof...(Arguments) > 0 && (std::constructible_from<LocalizationArgument, const Arguments&> &&
-                                      ...)) QString L(const QString& key, const Arguments&... arguments)
-{
-    const std::array<LocalizationArgument, sizeof...(Arguments)> values{LocalizationArgument(arguments)...};
-    return LocalizationManager::shared().string(key, values);
-}
 
 } // namespace tulvo

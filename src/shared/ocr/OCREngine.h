@@ -6,6 +6,8 @@
 //
 // Implementations are safe to call from several threads at once and block while they work.
 
+#include "core/NameTable.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -33,7 +35,14 @@ enum class OCREngineError {
     failed,      // the engine could not read the image
 };
 
-QString rawName(OCREngineError error);
+inline constexpr auto kOCREngineErrorNames = makeNameTable<OCREngineError>({
+    {OCREngineError::unavailable, u"unavailable"},
+    {OCREngineError::failed, u"failed"},
+});
+constexpr const auto& nameTable(std::type_identity<OCREngineError>)
+{
+    return kOCREngineErrorNames;
+}
 
 class OCREngine {
 public:

@@ -13,15 +13,6 @@
 
 namespace tulvo {
 
-QString rawName(OCREngineError error)
-{
-    switch (error) {
-    case OCREngineError::unavailable: return QStringLiteral("unavailable");
-    case OCREngineError::failed: return QStringLiteral("failed");
-    }
-    return {};
-}
-
 namespace ocr_language_detail {
 
 struct KnownLanguage {
@@ -112,11 +103,6 @@ QStringList defaultLanguages()
     return {QStringLiteral("zh-Hans"), QStringLiteral("zh-Hant"), QStringLiteral("en-US")};
 }
 
-QStringList languages()
-{
-    return languages(UserDefaults::standard());
-}
-
 QStringList languages(const UserDefaults& defaults)
 {
     QStringList list = ocr_language_detail::storedList(defaults).value_or(QStringList{});
@@ -127,11 +113,6 @@ QStringList languages(const UserDefaults& defaults)
     return list;
 }
 
-void setLanguages(const QStringList& list)
-{
-    setLanguages(UserDefaults::standard(), list);
-}
-
 void setLanguages(UserDefaults& defaults, const QStringList& list)
 {
     nlohmann::json array = nlohmann::json::array();
@@ -140,11 +121,6 @@ void setLanguages(UserDefaults& defaults, const QStringList& list)
     defaults.setData(
         QString::fromLatin1(kDefaultsKey),
         QByteArray::fromStdString(array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
-}
-
-void addForAppLanguage(const QString& code)
-{
-    addForAppLanguage(UserDefaults::standard(), code);
 }
 
 void addForAppLanguage(UserDefaults& defaults, const QString& code)

@@ -4,8 +4,7 @@
 // "ocrRecognitionLanguages" as a list of language identifiers ("en-US", "zh-Hans", ...), and the
 // mapping of those identifiers to the recognition engine's language data.
 //
-// Safe to use from any thread (the user defaults lock their own state). Every call without a
-// UserDefaults argument uses UserDefaults::standard().
+// Safe to use from any thread (the user defaults lock their own state).
 
 #include <QString>
 #include <QStringList>
@@ -29,15 +28,12 @@ QStringList defaultLanguages();
 
 // The stored list (the defaults when nothing, or no list of texts, is stored), with "en-US" added at
 // the end when no entry begins with "en". In stored order, repeats kept. The addition is not stored.
-QStringList languages();
 QStringList languages(const UserDefaults& defaults);
 // Stores the list as it is, replacing the previous one.
-void setLanguages(const QStringList& list);
 void setLanguages(UserDefaults& defaults, const QStringList& list);
 
 // Appends the language to the list in force and stores the result, unless the list already holds
 // exactly that identifier (then nothing is stored).
-void addForAppLanguage(const QString& code);
 void addForAppLanguage(UserDefaults& defaults, const QString& code);
 
 // The languages the engine can recognise, as identifiers in a fixed order, for the settings page;

@@ -40,7 +40,7 @@ QStringList TextRecognizer::languagesInForce() const
 {
     if (m_recognitionLanguages) return *m_recognitionLanguages;
     return m_environment.defaults ? OCRLanguagePreference::languages(*m_environment.defaults)
-                                  : OCRLanguagePreference::languages();
+                                  : OCRLanguagePreference::defaultLanguages();
 }
 
 QStringList TextRecognizer::engineLanguages() const

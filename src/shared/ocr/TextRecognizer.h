@@ -21,7 +21,8 @@ class Clock;
 class OCREngine;
 class UserDefaults;
 
-// Where the recognizer reads the preference and the time; absent parts are the process's own.
+// Where the recognizer reads the preference and the time; an absent clock is the system's, and
+// without user defaults the default languages are in force.
 struct TextRecognizerEnvironment {
     UserDefaults* defaults = nullptr;
     std::shared_ptr<const Clock> clock;

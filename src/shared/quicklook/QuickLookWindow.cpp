@@ -3,7 +3,7 @@
 #include "core/RegularFile.h"
 #include "shared/files/FileMetadata.h"
 #include "shared/files/ImageDownsampler.h"
-#include "shared/localization/Localization.h"
+#include "shared/localization/Localizer.h"
 #include "shared/quicklook/QuickLookThumbnail.h"
 
 #include <QAudioOutput>
@@ -68,12 +68,12 @@ public:
 // A player for audio and video with one play/pause button.
 class MediaPreview final : public QWidget {
 public:
-    MediaPreview(const QUrl& url, QWidget* parent = nullptr) : QWidget(parent)
+    MediaPreview(const QUrl& url, const Localizer& texts, QWidget* parent = nullptr) : QWidget(parent)
     {
         auto* layout = new QVBoxLayout(this);
         video_ = new QVideoWidget(this);
         layout->addWidget(video_, 1);
-        button_ = new QPushButton(L(QStringLiteral("quicklook.play")), this);
+        button_ = new QPushButton(texts.text(QStringLiteral("quicklook.play")), this);
         layout->addWidget(button_, 0, Qt::AlignHCenter);
         audio_ = new QAudioOutput(this);
         player_ = new QMediaPlayer(this);
@@ -87,11 +87,12 @@ public:
                 player_->play();
             }
         });
-        QObject::connect(
-            player_, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-                button_->setText(L(state == QMediaPlayer::PlayingState ? QStringLiteral("quicklook.pause")
-                                                                       : QStringLiteral("quicklook.play")));
-            });
+        QObject::connect(player_, &QMediaPlayer::playbackStateChanged, this,
+                         [this, &texts](QMediaPlayer::PlaybackState state) {
+                             button_->setText(texts.text(state == QMediaPlayer::PlayingState
+                                                             ? QStringLiteral("quicklook.pause")
+                                                             : QStringLiteral("quicklook.play")));
+                         });
     }
     ~MediaPreview() override { player_->stop(); }
 
@@ -129,7 +130,7 @@ QWidget* textPreview(const QString& text)
     return view;
 }
 
-QWidget* filePreview(const QString& path)
+QWidget* filePreview(const QString& path, const Localizer& texts)
 {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
@@ -145,7 +146,7 @@ QWidget* filePreview(const QString& path)
     bold.setBold(true);
     name->setFont(bold);
     layout->addWidget(name);
-    auto* description = new QLabel(FileMetadata::describe(path).value_or(QString()), box);
+    auto* description = new QLabel(FileMetadata::describe(path, texts).value_or(QString()), box);
     description->setAlignment(Qt::AlignCenter);
     description->setTextFormat(Qt::PlainText);
     layout->addWidget(description);
@@ -213,15 +214,8 @@ QuickLookPreviewKind quickLookPreviewKind(const QString& path)
     return QuickLookPreviewKind::file;
 }
 
-namespace quicklook_window_detail {
-QPointer<QuickLookWindow>& sharedWindow()
-{
-    static QPointer<QuickLookWindow> window;
-    return window;
-}
-} // namespace quicklook_window_detail
-
-QuickLookWindow::QuickLookWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+QuickLookWindow::QuickLookWindow(const Localizer& texts, QWidget* parent)
+    : QWidget(parent, Qt::Window), texts_(texts)
 {
     resize(detail::defaultWindowSize);
     auto* layout = new QVBoxLayout(this);
@@ -236,18 +230,6 @@ QuickLookWindow::QuickLookWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 QuickLookWindow::~QuickLookWindow()
 {
     endControl();
-}
-
-QuickLookWindow* QuickLookWindow::existing()
-{
-    return detail::sharedWindow().data();
-}
-
-QuickLookWindow& QuickLookWindow::shared()
-{
-    QPointer<QuickLookWindow>& window = detail::sharedWindow();
-    if (!window) window = new QuickLookWindow;
-    return *window;
 }
 
 bool QuickLookWindow::isPanelVisible() const
@@ -316,9 +298,9 @@ void QuickLookWindow::showItem(qsizetype index)
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
     const QString name = QFileInfo(path).fileName();
     setWindowTitle(name);
-    title_->setText(count > 1
-                        ? L(QStringLiteral("quicklook.itemPosition"), name, qint64(index + 1), qint64(count))
-                        : name);
+    title_->setText(count > 1 ? texts_.text(QStringLiteral("quicklook.itemPosition"), name, qint64(index + 1),
+                                            qint64(count))
+                              : name);
 
     QuickLookPreviewKind kind = url.isLocalFile() ? quickLookPreviewKind(path) : QuickLookPreviewKind::file;
     QWidget* view = nullptr;
@@ -343,12 +325,12 @@ void QuickLookWindow::showItem(qsizetype index)
         }
         break;
     case QuickLookPreviewKind::pdf: view = detail::pdfPreview(path); break;
-    case QuickLookPreviewKind::media: view = new detail::MediaPreview(url); break;
+    case QuickLookPreviewKind::media: view = new detail::MediaPreview(url, texts_); break;
     case QuickLookPreviewKind::file: break;
     }
     if (view == nullptr) {
         kind = QuickLookPreviewKind::file;
-        view = detail::filePreview(path);
+        view = detail::filePreview(path, texts_);
     }
     preview_ = view;
     currentKind_ = kind;

@@ -20,6 +20,8 @@ class QStackedLayout;
 
 namespace tulvo {
 
+class Localizer;
+
 enum class QuickLookPreviewKind { image, text, richText, html, pdf, media, file };
 
 // How the file at `path` is previewed, by its name and first bytes.
@@ -38,12 +40,9 @@ public:
     // The longest side an image is decoded at.
     static constexpr int maxImagePixel = 4096;
 
-    explicit QuickLookWindow(QWidget* parent = nullptr);
+    // Its texts come from `texts`, which must outlive the window.
+    explicit QuickLookWindow(const Localizer& texts, QWidget* parent = nullptr);
     ~QuickLookWindow() override;
-
-    // The window that exists, if any, and the one window, made on first use.
-    static QuickLookWindow* existing();
-    static QuickLookWindow& shared();
 
     // Who takes control of the panel while it shows.
     void setPresenter(std::weak_ptr<QuickLookPresenter> presenter) { presenter_ = std::move(presenter); }
@@ -69,6 +68,7 @@ private:
     void clearPreview();
     void endControl();
 
+    const Localizer& texts_;
     std::weak_ptr<QuickLookPresenter> presenter_;
     std::shared_ptr<QuickLookPresenter> controllingPresenter_;
     std::weak_ptr<QuickLookPreviewDataSource> dataSource_;

@@ -1,28 +1,12 @@
 #include "shared/settings/Appearance.h"
 
-#include "shared/localization/Localization.h"
-#include "shared/settings/RawNames.h"
+#include "shared/localization/Localizer.h"
 
 namespace tulvo {
 
-QString rawName(AppearanceMode mode)
+QString label(AppearanceMode mode, const Localizer& texts)
 {
-    switch (mode) {
-    case AppearanceMode::system: return QStringLiteral("system");
-    case AppearanceMode::light: return QStringLiteral("light");
-    case AppearanceMode::dark: return QStringLiteral("dark");
-    }
-    return {};
-}
-
-std::optional<AppearanceMode> appearanceModeFromRaw(QStringView raw)
-{
-    return raw_names::caseNamed(kAllAppearanceModes, raw);
-}
-
-QString label(AppearanceMode mode)
-{
-    return L(QStringLiteral("appearance.") + rawName(mode));
+    return texts.text(QStringLiteral("appearance.") + rawName(mode));
 }
 
 std::optional<ColorScheme> preferredColorScheme(AppearanceMode mode)
@@ -45,25 +29,9 @@ bool resolvedIsDark(AppearanceMode mode, bool systemIsDark)
     return systemIsDark;
 }
 
-QString rawName(AccentColor color)
+QString label(AccentColor color, const Localizer& texts)
 {
-    switch (color) {
-    case AccentColor::graphite: return QStringLiteral("graphite");
-    case AccentColor::amber: return QStringLiteral("amber");
-    case AccentColor::indigo: return QStringLiteral("indigo");
-    case AccentColor::blue: return QStringLiteral("blue");
-    }
-    return {};
-}
-
-std::optional<AccentColor> accentColorFromRaw(QStringView raw)
-{
-    return raw_names::caseNamed(kAllAccentColors, raw);
-}
-
-QString label(AccentColor color)
-{
-    return L(QStringLiteral("accent.") + rawName(color));
+    return texts.text(QStringLiteral("accent.") + rawName(color));
 }
 
 std::uint32_t hex(AccentColor color)
@@ -98,24 +66,9 @@ std::uint32_t inkHex(AccentColor color)
     return color == AccentColor::amber ? 0x3D2E00 : 0xFFFFFF;
 }
 
-QString rawName(PanelDisplayMode mode)
+QString label(PanelDisplayMode mode, const Localizer& texts)
 {
-    switch (mode) {
-    case PanelDisplayMode::window: return QStringLiteral("window");
-    case PanelDisplayMode::bottomBar: return QStringLiteral("bottomBar");
-    case PanelDisplayMode::topBar: return QStringLiteral("topBar");
-    }
-    return {};
-}
-
-std::optional<PanelDisplayMode> panelDisplayModeFromRaw(QStringView raw)
-{
-    return raw_names::caseNamed(kAllPanelDisplayModes, raw);
-}
-
-QString label(PanelDisplayMode mode)
-{
-    return L(QStringLiteral("panel.displayMode.") + rawName(mode));
+    return texts.text(QStringLiteral("panel.displayMode.") + rawName(mode));
 }
 
 bool isBar(PanelDisplayMode mode)
@@ -128,25 +81,9 @@ BarEdge barEdge(PanelDisplayMode mode)
     return mode == PanelDisplayMode::topBar ? BarEdge::top : BarEdge::bottom;
 }
 
-QString rawName(OpenWindowPosition position)
+QString label(OpenWindowPosition position, const Localizer& texts)
 {
-    switch (position) {
-    case OpenWindowPosition::activeScreenCenter: return QStringLiteral("activeScreenCenter");
-    case OpenWindowPosition::mainScreenCenter: return QStringLiteral("mainScreenCenter");
-    case OpenWindowPosition::nearMouse: return QStringLiteral("nearMouse");
-    case OpenWindowPosition::lastPosition: return QStringLiteral("lastPosition");
-    }
-    return {};
-}
-
-std::optional<OpenWindowPosition> openWindowPositionFromRaw(QStringView raw)
-{
-    return raw_names::caseNamed(kAllOpenWindowPositions, raw);
-}
-
-QString label(OpenWindowPosition position)
-{
-    return L(QStringLiteral("window.position.") + rawName(position));
+    return texts.text(QStringLiteral("window.position.") + rawName(position));
 }
 
 } // namespace tulvo

@@ -5,6 +5,8 @@
 // name (case-sensitive; one that names no case gives nothing), offered in the order of its kAll...
 // array, and shown with a label from the language tables.
 
+#include "core/NameTable.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -14,26 +16,41 @@
 
 namespace tulvo {
 
+class Localizer;
+
 // The colour scheme a window is asked to use.
 enum class ColorScheme { light, dark };
 
 enum class AppearanceMode { system, light, dark };
-inline constexpr std::array kAllAppearanceModes{AppearanceMode::system, AppearanceMode::light,
-                                                AppearanceMode::dark};
-QString rawName(AppearanceMode mode);
-std::optional<AppearanceMode> appearanceModeFromRaw(QStringView raw);
-QString label(AppearanceMode mode);
+inline constexpr auto kAppearanceModeNames = makeNameTable<AppearanceMode>({
+    {AppearanceMode::system, u"system"},
+    {AppearanceMode::light, u"light"},
+    {AppearanceMode::dark, u"dark"},
+});
+constexpr const auto& nameTable(std::type_identity<AppearanceMode>)
+{
+    return kAppearanceModeNames;
+}
+inline constexpr auto kAllAppearanceModes = allCases<AppearanceMode>();
+QString label(AppearanceMode mode, const Localizer& texts);
 // The scheme forced on the program's windows; none lets them follow the desktop.
 std::optional<ColorScheme> preferredColorScheme(AppearanceMode mode);
 // Whether a window that follows this choice is dark, given whether the desktop is.
 bool resolvedIsDark(AppearanceMode mode, bool systemIsDark);
 
 enum class AccentColor { graphite, amber, indigo, blue };
-inline constexpr std::array kAllAccentColors{AccentColor::graphite, AccentColor::amber, AccentColor::indigo,
-                                             AccentColor::blue};
-QString rawName(AccentColor color);
-std::optional<AccentColor> accentColorFromRaw(QStringView raw);
-QString label(AccentColor color);
+inline constexpr auto kAccentColorNames = makeNameTable<AccentColor>({
+    {AccentColor::graphite, u"graphite"},
+    {AccentColor::amber, u"amber"},
+    {AccentColor::indigo, u"indigo"},
+    {AccentColor::blue, u"blue"},
+});
+constexpr const auto& nameTable(std::type_identity<AccentColor>)
+{
+    return kAccentColorNames;
+}
+inline constexpr auto kAllAccentColors = allCases<AccentColor>();
+QString label(AccentColor color, const Localizer& texts);
 // The accent itself as 0xRRGGBB (sRGB).
 std::uint32_t hex(AccentColor color);
 // Opacity of the soft accent tint.
@@ -47,21 +64,33 @@ std::uint32_t inkHex(AccentColor color);
 enum class BarEdge { bottom, top };
 
 enum class PanelDisplayMode { window, bottomBar, topBar };
-inline constexpr std::array kAllPanelDisplayModes{PanelDisplayMode::window, PanelDisplayMode::bottomBar,
-                                                  PanelDisplayMode::topBar};
-QString rawName(PanelDisplayMode mode);
-std::optional<PanelDisplayMode> panelDisplayModeFromRaw(QStringView raw);
-QString label(PanelDisplayMode mode);
+inline constexpr auto kPanelDisplayModeNames = makeNameTable<PanelDisplayMode>({
+    {PanelDisplayMode::window, u"window"},
+    {PanelDisplayMode::bottomBar, u"bottomBar"},
+    {PanelDisplayMode::topBar, u"topBar"},
+});
+constexpr const auto& nameTable(std::type_identity<PanelDisplayMode>)
+{
+    return kPanelDisplayModeNames;
+}
+inline constexpr auto kAllPanelDisplayModes = allCases<PanelDisplayMode>();
+QString label(PanelDisplayMode mode, const Localizer& texts);
 bool isBar(PanelDisplayMode mode);
 // Only meaningful for the bar modes; the window mode gives bottom.
 BarEdge barEdge(PanelDisplayMode mode);
 
 enum class OpenWindowPosition { activeScreenCenter, mainScreenCenter, nearMouse, lastPosition };
-inline constexpr std::array kAllOpenWindowPositions{
-    OpenWindowPosition::activeScreenCenter, OpenWindowPosition::mainScreenCenter,
-    OpenWindowPosition::nearMouse, OpenWindowPosition::lastPosition};
-QString rawName(OpenWindowPosition position);
-std::optional<OpenWindowPosition> openWindowPositionFromRaw(QStringView raw);
-QString label(OpenWindowPosition position);
+inline constexpr auto kOpenWindowPositionNames = makeNameTable<OpenWindowPosition>({
+    {OpenWindowPosition::activeScreenCenter, u"activeScreenCenter"},
+    {OpenWindowPosition::mainScreenCenter, u"mainScreenCenter"},
+    {OpenWindowPosition::nearMouse, u"nearMouse"},
+    {OpenWindowPosition::lastPosition, u"lastPosition"},
+});
+constexpr const auto& nameTable(std::type_identity<OpenWindowPosition>)
+{
+    return kOpenWindowPositionNames;
+}
+inline constexpr auto kAllOpenWindowPositions = allCases<OpenWindowPosition>();
+QString label(OpenWindowPosition position, const Localizer& texts);
 
 } // namespace tulvo

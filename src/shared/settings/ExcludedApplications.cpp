@@ -1,6 +1,6 @@
 #include "shared/settings/ExcludedApplications.h"
 
-#include "shared/localization/Localization.h"
+#include "shared/localization/Localizer.h"
 #include "shared/system/InstalledApplications.h"
 #include "shared/system/SyntheticEvents.h"
 
@@ -44,18 +44,19 @@ std::optional<BlockedAppEntry> BlockedAppPicker::frontmostApp(ApplicationControl
     return BlockedAppEntry{*app->bundleID, app->name};
 }
 
-void BlockedAppPicker::pickApplication(InstalledApplications& installed, QWidget* parent,
+void BlockedAppPicker::pickApplication(InstalledApplications& installed, const Localizer& texts,
+                                       QWidget* parent,
                                        std::function<void(std::optional<BlockedAppEntry>)> completion)
 {
     using namespace excluded_applications_detail;
     QWidget* anchor = dialogAnchor(parent);
-    auto* dialog = new QFileDialog(anchor, L(QStringLiteral("appfilter.choosePanelTitle")),
+    auto* dialog = new QFileDialog(anchor, texts.text(QStringLiteral("appfilter.choosePanelTitle")),
                                    firstExistingFolder(installed.applicationFolders()));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("*.desktop"));
-    dialog->setLabelText(QFileDialog::Accept, L(QStringLiteral("common.add")));
+    dialog->setLabelText(QFileDialog::Accept, texts.text(QStringLiteral("common.add")));
 
     // The completion runs once: when the dialog finishes, or with nothing when it goes away
     // without finishing (its window was closed under it).

@@ -23,6 +23,7 @@ namespace tulvo {
 
 class ApplicationControl;
 class InstalledApplications;
+class Localizer;
 
 namespace BlockedAppPicker {
 
@@ -33,8 +34,8 @@ std::optional<BlockedAppEntry> frontmostApp(ApplicationControl& applications);
 // Lets the user choose an application's desktop entry in a file dialog and reports its entry once,
 // after the dialog closed: none when the user cancelled or the file is not an application's entry.
 // The dialog is a sheet of the active window when one is shown (else of `parent`'s window, else it
-// stands alone). `installed` must outlive the dialog.
-void pickApplication(InstalledApplications& installed, QWidget* parent,
+// stands alone); its texts come from `texts`. `installed` must outlive the dialog.
+void pickApplication(InstalledApplications& installed, const Localizer& texts, QWidget* parent,
                      std::function<void(std::optional<BlockedAppEntry>)> completion);
 
 // The entry of the application at `path` (a desktop entry): its own identifier and its name.

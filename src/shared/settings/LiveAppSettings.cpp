@@ -1,8 +1,5 @@
 #include "shared/settings/LiveAppSettings.h"
 
-#include "shared/settings/SettingsStore.h"
-#include "shared/settings/UserDefaults.h"
-
 #include <algorithm>
 
 namespace tulvo {
@@ -33,16 +30,6 @@ void LiveAppSettings::ObservationToken::reset()
     if (m_owner && !m_id.isNull()) m_owner->cancel(m_id);
     m_id = QUuid();
     m_owner = nullptr;
-}
-
-LiveAppSettings& LiveAppSettings::shared()
-{
-    // Never destroyed: tokens and handlers may still refer to it while the process ends.
-    static LiveAppSettings* const instance = [] {
-        SettingsStore store(UserDefaults::standard());
-        return new LiveAppSettings(store.load());
-    }();
-    return *instance;
 }
 
 LiveAppSettings::LiveAppSettings(AppSettings settings, QObject* parent)

@@ -1,9 +1,10 @@
 #pragma once
 
-// The process-wide, observable copy of the settings, for long-lived parts outside the panel (the
-// capture card, the region translation card) that must follow every change. The panel publishes each
-// new record with `update`; readers take `settings()`, connect to `settingsChanged`, or register a
-// handler with `observe`. Main thread only.
+// The observable copy of the settings, for long-lived parts outside the panel (the capture card, the
+// region translation card) that must follow every change. The application makes one from the stored
+// settings at start-up and hands it to those parts. The panel publishes each new record with
+// `update`; readers take `settings()`, connect to `settingsChanged`, or register a handler with
+// `observe`. Main thread only.
 
 #include "shared/settings/AppSettings.h"
 
@@ -47,10 +48,7 @@ public:
         QPointer<LiveAppSettings> m_owner;
     };
 
-    // The shared instance, made on first use from the stored settings and kept for the process's life.
-    static LiveAppSettings& shared();
-
-    // A separate instance with the given settings and no observers; reads nothing from the store.
+    // An instance with the given settings and no observers; reads nothing from the store.
     explicit LiveAppSettings(AppSettings settings, QObject* parent = nullptr);
     ~LiveAppSettings() override;
 

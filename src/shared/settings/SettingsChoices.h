@@ -4,6 +4,8 @@
 // shortcuts, modifier double-taps, the capture card's corner and the recording presets. Every
 // enumeration is stored by its raw name; a raw name that names no case gives nothing.
 
+#include "core/NameTable.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -30,46 +32,82 @@ struct GlobalHotkeyBinding {
 
 // The modifier key whose double tap (or hold, for drawing) triggers an action; `off` means none.
 enum class DoubleTapModifier { off, command, option, control };
-inline constexpr std::array kAllDoubleTapModifiers{DoubleTapModifier::off, DoubleTapModifier::command,
-                                                   DoubleTapModifier::option, DoubleTapModifier::control};
-QString rawName(DoubleTapModifier modifier);
-std::optional<DoubleTapModifier> doubleTapModifierFromRaw(QStringView raw);
+inline constexpr auto kDoubleTapModifierNames = makeNameTable<DoubleTapModifier>({
+    {DoubleTapModifier::off, u"off"},
+    {DoubleTapModifier::command, u"command"},
+    {DoubleTapModifier::option, u"option"},
+    {DoubleTapModifier::control, u"control"},
+});
+constexpr const auto& nameTable(std::type_identity<DoubleTapModifier>)
+{
+    return kDoubleTapModifierNames;
+}
+inline constexpr auto kAllDoubleTapModifiers = allCases<DoubleTapModifier>();
 
 // The screen corner of the capture card.
 enum class CaptureCardCorner { bottomRight, bottomLeft, topRight, topLeft };
-inline constexpr std::array kAllCaptureCardCorners{CaptureCardCorner::bottomRight,
-                                                   CaptureCardCorner::bottomLeft, CaptureCardCorner::topRight,
-                                                   CaptureCardCorner::topLeft};
-QString rawName(CaptureCardCorner corner);
-std::optional<CaptureCardCorner> captureCardCornerFromRaw(QStringView raw);
+inline constexpr auto kCaptureCardCornerNames = makeNameTable<CaptureCardCorner>({
+    {CaptureCardCorner::bottomRight, u"bottomRight"},
+    {CaptureCardCorner::bottomLeft, u"bottomLeft"},
+    {CaptureCardCorner::topRight, u"topRight"},
+    {CaptureCardCorner::topLeft, u"topLeft"},
+});
+constexpr const auto& nameTable(std::type_identity<CaptureCardCorner>)
+{
+    return kCaptureCardCornerNames;
+}
+inline constexpr auto kAllCaptureCardCorners = allCases<CaptureCardCorner>();
 
 // The preset of audio-only recordings.
 enum class AudioRecordingQuality { voice, standard, high };
-inline constexpr std::array kAllAudioRecordingQualities{
-    AudioRecordingQuality::voice, AudioRecordingQuality::standard, AudioRecordingQuality::high};
-QString rawName(AudioRecordingQuality quality);
-std::optional<AudioRecordingQuality> audioRecordingQualityFromRaw(QStringView raw);
+inline constexpr auto kAudioRecordingQualityNames = makeNameTable<AudioRecordingQuality>({
+    {AudioRecordingQuality::voice, u"voice"},
+    {AudioRecordingQuality::standard, u"standard"},
+    {AudioRecordingQuality::high, u"high"},
+});
+constexpr const auto& nameTable(std::type_identity<AudioRecordingQuality>)
+{
+    return kAudioRecordingQualityNames;
+}
+inline constexpr auto kAllAudioRecordingQualities = allCases<AudioRecordingQuality>();
 
 // The shape of the camera bubble during recordings.
 enum class RecordingCameraShape { circle, square, wide, classic };
-inline constexpr std::array kAllRecordingCameraShapes{
-    RecordingCameraShape::circle, RecordingCameraShape::square, RecordingCameraShape::wide,
-    RecordingCameraShape::classic};
-QString rawName(RecordingCameraShape shape);
-std::optional<RecordingCameraShape> recordingCameraShapeFromRaw(QStringView raw);
+inline constexpr auto kRecordingCameraShapeNames = makeNameTable<RecordingCameraShape>({
+    {RecordingCameraShape::circle, u"circle"},
+    {RecordingCameraShape::square, u"square"},
+    {RecordingCameraShape::wide, u"wide"},
+    {RecordingCameraShape::classic, u"classic"},
+});
+constexpr const auto& nameTable(std::type_identity<RecordingCameraShape>)
+{
+    return kRecordingCameraShapeNames;
+}
+inline constexpr auto kAllRecordingCameraShapes = allCases<RecordingCameraShape>();
 
 // The treatment of the camera image's background.
 enum class RecordingCameraBackground { none, blur, remove };
-inline constexpr std::array kAllRecordingCameraBackgrounds{
-    RecordingCameraBackground::none, RecordingCameraBackground::blur, RecordingCameraBackground::remove};
-QString rawName(RecordingCameraBackground background);
-std::optional<RecordingCameraBackground> recordingCameraBackgroundFromRaw(QStringView raw);
+inline constexpr auto kRecordingCameraBackgroundNames = makeNameTable<RecordingCameraBackground>({
+    {RecordingCameraBackground::none, u"none"},
+    {RecordingCameraBackground::blur, u"blur"},
+    {RecordingCameraBackground::remove, u"remove"},
+});
+constexpr const auto& nameTable(std::type_identity<RecordingCameraBackground>)
+{
+    return kRecordingCameraBackgroundNames;
+}
+inline constexpr auto kAllRecordingCameraBackgrounds = allCases<RecordingCameraBackground>();
 
 // The capture resolution of the camera.
 enum class RecordingCameraQuality { hd720, hd1080 };
-inline constexpr std::array kAllRecordingCameraQualities{RecordingCameraQuality::hd720,
-                                                         RecordingCameraQuality::hd1080};
-QString rawName(RecordingCameraQuality quality);
-std::optional<RecordingCameraQuality> recordingCameraQualityFromRaw(QStringView raw);
+inline constexpr auto kRecordingCameraQualityNames = makeNameTable<RecordingCameraQuality>({
+    {RecordingCameraQuality::hd720, u"hd720"},
+    {RecordingCameraQuality::hd1080, u"hd1080"},
+});
+constexpr const auto& nameTable(std::type_identity<RecordingCameraQuality>)
+{
+    return kRecordingCameraQualityNames;
+}
+inline constexpr auto kAllRecordingCameraQualities = allCases<RecordingCameraQuality>();
 
 } // namespace tulvo

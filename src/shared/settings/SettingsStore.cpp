@@ -2,145 +2,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace tulvo::settings_store_detail {
+
+using Dictionary = UserDefaults::Dictionary;
+using Field = SettingsStore::Field;
+using Value = UserDefaults::Value;
 
 inline QString keyName(const char* key)
 {
     return QString::fromLatin1(key);
 }
-
-// The three keys of one global shortcut and the field they fill.
-struct HotkeyKeys {
-    std::optional<GlobalHotkeyBinding> AppSettings::*field;
-    const char* enabled;
-    const char* keyCode;
-    const char* modifiers;
-    // Whether an unusable or missing binding falls back to the field's default (else to off).
-    bool hasDefault;
-};
-
-// In field order.
-const HotkeyKeys kHotkeys[] = {
-    {&AppSettings::openPanelHotkey, "openPanelHotkeyEnabled", "globalHotkeyKeyCode", "globalHotkeyModifiers",
-     true},
-    {&AppSettings::pinFirstItemHotkey, "pinFirstItemHotkeyEnabled", "pinFirstItemHotkeyKeyCode",
-     "pinFirstItemHotkeyModifiers", true},
-    {&AppSettings::screenshotHotkey, "screenshotHotkeyEnabled", "screenshotHotkeyKeyCode",
-     "screenshotHotkeyModifiers", true},
-    {&AppSettings::captureTextHotkey, "captureTextHotkeyEnabled", "captureTextHotkeyKeyCode",
-     "captureTextHotkeyModifiers", false},
-    {&AppSettings::scrollCaptureHotkey, "scrollCaptureHotkeyEnabled", "scrollCaptureHotkeyKeyCode",
-     "scrollCaptureHotkeyModifiers", false},
-    {&AppSettings::delayedScreenshotHotkey, "delayedScreenshotHotkeyEnabled",
-     "delayedScreenshotHotkeyKeyCode", "delayedScreenshotHotkeyModifiers", false},
-    {&AppSettings::recordingHotkey, "recordingHotkeyEnabled", "recordingHotkeyKeyCode",
-     "recordingHotkeyModifiers", true},
-    {&AppSettings::recordingPauseHotkey, "recordingPauseHotkeyEnabled", "recordingPauseHotkeyKeyCode",
-     "recordingPauseHotkeyModifiers", false},
-    {&AppSettings::audioRecordingHotkey, "audioRecordingHotkeyEnabled", "audioRecordingHotkeyKeyCode",
-     "audioRecordingHotkeyModifiers", false},
-    {&AppSettings::audioRecordingPauseHotkey, "audioRecordingPauseHotkeyEnabled",
-     "audioRecordingPauseHotkeyKeyCode", "audioRecordingPauseHotkeyModifiers", false},
-    {&AppSettings::presentationHotkey, "presentationHotkeyEnabled", "presentationHotkeyKeyCode",
-     "presentationHotkeyModifiers", false},
-    {&AppSettings::presentationAnnotateHotkey, "presentationAnnotateHotkeyEnabled",
-     "presentationAnnotateHotkeyKeyCode", "presentationAnnotateHotkeyModifiers", false},
-    {&AppSettings::pasteQueueHotkey, "pasteQueueHotkeyEnabled", "pasteQueueHotkeyKeyCode",
-     "pasteQueueHotkeyModifiers", false},
-    {&AppSettings::translateRegionHotkey, "translateRegionHotkeyEnabled", "translateRegionHotkeyKeyCode",
-     "translateRegionHotkeyModifiers", true},
-};
-
-const HotkeyKeys& hotkeyKeys(std::optional<GlobalHotkeyBinding> AppSettings::*field)
-{
-    for (const HotkeyKeys& keys : kHotkeys)
-        if (keys.field == field) return keys;
-    std::abort(); // every shortcut field is in the table
-}
-
-// A shortcut needs at least one of these; Shift alone is no shortcut.
-constexpr std::uint32_t kRequiredModifiers =
-    GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kOption | GlobalHotkeyBinding::kControl;
-
-// The typed reads of the store, each with its fallback.
-class Reader {
-public:
-    explicit Reader(const UserDefaults& defaults) : m_defaults(defaults) {}
-
-    bool boolean(const char* key) const { return m_defaults.boolForKey(keyName(key)); }
-    std::int64_t integer(const char* key) const { return m_defaults.integerForKey(keyName(key)); }
-    double real(const char* key) const { return m_defaults.doubleForKey(keyName(key)); }
-
-    template <typename E>
-    E choice(const char* key, std::optional<E> (*fromRaw)(QStringView), E fallback) const
-    {
-        const std::optional<QString> raw = m_defaults.stringForKey(keyName(key));
-        if (!raw) return fallback;
-        return fromRaw(*raw).value_or(fallback);
-    }
-
-    std::optional<double> optionalReal(const char* key) const
-    {
-        const auto value = m_defaults.objectForKey(keyName(key));
-        if (!value) return std::nullopt;
-        return UserDefaults::doubleValue(*value);
-    }
-
-    std::optional<QString> optionalText(const char* key) const
-    {
-        return m_defaults.stringForKey(keyName(key));
-    }
-
-    // A stored integer (or a number without a fraction that fits); a text, a Boolean, data or a
-    // number with a fraction is none.
-    std::optional<std::int64_t> integerObject(const char* key) const
-    {
-        const auto value = m_defaults.objectForKey(keyName(key));
-        if (!value) return std::nullopt;
-        if (const auto* integer = std::get_if<std::int64_t>(&*value)) return *integer;
-        if (const auto* real = std::get_if<double>(&*value)) {
-            constexpr double kBeyondRange = 9223372036854775808.0; // 2^63
-            if (std::isfinite(*real) && std::trunc(*real) == *real && *real >= -kBeyondRange &&
-                *real < kBeyondRange)
-                return static_cast<std::int64_t>(*real);
-        }
-        return std::nullopt;
-    }
-
-    // A stored Boolean; any other kind of value is none.
-    std::optional<bool> booleanObject(const char* key) const
-    {
-        const auto value = m_defaults.objectForKey(keyName(key));
-        if (!value) return std::nullopt;
-        if (const auto* boolean = std::get_if<bool>(&*value)) return *boolean;
-        return std::nullopt;
-    }
-
-    std::optional<GlobalHotkeyBinding> hotkey(const HotkeyKeys& keys) const
-    {
-        const std::optional<GlobalHotkeyBinding> fallback =
-            keys.hasDefault ? AppSettings::defaults().*keys.field : std::nullopt;
-        // An enabled flag that was never written does not turn the shortcut off.
-        const auto enabled = m_defaults.objectForKey(keyName(keys.enabled));
-        if (enabled && !UserDefaults::boolValue(*enabled)) return std::nullopt;
-        const auto storedKeyCode = m_defaults.objectForKey(keyName(keys.keyCode));
-        if (!storedKeyCode) return fallback;
-        const std::int64_t keyCode = UserDefaults::integerValue(*storedKeyCode);
-        const std::int64_t modifiers = m_defaults.integerForKey(keyName(keys.modifiers));
-        // Numbers a key code or modifier mask cannot be are as unusable as missing modifiers.
-        constexpr std::int64_t kMax = std::numeric_limits<std::uint32_t>::max();
-        if (keyCode < 0 || keyCode > kMax || modifiers < 0 || modifiers > kMax) return fallback;
-        if ((std::uint32_t(modifiers) & kRequiredModifiers) == 0) return fallback;
-        return GlobalHotkeyBinding{std::uint32_t(keyCode), std::uint32_t(modifiers)};
-    }
-
-private:
-    const UserDefaults& m_defaults;
-};
 
 // The stored JSON array of a list key, as far as it can be read.
 struct StoredList {
@@ -203,62 +79,456 @@ void writeList(UserDefaults& defaults, const QString& key, const std::vector<T>&
                               array.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
 }
 
-UserDefaults::Dictionary makeRegisteredDefaults()
-{
-    const AppSettings& d = AppSettings::defaults();
-    UserDefaults::Dictionary values;
-    auto add = [&](const char* key, UserDefaults::Value value) {
-        values.emplace(keyName(key), std::move(value));
-    };
-    add("launchAtLogin", d.launchAtLogin);
-    add("showPanelAtStartup", d.showPanelAtStartup);
-    add("playSoundOnCopy", d.playSoundOnCopy);
-    add("panelDisplayMode", rawName(d.panelDisplayMode));
-    add("barHeight", d.barHeight);
-    add("openWindowPosition", rawName(d.openWindowPosition));
-    add("returnToTopAfterPaste", d.returnToTopAfterPaste);
-    add("historyLimit", d.historyLimit);
-    add("retentionDays", d.retentionDays);
-    add("ocrEnabled", d.ocrEnabled);
-    add("paused", d.paused);
-    add("windowWidth", d.windowWidth);
-    add("windowHeight", d.windowHeight);
-    add("listWidth", d.listWidth);
-    add("screenshotElementSnap", d.screenshotElementSnap);
-    add("scrollCaptureAutoScroll", d.scrollCaptureAutoScroll);
-    add("recordingFPS", d.recordingFPS);
-    add("recordingGIFFPS", d.recordingGIFFPS);
-    add("recordingScale", d.recordingScale);
-    add("recordingShowsCursor", d.recordingShowsCursor);
-    add("recordingCountdown", d.recordingCountdown);
-    add("annotationDrawModifier", rawName(d.annotationDrawModifier));
-    add("presentationDrawModifier", rawName(d.presentationDrawModifier));
-    add("doubleTapModifier", rawName(d.doubleTapModifier));
-    add("pinFirstItemDoubleTapModifier", rawName(d.pinFirstItemDoubleTapModifier));
-    add("textSnippetExpansionEnabled", d.textSnippetExpansionEnabled);
-    add("textExpansionPrefix", d.textExpansionPrefix);
-    add("textExpansionCaseSensitive", d.textExpansionCaseSensitive);
-    add("textExpansionDirectTextLimit", d.textExpansionDirectTextLimit);
-    add("previewVisible", d.previewVisible);
-    add("resetSearchOnPanelHide", d.resetSearchOnPanelHide);
-    add("syncEnabled", d.syncEnabled);
-    add("syncImageAssetLimitMB", d.syncImageAssetLimitMB);
-    add("syncAssetPrefetchMB", d.syncAssetPrefetchMB);
-    add("syncFileContentMB", d.syncFileContentMB);
-    // The key code and modifiers of the four registered shortcuts; never their enabled flags.
-    for (auto field : {&AppSettings::openPanelHotkey, &AppSettings::pinFirstItemHotkey,
-                       &AppSettings::screenshotHotkey, &AppSettings::recordingHotkey}) {
-        const HotkeyKeys& keys = hotkeyKeys(field);
-        const GlobalHotkeyBinding& binding = *(d.*field);
-        add(keys.keyCode, std::int64_t{binding.keyCode});
-        add(keys.modifiers, std::int64_t{binding.carbonModifiers});
+// How the value of a field is read from its key and written to it. A codec has
+//     T read(const UserDefaults&, const QString& key, const T& fallback)
+//     void write(UserDefaults&, const QString& key, const T& value)
+// where the fallback is the field's default, and, when the field's default is registered,
+//     Value registered(const T& value).
+
+// A Boolean; any stored kind is converted the way the user defaults convert it.
+struct Flag {
+    static bool read(const UserDefaults& defaults, const QString& key, bool)
+    {
+        return defaults.boolForKey(key);
     }
-    return values;
+    static void write(UserDefaults& defaults, const QString& key, bool value)
+    {
+        defaults.setBool(key, value);
+    }
+    static Value registered(bool value) { return value; }
+};
+
+// An integer; any stored kind is converted the way the user defaults convert it.
+struct Integer {
+    static std::int64_t read(const UserDefaults& defaults, const QString& key, std::int64_t)
+    {
+        return defaults.integerForKey(key);
+    }
+    static void write(UserDefaults& defaults, const QString& key, std::int64_t value)
+    {
+        defaults.setInteger(key, value);
+    }
+    static Value registered(std::int64_t value) { return value; }
+};
+
+// A decimal; any stored kind is converted the way the user defaults convert it.
+struct Real {
+    static double read(const UserDefaults& defaults, const QString& key, double)
+    {
+        return defaults.doubleForKey(key);
+    }
+    static void write(UserDefaults& defaults, const QString& key, double value)
+    {
+        defaults.setDouble(key, value);
+    }
+    static Value registered(double value) { return value; }
+};
+
+// A text (a stored number as its text); data or nothing stored gives the fallback.
+struct Text {
+    static QString read(const UserDefaults& defaults, const QString& key, const QString& fallback)
+    {
+        return defaults.stringForKey(key).value_or(fallback);
+    }
+    static void write(UserDefaults& defaults, const QString& key, const QString& value)
+    {
+        defaults.setString(key, value);
+    }
+    static Value registered(const QString& value) { return value; }
+};
+
+// A case of an enumeration by its raw name; nothing stored, or a name of no case, gives the fallback.
+struct Choice {
+    template <typename E> static E read(const UserDefaults& defaults, const QString& key, const E& fallback)
+    {
+        const std::optional<QString> raw = defaults.stringForKey(key);
+        if (!raw) return fallback;
+        return fromRaw<E>(*raw).value_or(fallback);
+    }
+    template <typename E> static void write(UserDefaults& defaults, const QString& key, const E& value)
+    {
+        defaults.setString(key, rawName(value));
+    }
+    template <typename E> static Value registered(const E& value) { return rawName(value); }
+};
+
+// An integer only when one is stored (or a number without a fraction that fits); a text, a Boolean,
+// data or a number with a fraction gives the fallback.
+struct ExactInteger {
+    static std::int64_t read(const UserDefaults& defaults, const QString& key, std::int64_t fallback)
+    {
+        const auto value = defaults.objectForKey(key);
+        if (!value) return fallback;
+        if (const auto* integer = std::get_if<std::int64_t>(&*value)) return *integer;
+        if (const auto* real = std::get_if<double>(&*value)) {
+            constexpr double kBeyondRange = 9223372036854775808.0; // 2^63
+            if (std::isfinite(*real) && std::trunc(*real) == *real && *real >= -kBeyondRange &&
+                *real < kBeyondRange)
+                return static_cast<std::int64_t>(*real);
+        }
+        return fallback;
+    }
+    static void write(UserDefaults& defaults, const QString& key, std::int64_t value)
+    {
+        defaults.setInteger(key, value);
+    }
+};
+
+// A Boolean only when one is stored; any other kind gives the fallback.
+struct ExactFlag {
+    static bool read(const UserDefaults& defaults, const QString& key, bool fallback)
+    {
+        const auto value = defaults.objectForKey(key);
+        if (!value) return fallback;
+        if (const auto* boolean = std::get_if<bool>(&*value)) return *boolean;
+        return fallback;
+    }
+    static void write(UserDefaults& defaults, const QString& key, bool value)
+    {
+        defaults.setBool(key, value);
+    }
+};
+
+// A decimal that may be absent: nothing stored is none, any stored kind is converted; none removes
+// the key.
+struct OptionalReal {
+    static std::optional<double> read(const UserDefaults& defaults, const QString& key,
+                                      const std::optional<double>&)
+    {
+        const auto value = defaults.objectForKey(key);
+        if (!value) return std::nullopt;
+        return UserDefaults::doubleValue(*value);
+    }
+    static void write(UserDefaults& defaults, const QString& key, const std::optional<double>& value)
+    {
+        if (value)
+            defaults.setDouble(key, *value);
+        else
+            defaults.removeObject(key);
+    }
+};
+
+// A text that may be absent: data or nothing stored is none; none removes the key.
+struct OptionalText {
+    static std::optional<QString> read(const UserDefaults& defaults, const QString& key,
+                                       const std::optional<QString>&)
+    {
+        return defaults.stringForKey(key);
+    }
+    static void write(UserDefaults& defaults, const QString& key, const std::optional<QString>& value)
+    {
+        if (value)
+            defaults.setString(key, *value);
+        else
+            defaults.removeObject(key);
+    }
+};
+
+// A list kept as a JSON array (see the top of SettingsStore.h).
+template <typename T> struct List {
+    static std::vector<T> read(const UserDefaults& defaults, const QString& key, const std::vector<T>&)
+    {
+        return readableElements<T>(storedList(defaults, key));
+    }
+    static void write(UserDefaults& defaults, const QString& key, const std::vector<T>& value)
+    {
+        writeList(defaults, key, value);
+    }
+};
+
+// The category tabs: a list whose read also repairs it and, once, seeds the newer built-ins.
+std::vector<FilterCategory> loadCategories(UserDefaults& defaults)
+{
+    const QString key = keyName(SettingsStore::kFilterCategoriesKey);
+    const StoredList stored = storedList(defaults, key);
+    std::optional<std::vector<FilterCategory>> decoded;
+    if (stored.state == StoredList::State::readable) {
+        std::vector<FilterCategory> categories = readableElements<FilterCategory>(stored);
+        // A list of which nothing could be read counts as no list, not as an empty one.
+        if (!categories.empty() || stored.elements.empty()) decoded = std::move(categories);
+    }
+    std::vector<FilterCategory> resolved = CategorySeeding::resolve(decoded);
+    const QString marker = keyName(SettingsStore::kCategoriesSeededKey);
+    if (defaults.boolForKey(marker)) return resolved;
+
+    std::vector<FilterCategory> seeded = CategorySeeding::injectingNewBuiltins(std::move(resolved));
+    const UserDefaults::Batch batch(defaults);
+    writeList(defaults, key, seeded);
+    defaults.setBool(marker, true);
+    return seeded;
+}
+
+struct Categories {
+    static std::vector<FilterCategory> read(UserDefaults& defaults, const QString&,
+                                            const std::vector<FilterCategory>&)
+    {
+        return loadCategories(defaults);
+    }
+    // The seeding marker is the read's business; a save leaves it alone.
+    static void write(UserDefaults& defaults, const QString& key, const std::vector<FilterCategory>& value)
+    {
+        writeList(defaults, key, value);
+    }
+};
+
+// How a field is kept within range; each rule is optional. `onLoad` gives the field's value for
+// the value read, `onSave` the value written for the record's (both are handed the field's
+// default), and `writes` says whether a save writes the field at all.
+template <typename T> struct Rules {
+    T (*onLoad)(T read, const T& fallback) = nullptr;
+    T (*onSave)(T value, const T& fallback) = nullptr;
+    bool (*writes)(const AppSettings& settings) = nullptr;
+};
+
+// Registered defaults are seen by every reader of the user defaults, not only by this store.
+inline constexpr bool registered = true;
+
+// A field of one key.
+template <typename Codec, bool isRegistered = false, typename T>
+Field field(const char* key, T AppSettings::*member, Rules<T> rules = {})
+{
+    const QString stored = keyName(key);
+    Field result{key, {stored}, {}, {}, {}, {}};
+    result.registerDefaults = [stored, member](Dictionary& values) {
+        if constexpr (isRegistered)
+            values.insert_or_assign(stored, Codec::registered(AppSettings::defaults().*member));
+    };
+    result.load = [stored, member, rules](UserDefaults& defaults, AppSettings& settings) {
+        const T& fallback = AppSettings::defaults().*member;
+        T value = Codec::read(defaults, stored, fallback);
+        settings.*member = rules.onLoad ? rules.onLoad(std::move(value), fallback) : std::move(value);
+    };
+    result.save = [stored, member, rules](UserDefaults& defaults, const AppSettings& settings) {
+        if (rules.writes && !rules.writes(settings)) return;
+        const T& value = settings.*member;
+        if (rules.onSave)
+            Codec::write(defaults, stored, rules.onSave(value, AppSettings::defaults().*member));
+        else
+            Codec::write(defaults, stored, value);
+    };
+    result.equal = [member](const AppSettings& a, const AppSettings& b) { return a.*member == b.*member; };
+    return result;
+}
+
+// The same field under another name than its key.
+Field renamed(const char* name, Field field)
+{
+    field.name = name;
+    return field;
+}
+
+// A shortcut needs at least one of these; Shift alone is no shortcut.
+constexpr std::uint32_t kRequiredModifiers =
+    GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kOption | GlobalHotkeyBinding::kControl;
+
+// What a shortcut that cannot be read, or has no stored key code, becomes.
+enum class HotkeyFallback { toDefault, toOff };
+
+// A global shortcut: three keys, its enabled flag, key code and modifiers. Registered shortcuts
+// register their key code and modifiers, never their flag.
+template <bool isRegistered = false>
+Field hotkey(const char* name, std::optional<GlobalHotkeyBinding> AppSettings::*member,
+             const char* enabledKey, const char* keyCodeKey, const char* modifiersKey,
+             HotkeyFallback fallbackRule)
+{
+    const QString enabled = keyName(enabledKey);
+    const QString keyCode = keyName(keyCodeKey);
+    const QString modifiers = keyName(modifiersKey);
+    Field result{name, {enabled, keyCode, modifiers}, {}, {}, {}, {}};
+    result.registerDefaults = [member, keyCode, modifiers](Dictionary& values) {
+        if constexpr (isRegistered) {
+            const GlobalHotkeyBinding& binding = *(AppSettings::defaults().*member);
+            values.insert_or_assign(keyCode, std::int64_t{binding.keyCode});
+            values.insert_or_assign(modifiers, std::int64_t{binding.carbonModifiers});
+        }
+    };
+    result.load = [=](UserDefaults& defaults, AppSettings& settings) {
+        const std::optional<GlobalHotkeyBinding> fallback =
+            fallbackRule == HotkeyFallback::toDefault ? AppSettings::defaults().*member : std::nullopt;
+        settings.*member = [&]() -> std::optional<GlobalHotkeyBinding> {
+            // An enabled flag that was never written does not turn the shortcut off.
+            const auto storedEnabled = defaults.objectForKey(enabled);
+            if (storedEnabled && !UserDefaults::boolValue(*storedEnabled)) return std::nullopt;
+            const auto storedKeyCode = defaults.objectForKey(keyCode);
+            if (!storedKeyCode) return fallback;
+            const std::int64_t code = UserDefaults::integerValue(*storedKeyCode);
+            const std::int64_t mask = defaults.integerForKey(modifiers);
+            // Numbers a key code or modifier mask cannot be are as unusable as missing modifiers.
+            constexpr std::int64_t kMax = std::numeric_limits<std::uint32_t>::max();
+            if (code < 0 || code > kMax || mask < 0 || mask > kMax) return fallback;
+            if ((std::uint32_t(mask) & kRequiredModifiers) == 0) return fallback;
+            return GlobalHotkeyBinding{std::uint32_t(code), std::uint32_t(mask)};
+        }();
+    };
+    // Off writes only the flag: the key code and modifiers stay for when the shortcut comes back.
+    result.save = [=](UserDefaults& defaults, const AppSettings& settings) {
+        const std::optional<GlobalHotkeyBinding>& binding = settings.*member;
+        defaults.setBool(enabled, binding.has_value());
+        if (!binding) return;
+        defaults.setInteger(keyCode, binding->keyCode);
+        defaults.setInteger(modifiers, binding->carbonModifiers);
+    };
+    result.equal = [member](const AppSettings& a, const AppSettings& b) { return a.*member == b.*member; };
+    return result;
+}
+
+// The rules of single fields.
+
+// The field's default whatever is stored or set.
+template <typename T> T theDefault(T, const T& fallback)
+{
+    return fallback;
+}
+
+// A stored height that is not above zero (or not a number) gives the default; others are clamped.
+double barHeightOnLoad(double read, const double& fallback)
+{
+    return read > 0 ? AppSettings::clampedBarHeight(read) : fallback; // NaN is not > 0
+}
+
+double barHeightOnSave(double value, const double&)
+{
+    return AppSettings::clampedBarHeight(value);
+}
+
+// The bubble is never smaller than this when a size is chosen; 0 (or less) is the automatic size.
+constexpr std::int64_t kMinCameraSize = 72;
+
+std::int64_t cameraSizeOnLoad(std::int64_t read, const std::int64_t&)
+{
+    return read > 0 ? std::max(kMinCameraSize, read) : 0;
+}
+
+// The expansion prefix is never empty.
+QString nonEmptyOrDefault(QString value, const QString& fallback)
+{
+    return value.isEmpty() ? fallback : value;
+}
+
+// The origin is a pair: half of one keeps the last whole origin.
+bool hasWholeWindowOrigin(const AppSettings& settings)
+{
+    return settings.windowOriginX && settings.windowOriginY;
+}
+
+std::vector<Field> makeFields()
+{
+    using S = AppSettings;
+    using enum HotkeyFallback;
+    return {
+        field<Flag, registered>("launchAtLogin", &S::launchAtLogin),
+        field<Flag, registered>("showPanelAtStartup", &S::showPanelAtStartup),
+        field<Flag, registered>("playSoundOnCopy", &S::playSoundOnCopy),
+        field<Choice, registered>("panelDisplayMode", &S::panelDisplayMode),
+        field<Real, registered>("barHeight", &S::barHeight,
+                                {.onLoad = barHeightOnLoad, .onSave = barHeightOnSave}),
+        field<Choice, registered>("openWindowPosition", &S::openWindowPosition),
+        field<OptionalReal>("windowOriginX", &S::windowOriginX, {.writes = hasWholeWindowOrigin}),
+        field<OptionalReal>("windowOriginY", &S::windowOriginY, {.writes = hasWholeWindowOrigin}),
+        field<Flag, registered>("returnToTopAfterPaste", &S::returnToTopAfterPaste),
+        field<Integer, registered>("historyLimit", &S::historyLimit),
+        field<Integer, registered>("retentionDays", &S::retentionDays),
+        // Text recognition is no longer optional: a load ignores the stored value.
+        field<Flag, registered>("ocrEnabled", &S::ocrEnabled, {.onLoad = theDefault<bool>}),
+        field<Flag, registered>("paused", &S::paused),
+        field<OptionalReal>("pausedUntil", &S::pausedUntil),
+        field<Choice>("appearanceMode", &S::appearanceMode),
+        field<Choice>("accentColor", &S::accentColor),
+        field<Choice>("appLanguage", &S::appLanguage),
+        field<Real, registered>("windowWidth", &S::windowWidth),
+        field<Real, registered>("windowHeight", &S::windowHeight),
+        field<Real, registered>("listWidth", &S::listWidth),
+        // The panel shortcut's key code and modifiers keep the names of the first release.
+        hotkey<registered>("openPanelHotkey", &S::openPanelHotkey, "openPanelHotkeyEnabled",
+                           "globalHotkeyKeyCode", "globalHotkeyModifiers", toDefault),
+        hotkey<registered>("pinFirstItemHotkey", &S::pinFirstItemHotkey, "pinFirstItemHotkeyEnabled",
+                           "pinFirstItemHotkeyKeyCode", "pinFirstItemHotkeyModifiers", toDefault),
+        hotkey<registered>("screenshotHotkey", &S::screenshotHotkey, "screenshotHotkeyEnabled",
+                           "screenshotHotkeyKeyCode", "screenshotHotkeyModifiers", toDefault),
+        hotkey("captureTextHotkey", &S::captureTextHotkey, "captureTextHotkeyEnabled",
+               "captureTextHotkeyKeyCode", "captureTextHotkeyModifiers", toOff),
+        hotkey("scrollCaptureHotkey", &S::scrollCaptureHotkey, "scrollCaptureHotkeyEnabled",
+               "scrollCaptureHotkeyKeyCode", "scrollCaptureHotkeyModifiers", toOff),
+        hotkey("delayedScreenshotHotkey", &S::delayedScreenshotHotkey, "delayedScreenshotHotkeyEnabled",
+               "delayedScreenshotHotkeyKeyCode", "delayedScreenshotHotkeyModifiers", toOff),
+        field<ExactInteger>("screenshotDelaySeconds", &S::screenshotDelaySeconds),
+        field<ExactFlag>("captureCardEnabled", &S::captureCardEnabled),
+        field<Choice>("captureCardCorner", &S::captureCardCorner),
+        field<ExactInteger>("captureCardDismissSeconds", &S::captureCardDismissSeconds),
+        field<ExactInteger>("captureLibraryLimit", &S::captureLibraryLimit),
+        field<Flag>("captureHandledBySiblingApp", &S::captureHandledBySiblingApp),
+        field<Flag, registered>("screenshotElementSnap", &S::screenshotElementSnap),
+        field<Flag, registered>("scrollCaptureAutoScroll", &S::scrollCaptureAutoScroll),
+        hotkey<registered>("recordingHotkey", &S::recordingHotkey, "recordingHotkeyEnabled",
+                           "recordingHotkeyKeyCode", "recordingHotkeyModifiers", toDefault),
+        field<Integer, registered>("recordingFPS", &S::recordingFPS),
+        field<Integer, registered>("recordingGIFFPS", &S::recordingGIFFPS),
+        field<Integer, registered>("recordingScale", &S::recordingScale),
+        field<Flag, registered>("recordingShowsCursor", &S::recordingShowsCursor),
+        field<Integer, registered>("recordingCountdown", &S::recordingCountdown),
+        field<Flag>("recordingCaptureSystemAudio", &S::recordingCaptureSystemAudio),
+        field<Flag>("recordingCaptureMic", &S::recordingCaptureMic),
+        field<Flag>("recordingCameraEnabled", &S::recordingCameraEnabled),
+        field<OptionalText>("recordingCameraDeviceID", &S::recordingCameraDeviceID),
+        field<ExactInteger>("recordingCameraSize", &S::recordingCameraSize, {.onLoad = cameraSizeOnLoad}),
+        field<Choice>("recordingCameraShape", &S::recordingCameraShape),
+        field<Flag>("recordingCameraMirrored", &S::recordingCameraMirrored),
+        field<Choice>("recordingCameraBackground", &S::recordingCameraBackground),
+        field<Choice>("recordingCameraQuality", &S::recordingCameraQuality),
+        hotkey("recordingPauseHotkey", &S::recordingPauseHotkey, "recordingPauseHotkeyEnabled",
+               "recordingPauseHotkeyKeyCode", "recordingPauseHotkeyModifiers", toOff),
+        hotkey("audioRecordingHotkey", &S::audioRecordingHotkey, "audioRecordingHotkeyEnabled",
+               "audioRecordingHotkeyKeyCode", "audioRecordingHotkeyModifiers", toOff),
+        hotkey("audioRecordingPauseHotkey", &S::audioRecordingPauseHotkey, "audioRecordingPauseHotkeyEnabled",
+               "audioRecordingPauseHotkeyKeyCode", "audioRecordingPauseHotkeyModifiers", toOff),
+        field<OptionalText>("audioRecordingInputDeviceID", &S::audioRecordingInputDeviceID),
+        field<Integer>("audioRecordingMaxMinutes", &S::audioRecordingMaxMinutes),
+        field<Choice>("audioRecordingQuality", &S::audioRecordingQuality),
+        field<Flag>("audioRecordingCapturesSystemAudio", &S::audioRecordingCapturesSystemAudio),
+        field<Choice, registered>("annotationDrawModifier", &S::annotationDrawModifier),
+        hotkey("presentationHotkey", &S::presentationHotkey, "presentationHotkeyEnabled",
+               "presentationHotkeyKeyCode", "presentationHotkeyModifiers", toOff),
+        hotkey("presentationAnnotateHotkey", &S::presentationAnnotateHotkey,
+               "presentationAnnotateHotkeyEnabled", "presentationAnnotateHotkeyKeyCode",
+               "presentationAnnotateHotkeyModifiers", toOff),
+        hotkey("pasteQueueHotkey", &S::pasteQueueHotkey, "pasteQueueHotkeyEnabled", "pasteQueueHotkeyKeyCode",
+               "pasteQueueHotkeyModifiers", toOff),
+        field<Flag>("pasteQueueKeepsListWhenDone", &S::pasteQueueKeepsListWhenDone),
+        hotkey("translateRegionHotkey", &S::translateRegionHotkey, "translateRegionHotkeyEnabled",
+               "translateRegionHotkeyKeyCode", "translateRegionHotkeyModifiers", toDefault),
+        field<Flag>("autoTranslateClipboard", &S::autoTranslateClipboard),
+        field<Flag>("autoTranslateAllowsCloud", &S::autoTranslateAllowsCloud),
+        field<Choice, registered>("presentationDrawModifier", &S::presentationDrawModifier),
+        field<Choice, registered>("doubleTapModifier", &S::doubleTapModifier),
+        field<Choice, registered>("pinFirstItemDoubleTapModifier", &S::pinFirstItemDoubleTapModifier),
+        field<Flag, registered>("textSnippetExpansionEnabled", &S::textSnippetExpansionEnabled),
+        field<Text, registered>("textExpansionPrefix", &S::textExpansionPrefix,
+                                {.onLoad = nonEmptyOrDefault, .onSave = nonEmptyOrDefault}),
+        field<Flag, registered>("textExpansionCaseSensitive", &S::textExpansionCaseSensitive),
+        // Fixed: a load ignores the stored value and a save writes the default.
+        field<Integer, registered>("textExpansionDirectTextLimit", &S::textExpansionDirectTextLimit,
+                                   {.onLoad = theDefault<std::int64_t>, .onSave = theDefault<std::int64_t>}),
+        field<List<BlockedAppEntry>>(SettingsStore::kBlockedAppsKey, &S::blockedApps),
+        field<Choice>("captureMode", &S::captureMode),
+        renamed("categories", field<Categories>(SettingsStore::kFilterCategoriesKey, &S::categories)),
+        field<Flag, registered>("previewVisible", &S::previewVisible),
+        field<Flag, registered>("resetSearchOnPanelHide", &S::resetSearchOnPanelHide),
+        field<Flag, registered>("syncEnabled", &S::syncEnabled),
+        field<Integer, registered>("syncImageAssetLimitMB", &S::syncImageAssetLimitMB),
+        field<Integer, registered>("syncAssetPrefetchMB", &S::syncAssetPrefetchMB),
+        field<Integer, registered>("syncFileContentMB", &S::syncFileContentMB),
+    };
 }
 
 } // namespace tulvo::settings_store_detail
 
 namespace tulvo {
+
+const std::vector<SettingsStore::Field>& SettingsStore::fields()
+{
+    static const std::vector<Field> table = settings_store_detail::makeFields();
+    return table;
+}
 
 SettingsStore::SettingsStore(UserDefaults& defaults) : m_defaults(defaults)
 {
@@ -267,256 +537,33 @@ SettingsStore::SettingsStore(UserDefaults& defaults) : m_defaults(defaults)
 
 const UserDefaults::Dictionary& SettingsStore::registeredDefaults()
 {
-    static const UserDefaults::Dictionary values = settings_store_detail::makeRegisteredDefaults();
+    static const UserDefaults::Dictionary values = [] {
+        UserDefaults::Dictionary registered;
+        for (const Field& field : fields())
+            field.registerDefaults(registered);
+        return registered;
+    }();
     return values;
 }
 
 std::vector<FilterCategory> SettingsStore::loadCategories()
 {
-    using settings_store_detail::keyName;
-    namespace detail = settings_store_detail;
-    const QString key = keyName(kFilterCategoriesKey);
-    const detail::StoredList stored = detail::storedList(m_defaults, key);
-    std::optional<std::vector<FilterCategory>> decoded;
-    if (stored.state == detail::StoredList::State::readable) {
-        std::vector<FilterCategory> categories = detail::readableElements<FilterCategory>(stored);
-        // A list of which nothing could be read counts as no list, not as an empty one.
-        if (!categories.empty() || stored.elements.empty()) decoded = std::move(categories);
-    }
-    std::vector<FilterCategory> resolved = CategorySeeding::resolve(decoded);
-    if (m_defaults.boolForKey(keyName(kCategoriesSeededKey))) return resolved;
-
-    std::vector<FilterCategory> seeded = CategorySeeding::injectingNewBuiltins(std::move(resolved));
-    const UserDefaults::Batch batch(m_defaults);
-    detail::writeList(m_defaults, key, seeded);
-    m_defaults.setBool(keyName(kCategoriesSeededKey), true);
-    return seeded;
+    return settings_store_detail::loadCategories(m_defaults);
 }
 
 AppSettings SettingsStore::load()
 {
-    using settings_store_detail::keyName;
-    const settings_store_detail::Reader r(m_defaults);
-    const AppSettings& d = AppSettings::defaults();
-    auto hotkey = [&](std::optional<GlobalHotkeyBinding> AppSettings::*field) {
-        return r.hotkey(settings_store_detail::hotkeyKeys(field));
-    };
-
-    AppSettings s;
-    s.launchAtLogin = r.boolean("launchAtLogin");
-    s.showPanelAtStartup = r.boolean("showPanelAtStartup");
-    s.playSoundOnCopy = r.boolean("playSoundOnCopy");
-    s.panelDisplayMode = r.choice("panelDisplayMode", panelDisplayModeFromRaw, d.panelDisplayMode);
-    const double barHeight = r.real("barHeight");
-    s.barHeight = barHeight > 0 ? AppSettings::clampedBarHeight(barHeight) : d.barHeight; // NaN is not > 0
-    s.openWindowPosition = r.choice("openWindowPosition", openWindowPositionFromRaw, d.openWindowPosition);
-    s.windowOriginX = r.optionalReal("windowOriginX");
-    s.windowOriginY = r.optionalReal("windowOriginY");
-    s.returnToTopAfterPaste = r.boolean("returnToTopAfterPaste");
-    s.historyLimit = r.integer("historyLimit");
-    s.retentionDays = r.integer("retentionDays");
-    s.ocrEnabled = true; // text recognition is no longer optional; the stored value is ignored
-    s.paused = r.boolean("paused");
-    s.pausedUntil = r.optionalReal("pausedUntil");
-    s.appearanceMode = r.choice("appearanceMode", appearanceModeFromRaw, d.appearanceMode);
-    s.accentColor = r.choice("accentColor", accentColorFromRaw, d.accentColor);
-    s.appLanguage = r.choice("appLanguage", appLanguageFromRaw, d.appLanguage);
-    s.windowWidth = r.real("windowWidth");
-    s.windowHeight = r.real("windowHeight");
-    s.listWidth = r.real("listWidth");
-    s.openPanelHotkey = hotkey(&AppSettings::openPanelHotkey);
-    s.pinFirstItemHotkey = hotkey(&AppSettings::pinFirstItemHotkey);
-    s.screenshotHotkey = hotkey(&AppSettings::screenshotHotkey);
-    s.captureTextHotkey = hotkey(&AppSettings::captureTextHotkey);
-    s.scrollCaptureHotkey = hotkey(&AppSettings::scrollCaptureHotkey);
-    s.delayedScreenshotHotkey = hotkey(&AppSettings::delayedScreenshotHotkey);
-    s.screenshotDelaySeconds = r.integerObject("screenshotDelaySeconds").value_or(d.screenshotDelaySeconds);
-    s.captureCardEnabled = r.booleanObject("captureCardEnabled").value_or(d.captureCardEnabled);
-    s.captureCardCorner = r.choice("captureCardCorner", captureCardCornerFromRaw, d.captureCardCorner);
-    s.captureCardDismissSeconds =
-        r.integerObject("captureCardDismissSeconds").value_or(d.captureCardDismissSeconds);
-    s.captureLibraryLimit = r.integerObject("captureLibraryLimit").value_or(d.captureLibraryLimit);
-    s.captureHandledBySiblingApp = r.boolean("captureHandledBySiblingApp");
-    s.screenshotElementSnap = r.boolean("screenshotElementSnap");
-    s.scrollCaptureAutoScroll = r.boolean("scrollCaptureAutoScroll");
-    s.recordingHotkey = hotkey(&AppSettings::recordingHotkey);
-    s.recordingFPS = r.integer("recordingFPS");
-    s.recordingGIFFPS = r.integer("recordingGIFFPS");
-    s.recordingScale = r.integer("recordingScale");
-    s.recordingShowsCursor = r.boolean("recordingShowsCursor");
-    s.recordingCountdown = r.integer("recordingCountdown");
-    s.recordingCaptureSystemAudio = r.boolean("recordingCaptureSystemAudio");
-    s.recordingCaptureMic = r.boolean("recordingCaptureMic");
-    s.recordingCameraEnabled = r.boolean("recordingCameraEnabled");
-    s.recordingCameraDeviceID = r.optionalText("recordingCameraDeviceID");
-    // The bubble is never smaller than this when a size is chosen; 0 is the automatic size.
-    constexpr std::int64_t kMinCameraSize = 72;
-    const std::int64_t cameraSize = r.integerObject("recordingCameraSize").value_or(0);
-    s.recordingCameraSize = cameraSize > 0 ? std::max(kMinCameraSize, cameraSize) : 0;
-    s.recordingCameraShape =
-        r.choice("recordingCameraShape", recordingCameraShapeFromRaw, d.recordingCameraShape);
-    s.recordingCameraMirrored = r.boolean("recordingCameraMirrored");
-    s.recordingCameraBackground =
-        r.choice("recordingCameraBackground", recordingCameraBackgroundFromRaw, d.recordingCameraBackground);
-    s.recordingCameraQuality =
-        r.choice("recordingCameraQuality", recordingCameraQualityFromRaw, d.recordingCameraQuality);
-    s.recordingPauseHotkey = hotkey(&AppSettings::recordingPauseHotkey);
-    s.audioRecordingHotkey = hotkey(&AppSettings::audioRecordingHotkey);
-    s.audioRecordingPauseHotkey = hotkey(&AppSettings::audioRecordingPauseHotkey);
-    s.audioRecordingInputDeviceID = r.optionalText("audioRecordingInputDeviceID");
-    s.audioRecordingMaxMinutes = r.integer("audioRecordingMaxMinutes");
-    s.audioRecordingQuality =
-        r.choice("audioRecordingQuality", audioRecordingQualityFromRaw, d.audioRecordingQuality);
-    s.audioRecordingCapturesSystemAudio = r.boolean("audioRecordingCapturesSystemAudio");
-    s.annotationDrawModifier =
-        r.choice("annotationDrawModifier", doubleTapModifierFromRaw, d.annotationDrawModifier);
-    s.presentationHotkey = hotkey(&AppSettings::presentationHotkey);
-    s.presentationAnnotateHotkey = hotkey(&AppSettings::presentationAnnotateHotkey);
-    s.pasteQueueHotkey = hotkey(&AppSettings::pasteQueueHotkey);
-    s.pasteQueueKeepsListWhenDone = r.boolean("pasteQueueKeepsListWhenDone");
-    s.translateRegionHotkey = hotkey(&AppSettings::translateRegionHotkey);
-    s.autoTranslateClipboard = r.boolean("autoTranslateClipboard");
-    s.autoTranslateAllowsCloud = r.boolean("autoTranslateAllowsCloud");
-    s.presentationDrawModifier =
-        r.choice("presentationDrawModifier", doubleTapModifierFromRaw, d.presentationDrawModifier);
-    s.doubleTapModifier = r.choice("doubleTapModifier", doubleTapModifierFromRaw, d.doubleTapModifier);
-    s.pinFirstItemDoubleTapModifier =
-        r.choice("pinFirstItemDoubleTapModifier", doubleTapModifierFromRaw, d.pinFirstItemDoubleTapModifier);
-    s.textSnippetExpansionEnabled = r.boolean("textSnippetExpansionEnabled");
-    const QString prefix = r.optionalText("textExpansionPrefix").value_or(QString());
-    s.textExpansionPrefix = prefix.isEmpty() ? d.textExpansionPrefix : prefix;
-    s.textExpansionCaseSensitive = r.boolean("textExpansionCaseSensitive");
-    s.textExpansionDirectTextLimit = d.textExpansionDirectTextLimit; // fixed; the stored value is ignored
-    {
-        const settings_store_detail::StoredList stored =
-            settings_store_detail::storedList(m_defaults, keyName(kBlockedAppsKey));
-        s.blockedApps = settings_store_detail::readableElements<BlockedAppEntry>(stored);
-    }
-    s.captureMode = r.choice("captureMode", captureModeFromRaw, d.captureMode);
-    s.categories = loadCategories();
-    s.previewVisible = r.boolean("previewVisible");
-    s.resetSearchOnPanelHide = r.boolean("resetSearchOnPanelHide");
-    s.syncEnabled = r.boolean("syncEnabled");
-    s.syncImageAssetLimitMB = r.integer("syncImageAssetLimitMB");
-    s.syncAssetPrefetchMB = r.integer("syncAssetPrefetchMB");
-    s.syncFileContentMB = r.integer("syncFileContentMB");
-    return s;
+    AppSettings settings;
+    for (const Field& field : fields())
+        field.load(m_defaults, settings);
+    return settings;
 }
 
-void SettingsStore::save(const AppSettings& s)
+void SettingsStore::save(const AppSettings& settings)
 {
-    using settings_store_detail::keyName;
-    const AppSettings& d = AppSettings::defaults();
-    UserDefaults& u = m_defaults;
-    const UserDefaults::Batch batch(u);
-    auto setBool = [&](const char* key, bool value) { u.setBool(keyName(key), value); };
-    auto setInteger = [&](const char* key, std::int64_t value) { u.setInteger(keyName(key), value); };
-    auto setDouble = [&](const char* key, double value) { u.setDouble(keyName(key), value); };
-    auto setRaw = [&](const char* key, const QString& raw) { u.setString(keyName(key), raw); };
-    auto setOptionalText = [&](const char* key, const std::optional<QString>& text) {
-        if (text)
-            u.setString(keyName(key), *text);
-        else
-            u.removeObject(keyName(key));
-    };
-    // Off writes only the flag: the key code and modifiers stay for when the shortcut comes back.
-    auto setHotkey = [&](std::optional<GlobalHotkeyBinding> AppSettings::*field) {
-        const settings_store_detail::HotkeyKeys& keys = settings_store_detail::hotkeyKeys(field);
-        const std::optional<GlobalHotkeyBinding>& binding = s.*field;
-        u.setBool(keyName(keys.enabled), binding.has_value());
-        if (!binding) return;
-        u.setInteger(keyName(keys.keyCode), binding->keyCode);
-        u.setInteger(keyName(keys.modifiers), binding->carbonModifiers);
-    };
-
-    setBool("launchAtLogin", s.launchAtLogin);
-    setBool("showPanelAtStartup", s.showPanelAtStartup);
-    setBool("playSoundOnCopy", s.playSoundOnCopy);
-    setRaw("panelDisplayMode", rawName(s.panelDisplayMode));
-    setDouble("barHeight", AppSettings::clampedBarHeight(s.barHeight));
-    setRaw("openWindowPosition", rawName(s.openWindowPosition));
-    // The origin is a pair: half of one keeps the last whole origin.
-    if (s.windowOriginX && s.windowOriginY) {
-        setDouble("windowOriginX", *s.windowOriginX);
-        setDouble("windowOriginY", *s.windowOriginY);
-    }
-    setBool("returnToTopAfterPaste", s.returnToTopAfterPaste);
-    setInteger("historyLimit", s.historyLimit);
-    setInteger("retentionDays", s.retentionDays);
-    setBool("ocrEnabled", s.ocrEnabled);
-    setBool("paused", s.paused);
-    if (s.pausedUntil)
-        setDouble("pausedUntil", *s.pausedUntil);
-    else
-        u.removeObject(QStringLiteral("pausedUntil"));
-    setRaw("appearanceMode", rawName(s.appearanceMode));
-    setRaw("accentColor", rawName(s.accentColor));
-    setRaw("appLanguage", rawName(s.appLanguage));
-    setDouble("windowWidth", s.windowWidth);
-    setDouble("windowHeight", s.windowHeight);
-    setDouble("listWidth", s.listWidth);
-    setHotkey(&AppSettings::openPanelHotkey);
-    setHotkey(&AppSettings::pinFirstItemHotkey);
-    setHotkey(&AppSettings::screenshotHotkey);
-    setHotkey(&AppSettings::captureTextHotkey);
-    setHotkey(&AppSettings::scrollCaptureHotkey);
-    setHotkey(&AppSettings::delayedScreenshotHotkey);
-    setInteger("screenshotDelaySeconds", s.screenshotDelaySeconds);
-    setBool("captureCardEnabled", s.captureCardEnabled);
-    setRaw("captureCardCorner", rawName(s.captureCardCorner));
-    setInteger("captureCardDismissSeconds", s.captureCardDismissSeconds);
-    setInteger("captureLibraryLimit", s.captureLibraryLimit);
-    setBool("captureHandledBySiblingApp", s.captureHandledBySiblingApp);
-    setBool("screenshotElementSnap", s.screenshotElementSnap);
-    setBool("scrollCaptureAutoScroll", s.scrollCaptureAutoScroll);
-    setHotkey(&AppSettings::recordingHotkey);
-    setInteger("recordingFPS", s.recordingFPS);
-    setInteger("recordingGIFFPS", s.recordingGIFFPS);
-    setInteger("recordingScale", s.recordingScale);
-    setBool("recordingShowsCursor", s.recordingShowsCursor);
-    setInteger("recordingCountdown", s.recordingCountdown);
-    setBool("recordingCaptureSystemAudio", s.recordingCaptureSystemAudio);
-    setBool("recordingCaptureMic", s.recordingCaptureMic);
-    setBool("recordingCameraEnabled", s.recordingCameraEnabled);
-    setOptionalText("recordingCameraDeviceID", s.recordingCameraDeviceID);
-    setInteger("recordingCameraSize", s.recordingCameraSize);
-    setRaw("recordingCameraShape", rawName(s.recordingCameraShape));
-    setBool("recordingCameraMirrored", s.recordingCameraMirrored);
-    setRaw("recordingCameraBackground", rawName(s.recordingCameraBackground));
-    setRaw("recordingCameraQuality", rawName(s.recordingCameraQuality));
-    setHotkey(&AppSettings::recordingPauseHotkey);
-    setHotkey(&AppSettings::audioRecordingHotkey);
-    setHotkey(&AppSettings::audioRecordingPauseHotkey);
-    setOptionalText("audioRecordingInputDeviceID", s.audioRecordingInputDeviceID);
-    setInteger("audioRecordingMaxMinutes", s.audioRecordingMaxMinutes);
-    setRaw("audioRecordingQuality", rawName(s.audioRecordingQuality));
-    setBool("audioRecordingCapturesSystemAudio", s.audioRecordingCapturesSystemAudio);
-    setRaw("annotationDrawModifier", rawName(s.annotationDrawModifier));
-    setHotkey(&AppSettings::presentationHotkey);
-    setHotkey(&AppSettings::presentationAnnotateHotkey);
-    setHotkey(&AppSettings::pasteQueueHotkey);
-    setBool("pasteQueueKeepsListWhenDone", s.pasteQueueKeepsListWhenDone);
-    setHotkey(&AppSettings::translateRegionHotkey);
-    setBool("autoTranslateClipboard", s.autoTranslateClipboard);
-    setBool("autoTranslateAllowsCloud", s.autoTranslateAllowsCloud);
-    setRaw("presentationDrawModifier", rawName(s.presentationDrawModifier));
-    setRaw("doubleTapModifier", rawName(s.doubleTapModifier));
-    setRaw("pinFirstItemDoubleTapModifier", rawName(s.pinFirstItemDoubleTapModifier));
-    setBool("textSnippetExpansionEnabled", s.textSnippetExpansionEnabled);
-    setRaw("textExpansionPrefix",
-           s.textExpansionPrefix.isEmpty() ? d.textExpansionPrefix : s.textExpansionPrefix);
-    setBool("textExpansionCaseSensitive", s.textExpansionCaseSensitive);
-    setInteger("textExpansionDirectTextLimit", d.textExpansionDirectTextLimit);
-    settings_store_detail::writeList(u, keyName(kBlockedAppsKey), s.blockedApps);
-    setRaw("captureMode", rawName(s.captureMode));
-    // The seeding marker is the category read's business; a save leaves it alone.
-    settings_store_detail::writeList(u, keyName(kFilterCategoriesKey), s.categories);
-    setBool("previewVisible", s.previewVisible);
-    setBool("resetSearchOnPanelHide", s.resetSearchOnPanelHide);
-    setBool("syncEnabled", s.syncEnabled);
-    setInteger("syncImageAssetLimitMB", s.syncImageAssetLimitMB);
-    setInteger("syncAssetPrefetchMB", s.syncAssetPrefetchMB);
-    setInteger("syncFileContentMB", s.syncFileContentMB);
+    const UserDefaults::Batch batch(m_defaults);
+    for (const Field& field : fields())
+        field.save(m_defaults, settings);
 }
 
 } // namespace tulvo

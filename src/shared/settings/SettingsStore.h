@@ -9,6 +9,10 @@
 // the next save writes it back after the others, so nothing stored by another version is lost. A list
 // value that cannot be read at all is copied to "<key>.unreadable" before the key is written over.
 //
+// Every field is described once, in the table of fields() (its keys, how it is read and written,
+// whether its default is registered and how it is kept within range); registration, load, save and
+// the comparison of records by field all come from that table.
+//
 // A store holds nothing but the user defaults it works on, so any number of stores over the same
 // defaults agree. Main thread.
 
@@ -17,13 +21,31 @@
 #include "shared/settings/UserDefaults.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace tulvo {
 
 class SettingsStore {
 public:
+    // One field of the record as it is kept in the user defaults.
+    struct Field {
+        // The field's name in AppSettings.
+        const char* name;
+        // Every key the field is stored under.
+        QStringList keys;
+        // Adds the field's registered defaults, if it has any.
+        std::function<void(UserDefaults::Dictionary&)> registerDefaults;
+        std::function<void(UserDefaults&, AppSettings&)> load;
+        std::function<void(UserDefaults&, const AppSettings&)> save;
+        // Whether two records agree on the field.
+        std::function<bool(const AppSettings&, const AppSettings&)> equal;
+    };
+    // Every field of the record, in the record's order.
+    static const std::vector<Field>& fields();
+
     // Registers the defaults of the record (43 keys) with `defaults`, which must outlive the store.
     explicit SettingsStore(UserDefaults& defaults);
 

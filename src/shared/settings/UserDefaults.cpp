@@ -174,13 +174,6 @@ UserDefaults::UserDefaults(QString filePath) : m_filePath(std::move(filePath))
 
 UserDefaults::~UserDefaults() = default;
 
-UserDefaults& UserDefaults::standard()
-{
-    // Kept for the life of the process, like the platform's shared preferences.
-    static UserDefaults* const instance = new UserDefaults(standardFilePath());
-    return *instance;
-}
-
 QString UserDefaults::standardFilePath()
 {
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");

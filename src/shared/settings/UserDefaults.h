@@ -41,8 +41,8 @@ public:
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
 
-    // The process's store: "settings.json" in the product's folder of $XDG_CONFIG_HOME.
-    static UserDefaults& standard();
+    // The file of the user's own store, which the application opens once at start-up:
+    // "settings.json" in the product's folder of $XDG_CONFIG_HOME.
     static QString standardFilePath();
 
     QString filePath() const;

@@ -148,8 +148,9 @@ template <typename Body> std::invoke_result_t<Body&> measure(const QString& name
 
 // Once, when launching is done: logs the launch time, records the phase "running" and starts the
 // environment inventory in the background (its last lines are written on the main thread of the
-// application object, when there is one).
-void launchDidFinish();
+// application object, when there is one). `localizationTable` describes the language tables in use
+// (LocalizationManager::diagnosticDescription) for the inventory.
+void launchDidFinish(const QString& localizationTable);
 // From the normal termination path: logs the clean exit and records the phase "exited".
 void willTerminate();
 

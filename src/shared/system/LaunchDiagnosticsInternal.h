@@ -114,6 +114,6 @@ void installProcessHooks();
 
 void writeHeader();
 // Starts the environment inventory (background part, then the main-thread part).
-void startEnvironmentInventory();
+void startEnvironmentInventory(QString localizationTable);
 
 } // namespace tulvo::launch_detail

@@ -6,7 +6,6 @@
 
 #include "shared/BuildTarget.h"
 #include "shared/ByteCount.h"
-#include "shared/localization/Localization.h"
 #include "shared/system/AppVersion.h"
 #include "shared/system/LaunchDiagnostics.h"
 #include "shared/system/LaunchDiagnosticsInternal.h"
@@ -122,7 +121,7 @@ QStringList previousSessionLines(const std::optional<LaunchDiagnostics::SessionS
         lines.push_back(QStringLiteral("UPGRADE    : ") + previous->version + QStringLiteral(" (build ") +
                         previous->build + QStringLiteral(") -> ") + currentVersion +
                         QStringLiteral(" (build ") + currentBuild + u')');
-    lines.push_back(QStringLiteral("lastSession: phase=") + LaunchDiagnostics::rawName(previous->phase) +
+    lines.push_back(QStringLiteral("lastSession: phase=") + rawName(previous->phase) +
                     QStringLiteral(" stage=") + previous->stage + QStringLiteral(" startedAt=") +
                     LaunchDiagnostics::isoDateFromReferenceSeconds(previous->startedAt) +
                     QStringLiteral(" updatedAt=") +
@@ -289,7 +288,7 @@ void inventoryOnMainThread()
     }
 }
 
-void inventoryInBackground(const LocalizationManager& localization)
+void inventoryInBackground(const QString& localizationTable)
 {
     QProcessEnvironment environment;
     {
@@ -325,7 +324,7 @@ void inventoryInBackground(const LocalizationManager& localization)
     const QStorageInfo volume(home);
     if (volume.isValid() && volume.bytesAvailable() >= 0)
         logInventoryLine(QStringLiteral("freeDisk = ") + ByteCount::format(volume.bytesAvailable()));
-    logInventoryLine(QStringLiteral("localizationTable = ") + localization.diagnosticDescription());
+    logInventoryLine(QStringLiteral("localizationTable = ") + localizationTable);
     const std::optional<std::int64_t> bookmarks = SecurityScopedFileAccess::storedCount();
     logInventoryLine(QStringLiteral("fileBookmarks = ") +
                      (bookmarks ? QString::number(*bookmarks) : QStringLiteral("n/a")));
@@ -350,17 +349,15 @@ void writeHeader()
     launch_header_detail::writeHeaderNow();
 }
 
-void startEnvironmentInventory()
+void startEnvironmentInventory(QString localizationTable)
 {
     State& shared = state();
     {
         const std::lock_guard guard(shared.inventoryLock);
         ++shared.inventoriesRunning;
     }
-    // Made here, on the main thread, where the manager has to live.
-    LocalizationManager& localization = LocalizationManager::shared();
-    std::thread([&shared, &localization] {
-        launch_header_detail::inventoryInBackground(localization);
+    std::thread([&shared, localizationTable = std::move(localizationTable)] {
+        launch_header_detail::inventoryInBackground(localizationTable);
         const std::lock_guard guard(shared.inventoryLock);
         --shared.inventoriesRunning;
         shared.inventoryDone.notify_all();

@@ -35,25 +35,6 @@ std::optional<std::int64_t> integerMember(const nlohmann::json& object, const ch
 
 namespace tulvo::LaunchDiagnostics {
 
-QString rawName(SessionState::Phase phase)
-{
-    switch (phase) {
-    case SessionState::Phase::launching: return QStringLiteral("launching");
-    case SessionState::Phase::running: return QStringLiteral("running");
-    case SessionState::Phase::exited: return QStringLiteral("exited");
-    }
-    return {};
-}
-
-std::optional<SessionState::Phase> sessionPhaseFromRaw(QStringView raw)
-{
-    for (const auto phase :
-         {SessionState::Phase::launching, SessionState::Phase::running, SessionState::Phase::exited}) {
-        if (raw == rawName(phase)) return phase;
-    }
-    return std::nullopt;
-}
-
 QByteArray SessionState::encoded() const
 {
     nlohmann::json object = nlohmann::json::object();
@@ -82,7 +63,7 @@ std::optional<SessionState> SessionState::decoded(const QByteArray& json)
     const auto failedLaunches = integerMember(object, "failedLaunches");
     if (!phaseText || !stage || !version || !build || !startedAt || !updatedAt || !failedLaunches)
         return std::nullopt;
-    const auto phase = sessionPhaseFromRaw(*phaseText);
+    const auto phase = fromRaw<SessionState::Phase>(*phaseText);
     if (!phase) return std::nullopt;
     return SessionState{*phase, *stage, *version, *build, *startedAt, *updatedAt, *failedLaunches};
 }

@@ -9,6 +9,8 @@
 // 2001-01-01 00:00:00 UTC. A reader needs all seven keys with their types (extra keys are ignored);
 // a missing key, a wrong type or an unknown phase makes the whole file unreadable.
 
+#include "core/NameTable.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -45,8 +47,15 @@ struct SessionState {
     static std::optional<SessionState> decoded(const QByteArray& json);
 };
 
-QString rawName(SessionState::Phase phase);
-std::optional<SessionState::Phase> sessionPhaseFromRaw(QStringView raw);
+inline constexpr auto kSessionPhaseNames = makeNameTable<SessionState::Phase>({
+    {SessionState::Phase::launching, u"launching"},
+    {SessionState::Phase::running, u"running"},
+    {SessionState::Phase::exited, u"exited"},
+});
+constexpr const auto& nameTable(std::type_identity<SessionState::Phase>)
+{
+    return kSessionPhaseNames;
+}
 
 // A stored date (seconds since 2001-01-01 UTC) as an ISO 8601 date-time in UTC, whole seconds with
 // the "Z" suffix.

@@ -1,6 +1,6 @@
 #include "shared/system/SystemPermissions.h"
 
-#include "shared/localization/Localization.h"
+#include "shared/localization/Localizer.h"
 
 #include <mutex>
 #include <utility>
@@ -11,18 +11,17 @@ namespace system_permissions_detail {
 
 struct Traits {
     TulvoSystemPermission permission;
-    QStringView raw;
     QStringView iconName;
     bool isOptional;
     bool requiresRelaunch;
 };
 
 constexpr std::array<Traits, 5> kTraits{{
-    {TulvoSystemPermission::accessibility, u"accessibility", u"accessibility", false, false},
-    {TulvoSystemPermission::screenRecording, u"screenRecording", u"camera.viewfinder", false, true},
-    {TulvoSystemPermission::microphone, u"microphone", u"mic", true, false},
-    {TulvoSystemPermission::camera, u"camera", u"video", true, false},
-    {TulvoSystemPermission::fullDiskAccess, u"fullDiskAccess", u"externaldrive", true, true},
+    {TulvoSystemPermission::accessibility, u"accessibility", false, false},
+    {TulvoSystemPermission::screenRecording, u"camera.viewfinder", false, true},
+    {TulvoSystemPermission::microphone, u"mic", true, false},
+    {TulvoSystemPermission::camera, u"video", true, false},
+    {TulvoSystemPermission::fullDiskAccess, u"externaldrive", true, true},
 }};
 
 const Traits& traits(TulvoSystemPermission permission)
@@ -74,18 +73,6 @@ QString key(TulvoSystemPermission permission, QStringView suffix)
 }
 
 } // namespace system_permissions_detail
-
-QString rawName(TulvoSystemPermission permission)
-{
-    return system_permissions_detail::traits(permission).raw.toString();
-}
-
-std::optional<TulvoSystemPermission> tulvoSystemPermissionFromRaw(QStringView raw)
-{
-    for (const auto& traits : system_permissions_detail::kTraits)
-        if (traits.raw == raw) return traits.permission;
-    return std::nullopt;
-}
 
 void SystemPermissions::configure(std::shared_ptr<SystemPermissionPlatform> platform)
 {
@@ -149,24 +136,25 @@ bool SystemPermissions::hasFullDiskAccess()
     return system_permissions_detail::platform()->hasFullDiskAccess();
 }
 
-QString SystemPermissions::title(TulvoSystemPermission permission)
+QString SystemPermissions::title(TulvoSystemPermission permission, const Localizer& texts)
 {
-    return L(system_permissions_detail::key(permission, u"title"));
+    return texts.text(system_permissions_detail::key(permission, u"title"));
 }
 
-QString SystemPermissions::usageDescription(TulvoSystemPermission permission)
+QString SystemPermissions::usageDescription(TulvoSystemPermission permission, const Localizer& texts)
 {
-    return L(system_permissions_detail::key(permission, u"usage"));
+    return texts.text(system_permissions_detail::key(permission, u"usage"));
 }
 
-QString SystemPermissions::settingsPaneName(TulvoSystemPermission permission)
+QString SystemPermissions::settingsPaneName(TulvoSystemPermission permission, const Localizer& texts)
 {
-    return L(system_permissions_detail::key(permission, u"pane"));
+    return texts.text(system_permissions_detail::key(permission, u"pane"));
 }
 
-QStringList SystemPermissions::featureList(TulvoSystemPermission permission, const BuildTarget& target)
+QStringList SystemPermissions::featureList(TulvoSystemPermission permission, const Localizer& texts,
+                                           const BuildTarget& target)
 {
-    return featureList(permission, target, [](const QString& key) { return L(key); });
+    return featureList(permission, target, [&texts](const QString& key) { return texts.text(key); });
 }
 
 QStringList SystemPermissions::featureList(TulvoSystemPermission permission, const BuildTarget& target,

@@ -8,6 +8,7 @@
 // as granted and no permission has a settings page. The members are used on the main thread;
 // every answer is computed anew on each call.
 
+#include "core/NameTable.h"
 #include "shared/BuildTarget.h"
 
 #include <QString>
@@ -23,12 +24,22 @@
 
 namespace tulvo {
 
+class Localizer;
+
 // In the order every list of permissions follows.
 enum class TulvoSystemPermission { accessibility, screenRecording, microphone, camera, fullDiskAccess };
 
-QString rawName(TulvoSystemPermission permission);
-// Exact raw values only (letter case counts).
-std::optional<TulvoSystemPermission> tulvoSystemPermissionFromRaw(QStringView raw);
+inline constexpr auto kTulvoSystemPermissionNames = makeNameTable<TulvoSystemPermission>({
+    {TulvoSystemPermission::accessibility, u"accessibility"},
+    {TulvoSystemPermission::screenRecording, u"screenRecording"},
+    {TulvoSystemPermission::microphone, u"microphone"},
+    {TulvoSystemPermission::camera, u"camera"},
+    {TulvoSystemPermission::fullDiskAccess, u"fullDiskAccess"},
+});
+constexpr const auto& nameTable(std::type_identity<TulvoSystemPermission>)
+{
+    return kTulvoSystemPermissionNames;
+}
 
 enum class CaptureDeviceKind { audio, video };
 
@@ -94,13 +105,13 @@ public:
     static bool isGranted(TulvoSystemPermission permission);
     static bool hasFullDiskAccess();
 
-    // Texts, through the localization ("{appName}" becomes the product's name).
-    static QString title(TulvoSystemPermission permission);
-    static QString usageDescription(TulvoSystemPermission permission);
-    static QString settingsPaneName(TulvoSystemPermission permission);
+    // Texts, from `texts` ("{appName}" becomes the product's name).
+    static QString title(TulvoSystemPermission permission, const Localizer& texts);
+    static QString usageDescription(TulvoSystemPermission permission, const Localizer& texts);
+    static QString settingsPaneName(TulvoSystemPermission permission, const Localizer& texts);
     // The features that need the permission, one per line of its features text, trimmed, without
     // empty lines; accessibility adds text expansion where the build has it.
-    static QStringList featureList(TulvoSystemPermission permission,
+    static QStringList featureList(TulvoSystemPermission permission, const Localizer& texts,
                                    const BuildTarget& target = BuildTarget::current());
     // The same with the texts of the keys from `text`.
     static QStringList featureList(TulvoSystemPermission permission, const BuildTarget& target,
