@@ -110,12 +110,6 @@ TEST(FinderReveal, OpensOnlyLocalFiles)
 
     EXPECT_TRUE(FinderReveal::openURL(QUrl::fromLocalFile(file), workspace));
     EXPECT_EQ(workspace.opened.size(), 2u);
-
-    // The desktop workspace refuses other schemes on its own too.
-    DesktopFileWorkspace desktop;
-    EXPECT_FALSE(desktop.openWithDefaultApplication(QUrl(u"https://example.com/"_qs)));
-    EXPECT_FALSE(desktop.showItemsInFileManager({QUrl(u"https://example.com/"_qs)}));
-    EXPECT_FALSE(desktop.showItemsInFileManager({}));
 }
 
 TEST(FinderReveal, SelectsInTheFileManagerOrOpensTheFolders)

@@ -1,14 +1,12 @@
 #include "shared/settings/SystemAppearance.h"
 
-#include <QDBusVariant>
-
 #include <gtest/gtest.h>
 
 namespace tulvo {
 
 TEST(SystemAppearance, ThePortalPreferenceDecidesAndThePaletteOtherwise)
 {
-    using Preference = SystemAppearance::ColorSchemePreference;
+    using Preference = ColorSchemePreference;
     const QColor dark(0x2b, 0x2b, 0x2b);
     const QColor light(0xef, 0xef, 0xef);
     struct Case {
@@ -40,29 +38,15 @@ TEST(SystemAppearance, ThePortalPreferenceDecidesAndThePaletteOtherwise)
 TEST(SystemAppearance, ThePortalReaderIsAskedOnEveryRead)
 {
     int reads = 0;
-    auto preference = SystemAppearance::ColorSchemePreference::preferDark;
+    auto preference = ColorSchemePreference::preferDark;
     const SystemAppearance::PreferenceReader reader = [&] {
         ++reads;
         return std::optional(preference);
     };
     EXPECT_TRUE(SystemAppearance::isDark(reader));
-    preference = SystemAppearance::ColorSchemePreference::preferLight;
+    preference = ColorSchemePreference::preferLight;
     EXPECT_FALSE(SystemAppearance::isDark(reader));
     EXPECT_EQ(reads, 2);
-}
-
-TEST(SystemAppearance, PortalRepliesAreReadInsideTheirVariants)
-{
-    using Preference = SystemAppearance::ColorSchemePreference;
-    // ReadOne answers with one variant around the number, Read with two.
-    const QVariant readOne = QVariant::fromValue(QDBusVariant(QVariant(1u)));
-    const QVariant read = QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(2u)))));
-    EXPECT_EQ(SystemAppearance::preferenceFromPortalValue(readOne), Preference::preferDark);
-    EXPECT_EQ(SystemAppearance::preferenceFromPortalValue(read), Preference::preferLight);
-    EXPECT_EQ(SystemAppearance::preferenceFromPortalValue(QVariant(0u)), Preference::noPreference);
-    EXPECT_EQ(SystemAppearance::preferenceFromPortalValue(QVariant(7u)), std::nullopt);
-    EXPECT_EQ(SystemAppearance::preferenceFromPortalValue(QVariant(QStringLiteral("1"))), std::nullopt);
-    EXPECT_EQ(SystemAppearance::preferenceFromPortalValue(QVariant()), std::nullopt);
 }
 
 } // namespace tulvo

@@ -20,14 +20,14 @@ namespace FinderReveal {
 
 // Opens the file or folder with the desktop's default handler; false when it was refused or not
 // accepted.
-bool open(const QString& path, FileWorkspace& workspace = FileWorkspace::desktop());
+bool open(const QString& path, FileWorkspace& workspace);
 // Hands a URL to the default handler only when it is a local file URL.
-bool openURL(const QUrl& url, FileWorkspace& workspace = FileWorkspace::desktop());
+bool openURL(const QUrl& url, FileWorkspace& workspace);
 
 // Shows the files selected in the file manager. Without a file manager that answers, opens the
 // folders that hold them instead, each folder once, in order. An empty list does nothing.
-void select(const std::vector<QString>& paths, FileWorkspace& workspace = FileWorkspace::desktop());
-void select(const QString& path, FileWorkspace& workspace = FileWorkspace::desktop());
+void select(const std::vector<QString>& paths, FileWorkspace& workspace);
+void select(const QString& path, FileWorkspace& workspace);
 
 // Whether the enclosing folders of a file may be offered for opening: not in the sandboxed channel,
 // where those folders are outside the files the program was given.

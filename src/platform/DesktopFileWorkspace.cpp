@@ -1,4 +1,4 @@
-#include "shared/files/FileWorkspace.h"
+#include "platform/DesktopFileWorkspace.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -6,12 +6,6 @@
 #include <QStringList>
 
 namespace tulvo {
-
-FileWorkspace& FileWorkspace::desktop()
-{
-    static DesktopFileWorkspace shared;
-    return shared;
-}
 
 bool DesktopFileWorkspace::openWithDefaultApplication(const QUrl& fileURL)
 {
