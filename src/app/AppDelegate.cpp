@@ -3,6 +3,8 @@
 #include "app/CaptureServices.h"
 #include "app/PasteServices.h"
 #include "app/TrayShell.h"
+#include "core/ThreadPoolExecutor.h"
+#include "pasteboard/SerialQueue.h"
 #include "platform/DesktopInstalledApplications.h"
 #include "platform/TesseractEngine.h"
 #include "platform/X11Permissions.h"
@@ -23,7 +25,6 @@
 #include "storage/ClipStoreSQLite.h"
 
 #include <QSystemTrayIcon>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -45,6 +46,7 @@ AppDelegate::AppDelegate(Environment environment, Reporter report, QObject* pare
         m_environment.installedApplications = std::make_shared<DesktopInstalledApplications>();
     if (!m_environment.loginItem) m_environment.loginItem = LaunchAtLoginController::defaultLocation();
     m_mainQueue = std::make_shared<QtMainQueue>();
+    m_executor = std::make_shared<ThreadPoolExecutor>();
     m_store = LaunchDiagnostics::measure(QStringLiteral("init SettingsStore"),
                                          [&] { return std::make_unique<SettingsStore>(m_defaults); });
 }
@@ -68,7 +70,7 @@ void AppDelegate::applicationDidFinishLaunching()
         connect(m_shell.get(), &TrayShell::quitRequested, this, &AppDelegate::quitRequested);
     });
 
-    m_capture = std::make_unique<CaptureServices>(m_report, m_settings.captureConfig(),
+    m_capture = std::make_unique<CaptureServices>(m_report, m_settings.captureConfig(), m_executor,
                                                   m_environment.dataFolder, m_environment.display);
     m_paste = std::make_unique<PasteServices>(*m_capture, m_report, m_settings, m_environment.display);
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
@@ -88,7 +90,7 @@ void AppDelegate::applicationWillTerminate()
     // they read.
     m_ocr.reset();
     m_paste.reset();
-    m_pruning.waitForFinished();
+    m_pruning.reset();
     m_capture.reset();
 }
 
@@ -105,7 +107,7 @@ void AppDelegate::startTextRecognition()
     if (!m_capture->store()) return;
     m_ocr =
         std::make_unique<OCRCoordinator>(m_capture->store(), recognizer, m_settings.ocrEnabled, *m_mainQueue,
-                                         [recognizer] { return recognizer->isAvailable(); });
+                                         *m_executor, [recognizer] { return recognizer->isAvailable(); });
     m_ocr->start();
 }
 
@@ -131,7 +133,8 @@ void AppDelegate::pruneHistory(const AppSettings& settings)
     const RetentionPolicy policy = settings.retentionPolicy();
     std::shared_ptr<ClipStoreSQLite> store = m_capture ? m_capture->store() : nullptr;
     // Pruning a long history takes a while; it runs beside the main thread and is waited for at quit.
-    m_pruning = QtConcurrent::run([store, policy] {
+    if (!m_pruning) m_pruning = std::make_unique<SerialQueue>(*m_executor, "app.tulvo.prune");
+    m_pruning->async([store, policy] {
         if (store) (void)store->pruneHistory(policy); // a failed prune is tried again at the next start
         SecurityScopedFileAccess::pruneUnreferenced();
     });

@@ -14,6 +14,7 @@
 #include "shared/BuildTarget.h"
 #include "shared/localization/Localization.h"
 #include "shared/system/LaunchDiagnostics.h"
+#include "shared/system/QtMainQueue.h"
 #include "shared/system/SecurityScopedFileAccess.h"
 #include "storage/AttachmentStore.h"
 #include "storage/ClipStoreSQLite.h"
@@ -32,7 +33,8 @@ QString CaptureServices::defaultDataFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-std::expected<CaptureServices::History, QString> CaptureServices::openHistory(const QString& dataFolder)
+std::expected<CaptureServices::History, QString>
+CaptureServices::openHistory(const QString& dataFolder, std::shared_ptr<BackgroundExecutor> executor)
 {
     if (dataFolder.isEmpty()) return std::unexpected(L(QStringLiteral("error.dataFolder.none")));
     const QString folder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
@@ -52,7 +54,8 @@ std::expected<CaptureServices::History, QString> CaptureServices::openHistory(co
         return std::unexpected(
             L(QStringLiteral("error.attachments.open"), attachments.error().description()));
 
-    auto pool = TulvoDatabase::makePool(dir.filePath(QString::fromLatin1(kDatabaseFileName)));
+    auto pool =
+        TulvoDatabase::makePool(dir.filePath(QString::fromLatin1(kDatabaseFileName)), std::move(executor));
     if (!pool) return std::unexpected(L(QStringLiteral("error.database.open"), pool.error().description()));
     if (auto migrated = Migrations::migrate(**pool); !migrated)
         return std::unexpected(L(QStringLiteral("error.database.migrate"), migrated.error().description()));
@@ -68,13 +71,15 @@ std::expected<CaptureServices::History, QString> CaptureServices::openHistory(co
     return history;
 }
 
-CaptureServices::CaptureServices(Reporter report, const CaptureConfig& config, const QString& dataFolder,
+CaptureServices::CaptureServices(Reporter report, const CaptureConfig& config,
+                                 std::shared_ptr<BackgroundExecutor> executor, const QString& dataFolder,
                                  const QString& display)
+    : m_executor(std::move(executor)), m_mainQueue(std::make_shared<QtMainQueue>())
 {
     LaunchDiagnostics::log(QStringLiteral("store"), QStringLiteral("support=") + dataFolder);
     auto history = LaunchDiagnostics::step(QStringLiteral("bootstrapStore"),
                                            [&]() -> std::expected<History, StartupFailure> {
-                                               auto opened = openHistory(dataFolder);
+                                               auto opened = openHistory(dataFolder, m_executor);
                                                if (!opened)
                                                    return std::unexpected(StartupFailure{opened.error()});
                                                return std::move(*opened);
@@ -113,10 +118,11 @@ std::expected<void, StartupFailure> CaptureServices::startCapture(const CaptureC
         });
     m_monitor = std::make_unique<ClipboardMonitor>(
         std::move(source), PasteboardReader(ThumbnailMaker(kThumbnailMaxPixel)), m_history.store,
-        std::make_shared<SystemClock>(), config, OwnPasteboardLedger::shared());
+        std::make_shared<SystemClock>(), config, OwnPasteboardLedger::shared(), *m_executor);
     m_monitor->start();
 
-    m_captureSink = std::make_unique<ClipboardCaptureSink>(m_history.store, *m_pasteboard);
+    m_captureSink =
+        std::make_unique<ClipboardCaptureSink>(m_history.store, *m_pasteboard, *m_mainQueue, *m_executor);
     return {};
 }
 

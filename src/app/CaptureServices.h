@@ -21,12 +21,14 @@ namespace tulvo {
 namespace db {
 class Pool;
 }
+class BackgroundExecutor;
 struct CaptureConfig;
 class ClipboardCaptureSink;
 class ClipboardMonitor;
 class ClipStoreSQLite;
 class FileBookmarkStore;
 class GeneralPasteboard;
+class MainQueue;
 class Workspace;
 
 class CaptureServices {
@@ -53,12 +55,15 @@ public:
     // Opens the history in `dataFolder`, creating what is missing: the folder itself (private to
     // the user), its thumbnail and attachment folders, and the database brought to the current
     // layout. The bookmark table becomes the bookmark store of file access. A readable reason when
-    // any step fails.
-    static std::expected<History, QString> openHistory(const QString& dataFolder);
+    // any step fails. The history's observations re-read on `executor` (without one, on a worker of
+    // the database's own).
+    static std::expected<History, QString>
+    openHistory(const QString& dataFolder, std::shared_ptr<BackgroundExecutor> executor = nullptr);
 
     // Opens the history and starts recording copies on `display` ($DISPLAY when empty) as `config`
-    // says. Both are launch steps of their own.
+    // says. Both are launch steps of their own. Background work runs on `executor`.
     CaptureServices(Reporter report, const CaptureConfig& config,
+                    std::shared_ptr<BackgroundExecutor> executor,
                     const QString& dataFolder = defaultDataFolder(), const QString& display = {});
     ~CaptureServices();
 
@@ -71,6 +76,8 @@ public:
     ClipboardCaptureSink* captureSink() const { return m_captureSink.get(); }
     // The clipboard the monitor reads; null without a display.
     const std::shared_ptr<GeneralPasteboard>& pasteboard() const { return m_pasteboard; }
+    // The executor the services were given.
+    BackgroundExecutor& executor() const { return *m_executor; }
 
     // Stops recording and waits until every copy already read is stored. Idempotent.
     void shutdown();
@@ -78,6 +85,8 @@ public:
 private:
     std::expected<void, StartupFailure> startCapture(const CaptureConfig& config, const QString& display);
 
+    std::shared_ptr<BackgroundExecutor> m_executor;
+    std::shared_ptr<MainQueue> m_mainQueue;
     History m_history;
     std::shared_ptr<GeneralPasteboard> m_pasteboard;
     std::shared_ptr<Workspace> m_workspace;

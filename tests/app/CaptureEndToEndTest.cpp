@@ -6,6 +6,7 @@
 #include "AppTestApplication.h"
 #include "core/CaptureConfig.h"
 #include "core/ContentHash.h"
+#include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "fakes/TestSelectionOwner.h"
 #include "fakes/XvfbSession.h"
@@ -44,7 +45,7 @@ protected:
         ASSERT_TRUE(started.has_value()) << started.error().toStdString();
         session = std::move(*started);
         services = std::make_unique<CaptureServices>([this](const QString& message) { reports << message; },
-                                                     CaptureConfig::defaults(),
+                                                     CaptureConfig::defaults(), executor,
                                                      home.filePath(u"data/Tulvo"_qs), session->display());
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(services->monitor(), nullptr);
@@ -101,6 +102,7 @@ protected:
     QByteArray previousDataHome;
     std::unique_ptr<XvfbSession> session;
     QStringList reports;
+    std::shared_ptr<ThreadPoolExecutor> executor = std::make_shared<ThreadPoolExecutor>();
     std::unique_ptr<CaptureServices> services;
 };
 

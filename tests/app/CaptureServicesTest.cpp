@@ -3,6 +3,7 @@
 #include "AppTestApplication.h"
 #include "app/ClipboardCaptureSink.h"
 #include "core/CaptureConfig.h"
+#include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "fakes/XvfbSession.h"
 #include "pasteboard/ClipboardMonitor.h"
@@ -64,6 +65,7 @@ protected:
 
     QString dataFolder() const { return parent.filePath(QStringLiteral("share/Tulvo")); }
 
+    std::shared_ptr<ThreadPoolExecutor> executor = std::make_shared<ThreadPoolExecutor>();
     QTemporaryDir parent;
     QStringList reports;
     CaptureServices::Reporter reporter = [this](const QString& message) { reports << message; };
@@ -106,7 +108,7 @@ TEST_F(CaptureServicesTest, WithoutAUsableDataFolderItSaysSoAndBuildsNothing)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    CaptureServices services(reporter, CaptureConfig::defaults(), dataFolder(), u":0"_qs);
+    CaptureServices services(reporter, CaptureConfig::defaults(), executor, dataFolder(), u":0"_qs);
     EXPECT_EQ(services.store(), nullptr);
     EXPECT_EQ(services.monitor(), nullptr);
     EXPECT_EQ(services.captureSink(), nullptr);
@@ -117,7 +119,7 @@ TEST_F(CaptureServicesTest, WithoutAUsableDataFolderItSaysSoAndBuildsNothing)
 
 TEST_F(CaptureServicesTest, WithoutADisplayTheHistoryOpensButCopiesAreNotRecorded)
 {
-    CaptureServices services(reporter, CaptureConfig::defaults(), dataFolder(), u":4242"_qs);
+    CaptureServices services(reporter, CaptureConfig::defaults(), executor, dataFolder(), u":4242"_qs);
     EXPECT_NE(services.store(), nullptr);
     EXPECT_EQ(services.monitor(), nullptr);
     EXPECT_EQ(services.captureSink(), nullptr);
@@ -132,7 +134,8 @@ TEST_F(CaptureServicesTest, RecordsCopiesAndKeepsItsOwnCaptureWritesOutOfTheMoni
     auto session = XvfbSession::start();
     ASSERT_TRUE(session.has_value()) << session.error().toStdString();
 
-    CaptureServices services(reporter, CaptureConfig::defaults(), dataFolder(), (*session)->display());
+    CaptureServices services(reporter, CaptureConfig::defaults(), executor, dataFolder(),
+                             (*session)->display());
     EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
     ASSERT_NE(services.monitor(), nullptr);
     ASSERT_NE(services.captureSink(), nullptr);
@@ -178,7 +181,7 @@ TEST_F(CaptureServicesTest, TheGivenConfigurationDecidesWhatIsRecorded)
 
     CaptureConfig paused = CaptureConfig::defaults();
     paused.isPaused = true;
-    CaptureServices services(reporter, paused, dataFolder(), (*session)->display());
+    CaptureServices services(reporter, paused, executor, dataFolder(), (*session)->display());
     ASSERT_NE(services.monitor(), nullptr);
     const int before = services.pasteboard()->changeCount();
 

@@ -6,6 +6,7 @@
 #include "AppTestApplication.h"
 #include "app/CaptureServices.h"
 #include "app/ClipboardCaptureSink.h"
+#include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "fakes/XvfbSession.h"
 #include "pasteboard/ClipboardMonitor.h"
@@ -37,7 +38,7 @@ protected:
         session = std::move(*started);
 
         const auto report = [this](const QString& message) { reports << message; };
-        capture = std::make_unique<CaptureServices>(report, CaptureConfig::defaults(),
+        capture = std::make_unique<CaptureServices>(report, CaptureConfig::defaults(), executor,
                                                     home.filePath(u"data"_qs), session->display());
         paste =
             std::make_unique<PasteServices>(*capture, report, AppSettings::defaults(), session->display());
@@ -125,6 +126,7 @@ protected:
     QTemporaryDir home;
     std::unique_ptr<XvfbSession> session;
     QStringList reports;
+    std::shared_ptr<ThreadPoolExecutor> executor = std::make_shared<ThreadPoolExecutor>();
     std::unique_ptr<CaptureServices> capture;
     std::unique_ptr<PasteServices> paste;
     QProcess target;

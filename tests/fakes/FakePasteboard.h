@@ -2,11 +2,13 @@
 
 // In-memory doubles of the general clipboard and of the running applications.
 
+#include "fakes/ReadGate.h"
 #include "pasteboard/GeneralPasteboard.h"
 
 #include <QHash>
 #include <QSet>
 
+#include <memory>
 #include <mutex>
 
 namespace tulvo {
@@ -37,6 +39,8 @@ public:
     int dataRequests() const;
     // How often write() succeeded.
     int writes() const;
+    // Every read of the items (itemTypes) passes the gate first (none: reads never wait).
+    void setReadGate(std::shared_ptr<ReadGate> gate);
 
 private:
     mutable std::mutex mutex_;
@@ -47,6 +51,7 @@ private:
     bool general_ = true;
     int dataRequests_ = 0;
     int writes_ = 0;
+    std::shared_ptr<ReadGate> gate_;
 };
 
 // The frontmost application and the names of installed applications, set by the test.

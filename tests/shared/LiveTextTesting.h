@@ -1,8 +1,9 @@
 #pragma once
 
-// Doubles for the Live Text tests: a text recognizer and a code detector that answer from tables,
-// and a background runner whose work runs when the test says so.
+// Doubles for the Live Text tests: a text recognizer and a code detector that answer from tables.
+// Background work runs on a ManualExecutor (fakes/ManualExecutor.h) when the test says so.
 
+#include "fakes/ManualExecutor.h"
 #include "shared/livetext/CodeDetecting.h"
 #include "shared/livetext/LiveTextTask.h"
 #include "shared/ocr/TextRecognizing.h"
@@ -75,28 +76,6 @@ public:
 private:
     std::mutex mutex_;
     std::map<int, std::vector<DetectedCode>> codes_;
-};
-
-// Background work waits in a list until the test runs it, oldest first.
-class ManualBackgroundRunner {
-public:
-    BackgroundRunner runner()
-    {
-        return [this](std::function<void()> work) { work_.push_back(std::move(work)); };
-    }
-    std::size_t pending() const { return work_.size(); }
-    // Runs the oldest waiting piece of work; false when none waits.
-    bool runNext()
-    {
-        if (work_.empty()) return false;
-        auto work = std::move(work_.front());
-        work_.pop_front();
-        work();
-        return true;
-    }
-
-private:
-    std::deque<std::function<void()>> work_;
 };
 
 } // namespace tulvo::testing
