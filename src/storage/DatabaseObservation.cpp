@@ -14,10 +14,14 @@ DatabaseObserver::DatabaseObserver(std::function<Result<void>(Connection&)> fetc
 
 void DatabaseObserver::start(std::shared_ptr<SQLitePool> pool, std::shared_ptr<BackgroundExecutor> executor)
 {
-    std::lock_guard lock(m_mutex);
-    m_pool = std::move(pool);
-    m_executor = std::move(executor);
-    postReadLocked();
+    bool post = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_pool = std::move(pool);
+        m_executor = std::move(executor);
+        post = claimReadLocked();
+    }
+    if (post) postRead();
 }
 
 void DatabaseObserver::stop()
@@ -34,25 +38,35 @@ void DatabaseObserver::stop()
 
 void DatabaseObserver::databaseDidCommit(const Region& changes)
 {
-    std::lock_guard lock(m_mutex);
-    if (m_stopped) return;
-    if (m_fetching) {
-        // The running fetch may have read before this commit; decide once its region is known.
-        m_changedDuringFetch.formUnion(changes);
-        return;
+    bool post = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopped) return;
+        if (m_fetching) {
+            // The running fetch may have read before this commit; decide once its region is known.
+            m_changedDuringFetch.formUnion(changes);
+            return;
+        }
+        if (m_dirty) return;
+        if (!m_hasRegion || m_region.intersects(changes)) {
+            m_dirty = true;
+            post = claimReadLocked();
+        }
     }
-    if (m_dirty) return;
-    if (!m_hasRegion || m_region.intersects(changes)) {
-        m_dirty = true;
-        postReadLocked();
-    }
+    if (post) postRead();
 }
 
-void DatabaseObserver::postReadLocked()
+bool DatabaseObserver::claimReadLocked()
 {
     // A read under way goes round again while the observation is dirty.
-    if (m_posted || m_stopped || !m_executor) return;
+    if (m_posted || m_stopped || !m_executor) return false;
     m_posted = true;
+    return true;
+}
+
+void DatabaseObserver::postRead()
+{
+    // Posted outside the lock: an executor may run the read at once.
     m_executor->post(m_lifetime, [self = shared_from_this()] { self->readWhileDirty(); });
 }
 
@@ -86,6 +100,7 @@ void DatabaseObserver::readWhileDirty()
             if (!result) {
                 m_stopped = true;
                 m_posted = false;
+                m_pool.reset();
                 failure = result.error();
             } else {
                 if (m_changedDuringFetch.intersects(region)) m_dirty = true;

@@ -86,7 +86,9 @@ public:
     void databaseDidCommit(const Region& changes);
 
 private:
-    void postReadLocked();
+    // Whether a read must be posted now; marks it posted.
+    bool claimReadLocked();
+    void postRead();
     // Reads and delivers for as long as commits keep changing what was read.
     void readWhileDirty();
 

@@ -183,6 +183,8 @@ TEST_F(CaptureEndToEndTest, CopiesWhilePausedOrFromAnExcludedApplicationAreNotSt
         copy(text);
         ASSERT_TRUE(waitUntil([&] { return services->pasteboard()->changeCount() != before; }));
         services->monitor()->pollNow();
+        // The look is queued on the capture queue: let it finish before the settings change.
+        services->monitor()->waitForPendingIngests();
     };
 
     CaptureConfig paused = CaptureConfig::defaults();

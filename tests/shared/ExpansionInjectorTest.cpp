@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace tulvo::testing {
@@ -390,9 +391,15 @@ TEST_F(ExpansionInjectorTest, TheMainThreadNeverWaitsForASlowClipboardOwner)
     gate->close();
 
     subject.expand(1, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "{\\rtf1 x}"}}, 512);
-    // The content step starts the read and returns while the clipboard's owner has not answered.
-    clock->advance(ExpansionInjector::kContentDelay);
+    // The content step starts the read and returns while the clipboard's owner has not answered. It
+    // runs on a helper standing in for the main thread, so that a step that waited for the read
+    // shows as a failure, not a hang.
+    auto step = std::async(std::launch::async, [&] { clock->advance(ExpansionInjector::kContentDelay); });
     ASSERT_TRUE(gate->waitForHeldRead());
+    const bool returned = step.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_EQ(gate->heldReads(), 1);
+    if (!returned) gate->open();
+    ASSERT_TRUE(returned) << "the main thread waited for the clipboard";
     EXPECT_TRUE(subject.isReadPending());
     EXPECT_EQ(pressesSoFar(), QStringList{u"bs"_qs});
     EXPECT_EQ(pasteboard.items(), userContent);
