@@ -3,6 +3,8 @@
 #include "app/CaptureServices.h"
 #include "app/PasteServices.h"
 #include "app/TrayShell.h"
+#include "core/ThreadPoolExecutor.h"
+#include "pasteboard/SerialQueue.h"
 #include "platform/DesktopInstalledApplications.h"
 #include "platform/TesseractEngine.h"
 #include "platform/X11Connection.h"
@@ -26,7 +28,6 @@
 #include "storage/ClipStoreSQLite.h"
 
 #include <QSystemTrayIcon>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -54,6 +55,7 @@ AppDelegate::AppDelegate(Environment environment, Reporter report, QObject* pare
     if (!m_environment.loginItem) m_environment.loginItem = LaunchAtLoginController::defaultLocation();
     m_mainQueue = std::make_shared<QtMainQueue>();
     m_liveSettings = std::make_unique<LiveAppSettings>(AppSettings::defaults());
+    m_executor = std::make_shared<ThreadPoolExecutor>();
     m_store = LaunchDiagnostics::measure(QStringLiteral("init SettingsStore"),
                                          [&] { return std::make_unique<SettingsStore>(m_defaults); });
 }
@@ -83,7 +85,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // One connection to the display for the X11 services that read no events of their own.
     const auto display = X11Connection::open(m_environment.display);
     m_capture = std::make_unique<CaptureServices>(*m_localization, m_report, m_settings.captureConfig(),
-                                                  m_environment.dataFolder, display);
+                                                  m_executor, m_environment.dataFolder, display);
     m_paste = std::make_unique<PasteServices>(*m_capture, *m_localization, m_report, m_settings,
                                               display.value_or(nullptr));
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
@@ -103,7 +105,7 @@ void AppDelegate::applicationWillTerminate()
     // they read.
     m_ocr.reset();
     m_paste.reset();
-    m_pruning.waitForFinished();
+    m_pruning.reset();
     m_capture.reset();
 }
 
@@ -120,7 +122,7 @@ void AppDelegate::startTextRecognition()
     if (!m_capture->store()) return;
     m_ocr =
         std::make_unique<OCRCoordinator>(m_capture->store(), recognizer, m_settings.ocrEnabled, *m_mainQueue,
-                                         [recognizer] { return recognizer->isAvailable(); });
+                                         *m_executor, [recognizer] { return recognizer->isAvailable(); });
     m_ocr->start();
 }
 
@@ -149,7 +151,8 @@ void AppDelegate::pruneHistory(const AppSettings& settings)
     const RetentionPolicy policy = settings.retentionPolicy();
     std::shared_ptr<ClipStoreSQLite> store = m_capture ? m_capture->store() : nullptr;
     // Pruning a long history takes a while; it runs beside the main thread and is waited for at quit.
-    m_pruning = QtConcurrent::run([store, policy] {
+    if (!m_pruning) m_pruning = std::make_unique<SerialQueue>(*m_executor, "app.tulvo.prune");
+    m_pruning->async([store, policy] {
         if (store) (void)store->pruneHistory(policy); // a failed prune is tried again at the next start
         SecurityScopedFileAccess::pruneUnreferenced();
     });

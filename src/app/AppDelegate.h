@@ -15,7 +15,6 @@
 #include "shared/settings/AppSettings.h"
 #include "shared/system/LaunchAtLoginController.h"
 
-#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -26,12 +25,14 @@
 namespace tulvo {
 
 class CaptureServices;
+class BackgroundExecutor;
 class InstalledApplications;
 class LiveAppSettings;
 class LocalizationManager;
 class MainQueue;
 class OCRCoordinator;
 class PasteServices;
+class SerialQueue;
 class SettingsStore;
 class TrayShell;
 class UserDefaults;
@@ -107,8 +108,11 @@ private:
     std::unique_ptr<CaptureServices> m_capture;
     std::unique_ptr<PasteServices> m_paste;
     std::shared_ptr<MainQueue> m_mainQueue;
+    // The one background executor of the application.
+    std::shared_ptr<BackgroundExecutor> m_executor;
     std::unique_ptr<OCRCoordinator> m_ocr;
-    QFuture<void> m_pruning;
+    // Destroying it waits for the pruning.
+    std::unique_ptr<SerialQueue> m_pruning;
 };
 
 } // namespace tulvo

@@ -15,6 +15,7 @@
 #include "shared/BuildTarget.h"
 #include "shared/localization/Localizer.h"
 #include "shared/system/LaunchDiagnostics.h"
+#include "shared/system/QtMainQueue.h"
 #include "shared/system/SecurityScopedFileAccess.h"
 #include "storage/AttachmentStore.h"
 #include "storage/ClipStoreSQLite.h"
@@ -33,8 +34,9 @@ QString CaptureServices::defaultDataFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-std::expected<CaptureServices::History, QString> CaptureServices::openHistory(const QString& dataFolder,
-                                                                              const Localizer& texts)
+std::expected<CaptureServices::History, QString>
+CaptureServices::openHistory(const QString& dataFolder, const Localizer& texts,
+                             std::shared_ptr<BackgroundExecutor> executor)
 {
     if (dataFolder.isEmpty()) return std::unexpected(texts.text(QStringLiteral("error.dataFolder.none")));
     const QString folder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
@@ -55,7 +57,8 @@ std::expected<CaptureServices::History, QString> CaptureServices::openHistory(co
         return std::unexpected(
             texts.text(QStringLiteral("error.attachments.open"), attachments.error().description()));
 
-    auto pool = TulvoDatabase::makePool(dir.filePath(QString::fromLatin1(kDatabaseFileName)));
+    auto pool =
+        TulvoDatabase::makePool(dir.filePath(QString::fromLatin1(kDatabaseFileName)), std::move(executor));
     if (!pool)
         return std::unexpected(texts.text(QStringLiteral("error.database.open"), pool.error().description()));
     if (auto migrated = Migrations::migrate(**pool); !migrated)
@@ -74,13 +77,14 @@ std::expected<CaptureServices::History, QString> CaptureServices::openHistory(co
 }
 
 CaptureServices::CaptureServices(const Localizer& texts, Reporter report, const CaptureConfig& config,
-                                 const QString& dataFolder,
+                                 std::shared_ptr<BackgroundExecutor> executor, const QString& dataFolder,
                                  const std::expected<std::shared_ptr<X11Connection>, X11Error>& display)
+    : m_executor(std::move(executor)), m_mainQueue(std::make_shared<QtMainQueue>())
 {
     LaunchDiagnostics::log(QStringLiteral("store"), QStringLiteral("support=") + dataFolder);
     auto history = LaunchDiagnostics::step(QStringLiteral("bootstrapStore"),
                                            [&]() -> std::expected<History, StartupFailure> {
-                                               auto opened = openHistory(dataFolder, texts);
+                                               auto opened = openHistory(dataFolder, texts, m_executor);
                                                if (!opened)
                                                    return std::unexpected(StartupFailure{opened.error()});
                                                return std::move(*opened);
@@ -124,10 +128,11 @@ CaptureServices::startCapture(const CaptureConfig& config,
         });
     m_monitor = std::make_unique<ClipboardMonitor>(
         std::move(source), PasteboardReader(ThumbnailMaker(kThumbnailMaxPixel)), m_history.store,
-        std::make_shared<SystemClock>(), config, OwnPasteboardLedger::shared());
+        std::make_shared<SystemClock>(), config, OwnPasteboardLedger::shared(), *m_executor);
     m_monitor->start();
 
-    m_captureSink = std::make_unique<ClipboardCaptureSink>(m_history.store, *m_pasteboard);
+    m_captureSink =
+        std::make_unique<ClipboardCaptureSink>(m_history.store, *m_pasteboard, *m_mainQueue, *m_executor);
     return {};
 }
 

@@ -22,6 +22,7 @@ namespace tulvo {
 namespace db {
 class Pool;
 }
+class BackgroundExecutor;
 struct CaptureConfig;
 class ClipboardCaptureSink;
 class ClipboardMonitor;
@@ -29,6 +30,7 @@ class ClipStoreSQLite;
 class FileBookmarkStore;
 class GeneralPasteboard;
 class Localizer;
+class MainQueue;
 class Workspace;
 class X11Connection;
 
@@ -56,14 +58,16 @@ public:
     // Opens the history in `dataFolder`, creating what is missing: the folder itself (private to
     // the user), its thumbnail and attachment folders, and the database brought to the current
     // layout. The bookmark table becomes the bookmark store of file access. A reason worded by
-    // `texts` when any step fails.
-    static std::expected<History, QString> openHistory(const QString& dataFolder, const Localizer& texts);
+    // `texts` when any step fails. The history's observations re-read on `executor` (without one, on
+    // a worker of the database's own).
+    static std::expected<History, QString> openHistory(const QString& dataFolder, const Localizer& texts,
+                                                       std::shared_ptr<BackgroundExecutor> executor = nullptr);
 
     // Opens the history and starts recording copies on `display` (or says why not, with the reason
     // the display could not be opened) as `config` says; reports are worded by `texts`. Both are
-    // launch steps of their own.
+    // launch steps of their own. Background work runs on `executor`.
     CaptureServices(const Localizer& texts, Reporter report, const CaptureConfig& config,
-                    const QString& dataFolder,
+                    std::shared_ptr<BackgroundExecutor> executor, const QString& dataFolder,
                     const std::expected<std::shared_ptr<X11Connection>, X11Error>& display);
     ~CaptureServices();
 
@@ -76,6 +80,8 @@ public:
     ClipboardCaptureSink* captureSink() const { return m_captureSink.get(); }
     // The clipboard the monitor reads; null without a display.
     const std::shared_ptr<GeneralPasteboard>& pasteboard() const { return m_pasteboard; }
+    // The executor the services were given.
+    BackgroundExecutor& executor() const { return *m_executor; }
 
     // Stops recording and waits until every copy already read is stored. Idempotent.
     void shutdown();
@@ -86,6 +92,8 @@ private:
                  const std::expected<std::shared_ptr<X11Connection>, X11Error>& display,
                  const Localizer& texts);
 
+    std::shared_ptr<BackgroundExecutor> m_executor;
+    std::shared_ptr<MainQueue> m_mainQueue;
     History m_history;
     std::shared_ptr<GeneralPasteboard> m_pasteboard;
     std::shared_ptr<Workspace> m_workspace;

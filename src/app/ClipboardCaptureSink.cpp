@@ -1,20 +1,20 @@
 #include "app/ClipboardCaptureSink.h"
 
 #include "core/ContentHash.h"
+#include "core/MainQueue.h"
 #include "core/RegularFile.h"
 #include "core/TextRules.h"
 #include "core/UTI.h"
+#include "pasteboard/CaptureLog.h"
 #include "pasteboard/PasteboardReader.h"
+#include "pasteboard/SerialQueue.h"
 #include "pasteboard/ThumbnailMaker.h"
 #include "shared/BuildTarget.h"
 #include "shared/capture/CaptureOutputPolicy.h"
 #include "shared/system/SecurityScopedFileAccess.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -39,28 +39,30 @@ QDateTime localDate(TimePoint seconds)
 } // namespace capture_sink_detail
 
 ClipboardCaptureSink::ClipboardCaptureSink(std::shared_ptr<ClipStore> store, GeneralPasteboard& pasteboard,
+                                           MainQueue& mainQueue, BackgroundExecutor& executor,
                                            std::shared_ptr<const Clock> clock, QObject* parent)
-    : QObject(parent), CaptureOutputSink(pasteboard), m_store(std::move(store)), m_clock(std::move(clock))
+    : QObject(parent), CaptureOutputSink(pasteboard), m_store(std::move(store)), m_mainQueue(mainQueue),
+      m_clock(std::move(clock)), m_ingests(std::make_unique<SerialQueue>(executor, kQueueLabel))
 {
 }
 
 ClipboardCaptureSink::~ClipboardCaptureSink()
 {
-    m_ingests.waitForDone();
+    // No clipboard write or report from here on; the stores already queued still land.
+    m_lifetime.end();
+    m_ingests.reset();
 }
 
 void ClipboardCaptureSink::deliver(const QByteArray& png, bool copyToClipboard)
 {
-    // Bound to the sink: Qt drops the call when the sink is gone before it runs.
-    QMetaObject::invokeMethod(
-        this, [this, png, copyToClipboard] { deliverStill(png, copyToClipboard); }, Qt::QueuedConnection);
+    // Bound to the sink: the call is dropped when the sink is gone before it runs.
+    m_mainQueue.async(m_lifetime, [this, png, copyToClipboard] { deliverStill(png, copyToClipboard); });
 }
 
 void ClipboardCaptureSink::deliver(const QUrl& mediaFile)
 {
     SecurityScopedFileAccess::mint(mediaFile);
-    QMetaObject::invokeMethod(
-        this, [this, mediaFile] { deliverMedia(mediaFile); }, Qt::QueuedConnection);
+    m_mainQueue.async(m_lifetime, [this, mediaFile] { deliverMedia(mediaFile); });
 }
 
 void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipboard)
@@ -96,18 +98,15 @@ void ClipboardCaptureSink::deliverMedia(const QUrl& mediaFile)
 
 void ClipboardCaptureSink::ingest(CapturedClip clip, Continuation then)
 {
-    QPointer<ClipboardCaptureSink> self(this);
-    QtConcurrent::run(&m_ingests,
-                      [store = m_store, clip = std::move(clip)] {
-                          // The stored row and any failure are both dropped: a capture that cannot be
-                          // stored is simply not in the history.
-                          (void)store->ingest(clip);
-                      })
-        // The application object outlives every sink, so the continuation always has a home on
-        // the main thread; the sink itself may be gone by then.
-        .then(QCoreApplication::instance(), [self, then = std::move(then)] {
-            if (self) then(*self);
-        });
+    // Bound here, on the main thread: the store call may outlive the sink.
+    auto stored = m_lifetime.bind([this, then = std::move(then)] { then(*this); });
+    m_ingests->async([store = m_store, clip = std::move(clip), stored, &mainQueue = m_mainQueue] {
+        // A capture that cannot be stored is not in the history; the log says so, never with its
+        // content.
+        if (const StoreResult<ClipItem> item = store->ingest(clip); !item)
+            CaptureLog::refused(clip, item.error());
+        mainQueue.async(stored);
+    });
 }
 
 void ClipboardCaptureSink::report(const CaptureDelivery& delivery)

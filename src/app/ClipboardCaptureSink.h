@@ -4,21 +4,22 @@
 // recording) into the clipboard history, optionally onto the clipboard, and then reports the
 // delivery.
 //
-// Both deliveries return at once. The work runs later on the sink's (main) thread, holding the sink
-// weakly: a sink destroyed before its work starts does nothing. Each delivery stores its clip first
-// (the store is called off the main thread), then writes the clipboard, then calls onDelivered, so
-// by the time the clipboard changes the clip is already in the history. A store failure drops that
-// clip silently; the clipboard write and the report still happen. Needs a running Qt event loop.
+// Both deliveries return at once. The work runs later on the main queue, bound to the sink: a sink
+// destroyed before its work starts does nothing. Each delivery stores its clip first (the store is
+// called on a serial queue of the background executor, "app.tulvo.captureSink"), then writes the
+// clipboard, then calls onDelivered, so by the time the clipboard changes the clip is already in
+// the history. A clip the store refuses is logged (kind, size, error) and left out of the history;
+// the clipboard write and the report still happen.
 
 #include "core/ClipItem.h"
 #include "core/ClipStore.h"
 #include "core/Clock.h"
+#include "core/Lifetime.h"
 #include "shared/capture/CaptureOutputSink.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <cstdint>
@@ -28,7 +29,10 @@
 
 namespace tulvo {
 
+class BackgroundExecutor;
 class GeneralPasteboard;
+class MainQueue;
+class SerialQueue;
 
 class ClipboardCaptureSink final : public QObject, public CaptureOutputSink {
     Q_OBJECT
@@ -38,9 +42,12 @@ public:
     // An image file larger than this gets no thumbnail.
     static constexpr qint64 kThumbnailSourceLimit = 256LL * 1024 * 1024;
 
-    // `pasteboard` must outlive the sink. Every clip's capture time, and the name of a large
-    // screenshot's file, come from `clock`.
+    static constexpr const char* kQueueLabel = "app.tulvo.captureSink";
+
+    // `pasteboard`, `mainQueue` and `executor` must outlive the sink. Every clip's capture time,
+    // and the name of a large screenshot's file, come from `clock`.
     ClipboardCaptureSink(std::shared_ptr<ClipStore> store, GeneralPasteboard& pasteboard,
+                         MainQueue& mainQueue, BackgroundExecutor& executor,
                          std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
                          QObject* parent = nullptr);
     // Waits for the stores already under way; their clipboard writes and reports are dropped.
@@ -64,15 +71,17 @@ private:
 
     void deliverStill(const QByteArray& png, bool copyToClipboard);
     void deliverMedia(const QUrl& mediaFile);
-    // Stores the clip off the main thread, then runs `then` back on the sink's thread if the sink
+    // Stores the clip off the main thread, then runs `then` back on the main queue if the sink
     // still exists.
     void ingest(CapturedClip clip, Continuation then);
     void report(const CaptureDelivery& delivery);
 
     std::shared_ptr<ClipStore> m_store;
+    MainQueue& m_mainQueue;
     std::shared_ptr<const Clock> m_clock;
-    // The stores in flight; destroying the pool waits for them.
-    QThreadPool m_ingests;
+    // The stores in flight, in delivery order; destroying the queue waits for them.
+    std::unique_ptr<SerialQueue> m_ingests;
+    Lifetime m_lifetime; // last: ends first
 };
 
 // The clip of a text snippet that the user typed or edited.

@@ -50,11 +50,11 @@ std::expected<void, StartupFailure> PasteServices::start(CaptureServices& captur
     // The watcher reads its events on a connection of its own, to the same display.
     m_keyMonitor = std::make_unique<X11KeyMonitor>(m_mainQueue, display->display(), m_clock);
     auto tap = std::make_unique<KeystrokeTap>(*m_keyMonitor, *m_applications);
-    auto injector =
-        std::make_unique<ExpansionInjector>(*capture.pasteboard(), *m_posting, *m_keystroke, *m_mainQueue);
+    auto injector = std::make_unique<ExpansionInjector>(*capture.pasteboard(), *m_posting, *m_keystroke,
+                                                        *m_mainQueue, capture.executor());
     m_textExpansion =
         std::make_unique<TextExpansionEngine>(capture.store(), settings, std::move(tap), std::move(injector),
-                                              *m_applications, *m_posting, *m_mainQueue);
+                                              *m_applications, *m_posting, *m_mainQueue, capture.executor());
     m_textExpansion->start();
     return {};
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 // A thread-safe stream of values from one producer to one consumer, with unbounded buffering.
+// next() blocks, so the consumer is a background thread of its own; a consumer on the main thread
+// takes a main-queue observation instead (see ClipStore::observe) and keeps no thread waiting.
 //
 // The producer holds a Continuation: yield() appends a value, finish() ends the stream after the
 // buffered values. The consumer holds the AsyncStream: next() blocks for the next value and gives

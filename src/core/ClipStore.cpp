@@ -1,5 +1,9 @@
 #include "ClipStore.h"
 
+#include "core/MainQueue.h"
+
+#include <memory>
+
 namespace tulvo {
 
 std::optional<ClipStoreError> StoreFailure::storeError() const
@@ -41,6 +45,17 @@ AsyncStream<std::vector<SnippetFolder>> ClipStore::observeSnippetFolders()
     continuation.yield({});
     continuation.finish();
     return std::move(stream);
+}
+
+Subscription ClipStore::observeSnippetFolders(MainQueue& mainQueue,
+                                              std::function<void(std::vector<SnippetFolder>)> onFolders)
+{
+    // As the stream above: one empty list.
+    auto lifetime = std::make_shared<Lifetime>();
+    mainQueue.async(*lifetime, [onFolders = std::move(onFolders)] {
+        if (onFolders) onFolders({});
+    });
+    return Subscription([lifetime] { lifetime->end(); });
 }
 
 StoreResult<SnippetFolder> ClipStore::createSnippetFolder(const QString&)

@@ -17,6 +17,7 @@
 #include "core/RetentionPolicy.h"
 #include "core/SearchQuery.h"
 #include "core/SnippetFolder.h"
+#include "core/Subscription.h"
 #include "core/TextExpansion.h"
 
 #include <QString>
@@ -24,11 +25,14 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
 
 namespace tulvo {
+
+class MainQueue;
 
 // The store's own typed failures. Nothing persists them.
 enum class ClipStoreError {
@@ -168,8 +172,12 @@ public:
     virtual StoreResult<void> clearManualCategory(const QString& categoryID) = 0;
     // All snippet folders in their order.
     virtual StoreResult<std::vector<SnippetFolder>> snippetFolders();
-    // The folder list now and after every change.
+    // The folder list now and after every change, as a blocking stream for a background consumer.
     virtual AsyncStream<std::vector<SnippetFolder>> observeSnippetFolders();
+    // The same, handed to `onFolders` on the main queue while the subscription lives (see the
+    // main-queue observe below).
+    virtual Subscription observeSnippetFolders(MainQueue& mainQueue,
+                                               std::function<void(std::vector<SnippetFolder>)> onFolders);
     // A new folder at the end of the order; invalidFolderName for a blank name.
     virtual StoreResult<SnippetFolder> createSnippetFolder(const QString& name);
     virtual StoreResult<void> renameSnippetFolder(const QString& id, const QString& name);
@@ -202,11 +210,18 @@ public:
     virtual StoreResult<void> pruneHistory(const RetentionPolicy& policy) = 0;
     // Deletes files no clip refers to any more; returns how many.
     virtual StoreResult<std::int64_t> reclaimOrphans();
-    // The first page of the query now and again after every change of the history. Never fails:
-    // the stream ends instead.
+    // The first page of the query now and again after every change of the history, as a blocking
+    // stream for a consumer on a background thread of its own. Never fails: the stream ends instead.
     virtual AsyncStream<ClipPage> observe(const SearchQuery& query,
                                           const std::optional<CategoryRule>& category,
                                           bool manualSnippetOrder, int limit) = 0;
+    // The same pages for a consumer on the main thread: each is handed to `onPage` on the main
+    // queue for as long as the subscription lives, and no thread waits for changes meanwhile. A
+    // page not yet handed over when a newer one is read is replaced by it, so a busy main thread
+    // gets only the newest. A failing observation ends silently.
+    virtual Subscription observe(const SearchQuery& query, const std::optional<CategoryRule>& category,
+                                 bool manualSnippetOrder, int limit, MainQueue& mainQueue,
+                                 std::function<void(ClipPage)> onPage) = 0;
 
 protected:
     ClipStore() = default;

@@ -4,6 +4,7 @@
 // Everything that reads "now" or waits takes a Clock so tests can drive time by hand.
 
 #include "core/ClipItem.h"
+#include "core/Lifetime.h"
 
 #include <expected>
 #include <functional>
@@ -44,6 +45,11 @@ public:
     virtual std::expected<void, Cancelled> sleep(double seconds, std::stop_token stop) const = 0;
     // Runs the work once after the duration, on some other thread, unless cancelled first.
     virtual Cancellable schedule(double after, std::function<void()> work) const = 0;
+    // As above, unless `owner` has ended before the work starts.
+    Cancellable schedule(double after, const Lifetime& owner, std::function<void()> work) const
+    {
+        return schedule(after, owner.bind(std::move(work)));
+    }
 
 protected:
     Clock() = default;
@@ -59,6 +65,7 @@ public:
     TimePoint now() const override;
     double uptime() const override;
     std::expected<void, Cancelled> sleep(double seconds, std::stop_token stop) const override;
+    using Clock::schedule;
     Cancellable schedule(double after, std::function<void()> work) const override;
 };
 

@@ -2,6 +2,11 @@
 
 // Work that must run on the application's main thread, at once or after a delay. Everything that
 // waits on the main thread schedules a block here instead of sleeping; tests drive it by hand.
+//
+// Work that touches its owner goes through the overloads that take the owner's Lifetime, so it
+// never runs once the owner is gone. The plain forms are for work that holds everything it uses.
+
+#include "core/Lifetime.h"
 
 #include <functional>
 
@@ -15,6 +20,13 @@ public:
     virtual void async(std::function<void()> work) = 0;
     // Runs `work` on the main thread `seconds` from now (zero or less: as async).
     virtual void asyncAfter(double seconds, std::function<void()> work) = 0;
+
+    // As above, unless `owner` has ended by then.
+    void async(const Lifetime& owner, std::function<void()> work) { async(owner.bind(std::move(work))); }
+    void asyncAfter(double seconds, const Lifetime& owner, std::function<void()> work)
+    {
+        asyncAfter(seconds, owner.bind(std::move(work)));
+    }
 
 protected:
     MainQueue() = default;

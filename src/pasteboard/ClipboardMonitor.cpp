@@ -1,8 +1,9 @@
 #include "pasteboard/ClipboardMonitor.h"
 
+#include "pasteboard/CaptureLog.h"
+
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <utility>
 
 namespace tulvo {
@@ -10,9 +11,9 @@ namespace tulvo {
 // The repeating timer, made of one-shot firings of the clock. Each firing posts a tick to the
 // monitor's queue and schedules the next firing one interval later. Every arm() starts a new
 // series with a new generation and cancels the pending firing of the old one; a firing or a posted
-// tick of an older series does nothing. The clock's pending firings hold the timer weakly, and
-// posting happens under the timer's lock, so once disarm() has returned nothing is posted any more.
-class ClipboardMonitor::Timer : public std::enable_shared_from_this<ClipboardMonitor::Timer> {
+// tick of an older series does nothing. Firings are bound to the timer's lifetime, and posting
+// happens under the timer's lock, so once disarm() has returned nothing is posted any more.
+class ClipboardMonitor::Timer {
 public:
     Timer(std::shared_ptr<const Clock> clock, std::function<void(std::uint64_t generation)> post)
         : clock_(std::move(clock)), post_(std::move(post))
@@ -49,14 +50,11 @@ public:
 private:
     void scheduleLocked(std::uint64_t generation, double interval)
     {
-        std::weak_ptr<Timer> weak = weak_from_this();
-        pending_ = clock_->schedule(interval, [weak, generation, interval] {
-            const std::shared_ptr<Timer> timer = weak.lock();
-            if (!timer) return;
-            std::lock_guard lock(timer->mutex_);
-            if (!timer->armed_ || timer->generation_ != generation) return;
-            timer->post_(generation);
-            timer->scheduleLocked(generation, interval);
+        pending_ = clock_->schedule(interval, lifetime_, [this, generation, interval] {
+            std::lock_guard lock(mutex_);
+            if (!armed_ || generation_ != generation) return;
+            post_(generation);
+            scheduleLocked(generation, interval);
         });
     }
 
@@ -66,97 +64,95 @@ private:
     std::uint64_t generation_ = 0;
     bool armed_ = false;
     Cancellable pending_;
+    Lifetime lifetime_; // last: ends first
 };
 
 ClipboardMonitor::ClipboardMonitor(std::shared_ptr<PasteboardSource> source, PasteboardReader reader,
                                    std::shared_ptr<ClipStore> store, std::shared_ptr<const Clock> clock,
                                    CaptureConfig config, OwnPasteboardLedger& ownWrites,
-                                   std::shared_ptr<SerialQueue> queue)
-    : queue_(queue ? std::move(queue) : std::make_shared<SerialQueue>(kQueueLabel)),
+                                   BackgroundExecutor& executor, std::shared_ptr<SerialQueue> queue)
+    : queue_(queue ? std::move(queue) : std::make_shared<SerialQueue>(executor, kQueueLabel)),
       source_(std::move(source)), reader_(std::move(reader)), store_(std::move(store)),
       clock_(std::move(clock)), ownWrites_(ownWrites), config_(std::move(config)),
-      ingestQueue_(std::make_unique<SerialQueue>(kIngestQueueLabel))
+      ingestQueue_(std::make_unique<SerialQueue>(executor, kIngestQueueLabel))
 {
     lastChangeCount_ = source_->changeCount();
     lastChangeAt_ = clock_->uptime();
     currentInterval_ = config_.activeInterval;
     currentLeewayMilliseconds_ = leewayMilliseconds(currentInterval_);
-    // The monitor outlives every tick it posts: the destructor stops the timer and drains the queue.
-    timer_ = std::make_shared<Timer>(clock_, [this](std::uint64_t generation) {
-        queue_->async([this, generation] {
-            if (timer_->isCurrent(generation)) tickLocked();
+    timer_ = std::make_unique<Timer>(clock_, [this](std::uint64_t generation) {
+        queue_->async(lifetime_, [this, generation] {
+            if (timer_->isCurrent(generation)) tick();
         });
     });
 }
 
 ClipboardMonitor::~ClipboardMonitor()
 {
-    queue_->sync([this] { stopTimerLocked(); });
-    // A firing may have posted its tick after the stop above was queued; let such ticks find their
-    // series stale before the monitor goes.
+    {
+        // Once disarmed, the timer posts nothing more.
+        std::lock_guard lock(mutex_);
+        stopTimerLocked();
+    }
+    // The looks already asked for run; ticks posted before the stop find their series stale.
     queue_->sync([] {});
+    lifetime_.end();
     // Stores every clip already captured, in order.
     ingestQueue_.reset();
 }
 
 void ClipboardMonitor::start()
 {
-    queue_->sync([this] {
-        if (timerExists_ && !isSuspended_) return;
-        timerExists_ = true;
-        scheduleTimerLocked();
-        isSuspended_ = false;
-    });
+    std::lock_guard lock(mutex_);
+    if (timerExists_ && !isSuspended_) return;
+    timerExists_ = true;
+    scheduleTimerLocked();
+    isSuspended_ = false;
 }
 
 void ClipboardMonitor::pause()
 {
-    queue_->sync([this] {
-        if (!timerExists_ || isSuspended_) return;
-        timer_->disarm();
-        isSuspended_ = true;
-    });
+    std::lock_guard lock(mutex_);
+    if (!timerExists_ || isSuspended_) return;
+    timer_->disarm();
+    isSuspended_ = true;
 }
 
 void ClipboardMonitor::resume()
 {
-    queue_->sync([this] {
-        if (!timerExists_ || !isSuspended_) return;
-        scheduleTimerLocked();
-        isSuspended_ = false;
-    });
+    std::lock_guard lock(mutex_);
+    if (!timerExists_ || !isSuspended_) return;
+    scheduleTimerLocked();
+    isSuspended_ = false;
 }
 
 void ClipboardMonitor::pollNow()
 {
-    queue_->sync([this] {
-        Look look = captureIfChangedLocked();
-        if (look.outcome == Outcome::captured) ingestLocked(std::move(*look.clip));
-    });
+    queue_->async(lifetime_, [this] { look(); });
 }
 
 void ClipboardMonitor::shutdown()
 {
-    queue_->sync([this] { stopTimerLocked(); });
+    std::lock_guard lock(mutex_);
+    stopTimerLocked();
 }
 
 void ClipboardMonitor::apply(const CaptureConfig& config)
 {
-    queue_->sync([this, &config] { config_ = config; });
+    std::lock_guard lock(mutex_);
+    config_ = config;
 }
 
 double ClipboardMonitor::currentInterval() const
 {
-    double interval = 0;
-    queue_->sync([this, &interval] { interval = currentInterval_; });
-    return interval;
+    std::lock_guard lock(mutex_);
+    return currentInterval_;
 }
 
 std::int64_t ClipboardMonitor::currentLeewayMilliseconds() const
 {
-    std::int64_t leeway = 0;
-    queue_->sync([this, &leeway] { leeway = currentLeewayMilliseconds_; });
-    return leeway;
+    std::lock_guard lock(mutex_);
+    return currentLeewayMilliseconds_;
 }
 
 std::int64_t ClipboardMonitor::leewayMilliseconds(double interval)
@@ -169,12 +165,20 @@ std::int64_t ClipboardMonitor::leewayMilliseconds(double interval)
 
 void ClipboardMonitor::waitForPendingIngests()
 {
+    queue_->sync([] {});
     ingestQueue_->sync([] {});
 }
 
-void ClipboardMonitor::tickLocked()
+void ClipboardMonitor::look()
 {
-    Look look = captureIfChangedLocked();
+    Look look = captureIfChanged();
+    if (look.outcome == Outcome::captured) ingest(std::move(*look.clip));
+}
+
+void ClipboardMonitor::tick()
+{
+    Look look = captureIfChanged();
+    std::unique_lock lock(mutex_);
     switch (look.outcome) {
     case Outcome::unchanged:
         if (clock_->uptime() - lastChangeAt_ < config_.idleAfter) return;
@@ -185,12 +189,13 @@ void ClipboardMonitor::tickLocked()
         return;
     case Outcome::captured:
         if (config_.activeInterval != currentInterval_) setIntervalLocked(config_.activeInterval);
-        ingestLocked(std::move(*look.clip));
+        lock.unlock();
+        ingest(std::move(*look.clip));
         return;
     }
 }
 
-ClipboardMonitor::Look ClipboardMonitor::captureIfChangedLocked()
+ClipboardMonitor::Look ClipboardMonitor::captureIfChanged()
 {
     const int changeCount = source_->changeCount();
     if (changeCount == lastChangeCount_) return {Outcome::unchanged, std::nullopt};
@@ -202,8 +207,13 @@ ClipboardMonitor::Look ClipboardMonitor::captureIfChangedLocked()
     if (ownWrite == OwnPasteboardWrite::transient || ownWrite == OwnPasteboardWrite::alreadyRecorded)
         return {Outcome::filtered, std::nullopt};
 
+    // The read may wait long for the clipboard's owner: no lock is held meanwhile.
     RawPasteboard snapshot = source_->read();
-    CaptureConfig config = config_;
+    CaptureConfig config;
+    {
+        std::lock_guard lock(mutex_);
+        config = config_;
+    }
     // New content of the program's own is recorded whatever application is in front, unless
     // capture is paused; only when the read belongs to the very write that was registered.
     if (ownWrite == OwnPasteboardWrite::derived && snapshot.changeCount == changeCount) {
@@ -238,18 +248,28 @@ void ClipboardMonitor::stopTimerLocked()
     isSuspended_ = true;
 }
 
-void ClipboardMonitor::ingestLocked(CapturedClip clip)
+void ClipboardMonitor::ingest(CapturedClip clip)
 {
+    RetentionPolicy policy;
+    std::function<void(const ClipItem&)> callback;
+    {
+        std::lock_guard lock(mutex_);
+        policy = config_.retentionPolicy;
+        callback = onCaptured;
+    }
     // The task holds the store, the clip, the policy and the callback of this moment, not the
-    // monitor. One worker runs them in capture order, so an older copy can never move a row's last
+    // monitor. One queue runs them in capture order, so an older copy can never move a row's last
     // use back behind a newer one.
-    ingestQueue_->async(
-        [store = store_, clip = std::move(clip), policy = config_.retentionPolicy, callback = onCaptured] {
-            const StoreResult<ClipItem> item = store->ingest(clip);
-            if (!item) return; // dropped without a message or a retry
-            (void)store->pruneHistory(policy);
-            if (callback) callback(*item);
-        });
+    ingestQueue_->async([store = store_, clip = std::move(clip), policy, callback = std::move(callback)] {
+        const StoreResult<ClipItem> item = store->ingest(clip);
+        if (!item) {
+            // Not retried: the copy is not in the history, and the log says so.
+            CaptureLog::refused(clip, item.error());
+            return;
+        }
+        (void)store->pruneHistory(policy);
+        if (callback) callback(*item);
+    });
 }
 
 } // namespace tulvo

@@ -2,25 +2,31 @@
 
 // Turns every change of the general clipboard into a clip in the history.
 //
-// The monitor polls the clipboard's change count on a repeating timer of its serial queue
-// ("app.tulvo.capture"), skips the program's own writes by the own-write ledger, reads a changed
-// clipboard through the PasteboardSource, lets the PasteboardReader build the clip (which applies
-// the capture settings and the sensitive filter) and hands it to the ClipStore. Polling adapts:
-// the active interval while copies keep coming, the idle interval after a quiet spell.
+// The monitor polls the clipboard's change count on a repeating timer; each tick runs on its serial
+// queue ("app.tulvo.capture"), skips the program's own writes by the own-write ledger, reads a
+// changed clipboard through the PasteboardSource, lets the PasteboardReader build the clip (which
+// applies the capture settings and the sensitive filter) and hands it to the ClipStore. Polling
+// adapts: the active interval while copies keep coming, the idle interval after a quiet spell.
 //
-// Every field of the monitor lives on its queue; the public operations run synchronously there
-// (the caller waits) and must not be called from the queue itself.
+// The public operations return at once from any thread: the settings, the timer's state and its
+// period live under a lock of their own that a tick holds only between reads, so pausing, resuming
+// or applying settings never waits for a slow clipboard owner. A tick already reading when the
+// monitor is paused finishes and stores what it read. pollNow() queues a look on the capture queue.
+// Only destruction and waitForPendingIngests() wait for the queue.
 //
-// Captured clips are stored by one ingest worker of the monitor, strictly in capture order (store,
-// prune to the retention policy, then onCaptured), off the monitor's queue, so onCaptured arrives
-// on that worker's thread. Store failures drop the clip silently. Destroying the monitor stops the
-// timer and lets every clip already handed to the worker be stored.
+// Captured clips are stored by one ingest queue of the monitor, strictly in capture order (store,
+// prune to the retention policy, then onCaptured), off the capture queue, so onCaptured arrives on
+// a background thread. A clip the store refuses is logged (kind, size, error) and dropped.
+// Destroying the monitor stops the timer, finishes the looks already asked for and lets every clip
+// already captured be stored.
 
+#include "core/BackgroundExecutor.h"
 #include "core/CaptureConfig.h"
 #include "core/ClipCapturing.h"
 #include "core/ClipItem.h"
 #include "core/ClipStore.h"
 #include "core/Clock.h"
+#include "core/Lifetime.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "pasteboard/PasteboardReader.h"
 #include "pasteboard/PasteboardSource.h"
@@ -29,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace tulvo {
@@ -38,12 +45,13 @@ public:
     static constexpr const char* kQueueLabel = "app.tulvo.capture";
     static constexpr const char* kIngestQueueLabel = "app.tulvo.ingest";
 
-    // A null queue makes the monitor create its own "app.tulvo.capture" queue. Whatever is on the
+    // The capture and ingest queues run on `executor`, which must outlive the monitor; a null
+    // `queue` makes the monitor create its own "app.tulvo.capture" queue. Whatever is on the
     // clipboard now is never captured; only later changes are. The intervals of `config` must be
     // finite and positive.
     ClipboardMonitor(std::shared_ptr<PasteboardSource> source, PasteboardReader reader,
                      std::shared_ptr<ClipStore> store, std::shared_ptr<const Clock> clock,
-                     CaptureConfig config, OwnPasteboardLedger& ownWrites,
+                     CaptureConfig config, OwnPasteboardLedger& ownWrites, BackgroundExecutor& executor,
                      std::shared_ptr<SerialQueue> queue = nullptr);
     ~ClipboardMonitor() override;
 
@@ -56,7 +64,8 @@ public:
     void pause() override;
     // Paused -> Running, the next tick one interval from now. Otherwise nothing.
     void resume() override;
-    // Looks at the clipboard at once, with or without a running timer; never changes the period.
+    // Queues a look at the clipboard at once, with or without a running timer; never changes the
+    // period.
     void pollNow() override;
     // Running/Paused -> Shut down: the timer is gone. A later start() makes a fresh one.
     void shutdown() override;
@@ -69,11 +78,12 @@ public:
     std::int64_t currentLeewayMilliseconds() const;
     static std::int64_t leewayMilliseconds(double interval);
 
-    // Blocks until every clip handed to the ingest worker so far has been stored (or dropped) and
-    // its callback has run. Called at exit so that no copy is lost.
+    // Blocks until every look asked for so far (pollNow, ticks already queued) has run and every
+    // clip captured by then has been stored (or dropped) and its callback has run. Called at exit so
+    // that no copy is lost.
     void waitForPendingIngests();
 
-    // Called with the stored item after each successful capture, on the ingest worker's thread.
+    // Called with the stored item after each successful capture, on the ingest queue.
     // Set by the owner before start(); the value present at a capture is the one called for it.
     std::function<void(const ClipItem&)> onCaptured;
 
@@ -85,13 +95,16 @@ private:
     };
     class Timer;
 
-    // These run on the queue.
-    void tickLocked();
-    Look captureIfChangedLocked();
+    // These run on the capture queue, without the lock.
+    void tick();
+    void look();
+    Look captureIfChanged();
+    void ingest(CapturedClip clip);
+
+    // These run with `mutex_` held.
     void setIntervalLocked(double interval);
     void scheduleTimerLocked();
     void stopTimerLocked();
-    void ingestLocked(CapturedClip clip);
 
     std::shared_ptr<SerialQueue> queue_;
     std::shared_ptr<PasteboardSource> source_;
@@ -99,15 +112,22 @@ private:
     std::shared_ptr<ClipStore> store_;
     std::shared_ptr<const Clock> clock_;
     OwnPasteboardLedger& ownWrites_;
+
+    // The settings and the timer's state; never held across a clipboard read.
+    mutable std::mutex mutex_;
     CaptureConfig config_;
-    std::shared_ptr<Timer> timer_;
     bool timerExists_ = false;
     bool isSuspended_ = true;
-    int lastChangeCount_ = 0;
-    double lastChangeAt_ = 0;
     double currentInterval_ = 0;
     std::int64_t currentLeewayMilliseconds_ = 0;
+    std::unique_ptr<Timer> timer_;
+
+    // Touched on the capture queue only.
+    int lastChangeCount_ = 0;
+    double lastChangeAt_ = 0;
+
     std::unique_ptr<SerialQueue> ingestQueue_;
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace tulvo

@@ -214,6 +214,13 @@ AsyncStream<std::vector<SnippetFolder>> ClipStoreSQLite::observeSnippetFolders()
     return observeAsStream<std::vector<SnippetFolder>>(*writer_, folder_detail::fetchSnippetFolders);
 }
 
+Subscription ClipStoreSQLite::observeSnippetFolders(MainQueue& mainQueue,
+                                                    std::function<void(std::vector<SnippetFolder>)> onFolders)
+{
+    return observeOnMainQueue<std::vector<SnippetFolder>>(*writer_, folder_detail::fetchSnippetFolders,
+                                                          mainQueue, std::move(onFolders));
+}
+
 StoreResult<std::optional<SnippetFolder>> ClipStoreSQLite::snippetFolder(const QString& id)
 {
     return clipstore::readTransaction<std::optional<SnippetFolder>>(

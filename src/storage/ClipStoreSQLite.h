@@ -106,6 +106,8 @@ public:
     StoreResult<void> clearManualCategory(const QString& categoryID) override;
     StoreResult<std::vector<SnippetFolder>> snippetFolders() override;
     AsyncStream<std::vector<SnippetFolder>> observeSnippetFolders() override;
+    Subscription observeSnippetFolders(MainQueue& mainQueue,
+                                       std::function<void(std::vector<SnippetFolder>)> onFolders) override;
     StoreResult<SnippetFolder> createSnippetFolder(const QString& name) override;
     StoreResult<void> renameSnippetFolder(const QString& id, const QString& name) override;
     StoreResult<void> setSnippetFolderOrder(const std::vector<QString>& ids) override;
@@ -126,6 +128,9 @@ public:
     StoreResult<std::int64_t> reclaimOrphans() override;
     AsyncStream<ClipPage> observe(const SearchQuery& query, const std::optional<CategoryRule>& category,
                                   bool manualSnippetOrder, int limit) override;
+    Subscription observe(const SearchQuery& query, const std::optional<CategoryRule>& category,
+                         bool manualSnippetOrder, int limit, MainQueue& mainQueue,
+                         std::function<void(ClipPage)> onPage) override;
 
     // --- Snippet folders, as the sync engine uses them ---
 

@@ -2,6 +2,8 @@
 
 #include "storage/DatabasePool.h"
 
+#include "core/ThreadPoolExecutor.h"
+
 #include <sqlite3.h>
 
 #include <QFileInfo>
@@ -361,16 +363,21 @@ Observation SQLitePool::observeImpl(std::function<Result<void>(Connection&)> fet
         m_observers.push_back(observer);
     }
     auto self = std::static_pointer_cast<SQLitePool>(shared_from_this());
-    if (!observer->start(self)) {
-        removeObserver(observer.get());
-        if (onError) onError(Error{SQLITE_ERROR, QStringLiteral("could not start the observation")});
-        return Observation();
-    }
+    observer->start(self, observationExecutor());
     std::weak_ptr<SQLitePool> weakPool = self;
     return Observation([observer, weakPool] {
         observer->stop();
         if (auto pool = weakPool.lock()) pool->removeObserver(observer.get());
     });
+}
+
+std::shared_ptr<BackgroundExecutor> SQLitePool::observationExecutor()
+{
+    if (m_configuration.executor) return m_configuration.executor;
+    std::lock_guard lock(m_observersMutex);
+    if (!m_observationExecutor)
+        m_observationExecutor = std::make_shared<ThreadPoolExecutor>(1, "tulvo.observe");
+    return m_observationExecutor;
 }
 
 void SQLitePool::removeObserver(const DatabaseObserver* observer)

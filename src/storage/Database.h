@@ -22,6 +22,10 @@
 
 struct sqlite3;
 
+namespace tulvo {
+class BackgroundExecutor;
+}
+
 namespace tulvo::db {
 
 // A failure of the database layer: the SQLite (extended) result code and its message. The message
@@ -95,6 +99,9 @@ struct Configuration {
     std::function<Result<void>(Connection&)> prepareConnection;
     // Readers are opened on demand up to this number.
     int maximumReaderCount = 4;
+    // Where observations re-read after commits: the application's background executor. Without
+    // one, the pool's observations share one worker thread of the pool's own.
+    std::shared_ptr<BackgroundExecutor> executor;
 };
 
 // Stops an observation when cancelled or destroyed.
@@ -137,9 +144,9 @@ public:
 
     // Runs `fetch` on a reader now and again after every committed write that changed a table (for
     // updates: a column) that the fetch's statements read; writes that touch nothing it read do
-    // not wake it. Each result goes to `onValue`, in order, on a background thread of the
-    // observation; a failing fetch calls `onError` once and ends the observation. Unchanged results
-    // are delivered again.
+    // not wake it. Each result goes to `onValue`, in order, on the pool's observation executor (one
+    // read of an observation at a time); a failing fetch calls `onError` once and ends the
+    // observation. Unchanged results are delivered again.
     template <typename T>
     Observation observe(std::function<Result<T>(Connection&)> fetch, std::function<void(T)> onValue,
                         std::function<void(const Error&)> onError);

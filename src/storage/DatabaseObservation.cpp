@@ -1,7 +1,8 @@
 #include "storage/DatabasePool.h"
 
+#include "core/BackgroundExecutor.h"
+
 #include <optional>
-#include <system_error>
 
 namespace tulvo::db {
 
@@ -11,71 +12,78 @@ DatabaseObserver::DatabaseObserver(std::function<Result<void>(Connection&)> fetc
 {
 }
 
-DatabaseObserver::~DatabaseObserver()
+void DatabaseObserver::start(std::shared_ptr<SQLitePool> pool, std::shared_ptr<BackgroundExecutor> executor)
 {
-    // Only reachable when the thread has been joined or detached, or never ran; be safe anyway.
-    if (m_thread.joinable()) m_thread.detach();
-}
-
-bool DatabaseObserver::start(std::shared_ptr<SQLitePool> pool)
-{
-    // Held while the thread is created: the thread's first step waits for it, so m_thread is set
-    // before anything the thread calls can reach stop().
-    std::lock_guard lock(m_mutex);
-    try {
-        m_thread = std::thread([self = shared_from_this(), pool = std::move(pool)] { self->runLoop(pool); });
-    } catch (const std::system_error&) {
-        m_stopped = true;
-        return false;
+    bool post = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_pool = std::move(pool);
+        m_executor = std::move(executor);
+        post = claimReadLocked();
     }
-    return true;
+    if (post) postRead();
 }
 
 void DatabaseObserver::stop()
 {
-    std::thread finishing;
+    std::shared_ptr<SQLitePool> pool;
     {
         std::lock_guard lock(m_mutex);
         m_stopped = true;
-        m_wake.notify_all();
-        if (m_thread.joinable()) {
-            if (m_thread.get_id() == std::this_thread::get_id()) {
-                // Stopped from its own delivery: the loop ends when the delivery returns.
-                m_thread.detach();
-            } else {
-                finishing = std::move(m_thread);
-            }
-        }
+        pool = std::move(m_pool);
     }
-    if (finishing.joinable()) finishing.join();
+    // Waits for a read or delivery under way on another thread; a read not yet started never starts.
+    m_lifetime.end();
 }
 
 void DatabaseObserver::databaseDidCommit(const Region& changes)
 {
-    std::lock_guard lock(m_mutex);
-    if (m_stopped) return;
-    if (m_fetching) {
-        // The running fetch may have read before this commit; decide once its region is known.
-        m_changedDuringFetch.formUnion(changes);
-        return;
+    bool post = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopped) return;
+        if (m_fetching) {
+            // The running fetch may have read before this commit; decide once its region is known.
+            m_changedDuringFetch.formUnion(changes);
+            return;
+        }
+        if (m_dirty) return;
+        if (!m_hasRegion || m_region.intersects(changes)) {
+            m_dirty = true;
+            post = claimReadLocked();
+        }
     }
-    if (m_dirty) return;
-    if (!m_hasRegion || m_region.intersects(changes)) {
-        m_dirty = true;
-        m_wake.notify_one();
-    }
+    if (post) postRead();
 }
 
-void DatabaseObserver::runLoop(const std::shared_ptr<SQLitePool>& pool)
+bool DatabaseObserver::claimReadLocked()
+{
+    // A read under way goes round again while the observation is dirty.
+    if (m_posted || m_stopped || !m_executor) return false;
+    m_posted = true;
+    return true;
+}
+
+void DatabaseObserver::postRead()
+{
+    // Posted outside the lock: an executor may run the read at once.
+    m_executor->post(m_lifetime, [self = shared_from_this()] { self->readWhileDirty(); });
+}
+
+void DatabaseObserver::readWhileDirty()
 {
     for (;;) {
+        std::shared_ptr<SQLitePool> pool;
         {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopped || m_dirty; });
-            if (m_stopped) return;
+            std::lock_guard lock(m_mutex);
+            if (m_stopped || !m_dirty) {
+                m_posted = false;
+                return;
+            }
             m_dirty = false;
             m_fetching = true;
             m_changedDuringFetch.clear();
+            pool = m_pool;
         }
 
         Region region;
@@ -85,9 +93,14 @@ void DatabaseObserver::runLoop(const std::shared_ptr<SQLitePool>& pool)
         {
             std::lock_guard lock(m_mutex);
             m_fetching = false;
-            if (m_stopped) return;
+            if (m_stopped) {
+                m_posted = false;
+                return;
+            }
             if (!result) {
                 m_stopped = true;
+                m_posted = false;
+                m_pool.reset();
                 failure = result.error();
             } else {
                 if (m_changedDuringFetch.intersects(region)) m_dirty = true;

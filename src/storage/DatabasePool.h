@@ -4,6 +4,7 @@
 // by a mutex, reader connections opened on demand up to the configured number, and the live
 // observations that re-read after each commit which changed what they read.
 
+#include "core/Lifetime.h"
 #include "storage/Database.h"
 #include "storage/DatabaseConnection.h"
 #include "storage/DatabaseRegion.h"
@@ -30,6 +31,10 @@ public:
     Result<void> readRecording(const std::function<Result<void>(Connection&)>& body, Region* region);
 
     void removeObserver(const DatabaseObserver* observer);
+
+    // Where observations re-read: the configured executor, else a one-thread executor of the pool's
+    // own, made on first use.
+    std::shared_ptr<BackgroundExecutor> observationExecutor();
 
 protected:
     Result<void> writeImpl(const std::function<Result<void>(Connection&)>& body, bool transaction) override;
@@ -59,42 +64,49 @@ private:
 
     std::mutex m_observersMutex;
     std::vector<std::shared_ptr<DatabaseObserver>> m_observers;
+    std::shared_ptr<BackgroundExecutor> m_observationExecutor;
 
     friend class Pool;
 };
 
-// One live observation: a thread that runs the fetch on a reader, hands the result on, and waits
-// until a commit changes what the last fetch read.
+// One live observation. No thread waits for changes: the fetch runs on the background executor, once
+// at the start and again after each commit that changed what the last fetch read, one read at a
+// time, and hands the result on from there.
 class DatabaseObserver : public std::enable_shared_from_this<DatabaseObserver> {
 public:
     DatabaseObserver(std::function<Result<void>(Connection&)> fetch, std::function<void()> deliver,
                      std::function<void(const Error&)> onError);
-    ~DatabaseObserver();
 
-    // Starts the thread; false when no thread could be started.
-    bool start(std::shared_ptr<SQLitePool> pool);
-    // Ends the observation. After it returns (from any thread but the observation's own) nothing is
-    // delivered any more.
+    // Posts the first read to `executor`. The observation holds the pool until it is stopped.
+    void start(std::shared_ptr<SQLitePool> pool, std::shared_ptr<BackgroundExecutor> executor);
+    // Ends the observation. After it returns (from any thread but the observation's own delivery)
+    // nothing is delivered any more.
     void stop();
     // Called by the writer after each commit, with what it changed.
     void databaseDidCommit(const Region& changes);
 
 private:
-    void runLoop(const std::shared_ptr<SQLitePool>& pool);
+    // Whether a read must be posted now; marks it posted.
+    bool claimReadLocked();
+    void postRead();
+    // Reads and delivers for as long as commits keep changing what was read.
+    void readWhileDirty();
 
     std::function<Result<void>(Connection&)> m_fetch;
     std::function<void()> m_deliver;
     std::function<void(const Error&)> m_onError;
 
     std::mutex m_mutex;
-    std::condition_variable m_wake;
     bool m_stopped = false;
     bool m_dirty = true;
     bool m_fetching = false;
+    bool m_posted = false; // a read is posted or running
     bool m_hasRegion = false;
     Region m_region;
     Region m_changedDuringFetch;
-    std::thread m_thread;
+    std::shared_ptr<SQLitePool> m_pool;
+    std::shared_ptr<BackgroundExecutor> m_executor;
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tulvo::db

@@ -1,14 +1,26 @@
 #pragma once
 
-// A database observation handed out as an AsyncStream: the fetch's first result and a fresh one after
-// every commit that changed what it read, in order and unbounded. A failing fetch ends the stream
-// (the error is dropped); ending the stream from the consumer's side stops the observation.
+// A database observation handed to its consumer, in one of two ways:
+//
+// - observeAsStream: an AsyncStream for a consumer on a background thread of its own. The fetch's
+//   first result and a fresh one after every commit that changed what it read, in order and
+//   unbounded. A failing fetch ends the stream (the error is dropped); ending the stream from the
+//   consumer's side stops the observation.
+// - observeOnMainQueue: the same results handed to a handler on the main queue while the returned
+//   subscription lives. The re-reads run on the pool's observation executor; nothing waits for
+//   changes. A result the main thread has not taken yet is replaced by a newer one. A failing fetch
+//   ends the observation silently.
 
 #include "core/AsyncStream.h"
+#include "core/Lifetime.h"
+#include "core/MainQueue.h"
+#include "core/Subscription.h"
 #include "storage/Database.h"
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace tulvo {
@@ -23,6 +35,68 @@ AsyncStream<T> observeAsStream(db::Pool& pool, std::function<db::Result<T>(db::C
     continuation.onTermination(
         [observation](typename AsyncStream<T>::Termination) { observation->cancel(); });
     return std::move(stream);
+}
+
+namespace observed_stream_detail {
+
+// Carries the newest result from the observation's thread to the main queue: at most one hop is
+// queued at a time, and it takes whatever is newest when it runs.
+template <typename T> class MainQueueDelivery : public std::enable_shared_from_this<MainQueueDelivery<T>> {
+public:
+    MainQueueDelivery(MainQueue& mainQueue, std::function<void(T)> handler)
+        : mainQueue_(mainQueue), handler_(std::move(handler))
+    {
+    }
+
+    void offer(T value)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            latest_ = std::move(value);
+            if (hopQueued_) return;
+            hopQueued_ = true;
+        }
+        mainQueue_.async(lifetime_, [self = this->shared_from_this()] { self->handOver(); });
+    }
+
+    // Nothing is handed over once this returns (on the main thread: after the running handler).
+    void end() { lifetime_.end(); }
+
+private:
+    void handOver()
+    {
+        std::optional<T> value;
+        {
+            std::lock_guard lock(mutex_);
+            value = std::exchange(latest_, std::nullopt);
+            hopQueued_ = false;
+        }
+        if (value && handler_) handler_(std::move(*value));
+    }
+
+    MainQueue& mainQueue_;
+    std::function<void(T)> handler_;
+    std::mutex mutex_;
+    std::optional<T> latest_;
+    bool hopQueued_ = false;
+    Lifetime lifetime_; // last: ends first
+};
+
+} // namespace observed_stream_detail
+
+template <typename T>
+Subscription observeOnMainQueue(db::Pool& pool, std::function<db::Result<T>(db::Connection&)> fetch,
+                                MainQueue& mainQueue, std::function<void(T)> handler)
+{
+    auto delivery =
+        std::make_shared<observed_stream_detail::MainQueueDelivery<T>>(mainQueue, std::move(handler));
+    auto observation = std::make_shared<db::Observation>(pool.observe<T>(
+        std::move(fetch), [delivery](T value) { delivery->offer(std::move(value)); },
+        [](const db::Error&) {}));
+    return Subscription([observation, delivery] {
+        observation->cancel();
+        delivery->end();
+    });
 }
 
 } // namespace tulvo

@@ -50,7 +50,8 @@ db::Configuration TulvoDatabase::configuration()
     return configuration;
 }
 
-db::Result<std::shared_ptr<db::Pool>> TulvoDatabase::makePool(const QString& path)
+db::Result<std::shared_ptr<db::Pool>> TulvoDatabase::makePool(const QString& path,
+                                                              std::shared_ptr<BackgroundExecutor> executor)
 {
     const auto facts = databaseFileFacts(path);
     StorageDiagnostics::log([&] {
@@ -68,7 +69,9 @@ db::Result<std::shared_ptr<db::Pool>> TulvoDatabase::makePool(const QString& pat
         return std::unexpected(error);
     };
 
-    auto opened = db::Pool::open(path, configuration());
+    db::Configuration withExecutor = configuration();
+    withExecutor.executor = std::move(executor);
+    auto opened = db::Pool::open(path, std::move(withExecutor));
     if (!opened) return fail(opened.error());
     std::shared_ptr<db::Pool> pool = std::move(*opened);
 

@@ -16,7 +16,9 @@ public:
     TulvoDatabase() = delete;
 
     // Opens (creating when missing) the database file at `path` in WAL mode. The folder must exist.
-    static db::Result<std::shared_ptr<db::Pool>> makePool(const QString& path);
+    // Observations re-read on `executor` (without one, on a worker of the pool's own).
+    static db::Result<std::shared_ptr<db::Pool>>
+    makePool(const QString& path, std::shared_ptr<BackgroundExecutor> executor = nullptr);
 
     // What every connection of the pool runs before it is used.
     static db::Configuration configuration();

@@ -6,6 +6,7 @@
 #include "AppTestApplication.h"
 #include "core/CaptureConfig.h"
 #include "core/ContentHash.h"
+#include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TestSelectionOwner.h"
@@ -47,7 +48,7 @@ protected:
         session = std::move(*started);
         services = std::make_unique<CaptureServices>(
             *texts, [this](const QString& message) { reports << message; }, CaptureConfig::defaults(),
-            home.filePath(u"data/Tulvo"_qs), X11Connection::open(session->display()));
+            executor, home.filePath(u"data/Tulvo"_qs), X11Connection::open(session->display()));
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(services->monitor(), nullptr);
     }
@@ -104,6 +105,7 @@ protected:
     std::unique_ptr<XvfbSession> session;
     QStringList reports;
     std::unique_ptr<LocalizationManager> texts = shippedLocalization();
+    std::shared_ptr<ThreadPoolExecutor> executor = std::make_shared<ThreadPoolExecutor>();
     std::unique_ptr<CaptureServices> services;
 };
 
@@ -184,6 +186,8 @@ TEST_F(CaptureEndToEndTest, CopiesWhilePausedOrFromAnExcludedApplicationAreNotSt
         copy(text);
         ASSERT_TRUE(waitUntil([&] { return services->pasteboard()->changeCount() != before; }));
         services->monitor()->pollNow();
+        // The look is queued on the capture queue: let it finish before the settings change.
+        services->monitor()->waitForPendingIngests();
     };
 
     CaptureConfig paused = CaptureConfig::defaults();

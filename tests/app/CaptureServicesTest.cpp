@@ -3,6 +3,7 @@
 #include "AppTestApplication.h"
 #include "app/ClipboardCaptureSink.h"
 #include "core/CaptureConfig.h"
+#include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/XvfbSession.h"
@@ -66,6 +67,7 @@ protected:
 
     QString dataFolder() const { return parent.filePath(QStringLiteral("share/Tulvo")); }
 
+    std::shared_ptr<ThreadPoolExecutor> executor = std::make_shared<ThreadPoolExecutor>();
     QTemporaryDir parent;
     std::unique_ptr<LocalizationManager> texts = shippedLocalization();
     QStringList reports;
@@ -109,7 +111,7 @@ TEST_F(CaptureServicesTest, WithoutAUsableDataFolderItSaysSoAndBuildsNothing)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    CaptureServices services(*texts, reporter, CaptureConfig::defaults(), dataFolder(),
+    CaptureServices services(*texts, reporter, CaptureConfig::defaults(), executor, dataFolder(),
                              X11Connection::open(u":0"_qs));
     EXPECT_EQ(services.store(), nullptr);
     EXPECT_EQ(services.monitor(), nullptr);
@@ -121,7 +123,7 @@ TEST_F(CaptureServicesTest, WithoutAUsableDataFolderItSaysSoAndBuildsNothing)
 
 TEST_F(CaptureServicesTest, WithoutADisplayTheHistoryOpensButCopiesAreNotRecorded)
 {
-    CaptureServices services(*texts, reporter, CaptureConfig::defaults(), dataFolder(),
+    CaptureServices services(*texts, reporter, CaptureConfig::defaults(), executor, dataFolder(),
                              X11Connection::open(u":4242"_qs));
     EXPECT_NE(services.store(), nullptr);
     EXPECT_EQ(services.monitor(), nullptr);
@@ -137,7 +139,7 @@ TEST_F(CaptureServicesTest, RecordsCopiesAndKeepsItsOwnCaptureWritesOutOfTheMoni
     auto session = XvfbSession::start();
     ASSERT_TRUE(session.has_value()) << session.error().toStdString();
 
-    CaptureServices services(*texts, reporter, CaptureConfig::defaults(), dataFolder(),
+    CaptureServices services(*texts, reporter, CaptureConfig::defaults(), executor, dataFolder(),
                              X11Connection::open((*session)->display()));
     EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
     ASSERT_NE(services.monitor(), nullptr);
@@ -184,7 +186,8 @@ TEST_F(CaptureServicesTest, TheGivenConfigurationDecidesWhatIsRecorded)
 
     CaptureConfig paused = CaptureConfig::defaults();
     paused.isPaused = true;
-    CaptureServices services(*texts, reporter, paused, dataFolder(), X11Connection::open((*session)->display()));
+    CaptureServices services(*texts, reporter, paused, executor, dataFolder(),
+                             X11Connection::open((*session)->display()));
     ASSERT_NE(services.monitor(), nullptr);
     const int before = services.pasteboard()->changeCount();
 

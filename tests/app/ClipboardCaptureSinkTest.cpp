@@ -3,13 +3,16 @@
 #include "AppTestApplication.h"
 #include "app/CaptureServices.h"
 #include "core/ContentHash.h"
+#include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "fakes/FakePasteboard.h"
+#include "fakes/LogCapture.h"
 #include "fakes/ManualClock.h"
 #include "fakes/MockClipStore.h"
 #include "fakes/ShippedLocalization.h"
 #include "shared/TemporaryHome.h"
 #include "shared/capture/CaptureOutputPolicy.h"
+#include "shared/system/QtMainQueue.h"
 #include "storage/ClipStoreSQLite.h"
 
 #include <QBuffer>
@@ -88,7 +91,8 @@ protected:
 
     void makeSink(std::shared_ptr<ClipStore> store)
     {
-        sink = std::make_unique<ClipboardCaptureSink>(std::move(store), pasteboard, clock);
+        sink =
+            std::make_unique<ClipboardCaptureSink>(std::move(store), pasteboard, mainQueue, executor, clock);
         sink->onDelivered = [this](const CaptureDelivery& delivery) {
             reports.push_back({delivery, storedCount(), pasteboard.items()});
         };
@@ -121,6 +125,8 @@ protected:
 
     QString captureFolder() const { return home.filePath(u"Pictures/Tulvo"_qs); }
 
+    QtMainQueue mainQueue;
+    ThreadPoolExecutor executor;
     TemporaryHome home;
     QTemporaryDir dataFolder;
     CaptureServices::History history;
@@ -384,8 +390,9 @@ TEST_F(ClipboardCaptureSinkMockStoreTest, ASinkReleasedWhileStoringLetsTheClipLa
     EXPECT_EQ(pasteboard.writes(), 0);
 }
 
-TEST_F(ClipboardCaptureSinkMockStoreTest, AStoreFailureStillCopiesAndReports)
+TEST_F(ClipboardCaptureSinkMockStoreTest, AStoreFailureIsLoggedAndStillCopiesAndReports)
 {
+    const LogCapture log(u"tulvo.capture"_qs);
     EXPECT_CALL(*store, ingest(capture_sink_test::_))
         .WillOnce(::testing::Return(std::unexpected(StoreFailure::database(10, u"disk I/O error"_qs))));
     const QUrl url = QUrl::fromLocalFile(u"/tmp/take.m4a"_qs);
@@ -394,6 +401,14 @@ TEST_F(ClipboardCaptureSinkMockStoreTest, AStoreFailureStillCopiesAndReports)
     EXPECT_EQ(reports[0].delivery, (CaptureDelivery{CaptureDelivery::Media{url}, url, true, std::nullopt}));
     EXPECT_EQ(pasteboard.items(), std::vector<GeneralPasteboard::Item>{
                                       capture_sink_test::stampedItem({UTI::fileURL, url.toEncoded()})});
+
+    // Kind, size and error; the file's name is the clip's content and stays out.
+    const qsizetype size = url.toEncoded().size();
+    EXPECT_EQ(log.lines(),
+              std::vector<QString>{u"capture not stored: kind=fileURL subkind=audioFile bytes="_qs +
+                                   QString::number(size) + u" error=database error 10: disk I/O error"_qs});
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.contains(u"take"_qs));
 }
 
 TEST_F(ClipboardCaptureSinkMockStoreTest, AnAudioRecordingIsAnAudioFileClipWithoutThumbnail)

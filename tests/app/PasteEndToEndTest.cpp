@@ -6,6 +6,7 @@
 #include "AppTestApplication.h"
 #include "app/CaptureServices.h"
 #include "app/ClipboardCaptureSink.h"
+#include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/XvfbSession.h"
@@ -42,7 +43,7 @@ protected:
         // One connection for the services, as the application makes it.
         auto display = X11Connection::open(session->display());
         ASSERT_TRUE(display) << display.error().description().toStdString();
-        capture = std::make_unique<CaptureServices>(*texts, report, CaptureConfig::defaults(),
+        capture = std::make_unique<CaptureServices>(*texts, report, CaptureConfig::defaults(), executor,
                                                     home.filePath(u"data"_qs), display);
         paste = std::make_unique<PasteServices>(*capture, *texts, report, AppSettings::defaults(), *display);
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
@@ -130,6 +131,7 @@ protected:
     std::unique_ptr<XvfbSession> session;
     QStringList reports;
     std::unique_ptr<LocalizationManager> texts = shippedLocalization();
+    std::shared_ptr<ThreadPoolExecutor> executor = std::make_shared<ThreadPoolExecutor>();
     std::unique_ptr<CaptureServices> capture;
     std::unique_ptr<PasteServices> paste;
     QProcess target;

@@ -2,6 +2,7 @@
 #include "core/AttachmentStoring.h"
 #include "core/CaptureConfig.h"
 #include "core/ClipCapturing.h"
+#include "fakes/ManualMainQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,11 @@ public:
     {
         return AsyncStream<ClipPage>::of({});
     }
+    Subscription observe(const SearchQuery&, const std::optional<CategoryRule>&, bool, int, MainQueue&,
+                         std::function<void(ClipPage)>) override
+    {
+        return {};
+    }
 };
 
 TEST(ClipStore, AStoreWithoutFolderSupportStillAnswers)
@@ -112,6 +118,25 @@ TEST(ClipStore, AStoreWithoutFolderSupportStillAnswers)
     EXPECT_TRUE(store.setSnippetFolderOrder({QStringLiteral("a")}).has_value());
     EXPECT_TRUE(store.deleteSnippetFolder(QStringLiteral("a")).has_value());
     EXPECT_TRUE(store.setSnippetFolder({1, 2}, QStringLiteral("a")).has_value());
+}
+
+TEST(ClipStore, AStoreWithoutFolderSupportHandsTheMainQueueOneEmptyListUnlessCancelledFirst)
+{
+    MinimalStore store;
+    ManualMainQueue queue(std::make_shared<ManualClock>());
+    std::vector<std::vector<SnippetFolder>> delivered;
+    const auto record = [&](std::vector<SnippetFolder> folders) { delivered.push_back(std::move(folders)); };
+
+    Subscription kept = store.observeSnippetFolders(queue, record);
+    EXPECT_TRUE(delivered.empty()) << "delivered on the main queue, not inside the call";
+    queue.runPending();
+    EXPECT_EQ(delivered, (std::vector<std::vector<SnippetFolder>>{{}}));
+
+    Subscription cancelled = store.observeSnippetFolders(queue, record);
+    cancelled.cancel();
+    EXPECT_FALSE(cancelled.isActive());
+    queue.runPending();
+    EXPECT_EQ(delivered.size(), 1u);
 }
 
 TEST(ClipStore, AStoreWithoutItsOwnLargestClipsOrReclaimAnswersNothing)

@@ -10,6 +10,12 @@ int FakePasteboard::changeCount() const
 
 std::vector<std::vector<QString>> FakePasteboard::itemTypes()
 {
+    std::shared_ptr<ReadGate> gate;
+    {
+        std::lock_guard guard(mutex_);
+        gate = gate_;
+    }
+    if (gate) gate->pass();
     std::lock_guard guard(mutex_);
     std::vector<std::vector<QString>> types;
     for (const auto& item : items_) {
@@ -84,6 +90,12 @@ int FakePasteboard::dataRequests() const
 {
     std::lock_guard guard(mutex_);
     return dataRequests_;
+}
+
+void FakePasteboard::setReadGate(std::shared_ptr<ReadGate> gate)
+{
+    std::lock_guard guard(mutex_);
+    gate_ = std::move(gate);
 }
 
 int FakePasteboard::writes() const

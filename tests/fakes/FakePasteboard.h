@@ -2,10 +2,12 @@
 
 // An in-memory double of the general clipboard.
 
+#include "fakes/ReadGate.h"
 #include "pasteboard/GeneralPasteboard.h"
 
 #include <QSet>
 
+#include <memory>
 #include <mutex>
 
 namespace tulvo {
@@ -36,6 +38,8 @@ public:
     int dataRequests() const;
     // How often write() succeeded.
     int writes() const;
+    // Every read of the items (itemTypes) passes the gate first (none: reads never wait).
+    void setReadGate(std::shared_ptr<ReadGate> gate);
 
 private:
     mutable std::mutex mutex_;
@@ -46,6 +50,7 @@ private:
     bool general_ = true;
     int dataRequests_ = 0;
     int writes_ = 0;
+    std::shared_ptr<ReadGate> gate_;
 };
 
 } // namespace tulvo

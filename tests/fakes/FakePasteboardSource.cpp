@@ -17,6 +17,12 @@ int FakePasteboardSource::changeCount() const
 
 RawPasteboard FakePasteboardSource::read()
 {
+    std::shared_ptr<ReadGate> gate;
+    {
+        std::lock_guard lock(mutex_);
+        gate = gate_;
+    }
+    if (gate) gate->pass();
     std::lock_guard lock(mutex_);
     ++reads_;
     return snapshot_;
@@ -41,6 +47,12 @@ int FakePasteboardSource::copy(RawPasteboard snapshot)
     snapshot_ = std::move(snapshot);
     snapshot_.changeCount = changeCount_;
     return changeCount_;
+}
+
+void FakePasteboardSource::setReadGate(std::shared_ptr<ReadGate> gate)
+{
+    std::lock_guard lock(mutex_);
+    gate_ = std::move(gate);
 }
 
 int FakePasteboardSource::readCount() const

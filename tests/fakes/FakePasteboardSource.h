@@ -4,8 +4,10 @@
 // the snapshot as set (its own changeCount included, so a test can make it differ from the
 // count the monitor looked at) and counts the reads. Any thread.
 
+#include "fakes/ReadGate.h"
 #include "pasteboard/PasteboardSource.h"
 
+#include <memory>
 #include <mutex>
 
 namespace tulvo {
@@ -26,11 +28,15 @@ public:
     // How often read() was called.
     int readCount() const;
 
+    // Every read passes the gate first (none: reads never wait).
+    void setReadGate(std::shared_ptr<ReadGate> gate);
+
 private:
     mutable std::mutex mutex_;
     int changeCount_ = 0;
     RawPasteboard snapshot_;
     int reads_ = 0;
+    std::shared_ptr<ReadGate> gate_;
 };
 
 } // namespace tulvo

@@ -45,7 +45,7 @@ void FakeEventPosting::setOnPost(std::function<void(const PostedKeyEvent&)> onPo
     onPost_ = std::move(onPost);
 }
 
-FakeApplicationControl::FakeApplicationControl() : self_(std::make_shared<FakeApplicationControl*>(this)) {}
+FakeApplicationControl::FakeApplicationControl() = default;
 
 FakeApplicationControl::~FakeApplicationControl() = default;
 
@@ -92,11 +92,8 @@ void FakeApplicationControl::activate(const RunningApplication& app)
         applyActivation(app.processID);
         return;
     }
-    std::weak_ptr<FakeApplicationControl*> weak = self_;
     const std::int32_t pid = app.processID;
-    delayClock_->schedule(delaySeconds_, [weak, pid] {
-        if (auto self = weak.lock()) (*self)->applyActivation(pid);
-    });
+    delayClock_->schedule(delaySeconds_, lifetime_, [this, pid] { applyActivation(pid); });
 }
 
 void FakeApplicationControl::applyActivation(std::int32_t pid)

@@ -5,6 +5,7 @@
 // test sets (or lets an activation change, at once or after a delay on a clock).
 
 #include "core/Clock.h"
+#include "core/Lifetime.h"
 #include "shared/system/SyntheticEvents.h"
 
 #include <cstdint>
@@ -122,8 +123,8 @@ private:
     std::vector<std::int32_t> activations_;
     int frontmostQueries_ = 0;
     int focusQueries_ = 0;
-    // Pending delayed activations hold a weak reference, so they do nothing once this is gone.
-    std::shared_ptr<FakeApplicationControl*> self_;
+    // Pending delayed activations do nothing once this is gone.
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace tulvo

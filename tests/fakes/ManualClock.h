@@ -34,6 +34,7 @@ public:
     TimePoint now() const override;
     double uptime() const override;
     std::expected<void, Cancelled> sleep(double seconds, std::stop_token stop) const override;
+    using Clock::schedule;
     Cancellable schedule(double after, std::function<void()> work) const override;
 
     // Moves time forward (a negative amount counts as zero) and runs what fell due.

@@ -16,6 +16,8 @@ class ManualMainQueue final : public MainQueue {
 public:
     explicit ManualMainQueue(std::shared_ptr<ManualClock> clock) : clock_(std::move(clock)) {}
 
+    using MainQueue::async;
+    using MainQueue::asyncAfter;
     void async(std::function<void()> work) override { clock_->schedule(0, std::move(work)); }
     void asyncAfter(double seconds, std::function<void()> work) override
     {

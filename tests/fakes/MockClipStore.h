@@ -1,7 +1,8 @@
 #pragma once
 
 // A GoogleMock of the whole clip store interface. Calls without an expectation return a default
-// success (an empty value); the two observations need an action, since a stream has no default.
+// success (an empty value); the two stream observations need an action, since a stream has no
+// default, and the main-queue observations return an empty subscription unless given one.
 
 #include "core/ClipStore.h"
 
@@ -42,6 +43,9 @@ public:
     MOCK_METHOD(StoreResult<void>, clearManualCategory, (const QString& categoryID), (override));
     MOCK_METHOD(StoreResult<std::vector<SnippetFolder>>, snippetFolders, (), (override));
     MOCK_METHOD(AsyncStream<std::vector<SnippetFolder>>, observeSnippetFolders, (), (override));
+    MOCK_METHOD(Subscription, observeSnippetFolders,
+                (MainQueue & mainQueue, std::function<void(std::vector<SnippetFolder>)> onFolders),
+                (override));
     MOCK_METHOD(StoreResult<SnippetFolder>, createSnippetFolder, (const QString& name), (override));
     MOCK_METHOD(StoreResult<void>, renameSnippetFolder, (const QString& id, const QString& name), (override));
     MOCK_METHOD(StoreResult<void>, setSnippetFolderOrder, (const std::vector<QString>& ids), (override));
@@ -66,6 +70,11 @@ public:
     MOCK_METHOD(AsyncStream<ClipPage>, observe,
                 (const SearchQuery& query, const std::optional<CategoryRule>& category,
                  bool manualSnippetOrder, int limit),
+                (override));
+    MOCK_METHOD(Subscription, observe,
+                (const SearchQuery& query, const std::optional<CategoryRule>& category,
+                 bool manualSnippetOrder, int limit, MainQueue& mainQueue,
+                 std::function<void(ClipPage)> onPage),
                 (override));
 };
 

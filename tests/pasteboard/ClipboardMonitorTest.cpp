@@ -1,13 +1,17 @@
 #include "pasteboard/ClipboardMonitor.h"
 
+#include "core/ThreadPoolExecutor.h"
 #include "fakes/FakePasteboardSource.h"
+#include "fakes/LogCapture.h"
 #include "fakes/ManualClock.h"
 #include "fakes/MockClipStore.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <latch>
 #include <memory>
 #include <mutex>
@@ -67,7 +71,7 @@ protected:
     void build(CaptureConfig config = CaptureConfig::defaults())
     {
         monitor = std::make_unique<ClipboardMonitor>(source, PasteboardReader(), store, clock,
-                                                     std::move(config), ledger, queue);
+                                                     std::move(config), ledger, executor, queue);
         monitor->onCaptured = [this](const ClipItem& item) {
             std::lock_guard lock(mutex);
             delivered.push_back(item);
@@ -111,10 +115,12 @@ protected:
         return texts;
     }
 
+    // First: everything below runs work on it.
+    ThreadPoolExecutor executor{4, "test.pool"};
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<FakePasteboardSource> source = std::make_shared<FakePasteboardSource>(41);
     std::shared_ptr<NiceMock<MockClipStore>> store = std::make_shared<NiceMock<MockClipStore>>();
-    std::shared_ptr<SerialQueue> queue = std::make_shared<SerialQueue>("test.capture");
+    std::shared_ptr<SerialQueue> queue = std::make_shared<SerialQueue>(executor, "test.capture");
     OwnPasteboardLedger ledger;
     std::mutex mutex;
     std::vector<CapturedClip> ingested;
@@ -444,7 +450,7 @@ TEST_F(ClipboardMonitorTest, LifecycleFollowsItsStates)
     EXPECT_EQ(ingestedTexts().size(), 2u);
 }
 
-TEST_F(ClipboardMonitorTest, StoreFailuresDropTheClipSilently)
+TEST_F(ClipboardMonitorTest, StoreFailuresDropTheClipAndTheWorkerGoesOn)
 {
     struct Case {
         const char* name;
@@ -556,6 +562,57 @@ TEST_F(ClipboardMonitorTest, DestroyingTheMonitorStillStoresWhatWasCaptured)
     monitor.reset();
     EXPECT_EQ(deliveredTexts(), (std::vector<std::string>{"slow", "queued"}));
     EXPECT_EQ(clock->pendingWorkCount(), 0);
+}
+
+TEST_F(ClipboardMonitorTest, ACaptureTheStoreRefusesIsLoggedByKindSizeAndErrorWithoutItsContent)
+{
+    const LogCapture log(QStringLiteral("tulvo.capture"));
+    EXPECT_CALL(*store, ingest(_))
+        .WillOnce(Return(
+            StoreResult<ClipItem>(std::unexpected(StoreFailure::database(13, "database or disk is full")))));
+    EXPECT_CALL(*store, pruneHistory(_)).Times(0);
+    build();
+
+    source->copy(textCopy("private words"));
+    pollNow();
+    EXPECT_TRUE(deliveredTexts().empty());
+    ASSERT_EQ(log.lines().size(), 1u);
+    const QString line = log.lines().front();
+    EXPECT_EQ(line.toStdString(), "capture not stored: kind=text subkind=none bytes=13 error=database error "
+                                  "13: database or disk is full");
+    EXPECT_FALSE(line.contains(QStringLiteral("private")));
+}
+
+TEST_F(ClipboardMonitorTest, ControlCallsReturnWhileATickWaitsForASlowClipboardOwner)
+{
+    auto gate = std::make_shared<ReadGate>();
+    source->setReadGate(gate);
+    build(exactPace());
+    monitor->start();
+    gate->close();
+    source->copy(textCopy("slow owner"));
+    clock->advance(0.25); // the tick starts reading and is held there
+    ASSERT_TRUE(gate->waitForHeldRead());
+
+    // From another thread, so that a call that waited for the read shows as a failure, not a hang.
+    auto calls = std::async(std::launch::async, [&] {
+        monitor->pause();
+        monitor->apply(CaptureConfig::defaults());
+        monitor->resume();
+        monitor->pollNow();
+        return monitor->currentInterval();
+    });
+    const bool returned = calls.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    // The read is still held: the calls did not wait for it.
+    EXPECT_EQ(gate->heldReads(), 1);
+    gate->open();
+    ASSERT_TRUE(returned);
+    EXPECT_EQ(calls.get(), 0.25);
+
+    // The held read finishes and its clip is stored; the queued look finds nothing new.
+    monitor->waitForPendingIngests();
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"slow owner"}));
+    EXPECT_EQ(source->readCount(), 1);
 }
 
 TEST_F(ClipboardMonitorTest, LeewayIsAQuarterOfThePeriodAndAtLeastTenMilliseconds)

@@ -1,12 +1,18 @@
 #include "shared/expansion/ExpansionInjector.h"
 
+#include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeSyntheticEvents.h"
+#include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace tulvo::testing {
 
@@ -72,7 +78,19 @@ QStringList repeated(const QString& word, int count)
 
 class ExpansionInjectorTest : public ::testing::Test {
 protected:
+    // Most tests look at what is pasted, not at where the clipboard is read: the read runs at once.
+    ExpansionInjectorTest() { executor.setRunsAtOnce(true); }
+
     QStringList pressesSoFar() const { return expansion_injector_test::presses(posting.posted()); }
+
+    // Waits (in real time) until work arrives on the main queue from another thread.
+    bool waitForMainQueueWork()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (clock->pendingWorkCount() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return clock->pendingWorkCount() > 0;
+    }
 
     // The user's clipboard content before an expansion.
     const std::vector<GeneralPasteboard::Item> userContent{
@@ -82,11 +100,12 @@ protected:
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     ManualMainQueue mainQueue{clock};
+    ManualExecutor executor;
     FakePasteboard pasteboard;
     FakeEventPosting posting;
     FakeApplicationControl applications;
     SyntheticKeystroke keystroke{applications, posting, BuildTarget::tulvoDirect};
-    ExpansionInjector injector{pasteboard, posting, keystroke, mainQueue};
+    ExpansionInjector injector{pasteboard, posting, keystroke, mainQueue, executor};
 };
 
 TEST(ExpansionInjectorDirectTextTest, OnlyShortPlainTextKindsAreTyped)
@@ -351,13 +370,91 @@ TEST_F(ExpansionInjectorTest, TheRouteIsChosenOnceForTheWholeExpansion)
 TEST_F(ExpansionInjectorTest, WorkStillQueuedWhenTheInjectorGoesAwayDoesNothing)
 {
     using namespace expansion_injector_test;
-    auto shortLived = std::make_unique<ExpansionInjector>(pasteboard, posting, keystroke, mainQueue);
+    auto shortLived =
+        std::make_unique<ExpansionInjector>(pasteboard, posting, keystroke, mainQueue, executor);
     posting.setInputMethod(true);
     shortLived->expand(3, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "x"}}, 512);
     clock->advance(0.02);
     shortLived.reset();
     clock->advance(1);
     EXPECT_EQ(pressesSoFar(), QStringList{u"bs"_qs});
+}
+
+TEST_F(ExpansionInjectorTest, TheMainThreadNeverWaitsForASlowClipboardOwner)
+{
+    using namespace expansion_injector_test;
+    ThreadPoolExecutor realExecutor(2, "test.pool");
+    ExpansionInjector subject(pasteboard, posting, keystroke, mainQueue, realExecutor);
+    pasteboard.setItems(userContent);
+    auto gate = std::make_shared<ReadGate>();
+    pasteboard.setReadGate(gate);
+    gate->close();
+
+    subject.expand(1, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "{\\rtf1 x}"}}, 512);
+    // The content step starts the read and returns while the clipboard's owner has not answered. It
+    // runs on a helper standing in for the main thread, so that a step that waited for the read
+    // shows as a failure, not a hang.
+    auto step = std::async(std::launch::async, [&] { clock->advance(ExpansionInjector::kContentDelay); });
+    ASSERT_TRUE(gate->waitForHeldRead());
+    const bool returned = step.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_EQ(gate->heldReads(), 1);
+    if (!returned) gate->open();
+    ASSERT_TRUE(returned) << "the main thread waited for the clipboard";
+    EXPECT_TRUE(subject.isReadPending());
+    EXPECT_EQ(pressesSoFar(), QStringList{u"bs"_qs});
+    EXPECT_EQ(pasteboard.items(), userContent);
+
+    // A typed expansion meanwhile waits for the pasted one, so the two land in order.
+    subject.expand(1, clipOfKind(ClipKind::text), plain(u"next"_qs), 512);
+    clock->advance(ExpansionInjector::kContentDelay);
+    EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"bs"_qs}));
+
+    gate->open();
+    ASSERT_TRUE(waitForMainQueueWork());
+    mainQueue.runPending();
+    EXPECT_FALSE(subject.isReadPending());
+    EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"bs"_qs, u"cmd-v"_qs, u"text:next"_qs}));
+    clock->advance(ExpansionInjector::kRestoreDelay);
+    EXPECT_EQ(pasteboard.items(), userContent);
+}
+
+TEST_F(ExpansionInjectorTest, AClipboardThatChangedWhileItWasReadIsReadAgain)
+{
+    using namespace expansion_injector_test;
+    executor.setRunsAtOnce(false);
+    pasteboard.setItems(userContent);
+    injector.expand(1, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "{\\rtf1 x}"}}, 512);
+    clock->advance(ExpansionInjector::kContentDelay);
+    EXPECT_EQ(executor.runAll(), 1); // the read of the user's content
+
+    // Someone copies before the read's result is back on the main thread.
+    const std::vector<GeneralPasteboard::Item> newCopy{{Representation{UTI::plainText, "copied meanwhile"}}};
+    pasteboard.setItems(newCopy);
+    mainQueue.runPending();
+    EXPECT_EQ(pressesSoFar(), QStringList{u"bs"_qs});
+    EXPECT_EQ(executor.runAll(), 1); // read again
+    mainQueue.runPending();
+    EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"cmd-v"_qs}));
+
+    clock->advance(ExpansionInjector::kRestoreDelay);
+    EXPECT_EQ(pasteboard.items(), newCopy);
+}
+
+TEST_F(ExpansionInjectorTest, AReadThatEndsAfterTheInjectorIsGonePastesNothing)
+{
+    using namespace expansion_injector_test;
+    executor.setRunsAtOnce(false);
+    pasteboard.setItems(userContent);
+    auto shortLived =
+        std::make_unique<ExpansionInjector>(pasteboard, posting, keystroke, mainQueue, executor);
+    shortLived->expand(1, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "{\\rtf1 x}"}}, 512);
+    clock->advance(ExpansionInjector::kContentDelay);
+    // Going away finishes the read under way; its result finds the injector gone.
+    shortLived.reset();
+    executor.runAll();
+    clock->advance(1);
+    EXPECT_EQ(pressesSoFar(), QStringList{u"bs"_qs});
+    EXPECT_EQ(pasteboard.items(), userContent);
 }
 
 } // namespace tulvo::testing

@@ -2,10 +2,12 @@
 
 #include "LiveTextTesting.h"
 #include "WidgetTestApplication.h"
+#include "core/ThreadPoolExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/ShippedLocalization.h"
 #include "shared/livetext/ImageAnalysisOverlayView.h"
 #include "shared/livetext/LiveTextImageSupport.h"
+#include "shared/system/QtMainQueue.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -65,10 +67,10 @@ protected:
     std::shared_ptr<const ImageAnalysisEngine> engine =
         std::make_shared<ImageAnalysisEngine>(recognizer, codes);
     ManualMainQueue queue{std::make_shared<ManualClock>()};
-    ManualBackgroundRunner background;
+    ManualExecutor background;
     std::unique_ptr<LocalizationManager> texts = shippedLocalization();
     std::unique_ptr<ImageAnalysisOverlayView> overlay = std::make_unique<ImageAnalysisOverlayView>(*texts);
-    LiveTextImageAnalyzer analyzer{engine, queue, background.runner()};
+    LiveTextImageAnalyzer analyzer{engine, queue, background};
     QImage first = live_text_testing::imageOfWidth(100);
     QImage second = live_text_testing::imageOfWidth(200);
 };
@@ -171,7 +173,7 @@ TEST_F(LiveTextImageAnalyzerTest, CancellingDropsTheWorkUnderWayButKeepsWhatIsSh
 
 TEST_F(LiveTextImageAnalyzerTest, WithoutImageAnalysisNothingChanges)
 {
-    LiveTextImageAnalyzer unsupported{nullptr, queue, background.runner()};
+    LiveTextImageAnalyzer unsupported{nullptr, queue, background};
     overlay->setAnalysis(live_text_analyzer_test::shown("shown before"));
     int analysed = 0;
     unsupported.analyze(first, overlay.get(), counting(analysed));
@@ -191,7 +193,7 @@ TEST_F(LiveTextImageAnalyzerTest, WithoutImageAnalysisNothingChanges)
 TEST_F(LiveTextImageAnalyzerTest, AResultIsDroppedWhenTheAnalyzerOrTheOverlayIsGone)
 {
     int analysed = 0;
-    auto shortLived = std::make_unique<LiveTextImageAnalyzer>(engine, queue, background.runner());
+    auto shortLived = std::make_unique<LiveTextImageAnalyzer>(engine, queue, background);
     shortLived->analyze(first, overlay.get(), counting(analysed));
     queue.runPending();
     shortLived.reset(); // releasing does not cancel; the task finds the analyzer gone
@@ -224,14 +226,14 @@ TEST_F(LiveTextImageAnalyzerTest, TheProcessEngineDecidesWhetherAnalysisIsSuppor
 {
     LiveTextImageSupport::install(nullptr);
     EXPECT_FALSE(LiveTextImageSupport::isSupported());
-    LiveTextImageAnalyzer withoutEngine;
+    LiveTextImageAnalyzer withoutEngine(queue, background);
     withoutEngine.analyze(first, overlay.get());
     EXPECT_EQ(withoutEngine.generation(), 0);
 
     LiveTextImageSupport::install(engine);
     EXPECT_TRUE(LiveTextImageSupport::isSupported());
     EXPECT_EQ(LiveTextImageSupport::engine(), engine);
-    LiveTextImageAnalyzer withEngine;
+    LiveTextImageAnalyzer withEngine(queue, background);
     withEngine.cancel();
     withEngine.analyze(first, overlay.get());
     EXPECT_EQ(withEngine.generation(), 2);
@@ -274,8 +276,10 @@ TEST(LiveTextImageAnalyzerThreads, WorksOffTheMainThreadAndAppliesOnIt)
     recognizer->setOnRecognize([&] { recognizedOn = QThread::currentThread(); });
     const auto texts = shippedLocalization();
     ImageAnalysisOverlayView overlay(*texts);
-    LiveTextImageAnalyzer analyzer{std::make_shared<ImageAnalysisEngine>(recognizer, nullptr),
-                                   applicationMainQueue(), threadPoolRunner()};
+    QtMainQueue mainQueue;
+    ThreadPoolExecutor executor(2, "test.pool");
+    LiveTextImageAnalyzer analyzer{std::make_shared<ImageAnalysisEngine>(recognizer, nullptr), mainQueue,
+                                   executor};
     QThread* calledOn = nullptr;
     analyzer.analyze(live_text_testing::imageOfWidth(50), &overlay,
                      [&] { calledOn = QThread::currentThread(); });

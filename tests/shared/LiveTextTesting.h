@@ -1,9 +1,11 @@
 #pragma once
 
-// Doubles for the Live Text tests: the text recognizer of the fakes, a code detector that answers
-// from a table, and a background runner whose work runs when the test says so.
+// Doubles for the Live Text tests: the text recognizer of the fakes and a code detector that answers
+// from a table. Background work runs on a ManualExecutor (fakes/ManualExecutor.h) when the test says
+// so.
 
 #include "fakes/FakeTextRecognizer.h"
+#include "fakes/ManualExecutor.h"
 #include "shared/livetext/CodeDetecting.h"
 #include "shared/livetext/LiveTextTask.h"
 
@@ -46,28 +48,6 @@ public:
 private:
     std::mutex mutex_;
     std::map<int, std::vector<DetectedCode>> codes_;
-};
-
-// Background work waits in a list until the test runs it, oldest first.
-class ManualBackgroundRunner {
-public:
-    BackgroundRunner runner()
-    {
-        return [this](std::function<void()> work) { work_.push_back(std::move(work)); };
-    }
-    std::size_t pending() const { return work_.size(); }
-    // Runs the oldest waiting piece of work; false when none waits.
-    bool runNext()
-    {
-        if (work_.empty()) return false;
-        auto work = std::move(work_.front());
-        work_.pop_front();
-        work();
-        return true;
-    }
-
-private:
-    std::deque<std::function<void()>> work_;
 };
 
 } // namespace tulvo::testing

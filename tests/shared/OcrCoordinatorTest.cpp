@@ -1,7 +1,9 @@
 #include "shared/ocr/OCRCoordinator.h"
 #include "core/ClipPage.h"
+#include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "fakes/FakeTextRecognizer.h"
+#include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/MockClipStore.h"
 #include "shared/ocr/TextRecognizing.h"
@@ -83,18 +85,19 @@ protected:
                     clips[id].text = text;
                     return {};
                 });
-        ON_CALL(*store, observe(_, _, _, _)).WillByDefault([this](auto&&...) {
-            auto [stream, continuation] = AsyncStream<ClipPage>::makeStream();
-            pages.emplace(continuation);
-            return std::move(stream);
-        });
+        // The observation hands its pages to the main queue it was given, as the store does.
+        ON_CALL(*store, observe(_, _, _, _, _, _))
+            .WillByDefault([this](const SearchQuery&, const std::optional<CategoryRule>&, bool, int,
+                                  MainQueue& queue, std::function<void(ClipPage)> onPage) {
+                pages = [&queue, onPage] { queue.async([onPage] { onPage(ClipPage{}); }); };
+                return Subscription([this] { ++observationsEnded; });
+            });
     }
 
     std::unique_ptr<OCRCoordinator> makeCoordinator(bool enabled = true)
     {
-        return std::make_unique<OCRCoordinator>(
-            store, recognizer, enabled, mainQueue, [this] { return available; },
-            [this](std::function<void()> work) { background.push_back(std::move(work)); });
+        return std::make_unique<OCRCoordinator>(store, recognizer, enabled, mainQueue, executor,
+                                                [this] { return available; });
     }
 
     void addImage(ClipID id, QByteArray bytes = {})
@@ -110,10 +113,7 @@ protected:
         for (int step = 0;; ++step) {
             ASSERT_LT(step, 10'000) << "the drain does not end";
             mainQueue.runPending();
-            if (background.empty()) break;
-            auto work = std::move(background.front());
-            background.pop_front();
-            work();
+            if (!executor.runNext()) break;
         }
     }
 
@@ -123,19 +123,15 @@ protected:
         const std::size_t target = writes.size() + count;
         while (writes.size() < target) {
             mainQueue.runPending();
-            if (background.empty()) break;
-            auto work = std::move(background.front());
-            background.pop_front();
-            work();
+            if (!executor.runNext()) break;
         }
     }
 
-    // A page arrives through the observation's own thread; waits until its wake-up call is queued.
-    void waitForWakeUp()
+    // The store reports a change of the image clips.
+    void reportChange()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (mainQueue.clock().pendingWorkCount() == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
+        ASSERT_TRUE(pages);
+        pages();
     }
 
     std::vector<ClipID> writtenIDs() const
@@ -149,8 +145,10 @@ protected:
     std::shared_ptr<NiceMock<MockClipStore>> store = std::make_shared<NiceMock<MockClipStore>>();
     std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>();
     ManualMainQueue mainQueue{std::make_shared<ManualClock>()};
-    std::deque<std::function<void()>> background;
-    std::optional<AsyncStream<ClipPage>::Continuation> pages;
+    ManualExecutor executor;
+    // Hands the observation a page, once the coordinator observes.
+    std::function<void()> pages;
+    int observationsEnded = 0;
 
     std::map<ClipID, StoredClip> clips;
     std::set<ClipID> failingReads;
@@ -165,8 +163,8 @@ TEST_F(OcrCoordinatorTest, StartObservesImageClipsAndDrainsAnEmptyHistoryWithout
 {
     CategoryRule imagesOnly;
     imagesOnly.predicates = {CategoryPredicate::kind({ClipKind::image})};
-    EXPECT_CALL(*store,
-                observe(Eq(SearchQuery::empty()), Eq(std::optional<CategoryRule>(imagesOnly)), false, 200))
+    EXPECT_CALL(*store, observe(Eq(SearchQuery::empty()), Eq(std::optional<CategoryRule>(imagesOnly)), false,
+                                200, _, _))
         .Times(1);
     EXPECT_CALL(*store, imageClipsNeedingOCR(8)).Times(1);
 
@@ -307,9 +305,7 @@ TEST_F(OcrCoordinatorTest, FailedFetchEndsTheDrainUntilTheNextChange)
     EXPECT_TRUE(writes.empty());
 
     failFetch = false;
-    ASSERT_TRUE(pages);
-    pages->yield(ClipPage{});
-    waitForWakeUp();
+    reportChange();
     runAll();
     EXPECT_EQ(writtenIDs(), std::vector<ClipID>{1});
 }
@@ -392,7 +388,7 @@ TEST_F(OcrCoordinatorTest, SwitchingOffEndsTheDrainBeforeTheNextClipAndOnResumes
     // The recognition of clip 4 is under way when the coordinator is switched off: its result is
     // still written, and nothing after it.
     mainQueue.runPending();
-    ASSERT_EQ(background.size(), 1u);
+    ASSERT_EQ(executor.pending(), 1u);
     coordinator->setEnabled(false);
     EXPECT_FALSE(coordinator->isEnabled());
     runAll();
@@ -418,7 +414,7 @@ TEST_F(OcrCoordinatorTest, SwitchingOnWhenAlreadyOnDoesNothing)
 TEST_F(OcrCoordinatorTest, DisabledAtLaunchObservesButDrainsOnlyOnceSwitchedOn)
 {
     addImage(1);
-    EXPECT_CALL(*store, observe(_, _, _, _)).Times(1);
+    EXPECT_CALL(*store, observe(_, _, _, _, _, _)).Times(1);
     auto coordinator = makeCoordinator(false);
     coordinator->start();
     runAll();
@@ -426,9 +422,7 @@ TEST_F(OcrCoordinatorTest, DisabledAtLaunchObservesButDrainsOnlyOnceSwitchedOn)
     EXPECT_EQ(fetches, 0);
 
     // A change of the image clips starts nothing while switched off.
-    ASSERT_TRUE(pages);
-    pages->yield(ClipPage{});
-    waitForWakeUp();
+    reportChange();
     runAll();
     EXPECT_EQ(fetches, 0);
 
@@ -447,9 +441,7 @@ TEST_F(OcrCoordinatorTest, ClipCopiedDuringADrainIsReadByALaterPassOfTheSameDrai
 
     // A new image arrives and the observation reports it while the drain runs.
     addImage(3);
-    ASSERT_TRUE(pages);
-    pages->yield(ClipPage{});
-    waitForWakeUp();
+    reportChange();
     runAll();
 
     // Pass 1: 2, 1; pass 2: 3; pass 3: empty. No second drain fetched in between.
@@ -466,20 +458,27 @@ TEST_F(OcrCoordinatorTest, ReleasedCoordinatorWritesNothingMore)
     runUntilWrites(1);
     mainQueue.runPending(); // the next clip's work is queued
     coordinator.reset();
+    EXPECT_EQ(observationsEnded, 1);
     runAll();
 
     // The recognition already handed to the background finishes; nothing starts after it.
     EXPECT_EQ(writtenIDs(), (std::vector<ClipID>{3, 2}));
     EXPECT_EQ(fetches, 1);
+
+    // A change reported after the coordinator is gone starts nothing either.
+    reportChange();
+    runAll();
+    EXPECT_EQ(fetches, 1);
 }
 
-TEST_F(OcrCoordinatorTest, OwnWorkerThreadRecognisesOffTheCallingThread)
+TEST_F(OcrCoordinatorTest, RecognisesOffTheCallingThreadOnARealExecutor)
 {
     addImage(1);
     const auto testThread = std::this_thread::get_id();
     std::thread::id recognitionThread;
     recognizer->setOnRecognize([&] { recognitionThread = std::this_thread::get_id(); });
-    OCRCoordinator coordinator(store, recognizer, true, mainQueue);
+    ThreadPoolExecutor realExecutor(2, "test.pool");
+    OCRCoordinator coordinator(store, recognizer, true, mainQueue, realExecutor);
     coordinator.start();
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

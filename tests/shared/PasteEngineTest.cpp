@@ -436,6 +436,65 @@ TEST_F(PasteEngineTest, APasteKeyGoesToAFloatingPanelThatHoldsTheFocus)
     EXPECT_EQ(logLines.back(), QStringLiteral("[Tulvo][Paste] ⌘V route=focusedPanel(300)"));
 }
 
+TEST_F(PasteEngineTest, NothingOfAPasteRunsOnceTheEngineIsGone)
+{
+    struct Case {
+        const char* name;
+        std::vector<QString> clips;
+        double activationDelay;
+        double releasedAfter; // seconds after the paste started
+        std::size_t keysBefore;
+    };
+    const Case cases[] = {
+        {"while waiting for the target", {"one"}, 0.3, 0.1, 0},
+        {"during the settle delay", {"one"}, 0.0, PasteEngine::settleDelay / 2, 0},
+        {"between two clips of a sequence", {"one", "two"}, 0.0, PasteEngine::settleDelay + 0.1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine = makeEngine(BuildTarget::tulvoDirect);
+        applications.bringToFront(ownPid);
+        applications.setActivationDelay(*clock, c.activationDelay);
+        results.clear();
+        posting.clearPosted();
+        std::vector<PasteEngine::Clip> sequence;
+        for (const QString& text : c.clips)
+            sequence.push_back(paste_engine_test::textClip(text));
+        paste(std::move(sequence), editor);
+        clock->advance(c.releasedAfter);
+        ASSERT_EQ(posting.posted().size(), c.keysBefore);
+        const int writes = pasteboard.writes();
+
+        engine.reset();
+        // Work the engine had queued comes due: it must find the engine gone (under the address
+        // sanitizer a use of the freed engine fails the test) and do nothing.
+        clock->advance(5.0);
+        EXPECT_EQ(posting.posted().size(), c.keysBefore);
+        EXPECT_EQ(pasteboard.writes(), writes);
+        EXPECT_TRUE(results.empty());
+        EXPECT_EQ(clock->pendingWorkCount(), 0);
+    }
+}
+
+TEST_F(PasteEngineTest, APasteWaitingForAnotherNeverStartsWhenTheEngineGoesWithTheFirstResult)
+{
+    std::vector<std::string> events;
+    engine->paste(
+        {paste_engine_test::textClip("first")}, editor, [&] { events.push_back("close first"); },
+        [&](const PasteEngine::Result& result) {
+            events.push_back("first " + result.description().toStdString());
+            engine.reset(); // the services are rebuilt from the result handler
+        });
+    engine->paste(
+        {paste_engine_test::textClip("second")}, editor, [&] { events.push_back("close second"); },
+        [&](const PasteEngine::Result&) { events.push_back("second reported"); });
+    clock->advance(3.0);
+
+    EXPECT_EQ(events, (std::vector<std::string>{"close first", "first pasted"}));
+    EXPECT_EQ(textAtKeyDown, std::vector<QString>{"first"});
+    EXPECT_EQ(paste_engine_test::firstItemText(pasteboard.items()), QStringLiteral("first"));
+}
+
 class PasteEngineWriteTest : public ::testing::Test {
 protected:
     FakePasteboard pasteboard;

@@ -1,9 +1,11 @@
 #include "shared/expansion/TextExpansionEngine.h"
 
+#include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeSyntheticEvents.h"
+#include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/MockClipStore.h"
 #include "shared/expansion/ExpansionInjector.h"
@@ -60,17 +62,16 @@ protected:
         applications.addApplication(
             RunningApplication{200, u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs, 2});
         applications.setFrontmost(100);
+        // Store calls run at once on the test's thread; their results wait on the main queue.
+        executor.setRunsAtOnce(true);
     }
 
-    // Store calls run at once on the test's thread; their results wait on the main queue.
-    std::unique_ptr<TextExpansionEngine> makeEngine(
-        const AppSettings& settings = AppSettings::defaults(),
-        TextExpansionEngine::BackgroundRunner runner = [](std::function<void()> work) { work(); })
+    std::unique_ptr<TextExpansionEngine> makeEngine(const AppSettings& settings = AppSettings::defaults())
     {
         return std::make_unique<TextExpansionEngine>(
             store, settings, std::make_unique<KeystrokeTap>(monitor, applications),
-            std::make_unique<ExpansionInjector>(pasteboard, posting, keystroke, mainQueue), applications,
-            posting, mainQueue, std::move(runner));
+            std::make_unique<ExpansionInjector>(pasteboard, posting, keystroke, mainQueue, executor),
+            applications, posting, mainQueue, executor);
     }
 
     // A started engine with its abbreviations loaded.
@@ -103,6 +104,7 @@ protected:
     std::shared_ptr<NiceMock<MockClipStore>> store = std::make_shared<NiceMock<MockClipStore>>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     ManualMainQueue mainQueue{clock};
+    ManualExecutor executor;
     FakePasteboard pasteboard;
     FakeEventPosting posting;
     FakeApplicationControl applications;
@@ -321,7 +323,7 @@ TEST_F(TextExpansionEngineTest, ResultsArrivingAfterTheEngineIsGoneAreDropped)
     EXPECT_TRUE(posting.posted().empty());
 }
 
-TEST_F(TextExpansionEngineTest, StoreCallsRunOffTheMainThreadByDefault)
+TEST_F(TextExpansionEngineTest, StoreCallsRunOffTheMainThreadOnARealExecutor)
 {
     const auto mainThread = std::this_thread::get_id();
     std::atomic<bool> ranOnMainThread = false;
@@ -330,10 +332,11 @@ TEST_F(TextExpansionEngineTest, StoreCallsRunOffTheMainThreadByDefault)
         return std::vector<TextExpansionTrigger>{{text_expansion_engine_test::kSignatureID, u"sig"_qs}};
     });
 
+    ThreadPoolExecutor realExecutor(2, "test.pool");
     auto engine = std::make_unique<TextExpansionEngine>(
         store, AppSettings::defaults(), std::make_unique<KeystrokeTap>(monitor, applications),
-        std::make_unique<ExpansionInjector>(pasteboard, posting, keystroke, mainQueue), applications, posting,
-        mainQueue);
+        std::make_unique<ExpansionInjector>(pasteboard, posting, keystroke, mainQueue, realExecutor),
+        applications, posting, mainQueue, realExecutor);
     engine->start();
 
     QDeadlineTimer deadline(10'000);
@@ -350,6 +353,21 @@ TEST_F(TextExpansionEngineTest, StoreCallsRunOffTheMainThreadByDefault)
         mainQueue.runPending();
     }
     EXPECT_EQ(backspaces(), 4);
+    engine.reset();
+}
+
+TEST_F(TextExpansionEngineTest, AStoreCallUnderWayWhenTheEngineGoesLandsNowhere)
+{
+    executor.setRunsAtOnce(false);
+    auto engine = makeEngine();
+    engine->start();
+    EXPECT_EQ(executor.pending(), 1u); // the first load waits on the executor
+    engine.reset();                    // runs the load on the way out; its result is dropped
+    EXPECT_EQ(executor.runAll(), 1);   // the executor's own turn finds nothing left
+    mainQueue.runPending();
+    clock->advance(1);
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
+    EXPECT_TRUE(posting.posted().empty());
 }
 
 } // namespace tulvo::testing

@@ -39,8 +39,8 @@ protected:
     std::shared_ptr<const ImageAnalysisEngine> engine =
         std::make_shared<ImageAnalysisEngine>(recognizer, nullptr);
     ManualMainQueue queue{std::make_shared<ManualClock>()};
-    ManualBackgroundRunner background;
-    TextRegionDetector detector{engine, queue, background.runner()};
+    ManualExecutor background;
+    TextRegionDetector detector{engine, queue, background};
     std::vector<Regions> reports;
 };
 
@@ -71,7 +71,7 @@ TEST_F(TextRegionDetectorTest, ImagesWithoutBitmapOrTextOrRecognition)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reports.clear();
-        TextRegionDetector subject{c.withRecognition ? engine : nullptr, queue, background.runner()};
+        TextRegionDetector subject{c.withRecognition ? engine : nullptr, queue, background};
         subject.detect(c.image, recording());
         drain();
         EXPECT_EQ(reports, c.expected);
@@ -117,7 +117,7 @@ TEST_F(TextRegionDetectorTest, CancellingLeavesOnlyTheFirstEmptyReport)
 
 TEST_F(TextRegionDetectorTest, AReleasedDetectorStillReportsItsLastDetection)
 {
-    auto released = std::make_unique<TextRegionDetector>(engine, queue, background.runner());
+    auto released = std::make_unique<TextRegionDetector>(engine, queue, background);
     released->detect(live_text_testing::imageOfWidth(100), recording());
     released.reset();
     drain();

@@ -1,6 +1,9 @@
 #include "StoreFixture.h"
 #include "storage/ClipSyncBookkeeping.h"
 
+#include "fakes/ManualExecutor.h"
+#include "fakes/ManualMainQueue.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -192,6 +195,115 @@ TEST_F(ClipStoreObservationTest, AFailingReadEndsTheStream)
     EXPECT_EQ(stream.nextFor(observation_test::kDeliveryTimeout), std::nullopt);
     EXPECT_TRUE(stream.isFinished());
     releaseDatabase();
+}
+
+// The observation of a list on the main thread, over a database whose re-reads run on an executor
+// the test drives: no read happens anywhere else, so the observation has no thread of its own.
+class ClipStoreMainQueueObservationTest : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        if (HasFatalFailure()) return;
+        auto opened = TulvoDatabase::makePool(databasePath(), executor);
+        ASSERT_TRUE(opened.has_value());
+        observedPool = *opened;
+        observed = std::make_unique<ClipStoreSQLite>(observedPool, clock, thumbsPath(), attachments);
+    }
+
+    void TearDown() override
+    {
+        observed.reset();
+        observedPool.reset();
+        StoreFixture::TearDown();
+    }
+
+    ClipItem ingest(const QString& text, TimePoint at)
+    {
+        auto stored = observed->ingest(ClipBuilder::text(text).capturedAt(at));
+        EXPECT_TRUE(stored.has_value());
+        return stored ? *stored : ClipItem{};
+    }
+
+    Subscription observeAll()
+    {
+        return observed->observe(SearchQuery::empty(), std::nullopt, false, 200, mainQueue,
+                                 [this](ClipPage page) { pages.push_back(observation_test::idsOf(page)); });
+    }
+
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    ManualMainQueue mainQueue{std::make_shared<ManualClock>()};
+    std::shared_ptr<db::Pool> observedPool;
+    std::unique_ptr<ClipStoreSQLite> observed;
+    std::vector<std::vector<std::int64_t>> pages;
+};
+
+TEST_F(ClipStoreMainQueueObservationTest, PagesAreReadOnTheExecutorAndHandedOverOnTheMainQueue)
+{
+    const ClipItem first = ingest(QStringLiteral("first"), kStartTime);
+    Subscription subscription = observeAll();
+    EXPECT_EQ(executor->pending(), 1u) << "the first read waits for the executor";
+    mainQueue.runPending();
+    EXPECT_TRUE(pages.empty());
+
+    EXPECT_EQ(executor->runAll(), 1);
+    EXPECT_TRUE(pages.empty()) << "read, but not handed over outside the main queue";
+    mainQueue.runPending();
+    EXPECT_EQ(pages, (std::vector<std::vector<std::int64_t>>{{first.id}}));
+
+    const ClipItem second = ingest(QStringLiteral("second"), kStartTime + 1);
+    EXPECT_EQ(executor->runAll(), 1);
+    mainQueue.runPending();
+    EXPECT_EQ(pages.back(), (std::vector<std::int64_t>{second.id, first.id}));
+}
+
+TEST_F(ClipStoreMainQueueObservationTest, ABusyMainThreadGetsOnlyTheNewestPage)
+{
+    Subscription subscription = observeAll();
+    executor->runAll();
+    mainQueue.runPending();
+    ASSERT_EQ(pages.size(), 1u);
+
+    const ClipItem a = ingest(QStringLiteral("a"), kStartTime);
+    executor->runAll();
+    const ClipItem b = ingest(QStringLiteral("b"), kStartTime + 1);
+    executor->runAll();
+    // Two pages were read before the main thread came round: it gets the second only.
+    mainQueue.runPending();
+    EXPECT_EQ(pages, (std::vector<std::vector<std::int64_t>>{{}, {b.id, a.id}}));
+}
+
+TEST_F(ClipStoreMainQueueObservationTest, NothingIsHandedOverOnceTheSubscriptionIsCancelled)
+{
+    Subscription subscription = observeAll();
+    executor->runAll();
+    // Read, waiting on the main queue, when the subscriber lets go.
+    subscription.cancel();
+    mainQueue.runPending();
+    EXPECT_TRUE(pages.empty());
+
+    ingest(QStringLiteral("late"), kStartTime);
+    EXPECT_EQ(executor->runAll(), 0) << "a cancelled observation reads no more";
+    mainQueue.runPending();
+    EXPECT_TRUE(pages.empty());
+}
+
+TEST_F(ClipStoreMainQueueObservationTest, SnippetFoldersAreObservedTheSameWay)
+{
+    std::vector<std::vector<QString>> names;
+    Subscription subscription =
+        observed->observeSnippetFolders(mainQueue, [&](std::vector<SnippetFolder> folders) {
+            std::vector<QString> list;
+            for (const SnippetFolder& folder : folders)
+                list.push_back(folder.name);
+            names.push_back(list);
+        });
+    executor->runAll();
+    mainQueue.runPending();
+    ASSERT_TRUE(observed->createSnippetFolder(QStringLiteral("Work")).has_value());
+    executor->runAll();
+    mainQueue.runPending();
+    EXPECT_EQ(names, (std::vector<std::vector<QString>>{{}, {QStringLiteral("Work")}}));
 }
 
 } // namespace tulvo::testing

@@ -3,6 +3,7 @@
 #include "core/MainQueue.h"
 #include "core/PlainText.h"
 #include "pasteboard/GeneralPasteboard.h"
+#include "pasteboard/SerialQueue.h"
 #include "shared/paste/PasteEngine.h"
 #include "shared/system/SyntheticEvents.h"
 
@@ -49,20 +50,23 @@ const QSet<QString>& ExpansionInjector::directTextUTIs()
 }
 
 ExpansionInjector::ExpansionInjector(GeneralPasteboard& pasteboard, EventPosting& posting,
-                                     SyntheticKeystroke& keystroke, MainQueue& mainQueue)
+                                     SyntheticKeystroke& keystroke, MainQueue& mainQueue,
+                                     BackgroundExecutor& executor)
     : pasteboard_(pasteboard), posting_(posting), keystroke_(keystroke), mainQueue_(mainQueue),
-      self_(std::make_shared<ExpansionInjector*>(this))
+      reads_(std::make_unique<SerialQueue>(executor, kReadQueueLabel))
 {
 }
 
-ExpansionInjector::~ExpansionInjector() = default;
-
-void ExpansionInjector::later(double seconds, std::function<void(ExpansionInjector&)> work)
+ExpansionInjector::~ExpansionInjector()
 {
-    std::weak_ptr<ExpansionInjector*> weak = self_;
-    mainQueue_.asyncAfter(seconds, [weak, work = std::move(work)] {
-        if (const auto self = weak.lock()) work(**self);
-    });
+    // Nothing is pasted or restored from here on; a read under way finishes on its queue.
+    lifetime_.end();
+    reads_.reset();
+}
+
+void ExpansionInjector::later(double seconds, std::function<void()> work)
+{
+    mainQueue_.asyncAfter(seconds, lifetime_, std::move(work));
 }
 
 void ExpansionInjector::expand(int deleteCount, const ClipItem& item,
@@ -82,24 +86,20 @@ void ExpansionInjector::expand(int deleteCount, const ClipItem& item,
     std::optional<QString> text = directText(representations, item);
     if (text && directTextLimit < expansion_injector_detail::characterCount(*text)) text.reset();
 
-    postBackspaces(std::max(deleteCount, 0), gap, route,
-                   [this, route, text = std::move(text), representations] {
-                       later(kContentDelay, [route, text, representations](ExpansionInjector& self) {
-                           if (text)
-                               self.postUnicode(*text, route);
-                           else
-                               self.pasteRepresentations(representations, route);
-                       });
-                   });
+    postBackspaces(
+        std::max(deleteCount, 0), gap, route, [this, route, text = std::move(text), representations] {
+            later(kContentDelay,
+                  [this, route, text, representations] { insertContent(text, representations, route); });
+        });
 }
 
 void ExpansionInjector::postBackspaces(int remaining, double gap, const Route& route,
                                        std::function<void()> then)
 {
     if (gap > 0 && remaining > 0) {
-        later(gap, [remaining, gap, route, then = std::move(then)](ExpansionInjector& self) mutable {
-            self.postKey(KeyCodes::deleteBackward, 0, route);
-            self.postBackspaces(remaining - 1, gap, route, std::move(then));
+        later(gap, [this, remaining, gap, route, then = std::move(then)]() mutable {
+            postKey(KeyCodes::deleteBackward, 0, route);
+            postBackspaces(remaining - 1, gap, route, std::move(then));
         });
         return;
     }
@@ -135,17 +135,74 @@ void ExpansionInjector::postKey(std::uint16_t keyCode, std::uint64_t flags, cons
     keystroke_.deliver(taggedEvent(true, keyCode, flags), taggedEvent(false, keyCode, flags), route);
 }
 
+void ExpansionInjector::insertContent(const std::optional<QString>& text,
+                                      const std::vector<Representation>& representations, const Route& route)
+{
+    // An earlier expansion is still waiting for the clipboard to be read: this one comes after it.
+    if (readUnderWay_) {
+        waiting_.push_back(
+            [this, text, representations, route] { insertContent(text, representations, route); });
+        return;
+    }
+    if (text)
+        postUnicode(*text, route);
+    else
+        pasteRepresentations(representations, route);
+}
+
+const PasteboardSnapshot* ExpansionInjector::heldSnapshot() const
+{
+    if (pendingRestore_ && pasteboard_.changeCount() == pendingRestore_->transientChangeCount)
+        return &pendingRestore_->snapshot;
+    return nullptr;
+}
+
 void ExpansionInjector::pasteRepresentations(const std::vector<Representation>& representations,
                                              const Route& route)
 {
     // While an earlier pasted expansion still waits to restore, the clipboard holds that
     // expansion, not the user's content: keep the earlier snapshot, which the last restore puts
     // back.
-    PasteboardSnapshot snapshot =
-        pendingRestore_ && pasteboard_.changeCount() == pendingRestore_->transientChangeCount
-            ? pendingRestore_->snapshot
-            : PasteboardSnapshot::capture(pasteboard_);
+    if (const PasteboardSnapshot* held = heldSnapshot()) {
+        pasteWithSnapshot(*held, representations, route);
+        return;
+    }
+    readUnderWay_ = true;
+    readThenPaste(representations, route, 1);
+}
 
+void ExpansionInjector::readThenPaste(std::vector<Representation> representations, Route route, int attempt)
+{
+    PasteboardSnapshot::captureLater(
+        pasteboard_, *reads_, mainQueue_, lifetime_,
+        [this, representations = std::move(representations), route = std::move(route),
+         attempt](PasteboardSnapshot snapshot, int readAt) mutable {
+            if (const PasteboardSnapshot* held = heldSnapshot()) {
+                snapshot = *held;
+            } else if (pasteboard_.changeCount() != readAt && attempt < kMaxSnapshotReads) {
+                // Someone copied (or a restore ran) since the read: what was read may be gone.
+                readThenPaste(std::move(representations), std::move(route), attempt + 1);
+                return;
+            }
+            pasteWithSnapshot(std::move(snapshot), representations, route);
+            readFinished();
+        });
+}
+
+void ExpansionInjector::readFinished()
+{
+    readUnderWay_ = false;
+    while (!waiting_.empty() && !readUnderWay_) {
+        std::function<void()> next = std::move(waiting_.front());
+        waiting_.pop_front();
+        next();
+    }
+}
+
+void ExpansionInjector::pasteWithSnapshot(PasteboardSnapshot snapshot,
+                                          const std::vector<Representation>& representations,
+                                          const Route& route)
+{
     const std::optional<int> written = PasteEngine::writeToPasteboard(
         std::vector<PasteEngine::Clip>{representations}, OwnPasteboardWrite::transient, pasteboard_);
     // Without the snippet on the clipboard the paste command would insert something else.
@@ -153,8 +210,7 @@ void ExpansionInjector::pasteRepresentations(const std::vector<Representation>& 
 
     pendingRestore_ = PendingRestore{std::move(snapshot), *written, ++generation_};
     postKey(KeyCodes::v, KeyFlags::command, route);
-    later(kRestoreDelay,
-          [generation = generation_](ExpansionInjector& self) { self.restoreAfterPaste(generation); });
+    later(kRestoreDelay, [this, generation = generation_] { restoreAfterPaste(generation); });
 }
 
 void ExpansionInjector::restoreAfterPaste(std::uint64_t generation)

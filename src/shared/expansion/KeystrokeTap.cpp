@@ -49,12 +49,9 @@ bool KeystrokeTap::start()
     stop();
     if (!applications_.isAccessibilityTrusted()) return false;
 
-    self_ = std::make_shared<KeystrokeTap*>(this);
-    std::weak_ptr<KeystrokeTap*> weak = self_;
-    running_ = monitor_.start([weak](const ObservedEvent& event) {
-        if (const auto self = weak.lock()) (*self)->handle(event);
-    });
-    if (!running_) self_.reset();
+    session_ = std::make_unique<Lifetime>();
+    running_ = monitor_.start(session_->bind([this](const ObservedEvent& event) { handle(event); }));
+    if (!running_) session_.reset();
     return running_;
 }
 
@@ -62,7 +59,7 @@ void KeystrokeTap::stop()
 {
     if (running_) monitor_.stop();
     running_ = false;
-    self_.reset();
+    session_.reset();
 }
 
 void KeystrokeTap::handle(const ObservedEvent& event)

@@ -5,6 +5,7 @@
 // reports (a typed character, a backspace, or a reset meaning the recently typed text no longer
 // counts), or nothing. Events the program posted itself carry one of its tags and are ignored.
 
+#include "core/Lifetime.h"
 #include "shared/system/SyntheticEvents.h"
 
 #include <QString>
@@ -60,8 +61,8 @@ private:
     KeyEventMonitoring& monitor_;
     ApplicationControl& applications_;
     bool running_ = false;
-    // Events delivered after this tap is gone find the token expired.
-    std::shared_ptr<KeystrokeTap*> self_;
+    // One per start: events delivered after a stop (or after this tap is gone) are dropped.
+    std::unique_ptr<Lifetime> session_;
 };
 
 } // namespace tulvo

@@ -15,14 +15,12 @@ TextExpansionEngine::TextExpansionEngine(std::shared_ptr<ClipStore> store, AppSe
                                          std::unique_ptr<KeystrokeTap> tap,
                                          std::unique_ptr<ExpansionInjector> injector,
                                          ApplicationControl& applications, EventPosting& posting,
-                                         MainQueue& mainQueue, BackgroundRunner runInBackground)
+                                         MainQueue& mainQueue, BackgroundExecutor& executor)
     : store_(std::move(store)), tap_(std::move(tap)), injector_(std::move(injector)),
       settings_(std::move(settings)), matcher_(configFor(settings_), {}), applications_(applications),
-      posting_(posting), mainQueue_(mainQueue), runInBackground_(std::move(runInBackground)),
-      self_(std::make_shared<TextExpansionEngine*>(this))
+      posting_(posting), mainQueue_(mainQueue),
+      worker_(std::make_unique<SerialQueue>(executor, "app.tulvo.expansion"))
 {
-    if (!runInBackground_) worker_ = std::make_unique<SerialQueue>("app.tulvo.expansion");
-
     // The tap belongs to this engine, so its callbacks never outlive it.
     tap_->onCharacter = [this](const QString& character) { handle(character); };
     tap_->onBackspace = [this] { matcher_.backspace(); };
@@ -31,7 +29,8 @@ TextExpansionEngine::TextExpansionEngine(std::shared_ptr<ClipStore> store, AppSe
 
 TextExpansionEngine::~TextExpansionEngine()
 {
-    self_.reset();
+    // No result is applied from here on; the store call under way finishes.
+    lifetime_.end();
     worker_.reset();
     tap_->stop();
 }
@@ -40,14 +39,6 @@ TextExpansionConfig TextExpansionEngine::configFor(const AppSettings& settings)
 {
     return TextExpansionConfig(settings.textSnippetExpansionEnabled, settings.textExpansionPrefix,
                                settings.textExpansionCaseSensitive);
-}
-
-void TextExpansionEngine::inBackground(std::function<void()> work)
-{
-    if (runInBackground_)
-        runInBackground_(std::move(work));
-    else
-        worker_->async(std::move(work));
 }
 
 void TextExpansionEngine::start()
@@ -80,18 +71,16 @@ void TextExpansionEngine::stop()
 
 void TextExpansionEngine::reloadTriggers()
 {
-    std::weak_ptr<TextExpansionEngine*> weak = self_;
-    inBackground([store = store_, weak, &mainQueue = mainQueue_] {
-        auto loaded = store->textExpansionTriggers();
+    // Bound here, on the main thread: the store call may outlive the engine.
+    auto loaded = lifetime_.bind([this](std::vector<TextExpansionTrigger> triggers) {
+        currentTriggers_ = std::move(triggers);
+        matcher_.update(configFor(settings_), currentTriggers_);
+    });
+    worker_->async([store = store_, loaded, &mainQueue = mainQueue_]() mutable {
+        auto result = store->textExpansionTriggers();
         std::vector<TextExpansionTrigger> triggers =
-            loaded ? std::move(*loaded) : std::vector<TextExpansionTrigger>{};
-        mainQueue.async([weak, triggers = std::move(triggers)]() mutable {
-            const auto self = weak.lock();
-            if (!self) return;
-            TextExpansionEngine& engine = **self;
-            engine.currentTriggers_ = std::move(triggers);
-            engine.matcher_.update(configFor(engine.settings_), engine.currentTriggers_);
-        });
+            result ? std::move(*result) : std::vector<TextExpansionTrigger>{};
+        mainQueue.async([loaded, triggers = std::move(triggers)]() mutable { loaded(std::move(triggers)); });
     });
 }
 
@@ -119,8 +108,11 @@ void TextExpansionEngine::handle(const QString& character)
 
 void TextExpansionEngine::expand(const TextExpansionMatch& match)
 {
-    std::weak_ptr<TextExpansionEngine*> weak = self_;
-    inBackground([store = store_, weak, match, &mainQueue = mainQueue_] {
+    auto fetched = lifetime_.bind([this, match](const ClipItem& clip,
+                                                const std::vector<Representation>& representations) {
+        injector_->expand(match.deleteCount, clip, representations, settings_.textExpansionDirectTextLimit);
+    });
+    worker_->async([store = store_, fetched, match, &mainQueue = mainQueue_]() mutable {
         auto item = store->item(match.clipID);
         if (!item || !*item) return;
         if (!(*item)->isSnippet || !(*item)->snippetExpansionEnabled) return;
@@ -128,12 +120,8 @@ void TextExpansionEngine::expand(const TextExpansionMatch& match)
         auto representations = store->representations(match.clipID);
         if (!representations) return;
         mainQueue.async(
-            [weak, match, clip = std::move(**item), representations = std::move(*representations)] {
-                const auto self = weak.lock();
-                if (!self) return;
-                TextExpansionEngine& engine = **self;
-                engine.injector_->expand(match.deleteCount, clip, representations,
-                                         engine.settings_.textExpansionDirectTextLimit);
+            [fetched, clip = std::move(**item), representations = std::move(*representations)]() mutable {
+                fetched(clip, representations);
             });
     });
 }

@@ -5,10 +5,11 @@
 // (except in the applications of the application filter), loads the abbreviations from the clip
 // store and, on a match, fetches the snippet and has the injector replace what was typed.
 //
-// All state lives on the main thread. Store calls run in the background, one after another, and
-// their results come back through the main queue. Store failures drop that reload or expansion
-// silently.
+// All state lives on the main thread. Store calls run on a serial queue of the background executor,
+// one after another, and their results come back through the main queue. Store failures drop that
+// reload or expansion silently.
 
+#include "core/Lifetime.h"
 #include "core/TextExpansion.h"
 #include "shared/settings/AppSettings.h"
 
@@ -19,6 +20,7 @@
 namespace tulvo {
 
 class ApplicationControl;
+class BackgroundExecutor;
 class ClipStore;
 class EventPosting;
 class ExpansionInjector;
@@ -28,14 +30,12 @@ class SerialQueue;
 
 class TextExpansionEngine {
 public:
-    // Runs one piece of background work. Without one the engine keeps its own worker thread.
-    using BackgroundRunner = std::function<void(std::function<void()> work)>;
-
     // `posting` answers whether events may be posted; the tap and the injector are the engine's.
+    // `mainQueue` and `executor` must outlive the engine.
     TextExpansionEngine(std::shared_ptr<ClipStore> store, AppSettings settings,
                         std::unique_ptr<KeystrokeTap> tap, std::unique_ptr<ExpansionInjector> injector,
                         ApplicationControl& applications, EventPosting& posting, MainQueue& mainQueue,
-                        BackgroundRunner runInBackground = {});
+                        BackgroundExecutor& executor);
     ~TextExpansionEngine();
     TextExpansionEngine(const TextExpansionEngine&) = delete;
     TextExpansionEngine& operator=(const TextExpansionEngine&) = delete;
@@ -60,7 +60,6 @@ private:
     void handle(const QString& character);
     bool isBlocked(const QString& bundleID) const;
     void expand(const TextExpansionMatch& match);
-    void inBackground(std::function<void()> work);
 
     std::shared_ptr<ClipStore> store_;
     std::unique_ptr<KeystrokeTap> tap_;
@@ -73,10 +72,9 @@ private:
     ApplicationControl& applications_;
     EventPosting& posting_;
     MainQueue& mainQueue_;
-    BackgroundRunner runInBackground_;
     std::unique_ptr<SerialQueue> worker_;
-    // Results that arrive after the engine is gone find this expired.
-    std::shared_ptr<TextExpansionEngine*> self_;
+    // Results that arrive after the engine is gone are dropped.
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace tulvo

@@ -7,14 +7,14 @@
 
 namespace tulvo {
 
-LiveTextImageAnalyzer::LiveTextImageAnalyzer()
-    : LiveTextImageAnalyzer(LiveTextImageSupport::engine(), applicationMainQueue(), threadPoolRunner())
+LiveTextImageAnalyzer::LiveTextImageAnalyzer(MainQueue& mainQueue, BackgroundExecutor& executor)
+    : LiveTextImageAnalyzer(LiveTextImageSupport::engine(), mainQueue, executor)
 {
 }
 
 LiveTextImageAnalyzer::LiveTextImageAnalyzer(std::shared_ptr<const ImageAnalysisEngine> engine,
-                                             MainQueue& mainQueue, BackgroundRunner runInBackground)
-    : state_(std::make_shared<LiveTextRequests>(std::move(engine), mainQueue, std::move(runInBackground)))
+                                             MainQueue& mainQueue, BackgroundExecutor& executor)
+    : state_(std::make_shared<LiveTextRequests>(std::move(engine), mainQueue, executor))
 {
 }
 
@@ -36,33 +36,29 @@ void LiveTextImageAnalyzer::analyze(const QImage& image, ImageAnalysisOverlayVie
 
     auto task = std::make_shared<LiveTextTask>();
     state_->task = task;
-    std::weak_ptr<LiveTextRequests> weakState = state_;
     QPointer<ImageAnalysisOverlayView> weakOverlay(overlay);
-    MainQueue* mainQueue = state_->mainQueue;
-    BackgroundRunner runInBackground = state_->runInBackground;
-    std::shared_ptr<const ImageAnalysisEngine> engine = state_->engine;
 
-    startAfter(*mainQueue, std::move(previous), [=]() {
-        {
-            auto state = weakState.lock();
-            if (task->isCancelled() || !state || state->generation != request) {
-                task->finish();
-                return;
-            }
+    auto apply = lifetime_.bind([this, task, request, weakOverlay,
+                                 onAnalysis = std::move(onAnalysis)](std::optional<ImageAnalysis> analysis) {
+        const bool current = !task->isCancelled() && state_->generation == request;
+        if (analysis && current && weakOverlay) {
+            weakOverlay->setAnalysis(std::move(analysis));
+            if (onAnalysis) onAnalysis();
         }
-        runInBackground([=]() {
-            auto analysis = engine->analyze(image);
-            mainQueue->async([=, analysis = std::move(analysis)]() {
-                auto state = weakState.lock();
-                const bool current = !task->isCancelled() && state && state->generation == request;
-                if (analysis && current && weakOverlay) {
-                    weakOverlay->setAnalysis(analysis);
-                    if (onAnalysis) onAnalysis();
-                }
-                task->finish();
-            });
-        });
+        task->finish();
     });
+    startAfter(*state_->mainQueue, std::move(previous), lifetime_.bind([this, task, request, image, apply] {
+        if (task->isCancelled() || state_->generation != request) {
+            task->finish();
+            return;
+        }
+        // The analysis holds what it needs; only its result comes back to the analyzer.
+        state_->executor->post([engine = state_->engine, mainQueue = state_->mainQueue, image, apply] {
+            auto analysis = engine->analyze(image);
+            mainQueue->async(
+                [apply, analysis = std::move(analysis)]() mutable { apply(std::move(analysis)); });
+        });
+    }));
 }
 
 void LiveTextImageAnalyzer::clear(ImageAnalysisOverlayView* overlay)

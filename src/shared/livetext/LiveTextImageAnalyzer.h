@@ -6,10 +6,11 @@
 // Requests replace each other: every analyze, clear and cancel starts a new generation and cancels
 // the analysis under way; a new analysis waits until the cancelled one has wound down before it
 // starts its own work, and a result reaches the overlay only while its request is still the newest,
-// the analyzer still exists and the overlay too. The analysis itself runs off the main thread.
+// the analyzer still exists and the overlay too. The analysis itself runs on the background executor.
 //
 // Everything here is called on the main thread, and every callback comes on the main thread.
 
+#include "core/Lifetime.h"
 #include "shared/livetext/ImageAnalysis.h"
 #include "shared/livetext/LiveTextTask.h"
 
@@ -20,17 +21,18 @@
 
 namespace tulvo {
 
+class BackgroundExecutor;
 class ImageAnalysisOverlayView;
 class MainQueue;
 
 class LiveTextImageAnalyzer {
 public:
-    // Over the process's engine (LiveTextImageSupport), the application's main queue and its
-    // thread pool. Without an installed engine, analyze does nothing.
-    LiveTextImageAnalyzer();
-    // Over the given engine (null: analysis unsupported); `mainQueue` must outlive every analysis.
+    // Over the process's engine (LiveTextImageSupport). Without an installed engine, analyze does
+    // nothing. `mainQueue` and `executor` must outlive every analysis.
+    LiveTextImageAnalyzer(MainQueue& mainQueue, BackgroundExecutor& executor);
+    // Over the given engine (null: analysis unsupported).
     LiveTextImageAnalyzer(std::shared_ptr<const ImageAnalysisEngine> engine, MainQueue& mainQueue,
-                          BackgroundRunner runInBackground);
+                          BackgroundExecutor& executor);
     ~LiveTextImageAnalyzer();
     LiveTextImageAnalyzer(const LiveTextImageAnalyzer&) = delete;
     LiveTextImageAnalyzer& operator=(const LiveTextImageAnalyzer&) = delete;
@@ -52,6 +54,8 @@ public:
 
 private:
     std::shared_ptr<LiveTextRequests> state_;
+    // A result that arrives after the analyzer is gone is dropped.
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace tulvo

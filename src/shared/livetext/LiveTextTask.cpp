@@ -1,21 +1,6 @@
 #include "shared/livetext/LiveTextTask.h"
 
-#include "shared/system/QtMainQueue.h"
-
-#include <QThreadPool>
-
 namespace tulvo {
-
-BackgroundRunner threadPoolRunner()
-{
-    return [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
-}
-
-MainQueue& applicationMainQueue()
-{
-    static QtMainQueue queue;
-    return queue;
-}
 
 void LiveTextTask::whenFinished(std::function<void()> next)
 {
@@ -36,8 +21,8 @@ void LiveTextTask::finish()
 }
 
 LiveTextRequests::LiveTextRequests(std::shared_ptr<const ImageAnalysisEngine> engine, MainQueue& mainQueue,
-                                   BackgroundRunner runInBackground)
-    : engine(std::move(engine)), mainQueue(&mainQueue), runInBackground(std::move(runInBackground))
+                                   BackgroundExecutor& executor)
+    : engine(std::move(engine)), mainQueue(&mainQueue), executor(&executor)
 {
 }
 

@@ -2,11 +2,12 @@
 
 // The requests of the Live Text analyzer and the text-region detector replace each other while the
 // user moves between images. Each request is one LiveTextTask: it starts on the main thread, waits
-// until the request it replaced has wound down, does its work on a background thread and applies
+// until the request it replaced has wound down, does its work on the background executor and applies
 // the result back on the main thread, unless it was cancelled or a newer request came meanwhile.
 // So at most one piece of work per analyzer (detector) runs at a time, and only the newest result
 // is applied.
 
+#include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
 
 #include <functional>
@@ -16,15 +17,6 @@
 namespace tulvo {
 
 class ImageAnalysisEngine;
-
-// Runs work on some thread other than the main one.
-using BackgroundRunner = std::function<void(std::function<void()>)>;
-
-// The application's thread pool.
-BackgroundRunner threadPoolRunner();
-
-// The main queue of the running Qt application.
-MainQueue& applicationMainQueue();
 
 // The state of one request; touched on the main thread only.
 class LiveTextTask {
@@ -51,14 +43,14 @@ private:
 // request and the generation that moves with every request. Touched on the main thread only.
 struct LiveTextRequests {
     LiveTextRequests(std::shared_ptr<const ImageAnalysisEngine> engine, MainQueue& mainQueue,
-                     BackgroundRunner runInBackground);
+                     BackgroundExecutor& executor);
 
     // Starts a new generation and cancels the task under way; the task, for the next to wait on.
     std::shared_ptr<LiveTextTask> supersede();
 
     std::shared_ptr<const ImageAnalysisEngine> engine;
     MainQueue* mainQueue;
-    BackgroundRunner runInBackground;
+    BackgroundExecutor* executor;
     std::shared_ptr<LiveTextTask> task;
     int generation = 0;
 };

@@ -4,14 +4,14 @@
 
 namespace tulvo {
 
-TextRegionDetector::TextRegionDetector()
-    : TextRegionDetector(LiveTextImageSupport::engine(), applicationMainQueue(), threadPoolRunner())
+TextRegionDetector::TextRegionDetector(MainQueue& mainQueue, BackgroundExecutor& executor)
+    : TextRegionDetector(LiveTextImageSupport::engine(), mainQueue, executor)
 {
 }
 
 TextRegionDetector::TextRegionDetector(std::shared_ptr<const ImageAnalysisEngine> engine,
-                                       MainQueue& mainQueue, BackgroundRunner runInBackground)
-    : state_(std::make_shared<LiveTextRequests>(std::move(engine), mainQueue, std::move(runInBackground)))
+                                       MainQueue& mainQueue, BackgroundExecutor& executor)
+    : state_(std::make_shared<LiveTextRequests>(std::move(engine), mainQueue, executor))
 {
 }
 
@@ -31,7 +31,7 @@ void TextRegionDetector::detect(const QImage& image, std::function<void(Regions)
     state_->task = task;
     std::shared_ptr<LiveTextRequests> state = state_; // the detection keeps the detector's state alive
     MainQueue* mainQueue = state_->mainQueue;
-    BackgroundRunner runInBackground = state_->runInBackground;
+    BackgroundExecutor* executor = state_->executor;
     std::shared_ptr<const ImageAnalysisEngine> engine = state_->engine;
 
     startAfter(*mainQueue, std::move(previous), [=]() {
@@ -39,7 +39,7 @@ void TextRegionDetector::detect(const QImage& image, std::function<void(Regions)
             task->finish();
             return;
         }
-        runInBackground([=]() {
+        executor->post([=]() {
             Regions regions = engine ? engine->textRegions(image) : Regions{};
             mainQueue->async([=, regions = std::move(regions)]() {
                 if (!task->isCancelled() && state->generation == request && onResult) onResult(regions);

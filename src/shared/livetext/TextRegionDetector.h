@@ -8,7 +8,7 @@
 // cancel starts a new generation and cancels the detection under way; a new detection waits for the
 // cancelled one to wind down, and reports its regions only while it is still the newest. A detection
 // under way keeps the detector's state alive, so it still reports when the detector was released
-// before a newer request came. The recognition runs off the main thread.
+// before a newer request came. The recognition runs on the background executor.
 //
 // Everything here is called on the main thread, and every callback comes on the main thread.
 
@@ -24,19 +24,19 @@
 
 namespace tulvo {
 
+class BackgroundExecutor;
 class MainQueue;
 
 class TextRegionDetector {
 public:
     using Regions = std::vector<QRectF>;
 
-    // Over the process's engine (LiveTextImageSupport), the application's main queue and its
-    // thread pool.
-    TextRegionDetector();
-    // Over the given engine (null: no text recognition, every detection finds no regions);
-    // `mainQueue` must outlive every detection.
+    // Over the process's engine (LiveTextImageSupport). `mainQueue` and `executor` must outlive
+    // every detection.
+    TextRegionDetector(MainQueue& mainQueue, BackgroundExecutor& executor);
+    // Over the given engine (null: no text recognition, every detection finds no regions).
     TextRegionDetector(std::shared_ptr<const ImageAnalysisEngine> engine, MainQueue& mainQueue,
-                       BackgroundRunner runInBackground);
+                       BackgroundExecutor& executor);
     TextRegionDetector(const TextRegionDetector&) = delete;
     TextRegionDetector& operator=(const TextRegionDetector&) = delete;
 

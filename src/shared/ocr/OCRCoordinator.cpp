@@ -1,6 +1,5 @@
 #include "shared/ocr/OCRCoordinator.h"
 
-#include "core/AsyncStream.h"
 #include "core/CategoryRule.h"
 #include "core/ClipPage.h"
 #include "core/ClipStore.h"
@@ -11,60 +10,21 @@
 #include "shared/ocr/TextRecognizing.h"
 
 #include <array>
-#include <thread>
 
 namespace tulvo {
 
-// Waits for the pages of the store's observation on a thread of its own and hands each one to the
-// main queue as a wake-up call. Going away ends the stream and the thread.
-class OCRCoordinator::Observation {
-public:
-    Observation(AsyncStream<ClipPage> stream, std::function<void()> onPage)
-        : m_stream(std::move(stream)), m_thread([this, onPage = std::move(onPage)] {
-              while (m_stream.next())
-                  onPage();
-          })
-    {
-    }
-
-    ~Observation()
-    {
-        m_stream.cancel();
-        m_thread.join();
-    }
-
-    Observation(const Observation&) = delete;
-    Observation& operator=(const Observation&) = delete;
-
-private:
-    AsyncStream<ClipPage> m_stream;
-    std::thread m_thread; // last: it starts once the stream is in place
-};
-
 OCRCoordinator::OCRCoordinator(std::shared_ptr<ClipStore> store, std::shared_ptr<TextRecognizing> recognizer,
-                               bool isEnabled, MainQueue& mainQueue, AvailabilityCheck isRecognizerAvailable,
-                               BackgroundRunner runInBackground)
+                               bool isEnabled, MainQueue& mainQueue, BackgroundExecutor& executor,
+                               AvailabilityCheck isRecognizerAvailable)
     : m_store(std::move(store)), m_recognizer(std::move(recognizer)), m_isEnabled(isEnabled),
       m_mainQueue(mainQueue), m_isRecognizerAvailable(std::move(isRecognizerAvailable)),
-      m_runInBackground(std::move(runInBackground)), m_self(std::make_shared<OCRCoordinator*>(this))
+      m_worker(std::make_unique<SerialQueue>(executor, "app.tulvo.ocr"))
 {
-    if (!m_runInBackground) m_worker = std::make_unique<SerialQueue>("app.tulvo.ocr");
 }
 
-OCRCoordinator::~OCRCoordinator()
-{
-    m_self.reset();
-    m_observation.reset();
-    m_worker.reset();
-}
-
-void OCRCoordinator::inBackground(std::function<void()> work)
-{
-    if (m_runInBackground)
-        m_runInBackground(std::move(work));
-    else
-        m_worker->async(std::move(work));
-}
+// The members go in reverse order: the lifetime first (no result is applied any more), then the
+// observation, then the worker, which lets a recognition under way finish.
+OCRCoordinator::~OCRCoordinator() = default;
 
 void OCRCoordinator::start()
 {
@@ -74,16 +34,9 @@ void OCRCoordinator::start()
     CategoryRule imagesOnly;
     imagesOnly.combinator = CategoryRule::Combinator::all;
     imagesOnly.predicates = {CategoryPredicate::kind({ClipKind::image})};
-    auto stream = m_store->observe(SearchQuery::empty(), imagesOnly, false, observationLimit);
-
     // A page only says that the image clips changed; its contents are not looked at.
-    std::weak_ptr<OCRCoordinator*> weak = m_self;
-    MainQueue& mainQueue = m_mainQueue;
-    m_observation = std::make_unique<Observation>(std::move(stream), [weak, &mainQueue] {
-        mainQueue.async([weak] {
-            if (const auto self = weak.lock()) (*self)->requestDrain();
-        });
-    });
+    m_observation = m_store->observe(SearchQuery::empty(), imagesOnly, false, observationLimit, m_mainQueue,
+                                     m_lifetime.bind([this](const ClipPage&) { requestDrain(); }));
 
     // Clips left pending by an earlier run are read now, without waiting for a change.
     requestDrain();
@@ -114,21 +67,19 @@ void OCRCoordinator::beginPass()
         endDrain();
         return;
     }
-    std::weak_ptr<OCRCoordinator*> weak = m_self;
-    inBackground([store = m_store, weak, &mainQueue = m_mainQueue] {
+    // Bound here, on the main thread: the background work may outlive the coordinator.
+    auto fetched = m_lifetime.bind([this](std::vector<std::int64_t> ids) {
+        if (ids.empty()) {
+            endDrain();
+            return;
+        }
+        processClip(std::move(ids), 0, false);
+    });
+    m_worker->async([store = m_store, fetched, &mainQueue = m_mainQueue]() mutable {
         // A failed fetch counts as nothing pending.
-        auto fetched = store->imageClipsNeedingOCR(batchSize);
-        std::vector<std::int64_t> ids = fetched ? std::move(*fetched) : std::vector<std::int64_t>{};
-        mainQueue.async([weak, ids = std::move(ids)]() mutable {
-            const auto self = weak.lock();
-            if (!self) return;
-            OCRCoordinator& coordinator = **self;
-            if (ids.empty()) {
-                coordinator.endDrain();
-                return;
-            }
-            coordinator.processClip(std::move(ids), 0, false);
-        });
+        auto result = store->imageClipsNeedingOCR(batchSize);
+        std::vector<std::int64_t> ids = result ? std::move(*result) : std::vector<std::int64_t>{};
+        mainQueue.async([fetched, ids = std::move(ids)]() mutable { fetched(std::move(ids)); });
     });
 }
 
@@ -149,20 +100,18 @@ void OCRCoordinator::processClip(std::vector<std::int64_t> ids, std::size_t inde
         return;
     }
     const std::int64_t id = ids[index];
-    std::weak_ptr<OCRCoordinator*> weak = m_self;
-    inBackground([store = m_store, recognizer = m_recognizer, isAvailable = m_isRecognizerAvailable, weak,
-                  &mainQueue = m_mainQueue, ids = std::move(ids), index, progress, id]() mutable {
-        const ClipResult result = recognizeClip(*store, *recognizer, isAvailable, id);
-        mainQueue.async([weak, ids = std::move(ids), index, progress, result]() mutable {
-            const auto self = weak.lock();
-            if (!self) return;
-            OCRCoordinator& coordinator = **self;
+    auto recognized =
+        m_lifetime.bind([this, ids = std::move(ids), index, progress](ClipResult result) mutable {
             if (result == ClipResult::unavailable) {
-                coordinator.endDrain();
+                endDrain();
                 return;
             }
-            coordinator.processClip(std::move(ids), index + 1, progress || result == ClipResult::written);
+            processClip(std::move(ids), index + 1, progress || result == ClipResult::written);
         });
+    m_worker->async([store = m_store, recognizer = m_recognizer, isAvailable = m_isRecognizerAvailable,
+                     recognized = std::move(recognized), &mainQueue = m_mainQueue, id]() mutable {
+        const ClipResult result = recognizeClip(*store, *recognizer, isAvailable, id);
+        mainQueue.async([recognized = std::move(recognized), result]() mutable { recognized(result); });
     });
 }
 

@@ -5,14 +5,17 @@
 // at a time, most recently used first: it picks the clip's best image representation, has the
 // recognizer read it and writes the text and the new status back to the store.
 //
-// All state lives on the main thread. Store calls and recognitions run in the background, strictly
-// one after another, and their results come back through the main queue; at most one drain runs at
-// a time. Failures are silent: a clip that cannot be read or written, or that arrives while the
-// recognizer is unavailable, stays pending and is tried again by a later drain. A drain ends when
-// no pending clip is left, when a fetch fails, when recognition is unavailable, when it is switched
-// off, or after a pass that changed no clip.
+// All state lives on the main thread. Store calls and recognitions run on a serial queue of the
+// background executor, strictly one after another, and their results come back through the main
+// queue; at most one drain runs at a time. The store's changes arrive on the main queue too, without
+// a thread of their own. Failures are silent: a clip that cannot be read or written, or that arrives while
+// the recognizer is unavailable, stays pending and is tried again by a later drain. A drain ends when no
+// pending clip is left, when a fetch fails, when recognition is unavailable, when it is switched off, or
+// after a pass that changed no clip.
 
 #include "core/ClipItem.h"
+#include "core/Lifetime.h"
+#include "core/Subscription.h"
 
 #include <QByteArray>
 
@@ -23,6 +26,7 @@
 
 namespace tulvo {
 
+class BackgroundExecutor;
 class ClipStore;
 class MainQueue;
 class SerialQueue;
@@ -30,17 +34,16 @@ class TextRecognizing;
 
 class OCRCoordinator {
 public:
-    // Runs one piece of background work. Without one the coordinator keeps its own worker thread.
-    using BackgroundRunner = std::function<void(std::function<void()> work)>;
     // Answers, off the main thread, whether the recognizer can work now; absent means always.
     using AvailabilityCheck = std::function<bool()>;
 
     static constexpr int batchSize = 8;
     static constexpr int observationLimit = 200;
 
+    // `mainQueue` and `executor` must outlive the coordinator.
     OCRCoordinator(std::shared_ptr<ClipStore> store, std::shared_ptr<TextRecognizing> recognizer,
-                   bool isEnabled, MainQueue& mainQueue, AvailabilityCheck isRecognizerAvailable = {},
-                   BackgroundRunner runInBackground = {});
+                   bool isEnabled, MainQueue& mainQueue, BackgroundExecutor& executor,
+                   AvailabilityCheck isRecognizerAvailable = {});
     // Stops following the store; a recognition under way finishes, nothing more is written.
     ~OCRCoordinator();
     OCRCoordinator(const OCRCoordinator&) = delete;
@@ -62,14 +65,12 @@ public:
     static std::optional<QByteArray> bestImageData(const std::vector<Representation>& representations);
 
 private:
-    class Observation;
     enum class ClipResult { written, leftPending, unavailable };
 
     void requestDrain();
     void beginPass();
     void processClip(std::vector<std::int64_t> ids, std::size_t index, bool progress);
     void endDrain();
-    void inBackground(std::function<void()> work);
     static ClipResult recognizeClip(ClipStore& store, TextRecognizing& recognizer,
                                     const AvailabilityCheck& isAvailable, std::int64_t id);
 
@@ -80,11 +81,10 @@ private:
     bool m_draining = false;
     MainQueue& m_mainQueue;
     AvailabilityCheck m_isRecognizerAvailable;
-    BackgroundRunner m_runInBackground;
-    // Results that arrive after the coordinator is gone find this expired.
-    std::shared_ptr<OCRCoordinator*> m_self;
     std::unique_ptr<SerialQueue> m_worker;
-    std::unique_ptr<Observation> m_observation;
+    Subscription m_observation;
+    // Results that arrive after the coordinator is gone are dropped.
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tulvo

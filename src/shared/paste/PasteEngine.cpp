@@ -149,7 +149,7 @@ void PasteEngine::finish(const std::shared_ptr<Run>& run, const Result& result)
     } else {
         std::function<void()> next = std::move(waiting_.front());
         waiting_.pop_front();
-        mainQueue_.async(std::move(next));
+        mainQueue_.async(lifetime_, std::move(next));
     }
     if (run->onResult) run->onResult(result);
 }
@@ -225,7 +225,7 @@ void PasteEngine::confirmFrontmost(const std::shared_ptr<Run>& run, double start
         frontmostConfirmed(run, false);
         return;
     }
-    mainQueue_.asyncAfter(frontmostPoll, [this, run, start] { confirmFrontmost(run, start); });
+    mainQueue_.asyncAfter(frontmostPoll, lifetime_, [this, run, start] { confirmFrontmost(run, start); });
 }
 
 void PasteEngine::frontmostConfirmed(const std::shared_ptr<Run>& run, bool isFrontmost)
@@ -243,7 +243,7 @@ void PasteEngine::frontmostConfirmed(const std::shared_ptr<Run>& run, bool isFro
         finish(run, Result::copiedAwaitingManualPaste());
         return;
     }
-    mainQueue_.asyncAfter(settleDelay, [this, run] {
+    mainQueue_.asyncAfter(settleDelay, lifetime_, [this, run] {
         TulvoLog::paste(QStringLiteral("posting ⌘V"));
         postCommandV();
         pasteRemaining(run, 0);
@@ -256,7 +256,7 @@ void PasteEngine::pasteRemaining(const std::shared_ptr<Run>& run, std::size_t po
         finish(run, Result::pasted());
         return;
     }
-    mainQueue_.asyncAfter(sequenceSpacing, [this, run, position] {
+    mainQueue_.asyncAfter(sequenceSpacing, lifetime_, [this, run, position] {
         const std::size_t left = run->thenPaste.size() - position;
         const std::optional<RunningApplication> front = applications_.frontmostApplication();
         if (!front || front->processID != run->target->processID) {

@@ -6,11 +6,14 @@
 // paste key through the keystroke router. A sequence of clips is pasted one after another into the
 // same application.
 //
-// Everything runs on the main thread; every wait is a block on the main queue. Pastes run one at a
-// time: a paste started while another is under way waits until that one has reported its result.
+// Everything runs on the main thread; every wait is a block on the main queue, bound to the engine:
+// once the engine is gone, nothing of a paste under way runs any more (its result is never
+// reported). Pastes run one at a time: a paste started while another is under way waits until that
+// one has reported its result.
 
 #include "core/ClipItem.h"
 #include "core/Clock.h"
+#include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "pasteboard/GeneralPasteboard.h"
 #include "pasteboard/OwnPasteboardLedger.h"
@@ -127,6 +130,7 @@ private:
     // Whether a paste is under way; the pastes waiting for it, in call order.
     bool busy_ = false;
     std::deque<std::function<void()>> waiting_;
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace tulvo

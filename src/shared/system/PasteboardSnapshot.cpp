@@ -1,5 +1,8 @@
 #include "shared/system/PasteboardSnapshot.h"
 
+#include "core/Lifetime.h"
+#include "core/MainQueue.h"
+#include "pasteboard/SerialQueue.h"
 #include "shared/system/OwnPasteboard.h"
 
 namespace tulvo {
@@ -9,6 +12,20 @@ PasteboardSnapshot PasteboardSnapshot::capture(GeneralPasteboard& pasteboard)
     // Types whose data cannot be read are left out; an item without any stays, empty.
     return PasteboardSnapshot(
         *pasteboard.readItems(pasteboard.itemTypes(), GeneralPasteboard::MissingData::leaveOut));
+}
+
+void PasteboardSnapshot::captureLater(GeneralPasteboard& pasteboard, SerialQueue& readQueue,
+                                      MainQueue& mainQueue, const Lifetime& owner, Captured done)
+{
+    // Bound here, on the calling thread: the read may outlive the owner.
+    auto deliver = owner.bind(std::move(done));
+    readQueue.async([&pasteboard, &mainQueue, deliver]() mutable {
+        const int changeCount = pasteboard.changeCount();
+        PasteboardSnapshot snapshot = capture(pasteboard);
+        mainQueue.async([deliver, snapshot = std::move(snapshot), changeCount]() mutable {
+            deliver(std::move(snapshot), changeCount);
+        });
+    });
 }
 
 std::optional<int> PasteboardSnapshot::restore(GeneralPasteboard& pasteboard,

@@ -8,6 +8,8 @@ namespace tulvo {
 
 class QtMainQueue final : public MainQueue {
 public:
+    using MainQueue::async;
+    using MainQueue::asyncAfter;
     void async(std::function<void()> work) override;
     void asyncAfter(double seconds, std::function<void()> work) override;
 };

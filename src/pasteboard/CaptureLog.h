@@ -1,0 +1,27 @@
+#pragma once
+
+// Lines about captures the history did not take. A capture the store refuses is not in the history,
+// so the log says so: its kind, its size and the store's error, never its content. Lines go to the
+// "tulvo.capture" logging category as warnings. Callable from any thread.
+
+#include "core/ClipItem.h"
+#include "core/ClipStore.h"
+
+#include <QLoggingCategory>
+#include <QString>
+
+namespace tulvo {
+
+Q_DECLARE_LOGGING_CATEGORY(captureLog)
+
+namespace CaptureLog {
+
+// "capture not stored: kind=<kind> subkind=<subkind> bytes=<size> error=<store error>"
+QString refusedLine(const CapturedClip& clip, const StoreFailure& failure);
+
+// Writes refusedLine() to the capture category.
+void refused(const CapturedClip& clip, const StoreFailure& failure);
+
+} // namespace CaptureLog
+
+} // namespace tulvo

@@ -1,0 +1,73 @@
+#pragma once
+
+// A background executor whose work waits until the test runs it, oldest first, on the test's
+// thread. Work may be posted from any thread. A test that cares about what the work does rather than
+// when can have it run at once instead, inside post(), on the posting thread.
+
+#include "core/BackgroundExecutor.h"
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace tulvo {
+
+class ManualExecutor final : public BackgroundExecutor {
+public:
+    using BackgroundExecutor::post;
+    void post(std::function<void()> work) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!runsAtOnce_) {
+                work_.push_back(std::move(work));
+                return;
+            }
+        }
+        if (work) work();
+    }
+
+    // From now on, posted work runs at once (true) or waits for the test (false).
+    void setRunsAtOnce(bool atOnce)
+    {
+        std::lock_guard lock(mutex_);
+        runsAtOnce_ = atOnce;
+    }
+
+    // Runs the oldest waiting piece of work; false when none waits.
+    bool runNext()
+    {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(mutex_);
+            if (work_.empty()) return false;
+            work = std::move(work_.front());
+            work_.pop_front();
+        }
+        if (work) work();
+        return true;
+    }
+
+    // Runs work until none waits, including what the work posts; how many pieces ran.
+    int runAll()
+    {
+        int count = 0;
+        while (runNext())
+            ++count;
+        return count;
+    }
+
+    std::size_t pending() const
+    {
+        std::lock_guard lock(mutex_);
+        return work_.size();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<std::function<void()>> work_;
+    bool runsAtOnce_ = false;
+};
+
+} // namespace tulvo
