@@ -2,11 +2,9 @@
 
 #include "app/CaptureServices.h"
 #include "app/PasteServices.h"
+#include "app/PlatformServices.h"
 #include "app/TrayShell.h"
-#include "platform/DesktopInstalledApplications.h"
-#include "platform/TesseractEngine.h"
-#include "platform/X11Permissions.h"
-#include "platform/ZXingCodeDetector.h"
+#include "app/X11PlatformServices.h"
 #include "shared/livetext/ImageAnalysis.h"
 #include "shared/livetext/LiveTextImageSupport.h"
 #include "shared/localization/Localization.h"
@@ -17,7 +15,6 @@
 #include "shared/settings/SettingsStore.h"
 #include "shared/settings/UserDefaults.h"
 #include "shared/system/LaunchDiagnostics.h"
-#include "shared/system/QtMainQueue.h"
 #include "shared/system/SecurityScopedFileAccess.h"
 #include "shared/system/SystemPermissions.h"
 #include "storage/ClipStoreSQLite.h"
@@ -39,12 +36,12 @@ AppDelegate::Environment AppDelegate::standardEnvironment()
 
 AppDelegate::AppDelegate(Environment environment, Reporter report, QObject* parent)
     : QObject(parent), m_environment(std::move(environment)), m_report(std::move(report)),
-      m_defaults(m_environment.defaults ? *m_environment.defaults : UserDefaults::standard())
+      m_defaults(m_environment.defaults ? *m_environment.defaults : UserDefaults::standard()),
+      m_services(AppServices::make(m_environment.platform ? m_environment.platform
+                                                          : std::make_shared<X11PlatformServices>(),
+                                   m_environment.clock, m_environment.mainQueue))
 {
-    if (!m_environment.installedApplications)
-        m_environment.installedApplications = std::make_shared<DesktopInstalledApplications>();
     if (!m_environment.loginItem) m_environment.loginItem = LaunchAtLoginController::defaultLocation();
-    m_mainQueue = std::make_shared<QtMainQueue>();
     m_store = LaunchDiagnostics::measure(QStringLiteral("init SettingsStore"),
                                          [&] { return std::make_unique<SettingsStore>(m_defaults); });
 }
@@ -68,12 +65,12 @@ void AppDelegate::applicationDidFinishLaunching()
         connect(m_shell.get(), &TrayShell::quitRequested, this, &AppDelegate::quitRequested);
     });
 
-    m_capture = std::make_unique<CaptureServices>(m_report, m_settings.captureConfig(),
-                                                  m_environment.dataFolder, m_environment.display);
-    m_paste = std::make_unique<PasteServices>(*m_capture, m_report, m_settings, m_environment.display);
+    m_capture = std::make_unique<CaptureServices>(m_services, m_report, m_settings.captureConfig(),
+                                                  m_environment.dataFolder);
+    m_paste = std::make_unique<PasteServices>(*m_capture, m_services, m_report, m_settings);
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     LaunchDiagnostics::step(QStringLiteral("probePermissions"), [&] {
-        SystemPermissions::configure(std::make_shared<X11Permissions>(m_environment.display));
+        m_services.permissions = std::make_shared<SystemPermissions>(m_services.platform->makePermissions());
     });
 
     LaunchDiagnostics::step(QStringLiteral("applyLaunchAtLogin"), [&] {
@@ -96,16 +93,18 @@ void AppDelegate::startTextRecognition()
 {
     TextRecognizerEnvironment environment;
     environment.defaults = &m_defaults;
+    environment.clock = m_services.clock;
     auto recognizer =
-        std::make_shared<TextRecognizer>(std::make_shared<TesseractEngine>(), std::nullopt, environment);
+        std::make_shared<TextRecognizer>(m_services.platform->makeOCREngine(), std::nullopt, environment);
     // Selecting text and codes on images works only where the text can be read.
-    if (recognizer->isAvailable())
-        LiveTextImageSupport::install(
-            std::make_shared<ImageAnalysisEngine>(recognizer, std::make_shared<ZXingCodeDetector>()));
+    m_services.liveText = std::make_shared<LiveTextImageSupport>(
+        recognizer->isAvailable()
+            ? std::make_shared<ImageAnalysisEngine>(recognizer, m_services.platform->makeCodeDetector())
+            : nullptr);
     if (!m_capture->store()) return;
-    m_ocr =
-        std::make_unique<OCRCoordinator>(m_capture->store(), recognizer, m_settings.ocrEnabled, *m_mainQueue,
-                                         [recognizer] { return recognizer->isAvailable(); });
+    m_ocr = std::make_unique<OCRCoordinator>(m_capture->store(), recognizer, m_settings.ocrEnabled,
+                                             *m_services.mainQueue,
+                                             [recognizer] { return recognizer->isAvailable(); });
     m_ocr->start();
 }
 
@@ -114,7 +113,8 @@ void AppDelegate::seedDefaultExclusions()
     const QString marker = QString::fromLatin1(kBlockedAppsSeededKey);
     if (m_defaults.boolForKey(marker)) return;
     bool added = false;
-    for (auto& entry : DefaultAppExclusions::installedEntries(*m_environment.installedApplications)) {
+    for (auto& entry :
+         DefaultAppExclusions::installedEntries(*m_services.platform->installedApplications())) {
         const bool listed = std::ranges::any_of(m_settings.blockedApps, [&](const BlockedAppEntry& kept) {
             return kept.bundleID == entry.bundleID;
         });
@@ -131,9 +131,9 @@ void AppDelegate::pruneHistory(const AppSettings& settings)
     const RetentionPolicy policy = settings.retentionPolicy();
     std::shared_ptr<ClipStoreSQLite> store = m_capture ? m_capture->store() : nullptr;
     // Pruning a long history takes a while; it runs beside the main thread and is waited for at quit.
-    m_pruning = QtConcurrent::run([store, policy] {
+    m_pruning = QtConcurrent::run([store, policy, fileAccess = m_services.fileAccess] {
         if (store) (void)store->pruneHistory(policy); // a failed prune is tried again at the next start
-        SecurityScopedFileAccess::pruneUnreferenced();
+        fileAccess->pruneUnreferenced();
     });
 }
 

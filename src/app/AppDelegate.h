@@ -7,8 +7,12 @@
 // it has. Each of these is a launch step of its own in the launch log.
 // Problems are told through the reporter; the application keeps running with what could be started.
 //
+// It is the composition root: it makes every service once (AppServices) over the platform services
+// it is given and hands each feature the parts it needs.
+//
 // Lives on the main thread for the life of the application.
 
+#include "app/AppServices.h"
 #include "shared/settings/AppSettings.h"
 #include "shared/system/LaunchAtLoginController.h"
 
@@ -23,10 +27,11 @@
 namespace tulvo {
 
 class CaptureServices;
-class InstalledApplications;
+class Clock;
 class MainQueue;
 class OCRCoordinator;
 class PasteServices;
+class PlatformServices;
 class SettingsStore;
 class TrayShell;
 class UserDefaults;
@@ -46,10 +51,12 @@ public:
         UserDefaults* defaults = nullptr;
         // The history's folder.
         QString dataFolder;
-        // The X display ($DISPLAY when empty).
-        QString display;
-        // The installed applications; the desktop entries when null.
-        std::shared_ptr<InstalledApplications> installedApplications;
+        // The desktop's services; those of the X display $DISPLAY when null.
+        std::shared_ptr<PlatformServices> platform;
+        // The process's one clock and one main queue; the system clock and the Qt application's
+        // queue when null.
+        std::shared_ptr<const Clock> clock;
+        std::shared_ptr<MainQueue> mainQueue;
         // The login item; this program's autostart entry when none.
         std::optional<LaunchAtLoginController::Location> loginItem;
         bool trayAvailable = false;
@@ -70,6 +77,7 @@ public:
     void applicationWillTerminate();
 
     const AppSettings& settings() const { return m_settings; }
+    const AppServices& services() const { return m_services; }
     TrayShell* shell() const { return m_shell.get(); }
     CaptureServices* capture() const { return m_capture.get(); }
     PasteServices* paste() const { return m_paste.get(); }
@@ -86,12 +94,12 @@ private:
     Environment m_environment;
     Reporter m_report;
     UserDefaults& m_defaults;
+    AppServices m_services;
     std::unique_ptr<SettingsStore> m_store;
     AppSettings m_settings;
     std::unique_ptr<TrayShell> m_shell;
     std::unique_ptr<CaptureServices> m_capture;
     std::unique_ptr<PasteServices> m_paste;
-    std::shared_ptr<MainQueue> m_mainQueue;
     std::unique_ptr<OCRCoordinator> m_ocr;
     QFuture<void> m_pruning;
 };

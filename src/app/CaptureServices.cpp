@@ -1,7 +1,9 @@
 #include "app/CaptureServices.h"
 
+#include "app/AppServices.h"
 #include "app/ClipboardCaptureSink.h"
 #include "app/FileBookmarkStoreAdapter.h"
+#include "app/PlatformServices.h"
 #include "core/CaptureConfig.h"
 #include "core/Clock.h"
 #include "pasteboard/ClipboardMonitor.h"
@@ -9,8 +11,6 @@
 #include "pasteboard/PasteboardReader.h"
 #include "pasteboard/SystemPasteboardSource.h"
 #include "pasteboard/ThumbnailMaker.h"
-#include "platform/X11Pasteboard.h"
-#include "platform/X11Workspace.h"
 #include "shared/BuildTarget.h"
 #include "shared/localization/Localization.h"
 #include "shared/system/LaunchDiagnostics.h"
@@ -32,7 +32,8 @@ QString CaptureServices::defaultDataFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-std::expected<CaptureServices::History, QString> CaptureServices::openHistory(const QString& dataFolder)
+std::expected<CaptureServices::History, QString>
+CaptureServices::openHistory(const QString& dataFolder, std::shared_ptr<const Clock> clock)
 {
     if (dataFolder.isEmpty()) return std::unexpected(L(QStringLiteral("error.dataFolder.none")));
     const QString folder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
@@ -60,21 +61,21 @@ std::expected<CaptureServices::History, QString> CaptureServices::openHistory(co
     History history;
     history.pool = *pool;
     history.fileBookmarks = std::make_shared<FileBookmarkStore>(history.pool);
-    SecurityScopedFileAccess::configure(std::make_shared<FileBookmarkStoreAdapter>(history.fileBookmarks));
     // The store itself opens the files of file clips through bookmarks only where that is needed.
     history.store = std::make_shared<ClipStoreSQLite>(
-        history.pool, std::make_shared<SystemClock>(), thumbs, std::move(*attachments),
+        history.pool, std::move(clock), thumbs, std::move(*attachments),
         BuildTarget::current().needsSecurityScopedFileAccess() ? history.fileBookmarks : nullptr);
     return history;
 }
 
-CaptureServices::CaptureServices(Reporter report, const CaptureConfig& config, const QString& dataFolder,
-                                 const QString& display)
+CaptureServices::CaptureServices(const AppServices& services, Reporter report, const CaptureConfig& config,
+                                 const QString& dataFolder)
+    : m_ownWrites(services.ownPasteboardWrites), m_fileAccess(services.fileAccess)
 {
     LaunchDiagnostics::log(QStringLiteral("store"), QStringLiteral("support=") + dataFolder);
     auto history = LaunchDiagnostics::step(QStringLiteral("bootstrapStore"),
                                            [&]() -> std::expected<History, StartupFailure> {
-                                               auto opened = openHistory(dataFolder);
+                                               auto opened = openHistory(dataFolder, services.clock);
                                                if (!opened)
                                                    return std::unexpected(StartupFailure{opened.error()});
                                                return std::move(*opened);
@@ -86,8 +87,10 @@ CaptureServices::CaptureServices(Reporter report, const CaptureConfig& config, c
         return;
     }
     m_history = std::move(*history);
+    m_fileAccess->setStore(
+        std::make_shared<FileBookmarkStoreAdapter>(m_history.fileBookmarks, services.clock));
     auto started = LaunchDiagnostics::step(QStringLiteral("startCapture"),
-                                           [&] { return startCapture(config, display); });
+                                           [&] { return startCapture(services, config); });
     if (!started && report) report(L(QStringLiteral("app.copiesNotRecorded"), started.error().message));
 }
 
@@ -96,27 +99,28 @@ CaptureServices::~CaptureServices()
     shutdown();
 }
 
-std::expected<void, StartupFailure> CaptureServices::startCapture(const CaptureConfig& config,
-                                                                  const QString& display)
+std::expected<void, StartupFailure> CaptureServices::startCapture(const AppServices& services,
+                                                                  const CaptureConfig& config)
 {
-    auto pasteboard = X11Pasteboard::open(display);
+    auto pasteboard = services.platform->openPasteboard();
     if (!pasteboard) return std::unexpected(StartupFailure{pasteboard.error()});
-    auto workspace = X11Workspace::open(display);
+    auto workspace = services.platform->openWorkspace();
     if (!workspace) return std::unexpected(StartupFailure{workspace.error()});
     m_pasteboard = std::move(*pasteboard);
     m_workspace = std::move(*workspace);
 
     // Every read of copied files keeps access to them where the channel needs bookmarks.
     auto source = std::make_shared<SystemPasteboardSource>(
-        m_pasteboard, m_workspace, [](const std::vector<Representation>& read) {
-            SecurityScopedFileAccess::captureFromPasteboard(read);
+        m_pasteboard, m_workspace, [fileAccess = m_fileAccess](const std::vector<Representation>& read) {
+            fileAccess->captureFromPasteboard(read);
         });
-    m_monitor = std::make_unique<ClipboardMonitor>(
-        std::move(source), PasteboardReader(ThumbnailMaker(kThumbnailMaxPixel)), m_history.store,
-        std::make_shared<SystemClock>(), config, OwnPasteboardLedger::shared());
+    m_monitor = std::make_unique<ClipboardMonitor>(std::move(source),
+                                                   PasteboardReader(ThumbnailMaker(kThumbnailMaxPixel)),
+                                                   m_history.store, services.clock, config, *m_ownWrites);
     m_monitor->start();
 
-    m_captureSink = std::make_unique<ClipboardCaptureSink>(m_history.store, *m_pasteboard);
+    m_captureSink = std::make_unique<ClipboardCaptureSink>(m_history.store, *m_pasteboard, *m_ownWrites,
+                                                           m_fileAccess, services.clock);
     return {};
 }
 

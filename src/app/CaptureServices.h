@@ -21,12 +21,16 @@ namespace tulvo {
 namespace db {
 class Pool;
 }
+struct AppServices;
 struct CaptureConfig;
+class Clock;
 class ClipboardCaptureSink;
 class ClipboardMonitor;
 class ClipStoreSQLite;
 class FileBookmarkStore;
 class GeneralPasteboard;
+class OwnPasteboardLedger;
+class SecurityScopedFileAccess;
 class Workspace;
 
 class CaptureServices {
@@ -52,14 +56,15 @@ public:
 
     // Opens the history in `dataFolder`, creating what is missing: the folder itself (private to
     // the user), its thumbnail and attachment folders, and the database brought to the current
-    // layout. The bookmark table becomes the bookmark store of file access. A readable reason when
-    // any step fails.
-    static std::expected<History, QString> openHistory(const QString& dataFolder);
+    // layout. Clips are stamped by `clock`. A readable reason when any step fails.
+    static std::expected<History, QString> openHistory(const QString& dataFolder,
+                                                       std::shared_ptr<const Clock> clock);
 
-    // Opens the history and starts recording copies on `display` ($DISPLAY when empty) as `config`
-    // says. Both are launch steps of their own.
-    CaptureServices(Reporter report, const CaptureConfig& config,
-                    const QString& dataFolder = defaultDataFolder(), const QString& display = {});
+    // Opens the history, whose bookmark table becomes the bookmark store of the application's file
+    // access, and starts recording copies from the platform's clipboard as `config` says. Both are
+    // launch steps of their own.
+    CaptureServices(const AppServices& services, Reporter report, const CaptureConfig& config,
+                    const QString& dataFolder = defaultDataFolder());
     ~CaptureServices();
 
     CaptureServices(const CaptureServices&) = delete;
@@ -76,8 +81,12 @@ public:
     void shutdown();
 
 private:
-    std::expected<void, StartupFailure> startCapture(const CaptureConfig& config, const QString& display);
+    std::expected<void, StartupFailure> startCapture(const AppServices& services,
+                                                     const CaptureConfig& config);
 
+    // Kept for as long as the monitor and the sink use them.
+    std::shared_ptr<OwnPasteboardLedger> m_ownWrites;
+    std::shared_ptr<SecurityScopedFileAccess> m_fileAccess;
     History m_history;
     std::shared_ptr<GeneralPasteboard> m_pasteboard;
     std::shared_ptr<Workspace> m_workspace;

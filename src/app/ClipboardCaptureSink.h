@@ -29,6 +29,8 @@
 namespace tulvo {
 
 class GeneralPasteboard;
+class OwnPasteboardLedger;
+class SecurityScopedFileAccess;
 
 class ClipboardCaptureSink final : public QObject, public CaptureOutputSink {
     Q_OBJECT
@@ -38,11 +40,13 @@ public:
     // An image file larger than this gets no thumbnail.
     static constexpr qint64 kThumbnailSourceLimit = 256LL * 1024 * 1024;
 
-    // `pasteboard` must outlive the sink. Every clip's capture time, and the name of a large
+    // `pasteboard` and `ownWrites`, the ledger its writes are registered in, must outlive the sink.
+    // Media files are opened through `fileAccess`. Every clip's capture time, and the name of a large
     // screenshot's file, come from `clock`.
     ClipboardCaptureSink(std::shared_ptr<ClipStore> store, GeneralPasteboard& pasteboard,
-                         std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
-                         QObject* parent = nullptr);
+                         OwnPasteboardLedger& ownWrites,
+                         std::shared_ptr<const SecurityScopedFileAccess> fileAccess,
+                         std::shared_ptr<const Clock> clock, QObject* parent = nullptr);
     // Waits for the stores already under way; their clipboard writes and reports are dropped.
     ~ClipboardCaptureSink() override;
 
@@ -56,8 +60,9 @@ public:
     // The clip of a screenshot: an image clip of subkind screenshot with a thumbnail.
     static CapturedClip imageClip(const QByteArray& png, TimePoint now);
     // The clip of a file: its subkind and thumbnail follow the file's extension (a recording with
-    // its first frame, an image file with its picture, an audio file, or none).
-    static CapturedClip fileClip(const QUrl& url, TimePoint now);
+    // its first frame, an image file with its picture, an audio file, or none). The file is read
+    // through `access`.
+    static CapturedClip fileClip(const SecurityScopedFileAccess& access, const QUrl& url, TimePoint now);
 
 private:
     using Continuation = std::function<void(ClipboardCaptureSink&)>;
@@ -70,6 +75,7 @@ private:
     void report(const CaptureDelivery& delivery);
 
     std::shared_ptr<ClipStore> m_store;
+    std::shared_ptr<const SecurityScopedFileAccess> m_fileAccess;
     std::shared_ptr<const Clock> m_clock;
     // The stores in flight; destroying the pool waits for them.
     QThreadPool m_ingests;

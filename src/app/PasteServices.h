@@ -18,13 +18,16 @@
 namespace tulvo {
 
 class ApplicationControl;
+struct AppServices;
 struct AppSettings;
 class CaptureServices;
 class Clock;
 class EventPosting;
 class KeyEventMonitoring;
 class MainQueue;
+class OwnPasteboardLedger;
 class PasteEngine;
+class SecurityScopedFileAccess;
 class SyntheticKeystroke;
 class TextExpansionEngine;
 
@@ -32,10 +35,11 @@ class PasteServices {
 public:
     using Reporter = std::function<void(const QString&)>;
 
-    // Needs the history and the clipboard of `capture`; expands abbreviations as `settings` say;
-    // `display` as for the capture services. Starting is a launch step of its own.
-    PasteServices(CaptureServices& capture, Reporter report, const AppSettings& settings,
-                  const QString& display = {});
+    // Needs the history and the clipboard of `capture`; posts keys and watches typing through the
+    // platform of `services`; expands abbreviations as `settings` say. Starting is a launch step of
+    // its own.
+    PasteServices(CaptureServices& capture, const AppServices& services, Reporter report,
+                  const AppSettings& settings);
     ~PasteServices();
 
     PasteServices(const PasteServices&) = delete;
@@ -47,11 +51,14 @@ public:
     ApplicationControl* applications() const { return m_applications.get(); }
 
 private:
-    std::expected<void, StartupFailure> start(CaptureServices& capture, const AppSettings& settings,
-                                              const QString& display);
+    std::expected<void, StartupFailure> start(CaptureServices& capture, const AppServices& services,
+                                              const AppSettings& settings);
 
+    // Kept for as long as the engines use them.
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<MainQueue> m_mainQueue;
+    std::shared_ptr<OwnPasteboardLedger> m_ownWrites;
+    std::shared_ptr<const SecurityScopedFileAccess> m_fileAccess;
     std::unique_ptr<EventPosting> m_posting;
     std::unique_ptr<ApplicationControl> m_applications;
     std::unique_ptr<KeyEventMonitoring> m_keyMonitor;

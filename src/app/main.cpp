@@ -3,6 +3,7 @@
 #include "shared/BuildTarget.h"
 #include "shared/system/LaunchDiagnostics.h"
 #include "shared/system/QuitOnSignal.h"
+#include "shared/system/SecurityScopedFileAccess.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -36,7 +37,8 @@ int main(int argc, char* argv[])
     // Launching finishes inside the event loop, as the desktop expects of a starting application.
     QTimer::singleShot(0, &delegate, [&delegate] {
         delegate.applicationDidFinishLaunching();
-        tulvo::LaunchDiagnostics::launchDidFinish();
+        tulvo::LaunchDiagnostics::launchDidFinish(
+            [fileAccess = delegate.services().fileAccess] { return fileAccess->storedCount(); });
         tulvo::LaunchDiagnostics::runCrashTestIfRequested();
     });
 

@@ -184,7 +184,7 @@ struct X11EventPoster::State {
 
 std::expected<std::unique_ptr<X11EventPoster>, QString>
 X11EventPoster::open(const QString& display, std::shared_ptr<const Clock> clock,
-                     std::shared_ptr<MainQueue> mainQueue, OwnKeyEvents* ownEvents)
+                     std::shared_ptr<MainQueue> mainQueue, OwnKeyEvents& ownEvents)
 {
     auto connected = xcb_support::connectToDisplay(display);
     if (!connected) return std::unexpected(connected.error());
@@ -208,7 +208,7 @@ X11EventPoster::open(const QString& display, std::shared_ptr<const Clock> clock,
     }
     state->clock = clock ? std::move(clock) : std::make_shared<SystemClock>();
     state->mainQueue = std::move(mainQueue);
-    state->ownEvents = ownEvents ? ownEvents : &OwnKeyEvents::shared();
+    state->ownEvents = &ownEvents;
     return std::unique_ptr<X11EventPoster>(new X11EventPoster(std::move(state)));
 }
 

@@ -39,11 +39,12 @@ public:
     static constexpr double kRestoreMappingDelay = 1.0;
 
     // Connects to `display` ($DISPLAY when empty). Without a clock the system clock is used; without
-    // a main queue spare key codes are emptied only when the poster is destroyed; without a
-    // registry the shared one is used.
-    static std::expected<std::unique_ptr<X11EventPoster>, QString>
-    open(const QString& display = {}, std::shared_ptr<const Clock> clock = {},
-         std::shared_ptr<MainQueue> mainQueue = {}, OwnKeyEvents* ownEvents = nullptr);
+    // a main queue spare key codes are emptied only when the poster is destroyed. Every posted key
+    // is noted in `ownEvents`, which must outlive the poster.
+    static std::expected<std::unique_ptr<X11EventPoster>, QString> open(const QString& display,
+                                                                        std::shared_ptr<const Clock> clock,
+                                                                        std::shared_ptr<MainQueue> mainQueue,
+                                                                        OwnKeyEvents& ownEvents);
 
     ~X11EventPoster() override;
     X11EventPoster(const X11EventPoster&) = delete;

@@ -4,6 +4,7 @@
 #include "app/CaptureServices.h"
 
 #include "AppTestApplication.h"
+#include "AppTestServices.h"
 #include "core/CaptureConfig.h"
 #include "core/ContentHash.h"
 #include "core/UTI.h"
@@ -43,9 +44,9 @@ protected:
         auto started = XvfbSession::start();
         ASSERT_TRUE(started.has_value()) << started.error().toStdString();
         session = std::move(*started);
-        services = std::make_unique<CaptureServices>([this](const QString& message) { reports << message; },
-                                                     CaptureConfig::defaults(),
-                                                     home.filePath(u"data/Tulvo"_qs), session->display());
+        services = std::make_unique<CaptureServices>(
+            x11AppServices(session->display()), [this](const QString& message) { reports << message; },
+            CaptureConfig::defaults(), home.filePath(u"data/Tulvo"_qs));
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(services->monitor(), nullptr);
     }

@@ -1,8 +1,10 @@
 #include "app/CaptureServices.h"
 
 #include "AppTestApplication.h"
+#include "AppTestServices.h"
 #include "app/ClipboardCaptureSink.h"
 #include "core/CaptureConfig.h"
+#include "core/Clock.h"
 #include "core/UTI.h"
 #include "fakes/XvfbSession.h"
 #include "pasteboard/ClipboardMonitor.h"
@@ -72,7 +74,7 @@ protected:
 TEST_F(CaptureServicesTest, OpensTheHistoryInAPrivateDataFolderAndOpensItAgainLater)
 {
     {
-        auto history = CaptureServices::openHistory(dataFolder());
+        auto history = CaptureServices::openHistory(dataFolder(), std::make_shared<SystemClock>());
         ASSERT_TRUE(history.has_value()) << history.error().toStdString();
         ASSERT_NE(history->store, nullptr);
         ASSERT_TRUE(history->store->ingest(CapturedClip{ClipKind::text,
@@ -94,7 +96,7 @@ TEST_F(CaptureServicesTest, OpensTheHistoryInAPrivateDataFolderAndOpensItAgainLa
     EXPECT_TRUE(QFileInfo(folder.filePath(u"thumbs"_qs)).isDir());
     EXPECT_TRUE(QFileInfo(folder.filePath(u"attachments"_qs)).isDir());
 
-    auto again = CaptureServices::openHistory(dataFolder());
+    auto again = CaptureServices::openHistory(dataFolder(), std::make_shared<SystemClock>());
     ASSERT_TRUE(again.has_value()) << again.error().toStdString();
     EXPECT_EQ(capture_services_test::clipCount(*again->store), 1);
 }
@@ -106,7 +108,7 @@ TEST_F(CaptureServicesTest, WithoutAUsableDataFolderItSaysSoAndBuildsNothing)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    CaptureServices services(reporter, CaptureConfig::defaults(), dataFolder(), u":0"_qs);
+    CaptureServices services(x11AppServices(u":0"_qs), reporter, CaptureConfig::defaults(), dataFolder());
     EXPECT_EQ(services.store(), nullptr);
     EXPECT_EQ(services.monitor(), nullptr);
     EXPECT_EQ(services.captureSink(), nullptr);
@@ -117,7 +119,7 @@ TEST_F(CaptureServicesTest, WithoutAUsableDataFolderItSaysSoAndBuildsNothing)
 
 TEST_F(CaptureServicesTest, WithoutADisplayTheHistoryOpensButCopiesAreNotRecorded)
 {
-    CaptureServices services(reporter, CaptureConfig::defaults(), dataFolder(), u":4242"_qs);
+    CaptureServices services(x11AppServices(u":4242"_qs), reporter, CaptureConfig::defaults(), dataFolder());
     EXPECT_NE(services.store(), nullptr);
     EXPECT_EQ(services.monitor(), nullptr);
     EXPECT_EQ(services.captureSink(), nullptr);
@@ -132,7 +134,8 @@ TEST_F(CaptureServicesTest, RecordsCopiesAndKeepsItsOwnCaptureWritesOutOfTheMoni
     auto session = XvfbSession::start();
     ASSERT_TRUE(session.has_value()) << session.error().toStdString();
 
-    CaptureServices services(reporter, CaptureConfig::defaults(), dataFolder(), (*session)->display());
+    CaptureServices services(x11AppServices((*session)->display()), reporter, CaptureConfig::defaults(),
+                             dataFolder());
     EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
     ASSERT_NE(services.monitor(), nullptr);
     ASSERT_NE(services.captureSink(), nullptr);
@@ -178,7 +181,7 @@ TEST_F(CaptureServicesTest, TheGivenConfigurationDecidesWhatIsRecorded)
 
     CaptureConfig paused = CaptureConfig::defaults();
     paused.isPaused = true;
-    CaptureServices services(reporter, paused, dataFolder(), (*session)->display());
+    CaptureServices services(x11AppServices((*session)->display()), reporter, paused, dataFolder());
     ASSERT_NE(services.monitor(), nullptr);
     const int before = services.pasteboard()->changeCount();
 

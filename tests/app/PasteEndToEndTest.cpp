@@ -4,6 +4,7 @@
 #include "app/PasteServices.h"
 
 #include "AppTestApplication.h"
+#include "AppTestServices.h"
 #include "app/CaptureServices.h"
 #include "app/ClipboardCaptureSink.h"
 #include "core/UTI.h"
@@ -37,10 +38,10 @@ protected:
         session = std::move(*started);
 
         const auto report = [this](const QString& message) { reports << message; };
-        capture = std::make_unique<CaptureServices>(report, CaptureConfig::defaults(),
-                                                    home.filePath(u"data"_qs), session->display());
-        paste =
-            std::make_unique<PasteServices>(*capture, report, AppSettings::defaults(), session->display());
+        const AppServices services = x11AppServices(session->display());
+        capture = std::make_unique<CaptureServices>(services, report, CaptureConfig::defaults(),
+                                                    home.filePath(u"data"_qs));
+        paste = std::make_unique<PasteServices>(*capture, services, report, AppSettings::defaults());
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(paste->pasteEngine(), nullptr);
 

@@ -206,7 +206,7 @@ protected:
         auto started = XvfbSession::start();
         ASSERT_TRUE(started) << started.error().toStdString();
         session = std::move(*started);
-        auto poster = X11EventPoster::open({}, clock, queue);
+        auto poster = X11EventPoster::open({}, clock, queue, ownEvents);
         ASSERT_TRUE(poster) << poster.error().toStdString();
         this->poster = std::move(*poster);
         auto control = X11ApplicationControl::open({}, entries);
@@ -256,6 +256,8 @@ protected:
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>(clock);
+    // What the poster and the watchers share, as in the application.
+    OwnKeyEvents ownEvents;
     QTemporaryDir dataHome;
     std::shared_ptr<DesktopEntries> entries =
         std::make_shared<DesktopEntries>(QStringList{dataHome.filePath("applications")}, QString());
@@ -325,7 +327,7 @@ TEST_F(X11KeysTest, TheWatcherReportsTypingClicksAndModifiers)
 {
     const auto probe = focusedProbe();
     ASSERT_TRUE(probe);
-    X11KeyMonitor monitor(queue, {}, clock);
+    X11KeyMonitor monitor(queue, {}, clock, ownEvents);
     ASSERT_TRUE(monitor.start([&](const ObservedEvent& event) { observed.push_back(event); }));
     EXPECT_FALSE(monitor.isSecureEventInputEnabled());
 
@@ -362,7 +364,7 @@ TEST_F(X11KeysTest, TheWatcherTellsOwnPostsByTheirTag)
 {
     const auto probe = focusedProbe();
     ASSERT_TRUE(probe);
-    X11KeyMonitor monitor(queue, {}, clock);
+    X11KeyMonitor monitor(queue, {}, clock, ownEvents);
     ASSERT_TRUE(monitor.start([&](const ObservedEvent& event) { observed.push_back(event); }));
 
     // Posts at the session location are seen with their tag.
@@ -454,13 +456,14 @@ TEST_F(X11KeysTest, ApplicationControlFollowsTheActiveWindow)
 
 TEST(X11KeysOpen, FailsWithAReasonWithoutADisplay)
 {
-    const auto poster = X11EventPoster::open("no display here");
+    OwnKeyEvents ownEvents;
+    const auto poster = X11EventPoster::open("no display here", {}, {}, ownEvents);
     ASSERT_FALSE(poster);
     EXPECT_FALSE(poster.error().isEmpty());
     const auto control = X11ApplicationControl::open("no display here");
     ASSERT_FALSE(control);
     X11KeyMonitor monitor(std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>()),
-                          "no display here");
+                          "no display here", {}, ownEvents);
     EXPECT_FALSE(monitor.start([](const ObservedEvent&) {}));
 }
 

@@ -5,6 +5,7 @@
 #include "fakes/FakeSyntheticEvents.h"
 #include "fakes/ManualMainQueue.h"
 #include "pasteboard/OwnPasteboardLedger.h"
+#include "shared/system/SecurityScopedFileAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -83,10 +84,12 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     ManualMainQueue mainQueue{clock};
     FakePasteboard pasteboard;
+    OwnPasteboardLedger ledger;
+    const SecurityScopedFileAccess fileAccess;
     FakeEventPosting posting;
     FakeApplicationControl applications;
     SyntheticKeystroke keystroke{applications, posting, BuildTarget::tulvoDirect};
-    ExpansionInjector injector{pasteboard, posting, keystroke, mainQueue};
+    ExpansionInjector injector{pasteboard, ledger, fileAccess, posting, keystroke, mainQueue};
 };
 
 TEST(ExpansionInjectorDirectTextTest, OnlyShortPlainTextKindsAreTyped)
@@ -217,7 +220,7 @@ TEST_F(ExpansionInjectorTest, RichContentIsPastedThroughTheClipboardWhichIsThenP
     posting.setOnPost([&](const PostedKeyEvent& event) {
         if (event.event.keyCode != KeyCodes::v || !event.event.isKeyDown) return;
         atPaste = pasteboard.items();
-        kindAtPaste = OwnPasteboardLedger::shared().kind(pasteboard.changeCount());
+        kindAtPaste = ledger.kind(pasteboard.changeCount());
     });
 
     injector.expand(2, clipOfKind(ClipKind::text), snippet, 512);
@@ -237,8 +240,7 @@ TEST_F(ExpansionInjectorTest, RichContentIsPastedThroughTheClipboardWhichIsThenP
     EXPECT_EQ(pasteboard.items(), atPaste);
     clock->advance(0.002);
     EXPECT_EQ(pasteboard.items(), userContent);
-    EXPECT_EQ(OwnPasteboardLedger::shared().kind(pasteboard.changeCount()),
-              OwnPasteboardWrite::alreadyRecorded);
+    EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::alreadyRecorded);
     EXPECT_FALSE(injector.isRestorePending());
 }
 
@@ -351,7 +353,8 @@ TEST_F(ExpansionInjectorTest, TheRouteIsChosenOnceForTheWholeExpansion)
 TEST_F(ExpansionInjectorTest, WorkStillQueuedWhenTheInjectorGoesAwayDoesNothing)
 {
     using namespace expansion_injector_test;
-    auto shortLived = std::make_unique<ExpansionInjector>(pasteboard, posting, keystroke, mainQueue);
+    auto shortLived =
+        std::make_unique<ExpansionInjector>(pasteboard, ledger, fileAccess, posting, keystroke, mainQueue);
     posting.setInputMethod(true);
     shortLived->expand(3, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "x"}}, 512);
     clock->advance(0.02);

@@ -5,6 +5,7 @@
 #include "fakes/ManualMainQueue.h"
 #include "shared/livetext/ImageAnalysisOverlayView.h"
 #include "shared/livetext/LiveTextImageSupport.h"
+#include "shared/system/QtMainQueue.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -218,23 +219,22 @@ TEST_F(LiveTextImageAnalyzerTest, AnImageThatCannotBeAnalysedLeavesTheOverlayEmp
     EXPECT_EQ(shownText(), u"first image"_qs);
 }
 
-TEST_F(LiveTextImageAnalyzerTest, TheProcessEngineDecidesWhetherAnalysisIsSupported)
+TEST_F(LiveTextImageAnalyzerTest, TheApplicationsEngineDecidesWhetherAnalysisIsSupported)
 {
-    LiveTextImageSupport::install(nullptr);
-    EXPECT_FALSE(LiveTextImageSupport::isSupported());
-    LiveTextImageAnalyzer withoutEngine;
+    const LiveTextImageSupport unsupported;
+    EXPECT_FALSE(unsupported.isSupported());
+    LiveTextImageAnalyzer withoutEngine(unsupported, queue);
     withoutEngine.analyze(first, overlay.get());
     EXPECT_EQ(withoutEngine.generation(), 0);
 
-    LiveTextImageSupport::install(engine);
-    EXPECT_TRUE(LiveTextImageSupport::isSupported());
-    EXPECT_EQ(LiveTextImageSupport::engine(), engine);
-    LiveTextImageAnalyzer withEngine;
+    const LiveTextImageSupport supported(engine);
+    EXPECT_TRUE(supported.isSupported());
+    EXPECT_EQ(supported.engine(), engine);
+    LiveTextImageAnalyzer withEngine(supported, queue);
     withEngine.cancel();
     withEngine.analyze(first, overlay.get());
     EXPECT_EQ(withEngine.generation(), 2);
     withEngine.cancel(); // nothing of this test may reach the overlay later
-    LiveTextImageSupport::install(nullptr);
 }
 
 TEST(ImageAnalysisEngine, FindsTextAndCodesAndLeavesOutTextReadInsideACode)
@@ -284,8 +284,9 @@ TEST(LiveTextImageAnalyzerThreads, WorksOffTheMainThreadAndAppliesOnIt)
     widgetApplication();
     auto recognizer = std::make_shared<live_text_analyzer_test::ThreadNotingRecognizer>();
     ImageAnalysisOverlayView overlay;
-    LiveTextImageAnalyzer analyzer{std::make_shared<ImageAnalysisEngine>(recognizer, nullptr),
-                                   applicationMainQueue(), threadPoolRunner()};
+    QtMainQueue mainQueue;
+    LiveTextImageAnalyzer analyzer{std::make_shared<ImageAnalysisEngine>(recognizer, nullptr), mainQueue,
+                                   threadPoolRunner()};
     QThread* calledOn = nullptr;
     analyzer.analyze(live_text_testing::imageOfWidth(50), &overlay,
                      [&] { calledOn = QThread::currentThread(); });

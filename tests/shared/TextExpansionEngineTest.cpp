@@ -8,6 +8,7 @@
 #include "fakes/MockClipStore.h"
 #include "shared/expansion/ExpansionInjector.h"
 #include "shared/expansion/KeystrokeTap.h"
+#include "shared/system/SecurityScopedFileAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +70,9 @@ protected:
     {
         return std::make_unique<TextExpansionEngine>(
             store, settings, std::make_unique<KeystrokeTap>(monitor, applications),
-            std::make_unique<ExpansionInjector>(pasteboard, posting, keystroke, mainQueue), applications,
-            posting, mainQueue, std::move(runner));
+            std::make_unique<ExpansionInjector>(pasteboard, ledger, fileAccess, posting, keystroke,
+                                                mainQueue),
+            applications, posting, mainQueue, std::move(runner));
     }
 
     // A started engine with its abbreviations loaded.
@@ -104,6 +106,8 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     ManualMainQueue mainQueue{clock};
     FakePasteboard pasteboard;
+    OwnPasteboardLedger ledger;
+    const SecurityScopedFileAccess fileAccess;
     FakeEventPosting posting;
     FakeApplicationControl applications;
     FakeKeyEventMonitoring monitor;
@@ -332,8 +336,8 @@ TEST_F(TextExpansionEngineTest, StoreCallsRunOffTheMainThreadByDefault)
 
     auto engine = std::make_unique<TextExpansionEngine>(
         store, AppSettings::defaults(), std::make_unique<KeystrokeTap>(monitor, applications),
-        std::make_unique<ExpansionInjector>(pasteboard, posting, keystroke, mainQueue), applications, posting,
-        mainQueue);
+        std::make_unique<ExpansionInjector>(pasteboard, ledger, fileAccess, posting, keystroke, mainQueue),
+        applications, posting, mainQueue);
     engine->start();
 
     QDeadlineTimer deadline(10'000);

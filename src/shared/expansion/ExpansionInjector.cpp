@@ -48,10 +48,11 @@ const QSet<QString>& ExpansionInjector::directTextUTIs()
     return types;
 }
 
-ExpansionInjector::ExpansionInjector(GeneralPasteboard& pasteboard, EventPosting& posting,
+ExpansionInjector::ExpansionInjector(GeneralPasteboard& pasteboard, OwnPasteboardLedger& ownWrites,
+                                     const SecurityScopedFileAccess& fileAccess, EventPosting& posting,
                                      SyntheticKeystroke& keystroke, MainQueue& mainQueue)
-    : pasteboard_(pasteboard), posting_(posting), keystroke_(keystroke), mainQueue_(mainQueue),
-      self_(std::make_shared<ExpansionInjector*>(this))
+    : pasteboard_(pasteboard), ownWrites_(ownWrites), fileAccess_(fileAccess), posting_(posting),
+      keystroke_(keystroke), mainQueue_(mainQueue), self_(std::make_shared<ExpansionInjector*>(this))
 {
 }
 
@@ -146,8 +147,9 @@ void ExpansionInjector::pasteRepresentations(const std::vector<Representation>& 
             ? pendingRestore_->snapshot
             : PasteboardSnapshot::capture(pasteboard_);
 
-    const std::optional<int> written = PasteEngine::writeToPasteboard(
-        std::vector<PasteEngine::Clip>{representations}, OwnPasteboardWrite::transient, pasteboard_);
+    const std::optional<int> written =
+        PasteEngine::writeToPasteboard(std::vector<PasteEngine::Clip>{representations},
+                                       OwnPasteboardWrite::transient, pasteboard_, &ownWrites_, fileAccess_);
     // Without the snippet on the clipboard the paste command would insert something else.
     if (!written) return;
 
@@ -165,7 +167,7 @@ void ExpansionInjector::restoreAfterPaste(std::uint64_t generation)
     pendingRestore_.reset();
     // Someone copied meanwhile: their content stays.
     if (pasteboard_.changeCount() != pending.transientChangeCount) return;
-    pending.snapshot.restore(pasteboard_);
+    pending.snapshot.restore(pasteboard_, &ownWrites_);
 }
 
 } // namespace tulvo

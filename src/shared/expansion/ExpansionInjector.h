@@ -25,6 +25,7 @@ namespace tulvo {
 class EventPosting;
 class GeneralPasteboard;
 class MainQueue;
+class SecurityScopedFileAccess;
 
 class ExpansionInjector {
 public:
@@ -38,8 +39,11 @@ public:
     // The plain-text types that can be typed directly.
     static const QSet<QString>& directTextUTIs();
 
-    ExpansionInjector(GeneralPasteboard& pasteboard, EventPosting& posting, SyntheticKeystroke& keystroke,
-                      MainQueue& mainQueue);
+    // Writes to `pasteboard` are registered in `ownWrites`; the files of pasted snippets are opened
+    // through `fileAccess`. Every reference must outlive the injector.
+    ExpansionInjector(GeneralPasteboard& pasteboard, OwnPasteboardLedger& ownWrites,
+                      const SecurityScopedFileAccess& fileAccess, EventPosting& posting,
+                      SyntheticKeystroke& keystroke, MainQueue& mainQueue);
     ~ExpansionInjector();
     ExpansionInjector(const ExpansionInjector&) = delete;
     ExpansionInjector& operator=(const ExpansionInjector&) = delete;
@@ -76,6 +80,8 @@ private:
     void later(double seconds, std::function<void(ExpansionInjector&)> work);
 
     GeneralPasteboard& pasteboard_;
+    OwnPasteboardLedger& ownWrites_;
+    const SecurityScopedFileAccess& fileAccess_;
     EventPosting& posting_;
     SyntheticKeystroke& keystroke_;
     MainQueue& mainQueue_;

@@ -9,14 +9,16 @@
 
 namespace tulvo {
 
+class SecurityScopedFileAccess;
+
 namespace FileMetadata {
 
 // Between the parts of a description: a space, a middle dot and a space.
 inline constexpr auto separator = u" \u00B7 ";
 
 // Nothing when no file or folder exists at the path, or when nothing about it can be said. The path is
-// read inside security-scoped access to it. Any thread.
-std::optional<QString> describe(const QString& path);
+// read inside security-scoped access to it through `access`. Any thread.
+std::optional<QString> describe(const SecurityScopedFileAccess& access, const QString& path);
 
 } // namespace FileMetadata
 

@@ -7,8 +7,8 @@
 
 namespace tulvo {
 
-LiveTextImageAnalyzer::LiveTextImageAnalyzer()
-    : LiveTextImageAnalyzer(LiveTextImageSupport::engine(), applicationMainQueue(), threadPoolRunner())
+LiveTextImageAnalyzer::LiveTextImageAnalyzer(const LiveTextImageSupport& support, MainQueue& mainQueue)
+    : LiveTextImageAnalyzer(support.engine(), mainQueue, threadPoolRunner())
 {
 }
 

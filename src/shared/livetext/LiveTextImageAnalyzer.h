@@ -21,13 +21,14 @@
 namespace tulvo {
 
 class ImageAnalysisOverlayView;
+class LiveTextImageSupport;
 class MainQueue;
 
 class LiveTextImageAnalyzer {
 public:
-    // Over the process's engine (LiveTextImageSupport), the application's main queue and its
-    // thread pool. Without an installed engine, analyze does nothing.
-    LiveTextImageAnalyzer();
+    // Over the application's engine (none: analyze does nothing), its main queue and its thread
+    // pool; `mainQueue` must outlive every analysis.
+    LiveTextImageAnalyzer(const LiveTextImageSupport& support, MainQueue& mainQueue);
     // Over the given engine (null: analysis unsupported); `mainQueue` must outlive every analysis.
     LiveTextImageAnalyzer(std::shared_ptr<const ImageAnalysisEngine> engine, MainQueue& mainQueue,
                           BackgroundRunner runInBackground);

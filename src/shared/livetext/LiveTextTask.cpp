@@ -1,7 +1,5 @@
 #include "shared/livetext/LiveTextTask.h"
 
-#include "shared/system/QtMainQueue.h"
-
 #include <QThreadPool>
 
 namespace tulvo {
@@ -9,12 +7,6 @@ namespace tulvo {
 BackgroundRunner threadPoolRunner()
 {
     return [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
-}
-
-MainQueue& applicationMainQueue()
-{
-    static QtMainQueue queue;
-    return queue;
 }
 
 void LiveTextTask::whenFinished(std::function<void()> next)

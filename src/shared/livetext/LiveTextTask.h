@@ -23,9 +23,6 @@ using BackgroundRunner = std::function<void(std::function<void()>)>;
 // The application's thread pool.
 BackgroundRunner threadPoolRunner();
 
-// The main queue of the running Qt application.
-MainQueue& applicationMainQueue();
-
 // The state of one request; touched on the main thread only.
 class LiveTextTask {
 public:

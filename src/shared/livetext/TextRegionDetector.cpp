@@ -4,8 +4,8 @@
 
 namespace tulvo {
 
-TextRegionDetector::TextRegionDetector()
-    : TextRegionDetector(LiveTextImageSupport::engine(), applicationMainQueue(), threadPoolRunner())
+TextRegionDetector::TextRegionDetector(const LiveTextImageSupport& support, MainQueue& mainQueue)
+    : TextRegionDetector(support.engine(), mainQueue, threadPoolRunner())
 {
 }
 

@@ -24,15 +24,16 @@
 
 namespace tulvo {
 
+class LiveTextImageSupport;
 class MainQueue;
 
 class TextRegionDetector {
 public:
     using Regions = std::vector<QRectF>;
 
-    // Over the process's engine (LiveTextImageSupport), the application's main queue and its
-    // thread pool.
-    TextRegionDetector();
+    // Over the application's engine (none: every detection finds no regions), its main queue and
+    // its thread pool; `mainQueue` must outlive every detection.
+    TextRegionDetector(const LiveTextImageSupport& support, MainQueue& mainQueue);
     // Over the given engine (null: no text recognition, every detection finds no regions);
     // `mainQueue` must outlive every detection.
     TextRegionDetector(std::shared_ptr<const ImageAnalysisEngine> engine, MainQueue& mainQueue,

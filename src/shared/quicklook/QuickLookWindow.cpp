@@ -5,6 +5,7 @@
 #include "shared/files/ImageDownsampler.h"
 #include "shared/localization/Localization.h"
 #include "shared/quicklook/QuickLookThumbnail.h"
+#include "shared/system/SecurityScopedFileAccess.h"
 
 #include <QAudioOutput>
 #include <QFile>
@@ -129,7 +130,7 @@ QWidget* textPreview(const QString& text)
     return view;
 }
 
-QWidget* filePreview(const QString& path)
+QWidget* filePreview(const SecurityScopedFileAccess& fileAccess, const QString& path)
 {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
@@ -145,7 +146,7 @@ QWidget* filePreview(const QString& path)
     bold.setBold(true);
     name->setFont(bold);
     layout->addWidget(name);
-    auto* description = new QLabel(FileMetadata::describe(path).value_or(QString()), box);
+    auto* description = new QLabel(FileMetadata::describe(fileAccess, path).value_or(QString()), box);
     description->setAlignment(Qt::AlignCenter);
     description->setTextFormat(Qt::PlainText);
     layout->addWidget(description);
@@ -213,15 +214,8 @@ QuickLookPreviewKind quickLookPreviewKind(const QString& path)
     return QuickLookPreviewKind::file;
 }
 
-namespace quicklook_window_detail {
-QPointer<QuickLookWindow>& sharedWindow()
-{
-    static QPointer<QuickLookWindow> window;
-    return window;
-}
-} // namespace quicklook_window_detail
-
-QuickLookWindow::QuickLookWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+QuickLookWindow::QuickLookWindow(const SecurityScopedFileAccess& fileAccess, QWidget* parent)
+    : QWidget(parent, Qt::Window), fileAccess_(fileAccess)
 {
     resize(detail::defaultWindowSize);
     auto* layout = new QVBoxLayout(this);
@@ -236,18 +230,6 @@ QuickLookWindow::QuickLookWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 QuickLookWindow::~QuickLookWindow()
 {
     endControl();
-}
-
-QuickLookWindow* QuickLookWindow::existing()
-{
-    return detail::sharedWindow().data();
-}
-
-QuickLookWindow& QuickLookWindow::shared()
-{
-    QPointer<QuickLookWindow>& window = detail::sharedWindow();
-    if (!window) window = new QuickLookWindow;
-    return *window;
 }
 
 bool QuickLookWindow::isPanelVisible() const
@@ -324,7 +306,7 @@ void QuickLookWindow::showItem(qsizetype index)
     QWidget* view = nullptr;
     switch (kind) {
     case QuickLookPreviewKind::image:
-        if (auto image = ImageDownsampler::downsample(url, maxImagePixel)) {
+        if (auto image = ImageDownsampler::downsample(fileAccess_, url, maxImagePixel)) {
             view = new detail::ImagePreview(std::move(image->image));
         }
         break;
@@ -348,7 +330,7 @@ void QuickLookWindow::showItem(qsizetype index)
     }
     if (view == nullptr) {
         kind = QuickLookPreviewKind::file;
-        view = detail::filePreview(path);
+        view = detail::filePreview(fileAccess_, path);
     }
     preview_ = view;
     currentKind_ = kind;

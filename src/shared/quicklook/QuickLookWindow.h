@@ -9,7 +9,6 @@
 
 #include "shared/quicklook/QuickLookPanel.h"
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -19,6 +18,8 @@ class QLabel;
 class QStackedLayout;
 
 namespace tulvo {
+
+class SecurityScopedFileAccess;
 
 enum class QuickLookPreviewKind { image, text, richText, html, pdf, media, file };
 
@@ -38,12 +39,10 @@ public:
     // The longest side an image is decoded at.
     static constexpr int maxImagePixel = 4096;
 
-    explicit QuickLookWindow(QWidget* parent = nullptr);
+    // Files are read through `fileAccess`, which must outlive the window. The application makes
+    // one window, on first use, and hands it to the preview controllers.
+    QuickLookWindow(const SecurityScopedFileAccess& fileAccess, QWidget* parent = nullptr);
     ~QuickLookWindow() override;
-
-    // The window that exists, if any, and the one window, made on first use.
-    static QuickLookWindow* existing();
-    static QuickLookWindow& shared();
 
     // Who takes control of the panel while it shows.
     void setPresenter(std::weak_ptr<QuickLookPresenter> presenter) { presenter_ = std::move(presenter); }
@@ -69,6 +68,7 @@ private:
     void clearPreview();
     void endControl();
 
+    const SecurityScopedFileAccess& fileAccess_;
     std::weak_ptr<QuickLookPresenter> presenter_;
     std::shared_ptr<QuickLookPresenter> controllingPresenter_;
     std::weak_ptr<QuickLookPreviewDataSource> dataSource_;

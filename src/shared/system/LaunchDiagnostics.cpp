@@ -389,7 +389,7 @@ QString describe(const std::exception& error)
     return describe(launch_step_detail::unqualifiedTypeName(typeid(error)), QString::fromUtf8(error.what()));
 }
 
-void launchDidFinish()
+void launchDidFinish(std::function<std::optional<std::int64_t>()> storedBookmarks)
 {
     launch_detail::State& shared = launch_detail::state();
     launch_detail::setBreadcrumb(QStringLiteral("running"));
@@ -404,7 +404,7 @@ void launchDidFinish()
         shared.consecutiveFailedLaunches = 0;
     }
     launch_detail::writeSessionState(SessionState::Phase::running, QStringLiteral("running"));
-    launch_detail::startEnvironmentInventory();
+    launch_detail::startEnvironmentInventory(std::move(storedBookmarks));
 }
 
 void willTerminate()

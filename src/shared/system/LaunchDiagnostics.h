@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <exception>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <typeinfo>
@@ -148,8 +149,9 @@ template <typename Body> std::invoke_result_t<Body&> measure(const QString& name
 
 // Once, when launching is done: logs the launch time, records the phase "running" and starts the
 // environment inventory in the background (its last lines are written on the main thread of the
-// application object, when there is one).
-void launchDidFinish();
+// application object, when there is one). The inventory lists how many file bookmarks
+// `storedBookmarks` answers (it is asked off the main thread; "n/a" without one or without an answer).
+void launchDidFinish(std::function<std::optional<std::int64_t>()> storedBookmarks = {});
 // From the normal termination path: logs the clean exit and records the phase "exited".
 void willTerminate();
 

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -114,6 +115,6 @@ void installProcessHooks();
 
 void writeHeader();
 // Starts the environment inventory (background part, then the main-thread part).
-void startEnvironmentInventory();
+void startEnvironmentInventory(std::function<std::optional<std::int64_t>()> storedBookmarks);
 
 } // namespace tulvo::launch_detail

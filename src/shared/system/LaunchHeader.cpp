@@ -10,7 +10,6 @@
 #include "shared/system/AppVersion.h"
 #include "shared/system/LaunchDiagnostics.h"
 #include "shared/system/LaunchDiagnosticsInternal.h"
-#include "shared/system/SecurityScopedFileAccess.h"
 #include "shared/system/TulvoLog.h"
 
 #include <QCoreApplication>
@@ -289,7 +288,8 @@ void inventoryOnMainThread()
     }
 }
 
-void inventoryInBackground(const LocalizationManager& localization)
+void inventoryInBackground(const LocalizationManager& localization,
+                           const std::function<std::optional<std::int64_t>()>& storedBookmarks)
 {
     QProcessEnvironment environment;
     {
@@ -326,7 +326,7 @@ void inventoryInBackground(const LocalizationManager& localization)
     if (volume.isValid() && volume.bytesAvailable() >= 0)
         logInventoryLine(QStringLiteral("freeDisk = ") + ByteCount::format(volume.bytesAvailable()));
     logInventoryLine(QStringLiteral("localizationTable = ") + localization.diagnosticDescription());
-    const std::optional<std::int64_t> bookmarks = SecurityScopedFileAccess::storedCount();
+    const std::optional<std::int64_t> bookmarks = storedBookmarks ? storedBookmarks() : std::nullopt;
     logInventoryLine(QStringLiteral("fileBookmarks = ") +
                      (bookmarks ? QString::number(*bookmarks) : QStringLiteral("n/a")));
 
@@ -350,7 +350,7 @@ void writeHeader()
     launch_header_detail::writeHeaderNow();
 }
 
-void startEnvironmentInventory()
+void startEnvironmentInventory(std::function<std::optional<std::int64_t>()> storedBookmarks)
 {
     State& shared = state();
     {
@@ -359,8 +359,8 @@ void startEnvironmentInventory()
     }
     // Made here, on the main thread, where the manager has to live.
     LocalizationManager& localization = LocalizationManager::shared();
-    std::thread([&shared, &localization] {
-        launch_header_detail::inventoryInBackground(localization);
+    std::thread([&shared, &localization, storedBookmarks = std::move(storedBookmarks)] {
+        launch_header_detail::inventoryInBackground(localization, storedBookmarks);
         const std::lock_guard guard(shared.inventoryLock);
         --shared.inventoriesRunning;
         shared.inventoryDone.notify_all();
