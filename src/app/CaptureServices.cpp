@@ -70,7 +70,8 @@ CaptureServices::openHistory(const QString& dataFolder, std::shared_ptr<const Cl
 
 CaptureServices::CaptureServices(const AppServices& services, Reporter report, const CaptureConfig& config,
                                  const QString& dataFolder)
-    : m_ownWrites(services.ownPasteboardWrites), m_fileAccess(services.fileAccess)
+    : m_platform(services.platform), m_ownWrites(services.ownPasteboardWrites),
+      m_fileAccess(services.fileAccess)
 {
     LaunchDiagnostics::log(QStringLiteral("store"), QStringLiteral("support=") + dataFolder);
     auto history = LaunchDiagnostics::step(QStringLiteral("bootstrapStore"),

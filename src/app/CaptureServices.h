@@ -30,6 +30,7 @@ class ClipStoreSQLite;
 class FileBookmarkStore;
 class GeneralPasteboard;
 class OwnPasteboardLedger;
+class PlatformServices;
 class SecurityScopedFileAccess;
 class Workspace;
 
@@ -84,7 +85,8 @@ private:
     std::expected<void, StartupFailure> startCapture(const AppServices& services,
                                                      const CaptureConfig& config);
 
-    // Kept for as long as the monitor and the sink use them.
+    // Kept for as long as the monitor, the sink and the services opened from the platform use them.
+    std::shared_ptr<PlatformServices> m_platform;
     std::shared_ptr<OwnPasteboardLedger> m_ownWrites;
     std::shared_ptr<SecurityScopedFileAccess> m_fileAccess;
     History m_history;

@@ -20,8 +20,8 @@ namespace tulvo {
 
 PasteServices::PasteServices(CaptureServices& capture, const AppServices& services, Reporter report,
                              const AppSettings& settings)
-    : m_clock(services.clock), m_mainQueue(services.mainQueue), m_ownWrites(services.ownPasteboardWrites),
-      m_fileAccess(services.fileAccess)
+    : m_platform(services.platform), m_clock(services.clock), m_mainQueue(services.mainQueue),
+      m_ownWrites(services.ownPasteboardWrites), m_fileAccess(services.fileAccess)
 {
     if (!capture.pasteboard()) return; // the capture services already said why
     auto started = LaunchDiagnostics::step(QStringLiteral("startPaste"),

@@ -27,6 +27,7 @@ class KeyEventMonitoring;
 class MainQueue;
 class OwnPasteboardLedger;
 class PasteEngine;
+class PlatformServices;
 class SecurityScopedFileAccess;
 class SyntheticKeystroke;
 class TextExpansionEngine;
@@ -54,7 +55,8 @@ private:
     std::expected<void, StartupFailure> start(CaptureServices& capture, const AppServices& services,
                                               const AppSettings& settings);
 
-    // Kept for as long as the engines use them.
+    // Kept for as long as the engines and the services opened from the platform use them.
+    std::shared_ptr<PlatformServices> m_platform;
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<MainQueue> m_mainQueue;
     std::shared_ptr<OwnPasteboardLedger> m_ownWrites;

@@ -7,7 +7,9 @@
 // hand in fakes, so the whole application graph can be built without a display.
 //
 // The composition root opens each service once, at the launch step that needs it; a service that
-// cannot be opened comes back with the reason in words for people. Main thread.
+// cannot be opened comes back with the reason in words for people. What a bundle opened may rely
+// on the bundle (the poster and the watchers share its record of own keys): whoever keeps an opened
+// service keeps the bundle too, for at least as long. Main thread.
 
 #include <QString>
 
