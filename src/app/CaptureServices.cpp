@@ -60,7 +60,7 @@ CaptureServices::openHistory(const QString& dataFolder, std::shared_ptr<const Cl
 
     History history;
     history.pool = *pool;
-    history.fileBookmarks = std::make_shared<FileBookmarkStore>(history.pool);
+    history.fileBookmarks = std::make_shared<FileBookmarkStore>(history.pool, clock);
     // The store itself opens the files of file clips through bookmarks only where that is needed.
     history.store = std::make_shared<ClipStoreSQLite>(
         history.pool, std::move(clock), thumbs, std::move(*attachments),

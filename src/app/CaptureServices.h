@@ -57,7 +57,7 @@ public:
 
     // Opens the history in `dataFolder`, creating what is missing: the folder itself (private to
     // the user), its thumbnail and attachment folders, and the database brought to the current
-    // layout. Clips are stamped by `clock`. A readable reason when any step fails.
+    // layout. Clips and bookmarks are stamped by `clock`. A readable reason when any step fails.
     static std::expected<History, QString> openHistory(const QString& dataFolder,
                                                        std::shared_ptr<const Clock> clock);
 
