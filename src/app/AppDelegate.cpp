@@ -2,14 +2,10 @@
 
 #include "app/CaptureServices.h"
 #include "app/PasteServices.h"
+#include "app/PlatformServices.h"
 #include "app/TrayShell.h"
-#include "core/ThreadPoolExecutor.h"
+#include "app/X11PlatformServices.h"
 #include "pasteboard/SerialQueue.h"
-#include "platform/DesktopInstalledApplications.h"
-#include "platform/TesseractEngine.h"
-#include "platform/X11Connection.h"
-#include "platform/X11Permissions.h"
-#include "platform/ZXingCodeDetector.h"
 #include "shared/BuildTarget.h"
 #include "shared/livetext/ImageAnalysis.h"
 #include "shared/livetext/LiveTextImageSupport.h"
@@ -22,7 +18,6 @@
 #include "shared/settings/SettingsStore.h"
 #include "shared/settings/UserDefaults.h"
 #include "shared/system/LaunchDiagnostics.h"
-#include "shared/system/QtMainQueue.h"
 #include "shared/system/SecurityScopedFileAccess.h"
 #include "shared/system/SystemPermissions.h"
 #include "storage/ClipStoreSQLite.h"
@@ -41,21 +36,32 @@ AppDelegate::Environment AppDelegate::standardEnvironment()
     return environment;
 }
 
+namespace {
+
+// The services of the application: the one localization, then the desktop's services (worded
+// with it) unless the environment hands some over.
+AppServices makeServices(const AppDelegate::Environment& environment)
+{
+    auto localization = std::make_shared<LocalizationManager>(LocalizationManager::defaultTableFolders(),
+                                                              BuildTarget::current().displayName());
+    std::shared_ptr<PlatformServices> platform =
+        environment.platform ? environment.platform : std::make_shared<X11PlatformServices>(localization);
+    return AppServices::make(std::move(localization), std::move(platform), environment.clock,
+                             environment.mainQueue, environment.executor);
+}
+
+} // namespace
+
 AppDelegate::AppDelegate(Environment environment, Reporter report, QObject* parent)
     : QObject(parent), m_environment(std::move(environment)), m_report(std::move(report)),
       m_ownDefaults(m_environment.defaults
                         ? nullptr
                         : std::make_unique<UserDefaults>(UserDefaults::standardFilePath())),
       m_defaults(m_environment.defaults ? *m_environment.defaults : *m_ownDefaults),
-      m_localization(std::make_unique<LocalizationManager>(LocalizationManager::defaultTableFolders(),
-                                                           BuildTarget::current().displayName()))
+      m_services(makeServices(m_environment))
 {
-    if (!m_environment.installedApplications)
-        m_environment.installedApplications = std::make_shared<DesktopInstalledApplications>();
     if (!m_environment.loginItem) m_environment.loginItem = LaunchAtLoginController::defaultLocation();
-    m_mainQueue = std::make_shared<QtMainQueue>();
     m_liveSettings = std::make_unique<LiveAppSettings>(AppSettings::defaults());
-    m_executor = std::make_shared<ThreadPoolExecutor>();
     m_store = LaunchDiagnostics::measure(QStringLiteral("init SettingsStore"),
                                          [&] { return std::make_unique<SettingsStore>(m_defaults); });
 }
@@ -72,25 +78,22 @@ void AppDelegate::applicationDidFinishLaunching()
         m_liveSettings->update(m_settings);
     });
     LaunchDiagnostics::step(QStringLiteral("applyLanguage"), [&] {
-        m_localization->apply(m_settings.appLanguage);
+        m_services.localization->apply(m_settings.appLanguage);
         // Text in images is also read in the interface's language.
         OCRLanguagePreference::addForAppLanguage(m_defaults, m_settings.appLanguage.ocrLanguage());
     });
     LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] { seedDefaultExclusions(); });
     LaunchDiagnostics::step(QStringLiteral("showTray"), [&] {
-        m_shell = std::make_unique<TrayShell>(*m_localization, m_environment.trayAvailable, m_report);
+        m_shell = std::make_unique<TrayShell>(*m_services.localization, m_environment.trayAvailable, m_report);
         connect(m_shell.get(), &TrayShell::quitRequested, this, &AppDelegate::quitRequested);
     });
 
-    // One connection to the display for the X11 services that read no events of their own.
-    const auto display = X11Connection::open(m_environment.display);
-    m_capture = std::make_unique<CaptureServices>(*m_localization, m_report, m_settings.captureConfig(),
-                                                  m_executor, m_environment.dataFolder, display);
-    m_paste = std::make_unique<PasteServices>(*m_capture, *m_localization, m_report, m_settings,
-                                              display.value_or(nullptr));
+    m_capture = std::make_unique<CaptureServices>(m_services, m_report, m_settings.captureConfig(),
+                                                  m_environment.dataFolder);
+    m_paste = std::make_unique<PasteServices>(*m_capture, m_services, m_report, m_settings);
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     LaunchDiagnostics::step(QStringLiteral("probePermissions"), [&] {
-        SystemPermissions::configure(std::make_shared<X11Permissions>(display.value_or(nullptr)));
+        m_services.permissions = std::make_shared<SystemPermissions>(m_services.platform->makePermissions());
     });
 
     LaunchDiagnostics::step(QStringLiteral("applyLaunchAtLogin"), [&] {
@@ -113,17 +116,29 @@ void AppDelegate::startTextRecognition()
 {
     TextRecognizerEnvironment environment;
     environment.defaults = &m_defaults;
+    environment.clock = m_services.clock;
     auto recognizer =
-        std::make_shared<TextRecognizer>(std::make_shared<TesseractEngine>(), std::nullopt, environment);
+        std::make_shared<TextRecognizer>(m_services.platform->makeOCREngine(), std::nullopt, environment);
     // Selecting text and codes on images works only where the text can be read.
-    if (recognizer->isAvailable())
-        LiveTextImageSupport::install(
-            std::make_shared<ImageAnalysisEngine>(recognizer, std::make_shared<ZXingCodeDetector>()));
+    m_services.liveText = std::make_shared<LiveTextImageSupport>(
+        recognizer->isAvailable()
+            ? std::make_shared<ImageAnalysisEngine>(recognizer, m_services.platform->makeCodeDetector())
+            : nullptr);
     if (!m_capture->store()) return;
-    m_ocr =
-        std::make_unique<OCRCoordinator>(m_capture->store(), recognizer, m_settings.ocrEnabled, *m_mainQueue,
-                                         *m_executor, [recognizer] { return recognizer->isAvailable(); });
+    m_ocr = std::make_unique<OCRCoordinator>(m_capture->store(), recognizer, m_settings.ocrEnabled,
+                                             *m_services.mainQueue, *m_services.executor,
+                                             [recognizer] { return recognizer->isAvailable(); });
     m_ocr->start();
+}
+
+LaunchDiagnostics::ServiceInventory AppDelegate::serviceInventory() const
+{
+    return [table = m_services.localization->diagnosticDescription(), fileAccess = m_services.fileAccess] {
+        const std::optional<std::int64_t> bookmarks = fileAccess->storedCount();
+        return QStringList{QStringLiteral("localizationTable = ") + table,
+                           QStringLiteral("fileBookmarks = ") +
+                               (bookmarks ? QString::number(*bookmarks) : QStringLiteral("n/a"))};
+    };
 }
 
 void AppDelegate::seedDefaultExclusions()
@@ -131,7 +146,8 @@ void AppDelegate::seedDefaultExclusions()
     const QString marker = QString::fromLatin1(kBlockedAppsSeededKey);
     if (m_defaults.boolForKey(marker)) return;
     bool added = false;
-    for (auto& entry : DefaultAppExclusions::installedEntries(*m_environment.installedApplications)) {
+    for (auto& entry :
+         DefaultAppExclusions::installedEntries(*m_services.platform->installedApplications())) {
         const bool listed = std::ranges::any_of(m_settings.blockedApps, [&](const BlockedAppEntry& kept) {
             return kept.bundleID == entry.bundleID;
         });
@@ -151,10 +167,10 @@ void AppDelegate::pruneHistory(const AppSettings& settings)
     const RetentionPolicy policy = settings.retentionPolicy();
     std::shared_ptr<ClipStoreSQLite> store = m_capture ? m_capture->store() : nullptr;
     // Pruning a long history takes a while; it runs beside the main thread and is waited for at quit.
-    if (!m_pruning) m_pruning = std::make_unique<SerialQueue>(*m_executor, "app.tulvo.prune");
-    m_pruning->async([store, policy] {
+    if (!m_pruning) m_pruning = std::make_unique<SerialQueue>(*m_services.executor, "app.tulvo.prune");
+    m_pruning->async([store, policy, fileAccess = m_services.fileAccess] {
         if (store) (void)store->pruneHistory(policy); // a failed prune is tried again at the next start
-        SecurityScopedFileAccess::pruneUnreferenced();
+        fileAccess->pruneUnreferenced();
     });
 }
 

@@ -7,12 +7,15 @@
 // it has. Each of these is a launch step of its own in the launch log.
 // Problems are told through the reporter; the application keeps running with what could be started.
 //
-// It makes the one user defaults (unless the environment hands some over), the one localization and
-// the one live copy of the settings of the application, and hands them to the parts that need them.
+// It is the composition root: it makes every service once (AppServices) over the platform services
+// it is given, with the one user defaults (unless the environment hands some over), the one
+// localization and the one live copy of the settings, and hands each feature the parts it needs.
 //
 // Lives on the main thread for the life of the application.
 
+#include "app/AppServices.h"
 #include "shared/settings/AppSettings.h"
+#include "shared/system/LaunchDiagnostics.h"
 #include "shared/system/LaunchAtLoginController.h"
 
 #include <QObject>
@@ -26,12 +29,13 @@ namespace tulvo {
 
 class CaptureServices;
 class BackgroundExecutor;
-class InstalledApplications;
+class Clock;
 class LiveAppSettings;
 class LocalizationManager;
 class MainQueue;
 class OCRCoordinator;
 class PasteServices;
+class PlatformServices;
 class SerialQueue;
 class SettingsStore;
 class TrayShell;
@@ -53,10 +57,13 @@ public:
         UserDefaults* defaults = nullptr;
         // The history's folder.
         QString dataFolder;
-        // The X display ($DISPLAY when empty).
-        QString display;
-        // The installed applications; the desktop entries when null.
-        std::shared_ptr<InstalledApplications> installedApplications;
+        // The desktop's services; those of the X display $DISPLAY when null.
+        std::shared_ptr<PlatformServices> platform;
+        // The process's one clock, main queue and background executor; the system clock, the Qt
+        // application's queue and a thread pool when null.
+        std::shared_ptr<const Clock> clock;
+        std::shared_ptr<MainQueue> mainQueue;
+        std::shared_ptr<BackgroundExecutor> executor;
         // The login item; this program's autostart entry when none.
         std::optional<LaunchAtLoginController::Location> loginItem;
         bool trayAvailable = false;
@@ -79,9 +86,13 @@ public:
     const AppSettings& settings() const { return m_settings; }
     UserDefaults& defaults() const { return m_defaults; }
     // The texts of the application, in the language of the settings once launching has applied it.
-    LocalizationManager& localization() const { return *m_localization; }
+    LocalizationManager& localization() const { return *m_services.localization; }
     // The settings as loaded, and as changed since, for the parts that follow every change.
     LiveAppSettings& liveSettings() const { return *m_liveSettings; }
+    const AppServices& services() const { return m_services; }
+    // What the launch log's inventory says of the services: the language tables in use and the
+    // number of stored file bookmarks.
+    LaunchDiagnostics::ServiceInventory serviceInventory() const;
     TrayShell* shell() const { return m_shell.get(); }
     CaptureServices* capture() const { return m_capture.get(); }
     PasteServices* paste() const { return m_paste.get(); }
@@ -99,17 +110,13 @@ private:
     Reporter m_report;
     std::unique_ptr<UserDefaults> m_ownDefaults;
     UserDefaults& m_defaults;
-    // Before everything that shows texts, so that it goes after them.
-    std::unique_ptr<LocalizationManager> m_localization;
+    AppServices m_services;
     std::unique_ptr<SettingsStore> m_store;
     AppSettings m_settings;
     std::unique_ptr<LiveAppSettings> m_liveSettings;
     std::unique_ptr<TrayShell> m_shell;
     std::unique_ptr<CaptureServices> m_capture;
     std::unique_ptr<PasteServices> m_paste;
-    std::shared_ptr<MainQueue> m_mainQueue;
-    // The one background executor of the application.
-    std::shared_ptr<BackgroundExecutor> m_executor;
     std::unique_ptr<OCRCoordinator> m_ocr;
     // Destroying it waits for the pruning.
     std::unique_ptr<SerialQueue> m_pruning;

@@ -1,7 +1,9 @@
 #include "app/CaptureServices.h"
 
+#include "app/AppServices.h"
 #include "app/ClipboardCaptureSink.h"
 #include "app/FileBookmarkStoreAdapter.h"
+#include "app/PlatformServices.h"
 #include "core/CaptureConfig.h"
 #include "core/Clock.h"
 #include "pasteboard/ClipboardMonitor.h"
@@ -9,13 +11,9 @@
 #include "pasteboard/PasteboardReader.h"
 #include "pasteboard/SystemPasteboardSource.h"
 #include "pasteboard/ThumbnailMaker.h"
-#include "platform/X11Connection.h"
-#include "platform/X11Pasteboard.h"
-#include "platform/X11Workspace.h"
 #include "shared/BuildTarget.h"
 #include "shared/localization/Localizer.h"
 #include "shared/system/LaunchDiagnostics.h"
-#include "shared/system/QtMainQueue.h"
 #include "shared/system/SecurityScopedFileAccess.h"
 #include "storage/AttachmentStore.h"
 #include "storage/ClipStoreSQLite.h"
@@ -36,7 +34,7 @@ QString CaptureServices::defaultDataFolder()
 
 std::expected<CaptureServices::History, QString>
 CaptureServices::openHistory(const QString& dataFolder, const Localizer& texts,
-                             std::shared_ptr<BackgroundExecutor> executor)
+                             std::shared_ptr<const Clock> clock, std::shared_ptr<BackgroundExecutor> executor)
 {
     if (dataFolder.isEmpty()) return std::unexpected(texts.text(QStringLiteral("error.dataFolder.none")));
     const QString folder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
@@ -67,39 +65,42 @@ CaptureServices::openHistory(const QString& dataFolder, const Localizer& texts,
 
     History history;
     history.pool = *pool;
-    history.fileBookmarks = std::make_shared<FileBookmarkStore>(history.pool);
-    SecurityScopedFileAccess::configure(std::make_shared<FileBookmarkStoreAdapter>(history.fileBookmarks));
+    history.fileBookmarks = std::make_shared<FileBookmarkStore>(history.pool, clock);
     // The store itself opens the files of file clips through bookmarks only where that is needed.
     history.store = std::make_shared<ClipStoreSQLite>(
-        history.pool, std::make_shared<SystemClock>(), thumbs, std::move(*attachments),
+        history.pool, std::move(clock), thumbs, std::move(*attachments),
         BuildTarget::current().needsSecurityScopedFileAccess() ? history.fileBookmarks : nullptr);
     return history;
 }
 
-CaptureServices::CaptureServices(const Localizer& texts, Reporter report, const CaptureConfig& config,
-                                 std::shared_ptr<BackgroundExecutor> executor, const QString& dataFolder,
-                                 const std::expected<std::shared_ptr<X11Connection>, X11Error>& display)
-    : m_executor(std::move(executor)), m_mainQueue(std::make_shared<QtMainQueue>())
+CaptureServices::CaptureServices(const AppServices& services, Reporter report, const CaptureConfig& config,
+                                 const QString& dataFolder)
+    : m_platform(services.platform), m_ownWrites(services.ownPasteboardWrites),
+      m_fileAccess(services.fileAccess), m_executor(services.executor),
+      m_mainQueue(services.mainQueue)
 {
     LaunchDiagnostics::log(QStringLiteral("store"), QStringLiteral("support=") + dataFolder);
     auto history = LaunchDiagnostics::step(QStringLiteral("bootstrapStore"),
                                            [&]() -> std::expected<History, StartupFailure> {
-                                               auto opened = openHistory(dataFolder, texts, m_executor);
+                                               auto opened = openHistory(dataFolder, *services.localization,
+                                                                         services.clock, m_executor);
                                                if (!opened)
                                                    return std::unexpected(StartupFailure{opened.error()});
                                                return std::move(*opened);
                                            });
     if (!history) {
         if (report)
-            report(texts.text(QStringLiteral("app.historyUnavailable"), history.error().message,
-                              LaunchDiagnostics::logURL().toLocalFile()));
+            report(services.localization->text(QStringLiteral("app.historyUnavailable"), history.error().message,
+                                                      LaunchDiagnostics::logURL().toLocalFile()));
         return;
     }
     m_history = std::move(*history);
+    m_fileAccess->setStore(
+        std::make_shared<FileBookmarkStoreAdapter>(m_history.fileBookmarks, services.clock));
     auto started = LaunchDiagnostics::step(QStringLiteral("startCapture"),
-                                           [&] { return startCapture(config, display, texts); });
+                                           [&] { return startCapture(services, config); });
     if (!started && report)
-        report(texts.text(QStringLiteral("app.copiesNotRecorded"), started.error().message));
+        report(services.localization->text(QStringLiteral("app.copiesNotRecorded"), started.error().message));
 }
 
 CaptureServices::~CaptureServices()
@@ -107,32 +108,30 @@ CaptureServices::~CaptureServices()
     shutdown();
 }
 
-std::expected<void, StartupFailure>
-CaptureServices::startCapture(const CaptureConfig& config,
-                              const std::expected<std::shared_ptr<X11Connection>, X11Error>& display,
-                              const Localizer& texts)
+std::expected<void, StartupFailure> CaptureServices::startCapture(const AppServices& services,
+                                                                  const CaptureConfig& config)
 {
-    if (!display) return std::unexpected(StartupFailure{display.error().message(texts)});
-    // The clipboard reads its events on a connection of its own, to the same display.
-    auto pasteboard = X11Pasteboard::open((*display)->display());
-    if (!pasteboard) return std::unexpected(StartupFailure{pasteboard.error().message(texts)});
-    auto workspace = X11Workspace::open(*display);
-    if (!workspace) return std::unexpected(StartupFailure{workspace.error().message(texts)});
+    auto pasteboard = services.platform->openPasteboard();
+    if (!pasteboard) return std::unexpected(StartupFailure{pasteboard.error()});
+    auto workspace = services.platform->openWorkspace();
+    if (!workspace) return std::unexpected(StartupFailure{workspace.error()});
     m_pasteboard = std::move(*pasteboard);
     m_workspace = std::move(*workspace);
 
     // Every read of copied files keeps access to them where the channel needs bookmarks.
     auto source = std::make_shared<SystemPasteboardSource>(
-        m_pasteboard, m_workspace, [](const std::vector<Representation>& read) {
-            SecurityScopedFileAccess::captureFromPasteboard(read);
+        m_pasteboard, m_workspace, [fileAccess = m_fileAccess](const std::vector<Representation>& read) {
+            fileAccess->captureFromPasteboard(read);
         });
-    m_monitor = std::make_unique<ClipboardMonitor>(
-        std::move(source), PasteboardReader(ThumbnailMaker(kThumbnailMaxPixel)), m_history.store,
-        std::make_shared<SystemClock>(), config, OwnPasteboardLedger::shared(), *m_executor);
+    m_monitor = std::make_unique<ClipboardMonitor>(std::move(source),
+                                                   PasteboardReader(ThumbnailMaker(kThumbnailMaxPixel)),
+                                                   m_history.store, services.clock, config, *m_ownWrites,
+                                                   *m_executor);
     m_monitor->start();
 
-    m_captureSink =
-        std::make_unique<ClipboardCaptureSink>(m_history.store, *m_pasteboard, *m_mainQueue, *m_executor);
+    m_captureSink = std::make_unique<ClipboardCaptureSink>(m_history.store, *m_pasteboard, *m_ownWrites,
+                                                           m_fileAccess, *m_mainQueue, *m_executor,
+                                                           services.clock);
     return {};
 }
 

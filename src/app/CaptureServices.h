@@ -23,7 +23,9 @@ namespace db {
 class Pool;
 }
 class BackgroundExecutor;
+struct AppServices;
 struct CaptureConfig;
+class Clock;
 class ClipboardCaptureSink;
 class ClipboardMonitor;
 class ClipStoreSQLite;
@@ -31,6 +33,9 @@ class FileBookmarkStore;
 class GeneralPasteboard;
 class Localizer;
 class MainQueue;
+class OwnPasteboardLedger;
+class PlatformServices;
+class SecurityScopedFileAccess;
 class Workspace;
 class X11Connection;
 
@@ -57,18 +62,18 @@ public:
 
     // Opens the history in `dataFolder`, creating what is missing: the folder itself (private to
     // the user), its thumbnail and attachment folders, and the database brought to the current
-    // layout. The bookmark table becomes the bookmark store of file access. A reason worded by
-    // `texts` when any step fails. The history's observations re-read on `executor` (without one, on
-    // a worker of the database's own).
+    // layout. Clips and bookmarks are stamped by `clock`; the history's observations re-read on
+    // `executor` (without one, on a worker of the database's own). A reason worded by `texts` when
+    // any step fails.
     static std::expected<History, QString> openHistory(const QString& dataFolder, const Localizer& texts,
+                                                       std::shared_ptr<const Clock> clock,
                                                        std::shared_ptr<BackgroundExecutor> executor = nullptr);
 
-    // Opens the history and starts recording copies on `display` (or says why not, with the reason
-    // the display could not be opened) as `config` says; reports are worded by `texts`. Both are
-    // launch steps of their own. Background work runs on `executor`.
-    CaptureServices(const Localizer& texts, Reporter report, const CaptureConfig& config,
-                    std::shared_ptr<BackgroundExecutor> executor, const QString& dataFolder,
-                    const std::expected<std::shared_ptr<X11Connection>, X11Error>& display);
+    // Opens the history, whose bookmark table becomes the bookmark store of the application's file
+    // access, and starts recording copies from the platform's clipboard as `config` says. Both are
+    // launch steps of their own.
+    CaptureServices(const AppServices& services, Reporter report, const CaptureConfig& config,
+                    const QString& dataFolder = defaultDataFolder());
     ~CaptureServices();
 
     CaptureServices(const CaptureServices&) = delete;
@@ -80,18 +85,18 @@ public:
     ClipboardCaptureSink* captureSink() const { return m_captureSink.get(); }
     // The clipboard the monitor reads; null without a display.
     const std::shared_ptr<GeneralPasteboard>& pasteboard() const { return m_pasteboard; }
-    // The executor the services were given.
-    BackgroundExecutor& executor() const { return *m_executor; }
 
     // Stops recording and waits until every copy already read is stored. Idempotent.
     void shutdown();
 
 private:
-    std::expected<void, StartupFailure>
-    startCapture(const CaptureConfig& config,
-                 const std::expected<std::shared_ptr<X11Connection>, X11Error>& display,
-                 const Localizer& texts);
+    std::expected<void, StartupFailure> startCapture(const AppServices& services,
+                                                     const CaptureConfig& config);
 
+    // Kept for as long as the monitor, the sink and the services opened from the platform use them.
+    std::shared_ptr<PlatformServices> m_platform;
+    std::shared_ptr<OwnPasteboardLedger> m_ownWrites;
+    std::shared_ptr<SecurityScopedFileAccess> m_fileAccess;
     std::shared_ptr<BackgroundExecutor> m_executor;
     std::shared_ptr<MainQueue> m_mainQueue;
     History m_history;

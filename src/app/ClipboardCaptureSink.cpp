@@ -39,10 +39,13 @@ QDateTime localDate(TimePoint seconds)
 } // namespace capture_sink_detail
 
 ClipboardCaptureSink::ClipboardCaptureSink(std::shared_ptr<ClipStore> store, GeneralPasteboard& pasteboard,
+                                           OwnPasteboardLedger& ownWrites,
+                                           std::shared_ptr<const SecurityScopedFileAccess> fileAccess,
                                            MainQueue& mainQueue, BackgroundExecutor& executor,
                                            std::shared_ptr<const Clock> clock, QObject* parent)
-    : QObject(parent), CaptureOutputSink(pasteboard), m_store(std::move(store)), m_mainQueue(mainQueue),
-      m_clock(std::move(clock)), m_ingests(std::make_unique<SerialQueue>(executor, kQueueLabel))
+    : QObject(parent), CaptureOutputSink(pasteboard, ownWrites), m_store(std::move(store)),
+      m_fileAccess(std::move(fileAccess)), m_mainQueue(mainQueue), m_clock(std::move(clock)),
+      m_ingests(std::make_unique<SerialQueue>(executor, kQueueLabel))
 {
 }
 
@@ -61,7 +64,7 @@ void ClipboardCaptureSink::deliver(const QByteArray& png, bool copyToClipboard)
 
 void ClipboardCaptureSink::deliver(const QUrl& mediaFile)
 {
-    SecurityScopedFileAccess::mint(mediaFile);
+    m_fileAccess->mint(mediaFile);
     m_mainQueue.async(m_lifetime, [this, mediaFile] { deliverMedia(mediaFile); });
 }
 
@@ -71,7 +74,7 @@ void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipbo
         const auto file = CaptureOutputPolicy::writePNGToDisk(
             png, capture_sink_detail::localDate(m_clock->now()), BuildTarget::current());
         if (file) {
-            ingest(fileClip(*file, m_clock->now()),
+            ingest(fileClip(*m_fileAccess, *file, m_clock->now()),
                    [png, file = *file, copyToClipboard](ClipboardCaptureSink& sink) {
                        if (copyToClipboard) sink.writeFileToPasteboard(file);
                        sink.report(
@@ -90,7 +93,7 @@ void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipbo
 
 void ClipboardCaptureSink::deliverMedia(const QUrl& mediaFile)
 {
-    ingest(fileClip(mediaFile, m_clock->now()), [mediaFile](ClipboardCaptureSink& sink) {
+    ingest(fileClip(*m_fileAccess, mediaFile, m_clock->now()), [mediaFile](ClipboardCaptureSink& sink) {
         sink.writeFileToPasteboard(mediaFile);
         sink.report(CaptureDelivery{CaptureDelivery::Media{mediaFile}, mediaFile, true, std::nullopt});
     });
@@ -129,7 +132,8 @@ CapturedClip ClipboardCaptureSink::imageClip(const QByteArray& png, TimePoint no
     return clip;
 }
 
-CapturedClip ClipboardCaptureSink::fileClip(const QUrl& url, TimePoint now)
+CapturedClip ClipboardCaptureSink::fileClip(const SecurityScopedFileAccess& access, const QUrl& url,
+                                            TimePoint now)
 {
     const QString path = url.path();
     const QString extension = capture_sink_detail::pathExtension(path);
@@ -144,7 +148,7 @@ CapturedClip ClipboardCaptureSink::fileClip(const QUrl& url, TimePoint now)
         clip.subkind = ClipSubkind::audioFile;
 
     if (clip.subkind == ClipSubkind::recording || clip.subkind == ClipSubkind::imageFile) {
-        const auto handle = SecurityScopedFileAccess::begin({path});
+        const auto handle = access.begin({path});
         const QUrl readURL = handle.accesses.empty() ? url : handle.accesses.front().url;
         const QString readPath = readURL.toLocalFile();
         if (!readPath.isEmpty()) {

@@ -32,6 +32,8 @@ namespace tulvo {
 class BackgroundExecutor;
 class GeneralPasteboard;
 class MainQueue;
+class OwnPasteboardLedger;
+class SecurityScopedFileAccess;
 class SerialQueue;
 
 class ClipboardCaptureSink final : public QObject, public CaptureOutputSink {
@@ -44,11 +46,13 @@ public:
 
     static constexpr const char* kQueueLabel = "app.tulvo.captureSink";
 
-    // `pasteboard`, `mainQueue` and `executor` must outlive the sink. Every clip's capture time,
-    // and the name of a large screenshot's file, come from `clock`.
+    // `pasteboard` and `ownWrites`, the ledger its writes are registered in, `mainQueue` and
+    // `executor` must outlive the sink. Media files are opened through `fileAccess`. Every clip's
+    // capture time, and the name of a large screenshot's file, come from `clock`.
     ClipboardCaptureSink(std::shared_ptr<ClipStore> store, GeneralPasteboard& pasteboard,
-                         MainQueue& mainQueue, BackgroundExecutor& executor,
-                         std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
+                         OwnPasteboardLedger& ownWrites,
+                         std::shared_ptr<const SecurityScopedFileAccess> fileAccess, MainQueue& mainQueue,
+                         BackgroundExecutor& executor, std::shared_ptr<const Clock> clock,
                          QObject* parent = nullptr);
     // Waits for the stores already under way; their clipboard writes and reports are dropped.
     ~ClipboardCaptureSink() override;
@@ -63,8 +67,9 @@ public:
     // The clip of a screenshot: an image clip of subkind screenshot with a thumbnail.
     static CapturedClip imageClip(const QByteArray& png, TimePoint now);
     // The clip of a file: its subkind and thumbnail follow the file's extension (a recording with
-    // its first frame, an image file with its picture, an audio file, or none).
-    static CapturedClip fileClip(const QUrl& url, TimePoint now);
+    // its first frame, an image file with its picture, an audio file, or none). The file is read
+    // through `access`.
+    static CapturedClip fileClip(const SecurityScopedFileAccess& access, const QUrl& url, TimePoint now);
 
 private:
     using Continuation = std::function<void(ClipboardCaptureSink&)>;
@@ -77,6 +82,7 @@ private:
     void report(const CaptureDelivery& delivery);
 
     std::shared_ptr<ClipStore> m_store;
+    std::shared_ptr<const SecurityScopedFileAccess> m_fileAccess;
     MainQueue& m_mainQueue;
     std::shared_ptr<const Clock> m_clock;
     // The stores in flight, in delivery order; destroying the queue waits for them.

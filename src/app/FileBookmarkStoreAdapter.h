@@ -14,8 +14,7 @@ class FileBookmarkStore;
 class FileBookmarkStoreAdapter final : public FileBookmarkStoring {
 public:
     // Saved bookmarks are stamped with `clock`'s current time.
-    explicit FileBookmarkStoreAdapter(std::shared_ptr<FileBookmarkStore> store,
-                                      std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+    FileBookmarkStoreAdapter(std::shared_ptr<FileBookmarkStore> store, std::shared_ptr<const Clock> clock);
 
     // onStop ends the access of exactly the URLs the store started; any thread.
     ScopedBookmarkAccess beginAccess(const std::vector<QString>& paths) override;

@@ -18,6 +18,7 @@
 namespace tulvo {
 
 class ApplicationControl;
+struct AppServices;
 struct AppSettings;
 class CaptureServices;
 class Clock;
@@ -25,7 +26,10 @@ class EventPosting;
 class KeyEventMonitoring;
 class Localizer;
 class MainQueue;
+class OwnPasteboardLedger;
 class PasteEngine;
+class PlatformServices;
+class SecurityScopedFileAccess;
 class SyntheticKeystroke;
 class TextExpansionEngine;
 class X11Connection;
@@ -34,11 +38,11 @@ class PasteServices {
 public:
     using Reporter = std::function<void(const QString&)>;
 
-    // Needs the history and the clipboard of `capture`; expands abbreviations as `settings` say;
-    // works on the display the capture services record from (none when it could not be opened);
-    // reports are worded by `texts`. Starting is a launch step of its own.
-    PasteServices(CaptureServices& capture, const Localizer& texts, Reporter report,
-                  const AppSettings& settings, std::shared_ptr<X11Connection> display);
+    // Needs the history and the clipboard of `capture`; posts keys and watches typing through the
+    // platform of `services`; expands abbreviations as `settings` say. Starting is a launch step of
+    // its own.
+    PasteServices(CaptureServices& capture, const AppServices& services, Reporter report,
+                  const AppSettings& settings);
     ~PasteServices();
 
     PasteServices(const PasteServices&) = delete;
@@ -50,12 +54,15 @@ public:
     ApplicationControl* applications() const { return m_applications.get(); }
 
 private:
-    std::expected<void, StartupFailure> start(CaptureServices& capture, const Localizer& texts,
-                                              const AppSettings& settings,
-                                              const std::shared_ptr<X11Connection>& display);
+    std::expected<void, StartupFailure> start(CaptureServices& capture, const AppServices& services,
+                                              const AppSettings& settings);
 
+    // Kept for as long as the engines and the services opened from the platform use them.
+    std::shared_ptr<PlatformServices> m_platform;
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<MainQueue> m_mainQueue;
+    std::shared_ptr<OwnPasteboardLedger> m_ownWrites;
+    std::shared_ptr<const SecurityScopedFileAccess> m_fileAccess;
     std::unique_ptr<EventPosting> m_posting;
     std::unique_ptr<ApplicationControl> m_applications;
     std::unique_ptr<KeyEventMonitoring> m_keyMonitor;

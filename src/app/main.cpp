@@ -4,6 +4,7 @@
 #include "shared/localization/Localization.h"
 #include "shared/system/LaunchDiagnostics.h"
 #include "shared/system/QuitOnSignal.h"
+#include "shared/system/SecurityScopedFileAccess.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -37,7 +38,7 @@ int main(int argc, char* argv[])
     // Launching finishes inside the event loop, as the desktop expects of a starting application.
     QTimer::singleShot(0, &delegate, [&delegate] {
         delegate.applicationDidFinishLaunching();
-        tulvo::LaunchDiagnostics::launchDidFinish(delegate.localization().diagnosticDescription());
+        tulvo::LaunchDiagnostics::launchDidFinish(delegate.serviceInventory());
         tulvo::LaunchDiagnostics::runCrashTestIfRequested();
     });
 

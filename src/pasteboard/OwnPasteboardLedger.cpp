@@ -4,12 +4,6 @@
 
 namespace tulvo {
 
-OwnPasteboardLedger& OwnPasteboardLedger::shared()
-{
-    static OwnPasteboardLedger ledger;
-    return ledger;
-}
-
 void OwnPasteboardLedger::registerChange(int changeCount, OwnPasteboardWrite kind)
 {
     std::lock_guard guard(lock_);

@@ -1,7 +1,9 @@
 #pragma once
 
 // The record of the clipboard change counts that the program's own writes produced, each with the
-// kind of write, so that the clipboard monitor does not take them for copies by the user.
+// kind of write, so that the clipboard monitor does not take them for copies by the user. The
+// application keeps one ledger for the general clipboard and hands it to every writer and to the
+// monitor.
 
 #include <mutex>
 #include <optional>
@@ -21,9 +23,6 @@ public:
     OwnPasteboardLedger() = default;
     OwnPasteboardLedger(const OwnPasteboardLedger&) = delete;
     OwnPasteboardLedger& operator=(const OwnPasteboardLedger&) = delete;
-
-    // The process-wide ledger every writer to the general clipboard and the monitor share.
-    static OwnPasteboardLedger& shared();
 
     // Replaces any entry of that change count; keeps the newest kCapacity entries.
     void registerChange(int changeCount, OwnPasteboardWrite kind);

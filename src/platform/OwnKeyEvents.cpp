@@ -4,12 +4,6 @@
 
 namespace tulvo {
 
-OwnKeyEvents& OwnKeyEvents::shared()
-{
-    static OwnKeyEvents registry;
-    return registry;
-}
-
 OwnKeyEvents::SubscriberID OwnKeyEvents::subscribe()
 {
     std::lock_guard guard(mutex_);

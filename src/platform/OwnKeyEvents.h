@@ -7,6 +7,7 @@
 // same post. A note that no event claims expires after `kLifetimeSeconds`, so a lost event cannot
 // hide a real key for long.
 //
+// The application makes one registry and hands it to every poster and watcher of the display.
 // Times are the monotonic uptime of the injected clock. Thread-safe.
 
 #include <cstdint>
@@ -20,9 +21,6 @@ namespace tulvo {
 class OwnKeyEvents {
 public:
     static constexpr double kLifetimeSeconds = 2.0;
-
-    // The registry that the platform's posters and watchers share.
-    static OwnKeyEvents& shared();
 
     using SubscriberID = std::uint64_t;
 

@@ -184,8 +184,7 @@ struct X11EventPoster::State {
 
 std::unique_ptr<X11EventPoster> X11EventPoster::open(std::shared_ptr<X11Connection> connection,
                                                      std::shared_ptr<const Clock> clock,
-                                                     std::shared_ptr<MainQueue> mainQueue,
-                                                     OwnKeyEvents* ownEvents)
+                                                     std::shared_ptr<MainQueue> mainQueue, OwnKeyEvents& ownEvents)
 {
     auto state = std::make_shared<State>();
     state->connection = std::move(connection);
@@ -205,7 +204,7 @@ std::unique_ptr<X11EventPoster> X11EventPoster::open(std::shared_ptr<X11Connecti
     }
     state->clock = clock ? std::move(clock) : std::make_shared<SystemClock>();
     state->mainQueue = std::move(mainQueue);
-    state->ownEvents = ownEvents ? ownEvents : &OwnKeyEvents::shared();
+    state->ownEvents = &ownEvents;
     return std::unique_ptr<X11EventPoster>(new X11EventPoster(std::move(state)));
 }
 

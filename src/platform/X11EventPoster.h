@@ -40,12 +40,11 @@ public:
     static constexpr double kRestoreMappingDelay = 1.0;
 
     // Posts on `connection` (not null). Without a clock the system clock is used; without a main
-    // queue spare key codes are emptied only when the poster is destroyed; without a registry the
-    // shared one is used.
+    // queue spare key codes are emptied only when the poster is destroyed. Every posted key is noted
+    // in `ownEvents`, which must outlive the poster.
     static std::unique_ptr<X11EventPoster> open(std::shared_ptr<X11Connection> connection,
-                                                std::shared_ptr<const Clock> clock = {},
-                                                std::shared_ptr<MainQueue> mainQueue = {},
-                                                OwnKeyEvents* ownEvents = nullptr);
+                                                std::shared_ptr<const Clock> clock,
+                                                std::shared_ptr<MainQueue> mainQueue, OwnKeyEvents& ownEvents);
 
     ~X11EventPoster() override;
     X11EventPoster(const X11EventPoster&) = delete;

@@ -273,10 +273,9 @@ struct X11KeyMonitor::Session {
 };
 
 X11KeyMonitor::X11KeyMonitor(std::shared_ptr<MainQueue> mainQueue, QString display,
-                             std::shared_ptr<const Clock> clock, OwnKeyEvents* ownEvents)
+                             std::shared_ptr<const Clock> clock, OwnKeyEvents& ownEvents)
     : mainQueue_(std::move(mainQueue)), display_(std::move(display)),
-      clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()),
-      ownEvents_(ownEvents ? ownEvents : &OwnKeyEvents::shared())
+      clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()), ownEvents_(&ownEvents)
 {
 }
 

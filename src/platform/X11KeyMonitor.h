@@ -38,9 +38,9 @@ public:
     static constexpr std::uint16_t kUnknownKeyCode = 0xffff;
 
     // Watches `display` ($DISPLAY when empty) once started. Without a clock the system clock is
-    // used, without a registry the shared one.
-    explicit X11KeyMonitor(std::shared_ptr<MainQueue> mainQueue, QString display = {},
-                           std::shared_ptr<const Clock> clock = {}, OwnKeyEvents* ownEvents = nullptr);
+    // used. Recognises the program's own keys through `ownEvents`, which must outlive the monitor.
+    X11KeyMonitor(std::shared_ptr<MainQueue> mainQueue, QString display, std::shared_ptr<const Clock> clock,
+                  OwnKeyEvents& ownEvents);
     ~X11KeyMonitor() override;
     X11KeyMonitor(const X11KeyMonitor&) = delete;
     X11KeyMonitor& operator=(const X11KeyMonitor&) = delete;

@@ -2,6 +2,8 @@
 
 #include "AppTestApplication.h"
 #include "app/CaptureServices.h"
+#include "app/X11PlatformServices.h"
+#include "core/Clock.h"
 #include "core/SearchQuery.h"
 #include "core/UTI.h"
 #include "fakes/FakeInstalledApplications.h"
@@ -30,7 +32,7 @@ namespace app_delegate_test {
 
 std::int64_t clipCount(const QString& dataFolder)
 {
-    auto history = CaptureServices::openHistory(dataFolder, *shippedLocalization());
+    auto history = CaptureServices::openHistory(dataFolder, *shippedLocalization(), std::make_shared<SystemClock>());
     if (!history) return -1;
     auto count = history->store->count(std::nullopt);
     return count ? *count : -1;
@@ -91,8 +93,8 @@ protected:
         AppDelegate::Environment environment;
         environment.defaults = &defaults;
         environment.dataFolder = dataFolder();
-        environment.display = u":4242"_qs;
-        environment.installedApplications = installed;
+        environment.platform =
+            std::make_shared<X11PlatformServices>(shippedLocalization(), u":4242"_qs, installed);
         environment.loginItem = LaunchAtLoginController::Location{
             folder.filePath(u"autostart"_qs), u"app.tulvo"_qs, u"Tulvo"_qs, u"/usr/bin/tulvo"_qs};
         auto delegate =
@@ -153,7 +155,7 @@ TEST_F(AppDelegateTest, TheLoginItemFollowsTheStoredSetting)
 TEST_F(AppDelegateTest, AStoredHistoryLimitPrunesTheHistoryAtLaunch)
 {
     {
-        auto history = CaptureServices::openHistory(dataFolder(), *shippedLocalization());
+        auto history = CaptureServices::openHistory(dataFolder(), *shippedLocalization(), std::make_shared<SystemClock>());
         ASSERT_TRUE(history.has_value()) << history.error().toStdString();
         for (int number = 0; number < 120; ++number)
             ASSERT_TRUE(history->store->ingest(app_delegate_test::textClip(number)));
@@ -202,7 +204,7 @@ TEST_F(AppDelegateTest, TheTextOfScreenshotsIsReadSoSearchFindsIt)
     const QByteArray png = app_delegate_test::screenshotOfText(u"Quarterly harvest"_qs);
     std::int64_t id = 0;
     {
-        auto history = CaptureServices::openHistory(dataFolder(), *shippedLocalization());
+        auto history = CaptureServices::openHistory(dataFolder(), *shippedLocalization(), std::make_shared<SystemClock>());
         ASSERT_TRUE(history.has_value()) << history.error().toStdString();
         auto stored = history->store->ingest(CapturedClip{ClipKind::image,
                                                           ClipSubkind::screenshot,

@@ -4,6 +4,7 @@
 #include "app/CaptureServices.h"
 
 #include "AppTestApplication.h"
+#include "AppTestServices.h"
 #include "core/CaptureConfig.h"
 #include "core/ContentHash.h"
 #include "core/ThreadPoolExecutor.h"
@@ -47,8 +48,8 @@ protected:
         ASSERT_TRUE(started.has_value()) << started.error().toStdString();
         session = std::move(*started);
         services = std::make_unique<CaptureServices>(
-            *texts, [this](const QString& message) { reports << message; }, CaptureConfig::defaults(),
-            executor, home.filePath(u"data/Tulvo"_qs), X11Connection::open(session->display()));
+            x11AppServices(session->display()), [this](const QString& message) { reports << message; },
+            CaptureConfig::defaults(), home.filePath(u"data/Tulvo"_qs));
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(services->monitor(), nullptr);
     }
@@ -104,8 +105,6 @@ protected:
     QByteArray previousDataHome;
     std::unique_ptr<XvfbSession> session;
     QStringList reports;
-    std::unique_ptr<LocalizationManager> texts = shippedLocalization();
-    std::shared_ptr<ThreadPoolExecutor> executor = std::make_shared<ThreadPoolExecutor>();
     std::unique_ptr<CaptureServices> services;
 };
 

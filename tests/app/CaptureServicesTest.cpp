@@ -1,9 +1,10 @@
 #include "app/CaptureServices.h"
 
 #include "AppTestApplication.h"
+#include "AppTestServices.h"
 #include "app/ClipboardCaptureSink.h"
 #include "core/CaptureConfig.h"
-#include "core/ThreadPoolExecutor.h"
+#include "core/Clock.h"
 #include "core/UTI.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/XvfbSession.h"
@@ -67,7 +68,6 @@ protected:
 
     QString dataFolder() const { return parent.filePath(QStringLiteral("share/Tulvo")); }
 
-    std::shared_ptr<ThreadPoolExecutor> executor = std::make_shared<ThreadPoolExecutor>();
     QTemporaryDir parent;
     std::unique_ptr<LocalizationManager> texts = shippedLocalization();
     QStringList reports;
@@ -77,7 +77,7 @@ protected:
 TEST_F(CaptureServicesTest, OpensTheHistoryInAPrivateDataFolderAndOpensItAgainLater)
 {
     {
-        auto history = CaptureServices::openHistory(dataFolder(), *texts);
+        auto history = CaptureServices::openHistory(dataFolder(), *texts, std::make_shared<SystemClock>());
         ASSERT_TRUE(history.has_value()) << history.error().toStdString();
         ASSERT_NE(history->store, nullptr);
         ASSERT_TRUE(history->store->ingest(CapturedClip{ClipKind::text,
@@ -99,7 +99,7 @@ TEST_F(CaptureServicesTest, OpensTheHistoryInAPrivateDataFolderAndOpensItAgainLa
     EXPECT_TRUE(QFileInfo(folder.filePath(u"thumbs"_qs)).isDir());
     EXPECT_TRUE(QFileInfo(folder.filePath(u"attachments"_qs)).isDir());
 
-    auto again = CaptureServices::openHistory(dataFolder(), *texts);
+    auto again = CaptureServices::openHistory(dataFolder(), *texts, std::make_shared<SystemClock>());
     ASSERT_TRUE(again.has_value()) << again.error().toStdString();
     EXPECT_EQ(capture_services_test::clipCount(*again->store), 1);
 }
@@ -111,8 +111,7 @@ TEST_F(CaptureServicesTest, WithoutAUsableDataFolderItSaysSoAndBuildsNothing)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    CaptureServices services(*texts, reporter, CaptureConfig::defaults(), executor, dataFolder(),
-                             X11Connection::open(u":0"_qs));
+    CaptureServices services(x11AppServices(u":0"_qs), reporter, CaptureConfig::defaults(), dataFolder());
     EXPECT_EQ(services.store(), nullptr);
     EXPECT_EQ(services.monitor(), nullptr);
     EXPECT_EQ(services.captureSink(), nullptr);
@@ -123,8 +122,7 @@ TEST_F(CaptureServicesTest, WithoutAUsableDataFolderItSaysSoAndBuildsNothing)
 
 TEST_F(CaptureServicesTest, WithoutADisplayTheHistoryOpensButCopiesAreNotRecorded)
 {
-    CaptureServices services(*texts, reporter, CaptureConfig::defaults(), executor, dataFolder(),
-                             X11Connection::open(u":4242"_qs));
+    CaptureServices services(x11AppServices(u":4242"_qs), reporter, CaptureConfig::defaults(), dataFolder());
     EXPECT_NE(services.store(), nullptr);
     EXPECT_EQ(services.monitor(), nullptr);
     EXPECT_EQ(services.captureSink(), nullptr);
@@ -139,8 +137,8 @@ TEST_F(CaptureServicesTest, RecordsCopiesAndKeepsItsOwnCaptureWritesOutOfTheMoni
     auto session = XvfbSession::start();
     ASSERT_TRUE(session.has_value()) << session.error().toStdString();
 
-    CaptureServices services(*texts, reporter, CaptureConfig::defaults(), executor, dataFolder(),
-                             X11Connection::open((*session)->display()));
+    CaptureServices services(x11AppServices((*session)->display()), reporter, CaptureConfig::defaults(),
+                             dataFolder());
     EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
     ASSERT_NE(services.monitor(), nullptr);
     ASSERT_NE(services.captureSink(), nullptr);
@@ -186,8 +184,7 @@ TEST_F(CaptureServicesTest, TheGivenConfigurationDecidesWhatIsRecorded)
 
     CaptureConfig paused = CaptureConfig::defaults();
     paused.isPaused = true;
-    CaptureServices services(*texts, reporter, paused, executor, dataFolder(),
-                             X11Connection::open((*session)->display()));
+    CaptureServices services(x11AppServices((*session)->display()), reporter, paused, dataFolder());
     ASSERT_NE(services.monitor(), nullptr);
     const int before = services.pasteboard()->changeCount();
 

@@ -10,9 +10,11 @@
 #include "fakes/ManualClock.h"
 #include "fakes/MockClipStore.h"
 #include "fakes/ShippedLocalization.h"
+#include "pasteboard/OwnPasteboardLedger.h"
 #include "shared/TemporaryHome.h"
 #include "shared/capture/CaptureOutputPolicy.h"
 #include "shared/system/QtMainQueue.h"
+#include "shared/system/SecurityScopedFileAccess.h"
 #include "storage/ClipStoreSQLite.h"
 
 #include <QBuffer>
@@ -83,7 +85,7 @@ protected:
         appTestApplication();
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(dataFolder.isValid());
-        auto opened = CaptureServices::openHistory(dataFolder.path(), *shippedLocalization());
+        auto opened = CaptureServices::openHistory(dataFolder.path(), *shippedLocalization(), clock);
         ASSERT_TRUE(opened.has_value()) << opened.error().toStdString();
         history = std::move(*opened);
         makeSink(history.store);
@@ -92,7 +94,8 @@ protected:
     void makeSink(std::shared_ptr<ClipStore> store)
     {
         sink =
-            std::make_unique<ClipboardCaptureSink>(std::move(store), pasteboard, mainQueue, executor, clock);
+            std::make_unique<ClipboardCaptureSink>(std::move(store), pasteboard, ledger, fileAccess, mainQueue,
+                                                   executor, clock);
         sink->onDelivered = [this](const CaptureDelivery& delivery) {
             reports.push_back({delivery, storedCount(), pasteboard.items()});
         };
@@ -131,6 +134,8 @@ protected:
     QTemporaryDir dataFolder;
     CaptureServices::History history;
     FakePasteboard pasteboard;
+    OwnPasteboardLedger ledger;
+    std::shared_ptr<const SecurityScopedFileAccess> fileAccess = std::make_shared<SecurityScopedFileAccess>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kNow);
     std::unique_ptr<ClipboardCaptureSink> sink;
     std::vector<capture_sink_test::Report> reports;
@@ -151,8 +156,7 @@ TEST_F(ClipboardCaptureSinkTest, AScreenshotIsStoredThenCopiedThenReported)
     EXPECT_EQ(report.clipboard,
               std::vector<GeneralPasteboard::Item>{capture_sink_test::stampedItem({UTI::png, png})});
     // The monitor will see this change as content already in the history.
-    EXPECT_EQ(OwnPasteboardLedger::shared().kind(pasteboard.changeCount()),
-              OwnPasteboardWrite::alreadyRecorded);
+    EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::alreadyRecorded);
 
     const auto [item, reps] = newestClip();
     EXPECT_EQ(item.kind, ClipKind::image);
@@ -285,6 +289,7 @@ TEST_F(ClipboardCaptureSinkTest, TheSameScreenshotTwiceIsOneClipUsedAgain)
 
 TEST(ClipboardCaptureSinkFileClip, SubkindAndThumbnailFollowTheExtension)
 {
+    const SecurityScopedFileAccess access;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const auto write = [&](const QString& name, const QByteArray& bytes) {
@@ -315,7 +320,7 @@ TEST(ClipboardCaptureSinkFileClip, SubkindAndThumbnailFollowTheExtension)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         const QUrl url = QUrl::fromLocalFile(c.path);
-        const CapturedClip clip = ClipboardCaptureSink::fileClip(url, 5.0);
+        const CapturedClip clip = ClipboardCaptureSink::fileClip(access, url, 5.0);
         EXPECT_EQ(clip.kind, ClipKind::fileURL);
         EXPECT_EQ(clip.subkind, c.subkind);
         EXPECT_EQ(clip.plainText, c.path);

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        auto history = CaptureServices::openHistory(folder.path(), *shippedLocalization());
+        auto history = CaptureServices::openHistory(folder.path(), *shippedLocalization(), clock);
         ASSERT_TRUE(history.has_value()) << history.error().toStdString();
         pool = history->pool;
         store = std::make_shared<FileBookmarkStore>(pool, clock, platform);

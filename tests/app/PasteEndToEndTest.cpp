@@ -4,6 +4,7 @@
 #include "app/PasteServices.h"
 
 #include "AppTestApplication.h"
+#include "AppTestServices.h"
 #include "app/CaptureServices.h"
 #include "app/ClipboardCaptureSink.h"
 #include "core/ThreadPoolExecutor.h"
@@ -40,12 +41,10 @@ protected:
         session = std::move(*started);
 
         const auto report = [this](const QString& message) { reports << message; };
-        // One connection for the services, as the application makes it.
-        auto display = X11Connection::open(session->display());
-        ASSERT_TRUE(display) << display.error().description().toStdString();
-        capture = std::make_unique<CaptureServices>(*texts, report, CaptureConfig::defaults(), executor,
-                                                    home.filePath(u"data"_qs), display);
-        paste = std::make_unique<PasteServices>(*capture, *texts, report, AppSettings::defaults(), *display);
+        const AppServices services = x11AppServices(session->display());
+        capture = std::make_unique<CaptureServices>(services, report, CaptureConfig::defaults(),
+                                                    home.filePath(u"data"_qs));
+        paste = std::make_unique<PasteServices>(*capture, services, report, AppSettings::defaults());
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(paste->pasteEngine(), nullptr);
 
@@ -130,8 +129,6 @@ protected:
     QTemporaryDir home;
     std::unique_ptr<XvfbSession> session;
     QStringList reports;
-    std::unique_ptr<LocalizationManager> texts = shippedLocalization();
-    std::shared_ptr<ThreadPoolExecutor> executor = std::make_shared<ThreadPoolExecutor>();
     std::unique_ptr<CaptureServices> capture;
     std::unique_ptr<PasteServices> paste;
     QProcess target;

@@ -9,7 +9,6 @@
 //   wait           finishes launching, prints "ready" and waits for a signal, without an event loop.
 //   exit           finishes launching and returns from main.
 
-#include "shared/localization/Localization.h"
 #include "shared/system/LaunchDiagnostics.h"
 #include "shared/system/LaunchDiagnosticsTesting.h"
 #include "shared/system/QuitOnSignal.h"
@@ -23,14 +22,6 @@
 #include <unistd.h>
 
 namespace launch_child {
-
-// What the application would say about its language tables.
-QString localizationTable()
-{
-    return tulvo::LocalizationManager(tulvo::LocalizationManager::defaultTableFolders(),
-                                      QStringLiteral("Tulvo"))
-        .diagnosticDescription();
-}
 
 void announceReady()
 {
@@ -72,18 +63,18 @@ int main(int argc, char* argv[])
             }
             tulvo::LaunchDiagnostics::willTerminate();
         });
-        tulvo::LaunchDiagnostics::launchDidFinish(launch_child::localizationTable());
+        tulvo::LaunchDiagnostics::launchDidFinish();
         QTimer::singleShot(0, &app, &launch_child::announceReady);
         return QCoreApplication::exec();
     }
     if (std::strcmp(mode, "wait") == 0) {
-        tulvo::LaunchDiagnostics::launchDidFinish(launch_child::localizationTable());
+        tulvo::LaunchDiagnostics::launchDidFinish();
         launch_child::announceReady();
         for (;;)
             ::pause();
     }
     if (std::strcmp(mode, "exit") == 0) {
-        tulvo::LaunchDiagnostics::launchDidFinish(launch_child::localizationTable());
+        tulvo::LaunchDiagnostics::launchDidFinish();
         tulvo::LaunchDiagnostics::testing::waitForInventory(30.0);
         return 0;
     }

@@ -48,9 +48,15 @@ TEST(OwnPasteboardLedger, KeepsOnlyTheNewestEntries)
     EXPECT_EQ(ledger.kind(4), OwnPasteboardWrite::transient);
 }
 
-TEST(OwnPasteboardLedger, IsSharedAcrossTheProcess)
+TEST(OwnPasteboardLedger, EachLedgerKeepsOnlyItsOwnEntries)
 {
-    EXPECT_EQ(&OwnPasteboardLedger::shared(), &OwnPasteboardLedger::shared());
+    OwnPasteboardLedger general;
+    OwnPasteboardLedger other;
+    general.registerChange(7, OwnPasteboardWrite::derived);
+    EXPECT_EQ(general.kind(7), OwnPasteboardWrite::derived);
+    EXPECT_EQ(other.kind(7), std::nullopt);
+    other.forget(7);
+    EXPECT_EQ(general.kind(7), OwnPasteboardWrite::derived);
 }
 
 } // namespace tulvo::own_pasteboard_ledger_test

@@ -210,7 +210,7 @@ protected:
         auto display = X11Connection::open();
         ASSERT_TRUE(display) << display.error().description().toStdString();
         // The poster and the application control share one connection, as in the application.
-        poster = X11EventPoster::open(*display, clock, queue);
+        poster = X11EventPoster::open(*display, clock, queue, ownEvents);
         auto control = X11ApplicationControl::open(*display, entries);
         ASSERT_TRUE(control) << control.error().description().toStdString();
         this->control = std::move(*control);
@@ -258,6 +258,8 @@ protected:
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>(clock);
+    // What the poster and the watchers share, as in the application.
+    OwnKeyEvents ownEvents;
     QTemporaryDir dataHome;
     std::shared_ptr<DesktopEntries> entries =
         std::make_shared<DesktopEntries>(QStringList{dataHome.filePath("applications")}, QString());
@@ -327,7 +329,7 @@ TEST_F(X11KeysTest, TheWatcherReportsTypingClicksAndModifiers)
 {
     const auto probe = focusedProbe();
     ASSERT_TRUE(probe);
-    X11KeyMonitor monitor(queue, {}, clock);
+    X11KeyMonitor monitor(queue, {}, clock, ownEvents);
     ASSERT_TRUE(monitor.start([&](const ObservedEvent& event) { observed.push_back(event); }));
     EXPECT_FALSE(monitor.isSecureEventInputEnabled());
 
@@ -364,7 +366,7 @@ TEST_F(X11KeysTest, TheWatcherTellsOwnPostsByTheirTag)
 {
     const auto probe = focusedProbe();
     ASSERT_TRUE(probe);
-    X11KeyMonitor monitor(queue, {}, clock);
+    X11KeyMonitor monitor(queue, {}, clock, ownEvents);
     ASSERT_TRUE(monitor.start([&](const ObservedEvent& event) { observed.push_back(event); }));
 
     // Posts at the session location are seen with their tag.
@@ -456,8 +458,9 @@ TEST_F(X11KeysTest, ApplicationControlFollowsTheActiveWindow)
 
 TEST(X11KeysOpen, TheWatcherDoesNotStartWithoutADisplay)
 {
+    OwnKeyEvents ownEvents;
     X11KeyMonitor monitor(std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>()),
-                          "no display here");
+                          "no display here", {}, ownEvents);
     EXPECT_FALSE(monitor.start([](const ObservedEvent&) {}));
 }
 

@@ -95,7 +95,6 @@ protected:
 
     void TearDown() override
     {
-        SystemPermissions::configure(nullptr);
         if (launcher.state() != QProcess::NotRunning) {
             launcher.terminate();
             if (!launcher.waitForFinished(10'000)) launcher.kill();
@@ -124,9 +123,9 @@ TEST_F(X11PermissionsTest, KeystrokesScreenCaptureAndFilesAreGrantedWhereTheDesk
 
 TEST_F(X11PermissionsTest, NoPermissionHasASettingsPageToOpen)
 {
-    SystemPermissions::configure(std::make_shared<X11Permissions>(connectionTo(session->display())));
+    const SystemPermissions desktop(std::make_shared<X11Permissions>(connectionTo(session->display())));
     for (const TulvoSystemPermission permission : SystemPermissions::allCases()) {
-        EXPECT_FALSE(SystemPermissions::canOpenSettings(permission)) << rawName(permission).toStdString();
+        EXPECT_FALSE(desktop.canOpenSettings(permission)) << rawName(permission).toStdString();
         X11Permissions permissions(connectionTo(session->display()));
         EXPECT_EQ(permissions.settingsAddress(permission), std::nullopt);
     }
@@ -140,9 +139,9 @@ TEST_F(X11PermissionsTest, AccessibilityNeedsTheAccessibilityBusToAnswerItsAddre
     ASSERT_TRUE(connection.isConnected()) << connection.lastError().message().toStdString();
 
     auto permissions = std::make_shared<X11Permissions>(connectionTo(session->display()), connection);
-    SystemPermissions::configure(permissions);
+    const SystemPermissions desktop(permissions);
     EXPECT_FALSE(permissions->isTrustedAccessibilityClient()) << "nobody provides the accessibility bus yet";
-    EXPECT_FALSE(SystemPermissions::isGranted(TulvoSystemPermission::accessibility));
+    EXPECT_FALSE(desktop.isGranted(TulvoSystemPermission::accessibility));
 
     // The desktop's accessibility bus launcher, on the private bus, keeping its files in the test's
     // folder and away from the display.
@@ -157,16 +156,15 @@ TEST_F(X11PermissionsTest, AccessibilityNeedsTheAccessibilityBusToAnswerItsAddre
     ASSERT_TRUE(launcher.waitForStarted(10'000)) << launcher.errorString().toStdString();
 
     EXPECT_TRUE(waitUntil([&] { return permissions->isTrustedAccessibilityClient(); }));
-    EXPECT_TRUE(SystemPermissions::isGranted(TulvoSystemPermission::accessibility))
-        << "with XTEST on the display";
+    EXPECT_TRUE(desktop.isGranted(TulvoSystemPermission::accessibility)) << "with XTEST on the display";
 
     // The same bus without the X server's keystrokes is not enough.
     int unused = 4000;
     while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
         ++unused;
-    SystemPermissions::configure(
+    const SystemPermissions withoutDisplay(
         std::make_shared<X11Permissions>(connectionTo(QStringLiteral(":%1").arg(unused)), connection));
-    EXPECT_FALSE(SystemPermissions::isGranted(TulvoSystemPermission::accessibility));
+    EXPECT_FALSE(withoutDisplay.isGranted(TulvoSystemPermission::accessibility));
 }
 
 TEST_F(X11PermissionsTest, ABusThatCannotBeReachedTrustsNoOne)

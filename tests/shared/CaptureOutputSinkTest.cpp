@@ -33,7 +33,8 @@ public:
 TEST(CaptureOutputSink, APlainScreenshotDeliveryAlwaysCopies)
 {
     FakePasteboard pasteboard;
-    capture_output_sink_test::RecordingSink sink(pasteboard);
+    OwnPasteboardLedger ledger;
+    capture_output_sink_test::RecordingSink sink(pasteboard, ledger);
     sink.deliver(QByteArray("png"));
     EXPECT_EQ(sink.stills, (std::vector<std::pair<QByteArray, bool>>{{"png", true}}));
 }
@@ -41,21 +42,20 @@ TEST(CaptureOutputSink, APlainScreenshotDeliveryAlwaysCopies)
 TEST(CaptureOutputSink, ClipboardWritesAreStampedAndMarkedAsAlreadyInTheHistory)
 {
     FakePasteboard pasteboard;
-    capture_output_sink_test::RecordingSink sink(pasteboard);
+    OwnPasteboardLedger ledger;
+    capture_output_sink_test::RecordingSink sink(pasteboard, ledger);
     const Representation source{UTI::source, "app.tulvo"};
 
     sink.writePNGToPasteboard("png bytes");
     EXPECT_EQ(pasteboard.items(),
               (std::vector<GeneralPasteboard::Item>{{Representation{UTI::png, "png bytes"}, source}}));
-    EXPECT_EQ(OwnPasteboardLedger::shared().kind(pasteboard.changeCount()),
-              OwnPasteboardWrite::alreadyRecorded);
+    EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::alreadyRecorded);
 
     sink.writeFileToPasteboard(QUrl::fromLocalFile(u"/home/me/Pictures/Tulvo/Shot 1.png"_qs));
     EXPECT_EQ(pasteboard.items(),
               (std::vector<GeneralPasteboard::Item>{
                   {Representation{UTI::fileURL, "file:///home/me/Pictures/Tulvo/Shot%201.png"}, source}}));
-    EXPECT_EQ(OwnPasteboardLedger::shared().kind(pasteboard.changeCount()),
-              OwnPasteboardWrite::alreadyRecorded);
+    EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::alreadyRecorded);
 }
 
 TEST(CaptureDelivery, OnlyAnImageDeliveryHasImageData)

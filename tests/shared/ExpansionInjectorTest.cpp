@@ -7,6 +7,7 @@
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "pasteboard/OwnPasteboardLedger.h"
+#include "shared/system/SecurityScopedFileAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -102,10 +103,12 @@ protected:
     ManualMainQueue mainQueue{clock};
     ManualExecutor executor;
     FakePasteboard pasteboard;
+    OwnPasteboardLedger ledger;
+    const SecurityScopedFileAccess fileAccess;
     FakeEventPosting posting;
     FakeApplicationControl applications;
     SyntheticKeystroke keystroke{applications, posting, BuildTarget::tulvoDirect};
-    ExpansionInjector injector{pasteboard, posting, keystroke, mainQueue, executor};
+    ExpansionInjector injector{pasteboard, ledger, fileAccess, posting, keystroke, mainQueue, executor};
 };
 
 TEST(ExpansionInjectorDirectTextTest, OnlyShortPlainTextKindsAreTyped)
@@ -236,7 +239,7 @@ TEST_F(ExpansionInjectorTest, RichContentIsPastedThroughTheClipboardWhichIsThenP
     posting.setOnPost([&](const PostedKeyEvent& event) {
         if (event.event.keyCode != KeyCodes::v || !event.event.isKeyDown) return;
         atPaste = pasteboard.items();
-        kindAtPaste = OwnPasteboardLedger::shared().kind(pasteboard.changeCount());
+        kindAtPaste = ledger.kind(pasteboard.changeCount());
     });
 
     injector.expand(2, clipOfKind(ClipKind::text), snippet, 512);
@@ -256,8 +259,7 @@ TEST_F(ExpansionInjectorTest, RichContentIsPastedThroughTheClipboardWhichIsThenP
     EXPECT_EQ(pasteboard.items(), atPaste);
     clock->advance(0.002);
     EXPECT_EQ(pasteboard.items(), userContent);
-    EXPECT_EQ(OwnPasteboardLedger::shared().kind(pasteboard.changeCount()),
-              OwnPasteboardWrite::alreadyRecorded);
+    EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::alreadyRecorded);
     EXPECT_FALSE(injector.isRestorePending());
 }
 
@@ -371,7 +373,7 @@ TEST_F(ExpansionInjectorTest, WorkStillQueuedWhenTheInjectorGoesAwayDoesNothing)
 {
     using namespace expansion_injector_test;
     auto shortLived =
-        std::make_unique<ExpansionInjector>(pasteboard, posting, keystroke, mainQueue, executor);
+        std::make_unique<ExpansionInjector>(pasteboard, ledger, fileAccess, posting, keystroke, mainQueue, executor);
     posting.setInputMethod(true);
     shortLived->expand(3, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "x"}}, 512);
     clock->advance(0.02);
@@ -384,7 +386,7 @@ TEST_F(ExpansionInjectorTest, TheMainThreadNeverWaitsForASlowClipboardOwner)
 {
     using namespace expansion_injector_test;
     ThreadPoolExecutor realExecutor(2, "test.pool");
-    ExpansionInjector subject(pasteboard, posting, keystroke, mainQueue, realExecutor);
+    ExpansionInjector subject(pasteboard, ledger, fileAccess, posting, keystroke, mainQueue, realExecutor);
     pasteboard.setItems(userContent);
     auto gate = std::make_shared<ReadGate>();
     pasteboard.setReadGate(gate);
@@ -446,7 +448,7 @@ TEST_F(ExpansionInjectorTest, AReadThatEndsAfterTheInjectorIsGonePastesNothing)
     executor.setRunsAtOnce(false);
     pasteboard.setItems(userContent);
     auto shortLived =
-        std::make_unique<ExpansionInjector>(pasteboard, posting, keystroke, mainQueue, executor);
+        std::make_unique<ExpansionInjector>(pasteboard, ledger, fileAccess, posting, keystroke, mainQueue, executor);
     shortLived->expand(1, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "{\\rtf1 x}"}}, 512);
     clock->advance(ExpansionInjector::kContentDelay);
     // Going away finishes the read under way; its result finds the injector gone.

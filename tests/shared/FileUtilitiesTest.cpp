@@ -2,6 +2,7 @@
 #include "shared/ByteCount.h"
 #include "shared/files/FileMetadata.h"
 #include "shared/files/FinderReveal.h"
+#include "shared/system/SecurityScopedFileAccess.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -57,6 +58,7 @@ void touch(const QString& path, const QByteArray& bytes, const QDateTime& when)
 
 TEST(FileMetadata, DescribesFilesAndFolders)
 {
+    const SecurityScopedFileAccess access;
     QTemporaryDir dir;
     const QDateTime when(QDate(2024, 3, 5), QTime(16, 7));
     const QString sep = QString::fromUtf16(FileMetadata::separator);
@@ -74,32 +76,34 @@ TEST(FileMetadata, DescribesFilesAndFolders)
     const QString date = file_utilities_test::dateText(when);
     const auto texts = shippedLocalization();
 
-    EXPECT_EQ(FileMetadata::describe(dir.filePath(u"notes"_qs), *texts),
+    EXPECT_EQ(FileMetadata::describe(access, dir.filePath(u"notes"_qs), *texts),
               ByteCount::format(1234) + sep + date);
-    EXPECT_EQ(FileMetadata::describe(dir.filePath(u"report.pdf"_qs), *texts),
+    EXPECT_EQ(FileMetadata::describe(access, dir.filePath(u"report.pdf"_qs), *texts),
               ByteCount::format(10) + sep + u"PDF"_qs + sep + date);
-    EXPECT_EQ(FileMetadata::describe(dir.filePath(u".hidden"_qs), *texts), ByteCount::format(0) + sep + date);
-    EXPECT_EQ(FileMetadata::describe(dir.filePath(u"Tool.app"_qs), *texts),
+    EXPECT_EQ(FileMetadata::describe(access, dir.filePath(u".hidden"_qs), *texts),
+              ByteCount::format(0) + sep + date);
+    EXPECT_EQ(FileMetadata::describe(access, dir.filePath(u"Tool.app"_qs), *texts),
               texts->text(u"files.folder"_qs) + sep + u"APP"_qs + sep + date);
     EXPECT_EQ(texts->text(u"files.folder"_qs), u"Folder"_qs);
 
-    EXPECT_FALSE(FileMetadata::describe(dir.filePath(u"missing.txt"_qs), *texts).has_value());
-    EXPECT_FALSE(FileMetadata::describe(QString(), *texts).has_value());
+    EXPECT_FALSE(FileMetadata::describe(access, dir.filePath(u"missing.txt"_qs), *texts).has_value());
+    EXPECT_FALSE(FileMetadata::describe(access, QString(), *texts).has_value());
 }
 
 TEST(FinderReveal, OpensOnlyLocalFiles)
 {
+    const SecurityScopedFileAccess access;
     file_utilities_test::RecordingWorkspace workspace;
     QTemporaryDir dir;
     const QString file = dir.filePath(u"a.txt"_qs);
 
-    EXPECT_TRUE(FinderReveal::open(file, workspace));
+    EXPECT_TRUE(FinderReveal::open(access, file, workspace));
     ASSERT_EQ(workspace.opened.size(), 1u);
     EXPECT_EQ(workspace.opened.front(), QUrl::fromLocalFile(file));
 
     // Nothing that is not a local file with an absolute path reaches the desktop.
     for (const QString& refused : {u"relative/a.txt"_qs, u""_qs, u"https://example.com/"_qs}) {
-        EXPECT_FALSE(FinderReveal::open(refused, workspace)) << refused.toStdString();
+        EXPECT_FALSE(FinderReveal::open(access, refused, workspace)) << refused.toStdString();
     }
     for (const QUrl& refused : {QUrl(u"https://example.com/x"_qs), QUrl(u"mailto:a@example.com"_qs),
                                 QUrl(u"javascript:alert(1)"_qs), QUrl(u"smb://server/share/file"_qs),
@@ -114,6 +118,7 @@ TEST(FinderReveal, OpensOnlyLocalFiles)
 
 TEST(FinderReveal, SelectsInTheFileManagerOrOpensTheFolders)
 {
+    const SecurityScopedFileAccess access;
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"sub"_qs));
     const QString a = dir.filePath(u"a.txt"_qs);
@@ -122,13 +127,13 @@ TEST(FinderReveal, SelectsInTheFileManagerOrOpensTheFolders)
 
     {
         file_utilities_test::RecordingWorkspace workspace;
-        FinderReveal::select(std::vector<QString>{}, workspace);
+        FinderReveal::select(access, std::vector<QString>{}, workspace);
         EXPECT_TRUE(workspace.shown.empty());
         EXPECT_TRUE(workspace.opened.empty());
     }
     {
         file_utilities_test::RecordingWorkspace workspace;
-        FinderReveal::select(std::vector<QString>{a, b, c}, workspace);
+        FinderReveal::select(access, std::vector<QString>{a, b, c}, workspace);
         ASSERT_EQ(workspace.shown.size(), 1u);
         EXPECT_EQ(workspace.shown.front(), (std::vector<QUrl>{QUrl::fromLocalFile(a), QUrl::fromLocalFile(b),
                                                               QUrl::fromLocalFile(c)}));
@@ -138,7 +143,7 @@ TEST(FinderReveal, SelectsInTheFileManagerOrOpensTheFolders)
         // No file manager answers: each enclosing folder opens once, in order.
         file_utilities_test::RecordingWorkspace workspace;
         workspace.fileManagerAnswers = false;
-        FinderReveal::select(std::vector<QString>{a, b, c}, workspace);
+        FinderReveal::select(access, std::vector<QString>{a, b, c}, workspace);
         EXPECT_EQ(workspace.shown.size(), 1u);
         EXPECT_EQ(workspace.opened, (std::vector<QUrl>{QUrl::fromLocalFile(QDir(dir.path()).absolutePath()),
                                                        QUrl::fromLocalFile(dir.filePath(u"sub"_qs))}));
@@ -146,13 +151,13 @@ TEST(FinderReveal, SelectsInTheFileManagerOrOpensTheFolders)
     {
         file_utilities_test::RecordingWorkspace workspace;
         workspace.fileManagerAnswers = false;
-        FinderReveal::select(b, workspace);
+        FinderReveal::select(access, b, workspace);
         EXPECT_EQ(workspace.opened, (std::vector<QUrl>{QUrl::fromLocalFile(dir.filePath(u"sub"_qs))}));
     }
     {
         // One unusable path refuses the whole request.
         file_utilities_test::RecordingWorkspace workspace;
-        FinderReveal::select(std::vector<QString>{a, u"relative.txt"_qs}, workspace);
+        FinderReveal::select(access, std::vector<QString>{a, u"relative.txt"_qs}, workspace);
         EXPECT_TRUE(workspace.shown.empty());
         EXPECT_TRUE(workspace.opened.empty());
     }

@@ -1,5 +1,7 @@
 #include "shared/files/ImageDownsampler.h"
 
+#include "shared/system/SecurityScopedFileAccess.h"
+
 #include "WidgetTestApplication.h"
 
 #include <QBuffer>
@@ -152,31 +154,35 @@ TEST(ImageDownsampler, ImagesClaimingHugeDimensionsAreRefused)
 
 TEST(ImageDownsampler, FilesAreReadOnlyWhenTheyAreRegularLocalFiles)
 {
+    const SecurityScopedFileAccess access;
     QTemporaryDir dir;
     const QString png = image_downsampler_test::writeFile(
         dir, u"picture.data"_qs,
         image_downsampler_test::encoded(image_downsampler_test::landscape(80, 40), "png"));
-    const auto result = ImageDownsampler::downsample(QUrl::fromLocalFile(png), 20);
+    const auto result = ImageDownsampler::downsample(access, QUrl::fromLocalFile(png), 20);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->image.size(), QSize(20, 10));
     EXPECT_EQ(result->naturalSize, QSizeF(80, 40));
-    EXPECT_EQ(ImageDownsampler::naturalPixelSize(QUrl::fromLocalFile(png)), QSizeF(80, 40));
-    EXPECT_EQ(ImageDownsampler::fullResolutionDecode(QUrl::fromLocalFile(png))->size(), QSize(80, 40));
+    EXPECT_EQ(ImageDownsampler::naturalPixelSize(access, QUrl::fromLocalFile(png)), QSizeF(80, 40));
+    EXPECT_EQ(ImageDownsampler::fullResolutionDecode(access, QUrl::fromLocalFile(png))->size(),
+              QSize(80, 40));
 
     // A FIFO without a writer would block a plain read.
     const QString fifo = dir.filePath(u"pipe.png"_qs);
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    EXPECT_FALSE(ImageDownsampler::downsample(QUrl::fromLocalFile(fifo), 20).has_value());
-    EXPECT_FALSE(ImageDownsampler::naturalPixelSize(QUrl::fromLocalFile(fifo)).has_value());
+    EXPECT_FALSE(ImageDownsampler::downsample(access, QUrl::fromLocalFile(fifo), 20).has_value());
+    EXPECT_FALSE(ImageDownsampler::naturalPixelSize(access, QUrl::fromLocalFile(fifo)).has_value());
 
-    EXPECT_FALSE(ImageDownsampler::downsample(QUrl(u"https://example.com/a.png"_qs), 20).has_value());
+    EXPECT_FALSE(ImageDownsampler::downsample(access, QUrl(u"https://example.com/a.png"_qs), 20).has_value());
     EXPECT_FALSE(
-        ImageDownsampler::downsample(QUrl::fromLocalFile(dir.filePath(u"missing.png"_qs)), 20).has_value());
-    EXPECT_FALSE(ImageDownsampler::downsample(QUrl::fromLocalFile(dir.path()), 20).has_value());
+        ImageDownsampler::downsample(access, QUrl::fromLocalFile(dir.filePath(u"missing.png"_qs)), 20)
+            .has_value());
+    EXPECT_FALSE(ImageDownsampler::downsample(access, QUrl::fromLocalFile(dir.path()), 20).has_value());
 }
 
 TEST(ImageDownsampler, RasterizesAPDFPageToTheRequestedPixelsWithItsPointSize)
 {
+    const SecurityScopedFileAccess access;
     widgetApplication();
     QTemporaryDir dir;
     const QString path = dir.filePath(u"page.pdf"_qs);
@@ -187,7 +193,7 @@ TEST(ImageDownsampler, RasterizesAPDFPageToTheRequestedPixelsWithItsPointSize)
         QPainter painter(&writer);
         painter.fillRect(QRect(0, 0, writer.width() / 2, writer.height()), Qt::red);
     }
-    const auto page = ImageDownsampler::rasterizeAppKitImage(QUrl::fromLocalFile(path), 512);
+    const auto page = ImageDownsampler::rasterizeAppKitImage(access, QUrl::fromLocalFile(path), 512);
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->image.size(), QSize(512, 256));
     EXPECT_NEAR(page->naturalSize.width(), 100, 0.5);
@@ -199,13 +205,13 @@ TEST(ImageDownsampler, RasterizesAPDFPageToTheRequestedPixelsWithItsPointSize)
     const QString png = image_downsampler_test::writeFile(
         dir, u"small.png"_qs,
         image_downsampler_test::encoded(image_downsampler_test::landscape(100, 50), "png"));
-    const auto drawn = ImageDownsampler::rasterizeAppKitImage(QUrl::fromLocalFile(png), 512);
+    const auto drawn = ImageDownsampler::rasterizeAppKitImage(access, QUrl::fromLocalFile(png), 512);
     ASSERT_TRUE(drawn.has_value());
     EXPECT_EQ(drawn->image.size(), QSize(512, 256));
     EXPECT_EQ(drawn->naturalSize, QSizeF(100, 50));
 
     const QString text = image_downsampler_test::writeFile(dir, u"notes.txt"_qs, "plain words");
-    EXPECT_FALSE(ImageDownsampler::rasterizeAppKitImage(QUrl::fromLocalFile(text), 512).has_value());
+    EXPECT_FALSE(ImageDownsampler::rasterizeAppKitImage(access, QUrl::fromLocalFile(text), 512).has_value());
 }
 
 } // namespace tulvo::testing

@@ -22,6 +22,11 @@ namespace tulvo::launch_test_detail {
 // What the application says about its language tables, for the inventory.
 const QString kLocalizationTable =
     QStringLiteral("language=system resolved=en keys=2 fallbackKeys=2 source=/tables/en.json");
+// What the application's services add to the inventory.
+QStringList serviceInventory()
+{
+    return {QStringLiteral("localizationTable = ") + kLocalizationTable, QStringLiteral("fileBookmarks = n/a")};
+}
 
 QByteArray readFile(const QString& path)
 {
@@ -267,7 +272,7 @@ TEST_F(LaunchDiagnosticsTest, SessionStateFollowsTheProcessThroughItsPhases)
     EXPECT_DOUBLE_EQ(written->startedAt, begunAt);
     EXPECT_DOUBLE_EQ(written->updatedAt, begunAt + 2.0);
 
-    LaunchDiagnostics::launchDidFinish(launch_test_detail::kLocalizationTable);
+    LaunchDiagnostics::launchDidFinish(&launch_test_detail::serviceInventory);
     written = stateFile();
     ASSERT_TRUE(written);
     EXPECT_EQ(written->phase, Phase::running);
@@ -297,7 +302,7 @@ TEST_F(LaunchDiagnosticsTest, LaunchesThatNeverFinishedAreCountedUntilOneFinishe
     LaunchDiagnostics::stage(QStringLiteral("load"));
     EXPECT_EQ(stateFile()->failedLaunches, 3);
 
-    LaunchDiagnostics::launchDidFinish(launch_test_detail::kLocalizationTable);
+    LaunchDiagnostics::launchDidFinish(&launch_test_detail::serviceInventory);
     EXPECT_EQ(LaunchDiagnostics::consecutiveFailedLaunches(), 0);
     EXPECT_EQ(stateFile()->phase, Phase::running);
     EXPECT_EQ(stateFile()->failedLaunches, 0);
@@ -581,7 +586,7 @@ TEST_F(LaunchDiagnosticsTest, TheInventoryListsTheDataFilesAndFolders)
 {
     const QString support = temporary.filePath(QStringLiteral("data/Tulvo"));
     LaunchDiagnostics::begin();
-    LaunchDiagnostics::launchDidFinish(launch_test_detail::kLocalizationTable);
+    LaunchDiagnostics::launchDidFinish(&launch_test_detail::serviceInventory);
     ASSERT_TRUE(LaunchDiagnostics::testing::waitForInventory(60.0));
     QStringList messages = logMessages();
     for (const QString& line :
@@ -604,7 +609,7 @@ TEST_F(LaunchDiagnosticsTest, TheInventoryListsTheDataFilesAndFolders)
     environment.insert(QStringLiteral("FLATPAK_ID"), QStringLiteral("app.tulvo"));
     restart();
     LaunchDiagnostics::begin();
-    LaunchDiagnostics::launchDidFinish(launch_test_detail::kLocalizationTable);
+    LaunchDiagnostics::launchDidFinish(&launch_test_detail::serviceInventory);
     ASSERT_TRUE(LaunchDiagnostics::testing::waitForInventory(60.0));
     messages = logMessages();
     for (const QString& line :

@@ -222,23 +222,22 @@ TEST_F(LiveTextImageAnalyzerTest, AnImageThatCannotBeAnalysedLeavesTheOverlayEmp
     EXPECT_EQ(shownText(), u"first image"_qs);
 }
 
-TEST_F(LiveTextImageAnalyzerTest, TheProcessEngineDecidesWhetherAnalysisIsSupported)
+TEST_F(LiveTextImageAnalyzerTest, TheApplicationsEngineDecidesWhetherAnalysisIsSupported)
 {
-    LiveTextImageSupport::install(nullptr);
-    EXPECT_FALSE(LiveTextImageSupport::isSupported());
-    LiveTextImageAnalyzer withoutEngine(queue, background);
+    const LiveTextImageSupport unsupported;
+    EXPECT_FALSE(unsupported.isSupported());
+    LiveTextImageAnalyzer withoutEngine(unsupported, queue, background);
     withoutEngine.analyze(first, overlay.get());
     EXPECT_EQ(withoutEngine.generation(), 0);
 
-    LiveTextImageSupport::install(engine);
-    EXPECT_TRUE(LiveTextImageSupport::isSupported());
-    EXPECT_EQ(LiveTextImageSupport::engine(), engine);
-    LiveTextImageAnalyzer withEngine(queue, background);
+    const LiveTextImageSupport supported(engine);
+    EXPECT_TRUE(supported.isSupported());
+    EXPECT_EQ(supported.engine(), engine);
+    LiveTextImageAnalyzer withEngine(supported, queue, background);
     withEngine.cancel();
     withEngine.analyze(first, overlay.get());
     EXPECT_EQ(withEngine.generation(), 2);
     withEngine.cancel(); // nothing of this test may reach the overlay later
-    LiveTextImageSupport::install(nullptr);
 }
 
 TEST(ImageAnalysisEngine, FindsTextAndCodesAndLeavesOutTextReadInsideACode)

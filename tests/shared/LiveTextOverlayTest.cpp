@@ -135,6 +135,7 @@ protected:
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
     ImageAnalysisOverlayView* overlay = new ImageAnalysisOverlayView(*texts, host.get());
     FakePasteboard pasteboard;
+    OwnPasteboardLedger ledger;
     live_text_overlay_test::TestDevices devices;
 };
 
@@ -206,7 +207,7 @@ TEST_F(LiveTextOverlayTest, ANewAnalysisEndsTheSelectionAndWithoutOneTheMouseGoe
 
 TEST_F(LiveTextOverlayTest, CopyGoesToTheClipboardAsNewContentOfTheProgramsOwn)
 {
-    overlay->setPasteboard(&pasteboard);
+    overlay->setPasteboard(&pasteboard, &ledger);
     overlay->setSelectionRect(QRectF(0.55, 0.82, 0.4, 0.05));
     ASSERT_EQ(overlay->selectedText(), u"world"_qs);
 
@@ -216,8 +217,7 @@ TEST_F(LiveTextOverlayTest, CopyGoesToTheClipboardAsNewContentOfTheProgramsOwn)
     ASSERT_EQ(items.size(), 1u);
     ASSERT_FALSE(items[0].empty());
     EXPECT_EQ(items[0][0], (Representation{UTI::plainText, QByteArray("world")}));
-    EXPECT_EQ(OwnPasteboardLedger::shared().kind(pasteboard.changeCount()), OwnPasteboardWrite::derived);
-    OwnPasteboardLedger::shared().forget(pasteboard.changeCount());
+    EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::derived);
 
     // The context menu's command does the same.
     overlay->setSelectionRect(QRectF(0.2, 0.42, 0.2, 0.05));
@@ -227,8 +227,7 @@ TEST_F(LiveTextOverlayTest, CopyGoesToTheClipboardAsNewContentOfTheProgramsOwn)
     overlay->copyAction()->trigger();
     ASSERT_EQ(pasteboard.writes(), 2);
     EXPECT_EQ(pasteboard.items()[0][0], (Representation{UTI::plainText, QString(u"好世"_qs).toUtf8()}));
-    EXPECT_EQ(OwnPasteboardLedger::shared().kind(pasteboard.changeCount()), OwnPasteboardWrite::derived);
-    OwnPasteboardLedger::shared().forget(pasteboard.changeCount());
+    EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::derived);
 }
 
 TEST_F(LiveTextOverlayTest, NothingIsCopiedWithoutSelectedTextOrAClipboard)
@@ -237,7 +236,7 @@ TEST_F(LiveTextOverlayTest, NothingIsCopiedWithoutSelectedTextOrAClipboard)
     EXPECT_FALSE(overlay->copyAction()->isEnabled()) << "no clipboard to copy to";
     EXPECT_FALSE(overlay->copySelection());
 
-    overlay->setPasteboard(&pasteboard);
+    overlay->setPasteboard(&pasteboard, &ledger);
     overlay->setSelectionRect(QRectF(0.0, 0.0, 0.05, 0.05)); // an active selection without text
     EXPECT_TRUE(overlay->hasActiveTextSelection());
     EXPECT_FALSE(overlay->copyAction()->isEnabled());
@@ -273,7 +272,6 @@ TEST_F(LiveTextOverlayTest, SelectionCopyReadsTheFirstOverlayUnderAView)
     EXPECT_EQ(LiveTextSelectionCopy::copySelection(&plain), std::nullopt);
     EXPECT_EQ(pasteboard.writes(), 0) << "reading the selection leaves the clipboard alone";
 
-    OwnPasteboardLedger ledger;
     EXPECT_EQ(LiveTextSelectionCopy::copySelection(container, pasteboard, &ledger), u"nested"_qs);
     EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::derived);
     EXPECT_EQ(LiveTextSelectionCopy::copySelection(host.get(), pasteboard, &ledger), std::nullopt);

@@ -146,13 +146,13 @@ TEST_F(OwnPasteboardTest, FileURLsBecomeOneItemEachAndOnlyTheFirstIsStamped)
     EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::alreadyRecorded);
 }
 
-TEST_F(OwnPasteboardTest, WithoutAnExplicitLedgerTheSharedOneLearnsTheWrite)
+TEST_F(OwnPasteboardTest, WithoutALedgerTheWriteIsStampedButRegisteredNowhere)
 {
     ASSERT_TRUE(OwnPasteboard::writeFileURLs(pasteboard, {QUrl::fromLocalFile(u"/tmp/a.png"_qs)},
-                                             OwnPasteboardWrite::derived));
-    EXPECT_EQ(OwnPasteboardLedger::shared().kind(pasteboard.changeCount()), OwnPasteboardWrite::derived);
+                                             OwnPasteboardWrite::derived, nullptr));
+    EXPECT_EQ(own_pasteboard_test::types(pasteboard.items().front()),
+              (QStringList{UTI::fileURL, UTI::source}));
     EXPECT_EQ(ledger.kind(pasteboard.changeCount()), std::nullopt);
-    OwnPasteboardLedger::shared().forget(pasteboard.changeCount());
 }
 
 } // namespace tulvo::testing
@@ -180,25 +180,21 @@ TEST_F(OwnPasteboardTest, TheTextAndDataFormsMakeOneStampedItem)
     EXPECT_FALSE(OwnPasteboard::writeData(OwnPasteboardWrite::derived, "x", UTI::png, pasteboard, &ledger));
 }
 
-TEST_F(OwnPasteboardTest, TheLedgerIsTheGivenOneElseTheSharedOneOnlyForTheGeneralClipboard)
+TEST_F(OwnPasteboardTest, OnlyTheGivenLedgerLearnsOfAWriteWhicheverTheClipboard)
 {
-    auto& shared = OwnPasteboardLedger::shared();
-    const int next = pasteboard.changeCount() + 1;
-    shared.forget(next);
-
-    EXPECT_EQ(OwnPasteboard::resolveLedger(pasteboard, &ledger), &ledger);
-    EXPECT_EQ(OwnPasteboard::resolveLedger(pasteboard, nullptr), &shared);
-
+    // Another clipboard's write registers in the ledger it is given ...
     pasteboard.setGeneral(false);
-    EXPECT_EQ(OwnPasteboard::resolveLedger(pasteboard, &ledger), &ledger);
-    EXPECT_EQ(OwnPasteboard::resolveLedger(pasteboard, nullptr), nullptr);
-
-    // Another clipboard still gets the markers, but no ledger learns of the write.
+    const int next = pasteboard.changeCount() + 1;
     ASSERT_EQ(OwnPasteboard::writeItems(pasteboard, {{Representation{UTI::plainText, "t"}}},
-                                        OwnPasteboardWrite::transient),
+                                        OwnPasteboardWrite::derived, &ledger),
               next);
-    EXPECT_EQ(shared.kind(next), std::nullopt);
-    EXPECT_EQ(ledger.kind(next), std::nullopt);
+    EXPECT_EQ(ledger.kind(next), OwnPasteboardWrite::derived);
+
+    // ... and, given none, still gets the markers while no ledger learns of the write.
+    ASSERT_EQ(OwnPasteboard::writeItems(pasteboard, {{Representation{UTI::plainText, "t"}}},
+                                        OwnPasteboardWrite::transient, nullptr),
+              next + 1);
+    EXPECT_EQ(ledger.kind(next + 1), std::nullopt);
     EXPECT_EQ(own_pasteboard_test::types(pasteboard.items().front()),
               (QStringList{UTI::plainText, UTI::source, UTI::transient}));
 }
@@ -323,16 +319,14 @@ TEST_F(OwnPasteboardRelayTest, ContentThatCannotBeReadBackWholeIsLeftAsItIs)
 TEST_F(OwnPasteboardRelayTest, WithoutALedgerAnotherClipboardRegistersNothing)
 {
     pasteboard.setGeneral(false);
-    auto& shared = OwnPasteboardLedger::shared();
     const int before = pasteboard.changeCount();
-    shared.forget(before + 1);
-    shared.forget(before + 2);
 
     const auto relayed = OwnPasteboard::relay(OwnPasteboardWrite::transient, pasteboard, nullptr, bundleID,
                                               copying({{Representation{UTI::plainText, "t"}}}));
     EXPECT_EQ(relayed, (OwnPasteboard::Relay{true, true}));
-    EXPECT_EQ(shared.kind(before + 1), std::nullopt);
-    EXPECT_EQ(shared.kind(before + 2), std::nullopt);
+    // The fixture's ledger stands for every other: it learns nothing.
+    EXPECT_EQ(ledger.kind(before + 1), std::nullopt);
+    EXPECT_EQ(ledger.kind(before + 2), std::nullopt);
     EXPECT_EQ(own_pasteboard_test::types(pasteboard.items().front()),
               (QStringList{UTI::plainText, UTI::source, UTI::transient}));
 }

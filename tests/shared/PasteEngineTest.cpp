@@ -5,6 +5,7 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "pasteboard/OwnPasteboardLedger.h"
+#include "shared/system/SecurityScopedFileAccess.h"
 #include "shared/system/TulvoLog.h"
 
 #include <gtest/gtest.h>
@@ -112,8 +113,8 @@ protected:
     std::unique_ptr<PasteEngine> makeEngine(BuildTarget target)
     {
         keystroke = std::make_unique<SyntheticKeystroke>(applications, posting, target);
-        return std::make_unique<PasteEngine>(pasteboard, applications, posting, *keystroke, queue, *clock,
-                                             target);
+        return std::make_unique<PasteEngine>(pasteboard, ledger, fileAccess, applications, posting,
+                                             *keystroke, queue, *clock, target);
     }
 
     PasteEngine::ResultHandler recordResult()
@@ -140,6 +141,8 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     ManualMainQueue queue{clock};
     FakePasteboard pasteboard;
+    OwnPasteboardLedger ledger;
+    const SecurityScopedFileAccess fileAccess;
     FakeApplicationControl applications;
     FakeEventPosting posting;
     std::unique_ptr<SyntheticKeystroke> keystroke;
@@ -164,8 +167,7 @@ TEST_F(PasteEngineTest, SingleClipIntoATargetAlreadyInFrontPastesAfterTheSettleD
     EXPECT_EQ(activationsAtClosing, 0u);
     EXPECT_EQ(applications.activations(), std::vector<std::int32_t>{editorPid});
     ASSERT_EQ(pasteboard.items().size(), 1u);
-    EXPECT_EQ(OwnPasteboardLedger::shared().kind(pasteboard.changeCount()),
-              OwnPasteboardWrite::alreadyRecorded);
+    EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::alreadyRecorded);
 
     clock->advance(PasteEngine::settleDelay - 0.001);
     EXPECT_TRUE(posting.posted().empty());
@@ -498,6 +500,8 @@ TEST_F(PasteEngineTest, APasteWaitingForAnotherNeverStartsWhenTheEngineGoesWithT
 class PasteEngineWriteTest : public ::testing::Test {
 protected:
     FakePasteboard pasteboard;
+    OwnPasteboardLedger ledger;
+    const SecurityScopedFileAccess fileAccess;
 };
 
 TEST_F(PasteEngineWriteTest, ClipsLoseForeignSourceMarkersAndGetOurs)
@@ -507,11 +511,11 @@ TEST_F(PasteEngineWriteTest, ClipsLoseForeignSourceMarkersAndGetOurs)
                                     Representation{UTI::plainText, "hi"},
                                     Representation{paste_engine_test::sourceMarker, "com.other"}};
 
-    const std::optional<int> written =
-        PasteEngine::writeToPasteboard({rich, markerOnly}, OwnPasteboardWrite::transient, pasteboard);
+    const std::optional<int> written = PasteEngine::writeToPasteboard(
+        {rich, markerOnly}, OwnPasteboardWrite::transient, pasteboard, &ledger, fileAccess);
     ASSERT_TRUE(written);
     EXPECT_EQ(*written, pasteboard.changeCount());
-    EXPECT_EQ(OwnPasteboardLedger::shared().kind(*written), OwnPasteboardWrite::transient);
+    EXPECT_EQ(ledger.kind(*written), OwnPasteboardWrite::transient);
 
     const std::vector<GeneralPasteboard::Item> items = pasteboard.items();
     ASSERT_EQ(items.size(), 2u);
@@ -573,8 +577,8 @@ TEST_F(PasteEngineWriteTest, PlainTextWritesOnlyTheText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(
-            PasteEngine::writeToPasteboard(c.clip, true, OwnPasteboardWrite::alreadyRecorded, pasteboard));
+        ASSERT_TRUE(PasteEngine::writeToPasteboard(c.clip, true, OwnPasteboardWrite::alreadyRecorded,
+                                                   pasteboard, &ledger, fileAccess));
         const std::vector<GeneralPasteboard::Item> items = pasteboard.items();
         ASSERT_EQ(items.size(), 1u);
         ASSERT_FALSE(items[0].empty());
@@ -592,15 +596,16 @@ TEST_F(PasteEngineWriteTest, ARefusedWriteFallsBackToTheFirstPlainTextAndStaysOu
     const PasteEngine::Clip text = {Representation{UTI::plainText, "fallback"}};
 
     paste_engine_test::RefusingPasteboard refusing(QStringLiteral("public.png"));
-    const std::optional<int> written =
-        PasteEngine::writeToPasteboard({image, text}, OwnPasteboardWrite::alreadyRecorded, refusing);
+    const std::optional<int> written = PasteEngine::writeToPasteboard(
+        {image, text}, OwnPasteboardWrite::alreadyRecorded, refusing, &ledger, fileAccess);
     ASSERT_TRUE(written);
     EXPECT_EQ(refusing.items(),
               (std::vector<GeneralPasteboard::Item>{{Representation{UTI::plainText, "fallback"}}}));
-    EXPECT_EQ(OwnPasteboardLedger::shared().kind(*written), OwnPasteboardWrite::alreadyRecorded);
+    EXPECT_EQ(ledger.kind(*written), OwnPasteboardWrite::alreadyRecorded);
 
     paste_engine_test::RefusingPasteboard refusingAll(QStringLiteral("public.png"));
-    EXPECT_FALSE(PasteEngine::writeToPasteboard({image}, OwnPasteboardWrite::alreadyRecorded, refusingAll));
+    EXPECT_FALSE(PasteEngine::writeToPasteboard({image}, OwnPasteboardWrite::alreadyRecorded, refusingAll,
+                                                &ledger, fileAccess));
     EXPECT_TRUE(refusingAll.items().empty());
 }
 

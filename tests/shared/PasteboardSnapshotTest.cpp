@@ -60,15 +60,11 @@ TEST_F(PasteboardSnapshotTest, AnEmptyClipboardRestoresAsAClearedOneThatIsRegist
     EXPECT_TRUE(snapshot.items().empty());
 
     pasteboard.setItems({{Representation{UTI::plainText, "borrowed"}}});
-    auto& shared = OwnPasteboardLedger::shared();
     const int next = pasteboard.changeCount() + 1;
-    shared.forget(next);
 
-    // Without a ledger given, the general clipboard's restore goes to the shared ledger.
-    EXPECT_EQ(snapshot.restore(pasteboard), next);
+    EXPECT_EQ(snapshot.restore(pasteboard, &ledger), next);
     EXPECT_TRUE(pasteboard.items().empty());
-    EXPECT_EQ(shared.kind(next), OwnPasteboardWrite::alreadyRecorded);
-    shared.forget(next);
+    EXPECT_EQ(ledger.kind(next), OwnPasteboardWrite::alreadyRecorded);
 }
 
 TEST_F(PasteboardSnapshotTest, ARestoreToAnotherClipboardRegistersNothing)
@@ -78,13 +74,12 @@ TEST_F(PasteboardSnapshotTest, ARestoreToAnotherClipboardRegistersNothing)
 
     FakePasteboard other;
     other.setGeneral(false);
-    auto& shared = OwnPasteboardLedger::shared();
     const int next = other.changeCount() + 1;
-    shared.forget(next);
 
-    EXPECT_EQ(snapshot.restore(other), next);
+    // Another clipboard's restore is given no ledger; the general one's ledger learns nothing.
+    EXPECT_EQ(snapshot.restore(other, nullptr), next);
     EXPECT_EQ(other.items(), snapshot.items());
-    EXPECT_EQ(shared.kind(next), std::nullopt);
+    EXPECT_EQ(ledger.kind(next), std::nullopt);
 }
 
 TEST_F(PasteboardSnapshotTest, ARefusedRestoreReportsNothingAndRegistersNothing)

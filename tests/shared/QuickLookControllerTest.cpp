@@ -61,7 +61,7 @@ protected:
                                      panelExists = true;
                                      return panel;
                                  }},
-            root.path());
+            fileAccess, root.path());
     }
 
     // Toggles with a provider that answers at once, then lets the main queue run.
@@ -77,6 +77,7 @@ protected:
     }
 
     QTemporaryDir root;
+    std::shared_ptr<const SecurityScopedFileAccess> fileAccess = std::make_shared<SecurityScopedFileAccess>();
     std::shared_ptr<ManualMainQueue> queue =
         std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
     quicklook_controller_test::RecordingPanel panel;
@@ -183,7 +184,7 @@ TEST_F(QuickLookControllerTest, PayloadsWithoutFilesLeaveTheOpenPreviewAsItWas)
         queue,
         QuickLookPanelAccess{[this]() -> QuickLookPanel* { return &panel; },
                              [this]() -> QuickLookPanel& { return panel; }},
-        blocker.fileName());
+        fileAccess, blocker.fileName());
     failing->toggle(
         [](QuickLookController::PayloadCompletion done) { done(QuickLookPayload::data("x", u"txt"_qs)); });
     queue->runPending();

@@ -1,5 +1,7 @@
 #include "shared/quicklook/QuickLookThumbnail.h"
 
+#include "shared/system/SecurityScopedFileAccess.h"
+
 #include "WidgetTestApplication.h"
 
 #include <QDateTime>
@@ -110,6 +112,7 @@ TEST(QuickLookThumbnail, PicturesOfContentOrTheFileIcon)
 {
     widgetApplication();
     QTemporaryDir dir;
+    const auto access = std::make_shared<const SecurityScopedFileAccess>();
 
     QImage picture(300, 150, QImage::Format_RGB32);
     picture.fill(Qt::green);
@@ -148,21 +151,22 @@ TEST(QuickLookThumbnail, PicturesOfContentOrTheFileIcon)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         const QuickLookThumbnail::Result result =
-            QuickLookThumbnail::generateDetailed(c.path, c.maxPixel, c.scale);
+            QuickLookThumbnail::generateDetailed(*access, c.path, c.maxPixel, c.scale);
         EXPECT_EQ(result.isFileIcon, c.isFileIcon);
         EXPECT_EQ(result.image.size(), c.size);
     }
     // The PDF thumbnail shows the page.
-    const QImage page = QuickLookThumbnail::generate(pdf, 64, 1.0);
+    const QImage page = QuickLookThumbnail::generate(*access, pdf, 64, 1.0);
     EXPECT_GT(page.pixelColor(16, 32).red(), 200);
     EXPECT_LT(page.pixelColor(16, 32).green(), 60);
 
-    // The process-wide cache answers the same picture.
-    const auto cached = QuickLookThumbnail::cachedDetailed(png, 64, 2.0);
+    // A cache over the generator answers the same picture.
+    QuickLookThumbnailCache cache(access);
+    const auto cached = cache.cachedDetailed(png, 64, 2.0);
     ASSERT_TRUE(cached.has_value());
     EXPECT_FALSE(cached->isFileIcon);
     EXPECT_EQ(cached->image.size(), QSize(128, 64));
-    EXPECT_FALSE(QuickLookThumbnail::cachedDetailed(dir.filePath(u"missing.png"_qs), 64, 2.0).has_value());
+    EXPECT_FALSE(cache.cachedDetailed(dir.filePath(u"missing.png"_qs), 64, 2.0).has_value());
 }
 
 } // namespace tulvo::testing

@@ -61,9 +61,9 @@ protected:
             queue,
             QuickLookPanelAccess{[this]() -> QuickLookPanel* { return window.get(); },
                                  [this]() -> QuickLookPanel& { return *window; }},
-            root.path());
+            fileAccess, root.path());
         presenter->setController(controller);
-        window = std::make_unique<QuickLookWindow>(*texts);
+        window = std::make_unique<QuickLookWindow>(*fileAccess, *texts);
         window->setPresenter(presenter);
         controller->onClose = [this] { ++closed; };
     }
@@ -87,6 +87,7 @@ protected:
     }
 
     QTemporaryDir root;
+    std::shared_ptr<const SecurityScopedFileAccess> fileAccess = std::make_shared<SecurityScopedFileAccess>();
     std::shared_ptr<ManualMainQueue> queue =
         std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
     std::shared_ptr<QuickLookController> controller;

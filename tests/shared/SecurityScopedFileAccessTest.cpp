@@ -3,7 +3,6 @@
 #include "core/UTI.h"
 #include "fakes/FakeSecurityScopedBookmarkPlatform.h"
 #include "shared/system/LaunchDiagnosticsTesting.h"
-#include "shared/system/SecurityScopedFileAccessTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +50,10 @@ class MemoryBookmarkStore final : public FileBookmarkStoring {
 public:
     ScopedBookmarkAccess beginAccess(const std::vector<QString>& paths) override
     {
-        // The store works outside the namespace's lock: asking it again from here must not hang.
-        EXPECT_TRUE(SecurityScopedFileAccess::isNeeded());
+        // The store works outside the access's lock: asking the access again from here must not hang.
+        if (owner) {
+            EXPECT_TRUE(owner->storedCount().has_value());
+        }
         std::lock_guard guard(lock);
         ++beginCalls;
         ScopedBookmarkAccess access;
@@ -99,6 +100,8 @@ public:
         ++prunes;
     }
 
+    // The access this store was handed to, when the test asks it from inside the store.
+    const SecurityScopedFileAccess* owner = nullptr;
     std::mutex lock;
     Bookmarks stored;
     std::vector<Bookmarks> saves;
@@ -117,11 +120,12 @@ Representation fileItem(const QString& path)
 
 TEST(SecurityScopedFileAccess, TheDirectChannelHandsOutPlainFileURLsAndNeverTouchesAStore)
 {
-    ASSERT_FALSE(SecurityScopedFileAccess::isNeeded());
+    SecurityScopedFileAccess access;
+    ASSERT_FALSE(access.isNeeded());
     auto store = std::make_shared<scoped_access_test::CountingBookmarkStore>();
-    SecurityScopedFileAccess::configure(store);
+    access.setStore(store);
 
-    const auto handle = SecurityScopedFileAccess::begin({u"/home/me/a b.png"_qs, u"/tmp/x.mov"_qs});
+    const auto handle = access.begin({u"/home/me/a b.png"_qs, u"/tmp/x.mov"_qs});
     EXPECT_FALSE(handle.scoped.has_value());
     EXPECT_EQ(handle.accesses, (std::vector<SecurityScopedFileAccess::Access>{
                                    {QUrl::fromLocalFile(u"/home/me/a b.png"_qs), false},
@@ -130,29 +134,30 @@ TEST(SecurityScopedFileAccess, TheDirectChannelHandsOutPlainFileURLsAndNeverTouc
                                                 QUrl::fromLocalFile(u"/tmp/x.mov"_qs)}));
     handle.stop();
 
-    EXPECT_TRUE(SecurityScopedFileAccess::begin({}).accesses.empty());
-    EXPECT_EQ(SecurityScopedFileAccess::storedCount(), std::nullopt);
-    EXPECT_TRUE(SecurityScopedFileAccess::inaccessible({u"/a"_qs, u"/a"_qs}).empty());
-    SecurityScopedFileAccess::pruneUnreferenced();
-    SecurityScopedFileAccess::mint(QUrl::fromLocalFile(u"/tmp/x.mov"_qs));
-    SecurityScopedFileAccess::captureFromPasteboard({Representation{UTI::fileURL, "file:///tmp/x.mov"}});
+    EXPECT_TRUE(access.begin({}).accesses.empty());
+    EXPECT_EQ(access.storedCount(), std::nullopt);
+    EXPECT_TRUE(access.inaccessible({u"/a"_qs, u"/a"_qs}).empty());
+    access.pruneUnreferenced();
+    access.mint(QUrl::fromLocalFile(u"/tmp/x.mov"_qs));
+    access.captureFromPasteboard({Representation{UTI::fileURL, "file:///tmp/x.mov"}});
 
     EXPECT_EQ(store->calls, 0);
 }
 
 TEST(SecurityScopedFileAccess, WithAccessRunsTheBodyOnTheOpenedPathsAndPassesItsResultOrErrorOn)
 {
-    const auto count = SecurityScopedFileAccess::withAccess(
-        {u"/a"_qs, u"/b"_qs}, [](const std::vector<SecurityScopedFileAccess::Access>& accesses) {
-            EXPECT_EQ(accesses.size(), 2u);
-            EXPECT_EQ(accesses.at(1).url, QUrl::fromLocalFile(u"/b"_qs));
-            return accesses.size();
-        });
+    const SecurityScopedFileAccess access;
+    const auto count = access.withAccess({u"/a"_qs, u"/b"_qs},
+                                         [](const std::vector<SecurityScopedFileAccess::Access>& accesses) {
+                                             EXPECT_EQ(accesses.size(), 2u);
+                                             EXPECT_EQ(accesses.at(1).url, QUrl::fromLocalFile(u"/b"_qs));
+                                             return accesses.size();
+                                         });
     EXPECT_EQ(count, 2u);
 
-    EXPECT_THROW(SecurityScopedFileAccess::withAccess(
-                     {u"/a"_qs}, [](const auto&) -> int { throw std::runtime_error("body failed"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        access.withAccess({u"/a"_qs}, [](const auto&) -> int { throw std::runtime_error("body failed"); }),
+        std::runtime_error);
 }
 
 // The sandboxed channel's logic, run as that build with a bookmark platform of the test's own.
@@ -167,17 +172,16 @@ protected:
             ::open(QFile::encodeName(logPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         ASSERT_GE(logFD, 0);
         LaunchDiagnostics::testing::reset({temporary.filePath(u"logs"_qs), {}, {}, logFD});
-        SecurityScopedFileAccessTesting::reset(BuildTarget::tulvoAppStore, platform);
+        store->owner = &access;
     }
 
     void TearDown() override
     {
-        SecurityScopedFileAccessTesting::restore();
         LaunchDiagnostics::testing::reset({});
         if (logFD >= 0) ::close(logFD);
     }
 
-    void configureStore() { SecurityScopedFileAccess::configure(store); }
+    void configureStore() { access.setStore(store); }
 
     QString logText() const
     {
@@ -193,21 +197,23 @@ protected:
         std::make_shared<FakeSecurityScopedBookmarkPlatform>();
     std::shared_ptr<scoped_access_test::MemoryBookmarkStore> store =
         std::make_shared<scoped_access_test::MemoryBookmarkStore>();
+    // Run as the sandboxed channel, with the test's bookmark platform.
+    SecurityScopedFileAccess access{BuildTarget::tulvoAppStore, platform};
 };
 
 TEST_F(SecurityScopedFileAccessStoreChannelTest,
        BeforeAStoreIsConfiguredEverythingIsPlainButBookmarksAreNeeded)
 {
-    EXPECT_TRUE(SecurityScopedFileAccess::isNeeded());
+    EXPECT_TRUE(access.isNeeded());
 
-    const auto handle = SecurityScopedFileAccess::begin({u"/docs/a.txt"_qs});
+    const auto handle = access.begin({u"/docs/a.txt"_qs});
     EXPECT_FALSE(handle.scoped.has_value());
     EXPECT_EQ(handle.accesses, (std::vector<SecurityScopedFileAccess::Access>{
                                    {QUrl::fromLocalFile(u"/docs/a.txt"_qs), false}}));
-    EXPECT_EQ(SecurityScopedFileAccess::storedCount(), std::nullopt);
-    EXPECT_TRUE(SecurityScopedFileAccess::inaccessible({u"/docs/a.txt"_qs}).empty());
-    SecurityScopedFileAccess::captureFromPasteboard({scoped_access_test::fileItem(u"/docs/a.txt"_qs)});
-    SecurityScopedFileAccess::mint(QUrl::fromLocalFile(u"/docs/a.txt"_qs));
+    EXPECT_EQ(access.storedCount(), std::nullopt);
+    EXPECT_TRUE(access.inaccessible({u"/docs/a.txt"_qs}).empty());
+    access.captureFromPasteboard({scoped_access_test::fileItem(u"/docs/a.txt"_qs)});
+    access.mint(QUrl::fromLocalFile(u"/docs/a.txt"_qs));
 
     EXPECT_TRUE(platform->requested().empty());
     EXPECT_TRUE(store->saves.empty());
@@ -218,7 +224,7 @@ TEST_F(SecurityScopedFileAccessStoreChannelTest, ACopyMintsOneBookmarkPerFilePat
     configureStore();
     platform->failFor(u"/gone/missing.pdf"_qs);
 
-    SecurityScopedFileAccess::captureFromPasteboard({
+    access.captureFromPasteboard({
         scoped_access_test::fileItem(u"/docs/a b.txt"_qs),
         Representation{UTI::url, "https://example.com/page"},
         Representation{UTI::plainText, "file:///docs/not-a-url-item.txt"},
@@ -237,19 +243,19 @@ TEST_F(SecurityScopedFileAccessStoreChannelTest, ACopyMintsOneBookmarkPerFilePat
     EXPECT_TRUE(
         logText().contains(u"[sandbox] bookmark mint failed for missing.pdf: The file does not exist."_qs))
         << logText().toStdString();
-    EXPECT_EQ(SecurityScopedFileAccess::storedCount(), 2);
+    EXPECT_EQ(access.storedCount(), 2);
 }
 
 TEST_F(SecurityScopedFileAccessStoreChannelTest, ACopyWithoutFilesOrWithOnlyFailuresSavesNothing)
 {
     configureStore();
-    SecurityScopedFileAccess::captureFromPasteboard({Representation{UTI::url, "https://example.com/"},
-                                                     Representation{UTI::url, "mailto:me@example.com"}});
-    SecurityScopedFileAccess::captureFromPasteboard({});
+    access.captureFromPasteboard({Representation{UTI::url, "https://example.com/"},
+                                  Representation{UTI::url, "mailto:me@example.com"}});
+    access.captureFromPasteboard({});
     EXPECT_TRUE(platform->requested().empty());
 
     platform->failFor(u"/gone/x.txt"_qs);
-    SecurityScopedFileAccess::captureFromPasteboard({scoped_access_test::fileItem(u"/gone/x.txt"_qs)});
+    access.captureFromPasteboard({scoped_access_test::fileItem(u"/gone/x.txt"_qs)});
     EXPECT_EQ(platform->requested().size(), 1u);
     EXPECT_TRUE(store->saves.empty());
 }
@@ -257,14 +263,14 @@ TEST_F(SecurityScopedFileAccessStoreChannelTest, ACopyWithoutFilesOrWithOnlyFail
 TEST_F(SecurityScopedFileAccessStoreChannelTest, MintSavesTheOneBookmarkOrLogsTheFileNameWithoutTheError)
 {
     configureStore();
-    SecurityScopedFileAccess::mint(QUrl::fromLocalFile(u"/media/Recording 1.mov"_qs));
+    access.mint(QUrl::fromLocalFile(u"/media/Recording 1.mov"_qs));
     ASSERT_EQ(store->saves.size(), 1u);
     EXPECT_EQ(store->saves.front(),
               (FileBookmarkStoring::Bookmarks{
                   {u"/media/Recording 1.mov"_qs, QByteArray("bookmark:file:///media/Recording%201.mov#1")}}));
 
     platform->failFor(u"/media/gone.mov"_qs);
-    SecurityScopedFileAccess::mint(QUrl::fromLocalFile(u"/media/gone.mov"_qs));
+    access.mint(QUrl::fromLocalFile(u"/media/gone.mov"_qs));
     EXPECT_EQ(store->saves.size(), 1u);
     const QString log = logText();
     EXPECT_TRUE(log.contains(u"[sandbox] mint failed for gone.mov\n"_qs)) << log.toStdString();
@@ -276,7 +282,7 @@ TEST_F(SecurityScopedFileAccessStoreChannelTest, BeginOpensThroughTheStoreAndSto
     configureStore();
     store->stored.insert({u"/docs/kept.txt"_qs, "data"});
 
-    const auto handle = SecurityScopedFileAccess::begin({u"/docs/other.txt"_qs, u"/docs/kept.txt"_qs});
+    const auto handle = access.begin({u"/docs/other.txt"_qs, u"/docs/kept.txt"_qs});
     ASSERT_TRUE(handle.scoped.has_value());
     EXPECT_EQ(handle.accesses, (std::vector<SecurityScopedFileAccess::Access>{
                                    {QUrl::fromLocalFile(u"/docs/other.txt"_qs), false},
@@ -285,7 +291,7 @@ TEST_F(SecurityScopedFileAccessStoreChannelTest, BeginOpensThroughTheStoreAndSto
     handle.stop();
     EXPECT_EQ(store->stopped, (std::vector<QString>{u"/docs/kept.txt"_qs}));
 
-    const auto empty = SecurityScopedFileAccess::begin({});
+    const auto empty = access.begin({});
     EXPECT_TRUE(empty.scoped.has_value());
     EXPECT_TRUE(empty.accesses.empty());
     EXPECT_EQ(store->beginCalls, 2);
@@ -296,13 +302,12 @@ TEST_F(SecurityScopedFileAccessStoreChannelTest, WithAccessStopsAlsoWhenTheBodyT
     configureStore();
     store->stored.insert({u"/docs/kept.txt"_qs, "data"});
 
-    EXPECT_THROW(SecurityScopedFileAccess::withAccess(
-                     {u"/docs/kept.txt"_qs},
-                     [&](const std::vector<SecurityScopedFileAccess::Access>& accesses) {
-                         EXPECT_TRUE(accesses.at(0).isScoped);
-                         EXPECT_TRUE(store->stopped.empty());
-                         throw std::runtime_error("read failed");
-                     }),
+    EXPECT_THROW(access.withAccess({u"/docs/kept.txt"_qs},
+                                   [&](const std::vector<SecurityScopedFileAccess::Access>& accesses) {
+                                       EXPECT_TRUE(accesses.at(0).isScoped);
+                                       EXPECT_TRUE(store->stopped.empty());
+                                       throw std::runtime_error("read failed");
+                                   }),
                  std::runtime_error);
     EXPECT_EQ(store->stopped, (std::vector<QString>{u"/docs/kept.txt"_qs}));
 }
@@ -313,39 +318,39 @@ TEST_F(SecurityScopedFileAccessStoreChannelTest, InaccessibleAsksOnceAndKeepsOrd
     store->stored.insert({u"/docs/kept.txt"_qs, "data"});
 
     const std::vector<QString> asked{u"/x"_qs, u"/docs/kept.txt"_qs, u"/x"_qs, u"/y"_qs};
-    EXPECT_EQ(SecurityScopedFileAccess::inaccessible(asked),
-              (std::vector<QString>{u"/x"_qs, u"/x"_qs, u"/y"_qs}));
+    EXPECT_EQ(access.inaccessible(asked), (std::vector<QString>{u"/x"_qs, u"/x"_qs, u"/y"_qs}));
     EXPECT_EQ(store->bookmarkQueries, (std::vector<std::vector<QString>>{asked}));
-    EXPECT_TRUE(SecurityScopedFileAccess::inaccessible({}).empty());
+    EXPECT_TRUE(access.inaccessible({}).empty());
 }
 
 TEST_F(SecurityScopedFileAccessStoreChannelTest, CountAndPruneGoToTheStoreAndALaterStoreReplacesTheFirst)
 {
     configureStore();
     store->stored.insert({u"/a"_qs, "1"});
-    EXPECT_EQ(SecurityScopedFileAccess::storedCount(), 1);
-    SecurityScopedFileAccess::pruneUnreferenced();
+    EXPECT_EQ(access.storedCount(), 1);
+    access.pruneUnreferenced();
     EXPECT_EQ(store->prunes, 1);
 
     std::weak_ptr<scoped_access_test::MemoryBookmarkStore> first = store;
     auto second = std::make_shared<scoped_access_test::MemoryBookmarkStore>();
-    SecurityScopedFileAccess::configure(second);
+    access.setStore(second);
     store.reset();
     EXPECT_TRUE(first.expired());
-    EXPECT_EQ(SecurityScopedFileAccess::storedCount(), 0);
-    SecurityScopedFileAccess::mint(QUrl::fromLocalFile(u"/b"_qs));
+    EXPECT_EQ(access.storedCount(), 0);
+    access.mint(QUrl::fromLocalFile(u"/b"_qs));
     EXPECT_EQ(second->stored.size(), 1u);
 }
 
 TEST_F(SecurityScopedFileAccessStoreChannelTest, TheDirectChannelIgnoresTheStoreAndMakesNoBookmarks)
 {
-    SecurityScopedFileAccessTesting::reset(BuildTarget::zembraDirect, platform);
-    configureStore();
-    SecurityScopedFileAccess::captureFromPasteboard({scoped_access_test::fileItem(u"/docs/a.txt"_qs)});
-    SecurityScopedFileAccess::mint(QUrl::fromLocalFile(u"/docs/a.txt"_qs));
-    EXPECT_FALSE(SecurityScopedFileAccess::begin({u"/docs/a.txt"_qs}).scoped.has_value());
+    SecurityScopedFileAccess direct{BuildTarget::zembraDirect, platform};
+    direct.setStore(store);
+    direct.captureFromPasteboard({scoped_access_test::fileItem(u"/docs/a.txt"_qs)});
+    direct.mint(QUrl::fromLocalFile(u"/docs/a.txt"_qs));
+    EXPECT_FALSE(direct.begin({u"/docs/a.txt"_qs}).scoped.has_value());
+    EXPECT_EQ(direct.storedCount(), std::nullopt);
 
-    EXPECT_FALSE(SecurityScopedFileAccess::isNeeded());
+    EXPECT_FALSE(direct.isNeeded());
     EXPECT_TRUE(platform->requested().empty());
     EXPECT_TRUE(store->saves.empty());
     EXPECT_EQ(store->beginCalls, 0);
@@ -353,9 +358,9 @@ TEST_F(SecurityScopedFileAccessStoreChannelTest, TheDirectChannelIgnoresTheStore
 
 TEST_F(SecurityScopedFileAccessStoreChannelTest, ThisSystemMakesNoBookmarksAndSaysSoInTheLaunchLog)
 {
-    SecurityScopedFileAccessTesting::reset(BuildTarget::tulvoAppStore);
-    configureStore();
-    SecurityScopedFileAccess::captureFromPasteboard({scoped_access_test::fileItem(u"/docs/a.txt"_qs)});
+    SecurityScopedFileAccess system{BuildTarget::tulvoAppStore};
+    system.setStore(store);
+    system.captureFromPasteboard({scoped_access_test::fileItem(u"/docs/a.txt"_qs)});
     EXPECT_TRUE(store->saves.empty());
     EXPECT_TRUE(logText().contains(u"[sandbox] bookmark mint failed for a.txt: "_qs))
         << logText().toStdString();

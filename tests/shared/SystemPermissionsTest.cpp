@@ -53,11 +53,9 @@ public:
 
 class SystemPermissionsTest : public ::testing::Test {
 protected:
-    void SetUp() override { SystemPermissions::configure(platform); }
-    void TearDown() override { SystemPermissions::configure(nullptr); }
-
     std::shared_ptr<system_permissions_test::FakePermissionPlatform> platform =
         std::make_shared<system_permissions_test::FakePermissionPlatform>();
+    const SystemPermissions permissions{platform};
 };
 
 TEST(SystemPermissionsModel, RawValuesTraitsAndOrder)
@@ -186,8 +184,8 @@ TEST_F(SystemPermissionsTest, GrantStatesFollowTheDesktopsAnswers)
         platform->camera = c.camera;
         platform->fullDisk = c.fullDisk;
         for (const auto& [permission, granted] : c.expected)
-            EXPECT_EQ(SystemPermissions::isGranted(permission), granted) << rawName(permission).toStdString();
-        EXPECT_EQ(SystemPermissions::hasFullDiskAccess(), c.fullDisk);
+            EXPECT_EQ(permissions.isGranted(permission), granted) << rawName(permission).toStdString();
+        EXPECT_EQ(permissions.hasFullDiskAccess(), c.fullDisk);
     }
 }
 
@@ -197,18 +195,17 @@ TEST_F(SystemPermissionsTest, SnapshotListsTheVisiblePermissionsWithTheirStateNo
     using Row = SystemPermissions::Row;
     platform->microphone = true;
     platform->screenCapture = true;
-    EXPECT_EQ(SystemPermissions::snapshot(BuildTarget::tulvoAppStore),
+    EXPECT_EQ(permissions.snapshot(BuildTarget::tulvoAppStore),
               (std::vector<Row>{{P::screenRecording, true}, {P::microphone, true}, {P::camera, false}}));
-    EXPECT_EQ(SystemPermissions::snapshot(BuildTarget::tulvoDirect),
-              (std::vector<Row>{{P::accessibility, false},
-                                {P::screenRecording, true},
-                                {P::microphone, true},
-                                {P::camera, false},
-                                {P::fullDiskAccess, false}}));
-    EXPECT_TRUE(SystemPermissions::snapshot(BuildTarget::dravoDirect).empty());
+    EXPECT_EQ(permissions.snapshot(BuildTarget::tulvoDirect), (std::vector<Row>{{P::accessibility, false},
+                                                                                {P::screenRecording, true},
+                                                                                {P::microphone, true},
+                                                                                {P::camera, false},
+                                                                                {P::fullDiskAccess, false}}));
+    EXPECT_TRUE(permissions.snapshot(BuildTarget::dravoDirect).empty());
 
     platform->camera = true;
-    const auto rows = SystemPermissions::snapshot(BuildTarget::zembraAppStore);
+    const auto rows = permissions.snapshot(BuildTarget::zembraAppStore);
     EXPECT_TRUE(rows.at(2).isGranted);
     EXPECT_EQ(rows.at(2).id(), u"camera"_qs);
 }
@@ -229,7 +226,7 @@ TEST_F(SystemPermissionsTest, RequestsShowThePromptsThenOpenTheSettingsPageEvenW
     };
     for (const auto& [permission, expected] : cases) {
         platform->calls.clear();
-        SystemPermissions::requestAccessAndOpenSettings(permission);
+        permissions.requestAccessAndOpenSettings(permission);
         EXPECT_EQ(platform->calls, expected) << rawName(permission).toStdString();
     }
 }
@@ -239,20 +236,23 @@ TEST_F(SystemPermissionsTest, APermissionWithoutASettingsPageOffersNoneAndOpensN
     using P = TulvoSystemPermission;
     platform->addresses[P::camera] = QUrl(u"settings://privacy/camera"_qs);
 
-    EXPECT_TRUE(SystemPermissions::canOpenSettings(P::camera));
-    EXPECT_FALSE(SystemPermissions::canOpenSettings(P::microphone));
-    SystemPermissions::openSettings(P::microphone);
-    SystemPermissions::requestAccessAndOpenSettings(P::fullDiskAccess);
+    EXPECT_TRUE(permissions.canOpenSettings(P::camera));
+    EXPECT_FALSE(permissions.canOpenSettings(P::microphone));
+    permissions.openSettings(P::microphone);
+    permissions.requestAccessAndOpenSettings(P::fullDiskAccess);
     EXPECT_TRUE(platform->calls.isEmpty());
-    SystemPermissions::requestAccessAndOpenSettings(P::microphone);
+    permissions.requestAccessAndOpenSettings(P::microphone);
     EXPECT_EQ(platform->calls, QStringList{u"device:audio"_qs});
 
-    // Nothing configured: nothing is granted and nothing can be opened.
-    SystemPermissions::configure(nullptr);
+    // Without a desktop: nothing is granted and nothing can be opened.
+    const SystemPermissions none{nullptr};
     for (const P permission : SystemPermissions::allCases()) {
-        EXPECT_FALSE(SystemPermissions::isGranted(permission));
-        EXPECT_FALSE(SystemPermissions::canOpenSettings(permission));
+        EXPECT_FALSE(none.isGranted(permission));
+        EXPECT_FALSE(none.canOpenSettings(permission));
+        none.openSettings(permission);
+        none.requestAccessAndOpenSettings(permission);
     }
+    EXPECT_EQ(platform->calls, QStringList{u"device:audio"_qs});
 }
 
 TEST(SystemPermissionsTexts, FeatureListsSplitTrimAndAddTextExpansionWhereTheBuildHasIt)

@@ -10,6 +10,7 @@
 #include "fakes/MockClipStore.h"
 #include "shared/expansion/ExpansionInjector.h"
 #include "shared/expansion/KeystrokeTap.h"
+#include "shared/system/SecurityScopedFileAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,8 @@ protected:
     {
         return std::make_unique<TextExpansionEngine>(
             store, settings, std::make_unique<KeystrokeTap>(monitor, applications),
-            std::make_unique<ExpansionInjector>(pasteboard, posting, keystroke, mainQueue, executor),
+            std::make_unique<ExpansionInjector>(pasteboard, ledger, fileAccess, posting, keystroke, mainQueue,
+                                                executor),
             applications, posting, mainQueue, executor);
     }
 
@@ -106,6 +108,8 @@ protected:
     ManualMainQueue mainQueue{clock};
     ManualExecutor executor;
     FakePasteboard pasteboard;
+    OwnPasteboardLedger ledger;
+    const SecurityScopedFileAccess fileAccess;
     FakeEventPosting posting;
     FakeApplicationControl applications;
     FakeKeyEventMonitoring monitor;
@@ -335,7 +339,8 @@ TEST_F(TextExpansionEngineTest, StoreCallsRunOffTheMainThreadOnARealExecutor)
     ThreadPoolExecutor realExecutor(2, "test.pool");
     auto engine = std::make_unique<TextExpansionEngine>(
         store, AppSettings::defaults(), std::make_unique<KeystrokeTap>(monitor, applications),
-        std::make_unique<ExpansionInjector>(pasteboard, posting, keystroke, mainQueue, realExecutor),
+        std::make_unique<ExpansionInjector>(pasteboard, ledger, fileAccess, posting, keystroke, mainQueue,
+                                            realExecutor),
         applications, posting, mainQueue, realExecutor);
     engine->start();
 

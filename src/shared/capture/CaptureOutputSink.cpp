@@ -13,13 +13,13 @@ std::optional<QByteArray> CaptureDelivery::imageData() const
 
 void CaptureOutputSink::writePNGToPasteboard(const QByteArray& png)
 {
-    OwnPasteboard::write(m_pasteboard, {{Representation{UTI::png, png}}},
-                         OwnPasteboardWrite::alreadyRecorded);
+    OwnPasteboard::write(m_pasteboard, {{Representation{UTI::png, png}}}, OwnPasteboardWrite::alreadyRecorded,
+                         &m_ownWrites);
 }
 
 void CaptureOutputSink::writeFileToPasteboard(const QUrl& file)
 {
-    OwnPasteboard::writeFileURLs(m_pasteboard, {file}, OwnPasteboardWrite::alreadyRecorded);
+    OwnPasteboard::writeFileURLs(m_pasteboard, {file}, OwnPasteboardWrite::alreadyRecorded, &m_ownWrites);
 }
 
 } // namespace tulvo

@@ -15,6 +15,7 @@
 namespace tulvo {
 
 class GeneralPasteboard;
+class OwnPasteboardLedger;
 
 // What a sink reports after storing a capture.
 struct CaptureDelivery {
@@ -46,7 +47,11 @@ struct CaptureDelivery {
 
 class CaptureOutputSink {
 public:
-    explicit CaptureOutputSink(GeneralPasteboard& pasteboard) : m_pasteboard(pasteboard) {}
+    // Writes to `pasteboard` are registered in `ownWrites`; both must outlive the sink.
+    CaptureOutputSink(GeneralPasteboard& pasteboard, OwnPasteboardLedger& ownWrites)
+        : m_pasteboard(pasteboard), m_ownWrites(ownWrites)
+    {
+    }
     virtual ~CaptureOutputSink() = default;
 
     CaptureOutputSink(const CaptureOutputSink&) = delete;
@@ -73,6 +78,7 @@ protected:
 
 private:
     GeneralPasteboard& m_pasteboard;
+    OwnPasteboardLedger& m_ownWrites;
 };
 
 } // namespace tulvo

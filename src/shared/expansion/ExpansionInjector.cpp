@@ -49,11 +49,12 @@ const QSet<QString>& ExpansionInjector::directTextUTIs()
     return types;
 }
 
-ExpansionInjector::ExpansionInjector(GeneralPasteboard& pasteboard, EventPosting& posting,
+ExpansionInjector::ExpansionInjector(GeneralPasteboard& pasteboard, OwnPasteboardLedger& ownWrites,
+                                     const SecurityScopedFileAccess& fileAccess, EventPosting& posting,
                                      SyntheticKeystroke& keystroke, MainQueue& mainQueue,
                                      BackgroundExecutor& executor)
-    : pasteboard_(pasteboard), posting_(posting), keystroke_(keystroke), mainQueue_(mainQueue),
-      reads_(std::make_unique<SerialQueue>(executor, kReadQueueLabel))
+    : pasteboard_(pasteboard), ownWrites_(ownWrites), fileAccess_(fileAccess), posting_(posting),
+      keystroke_(keystroke), mainQueue_(mainQueue), reads_(std::make_unique<SerialQueue>(executor, kReadQueueLabel))
 {
 }
 
@@ -203,8 +204,9 @@ void ExpansionInjector::pasteWithSnapshot(PasteboardSnapshot snapshot,
                                           const std::vector<Representation>& representations,
                                           const Route& route)
 {
-    const std::optional<int> written = PasteEngine::writeToPasteboard(
-        std::vector<PasteEngine::Clip>{representations}, OwnPasteboardWrite::transient, pasteboard_);
+    const std::optional<int> written =
+        PasteEngine::writeToPasteboard(std::vector<PasteEngine::Clip>{representations},
+                                       OwnPasteboardWrite::transient, pasteboard_, &ownWrites_, fileAccess_);
     // Without the snippet on the clipboard the paste command would insert something else.
     if (!written) return;
 
@@ -221,7 +223,7 @@ void ExpansionInjector::restoreAfterPaste(std::uint64_t generation)
     pendingRestore_.reset();
     // Someone copied meanwhile: their content stays.
     if (pasteboard_.changeCount() != pending.transientChangeCount) return;
-    pending.snapshot.restore(pasteboard_);
+    pending.snapshot.restore(pasteboard_, &ownWrites_);
 }
 
 } // namespace tulvo

@@ -31,6 +31,7 @@ class BackgroundExecutor;
 class EventPosting;
 class GeneralPasteboard;
 class MainQueue;
+class SecurityScopedFileAccess;
 class SerialQueue;
 
 class ExpansionInjector {
@@ -49,9 +50,11 @@ public:
     // The plain-text types that can be typed directly.
     static const QSet<QString>& directTextUTIs();
 
-    // `pasteboard`, `mainQueue` and `executor` must outlive the injector.
-    ExpansionInjector(GeneralPasteboard& pasteboard, EventPosting& posting, SyntheticKeystroke& keystroke,
-                      MainQueue& mainQueue, BackgroundExecutor& executor);
+    // Writes to `pasteboard` are registered in `ownWrites`; the files of pasted snippets are opened
+    // through `fileAccess`. Every reference, `mainQueue` and `executor` must outlive the injector.
+    ExpansionInjector(GeneralPasteboard& pasteboard, OwnPasteboardLedger& ownWrites,
+                      const SecurityScopedFileAccess& fileAccess, EventPosting& posting,
+                      SyntheticKeystroke& keystroke, MainQueue& mainQueue, BackgroundExecutor& executor);
     ~ExpansionInjector();
     ExpansionInjector(const ExpansionInjector&) = delete;
     ExpansionInjector& operator=(const ExpansionInjector&) = delete;
@@ -101,6 +104,8 @@ private:
     void later(double seconds, std::function<void()> work);
 
     GeneralPasteboard& pasteboard_;
+    OwnPasteboardLedger& ownWrites_;
+    const SecurityScopedFileAccess& fileAccess_;
     EventPosting& posting_;
     SyntheticKeystroke& keystroke_;
     MainQueue& mainQueue_;

@@ -11,10 +11,10 @@
 
 namespace tulvo::FileMetadata {
 
-std::optional<QString> describe(const QString& path, const Localizer& texts)
+std::optional<QString> describe(const SecurityScopedFileAccess& access, const QString& path, const Localizer& texts)
 {
     if (path.isEmpty()) return std::nullopt;
-    return SecurityScopedFileAccess::withAccess(
+    return access.withAccess(
         {path}, [&](const std::vector<SecurityScopedFileAccess::Access>& accesses) -> std::optional<QString> {
             const QUrl url = accesses.empty() ? QUrl::fromLocalFile(path) : accesses.front().url;
             if (!url.isLocalFile()) return std::nullopt;

@@ -10,6 +10,7 @@
 namespace tulvo {
 
 class Localizer;
+class SecurityScopedFileAccess;
 
 namespace FileMetadata {
 
@@ -17,8 +18,9 @@ namespace FileMetadata {
 inline constexpr auto separator = u" \u00B7 ";
 
 // Nothing when no file or folder exists at the path, or when nothing about it can be said. The path is
-// read inside security-scoped access to it; words come from `texts`. Any thread.
-std::optional<QString> describe(const QString& path, const Localizer& texts);
+// read inside security-scoped access to it through `access`; words come from `texts`. Any thread.
+std::optional<QString> describe(const SecurityScopedFileAccess& access, const QString& path,
+                                const Localizer& texts);
 
 } // namespace FileMetadata
 

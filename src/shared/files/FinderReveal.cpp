@@ -31,43 +31,42 @@ bool openURL(const QUrl& url, FileWorkspace& workspace)
     return workspace.openWithDefaultApplication(url);
 }
 
-bool open(const QString& path, FileWorkspace& workspace)
+bool open(const SecurityScopedFileAccess& access, const QString& path, FileWorkspace& workspace)
 {
     if (!detail::acceptablePath(path)) return false;
-    return SecurityScopedFileAccess::withAccess(
-        {path}, [&](const std::vector<SecurityScopedFileAccess::Access>& accesses) {
-            if (accesses.empty()) return false;
-            return openURL(accesses.front().url, workspace);
-        });
+    return access.withAccess({path}, [&](const std::vector<SecurityScopedFileAccess::Access>& accesses) {
+        if (accesses.empty()) return false;
+        return openURL(accesses.front().url, workspace);
+    });
 }
 
-void select(const std::vector<QString>& paths, FileWorkspace& workspace)
+void select(const SecurityScopedFileAccess& access, const std::vector<QString>& paths,
+            FileWorkspace& workspace)
 {
     if (paths.empty()) return;
     if (!std::all_of(paths.begin(), paths.end(), detail::acceptablePath)) return;
-    SecurityScopedFileAccess::withAccess(
-        paths, [&](const std::vector<SecurityScopedFileAccess::Access>& accesses) {
-            std::vector<QUrl> urls;
-            urls.reserve(accesses.size());
-            for (const auto& access : accesses) {
-                if (!detail::acceptableURL(access.url)) return;
-                urls.push_back(access.url);
-            }
-            if (urls.empty() || workspace.showItemsInFileManager(urls)) return;
-            // No file manager took the request: open each enclosing folder once.
-            std::vector<QString> folders;
-            for (const QUrl& url : urls) {
-                const QString folder = QFileInfo(url.toLocalFile()).absolutePath();
-                if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
-                folders.push_back(folder);
-                workspace.openWithDefaultApplication(QUrl::fromLocalFile(folder));
-            }
-        });
+    access.withAccess(paths, [&](const std::vector<SecurityScopedFileAccess::Access>& accesses) {
+        std::vector<QUrl> urls;
+        urls.reserve(accesses.size());
+        for (const auto& access : accesses) {
+            if (!detail::acceptableURL(access.url)) return;
+            urls.push_back(access.url);
+        }
+        if (urls.empty() || workspace.showItemsInFileManager(urls)) return;
+        // No file manager took the request: open each enclosing folder once.
+        std::vector<QString> folders;
+        for (const QUrl& url : urls) {
+            const QString folder = QFileInfo(url.toLocalFile()).absolutePath();
+            if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
+            folders.push_back(folder);
+            workspace.openWithDefaultApplication(QUrl::fromLocalFile(folder));
+        }
+    });
 }
 
-void select(const QString& path, FileWorkspace& workspace)
+void select(const SecurityScopedFileAccess& access, const QString& path, FileWorkspace& workspace)
 {
-    select(std::vector<QString>{path}, workspace);
+    select(access, std::vector<QString>{path}, workspace);
 }
 
 bool canOpenAncestors(const BuildTarget& target)

@@ -22,12 +22,13 @@ namespace tulvo::image_downsampler_detail {
 // An image reader over a regular file, opened through its descriptor so the file read is the file
 // that was checked. The reader answers nothing useful when the file is not an image.
 template <typename Body>
-auto withFileDevice(const QUrl& fileURL, Body&& body) -> decltype(body(std::declval<QIODevice&>(), QString()))
+auto withFileDevice(const SecurityScopedFileAccess& access, const QUrl& fileURL, Body&& body)
+    -> decltype(body(std::declval<QIODevice&>(), QString()))
 {
     using Result = decltype(body(std::declval<QIODevice&>(), QString()));
     if (!fileURL.isLocalFile()) return Result{};
     const QString path = fileURL.toLocalFile();
-    return SecurityScopedFileAccess::withAccess(
+    return access.withAccess(
         {path}, [&](const std::vector<SecurityScopedFileAccess::Access>& accesses) -> Result {
             const QUrl opened = accesses.empty() ? fileURL : accesses.front().url;
             if (!opened.isLocalFile()) return Result{};
@@ -180,9 +181,10 @@ namespace tulvo::ImageDownsampler {
 
 namespace detail = image_downsampler_detail;
 
-std::optional<DownsampledImage> downsample(const QUrl& fileURL, int maxPixel)
+std::optional<DownsampledImage> downsample(const SecurityScopedFileAccess& access, const QUrl& fileURL,
+                                           int maxPixel)
 {
-    return detail::withFileDevice(fileURL, [&](QIODevice& device, const QString&) {
+    return detail::withFileDevice(access, fileURL, [&](QIODevice& device, const QString&) {
         QImageReader reader(&device);
         return detail::downsampled(reader, maxPixel);
     });
@@ -229,19 +231,20 @@ std::optional<QImage> fullResolutionDecode(const QByteArray& data)
     return detail::fullResolution(reader);
 }
 
-std::optional<QImage> fullResolutionDecode(const QUrl& fileURL)
+std::optional<QImage> fullResolutionDecode(const SecurityScopedFileAccess& access, const QUrl& fileURL)
 {
-    return detail::withFileDevice(fileURL, [&](QIODevice& device, const QString&) {
+    return detail::withFileDevice(access, fileURL, [&](QIODevice& device, const QString&) {
         QImageReader reader(&device);
         return detail::fullResolution(reader);
     });
 }
 
-std::optional<DownsampledImage> rasterizeAppKitImage(const QUrl& fileURL, int maxPixel)
+std::optional<DownsampledImage> rasterizeAppKitImage(const SecurityScopedFileAccess& access,
+                                                     const QUrl& fileURL, int maxPixel)
 {
     if (maxPixel <= 0) return std::nullopt;
     return detail::withFileDevice(
-        fileURL, [&](QIODevice& device, const QString& path) -> std::optional<DownsampledImage> {
+        access, fileURL, [&](QIODevice& device, const QString& path) -> std::optional<DownsampledImage> {
             const QMimeType type = QMimeDatabase().mimeTypeForFileNameAndData(path, &device);
             device.seek(0);
             if (type.inherits(QStringLiteral("application/pdf")))
@@ -250,9 +253,9 @@ std::optional<DownsampledImage> rasterizeAppKitImage(const QUrl& fileURL, int ma
         });
 }
 
-std::optional<QSizeF> naturalPixelSize(const QUrl& fileURL)
+std::optional<QSizeF> naturalPixelSize(const SecurityScopedFileAccess& access, const QUrl& fileURL)
 {
-    return detail::withFileDevice(fileURL, [&](QIODevice& device, const QString&) {
+    return detail::withFileDevice(access, fileURL, [&](QIODevice& device, const QString&) {
         QImageReader reader(&device);
         return detail::pixelSize(reader);
     });

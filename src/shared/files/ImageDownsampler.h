@@ -4,9 +4,9 @@
 // thumbnails that still report the image's full size, full-resolution decodes turned upright, vector
 // documents rasterised at a chosen size, and pixel sizes read from the header alone.
 //
-// Files are read inside security-scoped access to their one path, and only when they are regular
-// files (never a FIFO or device named by another application). Every decode is bounded by
-// `decodeAllocationLimitMB`, so a small file that claims enormous dimensions is refused instead of
+// Files are read inside security-scoped access to their one path (through the access passed in), and only
+// when they are regular files (never a FIFO or device named by another application). Every decode is bounded
+// by `decodeAllocationLimitMB`, so a small file that claims enormous dimensions is refused instead of
 // exhausting memory. Stateless; every function may run on any thread.
 
 #include <QByteArray>
@@ -17,6 +17,8 @@
 #include <optional>
 
 namespace tulvo {
+
+class SecurityScopedFileAccess;
 
 namespace ImageDownsampler {
 
@@ -32,7 +34,8 @@ struct DownsampledImage {
 };
 
 // A bitmap at most max(maxPixel, 1) pixels on its longer side (never enlarged), turned upright.
-std::optional<DownsampledImage> downsample(const QUrl& fileURL, int maxPixel);
+std::optional<DownsampledImage> downsample(const SecurityScopedFileAccess& access, const QUrl& fileURL,
+                                           int maxPixel);
 std::optional<DownsampledImage> downsample(const QByteArray& data, int maxPixel);
 // The bitmap alone.
 std::optional<QImage> downsampledCGImage(const QByteArray& data, int maxPixel);
@@ -46,14 +49,15 @@ QSizeF orientedNaturalSize(int sourceWidth, int sourceHeight, int thumbnailWidth
 
 // The whole image turned upright; its size is its pixel size.
 std::optional<QImage> fullResolutionDecode(const QByteArray& data);
-std::optional<QImage> fullResolutionDecode(const QUrl& fileURL);
+std::optional<QImage> fullResolutionDecode(const SecurityScopedFileAccess& access, const QUrl& fileURL);
 
 // A file the bitmap readers cannot decode as pixels (a PDF's first page, a vector drawing) drawn
 // into a bitmap whose longer side is maxPixel; `naturalSize` is the document's size in points.
-std::optional<DownsampledImage> rasterizeAppKitImage(const QUrl& fileURL, int maxPixel);
+std::optional<DownsampledImage> rasterizeAppKitImage(const SecurityScopedFileAccess& access,
+                                                     const QUrl& fileURL, int maxPixel);
 
 // The pixel size in display orientation, read from the header without decoding.
-std::optional<QSizeF> naturalPixelSize(const QUrl& fileURL);
+std::optional<QSizeF> naturalPixelSize(const SecurityScopedFileAccess& access, const QUrl& fileURL);
 std::optional<QSizeF> naturalPixelSize(const QByteArray& data);
 
 } // namespace ImageDownsampler

@@ -104,16 +104,17 @@ QString ImageAnalysisOverlayView::selectedText() const
     return LiveTextSelection::text(*analysis_, spans_);
 }
 
-void ImageAnalysisOverlayView::setPasteboard(GeneralPasteboard* pasteboard)
+void ImageAnalysisOverlayView::setPasteboard(GeneralPasteboard* pasteboard, OwnPasteboardLedger* ownWrites)
 {
     pasteboard_ = pasteboard;
+    ownWrites_ = ownWrites;
     updateCopyAction();
 }
 
 bool ImageAnalysisOverlayView::copySelection()
 {
     if (!pasteboard_) return false;
-    return LiveTextSelectionCopy::copySelection(this, *pasteboard_).has_value();
+    return LiveTextSelectionCopy::copySelection(this, *pasteboard_, ownWrites_).has_value();
 }
 
 void ImageAnalysisOverlayView::setSpans(std::vector<LiveTextSpan> spans, bool active)

@@ -23,6 +23,7 @@ namespace tulvo {
 
 class GeneralPasteboard;
 class Localizer;
+class OwnPasteboardLedger;
 
 class ImageAnalysisOverlayView : public QWidget {
     Q_OBJECT
@@ -54,8 +55,9 @@ public:
     const std::vector<LiveTextSpan>& selectedSpans() const { return spans_; }
     QString selectedText() const;
 
-    // The clipboard Copy writes to; without one, Copy is unavailable.
-    void setPasteboard(GeneralPasteboard* pasteboard);
+    // The clipboard Copy writes to, and the ledger its writes are registered in (the general
+    // clipboard's; none for another clipboard); without a clipboard, Copy is unavailable.
+    void setPasteboard(GeneralPasteboard* pasteboard, OwnPasteboardLedger* ownWrites);
     GeneralPasteboard* pasteboard() const { return pasteboard_; }
     // Copies the selected text to the clipboard; false when there was nothing to copy or the
     // clipboard could not be taken.
@@ -86,6 +88,7 @@ private:
     std::optional<QPointF> dragStart_;
     QRectF dragRect_; // widget coordinates, while dragging
     GeneralPasteboard* pasteboard_ = nullptr;
+    OwnPasteboardLedger* ownWrites_ = nullptr;
     QAction* copyAction_ = nullptr;
 };
 

@@ -7,8 +7,9 @@
 
 namespace tulvo {
 
-LiveTextImageAnalyzer::LiveTextImageAnalyzer(MainQueue& mainQueue, BackgroundExecutor& executor)
-    : LiveTextImageAnalyzer(LiveTextImageSupport::engine(), mainQueue, executor)
+LiveTextImageAnalyzer::LiveTextImageAnalyzer(const LiveTextImageSupport& support, MainQueue& mainQueue,
+                                             BackgroundExecutor& executor)
+    : LiveTextImageAnalyzer(support.engine(), mainQueue, executor)
 {
 }
 

@@ -23,13 +23,14 @@ namespace tulvo {
 
 class BackgroundExecutor;
 class ImageAnalysisOverlayView;
+class LiveTextImageSupport;
 class MainQueue;
 
 class LiveTextImageAnalyzer {
 public:
-    // Over the process's engine (LiveTextImageSupport). Without an installed engine, analyze does
-    // nothing. `mainQueue` and `executor` must outlive every analysis.
-    LiveTextImageAnalyzer(MainQueue& mainQueue, BackgroundExecutor& executor);
+    // Over the application's engine (none: analyze does nothing). `mainQueue` and `executor` must
+    // outlive every analysis.
+    LiveTextImageAnalyzer(const LiveTextImageSupport& support, MainQueue& mainQueue, BackgroundExecutor& executor);
     // Over the given engine (null: analysis unsupported).
     LiveTextImageAnalyzer(std::shared_ptr<const ImageAnalysisEngine> engine, MainQueue& mainQueue,
                           BackgroundExecutor& executor);

@@ -1,24 +1,34 @@
 #pragma once
 
-// Whether this process can analyse images for Live Text, and the engine it uses. The application
-// installs the engine at launch when text recognition works on this machine; until then (and in a
-// process that never installs one) image analysis is unsupported and Live Text stays off.
+// Whether this application can analyse images for Live Text, and the engine it uses. The application
+// makes one at launch, with the engine when text recognition works on this machine, and hands it to
+// the views that show images; without an engine image analysis is unsupported and Live Text stays
+// off.
 //
-// May be used from any thread.
+// Immutable; may be used from any thread.
 
 #include "shared/livetext/ImageAnalysis.h"
 
 #include <memory>
 
-namespace tulvo::LiveTextImageSupport {
+namespace tulvo {
 
-// Replaces the process's engine; null makes image analysis unsupported again.
-void install(std::shared_ptr<const ImageAnalysisEngine> engine);
+class LiveTextImageSupport {
+public:
+    // Over `engine`; null makes image analysis unsupported.
+    explicit LiveTextImageSupport(std::shared_ptr<const ImageAnalysisEngine> engine = nullptr)
+        : m_engine(std::move(engine))
+    {
+    }
 
-// The installed engine, or null.
-std::shared_ptr<const ImageAnalysisEngine> engine();
+    // The engine, or null.
+    const std::shared_ptr<const ImageAnalysisEngine>& engine() const { return m_engine; }
 
-// Whether an engine is installed.
-bool isSupported();
+    // Whether there is an engine.
+    bool isSupported() const { return m_engine != nullptr; }
 
-} // namespace tulvo::LiveTextImageSupport
+private:
+    const std::shared_ptr<const ImageAnalysisEngine> m_engine;
+};
+
+} // namespace tulvo

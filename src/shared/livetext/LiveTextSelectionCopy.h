@@ -21,11 +21,11 @@ namespace LiveTextSelectionCopy {
 std::optional<QString> copySelection(QWidget* view);
 
 // The same text, also put on `pasteboard` as plain text. The write is the program's own and counts
-// as new content (kind `derived`), so the history records it like a copy by the user; `ledger` as
-// for OwnPasteboard (none: the shared one for the general clipboard). None, and the clipboard
+// as new content (kind `derived`), so the history records it like a copy by the user; the write is
+// registered in `ledger` (the general clipboard's; none for another clipboard). None, and the clipboard
 // unchanged, when there is nothing to copy; none too when the clipboard could not be taken.
 std::optional<QString> copySelection(QWidget* view, GeneralPasteboard& pasteboard,
-                                     OwnPasteboardLedger* ledger = nullptr);
+                                     OwnPasteboardLedger* ledger);
 
 } // namespace LiveTextSelectionCopy
 

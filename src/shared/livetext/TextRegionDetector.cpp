@@ -4,8 +4,9 @@
 
 namespace tulvo {
 
-TextRegionDetector::TextRegionDetector(MainQueue& mainQueue, BackgroundExecutor& executor)
-    : TextRegionDetector(LiveTextImageSupport::engine(), mainQueue, executor)
+TextRegionDetector::TextRegionDetector(const LiveTextImageSupport& support, MainQueue& mainQueue,
+                                       BackgroundExecutor& executor)
+    : TextRegionDetector(support.engine(), mainQueue, executor)
 {
 }
 

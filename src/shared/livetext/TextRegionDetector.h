@@ -25,15 +25,16 @@
 namespace tulvo {
 
 class BackgroundExecutor;
+class LiveTextImageSupport;
 class MainQueue;
 
 class TextRegionDetector {
 public:
     using Regions = std::vector<QRectF>;
 
-    // Over the process's engine (LiveTextImageSupport). `mainQueue` and `executor` must outlive
-    // every detection.
-    TextRegionDetector(MainQueue& mainQueue, BackgroundExecutor& executor);
+    // Over the application's engine (none: every detection finds no regions). `mainQueue` and
+    // `executor` must outlive every detection.
+    TextRegionDetector(const LiveTextImageSupport& support, MainQueue& mainQueue, BackgroundExecutor& executor);
     // Over the given engine (null: no text recognition, every detection finds no regions).
     TextRegionDetector(std::shared_ptr<const ImageAnalysisEngine> engine, MainQueue& mainQueue,
                        BackgroundExecutor& executor);

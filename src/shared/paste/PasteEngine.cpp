@@ -27,13 +27,14 @@ PasteEngine::Clip withoutMetadataMarkers(const PasteEngine::Clip& clip)
 }
 
 std::optional<int> writeItemsOf(const std::vector<PasteEngine::Clip>& clips, OwnPasteboardWrite kind,
-                                GeneralPasteboard& pasteboard)
+                                GeneralPasteboard& pasteboard, OwnPasteboardLedger* ledger)
 {
     std::vector<GeneralPasteboard::Item> items;
     for (const PasteEngine::Clip& clip : clips)
         for (GeneralPasteboard::Item& item : PasteEngine::itemPlan(clip))
             items.push_back(std::move(item));
-    if (const std::optional<int> written = OwnPasteboard::writeItems(pasteboard, std::move(items), kind))
+    if (const std::optional<int> written =
+            OwnPasteboard::writeItems(pasteboard, std::move(items), kind, ledger))
         return written;
 
     // The clipboard refused the items: fall back to the first clip's plain text, without markers,
@@ -41,7 +42,6 @@ std::optional<int> writeItemsOf(const std::vector<PasteEngine::Clip>& clips, Own
     for (const PasteEngine::Clip& clip : clips) {
         const std::optional<QString> text = PlainTextDecoding::text(clip);
         if (!text) continue;
-        OwnPasteboardLedger* ledger = OwnPasteboard::resolveLedger(pasteboard, nullptr);
         return pasteboard.write({{Representation{UTI::plainText, text->toUtf8()}}},
                                 [ledger, kind](int count) {
                                     if (ledger != nullptr) ledger->registerChange(count, kind);
@@ -99,11 +99,12 @@ QString PasteEngine::writeFailedReason()
     return QStringLiteral("Could not write to the clipboard");
 }
 
-PasteEngine::PasteEngine(GeneralPasteboard& pasteboard, ApplicationControl& applications,
+PasteEngine::PasteEngine(GeneralPasteboard& pasteboard, OwnPasteboardLedger& ownWrites,
+                         const SecurityScopedFileAccess& fileAccess, ApplicationControl& applications,
                          EventPosting& posting, SyntheticKeystroke& keystroke, MainQueue& mainQueue,
                          const Clock& clock, BuildTarget target)
-    : pasteboard_(pasteboard), applications_(applications), posting_(posting), keystroke_(keystroke),
-      mainQueue_(mainQueue), clock_(clock), target_(target)
+    : pasteboard_(pasteboard), ownWrites_(ownWrites), fileAccess_(fileAccess), applications_(applications),
+      posting_(posting), keystroke_(keystroke), mainQueue_(mainQueue), clock_(clock), target_(target)
 {
 }
 
@@ -163,11 +164,12 @@ void PasteEngine::startSequence(std::vector<Clip> sequence, std::optional<Runnin
     std::optional<int> written;
     if (target_.postEventPasteEnabled()) {
         written = writeToPasteboard(std::vector<Clip>{sequence.front()}, OwnPasteboardWrite::alreadyRecorded,
-                                    pasteboard_);
+                                    pasteboard_, &ownWrites_, fileAccess_);
         thenPaste.assign(std::make_move_iterator(sequence.begin() + 1),
                          std::make_move_iterator(sequence.end()));
     } else {
-        written = writeToPasteboard(sequence, OwnPasteboardWrite::alreadyRecorded, pasteboard_);
+        written = writeToPasteboard(sequence, OwnPasteboardWrite::alreadyRecorded, pasteboard_, &ownWrites_,
+                                    fileAccess_);
     }
     if (!written) {
         // Nothing of the clip reached the clipboard: there is nothing to paste, by key or by hand.
@@ -266,7 +268,7 @@ void PasteEngine::pasteRemaining(const std::shared_ptr<Run>& run, std::size_t po
             return;
         }
         if (!writeToPasteboard(std::vector<Clip>{run->thenPaste[position]},
-                               OwnPasteboardWrite::alreadyRecorded, pasteboard_)) {
+                               OwnPasteboardWrite::alreadyRecorded, pasteboard_, &ownWrites_, fileAccess_)) {
             // Posting the key now would paste the previous clip a second time.
             TulvoLog::paste(QStringLiteral("sequence stopped: clipboard write failed with ") +
                             QString::number(left) + QStringLiteral(" clip(s) left"));
@@ -319,7 +321,9 @@ std::vector<GeneralPasteboard::Item> PasteEngine::itemPlan(const Clip& clip)
 }
 
 std::optional<int> PasteEngine::writeToPasteboard(const std::vector<Clip>& clips, OwnPasteboardWrite kind,
-                                                  GeneralPasteboard& pasteboard)
+                                                  GeneralPasteboard& pasteboard,
+                                                  OwnPasteboardLedger* ownWrites,
+                                                  const SecurityScopedFileAccess& fileAccess)
 {
     std::vector<Clip> stripped;
     stripped.reserve(clips.size());
@@ -330,9 +334,9 @@ std::optional<int> PasteEngine::writeToPasteboard(const std::vector<Clip>& clips
     for (const Clip& clip : stripped)
         for (QString& path : FileURLPathDecoder::paths(clip))
             paths.push_back(std::move(path));
-    if (paths.empty()) return paste_engine_detail::writeItemsOf(stripped, kind, pasteboard);
+    if (paths.empty()) return paste_engine_detail::writeItemsOf(stripped, kind, pasteboard, ownWrites);
 
-    const std::vector<QString> missing = SecurityScopedFileAccess::inaccessible(paths);
+    const std::vector<QString> missing = fileAccess.inaccessible(paths);
     if (!missing.empty()) {
         // Counts only: the file names belong to the clip and stay out of the log.
         LaunchDiagnostics::log(QStringLiteral("sandbox"),
@@ -340,19 +344,24 @@ std::optional<int> PasteEngine::writeToPasteboard(const std::vector<Clip>& clips
                                    QLatin1Char('/') + QString::number(paths.size()) +
                                    QStringLiteral(" path(s)"));
     }
-    const SecurityScopedFileAccess::Handle access = SecurityScopedFileAccess::begin(paths);
-    const std::optional<int> written = paste_engine_detail::writeItemsOf(stripped, kind, pasteboard);
+    const SecurityScopedFileAccess::Handle access = fileAccess.begin(paths);
+    const std::optional<int> written =
+        paste_engine_detail::writeItemsOf(stripped, kind, pasteboard, ownWrites);
     access.stop();
     return written;
 }
 
 std::optional<int> PasteEngine::writeToPasteboard(const Clip& representations, bool plainText,
-                                                  OwnPasteboardWrite kind, GeneralPasteboard& pasteboard)
+                                                  OwnPasteboardWrite kind, GeneralPasteboard& pasteboard,
+                                                  OwnPasteboardLedger* ownWrites,
+                                                  const SecurityScopedFileAccess& fileAccess)
 {
-    if (!plainText) return writeToPasteboard(std::vector<Clip>{representations}, kind, pasteboard);
+    if (!plainText)
+        return writeToPasteboard(std::vector<Clip>{representations}, kind, pasteboard, ownWrites, fileAccess);
     const QString text = PlainTextDecoding::text(paste_engine_detail::withoutMetadataMarkers(representations))
                              .value_or(QString());
-    return OwnPasteboard::writeItems(pasteboard, {{Representation{UTI::plainText, text.toUtf8()}}}, kind);
+    return OwnPasteboard::writeItems(pasteboard, {{Representation{UTI::plainText, text.toUtf8()}}}, kind,
+                                     ownWrites);
 }
 
 } // namespace tulvo

@@ -32,6 +32,8 @@
 
 namespace tulvo {
 
+class SecurityScopedFileAccess;
+
 class PasteEngine {
 public:
     // A clip, for the engine: its representations in order.
@@ -76,8 +78,12 @@ public:
     // The clipboard refused the write (and its plain-text fallback); nothing was pasted.
     static QString writeFailedReason();
 
-    PasteEngine(GeneralPasteboard& pasteboard, ApplicationControl& applications, EventPosting& posting,
-                SyntheticKeystroke& keystroke, MainQueue& mainQueue, const Clock& clock, BuildTarget target);
+    // Writes to `pasteboard` are registered in `ownWrites`; the files of clips are opened through
+    // `fileAccess`. Every reference must outlive the engine.
+    PasteEngine(GeneralPasteboard& pasteboard, OwnPasteboardLedger& ownWrites,
+                const SecurityScopedFileAccess& fileAccess, ApplicationControl& applications,
+                EventPosting& posting, SyntheticKeystroke& keystroke, MainQueue& mainQueue,
+                const Clock& clock, BuildTarget target);
     PasteEngine(const PasteEngine&) = delete;
     PasteEngine& operator=(const PasteEngine&) = delete;
 
@@ -93,12 +99,16 @@ public:
 
     // Writes all clips as one own write of `kind`, one or more items per clip, in order. The change
     // count of the write that took (the plain-text fallback included); nothing when the clipboard
-    // took nothing.
+    // took nothing. The write is registered in `ownWrites` (none: not registered); the clips' files
+    // are opened through `fileAccess` while they are written.
     static std::optional<int> writeToPasteboard(const std::vector<Clip>& clips, OwnPasteboardWrite kind,
-                                                GeneralPasteboard& pasteboard);
+                                                GeneralPasteboard& pasteboard, OwnPasteboardLedger* ownWrites,
+                                                const SecurityScopedFileAccess& fileAccess);
     // Writes one clip, or only its plain text (the empty text when it has none).
     static std::optional<int> writeToPasteboard(const Clip& representations, bool plainText,
-                                                OwnPasteboardWrite kind, GeneralPasteboard& pasteboard);
+                                                OwnPasteboardWrite kind, GeneralPasteboard& pasteboard,
+                                                OwnPasteboardLedger* ownWrites,
+                                                const SecurityScopedFileAccess& fileAccess);
 
     // The clipboard items planned for a clip.
     static std::vector<GeneralPasteboard::Item> itemPlan(const Clip& clip);
@@ -120,6 +130,8 @@ private:
     QString describe(const std::optional<RunningApplication>& app);
 
     GeneralPasteboard& pasteboard_;
+    OwnPasteboardLedger& ownWrites_;
+    const SecurityScopedFileAccess& fileAccess_;
     ApplicationControl& applications_;
     EventPosting& posting_;
     SyntheticKeystroke& keystroke_;

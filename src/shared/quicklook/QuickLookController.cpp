@@ -24,8 +24,10 @@ void QuickLookPresenter::endPreviewPanelControl(QuickLookPanel&)
 }
 
 QuickLookController::QuickLookController(std::shared_ptr<MainQueue> mainQueue, QuickLookPanelAccess panels,
+                                         std::shared_ptr<const SecurityScopedFileAccess> fileAccess,
                                          QString temporaryRoot)
-    : mainQueue_(std::move(mainQueue)), panels_(std::move(panels)), temporaryRoot_(std::move(temporaryRoot))
+    : mainQueue_(std::move(mainQueue)), panels_(std::move(panels)), fileAccess_(std::move(fileAccess)),
+      temporaryRoot_(std::move(temporaryRoot))
 {
 }
 
@@ -84,11 +86,11 @@ void QuickLookController::open(const QuickLookPayload& payload)
     paths.reserve(urls.size());
     for (const QUrl& url : urls)
         paths.push_back(url.isLocalFile() ? url.toLocalFile() : url.toString());
-    access_ = SecurityScopedFileAccess::begin(paths);
+    access_ = fileAccess_->begin(paths);
     items_.clear();
     for (const QUrl& url : access_->urls())
         items_.emplace_back(url);
-    QuickLookPanel& panel = panels_.shared();
+    QuickLookPanel& panel = panels_.panel();
     panel.makeKeyAndOrderFront();
     panel.reloadData();
 }

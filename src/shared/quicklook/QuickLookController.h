@@ -59,11 +59,11 @@ struct QuickLookPayload {
     bool operator==(const QuickLookPayload&) const = default;
 };
 
-// Where the panel comes from: the one that exists (nothing before it was first made), and the shared
-// one, made on first use.
+// Where the panel comes from: the one that exists (nothing before it was first made), and the
+// application's one, made on first use.
 struct QuickLookPanelAccess {
     std::function<QuickLookPanel*()> existing;
-    std::function<QuickLookPanel&()> shared;
+    std::function<QuickLookPanel&()> panel;
 };
 
 class QuickLookController final : public QuickLookPreviewDataSource,
@@ -80,8 +80,10 @@ public:
     // Longer extensions are cut: no real file type needs more.
     static constexpr qsizetype maxExtensionLength = 16;
 
-    // `temporaryRoot` is where the private folder is made (see defaultTemporaryRoot()).
+    // `temporaryRoot` is where the private folder is made (see defaultTemporaryRoot()); the files
+    // shown are opened through `fileAccess`.
     QuickLookController(std::shared_ptr<MainQueue> mainQueue, QuickLookPanelAccess panels,
+                        std::shared_ptr<const SecurityScopedFileAccess> fileAccess,
                         QString temporaryRoot = defaultTemporaryRoot());
     ~QuickLookController() override;
 
@@ -124,6 +126,7 @@ private:
 
     const std::shared_ptr<MainQueue> mainQueue_;
     const QuickLookPanelAccess panels_;
+    const std::shared_ptr<const SecurityScopedFileAccess> fileAccess_;
     const QString temporaryRoot_;
 
     std::vector<QuickLookItem> items_;

@@ -27,14 +27,15 @@ std::int64_t truncated(double value)
     return static_cast<std::int64_t>(std::trunc(clamped));
 }
 
-std::optional<QImage> contentThumbnail(const QUrl& url, int pixel)
+std::optional<QImage> contentThumbnail(const SecurityScopedFileAccess& access, const QUrl& url, int pixel)
 {
     if (!url.isLocalFile()) return std::nullopt;
     const QString path = url.toLocalFile();
     if (!RegularFile::isRegular(path)) return std::nullopt;
     const QMimeType type = QuickLookThumbnail::contentType(path);
     if (type.inherits(QStringLiteral("application/pdf"))) {
-        if (auto page = ImageDownsampler::rasterizeAppKitImage(url, pixel)) return std::move(page->image);
+        if (auto page = ImageDownsampler::rasterizeAppKitImage(access, url, pixel))
+            return std::move(page->image);
         return std::nullopt;
     }
     if (type.name().startsWith(u"video/")) {
@@ -45,7 +46,7 @@ std::optional<QImage> contentThumbnail(const QUrl& url, int pixel)
         return std::nullopt;
     }
     // Anything the image readers understand, whatever its name says.
-    if (auto image = ImageDownsampler::downsample(url, pixel)) return std::move(image->image);
+    if (auto image = ImageDownsampler::downsample(access, url, pixel)) return std::move(image->image);
     return std::nullopt;
 }
 
@@ -120,27 +121,23 @@ QImage fileIcon(const QString& path, int side)
     return icon;
 }
 
-Result generateDetailed(const QString& path, double maxPixel, double scale)
+Result generateDetailed(const SecurityScopedFileAccess& access, const QString& path, double maxPixel,
+                        double scale)
 {
     const int pixel = pixelSize(maxPixel, scale);
-    return SecurityScopedFileAccess::withAccess(
+    return access.withAccess(
         {path}, [&](const std::vector<SecurityScopedFileAccess::Access>& accesses) -> Result {
             const QUrl url = accesses.empty() ? QUrl::fromLocalFile(path) : accesses.front().url;
-            if (std::optional<QImage> picture = detail::contentThumbnail(url, pixel)) {
+            if (std::optional<QImage> picture = detail::contentThumbnail(access, url, pixel)) {
                 return Result{std::move(*picture), false};
             }
             return Result{fileIcon(path, pixel), true};
         });
 }
 
-QImage generate(const QString& path, double maxPixel, double scale)
+QImage generate(const SecurityScopedFileAccess& access, const QString& path, double maxPixel, double scale)
 {
-    return generateDetailed(path, maxPixel, scale).image;
-}
-
-std::optional<Result> cachedDetailed(const QString& path, double maxPixel, double scale)
-{
-    return QuickLookThumbnailCache::shared().cachedDetailed(path, maxPixel, scale);
+    return generateDetailed(access, path, maxPixel, scale).image;
 }
 
 } // namespace tulvo::QuickLookThumbnail
@@ -152,10 +149,14 @@ QuickLookThumbnailCache::QuickLookThumbnailCache(Generator generator, int capaci
 {
 }
 
-QuickLookThumbnailCache& QuickLookThumbnailCache::shared()
+QuickLookThumbnailCache::QuickLookThumbnailCache(std::shared_ptr<const SecurityScopedFileAccess> access,
+                                                 int capacity)
+    : QuickLookThumbnailCache(
+          [access = std::move(access)](const QString& path, double maxPixel, double scale) {
+              return QuickLookThumbnail::generateDetailed(*access, path, maxPixel, scale);
+          },
+          capacity)
 {
-    static QuickLookThumbnailCache cache(&QuickLookThumbnail::generateDetailed);
-    return cache;
 }
 
 QString QuickLookThumbnailCache::key(const QString& path, std::int64_t modifiedMilliseconds,

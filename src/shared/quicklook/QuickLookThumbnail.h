@@ -3,7 +3,7 @@
 // Thumbnails of files for the file-paths preview, the bar-mode clip cards and pinned file windows:
 // a picture of the content where one can be made (images, PDF documents, videos), otherwise an icon
 // of the file's type. A small in-memory cache keeps recent thumbnails by path, modification time,
-// size and requested size.
+// size and requested size; the application keeps one cache.
 //
 // Every function may run on any thread at once with the others; the cache is guarded by its own lock,
 // which is never held while a thumbnail is made.
@@ -16,10 +16,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 namespace tulvo {
+
+class SecurityScopedFileAccess;
 
 namespace QuickLookThumbnail {
 
@@ -34,13 +37,11 @@ inline constexpr int cacheCapacity = 48;
 // The largest thumbnail made, in pixels on the longer side, whatever is asked for.
 inline constexpr int maxThumbnailPixel = 4096;
 
-// A thumbnail through the process-wide cache; nothing when the file's modification time cannot be
-// read (the caller shows its own fallback).
-std::optional<Result> cachedDetailed(const QString& path, double maxPixel, double scale);
 // A fresh thumbnail, never nothing: at worst the file's icon. The size asked for is maxPixel x maxPixel
-// points at max(scale, 1) pixels per point.
-Result generateDetailed(const QString& path, double maxPixel, double scale);
-QImage generate(const QString& path, double maxPixel, double scale);
+// points at max(scale, 1) pixels per point. The file is read through `access`.
+Result generateDetailed(const SecurityScopedFileAccess& access, const QString& path, double maxPixel,
+                        double scale);
+QImage generate(const SecurityScopedFileAccess& access, const QString& path, double maxPixel, double scale);
 
 // The icon of the file type of `path` (a folder's for a folder), side x side pixels.
 QImage fileIcon(const QString& path, int side);
@@ -52,19 +53,20 @@ int pixelSize(double maxPixel, double scale);
 
 } // namespace QuickLookThumbnail
 
-// A thumbnail cache over a generator. The process-wide one uses QuickLookThumbnail::generateDetailed;
-// tests give their own generator.
+// A thumbnail cache over a generator. The application makes one over QuickLookThumbnail::
+// generateDetailed and hands it to whoever shows file thumbnails; tests give their own generator.
 class QuickLookThumbnailCache {
 public:
     using Generator =
         std::function<QuickLookThumbnail::Result(const QString& path, double maxPixel, double scale)>;
 
     explicit QuickLookThumbnailCache(Generator generator, int capacity = QuickLookThumbnail::cacheCapacity);
+    // Over QuickLookThumbnail::generateDetailed, reading the files through `access`.
+    explicit QuickLookThumbnailCache(std::shared_ptr<const SecurityScopedFileAccess> access,
+                                     int capacity = QuickLookThumbnail::cacheCapacity);
 
     QuickLookThumbnailCache(const QuickLookThumbnailCache&) = delete;
     QuickLookThumbnailCache& operator=(const QuickLookThumbnailCache&) = delete;
-
-    static QuickLookThumbnailCache& shared();
 
     // The cached thumbnail of the file as it is now, made on a miss; nothing when the file's
     // modification time cannot be read (the generator is then not asked).

@@ -5,6 +5,7 @@
 #include "shared/files/ImageDownsampler.h"
 #include "shared/localization/Localizer.h"
 #include "shared/quicklook/QuickLookThumbnail.h"
+#include "shared/system/SecurityScopedFileAccess.h"
 
 #include <QAudioOutput>
 #include <QFile>
@@ -130,7 +131,7 @@ QWidget* textPreview(const QString& text)
     return view;
 }
 
-QWidget* filePreview(const QString& path, const Localizer& texts)
+QWidget* filePreview(const SecurityScopedFileAccess& fileAccess, const QString& path, const Localizer& texts)
 {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
@@ -146,7 +147,7 @@ QWidget* filePreview(const QString& path, const Localizer& texts)
     bold.setBold(true);
     name->setFont(bold);
     layout->addWidget(name);
-    auto* description = new QLabel(FileMetadata::describe(path, texts).value_or(QString()), box);
+    auto* description = new QLabel(FileMetadata::describe(fileAccess, path, texts).value_or(QString()), box);
     description->setAlignment(Qt::AlignCenter);
     description->setTextFormat(Qt::PlainText);
     layout->addWidget(description);
@@ -214,8 +215,9 @@ QuickLookPreviewKind quickLookPreviewKind(const QString& path)
     return QuickLookPreviewKind::file;
 }
 
-QuickLookWindow::QuickLookWindow(const Localizer& texts, QWidget* parent)
-    : QWidget(parent, Qt::Window), texts_(texts)
+QuickLookWindow::QuickLookWindow(const SecurityScopedFileAccess& fileAccess, const Localizer& texts,
+                                 QWidget* parent)
+    : QWidget(parent, Qt::Window), fileAccess_(fileAccess), texts_(texts)
 {
     resize(detail::defaultWindowSize);
     auto* layout = new QVBoxLayout(this);
@@ -306,7 +308,7 @@ void QuickLookWindow::showItem(qsizetype index)
     QWidget* view = nullptr;
     switch (kind) {
     case QuickLookPreviewKind::image:
-        if (auto image = ImageDownsampler::downsample(url, maxImagePixel)) {
+        if (auto image = ImageDownsampler::downsample(fileAccess_, url, maxImagePixel)) {
             view = new detail::ImagePreview(std::move(image->image));
         }
         break;
@@ -330,7 +332,7 @@ void QuickLookWindow::showItem(qsizetype index)
     }
     if (view == nullptr) {
         kind = QuickLookPreviewKind::file;
-        view = detail::filePreview(path, texts_);
+        view = detail::filePreview(fileAccess_, path, texts_);
     }
     preview_ = view;
     currentKind_ = kind;

@@ -9,7 +9,6 @@
 
 #include "shared/quicklook/QuickLookPanel.h"
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -21,6 +20,7 @@ class QStackedLayout;
 namespace tulvo {
 
 class Localizer;
+class SecurityScopedFileAccess;
 
 enum class QuickLookPreviewKind { image, text, richText, html, pdf, media, file };
 
@@ -40,8 +40,10 @@ public:
     // The longest side an image is decoded at.
     static constexpr int maxImagePixel = 4096;
 
-    // Its texts come from `texts`, which must outlive the window.
-    explicit QuickLookWindow(const Localizer& texts, QWidget* parent = nullptr);
+    // Files are read through `fileAccess` and texts come from `texts`; both must outlive the window.
+    // The application makes one window, on first use, and hands it to the preview controllers.
+    QuickLookWindow(const SecurityScopedFileAccess& fileAccess, const Localizer& texts,
+                    QWidget* parent = nullptr);
     ~QuickLookWindow() override;
 
     // Who takes control of the panel while it shows.
@@ -68,6 +70,7 @@ private:
     void clearPreview();
     void endControl();
 
+    const SecurityScopedFileAccess& fileAccess_;
     const Localizer& texts_;
     std::weak_ptr<QuickLookPresenter> presenter_;
     std::shared_ptr<QuickLookPresenter> controllingPresenter_;

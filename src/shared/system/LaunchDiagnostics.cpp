@@ -389,7 +389,7 @@ QString describe(const std::exception& error)
     return describe(launch_step_detail::unqualifiedTypeName(typeid(error)), QString::fromUtf8(error.what()));
 }
 
-void launchDidFinish(const QString& localizationTable)
+void launchDidFinish(ServiceInventory serviceInventory)
 {
     launch_detail::State& shared = launch_detail::state();
     launch_detail::setBreadcrumb(QStringLiteral("running"));
@@ -404,7 +404,7 @@ void launchDidFinish(const QString& localizationTable)
         shared.consecutiveFailedLaunches = 0;
     }
     launch_detail::writeSessionState(SessionState::Phase::running, QStringLiteral("running"));
-    launch_detail::startEnvironmentInventory(localizationTable);
+    launch_detail::startEnvironmentInventory(std::move(serviceInventory));
 }
 
 void willTerminate()

@@ -21,12 +21,14 @@
 #include "shared/system/LaunchSessionState.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <concepts>
 #include <cstdint>
 #include <exception>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <typeinfo>
@@ -146,11 +148,15 @@ template <typename Body> std::invoke_result_t<Body&> measure(const QString& name
     }
 }
 
+// Lines of the environment inventory that only the application's services can tell (its language
+// tables, the stored file bookmarks). Called once on the inventory's background thread; what it reads
+// must outlive the inventory.
+using ServiceInventory = std::function<QStringList()>;
+
 // Once, when launching is done: logs the launch time, records the phase "running" and starts the
 // environment inventory in the background (its last lines are written on the main thread of the
-// application object, when there is one). `localizationTable` describes the language tables in use
-// (LocalizationManager::diagnosticDescription) for the inventory.
-void launchDidFinish(const QString& localizationTable);
+// application object, when there is one).
+void launchDidFinish(ServiceInventory serviceInventory = {});
 // From the normal termination path: logs the clean exit and records the phase "exited".
 void willTerminate();
 

@@ -3,6 +3,7 @@
 // The process-wide state behind LaunchDiagnostics, shared by its source files and the termination
 // bridge (QuitOnSignal). Not for other callers.
 
+#include "shared/system/LaunchDiagnostics.h"
 #include "shared/system/LaunchSessionState.h"
 
 #include <QByteArray>
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -114,6 +116,6 @@ void installProcessHooks();
 
 void writeHeader();
 // Starts the environment inventory (background part, then the main-thread part).
-void startEnvironmentInventory(QString localizationTable);
+void startEnvironmentInventory(LaunchDiagnostics::ServiceInventory serviceInventory);
 
 } // namespace tulvo::launch_detail

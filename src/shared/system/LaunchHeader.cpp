@@ -9,7 +9,6 @@
 #include "shared/system/AppVersion.h"
 #include "shared/system/LaunchDiagnostics.h"
 #include "shared/system/LaunchDiagnosticsInternal.h"
-#include "shared/system/SecurityScopedFileAccess.h"
 #include "shared/system/TulvoLog.h"
 
 #include <QCoreApplication>
@@ -288,7 +287,7 @@ void inventoryOnMainThread()
     }
 }
 
-void inventoryInBackground(const QString& localizationTable)
+void inventoryInBackground(const LaunchDiagnostics::ServiceInventory& serviceInventory)
 {
     QProcessEnvironment environment;
     {
@@ -324,10 +323,8 @@ void inventoryInBackground(const QString& localizationTable)
     const QStorageInfo volume(home);
     if (volume.isValid() && volume.bytesAvailable() >= 0)
         logInventoryLine(QStringLiteral("freeDisk = ") + ByteCount::format(volume.bytesAvailable()));
-    logInventoryLine(QStringLiteral("localizationTable = ") + localizationTable);
-    const std::optional<std::int64_t> bookmarks = SecurityScopedFileAccess::storedCount();
-    logInventoryLine(QStringLiteral("fileBookmarks = ") +
-                     (bookmarks ? QString::number(*bookmarks) : QStringLiteral("n/a")));
+    if (serviceInventory)
+        for (const QString& line : serviceInventory()) logInventoryLine(line);
 
     if (QCoreApplication* application = QCoreApplication::instance()) {
         const int generation = state().generation.load();
@@ -349,15 +346,15 @@ void writeHeader()
     launch_header_detail::writeHeaderNow();
 }
 
-void startEnvironmentInventory(QString localizationTable)
+void startEnvironmentInventory(LaunchDiagnostics::ServiceInventory serviceInventory)
 {
     State& shared = state();
     {
         const std::lock_guard guard(shared.inventoryLock);
         ++shared.inventoriesRunning;
     }
-    std::thread([&shared, localizationTable = std::move(localizationTable)] {
-        launch_header_detail::inventoryInBackground(localizationTable);
+    std::thread([&shared, serviceInventory = std::move(serviceInventory)] {
+        launch_header_detail::inventoryInBackground(serviceInventory);
         const std::lock_guard guard(shared.inventoryLock);
         --shared.inventoriesRunning;
         shared.inventoryDone.notify_all();

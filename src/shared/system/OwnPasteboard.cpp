@@ -33,23 +33,16 @@ std::vector<Marker> markers(OwnPasteboardWrite kind, bool stampsSource,
     return list;
 }
 
-OwnPasteboardLedger* resolveLedger(const GeneralPasteboard& pasteboard, OwnPasteboardLedger* ledger)
-{
-    if (ledger) return ledger;
-    return pasteboard.isGeneral() ? &OwnPasteboardLedger::shared() : nullptr;
-}
-
 std::optional<int> writeItems(GeneralPasteboard& pasteboard, std::vector<GeneralPasteboard::Item> items,
                               OwnPasteboardWrite kind, OwnPasteboardLedger* ledger, bool stampsSource)
 {
-    OwnPasteboardLedger* const target = resolveLedger(pasteboard, ledger);
     if (!items.empty())
         own_pasteboard_detail::addMarkers(
             items.front(), markers(kind, stampsSource, BuildTarget::current().bundleIdentifier()));
     // The ledger learns the change count before the new content becomes visible, so a poll of the
     // monitor that sees the count always finds the entry.
-    return pasteboard.write(items, [target, kind](int changeCount) {
-        if (target) target->registerChange(changeCount, kind);
+    return pasteboard.write(items, [ledger, kind](int changeCount) {
+        if (ledger) ledger->registerChange(changeCount, kind);
     });
 }
 
@@ -84,19 +77,18 @@ bool writeData(OwnPasteboardWrite kind, const QByteArray& data, const QString& t
 Relay relay(OwnPasteboardWrite kind, GeneralPasteboard& pasteboard, OwnPasteboardLedger* ledger,
             const std::optional<QString>& bundleID, const std::function<bool()>& body)
 {
-    OwnPasteboardLedger* const target = resolveLedger(pasteboard, ledger);
     const int before = pasteboard.changeCount();
     // The body's write is expected to move the count by exactly one.
     const int expected = before + 1;
-    if (target) target->registerChange(expected, kind);
+    if (ledger) ledger->registerChange(expected, kind);
 
     const bool acted = body ? body() : false;
     const int after = pasteboard.changeCount();
-    if (target && (!acted || after != expected)) target->forget(expected);
+    if (ledger && (!acted || after != expected)) ledger->forget(expected);
     // Whatever a body that did not act may have changed stays unregistered.
     if (!acted) return {false, false};
     if (after == before) return {true, false};
-    if (target) target->registerChange(after, kind);
+    if (ledger) ledger->registerChange(after, kind);
 
     const auto types = pasteboard.itemTypes();
     if (types.empty()) return {true, true};
@@ -112,8 +104,8 @@ Relay relay(OwnPasteboardWrite kind, GeneralPasteboard& pasteboard, OwnPasteboar
     auto items = pasteboard.readItems(types, GeneralPasteboard::MissingData::failRead);
     if (!items || items->empty()) return {true, true};
     own_pasteboard_detail::addMarkers(items->front(), std::move(missing));
-    pasteboard.write(*items, [target, kind](int changeCount) {
-        if (target) target->registerChange(changeCount, kind);
+    pasteboard.write(*items, [ledger, kind](int changeCount) {
+        if (ledger) ledger->registerChange(changeCount, kind);
     });
     return {true, true};
 }

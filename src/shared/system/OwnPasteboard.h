@@ -5,9 +5,8 @@
 // treats the change by that kind; and it stamps the public marker types on the first item, so other
 // clipboard tools can tell who wrote it and whether it is only momentary.
 //
-// The ledger of a write: the one passed in; when none is passed (nullptr), the shared ledger if the
-// clipboard is the general one, and no ledger at all for any other clipboard (nothing is
-// registered then). Used on the main thread.
+// The ledger of a write is the one passed in: the application's ledger for the general clipboard;
+// none (nullptr) for any other clipboard, whose writes nothing registers. Used on the main thread.
 
 #include "pasteboard/GeneralPasteboard.h"
 #include "pasteboard/OwnPasteboardLedger.h"
@@ -40,34 +39,29 @@ struct Relay {
 std::vector<Marker> markers(OwnPasteboardWrite kind, bool stampsSource,
                             const std::optional<QString>& bundleID);
 
-// The ledger a write to `pasteboard` registers in: `ledger` when given, else the shared one for
-// the general clipboard, else none.
-OwnPasteboardLedger* resolveLedger(const GeneralPasteboard& pasteboard, OwnPasteboardLedger* ledger);
-
-// Replaces the clipboard with `items`, registering the write's change count with `kind` in the
-// write's ledger first. The markers (with this application's identifier) go on the first item,
+// Replaces the clipboard with `items`, registering the write's change count with `kind` in
+// `ledger` (when given) first. The markers (with this application's identifier) go on the first item,
 // after its own types; an empty list only clears the clipboard. The change count of the write;
 // nothing when the clipboard could not be taken (then nothing is registered).
 std::optional<int> writeItems(GeneralPasteboard& pasteboard, std::vector<GeneralPasteboard::Item> items,
-                              OwnPasteboardWrite kind, OwnPasteboardLedger* ledger = nullptr,
-                              bool stampsSource = true);
+                              OwnPasteboardWrite kind, OwnPasteboardLedger* ledger, bool stampsSource = true);
 
 // As writeItems; true when the clipboard took the write.
 bool write(GeneralPasteboard& pasteboard, std::vector<GeneralPasteboard::Item> items, OwnPasteboardWrite kind,
-           OwnPasteboardLedger* ledger = nullptr, bool stampsSource = true);
+           OwnPasteboardLedger* ledger, bool stampsSource = true);
 
 // One "public.file-url" item per URL, in order, holding the URL's encoded absolute form; the
 // source is stamped on the first.
 bool writeFileURLs(GeneralPasteboard& pasteboard, const std::vector<QUrl>& urls, OwnPasteboardWrite kind,
-                   OwnPasteboardLedger* ledger = nullptr);
+                   OwnPasteboardLedger* ledger);
 
 // One item holding `text` as "public.utf8-plain-text"; the source is stamped.
 bool writeString(OwnPasteboardWrite kind, const QString& text, GeneralPasteboard& pasteboard,
-                 OwnPasteboardLedger* ledger = nullptr);
+                 OwnPasteboardLedger* ledger);
 
 // One item holding `data` under the one type `type`; the source is stamped.
 bool writeData(OwnPasteboardWrite kind, const QByteArray& data, const QString& type,
-               GeneralPasteboard& pasteboard, OwnPasteboardLedger* ledger = nullptr);
+               GeneralPasteboard& pasteboard, OwnPasteboardLedger* ledger);
 
 // Takes over a write that `body` makes itself (a platform copy action) as an own write of `kind`.
 // The count the body is expected to produce is registered before it runs; an expectation that did

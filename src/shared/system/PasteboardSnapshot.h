@@ -39,11 +39,11 @@ public:
                              const Lifetime& owner, Captured done);
 
     // Writes the snapshot back as an already-recorded own write without the program's source
-    // marker, so the markers the content carried come back as they were. The ledger resolves as for
-    // every own write (nullptr: the shared one on the general clipboard). The change count of the
+    // marker, so the markers the content carried come back as they were, registered in `ledger`
+    // (none for a clipboard other than the general one). The change count of the
     // restoring write, so a caller can tell later whether the restored content is still there;
     // nothing when the clipboard could not be taken.
-    std::optional<int> restore(GeneralPasteboard& pasteboard, OwnPasteboardLedger* ledger = nullptr) const;
+    std::optional<int> restore(GeneralPasteboard& pasteboard, OwnPasteboardLedger* ledger) const;
 
     const std::vector<GeneralPasteboard::Item>& items() const { return items_; }
 

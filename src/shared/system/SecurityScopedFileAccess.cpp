@@ -2,36 +2,11 @@
 
 #include "core/FileURLPathDecoder.h"
 #include "core/UTI.h"
-#include "shared/BuildTarget.h"
 #include "shared/system/LaunchDiagnostics.h"
-#include "shared/system/SecurityScopedFileAccessTesting.h"
-
-#include <mutex>
 
 namespace tulvo {
 
 namespace security_scoped_access_detail {
-
-// Guarded by `lock`, which is held only to read or replace these, never while a store or the
-// platform works.
-struct State {
-    std::mutex lock;
-    std::shared_ptr<FileBookmarkStoring> store;
-    // Set by tests only: the channel to behave as, and the platform that makes bookmarks.
-    std::optional<BuildTarget> target;
-    std::shared_ptr<SecurityScopedBookmarkPlatform> platform;
-};
-
-State& state()
-{
-    static State shared;
-    return shared;
-}
-
-bool isActive(const State& shared)
-{
-    return shared.target.value_or(BuildTarget::current()).needsSecurityScopedFileAccess();
-}
 
 const QString kLogTag = QStringLiteral("sandbox");
 
@@ -57,36 +32,7 @@ std::optional<QString> filePathOf(const QUrl& url)
 
 std::shared_ptr<SecurityScopedBookmarkPlatform> SecurityScopedBookmarkPlatform::system()
 {
-    static const auto unavailable =
-        std::make_shared<security_scoped_access_detail::UnavailableBookmarkPlatform>();
-    return unavailable;
-}
-
-void SecurityScopedFileAccessTesting::reset(const BuildTarget& target,
-                                            std::shared_ptr<SecurityScopedBookmarkPlatform> platform)
-{
-    auto& shared = security_scoped_access_detail::state();
-    std::shared_ptr<FileBookmarkStoring> previousStore;
-    std::shared_ptr<SecurityScopedBookmarkPlatform> previousPlatform;
-    {
-        std::lock_guard guard(shared.lock);
-        previousStore = std::exchange(shared.store, nullptr);
-        previousPlatform = std::exchange(shared.platform, std::move(platform));
-        shared.target = target;
-    }
-}
-
-void SecurityScopedFileAccessTesting::restore()
-{
-    auto& shared = security_scoped_access_detail::state();
-    std::shared_ptr<FileBookmarkStoring> previousStore;
-    std::shared_ptr<SecurityScopedBookmarkPlatform> previousPlatform;
-    {
-        std::lock_guard guard(shared.lock);
-        previousStore = std::exchange(shared.store, nullptr);
-        previousPlatform = std::exchange(shared.platform, nullptr);
-        shared.target.reset();
-    }
+    return std::make_shared<security_scoped_access_detail::UnavailableBookmarkPlatform>();
 }
 
 std::vector<QUrl> SecurityScopedFileAccess::Handle::urls() const
@@ -103,43 +49,40 @@ void SecurityScopedFileAccess::Handle::stop() const
     if (scoped) scoped->stop();
 }
 
-bool SecurityScopedFileAccess::isNeeded()
+SecurityScopedFileAccess::SecurityScopedFileAccess(const BuildTarget& target,
+                                                   std::shared_ptr<SecurityScopedBookmarkPlatform> platform)
+    : m_needed(target.needsSecurityScopedFileAccess()),
+      m_platform(platform ? std::move(platform) : SecurityScopedBookmarkPlatform::system())
 {
-    auto& shared = security_scoped_access_detail::state();
-    std::lock_guard guard(shared.lock);
-    return security_scoped_access_detail::isActive(shared);
 }
 
-void SecurityScopedFileAccess::configure(std::shared_ptr<FileBookmarkStoring> store)
+bool SecurityScopedFileAccess::isNeeded() const
 {
-    auto& shared = security_scoped_access_detail::state();
+    return m_needed;
+}
+
+void SecurityScopedFileAccess::setStore(std::shared_ptr<FileBookmarkStoring> store)
+{
+    if (!m_needed) return;
     std::shared_ptr<FileBookmarkStoring> previous;
     {
-        std::lock_guard guard(shared.lock);
-        if (!security_scoped_access_detail::isActive(shared)) return;
-        previous = std::exchange(shared.store, std::move(store));
+        std::lock_guard guard(m_lock);
+        previous = std::exchange(m_store, std::move(store));
     }
     // The previous store is released outside the lock.
 }
 
-std::shared_ptr<FileBookmarkStoring> SecurityScopedFileAccess::activeStore()
+std::shared_ptr<FileBookmarkStoring> SecurityScopedFileAccess::activeStore() const
 {
-    return activeStoreAndPlatform().first;
+    if (!m_needed) return nullptr;
+    std::lock_guard guard(m_lock);
+    return m_store;
 }
 
-std::pair<std::shared_ptr<FileBookmarkStoring>, std::shared_ptr<SecurityScopedBookmarkPlatform>>
-SecurityScopedFileAccess::activeStoreAndPlatform()
-{
-    auto& shared = security_scoped_access_detail::state();
-    std::lock_guard guard(shared.lock);
-    if (!security_scoped_access_detail::isActive(shared) || !shared.store) return {};
-    return {shared.store, shared.platform ? shared.platform : SecurityScopedBookmarkPlatform::system()};
-}
-
-void SecurityScopedFileAccess::captureFromPasteboard(const std::vector<Representation>& representations)
+void SecurityScopedFileAccess::captureFromPasteboard(const std::vector<Representation>& representations) const
 {
     using namespace security_scoped_access_detail;
-    const auto [store, platform] = activeStoreAndPlatform();
+    const auto store = activeStore();
     if (!store) return;
 
     // The copy's URLs in clipboard order: each item carries one, as a file URL or a web link.
@@ -149,7 +92,7 @@ void SecurityScopedFileAccess::captureFromPasteboard(const std::vector<Represent
         const QUrl url = QUrl::fromEncoded(representation.data.trimmed(), QUrl::StrictMode);
         const std::optional<QString> path = filePathOf(url);
         if (!path) continue;
-        std::expected<QByteArray, QString> data = platform->bookmarkData(url);
+        std::expected<QByteArray, QString> data = m_platform->bookmarkData(url);
         if (!data) {
             LaunchDiagnostics::log(kLogTag, QStringLiteral("bookmark mint failed for ") + url.fileName() +
                                                 QStringLiteral(": ") + data.error());
@@ -160,14 +103,14 @@ void SecurityScopedFileAccess::captureFromPasteboard(const std::vector<Represent
     if (!minted.empty()) store->save(minted);
 }
 
-void SecurityScopedFileAccess::mint(const QUrl& fileURL)
+void SecurityScopedFileAccess::mint(const QUrl& fileURL) const
 {
     using namespace security_scoped_access_detail;
-    const auto [store, platform] = activeStoreAndPlatform();
+    const auto store = activeStore();
     if (!store) return;
     const std::optional<QString> path = filePathOf(fileURL);
     std::expected<QByteArray, QString> data =
-        path ? platform->bookmarkData(fileURL) : std::unexpected(QString());
+        path ? m_platform->bookmarkData(fileURL) : std::unexpected(QString());
     if (!data) {
         LaunchDiagnostics::log(kLogTag, QStringLiteral("mint failed for ") + fileURL.fileName());
         return;
@@ -175,7 +118,7 @@ void SecurityScopedFileAccess::mint(const QUrl& fileURL)
     store->save({{*path, std::move(*data)}});
 }
 
-SecurityScopedFileAccess::Handle SecurityScopedFileAccess::begin(const std::vector<QString>& paths)
+SecurityScopedFileAccess::Handle SecurityScopedFileAccess::begin(const std::vector<QString>& paths) const
 {
     Handle handle;
     handle.accesses.reserve(paths.size());
@@ -191,18 +134,18 @@ SecurityScopedFileAccess::Handle SecurityScopedFileAccess::begin(const std::vect
     return handle;
 }
 
-std::optional<std::int64_t> SecurityScopedFileAccess::storedCount()
+std::optional<std::int64_t> SecurityScopedFileAccess::storedCount() const
 {
     if (const auto store = activeStore()) return store->count();
     return std::nullopt;
 }
 
-void SecurityScopedFileAccess::pruneUnreferenced()
+void SecurityScopedFileAccess::pruneUnreferenced() const
 {
     if (const auto store = activeStore()) store->pruneUnreferenced();
 }
 
-std::vector<QString> SecurityScopedFileAccess::inaccessible(const std::vector<QString>& paths)
+std::vector<QString> SecurityScopedFileAccess::inaccessible(const std::vector<QString>& paths) const
 {
     const auto store = activeStore();
     if (!store) return {};

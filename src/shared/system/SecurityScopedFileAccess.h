@@ -11,6 +11,7 @@
 // it.
 
 #include "core/ClipItem.h"
+#include "shared/BuildTarget.h"
 #include "shared/system/FileBookmarkStoring.h"
 #include "shared/system/SecurityScopedFileAccessPlatform.h"
 
@@ -19,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -27,8 +29,6 @@ namespace tulvo {
 
 class SecurityScopedFileAccess {
 public:
-    SecurityScopedFileAccess() = delete;
-
     // One opened path: the URL to read it through, and whether access to it went through a bookmark.
     struct Access {
         QUrl url;
@@ -47,26 +47,34 @@ public:
         void stop() const;
     };
 
-    // Whether files are reached through bookmarks: exactly in the sandboxed channel.
-    static bool isNeeded();
+    // Access as `target`'s channel gives it, with bookmarks made by `platform` (the system's when
+    // null). The application makes one and hands it to every reader of files that clips name.
+    explicit SecurityScopedFileAccess(const BuildTarget& target = BuildTarget::current(),
+                                      std::shared_ptr<SecurityScopedBookmarkPlatform> platform = {});
 
-    // Hands over the bookmark store (releasing an earlier one). Ignored when bookmarks are not
-    // needed.
-    static void configure(std::shared_ptr<FileBookmarkStoring> store);
+    SecurityScopedFileAccess(const SecurityScopedFileAccess&) = delete;
+    SecurityScopedFileAccess& operator=(const SecurityScopedFileAccess&) = delete;
+
+    // Whether files are reached through bookmarks: exactly in the sandboxed channel.
+    bool isNeeded() const;
+
+    // Hands over the bookmark store once the history that keeps it is open (releasing an earlier
+    // one). Ignored when bookmarks are not needed.
+    void setStore(std::shared_ptr<FileBookmarkStoring> store);
 
     // Keeps bookmarks of the file URLs among the representations of a clipboard read, right after
     // the copy was read: one per path (the last URL of a path wins), all saved in one call. Web
     // links are skipped; a file whose bookmark cannot be made is logged and skipped.
-    static void captureFromPasteboard(const std::vector<Representation>& representations);
+    void captureFromPasteboard(const std::vector<Representation>& representations) const;
     // Keeps a bookmark of a file the program wrote itself; a failure is logged, nothing saved.
-    static void mint(const QUrl& fileURL);
+    void mint(const QUrl& fileURL) const;
 
     // Opens the paths.
-    static Handle begin(const std::vector<QString>& paths);
+    Handle begin(const std::vector<QString>& paths) const;
 
     // Opens the paths, runs the body with their accesses and ends the access afterwards, also when
     // the body throws. Returns the body's result.
-    template <typename Body> static decltype(auto) withAccess(const std::vector<QString>& paths, Body&& body)
+    template <typename Body> decltype(auto) withAccess(const std::vector<QString>& paths, Body&& body) const
     {
         const Handle handle = begin(paths);
         struct StopOnExit {
@@ -77,19 +85,22 @@ public:
     }
 
     // The number of stored bookmarks; nothing without a store in use.
-    static std::optional<std::int64_t> storedCount();
+    std::optional<std::int64_t> storedCount() const;
     // Drops bookmarks no clip refers to any more.
-    static void pruneUnreferenced();
+    void pruneUnreferenced() const;
     // The paths, in input order and with repeats kept, that have no stored bookmark. Nothing on disk
     // is examined. Always empty when bookmarks are not needed.
-    static std::vector<QString> inaccessible(const std::vector<QString>& paths);
+    std::vector<QString> inaccessible(const std::vector<QString>& paths) const;
 
 private:
-    // The configured store, when bookmarks are needed and one has been configured.
-    static std::shared_ptr<FileBookmarkStoring> activeStore();
-    // The same with the platform that makes bookmarks.
-    static std::pair<std::shared_ptr<FileBookmarkStoring>, std::shared_ptr<SecurityScopedBookmarkPlatform>>
-    activeStoreAndPlatform();
+    // The store, when bookmarks are needed and one has been handed over.
+    std::shared_ptr<FileBookmarkStoring> activeStore() const;
+
+    const bool m_needed;
+    const std::shared_ptr<SecurityScopedBookmarkPlatform> m_platform;
+    // Held only to read or replace the store, never while the store or the platform works.
+    mutable std::mutex m_lock;
+    std::shared_ptr<FileBookmarkStoring> m_store;
 };
 
 } // namespace tulvo

@@ -2,7 +2,6 @@
 
 #include "shared/localization/Localizer.h"
 
-#include <mutex>
 #include <utility>
 
 namespace tulvo {
@@ -29,7 +28,7 @@ const Traits& traits(TulvoSystemPermission permission)
     return kTraits.at(static_cast<std::size_t>(permission));
 }
 
-// A desktop that answers nothing: used until the application configures its own.
+// A desktop that answers nothing: used where the application has none.
 class UnconfiguredPermissionPlatform final : public SystemPermissionPlatform {
 public:
     bool canPostSyntheticInput() override { return false; }
@@ -45,28 +44,6 @@ public:
     void openSettingsAddress(const QUrl&) override {}
 };
 
-struct State {
-    std::mutex lock;
-    std::shared_ptr<SystemPermissionPlatform> platform;
-};
-
-State& state()
-{
-    static State shared;
-    return shared;
-}
-
-std::shared_ptr<SystemPermissionPlatform> platform()
-{
-    State& shared = state();
-    {
-        std::lock_guard guard(shared.lock);
-        if (shared.platform) return shared.platform;
-    }
-    static const auto unconfigured = std::make_shared<UnconfiguredPermissionPlatform>();
-    return unconfigured;
-}
-
 QString key(TulvoSystemPermission permission, QStringView suffix)
 {
     return QStringLiteral("perm.") + rawName(permission) + u'.' + suffix.toString();
@@ -74,14 +51,10 @@ QString key(TulvoSystemPermission permission, QStringView suffix)
 
 } // namespace system_permissions_detail
 
-void SystemPermissions::configure(std::shared_ptr<SystemPermissionPlatform> platform)
+SystemPermissions::SystemPermissions(std::shared_ptr<SystemPermissionPlatform> platform)
+    : m_platform(platform ? std::move(platform)
+                          : std::make_shared<system_permissions_detail::UnconfiguredPermissionPlatform>())
 {
-    auto& shared = system_permissions_detail::state();
-    std::shared_ptr<SystemPermissionPlatform> previous;
-    {
-        std::lock_guard guard(shared.lock);
-        previous = std::exchange(shared.platform, std::move(platform));
-    }
 }
 
 const std::array<TulvoSystemPermission, 5>& SystemPermissions::allCases()
@@ -106,7 +79,7 @@ std::vector<TulvoSystemPermission> SystemPermissions::visible(const BuildTarget&
     return listed;
 }
 
-std::vector<SystemPermissions::Row> SystemPermissions::snapshot(const BuildTarget& target)
+std::vector<SystemPermissions::Row> SystemPermissions::snapshot(const BuildTarget& target) const
 {
     std::vector<Row> rows;
     for (const TulvoSystemPermission permission : visible(target))
@@ -114,9 +87,9 @@ std::vector<SystemPermissions::Row> SystemPermissions::snapshot(const BuildTarge
     return rows;
 }
 
-bool SystemPermissions::isGranted(TulvoSystemPermission permission)
+bool SystemPermissions::isGranted(TulvoSystemPermission permission) const
 {
-    const auto desktop = system_permissions_detail::platform();
+    const auto& desktop = m_platform;
     switch (permission) {
     case TulvoSystemPermission::accessibility:
         // Both halves of what the permission stands for: reading the focused element and posting
@@ -131,9 +104,9 @@ bool SystemPermissions::isGranted(TulvoSystemPermission permission)
     return false;
 }
 
-bool SystemPermissions::hasFullDiskAccess()
+bool SystemPermissions::hasFullDiskAccess() const
 {
-    return system_permissions_detail::platform()->hasFullDiskAccess();
+    return m_platform->hasFullDiskAccess();
 }
 
 QString SystemPermissions::title(TulvoSystemPermission permission, const Localizer& texts)
@@ -186,23 +159,23 @@ bool SystemPermissions::requiresRelaunch(TulvoSystemPermission permission)
     return system_permissions_detail::traits(permission).requiresRelaunch;
 }
 
-bool SystemPermissions::canOpenSettings(TulvoSystemPermission permission)
+bool SystemPermissions::canOpenSettings(TulvoSystemPermission permission) const
 {
-    return system_permissions_detail::platform()->settingsAddress(permission).has_value();
+    return m_platform->settingsAddress(permission).has_value();
 }
 
-void SystemPermissions::openSettings(TulvoSystemPermission permission)
+void SystemPermissions::openSettings(TulvoSystemPermission permission) const
 {
-    const auto desktop = system_permissions_detail::platform();
+    const auto& desktop = m_platform;
     // Only an address the desktop itself formed is ever opened.
     if (const std::optional<QUrl> address = desktop->settingsAddress(permission);
         address && address->isValid())
         desktop->openSettingsAddress(*address);
 }
 
-void SystemPermissions::requestAccessAndOpenSettings(TulvoSystemPermission permission)
+void SystemPermissions::requestAccessAndOpenSettings(TulvoSystemPermission permission) const
 {
-    const auto desktop = system_permissions_detail::platform();
+    const auto& desktop = m_platform;
     switch (permission) {
     case TulvoSystemPermission::accessibility:
         desktop->requestAccessibilityTrust();

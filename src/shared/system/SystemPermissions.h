@@ -4,9 +4,9 @@
 // ask for it, and which of them a build lists.
 //
 // Whether a permission is granted, and how to ask for it, is the desktop's to answer: the
-// application hands its implementation over with configure() at start-up. Until then nothing counts
-// as granted and no permission has a settings page. The members are used on the main thread;
-// every answer is computed anew on each call.
+// application makes one SystemPermissions over its desktop's implementation and hands it to whoever
+// asks. Without an implementation nothing counts as granted and no permission has a settings page.
+// The members are used on the main thread; every answer is computed anew on each call.
 
 #include "core/NameTable.h"
 #include "shared/BuildTarget.h"
@@ -79,7 +79,8 @@ protected:
 
 class SystemPermissions {
 public:
-    SystemPermissions() = delete;
+    // Over the desktop's answers; none (null) grants nothing and offers no settings page.
+    explicit SystemPermissions(std::shared_ptr<SystemPermissionPlatform> platform);
 
     // One permission with its grant state when it was read.
     struct Row {
@@ -90,9 +91,6 @@ public:
         bool operator==(const Row&) const = default;
     };
 
-    // Hands over the desktop's answers (replacing earlier ones).
-    static void configure(std::shared_ptr<SystemPermissionPlatform> platform);
-
     // Every permission, in order.
     static const std::array<TulvoSystemPermission, 5>& allCases();
 
@@ -100,10 +98,10 @@ public:
     // channel only screen recording, microphone and camera.
     static std::vector<TulvoSystemPermission> visible(const BuildTarget& target = BuildTarget::current());
     // Every listed permission with its grant state now, in order.
-    static std::vector<Row> snapshot(const BuildTarget& target = BuildTarget::current());
+    std::vector<Row> snapshot(const BuildTarget& target = BuildTarget::current()) const;
 
-    static bool isGranted(TulvoSystemPermission permission);
-    static bool hasFullDiskAccess();
+    bool isGranted(TulvoSystemPermission permission) const;
+    bool hasFullDiskAccess() const;
 
     // Texts, from `texts` ("{appName}" becomes the product's name).
     static QString title(TulvoSystemPermission permission, const Localizer& texts);
@@ -124,12 +122,15 @@ public:
 
     // Whether the desktop has a settings page for the permission: without one there is nothing to
     // open, and no button offers it.
-    static bool canOpenSettings(TulvoSystemPermission permission);
+    bool canOpenSettings(TulvoSystemPermission permission) const;
     // Opens the permission's settings page; nothing when the desktop has none.
-    static void openSettings(TulvoSystemPermission permission);
+    void openSettings(TulvoSystemPermission permission) const;
     // Shows the desktop's prompts for the permission, where it has them, and opens its settings
     // page at once, whatever the current state; waits for nothing.
-    static void requestAccessAndOpenSettings(TulvoSystemPermission permission);
+    void requestAccessAndOpenSettings(TulvoSystemPermission permission) const;
+
+private:
+    const std::shared_ptr<SystemPermissionPlatform> m_platform;
 };
 
 } // namespace tulvo

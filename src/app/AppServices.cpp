@@ -1,0 +1,58 @@
+#include "app/AppServices.h"
+
+#include "app/PlatformServices.h"
+#include "core/Clock.h"
+#include "core/ThreadPoolExecutor.h"
+#include "pasteboard/OwnPasteboardLedger.h"
+#include "shared/quicklook/QuickLookThumbnail.h"
+#include "shared/localization/Localization.h"
+#include "shared/quicklook/QuickLookWindow.h"
+#include "shared/system/QtMainQueue.h"
+#include "shared/system/SecurityScopedFileAccess.h"
+
+namespace tulvo {
+
+struct AppServices::QuickLookWindowSlot {
+    // What the window reads files through and its texts; they go after the window.
+    std::shared_ptr<const SecurityScopedFileAccess> access;
+    std::shared_ptr<const LocalizationManager> texts;
+    std::unique_ptr<QuickLookWindow> window;
+};
+
+AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
+                              std::shared_ptr<PlatformServices> platform, std::shared_ptr<const Clock> clock,
+                              std::shared_ptr<MainQueue> mainQueue, std::shared_ptr<BackgroundExecutor> executor)
+{
+    AppServices services;
+    services.clock = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    services.mainQueue = mainQueue ? std::move(mainQueue) : std::make_shared<QtMainQueue>();
+    services.executor = executor ? std::move(executor) : std::make_shared<ThreadPoolExecutor>();
+    services.localization = std::move(localization);
+    services.platform = std::move(platform);
+    services.ownPasteboardWrites = std::make_shared<OwnPasteboardLedger>();
+    services.fileAccess = std::make_shared<SecurityScopedFileAccess>();
+    services.thumbnails = std::make_shared<QuickLookThumbnailCache>(services.fileAccess);
+    services.quickLookWindow = std::make_shared<QuickLookWindowSlot>();
+    services.quickLookWindow->access = services.fileAccess;
+    services.quickLookWindow->texts = services.localization;
+    return services;
+}
+
+QuickLookPanelAccess AppServices::quickLookPanels() const
+{
+    const std::weak_ptr<QuickLookWindowSlot> slot = quickLookWindow;
+    return QuickLookPanelAccess{[slot]() -> QuickLookPanel* {
+                                    const auto kept = slot.lock();
+                                    return kept ? kept->window.get() : nullptr;
+                                },
+                                [slot]() -> QuickLookPanel& {
+                                    const auto kept = slot.lock();
+                                    // The services outlive every controller that asks for the window.
+                                    Q_ASSERT(kept);
+                                    if (!kept->window)
+                                        kept->window = std::make_unique<QuickLookWindow>(*kept->access, *kept->texts);
+                                    return *kept->window;
+                                }};
+}
+
+} // namespace tulvo

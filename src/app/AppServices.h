@@ -1,0 +1,60 @@
+#pragma once
+
+// The services the application makes once per process and hands to the features that need them:
+// the one clock, main queue and background executor, the texts, the desktop's platform services, the ledger of the program's own
+// clipboard writes, access to the files that clips name, the permission answers, the file
+// thumbnail cache, the preview window and Live Text support. The composition root (AppDelegate)
+// makes them at start-up; tests make them over fakes.
+//
+// Main thread; copies share the same services.
+
+#include "shared/quicklook/QuickLookController.h"
+
+#include <memory>
+
+namespace tulvo {
+
+class BackgroundExecutor;
+class Clock;
+class LiveTextImageSupport;
+class LocalizationManager;
+class MainQueue;
+class OwnPasteboardLedger;
+class PlatformServices;
+class QuickLookThumbnailCache;
+class QuickLookWindow;
+class SecurityScopedFileAccess;
+class SystemPermissions;
+
+struct AppServices {
+    std::shared_ptr<const Clock> clock;
+    std::shared_ptr<MainQueue> mainQueue;
+    std::shared_ptr<BackgroundExecutor> executor;
+    // The texts of the application; it goes after everything that shows them.
+    std::shared_ptr<LocalizationManager> localization;
+    std::shared_ptr<PlatformServices> platform;
+    // Every writer to the general clipboard and the clipboard monitor share it.
+    std::shared_ptr<OwnPasteboardLedger> ownPasteboardWrites;
+    // Gets the history's bookmark store once the history is open.
+    std::shared_ptr<SecurityScopedFileAccess> fileAccess;
+    std::shared_ptr<QuickLookThumbnailCache> thumbnails;
+    // Made by their launch steps (probing the permissions, setting up text recognition); null before.
+    std::shared_ptr<SystemPermissions> permissions;
+    std::shared_ptr<LiveTextImageSupport> liveText;
+
+    // The services over `localization` and `platform`, with the system clock, the Qt application's
+    // main queue and a thread pool where none is given.
+    static AppServices make(std::shared_ptr<LocalizationManager> localization,
+                            std::shared_ptr<PlatformServices> platform, std::shared_ptr<const Clock> clock = {},
+                            std::shared_ptr<MainQueue> mainQueue = {},
+                            std::shared_ptr<BackgroundExecutor> executor = {});
+
+    // The preview window: none until it is first asked for, then always the same one, kept as long
+    // as these services.
+    QuickLookPanelAccess quickLookPanels() const;
+
+    struct QuickLookWindowSlot;
+    std::shared_ptr<QuickLookWindowSlot> quickLookWindow;
+};
+
+} // namespace tulvo

@@ -1,0 +1,64 @@
+#pragma once
+
+// The desktop services the application is built over, as one bundle: the clipboard, the frontmost
+// application's identity, synthetic key events, the running applications, the watcher of typed
+// keys, the permission answers, the text recognition engine, the code detector and the installed
+// applications. The real bundle talks to the X display and the desktop (X11PlatformServices); tests
+// hand in fakes, so the whole application graph can be built without a display.
+//
+// The composition root opens each service once, at the launch step that needs it; a service that
+// cannot be opened comes back with the reason in words for people. What a bundle opened may rely
+// on the bundle (the poster and the watchers share its record of own keys): whoever keeps an opened
+// service keeps the bundle too, for at least as long. Main thread.
+
+#include <QString>
+
+#include <expected>
+#include <memory>
+
+namespace tulvo {
+
+class ApplicationControl;
+class Clock;
+class CodeDetecting;
+class EventPosting;
+class GeneralPasteboard;
+class InstalledApplications;
+class KeyEventMonitoring;
+class MainQueue;
+class OCREngine;
+class SystemPermissionPlatform;
+class Workspace;
+
+class PlatformServices {
+public:
+    virtual ~PlatformServices() = default;
+
+    // The general clipboard, and who is in front when something is copied.
+    virtual std::expected<std::shared_ptr<GeneralPasteboard>, QString> openPasteboard() = 0;
+    virtual std::expected<std::shared_ptr<Workspace>, QString> openWorkspace() = 0;
+
+    // Posting keys into the application in front; delays run on `clock` and `mainQueue`.
+    virtual std::expected<std::unique_ptr<EventPosting>, QString>
+    openEventPoster(std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue) = 0;
+    // The running applications: which is in front, activating one.
+    virtual std::expected<std::unique_ptr<ApplicationControl>, QString> openApplicationControl() = 0;
+    // The watcher of typed keys; it recognises the keys this bundle's poster posts.
+    virtual std::unique_ptr<KeyEventMonitoring> makeKeyMonitor(std::shared_ptr<MainQueue> mainQueue,
+                                                               std::shared_ptr<const Clock> clock) = 0;
+
+    // What the desktop says about the permissions.
+    virtual std::shared_ptr<SystemPermissionPlatform> makePermissions() = 0;
+    // Reading text in images, and finding codes in them.
+    virtual std::shared_ptr<OCREngine> makeOCREngine() = 0;
+    virtual std::shared_ptr<CodeDetecting> makeCodeDetector() = 0;
+    // The applications installed on this machine.
+    virtual std::shared_ptr<InstalledApplications> installedApplications() = 0;
+
+protected:
+    PlatformServices() = default;
+    PlatformServices(const PlatformServices&) = default;
+    PlatformServices& operator=(const PlatformServices&) = default;
+};
+
+} // namespace tulvo

@@ -1,0 +1,112 @@
+#include "app/X11PlatformServices.h"
+
+#include "platform/DesktopEntries.h"
+#include "platform/DesktopInstalledApplications.h"
+#include "platform/OwnKeyEvents.h"
+#include "platform/X11Connection.h"
+#include "platform/TesseractEngine.h"
+#include "platform/X11ApplicationControl.h"
+#include "platform/X11EventPoster.h"
+#include "platform/X11KeyMonitor.h"
+#include "platform/X11Pasteboard.h"
+#include "platform/X11Permissions.h"
+#include "platform/X11Workspace.h"
+#include "platform/ZXingCodeDetector.h"
+#include "shared/localization/Localizer.h"
+
+#include <QLocale>
+
+namespace tulvo {
+
+X11PlatformServices::X11PlatformServices(std::shared_ptr<const Localizer> texts, QString display,
+                                         std::shared_ptr<InstalledApplications> installedApplications)
+    : m_texts(std::move(texts)), m_display(std::move(display)),
+      m_entries(std::make_shared<DesktopEntries>(DesktopEntries::standardApplicationFolders(),
+                                                 QLocale::system().name())),
+      m_installedApplications(installedApplications
+                                  ? std::move(installedApplications)
+                                  : std::make_shared<DesktopInstalledApplications>(m_entries)),
+      m_ownKeyEvents(std::make_unique<OwnKeyEvents>())
+{
+}
+
+X11PlatformServices::~X11PlatformServices() = default;
+
+QString X11PlatformServices::worded(const X11Error& error) const
+{
+    return error.message(*m_texts);
+}
+
+std::expected<std::shared_ptr<X11Connection>, QString> X11PlatformServices::connection()
+{
+    if (!m_connection) {
+        auto opened = X11Connection::open(m_display);
+        if (!opened) return std::unexpected(worded(opened.error()));
+        m_connection = std::move(*opened);
+    }
+    return m_connection;
+}
+
+std::expected<std::shared_ptr<GeneralPasteboard>, QString> X11PlatformServices::openPasteboard()
+{
+    auto pasteboard = X11Pasteboard::open(m_display);
+    if (!pasteboard) return std::unexpected(worded(pasteboard.error()));
+    return std::shared_ptr<GeneralPasteboard>(std::move(*pasteboard));
+}
+
+std::expected<std::shared_ptr<Workspace>, QString> X11PlatformServices::openWorkspace()
+{
+    auto display = connection();
+    if (!display) return std::unexpected(display.error());
+    auto workspace = X11Workspace::open(*display, m_entries);
+    if (!workspace) return std::unexpected(worded(workspace.error()));
+    return std::shared_ptr<Workspace>(std::move(*workspace));
+}
+
+std::expected<std::unique_ptr<EventPosting>, QString>
+X11PlatformServices::openEventPoster(std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue)
+{
+    auto display = connection();
+    if (!display) return std::unexpected(display.error());
+    return X11EventPoster::open(*display, std::move(clock), std::move(mainQueue), *m_ownKeyEvents);
+}
+
+std::expected<std::unique_ptr<ApplicationControl>, QString> X11PlatformServices::openApplicationControl()
+{
+    auto display = connection();
+    if (!display) return std::unexpected(display.error());
+    auto control = X11ApplicationControl::open(*display, m_entries);
+    if (!control) return std::unexpected(worded(control.error()));
+    return std::unique_ptr<ApplicationControl>(std::move(*control));
+}
+
+std::unique_ptr<KeyEventMonitoring> X11PlatformServices::makeKeyMonitor(std::shared_ptr<MainQueue> mainQueue,
+                                                                        std::shared_ptr<const Clock> clock)
+{
+    return std::make_unique<X11KeyMonitor>(std::move(mainQueue), m_display, std::move(clock),
+                                           *m_ownKeyEvents);
+}
+
+std::shared_ptr<SystemPermissionPlatform> X11PlatformServices::makePermissions()
+{
+    // Without a display nothing that needs one counts as granted.
+    auto display = connection();
+    return std::make_shared<X11Permissions>(display ? *display : nullptr);
+}
+
+std::shared_ptr<OCREngine> X11PlatformServices::makeOCREngine()
+{
+    return std::make_shared<TesseractEngine>();
+}
+
+std::shared_ptr<CodeDetecting> X11PlatformServices::makeCodeDetector()
+{
+    return std::make_shared<ZXingCodeDetector>();
+}
+
+std::shared_ptr<InstalledApplications> X11PlatformServices::installedApplications()
+{
+    return m_installedApplications;
+}
+
+} // namespace tulvo

@@ -1,0 +1,63 @@
+#pragma once
+
+// The platform services of an X11 desktop: the display's clipboard, windows and keyboard (XFixes,
+// EWMH, XTEST, XInput), the session bus's permission answers, Tesseract, ZXing and the desktop
+// entries. One connection to the display serves the services that read no events of their own (the
+// clipboard and the key watcher read theirs on connections of their own), one set of desktop entries
+// every service that names applications, and one registry of own key events the poster and the
+// watchers this bundle makes. Reasons are worded from the language tables.
+//
+// Main thread.
+
+#include "app/PlatformServices.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace tulvo {
+
+class DesktopEntries;
+class Localizer;
+class OwnKeyEvents;
+class X11Connection;
+struct X11Error;
+
+class X11PlatformServices final : public PlatformServices {
+public:
+    // Over `display` ($DISPLAY when empty). The installed applications are the desktop entries'
+    // unless `installedApplications` is given.
+    explicit X11PlatformServices(std::shared_ptr<const Localizer> texts, QString display = {},
+                                 std::shared_ptr<InstalledApplications> installedApplications = {});
+    ~X11PlatformServices() override;
+
+    X11PlatformServices(const X11PlatformServices&) = delete;
+    X11PlatformServices& operator=(const X11PlatformServices&) = delete;
+
+    std::expected<std::shared_ptr<GeneralPasteboard>, QString> openPasteboard() override;
+    std::expected<std::shared_ptr<Workspace>, QString> openWorkspace() override;
+    std::expected<std::unique_ptr<EventPosting>, QString>
+    openEventPoster(std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue) override;
+    std::expected<std::unique_ptr<ApplicationControl>, QString> openApplicationControl() override;
+    std::unique_ptr<KeyEventMonitoring> makeKeyMonitor(std::shared_ptr<MainQueue> mainQueue,
+                                                       std::shared_ptr<const Clock> clock) override;
+    std::shared_ptr<SystemPermissionPlatform> makePermissions() override;
+    std::shared_ptr<OCREngine> makeOCREngine() override;
+    std::shared_ptr<CodeDetecting> makeCodeDetector() override;
+    std::shared_ptr<InstalledApplications> installedApplications() override;
+
+private:
+    // The shared connection, opened on first use (and again after a failed opening).
+    std::expected<std::shared_ptr<X11Connection>, QString> connection();
+    QString worded(const X11Error& error) const;
+
+    const std::shared_ptr<const Localizer> m_texts;
+    const QString m_display;
+    std::shared_ptr<X11Connection> m_connection;
+    const std::shared_ptr<DesktopEntries> m_entries;
+    const std::shared_ptr<InstalledApplications> m_installedApplications;
+    // Outlives every poster and watcher made here: the root keeps the bundle longer than them.
+    const std::unique_ptr<OwnKeyEvents> m_ownKeyEvents;
+};
+
+} // namespace tulvo

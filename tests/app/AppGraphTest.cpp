@@ -1,0 +1,322 @@
+// The whole application built by its composition root over fake platform services: a copy on the
+// fake clipboard reaches the history, a paste reaches the fake key poster, and every feature got
+// the one instance of each shared service.
+
+#include "app/AppDelegate.h"
+
+#include "AppTestApplication.h"
+#include "app/CaptureServices.h"
+#include "app/PasteServices.h"
+#include "app/PlatformServices.h"
+#include "core/UTI.h"
+#include "fakes/FakeInstalledApplications.h"
+#include "fakes/FakeKeyEventMonitoring.h"
+#include "fakes/FakePasteboard.h"
+#include "fakes/FakeSyntheticEvents.h"
+#include "fakes/FakeWorkspace.h"
+#include "fakes/ManualMainQueue.h"
+#include "pasteboard/ClipboardMonitor.h"
+#include "pasteboard/OwnPasteboardLedger.h"
+#include "shared/livetext/CodeDetecting.h"
+#include "shared/livetext/LiveTextImageSupport.h"
+#include "shared/ocr/OCREngine.h"
+#include "shared/paste/PasteEngine.h"
+#include "shared/quicklook/QuickLookThumbnail.h"
+#include "shared/settings/UserDefaults.h"
+#include "shared/system/SecurityScopedFileAccess.h"
+#include "shared/system/SystemPermissions.h"
+#include "storage/ClipStoreSQLite.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tulvo::testing {
+
+namespace app_graph_test {
+
+// Grants screen recording only.
+class FakePermissionPlatform final : public SystemPermissionPlatform {
+public:
+    bool canPostSyntheticInput() override { return false; }
+    bool isTrustedAccessibilityClient() override { return false; }
+    bool hasScreenCaptureAccess() override { return true; }
+    bool isCaptureDeviceAuthorized(CaptureDeviceKind) override { return false; }
+    bool hasFullDiskAccess() override { return false; }
+    void requestAccessibilityTrust() override {}
+    void requestSyntheticInputAccess() override {}
+    void requestScreenCaptureAccess() override {}
+    void requestCaptureDeviceAccess(CaptureDeviceKind) override {}
+    std::optional<QUrl> settingsAddress(TulvoSystemPermission) override { return std::nullopt; }
+    void openSettingsAddress(const QUrl&) override {}
+};
+
+// An engine with English data that reads nothing.
+class FakeOCREngine final : public OCREngine {
+public:
+    std::optional<QStringList> installedLanguages() override { return QStringList{u"eng"_qs}; }
+    std::expected<std::vector<OCREngineLine>, OCREngineError> recognize(const QImage&,
+                                                                        const QStringList&) override
+    {
+        return std::vector<OCREngineLine>{};
+    }
+};
+
+class NoCodes final : public CodeDetecting {
+public:
+    std::vector<DetectedCode> detectCodes(const QImage&) override { return {}; }
+};
+
+// Hands out fakes the test keeps hold of, counts what was opened and notes the clock and main queue
+// each service was given.
+class FakePlatformServices final : public PlatformServices {
+public:
+    std::expected<std::shared_ptr<GeneralPasteboard>, QString> openPasteboard() override
+    {
+        ++opened["pasteboard"];
+        if (!pasteboardError.isEmpty()) return std::unexpected(pasteboardError);
+        return pasteboard;
+    }
+    std::expected<std::shared_ptr<Workspace>, QString> openWorkspace() override
+    {
+        ++opened["workspace"];
+        return workspace;
+    }
+    std::expected<std::unique_ptr<EventPosting>, QString>
+    openEventPoster(std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue) override
+    {
+        ++opened["eventPoster"];
+        clocks.push_back(clock.get());
+        queues.push_back(mainQueue.get());
+        if (!posterError.isEmpty()) return std::unexpected(posterError);
+        auto made = std::make_unique<FakeEventPosting>();
+        posting = made.get();
+        return made;
+    }
+    std::expected<std::unique_ptr<ApplicationControl>, QString> openApplicationControl() override
+    {
+        ++opened["applicationControl"];
+        auto made = std::make_unique<FakeApplicationControl>();
+        RunningApplication self{kOwnPid, u"app.tulvo"_qs, u"Tulvo"_qs, 0};
+        made->addApplication(editor);
+        made->addApplication(self);
+        made->setOwnProcessID(kOwnPid);
+        made->bringToFront(kOwnPid);
+        applications = made.get();
+        return made;
+    }
+    std::unique_ptr<KeyEventMonitoring> makeKeyMonitor(std::shared_ptr<MainQueue> mainQueue,
+                                                       std::shared_ptr<const Clock> clock) override
+    {
+        ++opened["keyMonitor"];
+        clocks.push_back(clock.get());
+        queues.push_back(mainQueue.get());
+        auto made = std::make_unique<FakeKeyEventMonitoring>();
+        keyMonitor = made.get();
+        return made;
+    }
+    std::shared_ptr<SystemPermissionPlatform> makePermissions() override
+    {
+        ++opened["permissions"];
+        return std::make_shared<FakePermissionPlatform>();
+    }
+    std::shared_ptr<OCREngine> makeOCREngine() override
+    {
+        ++opened["ocrEngine"];
+        return std::make_shared<FakeOCREngine>();
+    }
+    std::shared_ptr<CodeDetecting> makeCodeDetector() override
+    {
+        ++opened["codeDetector"];
+        return std::make_shared<NoCodes>();
+    }
+    std::shared_ptr<InstalledApplications> installedApplications() override { return installed; }
+
+    static constexpr std::int32_t kOwnPid = 4242;
+    const RunningApplication editor{100, u"com.example.editor"_qs, u"Editor"_qs, 0};
+
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<FakeInstalledApplications> installed = std::make_shared<FakeInstalledApplications>();
+    QString pasteboardError;
+    QString posterError;
+    // Owned by the application graph once made.
+    FakeEventPosting* posting = nullptr;
+    FakeApplicationControl* applications = nullptr;
+    FakeKeyEventMonitoring* keyMonitor = nullptr;
+
+    std::map<std::string, int> opened;
+    std::vector<const Clock*> clocks;
+    std::vector<MainQueue*> queues;
+};
+
+} // namespace app_graph_test
+
+// A launch in a private folder over fake platform services, on a hand-driven clock and main queue.
+class AppGraphTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        appTestApplication();
+        ASSERT_TRUE(folder.isValid());
+        platform->installed->setApplicationFolders({folder.filePath(u"applications"_qs)});
+    }
+
+    void launch()
+    {
+        AppDelegate::Environment environment;
+        environment.defaults = &defaults;
+        environment.dataFolder = folder.filePath(u"data/Tulvo"_qs);
+        environment.platform = platform;
+        environment.clock = clock;
+        environment.mainQueue = queue;
+        environment.loginItem = LaunchAtLoginController::Location{
+            folder.filePath(u"autostart"_qs), u"app.tulvo"_qs, u"Tulvo"_qs, u"/usr/bin/tulvo"_qs};
+        delegate = std::make_unique<AppDelegate>(environment, [this](const QString& line) {
+            // There is no tray in these tests, and that is not what they are about.
+            if (!line.startsWith(u"No system tray"_qs)) reports << line;
+        });
+        delegate->applicationDidFinishLaunching();
+    }
+
+    ClipStoreSQLite& store() { return *delegate->capture()->store(); }
+
+    std::int64_t clipCount()
+    {
+        auto count = store().count(std::nullopt);
+        return count ? *count : -1;
+    }
+
+    // Looks at the clipboard now and waits until what was read is stored.
+    void pollClipboard()
+    {
+        ClipboardMonitor* monitor = delegate->capture()->monitor();
+        monitor->pollNow();
+        monitor->waitForPendingIngests();
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(u"config/settings.json"_qs)};
+    std::shared_ptr<app_graph_test::FakePlatformServices> platform =
+        std::make_shared<app_graph_test::FakePlatformServices>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000.0);
+    std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>(clock);
+    QStringList reports;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(AppGraphTest, ACopyReachesTheHistoryAndItsPasteReachesThePosterWithoutBeingRecordedAgain)
+{
+    launch();
+    ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+    ASSERT_NE(delegate->paste()->pasteEngine(), nullptr);
+    ASSERT_NE(platform->posting, nullptr);
+
+    // Another application copies: the monitor reads it from the fake clipboard into the history.
+    platform->pasteboard->setItems({{Representation{UTI::plainText, "copied elsewhere"}}});
+    const int readsBefore = platform->pasteboard->dataRequests();
+    pollClipboard();
+    ASSERT_EQ(clipCount(), 1);
+    EXPECT_GT(platform->pasteboard->dataRequests(), readsBefore);
+    auto page = store().page(SearchQuery{}, std::nullopt, false, 10, std::nullopt);
+    ASSERT_TRUE(page.has_value());
+    ASSERT_EQ(page->items.size(), 1u);
+    EXPECT_EQ(page->items[0].createdAt, clock->now()) << "stamped by the one clock";
+    auto representations = store().representations(page->items[0].id);
+    ASSERT_TRUE(representations.has_value());
+
+    // Pasting it into the editor: the paste key goes to the fake poster once the editor is in front.
+    std::optional<PasteEngine::Result> result;
+    delegate->paste()->pasteEngine()->paste(
+        {*representations}, platform->editor, [] {},
+        [&](const PasteEngine::Result& outcome) { result = outcome; });
+    for (int step = 0; step < 100 && !result; ++step)
+        clock->advance(0.05);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, PasteEngine::Result::pasted());
+    const auto& posted = platform->posting->posted();
+    EXPECT_TRUE(std::ranges::any_of(posted, [](const PostedKeyEvent& key) {
+        return key.event.isKeyDown && key.event.keyCode == KeyCodes::v &&
+               (key.event.flags & KeyFlags::command) != 0;
+    }));
+    EXPECT_EQ(platform->applications->frontmostApplication(), platform->editor);
+
+    // The paste's write is in the ledger the monitor reads, so the monitor does not even read it.
+    const int pasted = platform->pasteboard->changeCount();
+    EXPECT_EQ(delegate->services().ownPasteboardWrites->kind(pasted), OwnPasteboardWrite::alreadyRecorded);
+    const int readsAfterPaste = platform->pasteboard->dataRequests();
+    pollClipboard();
+    EXPECT_EQ(platform->pasteboard->dataRequests(), readsAfterPaste);
+    EXPECT_EQ(clipCount(), 1);
+}
+
+TEST_F(AppGraphTest, EachServiceIsMadeOnceOverTheOneClockAndMainQueue)
+{
+    launch();
+    ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+    const AppServices& services = delegate->services();
+    EXPECT_EQ(services.clock, clock);
+    EXPECT_EQ(services.mainQueue, queue);
+    const std::map<std::string, int> once{{"pasteboard", 1},         {"workspace", 1},   {"eventPoster", 1},
+                                          {"applicationControl", 1}, {"keyMonitor", 1},  {"permissions", 1},
+                                          {"ocrEngine", 1},          {"codeDetector", 1}};
+    EXPECT_EQ(platform->opened, once);
+    for (const Clock* given : platform->clocks)
+        EXPECT_EQ(given, clock.get());
+    for (const MainQueue* given : platform->queues)
+        EXPECT_EQ(given, queue.get());
+
+    // The desktop's answers reach the permissions; the fake engine's English makes Live Text work.
+    ASSERT_NE(services.permissions, nullptr);
+    EXPECT_TRUE(services.permissions->isGranted(TulvoSystemPermission::screenRecording));
+    EXPECT_FALSE(services.permissions->isGranted(TulvoSystemPermission::accessibility));
+    ASSERT_NE(services.liveText, nullptr);
+    EXPECT_TRUE(services.liveText->isSupported());
+
+    // One preview window, made on first use.
+    const QuickLookPanelAccess panels = services.quickLookPanels();
+    EXPECT_EQ(panels.existing(), nullptr);
+    QuickLookPanel& made = panels.panel();
+    EXPECT_EQ(&services.quickLookPanels().panel(), &made);
+    EXPECT_EQ(panels.existing(), &made);
+    EXPECT_NE(services.thumbnails, nullptr);
+    EXPECT_FALSE(services.fileAccess->isNeeded()) << "this build is the direct channel";
+}
+
+TEST_F(AppGraphTest, AServiceThatCannotBeOpenedIsReportedAndWhatNeedsItIsNotBuilt)
+{
+    struct Case {
+        const char* name;
+        QString pasteboardError;
+        QString posterError;
+        const char* report;
+        bool recording;
+        bool pasting;
+    };
+    const Case cases[] = {
+        {"no clipboard", u"no clipboard here"_qs, {}, "Copies are not recorded.", false, false},
+        {"no key poster", {}, u"no keys here"_qs, "Clips cannot be pasted.", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate.reset();
+        reports.clear();
+        platform = std::make_shared<app_graph_test::FakePlatformServices>();
+        platform->pasteboardError = c.pasteboardError;
+        platform->posterError = c.posterError;
+        launch();
+        ASSERT_EQ(reports.size(), 1) << reports.join(u'\n').toStdString();
+        EXPECT_TRUE(reports.front().startsWith(QString::fromUtf8(c.report))) << reports.front().toStdString();
+        const QString reason = c.pasteboardError.isEmpty() ? c.posterError : c.pasteboardError;
+        EXPECT_TRUE(reports.front().contains(reason)) << reports.front().toStdString();
+        EXPECT_NE(delegate->capture()->store(), nullptr) << "the history opens without the desktop";
+        EXPECT_EQ(delegate->capture()->monitor() != nullptr, c.recording);
+        EXPECT_EQ(delegate->paste()->pasteEngine() != nullptr, c.pasting);
+        // Pasting is not even tried without a clipboard.
+        EXPECT_EQ(platform->opened["eventPoster"], c.pasteboardError.isEmpty() ? 1 : 0);
+    }
+}
+
+} // namespace tulvo::testing
