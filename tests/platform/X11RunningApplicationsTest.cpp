@@ -114,6 +114,8 @@ private:
 
 class X11RunningApplicationsTest : public ::testing::Test {
 protected:
+    static void TearDownTestSuite() { x11.end(); }
+
     void SetUp() override
     {
         ASSERT_TRUE(dataHome.isValid());
@@ -123,9 +125,8 @@ protected:
         entry.write("[Desktop Entry]\nType=Application\nName=Viewer\nStartupWMClass=ViewerClass\n");
         entry.close();
 
-        auto started = XvfbSession::start();
-        ASSERT_TRUE(started) << started.error().toStdString();
-        session = std::move(*started);
+        auto session = x11.acquire();
+        ASSERT_TRUE(session) << session.error().toStdString();
         auto opened = X11RunningApplications::open(
             {}, std::make_shared<DesktopEntries>(QStringList{dataHome.filePath("applications")}, QString()));
         ASSERT_TRUE(opened) << opened.error().toStdString();
@@ -142,8 +143,8 @@ protected:
         return last;
     }
 
+    static inline SuiteXvfbSession x11;
     QTemporaryDir dataHome;
-    std::unique_ptr<XvfbSession> session;
     std::unique_ptr<X11RunningApplications> running;
     std::unique_ptr<WindowMaker> windows;
 };

@@ -16,12 +16,13 @@ using x11_test::TestWindow;
 
 class X11WorkspaceTest : public ::testing::Test {
 protected:
+    static void TearDownTestSuite() { x11.end(); }
+
     void SetUp() override
     {
         ASSERT_TRUE(dataHome.isValid());
-        auto started = XvfbSession::start();
-        ASSERT_TRUE(started) << started.error().toStdString();
-        session = std::move(*started);
+        auto session = x11.acquire();
+        ASSERT_TRUE(session) << session.error().toStdString();
         entries = std::make_shared<DesktopEntries>(QStringList{dataHome.filePath("applications")}, QString());
         auto opened = X11Workspace::open({}, entries);
         ASSERT_TRUE(opened) << opened.error().toStdString();
@@ -54,8 +55,8 @@ protected:
         return last;
     }
 
+    static inline SuiteXvfbSession x11;
     QTemporaryDir dataHome;
-    std::unique_ptr<XvfbSession> session;
     std::shared_ptr<DesktopEntries> entries;
     std::unique_ptr<X11Workspace> workspace;
 };
