@@ -141,6 +141,15 @@ public:
         return atom;
     }
 
+    bool hasRootProperty(xcb_atom_t property) const
+    {
+        auto* reply = xcb_get_property_reply(
+            conn_, xcb_get_property(conn_, 0, root_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+        const bool set = reply && reply->type != XCB_ATOM_NONE;
+        std::free(reply);
+        return set;
+    }
+
     // The 32-bit values of a root window property; empty when it is not set.
     std::vector<uint32_t> rootProperty(xcb_atom_t property) const
     {
@@ -240,14 +249,22 @@ std::expected<std::unique_ptr<XvfbSession>, QString> XvfbSession::start(double t
     if (qEnvironmentVariableIsSet("DISPLAY")) session->previousDisplay_ = qgetenv("DISPLAY");
     qputenv("DISPLAY", session->display_.toLatin1());
 
-    session->windowManagerPid_ = spawn(openbox, {}, session->serverPid_);
+    // openbox takes the screen long before it handles requests (it loads its settings and theme
+    // first); its startup command runs once it does, and marks the root window.
+    const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+    if (xprop.isEmpty()) return std::unexpected(QStringLiteral("xprop is not installed"));
+    RootWatcher watcher(session->display_);
+    const char* const readyName = "_TULVO_TEST_WM_READY";
+    const xcb_atom_t ready = watcher.atom(readyName);
+    session->windowManagerPid_ =
+        spawn(openbox,
+              {QStringLiteral("--startup"),
+               QStringLiteral("%1 -root -f %2 8s -set %2 ready").arg(xprop, readyName)},
+              session->serverPid_);
     if (session->windowManagerPid_ <= 0)
         return std::unexpected(QStringLiteral("openbox could not be started"));
-    // openbox names its check window on the root once it manages the screen.
-    RootWatcher watcher(session->display_);
-    const xcb_atom_t check = watcher.atom("_NET_SUPPORTING_WM_CHECK");
-    const bool managed = watcher.isConnected() &&
-                         watcher.waitFor([&] { return !watcher.rootProperty(check).empty(); }, deadline);
+    const bool managed =
+        watcher.isConnected() && watcher.waitFor([&] { return watcher.hasRootProperty(ready); }, deadline);
     if (!managed)
         return std::unexpected(QStringLiteral("openbox did not manage %1 in time").arg(session->display_));
     return session;
