@@ -147,8 +147,13 @@ DesktopEntries::DesktopEntries(QStringList applicationFolders, QString localeNam
 
 std::shared_ptr<DesktopEntries> DesktopEntries::standard()
 {
-    static const auto entries =
-        std::make_shared<DesktopEntries>(standardApplicationFolders(), QLocale::system().name());
+    // Made again when the environment names other folders than those the cache reads.
+    static std::mutex mutex;
+    static std::shared_ptr<DesktopEntries> entries;
+    QStringList folders = standardApplicationFolders();
+    std::lock_guard guard(mutex);
+    if (!entries || entries->applicationFolders() != folders)
+        entries = std::make_shared<DesktopEntries>(std::move(folders), QLocale::system().name());
     return entries;
 }
 

@@ -45,7 +45,8 @@ public:
     // the base-directory convention when a variable is unset or empty.
     static QStringList standardApplicationFolders();
 
-    // The entries of the standard folders in the user's language, one cache for the whole process.
+    // The entries of the standard folders in the user's language, one cache for the whole process;
+    // a new one once $XDG_DATA_HOME or $XDG_DATA_DIRS name other folders.
     static std::shared_ptr<DesktopEntries> standard();
 
     // The entry of an application whose windows carry this WM_CLASS: one whose StartupWMClass equals

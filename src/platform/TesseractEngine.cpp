@@ -6,6 +6,8 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -71,6 +73,13 @@ TesseractEngine::recognize(const QImage& image, const QStringList& languages)
 {
     if (languages.isEmpty()) return std::unexpected(OCREngineError::unavailable);
     if (image.isNull()) return std::unexpected(OCREngineError::failed);
+
+    // Tesseract shares the work of a recognition among OpenMP threads, one per core, that spin while
+    // they wait for each other. Next to other busy threads (another recognition, another program)
+    // the team mostly waits for its slowest member, and a recognition takes tens of times as long,
+    // while on one thread it is about as fast as on all. Recognitions run on background threads
+    // already, so each keeps to the thread that runs it.
+    omp_set_max_active_levels(0);
 
     const QByteArray path = QFile::encodeName(m_dataPath);
     const QByteArray languageList = languages.join(u'+').toUtf8();

@@ -2,7 +2,8 @@
 
 // The one application object of the app test program, made on first use. Every test that needs
 // an event loop or widgets calls this first. Also: the check for the X tools the tests on a real
-// display drive other clients with.
+// display drive other clients with, and the reset of what the process shares between tests.
+
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -12,9 +13,12 @@
 
 namespace tulvo::testing {
 
+// It shows nothing on a screen: the tests on a real display come and go with their display, and the
+// application object must not hold on to the one of the test that happens to make it.
 inline QApplication& appTestApplication()
 {
     if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "tulvo_app_tests";
     static char* argv[] = {name, nullptr};

@@ -27,12 +27,17 @@
 
 namespace tulvo::testing {
 
+// The tests share one X server, with no window and nobody owning the clipboard when each starts; each
+// has its own history and desktop entries.
 class CaptureEndToEndTest : public ::testing::Test {
 protected:
+    static void TearDownTestSuite() { x11.end(); }
+
     void SetUp() override
     {
         appTestApplication();
-        if (const auto tool = missingX11Tool()) GTEST_SKIP() << tool->toStdString() << " is not installed";
+        const auto tool = missingX11Tool();
+        ASSERT_FALSE(tool) << tool->toStdString() << " is not installed";
         ASSERT_TRUE(home.isValid());
         // One desktop entry names the editor window of the tests.
         previousDataHome = qgetenv("XDG_DATA_HOME");
@@ -44,11 +49,10 @@ protected:
                     "StartupWMClass=ExampleEditor\n");
         entry.close();
 
-        auto started = XvfbSession::start();
-        ASSERT_TRUE(started.has_value()) << started.error().toStdString();
-        session = std::move(*started);
+        auto session = x11.acquire();
+        ASSERT_TRUE(session.has_value()) << session.error().toStdString();
         services = std::make_unique<CaptureServices>(
-            x11AppServices(session->display()), [this](const QString& message) { reports << message; },
+            x11AppServices((*session)->display()), [this](const QString& message) { reports << message; },
             CaptureConfig::defaults(), home.filePath(u"data/Tulvo"_qs));
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(services->monitor(), nullptr);
@@ -57,7 +61,6 @@ protected:
     void TearDown() override
     {
         services.reset();
-        session.reset();
         qputenv("XDG_DATA_HOME", previousDataHome);
     }
 
@@ -101,9 +104,9 @@ protected:
         return window;
     }
 
+    static inline SuiteXvfbSession x11;
     QTemporaryDir home;
     QByteArray previousDataHome;
-    std::unique_ptr<XvfbSession> session;
     QStringList reports;
     std::unique_ptr<CaptureServices> services;
 };

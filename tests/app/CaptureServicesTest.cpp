@@ -58,8 +58,11 @@ bool copyWithXclip(const QString& text)
 
 } // namespace capture_services_test
 
+// The tests that record copies share one X server, started by the first of them.
 class CaptureServicesTest : public ::testing::Test {
 protected:
+    static void TearDownTestSuite() { x11.end(); }
+
     void SetUp() override
     {
         appTestApplication();
@@ -68,6 +71,7 @@ protected:
 
     QString dataFolder() const { return parent.filePath(QStringLiteral("share/Tulvo")); }
 
+    static inline SuiteXvfbSession x11;
     QTemporaryDir parent;
     std::unique_ptr<LocalizationManager> texts = shippedLocalization();
     QStringList reports;
@@ -133,8 +137,8 @@ TEST_F(CaptureServicesTest, WithoutADisplayTheHistoryOpensButCopiesAreNotRecorde
 
 TEST_F(CaptureServicesTest, RecordsCopiesAndKeepsItsOwnCaptureWritesOutOfTheMonitor)
 {
-    if (QStandardPaths::findExecutable(u"xclip"_qs).isEmpty()) GTEST_SKIP() << "xclip is not installed";
-    auto session = XvfbSession::start();
+    ASSERT_FALSE(QStandardPaths::findExecutable(u"xclip"_qs).isEmpty()) << "xclip is not installed";
+    auto session = x11.acquire();
     ASSERT_TRUE(session.has_value()) << session.error().toStdString();
 
     CaptureServices services(x11AppServices((*session)->display()), reporter, CaptureConfig::defaults(),
@@ -178,8 +182,8 @@ TEST_F(CaptureServicesTest, RecordsCopiesAndKeepsItsOwnCaptureWritesOutOfTheMoni
 
 TEST_F(CaptureServicesTest, TheGivenConfigurationDecidesWhatIsRecorded)
 {
-    if (QStandardPaths::findExecutable(u"xclip"_qs).isEmpty()) GTEST_SKIP() << "xclip is not installed";
-    auto session = XvfbSession::start();
+    ASSERT_FALSE(QStandardPaths::findExecutable(u"xclip"_qs).isEmpty()) << "xclip is not installed";
+    auto session = x11.acquire();
     ASSERT_TRUE(session.has_value()) << session.error().toStdString();
 
     CaptureConfig paused = CaptureConfig::defaults();

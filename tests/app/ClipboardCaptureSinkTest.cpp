@@ -247,7 +247,7 @@ TEST_F(ClipboardCaptureSinkTest, ALargeScreenshotThatCannotBeSavedStaysInTheHist
 TEST_F(ClipboardCaptureSinkTest, ARecordingBecomesAFileClipWithItsFirstFrame)
 {
     const QString ffmpeg = QStandardPaths::findExecutable(u"ffmpeg"_qs);
-    if (ffmpeg.isEmpty()) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_FALSE(ffmpeg.isEmpty()) << "ffmpeg is not installed";
     const QString movie = dataFolder.filePath(u"Screen Recording.mov"_qs);
     QProcess encode;
     encode.start(ffmpeg, {u"-v"_qs, u"error"_qs, u"-f"_qs, u"lavfi"_qs, u"-i"_qs,

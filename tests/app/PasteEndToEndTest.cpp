@@ -29,16 +29,21 @@
 
 namespace tulvo::testing {
 
+// The tests share one X server, with no window and nobody owning the clipboard when each starts; each
+// has its own history and its own text window.
 class PasteEndToEndTest : public ::testing::Test {
 protected:
+    static void TearDownTestSuite() { x11.end(); }
+
     void SetUp() override
     {
         appTestApplication();
-        if (const auto tool = missingX11Tool()) GTEST_SKIP() << tool->toStdString() << " is not installed";
+        const auto tool = missingX11Tool();
+        ASSERT_FALSE(tool) << tool->toStdString() << " is not installed";
         ASSERT_TRUE(home.isValid());
-        auto started = XvfbSession::start();
-        ASSERT_TRUE(started.has_value()) << started.error().toStdString();
-        session = std::move(*started);
+        auto acquired = x11.acquire();
+        ASSERT_TRUE(acquired.has_value()) << acquired.error().toStdString();
+        session = *acquired;
 
         const auto report = [this](const QString& message) { reports << message; };
         const AppServices services = x11AppServices(session->display());
@@ -59,7 +64,6 @@ protected:
         }
         paste.reset();
         capture.reset();
-        session.reset();
     }
 
     // Starts the text window, activates it and remembers it as the paste target.
@@ -126,8 +130,9 @@ protected:
         ASSERT_TRUE(run.finished && run.exitCode == 0);
     }
 
+    static inline SuiteXvfbSession x11;
     QTemporaryDir home;
-    std::unique_ptr<XvfbSession> session;
+    XvfbSession* session = nullptr;
     QStringList reports;
     std::unique_ptr<CaptureServices> capture;
     std::unique_ptr<PasteServices> paste;

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -23,6 +24,16 @@ namespace tulvo {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Qt takes the first thread that asks for its data of the thread for the main thread. This program
+// makes no application object, so that could be the clock's background thread (through the log
+// line of a work item that throws), whose Qt data Qt would then tear down at exit before the thread
+// ends, which crashes. The program's own thread claims it before any test runs.
+class QtMainThread : public ::testing::Environment {
+public:
+    void SetUp() override { QThread::currentThread(); }
+};
+const ::testing::Environment* const qtMainThread = ::testing::AddGlobalTestEnvironment(new QtMainThread);
 
 // Collects what scheduled work reports from the clock's thread and lets the test wait for it.
 class Recorder {

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <xcb/xcb.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -110,6 +112,92 @@ void ignoreBrokenPipes()
     std::call_once(once, [] { ::signal(SIGPIPE, SIG_IGN); });
 }
 
+// A client connection that watches the root window's properties, for waiting on the window
+// manager: each check reads the current state, and between checks the connection sleeps until the
+// server reports a change.
+class RootWatcher {
+public:
+    explicit RootWatcher(const QString& display) : conn_(xcb_connect(display.toLatin1().constData(), nullptr))
+    {
+        if (xcb_connection_has_error(conn_)) return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(conn_, root_, XCB_CW_EVENT_MASK, &mask);
+    }
+    ~RootWatcher() { xcb_disconnect(conn_); }
+    RootWatcher(const RootWatcher&) = delete;
+    RootWatcher& operator=(const RootWatcher&) = delete;
+
+    bool isConnected() const { return !xcb_connection_has_error(conn_); }
+    xcb_connection_t* connection() const { return conn_; }
+    xcb_window_t root() const { return root_; }
+
+    xcb_atom_t atom(const char* name) const
+    {
+        auto* reply = xcb_intern_atom_reply(
+            conn_, xcb_intern_atom(conn_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
+    bool hasRootProperty(xcb_atom_t property) const
+    {
+        auto* reply = xcb_get_property_reply(
+            conn_, xcb_get_property(conn_, 0, root_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+        const bool set = reply && reply->type != XCB_ATOM_NONE;
+        std::free(reply);
+        return set;
+    }
+
+    // The 32-bit values of a root window property; empty when it is not set.
+    std::vector<uint32_t> rootProperty(xcb_atom_t property) const
+    {
+        auto* reply = xcb_get_property_reply(
+            conn_, xcb_get_property(conn_, 0, root_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
+        std::vector<uint32_t> values;
+        if (reply && reply->format == 32) {
+            const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+
+    xcb_window_t selectionOwner(xcb_atom_t selection) const
+    {
+        auto* reply =
+            xcb_get_selection_owner_reply(conn_, xcb_get_selection_owner(conn_, selection), nullptr);
+        const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(reply);
+        return owner;
+    }
+
+    // Checks `condition` after each batch of events (property changes, errors of requests sent
+    // without a reply) until it holds or the deadline passes.
+    bool waitFor(const std::function<bool()>& condition, SteadyClock::time_point deadline)
+    {
+        while (isConnected()) {
+            if (condition()) return true;
+            bool queued = false;
+            while (xcb_generic_event_t* event = xcb_poll_for_event(conn_)) {
+                std::free(event);
+                queued = true;
+            }
+            if (queued) continue;
+            pollfd reader{xcb_get_file_descriptor(conn_), POLLIN, 0};
+            const int ready = ::poll(&reader, 1, millisecondsUntil(deadline));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) return condition();
+        }
+        return false;
+    }
+
+private:
+    xcb_connection_t* conn_;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+};
+
 } // namespace xvfb_session_detail
 
 std::expected<std::unique_ptr<XvfbSession>, QString> XvfbSession::start(double timeoutSeconds)
@@ -161,18 +249,22 @@ std::expected<std::unique_ptr<XvfbSession>, QString> XvfbSession::start(double t
     if (qEnvironmentVariableIsSet("DISPLAY")) session->previousDisplay_ = qgetenv("DISPLAY");
     qputenv("DISPLAY", session->display_.toLatin1());
 
-    session->windowManagerPid_ = spawn(openbox, {}, session->serverPid_);
-    if (session->windowManagerPid_ <= 0)
-        return std::unexpected(QStringLiteral("openbox could not be started"));
+    // openbox takes the screen long before it handles requests (it loads its settings and theme
+    // first); its startup command runs once it does, and marks the root window.
     const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
     if (xprop.isEmpty()) return std::unexpected(QStringLiteral("xprop is not installed"));
-    const bool managed = waitUntil(
-        [&] {
-            const ChildRun run =
-                runChild(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-            return run.finished && run.exitCode == 0 && run.output.contains("window id #");
-        },
-        millisecondsUntil(deadline) / 1000.0);
+    RootWatcher watcher(session->display_);
+    const char* const readyName = "_TULVO_TEST_WM_READY";
+    const xcb_atom_t ready = watcher.atom(readyName);
+    session->windowManagerPid_ =
+        spawn(openbox,
+              {QStringLiteral("--startup"),
+               QStringLiteral("%1 -root -f %2 8s -set %2 ready").arg(xprop, readyName)},
+              session->serverPid_);
+    if (session->windowManagerPid_ <= 0)
+        return std::unexpected(QStringLiteral("openbox could not be started"));
+    const bool managed =
+        watcher.isConnected() && watcher.waitFor([&] { return watcher.hasRootProperty(ready); }, deadline);
     if (!managed)
         return std::unexpected(QStringLiteral("openbox did not manage %1 in time").arg(session->display_));
     return session;
@@ -211,6 +303,66 @@ void XvfbSession::stop()
             qunsetenv("DISPLAY");
         display_.clear();
     }
+}
+
+std::expected<void, QString> XvfbSession::reset(double timeoutSeconds)
+{
+    using namespace xvfb_session_detail;
+    const auto deadline = deadlineAfter(timeoutSeconds);
+    RootWatcher watcher(display_);
+    if (!watcher.isConnected()) return std::unexpected(QStringLiteral("cannot connect to %1").arg(display_));
+    xcb_connection_t* conn = watcher.connection();
+    const xcb_atom_t clipboard = watcher.atom("CLIPBOARD");
+    const xcb_atom_t clientList = watcher.atom("_NET_CLIENT_LIST");
+    const xcb_atom_t activeWindow = watcher.atom("_NET_ACTIVE_WINDOW");
+
+    for (const xcb_atom_t selection : {clipboard, xcb_atom_t(XCB_ATOM_PRIMARY)})
+        xcb_set_selection_owner(conn, XCB_WINDOW_NONE, selection, XCB_CURRENT_TIME);
+    // The clients of windows still listed are usually gone already (their windows go with them): the
+    // errors for those come back as events and are dropped.
+    for (const uint32_t window : watcher.rootProperty(clientList))
+        xcb_kill_client(conn, window);
+    xcb_flush(conn);
+
+    // What is left over; empty once the desktop is as fresh.
+    const auto leftOver = [&] {
+        QStringList left;
+        if (const auto clients = watcher.rootProperty(clientList); !clients.empty())
+            left << QStringLiteral("%1 client windows").arg(clients.size());
+        if (watcher.selectionOwner(clipboard)) left << QStringLiteral("a clipboard owner");
+        if (watcher.selectionOwner(XCB_ATOM_PRIMARY)) left << QStringLiteral("a primary selection owner");
+        return left;
+    };
+    if (!watcher.waitFor([&] { return leftOver().isEmpty(); }, deadline))
+        return std::unexpected(QStringLiteral("the desktop on %1 did not settle: %2 left")
+                                   .arg(display_, leftOver().join(u", ")));
+    // openbox keeps naming the last active window after it is gone; a fresh desktop names none.
+    xcb_delete_property(conn, watcher.root(), activeWindow);
+    if (!watcher.waitFor([&] { return watcher.rootProperty(activeWindow).empty(); }, deadline))
+        return std::unexpected(QStringLiteral("the active window on %1 is still named").arg(display_));
+    return {};
+}
+
+std::expected<XvfbSession*, QString> SuiteXvfbSession::acquire()
+{
+    if (failure_) return std::unexpected(*failure_);
+    if (!session_) {
+        auto started = XvfbSession::start();
+        if (!started) {
+            failure_ = started.error();
+            return std::unexpected(*failure_);
+        }
+        session_ = std::move(*started);
+        return session_.get();
+    }
+    if (auto reset = session_->reset(); !reset) return std::unexpected(reset.error());
+    return session_.get();
+}
+
+void SuiteXvfbSession::end()
+{
+    session_.reset();
+    failure_.reset();
 }
 
 ChildRun runChild(const QString& program, const QStringList& arguments, const QByteArray& input,

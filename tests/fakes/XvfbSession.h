@@ -5,7 +5,8 @@
 //
 // Starting a session sets DISPLAY in this process's environment (children inherit it); ending it
 // stops both servers and restores DISPLAY. Each test process gets its own display, so tests may run
-// in parallel.
+// in parallel. Starting one takes a while: the cases of a test suite share one (SuiteXvfbSession),
+// which is reset between them.
 
 #include <QByteArray>
 #include <QString>
@@ -33,6 +34,12 @@ public:
     // ":N"
     QString display() const { return display_; }
 
+    // Brings the desktop back to how a fresh session starts, for the next test on it: nobody owns
+    // the clipboard or the primary selection (xclip copies still serving them end), no client window
+    // is left (the clients of those still there are disconnected by force) and none is active. The
+    // reason when the desktop does not settle in time.
+    std::expected<void, QString> reset(double timeoutSeconds = 20.0);
+
 private:
     XvfbSession() = default;
     void stop();
@@ -41,6 +48,23 @@ private:
     pid_t serverPid_ = -1;
     pid_t windowManagerPid_ = -1;
     std::optional<QByteArray> previousDisplay_;
+};
+
+// One session for all the cases of a test suite. The first case that asks starts it; a failure to
+// start is kept and given to every later case without trying again. Each case gets it reset. The
+// fixture ends it in TearDownTestSuite:
+//
+//     static void TearDownTestSuite() { x11.end(); }
+//     static inline SuiteXvfbSession x11;
+//     void SetUp() override { auto s = x11.acquire(); ASSERT_TRUE(s) << s.error().toStdString(); ... }
+class SuiteXvfbSession {
+public:
+    std::expected<XvfbSession*, QString> acquire();
+    void end();
+
+private:
+    std::unique_ptr<XvfbSession> session_;
+    std::optional<QString> failure_;
 };
 
 struct ChildRun {

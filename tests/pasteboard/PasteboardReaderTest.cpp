@@ -409,8 +409,7 @@ TEST_F(PasteboardReaderFileTest, APlainPathKeepsAPercentInItsName)
 
 TEST_F(PasteboardReaderFileTest, ACopiedVideoGetsItsFirstFrameAsThumbnail)
 {
-    if (QStandardPaths::findExecutable(u"ffmpeg"_qs).isEmpty())
-        GTEST_SKIP() << "the ffmpeg command is missing";
+    ASSERT_FALSE(QStandardPaths::findExecutable(u"ffmpeg"_qs).isEmpty()) << "the ffmpeg command is missing";
     const QString video = folder.filePath(u"clip.mp4"_qs);
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -147,12 +147,15 @@ TEST_F(DesktopEntriesTest, StandardFoldersFollowTheBaseDirectoryVariables)
     qputenv("XDG_DATA_DIRS", "/a:relative/b::/c/:/a");
     EXPECT_EQ(DesktopEntries::standardApplicationFolders(),
               (QStringList{"/data/home/applications", "/a/applications", "/c/applications"}));
+    // The process's cache reads the folders the variables name now.
+    EXPECT_EQ(DesktopEntries::standard()->applicationFolders(), DesktopEntries::standardApplicationFolders());
 
     qputenv("XDG_DATA_HOME", "");
     qunsetenv("XDG_DATA_DIRS");
     EXPECT_EQ(DesktopEntries::standardApplicationFolders(),
               (QStringList{QDir::homePath() + "/.local/share/applications", "/usr/local/share/applications",
                            "/usr/share/applications"}));
+    EXPECT_EQ(DesktopEntries::standard()->applicationFolders(), DesktopEntries::standardApplicationFolders());
 
     hadHome ? void(qputenv("XDG_DATA_HOME", oldHome)) : void(qunsetenv("XDG_DATA_HOME"));
     hadDirs ? void(qputenv("XDG_DATA_DIRS", oldDirs)) : void(qunsetenv("XDG_DATA_DIRS"));

@@ -160,7 +160,7 @@ TEST_F(TesseractEngineTest, ReadsWithTheDefaultLanguagesAndOnTransparentImages)
 TEST_F(TesseractEngineTest, ReadsChineseLines)
 {
     const auto family = chineseFamily();
-    if (!family) GTEST_SKIP() << "no font with Chinese glyphs is installed (Debian: fonts-noto-cjk)";
+    ASSERT_TRUE(family) << "no font with Chinese glyphs is installed (Debian: fonts-noto-cjk)";
     QFont font(*family);
     font.setPixelSize(56);
     const RenderedText rendered = render({u"中文识别"_qs, u"你好世界"_qs}, font);

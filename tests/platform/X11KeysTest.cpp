@@ -199,14 +199,16 @@ int keyCodesWith(std::uint32_t keysym)
     return count;
 }
 
-// Each test gets its own X server; time stands still, so notes of own posts never expire.
+// The tests share one X server, with no window left when each starts; time stands still, so notes of
+// own posts never expire.
 class X11KeysTest : public ::testing::Test {
 protected:
+    static void TearDownTestSuite() { x11.end(); }
+
     void SetUp() override
     {
-        auto started = XvfbSession::start();
-        ASSERT_TRUE(started) << started.error().toStdString();
-        session = std::move(*started);
+        auto session = x11.acquire();
+        ASSERT_TRUE(session) << session.error().toStdString();
         auto display = X11Connection::open();
         ASSERT_TRUE(display) << display.error().description().toStdString();
         // The poster and the application control share one connection, as in the application.
@@ -263,7 +265,7 @@ protected:
     QTemporaryDir dataHome;
     std::shared_ptr<DesktopEntries> entries =
         std::make_shared<DesktopEntries>(QStringList{dataHome.filePath("applications")}, QString());
-    std::unique_ptr<XvfbSession> session;
+    static inline SuiteXvfbSession x11;
     std::unique_ptr<X11EventPoster> poster;
     std::unique_ptr<X11ApplicationControl> control;
     std::vector<ObservedEvent> observed;

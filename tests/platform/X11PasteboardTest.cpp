@@ -16,14 +16,16 @@ using x11_test::TestSelectionOwner;
 using Item = GeneralPasteboard::Item;
 using Types = std::vector<std::vector<QString>>;
 
-// Each test gets its own X server and a pasteboard connected to it.
+// The tests share one X server, with nobody owning the clipboard when each starts; each gets a
+// pasteboard of its own connected to it.
 class X11PasteboardTest : public ::testing::Test {
 protected:
+    static void TearDownTestSuite() { x11.end(); }
+
     void SetUp() override
     {
-        auto started = XvfbSession::start();
-        ASSERT_TRUE(started) << started.error().toStdString();
-        session = std::move(*started);
+        auto session = x11.acquire();
+        ASSERT_TRUE(session) << session.error().toStdString();
         pasteboard = openPasteboard();
         ASSERT_TRUE(pasteboard);
     }
@@ -72,7 +74,7 @@ protected:
         return bytes;
     }
 
-    std::unique_ptr<XvfbSession> session;
+    static inline SuiteXvfbSession x11;
     std::unique_ptr<X11Pasteboard> pasteboard;
 };
 

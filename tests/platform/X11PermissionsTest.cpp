@@ -18,10 +18,11 @@
 namespace tulvo::x11_permissions_test {
 
 // The session bus and D-Bus calls want the one application object of the process; made on first
-// use.
+// use. It shows nothing, and must not hold on to the display of the test that happens to make it.
 QApplication* permissionsTestApplication()
 {
     if (QCoreApplication::instance()) return qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "tulvo_platform_tests";
     static char* argv[] = {name, nullptr};
@@ -84,13 +85,15 @@ std::shared_ptr<X11Connection> connectionTo(const QString& display)
 
 class X11PermissionsTest : public ::testing::Test {
 protected:
+    static void TearDownTestSuite() { x11.end(); }
+
     void SetUp() override
     {
         permissionsTestApplication();
         ASSERT_TRUE(folder.isValid());
-        auto started = XvfbSession::start();
-        ASSERT_TRUE(started) << started.error().toStdString();
-        session = std::move(*started);
+        auto acquired = x11.acquire();
+        ASSERT_TRUE(acquired) << acquired.error().toStdString();
+        session = *acquired;
     }
 
     void TearDown() override
@@ -102,8 +105,9 @@ protected:
         }
     }
 
+    static inline SuiteXvfbSession x11;
     QTemporaryDir folder;
-    std::unique_ptr<XvfbSession> session;
+    XvfbSession* session = nullptr;
     QProcess launcher;
 };
 

@@ -115,6 +115,8 @@ private:
 
 class X11RunningApplicationsTest : public ::testing::Test {
 protected:
+    static void TearDownTestSuite() { x11.end(); }
+
     void SetUp() override
     {
         ASSERT_TRUE(dataHome.isValid());
@@ -124,9 +126,8 @@ protected:
         entry.write("[Desktop Entry]\nType=Application\nName=Viewer\nStartupWMClass=ViewerClass\n");
         entry.close();
 
-        auto started = XvfbSession::start();
-        ASSERT_TRUE(started) << started.error().toStdString();
-        session = std::move(*started);
+        auto session = x11.acquire();
+        ASSERT_TRUE(session) << session.error().toStdString();
         auto display = X11Connection::open();
         ASSERT_TRUE(display) << display.error().description().toStdString();
         auto opened = X11Workspace::open(
@@ -146,8 +147,8 @@ protected:
         return last;
     }
 
+    static inline SuiteXvfbSession x11;
     QTemporaryDir dataHome;
-    std::unique_ptr<XvfbSession> session;
     std::unique_ptr<X11Workspace> running;
     std::unique_ptr<WindowMaker> windows;
 };

@@ -17,12 +17,13 @@ using x11_test::TestWindow;
 
 class X11WorkspaceTest : public ::testing::Test {
 protected:
+    static void TearDownTestSuite() { x11.end(); }
+
     void SetUp() override
     {
         ASSERT_TRUE(dataHome.isValid());
-        auto started = XvfbSession::start();
-        ASSERT_TRUE(started) << started.error().toStdString();
-        session = std::move(*started);
+        auto session = x11.acquire();
+        ASSERT_TRUE(session) << session.error().toStdString();
         entries = std::make_shared<DesktopEntries>(QStringList{dataHome.filePath("applications")}, QString());
         auto display = X11Connection::open();
         ASSERT_TRUE(display) << display.error().description().toStdString();
@@ -57,8 +58,8 @@ protected:
         return last;
     }
 
+    static inline SuiteXvfbSession x11;
     QTemporaryDir dataHome;
-    std::unique_ptr<XvfbSession> session;
     std::shared_ptr<DesktopEntries> entries;
     std::unique_ptr<X11Workspace> workspace;
 };
