@@ -5,7 +5,7 @@
 #include "core/UTI.h"
 #include "pasteboard/PasteboardReader.h"
 #include "pasteboard/PasteboardSource.h"
-#include "pasteboard/ThumbnailMaker.h"
+#include "media/ThumbnailMaker.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -14,9 +14,9 @@
 // Lives on the main thread for the life of the application.
 
 #include "app/AppServices.h"
-#include "shared/settings/AppSettings.h"
-#include "shared/system/LaunchDiagnostics.h"
-#include "shared/system/LaunchAtLoginController.h"
+#include "settings/AppSettings.h"
+#include "diagnostics/LaunchDiagnostics.h"
+#include "system/LaunchAtLoginController.h"
 
 #include <QObject>
 #include <QString>

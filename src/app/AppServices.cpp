@@ -4,11 +4,11 @@
 #include "core/Clock.h"
 #include "core/ThreadPoolExecutor.h"
 #include "pasteboard/OwnPasteboardLedger.h"
-#include "shared/quicklook/QuickLookThumbnail.h"
-#include "shared/localization/Localization.h"
-#include "shared/quicklook/QuickLookWindow.h"
-#include "shared/system/QtMainQueue.h"
-#include "shared/system/SecurityScopedFileAccess.h"
+#include "quicklook/QuickLookThumbnail.h"
+#include "localization/Localization.h"
+#include "quicklook/QuickLookWindow.h"
+#include "core/QtMainQueue.h"
+#include "system/SecurityScopedFileAccess.h"
 
 namespace tulvo {
 

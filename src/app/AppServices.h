@@ -8,7 +8,7 @@
 //
 // Main thread; copies share the same services.
 
-#include "shared/quicklook/QuickLookController.h"
+#include "quicklook/QuickLookController.h"
 
 #include <memory>
 

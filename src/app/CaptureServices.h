@@ -9,7 +9,7 @@
 // every copy already read be stored first.
 
 #include "app/StartupFailure.h"
-#include "platform/X11Error.h"
+#include "platform/x11/X11Error.h"
 
 #include <QString>
 

@@ -7,11 +7,12 @@
 #include "core/UTI.h"
 #include "pasteboard/CaptureLog.h"
 #include "pasteboard/PasteboardReader.h"
-#include "pasteboard/SerialQueue.h"
-#include "pasteboard/ThumbnailMaker.h"
-#include "shared/BuildTarget.h"
-#include "shared/capture/CaptureOutputPolicy.h"
-#include "shared/system/SecurityScopedFileAccess.h"
+#include "core/SerialQueue.h"
+#include "media/ThumbnailMaker.h"
+#include "media/VideoThumbnailMaker.h"
+#include "product/BuildTarget.h"
+#include "capture/CaptureOutputPolicy.h"
+#include "system/SecurityScopedFileAccess.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -15,7 +15,7 @@
 #include "core/ClipStore.h"
 #include "core/Clock.h"
 #include "core/Lifetime.h"
-#include "shared/capture/CaptureOutputSink.h"
+#include "capture/CaptureOutputSink.h"
 
 #include <QByteArray>
 #include <QObject>

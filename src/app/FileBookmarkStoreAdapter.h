@@ -3,7 +3,7 @@
 // The history database's bookmark table as the bookmark store of security-scoped file access.
 
 #include "core/Clock.h"
-#include "shared/system/FileBookmarkStoring.h"
+#include "system/FileBookmarkStoring.h"
 
 #include <memory>
 

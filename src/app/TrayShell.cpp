@@ -1,6 +1,6 @@
 #include "TrayShell.h"
 
-#include "shared/localization/Localizer.h"
+#include "localization/Localizer.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,10 +1,10 @@
 #include "app/AppDelegate.h"
 #include "app/TrayShell.h"
-#include "shared/BuildTarget.h"
-#include "shared/localization/Localization.h"
-#include "shared/system/LaunchDiagnostics.h"
-#include "shared/system/QuitOnSignal.h"
-#include "shared/system/SecurityScopedFileAccess.h"
+#include "product/BuildTarget.h"
+#include "localization/Localization.h"
+#include "diagnostics/LaunchDiagnostics.h"
+#include "diagnostics/QuitOnSignal.h"
+#include "system/SecurityScopedFileAccess.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -30,7 +30,7 @@
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "pasteboard/PasteboardReader.h"
 #include "pasteboard/PasteboardSource.h"
-#include "pasteboard/SerialQueue.h"
+#include "core/SerialQueue.h"
 
 #include <cstdint>
 #include <functional>

@@ -7,7 +7,8 @@
 #include "core/CaptureConfig.h"
 #include "core/ClipItem.h"
 #include "pasteboard/PasteboardSource.h"
-#include "pasteboard/ThumbnailMaker.h"
+#include "media/ThumbnailMaker.h"
+#include "media/VideoThumbnailMaker.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // clipboard.
 
 #include "core/ClipItem.h"
-#include "pasteboard/GeneralPasteboard.h"
+#include "platform/GeneralPasteboard.h"
 
 #include <QString>
 

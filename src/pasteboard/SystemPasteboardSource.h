@@ -9,9 +9,9 @@
 // Calls run synchronously on the caller's thread; no state is kept between them.
 
 #include "core/ClipItem.h"
-#include "pasteboard/GeneralPasteboard.h"
+#include "platform/GeneralPasteboard.h"
 #include "pasteboard/PasteboardSource.h"
-#include "pasteboard/Workspace.h"
+#include "platform/Workspace.h"
 
 #include <QString>
 

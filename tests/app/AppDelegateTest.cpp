@@ -8,11 +8,11 @@
 #include "core/UTI.h"
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/ShippedLocalization.h"
-#include "shared/TemporaryHome.h"
-#include "shared/localization/Localization.h"
-#include "shared/settings/LiveAppSettings.h"
-#include "shared/settings/SettingsStore.h"
-#include "shared/settings/UserDefaults.h"
+#include "fakes/TemporaryHome.h"
+#include "localization/Localization.h"
+#include "settings/LiveAppSettings.h"
+#include "settings/SettingsStore.h"
+#include "settings/UserDefaults.h"
 #include "storage/ClipStoreSQLite.h"
 
 #include <QBuffer>

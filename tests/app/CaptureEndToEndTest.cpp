@@ -13,7 +13,7 @@
 #include "fakes/TestSelectionOwner.h"
 #include "fakes/XvfbSession.h"
 #include "pasteboard/ClipboardMonitor.h"
-#include "platform/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 #include "storage/ClipStoreSQLite.h"
 
 #include <QBuffer>

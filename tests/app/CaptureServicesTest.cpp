@@ -9,7 +9,7 @@
 #include "fakes/ShippedLocalization.h"
 #include "fakes/XvfbSession.h"
 #include "pasteboard/ClipboardMonitor.h"
-#include "platform/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 #include "storage/ClipStoreSQLite.h"
 
 #include <QBuffer>

@@ -11,10 +11,10 @@
 #include "fakes/MockClipStore.h"
 #include "fakes/ShippedLocalization.h"
 #include "pasteboard/OwnPasteboardLedger.h"
-#include "shared/TemporaryHome.h"
-#include "shared/capture/CaptureOutputPolicy.h"
-#include "shared/system/QtMainQueue.h"
-#include "shared/system/SecurityScopedFileAccess.h"
+#include "fakes/TemporaryHome.h"
+#include "capture/CaptureOutputPolicy.h"
+#include "core/QtMainQueue.h"
+#include "system/SecurityScopedFileAccess.h"
 #include "storage/ClipStoreSQLite.h"
 
 #include <QBuffer>

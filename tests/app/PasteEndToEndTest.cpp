@@ -12,11 +12,11 @@
 #include "fakes/ShippedLocalization.h"
 #include "fakes/XvfbSession.h"
 #include "pasteboard/ClipboardMonitor.h"
-#include "platform/X11Connection.h"
-#include "shared/expansion/TextExpansionEngine.h"
-#include "shared/paste/PasteEngine.h"
-#include "shared/settings/AppSettings.h"
-#include "shared/system/SyntheticEvents.h"
+#include "platform/x11/X11Connection.h"
+#include "expansion/TextExpansionEngine.h"
+#include "paste/PasteEngine.h"
+#include "settings/AppSettings.h"
+#include "platform/SyntheticEvents.h"
 #include "storage/ClipStoreSQLite.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 // Installed applications that a test sets: bundles by location, and which location each bundle
 // identifier is installed at.
 
-#include "shared/system/InstalledApplications.h"
+#include "platform/InstalledApplications.h"
 
 #include <map>
 

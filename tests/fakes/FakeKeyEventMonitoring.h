@@ -3,7 +3,7 @@
 // A keyboard watcher a test feeds by hand: delivered events reach the started callback at once,
 // on the test's thread.
 
-#include "shared/system/SyntheticEvents.h"
+#include "platform/SyntheticEvents.h"
 
 namespace tulvo {
 

@@ -3,7 +3,7 @@
 // An in-memory double of the general clipboard.
 
 #include "fakes/ReadGate.h"
-#include "pasteboard/GeneralPasteboard.h"
+#include "platform/GeneralPasteboard.h"
 
 #include <QSet>
 

@@ -4,7 +4,7 @@
 // n counting the requests so far, except for the paths the test makes fail. Records every request
 // in order. Safe to call from any thread.
 
-#include "shared/system/SecurityScopedFileAccessPlatform.h"
+#include "system/SecurityScopedFileAccessPlatform.h"
 
 #include <QByteArray>
 #include <QSet>

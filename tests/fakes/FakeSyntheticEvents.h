@@ -6,7 +6,7 @@
 
 #include "core/Clock.h"
 #include "core/Lifetime.h"
-#include "shared/system/SyntheticEvents.h"
+#include "platform/SyntheticEvents.h"
 
 #include <cstdint>
 #include <functional>

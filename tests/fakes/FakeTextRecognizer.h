@@ -4,7 +4,7 @@
 // bytes, lines by the bitmap's width. It records what it was asked and may run a hook inside each
 // recognition (on the calling thread). Safe to call from any thread.
 
-#include "shared/ocr/TextRecognizing.h"
+#include "ocr/TextRecognizing.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -4,7 +4,7 @@
 // applications and the names of installed applications. Counts how often names and the list were
 // asked for. Every member may be called from any thread.
 
-#include "pasteboard/Workspace.h"
+#include "platform/Workspace.h"
 
 #include <QHash>
 

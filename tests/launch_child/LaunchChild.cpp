@@ -9,9 +9,9 @@
 //   wait           finishes launching, prints "ready" and waits for a signal, without an event loop.
 //   exit           finishes launching and returns from main.
 
-#include "shared/system/LaunchDiagnostics.h"
-#include "shared/system/LaunchDiagnosticsTesting.h"
-#include "shared/system/QuitOnSignal.h"
+#include "diagnostics/LaunchDiagnostics.h"
+#include "diagnostics/LaunchDiagnosticsTesting.h"
+#include "diagnostics/QuitOnSignal.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "platform/DesktopFileWorkspace.h"
+#include "platform/dbus/DesktopFileWorkspace.h"
 
 #include <QUrl>
 

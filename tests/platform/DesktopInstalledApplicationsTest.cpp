@@ -1,6 +1,6 @@
-#include "platform/DesktopInstalledApplications.h"
+#include "platform/desktop/DesktopInstalledApplications.h"
 
-#include "platform/DesktopEntries.h"
+#include "platform/desktop/DesktopEntries.h"
 
 #include <QDir>
 #include <QFile>

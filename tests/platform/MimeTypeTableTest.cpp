@@ -1,4 +1,4 @@
-#include "platform/MimeTypeTable.h"
+#include "platform/x11/MimeTypeTable.h"
 
 #include "core/UTI.h"
 

@@ -1,4 +1,4 @@
-#include "platform/PortalAppearance.h"
+#include "platform/dbus/PortalAppearance.h"
 
 #include <QDBusVariant>
 

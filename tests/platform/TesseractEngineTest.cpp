@@ -1,5 +1,5 @@
-#include "platform/TesseractEngine.h"
-#include "shared/ocr/TextRecognizer.h"
+#include "platform/tesseract/TesseractEngine.h"
+#include "ocr/TextRecognizer.h"
 
 #include <QBuffer>
 #include <QFontDatabase>

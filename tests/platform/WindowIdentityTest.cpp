@@ -1,6 +1,6 @@
-#include "platform/WindowIdentity.h"
+#include "platform/x11/WindowIdentity.h"
 
-#include "platform/DesktopEntries.h"
+#include "platform/desktop/DesktopEntries.h"
 
 #include <QDir>
 #include <QFile>

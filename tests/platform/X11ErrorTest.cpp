@@ -1,4 +1,4 @@
-#include "platform/X11Error.h"
+#include "platform/x11/X11Error.h"
 
 #include "fakes/ShippedLocalization.h"
 

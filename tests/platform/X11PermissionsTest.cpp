@@ -1,7 +1,8 @@
-#include "platform/X11Permissions.h"
+#include "platform/x11/X11Permissions.h"
+#include "system/SystemPermissions.h"
 
 #include "fakes/XvfbSession.h"
-#include "platform/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QApplication>
 #include <QDBusConnection>

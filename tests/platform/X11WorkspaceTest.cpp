@@ -1,9 +1,9 @@
-#include "platform/X11Workspace.h"
+#include "platform/x11/X11Workspace.h"
 
 #include "fakes/TestSelectionOwner.h"
 #include "fakes/XvfbSession.h"
-#include "platform/DesktopEntries.h"
-#include "platform/X11Connection.h"
+#include "platform/desktop/DesktopEntries.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/ZXingCodeDetector.h"
+#include "platform/zxing/ZXingCodeDetector.h"
 
 #include <QPainter>
 

@@ -1,0 +1,25 @@
+#include "capture/CaptureOutputSink.h"
+
+#include "core/UTI.h"
+#include "pasteboard/OwnPasteboard.h"
+
+namespace tulvo {
+
+std::optional<QByteArray> CaptureDelivery::imageData() const
+{
+    if (const auto* image = std::get_if<Image>(&content)) return image->png;
+    return std::nullopt;
+}
+
+void CaptureOutputSink::writePNGToPasteboard(const QByteArray& png)
+{
+    OwnPasteboard::write(m_pasteboard, {{Representation{UTI::png, png}}}, OwnPasteboardWrite::alreadyRecorded,
+                         &m_ownWrites);
+}
+
+void CaptureOutputSink::writeFileToPasteboard(const QUrl& file)
+{
+    OwnPasteboard::writeFileURLs(m_pasteboard, {file}, OwnPasteboardWrite::alreadyRecorded, &m_ownWrites);
+}
+
+} // namespace tulvo

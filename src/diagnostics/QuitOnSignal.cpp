@@ -1,0 +1,66 @@
+#include "diagnostics/QuitOnSignal.h"
+
+#include "diagnostics/LaunchDiagnosticsInternal.h"
+
+#include <QSocketNotifier>
+
+#include <array>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tulvo::quit_on_signal_detail {
+
+// One pipe for the life of the process, never closed: a signal handler that read the write end just
+// before an object went away still writes into this pipe and nowhere else.
+const std::array<int, 2>& processPipe()
+{
+    static const std::array<int, 2> ends = [] {
+        std::array<int, 2> made{-1, -1};
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) made = {fds[0], fds[1]};
+        return made;
+    }();
+    return ends;
+}
+
+// Whether bytes were waiting.
+bool drainPipe(int fd)
+{
+    char bytes[16];
+    bool any = false;
+    while (::read(fd, bytes, sizeof bytes) > 0)
+        any = true;
+    return any;
+}
+
+} // namespace tulvo::quit_on_signal_detail
+
+namespace tulvo {
+
+QuitOnSignal::QuitOnSignal(std::function<void()> onQuit, QObject* parent)
+    : QObject(parent), onQuit_(std::move(onQuit))
+{
+    const auto& ends = quit_on_signal_detail::processPipe();
+    if (ends[0] < 0) return;
+    readFD_ = ends[0];
+    writeFD_ = ends[1];
+    // A wake-up meant for an earlier object is not a request to this one.
+    quit_on_signal_detail::drainPipe(readFD_);
+    notifier_ = new QSocketNotifier(readFD_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &QuitOnSignal::drain);
+    launch_detail::g_quitPipeFD.store(writeFD_);
+}
+
+QuitOnSignal::~QuitOnSignal()
+{
+    if (writeFD_ >= 0) launch_detail::g_quitPipeFD.store(-1);
+    delete notifier_;
+}
+
+void QuitOnSignal::drain()
+{
+    if (quit_on_signal_detail::drainPipe(readFD_) && onQuit_) onQuit_();
+}
+
+} // namespace tulvo

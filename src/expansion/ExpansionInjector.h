@@ -1,0 +1,121 @@
+#pragma once
+
+// Replaces a just-typed abbreviation in the application in front: posts one backspace per typed
+// character of prefix and abbreviation, then types the snippet's text as one Unicode key event
+// when it is short plain text, or else puts the snippet on the clipboard for a moment, posts the
+// paste command and puts the user's clipboard content back. Every event carries the expansion tag,
+// so the program's own keystroke watcher ignores it; the clipboard write is a transient own write,
+// so the clipboard monitor ignores it. Main thread only; every wait is a block on the main queue.
+// The user's clipboard content is read on a serial queue of the background executor
+// ("app.tulvo.snapshot") and comes back through the main queue: the main thread never waits for
+// the clipboard's owner.
+
+#include "core/ClipItem.h"
+#include "core/Lifetime.h"
+#include "pasteboard/PasteboardSnapshot.h"
+#include "paste/SyntheticKeystroke.h"
+
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tulvo {
+
+class BackgroundExecutor;
+class EventPosting;
+class GeneralPasteboard;
+class MainQueue;
+class SecurityScopedFileAccess;
+class SerialQueue;
+
+class ExpansionInjector {
+public:
+    // Under an input method each backspace waits this long, so the method keeps up.
+    static constexpr double kInputMethodBackspaceGap = 0.02;
+    // Between the last backspace and the content.
+    static constexpr double kContentDelay = 0.04;
+    // Between the paste command and putting the user's clipboard back.
+    static constexpr double kRestoreDelay = 0.35;
+    // A clipboard that changes while it is being read is read again, this many times at most; the
+    // last read is used then.
+    static constexpr int kMaxSnapshotReads = 3;
+    static constexpr const char* kReadQueueLabel = "app.tulvo.snapshot";
+
+    // The plain-text types that can be typed directly.
+    static const QSet<QString>& directTextUTIs();
+
+    // Writes to `pasteboard` are registered in `ownWrites`; the files of pasted snippets are opened
+    // through `fileAccess`. Every reference, `mainQueue` and `executor` must outlive the injector.
+    ExpansionInjector(GeneralPasteboard& pasteboard, OwnPasteboardLedger& ownWrites,
+                      const SecurityScopedFileAccess& fileAccess, EventPosting& posting,
+                      SyntheticKeystroke& keystroke, MainQueue& mainQueue, BackgroundExecutor& executor);
+    ~ExpansionInjector();
+    ExpansionInjector(const ExpansionInjector&) = delete;
+    ExpansionInjector& operator=(const ExpansionInjector&) = delete;
+
+    // Deletes `deleteCount` typed characters and inserts the clip. Without permission to post
+    // events it asks for it and does nothing else; a clip without representations has nothing to
+    // insert, so nothing is deleted either.
+    void expand(int deleteCount, const ClipItem& item, const std::vector<Representation>& representations,
+                std::int64_t directTextLimit);
+
+    // The text to type for the clip: only for text, colour and link clips whose representations
+    // are all plain text.
+    static std::optional<QString> directText(const std::vector<Representation>& representations,
+                                             const ClipItem& item);
+
+    // Whether a pasted expansion still waits to put the user's clipboard back.
+    bool isRestorePending() const { return pendingRestore_.has_value(); }
+    // Whether an expansion waits for the user's clipboard content to be read.
+    bool isReadPending() const { return readUnderWay_; }
+
+private:
+    using Route = SyntheticKeystroke::Route;
+
+    struct PendingRestore {
+        PasteboardSnapshot snapshot;
+        int transientChangeCount = 0; // the change count of our transient write
+        std::uint64_t generation = 0;
+    };
+
+    void postBackspaces(int remaining, double gap, const Route& route, std::function<void()> then);
+    void postUnicode(const QString& text, const Route& route);
+    void postKey(std::uint16_t keyCode, std::uint64_t flags, const Route& route);
+    // Types or pastes the content, after any content still waiting for a read.
+    void insertContent(const std::optional<QString>& text, const std::vector<Representation>& representations,
+                       const Route& route);
+    void pasteRepresentations(const std::vector<Representation>& representations, const Route& route);
+    // Reads the clipboard, then pastes with what was read.
+    void readThenPaste(std::vector<Representation> representations, Route route, int attempt);
+    void pasteWithSnapshot(PasteboardSnapshot snapshot, const std::vector<Representation>& representations,
+                           const Route& route);
+    // The snapshot of the pending restore while the clipboard still holds that expansion.
+    const PasteboardSnapshot* heldSnapshot() const;
+    void restoreAfterPaste(std::uint64_t generation);
+    // Ends the read under way and inserts the contents that waited for it, in order.
+    void readFinished();
+    // Runs `work` on the main queue after `seconds`, unless this injector is gone by then.
+    void later(double seconds, std::function<void()> work);
+
+    GeneralPasteboard& pasteboard_;
+    OwnPasteboardLedger& ownWrites_;
+    const SecurityScopedFileAccess& fileAccess_;
+    EventPosting& posting_;
+    SyntheticKeystroke& keystroke_;
+    MainQueue& mainQueue_;
+    std::unique_ptr<SerialQueue> reads_;
+    std::optional<PendingRestore> pendingRestore_;
+    std::uint64_t generation_ = 0;
+    bool readUnderWay_ = false;
+    // Contents of later expansions, waiting for the read under way, in order.
+    std::deque<std::function<void()>> waiting_;
+    Lifetime lifetime_; // last: ends first
+};
+
+} // namespace tulvo

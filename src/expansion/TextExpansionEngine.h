@@ -1,0 +1,80 @@
+#pragma once
+
+// Expands snippet abbreviations as the user types them in any application. It keeps the keystroke
+// tap running while expansion is on and permitted, feeds every typed character to the matcher
+// (except in the applications of the application filter), loads the abbreviations from the clip
+// store and, on a match, fetches the snippet and has the injector replace what was typed.
+//
+// All state lives on the main thread. Store calls run on a serial queue of the background executor,
+// one after another, and their results come back through the main queue. Store failures drop that
+// reload or expansion silently.
+
+#include "core/Lifetime.h"
+#include "core/TextExpansion.h"
+#include "settings/AppSettings.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tulvo {
+
+class ApplicationControl;
+class BackgroundExecutor;
+class ClipStore;
+class EventPosting;
+class ExpansionInjector;
+class KeystrokeTap;
+class MainQueue;
+class SerialQueue;
+
+class TextExpansionEngine {
+public:
+    // `posting` answers whether events may be posted; the tap and the injector are the engine's.
+    // `mainQueue` and `executor` must outlive the engine.
+    TextExpansionEngine(std::shared_ptr<ClipStore> store, AppSettings settings,
+                        std::unique_ptr<KeystrokeTap> tap, std::unique_ptr<ExpansionInjector> injector,
+                        ApplicationControl& applications, EventPosting& posting, MainQueue& mainQueue,
+                        BackgroundExecutor& executor);
+    ~TextExpansionEngine();
+    TextExpansionEngine(const TextExpansionEngine&) = delete;
+    TextExpansionEngine& operator=(const TextExpansionEngine&) = delete;
+
+    // Loads the abbreviations and applies the settings given at construction.
+    void start();
+    // Takes new settings; empties the typed text and starts or stops the tap as they say.
+    void apply(const AppSettings& settings);
+    // Loads the abbreviations again (after snippets changed).
+    void reloadTriggers();
+    // Stops the tap for good (at termination) and forgets the typed text.
+    void stop();
+
+    bool isTapRunning() const { return isTapRunning_; }
+    const std::vector<TextExpansionTrigger>& currentTriggers() const { return currentTriggers_; }
+    const AppSettings& settings() const { return settings_; }
+    // The typed text the matcher holds now.
+    QString bufferedText() const { return matcher_.bufferedText(); }
+
+private:
+    static TextExpansionConfig configFor(const AppSettings& settings);
+    void handle(const QString& character);
+    bool isBlocked(const QString& bundleID) const;
+    void expand(const TextExpansionMatch& match);
+
+    std::shared_ptr<ClipStore> store_;
+    std::unique_ptr<KeystrokeTap> tap_;
+    std::unique_ptr<ExpansionInjector> injector_;
+    AppSettings settings_;
+    TextExpansionMatcher matcher_;
+    bool isTapRunning_ = false;
+    std::vector<TextExpansionTrigger> currentTriggers_;
+
+    ApplicationControl& applications_;
+    EventPosting& posting_;
+    MainQueue& mainQueue_;
+    std::unique_ptr<SerialQueue> worker_;
+    // Results that arrive after the engine is gone are dropped.
+    Lifetime lifetime_; // last: ends first
+};
+
+} // namespace tulvo

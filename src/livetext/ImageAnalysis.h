@@ -1,0 +1,48 @@
+#pragma once
+
+// What Live Text knows about one image: its lines of text and its machine-readable codes, with
+// rectangles in unit coordinates of the image (both axes 0 to 1 across the image, origin at the
+// lower left). The engine that produces it runs off the main thread.
+
+#include "platform/CodeDetecting.h"
+#include "ocr/TextRecognizing.h"
+
+#include <QImage>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tulvo {
+
+struct ImageAnalysis {
+    // In reading order.
+    std::vector<RecognizedLine> lines;
+    std::vector<DetectedCode> codes;
+
+    bool hasContent() const { return !lines.empty() || !codes.empty(); }
+
+    bool operator==(const ImageAnalysis&) const = default;
+};
+
+// Analyses images for text and codes, always both. Holds no state of its own beyond its engines, so
+// one engine may serve several analyses on several threads at once.
+class ImageAnalysisEngine {
+public:
+    // `codes` may be null: the analysis then holds text only.
+    ImageAnalysisEngine(std::shared_ptr<TextRecognizing> recognizer, std::shared_ptr<CodeDetecting> codes);
+
+    // The analysis of `image`; nothing when the image is empty (it has no pixels to analyse).
+    // Text that lies inside a code (the code's own pattern read as letters) is left out.
+    std::optional<ImageAnalysis> analyze(const QImage& image) const;
+
+    // The boxes of every recognised line of `image`, in the recognizer's order, unfiltered; empty
+    // for an empty image.
+    std::vector<QRectF> textRegions(const QImage& image) const;
+
+private:
+    std::shared_ptr<TextRecognizing> recognizer_;
+    std::shared_ptr<CodeDetecting> codes_;
+};
+
+} // namespace tulvo

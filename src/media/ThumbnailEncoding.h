@@ -1,0 +1,20 @@
+#pragma once
+
+// What the image and video thumbnail makers share: fitting into a square and PNG encoding.
+
+#include <QByteArray>
+#include <QSize>
+
+#include <optional>
+
+class QImage;
+
+namespace tulvo::thumbnail_detail {
+
+// The size that fits `size` into a maxPixel square without enlarging it: the longer side becomes
+// min(maxPixel, longer side), the other keeps the aspect ratio (rounded to nearest, at least 1).
+QSize fittedSize(QSize size, int maxPixel);
+
+std::optional<QByteArray> encodePNG(const QImage& image);
+
+} // namespace tulvo::thumbnail_detail

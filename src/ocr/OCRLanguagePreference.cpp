@@ -1,0 +1,189 @@
+#include "ocr/OCRLanguagePreference.h"
+
+#include "platform/OCREngine.h"
+#include "settings/UserDefaults.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+#include <variant>
+
+namespace tulvo {
+
+namespace ocr_language_detail {
+
+struct KnownLanguage {
+    const char16_t* identifier;
+    const char16_t* engineName;
+};
+
+// The order the settings list them in.
+constexpr std::array<KnownLanguage, 15> kKnownLanguages{{
+    {u"en-US", u"eng"},
+    {u"fr-FR", u"fra"},
+    {u"it-IT", u"ita"},
+    {u"de-DE", u"deu"},
+    {u"es-ES", u"spa"},
+    {u"pt-BR", u"por"},
+    {u"zh-Hans", u"chi_sim"},
+    {u"zh-Hant", u"chi_tra"},
+    {u"ja-JP", u"jpn"},
+    {u"ko-KR", u"kor"},
+    {u"ru-RU", u"rus"},
+    {u"uk-UA", u"ukr"},
+    {u"th-TH", u"tha"},
+    {u"vi-VN", u"vie"},
+    {u"ar-SA", u"ara"},
+}};
+
+QString text(const char16_t* literal)
+{
+    return QString::fromUtf16(literal);
+}
+
+QString primarySubtag(QStringView identifier)
+{
+    qsizetype end = 0;
+    while (end < identifier.size() && identifier[end] != u'-' && identifier[end] != u'_')
+        ++end;
+    return identifier.first(end).toString().toLower();
+}
+
+bool isTraditionalChinese(QStringView identifier)
+{
+    const auto subtags = identifier.toString().split(QRegularExpression(QStringLiteral("[-_]")));
+    for (qsizetype i = 1; i < subtags.size(); ++i) {
+        const QString subtag = subtags[i];
+        if (subtag.compare(u"Hant", Qt::CaseInsensitive) == 0) return true;
+        if (subtag.compare(u"Hans", Qt::CaseInsensitive) == 0) return false;
+        if (subtag.compare(u"TW", Qt::CaseInsensitive) == 0 ||
+            subtag.compare(u"HK", Qt::CaseInsensitive) == 0 ||
+            subtag.compare(u"MO", Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The stored value as a list of texts; nothing when it is missing or anything else.
+std::optional<QStringList> storedList(const UserDefaults& defaults)
+{
+    const auto value = defaults.objectForKey(QString::fromLatin1(OCRLanguagePreference::kDefaultsKey));
+    if (!value) return std::nullopt;
+    QByteArray encoded;
+    if (const auto* data = std::get_if<QByteArray>(&*value))
+        encoded = *data;
+    else if (const auto* string = std::get_if<QString>(&*value))
+        encoded = string->toUtf8();
+    else
+        return std::nullopt;
+    const auto json = nlohmann::json::parse(encoded.toStdString(), nullptr, false);
+    if (json.is_discarded() || !json.is_array()) return std::nullopt;
+    QStringList list;
+    for (const auto& element : json) {
+        if (!element.is_string()) return std::nullopt;
+        list.append(QString::fromStdString(element.get<std::string>()));
+    }
+    return list;
+}
+
+} // namespace ocr_language_detail
+
+namespace OCRLanguagePreference {
+
+QString baselineLanguage()
+{
+    return QStringLiteral("en-US");
+}
+
+QStringList defaultLanguages()
+{
+    return {QStringLiteral("zh-Hans"), QStringLiteral("zh-Hant"), QStringLiteral("en-US")};
+}
+
+QStringList languages(const UserDefaults& defaults)
+{
+    QStringList list = ocr_language_detail::storedList(defaults).value_or(QStringList{});
+    if (list.isEmpty()) list = defaultLanguages();
+    const bool hasEnglish =
+        std::any_of(list.cbegin(), list.cend(), [](const QString& entry) { return entry.startsWith(u"en"); });
+    if (!hasEnglish) list.append(baselineLanguage());
+    return list;
+}
+
+void setLanguages(UserDefaults& defaults, const QStringList& list)
+{
+    nlohmann::json array = nlohmann::json::array();
+    for (const QString& entry : list)
+        array.push_back(entry.toStdString());
+    defaults.setData(
+        QString::fromLatin1(kDefaultsKey),
+        QByteArray::fromStdString(array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+}
+
+void addForAppLanguage(UserDefaults& defaults, const QString& code)
+{
+    QStringList list = languages(defaults);
+    if (list.contains(code)) return;
+    list.append(code);
+    setLanguages(defaults, list);
+}
+
+QStringList supported(OCREngine& engine)
+{
+    return supported(engine.installedLanguages());
+}
+
+QStringList supported(const std::optional<QStringList>& installedEngineLanguages)
+{
+    QStringList result;
+    if (installedEngineLanguages) {
+        for (const auto& known : ocr_language_detail::kKnownLanguages) {
+            if (installedEngineLanguages->contains(ocr_language_detail::text(known.engineName)))
+                result.append(ocr_language_detail::text(known.identifier));
+        }
+    }
+    if (result.isEmpty()) return defaultLanguages();
+    return result;
+}
+
+std::optional<QString> engineLanguage(QStringView identifier)
+{
+    for (const auto& known : ocr_language_detail::kKnownLanguages) {
+        if (identifier == QStringView(known.identifier)) return ocr_language_detail::text(known.engineName);
+    }
+    const QString primary = ocr_language_detail::primarySubtag(identifier);
+    if (primary.isEmpty()) return std::nullopt;
+    if (primary == u"zh")
+        return ocr_language_detail::isTraditionalChinese(identifier) ? QStringLiteral("chi_tra")
+                                                                     : QStringLiteral("chi_sim");
+    for (const auto& known : ocr_language_detail::kKnownLanguages) {
+        if (ocr_language_detail::primarySubtag(QStringView(known.identifier)) == primary)
+            return ocr_language_detail::text(known.engineName);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> languageIdentifier(QStringView engineName)
+{
+    for (const auto& known : ocr_language_detail::kKnownLanguages) {
+        if (engineName == QStringView(known.engineName)) return ocr_language_detail::text(known.identifier);
+    }
+    return std::nullopt;
+}
+
+QStringList engineLanguages(const QStringList& identifiers, const QStringList& installedEngineLanguages)
+{
+    QStringList result;
+    for (const QString& identifier : identifiers) {
+        const auto name = engineLanguage(identifier);
+        if (name && installedEngineLanguages.contains(*name) && !result.contains(*name)) result.append(*name);
+    }
+    return result;
+}
+
+} // namespace OCRLanguagePreference
+
+} // namespace tulvo

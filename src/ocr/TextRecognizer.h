@@ -1,0 +1,68 @@
+#pragma once
+
+// The program's text recognition: the whole text of an encoded image, or the lines of a bitmap with
+// their boxes, read by the recognition engine in the languages in force. The languages are the
+// recognizer's own list when it was given one, else the stored preference read afresh at each call
+// (OCRLanguagePreference); languages the engine has no data for are dropped.
+//
+// Holds no mutable state: calls may come from any thread and may overlap. They block while the
+// engine works, so callers make them off the main thread.
+
+#include "ocr/TextRecognizing.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace tulvo {
+
+class Clock;
+class OCREngine;
+class UserDefaults;
+
+// Where the recognizer reads the preference and the time; an absent clock is the system's, and
+// without user defaults the default languages are in force.
+struct TextRecognizerEnvironment {
+    UserDefaults* defaults = nullptr;
+    std::shared_ptr<const Clock> clock;
+    // The translation log's folder; empty for the launch log's folder.
+    QString diagnosticsFolder;
+};
+
+class TextRecognizer final : public TextRecognizing {
+public:
+    explicit TextRecognizer(std::shared_ptr<OCREngine> engine,
+                            std::optional<QStringList> recognitionLanguages = std::nullopt,
+                            TextRecognizerEnvironment environment = {});
+
+    // `recognized` with the lines joined by "\n" (an image without text gives an empty text);
+    // `failed` when the bytes are no image, no language in force is installed or the engine fails.
+    OCROutcome recognizeText(const QByteArray& imageData) override;
+    // The lines with boxes in unit coordinates (origin at the lower left) and confidences from 0 to
+    // 1; empty when nothing can be read. Writes one timing line to the translation log.
+    std::vector<RecognizedLine> recognizeLines(const QImage& image) override;
+
+    // The language identifiers in force now.
+    QStringList languagesInForce() const;
+    // The engine names of the languages in force that are installed, in order without repeats.
+    QStringList engineLanguages() const;
+    // Whether recognition can run now: the engine answers and a language in force is installed.
+    // While it cannot, callers should leave their work for later rather than record a failure.
+    bool isAvailable() const;
+    // The languages the engine can recognise, for the settings page.
+    QStringList supportedLanguages() const;
+
+    const std::optional<QStringList>& recognitionLanguages() const { return m_recognitionLanguages; }
+
+    // A box in pixels (origin top left) of an image of the given size, in unit coordinates with the
+    // origin at the lower left, clipped to the image.
+    static QRectF normalizedBox(const QRect& pixelBox, const QSize& imageSize);
+
+private:
+    std::shared_ptr<OCREngine> m_engine;
+    std::optional<QStringList> m_recognitionLanguages;
+    TextRecognizerEnvironment m_environment;
+};
+
+} // namespace tulvo

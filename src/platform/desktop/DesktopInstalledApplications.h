@@ -1,0 +1,31 @@
+#pragma once
+
+// Installed applications on a Linux desktop: their desktop entries. An application's bundle
+// identifier is its desktop-entry id and its location is the entry's file; a bundle is an entry
+// of Type=Application.
+
+#include "platform/InstalledApplications.h"
+
+#include <memory>
+
+namespace tulvo {
+
+class DesktopEntries;
+
+class DesktopInstalledApplications final : public InstalledApplications {
+public:
+    // Without `entries` the desktop entries of the standard data folders are used.
+    explicit DesktopInstalledApplications(std::shared_ptr<DesktopEntries> entries = {});
+
+    // The file of the entry with this id.
+    std::optional<QString> location(const QString& bundleID) override;
+    // The entry in the file: its id and its name in the user's language; none for a file that is
+    // not an application's desktop entry.
+    std::optional<ApplicationBundle> bundle(const QString& path) override;
+    QStringList applicationFolders() override;
+
+private:
+    std::shared_ptr<DesktopEntries> entries_;
+};
+
+} // namespace tulvo

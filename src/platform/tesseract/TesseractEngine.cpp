@@ -1,0 +1,121 @@
+#include "platform/tesseract/TesseractEngine.h"
+
+#include <QFile>
+#include <QPainter>
+
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace tulvo {
+
+namespace tesseract_engine_detail {
+
+// Tesseract's deleter-aware text: the engine allocates, we free with delete[].
+QString takeText(char* text)
+{
+    std::unique_ptr<char[]> owned(text);
+    return owned ? QString::fromUtf8(owned.get()) : QString();
+}
+
+// A bitmap without transparency, one grey byte per pixel: transparent parts count as white paper.
+QImage opaqueGrey(const QImage& image)
+{
+    if (!image.hasAlphaChannel()) return image.convertToFormat(QImage::Format_Grayscale8);
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    {
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+    }
+    return flat.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Dots per inch as the image records it, within what Tesseract expects; 96 (a screen) otherwise.
+int resolution(const QImage& image)
+{
+    const double dpi = image.dotsPerMeterX() * 0.0254;
+    if (!std::isfinite(dpi) || dpi < 70 || dpi > 2400) return 96;
+    return static_cast<int>(std::lround(dpi));
+}
+
+} // namespace tesseract_engine_detail
+
+TesseractEngine::TesseractEngine(QString dataPath) : m_dataPath(std::move(dataPath)) {}
+
+std::optional<QStringList> TesseractEngine::installedLanguages()
+{
+    const QByteArray path = QFile::encodeName(m_dataPath);
+    tesseract::TessBaseAPI api;
+    // No language: only finds the data folder, without loading any model.
+    if (api.Init(m_dataPath.isEmpty() ? nullptr : path.constData(), "", tesseract::OEM_DEFAULT) != 0)
+        return std::nullopt;
+    std::vector<std::string> names;
+    api.GetAvailableLanguagesAsVector(&names);
+    api.End();
+    QStringList result;
+    for (const std::string& name : names) {
+        // "osd" holds orientation data, not a language.
+        if (name != "osd") result.append(QString::fromStdString(name));
+    }
+    result.sort();
+    return result;
+}
+
+std::expected<std::vector<OCREngineLine>, OCREngineError>
+TesseractEngine::recognize(const QImage& image, const QStringList& languages)
+{
+    if (languages.isEmpty()) return std::unexpected(OCREngineError::unavailable);
+    if (image.isNull()) return std::unexpected(OCREngineError::failed);
+
+    // Tesseract shares the work of a recognition among OpenMP threads, one per core, that spin while
+    // they wait for each other. Next to other busy threads (another recognition, another program)
+    // the team mostly waits for its slowest member, and a recognition takes tens of times as long,
+    // while on one thread it is about as fast as on all. Recognitions run on background threads
+    // already, so each keeps to the thread that runs it.
+    omp_set_max_active_levels(0);
+
+    const QByteArray path = QFile::encodeName(m_dataPath);
+    const QByteArray languageList = languages.join(u'+').toUtf8();
+    tesseract::TessBaseAPI api;
+    if (api.Init(m_dataPath.isEmpty() ? nullptr : path.constData(), languageList.constData(),
+                 tesseract::OEM_DEFAULT) != 0)
+        return std::unexpected(OCREngineError::unavailable);
+
+    const QImage grey = tesseract_engine_detail::opaqueGrey(image);
+    if (grey.isNull()) return std::unexpected(OCREngineError::failed);
+    api.SetPageSegMode(tesseract::PSM_AUTO);
+    api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
+    api.SetSourceResolution(tesseract_engine_detail::resolution(image));
+    if (api.Recognize(nullptr) != 0) {
+        api.End();
+        return std::unexpected(OCREngineError::failed);
+    }
+
+    std::vector<OCREngineLine> lines;
+    std::unique_ptr<tesseract::ResultIterator> iterator(api.GetIterator());
+    if (iterator) {
+        constexpr auto level = tesseract::RIL_TEXTLINE;
+        do {
+            if (iterator->Empty(level)) continue;
+            const QString text = tesseract_engine_detail::takeText(iterator->GetUTF8Text(level)).trimmed();
+            if (text.isEmpty()) continue;
+            int left = 0, top = 0, right = 0, bottom = 0;
+            if (!iterator->BoundingBox(level, &left, &top, &right, &bottom)) continue;
+            const float confidence = std::clamp(iterator->Confidence(level) / 100.0f, 0.0f, 1.0f);
+            lines.push_back(
+                OCREngineLine{text, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), confidence});
+        } while (iterator->Next(level));
+    }
+    iterator.reset();
+    api.End();
+    return lines;
+}
+
+} // namespace tulvo

@@ -1,0 +1,49 @@
+#include "platform/x11/OwnKeyEvents.h"
+
+#include <algorithm>
+
+namespace tulvo {
+
+OwnKeyEvents::SubscriberID OwnKeyEvents::subscribe()
+{
+    std::lock_guard guard(mutex_);
+    const SubscriberID subscriber = nextSubscriber_++;
+    pending_[subscriber];
+    return subscriber;
+}
+
+void OwnKeyEvents::unsubscribe(SubscriberID subscriber)
+{
+    std::lock_guard guard(mutex_);
+    pending_.erase(subscriber);
+}
+
+void OwnKeyEvents::notePosted(std::uint8_t xKeyCode, bool isPress, Note note, double now)
+{
+    std::lock_guard guard(mutex_);
+    for (auto& [subscriber, entries] : pending_) {
+        // Notes go in in time order, so the expired ones are at the front.
+        while (!entries.empty() && entries.front().expires <= now)
+            entries.pop_front();
+        entries.push_back({xKeyCode, isPress, note, now + kLifetimeSeconds});
+    }
+}
+
+std::optional<OwnKeyEvents::Note> OwnKeyEvents::take(SubscriberID subscriber, std::uint8_t xKeyCode,
+                                                     bool isPress, double now)
+{
+    std::lock_guard guard(mutex_);
+    const auto found = pending_.find(subscriber);
+    if (found == pending_.end()) return std::nullopt;
+    auto& entries = found->second;
+    while (!entries.empty() && entries.front().expires <= now)
+        entries.pop_front();
+    const auto match = std::ranges::find_if(
+        entries, [&](const Entry& entry) { return entry.xKeyCode == xKeyCode && entry.isPress == isPress; });
+    if (match == entries.end()) return std::nullopt;
+    const Note note = match->note;
+    entries.erase(match);
+    return note;
+}
+
+} // namespace tulvo

@@ -1,0 +1,316 @@
+#include "platform/x11/X11EventPoster.h"
+
+#include "core/Clock.h"
+#include "core/MainQueue.h"
+#include "platform/x11/KeyCodeTable.h"
+#include "platform/x11/OwnKeyEvents.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/XcbSupport.h"
+
+// xkb.h names a field "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tulvo {
+
+namespace x11_event_poster_detail {
+
+constexpr xcb_keysym_t kNoSymbol = 0;
+
+// One step of a post: a press or release of an X key.
+struct KeyStep {
+    xcb_keycode_t keyCode = 0;
+    bool isPress = true;
+};
+
+// The core keyboard mapping: `perKeyCode` keysyms for each key code from `minKeyCode` on.
+struct CoreKeymap {
+    xcb_keycode_t minKeyCode = 0;
+    xcb_keycode_t maxKeyCode = 0;
+    int perKeyCode = 0;
+    std::vector<xcb_keysym_t> keysyms;
+
+    std::span<const xcb_keysym_t> of(xcb_keycode_t keyCode) const
+    {
+        if (perKeyCode == 0 || keyCode < minKeyCode || keyCode > maxKeyCode) return {};
+        return std::span(keysyms).subspan(size_t(keyCode - minKeyCode) * size_t(perKeyCode),
+                                          size_t(perKeyCode));
+    }
+
+    bool isEmpty(xcb_keycode_t keyCode) const
+    {
+        const auto syms = of(keyCode);
+        return std::ranges::all_of(syms, [](xcb_keysym_t sym) { return sym == kNoSymbol; });
+    }
+
+    // A key whose first symbol (first group, no modifiers) is `keysym`; else, when `anyLevel`, a key
+    // that has it anywhere.
+    std::optional<xcb_keycode_t> keyFor(xcb_keysym_t keysym, bool anyLevel) const
+    {
+        for (int code = minKeyCode; code <= maxKeyCode; ++code) {
+            const auto syms = of(xcb_keycode_t(code));
+            if (!syms.empty() && syms[0] == keysym) return xcb_keycode_t(code);
+        }
+        if (!anyLevel) return std::nullopt;
+        for (int code = minKeyCode; code <= maxKeyCode; ++code)
+            if (std::ranges::find(of(xcb_keycode_t(code)), keysym) != of(xcb_keycode_t(code)).end())
+                return xcb_keycode_t(code);
+        return std::nullopt;
+    }
+};
+
+// A spare key code that this poster mapped to a keysym.
+struct SpareKey {
+    xcb_keycode_t keyCode = 0;
+    xcb_keysym_t keysym = kNoSymbol;
+};
+
+} // namespace x11_event_poster_detail
+
+struct X11EventPoster::State {
+    std::shared_ptr<X11Connection> connection;
+    bool hasXTest = false;
+    bool hasXkb = false;
+    std::shared_ptr<const Clock> clock;
+    std::shared_ptr<MainQueue> mainQueue;
+    OwnKeyEvents* ownEvents = nullptr;
+    x11_event_poster_detail::CoreKeymap keymap;
+    // Least recently used first.
+    std::vector<x11_event_poster_detail::SpareKey> spares;
+    std::uint64_t restoreGeneration = 0;
+
+    xcb_connection_t* conn() const { return connection->get(); }
+
+    bool loadKeymap()
+    {
+        const xcb_setup_t* setup = xcb_get_setup(conn());
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_support::Owned<xcb_get_keyboard_mapping_reply_t> reply(xcb_get_keyboard_mapping_reply(
+            conn(), xcb_get_keyboard_mapping(conn(), setup->min_keycode, uint8_t(count)), nullptr));
+        if (!reply) return false;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
+        keymap.minKeyCode = setup->min_keycode;
+        keymap.maxKeyCode = setup->max_keycode;
+        keymap.perKeyCode = reply->keysyms_per_keycode;
+        keymap.keysyms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply.get()));
+        if (keymap.keysyms.size() < size_t(count) * size_t(keymap.perKeyCode)) keymap.perKeyCode = 0;
+        return keymap.perKeyCode > 0;
+    }
+
+    // Whether an unmodified key of the layout in use types its first symbol: the first group is
+    // active and neither Shift nor Lock applies. Unknown without XKB.
+    bool firstLevelIsActive() const
+    {
+        if (!hasXkb) return false;
+        xcb_support::Owned<xcb_xkb_get_state_reply_t> reply(
+            xcb_xkb_get_state_reply(conn(), xcb_xkb_get_state(conn(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
+        return reply && reply->group == 0 && (reply->mods & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK)) == 0;
+    }
+
+    void mapKey(xcb_keycode_t keyCode, xcb_keysym_t keysym)
+    {
+        // The same symbol on every group and level, so the key types it whatever the state.
+        std::vector<xcb_keysym_t> syms(size_t(keymap.perKeyCode), keysym);
+        xcb_change_keyboard_mapping(conn(), 1, keyCode, uint8_t(keymap.perKeyCode), syms.data());
+        if (!keymap.of(keyCode).empty())
+            std::ranges::copy(syms, keymap.keysyms.begin() +
+                                        std::ptrdiff_t(keyCode - keymap.minKeyCode) * keymap.perKeyCode);
+    }
+
+    // A spare key code that types `keysym`, mapping one when needed; none when the keymap has no
+    // spare key codes.
+    std::optional<xcb_keycode_t> spareFor(xcb_keysym_t keysym)
+    {
+        using namespace x11_event_poster_detail;
+        // Another client may have taken one of ours since.
+        std::erase_if(spares, [&](const SpareKey& spare) {
+            const auto syms = keymap.of(spare.keyCode);
+            return syms.empty() || syms[0] != spare.keysym;
+        });
+        const auto ours = std::ranges::find(spares, keysym, &SpareKey::keysym);
+        if (ours != spares.end()) {
+            const SpareKey used = *ours;
+            spares.erase(ours);
+            spares.push_back(used);
+            return used.keyCode;
+        }
+        std::optional<xcb_keycode_t> free;
+        for (int code = keymap.maxKeyCode; code >= keymap.minKeyCode && !free; --code)
+            if (keymap.isEmpty(xcb_keycode_t(code))) free = xcb_keycode_t(code);
+        if (!free) {
+            if (spares.empty()) return std::nullopt;
+            free = spares.front().keyCode;
+            spares.erase(spares.begin());
+        }
+        mapKey(*free, keysym);
+        spares.push_back({*free, keysym});
+        return free;
+    }
+
+    // Empties the spare key codes that still carry what this poster put there.
+    void restoreSpares()
+    {
+        if (spares.empty() || xcb_connection_has_error(conn())) return;
+        if (loadKeymap()) {
+            for (const auto& spare : spares) {
+                const auto syms = keymap.of(spare.keyCode);
+                if (!syms.empty() && syms[0] == spare.keysym)
+                    mapKey(spare.keyCode, x11_event_poster_detail::kNoSymbol);
+            }
+        }
+        spares.clear();
+        xcb_support::Owned<xcb_get_input_focus_reply_t>(
+            xcb_get_input_focus_reply(conn(), xcb_get_input_focus(conn()), nullptr));
+    }
+
+    void scheduleRestore(const std::shared_ptr<State>& self)
+    {
+        if (!mainQueue) return;
+        const std::uint64_t generation = ++restoreGeneration;
+        std::weak_ptr<State> weak = self;
+        mainQueue->asyncAfter(X11EventPoster::kRestoreMappingDelay, [weak, generation] {
+            if (const auto state = weak.lock(); state && state->restoreGeneration == generation)
+                state->restoreSpares();
+        });
+    }
+};
+
+std::unique_ptr<X11EventPoster> X11EventPoster::open(std::shared_ptr<X11Connection> connection,
+                                                     std::shared_ptr<const Clock> clock,
+                                                     std::shared_ptr<MainQueue> mainQueue, OwnKeyEvents& ownEvents)
+{
+    auto state = std::make_shared<State>();
+    state->connection = std::move(connection);
+    xcb_connection_t* conn = state->conn();
+
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(conn, &xcb_test_id);
+    if (xtest && xtest->present) {
+        xcb_support::Owned<xcb_test_get_version_reply_t> version(
+            xcb_test_get_version_reply(conn, xcb_test_get_version(conn, 2, 2), nullptr));
+        state->hasXTest = version != nullptr;
+    }
+    const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(conn, &xcb_xkb_id);
+    if (xkb && xkb->present) {
+        xcb_support::Owned<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(
+            conn, xcb_xkb_use_extension(conn, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
+        state->hasXkb = use && use->supported;
+    }
+    state->clock = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    state->mainQueue = std::move(mainQueue);
+    state->ownEvents = &ownEvents;
+    return std::unique_ptr<X11EventPoster>(new X11EventPoster(std::move(state)));
+}
+
+X11EventPoster::X11EventPoster(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+X11EventPoster::~X11EventPoster()
+{
+    state_->restoreSpares();
+}
+
+bool X11EventPoster::preflightPostEventAccess()
+{
+    return state_->hasXTest && !xcb_connection_has_error(state_->conn());
+}
+
+void X11EventPoster::post(const KeyEvent& event, EventTapLocation location)
+{
+    using namespace x11_event_poster_detail;
+    State& state = *state_;
+    if (!preflightPostEventAccess()) return;
+    const bool typesText = event.keyCode == 0 && !event.text.isEmpty();
+    // The key-down event of a text post types the whole text.
+    if (typesText && !event.isKeyDown) return;
+    if (!state.loadKeymap()) return;
+
+    std::vector<xcb_keycode_t> modifiers;
+    for (const auto& modifier : key_code_table::modifierKeysForFlags(event.flags)) {
+        auto key = state.keymap.keyFor(modifier.leftKeysym, true);
+        if (!key) key = state.keymap.keyFor(modifier.rightKeysym, true);
+        // Without the modifier the event would mean something else.
+        if (!key) return;
+        modifiers.push_back(*key);
+    }
+
+    std::vector<xcb_keycode_t> keys;
+    bool mapped = false;
+    if (typesText) {
+        const bool firstLevel = state.firstLevelIsActive();
+        for (const char32_t codePoint : event.text.toUcs4()) {
+            const auto keysym = key_code_table::keysymForCharacter(codePoint);
+            if (!keysym) continue;
+            std::optional<xcb_keycode_t> key;
+            if (firstLevel) key = state.keymap.keyFor(*keysym, false);
+            if (!key) {
+                key = state.spareFor(*keysym);
+                mapped = mapped || key.has_value();
+            }
+            if (key) keys.push_back(*key);
+        }
+    } else {
+        const auto keysym = key_code_table::keysymForKeyCode(event.keyCode);
+        if (!keysym) return;
+        auto key = state.keymap.keyFor(*keysym, true);
+        if (!key) {
+            // A layout without the key (a V on a Cyrillic-only keyboard): lend it a spare.
+            key = state.spareFor(*keysym);
+            mapped = key.has_value();
+        }
+        if (!key) return;
+        keys.push_back(*key);
+    }
+    if (keys.empty()) return;
+
+    std::vector<KeyStep> steps;
+    for (const xcb_keycode_t modifier : modifiers)
+        steps.push_back({modifier, true});
+    for (const xcb_keycode_t key : keys) {
+        if (typesText || event.isKeyDown) steps.push_back({key, true});
+        if (typesText || !event.isKeyDown) steps.push_back({key, false});
+    }
+    for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
+        steps.push_back({*modifier, false});
+
+    const OwnKeyEvents::Note note{event.userData, location == EventTapLocation::session};
+    const double now = state.clock->uptime();
+    for (const KeyStep& step : steps) {
+        state.ownEvents->notePosted(step.keyCode, step.isPress, note, now);
+        xcb_test_fake_input(state.conn(), step.isPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE, step.keyCode,
+                            XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    }
+    // A round trip, so the events are in the server's queue when post returns.
+    xcb_support::Owned<xcb_get_input_focus_reply_t>(
+        xcb_get_input_focus_reply(state.conn(), xcb_get_input_focus(state.conn()), nullptr));
+    if (mapped) state.scheduleRestore(state_);
+}
+
+bool X11EventPoster::inputSourceIsInputMethod()
+{
+    return inputMethodConfigured(QProcessEnvironment::systemEnvironment());
+}
+
+bool X11EventPoster::inputMethodConfigured(const QProcessEnvironment& environment)
+{
+    const auto names = [](const QString& value) {
+        const QString trimmed = value.trimmed();
+        return !trimmed.isEmpty() && trimmed.compare(u"none", Qt::CaseInsensitive) != 0;
+    };
+    QString modifiers = environment.value(QStringLiteral("XMODIFIERS")).trimmed();
+    // "@im=fcitx"; other modifiers of the form "@name=value" may follow.
+    if (modifiers.startsWith(u"@im=")) {
+        modifiers = modifiers.mid(4);
+        modifiers.truncate(modifiers.indexOf(u'@') >= 0 ? modifiers.indexOf(u'@') : modifiers.size());
+        if (names(modifiers)) return true;
+    }
+    return names(environment.value(QStringLiteral("GTK_IM_MODULE"))) ||
+           names(environment.value(QStringLiteral("QT_IM_MODULE")));
+}
+
+} // namespace tulvo

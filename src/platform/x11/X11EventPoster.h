@@ -1,0 +1,74 @@
+#pragma once
+
+// Posting key events on X11 through the XTEST extension, on the shared connection (it reads no
+// events).
+//
+// A key code goes out as the X key that carries the code's keysym, with the modifier keys of its
+// flags pressed before it and released after it (Ctrl for Command, Super for Control, Alt for
+// Option, Shift). A key-code-0 key-down event with text types the text character by character: a
+// character that an unmodified key of the current layout gives is typed with that key; any other is
+// typed with a spare key code (one the keymap leaves empty) that is mapped to the character's keysym
+// first, as X11 typing tools do. Its key-up partner posts nothing.
+//
+// Spare key codes keep their characters for a moment after the post, because applications read the
+// changed keymap only when they get to the mapping notification, which may be after the key events
+// were sent; the poster empties them again `kRestoreMappingDelay` after its last post (on the main
+// queue) and when it is destroyed.
+//
+// X events carry no sender tag: each press and release is noted in OwnKeyEvents before it is sent,
+// with the event's tag, so the program's key watchers recognise it. Events posted at the annotated
+// session location enter the stream behind those watchers and are noted as not to be reported.
+//
+// Used on the main thread.
+
+#include "platform/x11/X11Error.h"
+#include "platform/SyntheticEvents.h"
+
+#include <QProcessEnvironment>
+
+#include <memory>
+
+namespace tulvo {
+
+class Clock;
+class MainQueue;
+class OwnKeyEvents;
+class X11Connection;
+
+class X11EventPoster final : public EventPosting {
+public:
+    static constexpr double kRestoreMappingDelay = 1.0;
+
+    // Posts on `connection` (not null). Without a clock the system clock is used; without a main
+    // queue spare key codes are emptied only when the poster is destroyed. Every posted key is noted
+    // in `ownEvents`, which must outlive the poster.
+    static std::unique_ptr<X11EventPoster> open(std::shared_ptr<X11Connection> connection,
+                                                std::shared_ptr<const Clock> clock,
+                                                std::shared_ptr<MainQueue> mainQueue, OwnKeyEvents& ownEvents);
+
+    ~X11EventPoster() override;
+    X11EventPoster(const X11EventPoster&) = delete;
+    X11EventPoster& operator=(const X11EventPoster&) = delete;
+
+    // Whether the X server offers XTEST; X11 needs no permission beyond that.
+    bool preflightPostEventAccess() override;
+    // Nothing to ask for on X11.
+    void requestPostEventAccess() override {}
+    void post(const KeyEvent& event, EventTapLocation location) override;
+    // Whether an input method is configured for this session (see inputMethodConfigured).
+    bool inputSourceIsInputMethod() override;
+
+    // X11 offers no query for the active input source. Toolkits reach an input method (IBus, Fcitx,
+    // ...) through XMODIFIERS ("@im=<name>"), GTK_IM_MODULE and QT_IM_MODULE; one of them naming
+    // anything but "none" (or nothing) counts as an input method.
+    static bool inputMethodConfigured(const QProcessEnvironment& environment);
+
+    struct State;
+
+private:
+    explicit X11EventPoster(std::shared_ptr<State> state);
+
+    std::shared_ptr<State> state_;
+};
+
+} // namespace tulvo

@@ -1,0 +1,751 @@
+#include "platform/x11/X11Pasteboard.h"
+
+#include "core/UTI.h"
+#include "platform/x11/MimeTypeTable.h"
+#include "platform/x11/XcbSupport.h"
+
+#include <QHash>
+#include <QScopeGuard>
+
+#include <xcb/xfixes.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace tulvo {
+
+namespace x11_pasteboard_detail {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+// How long one request to the clipboard's owner (or one chunk of a large transfer) may take, so a
+// hung owner cannot stall capture.
+constexpr auto kRequestTimeout = 1000ms;
+// Larger data of one target is not read at all.
+constexpr qsizetype kMaxTargetBytes = qsizetype(256) << 20;
+// How long the event thread holds requests back while a write of ours publishes its change count.
+constexpr auto kPublishWait = 2000ms;
+// A large transfer whose reader stopped taking chunks is given up after this long.
+constexpr auto kTransferIdleLimit = 30s;
+// The longest a large transfer from another owner may take in all, so a trickle cannot stall capture.
+constexpr auto kIncomingTransferLimit = 30s;
+// Room for the request header when data goes into one ChangeProperty.
+constexpr qsizetype kRequestHeaderAllowance = 64;
+
+struct ServedTarget {
+    xcb_atom_t target = XCB_ATOM_NONE;
+    xcb_atom_t type = XCB_ATOM_NONE;
+    QByteArray data;
+};
+
+// The content of one write of ours, as it is served to readers.
+struct ServedContent {
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    std::vector<ServedTarget> targets;
+};
+
+// A transfer of large data in chunks (INCR) to one reader.
+struct OutgoingTransfer {
+    xcb_window_t requestor = XCB_WINDOW_NONE;
+    xcb_atom_t property = XCB_ATOM_NONE;
+    xcb_atom_t type = XCB_ATOM_NONE;
+    QByteArray data;
+    qsizetype offset = 0;
+    SteadyClock::time_point lastActivity;
+};
+
+// What the event thread hands to the reader waiting for an answer.
+struct ReadEvent {
+    enum class Kind { selectionNotify, newValue };
+    Kind kind = Kind::selectionNotify;
+    xcb_atom_t target = XCB_ATOM_NONE;
+    xcb_atom_t property = XCB_ATOM_NONE;
+};
+
+// Where a write of ours stands with the event thread: the write waits until the event thread has
+// seen the server's notice of our ownership (so every earlier owner change is already counted),
+// and the event thread waits until the write has published its change count.
+enum class Handshake { idle, awaitingOwnNotice, noticed };
+
+// Events go out as 32-byte blocks, longer than some event structures.
+union EventBuffer {
+    char bytes[32];
+    xcb_selection_notify_event_t selectionNotify;
+    xcb_client_message_event_t clientMessage;
+};
+
+// Everything behind X11Pasteboard: the connection, the event thread, reading and serving.
+struct Engine {
+    using Item = GeneralPasteboard::Item;
+
+    struct Atoms {
+        xcb_atom_t clipboard = XCB_ATOM_NONE;
+        xcb_atom_t targets = XCB_ATOM_NONE;
+        xcb_atom_t timestamp = XCB_ATOM_NONE;
+        xcb_atom_t incr = XCB_ATOM_NONE;
+        xcb_atom_t readProperty = XCB_ATOM_NONE;
+        xcb_atom_t stampProperty = XCB_ATOM_NONE;
+        xcb_atom_t wakeUp = XCB_ATOM_NONE;
+    };
+
+    xcb_support::Connection connection;
+    xcb_connection_t* conn = nullptr;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    uint8_t xfixesFirstEvent = 0;
+    qsizetype maxChunk = 0;
+    Atoms atoms;
+
+    std::thread eventThread;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> broken{false};
+
+    std::mutex countMutex;
+    std::atomic<int> changeCount{0};
+    // Moves on every owner change, ours included, and on an owner's exit: a read is reused only
+    // within one generation.
+    std::atomic<quint64> generation{1};
+
+    std::mutex atomMutex;
+    QHash<QString, xcb_atom_t> atomsByName;
+    QHash<xcb_atom_t, QString> namesByAtom;
+
+    struct Snapshot {
+        quint64 generation = 0;
+        std::vector<Item> items;
+    };
+    std::mutex readMutex; // one read at a time
+    std::optional<Snapshot> snapshot;
+
+    std::mutex readEventsMutex;
+    std::condition_variable readEventsChanged;
+    bool readActive = false;
+    std::deque<ReadEvent> readEvents;
+
+    std::mutex stampMutex;
+    std::condition_variable stampChanged;
+    bool awaitingStamp = false;
+    std::optional<xcb_timestamp_t> stamp;
+
+    std::mutex writeMutex; // one write at a time
+    std::mutex serveMutex;
+    std::condition_variable serveChanged;
+    std::shared_ptr<const ServedContent> content;
+    bool holdingRequests = false;
+    std::vector<xcb_selection_request_event_t> heldRequests;
+    Handshake handshake = Handshake::idle;
+    xcb_timestamp_t handshakeTime = XCB_CURRENT_TIME;
+    std::vector<OutgoingTransfer> transfers;
+
+    Engine() = default;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine() { stop(); }
+
+    void start()
+    {
+        eventThread = std::thread([this] { run(); });
+    }
+
+    void stop()
+    {
+        if (!connection) return;
+        stopping = true;
+        if (eventThread.joinable()) {
+            EventBuffer buffer{};
+            buffer.clientMessage.response_type = XCB_CLIENT_MESSAGE;
+            buffer.clientMessage.format = 32;
+            buffer.clientMessage.window = window;
+            buffer.clientMessage.type = atoms.wakeUp;
+            // With no event mask the event goes to the window's creator: our own event thread.
+            xcb_send_event(conn, 0, window, XCB_EVENT_MASK_NO_EVENT, buffer.bytes);
+            xcb_flush(conn);
+            eventThread.join();
+        }
+        xcb_destroy_window(conn, window);
+        xcb_flush(conn);
+        connection.reset();
+        conn = nullptr;
+    }
+
+    // ---- event thread
+
+    void run()
+    {
+        while (true) {
+            xcb_support::Owned<xcb_generic_event_t> event(xcb_wait_for_event(conn));
+            if (!event) {
+                markBroken();
+                return;
+            }
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+                onOwnerChange(*reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event.get()));
+                continue;
+            }
+            switch (type) {
+            case XCB_CLIENT_MESSAGE:
+                if (stopping &&
+                    reinterpret_cast<xcb_client_message_event_t*>(event.get())->type == atoms.wakeUp)
+                    return;
+                break;
+            case XCB_SELECTION_REQUEST:
+                onSelectionRequest(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()));
+                break;
+            case XCB_SELECTION_NOTIFY:
+                onSelectionNotify(*reinterpret_cast<xcb_selection_notify_event_t*>(event.get()));
+                break;
+            case XCB_PROPERTY_NOTIFY:
+                onPropertyNotify(*reinterpret_cast<xcb_property_notify_event_t*>(event.get()));
+                break;
+            default:
+                // Errors of requests whose reader went away, and events of no interest.
+                break;
+            }
+        }
+    }
+
+    void markBroken()
+    {
+        broken = true;
+        for (auto [mutex, condition] :
+             {std::pair{&readEventsMutex, &readEventsChanged}, std::pair{&stampMutex, &stampChanged},
+              std::pair{&serveMutex, &serveChanged}}) {
+            std::lock_guard guard(*mutex);
+            condition->notify_all();
+        }
+    }
+
+    void onOwnerChange(const xcb_xfixes_selection_notify_event_t& notice)
+    {
+        if (notice.selection != atoms.clipboard) return;
+        generation.fetch_add(1);
+        const bool setsOwner = notice.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER;
+
+        if (setsOwner && notice.owner == window) {
+            // Our own write counts itself; hold everything after this notice until it has.
+            std::unique_lock lock(serveMutex);
+            if (handshake == Handshake::awaitingOwnNotice && notice.selection_timestamp == handshakeTime) {
+                handshake = Handshake::noticed;
+                serveChanged.notify_all();
+                serveChanged.wait_for(lock, kPublishWait,
+                                      [&] { return handshake != Handshake::noticed || broken.load(); });
+            }
+            return;
+        }
+
+        // Someone else owns the clipboard now, or nobody does: our content is gone.
+        {
+            std::lock_guard guard(serveMutex);
+            content.reset();
+        }
+        // An owner that quit leaves an empty clipboard, not a new copy.
+        if (setsOwner && notice.owner != XCB_WINDOW_NONE) {
+            std::lock_guard guard(countMutex);
+            changeCount.fetch_add(1);
+        }
+    }
+
+    void onSelectionRequest(const xcb_selection_request_event_t& request)
+    {
+        std::lock_guard guard(serveMutex);
+        if (holdingRequests) {
+            heldRequests.push_back(request);
+            return;
+        }
+        serveLocked(request);
+        xcb_flush(conn);
+    }
+
+    void onSelectionNotify(const xcb_selection_notify_event_t& notify)
+    {
+        if (notify.requestor != window || notify.selection != atoms.clipboard) return;
+        pushReadEvent({ReadEvent::Kind::selectionNotify, notify.target, notify.property});
+    }
+
+    void onPropertyNotify(const xcb_property_notify_event_t& notify)
+    {
+        if (notify.window == window && notify.atom == atoms.stampProperty) {
+            std::lock_guard guard(stampMutex);
+            if (awaitingStamp && !stamp) {
+                stamp = notify.time;
+                stampChanged.notify_all();
+            }
+            return;
+        }
+        if (notify.window == window && notify.atom == atoms.readProperty &&
+            notify.state == XCB_PROPERTY_NEW_VALUE)
+            pushReadEvent({ReadEvent::Kind::newValue, XCB_ATOM_NONE, notify.atom});
+        if (notify.state == XCB_PROPERTY_DELETE) {
+            std::lock_guard guard(serveMutex);
+            continueTransferLocked(notify.window, notify.atom);
+            xcb_flush(conn);
+        }
+    }
+
+    void pushReadEvent(const ReadEvent& event)
+    {
+        std::lock_guard guard(readEventsMutex);
+        if (!readActive) return;
+        readEvents.push_back(event);
+        readEventsChanged.notify_all();
+    }
+
+    // ---- serving our own content (event thread, or a write releasing held requests)
+
+    void serveLocked(const xcb_selection_request_event_t& request)
+    {
+        dropIdleTransfersLocked();
+        // Obsolete clients name no property: the target's name is used instead.
+        const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
+        bool served = false;
+        if (content && request.owner == window && request.selection == atoms.clipboard &&
+            (request.time == XCB_CURRENT_TIME || request.time >= content->time)) {
+            if (request.target == atoms.targets) {
+                std::vector<uint32_t> list{atoms.targets, atoms.timestamp};
+                for (const ServedTarget& target : content->targets)
+                    list.push_back(target.target);
+                xcb_change_property(conn, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM,
+                                    32, static_cast<uint32_t>(list.size()), list.data());
+                served = true;
+            } else if (request.target == atoms.timestamp) {
+                const uint32_t time = content->time;
+                xcb_change_property(conn, XCB_PROP_MODE_REPLACE, request.requestor, property,
+                                    XCB_ATOM_INTEGER, 32, 1, &time);
+                served = true;
+            } else {
+                for (const ServedTarget& target : content->targets) {
+                    if (target.target != request.target) continue;
+                    sendDataLocked(request.requestor, property, target);
+                    served = true;
+                    break;
+                }
+            }
+        }
+
+        EventBuffer buffer{};
+        xcb_selection_notify_event_t& notify = buffer.selectionNotify;
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = served ? property : xcb_atom_t(XCB_ATOM_NONE);
+        xcb_send_event(conn, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, buffer.bytes);
+    }
+
+    void sendDataLocked(xcb_window_t requestor, xcb_atom_t property, const ServedTarget& target)
+    {
+        if (target.data.size() <= maxChunk) {
+            xcb_change_property(conn, XCB_PROP_MODE_REPLACE, requestor, property, target.type, 8,
+                                static_cast<uint32_t>(target.data.size()), target.data.constData());
+            return;
+        }
+        // Too large for one request: announce the size and send chunks each time the reader has
+        // deleted the previous one.
+        watchRequestor(requestor, true);
+        std::erase_if(transfers, [&](const OutgoingTransfer& transfer) {
+            return transfer.requestor == requestor && transfer.property == property;
+        });
+        transfers.push_back({requestor, property, target.type, target.data, 0, SteadyClock::now()});
+        const auto size = static_cast<uint32_t>(std::min<qsizetype>(target.data.size(), UINT32_MAX));
+        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, requestor, property, atoms.incr, 32, 1, &size);
+    }
+
+    void continueTransferLocked(xcb_window_t requestor, xcb_atom_t property)
+    {
+        const auto found =
+            std::find_if(transfers.begin(), transfers.end(), [&](const OutgoingTransfer& transfer) {
+                return transfer.requestor == requestor && transfer.property == property;
+            });
+        if (found == transfers.end()) return;
+        OutgoingTransfer& transfer = *found;
+        transfer.lastActivity = SteadyClock::now();
+        if (transfer.offset < transfer.data.size()) {
+            const qsizetype chunk = std::min(maxChunk, transfer.data.size() - transfer.offset);
+            xcb_change_property(conn, XCB_PROP_MODE_REPLACE, requestor, property, transfer.type, 8,
+                                static_cast<uint32_t>(chunk), transfer.data.constData() + transfer.offset);
+            transfer.offset += chunk;
+            return;
+        }
+        // An empty chunk ends the transfer.
+        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, requestor, property, transfer.type, 8, 0, nullptr);
+        transfers.erase(found);
+        stopWatchingIfDoneLocked(requestor);
+    }
+
+    void dropIdleTransfersLocked()
+    {
+        const auto now = SteadyClock::now();
+        std::vector<xcb_window_t> dropped;
+        std::erase_if(transfers, [&](const OutgoingTransfer& transfer) {
+            if (now - transfer.lastActivity < kTransferIdleLimit) return false;
+            dropped.push_back(transfer.requestor);
+            return true;
+        });
+        for (xcb_window_t requestor : dropped)
+            stopWatchingIfDoneLocked(requestor);
+    }
+
+    void stopWatchingIfDoneLocked(xcb_window_t requestor)
+    {
+        const bool busy =
+            std::any_of(transfers.begin(), transfers.end(),
+                        [&](const OutgoingTransfer& transfer) { return transfer.requestor == requestor; });
+        if (!busy) watchRequestor(requestor, false);
+    }
+
+    // Property changes on a reader's window tell when it took a chunk. Our own window always
+    // reports them.
+    void watchRequestor(xcb_window_t requestor, bool watch)
+    {
+        if (requestor == window) return;
+        const uint32_t mask = watch ? XCB_EVENT_MASK_PROPERTY_CHANGE : XCB_EVENT_MASK_NO_EVENT;
+        xcb_change_window_attributes(conn, requestor, XCB_CW_EVENT_MASK, &mask);
+    }
+
+    void releaseHeldLocked()
+    {
+        holdingRequests = false;
+        for (const auto& request : heldRequests)
+            serveLocked(request);
+        heldRequests.clear();
+        xcb_flush(conn);
+    }
+
+    // ---- atoms
+
+    xcb_atom_t atomFor(const QString& name)
+    {
+        std::lock_guard guard(atomMutex);
+        if (const auto found = atomsByName.constFind(name); found != atomsByName.cend()) return *found;
+        const xcb_atom_t atom = xcb_support::internAtom(conn, name);
+        if (atom != XCB_ATOM_NONE) {
+            atomsByName.insert(name, atom);
+            namesByAtom.insert(atom, name);
+        }
+        return atom;
+    }
+
+    QStringList namesOf(const std::vector<xcb_atom_t>& list)
+    {
+        std::lock_guard guard(atomMutex);
+        std::vector<std::pair<xcb_atom_t, xcb_get_atom_name_cookie_t>> pending;
+        for (xcb_atom_t atom : list)
+            if (!namesByAtom.contains(atom)) pending.emplace_back(atom, xcb_get_atom_name(conn, atom));
+        for (const auto& [atom, cookie] : pending) {
+            xcb_support::Owned<xcb_get_atom_name_reply_t> reply(
+                xcb_get_atom_name_reply(conn, cookie, nullptr));
+            if (!reply) continue;
+            const QString name = QString::fromUtf8(xcb_get_atom_name_name(reply.get()),
+                                                   xcb_get_atom_name_name_length(reply.get()));
+            namesByAtom.insert(atom, name);
+            atomsByName.insert(name, atom);
+        }
+        QStringList names;
+        for (xcb_atom_t atom : list)
+            names << namesByAtom.value(atom);
+        return names;
+    }
+
+    // ---- reading
+
+    std::optional<ReadEvent> nextReadEvent(SteadyClock::time_point deadline)
+    {
+        std::unique_lock lock(readEventsMutex);
+        if (!readEventsChanged.wait_until(lock, deadline,
+                                          [&] { return !readEvents.empty() || broken.load(); }))
+            return std::nullopt;
+        if (readEvents.empty()) return std::nullopt;
+        const ReadEvent event = readEvents.front();
+        readEvents.pop_front();
+        return event;
+    }
+
+    xcb_support::Owned<xcb_get_property_reply_t> takeReadProperty()
+    {
+        const auto cookie = xcb_get_property(conn, 1, window, atoms.readProperty, XCB_GET_PROPERTY_TYPE_ANY,
+                                             0, static_cast<uint32_t>(kMaxTargetBytes / 4));
+        return xcb_support::Owned<xcb_get_property_reply_t>(xcb_get_property_reply(conn, cookie, nullptr));
+    }
+
+    void discardReadProperty()
+    {
+        xcb_delete_property(conn, window, atoms.readProperty);
+        xcb_flush(conn);
+    }
+
+    // The data of one target of the clipboard; nothing when the owner refuses it, does not answer
+    // in time or offers more than we take.
+    std::optional<QByteArray> convert(xcb_atom_t target)
+    {
+        if (broken || target == XCB_ATOM_NONE) return std::nullopt;
+        {
+            std::lock_guard guard(readEventsMutex);
+            readEvents.clear();
+            readActive = true;
+        }
+        const auto done = qScopeGuard([&] {
+            std::lock_guard guard(readEventsMutex);
+            readActive = false;
+            readEvents.clear();
+        });
+
+        xcb_delete_property(conn, window, atoms.readProperty);
+        xcb_convert_selection(conn, window, atoms.clipboard, target, atoms.readProperty, XCB_CURRENT_TIME);
+        xcb_flush(conn);
+
+        // Property changes before the owner's answer are its preparations; skip them.
+        const auto deadline = SteadyClock::now() + kRequestTimeout;
+        std::optional<ReadEvent> answer;
+        while (auto event = nextReadEvent(deadline)) {
+            if (event->kind == ReadEvent::Kind::selectionNotify && event->target == target) {
+                answer = event;
+                break;
+            }
+        }
+        if (!answer || answer->property == XCB_ATOM_NONE) return std::nullopt;
+
+        auto reply = takeReadProperty();
+        if (!reply) return std::nullopt;
+        if (reply->type == atoms.incr) return receiveIncrementally();
+        if (reply->bytes_after > 0) {
+            discardReadProperty();
+            return std::nullopt;
+        }
+        return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()));
+    }
+
+    // The chunks of a large transfer; taking the announcement has already asked for the first.
+    std::optional<QByteArray> receiveIncrementally()
+    {
+        QByteArray data;
+        const auto transferDeadline = SteadyClock::now() + kIncomingTransferLimit;
+        while (true) {
+            const auto deadline = std::min(SteadyClock::now() + kRequestTimeout, transferDeadline);
+            bool chunkReady = false;
+            while (auto event = nextReadEvent(deadline)) {
+                if (event->kind == ReadEvent::Kind::newValue) {
+                    chunkReady = true;
+                    break;
+                }
+            }
+            if (!chunkReady) return std::nullopt;
+            auto reply = takeReadProperty();
+            if (!reply) return std::nullopt;
+            const int length = xcb_get_property_value_length(reply.get());
+            if (length == 0 && reply->bytes_after == 0) return data;
+            if (reply->bytes_after > 0 || data.size() + length > kMaxTargetBytes) {
+                discardReadProperty();
+                return std::nullopt;
+            }
+            data.append(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
+        }
+    }
+
+    std::vector<Item> readClipboard()
+    {
+        const auto targetList = convert(atoms.targets);
+        if (!targetList) return {};
+        std::vector<xcb_atom_t> offered(static_cast<std::size_t>(targetList->size()) / sizeof(xcb_atom_t));
+        std::memcpy(offered.data(), targetList->constData(), offered.size() * sizeof(xcb_atom_t));
+        std::erase(offered, XCB_ATOM_NONE);
+
+        const MimeTypeTable::ReadPlan plan = MimeTypeTable::planRead(namesOf(offered));
+        // A marked copy is reported by its marker alone; none of its data is read.
+        if (plan.marker) return {{Representation{*plan.marker, {}}}};
+        if (plan.readsPasswordHint) {
+            const auto hint = convert(atomFor(MimeTypeTable::passwordManagerHint));
+            if (hint && MimeTypeTable::hintConceals(*hint)) return {{Representation{UTI::concealed, {}}}};
+        }
+
+        std::vector<MimeTypeTable::FetchedTarget> fetched;
+        for (const MimeTypeTable::ReadChoice& choice : plan.choices) {
+            for (const MimeTypeTable::TargetRead& candidate : choice.candidates) {
+                if (auto data = convert(atomFor(candidate.target))) {
+                    fetched.push_back({candidate, std::move(*data)});
+                    break;
+                }
+            }
+        }
+        return MimeTypeTable::assembleItems(fetched);
+    }
+
+    std::vector<Item> items()
+    {
+        std::lock_guard guard(readMutex);
+        const quint64 current = generation.load();
+        if (snapshot && snapshot->generation == current) return snapshot->items;
+        std::vector<Item> read = readClipboard();
+        snapshot = Snapshot{current, read};
+        return read;
+    }
+
+    // ---- writing
+
+    // A server timestamp for taking the clipboard: the time of a property change on our window.
+    std::optional<xcb_timestamp_t> serverTime()
+    {
+        {
+            std::lock_guard guard(stampMutex);
+            stamp.reset();
+            awaitingStamp = true;
+        }
+        xcb_change_property(conn, XCB_PROP_MODE_APPEND, window, atoms.stampProperty, XCB_ATOM_INTEGER, 32, 0,
+                            nullptr);
+        xcb_flush(conn);
+        std::unique_lock lock(stampMutex);
+        stampChanged.wait_for(lock, kRequestTimeout, [&] { return stamp.has_value() || broken.load(); });
+        awaitingStamp = false;
+        return stamp;
+    }
+
+    std::optional<int> write(const std::vector<Item>& items, const std::function<void(int)>& beforeVisible)
+    {
+        std::lock_guard writeGuard(writeMutex);
+        if (broken) return std::nullopt;
+
+        auto next = std::make_shared<ServedContent>();
+        for (const MimeTypeTable::TargetData& target : MimeTypeTable::targetsForWrite(items)) {
+            const xcb_atom_t targetAtom = atomFor(target.target);
+            const xcb_atom_t typeAtom = atomFor(target.type);
+            if (targetAtom == XCB_ATOM_NONE || typeAtom == XCB_ATOM_NONE) return std::nullopt;
+            next->targets.push_back({targetAtom, typeAtom, target.data});
+        }
+        const auto time = serverTime();
+        if (!time) return std::nullopt;
+        next->time = *time;
+
+        {
+            std::lock_guard guard(serveMutex);
+            holdingRequests = true;
+            handshake = Handshake::awaitingOwnNotice;
+            handshakeTime = *time;
+        }
+        xcb_set_selection_owner(conn, window, atoms.clipboard, *time);
+        xcb_support::Owned<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(conn, xcb_get_selection_owner(conn, atoms.clipboard), nullptr));
+
+        std::unique_lock lock(serveMutex);
+        if (!owner || owner->owner != window) {
+            handshake = Handshake::idle;
+            releaseHeldLocked();
+            return std::nullopt;
+        }
+        serveChanged.wait_for(lock, kRequestTimeout,
+                              [&] { return handshake == Handshake::noticed || broken.load(); });
+
+        // A reader that sees the new count must not be answered from the read of the old owner.
+        generation.fetch_add(1);
+        int count = 0;
+        {
+            std::lock_guard countGuard(countMutex);
+            count = changeCount.load() + 1;
+            if (beforeVisible) beforeVisible(count);
+            changeCount.store(count);
+        }
+        content = std::move(next);
+        handshake = Handshake::idle;
+        releaseHeldLocked();
+        serveChanged.notify_all();
+        return count;
+    }
+};
+
+} // namespace x11_pasteboard_detail
+
+struct X11Pasteboard::State : x11_pasteboard_detail::Engine {};
+
+std::expected<std::unique_ptr<X11Pasteboard>, X11Error> X11Pasteboard::open(const QString& display)
+{
+    auto connected = xcb_support::connectToDisplay(display);
+    if (!connected) return std::unexpected(connected.error());
+    xcb_connection_t* conn = connected->connection.get();
+
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(conn, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present) return std::unexpected(X11Error{X11Error::Kind::noXFixes, {}});
+    xcb_support::Owned<xcb_xfixes_query_version_reply_t> version(xcb_xfixes_query_version_reply(
+        conn, xcb_xfixes_query_version(conn, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
+    if (!version || version->major_version < 1)
+        return std::unexpected(X11Error{X11Error::Kind::oldXFixes, {}});
+
+    using namespace x11_pasteboard_detail;
+    auto state = std::make_unique<State>();
+    state->conn = conn;
+    state->xfixesFirstEvent = xfixes->first_event;
+    const qsizetype maxRequestBytes = qsizetype(xcb_get_setup(conn)->maximum_request_length) * 4;
+    state->maxChunk = std::max<qsizetype>(maxRequestBytes - kRequestHeaderAllowance, 4096);
+
+    const auto atoms = xcb_support::internAtoms(
+        conn, {QStringLiteral("CLIPBOARD"), QStringLiteral("TARGETS"), QStringLiteral("TIMESTAMP"),
+               QStringLiteral("INCR"), QStringLiteral("TULVO_CLIPBOARD_READ"),
+               QStringLiteral("TULVO_TIMESTAMP"), QStringLiteral("TULVO_WAKE_UP")});
+    if (std::find(atoms.begin(), atoms.end(), XCB_ATOM_NONE) != atoms.end())
+        return std::unexpected(X11Error{X11Error::Kind::noAnswer, {}});
+    state->atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
+
+    state->window = xcb_generate_id(conn);
+    const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    const auto createCookie = xcb_create_window_checked(conn, 0, state->window, connected->root, -1, -1, 1, 1,
+                                                        0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                                                        XCB_CW_EVENT_MASK, &eventMask);
+    if (xcb_support::Owned<xcb_generic_error_t> error(xcb_request_check(conn, createCookie)); error)
+        return std::unexpected(X11Error{X11Error::Kind::createWindow, {}});
+    const auto selectCookie = xcb_xfixes_select_selection_input_checked(
+        conn, state->window, state->atoms.clipboard,
+        XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+            XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+            XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    if (xcb_support::Owned<xcb_generic_error_t> error(xcb_request_check(conn, selectCookie)); error) {
+        xcb_destroy_window(conn, state->window);
+        return std::unexpected(X11Error{X11Error::Kind::watchClipboard, {}});
+    }
+
+    state->connection = std::move(connected->connection);
+    state->start();
+    return std::unique_ptr<X11Pasteboard>(new X11Pasteboard(std::move(state)));
+}
+
+X11Pasteboard::X11Pasteboard(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+X11Pasteboard::~X11Pasteboard() = default;
+
+int X11Pasteboard::changeCount() const
+{
+    return state_->changeCount.load();
+}
+
+std::vector<std::vector<QString>> X11Pasteboard::itemTypes()
+{
+    std::vector<std::vector<QString>> types;
+    for (const Item& item : state_->items()) {
+        auto& itemTypes = types.emplace_back();
+        for (const Representation& representation : item)
+            itemTypes.push_back(representation.uti);
+    }
+    return types;
+}
+
+std::optional<QByteArray> X11Pasteboard::data(std::size_t item, const QString& uti)
+{
+    const std::vector<Item> items = state_->items();
+    if (item >= items.size()) return std::nullopt;
+    for (const Representation& representation : items[item])
+        if (representation.uti == uti) return representation.data;
+    return std::nullopt;
+}
+
+std::optional<int> X11Pasteboard::write(const std::vector<Item>& items,
+                                        const std::function<void(int changeCount)>& beforeVisible)
+{
+    return state_->write(items, beforeVisible);
+}
+
+} // namespace tulvo

@@ -1,0 +1,79 @@
+#include "platform/x11/X11Permissions.h"
+
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/XcbSupport.h"
+
+#include <QAudioDevice>
+#include <QCameraDevice>
+#include <QDBusMessage>
+#include <QMediaDevices>
+
+#include <xcb/xtest.h>
+
+#include <utility>
+
+namespace tulvo {
+
+X11Permissions::X11Permissions(std::shared_ptr<X11Connection> display) : display_(std::move(display)) {}
+
+X11Permissions::X11Permissions(std::shared_ptr<X11Connection> display, QDBusConnection sessionBus)
+    : display_(std::move(display)), sessionBus_(std::move(sessionBus))
+{
+}
+
+bool X11Permissions::canPostSyntheticInput()
+{
+    if (!display_ || display_->hasError()) return false;
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(display_->get(), &xcb_test_id);
+    return xtest && xtest->present;
+}
+
+bool X11Permissions::isTrustedAccessibilityClient()
+{
+    const QDBusConnection bus = sessionBus_ ? *sessionBus_ : QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    const QDBusMessage request =
+        QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                       QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    const QDBusMessage reply = bus.call(request, QDBus::Block, kBusTimeoutMilliseconds);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+    return !reply.arguments().constFirst().toString().isEmpty();
+}
+
+bool X11Permissions::hasScreenCaptureAccess()
+{
+    return true;
+}
+
+bool X11Permissions::isCaptureDeviceAuthorized(CaptureDeviceKind kind)
+{
+    switch (kind) {
+    case CaptureDeviceKind::audio: return !QMediaDevices::audioInputs().isEmpty();
+    case CaptureDeviceKind::video: return !QMediaDevices::videoInputs().isEmpty();
+    }
+    return false;
+}
+
+bool X11Permissions::hasFullDiskAccess()
+{
+    return true;
+}
+
+// The desktop has no prompts for these; a missing ability is the desktop's setup, not a grant.
+void X11Permissions::requestAccessibilityTrust() {}
+void X11Permissions::requestSyntheticInputAccess() {}
+void X11Permissions::requestScreenCaptureAccess() {}
+void X11Permissions::requestCaptureDeviceAccess(CaptureDeviceKind) {}
+
+std::optional<QUrl> X11Permissions::settingsAddress(TulvoSystemPermission)
+{
+    return std::nullopt;
+}
+
+void X11Permissions::openSettingsAddress(const QUrl&)
+{
+    // No address is ever formed here (see settingsAddress), so there is nothing to open; an address
+    // from anywhere else is never opened.
+}
+
+} // namespace tulvo

@@ -1,0 +1,137 @@
+#include "platform/x11/X11Workspace.h"
+
+#include "platform/desktop/DesktopEntries.h"
+#include "platform/x11/WindowIdentity.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/XcbSupport.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <utility>
+
+namespace tulvo {
+
+namespace x11_workspace_detail {
+
+constexpr std::uint32_t kMaxClientListWords = 4096;
+
+enum AtomIndex {
+    activeWindowAtom,
+    clientListAtom,
+    wmPidAtom,
+    atomCount,
+};
+
+// One listed window with what it says about its owner.
+struct ListedWindow {
+    xcb_window_t window = XCB_WINDOW_NONE;
+    std::int32_t processID = 0;
+    window_identity::WindowNames names;
+};
+
+} // namespace x11_workspace_detail
+
+struct X11Workspace::State {
+    std::shared_ptr<X11Connection> connection;
+    std::vector<xcb_atom_t> atoms;
+    std::shared_ptr<DesktopEntries> entries;
+
+    xcb_connection_t* conn() const { return connection->get(); }
+
+    // The process of `window`; 0 when it does not name one that fits a process id.
+    std::int32_t processOf(xcb_window_t window) const
+    {
+        using namespace x11_workspace_detail;
+        const auto pid = window_identity::processID(conn(), window, atoms[wmPidAtom]);
+        return pid && *pid > 0 && *pid <= std::uint32_t(INT32_MAX) ? std::int32_t(*pid) : 0;
+    }
+};
+
+std::expected<std::unique_ptr<X11Workspace>, X11Error>
+X11Workspace::open(std::shared_ptr<X11Connection> connection, std::shared_ptr<DesktopEntries> entries)
+{
+    auto state = std::make_unique<State>();
+    state->atoms = connection->atoms({QStringLiteral("_NET_ACTIVE_WINDOW"),
+                                      QStringLiteral("_NET_CLIENT_LIST"), QStringLiteral("_NET_WM_PID")});
+    if (std::ranges::count(state->atoms, xcb_atom_t(XCB_ATOM_NONE)) > 0)
+        return std::unexpected(X11Error{X11Error::Kind::noAnswer, {}});
+    state->connection = std::move(connection);
+    state->entries = entries ? std::move(entries) : DesktopEntries::standard();
+    return std::unique_ptr<X11Workspace>(new X11Workspace(std::move(state)));
+}
+
+X11Workspace::X11Workspace(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+X11Workspace::~X11Workspace() = default;
+
+std::optional<RunningApplication> X11Workspace::frontmostApplication()
+{
+    using namespace x11_workspace_detail;
+    if (state_->connection->hasError()) return std::nullopt;
+    const xcb_window_t active = window_identity::activeWindow(state_->conn(), state_->connection->root(),
+                                                              state_->atoms[activeWindowAtom]);
+    if (active == XCB_WINDOW_NONE) return std::nullopt;
+    RunningApplication app;
+    app.windowID = active;
+    app.processID = state_->processOf(active);
+    const auto names = window_identity::readWindowNames(state_->conn(), active, state_->atoms[wmPidAtom]);
+    // A window that cannot be named is still the frontmost one, by its window and process.
+    if (const auto identified = window_identity::identifyApplication(names, *state_->entries)) {
+        app.bundleID = identified->bundleID;
+        app.name = identified->name;
+    }
+    return app;
+}
+
+std::vector<RunningApplication> X11Workspace::runningApplications()
+{
+    using namespace x11_workspace_detail;
+    if (state_->connection->hasError()) return {};
+    xcb_connection_t* conn = state_->conn();
+    const auto list =
+        window_identity::readProperty(conn, state_->connection->root(), state_->atoms[clientListAtom],
+                                      XCB_ATOM_WINDOW, kMaxClientListWords);
+    if (!list || list->format != 32) return {};
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+    const int count = xcb_get_property_value_length(list.get()) / 4;
+    std::vector<ListedWindow> windows;
+    std::set<std::int32_t> seenProcesses;
+    for (int i = 0; i < count; ++i) {
+        ListedWindow listed{ids[i], state_->processOf(ids[i]), {}};
+        // A process's first window stands for it.
+        if (listed.processID > 0 && !seenProcesses.insert(listed.processID).second) continue;
+        listed.names = window_identity::readWindowNames(conn, listed.window, state_->atoms[wmPidAtom]);
+        windows.push_back(std::move(listed));
+    }
+
+    std::vector<RunningApplication> applications;
+    QSet<QString> namedWithoutProcess;
+    for (const ListedWindow& listed : windows) {
+        const auto identified = window_identity::identifyApplication(listed.names, *state_->entries);
+        if (listed.processID == 0) {
+            // Without a process the name is all that tells such applications apart.
+            if (!identified || !identified->bundleID || namedWithoutProcess.contains(*identified->bundleID))
+                continue;
+            namedWithoutProcess.insert(*identified->bundleID);
+        }
+        RunningApplication app;
+        app.processID = listed.processID;
+        app.windowID = listed.window;
+        if (identified) {
+            app.bundleID = identified->bundleID;
+            app.name = identified->name;
+        }
+        applications.push_back(std::move(app));
+    }
+    return applications;
+}
+
+std::optional<QString> X11Workspace::appName(const QString& bundleID)
+{
+    return state_->entries->nameFor(bundleID);
+}
+
+} // namespace tulvo

@@ -1,0 +1,137 @@
+#pragma once
+
+// Previews the selected clip in the preview panel (the space-bar preview of the clip panel): a file
+// clip's own files in place, any other content after writing it to a private temporary folder. It is
+// the panel's data source and delegate, and cleans up the temporary files and the file access when
+// the panel closes.
+//
+// Temporary files: the folder is made with mkdtemp (owner-only, 0700) under $XDG_RUNTIME_DIR, or the
+// temporary folder when there is none, and named "tulvo-ql-" plus a random suffix, so no other user can
+// have prepared it. Each file is created new (never through an existing name), owner-only, named
+// "preview-<UUID>" and an extension of letters and digits only, so no payload can name a file outside
+// the folder.
+//
+// Main thread only. Created once and kept for the life of the process; hold it in a shared_ptr (a
+// pending preview keeps it alive until its payload arrives).
+
+#include "core/MainQueue.h"
+#include "quicklook/QuickLookPanel.h"
+#include "system/SecurityScopedFileAccess.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace tulvo {
+
+// What to preview.
+struct QuickLookPayload {
+    // Existing files, previewed in place.
+    struct Files {
+        std::vector<QUrl> urls;
+        bool operator==(const Files&) const = default;
+    };
+    // Content without a file: written to a temporary file that ends in "." + ext.
+    struct Data {
+        QByteArray bytes;
+        QString ext;
+        bool operator==(const Data&) const = default;
+    };
+    struct None {
+        bool operator==(const None&) const = default;
+    };
+
+    std::variant<None, Files, Data> value;
+
+    static QuickLookPayload files(std::vector<QUrl> urls) { return {Files{std::move(urls)}}; }
+    static QuickLookPayload data(QByteArray bytes, QString ext)
+    {
+        return {Data{std::move(bytes), std::move(ext)}};
+    }
+    static QuickLookPayload none() { return {None{}}; }
+
+    bool operator==(const QuickLookPayload&) const = default;
+};
+
+// Where the panel comes from: the one that exists (nothing before it was first made), and the
+// application's one, made on first use.
+struct QuickLookPanelAccess {
+    std::function<QuickLookPanel*()> existing;
+    std::function<QuickLookPanel&()> panel;
+};
+
+class QuickLookController final : public QuickLookPreviewDataSource,
+                                  public QuickLookPreviewDelegate,
+                                  public std::enable_shared_from_this<QuickLookController> {
+public:
+    // Hands the payload over, on any thread, exactly once.
+    using PayloadCompletion = std::function<void(QuickLookPayload)>;
+    // Produces the payload, now or later.
+    using PayloadProvider = std::function<void(PayloadCompletion)>;
+
+    static constexpr auto temporaryFolderPrefix = u"tulvo-ql";
+    static constexpr auto temporaryFilePrefix = u"preview-";
+    // Longer extensions are cut: no real file type needs more.
+    static constexpr qsizetype maxExtensionLength = 16;
+
+    // `temporaryRoot` is where the private folder is made (see defaultTemporaryRoot()); the files
+    // shown are opened through `fileAccess`.
+    QuickLookController(std::shared_ptr<MainQueue> mainQueue, QuickLookPanelAccess panels,
+                        std::shared_ptr<const SecurityScopedFileAccess> fileAccess,
+                        QString temporaryRoot = defaultTemporaryRoot());
+    ~QuickLookController() override;
+
+    QuickLookController(const QuickLookController&) = delete;
+    QuickLookController& operator=(const QuickLookController&) = delete;
+
+    // $XDG_RUNTIME_DIR when it names a folder, otherwise the temporary folder.
+    static QString defaultTemporaryRoot();
+    // The extension with everything but ASCII letters and digits removed, at most maxExtensionLength.
+    static QString sanitizedExtension(const QString& ext);
+
+    // The panel exists and shows.
+    bool isVisible() const;
+    // Closes the panel when it shows (the provider is not asked); otherwise asks the provider for the
+    // payload and opens the panel on it. A payload without files leaves everything as it was.
+    void toggle(PayloadProvider payloadProvider);
+    // After the panel closed: removes the temporary folder, ends the file access, clears the items and
+    // calls onClose.
+    void handleClose();
+
+    qsizetype numberOfPreviewItems() const override;
+    std::optional<QuickLookItem> previewItemAt(qsizetype index) const override;
+    // The space bar closes the panel.
+    bool handlePreviewPanelEvent(const QEvent& event) override;
+
+    const std::vector<QuickLookItem>& items() const { return items_; }
+    const std::optional<SecurityScopedFileAccess::Handle>& access() const { return access_; }
+    // The private folder of the temporary files, while one exists.
+    const std::optional<QString>& tempDir() const { return tempDir_; }
+    const QString& temporaryRoot() const { return temporaryRoot_; }
+
+    std::function<void()> onClose;
+
+private:
+    void open(const QuickLookPayload& payload);
+    std::vector<QUrl> materialize(const QuickLookPayload& payload);
+    std::optional<QUrl> writeTemporaryFile(const QuickLookPayload::Data& data);
+    std::optional<QString> ensureTemporaryFolder();
+    void removeTemporaryFolder();
+
+    const std::shared_ptr<MainQueue> mainQueue_;
+    const QuickLookPanelAccess panels_;
+    const std::shared_ptr<const SecurityScopedFileAccess> fileAccess_;
+    const QString temporaryRoot_;
+
+    std::vector<QuickLookItem> items_;
+    std::optional<SecurityScopedFileAccess::Handle> access_;
+    std::optional<QString> tempDir_;
+};
+
+} // namespace tulvo

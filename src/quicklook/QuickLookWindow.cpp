@@ -1,0 +1,383 @@
+#include "quicklook/QuickLookWindow.h"
+
+#include "core/RegularFile.h"
+#include "files/FileMetadata.h"
+#include "files/ImageDownsampler.h"
+#include "localization/Localizer.h"
+#include "quicklook/QuickLookThumbnail.h"
+#include "system/SecurityScopedFileAccess.h"
+
+#include <QAudioOutput>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QMimeType>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QStringDecoder>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+#include <poppler-qt6.h>
+
+#include <algorithm>
+
+namespace tulvo::quicklook_window_detail {
+
+constexpr QSize defaultWindowSize{900, 700};
+constexpr int fileIconSide = 128;
+
+// An image fitted into the widget, aspect kept, never enlarged past its pixels.
+class ImagePreview final : public QWidget {
+public:
+    explicit ImagePreview(QImage image, QWidget* parent = nullptr) : QWidget(parent), image_(std::move(image))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QSize fitted = image_.size();
+        if (fitted.width() > width() || fitted.height() > height()) fitted.scale(size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+        painter.drawImage(target, image_);
+    }
+
+private:
+    QImage image_;
+};
+
+// HTML shown as formatted text only: nothing it names (images, style sheets, other files) is loaded,
+// and links are not followed.
+class ResourceFreeTextBrowser final : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+// A player for audio and video with one play/pause button.
+class MediaPreview final : public QWidget {
+public:
+    MediaPreview(const QUrl& url, const Localizer& texts, QWidget* parent = nullptr) : QWidget(parent)
+    {
+        auto* layout = new QVBoxLayout(this);
+        video_ = new QVideoWidget(this);
+        layout->addWidget(video_, 1);
+        button_ = new QPushButton(texts.text(QStringLiteral("quicklook.play")), this);
+        layout->addWidget(button_, 0, Qt::AlignHCenter);
+        audio_ = new QAudioOutput(this);
+        player_ = new QMediaPlayer(this);
+        player_->setAudioOutput(audio_);
+        player_->setVideoOutput(video_);
+        player_->setSource(url);
+        QObject::connect(button_, &QPushButton::clicked, this, [this] {
+            if (player_->playbackState() == QMediaPlayer::PlayingState) {
+                player_->pause();
+            } else {
+                player_->play();
+            }
+        });
+        QObject::connect(player_, &QMediaPlayer::playbackStateChanged, this,
+                         [this, &texts](QMediaPlayer::PlaybackState state) {
+                             button_->setText(texts.text(state == QMediaPlayer::PlayingState
+                                                             ? QStringLiteral("quicklook.pause")
+                                                             : QStringLiteral("quicklook.play")));
+                         });
+    }
+    ~MediaPreview() override { player_->stop(); }
+
+private:
+    QVideoWidget* video_ = nullptr;
+    QPushButton* button_ = nullptr;
+    QAudioOutput* audio_ = nullptr;
+    QMediaPlayer* player_ = nullptr;
+};
+
+// At most `limit` bytes from the start of a regular file.
+std::optional<QByteArray> readPrefix(const QString& path, qint64 limit)
+{
+    std::optional<RegularFile::Descriptor> descriptor = RegularFile::open(path);
+    if (!descriptor) return std::nullopt;
+    QFile file;
+    if (!file.open(descriptor->fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return std::nullopt;
+    return file.read(limit);
+}
+
+QString decodeText(const QByteArray& bytes, bool html)
+{
+    QStringDecoder decoder =
+        html ? QStringDecoder::decoderForHtml(bytes)
+             : QStringDecoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    if (!decoder.isValid()) decoder = QStringDecoder(QStringConverter::Utf8);
+    return decoder.decode(bytes);
+}
+
+QWidget* textPreview(const QString& text)
+{
+    auto* view = new QPlainTextEdit;
+    view->setReadOnly(true);
+    view->setPlainText(text);
+    return view;
+}
+
+QWidget* filePreview(const SecurityScopedFileAccess& fileAccess, const QString& path, const Localizer& texts)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->addStretch(1);
+    auto* icon = new QLabel(box);
+    icon->setPixmap(QPixmap::fromImage(QuickLookThumbnail::fileIcon(path, fileIconSide)));
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
+    auto* name = new QLabel(QFileInfo(path).fileName(), box);
+    name->setAlignment(Qt::AlignCenter);
+    name->setTextFormat(Qt::PlainText);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    layout->addWidget(name);
+    auto* description = new QLabel(FileMetadata::describe(fileAccess, path, texts).value_or(QString()), box);
+    description->setAlignment(Qt::AlignCenter);
+    description->setTextFormat(Qt::PlainText);
+    layout->addWidget(description);
+    layout->addStretch(1);
+    return box;
+}
+
+QWidget* pdfPreview(const QString& path)
+{
+    std::optional<RegularFile::Descriptor> descriptor = RegularFile::open(path);
+    if (!descriptor) return nullptr;
+    QFile file;
+    if (!file.open(descriptor->fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return nullptr;
+    // The document reads the file as it renders: the file stays open until the pages are drawn.
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(&file);
+    if (!document || document->isLocked() || document->numPages() < 1) return nullptr;
+    document->setRenderHint(Poppler::Document::Antialiasing, true);
+    document->setRenderHint(Poppler::Document::TextAntialiasing, true);
+    auto* pages = new QWidget;
+    auto* layout = new QVBoxLayout(pages);
+    const int count = std::min(document->numPages(), QuickLookWindow::maxPDFPages);
+    for (int index = 0; index < count; ++index) {
+        std::unique_ptr<Poppler::Page> page = document->page(index);
+        if (!page) continue;
+        const QSizeF points = page->pageSizeF();
+        if (!(points.width() > 0)) continue;
+        const double dpi = 72.0 * QuickLookWindow::pdfPageWidth / points.width();
+        const QImage image = page->renderToImage(dpi, dpi);
+        if (image.isNull()) continue;
+        auto* label = new QLabel(pages);
+        label->setPixmap(QPixmap::fromImage(image));
+        label->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(label);
+    }
+    if (layout->count() == 0) {
+        delete pages;
+        return nullptr;
+    }
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(pages);
+    scroll->setWidgetResizable(true);
+    return scroll;
+}
+
+} // namespace tulvo::quicklook_window_detail
+
+namespace tulvo {
+
+namespace detail = quicklook_window_detail;
+
+QuickLookPreviewKind quickLookPreviewKind(const QString& path)
+{
+    const QMimeType type = QuickLookThumbnail::contentType(path);
+    const QString name = type.name();
+    if (type.inherits(QStringLiteral("application/pdf"))) return QuickLookPreviewKind::pdf;
+    if (name.startsWith(u"image/") && QImageReader::supportedMimeTypes().contains(name.toLatin1())) {
+        return QuickLookPreviewKind::image;
+    }
+    if (type.inherits(QStringLiteral("text/html"))) return QuickLookPreviewKind::html;
+    if (type.inherits(QStringLiteral("text/rtf")) || type.inherits(QStringLiteral("application/rtf"))) {
+        return QuickLookPreviewKind::richText;
+    }
+    if (name.startsWith(u"audio/") || name.startsWith(u"video/")) return QuickLookPreviewKind::media;
+    if (type.inherits(QStringLiteral("text/plain"))) return QuickLookPreviewKind::text;
+    return QuickLookPreviewKind::file;
+}
+
+QuickLookWindow::QuickLookWindow(const SecurityScopedFileAccess& fileAccess, const Localizer& texts,
+                                 QWidget* parent)
+    : QWidget(parent, Qt::Window), fileAccess_(fileAccess), texts_(texts)
+{
+    resize(detail::defaultWindowSize);
+    auto* layout = new QVBoxLayout(this);
+    title_ = new QLabel(this);
+    title_->setTextFormat(Qt::PlainText);
+    title_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title_);
+    stack_ = new QStackedLayout;
+    layout->addLayout(stack_, 1);
+}
+
+QuickLookWindow::~QuickLookWindow()
+{
+    endControl();
+}
+
+bool QuickLookWindow::isPanelVisible() const
+{
+    return isVisible();
+}
+
+void QuickLookWindow::orderOut()
+{
+    hide();
+}
+
+void QuickLookWindow::makeKeyAndOrderFront()
+{
+    if (!controllingPresenter_) {
+        std::shared_ptr<QuickLookPresenter> presenter = presenter_.lock();
+        if (presenter && presenter->acceptsPreviewPanelControl()) {
+            controllingPresenter_ = presenter;
+            presenter->beginPreviewPanelControl(*this);
+        }
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void QuickLookWindow::reloadData()
+{
+    showItem(0);
+}
+
+void QuickLookWindow::setDataSource(std::weak_ptr<QuickLookPreviewDataSource> dataSource)
+{
+    dataSource_ = std::move(dataSource);
+}
+
+void QuickLookWindow::setDelegate(std::weak_ptr<QuickLookPreviewDelegate> delegate)
+{
+    delegate_ = std::move(delegate);
+}
+
+void QuickLookWindow::clearPreview()
+{
+    if (preview_ != nullptr) {
+        stack_->removeWidget(preview_);
+        // Deleted at once: a player must stop with its preview.
+        delete preview_;
+        preview_ = nullptr;
+    }
+    currentKind_.reset();
+    title_->clear();
+}
+
+void QuickLookWindow::showItem(qsizetype index)
+{
+    clearPreview();
+    const std::shared_ptr<QuickLookPreviewDataSource> source = dataSource_.lock();
+    if (!source) return;
+    const qsizetype count = source->numberOfPreviewItems();
+    if (count <= 0) return;
+    index = std::clamp<qsizetype>(index, 0, count - 1);
+    const std::optional<QuickLookItem> item = source->previewItemAt(index);
+    if (!item) return;
+    currentIndex_ = index;
+    const QUrl url = item->previewItemURL();
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    const QString name = QFileInfo(path).fileName();
+    setWindowTitle(name);
+    title_->setText(count > 1 ? texts_.text(QStringLiteral("quicklook.itemPosition"), name, qint64(index + 1),
+                                            qint64(count))
+                              : name);
+
+    QuickLookPreviewKind kind = url.isLocalFile() ? quickLookPreviewKind(path) : QuickLookPreviewKind::file;
+    QWidget* view = nullptr;
+    switch (kind) {
+    case QuickLookPreviewKind::image:
+        if (auto image = ImageDownsampler::downsample(fileAccess_, url, maxImagePixel)) {
+            view = new detail::ImagePreview(std::move(image->image));
+        }
+        break;
+    case QuickLookPreviewKind::text:
+    case QuickLookPreviewKind::richText:
+        if (auto bytes = detail::readPrefix(path, maxTextBytes))
+            view = detail::textPreview(detail::decodeText(*bytes, false));
+        break;
+    case QuickLookPreviewKind::html:
+        if (auto bytes = detail::readPrefix(path, maxTextBytes)) {
+            auto* browser = new detail::ResourceFreeTextBrowser;
+            browser->setOpenLinks(false);
+            browser->setOpenExternalLinks(false);
+            browser->setHtml(detail::decodeText(*bytes, true));
+            view = browser;
+        }
+        break;
+    case QuickLookPreviewKind::pdf: view = detail::pdfPreview(path); break;
+    case QuickLookPreviewKind::media: view = new detail::MediaPreview(url, texts_); break;
+    case QuickLookPreviewKind::file: break;
+    }
+    if (view == nullptr) {
+        kind = QuickLookPreviewKind::file;
+        view = detail::filePreview(fileAccess_, path, texts_);
+    }
+    preview_ = view;
+    currentKind_ = kind;
+    stack_->addWidget(view);
+    stack_->setCurrentWidget(view);
+}
+
+void QuickLookWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (const std::shared_ptr<QuickLookPreviewDelegate> delegate = delegate_.lock()) {
+        if (delegate->handlePreviewPanelEvent(*event)) return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Escape: orderOut(); return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        if (currentIndex_ > 0) showItem(currentIndex_ - 1);
+        return;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        if (const auto source = dataSource_.lock();
+            source && currentIndex_ + 1 < source->numberOfPreviewItems()) {
+            showItem(currentIndex_ + 1);
+        }
+        return;
+    default: QWidget::keyPressEvent(event);
+    }
+}
+
+void QuickLookWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A minimised window is still open.
+    if (!isMinimized()) {
+        clearPreview();
+        endControl();
+    }
+}
+
+void QuickLookWindow::endControl()
+{
+    std::shared_ptr<QuickLookPresenter> presenter = std::exchange(controllingPresenter_, nullptr);
+    dataSource_.reset();
+    delegate_.reset();
+    if (presenter) presenter->endPreviewPanelControl(*this);
+}
+
+} // namespace tulvo

@@ -1,0 +1,207 @@
+#pragma once
+
+// The one record of every user setting: panel behaviour and geometry, history limits, capture pause,
+// appearance and language, every global shortcut, the screenshot, recording, audio and presentation
+// options, text expansion, the application filter, the category tabs and the sync limits.
+//
+// A plain value: copying copies every field and two records are equal when every field is equal.
+// Changes are made on a copy and saved whole through the settings store. `defaults()` is the record
+// of defaults and the only source of them; a value-initialised record is a blank whose fields the
+// caller fills (it leaves the panel and pin shortcuts off and launch-at-login false).
+
+#include "core/CaptureConfig.h"
+#include "core/FilterCategory.h"
+#include "core/RetentionPolicy.h"
+#include "product/BuildTarget.h"
+#include "localization/AppLanguage.h"
+#include "settings/Appearance.h"
+#include "settings/BlockedAppEntry.h"
+#include "settings/SettingsChoices.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tulvo {
+
+struct AppSettings {
+    // A closed range of points, both ends included.
+    struct ClosedRange {
+        double lower;
+        double upper;
+    };
+    static constexpr ClosedRange windowWidthRange{200, 1280};
+    static constexpr ClosedRange windowHeightRange{300, 900};
+    static constexpr ClosedRange barHeightRange{240, 560};
+
+    // The default shortcuts (key code, modifiers).
+    static constexpr GlobalHotkeyBinding kDefaultOpenPanelHotkey{9, GlobalHotkeyBinding::kCommand |
+                                                                        GlobalHotkeyBinding::kShift}; // V
+    static constexpr GlobalHotkeyBinding kDefaultPinFirstItemHotkey{35, GlobalHotkeyBinding::kCommand |
+                                                                            GlobalHotkeyBinding::kShift}; // P
+    static constexpr GlobalHotkeyBinding kDefaultScreenshotHotkey{19, GlobalHotkeyBinding::kCommand |
+                                                                          GlobalHotkeyBinding::kShift}; // 2
+    static constexpr GlobalHotkeyBinding kDefaultRecordingHotkey{19, GlobalHotkeyBinding::kShift |
+                                                                         GlobalHotkeyBinding::kControl};
+    static constexpr GlobalHotkeyBinding kDefaultTranslateRegionHotkey{19, GlobalHotkeyBinding::kShift |
+                                                                               GlobalHotkeyBinding::kOption};
+
+    // The application registers itself to start at login.
+    bool launchAtLogin = false;
+    // The clipboard panel opens when the application starts.
+    bool showPanelAtStartup = true;
+    bool playSoundOnCopy = false;
+    PanelDisplayMode panelDisplayMode = PanelDisplayMode::window;
+    // Height of the panel in bar mode; meaningful within the bar-height range.
+    double barHeight = 340;
+    OpenWindowPosition openWindowPosition = OpenWindowPosition::activeScreenCenter;
+    // Remembered origin of the panel window.
+    std::optional<double> windowOriginX;
+    std::optional<double> windowOriginY;
+    // The list scrolls back to the newest clip after a paste.
+    bool returnToTopAfterPaste = true;
+    // 100, 500 or 2000 clips; any other value means no count limit.
+    std::int64_t historyLimit = 0;
+    // 7, 30 or 90 days; any other value means no age limit.
+    std::int64_t retentionDays = 0;
+    // Image clips are read by text recognition; every load gives true.
+    bool ocrEnabled = true;
+    // Clipboard capture is paused.
+    bool paused = false;
+    // When a timed pause ends, seconds since 1970 (UTC); absent for a pause without end.
+    std::optional<double> pausedUntil;
+    AppearanceMode appearanceMode = AppearanceMode::system;
+    AccentColor accentColor = AccentColor::graphite;
+    AppLanguage appLanguage = AppLanguage::system;
+    // Size of the panel window; meaningful within the window ranges.
+    double windowWidth = 960;
+    double windowHeight = 640;
+    // Width of the clip list beside the preview pane.
+    double listWidth = 340;
+    // Global shortcuts; absent means off.
+    std::optional<GlobalHotkeyBinding> openPanelHotkey;
+    std::optional<GlobalHotkeyBinding> pinFirstItemHotkey;
+    std::optional<GlobalHotkeyBinding> screenshotHotkey = kDefaultScreenshotHotkey;
+    std::optional<GlobalHotkeyBinding> captureTextHotkey;
+    std::optional<GlobalHotkeyBinding> scrollCaptureHotkey;
+    std::optional<GlobalHotkeyBinding> delayedScreenshotHotkey;
+    std::int64_t screenshotDelaySeconds = 5;
+    // The capture card is shown after a capture, in this corner, for this many seconds.
+    bool captureCardEnabled = true;
+    CaptureCardCorner captureCardCorner = CaptureCardCorner::bottomRight;
+    std::int64_t captureCardDismissSeconds = 10;
+    // Limit of the capture library; 0 means unlimited.
+    std::int64_t captureLibraryLimit = 0;
+    // Captures are left to the sibling product.
+    bool captureHandledBySiblingApp = false;
+    // The selection overlay snaps to interface elements.
+    bool screenshotElementSnap = true;
+    bool scrollCaptureAutoScroll = false;
+    std::optional<GlobalHotkeyBinding> recordingHotkey = kDefaultRecordingHotkey;
+    std::int64_t recordingFPS = 30;
+    std::int64_t recordingGIFFPS = 10;
+    // Pixel scale factor of recordings.
+    std::int64_t recordingScale = 2;
+    bool recordingShowsCursor = true;
+    // Seconds before a recording starts.
+    std::int64_t recordingCountdown = 3;
+    bool recordingCaptureSystemAudio = false;
+    bool recordingCaptureMic = false;
+    // The camera bubble during recordings.
+    bool recordingCameraEnabled = false;
+    // Absent means the default camera.
+    std::optional<QString> recordingCameraDeviceID;
+    // 0 means the automatic size; a stored size is never below 72.
+    std::int64_t recordingCameraSize = 0;
+    RecordingCameraShape recordingCameraShape = RecordingCameraShape::circle;
+    bool recordingCameraMirrored = false;
+    RecordingCameraBackground recordingCameraBackground = RecordingCameraBackground::none;
+    RecordingCameraQuality recordingCameraQuality = RecordingCameraQuality::hd720;
+    std::optional<GlobalHotkeyBinding> recordingPauseHotkey;
+    std::optional<GlobalHotkeyBinding> audioRecordingHotkey;
+    std::optional<GlobalHotkeyBinding> audioRecordingPauseHotkey;
+    // Absent means the default input.
+    std::optional<QString> audioRecordingInputDeviceID;
+    // 0 means no limit.
+    std::int64_t audioRecordingMaxMinutes = 0;
+    AudioRecordingQuality audioRecordingQuality = AudioRecordingQuality::standard;
+    bool audioRecordingCapturesSystemAudio = false;
+    // Modifier held to draw on the screen during a recording; off means none.
+    DoubleTapModifier annotationDrawModifier = DoubleTapModifier::control;
+    std::optional<GlobalHotkeyBinding> presentationHotkey;
+    std::optional<GlobalHotkeyBinding> presentationAnnotateHotkey;
+    std::optional<GlobalHotkeyBinding> pasteQueueHotkey;
+    // The paste queue keeps its list after the last item was pasted.
+    bool pasteQueueKeepsListWhenDone = false;
+    std::optional<GlobalHotkeyBinding> translateRegionHotkey = kDefaultTranslateRegionHotkey;
+    // Copied text is translated automatically, through the cloud providers only when allowed.
+    bool autoTranslateClipboard = false;
+    bool autoTranslateAllowsCloud = false;
+    // Modifier held to draw on the screen in presentation mode; off means none.
+    DoubleTapModifier presentationDrawModifier = DoubleTapModifier::control;
+    // Modifier whose double tap opens the panel, and the one whose double tap pins the newest clip.
+    DoubleTapModifier doubleTapModifier = DoubleTapModifier::off;
+    DoubleTapModifier pinFirstItemDoubleTapModifier = DoubleTapModifier::off;
+    // Snippet abbreviations expand as the user types.
+    bool textSnippetExpansionEnabled = true;
+    // Typed before an abbreviation; never empty after a load or save.
+    QString textExpansionPrefix = QStringLiteral(";");
+    bool textExpansionCaseSensitive = false;
+    // Plain text up to this many characters is typed; longer or richer content is pasted.
+    std::int64_t textExpansionDirectTextLimit = 512;
+    // The applications of the application filter, in the user's order.
+    std::vector<BlockedAppEntry> blockedApps;
+    // Whether `blockedApps` are skipped (blacklist) or the only ones recorded (whitelist).
+    CaptureConfig::Mode captureMode = CaptureConfig::Mode::blacklist;
+    // The category tabs of the panel, in tab order.
+    std::vector<FilterCategory> categories = FilterCategory::builtinDefaults();
+    // The preview pane is shown beside the list.
+    bool previewVisible = true;
+    // The search text is cleared when the panel hides.
+    bool resetSearchOnPanelHide = true;
+    bool syncEnabled = false;
+    // Sync limits, in megabytes.
+    std::int64_t syncImageAssetLimitMB = 20;
+    std::int64_t syncAssetPrefetchMB = 10;
+    std::int64_t syncFileContentMB = 0;
+
+    bool operator==(const AppSettings&) const = default;
+
+    // The record of defaults for this build, made once per process.
+    static const AppSettings& defaults();
+    // The record of defaults for another build target.
+    static AppSettings defaults(const BuildTarget& target);
+
+    struct WindowSize {
+        double width = 0;
+        double height = 0;
+        bool operator==(const WindowSize&) const = default;
+    };
+    struct PauseRemaining {
+        std::int64_t hours = 0;
+        std::int64_t minutes = 0;
+        bool operator==(const PauseRemaining&) const = default;
+    };
+
+    // Bar height within barHeightRange.
+    static double clampedBarHeight(double height);
+    // Width within windowWidthRange, height within windowHeightRange.
+    static WindowSize clampedWindowSize(double width, double height);
+    // Hours and minutes of a remaining pause, rounded up to whole minutes and at least one minute.
+    // Seconds that are not a number count as none; more than fits is capped.
+    static PauseRemaining pauseRemainingComponents(double seconds);
+
+    // What the clipboard monitor records: the filter's identifiers in the list of the mode, the pause
+    // flag (not the pause's end), the standard polling and this record's retention.
+    CaptureConfig captureConfig() const;
+    // History limit 100, 500 or 2000 and retention days 7, 30 or 90; anything else is unlimited.
+    RetentionPolicy retentionPolicy() const;
+    // The double-tap modifiers in effect: always off in the App Store channel.
+    DoubleTapModifier effectiveDoubleTapModifier(const BuildTarget& target = BuildTarget::current()) const;
+    DoubleTapModifier
+    effectivePinFirstItemDoubleTapModifier(const BuildTarget& target = BuildTarget::current()) const;
+};
+
+} // namespace tulvo

@@ -1,0 +1,569 @@
+#include "settings/SettingsStore.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace tulvo::settings_store_detail {
+
+using Dictionary = UserDefaults::Dictionary;
+using Field = SettingsStore::Field;
+using Value = UserDefaults::Value;
+
+inline QString keyName(const char* key)
+{
+    return QString::fromLatin1(key);
+}
+
+// The stored JSON array of a list key, as far as it can be read.
+struct StoredList {
+    enum class State { absent, readable, unreadable };
+    State state = State::absent;
+    // Every element of the array, when readable.
+    std::vector<nlohmann::ordered_json> elements;
+};
+
+StoredList storedList(const UserDefaults& defaults, const QString& key)
+{
+    StoredList list;
+    const auto value = defaults.objectForKey(key);
+    if (!value) return list;
+    list.state = StoredList::State::unreadable;
+    const auto* data = std::get_if<QByteArray>(&*value);
+    if (!data) return list;
+    const nlohmann::ordered_json json =
+        nlohmann::ordered_json::parse(data->constBegin(), data->constEnd(), nullptr,
+                                      /*allow_exceptions=*/false);
+    if (json.is_discarded() || !json.is_array()) return list;
+    list.state = StoredList::State::readable;
+    list.elements.assign(json.begin(), json.end());
+    return list;
+}
+
+// The elements of a stored list that this version reads, in stored order.
+template <typename T> std::vector<T> readableElements(const StoredList& list)
+{
+    std::vector<T> result;
+    for (std::size_t i = 0; i < list.elements.size(); ++i) {
+        auto element = T::fromJson(nlohmann::json(list.elements[i]), coding::appending({}, i));
+        if (element) result.push_back(std::move(*element));
+    }
+    return result;
+}
+
+// Writes `elements` as the JSON array of `key`, followed by the stored elements this version cannot
+// read. A stored value that is no readable array is first kept under the first free backup key.
+template <typename T>
+void writeList(UserDefaults& defaults, const QString& key, const std::vector<T>& elements)
+{
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (const T& element : elements)
+        array.push_back(element.toJson());
+
+    const StoredList stored = storedList(defaults, key);
+    if (stored.state == StoredList::State::unreadable) {
+        QString backupKey = key + QLatin1String(SettingsStore::kUnreadableSuffix);
+        for (int n = 2; defaults.persistentObjectForKey(backupKey); ++n)
+            backupKey = key + QLatin1String(SettingsStore::kUnreadableSuffix) + u'.' + QString::number(n);
+        defaults.setObject(backupKey, *defaults.objectForKey(key));
+    } else {
+        for (std::size_t i = 0; i < stored.elements.size(); ++i)
+            if (!T::fromJson(nlohmann::json(stored.elements[i]), coding::appending({}, i)))
+                array.push_back(stored.elements[i]);
+    }
+    // The library never fails on our own values; invalid UTF-8 cannot come out of a QString.
+    defaults.setData(key, QByteArray::fromStdString(
+                              array.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+}
+
+// How the value of a field is read from its key and written to it. A codec has
+//     T read(const UserDefaults&, const QString& key, const T& fallback)
+//     void write(UserDefaults&, const QString& key, const T& value)
+// where the fallback is the field's default, and, when the field's default is registered,
+//     Value registered(const T& value).
+
+// A Boolean; any stored kind is converted the way the user defaults convert it.
+struct Flag {
+    static bool read(const UserDefaults& defaults, const QString& key, bool)
+    {
+        return defaults.boolForKey(key);
+    }
+    static void write(UserDefaults& defaults, const QString& key, bool value)
+    {
+        defaults.setBool(key, value);
+    }
+    static Value registered(bool value) { return value; }
+};
+
+// An integer; any stored kind is converted the way the user defaults convert it.
+struct Integer {
+    static std::int64_t read(const UserDefaults& defaults, const QString& key, std::int64_t)
+    {
+        return defaults.integerForKey(key);
+    }
+    static void write(UserDefaults& defaults, const QString& key, std::int64_t value)
+    {
+        defaults.setInteger(key, value);
+    }
+    static Value registered(std::int64_t value) { return value; }
+};
+
+// A decimal; any stored kind is converted the way the user defaults convert it.
+struct Real {
+    static double read(const UserDefaults& defaults, const QString& key, double)
+    {
+        return defaults.doubleForKey(key);
+    }
+    static void write(UserDefaults& defaults, const QString& key, double value)
+    {
+        defaults.setDouble(key, value);
+    }
+    static Value registered(double value) { return value; }
+};
+
+// A text (a stored number as its text); data or nothing stored gives the fallback.
+struct Text {
+    static QString read(const UserDefaults& defaults, const QString& key, const QString& fallback)
+    {
+        return defaults.stringForKey(key).value_or(fallback);
+    }
+    static void write(UserDefaults& defaults, const QString& key, const QString& value)
+    {
+        defaults.setString(key, value);
+    }
+    static Value registered(const QString& value) { return value; }
+};
+
+// A case of an enumeration by its raw name; nothing stored, or a name of no case, gives the fallback.
+struct Choice {
+    template <typename E> static E read(const UserDefaults& defaults, const QString& key, const E& fallback)
+    {
+        const std::optional<QString> raw = defaults.stringForKey(key);
+        if (!raw) return fallback;
+        return fromRaw<E>(*raw).value_or(fallback);
+    }
+    template <typename E> static void write(UserDefaults& defaults, const QString& key, const E& value)
+    {
+        defaults.setString(key, rawName(value));
+    }
+    template <typename E> static Value registered(const E& value) { return rawName(value); }
+};
+
+// An integer only when one is stored (or a number without a fraction that fits); a text, a Boolean,
+// data or a number with a fraction gives the fallback.
+struct ExactInteger {
+    static std::int64_t read(const UserDefaults& defaults, const QString& key, std::int64_t fallback)
+    {
+        const auto value = defaults.objectForKey(key);
+        if (!value) return fallback;
+        if (const auto* integer = std::get_if<std::int64_t>(&*value)) return *integer;
+        if (const auto* real = std::get_if<double>(&*value)) {
+            constexpr double kBeyondRange = 9223372036854775808.0; // 2^63
+            if (std::isfinite(*real) && std::trunc(*real) == *real && *real >= -kBeyondRange &&
+                *real < kBeyondRange)
+                return static_cast<std::int64_t>(*real);
+        }
+        return fallback;
+    }
+    static void write(UserDefaults& defaults, const QString& key, std::int64_t value)
+    {
+        defaults.setInteger(key, value);
+    }
+};
+
+// A Boolean only when one is stored; any other kind gives the fallback.
+struct ExactFlag {
+    static bool read(const UserDefaults& defaults, const QString& key, bool fallback)
+    {
+        const auto value = defaults.objectForKey(key);
+        if (!value) return fallback;
+        if (const auto* boolean = std::get_if<bool>(&*value)) return *boolean;
+        return fallback;
+    }
+    static void write(UserDefaults& defaults, const QString& key, bool value)
+    {
+        defaults.setBool(key, value);
+    }
+};
+
+// A decimal that may be absent: nothing stored is none, any stored kind is converted; none removes
+// the key.
+struct OptionalReal {
+    static std::optional<double> read(const UserDefaults& defaults, const QString& key,
+                                      const std::optional<double>&)
+    {
+        const auto value = defaults.objectForKey(key);
+        if (!value) return std::nullopt;
+        return UserDefaults::doubleValue(*value);
+    }
+    static void write(UserDefaults& defaults, const QString& key, const std::optional<double>& value)
+    {
+        if (value)
+            defaults.setDouble(key, *value);
+        else
+            defaults.removeObject(key);
+    }
+};
+
+// A text that may be absent: data or nothing stored is none; none removes the key.
+struct OptionalText {
+    static std::optional<QString> read(const UserDefaults& defaults, const QString& key,
+                                       const std::optional<QString>&)
+    {
+        return defaults.stringForKey(key);
+    }
+    static void write(UserDefaults& defaults, const QString& key, const std::optional<QString>& value)
+    {
+        if (value)
+            defaults.setString(key, *value);
+        else
+            defaults.removeObject(key);
+    }
+};
+
+// A list kept as a JSON array (see the top of SettingsStore.h).
+template <typename T> struct List {
+    static std::vector<T> read(const UserDefaults& defaults, const QString& key, const std::vector<T>&)
+    {
+        return readableElements<T>(storedList(defaults, key));
+    }
+    static void write(UserDefaults& defaults, const QString& key, const std::vector<T>& value)
+    {
+        writeList(defaults, key, value);
+    }
+};
+
+// The category tabs: a list whose read also repairs it and, once, seeds the newer built-ins.
+std::vector<FilterCategory> loadCategories(UserDefaults& defaults)
+{
+    const QString key = keyName(SettingsStore::kFilterCategoriesKey);
+    const StoredList stored = storedList(defaults, key);
+    std::optional<std::vector<FilterCategory>> decoded;
+    if (stored.state == StoredList::State::readable) {
+        std::vector<FilterCategory> categories = readableElements<FilterCategory>(stored);
+        // A list of which nothing could be read counts as no list, not as an empty one.
+        if (!categories.empty() || stored.elements.empty()) decoded = std::move(categories);
+    }
+    std::vector<FilterCategory> resolved = CategorySeeding::resolve(decoded);
+    const QString marker = keyName(SettingsStore::kCategoriesSeededKey);
+    if (defaults.boolForKey(marker)) return resolved;
+
+    std::vector<FilterCategory> seeded = CategorySeeding::injectingNewBuiltins(std::move(resolved));
+    const UserDefaults::Batch batch(defaults);
+    writeList(defaults, key, seeded);
+    defaults.setBool(marker, true);
+    return seeded;
+}
+
+struct Categories {
+    static std::vector<FilterCategory> read(UserDefaults& defaults, const QString&,
+                                            const std::vector<FilterCategory>&)
+    {
+        return loadCategories(defaults);
+    }
+    // The seeding marker is the read's business; a save leaves it alone.
+    static void write(UserDefaults& defaults, const QString& key, const std::vector<FilterCategory>& value)
+    {
+        writeList(defaults, key, value);
+    }
+};
+
+// How a field is kept within range; each rule is optional. `onLoad` gives the field's value for
+// the value read, `onSave` the value written for the record's (both are handed the field's
+// default), and `writes` says whether a save writes the field at all.
+template <typename T> struct Rules {
+    T (*onLoad)(T read, const T& fallback) = nullptr;
+    T (*onSave)(T value, const T& fallback) = nullptr;
+    bool (*writes)(const AppSettings& settings) = nullptr;
+};
+
+// Registered defaults are seen by every reader of the user defaults, not only by this store.
+inline constexpr bool registered = true;
+
+// A field of one key.
+template <typename Codec, bool isRegistered = false, typename T>
+Field field(const char* key, T AppSettings::*member, Rules<T> rules = {})
+{
+    const QString stored = keyName(key);
+    Field result{key, {stored}, {}, {}, {}, {}};
+    result.registerDefaults = [stored, member](Dictionary& values) {
+        if constexpr (isRegistered)
+            values.insert_or_assign(stored, Codec::registered(AppSettings::defaults().*member));
+    };
+    result.load = [stored, member, rules](UserDefaults& defaults, AppSettings& settings) {
+        const T& fallback = AppSettings::defaults().*member;
+        T value = Codec::read(defaults, stored, fallback);
+        settings.*member = rules.onLoad ? rules.onLoad(std::move(value), fallback) : std::move(value);
+    };
+    result.save = [stored, member, rules](UserDefaults& defaults, const AppSettings& settings) {
+        if (rules.writes && !rules.writes(settings)) return;
+        const T& value = settings.*member;
+        if (rules.onSave)
+            Codec::write(defaults, stored, rules.onSave(value, AppSettings::defaults().*member));
+        else
+            Codec::write(defaults, stored, value);
+    };
+    result.equal = [member](const AppSettings& a, const AppSettings& b) { return a.*member == b.*member; };
+    return result;
+}
+
+// The same field under another name than its key.
+Field renamed(const char* name, Field field)
+{
+    field.name = name;
+    return field;
+}
+
+// A shortcut needs at least one of these; Shift alone is no shortcut.
+constexpr std::uint32_t kRequiredModifiers =
+    GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kOption | GlobalHotkeyBinding::kControl;
+
+// What a shortcut that cannot be read, or has no stored key code, becomes.
+enum class HotkeyFallback { toDefault, toOff };
+
+// A global shortcut: three keys, its enabled flag, key code and modifiers. Registered shortcuts
+// register their key code and modifiers, never their flag.
+template <bool isRegistered = false>
+Field hotkey(const char* name, std::optional<GlobalHotkeyBinding> AppSettings::*member,
+             const char* enabledKey, const char* keyCodeKey, const char* modifiersKey,
+             HotkeyFallback fallbackRule)
+{
+    const QString enabled = keyName(enabledKey);
+    const QString keyCode = keyName(keyCodeKey);
+    const QString modifiers = keyName(modifiersKey);
+    Field result{name, {enabled, keyCode, modifiers}, {}, {}, {}, {}};
+    result.registerDefaults = [member, keyCode, modifiers](Dictionary& values) {
+        if constexpr (isRegistered) {
+            const GlobalHotkeyBinding& binding = *(AppSettings::defaults().*member);
+            values.insert_or_assign(keyCode, std::int64_t{binding.keyCode});
+            values.insert_or_assign(modifiers, std::int64_t{binding.carbonModifiers});
+        }
+    };
+    result.load = [=](UserDefaults& defaults, AppSettings& settings) {
+        const std::optional<GlobalHotkeyBinding> fallback =
+            fallbackRule == HotkeyFallback::toDefault ? AppSettings::defaults().*member : std::nullopt;
+        settings.*member = [&]() -> std::optional<GlobalHotkeyBinding> {
+            // An enabled flag that was never written does not turn the shortcut off.
+            const auto storedEnabled = defaults.objectForKey(enabled);
+            if (storedEnabled && !UserDefaults::boolValue(*storedEnabled)) return std::nullopt;
+            const auto storedKeyCode = defaults.objectForKey(keyCode);
+            if (!storedKeyCode) return fallback;
+            const std::int64_t code = UserDefaults::integerValue(*storedKeyCode);
+            const std::int64_t mask = defaults.integerForKey(modifiers);
+            // Numbers a key code or modifier mask cannot be are as unusable as missing modifiers.
+            constexpr std::int64_t kMax = std::numeric_limits<std::uint32_t>::max();
+            if (code < 0 || code > kMax || mask < 0 || mask > kMax) return fallback;
+            if ((std::uint32_t(mask) & kRequiredModifiers) == 0) return fallback;
+            return GlobalHotkeyBinding{std::uint32_t(code), std::uint32_t(mask)};
+        }();
+    };
+    // Off writes only the flag: the key code and modifiers stay for when the shortcut comes back.
+    result.save = [=](UserDefaults& defaults, const AppSettings& settings) {
+        const std::optional<GlobalHotkeyBinding>& binding = settings.*member;
+        defaults.setBool(enabled, binding.has_value());
+        if (!binding) return;
+        defaults.setInteger(keyCode, binding->keyCode);
+        defaults.setInteger(modifiers, binding->carbonModifiers);
+    };
+    result.equal = [member](const AppSettings& a, const AppSettings& b) { return a.*member == b.*member; };
+    return result;
+}
+
+// The rules of single fields.
+
+// The field's default whatever is stored or set.
+template <typename T> T theDefault(T, const T& fallback)
+{
+    return fallback;
+}
+
+// A stored height that is not above zero (or not a number) gives the default; others are clamped.
+double barHeightOnLoad(double read, const double& fallback)
+{
+    return read > 0 ? AppSettings::clampedBarHeight(read) : fallback; // NaN is not > 0
+}
+
+double barHeightOnSave(double value, const double&)
+{
+    return AppSettings::clampedBarHeight(value);
+}
+
+// The bubble is never smaller than this when a size is chosen; 0 (or less) is the automatic size.
+constexpr std::int64_t kMinCameraSize = 72;
+
+std::int64_t cameraSizeOnLoad(std::int64_t read, const std::int64_t&)
+{
+    return read > 0 ? std::max(kMinCameraSize, read) : 0;
+}
+
+// The expansion prefix is never empty.
+QString nonEmptyOrDefault(QString value, const QString& fallback)
+{
+    return value.isEmpty() ? fallback : value;
+}
+
+// The origin is a pair: half of one keeps the last whole origin.
+bool hasWholeWindowOrigin(const AppSettings& settings)
+{
+    return settings.windowOriginX && settings.windowOriginY;
+}
+
+std::vector<Field> makeFields()
+{
+    using S = AppSettings;
+    using enum HotkeyFallback;
+    return {
+        field<Flag, registered>("launchAtLogin", &S::launchAtLogin),
+        field<Flag, registered>("showPanelAtStartup", &S::showPanelAtStartup),
+        field<Flag, registered>("playSoundOnCopy", &S::playSoundOnCopy),
+        field<Choice, registered>("panelDisplayMode", &S::panelDisplayMode),
+        field<Real, registered>("barHeight", &S::barHeight,
+                                {.onLoad = barHeightOnLoad, .onSave = barHeightOnSave}),
+        field<Choice, registered>("openWindowPosition", &S::openWindowPosition),
+        field<OptionalReal>("windowOriginX", &S::windowOriginX, {.writes = hasWholeWindowOrigin}),
+        field<OptionalReal>("windowOriginY", &S::windowOriginY, {.writes = hasWholeWindowOrigin}),
+        field<Flag, registered>("returnToTopAfterPaste", &S::returnToTopAfterPaste),
+        field<Integer, registered>("historyLimit", &S::historyLimit),
+        field<Integer, registered>("retentionDays", &S::retentionDays),
+        // Text recognition is no longer optional: a load ignores the stored value.
+        field<Flag, registered>("ocrEnabled", &S::ocrEnabled, {.onLoad = theDefault<bool>}),
+        field<Flag, registered>("paused", &S::paused),
+        field<OptionalReal>("pausedUntil", &S::pausedUntil),
+        field<Choice>("appearanceMode", &S::appearanceMode),
+        field<Choice>("accentColor", &S::accentColor),
+        field<Choice>("appLanguage", &S::appLanguage),
+        field<Real, registered>("windowWidth", &S::windowWidth),
+        field<Real, registered>("windowHeight", &S::windowHeight),
+        field<Real, registered>("listWidth", &S::listWidth),
+        // The panel shortcut's key code and modifiers keep the names of the first release.
+        hotkey<registered>("openPanelHotkey", &S::openPanelHotkey, "openPanelHotkeyEnabled",
+                           "globalHotkeyKeyCode", "globalHotkeyModifiers", toDefault),
+        hotkey<registered>("pinFirstItemHotkey", &S::pinFirstItemHotkey, "pinFirstItemHotkeyEnabled",
+                           "pinFirstItemHotkeyKeyCode", "pinFirstItemHotkeyModifiers", toDefault),
+        hotkey<registered>("screenshotHotkey", &S::screenshotHotkey, "screenshotHotkeyEnabled",
+                           "screenshotHotkeyKeyCode", "screenshotHotkeyModifiers", toDefault),
+        hotkey("captureTextHotkey", &S::captureTextHotkey, "captureTextHotkeyEnabled",
+               "captureTextHotkeyKeyCode", "captureTextHotkeyModifiers", toOff),
+        hotkey("scrollCaptureHotkey", &S::scrollCaptureHotkey, "scrollCaptureHotkeyEnabled",
+               "scrollCaptureHotkeyKeyCode", "scrollCaptureHotkeyModifiers", toOff),
+        hotkey("delayedScreenshotHotkey", &S::delayedScreenshotHotkey, "delayedScreenshotHotkeyEnabled",
+               "delayedScreenshotHotkeyKeyCode", "delayedScreenshotHotkeyModifiers", toOff),
+        field<ExactInteger>("screenshotDelaySeconds", &S::screenshotDelaySeconds),
+        field<ExactFlag>("captureCardEnabled", &S::captureCardEnabled),
+        field<Choice>("captureCardCorner", &S::captureCardCorner),
+        field<ExactInteger>("captureCardDismissSeconds", &S::captureCardDismissSeconds),
+        field<ExactInteger>("captureLibraryLimit", &S::captureLibraryLimit),
+        field<Flag>("captureHandledBySiblingApp", &S::captureHandledBySiblingApp),
+        field<Flag, registered>("screenshotElementSnap", &S::screenshotElementSnap),
+        field<Flag, registered>("scrollCaptureAutoScroll", &S::scrollCaptureAutoScroll),
+        hotkey<registered>("recordingHotkey", &S::recordingHotkey, "recordingHotkeyEnabled",
+                           "recordingHotkeyKeyCode", "recordingHotkeyModifiers", toDefault),
+        field<Integer, registered>("recordingFPS", &S::recordingFPS),
+        field<Integer, registered>("recordingGIFFPS", &S::recordingGIFFPS),
+        field<Integer, registered>("recordingScale", &S::recordingScale),
+        field<Flag, registered>("recordingShowsCursor", &S::recordingShowsCursor),
+        field<Integer, registered>("recordingCountdown", &S::recordingCountdown),
+        field<Flag>("recordingCaptureSystemAudio", &S::recordingCaptureSystemAudio),
+        field<Flag>("recordingCaptureMic", &S::recordingCaptureMic),
+        field<Flag>("recordingCameraEnabled", &S::recordingCameraEnabled),
+        field<OptionalText>("recordingCameraDeviceID", &S::recordingCameraDeviceID),
+        field<ExactInteger>("recordingCameraSize", &S::recordingCameraSize, {.onLoad = cameraSizeOnLoad}),
+        field<Choice>("recordingCameraShape", &S::recordingCameraShape),
+        field<Flag>("recordingCameraMirrored", &S::recordingCameraMirrored),
+        field<Choice>("recordingCameraBackground", &S::recordingCameraBackground),
+        field<Choice>("recordingCameraQuality", &S::recordingCameraQuality),
+        hotkey("recordingPauseHotkey", &S::recordingPauseHotkey, "recordingPauseHotkeyEnabled",
+               "recordingPauseHotkeyKeyCode", "recordingPauseHotkeyModifiers", toOff),
+        hotkey("audioRecordingHotkey", &S::audioRecordingHotkey, "audioRecordingHotkeyEnabled",
+               "audioRecordingHotkeyKeyCode", "audioRecordingHotkeyModifiers", toOff),
+        hotkey("audioRecordingPauseHotkey", &S::audioRecordingPauseHotkey, "audioRecordingPauseHotkeyEnabled",
+               "audioRecordingPauseHotkeyKeyCode", "audioRecordingPauseHotkeyModifiers", toOff),
+        field<OptionalText>("audioRecordingInputDeviceID", &S::audioRecordingInputDeviceID),
+        field<Integer>("audioRecordingMaxMinutes", &S::audioRecordingMaxMinutes),
+        field<Choice>("audioRecordingQuality", &S::audioRecordingQuality),
+        field<Flag>("audioRecordingCapturesSystemAudio", &S::audioRecordingCapturesSystemAudio),
+        field<Choice, registered>("annotationDrawModifier", &S::annotationDrawModifier),
+        hotkey("presentationHotkey", &S::presentationHotkey, "presentationHotkeyEnabled",
+               "presentationHotkeyKeyCode", "presentationHotkeyModifiers", toOff),
+        hotkey("presentationAnnotateHotkey", &S::presentationAnnotateHotkey,
+               "presentationAnnotateHotkeyEnabled", "presentationAnnotateHotkeyKeyCode",
+               "presentationAnnotateHotkeyModifiers", toOff),
+        hotkey("pasteQueueHotkey", &S::pasteQueueHotkey, "pasteQueueHotkeyEnabled", "pasteQueueHotkeyKeyCode",
+               "pasteQueueHotkeyModifiers", toOff),
+        field<Flag>("pasteQueueKeepsListWhenDone", &S::pasteQueueKeepsListWhenDone),
+        hotkey("translateRegionHotkey", &S::translateRegionHotkey, "translateRegionHotkeyEnabled",
+               "translateRegionHotkeyKeyCode", "translateRegionHotkeyModifiers", toDefault),
+        field<Flag>("autoTranslateClipboard", &S::autoTranslateClipboard),
+        field<Flag>("autoTranslateAllowsCloud", &S::autoTranslateAllowsCloud),
+        field<Choice, registered>("presentationDrawModifier", &S::presentationDrawModifier),
+        field<Choice, registered>("doubleTapModifier", &S::doubleTapModifier),
+        field<Choice, registered>("pinFirstItemDoubleTapModifier", &S::pinFirstItemDoubleTapModifier),
+        field<Flag, registered>("textSnippetExpansionEnabled", &S::textSnippetExpansionEnabled),
+        field<Text, registered>("textExpansionPrefix", &S::textExpansionPrefix,
+                                {.onLoad = nonEmptyOrDefault, .onSave = nonEmptyOrDefault}),
+        field<Flag, registered>("textExpansionCaseSensitive", &S::textExpansionCaseSensitive),
+        // Fixed: a load ignores the stored value and a save writes the default.
+        field<Integer, registered>("textExpansionDirectTextLimit", &S::textExpansionDirectTextLimit,
+                                   {.onLoad = theDefault<std::int64_t>, .onSave = theDefault<std::int64_t>}),
+        field<List<BlockedAppEntry>>(SettingsStore::kBlockedAppsKey, &S::blockedApps),
+        field<Choice>("captureMode", &S::captureMode),
+        renamed("categories", field<Categories>(SettingsStore::kFilterCategoriesKey, &S::categories)),
+        field<Flag, registered>("previewVisible", &S::previewVisible),
+        field<Flag, registered>("resetSearchOnPanelHide", &S::resetSearchOnPanelHide),
+        field<Flag, registered>("syncEnabled", &S::syncEnabled),
+        field<Integer, registered>("syncImageAssetLimitMB", &S::syncImageAssetLimitMB),
+        field<Integer, registered>("syncAssetPrefetchMB", &S::syncAssetPrefetchMB),
+        field<Integer, registered>("syncFileContentMB", &S::syncFileContentMB),
+    };
+}
+
+} // namespace tulvo::settings_store_detail
+
+namespace tulvo {
+
+const std::vector<SettingsStore::Field>& SettingsStore::fields()
+{
+    static const std::vector<Field> table = settings_store_detail::makeFields();
+    return table;
+}
+
+SettingsStore::SettingsStore(UserDefaults& defaults) : m_defaults(defaults)
+{
+    m_defaults.registerDefaults(registeredDefaults());
+}
+
+const UserDefaults::Dictionary& SettingsStore::registeredDefaults()
+{
+    static const UserDefaults::Dictionary values = [] {
+        UserDefaults::Dictionary registered;
+        for (const Field& field : fields())
+            field.registerDefaults(registered);
+        return registered;
+    }();
+    return values;
+}
+
+std::vector<FilterCategory> SettingsStore::loadCategories()
+{
+    return settings_store_detail::loadCategories(m_defaults);
+}
+
+AppSettings SettingsStore::load()
+{
+    AppSettings settings;
+    for (const Field& field : fields())
+        field.load(m_defaults, settings);
+    return settings;
+}
+
+void SettingsStore::save(const AppSettings& settings)
+{
+    const UserDefaults::Batch batch(m_defaults);
+    for (const Field& field : fields())
+        field.save(m_defaults, settings);
+}
+
+} // namespace tulvo

@@ -1,0 +1,462 @@
+#include "expansion/ExpansionInjector.h"
+
+#include "core/ThreadPoolExecutor.h"
+#include "core/UTI.h"
+#include "fakes/FakePasteboard.h"
+#include "fakes/FakeSyntheticEvents.h"
+#include "fakes/ManualExecutor.h"
+#include "fakes/ManualMainQueue.h"
+#include "pasteboard/OwnPasteboardLedger.h"
+#include "system/SecurityScopedFileAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace tulvo::testing {
+
+namespace expansion_injector_test {
+
+ClipItem clipOfKind(ClipKind kind)
+{
+    ClipItem item;
+    item.id = 7;
+    item.kind = kind;
+    item.isSnippet = true;
+    item.snippetExpansionEnabled = true;
+    return item;
+}
+
+std::vector<Representation> plain(const QString& text)
+{
+    return {Representation{UTI::plainText, text.toUtf8()}};
+}
+
+// The posted key presses in order, one word each: "bs", "cmd-v" or "text:<text>". Every press
+// must be a tagged down/up pair, or the word says what is wrong.
+QStringList presses(const std::vector<PostedKeyEvent>& posted)
+{
+    QStringList words;
+    for (std::size_t i = 0; i < posted.size(); i += 2) {
+        const KeyEvent& down = posted[i].event;
+        if (i + 1 >= posted.size()) {
+            words << u"unpaired"_qs;
+            break;
+        }
+        const KeyEvent& up = posted[i + 1].event;
+        if (!down.isKeyDown || up.isKeyDown || down.keyCode != up.keyCode || down.flags != up.flags ||
+            down.text != up.text) {
+            words << u"mismatched"_qs;
+            continue;
+        }
+        if (down.userData != EventTags::expansion || up.userData != EventTags::expansion) {
+            words << u"untagged"_qs;
+            continue;
+        }
+        if (down.keyCode == KeyCodes::deleteBackward && down.flags == 0 && down.text.isEmpty())
+            words << u"bs"_qs;
+        else if (down.keyCode == KeyCodes::v && down.flags == KeyFlags::command)
+            words << u"cmd-v"_qs;
+        else if (down.keyCode == 0 && down.flags == 0)
+            words << u"text:"_qs + down.text;
+        else
+            words << u"other"_qs;
+    }
+    return words;
+}
+
+QStringList repeated(const QString& word, int count)
+{
+    QStringList words;
+    for (int i = 0; i < count; ++i)
+        words << word;
+    return words;
+}
+
+} // namespace expansion_injector_test
+
+class ExpansionInjectorTest : public ::testing::Test {
+protected:
+    // Most tests look at what is pasted, not at where the clipboard is read: the read runs at once.
+    ExpansionInjectorTest() { executor.setRunsAtOnce(true); }
+
+    QStringList pressesSoFar() const { return expansion_injector_test::presses(posting.posted()); }
+
+    // Waits (in real time) until work arrives on the main queue from another thread.
+    bool waitForMainQueueWork()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (clock->pendingWorkCount() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return clock->pendingWorkCount() > 0;
+    }
+
+    // The user's clipboard content before an expansion.
+    const std::vector<GeneralPasteboard::Item> userContent{
+        {Representation{UTI::plainText, "user text"}, Representation{UTI::html, "<i>user</i>"}},
+        {Representation{UTI::png, "png bytes"}},
+    };
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    ManualMainQueue mainQueue{clock};
+    ManualExecutor executor;
+    FakePasteboard pasteboard;
+    OwnPasteboardLedger ledger;
+    const SecurityScopedFileAccess fileAccess;
+    FakeEventPosting posting;
+    FakeApplicationControl applications;
+    SyntheticKeystroke keystroke{applications, posting, BuildTarget::tulvoDirect};
+    ExpansionInjector injector{pasteboard, ledger, fileAccess, posting, keystroke, mainQueue, executor};
+};
+
+TEST(ExpansionInjectorDirectTextTest, OnlyShortPlainTextKindsAreTyped)
+{
+    using namespace expansion_injector_test;
+    const QByteArray utf16("h\0i\0", 4);
+    struct Case {
+        const char* name;
+        ClipKind kind;
+        std::vector<Representation> representations;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"utf-8 text", ClipKind::text, plain(u"hello"_qs), u"hello"_qs},
+        {"colour", ClipKind::color, plain(u"#FF0000"_qs), u"#FF0000"_qs},
+        {"link", ClipKind::link, plain(u"https://example.org"_qs), u"https://example.org"_qs},
+        {"utf-16 text", ClipKind::text, {Representation{UTI::utf16PlainText, utf16}}, u"hi"_qs},
+        {"every plain type",
+         ClipKind::text,
+         {Representation{UTI::text, "generic"}, Representation{UTI::plainText, "utf8"}},
+         u"utf8"_qs},
+        {"rich text beside the plain text",
+         ClipKind::text,
+         {Representation{UTI::plainText, "x"}, Representation{UTI::rtf, "{\\rtf1 x}"}},
+         std::nullopt},
+        {"rich text kind", ClipKind::richText, plain(u"x"_qs), std::nullopt},
+        {"image kind", ClipKind::image, plain(u"x"_qs), std::nullopt},
+        {"no representations", ClipKind::text, {}, std::nullopt},
+        {"empty text", ClipKind::text, plain(QString()), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExpansionInjector::directText(c.representations, clipOfKind(c.kind)), c.expected) << c.name;
+}
+
+TEST_F(ExpansionInjectorTest, ShortPlainTextIsTypedAfterTheBackspacesAndLeavesTheClipboardAlone)
+{
+    using namespace expansion_injector_test;
+    pasteboard.setItems(userContent);
+    const int countBefore = pasteboard.changeCount();
+
+    injector.expand(4, clipOfKind(ClipKind::text), plain(u"Best regards, Ana"_qs), 512);
+    EXPECT_EQ(pressesSoFar(), repeated(u"bs"_qs, 4));
+
+    clock->advance(ExpansionInjector::kContentDelay - 0.001);
+    EXPECT_EQ(pressesSoFar(), repeated(u"bs"_qs, 4));
+    clock->advance(0.002);
+    EXPECT_EQ(pressesSoFar(), repeated(u"bs"_qs, 4) << u"text:Best regards, Ana"_qs);
+
+    clock->advance(1);
+    EXPECT_EQ(posting.posted().size(), 10u);
+    EXPECT_EQ(pasteboard.changeCount(), countBefore);
+    EXPECT_EQ(pasteboard.items(), userContent);
+    for (const PostedKeyEvent& event : posting.posted())
+        EXPECT_EQ(event.location, EventTapLocation::annotatedSession);
+}
+
+TEST_F(ExpansionInjectorTest, UnderAnInputMethodEachBackspaceWaitsItsGap)
+{
+    using namespace expansion_injector_test;
+    posting.setInputMethod(true);
+    injector.expand(3, clipOfKind(ClipKind::text), plain(u"done"_qs), 512);
+
+    // Backspaces at 0.02, 0.04 and 0.06; the text 0.04 after the last.
+    const std::pair<double, QStringList> timeline[] = {
+        {0.019, {}},
+        {0.021, repeated(u"bs"_qs, 1)},
+        {0.039, repeated(u"bs"_qs, 1)},
+        {0.041, repeated(u"bs"_qs, 2)},
+        {0.061, repeated(u"bs"_qs, 3)},
+        {0.099, repeated(u"bs"_qs, 3)},
+        {0.101, repeated(u"bs"_qs, 3) << u"text:done"_qs},
+    };
+    double now = 0;
+    for (const auto& [at, expected] : timeline) {
+        clock->advance(at - now);
+        now = at;
+        EXPECT_EQ(pressesSoFar(), expected) << "at " << at;
+    }
+}
+
+TEST_F(ExpansionInjectorTest, NoBackspacesStillWaitsBeforeTheContent)
+{
+    using namespace expansion_injector_test;
+    injector.expand(0, clipOfKind(ClipKind::text), plain(u"x"_qs), 512);
+    EXPECT_TRUE(posting.posted().empty());
+    clock->advance(ExpansionInjector::kContentDelay - 0.001);
+    EXPECT_TRUE(posting.posted().empty());
+    clock->advance(0.002);
+    EXPECT_EQ(pressesSoFar(), QStringList{u"text:x"_qs});
+}
+
+TEST_F(ExpansionInjectorTest, TheLimitCountsCharactersAndDecidesBetweenTypingAndPasting)
+{
+    using namespace expansion_injector_test;
+    struct Case {
+        const char* name;
+        QString text;
+        std::int64_t limit;
+        bool typed;
+    };
+    const QString emoji = u"👍🏽"_qs; // one character of four UTF-16 units
+    const Case cases[] = {
+        {"at the default limit", QString(512, u'a'), 512, true},
+        {"one over the default limit", QString(513, u'a'), 512, false},
+        {"wide characters count once", emoji.repeated(512), 512, true},
+        {"limit zero", u"a"_qs, 0, false},
+        {"negative limit", u"a"_qs, -1, false},
+    };
+    for (const Case& c : cases) {
+        posting.clearPosted();
+        injector.expand(0, clipOfKind(ClipKind::text), plain(c.text), c.limit);
+        clock->advance(ExpansionInjector::kContentDelay + ExpansionInjector::kRestoreDelay);
+        const QStringList expected{c.typed ? u"text:"_qs + c.text : u"cmd-v"_qs};
+        EXPECT_EQ(pressesSoFar(), expected) << c.name;
+    }
+}
+
+TEST_F(ExpansionInjectorTest, RichContentIsPastedThroughTheClipboardWhichIsThenPutBack)
+{
+    using namespace expansion_injector_test;
+    pasteboard.setItems(userContent);
+    const std::vector<Representation> snippet{Representation{UTI::plainText, "x"},
+                                              Representation{UTI::rtf, "{\\rtf1 x}"}};
+
+    // What the clipboard holds when the paste command goes out.
+    std::vector<GeneralPasteboard::Item> atPaste;
+    std::optional<OwnPasteboardWrite> kindAtPaste;
+    posting.setOnPost([&](const PostedKeyEvent& event) {
+        if (event.event.keyCode != KeyCodes::v || !event.event.isKeyDown) return;
+        atPaste = pasteboard.items();
+        kindAtPaste = ledger.kind(pasteboard.changeCount());
+    });
+
+    injector.expand(2, clipOfKind(ClipKind::text), snippet, 512);
+    EXPECT_EQ(pasteboard.items(), userContent);
+    clock->advance(ExpansionInjector::kContentDelay);
+    EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"bs"_qs, u"cmd-v"_qs}));
+    ASSERT_EQ(atPaste.size(), 1u);
+    ASSERT_GE(atPaste[0].size(), 2u);
+    EXPECT_EQ(atPaste[0][0], snippet[0]);
+    EXPECT_EQ(atPaste[0][1], snippet[1]);
+    EXPECT_TRUE(std::any_of(atPaste[0].begin(), atPaste[0].end(),
+                            [](const Representation& r) { return r.uti == UTI::transient; }));
+    EXPECT_EQ(kindAtPaste, OwnPasteboardWrite::transient);
+    EXPECT_TRUE(injector.isRestorePending());
+
+    clock->advance(ExpansionInjector::kRestoreDelay - 0.001);
+    EXPECT_EQ(pasteboard.items(), atPaste);
+    clock->advance(0.002);
+    EXPECT_EQ(pasteboard.items(), userContent);
+    EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::alreadyRecorded);
+    EXPECT_FALSE(injector.isRestorePending());
+}
+
+TEST_F(ExpansionInjectorTest, ImagesAndFilesArePasted)
+{
+    using namespace expansion_injector_test;
+    const std::pair<ClipKind, std::vector<Representation>> snippets[] = {
+        {ClipKind::image, {Representation{UTI::png, "png"}}},
+        {ClipKind::fileURL, {Representation{UTI::fileURL, "file:///tmp/report.pdf"}}},
+    };
+    for (const auto& [kind, representations] : snippets) {
+        posting.clearPosted();
+        const int writesBefore = pasteboard.writes();
+        injector.expand(1, clipOfKind(kind), representations, 512);
+        clock->advance(ExpansionInjector::kContentDelay + ExpansionInjector::kRestoreDelay);
+        EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"cmd-v"_qs})) << static_cast<int>(kind);
+        EXPECT_EQ(pasteboard.writes(), writesBefore + 2) << "the write and the restore";
+    }
+}
+
+TEST_F(ExpansionInjectorTest, ACopyMadeBeforeTheRestoreIsKept)
+{
+    using namespace expansion_injector_test;
+    pasteboard.setItems(userContent);
+    injector.expand(1, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "{\\rtf1 x}"}}, 512);
+    clock->advance(ExpansionInjector::kContentDelay + 0.1);
+
+    const std::vector<GeneralPasteboard::Item> newCopy{{Representation{UTI::plainText, "copied meanwhile"}}};
+    pasteboard.setItems(newCopy);
+    const int writesBefore = pasteboard.writes();
+    clock->advance(ExpansionInjector::kRestoreDelay);
+
+    EXPECT_EQ(pasteboard.items(), newCopy);
+    EXPECT_EQ(pasteboard.writes(), writesBefore);
+    EXPECT_FALSE(injector.isRestorePending());
+}
+
+TEST_F(ExpansionInjectorTest, OverlappingPastedExpansionsLeaveTheUsersContentInTheEnd)
+{
+    using namespace expansion_injector_test;
+    pasteboard.setItems(userContent);
+    const std::vector<Representation> first{Representation{UTI::rtf, "{\\rtf1 first}"}};
+    const std::vector<Representation> second{Representation{UTI::rtf, "{\\rtf1 second}"}};
+
+    injector.expand(1, clipOfKind(ClipKind::richText), first, 512);
+    clock->advance(ExpansionInjector::kContentDelay + 0.1);
+    injector.expand(1, clipOfKind(ClipKind::richText), second, 512);
+    clock->advance(ExpansionInjector::kContentDelay);
+    ASSERT_FALSE(pasteboard.items().empty());
+    EXPECT_EQ(pasteboard.items()[0][0], second[0]);
+
+    clock->advance(ExpansionInjector::kRestoreDelay);
+    EXPECT_EQ(pasteboard.items(), userContent);
+    EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"cmd-v"_qs, u"bs"_qs, u"cmd-v"_qs}));
+}
+
+TEST_F(ExpansionInjectorTest, AFailedClipboardWritePastesNothing)
+{
+    using namespace expansion_injector_test;
+    pasteboard.setItems(userContent);
+    pasteboard.setWritable(false);
+    injector.expand(2, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "{\\rtf1 x}"}}, 512);
+    clock->advance(ExpansionInjector::kContentDelay + ExpansionInjector::kRestoreDelay);
+
+    EXPECT_EQ(pressesSoFar(), repeated(u"bs"_qs, 2));
+    EXPECT_EQ(pasteboard.items(), userContent);
+    EXPECT_FALSE(injector.isRestorePending());
+}
+
+TEST_F(ExpansionInjectorTest, NothingHappensWithoutPermissionOrWithoutContent)
+{
+    using namespace expansion_injector_test;
+    pasteboard.setItems(userContent);
+
+    posting.setPostEventAccess(false);
+    injector.expand(3, clipOfKind(ClipKind::text), plain(u"x"_qs), 512);
+    EXPECT_EQ(posting.accessRequests(), 1);
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
+
+    // Deleting the abbreviation only to insert nothing would lose what was typed.
+    posting.setPostEventAccess(true);
+    injector.expand(3, clipOfKind(ClipKind::text), {}, 512);
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
+
+    clock->advance(1);
+    EXPECT_TRUE(posting.posted().empty());
+    EXPECT_EQ(pasteboard.items(), userContent);
+}
+
+TEST_F(ExpansionInjectorTest, TheRouteIsChosenOnceForTheWholeExpansion)
+{
+    using namespace expansion_injector_test;
+    // Another application's floating panel holds the focus while a third one is in front.
+    applications.addApplication(RunningApplication{100, u"org.example.Editor"_qs, u"Editor"_qs, 1});
+    applications.addApplication(RunningApplication{200, u"org.example.Palette"_qs, u"Palette"_qs, 2});
+    applications.setFrontmost(100);
+    applications.setFocusedProcessID(200);
+    posting.setInputMethod(true);
+
+    injector.expand(2, clipOfKind(ClipKind::text), plain(u"x"_qs), 512);
+    // The focus moves back while the expansion is under way.
+    applications.setFocusedProcessID(100);
+    clock->advance(1);
+
+    EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"bs"_qs, u"text:x"_qs}));
+    for (const PostedKeyEvent& event : posting.posted())
+        EXPECT_EQ(event.location, EventTapLocation::session);
+}
+
+TEST_F(ExpansionInjectorTest, WorkStillQueuedWhenTheInjectorGoesAwayDoesNothing)
+{
+    using namespace expansion_injector_test;
+    auto shortLived =
+        std::make_unique<ExpansionInjector>(pasteboard, ledger, fileAccess, posting, keystroke, mainQueue, executor);
+    posting.setInputMethod(true);
+    shortLived->expand(3, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "x"}}, 512);
+    clock->advance(0.02);
+    shortLived.reset();
+    clock->advance(1);
+    EXPECT_EQ(pressesSoFar(), QStringList{u"bs"_qs});
+}
+
+TEST_F(ExpansionInjectorTest, TheMainThreadNeverWaitsForASlowClipboardOwner)
+{
+    using namespace expansion_injector_test;
+    ThreadPoolExecutor realExecutor(2, "test.pool");
+    ExpansionInjector subject(pasteboard, ledger, fileAccess, posting, keystroke, mainQueue, realExecutor);
+    pasteboard.setItems(userContent);
+    auto gate = std::make_shared<ReadGate>();
+    pasteboard.setReadGate(gate);
+    gate->close();
+
+    subject.expand(1, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "{\\rtf1 x}"}}, 512);
+    // The content step starts the read and returns while the clipboard's owner has not answered. It
+    // runs on a helper standing in for the main thread, so that a step that waited for the read
+    // shows as a failure, not a hang.
+    auto step = std::async(std::launch::async, [&] { clock->advance(ExpansionInjector::kContentDelay); });
+    ASSERT_TRUE(gate->waitForHeldRead());
+    const bool returned = step.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_EQ(gate->heldReads(), 1);
+    if (!returned) gate->open();
+    ASSERT_TRUE(returned) << "the main thread waited for the clipboard";
+    EXPECT_TRUE(subject.isReadPending());
+    EXPECT_EQ(pressesSoFar(), QStringList{u"bs"_qs});
+    EXPECT_EQ(pasteboard.items(), userContent);
+
+    // A typed expansion meanwhile waits for the pasted one, so the two land in order.
+    subject.expand(1, clipOfKind(ClipKind::text), plain(u"next"_qs), 512);
+    clock->advance(ExpansionInjector::kContentDelay);
+    EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"bs"_qs}));
+
+    gate->open();
+    ASSERT_TRUE(waitForMainQueueWork());
+    mainQueue.runPending();
+    EXPECT_FALSE(subject.isReadPending());
+    EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"bs"_qs, u"cmd-v"_qs, u"text:next"_qs}));
+    clock->advance(ExpansionInjector::kRestoreDelay);
+    EXPECT_EQ(pasteboard.items(), userContent);
+}
+
+TEST_F(ExpansionInjectorTest, AClipboardThatChangedWhileItWasReadIsReadAgain)
+{
+    using namespace expansion_injector_test;
+    executor.setRunsAtOnce(false);
+    pasteboard.setItems(userContent);
+    injector.expand(1, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "{\\rtf1 x}"}}, 512);
+    clock->advance(ExpansionInjector::kContentDelay);
+    EXPECT_EQ(executor.runAll(), 1); // the read of the user's content
+
+    // Someone copies before the read's result is back on the main thread.
+    const std::vector<GeneralPasteboard::Item> newCopy{{Representation{UTI::plainText, "copied meanwhile"}}};
+    pasteboard.setItems(newCopy);
+    mainQueue.runPending();
+    EXPECT_EQ(pressesSoFar(), QStringList{u"bs"_qs});
+    EXPECT_EQ(executor.runAll(), 1); // read again
+    mainQueue.runPending();
+    EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"cmd-v"_qs}));
+
+    clock->advance(ExpansionInjector::kRestoreDelay);
+    EXPECT_EQ(pasteboard.items(), newCopy);
+}
+
+TEST_F(ExpansionInjectorTest, AReadThatEndsAfterTheInjectorIsGonePastesNothing)
+{
+    using namespace expansion_injector_test;
+    executor.setRunsAtOnce(false);
+    pasteboard.setItems(userContent);
+    auto shortLived =
+        std::make_unique<ExpansionInjector>(pasteboard, ledger, fileAccess, posting, keystroke, mainQueue, executor);
+    shortLived->expand(1, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "{\\rtf1 x}"}}, 512);
+    clock->advance(ExpansionInjector::kContentDelay);
+    // Going away finishes the read under way; its result finds the injector gone.
+    shortLived.reset();
+    executor.runAll();
+    clock->advance(1);
+    EXPECT_EQ(pressesSoFar(), QStringList{u"bs"_qs});
+    EXPECT_EQ(pasteboard.items(), userContent);
+}
+
+} // namespace tulvo::testing

@@ -1,0 +1,378 @@
+#include "expansion/TextExpansionEngine.h"
+
+#include "core/ThreadPoolExecutor.h"
+#include "core/UTI.h"
+#include "fakes/FakeKeyEventMonitoring.h"
+#include "fakes/FakePasteboard.h"
+#include "fakes/FakeSyntheticEvents.h"
+#include "fakes/ManualExecutor.h"
+#include "fakes/ManualMainQueue.h"
+#include "fakes/MockClipStore.h"
+#include "expansion/ExpansionInjector.h"
+#include "expansion/KeystrokeTap.h"
+#include "system/SecurityScopedFileAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+namespace tulvo::testing {
+
+using ::testing::NiceMock;
+using ::testing::Return;
+
+namespace text_expansion_engine_test {
+
+constexpr std::int64_t kSignatureID = 7;
+
+ClipItem snippet(std::int64_t id, bool isSnippet = true, bool expansionEnabled = true)
+{
+    ClipItem item;
+    item.id = id;
+    item.kind = ClipKind::text;
+    item.isSnippet = isSnippet;
+    item.snippetAbbreviation = u"sig"_qs;
+    item.snippetExpansionEnabled = expansionEnabled;
+    return item;
+}
+
+StoreFailure databaseFailure()
+{
+    return StoreFailure::database(1, u"disk I/O error"_qs);
+}
+
+} // namespace text_expansion_engine_test
+
+class TextExpansionEngineTest : public ::testing::Test {
+protected:
+    TextExpansionEngineTest()
+    {
+        using namespace text_expansion_engine_test;
+        ON_CALL(*store, textExpansionTriggers())
+            .WillByDefault(Return(std::vector<TextExpansionTrigger>{{kSignatureID, u"sig"_qs}}));
+        ON_CALL(*store, item(kSignatureID))
+            .WillByDefault(Return(std::optional<ClipItem>(snippet(kSignatureID))));
+        ON_CALL(*store, representations(kSignatureID))
+            .WillByDefault(
+                Return(std::vector<Representation>{Representation{UTI::plainText, "Best regards"}}));
+        applications.addApplication(RunningApplication{100, u"org.example.Editor"_qs, u"Editor"_qs, 1});
+        applications.addApplication(
+            RunningApplication{200, u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs, 2});
+        applications.setFrontmost(100);
+        // Store calls run at once on the test's thread; their results wait on the main queue.
+        executor.setRunsAtOnce(true);
+    }
+
+    std::unique_ptr<TextExpansionEngine> makeEngine(const AppSettings& settings = AppSettings::defaults())
+    {
+        return std::make_unique<TextExpansionEngine>(
+            store, settings, std::make_unique<KeystrokeTap>(monitor, applications),
+            std::make_unique<ExpansionInjector>(pasteboard, ledger, fileAccess, posting, keystroke, mainQueue,
+                                                executor),
+            applications, posting, mainQueue, executor);
+    }
+
+    // A started engine with its abbreviations loaded.
+    std::unique_ptr<TextExpansionEngine> startedEngine(const AppSettings& settings = AppSettings::defaults())
+    {
+        auto engine = makeEngine(settings);
+        engine->start();
+        mainQueue.runPending();
+        return engine;
+    }
+
+    // The texts typed by the expansions so far (after letting their waits pass).
+    QStringList typedTexts()
+    {
+        clock->advance(1);
+        QStringList texts;
+        for (const PostedKeyEvent& posted : posting.posted())
+            if (posted.event.isKeyDown && posted.event.keyCode == 0) texts << posted.event.text;
+        return texts;
+    }
+
+    int backspaces() const
+    {
+        return static_cast<int>(
+            std::count_if(posting.posted().begin(), posting.posted().end(), [](const auto& p) {
+                return p.event.isKeyDown && p.event.keyCode == KeyCodes::deleteBackward;
+            }));
+    }
+
+    std::shared_ptr<NiceMock<MockClipStore>> store = std::make_shared<NiceMock<MockClipStore>>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    ManualMainQueue mainQueue{clock};
+    ManualExecutor executor;
+    FakePasteboard pasteboard;
+    OwnPasteboardLedger ledger;
+    const SecurityScopedFileAccess fileAccess;
+    FakeEventPosting posting;
+    FakeApplicationControl applications;
+    FakeKeyEventMonitoring monitor;
+    SyntheticKeystroke keystroke{applications, posting, BuildTarget::tulvoDirect};
+};
+
+TEST_F(TextExpansionEngineTest, TypingThePrefixAndAnAbbreviationReplacesIt)
+{
+    auto engine = startedEngine();
+    ASSERT_TRUE(engine->isTapRunning());
+    EXPECT_EQ(engine->currentTriggers().size(), 1u);
+
+    monitor.typeText(u"Thanks ;si"_qs);
+    EXPECT_EQ(engine->bufferedText(), u";si"_qs);
+    monitor.typeText(u"g"_qs);
+    // Emptied at the match, before the expansion has even started.
+    EXPECT_EQ(engine->bufferedText(), QString());
+
+    mainQueue.runPending();
+    EXPECT_EQ(backspaces(), 4);
+    EXPECT_EQ(typedTexts(), QStringList{u"Best regards"_qs});
+}
+
+TEST_F(TextExpansionEngineTest, MatchingFollowsTheCaseSettingAndBackspaces)
+{
+    auto insensitive = startedEngine();
+    monitor.typeText(u";SiG"_qs);
+    mainQueue.runPending();
+    EXPECT_EQ(typedTexts().size(), 1);
+    insensitive.reset();
+
+    posting.clearPosted();
+    AppSettings sensitive = AppSettings::defaults();
+    sensitive.textExpansionCaseSensitive = true;
+    auto engine = startedEngine(sensitive);
+    monitor.typeText(u";SiG"_qs);
+    mainQueue.runPending();
+    EXPECT_TRUE(typedTexts().isEmpty());
+
+    // A typo corrected with backspace still completes.
+    monitor.typeText(u";sx"_qs);
+    monitor.typeKey({}, KeyCodes::deleteBackward);
+    monitor.typeText(u"ig"_qs);
+    mainQueue.runPending();
+    EXPECT_EQ(typedTexts().size(), 1);
+}
+
+TEST_F(TextExpansionEngineTest, ABrokenTypingContextForgetsTheHalfTypedAbbreviation)
+{
+    auto engine = startedEngine();
+    const std::function<void()> breaks[] = {
+        [&] {
+            monitor.deliver(ObservedEvent{ObservedEvent::Type::mouseDown, 0, 0, {}, 0});
+        },
+        [&] { monitor.typeKey({}, KeyCodes::leftArrow); },
+        [&] { monitor.typeKey(u"a"_qs, 0, KeyFlags::command); },
+        [&] { engine->apply(engine->settings()); },
+    };
+    for (const auto& breakContext : breaks) {
+        monitor.typeText(u";si"_qs);
+        breakContext();
+        EXPECT_EQ(engine->bufferedText(), QString());
+        monitor.typeText(u"g"_qs);
+    }
+    mainQueue.runPending();
+    EXPECT_TRUE(posting.posted().empty());
+}
+
+TEST_F(TextExpansionEngineTest, ExcludedApplicationsNeverExpand)
+{
+    AppSettings settings = AppSettings::defaults();
+    settings.blockedApps = {BlockedAppEntry{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs}};
+    auto engine = startedEngine(settings);
+
+    applications.setFrontmost(200);
+    monitor.typeText(u";si"_qs);
+    EXPECT_EQ(engine->bufferedText(), QString());
+    // What was typed there does not count once another application is in front.
+    applications.setFrontmost(100);
+    monitor.typeText(u"g"_qs);
+    mainQueue.runPending();
+    EXPECT_TRUE(posting.posted().empty());
+
+    monitor.typeText(u";sig"_qs);
+    mainQueue.runPending();
+    EXPECT_EQ(typedTexts().size(), 1);
+}
+
+TEST_F(TextExpansionEngineTest, SnippetsThatCannotExpandLeaveTheAbbreviationTyped)
+{
+    using namespace text_expansion_engine_test;
+    struct Case {
+        const char* name;
+        StoreResult<std::optional<ClipItem>> item;
+        StoreResult<std::vector<Representation>> representations;
+    };
+    const std::vector<Representation> content{Representation{UTI::plainText, "Best regards"}};
+    const Case cases[] = {
+        {"expansion switched off after loading", std::optional<ClipItem>(snippet(kSignatureID, true, false)),
+         content},
+        {"no longer a snippet", std::optional<ClipItem>(snippet(kSignatureID, false, true)), content},
+        {"deleted meanwhile", std::optional<ClipItem>(), content},
+        {"item lookup failed", std::unexpected(databaseFailure()), content},
+        // Deleting the abbreviation would leave the user with nothing in its place.
+        {"content lookup failed", std::optional<ClipItem>(snippet(kSignatureID)),
+         std::unexpected(databaseFailure())},
+    };
+    auto engine = startedEngine();
+    for (const Case& c : cases) {
+        EXPECT_CALL(*store, item(kSignatureID)).WillOnce(Return(c.item));
+        ON_CALL(*store, representations(kSignatureID)).WillByDefault(Return(c.representations));
+        monitor.typeText(u";sig"_qs);
+        mainQueue.runPending();
+        clock->advance(1);
+        EXPECT_TRUE(posting.posted().empty()) << c.name;
+        EXPECT_EQ(pasteboard.writes(), 0) << c.name;
+    }
+}
+
+TEST_F(TextExpansionEngineTest, ASecondAbbreviationTypedAtOnceIsMatchedFromScratch)
+{
+    auto engine = startedEngine();
+    EXPECT_CALL(*store, item(text_expansion_engine_test::kSignatureID)).Times(2);
+    monitor.typeText(u";sig;sig"_qs);
+    mainQueue.runPending();
+    EXPECT_EQ(typedTexts().size(), 2);
+    EXPECT_EQ(backspaces(), 8);
+}
+
+TEST_F(TextExpansionEngineTest, TheTapRunsOnlyWhileEnabledAndPermitted)
+{
+    auto engine = startedEngine();
+    ASSERT_TRUE(monitor.isWatching());
+
+    AppSettings off = AppSettings::defaults();
+    off.textSnippetExpansionEnabled = false;
+    engine->apply(off);
+    EXPECT_FALSE(engine->isTapRunning());
+    EXPECT_FALSE(monitor.isWatching());
+
+    engine->apply(AppSettings::defaults());
+    EXPECT_TRUE(engine->isTapRunning());
+    EXPECT_TRUE(monitor.isWatching());
+    // A running tap is left alone.
+    engine->apply(AppSettings::defaults());
+    EXPECT_EQ(monitor.starts(), 2);
+
+    posting.setPostEventAccess(false);
+    engine->apply(AppSettings::defaults());
+    EXPECT_FALSE(engine->isTapRunning());
+    posting.setPostEventAccess(true);
+    applications.setAccessibilityTrusted(false);
+    engine->apply(AppSettings::defaults());
+    EXPECT_FALSE(engine->isTapRunning());
+    EXPECT_FALSE(monitor.isWatching());
+
+    // A start that fails is tried again at the next apply.
+    applications.setAccessibilityTrusted(true);
+    monitor.setStartable(false);
+    engine->apply(AppSettings::defaults());
+    EXPECT_FALSE(engine->isTapRunning());
+    monitor.setStartable(true);
+    engine->apply(AppSettings::defaults());
+    EXPECT_TRUE(engine->isTapRunning());
+
+    engine->stop();
+    EXPECT_FALSE(engine->isTapRunning());
+    EXPECT_FALSE(monitor.isWatching());
+}
+
+TEST_F(TextExpansionEngineTest, AnEmptyPrefixExpandsNothing)
+{
+    AppSettings settings = AppSettings::defaults();
+    settings.textExpansionPrefix.clear();
+    auto engine = startedEngine(settings);
+    monitor.typeText(u";sig sig"_qs);
+    mainQueue.runPending();
+    EXPECT_TRUE(posting.posted().empty());
+}
+
+TEST_F(TextExpansionEngineTest, ReloadedAbbreviationsReplaceTheOldOnesAndAFailedLoadLeavesNone)
+{
+    auto engine = startedEngine();
+    monitor.typeText(u";si"_qs);
+
+    EXPECT_CALL(*store, textExpansionTriggers())
+        .WillOnce(
+            Return(std::vector<TextExpansionTrigger>{{text_expansion_engine_test::kSignatureID, u"bye"_qs}}))
+        .WillOnce(Return(std::unexpected(text_expansion_engine_test::databaseFailure())));
+    engine->reloadTriggers();
+    // Until the result is back on the main thread the old abbreviations hold.
+    EXPECT_EQ(engine->currentTriggers().front().abbreviation, u"sig"_qs);
+    mainQueue.runPending();
+    EXPECT_EQ(engine->currentTriggers().front().abbreviation, u"bye"_qs);
+    EXPECT_EQ(engine->bufferedText(), QString());
+
+    monitor.typeText(u"g;sig;bye"_qs);
+    mainQueue.runPending();
+    EXPECT_EQ(typedTexts().size(), 1);
+
+    engine->reloadTriggers();
+    mainQueue.runPending();
+    EXPECT_TRUE(engine->currentTriggers().empty());
+}
+
+TEST_F(TextExpansionEngineTest, ResultsArrivingAfterTheEngineIsGoneAreDropped)
+{
+    auto engine = startedEngine();
+    monitor.typeText(u";sig"_qs);
+    engine->reloadTriggers();
+    engine.reset();
+    EXPECT_FALSE(monitor.isWatching());
+    mainQueue.runPending();
+    clock->advance(1);
+    EXPECT_TRUE(posting.posted().empty());
+}
+
+TEST_F(TextExpansionEngineTest, StoreCallsRunOffTheMainThreadOnARealExecutor)
+{
+    const auto mainThread = std::this_thread::get_id();
+    std::atomic<bool> ranOnMainThread = false;
+    ON_CALL(*store, textExpansionTriggers()).WillByDefault([&] {
+        if (std::this_thread::get_id() == mainThread) ranOnMainThread = true;
+        return std::vector<TextExpansionTrigger>{{text_expansion_engine_test::kSignatureID, u"sig"_qs}};
+    });
+
+    ThreadPoolExecutor realExecutor(2, "test.pool");
+    auto engine = std::make_unique<TextExpansionEngine>(
+        store, AppSettings::defaults(), std::make_unique<KeystrokeTap>(monitor, applications),
+        std::make_unique<ExpansionInjector>(pasteboard, ledger, fileAccess, posting, keystroke, mainQueue,
+                                            realExecutor),
+        applications, posting, mainQueue, realExecutor);
+    engine->start();
+
+    QDeadlineTimer deadline(10'000);
+    while (engine->currentTriggers().empty() && !deadline.hasExpired()) {
+        QThread::msleep(1);
+        mainQueue.runPending();
+    }
+    ASSERT_EQ(engine->currentTriggers().size(), 1u);
+    EXPECT_FALSE(ranOnMainThread);
+
+    monitor.typeText(u";sig"_qs);
+    while (posting.posted().empty() && !deadline.hasExpired()) {
+        QThread::msleep(1);
+        mainQueue.runPending();
+    }
+    EXPECT_EQ(backspaces(), 4);
+    engine.reset();
+}
+
+TEST_F(TextExpansionEngineTest, AStoreCallUnderWayWhenTheEngineGoesLandsNowhere)
+{
+    executor.setRunsAtOnce(false);
+    auto engine = makeEngine();
+    engine->start();
+    EXPECT_EQ(executor.pending(), 1u); // the first load waits on the executor
+    engine.reset();                    // runs the load on the way out; its result is dropped
+    EXPECT_EQ(executor.runAll(), 1);   // the executor's own turn finds nothing left
+    mainQueue.runPending();
+    clock->advance(1);
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
+    EXPECT_TRUE(posting.posted().empty());
+}
+
+} // namespace tulvo::testing

@@ -1,0 +1,53 @@
+#pragma once
+
+// Doubles for the Live Text tests: the text recognizer of the fakes and a code detector that answers
+// from a table. Background work runs on a ManualExecutor (fakes/ManualExecutor.h) when the test says
+// so.
+
+#include "fakes/FakeTextRecognizer.h"
+#include "fakes/ManualExecutor.h"
+#include "platform/CodeDetecting.h"
+#include "livetext/LiveTextTask.h"
+
+#include <QImage>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace tulvo::testing {
+
+namespace live_text_testing {
+
+// An image told apart from others by its width.
+inline QImage imageOfWidth(int width)
+{
+    QImage image(width, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+} // namespace live_text_testing
+
+class FakeCodeDetector final : public CodeDetecting {
+public:
+    void setCodes(int imageWidth, std::vector<DetectedCode> codes)
+    {
+        std::scoped_lock lock(mutex_);
+        codes_[imageWidth] = std::move(codes);
+    }
+    std::vector<DetectedCode> detectCodes(const QImage& image) override
+    {
+        std::scoped_lock lock(mutex_);
+        auto found = codes_.find(image.width());
+        return found == codes_.end() ? std::vector<DetectedCode>{} : found->second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<int, std::vector<DetectedCode>> codes_;
+};
+
+} // namespace tulvo::testing

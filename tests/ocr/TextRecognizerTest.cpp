@@ -1,0 +1,254 @@
+#include "ocr/TextRecognizer.h"
+#include "fakes/ManualClock.h"
+#include "platform/OCREngine.h"
+#include "ocr/OCRLanguagePreference.h"
+#include "ocr/TranslationDiagnostics.h"
+#include "settings/UserDefaults.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+
+namespace tulvo::testing {
+
+namespace text_recognizer_test {
+
+// An engine that reports a fixed set of installed languages and returns prepared lines.
+class FakeEngine final : public OCREngine {
+public:
+    std::optional<QStringList> installedLanguages() override { return installed; }
+    std::expected<std::vector<OCREngineLine>, OCREngineError> recognize(const QImage& image,
+                                                                        const QStringList& languages) override
+    {
+        std::lock_guard lock(mutex);
+        requests.push_back(languages);
+        imageSizes.push_back(image.size());
+        if (error) return std::unexpected(*error);
+        return lines;
+    }
+
+    std::optional<QStringList> installed = QStringList{u"chi_sim"_qs, u"chi_tra"_qs, u"eng"_qs};
+    std::vector<OCREngineLine> lines;
+    std::optional<OCREngineError> error;
+    std::mutex mutex;
+    std::vector<QStringList> requests;
+    std::vector<QSize> imageSizes;
+};
+
+QByteArray pngOf(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace text_recognizer_test
+
+using namespace text_recognizer_test;
+
+class TextRecognizerTest : public ::testing::Test {
+protected:
+    TextRecognizer recognizer(std::optional<QStringList> languages = std::nullopt)
+    {
+        return TextRecognizer(engine, std::move(languages),
+                              TextRecognizerEnvironment{&defaults, clock, folder.filePath(u"logs"_qs)});
+    }
+
+    QStringList logLines() const
+    {
+        QFile file(QDir(folder.filePath(u"logs"_qs))
+                       .filePath(QString::fromLatin1(TranslationDiagnostics::kFileName)));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        return lines;
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(u"settings.json"_qs)};
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<FakeEngine> engine = std::make_shared<FakeEngine>();
+};
+
+TEST_F(TextRecognizerTest, AsksTheEngineForTheInstalledLanguagesInForce)
+{
+    struct Case {
+        const char* name;
+        std::optional<QStringList> stored;
+        std::optional<QStringList> own;
+        QStringList expected;
+    };
+    const std::vector<Case> cases{
+        {"defaults", std::nullopt, std::nullopt, {u"chi_sim"_qs, u"chi_tra"_qs, u"eng"_qs}},
+        {"stored preference, uninstalled dropped",
+         QStringList{u"de-DE"_qs, u"zh-Hant"_qs},
+         std::nullopt,
+         {u"chi_tra"_qs, u"eng"_qs}},
+        {"own list wins and gets no English",
+         QStringList{u"fr-FR"_qs},
+         QStringList{u"zh-Hans"_qs},
+         {u"chi_sim"_qs}},
+    };
+    for (const Case& c : cases) {
+        if (c.stored) OCRLanguagePreference::setLanguages(defaults, *c.stored);
+        engine->requests.clear();
+        EXPECT_EQ(recognizer(c.own).recognizeText(pngOf({4, 4})).kind, OCROutcome::Kind::recognized)
+            << c.name;
+        ASSERT_EQ(engine->requests.size(), 1u) << c.name;
+        EXPECT_EQ(engine->requests[0], c.expected) << c.name;
+    }
+}
+
+TEST_F(TextRecognizerTest, PreferenceIsReadAfreshAtEveryCall)
+{
+    TextRecognizer shared = recognizer();
+    EXPECT_EQ(shared.languagesInForce(), OCRLanguagePreference::defaultLanguages());
+    OCRLanguagePreference::setLanguages(defaults, {u"ja-JP"_qs});
+    EXPECT_EQ(shared.languagesInForce(), (QStringList{u"ja-JP"_qs, u"en-US"_qs}));
+    EXPECT_EQ(recognizer(QStringList{u"de-DE"_qs}).languagesInForce(), QStringList{u"de-DE"_qs});
+}
+
+TEST_F(TextRecognizerTest, WholeTextJoinsTheLinesOrFails)
+{
+    engine->lines = {{u"Hello"_qs, QRect(0, 0, 10, 5), 0.9f}, {u"World"_qs, QRect(0, 6, 10, 5), 0.8f}};
+    EXPECT_EQ(recognizer().recognizeText(pngOf({20, 20})), OCROutcome::recognized(u"Hello\nWorld"_qs));
+
+    engine->lines.clear();
+    EXPECT_EQ(recognizer().recognizeText(pngOf({20, 20})), OCROutcome::recognized(QString()));
+
+    EXPECT_EQ(recognizer().recognizeText(QByteArray("not an image at all")), OCROutcome::failed());
+    EXPECT_EQ(recognizer().recognizeText(QByteArray()), OCROutcome::failed());
+
+    engine->error = OCREngineError::failed;
+    EXPECT_EQ(recognizer().recognizeText(pngOf({20, 20})), OCROutcome::failed());
+}
+
+TEST_F(TextRecognizerTest, UnavailableWithoutEngineAnswerOrInstalledLanguage)
+{
+    EXPECT_TRUE(recognizer().isAvailable());
+    EXPECT_FALSE(recognizer(QStringList{u"de-DE"_qs}).isAvailable());
+    EXPECT_EQ(recognizer(QStringList{u"de-DE"_qs}).recognizeText(pngOf({4, 4})), OCROutcome::failed());
+
+    engine->installed = std::nullopt;
+    EXPECT_FALSE(recognizer().isAvailable());
+    EXPECT_EQ(recognizer().recognizeText(pngOf({4, 4})), OCROutcome::failed());
+    EXPECT_TRUE(engine->requests.empty());
+    EXPECT_EQ(recognizer().supportedLanguages(), OCRLanguagePreference::defaultLanguages());
+
+    engine->installed = QStringList{u"eng"_qs, u"jpn"_qs};
+    EXPECT_EQ(recognizer().supportedLanguages(), (QStringList{u"en-US"_qs, u"ja-JP"_qs}));
+}
+
+TEST_F(TextRecognizerTest, LinesGetUnitBoxesFromTheLowerLeftAndUnitConfidences)
+{
+    // A 200x100 image: a line at the top left and one at the bottom right.
+    engine->lines = {{u"top"_qs, QRect(20, 10, 100, 20), 0.75f},
+                     {u"bottom"_qs, QRect(100, 80, 100, 20), 1.5f},
+                     {u"odd"_qs, QRect(-10, 90, 30, 30), -0.2f}};
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const auto lines = recognizer().recognizeLines(image);
+
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].text, u"top"_qs);
+    EXPECT_DOUBLE_EQ(lines[0].normalizedBox.x(), 0.1);
+    EXPECT_DOUBLE_EQ(lines[0].normalizedBox.y(), 0.7);
+    EXPECT_DOUBLE_EQ(lines[0].normalizedBox.width(), 0.5);
+    EXPECT_DOUBLE_EQ(lines[0].normalizedBox.height(), 0.2);
+    EXPECT_FLOAT_EQ(lines[0].confidence, 0.75f);
+
+    EXPECT_EQ(lines[1].normalizedBox, QRectF(0.5, 0.0, 0.5, 0.2));
+    EXPECT_FLOAT_EQ(lines[1].confidence, 1.0f);
+
+    // Parts outside the image are cut off.
+    EXPECT_EQ(lines[2].normalizedBox, QRectF(0.0, 0.0, 0.1, 0.1));
+    EXPECT_FLOAT_EQ(lines[2].confidence, 0.0f);
+}
+
+TEST_F(TextRecognizerTest, EveryLineRecognitionWritesOneTimingLine)
+{
+    engine->lines = {{u"secret words"_qs, QRect(0, 0, 10, 10), 0.9f}};
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    recognizer().recognizeLines(image);
+
+    engine->error = OCREngineError::failed;
+    EXPECT_TRUE(recognizer(QStringList{u"en-US"_qs}).recognizeLines(image).empty());
+    EXPECT_TRUE(recognizer().recognizeLines(QImage()).empty());
+
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 3);
+    const QString prefix = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(clock->now() * 1000))
+                               .toString(u"yyyy-MM-dd HH:mm:ss.zzz"_qs) +
+                           u" note  Tesseract recognizeLines: queued 0ms + perform 0ms ("_qs;
+    for (const QString& line : lines) {
+        EXPECT_TRUE(line.startsWith(prefix)) << line.toStdString();
+        EXPECT_FALSE(line.contains(u"secret"_qs)) << "the log holds no recognised text";
+    }
+    EXPECT_TRUE(lines[0].endsWith(u"(64x32, 3 language(s), 1 line(s))"_qs)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(u"(64x32, 1 language(s), 0 line(s))"_qs)) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(u"(0x0, 3 language(s), 0 line(s))"_qs)) << lines[2].toStdString();
+}
+
+TEST(OcrTranslationDiagnostics, AppendsTimestampedSingleLinesToAPrivateFile)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(u"state/Tulvo"_qs);
+    ManualClock clock(1'700'000'000.25);
+    TranslationDiagnostics::write(u"first"_qs, folder, clock);
+    TranslationDiagnostics::write(u"two\nparts\r\nhere"_qs, folder, clock);
+
+    const QString path = QDir(folder).filePath(u"translation.log"_qs);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString expectedStamp =
+        QDateTime::fromMSecsSinceEpoch(1'700'000'000'250).toString(u"yyyy-MM-dd HH:mm:ss.zzz"_qs);
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              expectedStamp + u" first\n"_qs + expectedStamp + u" two parts here\n"_qs);
+
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST(OcrTranslationDiagnostics, LinesOfConcurrentWritersStayWhole)
+{
+    QTemporaryDir root;
+    ManualClock clock;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < 50; ++i)
+                TranslationDiagnostics::write(QStringLiteral("writer %1 line %2 ").arg(w).arg(i).repeated(20),
+                                              root.path(), clock);
+        });
+    }
+    for (auto& writer : writers)
+        writer.join();
+
+    QFile file(QDir(root.path()).filePath(u"translation.log"_qs));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    ASSERT_EQ(lines.takeLast(), QString());
+    ASSERT_EQ(lines.size(), 200);
+    const QRegularExpression whole(u"^\\S+ \\S+ (writer (\\d) line (\\d+) )\\1{19}$"_qs);
+    for (const QString& line : lines)
+        EXPECT_TRUE(whole.match(line).hasMatch()) << line.left(80).toStdString();
+}
+
+} // namespace tulvo::testing

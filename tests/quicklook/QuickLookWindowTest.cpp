@@ -1,0 +1,193 @@
+#include "quicklook/QuickLookWindow.h"
+#include "quicklook/QuickLookController.h"
+
+#include "fakes/WidgetTestApplication.h"
+#include "fakes/ManualMainQueue.h"
+#include "fakes/ShippedLocalization.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDevice>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+namespace tulvo::testing {
+
+namespace quicklook_window_test {
+
+QByteArray pngBytes()
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray pdfBytes()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("Page"));
+        writer.newPage();
+        painter.drawText(100, 100, QStringLiteral("Next"));
+    }
+    return bytes;
+}
+
+} // namespace quicklook_window_test
+
+// The real preview window with a controller and a presenter, driven like the clip panel drives them.
+class QuickLookWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        widgetApplication();
+        ASSERT_TRUE(root.isValid());
+        controller = std::make_shared<QuickLookController>(
+            queue,
+            QuickLookPanelAccess{[this]() -> QuickLookPanel* { return window.get(); },
+                                 [this]() -> QuickLookPanel& { return *window; }},
+            fileAccess, root.path());
+        presenter->setController(controller);
+        window = std::make_unique<QuickLookWindow>(*fileAccess, *texts);
+        window->setPresenter(presenter);
+        controller->onClose = [this] { ++closed; };
+    }
+
+    void TearDown() override { window.reset(); }
+
+    void toggle(QuickLookPayload payload)
+    {
+        controller->toggle([payload](QuickLookController::PayloadCompletion done) { done(payload); });
+        queue->runPending();
+    }
+
+    void press(Qt::Key key)
+    {
+        // A keyboard of the test's own: the application's primary keyboard outlives no test program.
+        const QInputDevice keyboard(u"test keyboard"_qs, 1, QInputDevice::DeviceType::Keyboard);
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, 0, 0, 0, QString(), false, 1, &keyboard);
+        // Straight to the window: the application's shortcut handling would make a primary keyboard that
+        // the test program cannot tear down in order at exit.
+        static_cast<QObject*>(window.get())->event(&event);
+    }
+
+    QTemporaryDir root;
+    std::shared_ptr<const SecurityScopedFileAccess> fileAccess = std::make_shared<SecurityScopedFileAccess>();
+    std::shared_ptr<ManualMainQueue> queue =
+        std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
+    std::shared_ptr<QuickLookController> controller;
+    std::shared_ptr<QuickLookPresenter> presenter = std::make_shared<QuickLookPresenter>();
+    std::unique_ptr<LocalizationManager> texts = shippedLocalization();
+    // Made once the application object exists.
+    std::unique_ptr<QuickLookWindow> window;
+    int closed = 0;
+};
+
+TEST_F(QuickLookWindowTest, ShowsEachKindOfContent)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString ext;
+        QuickLookPreviewKind kind;
+    };
+    const std::vector<Case> cases{
+        {"image", quicklook_window_test::pngBytes(), u"png"_qs, QuickLookPreviewKind::image},
+        {"image without an extension", quicklook_window_test::pngBytes(), u""_qs,
+         QuickLookPreviewKind::image},
+        {"text", "line one\nline two\n", u"txt"_qs, QuickLookPreviewKind::text},
+        {"html", "<html><body><p>Hello <img src=\"file:///etc/hostname\"></p></body></html>", u"html"_qs,
+         QuickLookPreviewKind::html},
+        {"rtf", "{\\rtf1\\ansi Hello}", u"rtf"_qs, QuickLookPreviewKind::richText},
+        {"pdf", quicklook_window_test::pdfBytes(), u"pdf"_qs, QuickLookPreviewKind::pdf},
+        {"unknown", QByteArray("\x00\x01\x02\x03", 4), u"bin"_qs, QuickLookPreviewKind::file},
+        {"broken pdf", "%PDF-1.4 broken", u"pdf"_qs, QuickLookPreviewKind::file},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        toggle(QuickLookPayload::data(c.bytes, c.ext));
+        ASSERT_TRUE(window->isVisible());
+        ASSERT_TRUE(window->currentKind().has_value());
+        EXPECT_EQ(*window->currentKind(), c.kind);
+        ASSERT_NE(window->currentPreview(), nullptr);
+        if (c.kind == QuickLookPreviewKind::text) {
+            auto* view = qobject_cast<QPlainTextEdit*>(window->currentPreview());
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->toPlainText(), u"line one\nline two\n"_qs);
+        }
+        if (c.kind == QuickLookPreviewKind::html) {
+            auto* view = qobject_cast<QTextBrowser*>(window->currentPreview());
+            ASSERT_NE(view, nullptr);
+            EXPECT_TRUE(view->toPlainText().startsWith(u"Hello"_qs));
+        }
+        // Toggling again closes the window, which ends the presenter's control.
+        const int before = closed;
+        toggle(QuickLookPayload::none());
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(closed, before + 1);
+        EXPECT_EQ(window->currentPreview(), nullptr);
+    }
+    EXPECT_TRUE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(QuickLookWindowTest, SpaceClosesArrowsStepThroughItems)
+{
+    QTemporaryDir files;
+    QStringList paths;
+    for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
+        QFile file(files.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+        paths << file.fileName();
+    }
+    toggle(QuickLookPayload::files(
+        {QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1]), QUrl::fromLocalFile(paths[2])}));
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->currentIndex(), 0);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    EXPECT_EQ(window->currentIndex(), 2);
+    EXPECT_EQ(qobject_cast<QPlainTextEdit*>(window->currentPreview())->toPlainText(), u"three.txt"_qs);
+    press(Qt::Key_Left);
+    EXPECT_EQ(window->currentIndex(), 1);
+
+    press(Qt::Key_Space);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(controller->items().empty());
+    // Files previewed in place are left alone.
+    for (const QString& path : paths)
+        EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST_F(QuickLookWindowTest, WithoutAControllerNobodyTakesControl)
+{
+    presenter->setController({});
+    controller->onClose = {};
+    toggle(QuickLookPayload::data("words", u"txt"_qs));
+    ASSERT_TRUE(window->isVisible());
+    // No data source: nothing to show, and closing reaches no controller.
+    EXPECT_EQ(window->currentPreview(), nullptr);
+    window->orderOut();
+    ASSERT_TRUE(controller->tempDir().has_value());
+    EXPECT_TRUE(QFileInfo(*controller->tempDir()).isDir());
+    controller->handleClose();
+}
+
+} // namespace tulvo::testing

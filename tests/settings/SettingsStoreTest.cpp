@@ -1,0 +1,803 @@
+#include "settings/SettingsStore.h"
+
+#include "AppSettingsTesting.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <set>
+
+namespace tulvo::testing {
+
+namespace settings_store_test {
+
+QStringList categoryIDs(const std::vector<FilterCategory>& categories)
+{
+    QStringList ids;
+    for (const FilterCategory& category : categories)
+        ids.append(category.id);
+    return ids;
+}
+
+QByteArray jsonData(const char* text)
+{
+    return QByteArray::fromStdString(nlohmann::json::parse(text).dump());
+}
+
+// The stored array of a list key, parsed.
+nlohmann::json storedArray(const UserDefaults& defaults, const char* key)
+{
+    const auto data = defaults.dataForKey(QString::fromLatin1(key));
+    if (!data) return nullptr;
+    return nlohmann::json::parse(data->constBegin(), data->constEnd(), nullptr, false);
+}
+
+nlohmann::json categoryJson(QStringView builtinID)
+{
+    return nlohmann::json(FilterCategory::builtinDefault(builtinID)->toJson());
+}
+
+// Every field changed from its default to another valid value that a save and load keep as it is.
+AppSettings changedRecord()
+{
+    AppSettings s = AppSettings::defaults();
+    s.launchAtLogin = !s.launchAtLogin;
+    s.showPanelAtStartup = false;
+    s.playSoundOnCopy = true;
+    s.panelDisplayMode = PanelDisplayMode::topBar;
+    s.barHeight = 400;
+    s.openWindowPosition = OpenWindowPosition::nearMouse;
+    s.windowOriginX = 12.5;
+    s.windowOriginY = -30;
+    s.returnToTopAfterPaste = false;
+    s.historyLimit = 500;
+    s.retentionDays = 30;
+    s.paused = true;
+    s.pausedUntil = 1'700'000'000.25;
+    s.appearanceMode = AppearanceMode::dark;
+    s.accentColor = AccentColor::amber;
+    s.appLanguage = AppLanguage::zhHant;
+    s.windowWidth = 5000; // not clamped
+    s.windowHeight = 100;
+    s.listWidth = 280.5;
+    s.openPanelHotkey = GlobalHotkeyBinding{1, 256};
+    s.pinFirstItemHotkey = std::nullopt;
+    s.screenshotHotkey = GlobalHotkeyBinding{20, 2048 | 512};
+    s.captureTextHotkey = GlobalHotkeyBinding{21, 4096};
+    s.scrollCaptureHotkey = GlobalHotkeyBinding{22, 256 | 2048 | 4096 | 512};
+    s.delayedScreenshotHotkey = GlobalHotkeyBinding{0xFFFFFFFFu, 256};
+    s.screenshotDelaySeconds = 7;
+    s.captureCardEnabled = false;
+    s.captureCardCorner = CaptureCardCorner::topLeft;
+    s.captureCardDismissSeconds = 4;
+    s.captureLibraryLimit = 50;
+    s.captureHandledBySiblingApp = true;
+    s.screenshotElementSnap = false;
+    s.scrollCaptureAutoScroll = true;
+    s.recordingHotkey = std::nullopt;
+    s.recordingFPS = 60;
+    s.recordingGIFFPS = 15;
+    s.recordingScale = 1;
+    s.recordingShowsCursor = false;
+    s.recordingCountdown = 0;
+    s.recordingCaptureSystemAudio = true;
+    s.recordingCaptureMic = true;
+    s.recordingCameraEnabled = true;
+    s.recordingCameraDeviceID = u"cam-1"_qs;
+    s.recordingCameraSize = 120;
+    s.recordingCameraShape = RecordingCameraShape::wide;
+    s.recordingCameraMirrored = true;
+    s.recordingCameraBackground = RecordingCameraBackground::blur;
+    s.recordingCameraQuality = RecordingCameraQuality::hd1080;
+    s.recordingPauseHotkey = GlobalHotkeyBinding{23, 256};
+    s.audioRecordingHotkey = GlobalHotkeyBinding{24, 256};
+    s.audioRecordingPauseHotkey = GlobalHotkeyBinding{25, 256};
+    s.audioRecordingInputDeviceID = QString(); // an empty identifier stays empty
+    s.audioRecordingMaxMinutes = 90;
+    s.audioRecordingQuality = AudioRecordingQuality::high;
+    s.audioRecordingCapturesSystemAudio = true;
+    s.annotationDrawModifier = DoubleTapModifier::off;
+    s.presentationHotkey = GlobalHotkeyBinding{26, 256};
+    s.presentationAnnotateHotkey = GlobalHotkeyBinding{27, 256};
+    s.pasteQueueHotkey = GlobalHotkeyBinding{28, 256};
+    s.pasteQueueKeepsListWhenDone = true;
+    s.translateRegionHotkey = GlobalHotkeyBinding{29, 4096 | 512};
+    s.autoTranslateClipboard = true;
+    s.autoTranslateAllowsCloud = true;
+    s.presentationDrawModifier = DoubleTapModifier::option;
+    s.doubleTapModifier = DoubleTapModifier::command;
+    s.pinFirstItemDoubleTapModifier = DoubleTapModifier::control;
+    s.textSnippetExpansionEnabled = false;
+    s.textExpansionPrefix = u"::"_qs;
+    s.textExpansionCaseSensitive = true;
+    s.blockedApps = {BlockedAppEntry{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs},
+                     BlockedAppEntry{u"bitwarden"_qs, std::nullopt}};
+    s.captureMode = CaptureConfig::Mode::whitelist;
+    s.categories = {
+        *FilterCategory::builtinDefault(FilterCategory::BuiltinID::snippets),
+        *FilterCategory::builtinDefault(FilterCategory::BuiltinID::all),
+        FilterCategory::newCustom(u"Work"_qs, u"briefcase"_qs, u"#FF0000"_qs, CategoryRule::matchAll())};
+    s.previewVisible = false;
+    s.resetSearchOnPanelHide = false;
+    s.syncEnabled = true;
+    s.syncImageAssetLimitMB = 5;
+    s.syncAssetPrefetchMB = 1;
+    s.syncFileContentMB = 100;
+    return s;
+}
+
+} // namespace settings_store_test
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    SettingsStoreTest() : defaults(folder.filePath(u"settings.json"_qs)), store(defaults) {}
+
+    void stash(const char* key, const UserDefaults::Value& value)
+    {
+        defaults.setObject(QString::fromLatin1(key), value);
+    }
+
+    std::optional<UserDefaults::Value> stored(const char* key) const
+    {
+        return defaults.persistentObjectForKey(QString::fromLatin1(key));
+    }
+
+    // What a load of untouched user defaults gives.
+    AppSettings freshRecord()
+    {
+        UserDefaults other(folder.filePath(u"fresh.json"_qs));
+        return SettingsStore(other).load();
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults;
+    SettingsStore store;
+};
+
+TEST_F(SettingsStoreTest, FirstLoadGivesTheDefaultRecordAndSeedsTheCategoriesOnce)
+{
+    const AppSettings loaded = store.load();
+    EXPECT_EQ(differingFields(loaded, AppSettings::defaults()), kNoDifferences);
+    EXPECT_EQ(loaded.captureCardDismissSeconds, 10);
+    EXPECT_TRUE(settings_store_test::categoryIDs(loaded.categories).contains(u"link"_qs));
+    EXPECT_TRUE(settings_store_test::categoryIDs(loaded.categories).contains(u"color"_qs));
+
+    // The seeding wrote the list and the marker, and nothing else of the record.
+    EXPECT_EQ(defaults.persistentKeys(),
+              (QStringList{u"categoriesSeededLinkColor"_qs, u"filterCategories"_qs}));
+    EXPECT_EQ(stored("categoriesSeededLinkColor"), UserDefaults::Value(true));
+    EXPECT_EQ(differingFields(SettingsStore(defaults).load(), loaded), kNoDifferences);
+}
+
+TEST_F(SettingsStoreTest, RegistersTheFortyThreeDefaultsOfTheRecordWithTheUserDefaults)
+{
+    using V = UserDefaults::Value;
+    const AppSettings& d = AppSettings::defaults();
+    const UserDefaults::Dictionary expected = {
+        {u"launchAtLogin"_qs, d.launchAtLogin},
+        {u"showPanelAtStartup"_qs, true},
+        {u"playSoundOnCopy"_qs, false},
+        {u"panelDisplayMode"_qs, u"window"_qs},
+        {u"barHeight"_qs, 340.0},
+        {u"openWindowPosition"_qs, u"activeScreenCenter"_qs},
+        {u"returnToTopAfterPaste"_qs, true},
+        {u"historyLimit"_qs, V(std::int64_t{0})},
+        {u"retentionDays"_qs, V(std::int64_t{0})},
+        {u"ocrEnabled"_qs, true},
+        {u"paused"_qs, false},
+        {u"windowWidth"_qs, 960.0},
+        {u"windowHeight"_qs, 640.0},
+        {u"listWidth"_qs, 340.0},
+        {u"globalHotkeyKeyCode"_qs, V(std::int64_t{9})},
+        {u"globalHotkeyModifiers"_qs, V(std::int64_t{768})},
+        {u"pinFirstItemHotkeyKeyCode"_qs, V(std::int64_t{35})},
+        {u"pinFirstItemHotkeyModifiers"_qs, V(std::int64_t{768})},
+        {u"screenshotHotkeyKeyCode"_qs, V(std::int64_t{19})},
+        {u"screenshotHotkeyModifiers"_qs, V(std::int64_t{768})},
+        {u"screenshotElementSnap"_qs, true},
+        {u"scrollCaptureAutoScroll"_qs, false},
+        {u"recordingHotkeyKeyCode"_qs, V(std::int64_t{19})},
+        {u"recordingHotkeyModifiers"_qs, V(std::int64_t{4608})},
+        {u"recordingFPS"_qs, V(std::int64_t{30})},
+        {u"recordingGIFFPS"_qs, V(std::int64_t{10})},
+        {u"recordingScale"_qs, V(std::int64_t{2})},
+        {u"recordingShowsCursor"_qs, true},
+        {u"recordingCountdown"_qs, V(std::int64_t{3})},
+        {u"annotationDrawModifier"_qs, u"control"_qs},
+        {u"presentationDrawModifier"_qs, u"control"_qs},
+        {u"doubleTapModifier"_qs, u"off"_qs},
+        {u"pinFirstItemDoubleTapModifier"_qs, u"off"_qs},
+        {u"textSnippetExpansionEnabled"_qs, true},
+        {u"textExpansionPrefix"_qs, u";"_qs},
+        {u"textExpansionCaseSensitive"_qs, false},
+        {u"textExpansionDirectTextLimit"_qs, V(std::int64_t{512})},
+        {u"previewVisible"_qs, true},
+        {u"resetSearchOnPanelHide"_qs, true},
+        {u"syncEnabled"_qs, false},
+        {u"syncImageAssetLimitMB"_qs, V(std::int64_t{20})},
+        {u"syncAssetPrefetchMB"_qs, V(std::int64_t{10})},
+        {u"syncFileContentMB"_qs, V(std::int64_t{0})},
+    };
+    EXPECT_EQ(SettingsStore::registeredDefaults(), expected);
+    // Registered with the user defaults the store was made over, so read through them, but not written.
+    for (const auto& [key, value] : expected) {
+        EXPECT_EQ(defaults.objectForKey(key), value) << key.toStdString();
+        EXPECT_EQ(defaults.persistentObjectForKey(key), std::nullopt) << key.toStdString();
+    }
+    EXPECT_EQ(defaults.integerForKey(u"recordingHotkeyModifiers"_qs), 4608);
+    // Keys of the record outside the registration answer nothing until written.
+    for (const SettingsStore::Field& field : SettingsStore::fields()) {
+        for (const QString& key : field.keys) {
+            if (expected.contains(key)) continue;
+            EXPECT_EQ(defaults.objectForKey(key), std::nullopt) << key.toStdString();
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
+{
+    // Every key of the record, as stored by every version so far.
+    QStringList everyKey{u"launchAtLogin"_qs,
+                         u"showPanelAtStartup"_qs,
+                         u"playSoundOnCopy"_qs,
+                         u"panelDisplayMode"_qs,
+                         u"barHeight"_qs,
+                         u"openWindowPosition"_qs,
+                         u"windowOriginX"_qs,
+                         u"windowOriginY"_qs,
+                         u"returnToTopAfterPaste"_qs,
+                         u"historyLimit"_qs,
+                         u"retentionDays"_qs,
+                         u"ocrEnabled"_qs,
+                         u"paused"_qs,
+                         u"pausedUntil"_qs,
+                         u"appearanceMode"_qs,
+                         u"accentColor"_qs,
+                         u"appLanguage"_qs,
+                         u"windowWidth"_qs,
+                         u"windowHeight"_qs,
+                         u"listWidth"_qs,
+                         u"openPanelHotkeyEnabled"_qs,
+                         u"globalHotkeyKeyCode"_qs,
+                         u"globalHotkeyModifiers"_qs,
+                         u"pinFirstItemHotkeyEnabled"_qs,
+                         u"pinFirstItemHotkeyKeyCode"_qs,
+                         u"pinFirstItemHotkeyModifiers"_qs,
+                         u"screenshotHotkeyEnabled"_qs,
+                         u"screenshotHotkeyKeyCode"_qs,
+                         u"screenshotHotkeyModifiers"_qs,
+                         u"captureTextHotkeyEnabled"_qs,
+                         u"captureTextHotkeyKeyCode"_qs,
+                         u"captureTextHotkeyModifiers"_qs,
+                         u"scrollCaptureHotkeyEnabled"_qs,
+                         u"scrollCaptureHotkeyKeyCode"_qs,
+                         u"scrollCaptureHotkeyModifiers"_qs,
+                         u"delayedScreenshotHotkeyEnabled"_qs,
+                         u"delayedScreenshotHotkeyKeyCode"_qs,
+                         u"delayedScreenshotHotkeyModifiers"_qs,
+                         u"screenshotDelaySeconds"_qs,
+                         u"captureCardEnabled"_qs,
+                         u"captureCardCorner"_qs,
+                         u"captureCardDismissSeconds"_qs,
+                         u"captureLibraryLimit"_qs,
+                         u"captureHandledBySiblingApp"_qs,
+                         u"screenshotElementSnap"_qs,
+                         u"scrollCaptureAutoScroll"_qs,
+                         u"recordingHotkeyEnabled"_qs,
+                         u"recordingHotkeyKeyCode"_qs,
+                         u"recordingHotkeyModifiers"_qs,
+                         u"recordingFPS"_qs,
+                         u"recordingGIFFPS"_qs,
+                         u"recordingScale"_qs,
+                         u"recordingShowsCursor"_qs,
+                         u"recordingCountdown"_qs,
+                         u"recordingCaptureSystemAudio"_qs,
+                         u"recordingCaptureMic"_qs,
+                         u"recordingCameraEnabled"_qs,
+                         u"recordingCameraDeviceID"_qs,
+                         u"recordingCameraSize"_qs,
+                         u"recordingCameraShape"_qs,
+                         u"recordingCameraMirrored"_qs,
+                         u"recordingCameraBackground"_qs,
+                         u"recordingCameraQuality"_qs,
+                         u"recordingPauseHotkeyEnabled"_qs,
+                         u"recordingPauseHotkeyKeyCode"_qs,
+                         u"recordingPauseHotkeyModifiers"_qs,
+                         u"audioRecordingHotkeyEnabled"_qs,
+                         u"audioRecordingHotkeyKeyCode"_qs,
+                         u"audioRecordingHotkeyModifiers"_qs,
+                         u"audioRecordingPauseHotkeyEnabled"_qs,
+                         u"audioRecordingPauseHotkeyKeyCode"_qs,
+                         u"audioRecordingPauseHotkeyModifiers"_qs,
+                         u"audioRecordingInputDeviceID"_qs,
+                         u"audioRecordingMaxMinutes"_qs,
+                         u"audioRecordingQuality"_qs,
+                         u"audioRecordingCapturesSystemAudio"_qs,
+                         u"annotationDrawModifier"_qs,
+                         u"presentationHotkeyEnabled"_qs,
+                         u"presentationHotkeyKeyCode"_qs,
+                         u"presentationHotkeyModifiers"_qs,
+                         u"presentationAnnotateHotkeyEnabled"_qs,
+                         u"presentationAnnotateHotkeyKeyCode"_qs,
+                         u"presentationAnnotateHotkeyModifiers"_qs,
+                         u"pasteQueueHotkeyEnabled"_qs,
+                         u"pasteQueueHotkeyKeyCode"_qs,
+                         u"pasteQueueHotkeyModifiers"_qs,
+                         u"pasteQueueKeepsListWhenDone"_qs,
+                         u"translateRegionHotkeyEnabled"_qs,
+                         u"translateRegionHotkeyKeyCode"_qs,
+                         u"translateRegionHotkeyModifiers"_qs,
+                         u"autoTranslateClipboard"_qs,
+                         u"autoTranslateAllowsCloud"_qs,
+                         u"presentationDrawModifier"_qs,
+                         u"doubleTapModifier"_qs,
+                         u"pinFirstItemDoubleTapModifier"_qs,
+                         u"textSnippetExpansionEnabled"_qs,
+                         u"textExpansionPrefix"_qs,
+                         u"textExpansionCaseSensitive"_qs,
+                         u"textExpansionDirectTextLimit"_qs,
+                         u"blockedApps"_qs,
+                         u"captureMode"_qs,
+                         u"filterCategories"_qs,
+                         u"previewVisible"_qs,
+                         u"resetSearchOnPanelHide"_qs,
+                         u"syncEnabled"_qs,
+                         u"syncImageAssetLimitMB"_qs,
+                         u"syncAssetPrefetchMB"_qs,
+                         u"syncFileContentMB"_qs};
+
+    // The keys of the table, each once.
+    QStringList tableKeys;
+    std::set<std::string> fieldNames;
+    for (const SettingsStore::Field& field : SettingsStore::fields()) {
+        EXPECT_TRUE(fieldNames.insert(field.name).second) << field.name;
+        tableKeys += field.keys;
+    }
+    EXPECT_EQ(tableKeys, everyKey);
+
+    // A record with every optional part present writes exactly those keys, beside the seeding marker.
+    store.load();
+    AppSettings settings = settings_store_test::changedRecord();
+    settings.pinFirstItemHotkey = GlobalHotkeyBinding{30, 256};
+    settings.recordingHotkey = GlobalHotkeyBinding{31, 256};
+    store.save(settings);
+    everyKey << u"categoriesSeededLinkColor"_qs;
+    everyKey.sort();
+    EXPECT_EQ(defaults.persistentKeys(), everyKey);
+}
+
+TEST_F(SettingsStoreTest, EveryFieldSurvivesASaveAndALoad)
+{
+    store.load(); // seeds the categories, so that the saved list is kept as it is
+    const AppSettings changed = settings_store_test::changedRecord();
+    store.save(changed);
+    EXPECT_EQ(differingFields(store.load(), changed), kNoDifferences);
+    // Through the file, by a store over other user defaults.
+    UserDefaults reopened(defaults.filePath());
+    EXPECT_EQ(differingFields(SettingsStore(reopened).load(), changed), kNoDifferences);
+}
+
+TEST_F(SettingsStoreTest, FieldsStoredAsTheirKinds)
+{
+    using V = UserDefaults::Value;
+    const AppSettings changed = settings_store_test::changedRecord();
+    store.save(changed);
+    EXPECT_EQ(stored("panelDisplayMode"), V(u"topBar"_qs));
+    EXPECT_EQ(stored("appLanguage"), V(u"zh-Hant"_qs));
+    EXPECT_EQ(stored("captureMode"), V(u"whitelist"_qs));
+    EXPECT_EQ(stored("barHeight"), V(400.0));
+    EXPECT_EQ(stored("historyLimit"), V(std::int64_t{500}));
+    EXPECT_EQ(stored("playSoundOnCopy"), V(true));
+    EXPECT_EQ(stored("screenshotHotkeyEnabled"), V(true));
+    EXPECT_EQ(stored("screenshotHotkeyKeyCode"), V(std::int64_t{20}));
+    EXPECT_EQ(stored("screenshotHotkeyModifiers"), V(std::int64_t{2560}));
+    EXPECT_EQ(stored("delayedScreenshotHotkeyKeyCode"), V(std::int64_t{0xFFFFFFFF}));
+    EXPECT_EQ(settings_store_test::storedArray(defaults, "blockedApps"),
+              nlohmann::json::parse(R"([{"bundleID": "org.keepassxc.KeePassXC", "name": "KeePassXC"},
+                                        {"bundleID": "bitwarden"}])"));
+}
+
+// One stored value under one key, and how the loaded record differs from a fresh one.
+struct StoredValueCase {
+    const char* name;
+    const char* key;
+    UserDefaults::Value value;
+    std::function<void(AppSettings&)> expect;
+};
+
+TEST_F(SettingsStoreTest, StoredValuesLoadWithTheirFallbacks)
+{
+    using V = UserDefaults::Value;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto same = [](AppSettings&) {};
+    const StoredValueCase cases[] = {
+        {"known display mode", "panelDisplayMode", u"bottomBar"_qs,
+         [](AppSettings& s) { s.panelDisplayMode = PanelDisplayMode::bottomBar; }},
+        {"unknown display mode", "panelDisplayMode", u"diagonal"_qs, same},
+        {"display mode as a number", "panelDisplayMode", V(std::int64_t{1}), same},
+        {"raw names are case-sensitive", "appearanceMode", u"Dark"_qs, same},
+        {"unknown audio quality", "audioRecordingQuality", u"lossless"_qs, same},
+        {"unknown annotation modifier", "annotationDrawModifier", u"fn"_qs, same},
+        {"unknown double-tap modifier", "doubleTapModifier", u"fn"_qs, same},
+        {"unknown language", "appLanguage", u"xx"_qs, same},
+        {"unknown capture mode", "captureMode", u"greylist"_qs, same},
+        {"unknown camera shape", "recordingCameraShape", u"hexagon"_qs, same},
+        {"unknown corner", "captureCardCorner", u"middle"_qs, same},
+        {"known corner", "captureCardCorner", u"topLeft"_qs,
+         [](AppSettings& s) { s.captureCardCorner = CaptureCardCorner::topLeft; }},
+        {"low bar height", "barHeight", 100.0, [](AppSettings& s) { s.barHeight = 240; }},
+        {"high bar height", "barHeight", 900.0, [](AppSettings& s) { s.barHeight = 560; }},
+        {"zero bar height", "barHeight", 0.0, same},
+        {"negative bar height", "barHeight", -5.0, same},
+        {"bar height not a number", "barHeight", nan, same},
+        {"bar height as text", "barHeight", u"300"_qs, [](AppSettings& s) { s.barHeight = 300; }},
+        {"window width not clamped", "windowWidth", 5000.0, [](AppSettings& s) { s.windowWidth = 5000; }},
+        {"delay as text", "screenshotDelaySeconds", u"7"_qs, same},
+        {"delay as integer", "screenshotDelaySeconds", V(std::int64_t{7}),
+         [](AppSettings& s) { s.screenshotDelaySeconds = 7; }},
+        {"delay with a fraction", "screenshotDelaySeconds", 7.5, same},
+        {"delay as a whole double", "screenshotDelaySeconds", 7.0,
+         [](AppSettings& s) { s.screenshotDelaySeconds = 7; }},
+        {"delay as a Boolean", "screenshotDelaySeconds", true, same},
+        {"card seconds as text", "captureCardDismissSeconds", u"3"_qs, same},
+        {"card seconds as integer", "captureCardDismissSeconds", V(std::int64_t{3}),
+         [](AppSettings& s) { s.captureCardDismissSeconds = 3; }},
+        {"library limit as text", "captureLibraryLimit", u"3"_qs, same},
+        {"card off", "captureCardEnabled", false, [](AppSettings& s) { s.captureCardEnabled = false; }},
+        {"card off as text", "captureCardEnabled", u"NO"_qs, same},
+        {"card off as integer", "captureCardEnabled", V(std::int64_t{0}), same},
+        {"small camera size", "recordingCameraSize", V(std::int64_t{40}),
+         [](AppSettings& s) { s.recordingCameraSize = 72; }},
+        {"camera size", "recordingCameraSize", V(std::int64_t{200}),
+         [](AppSettings& s) { s.recordingCameraSize = 200; }},
+        {"negative camera size", "recordingCameraSize", V(std::int64_t{-3}), same},
+        {"camera size as text", "recordingCameraSize", u"100"_qs, same},
+        {"empty prefix", "textExpansionPrefix", QString(), same},
+        {"prefix", "textExpansionPrefix", u"::"_qs, [](AppSettings& s) { s.textExpansionPrefix = u"::"_qs; }},
+        {"prefix as a number", "textExpansionPrefix", V(std::int64_t{5}),
+         [](AppSettings& s) { s.textExpansionPrefix = u"5"_qs; }},
+        {"direct text limit", "textExpansionDirectTextLimit", V(std::int64_t{100}), same},
+        {"recognition off", "ocrEnabled", false, same},
+        {"history limit as text", "historyLimit", u"500"_qs, [](AppSettings& s) { s.historyLimit = 500; }},
+        {"launch at login as text", "launchAtLogin", u"YES"_qs,
+         [](AppSettings& s) { s.launchAtLogin = true; }},
+        {"window origin", "windowOriginX", 12.5, [](AppSettings& s) { s.windowOriginX = 12.5; }},
+        {"window origin as text", "windowOriginY", u"abc"_qs, [](AppSettings& s) { s.windowOriginY = 0.0; }},
+        {"empty device identifier", "recordingCameraDeviceID", QString(),
+         [](AppSettings& s) { s.recordingCameraDeviceID = QString(); }},
+        {"device identifier as data", "audioRecordingInputDeviceID", QByteArray("mic"), same},
+        {"pause end", "pausedUntil", V(std::int64_t{5}), [](AppSettings& s) { s.pausedUntil = 5.0; }},
+    };
+    const AppSettings fresh = freshRecord();
+    for (const StoredValueCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseFolder;
+        UserDefaults caseDefaults(caseFolder.filePath(u"settings.json"_qs));
+        caseDefaults.setObject(QString::fromLatin1(c.key), c.value);
+        AppSettings expected = fresh;
+        c.expect(expected);
+        EXPECT_EQ(differingFields(SettingsStore(caseDefaults).load(), expected), kNoDifferences);
+    }
+}
+
+// The three stored keys of a shortcut and the binding that loads from them.
+struct HotkeyCase {
+    const char* name;
+    std::optional<GlobalHotkeyBinding> AppSettings::*field;
+    const char* prefix; // of the keys "<prefix>Enabled", "<prefix>KeyCode", "<prefix>Modifiers"
+    std::optional<UserDefaults::Value> enabled;
+    std::optional<UserDefaults::Value> keyCode;
+    std::optional<UserDefaults::Value> modifiers;
+    std::optional<GlobalHotkeyBinding> expected;
+};
+
+TEST_F(SettingsStoreTest, ShortcutsFallBackToTheirDefaultOrToOff)
+{
+    using V = UserDefaults::Value;
+    using B = GlobalHotkeyBinding;
+    auto i = [](std::int64_t v) { return std::optional<V>(V(v)); };
+    const std::optional<V> none;
+    const std::optional<V> on = V(true);
+    const std::optional<V> off = V(false);
+    const HotkeyCase cases[] = {
+        {"screenshot with Shift alone", &AppSettings::screenshotHotkey, "screenshotHotkey", on, i(5), i(512),
+         B{19, 768}},
+        {"capture text with Shift alone", &AppSettings::captureTextHotkey, "captureTextHotkey", on, i(5),
+         i(512), std::nullopt},
+        {"capture text with Command", &AppSettings::captureTextHotkey, "captureTextHotkey", on, i(5), i(256),
+         B{5, 256}},
+        {"Option alone is enough", &AppSettings::pasteQueueHotkey, "pasteQueueHotkey", none, i(5), i(2048),
+         B{5, 2048}},
+        {"Control alone is enough", &AppSettings::presentationHotkey, "presentationHotkey", none, i(5),
+         i(4096), B{5, 4096}},
+        {"an unwritten flag does not turn it off", &AppSettings::scrollCaptureHotkey, "scrollCaptureHotkey",
+         none, i(6), i(768), B{6, 768}},
+        {"turned off", &AppSettings::screenshotHotkey, "screenshotHotkey", off, i(5), i(768), std::nullopt},
+        {"enabled without a stored key gives the registered binding", &AppSettings::openPanelHotkey,
+         "openPanelHotkey", on, none, none, B{9, 768}},
+        {"opt-in without a key", &AppSettings::captureTextHotkey, "captureTextHotkey", on, none, i(256),
+         std::nullopt},
+        {"modifiers missing", &AppSettings::captureTextHotkey, "captureTextHotkey", on, i(5), none,
+         std::nullopt},
+        {"unregistered default", &AppSettings::translateRegionHotkey, "translateRegionHotkey", none, none,
+         none, B{19, 2560}},
+        {"unregistered default turned off", &AppSettings::translateRegionHotkey, "translateRegionHotkey", off,
+         none, none, std::nullopt},
+        {"unregistered default with Shift alone", &AppSettings::translateRegionHotkey,
+         "translateRegionHotkey", none, i(3), i(512), B{19, 2560}},
+        {"negative key code", &AppSettings::screenshotHotkey, "screenshotHotkey", on, i(-1), i(768),
+         B{19, 768}},
+        {"key code beyond 32 bits", &AppSettings::captureTextHotkey, "captureTextHotkey", on, i(0x100000000),
+         i(256), std::nullopt},
+        {"negative modifiers", &AppSettings::recordingHotkey, "recordingHotkey", on, i(3), i(-256),
+         B{19, 4608}},
+        {"modifiers beyond 32 bits", &AppSettings::captureTextHotkey, "captureTextHotkey", on, i(3),
+         i(0x100000100), std::nullopt},
+        {"largest key code", &AppSettings::captureTextHotkey, "captureTextHotkey", on, i(0xFFFFFFFF), i(256),
+         B{0xFFFFFFFF, 256}},
+        {"key code as text", &AppSettings::captureTextHotkey, "captureTextHotkey", on, V(u"9"_qs), i(256),
+         B{9, 256}},
+        {"enabled flag as text", &AppSettings::captureTextHotkey, "captureTextHotkey", V(u"no"_qs), i(5),
+         i(256), std::nullopt},
+    };
+    for (const HotkeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseFolder;
+        UserDefaults caseDefaults(caseFolder.filePath(u"settings.json"_qs));
+        SettingsStore caseStore(caseDefaults);
+        const QString prefix = QString::fromLatin1(c.prefix);
+        // The panel shortcut's key code and modifiers keep the names of the first release.
+        const QString keyPrefix = prefix == u"openPanelHotkey"_qs ? u"globalHotkey"_qs : prefix;
+        if (c.enabled) caseDefaults.setObject(prefix + u"Enabled"_qs, *c.enabled);
+        if (c.keyCode) caseDefaults.setObject(keyPrefix + u"KeyCode"_qs, *c.keyCode);
+        if (c.modifiers) caseDefaults.setObject(keyPrefix + u"Modifiers"_qs, *c.modifiers);
+        EXPECT_EQ(caseStore.load().*c.field, c.expected);
+    }
+}
+
+TEST_F(SettingsStoreTest, SavingAShortcutOffWritesOnlyItsFlag)
+{
+    AppSettings settings = AppSettings::defaults();
+    settings.openPanelHotkey = GlobalHotkeyBinding{11, 4096};
+    store.save(settings);
+    settings.openPanelHotkey = std::nullopt;
+    store.save(settings);
+
+    using V = UserDefaults::Value;
+    EXPECT_EQ(stored("openPanelHotkeyEnabled"), V(false));
+    EXPECT_EQ(stored("globalHotkeyKeyCode"), V(std::int64_t{11}));
+    EXPECT_EQ(stored("globalHotkeyModifiers"), V(std::int64_t{4096}));
+    EXPECT_EQ(store.load().openPanelHotkey, std::nullopt);
+
+    // Turned on again, the last binding is written anew.
+    settings.openPanelHotkey = GlobalHotkeyBinding{12, 256};
+    store.save(settings);
+    EXPECT_EQ(store.load().openPanelHotkey, (GlobalHotkeyBinding{12, 256}));
+}
+
+TEST_F(SettingsStoreTest, SaveWriteRules)
+{
+    using V = UserDefaults::Value;
+    AppSettings settings = settings_store_test::changedRecord();
+    store.save(settings);
+
+    settings.barHeight = 1000;
+    settings.windowOriginX = 99;
+    settings.windowOriginY = std::nullopt;
+    settings.pausedUntil = std::nullopt;
+    settings.recordingCameraDeviceID = std::nullopt;
+    settings.textExpansionPrefix = QString();
+    settings.textExpansionDirectTextLimit = 100;
+    settings.ocrEnabled = false;
+    store.save(settings);
+
+    EXPECT_EQ(stored("barHeight"), V(560.0));
+    // Half an origin leaves the last whole one.
+    EXPECT_EQ(stored("windowOriginX"), V(12.5));
+    EXPECT_EQ(stored("windowOriginY"), V(-30.0));
+    EXPECT_EQ(stored("pausedUntil"), std::nullopt);
+    EXPECT_EQ(stored("recordingCameraDeviceID"), std::nullopt);
+    EXPECT_EQ(stored("textExpansionPrefix"), V(u";"_qs));
+    EXPECT_EQ(stored("textExpansionDirectTextLimit"), V(std::int64_t{512}));
+    EXPECT_EQ(stored("ocrEnabled"), V(false));
+
+    const AppSettings loaded = store.load();
+    EXPECT_EQ(loaded.pausedUntil, std::nullopt);
+    EXPECT_EQ(loaded.windowOriginX, 12.5);
+    EXPECT_EQ(loaded.textExpansionPrefix, u";"_qs);
+    EXPECT_EQ(loaded.textExpansionDirectTextLimit, 512);
+    EXPECT_TRUE(loaded.ocrEnabled);
+}
+
+TEST_F(SettingsStoreTest, SaveLeavesTheSeedingMarkerAlone)
+{
+    AppSettings settings = AppSettings::defaults();
+    settings.categories = {*FilterCategory::builtinDefault(FilterCategory::BuiltinID::all)};
+    store.save(settings);
+    EXPECT_EQ(stored("categoriesSeededLinkColor"), std::nullopt);
+}
+
+TEST_F(SettingsStoreTest, NewerBuiltinCategoriesAreInjectedOnlyOnce)
+{
+    using namespace settings_store_test;
+    nlohmann::json list = nlohmann::json::array();
+    for (const char* id : {"all", "snippets", "text", "other"})
+        list.push_back(categoryJson(QString::fromLatin1(id)));
+    stash("filterCategories", QByteArray::fromStdString(list.dump()));
+
+    const QStringList seeded = {u"all"_qs, u"snippets"_qs, u"text"_qs, u"link"_qs, u"color"_qs, u"other"_qs};
+    EXPECT_EQ(categoryIDs(store.loadCategories()), seeded);
+    EXPECT_EQ(stored("categoriesSeededLinkColor"), UserDefaults::Value(true));
+    EXPECT_EQ(storedArray(defaults, "filterCategories").size(), 6u);
+
+    // The user removes "link"; it does not come back.
+    AppSettings settings = store.load();
+    EXPECT_EQ(categoryIDs(settings.categories), seeded);
+    std::erase_if(settings.categories, [](const FilterCategory& c) { return c.id == u"link"_qs; });
+    store.save(settings);
+    EXPECT_EQ(categoryIDs(store.load().categories),
+              (QStringList{u"all"_qs, u"snippets"_qs, u"text"_qs, u"color"_qs, u"other"_qs}));
+}
+
+TEST_F(SettingsStoreTest, WithoutOtherTheNewerBuiltinsGoToTheEnd)
+{
+    using namespace settings_store_test;
+    stash("filterCategories",
+          QByteArray::fromStdString(
+              nlohmann::json::array({categoryJson(u"all"), categoryJson(u"snippets")}).dump()));
+    EXPECT_EQ(categoryIDs(store.load().categories),
+              (QStringList{u"all"_qs, u"snippets"_qs, u"link"_qs, u"color"_qs}));
+}
+
+TEST_F(SettingsStoreTest, StoredCategoriesAreRepairedAgainstTheBuiltins)
+{
+    using namespace settings_store_test;
+    stash("categoriesSeededLinkColor", true);
+    // The permanent built-ins come back at the front; the missing others are not added.
+    stash("filterCategories",
+          QByteArray::fromStdString(nlohmann::json::array({categoryJson(u"image")}).dump()));
+    EXPECT_EQ(categoryIDs(store.load().categories), (QStringList{u"all"_qs, u"snippets"_qs, u"image"_qs}));
+    // The repair is not written back.
+    EXPECT_EQ(storedArray(defaults, "filterCategories").size(), 1u);
+}
+
+TEST_F(SettingsStoreTest, AnUnreadableCategoryIsSkippedAndKeptForLaterVersions)
+{
+    using namespace settings_store_test;
+    const nlohmann::json future = nlohmann::json::parse(R"({"id": "F1", "kind": "timeline"})");
+    stash("categoriesSeededLinkColor", true);
+    stash("filterCategories",
+          QByteArray::fromStdString(nlohmann::json::array({categoryJson(u"all"), categoryJson(u"snippets"),
+                                                           future, categoryJson(u"text")})
+                                        .dump()));
+
+    AppSettings settings = store.load();
+    EXPECT_EQ(categoryIDs(settings.categories), (QStringList{u"all"_qs, u"snippets"_qs, u"text"_qs}));
+
+    settings.categories.push_back(*FilterCategory::builtinDefault(u"image"));
+    store.save(settings);
+    const nlohmann::json written = storedArray(defaults, "filterCategories");
+    ASSERT_EQ(written.size(), 5u);
+    EXPECT_EQ(written[4], future);
+    EXPECT_EQ(categoryIDs(store.load().categories),
+              (QStringList{u"all"_qs, u"snippets"_qs, u"text"_qs, u"image"_qs}));
+}
+
+TEST_F(SettingsStoreTest, SeedingKeepsUnreadableCategoriesToo)
+{
+    using namespace settings_store_test;
+    const nlohmann::json future = nlohmann::json::parse(R"({"id": 7})");
+    stash("filterCategories",
+          QByteArray::fromStdString(
+              nlohmann::json::array({categoryJson(u"all"), future, categoryJson(u"other")}).dump()));
+    // The missing permanent tab comes back at the front, the newer built-ins before "other".
+    EXPECT_EQ(categoryIDs(store.load().categories),
+              (QStringList{u"snippets"_qs, u"all"_qs, u"link"_qs, u"color"_qs, u"other"_qs}));
+    const nlohmann::json written = storedArray(defaults, "filterCategories");
+    ASSERT_EQ(written.size(), 6u);
+    EXPECT_EQ(written[5], future);
+}
+
+TEST_F(SettingsStoreTest, ACategoryListOfWhichNothingIsReadableGivesTheBuiltins)
+{
+    stash("categoriesSeededLinkColor", true);
+    stash("filterCategories", settings_store_test::jsonData(R"([{"id": 1}, "tab"])"));
+    EXPECT_EQ(store.load().categories, FilterCategory::builtinDefaults());
+    // A stored list that is really empty is the user's: only the permanent tabs.
+    stash("filterCategories", QByteArray("[]"));
+    EXPECT_EQ(settings_store_test::categoryIDs(store.load().categories),
+              (QStringList{u"all"_qs, u"snippets"_qs}));
+}
+
+TEST_F(SettingsStoreTest, AnUnreadableCategoryValueIsKeptAsideBeforeSeedingWritesTheList)
+{
+    stash("filterCategories", QByteArray("{not json"));
+    EXPECT_EQ(store.load().categories, FilterCategory::builtinDefaults());
+    EXPECT_EQ(stored("filterCategories.unreadable"), UserDefaults::Value(QByteArray("{not json")));
+    EXPECT_EQ(settings_store_test::storedArray(defaults, "filterCategories").size(),
+              FilterCategory::builtinDefaults().size());
+}
+
+TEST_F(SettingsStoreTest, AnUnreadableApplicationIsSkippedAndKeptForLaterVersions)
+{
+    stash("blockedApps", settings_store_test::jsonData(R"([
+        {"bundleID": "a"},
+        {"name": "no identifier"},
+        {"bundleID": "b", "name": "B"},
+        {"bundleID": 5},
+        {"bundleID": "c", "name": null}
+    ])"));
+    AppSettings settings = store.load();
+    EXPECT_EQ(
+        settings.blockedApps,
+        (std::vector<BlockedAppEntry>{{u"a"_qs, std::nullopt}, {u"b"_qs, u"B"_qs}, {u"c"_qs, std::nullopt}}));
+
+    settings.blockedApps.erase(settings.blockedApps.begin());
+    settings.blockedApps.push_back({u"d"_qs, u"D"_qs});
+    store.save(settings);
+    EXPECT_EQ(settings_store_test::storedArray(defaults, "blockedApps"), nlohmann::json::parse(R"([
+        {"bundleID": "b", "name": "B"},
+        {"bundleID": "c"},
+        {"bundleID": "d", "name": "D"},
+        {"name": "no identifier"},
+        {"bundleID": 5}
+    ])"));
+    // A second save does not duplicate them.
+    store.save(store.load());
+    EXPECT_EQ(settings_store_test::storedArray(defaults, "blockedApps").size(), 5u);
+}
+
+TEST_F(SettingsStoreTest, AnUnreadableApplicationListIsKeptAsideBeforeASave)
+{
+    struct Case {
+        const char* name;
+        UserDefaults::Value value;
+    };
+    const Case cases[] = {
+        {"not JSON", QByteArray("[{\"bundleID\":")},
+        {"not an array", settings_store_test::jsonData(R"({"bundleID": "a"})")},
+        {"not data", u"[{\"bundleID\": \"a\"}]"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseFolder;
+        UserDefaults caseDefaults(caseFolder.filePath(u"settings.json"_qs));
+        SettingsStore caseStore(caseDefaults);
+        caseDefaults.setObject(u"blockedApps"_qs, c.value);
+
+        AppSettings settings = caseStore.load();
+        EXPECT_TRUE(settings.blockedApps.empty());
+        settings.blockedApps = {{u"x"_qs, std::nullopt}};
+        caseStore.save(settings);
+        EXPECT_EQ(caseDefaults.persistentObjectForKey(u"blockedApps.unreadable"_qs), c.value);
+        EXPECT_EQ(caseStore.load().blockedApps, settings.blockedApps);
+    }
+}
+
+TEST_F(SettingsStoreTest, AnEarlierBackupIsNotReplaced)
+{
+    stash("blockedApps.unreadable", QByteArray("first"));
+    stash("blockedApps", QByteArray("second"));
+    store.save(store.load());
+    EXPECT_EQ(stored("blockedApps.unreadable"), UserDefaults::Value(QByteArray("first")));
+    EXPECT_EQ(stored("blockedApps.unreadable.2"), UserDefaults::Value(QByteArray("second")));
+    // Once the list is readable again nothing more is set aside.
+    store.save(store.load());
+    EXPECT_EQ(stored("blockedApps.unreadable.3"), std::nullopt);
+}
+
+TEST_F(SettingsStoreTest, StoresOverTheSameDefaultsAgree)
+{
+    store.load();
+    const AppSettings changed = settings_store_test::changedRecord();
+    SettingsStore(defaults).save(changed);
+    EXPECT_EQ(differingFields(SettingsStore(defaults).load(), changed), kNoDifferences);
+    EXPECT_EQ(differingFields(store.load(), changed), kNoDifferences);
+}
+
+} // namespace tulvo::testing

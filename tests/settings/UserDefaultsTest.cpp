@@ -1,0 +1,340 @@
+#include "settings/UserDefaults.h"
+
+#include "fakes/TemporaryHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tulvo::testing {
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    QString path() const { return folder.filePath(u"Tulvo/settings.json"_qs); }
+
+    std::unique_ptr<UserDefaults> open() const { return std::make_unique<UserDefaults>(path()); }
+
+    void writeFile(const QByteArray& bytes, const QString& name = u"Tulvo/settings.json"_qs) const
+    {
+        ASSERT_TRUE(QDir(folder.path()).mkpath(u"Tulvo"_qs));
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QByteArray readFile(const QString& name = u"Tulvo/settings.json"_qs) const
+    {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return file.readAll();
+    }
+
+    nlohmann::json fileJson() const
+    {
+        const QByteArray bytes = readFile();
+        return nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(UserDefaultsTest, EveryKindOfValueComesBackFromTheFileAsTheSameKind)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QByteArray binary("\x00\xff\x10 data", 8);
+    {
+        auto defaults = open();
+        defaults->setBool(u"bool"_qs, true);
+        defaults->setInteger(u"integer"_qs, 7);
+        defaults->setInteger(u"min"_qs, std::numeric_limits<std::int64_t>::min());
+        defaults->setInteger(u"max"_qs, std::numeric_limits<std::int64_t>::max());
+        defaults->setDouble(u"whole"_qs, 7.0);
+        defaults->setDouble(u"fraction"_qs, 0.1);
+        defaults->setDouble(u"nan"_qs, nan);
+        defaults->setDouble(u"inf"_qs, -inf);
+        defaults->setString(u"text"_qs, u"7"_qs);
+        defaults->setString(u"empty"_qs, QString());
+        defaults->setString(u"unicode"_qs, u"Grüße ↩︎ 日本"_qs);
+        defaults->setData(u"data"_qs, binary);
+        defaults->setObject(u"object"_qs, UserDefaults::Value(false));
+    }
+    auto reopened = open();
+    using V = UserDefaults::Value;
+    EXPECT_EQ(reopened->objectForKey(u"bool"_qs), V(true));
+    EXPECT_EQ(reopened->objectForKey(u"integer"_qs), V(std::int64_t{7}));
+    EXPECT_EQ(reopened->objectForKey(u"min"_qs), V(std::numeric_limits<std::int64_t>::min()));
+    EXPECT_EQ(reopened->objectForKey(u"max"_qs), V(std::numeric_limits<std::int64_t>::max()));
+    EXPECT_EQ(reopened->objectForKey(u"whole"_qs), V(7.0)); // a double, not the integer 7
+    EXPECT_EQ(reopened->objectForKey(u"fraction"_qs), V(0.1));
+    EXPECT_EQ(reopened->objectForKey(u"inf"_qs), V(-inf));
+    const auto storedNaN = reopened->objectForKey(u"nan"_qs);
+    ASSERT_TRUE(storedNaN && std::holds_alternative<double>(*storedNaN));
+    EXPECT_TRUE(std::isnan(std::get<double>(*storedNaN)));
+    EXPECT_EQ(reopened->objectForKey(u"text"_qs), V(u"7"_qs)); // a text, not the integer 7
+    EXPECT_EQ(reopened->objectForKey(u"empty"_qs), V(QString()));
+    EXPECT_EQ(reopened->objectForKey(u"unicode"_qs), V(u"Grüße ↩︎ 日本"_qs));
+    EXPECT_EQ(reopened->objectForKey(u"data"_qs), V(binary));
+    EXPECT_EQ(reopened->objectForKey(u"object"_qs), V(false));
+    EXPECT_EQ(reopened->objectForKey(u"missing"_qs), std::nullopt);
+}
+
+TEST_F(UserDefaultsTest, RemovingAKeyRemovesItFromTheFile)
+{
+    auto defaults = open();
+    defaults->setInteger(u"a"_qs, 1);
+    defaults->setInteger(u"b"_qs, 2);
+    defaults->removeObject(u"a"_qs);
+    EXPECT_EQ(defaults->objectForKey(u"a"_qs), std::nullopt);
+    EXPECT_EQ(open()->objectForKey(u"a"_qs), std::nullopt);
+    EXPECT_EQ(open()->integerForKey(u"b"_qs), 2);
+}
+
+// How each kind of stored value reads through the typed accessors.
+struct ConversionCase {
+    const char* name;
+    UserDefaults::Value value;
+    bool asBool;
+    std::int64_t asInteger;
+    double asDouble;
+    std::optional<QString> asString;
+};
+
+TEST_F(UserDefaultsTest, TypedReadsConvertBetweenKinds)
+{
+    const std::int64_t maxInt = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t minInt = std::numeric_limits<std::int64_t>::min();
+    const ConversionCase cases[] = {
+        {"true", true, true, 1, 1.0, u"1"_qs},
+        {"false", false, false, 0, 0.0, u"0"_qs},
+        {"integer", std::int64_t{7}, true, 7, 7.0, u"7"_qs},
+        {"zero", std::int64_t{0}, false, 0, 0.0, u"0"_qs},
+        {"negative", std::int64_t{-3}, true, -3, -3.0, u"-3"_qs},
+        {"double", 3.7, true, 3, 3.7, u"3.7"_qs},
+        {"negative double truncates toward zero", -3.7, true, -3, -3.7, u"-3.7"_qs},
+        {"whole double", 340.0, true, 340, 340.0, u"340"_qs},
+        {"huge double", 1e300, true, maxInt, 1e300, u"1e+300"_qs},
+        {"minus huge double", -1e300, true, minInt, -1e300, u"-1e+300"_qs},
+        {"nan", std::numeric_limits<double>::quiet_NaN(), false, 0, std::nan(""), u"nan"_qs},
+        {"text 7", u"7"_qs, true, 7, 7.0, u"7"_qs},
+        {"text with leading integer", u"  42abc"_qs, true, 42, 42.0, u"  42abc"_qs},
+        {"text with decimal", u"3.5"_qs, true, 3, 3.5, u"3.5"_qs},
+        {"text with exponent", u"-2.5e2x"_qs, true, -2, -250.0, u"-2.5e2x"_qs},
+        {"text YES", u"YES"_qs, true, 0, 0.0, u"YES"_qs},
+        {"text true any case", u"tRuE"_qs, true, 0, 0.0, u"tRuE"_qs},
+        {"text no", u"no"_qs, false, 0, 0.0, u"no"_qs},
+        {"text zero", u"0"_qs, false, 0, 0.0, u"0"_qs},
+        {"text without number", u"abc"_qs, false, 0, 0.0, u"abc"_qs},
+        {"text too large", u"99999999999999999999"_qs, true, maxInt, 1e20, u"99999999999999999999"_qs},
+        {"text too small", u"-99999999999999999999"_qs, true, minInt, -1e20, u"-99999999999999999999"_qs},
+        {"empty text", QString(), false, 0, 0.0, QString()},
+        {"data", QByteArray("7"), false, 0, 0.0, std::nullopt},
+    };
+    for (const ConversionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto defaults = open();
+        defaults->setObject(u"key"_qs, c.value);
+        EXPECT_EQ(defaults->boolForKey(u"key"_qs), c.asBool);
+        EXPECT_EQ(defaults->integerForKey(u"key"_qs), c.asInteger);
+        if (std::isnan(c.asDouble))
+            EXPECT_TRUE(std::isnan(defaults->doubleForKey(u"key"_qs)));
+        else
+            EXPECT_DOUBLE_EQ(defaults->doubleForKey(u"key"_qs), c.asDouble);
+        EXPECT_EQ(defaults->stringForKey(u"key"_qs), c.asString);
+        const bool isData = std::holds_alternative<QByteArray>(c.value);
+        EXPECT_EQ(defaults->dataForKey(u"key"_qs).has_value(), isData);
+    }
+}
+
+TEST_F(UserDefaultsTest, MissingKeysReadAsZeroFalseAndNothing)
+{
+    auto defaults = open();
+    EXPECT_FALSE(defaults->boolForKey(u"none"_qs));
+    EXPECT_EQ(defaults->integerForKey(u"none"_qs), 0);
+    EXPECT_EQ(defaults->doubleForKey(u"none"_qs), 0.0);
+    EXPECT_EQ(defaults->stringForKey(u"none"_qs), std::nullopt);
+    EXPECT_EQ(defaults->dataForKey(u"none"_qs), std::nullopt);
+}
+
+TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerUntilTheUserHasAValueAndAreNeverWritten)
+{
+    auto defaults = open();
+    defaults->registerDefaults({{u"limit"_qs, std::int64_t{20}}, {u"mode"_qs, u"window"_qs}});
+    EXPECT_EQ(defaults->integerForKey(u"limit"_qs), 20);
+    EXPECT_EQ(defaults->persistentObjectForKey(u"limit"_qs), std::nullopt);
+
+    defaults->setInteger(u"limit"_qs, 5);
+    EXPECT_EQ(defaults->integerForKey(u"limit"_qs), 5);
+    // Registering again does not hide the user's value.
+    defaults->registerDefaults({{u"limit"_qs, std::int64_t{30}}});
+    EXPECT_EQ(defaults->integerForKey(u"limit"_qs), 5);
+
+    const nlohmann::json json = fileJson();
+    EXPECT_TRUE(json.contains("limit"));
+    EXPECT_FALSE(json.contains("mode"));
+
+    defaults->removeObject(u"limit"_qs);
+    EXPECT_EQ(defaults->integerForKey(u"limit"_qs), 30);
+    EXPECT_EQ(open()->objectForKey(u"mode"_qs), std::nullopt); // a new store knows no registration
+}
+
+TEST_F(UserDefaultsTest, FileIsPrivateAndReplacedWholeOnEveryWrite)
+{
+    auto defaults = open();
+    defaults->setInteger(u"a"_qs, 1);
+
+    struct stat fileInfo {};
+    struct stat folderInfo {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &fileInfo), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(path()).path()).constData(), &folderInfo), 0);
+    EXPECT_EQ(fileInfo.st_mode & 0777, 0600u);
+    EXPECT_EQ(folderInfo.st_mode & 0777, 0700u);
+
+    // A new file takes the old one's place by rename, never by writing into it.
+    defaults->setInteger(u"b"_qs, 2);
+    struct stat second {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &second), 0);
+    EXPECT_NE(second.st_ino, fileInfo.st_ino);
+    EXPECT_EQ(second.st_mode & 0777, 0600u);
+    EXPECT_EQ(QDir(QFileInfo(path()).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{u"settings.json"_qs});
+    EXPECT_EQ(fileJson(), nlohmann::json::parse(R"({"a": {"integer": 1}, "b": {"integer": 2}})"));
+}
+
+TEST_F(UserDefaultsTest, BatchWritesOnceWhenTheOutermostBatchEnds)
+{
+    auto defaults = open();
+    defaults->setInteger(u"before"_qs, 1);
+    const QByteArray beforeBatch = readFile();
+    {
+        const UserDefaults::Batch outer(*defaults);
+        defaults->setInteger(u"a"_qs, 1);
+        {
+            const UserDefaults::Batch inner(*defaults);
+            defaults->setString(u"b"_qs, u"x"_qs);
+        }
+        defaults->removeObject(u"before"_qs);
+        EXPECT_EQ(readFile(), beforeBatch);
+        // Reads see the changes at once.
+        EXPECT_EQ(defaults->integerForKey(u"a"_qs), 1);
+    }
+    EXPECT_EQ(fileJson(), nlohmann::json::parse(R"({"a": {"integer": 1}, "b": {"string": "x"}})"));
+}
+
+TEST_F(UserDefaultsTest, EntriesOfUnknownFormAreKeptUntilOverwritten)
+{
+    writeFile(R"({
+        "known": {"integer": 1},
+        "future": {"color": [1, 0, 0]},
+        "bare": 5,
+        "twoForms": {"integer": 1, "string": "1"},
+        "fractionalInteger": {"integer": 1.5},
+        "badData": {"data": "***"},
+        "unsignedHuge": {"integer": 18446744073709551615}
+    })");
+    auto defaults = open();
+    EXPECT_EQ(defaults->objectForKey(u"known"_qs), UserDefaults::Value(std::int64_t{1}));
+    for (const QString& key : {u"future"_qs, u"bare"_qs, u"twoForms"_qs, u"fractionalInteger"_qs,
+                               u"badData"_qs, u"unsignedHuge"_qs})
+        EXPECT_EQ(defaults->objectForKey(key), std::nullopt) << key.toStdString();
+
+    defaults->setBool(u"new"_qs, true);
+    defaults->setString(u"bare"_qs, u"now known"_qs);
+    const nlohmann::json json = fileJson();
+    EXPECT_EQ(json["future"], nlohmann::json::parse(R"({"color": [1, 0, 0]})"));
+    EXPECT_EQ(json["twoForms"], nlohmann::json::parse(R"({"integer": 1, "string": "1"})"));
+    EXPECT_EQ(json["fractionalInteger"], nlohmann::json::parse(R"({"integer": 1.5})"));
+    EXPECT_EQ(json["badData"], nlohmann::json::parse(R"({"data": "***"})"));
+    EXPECT_EQ(json["unsignedHuge"], nlohmann::json::parse(R"({"integer": 18446744073709551615})"));
+    EXPECT_EQ(json["bare"], nlohmann::json::parse(R"({"string": "now known"})"));
+    EXPECT_EQ(json["new"], nlohmann::json::parse(R"({"bool": true})"));
+}
+
+TEST_F(UserDefaultsTest, UnreadableFileIsMovedAsideBeforeTheFirstWriteAndNeverOverwritten)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"a\": {\"integer\": 1}"},
+        {"an array", "[1, 2]"},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder.filePath(u"Tulvo"_qs)).removeRecursively();
+        writeFile(c.content);
+
+        auto defaults = open();
+        EXPECT_TRUE(defaults->persistentKeys().isEmpty());
+        // Reading alone leaves the file where it is.
+        EXPECT_EQ(readFile(), c.content);
+        EXPECT_FALSE(QFileInfo::exists(path() + u".unreadable"_qs));
+
+        defaults->setInteger(u"a"_qs, 2);
+        EXPECT_EQ(readFile(u"Tulvo/settings.json.unreadable"_qs), c.content);
+        EXPECT_EQ(open()->integerForKey(u"a"_qs), 2);
+        // Only once: later writes replace the new file.
+        defaults->setInteger(u"a"_qs, 3);
+        EXPECT_EQ(readFile(u"Tulvo/settings.json.unreadable"_qs), c.content);
+        EXPECT_FALSE(QFileInfo::exists(path() + u".unreadable.2"_qs));
+    }
+}
+
+TEST_F(UserDefaultsTest, AnEarlierSetAsideFileIsNotReplaced)
+{
+    writeFile("first broken", u"Tulvo/settings.json.unreadable"_qs);
+    writeFile("second broken");
+    open()->setBool(u"a"_qs, true);
+    EXPECT_EQ(readFile(u"Tulvo/settings.json.unreadable"_qs), QByteArray("first broken"));
+    EXPECT_EQ(readFile(u"Tulvo/settings.json.unreadable.2"_qs), QByteArray("second broken"));
+}
+
+TEST_F(UserDefaultsTest, AFileThatCannotBeOpenedIsTreatedAsUnreadable)
+{
+    // A folder where the file should be.
+    ASSERT_TRUE(QDir(folder.path()).mkpath(u"Tulvo/settings.json/inside"_qs));
+    auto defaults = open();
+    defaults->setBool(u"a"_qs, true);
+    EXPECT_TRUE(QFileInfo(folder.filePath(u"Tulvo/settings.json.unreadable/inside"_qs)).isDir());
+    EXPECT_TRUE(open()->boolForKey(u"a"_qs));
+}
+
+TEST_F(UserDefaultsTest, AFailedWriteLeavesTheValuesInMemoryAndLaterWritesRetry)
+{
+    // A file where the settings folder should be: nothing can be written.
+    writeFile("blocker", u"blocked"_qs);
+    UserDefaults defaults(folder.filePath(u"blocked/settings.json"_qs));
+    defaults.setInteger(u"a"_qs, 1);
+    EXPECT_EQ(defaults.integerForKey(u"a"_qs), 1);
+    EXPECT_EQ(readFile(u"blocked"_qs), QByteArray("blocker"));
+
+    ASSERT_TRUE(QFile::remove(folder.filePath(u"blocked"_qs)));
+    defaults.setInteger(u"b"_qs, 2);
+    UserDefaults reopened(folder.filePath(u"blocked/settings.json"_qs));
+    EXPECT_EQ(reopened.integerForKey(u"a"_qs), 1);
+    EXPECT_EQ(reopened.integerForKey(u"b"_qs), 2);
+}
+
+TEST_F(UserDefaultsTest, StandardFileLivesInTheProductFolderOfTheConfigHome)
+{
+    TemporaryHome home;
+    EXPECT_EQ(UserDefaults::standardFilePath(), home.filePath(u".config/Tulvo/settings.json"_qs));
+    home.set("XDG_CONFIG_HOME", home.filePath(u"elsewhere"_qs));
+    EXPECT_EQ(UserDefaults::standardFilePath(), home.filePath(u"elsewhere/Tulvo/settings.json"_qs));
+    // A relative folder is not a valid base folder.
+    home.set("XDG_CONFIG_HOME", u"relative"_qs);
+    EXPECT_EQ(UserDefaults::standardFilePath(), home.filePath(u".config/Tulvo/settings.json"_qs));
+}
+
+} // namespace tulvo::testing
