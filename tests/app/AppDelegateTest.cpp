@@ -178,6 +178,17 @@ TEST_F(AppDelegateTest, TheStoredLanguageIsAppliedAndTheTextsComeFromTheTables)
     EXPECT_TRUE(reports.back().startsWith(u"Copies are not recorded."_qs)) << reports.back().toStdString();
 }
 
+TEST_F(AppDelegateTest, TheLaunchInventoryNamesTheLanguageTablesInUse)
+{
+    store([](AppSettings& settings) { settings.appLanguage = AppLanguage::de; });
+    auto delegate = launch();
+    const QStringList lines = delegate->serviceInventory()();
+    const QString table = delegate->localization().diagnosticDescription();
+    EXPECT_TRUE(table.contains(u"de"_qs)) << table.toStdString();
+    // This build keeps no file bookmarks, so there is no count to give.
+    EXPECT_EQ(lines, (QStringList{u"localizationTable = "_qs + table, u"fileBookmarks = n/a"_qs}));
+}
+
 TEST_F(AppDelegateTest, TheLiveSettingsStartFromTheStoredSettingsAndFollowTheSeeding)
 {
     installed->install(u"/apps/org.keepassxc.KeePassXC.desktop"_qs,

@@ -12,20 +12,21 @@
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/FakePasteboard.h"
+#include "fakes/FakePermissionPlatform.h"
 #include "fakes/FakeSyntheticEvents.h"
 #include "fakes/FakeWorkspace.h"
 #include "fakes/ManualMainQueue.h"
+#include "livetext/LiveTextImageSupport.h"
+#include "paste/PasteEngine.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "platform/CodeDetecting.h"
-#include "livetext/LiveTextImageSupport.h"
 #include "platform/OCREngine.h"
-#include "paste/PasteEngine.h"
 #include "quicklook/QuickLookThumbnail.h"
 #include "settings/UserDefaults.h"
+#include "storage/ClipStoreSQLite.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
-#include "storage/ClipStoreSQLite.h"
 
 #include <QTemporaryDir>
 
@@ -36,22 +37,6 @@
 namespace tulvo::testing {
 
 namespace app_graph_test {
-
-// Grants screen recording only.
-class FakePermissionPlatform final : public SystemPermissionPlatform {
-public:
-    bool canPostSyntheticInput() override { return false; }
-    bool isTrustedAccessibilityClient() override { return false; }
-    bool hasScreenCaptureAccess() override { return true; }
-    bool isCaptureDeviceAuthorized(CaptureDeviceKind) override { return false; }
-    bool hasFullDiskAccess() override { return false; }
-    void requestAccessibilityTrust() override {}
-    void requestSyntheticInputAccess() override {}
-    void requestScreenCaptureAccess() override {}
-    void requestCaptureDeviceAccess(CaptureDeviceKind) override {}
-    std::optional<QUrl> settingsAddress(TulvoSystemPermission) override { return std::nullopt; }
-    void openSettingsAddress(const QUrl&) override {}
-};
 
 // An engine with English data that reads nothing.
 class FakeOCREngine final : public OCREngine {
@@ -120,7 +105,10 @@ public:
     std::shared_ptr<SystemPermissionPlatform> makePermissions() override
     {
         ++opened["permissions"];
-        return std::make_shared<FakePermissionPlatform>();
+        // Grants screen recording only.
+        auto permissions = std::make_shared<FakePermissionPlatform>();
+        permissions->screenCapture = true;
+        return permissions;
     }
     std::shared_ptr<OCREngine> makeOCREngine() override
     {

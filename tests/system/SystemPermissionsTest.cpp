@@ -1,5 +1,6 @@
 #include "system/SystemPermissions.h"
 
+#include "fakes/FakePermissionPlatform.h"
 #include "fakes/ShippedLocalization.h"
 
 #include <gtest/gtest.h>
@@ -8,53 +9,9 @@
 
 namespace tulvo::testing {
 
-namespace system_permissions_test {
-
-// Answers as told and records every prompt and every settings page opened, in order.
-class FakePermissionPlatform final : public SystemPermissionPlatform {
-public:
-    bool canPostSyntheticInput() override { return syntheticInput; }
-    bool isTrustedAccessibilityClient() override { return trustedClient; }
-    bool hasScreenCaptureAccess() override { return screenCapture; }
-    bool isCaptureDeviceAuthorized(CaptureDeviceKind kind) override
-    {
-        return kind == CaptureDeviceKind::audio ? microphone : camera;
-    }
-    bool hasFullDiskAccess() override { return fullDisk; }
-
-    void requestAccessibilityTrust() override { calls.push_back(u"trust"_qs); }
-    void requestSyntheticInputAccess() override { calls.push_back(u"syntheticInput"_qs); }
-    void requestScreenCaptureAccess() override { calls.push_back(u"screenCapture"_qs); }
-    void requestCaptureDeviceAccess(CaptureDeviceKind kind) override
-    {
-        calls.push_back(kind == CaptureDeviceKind::audio ? u"device:audio"_qs : u"device:video"_qs);
-    }
-    std::optional<QUrl> settingsAddress(TulvoSystemPermission permission) override
-    {
-        if (const auto it = addresses.find(permission); it != addresses.end()) return it->second;
-        return std::nullopt;
-    }
-    void openSettingsAddress(const QUrl& address) override
-    {
-        calls.push_back(u"open:"_qs + address.toString());
-    }
-
-    bool syntheticInput = false;
-    bool trustedClient = false;
-    bool screenCapture = false;
-    bool microphone = false;
-    bool camera = false;
-    bool fullDisk = false;
-    std::map<TulvoSystemPermission, QUrl> addresses;
-    QStringList calls;
-};
-
-} // namespace system_permissions_test
-
 class SystemPermissionsTest : public ::testing::Test {
 protected:
-    std::shared_ptr<system_permissions_test::FakePermissionPlatform> platform =
-        std::make_shared<system_permissions_test::FakePermissionPlatform>();
+    std::shared_ptr<FakePermissionPlatform> platform = std::make_shared<FakePermissionPlatform>();
     const SystemPermissions permissions{platform};
 };
 
