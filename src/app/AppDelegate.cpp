@@ -116,9 +116,8 @@ void AppDelegate::startTextRecognition()
 {
     TextRecognizerEnvironment environment;
     environment.defaults = &m_defaults;
-    environment.clock = m_services.clock;
-    auto recognizer =
-        std::make_shared<TextRecognizer>(m_services.platform->makeOCREngine(), std::nullopt, environment);
+    auto recognizer = std::make_shared<TextRecognizer>(m_services.platform->makeOCREngine(), m_services.clock,
+                                                       std::nullopt, environment);
     // Selecting text and codes on images works only where the text can be read.
     m_services.liveText = std::make_shared<LiveTextImageSupport>(
         recognizer->isAvailable()

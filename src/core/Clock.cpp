@@ -24,7 +24,7 @@ void Cancellable::cancel() const
     if (action_) (*action_)();
 }
 
-namespace {
+namespace clock_detail {
 
 using Steady = std::chrono::steady_clock;
 
@@ -45,15 +45,19 @@ struct CancelState {
     bool cancelled = false;
 };
 
-// The process-wide queue of delayed work: one background thread, started on first use, that runs
-// due items in deadline order (submission order among equal deadlines). Joined at process exit.
-class TimerQueue {
+} // namespace clock_detail
+
+// A clock's queue of delayed work: one background thread, started on first use, that runs due
+// items in deadline order (submission order among equal deadlines). The thread holds the queue,
+// so a queue whose clock goes from inside one of its items lives until that item returns.
+class SystemClock::TimerQueue : public std::enable_shared_from_this<TimerQueue> {
+    using Steady = clock_detail::Steady;
+    using CancelState = clock_detail::CancelState;
+
 public:
-    static TimerQueue& shared()
-    {
-        static TimerQueue queue;
-        return queue;
-    }
+    TimerQueue() = default;
+    TimerQueue(const TimerQueue&) = delete;
+    TimerQueue& operator=(const TimerQueue&) = delete;
 
     void submit(Steady::time_point due, std::shared_ptr<CancelState> state, std::function<void()> work)
     {
@@ -62,37 +66,35 @@ public:
             if (stopping_) return;
             items_.push_back(Item{due, nextSeq_++, std::move(state), std::move(work)});
             std::push_heap(items_.begin(), items_.end(), Later{});
-            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+            if (!thread_.joinable()) thread_ = std::thread([self = shared_from_this()] { self->run(); });
         }
         wake_.notify_one();
     }
 
-    ~TimerQueue()
+    // Drops the pending items and ends the thread once the item under way (if any) returns.
+    void stop()
     {
         std::vector<Item> dropped;
+        std::thread thread;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
             dropped.swap(items_);
+            thread.swap(thread_);
         }
         // Released outside the lock: what the work captured may schedule more work as it goes.
         dropped.clear();
         wake_.notify_all();
-        if (!thread_.joinable()) return;
-        if (thread_.get_id() == std::this_thread::get_id()) {
-            // The process is exiting from inside a work item; the thread cannot join itself.
-            thread_.detach();
+        if (!thread.joinable()) return;
+        if (thread.get_id() == std::this_thread::get_id()) {
+            // The clock goes from inside one of its items; the thread cannot join itself.
+            thread.detach();
         } else {
-            thread_.join();
+            thread.join();
         }
     }
 
-    TimerQueue(const TimerQueue&) = delete;
-    TimerQueue& operator=(const TimerQueue&) = delete;
-
 private:
-    TimerQueue() = default;
-
     struct Item {
         Steady::time_point due;
         std::uint64_t seq = 0;
@@ -142,7 +144,7 @@ private:
         try {
             item.work();
         } catch (...) {
-            // One failing item must not take the shared thread (and the process) down.
+            // One failing item must not take the clock's thread (and the process) down.
             qWarning("scheduled work ended with an exception");
         }
     }
@@ -155,7 +157,12 @@ private:
     std::thread thread_;
 };
 
-} // namespace
+SystemClock::SystemClock() : timers_(std::make_shared<TimerQueue>()) {}
+
+SystemClock::~SystemClock()
+{
+    timers_->stop();
+}
 
 TimePoint SystemClock::now() const
 {
@@ -175,7 +182,7 @@ double SystemClock::uptime() const
 std::expected<void, Cancelled> SystemClock::sleep(double seconds, std::stop_token stop) const
 {
     if (stop.stop_requested()) return std::unexpected(Cancelled{});
-    const Steady::time_point deadline = deadlineAfter(seconds);
+    const auto deadline = clock_detail::deadlineAfter(seconds);
     std::mutex mutex;
     std::condition_variable_any wake;
     std::unique_lock lock(mutex);
@@ -187,8 +194,8 @@ std::expected<void, Cancelled> SystemClock::sleep(double seconds, std::stop_toke
 
 Cancellable SystemClock::schedule(double after, std::function<void()> work) const
 {
-    auto state = std::make_shared<CancelState>();
-    TimerQueue::shared().submit(deadlineAfter(after), state, std::move(work));
+    auto state = std::make_shared<clock_detail::CancelState>();
+    timers_->submit(clock_detail::deadlineAfter(after), state, std::move(work));
     return Cancellable([state] {
         std::lock_guard lock(state->mutex);
         state->cancelled = true;

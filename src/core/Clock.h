@@ -57,16 +57,26 @@ protected:
     Clock& operator=(const Clock&) = default;
 };
 
-// The real clock. Delays run on the monotonic clock; scheduled work runs on one process-wide
-// background thread, one item at a time in deadline order, so work items should be short.
-// Work still pending when the process exits is dropped.
+// The real clock. Delays run on the monotonic clock; scheduled work runs on a background thread of
+// this clock's own (started by the first schedule), one item at a time in deadline order, so work
+// items should be short. Destroying the clock drops the work still pending and waits for the item
+// under way, unless it is destroyed from inside that item.
 class SystemClock final : public Clock {
 public:
+    SystemClock();
+    ~SystemClock() override;
+    SystemClock(const SystemClock&) = delete;
+    SystemClock& operator=(const SystemClock&) = delete;
+
     TimePoint now() const override;
     double uptime() const override;
     std::expected<void, Cancelled> sleep(double seconds, std::stop_token stop) const override;
     using Clock::schedule;
     Cancellable schedule(double after, std::function<void()> work) const override;
+
+private:
+    class TimerQueue;
+    std::shared_ptr<TimerQueue> timers_;
 };
 
 } // namespace tulvo

@@ -27,13 +27,12 @@ double clampUnit(double value)
 
 } // namespace text_recognizer_detail
 
-TextRecognizer::TextRecognizer(std::shared_ptr<OCREngine> engine,
+TextRecognizer::TextRecognizer(std::shared_ptr<OCREngine> engine, std::shared_ptr<const Clock> clock,
                                std::optional<QStringList> recognitionLanguages,
                                TextRecognizerEnvironment environment)
-    : m_engine(std::move(engine)), m_recognitionLanguages(std::move(recognitionLanguages)),
-      m_environment(std::move(environment))
+    : m_engine(std::move(engine)), m_clock(std::move(clock)),
+      m_recognitionLanguages(std::move(recognitionLanguages)), m_environment(std::move(environment))
 {
-    if (!m_environment.clock) m_environment.clock = std::make_shared<SystemClock>();
 }
 
 QStringList TextRecognizer::languagesInForce() const
@@ -93,7 +92,7 @@ OCROutcome TextRecognizer::recognizeText(const QByteArray& imageData)
 
 std::vector<RecognizedLine> TextRecognizer::recognizeLines(const QImage& image)
 {
-    const Clock& clock = *m_environment.clock;
+    const Clock& clock = *m_clock;
     const double queuedAt = clock.uptime();
     const qsizetype languageCount = languagesInForce().size();
     const QStringList languages = engineLanguages();

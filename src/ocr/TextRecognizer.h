@@ -21,20 +21,20 @@ class Clock;
 class OCREngine;
 class UserDefaults;
 
-// Where the recognizer reads the preference and the time; an absent clock is the system's, and
-// without user defaults the default languages are in force.
+// Where the recognizer reads the preference; without user defaults the default languages are in
+// force.
 struct TextRecognizerEnvironment {
     UserDefaults* defaults = nullptr;
-    std::shared_ptr<const Clock> clock;
     // The translation log's folder; empty for the launch log's folder.
     QString diagnosticsFolder;
 };
 
 class TextRecognizer final : public TextRecognizing {
 public:
-    explicit TextRecognizer(std::shared_ptr<OCREngine> engine,
-                            std::optional<QStringList> recognitionLanguages = std::nullopt,
-                            TextRecognizerEnvironment environment = {});
+    // Times its recognitions on `clock` (not null).
+    TextRecognizer(std::shared_ptr<OCREngine> engine, std::shared_ptr<const Clock> clock,
+                   std::optional<QStringList> recognitionLanguages = std::nullopt,
+                   TextRecognizerEnvironment environment = {});
 
     // `recognized` with the lines joined by "\n" (an image without text gives an empty text);
     // `failed` when the bytes are no image, no language in force is installed or the engine fails.
@@ -61,6 +61,7 @@ public:
 
 private:
     std::shared_ptr<OCREngine> m_engine;
+    std::shared_ptr<const Clock> m_clock;
     std::optional<QStringList> m_recognitionLanguages;
     TextRecognizerEnvironment m_environment;
 };

@@ -96,8 +96,7 @@ public:
     };
 
     explicit FileBookmarkStore(
-        std::shared_ptr<db::Pool> writer,
-        std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>(),
+        std::shared_ptr<db::Pool> writer, std::shared_ptr<const Clock> clock,
         std::shared_ptr<const FileBookmarkPlatform> platform = std::make_shared<LinuxFileBookmarks>());
 
     // No operation fails: database failures read as nothing stored and writes that store nothing.

@@ -138,12 +138,19 @@ TEST(SystemClock, CancelledWorkNeverRuns)
     EXPECT_EQ(recorder.values(), std::vector<int>{2});
 }
 
-// Scheduling from the destructor of something that pending work captured.
+// Scheduling on a clock from the destructor of something that pending work captured.
 struct SchedulesWhenDestroyed {
+    const Clock& clock;
     ~SchedulesWhenDestroyed()
     {
-        SystemClock().schedule(0.0, [] {});
+        clock.schedule(0.0, [] {});
     }
+};
+
+// Lets a test know when what pending work captured is released.
+struct SignalsWhenDestroyed {
+    std::promise<void>& released;
+    ~SignalsWhenDestroyed() { released.set_value(); }
 };
 
 TEST(SystemClockDeathTest, ExitingWithPendingWorkDoesNotHang)
@@ -152,12 +159,58 @@ TEST(SystemClockDeathTest, ExitingWithPendingWorkDoesNotHang)
     EXPECT_EXIT(
         {
             alarm(20); // a hang at exit ends in SIGALRM instead of blocking the test run
-            auto captured = std::make_shared<SchedulesWhenDestroyed>();
-            SystemClock().schedule(3600.0, [captured] {});
+            // Lives until exit, so its queue goes with the process, scheduling as it drops its work.
+            static const SystemClock clock;
+            auto captured = std::make_shared<SchedulesWhenDestroyed>(clock);
+            clock.schedule(3600.0, [captured] {});
             captured.reset();
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SystemClock, WorkPendingWhenTheClockGoesNeverRunsAndOtherClocksGoOn)
+{
+    const SystemClock other;
+    auto clock = std::make_unique<SystemClock>();
+    Recorder recorder;
+    std::promise<void> dropped;
+    std::promise<void> release;
+    // The first item holds the clock's thread, so the second is still pending when the clock goes.
+    clock->schedule(0.0, [released = release.get_future().share()] { released.wait_for(10s); });
+    clock->schedule(
+        0.0, [&recorder, signal = std::make_shared<SignalsWhenDestroyed>(dropped)] { recorder.add(1); });
+    auto destroying = std::async(std::launch::async, [&] { clock.reset(); });
+    // The second item can only be released by being dropped: its thread is held until then.
+    const bool wasDropped = dropped.get_future().wait_for(10s) == std::future_status::ready;
+    release.set_value();
+    ASSERT_EQ(destroying.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(wasDropped);
+
+    other.schedule(0.0, [&] { recorder.add(2); });
+    ASSERT_TRUE(recorder.waitFor(1));
+    EXPECT_EQ(recorder.values(), std::vector<int>{2});
+}
+
+TEST(SystemClock, MayGoFromInsideItsOwnWork)
+{
+    auto clock = std::make_unique<SystemClock>();
+    const SystemClock* const raw = clock.get();
+    Recorder recorder;
+    std::promise<void> dropped;
+    auto gone = dropped.get_future();
+    {
+        const QueueGate gate(*raw);
+        raw->schedule(0.0, [&] {
+            clock.reset();
+            recorder.add(1);
+        });
+        raw->schedule(
+            0.0, [&recorder, signal = std::make_shared<SignalsWhenDestroyed>(dropped)] { recorder.add(2); });
+    }
+    ASSERT_TRUE(recorder.waitFor(1));
+    ASSERT_EQ(gone.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(recorder.values(), std::vector<int>{1});
 }
 
 TEST(SystemClock, DroppingTheHandleDoesNotCancel)

@@ -63,8 +63,8 @@ class TextRecognizerTest : public ::testing::Test {
 protected:
     TextRecognizer recognizer(std::optional<QStringList> languages = std::nullopt)
     {
-        return TextRecognizer(engine, std::move(languages),
-                              TextRecognizerEnvironment{&defaults, clock, folder.filePath(u"logs"_qs)});
+        return TextRecognizer(engine, clock, std::move(languages),
+                              TextRecognizerEnvironment{&defaults, folder.filePath(u"logs"_qs)});
     }
 
     QStringList logLines() const

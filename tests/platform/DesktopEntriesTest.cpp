@@ -147,15 +147,23 @@ TEST_F(DesktopEntriesTest, StandardFoldersFollowTheBaseDirectoryVariables)
     qputenv("XDG_DATA_DIRS", "/a:relative/b::/c/:/a");
     EXPECT_EQ(DesktopEntries::standardApplicationFolders(),
               (QStringList{"/data/home/applications", "/a/applications", "/c/applications"}));
-    // The process's cache reads the folders the variables name now.
-    EXPECT_EQ(DesktopEntries::standard()->applicationFolders(), DesktopEntries::standardApplicationFolders());
+
+    // Read again on every call: entries made over the folders the variables name now find what
+    // those folders hold, the user's folder first.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath("user")));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(root.filePath("system")));
+    EXPECT_EQ(DesktopEntries::standardApplicationFolders(), (QStringList{userApps(), systemApps()}));
+    writeFile(userApps() + "/editor.desktop", "[Desktop Entry]\nName=My Editor\n");
+    writeFile(systemApps() + "/editor.desktop", "[Desktop Entry]\nName=System Editor\n");
+    DesktopEntries standard(DesktopEntries::standardApplicationFolders(), QString());
+    EXPECT_EQ(standard.applicationFolders(), DesktopEntries::standardApplicationFolders());
+    EXPECT_EQ(standard.nameFor("editor"), "My Editor");
 
     qputenv("XDG_DATA_HOME", "");
     qunsetenv("XDG_DATA_DIRS");
     EXPECT_EQ(DesktopEntries::standardApplicationFolders(),
               (QStringList{QDir::homePath() + "/.local/share/applications", "/usr/local/share/applications",
                            "/usr/share/applications"}));
-    EXPECT_EQ(DesktopEntries::standard()->applicationFolders(), DesktopEntries::standardApplicationFolders());
 
     hadHome ? void(qputenv("XDG_DATA_HOME", oldHome)) : void(qunsetenv("XDG_DATA_HOME"));
     hadDirs ? void(qputenv("XDG_DATA_DIRS", oldDirs)) : void(qunsetenv("XDG_DATA_DIRS"));

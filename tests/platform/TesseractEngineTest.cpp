@@ -1,4 +1,5 @@
 #include "platform/tesseract/TesseractEngine.h"
+#include "core/Clock.h"
 #include "ocr/TextRecognizer.h"
 
 #include <QBuffer>
@@ -103,6 +104,7 @@ protected:
     void SetUp() override { ensureGuiApplication(); }
 
     std::shared_ptr<TesseractEngine> engine = std::make_shared<TesseractEngine>();
+    std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
 };
 
 TEST_F(TesseractEngineTest, FindsTheInstalledLanguageData)
@@ -116,7 +118,8 @@ TEST_F(TesseractEngineTest, FindsTheInstalledLanguageData)
     QTemporaryDir empty;
     TesseractEngine nowhere(empty.path());
     EXPECT_EQ(nowhere.installedLanguages(), QStringList{});
-    TextRecognizer recognizer(std::make_shared<TesseractEngine>(empty.path()), QStringList{u"en-US"_qs});
+    TextRecognizer recognizer(std::make_shared<TesseractEngine>(empty.path()), clock,
+                              QStringList{u"en-US"_qs});
     EXPECT_FALSE(recognizer.isAvailable());
     EXPECT_EQ(recognizer.recognizeText(png(render({u"Hello"_qs}, latinFont()).image)), OCROutcome::failed());
 }
@@ -125,8 +128,8 @@ TEST_F(TesseractEngineTest, ReadsTwoEnglishLinesWithTheirBoxes)
 {
     const RenderedText rendered = render({u"Hello Tulvo"_qs, u"2026"_qs}, latinFont());
     QTemporaryDir logs;
-    TextRecognizer recognizer(engine, QStringList{u"en-US"_qs},
-                              TextRecognizerEnvironment{nullptr, nullptr, logs.path()});
+    TextRecognizer recognizer(engine, clock, QStringList{u"en-US"_qs},
+                              TextRecognizerEnvironment{nullptr, logs.path()});
 
     EXPECT_EQ(recognizer.recognizeText(png(rendered.image)), OCROutcome::recognized(u"Hello Tulvo\n2026"_qs));
 
@@ -153,7 +156,7 @@ TEST_F(TesseractEngineTest, ReadsWithTheDefaultLanguagesAndOnTransparentImages)
 {
     const RenderedText rendered = render({u"Hello Tulvo"_qs, u"2026"_qs}, latinFont(), true);
     // Zh-Hans, zh-Hant and en-US, as the program recognises by default.
-    TextRecognizer recognizer(engine, QStringList{u"zh-Hans"_qs, u"zh-Hant"_qs, u"en-US"_qs});
+    TextRecognizer recognizer(engine, clock, QStringList{u"zh-Hans"_qs, u"zh-Hant"_qs, u"en-US"_qs});
     EXPECT_EQ(recognizer.recognizeText(png(rendered.image)), OCROutcome::recognized(u"Hello Tulvo\n2026"_qs));
 }
 
@@ -164,7 +167,7 @@ TEST_F(TesseractEngineTest, ReadsChineseLines)
     QFont font(*family);
     font.setPixelSize(56);
     const RenderedText rendered = render({u"中文识别"_qs, u"你好世界"_qs}, font);
-    TextRecognizer recognizer(engine, QStringList{u"zh-Hans"_qs});
+    TextRecognizer recognizer(engine, clock, QStringList{u"zh-Hans"_qs});
 
     const OCROutcome outcome = recognizer.recognizeText(png(rendered.image));
     ASSERT_EQ(outcome.kind, OCROutcome::Kind::recognized);
@@ -178,7 +181,7 @@ TEST_F(TesseractEngineTest, ReadsChineseLines)
 
 TEST_F(TesseractEngineTest, BlankImagesAndNonImages)
 {
-    TextRecognizer recognizer(engine, QStringList{u"en-US"_qs});
+    TextRecognizer recognizer(engine, clock, QStringList{u"en-US"_qs});
     QImage blank(300, 120, QImage::Format_RGB32);
     blank.fill(Qt::white);
     EXPECT_EQ(recognizer.recognizeText(png(blank)), OCROutcome::recognized(QString()));
@@ -190,7 +193,7 @@ TEST_F(TesseractEngineTest, RecognitionsMayOverlapAcrossThreads)
 {
     const QByteArray first = png(render({u"Hello Tulvo"_qs}, latinFont()).image);
     const QByteArray second = png(render({u"Clipboard 2026"_qs}, latinFont()).image);
-    TextRecognizer recognizer(engine, QStringList{u"en-US"_qs});
+    TextRecognizer recognizer(engine, clock, QStringList{u"en-US"_qs});
     std::vector<std::future<OCROutcome>> runs;
     for (int i = 0; i < 4; ++i)
         runs.push_back(std::async(std::launch::async,

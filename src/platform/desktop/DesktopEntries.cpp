@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -143,18 +142,6 @@ DesktopEntries::DesktopEntries(QStringList applicationFolders, QString localeNam
     : folders_(std::move(applicationFolders)),
       localeKeys_(desktop_entries_detail::localeKeysFor(std::move(localeName)))
 {
-}
-
-std::shared_ptr<DesktopEntries> DesktopEntries::standard()
-{
-    // Made again when the environment names other folders than those the cache reads.
-    static std::mutex mutex;
-    static std::shared_ptr<DesktopEntries> entries;
-    QStringList folders = standardApplicationFolders();
-    std::lock_guard guard(mutex);
-    if (!entries || entries->applicationFolders() != folders)
-        entries = std::make_shared<DesktopEntries>(std::move(folders), QLocale::system().name());
-    return entries;
 }
 
 QStringList DesktopEntries::standardApplicationFolders()

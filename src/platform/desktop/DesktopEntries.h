@@ -11,7 +11,6 @@
 #include <QStringList>
 
 #include <filesystem>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -44,10 +43,6 @@ public:
     // $XDG_DATA_HOME/applications, then each of $XDG_DATA_DIRS/applications, with the defaults of
     // the base-directory convention when a variable is unset or empty.
     static QStringList standardApplicationFolders();
-
-    // The entries of the standard folders in the user's language, one cache for the whole process;
-    // a new one once $XDG_DATA_HOME or $XDG_DATA_DIRS name other folders.
-    static std::shared_ptr<DesktopEntries> standard();
 
     // The entry of an application whose windows carry this WM_CLASS: one whose StartupWMClass equals
     // the class or the instance, else one whose file name equals either, ignoring case.

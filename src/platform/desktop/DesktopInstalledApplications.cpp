@@ -5,7 +5,7 @@
 namespace tulvo {
 
 DesktopInstalledApplications::DesktopInstalledApplications(std::shared_ptr<DesktopEntries> entries)
-    : entries_(entries ? std::move(entries) : DesktopEntries::standard())
+    : entries_(std::move(entries))
 {
 }
 

@@ -14,8 +14,8 @@ class DesktopEntries;
 
 class DesktopInstalledApplications final : public InstalledApplications {
 public:
-    // Without `entries` the desktop entries of the standard data folders are used.
-    explicit DesktopInstalledApplications(std::shared_ptr<DesktopEntries> entries = {});
+    // Names applications from `entries` (not null).
+    explicit DesktopInstalledApplications(std::shared_ptr<DesktopEntries> entries);
 
     // The file of the entry with this id.
     std::optional<QString> location(const QString& bundleID) override;

@@ -23,11 +23,10 @@ class X11Connection;
 
 class X11ApplicationControl final : public ApplicationControl {
 public:
-    // Works on `connection` (not null), naming applications as X11Workspace does. Without `entries`
-    // the desktop entries of the standard data folders are used. A readable reason when the display
-    // does not answer.
+    // Works on `connection`, naming applications from `entries` as X11Workspace does (neither
+    // null). A readable reason when the display does not answer.
     static std::expected<std::unique_ptr<X11ApplicationControl>, X11Error>
-    open(std::shared_ptr<X11Connection> connection, std::shared_ptr<DesktopEntries> entries = {});
+    open(std::shared_ptr<X11Connection> connection, std::shared_ptr<DesktopEntries> entries);
 
     ~X11ApplicationControl() override;
     X11ApplicationControl(const X11ApplicationControl&) = delete;

@@ -169,24 +169,14 @@ struct X11EventPoster::State {
         xcb_support::Owned<xcb_get_input_focus_reply_t>(
             xcb_get_input_focus_reply(conn(), xcb_get_input_focus(conn()), nullptr));
     }
-
-    void scheduleRestore(const std::shared_ptr<State>& self)
-    {
-        if (!mainQueue) return;
-        const std::uint64_t generation = ++restoreGeneration;
-        std::weak_ptr<State> weak = self;
-        mainQueue->asyncAfter(X11EventPoster::kRestoreMappingDelay, [weak, generation] {
-            if (const auto state = weak.lock(); state && state->restoreGeneration == generation)
-                state->restoreSpares();
-        });
-    }
 };
 
 std::unique_ptr<X11EventPoster> X11EventPoster::open(std::shared_ptr<X11Connection> connection,
                                                      std::shared_ptr<const Clock> clock,
-                                                     std::shared_ptr<MainQueue> mainQueue, OwnKeyEvents& ownEvents)
+                                                     std::shared_ptr<MainQueue> mainQueue,
+                                                     OwnKeyEvents& ownEvents)
 {
-    auto state = std::make_shared<State>();
+    auto state = std::make_unique<State>();
     state->connection = std::move(connection);
     xcb_connection_t* conn = state->conn();
 
@@ -202,16 +192,18 @@ std::unique_ptr<X11EventPoster> X11EventPoster::open(std::shared_ptr<X11Connecti
             conn, xcb_xkb_use_extension(conn, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
         state->hasXkb = use && use->supported;
     }
-    state->clock = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    state->clock = std::move(clock);
     state->mainQueue = std::move(mainQueue);
     state->ownEvents = &ownEvents;
     return std::unique_ptr<X11EventPoster>(new X11EventPoster(std::move(state)));
 }
 
-X11EventPoster::X11EventPoster(std::shared_ptr<State> state) : state_(std::move(state)) {}
+X11EventPoster::X11EventPoster(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 X11EventPoster::~X11EventPoster()
 {
+    // No delayed restore runs from here on; this one empties what is left.
+    lifetime_.end();
     state_->restoreSpares();
 }
 
@@ -288,7 +280,17 @@ void X11EventPoster::post(const KeyEvent& event, EventTapLocation location)
     // A round trip, so the events are in the server's queue when post returns.
     xcb_support::Owned<xcb_get_input_focus_reply_t>(
         xcb_get_input_focus_reply(state.conn(), xcb_get_input_focus(state.conn()), nullptr));
-    if (mapped) state.scheduleRestore(state_);
+    if (mapped) scheduleRestore();
+}
+
+void X11EventPoster::scheduleRestore()
+{
+    if (!state_->mainQueue) return;
+    // Only the restore after the last post empties the spares.
+    const std::uint64_t generation = ++state_->restoreGeneration;
+    state_->mainQueue->asyncAfter(kRestoreMappingDelay, lifetime_, [this, generation] {
+        if (state_->restoreGeneration == generation) state_->restoreSpares();
+    });
 }
 
 bool X11EventPoster::inputSourceIsInputMethod()

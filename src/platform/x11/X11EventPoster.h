@@ -21,6 +21,7 @@
 //
 // Used on the main thread.
 
+#include "core/Lifetime.h"
 #include "platform/x11/X11Error.h"
 #include "platform/SyntheticEvents.h"
 
@@ -39,7 +40,7 @@ class X11EventPoster final : public EventPosting {
 public:
     static constexpr double kRestoreMappingDelay = 1.0;
 
-    // Posts on `connection` (not null). Without a clock the system clock is used; without a main
+    // Posts on `connection`, timing notes of posted keys on `clock` (neither null). Without a main
     // queue spare key codes are emptied only when the poster is destroyed. Every posted key is noted
     // in `ownEvents`, which must outlive the poster.
     static std::unique_ptr<X11EventPoster> open(std::shared_ptr<X11Connection> connection,
@@ -66,9 +67,12 @@ public:
     struct State;
 
 private:
-    explicit X11EventPoster(std::shared_ptr<State> state);
+    explicit X11EventPoster(std::unique_ptr<State> state);
 
-    std::shared_ptr<State> state_;
+    void scheduleRestore();
+
+    std::unique_ptr<State> state_;
+    Lifetime lifetime_;
 };
 
 } // namespace tulvo

@@ -1,6 +1,7 @@
 #include "platform/x11/X11KeyMonitor.h"
 
 #include "core/Clock.h"
+#include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "platform/x11/KeyCodeTable.h"
 #include "platform/x11/OwnKeyEvents.h"
@@ -52,12 +53,6 @@ struct XkbAnyEvent {
     uint8_t deviceID;
 };
 
-// What reaches the main thread: the callback, and whether it may still be called.
-struct Delivery {
-    std::function<void(const ObservedEvent&)> onEvent;
-    bool active = true; // read and written on the main thread only
-};
-
 } // namespace x11_key_monitor_detail
 
 struct X11KeyMonitor::Session {
@@ -73,14 +68,18 @@ struct X11KeyMonitor::Session {
     std::shared_ptr<const Clock> clock;
     OwnKeyEvents* ownEvents = nullptr;
     OwnKeyEvents::SubscriberID subscriber = 0;
-    std::shared_ptr<x11_key_monitor_detail::Delivery> delivery;
+    // Shared with the deliveries under way, so a callback that stops the monitor outlives its call.
+    std::shared_ptr<const std::function<void(const ObservedEvent&)>> onEvent;
     int wakeFd = -1;
     std::thread thread;
+    // Ends first: nothing is delivered once the session starts to go.
+    Lifetime lifetime;
 
     xcb_connection_t* conn() const { return connection.get(); }
 
     ~Session()
     {
+        lifetime.end();
         if (thread.joinable()) {
             const uint64_t one = 1;
             [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof(one));
@@ -160,8 +159,8 @@ struct X11KeyMonitor::Session {
 
     void deliver(ObservedEvent event) const
     {
-        mainQueue->async([delivery = delivery, event = std::move(event)] {
-            if (delivery->active && delivery->onEvent) delivery->onEvent(event);
+        mainQueue->async(lifetime, [onEvent = onEvent, event = std::move(event)] {
+            if (*onEvent) (*onEvent)(event);
         });
     }
 
@@ -274,8 +273,8 @@ struct X11KeyMonitor::Session {
 
 X11KeyMonitor::X11KeyMonitor(std::shared_ptr<MainQueue> mainQueue, QString display,
                              std::shared_ptr<const Clock> clock, OwnKeyEvents& ownEvents)
-    : mainQueue_(std::move(mainQueue)), display_(std::move(display)),
-      clock_(clock ? std::move(clock) : std::make_shared<SystemClock>()), ownEvents_(&ownEvents)
+    : mainQueue_(std::move(mainQueue)), display_(std::move(display)), clock_(std::move(clock)),
+      ownEvents_(&ownEvents)
 {
 }
 
@@ -323,8 +322,7 @@ bool X11KeyMonitor::start(std::function<void(const ObservedEvent&)> onEvent)
 
     session->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (session->wakeFd < 0) return false;
-    session->delivery = std::make_shared<Delivery>();
-    session->delivery->onEvent = std::move(onEvent);
+    session->onEvent = std::make_shared<const std::function<void(const ObservedEvent&)>>(std::move(onEvent));
     Session* raw = session.get();
     session->thread = std::thread([raw] { raw->run(); });
     session_ = std::move(session);
@@ -333,8 +331,6 @@ bool X11KeyMonitor::start(std::function<void(const ObservedEvent&)> onEvent)
 
 void X11KeyMonitor::stop()
 {
-    if (!session_) return;
-    session_->delivery->active = false;
     session_.reset();
 }
 

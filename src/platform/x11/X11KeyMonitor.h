@@ -37,8 +37,8 @@ class X11KeyMonitor final : public KeyEventMonitoring {
 public:
     static constexpr std::uint16_t kUnknownKeyCode = 0xffff;
 
-    // Watches `display` ($DISPLAY when empty) once started. Without a clock the system clock is
-    // used. Recognises the program's own keys through `ownEvents`, which must outlive the monitor.
+    // Watches `display` ($DISPLAY when empty) once started, timing own keys on `clock` (not null).
+    // Recognises the program's own keys through `ownEvents`, which must outlive the monitor.
     X11KeyMonitor(std::shared_ptr<MainQueue> mainQueue, QString display, std::shared_ptr<const Clock> clock,
                   OwnKeyEvents& ownEvents);
     ~X11KeyMonitor() override;

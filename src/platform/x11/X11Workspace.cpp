@@ -59,7 +59,7 @@ X11Workspace::open(std::shared_ptr<X11Connection> connection, std::shared_ptr<De
     if (std::ranges::count(state->atoms, xcb_atom_t(XCB_ATOM_NONE)) > 0)
         return std::unexpected(X11Error{X11Error::Kind::noAnswer, {}});
     state->connection = std::move(connection);
-    state->entries = entries ? std::move(entries) : DesktopEntries::standard();
+    state->entries = std::move(entries);
     return std::unique_ptr<X11Workspace>(new X11Workspace(std::move(state)));
 }
 

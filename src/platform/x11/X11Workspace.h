@@ -24,10 +24,10 @@ class X11Connection;
 
 class X11Workspace final : public Workspace {
 public:
-    // Works on `connection` (not null). Without `entries` the desktop entries of the standard data
-    // folders are used. A readable reason when the display does not answer.
+    // Works on `connection` and names applications from `entries` (neither null). A readable reason
+    // when the display does not answer.
     static std::expected<std::unique_ptr<X11Workspace>, X11Error>
-    open(std::shared_ptr<X11Connection> connection, std::shared_ptr<DesktopEntries> entries = {});
+    open(std::shared_ptr<X11Connection> connection, std::shared_ptr<DesktopEntries> entries);
 
     ~X11Workspace() override;
     X11Workspace(const X11Workspace&) = delete;
