@@ -3,9 +3,9 @@
 
 #include "core/CaptureConfig.h"
 #include "core/UTI.h"
+#include "media/ThumbnailMaker.h"
 #include "pasteboard/PasteboardReader.h"
 #include "pasteboard/PasteboardSource.h"
-#include "media/ThumbnailMaker.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -6,21 +6,21 @@
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "core/SerialQueue.h"
-#include "product/BuildTarget.h"
+#include "diagnostics/LaunchDiagnostics.h"
 #include "livetext/ImageAnalysis.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "localization/Localization.h"
 #include "ocr/OCRCoordinator.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/TextRecognizer.h"
+#include "product/BuildTarget.h"
 #include "settings/ExcludedApplications.h"
 #include "settings/LiveAppSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
-#include "diagnostics/LaunchDiagnostics.h"
+#include "storage/ClipStoreSQLite.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
-#include "storage/ClipStoreSQLite.h"
 
 #include <QSystemTrayIcon>
 
@@ -84,7 +84,8 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] { seedDefaultExclusions(); });
     LaunchDiagnostics::step(QStringLiteral("showTray"), [&] {
-        m_shell = std::make_unique<TrayShell>(*m_services.localization, m_environment.trayAvailable, m_report);
+        m_shell =
+            std::make_unique<TrayShell>(*m_services.localization, m_environment.trayAvailable, m_report);
         connect(m_shell.get(), &TrayShell::quitRequested, this, &AppDelegate::quitRequested);
     });
 

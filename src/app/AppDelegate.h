@@ -14,8 +14,8 @@
 // Lives on the main thread for the life of the application.
 
 #include "app/AppServices.h"
-#include "settings/AppSettings.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "settings/AppSettings.h"
 #include "system/LaunchAtLoginController.h"
 
 #include <QObject>

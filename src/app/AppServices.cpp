@@ -2,12 +2,12 @@
 
 #include "app/PlatformServices.h"
 #include "core/Clock.h"
+#include "core/QtMainQueue.h"
 #include "core/ThreadPoolExecutor.h"
+#include "localization/Localization.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "quicklook/QuickLookThumbnail.h"
-#include "localization/Localization.h"
 #include "quicklook/QuickLookWindow.h"
-#include "core/QtMainQueue.h"
 #include "system/SecurityScopedFileAccess.h"
 
 namespace tulvo {
@@ -21,7 +21,8 @@ struct AppServices::QuickLookWindowSlot {
 
 AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
                               std::shared_ptr<PlatformServices> platform, std::shared_ptr<const Clock> clock,
-                              std::shared_ptr<MainQueue> mainQueue, std::shared_ptr<BackgroundExecutor> executor)
+                              std::shared_ptr<MainQueue> mainQueue,
+                              std::shared_ptr<BackgroundExecutor> executor)
 {
     AppServices services;
     services.clock = clock ? std::move(clock) : std::make_shared<SystemClock>();
@@ -50,7 +51,8 @@ QuickLookPanelAccess AppServices::quickLookPanels() const
                                     // The services outlive every controller that asks for the window.
                                     Q_ASSERT(kept);
                                     if (!kept->window)
-                                        kept->window = std::make_unique<QuickLookWindow>(*kept->access, *kept->texts);
+                                        kept->window =
+                                            std::make_unique<QuickLookWindow>(*kept->access, *kept->texts);
                                     return *kept->window;
                                 }};
 }

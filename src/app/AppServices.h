@@ -1,10 +1,10 @@
 #pragma once
 
 // The services the application makes once per process and hands to the features that need them:
-// the one clock, main queue and background executor, the texts, the desktop's platform services, the ledger of the program's own
-// clipboard writes, access to the files that clips name, the permission answers, the file
-// thumbnail cache, the preview window and Live Text support. The composition root (AppDelegate)
-// makes them at start-up; tests make them over fakes.
+// the one clock, main queue and background executor, the texts, the desktop's platform services, the ledger
+// of the program's own clipboard writes, access to the files that clips name, the permission answers, the
+// file thumbnail cache, the preview window and Live Text support. The composition root (AppDelegate) makes
+// them at start-up; tests make them over fakes.
 //
 // Main thread; copies share the same services.
 
@@ -45,7 +45,8 @@ struct AppServices {
     // The services over `localization` and `platform`, with the system clock, the Qt application's
     // main queue and a thread pool where none is given.
     static AppServices make(std::shared_ptr<LocalizationManager> localization,
-                            std::shared_ptr<PlatformServices> platform, std::shared_ptr<const Clock> clock = {},
+                            std::shared_ptr<PlatformServices> platform,
+                            std::shared_ptr<const Clock> clock = {},
                             std::shared_ptr<MainQueue> mainQueue = {},
                             std::shared_ptr<BackgroundExecutor> executor = {});
 

@@ -6,20 +6,20 @@
 #include "app/PlatformServices.h"
 #include "core/CaptureConfig.h"
 #include "core/Clock.h"
+#include "diagnostics/LaunchDiagnostics.h"
+#include "localization/Localizer.h"
+#include "media/ThumbnailMaker.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "pasteboard/PasteboardReader.h"
 #include "pasteboard/SystemPasteboardSource.h"
-#include "media/ThumbnailMaker.h"
 #include "product/BuildTarget.h"
-#include "localization/Localizer.h"
-#include "diagnostics/LaunchDiagnostics.h"
-#include "system/SecurityScopedFileAccess.h"
 #include "storage/AttachmentStore.h"
 #include "storage/ClipStoreSQLite.h"
 #include "storage/FileBookmarkStore.h"
 #include "storage/Migrations.h"
 #include "storage/TulvoDatabase.h"
+#include "system/SecurityScopedFileAccess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,22 +76,20 @@ CaptureServices::openHistory(const QString& dataFolder, const Localizer& texts,
 CaptureServices::CaptureServices(const AppServices& services, Reporter report, const CaptureConfig& config,
                                  const QString& dataFolder)
     : m_platform(services.platform), m_ownWrites(services.ownPasteboardWrites),
-      m_fileAccess(services.fileAccess), m_executor(services.executor),
-      m_mainQueue(services.mainQueue)
+      m_fileAccess(services.fileAccess), m_executor(services.executor), m_mainQueue(services.mainQueue)
 {
     LaunchDiagnostics::log(QStringLiteral("store"), QStringLiteral("support=") + dataFolder);
-    auto history = LaunchDiagnostics::step(QStringLiteral("bootstrapStore"),
-                                           [&]() -> std::expected<History, StartupFailure> {
-                                               auto opened = openHistory(dataFolder, *services.localization,
-                                                                         services.clock, m_executor);
-                                               if (!opened)
-                                                   return std::unexpected(StartupFailure{opened.error()});
-                                               return std::move(*opened);
-                                           });
+    auto history = LaunchDiagnostics::step(
+        QStringLiteral("bootstrapStore"), [&]() -> std::expected<History, StartupFailure> {
+            auto opened = openHistory(dataFolder, *services.localization, services.clock, m_executor);
+            if (!opened) return std::unexpected(StartupFailure{opened.error()});
+            return std::move(*opened);
+        });
     if (!history) {
         if (report)
-            report(services.localization->text(QStringLiteral("app.historyUnavailable"), history.error().message,
-                                                      LaunchDiagnostics::logURL().toLocalFile()));
+            report(services.localization->text(QStringLiteral("app.historyUnavailable"),
+                                               history.error().message,
+                                               LaunchDiagnostics::logURL().toLocalFile()));
         return;
     }
     m_history = std::move(*history);
@@ -123,15 +121,14 @@ std::expected<void, StartupFailure> CaptureServices::startCapture(const AppServi
         m_pasteboard, m_workspace, [fileAccess = m_fileAccess](const std::vector<Representation>& read) {
             fileAccess->captureFromPasteboard(read);
         });
-    m_monitor = std::make_unique<ClipboardMonitor>(std::move(source),
-                                                   PasteboardReader(ThumbnailMaker(kThumbnailMaxPixel)),
-                                                   m_history.store, services.clock, config, *m_ownWrites,
-                                                   *m_executor);
+    m_monitor = std::make_unique<ClipboardMonitor>(
+        std::move(source), PasteboardReader(ThumbnailMaker(kThumbnailMaxPixel)), m_history.store,
+        services.clock, config, *m_ownWrites, *m_executor);
     m_monitor->start();
 
-    m_captureSink = std::make_unique<ClipboardCaptureSink>(m_history.store, *m_pasteboard, *m_ownWrites,
-                                                           m_fileAccess, *m_mainQueue, *m_executor,
-                                                           services.clock);
+    m_captureSink =
+        std::make_unique<ClipboardCaptureSink>(m_history.store, *m_pasteboard, *m_ownWrites, m_fileAccess,
+                                               *m_mainQueue, *m_executor, services.clock);
     return {};
 }
 

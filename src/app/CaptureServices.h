@@ -65,9 +65,9 @@ public:
     // layout. Clips and bookmarks are stamped by `clock`; the history's observations re-read on
     // `executor` (without one, on a worker of the database's own). A reason worded by `texts` when
     // any step fails.
-    static std::expected<History, QString> openHistory(const QString& dataFolder, const Localizer& texts,
-                                                       std::shared_ptr<const Clock> clock,
-                                                       std::shared_ptr<BackgroundExecutor> executor = nullptr);
+    static std::expected<History, QString>
+    openHistory(const QString& dataFolder, const Localizer& texts, std::shared_ptr<const Clock> clock,
+                std::shared_ptr<BackgroundExecutor> executor = nullptr);
 
     // Opens the history, whose bookmark table becomes the bookmark store of the application's file
     // access, and starts recording copies from the platform's clipboard as `config` says. Both are

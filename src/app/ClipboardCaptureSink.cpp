@@ -1,17 +1,17 @@
 #include "app/ClipboardCaptureSink.h"
 
+#include "capture/CaptureOutputPolicy.h"
 #include "core/ContentHash.h"
 #include "core/MainQueue.h"
 #include "core/RegularFile.h"
+#include "core/SerialQueue.h"
 #include "core/TextRules.h"
 #include "core/UTI.h"
-#include "pasteboard/CaptureLog.h"
-#include "pasteboard/PasteboardReader.h"
-#include "core/SerialQueue.h"
 #include "media/ThumbnailMaker.h"
 #include "media/VideoThumbnailMaker.h"
+#include "pasteboard/CaptureLog.h"
+#include "pasteboard/PasteboardReader.h"
 #include "product/BuildTarget.h"
-#include "capture/CaptureOutputPolicy.h"
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QDateTime>

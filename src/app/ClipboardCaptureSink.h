@@ -11,11 +11,11 @@
 // the history. A clip the store refuses is logged (kind, size, error) and left out of the history;
 // the clipboard write and the report still happen.
 
+#include "capture/CaptureOutputSink.h"
 #include "core/ClipItem.h"
 #include "core/ClipStore.h"
 #include "core/Clock.h"
 #include "core/Lifetime.h"
-#include "capture/CaptureOutputSink.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -4,17 +4,17 @@
 #include "app/CaptureServices.h"
 #include "app/PlatformServices.h"
 #include "core/Clock.h"
-#include "product/BuildTarget.h"
+#include "diagnostics/LaunchDiagnostics.h"
 #include "expansion/ExpansionInjector.h"
 #include "expansion/KeystrokeTap.h"
 #include "expansion/TextExpansionEngine.h"
 #include "localization/Localizer.h"
 #include "paste/PasteEngine.h"
-#include "settings/AppSettings.h"
-#include "diagnostics/LaunchDiagnostics.h"
-#include "system/SecurityScopedFileAccess.h"
 #include "paste/SyntheticKeystroke.h"
+#include "product/BuildTarget.h"
+#include "settings/AppSettings.h"
 #include "storage/ClipStoreSQLite.h"
+#include "system/SecurityScopedFileAccess.h"
 
 namespace tulvo {
 
@@ -49,9 +49,9 @@ PasteServices::start(CaptureServices& capture, const AppServices& services, cons
     if (!target.textExpansionEnabled() || !capture.store()) return {};
     m_keyMonitor = services.platform->makeKeyMonitor(m_mainQueue, m_clock);
     auto tap = std::make_unique<KeystrokeTap>(*m_keyMonitor, *m_applications);
-    auto injector = std::make_unique<ExpansionInjector>(*capture.pasteboard(), *m_ownWrites, *m_fileAccess,
-                                                        *m_posting, *m_keystroke, *m_mainQueue,
-                                                        *services.executor);
+    auto injector =
+        std::make_unique<ExpansionInjector>(*capture.pasteboard(), *m_ownWrites, *m_fileAccess, *m_posting,
+                                            *m_keystroke, *m_mainQueue, *services.executor);
     m_textExpansion =
         std::make_unique<TextExpansionEngine>(capture.store(), settings, std::move(tap), std::move(injector),
                                               *m_applications, *m_posting, *m_mainQueue, *services.executor);

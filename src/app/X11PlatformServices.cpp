@@ -1,18 +1,18 @@
 #include "app/X11PlatformServices.h"
 
+#include "localization/Localizer.h"
 #include "platform/desktop/DesktopEntries.h"
 #include "platform/desktop/DesktopInstalledApplications.h"
-#include "platform/x11/OwnKeyEvents.h"
-#include "platform/x11/X11Connection.h"
 #include "platform/tesseract/TesseractEngine.h"
+#include "platform/x11/OwnKeyEvents.h"
 #include "platform/x11/X11ApplicationControl.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11EventPoster.h"
 #include "platform/x11/X11KeyMonitor.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/zxing/ZXingCodeDetector.h"
-#include "localization/Localizer.h"
 
 #include <QLocale>
 

@@ -1,9 +1,9 @@
 #include "app/AppDelegate.h"
 #include "app/TrayShell.h"
-#include "product/BuildTarget.h"
-#include "localization/Localization.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/QuitOnSignal.h"
+#include "localization/Localization.h"
+#include "product/BuildTarget.h"
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QApplication>

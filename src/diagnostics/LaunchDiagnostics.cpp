@@ -1,10 +1,10 @@
 #include "diagnostics/LaunchDiagnostics.h"
 
 #include "core/Clock.h"
-#include "product/BuildTarget.h"
-#include "product/AppVersion.h"
 #include "diagnostics/LaunchDiagnosticsInternal.h"
 #include "diagnostics/LaunchDiagnosticsTesting.h"
+#include "product/AppVersion.h"
+#include "product/BuildTarget.h"
 
 #include <QDir>
 #include <QFile>

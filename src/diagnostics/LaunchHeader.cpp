@@ -4,12 +4,12 @@
 
 #include "diagnostics/LaunchHeader.h"
 
-#include "product/BuildTarget.h"
 #include "core/ByteCount.h"
-#include "product/AppVersion.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/LaunchDiagnosticsInternal.h"
 #include "diagnostics/TulvoLog.h"
+#include "product/AppVersion.h"
+#include "product/BuildTarget.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -324,7 +324,8 @@ void inventoryInBackground(const LaunchDiagnostics::ServiceInventory& serviceInv
     if (volume.isValid() && volume.bytesAvailable() >= 0)
         logInventoryLine(QStringLiteral("freeDisk = ") + ByteCount::format(volume.bytesAvailable()));
     if (serviceInventory)
-        for (const QString& line : serviceInventory()) logInventoryLine(line);
+        for (const QString& line : serviceInventory())
+            logInventoryLine(line);
 
     if (QCoreApplication* application = QCoreApplication::instance()) {
         const int generation = state().generation.load();

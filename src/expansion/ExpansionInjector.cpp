@@ -2,9 +2,9 @@
 
 #include "core/MainQueue.h"
 #include "core/PlainText.h"
-#include "platform/GeneralPasteboard.h"
 #include "core/SerialQueue.h"
 #include "paste/PasteEngine.h"
+#include "platform/GeneralPasteboard.h"
 #include "platform/SyntheticEvents.h"
 
 #include <QTextBoundaryFinder>
@@ -54,7 +54,8 @@ ExpansionInjector::ExpansionInjector(GeneralPasteboard& pasteboard, OwnPasteboar
                                      SyntheticKeystroke& keystroke, MainQueue& mainQueue,
                                      BackgroundExecutor& executor)
     : pasteboard_(pasteboard), ownWrites_(ownWrites), fileAccess_(fileAccess), posting_(posting),
-      keystroke_(keystroke), mainQueue_(mainQueue), reads_(std::make_unique<SerialQueue>(executor, kReadQueueLabel))
+      keystroke_(keystroke), mainQueue_(mainQueue),
+      reads_(std::make_unique<SerialQueue>(executor, kReadQueueLabel))
 {
 }
 

@@ -12,8 +12,8 @@
 
 #include "core/ClipItem.h"
 #include "core/Lifetime.h"
-#include "pasteboard/PasteboardSnapshot.h"
 #include "paste/SyntheticKeystroke.h"
+#include "pasteboard/PasteboardSnapshot.h"
 
 #include <QSet>
 #include <QString>

@@ -11,7 +11,8 @@
 
 namespace tulvo::FileMetadata {
 
-std::optional<QString> describe(const SecurityScopedFileAccess& access, const QString& path, const Localizer& texts)
+std::optional<QString> describe(const SecurityScopedFileAccess& access, const QString& path,
+                                const Localizer& texts)
 {
     if (path.isEmpty()) return std::nullopt;
     return access.withAccess(

@@ -6,8 +6,8 @@
 //
 // Stateless; call from the main thread (the desktop's handlers expect it).
 
-#include "product/BuildTarget.h"
 #include "platform/FileWorkspace.h"
+#include "product/BuildTarget.h"
 
 #include <QString>
 #include <QUrl>

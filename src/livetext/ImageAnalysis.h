@@ -4,8 +4,8 @@
 // rectangles in unit coordinates of the image (both axes 0 to 1 across the image, origin at the
 // lower left). The engine that produces it runs off the main thread.
 
-#include "platform/CodeDetecting.h"
 #include "ocr/TextRecognizing.h"
+#include "platform/CodeDetecting.h"
 
 #include <QImage>
 

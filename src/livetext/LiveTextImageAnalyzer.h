@@ -30,7 +30,8 @@ class LiveTextImageAnalyzer {
 public:
     // Over the application's engine (none: analyze does nothing). `mainQueue` and `executor` must
     // outlive every analysis.
-    LiveTextImageAnalyzer(const LiveTextImageSupport& support, MainQueue& mainQueue, BackgroundExecutor& executor);
+    LiveTextImageAnalyzer(const LiveTextImageSupport& support, MainQueue& mainQueue,
+                          BackgroundExecutor& executor);
     // Over the given engine (null: analysis unsupported).
     LiveTextImageAnalyzer(std::shared_ptr<const ImageAnalysisEngine> engine, MainQueue& mainQueue,
                           BackgroundExecutor& executor);

@@ -34,7 +34,8 @@ public:
 
     // Over the application's engine (none: every detection finds no regions). `mainQueue` and
     // `executor` must outlive every detection.
-    TextRegionDetector(const LiveTextImageSupport& support, MainQueue& mainQueue, BackgroundExecutor& executor);
+    TextRegionDetector(const LiveTextImageSupport& support, MainQueue& mainQueue,
+                       BackgroundExecutor& executor);
     // Over the given engine (null: no text recognition, every detection finds no regions).
     TextRegionDetector(std::shared_ptr<const ImageAnalysisEngine> engine, MainQueue& mainQueue,
                        BackgroundExecutor& executor);

@@ -47,7 +47,6 @@ std::optional<QByteArray> encodePNG(const QImage& image)
 
 namespace tulvo {
 
-
 std::optional<QByteArray> ThumbnailMaker::makePNG(const std::optional<QByteArray>& data) const
 {
     using namespace thumbnail_detail;

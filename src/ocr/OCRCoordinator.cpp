@@ -5,8 +5,8 @@
 #include "core/ClipStore.h"
 #include "core/MainQueue.h"
 #include "core/SearchQuery.h"
-#include "core/UTI.h"
 #include "core/SerialQueue.h"
+#include "core/UTI.h"
 #include "ocr/TextRecognizing.h"
 
 #include <array>

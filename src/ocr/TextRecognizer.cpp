@@ -1,9 +1,9 @@
 #include "ocr/TextRecognizer.h"
 
 #include "core/Clock.h"
-#include "platform/OCREngine.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/TranslationDiagnostics.h"
+#include "platform/OCREngine.h"
 #include "settings/UserDefaults.h"
 
 #include <algorithm>

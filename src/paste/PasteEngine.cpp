@@ -5,9 +5,9 @@
 #include "core/PlainText.h"
 #include "core/UTI.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "diagnostics/TulvoLog.h"
 #include "pasteboard/OwnPasteboard.h"
 #include "system/SecurityScopedFileAccess.h"
-#include "diagnostics/TulvoLog.h"
 
 #include <algorithm>
 

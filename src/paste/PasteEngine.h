@@ -15,11 +15,11 @@
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
-#include "platform/GeneralPasteboard.h"
-#include "pasteboard/OwnPasteboardLedger.h"
-#include "product/BuildTarget.h"
-#include "platform/SyntheticEvents.h"
 #include "paste/SyntheticKeystroke.h"
+#include "pasteboard/OwnPasteboardLedger.h"
+#include "platform/GeneralPasteboard.h"
+#include "platform/SyntheticEvents.h"
+#include "product/BuildTarget.h"
 
 #include <QString>
 

@@ -8,8 +8,8 @@
 // each carrying the routing tag unless its creator tagged it already, so those watchers can skip
 // them. Main thread only.
 
-#include "product/BuildTarget.h"
 #include "platform/SyntheticEvents.h"
+#include "product/BuildTarget.h"
 
 #include <QString>
 

@@ -27,10 +27,10 @@
 #include "core/ClipStore.h"
 #include "core/Clock.h"
 #include "core/Lifetime.h"
+#include "core/SerialQueue.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "pasteboard/PasteboardReader.h"
 #include "pasteboard/PasteboardSource.h"
-#include "core/SerialQueue.h"
 
 #include <cstdint>
 #include <functional>

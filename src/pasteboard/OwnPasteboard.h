@@ -8,8 +8,8 @@
 // The ledger of a write is the one passed in: the application's ledger for the general clipboard;
 // none (nullptr) for any other clipboard, whose writes nothing registers. Used on the main thread.
 
-#include "platform/GeneralPasteboard.h"
 #include "pasteboard/OwnPasteboardLedger.h"
+#include "platform/GeneralPasteboard.h"
 
 #include <QByteArray>
 #include <QString>

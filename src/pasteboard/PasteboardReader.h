@@ -6,9 +6,9 @@
 
 #include "core/CaptureConfig.h"
 #include "core/ClipItem.h"
-#include "pasteboard/PasteboardSource.h"
 #include "media/ThumbnailMaker.h"
 #include "media/VideoThumbnailMaker.h"
+#include "pasteboard/PasteboardSource.h"
 
 #include <QString>
 

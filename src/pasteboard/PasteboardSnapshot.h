@@ -8,8 +8,8 @@
 // captureLater() reads on a serial queue and hands the snapshot back through the main queue.
 // Restoring is a write and happens on the main thread.
 
-#include "platform/GeneralPasteboard.h"
 #include "pasteboard/OwnPasteboardLedger.h"
+#include "platform/GeneralPasteboard.h"
 
 #include <functional>
 #include <optional>

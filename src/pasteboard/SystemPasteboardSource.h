@@ -9,8 +9,8 @@
 // Calls run synchronously on the caller's thread; no state is kept between them.
 
 #include "core/ClipItem.h"
-#include "platform/GeneralPasteboard.h"
 #include "pasteboard/PasteboardSource.h"
+#include "platform/GeneralPasteboard.h"
 #include "platform/Workspace.h"
 
 #include <QString>

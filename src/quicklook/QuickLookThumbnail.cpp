@@ -1,9 +1,9 @@
 #include "quicklook/QuickLookThumbnail.h"
 
 #include "core/RegularFile.h"
+#include "files/ImageDownsampler.h"
 #include "media/ThumbnailMaker.h"
 #include "media/VideoThumbnailMaker.h"
-#include "files/ImageDownsampler.h"
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QDateTime>

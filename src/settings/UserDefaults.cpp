@@ -1,7 +1,7 @@
 #include "settings/UserDefaults.h"
 
-#include "product/BuildTarget.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "product/BuildTarget.h"
 
 #include <QDir>
 #include <QFile>

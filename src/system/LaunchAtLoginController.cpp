@@ -1,8 +1,8 @@
 #include "system/LaunchAtLoginController.h"
 
-#include "product/BuildTarget.h"
 #include "diagnostics/LaunchDiagnosticsInternal.h"
 #include "diagnostics/TulvoLog.h"
+#include "product/BuildTarget.h"
 
 #include <QDir>
 #include <QFile>

@@ -32,7 +32,8 @@ namespace app_delegate_test {
 
 std::int64_t clipCount(const QString& dataFolder)
 {
-    auto history = CaptureServices::openHistory(dataFolder, *shippedLocalization(), std::make_shared<SystemClock>());
+    auto history =
+        CaptureServices::openHistory(dataFolder, *shippedLocalization(), std::make_shared<SystemClock>());
     if (!history) return -1;
     auto count = history->store->count(std::nullopt);
     return count ? *count : -1;
@@ -155,7 +156,8 @@ TEST_F(AppDelegateTest, TheLoginItemFollowsTheStoredSetting)
 TEST_F(AppDelegateTest, AStoredHistoryLimitPrunesTheHistoryAtLaunch)
 {
     {
-        auto history = CaptureServices::openHistory(dataFolder(), *shippedLocalization(), std::make_shared<SystemClock>());
+        auto history = CaptureServices::openHistory(dataFolder(), *shippedLocalization(),
+                                                    std::make_shared<SystemClock>());
         ASSERT_TRUE(history.has_value()) << history.error().toStdString();
         for (int number = 0; number < 120; ++number)
             ASSERT_TRUE(history->store->ingest(app_delegate_test::textClip(number)));
@@ -215,7 +217,8 @@ TEST_F(AppDelegateTest, TheTextOfScreenshotsIsReadSoSearchFindsIt)
     const QByteArray png = app_delegate_test::screenshotOfText(u"Quarterly harvest"_qs);
     std::int64_t id = 0;
     {
-        auto history = CaptureServices::openHistory(dataFolder(), *shippedLocalization(), std::make_shared<SystemClock>());
+        auto history = CaptureServices::openHistory(dataFolder(), *shippedLocalization(),
+                                                    std::make_shared<SystemClock>());
         ASSERT_TRUE(history.has_value()) << history.error().toStdString();
         auto stored = history->store->ingest(CapturedClip{ClipKind::image,
                                                           ClipSubkind::screenshot,

@@ -4,7 +4,6 @@
 // an event loop or widgets calls this first. Also: the check for the X tools the tests on a real
 // display drive other clients with, and the reset of what the process shares between tests.
 
-
 #include <QApplication>
 #include <QStandardPaths>
 #include <QString>

@@ -2,7 +2,9 @@
 
 #include "AppTestApplication.h"
 #include "app/CaptureServices.h"
+#include "capture/CaptureOutputPolicy.h"
 #include "core/ContentHash.h"
+#include "core/QtMainQueue.h"
 #include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "fakes/FakePasteboard.h"
@@ -10,12 +12,10 @@
 #include "fakes/ManualClock.h"
 #include "fakes/MockClipStore.h"
 #include "fakes/ShippedLocalization.h"
-#include "pasteboard/OwnPasteboardLedger.h"
 #include "fakes/TemporaryHome.h"
-#include "capture/CaptureOutputPolicy.h"
-#include "core/QtMainQueue.h"
-#include "system/SecurityScopedFileAccess.h"
+#include "pasteboard/OwnPasteboardLedger.h"
 #include "storage/ClipStoreSQLite.h"
+#include "system/SecurityScopedFileAccess.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -93,9 +93,8 @@ protected:
 
     void makeSink(std::shared_ptr<ClipStore> store)
     {
-        sink =
-            std::make_unique<ClipboardCaptureSink>(std::move(store), pasteboard, ledger, fileAccess, mainQueue,
-                                                   executor, clock);
+        sink = std::make_unique<ClipboardCaptureSink>(std::move(store), pasteboard, ledger, fileAccess,
+                                                      mainQueue, executor, clock);
         sink->onDelivered = [this](const CaptureDelivery& delivery) {
             reports.push_back({delivery, storedCount(), pasteboard.items()});
         };

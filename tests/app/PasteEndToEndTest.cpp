@@ -9,14 +9,14 @@
 #include "app/ClipboardCaptureSink.h"
 #include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
+#include "expansion/TextExpansionEngine.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/XvfbSession.h"
-#include "pasteboard/ClipboardMonitor.h"
-#include "platform/x11/X11Connection.h"
-#include "expansion/TextExpansionEngine.h"
 #include "paste/PasteEngine.h"
-#include "settings/AppSettings.h"
+#include "pasteboard/ClipboardMonitor.h"
 #include "platform/SyntheticEvents.h"
+#include "platform/x11/X11Connection.h"
+#include "settings/AppSettings.h"
 #include "storage/ClipStoreSQLite.h"
 
 #include <QFile>

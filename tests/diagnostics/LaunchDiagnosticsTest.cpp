@@ -1,7 +1,7 @@
 #include "diagnostics/LaunchDiagnostics.h"
 #include "core/ByteCount.h"
-#include "product/AppVersion.h"
 #include "diagnostics/LaunchDiagnosticsTesting.h"
+#include "product/AppVersion.h"
 
 #include "fakes/ManualClock.h"
 
@@ -25,7 +25,8 @@ const QString kLocalizationTable =
 // What the application's services add to the inventory.
 QStringList serviceInventory()
 {
-    return {QStringLiteral("localizationTable = ") + kLocalizationTable, QStringLiteral("fileBookmarks = n/a")};
+    return {QStringLiteral("localizationTable = ") + kLocalizationTable,
+            QStringLiteral("fileBookmarks = n/a")};
 }
 
 QByteArray readFile(const QString& path)

@@ -372,8 +372,8 @@ TEST_F(ExpansionInjectorTest, TheRouteIsChosenOnceForTheWholeExpansion)
 TEST_F(ExpansionInjectorTest, WorkStillQueuedWhenTheInjectorGoesAwayDoesNothing)
 {
     using namespace expansion_injector_test;
-    auto shortLived =
-        std::make_unique<ExpansionInjector>(pasteboard, ledger, fileAccess, posting, keystroke, mainQueue, executor);
+    auto shortLived = std::make_unique<ExpansionInjector>(pasteboard, ledger, fileAccess, posting, keystroke,
+                                                          mainQueue, executor);
     posting.setInputMethod(true);
     shortLived->expand(3, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "x"}}, 512);
     clock->advance(0.02);
@@ -447,8 +447,8 @@ TEST_F(ExpansionInjectorTest, AReadThatEndsAfterTheInjectorIsGonePastesNothing)
     using namespace expansion_injector_test;
     executor.setRunsAtOnce(false);
     pasteboard.setItems(userContent);
-    auto shortLived =
-        std::make_unique<ExpansionInjector>(pasteboard, ledger, fileAccess, posting, keystroke, mainQueue, executor);
+    auto shortLived = std::make_unique<ExpansionInjector>(pasteboard, ledger, fileAccess, posting, keystroke,
+                                                          mainQueue, executor);
     shortLived->expand(1, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "{\\rtf1 x}"}}, 512);
     clock->advance(ExpansionInjector::kContentDelay);
     // Going away finishes the read under way; its result finds the injector gone.

@@ -2,14 +2,14 @@
 
 #include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
+#include "expansion/ExpansionInjector.h"
+#include "expansion/KeystrokeTap.h"
 #include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeSyntheticEvents.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/MockClipStore.h"
-#include "expansion/ExpansionInjector.h"
-#include "expansion/KeystrokeTap.h"
 #include "system/SecurityScopedFileAccess.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 // The shipped language tables of the build tree, for the tests of parts that show texts.
 
-#include "product/BuildTarget.h"
 #include "localization/Localization.h"
+#include "product/BuildTarget.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include "fakes/ShippedLocalization.h"
 #include "core/ByteCount.h"
+#include "fakes/ShippedLocalization.h"
 #include "files/FileMetadata.h"
 #include "files/FinderReveal.h"
 #include "system/SecurityScopedFileAccess.h"

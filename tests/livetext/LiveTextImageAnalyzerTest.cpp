@@ -1,13 +1,13 @@
 #include "livetext/LiveTextImageAnalyzer.h"
 
 #include "LiveTextTesting.h"
-#include "fakes/WidgetTestApplication.h"
+#include "core/QtMainQueue.h"
 #include "core/ThreadPoolExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/ShippedLocalization.h"
+#include "fakes/WidgetTestApplication.h"
 #include "livetext/ImageAnalysisOverlayView.h"
 #include "livetext/LiveTextImageSupport.h"
-#include "core/QtMainQueue.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -1,10 +1,10 @@
 #include "livetext/ImageAnalysisOverlayView.h"
 
 #include "LiveTextTesting.h"
-#include "fakes/WidgetTestApplication.h"
 #include "core/UTI.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/ShippedLocalization.h"
+#include "fakes/WidgetTestApplication.h"
 #include "livetext/LiveTextOverlayLookup.h"
 #include "livetext/LiveTextSelection.h"
 #include "livetext/LiveTextSelectionCopy.h"

@@ -6,8 +6,8 @@
 
 #include "fakes/FakeTextRecognizer.h"
 #include "fakes/ManualExecutor.h"
-#include "platform/CodeDetecting.h"
 #include "livetext/LiveTextTask.h"
+#include "platform/CodeDetecting.h"
 
 #include <QImage>
 

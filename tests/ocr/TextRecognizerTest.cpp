@@ -1,8 +1,8 @@
 #include "ocr/TextRecognizer.h"
 #include "fakes/ManualClock.h"
-#include "platform/OCREngine.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/TranslationDiagnostics.h"
+#include "platform/OCREngine.h"
 #include "settings/UserDefaults.h"
 
 #include <QBuffer>

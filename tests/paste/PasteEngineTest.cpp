@@ -1,12 +1,12 @@
 #include "paste/PasteEngine.h"
 #include "core/UTI.h"
+#include "diagnostics/TulvoLog.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeSyntheticEvents.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "system/SecurityScopedFileAccess.h"
-#include "diagnostics/TulvoLog.h"
 
 #include <gtest/gtest.h>
 

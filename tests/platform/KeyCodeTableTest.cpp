@@ -1,7 +1,7 @@
 #include "platform/x11/KeyCodeTable.h"
+#include "platform/SyntheticEvents.h"
 #include "platform/x11/OwnKeyEvents.h"
 #include "platform/x11/X11EventPoster.h"
-#include "platform/SyntheticEvents.h"
 
 #include <gtest/gtest.h>
 

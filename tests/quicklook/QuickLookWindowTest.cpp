@@ -1,9 +1,9 @@
 #include "quicklook/QuickLookWindow.h"
 #include "quicklook/QuickLookController.h"
 
-#include "fakes/WidgetTestApplication.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/ShippedLocalization.h"
+#include "fakes/WidgetTestApplication.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "settings/ExcludedApplications.h"
 
-#include "fakes/WidgetTestApplication.h"
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/FakeSyntheticEvents.h"
 #include "fakes/ShippedLocalization.h"
+#include "fakes/WidgetTestApplication.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "system/SecurityScopedFileAccess.h"
 
 #include "core/UTI.h"
-#include "fakes/FakeSecurityScopedBookmarkPlatform.h"
 #include "diagnostics/LaunchDiagnosticsTesting.h"
+#include "fakes/FakeSecurityScopedBookmarkPlatform.h"
 
 #include <gtest/gtest.h>
 

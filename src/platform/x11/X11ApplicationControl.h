@@ -8,8 +8,8 @@
 // Sends requests on the shared connection; the only events it needs, the server timestamps of
 // activation requests, come from the connection's serverTime().
 
-#include "platform/x11/X11Error.h"
 #include "platform/SyntheticEvents.h"
+#include "platform/x11/X11Error.h"
 
 #include <QString>
 

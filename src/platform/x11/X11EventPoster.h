@@ -22,8 +22,8 @@
 // Used on the main thread.
 
 #include "core/Lifetime.h"
-#include "platform/x11/X11Error.h"
 #include "platform/SyntheticEvents.h"
+#include "platform/x11/X11Error.h"
 
 #include <QProcessEnvironment>
 
@@ -45,7 +45,8 @@ public:
     // in `ownEvents`, which must outlive the poster.
     static std::unique_ptr<X11EventPoster> open(std::shared_ptr<X11Connection> connection,
                                                 std::shared_ptr<const Clock> clock,
-                                                std::shared_ptr<MainQueue> mainQueue, OwnKeyEvents& ownEvents);
+                                                std::shared_ptr<MainQueue> mainQueue,
+                                                OwnKeyEvents& ownEvents);
 
     ~X11EventPoster() override;
     X11EventPoster(const X11EventPoster&) = delete;
