@@ -21,6 +21,17 @@ void refused(const CapturedClip& clip, const StoreFailure& failure)
     qCWarning(captureLog, "%s", qUtf8Printable(refusedLine(clip, failure)));
 }
 
+QString unreadableLine(const RawPasteboard& raw)
+{
+    return QStringLiteral("copy not stored: nothing readable, types=") +
+           QString::number(raw.representations.size());
+}
+
+void unreadable(const RawPasteboard& raw)
+{
+    qCWarning(captureLog, "%s", qUtf8Printable(unreadableLine(raw)));
+}
+
 } // namespace CaptureLog
 
 } // namespace tulvo

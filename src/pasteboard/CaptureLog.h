@@ -6,6 +6,7 @@
 
 #include "core/ClipItem.h"
 #include "core/ClipStore.h"
+#include "pasteboard/PasteboardSource.h"
 
 #include <QLoggingCategory>
 #include <QString>
@@ -21,6 +22,12 @@ QString refusedLine(const CapturedClip& clip, const StoreFailure& failure);
 
 // Writes refusedLine() to the capture category.
 void refused(const CapturedClip& clip, const StoreFailure& failure);
+
+// "copy not stored: nothing readable, types=<number of types the copy offered>"
+QString unreadableLine(const RawPasteboard& raw);
+
+// Writes unreadableLine() to the capture category.
+void unreadable(const RawPasteboard& raw);
 
 } // namespace CaptureLog
 

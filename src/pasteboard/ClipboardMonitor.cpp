@@ -223,7 +223,10 @@ ClipboardMonitor::Look ClipboardMonitor::captureIfChanged()
     }
 
     std::optional<CapturedClip> clip = reader_.makeClip(snapshot, config, clock_->now());
-    if (!clip) return {Outcome::filtered, std::nullopt};
+    if (!clip) {
+        if (!PasteboardReader::hasContent(snapshot)) CaptureLog::unreadable(snapshot);
+        return {Outcome::filtered, std::nullopt};
+    }
     return {Outcome::captured, std::move(clip)};
 }
 

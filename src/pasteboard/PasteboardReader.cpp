@@ -206,11 +206,19 @@ std::optional<QString> imageDimensionsTitle(const std::optional<QByteArray>& dat
 
 namespace tulvo {
 
+bool PasteboardReader::hasContent(const RawPasteboard& raw)
+{
+    const auto& metadata = UTI::metadataMarkers();
+    return std::ranges::any_of(raw.representations,
+                               [&](const Representation& rep) { return !metadata.contains(rep.uti); });
+}
+
 std::optional<CapturedClip> PasteboardReader::makeClip(const RawPasteboard& raw, const CaptureConfig& config,
                                                        TimePoint now) const
 {
     using namespace pasteboard_reader_detail;
 
+    if (!hasContent(raw)) return std::nullopt;
     const std::optional<QString> sourceBundleID = raw.source ? raw.source->bundleID : std::nullopt;
     if (!SensitiveFilter::allows(typesOf(raw.representations), sourceBundleID, raw.frontmostBundleID, config))
         return std::nullopt;

@@ -24,7 +24,12 @@ public:
     {
     }
 
-    // Nothing when the copy is not to be recorded.
+    // Whether a read holds anything worth keeping: a representation that is not a metadata marker.
+    // A copy whose owner did not answer, offered only types that have no representation here, went
+    // over the size cap or broke off holds none.
+    static bool hasContent(const RawPasteboard& raw);
+
+    // Nothing when the copy is not to be recorded, or holds no content.
     std::optional<CapturedClip> makeClip(const RawPasteboard& raw, const CaptureConfig& config,
                                          TimePoint now) const;
 

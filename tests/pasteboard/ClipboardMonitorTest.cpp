@@ -1,6 +1,7 @@
 #include "pasteboard/ClipboardMonitor.h"
 
 #include "core/ThreadPoolExecutor.h"
+#include "core/UTI.h"
 #include "fakes/FakePasteboardSource.h"
 #include "fakes/LogCapture.h"
 #include "fakes/ManualClock.h"
@@ -581,6 +582,33 @@ TEST_F(ClipboardMonitorTest, ACaptureTheStoreRefusesIsLoggedByKindSizeAndErrorWi
     EXPECT_EQ(line.toStdString(), "capture not stored: kind=text subkind=none bytes=13 error=database error "
                                   "13: database or disk is full");
     EXPECT_FALSE(line.contains(QStringLiteral("private")));
+}
+
+TEST_F(ClipboardMonitorTest, ACopyThatYieldedNothingReadableStoresNoRowAndIsLogged)
+{
+    struct Case {
+        const char* name;
+        RawPasteboard copy;
+        const char* line;
+    };
+    RawPasteboard onlyTheSource;
+    onlyTheSource.representations = {Representation{UTI::source, QByteArray("app.example.editor")}};
+    const std::vector<Case> cases{
+        {"the owner answered nothing", RawPasteboard{}, "copy not stored: nothing readable, types=0"},
+        {"only a metadata marker", onlyTheSource, "copy not stored: nothing readable, types=1"},
+    };
+    build();
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const LogCapture log(QStringLiteral("tulvo.capture"));
+        source->copy(test.copy);
+        pollNow();
+        EXPECT_EQ(log.lines(), std::vector<QString>{QString::fromLatin1(test.line)});
+    }
+    // The next readable copy is the first that reaches the store.
+    source->copy(textCopy("readable"));
+    pollNow();
+    EXPECT_EQ(ingestedTexts(), std::vector<std::string>{"readable"});
 }
 
 TEST_F(ClipboardMonitorTest, ControlCallsReturnWhileATickWaitsForASlowClipboardOwner)

@@ -331,16 +331,15 @@ TEST_F(PasteboardReaderTest, MakesImageClipsWithSizeAndThumbnail)
     EXPECT_EQ(broken->thumbnailPNG, std::nullopt);
 }
 
-TEST_F(PasteboardReaderTest, AReadOfTheSourceMarkerAloneIsStillAClip)
+TEST_F(PasteboardReaderTest, AReadWithNothingButTheSourceMarkerIsNoClip)
 {
+    // An owner that did not answer, or offered only types without a representation here, leaves a
+    // read with no content: it must not become an empty row in the history.
     const SourceApp editor{u"org.example.Editor"_qs, u"Editor"_qs};
-    const auto clip = make(copyOf({rep(UTI::source, "org.example.Editor")}, editor));
-    ASSERT_TRUE(clip);
-    EXPECT_EQ(clip->kind, ClipKind::other);
-    EXPECT_TRUE(clip->representations.empty());
-    EXPECT_EQ(clip->totalBytes, 0);
-    EXPECT_EQ(clip->preview, u"Editor"_qs);
-    EXPECT_EQ(clip->contentHash, ContentHash::representations({}));
+    EXPECT_EQ(make(copyOf({rep(UTI::source, "org.example.Editor")}, editor)), std::nullopt);
+    EXPECT_EQ(make(copyOf({}, editor)), std::nullopt);
+    EXPECT_FALSE(PasteboardReader::hasContent(copyOf({rep(UTI::source, "org.example.Editor")}, editor)));
+    EXPECT_TRUE(PasteboardReader::hasContent(copyOf({rep(UTI::plainText, "x")}, editor)));
 }
 
 TEST_F(PasteboardReaderFileTest, SortsCopiedFilesByExtension)
