@@ -63,6 +63,10 @@ struct TestSelectionOwner::State {
             requested << selection_owner_detail::atomName(conn, request.target);
         }
         if (behaviour == Behaviour::ignoresRequests) return;
+        if (behaviour == Behaviour::ignoresPasswordHint &&
+            selection_owner_detail::atomName(conn, request.target) ==
+                QStringLiteral("x-kde-passwordManagerHint"))
+            return;
         bool served = true;
         if (request.target == targetsAtom) {
             std::vector<uint32_t> list{targetsAtom};

@@ -16,7 +16,9 @@ namespace tulvo::x11_test {
 
 class TestSelectionOwner {
 public:
-    enum class Behaviour { answers, ignoresRequests };
+    // ignoresPasswordHint: answers everything but the password manager's hint, as an owner that
+    // answers it too late.
+    enum class Behaviour { answers, ignoresRequests, ignoresPasswordHint };
 
     // Takes the clipboard of $DISPLAY; nothing when it cannot.
     static std::unique_ptr<TestSelectionOwner> take(std::vector<std::pair<QString, QByteArray>> targets,

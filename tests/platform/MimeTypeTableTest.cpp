@@ -101,6 +101,9 @@ TEST(MimeTypeTable, MarkedCopiesAreNotRead)
     EXPECT_TRUE(hinted.readsPasswordHint);
     EXPECT_TRUE(MimeTypeTable::hintConceals("secret"));
     EXPECT_TRUE(MimeTypeTable::hintConceals("secret\n"));
+    EXPECT_TRUE(MimeTypeTable::hintConceals(QByteArray("secret\0", 7)));
+    EXPECT_TRUE(MimeTypeTable::hintConceals(QByteArray("\0 secret \0\0", 11)));
+    EXPECT_FALSE(MimeTypeTable::hintConceals(QByteArray("sec\0ret", 7)));
     EXPECT_FALSE(MimeTypeTable::hintConceals(""));
     EXPECT_FALSE(MimeTypeTable::hintConceals("public"));
     EXPECT_FALSE(MimeTypeTable::hintConceals("secrets"));

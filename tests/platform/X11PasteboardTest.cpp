@@ -139,6 +139,10 @@ TEST_F(X11PasteboardTest, MarkedCopiesGiveTheirMarkerAndNoData)
          {{"UTF8_STRING", "hunter2"}, {"x-kde-passwordManagerHint", "secret"}},
          {{UTI::concealed}},
          false},
+        {"password-manager hint ending in its NUL byte",
+         {{"UTF8_STRING", "hunter2"}, {"x-kde-passwordManagerHint", QByteArray("secret\0", 7)}},
+         {{UTI::concealed}},
+         false},
         {"transient marker", {{"UTF8_STRING", "momentary"}, {UTI::transient, ""}}, {{UTI::transient}}, false},
         {"a hint that conceals nothing",
          {{"UTF8_STRING", "plain"}, {"x-kde-passwordManagerHint", "public"}},
@@ -157,6 +161,18 @@ TEST_F(X11PasteboardTest, MarkedCopiesGiveTheirMarkerAndNoData)
         }
         EXPECT_EQ(owner->requestedTargets().contains("UTF8_STRING"), c.readsText);
     }
+}
+
+TEST_F(X11PasteboardTest, AHintThatIsOfferedButNotAnsweredConcealsTheCopy)
+{
+    const auto owner =
+        TestSelectionOwner::take({{"UTF8_STRING", "hunter2"}, {"x-kde-passwordManagerHint", "secret"}},
+                                 TestSelectionOwner::Behaviour::ignoresPasswordHint);
+    ASSERT_TRUE(owner);
+    ASSERT_TRUE(countReaches(1));
+    EXPECT_EQ(pasteboard->itemTypes(), (Types{{UTI::concealed}}));
+    EXPECT_TRUE(owner->requestedTargets().contains("x-kde-passwordManagerHint"));
+    EXPECT_FALSE(owner->requestedTargets().contains("UTF8_STRING"));
 }
 
 TEST_F(X11PasteboardTest, OurTextWriteIsServedToEveryReader)

@@ -172,7 +172,15 @@ ReadPlan planRead(const QStringList& offeredTargets)
 
 bool hintConceals(const QByteArray& hintData)
 {
-    return hintData.trimmed() == "secret";
+    // Owners in C end the value with its NUL byte; white space and NULs around it do not count.
+    const auto isPadding = [](char c) { return c == '\0' || QChar::isSpace(uchar(c)); };
+    qsizetype begin = 0;
+    qsizetype end = hintData.size();
+    while (begin < end && isPadding(hintData.at(begin)))
+        ++begin;
+    while (end > begin && isPadding(hintData.at(end - 1)))
+        --end;
+    return QByteArrayView(hintData).sliced(begin, end - begin) == "secret";
 }
 
 std::vector<GeneralPasteboard::Item> assembleItems(const std::vector<FetchedTarget>& fetched)

@@ -562,8 +562,10 @@ struct Engine {
         // A marked copy is reported by its marker alone; none of its data is read.
         if (plan.marker) return {{Representation{*plan.marker, {}}}};
         if (plan.readsPasswordHint) {
+            // A hint that is offered but cannot be read (the owner answers late or not at all)
+            // conceals as well: a password manager's copy must not slip through a slow answer.
             const auto hint = convert(atomFor(MimeTypeTable::passwordManagerHint));
-            if (hint && MimeTypeTable::hintConceals(*hint)) return {{Representation{UTI::concealed, {}}}};
+            if (!hint || MimeTypeTable::hintConceals(*hint)) return {{Representation{UTI::concealed, {}}}};
         }
 
         std::vector<MimeTypeTable::FetchedTarget> fetched;
