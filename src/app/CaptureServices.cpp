@@ -18,6 +18,7 @@
 #include "storage/ClipStoreSQLite.h"
 #include "storage/FileBookmarkStore.h"
 #include "storage/Migrations.h"
+#include "storage/PrivateFiles.h"
 #include "storage/TulvoDatabase.h"
 #include "system/SecurityScopedFileAccess.h"
 
@@ -26,6 +27,27 @@
 #include <QStandardPaths>
 
 namespace tulvo {
+
+namespace {
+
+// Makes the folder 0700, or narrows the one already there. False only when there is no folder to
+// use; a mode that cannot be changed, or a symbolic link that is not followed, is logged and the
+// folder used as it is.
+bool makeHistoryFolderPrivate(const QString& path)
+{
+    auto outcome = PrivateFiles::folder(path);
+    if (!outcome) {
+        LaunchDiagnostics::log(QStringLiteral("store"), QStringLiteral("cannot make private: ") + path +
+                                                            QStringLiteral(" errno=") +
+                                                            QString::number(outcome.error()));
+        return QFileInfo(path).isDir();
+    }
+    if (*outcome == PrivateFiles::Outcome::privateNow) return true;
+    LaunchDiagnostics::log(QStringLiteral("store"), QStringLiteral("mode left alone: ") + path);
+    return QFileInfo(path).isDir();
+}
+
+} // namespace
 
 QString CaptureServices::defaultDataFolder()
 {
@@ -39,18 +61,18 @@ CaptureServices::openHistory(const QString& dataFolder, const Localizer& texts,
     if (dataFolder.isEmpty()) return std::unexpected(texts.text(QStringLiteral("error.dataFolder.none")));
     const QString folder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
     const QDir dir(folder);
-    if (!dir.exists()) {
-        // Only the user may look into the history.
-        if (!QDir().mkpath(QFileInfo(folder).path()) ||
-            !QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-            return std::unexpected(texts.text(QStringLiteral("error.dataFolder.create"), folder));
-    }
+    // Only the user may look into the history, also when an older version left it open to others.
+    if (!QDir().mkpath(QFileInfo(folder).path()) || !makeHistoryFolderPrivate(folder))
+        return std::unexpected(texts.text(QStringLiteral("error.dataFolder.create"), folder));
 
     const QString thumbs = dir.filePath(QString::fromLatin1(kThumbnailsFolderName));
-    if (!QDir().mkpath(thumbs))
+    if (!makeHistoryFolderPrivate(thumbs))
         return std::unexpected(texts.text(QStringLiteral("error.thumbnails.create"), thumbs));
 
-    auto attachments = AttachmentStore::open(dir.filePath(QString::fromLatin1(kAttachmentsFolderName)));
+    const QString attachmentsFolder = dir.filePath(QString::fromLatin1(kAttachmentsFolderName));
+    if (!makeHistoryFolderPrivate(attachmentsFolder))
+        return std::unexpected(texts.text(QStringLiteral("error.attachments.open"), attachmentsFolder));
+    auto attachments = AttachmentStore::open(attachmentsFolder);
     if (!attachments)
         return std::unexpected(
             texts.text(QStringLiteral("error.attachments.open"), attachments.error().description()));

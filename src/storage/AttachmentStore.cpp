@@ -1,5 +1,7 @@
 #include "AttachmentStore.h"
 
+#include "storage/PrivateFiles.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -24,7 +26,7 @@ constexpr qsizetype kAttachmentBucketLength = 2;
 constexpr qsizetype kAttachmentPathLength = kAttachmentBucketLength + 1 + kAttachmentHashLength;
 // Reads of a whole file grow in steps of this size when the file turns out longer than it was.
 constexpr qsizetype kAttachmentReadChunk = 64 * 1024;
-constexpr mode_t kAttachmentFolderMode = 0777; // narrowed by the umask, like any new folder
+constexpr mode_t kAttachmentFolderMode = PrivateFiles::kFolderMode; // the user's alone
 
 bool isAttachmentHexDigit(QChar c)
 {
@@ -122,8 +124,14 @@ AttachmentStore::AttachmentStore(QString rootDirectory) : rootDirectory_(std::mo
 StoreResult<std::shared_ptr<AttachmentStore>> AttachmentStore::open(const QString& rootDirectory)
 {
     const QString root = QDir::cleanPath(QDir(rootDirectory).absolutePath());
+    const std::filesystem::path folder(QFile::encodeName(root).toStdString());
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(root).toStdString()), error);
+    std::filesystem::create_directories(folder.parent_path(), error);
+    // The folder itself is made the user's alone.
+    if (!error && ::mkdir(folder.c_str(), kAttachmentFolderMode) != 0 && errno != EEXIST)
+        error = std::error_code(errno, std::generic_category());
+    if (!error && !std::filesystem::is_directory(folder, error) && !error)
+        error = std::make_error_code(std::errc::not_a_directory);
     if (error)
         return std::unexpected(
             StoreFailure::file(error.value(), QStringLiteral("cannot create attachments folder")));

@@ -1,5 +1,6 @@
 #include "storage/TulvoDatabase.h"
 
+#include "storage/PrivateFiles.h"
 #include "storage/StorageDiagnostics.h"
 
 #include <QFileInfo>
@@ -68,6 +69,17 @@ db::Result<std::shared_ptr<db::Pool>> TulvoDatabase::makePool(const QString& pat
         });
         return std::unexpected(error);
     };
+
+    // Made before SQLite opens it: SQLite would make it 0644, and its journal and shared-memory
+    // files take the mode of the database file. A failure here leaves SQLite to report its own.
+    if (!path.isEmpty() && path != QLatin1String(":memory:") && !path.startsWith(QLatin1String("file:"))) {
+        if (auto narrowed = PrivateFiles::databaseFiles(path); !narrowed) {
+            StorageDiagnostics::log([&] {
+                return QStringLiteral("openPool cannot make the database files private: errno=") +
+                       QString::number(narrowed.error());
+            });
+        }
+    }
 
     db::Configuration withExecutor = configuration();
     withExecutor.executor = std::move(executor);

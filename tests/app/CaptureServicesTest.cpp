@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -22,6 +23,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tulvo::testing {
 
@@ -54,6 +58,40 @@ bool copyWithXclip(const QString& text)
         runChild(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")},
                  text.toUtf8(), 20.0, ChildOutput::discard);
     return run.finished && run.exitCode == 0;
+}
+
+// The permission bits of what stands at `path` itself (a link is not followed); -1 when nothing is.
+int modeOf(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return -1;
+    return static_cast<int>(status.st_mode & 07777);
+}
+
+// A clip large enough to go to an attachment file, with a thumbnail.
+CapturedClip clipWithAttachmentAndThumbnail()
+{
+    const QByteArray text(40000, 'x');
+    return CapturedClip{ClipKind::text,
+                        ClipSubkind::none,
+                        {{UTI::plainText, text}},
+                        QString::fromLatin1(text),
+                        u"xxx"_qs,
+                        u"hash-large"_qs,
+                        std::nullopt,
+                        QByteArray("png bytes"),
+                        text.size(),
+                        10.0};
+}
+
+// Every file below `folder`, links not followed.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
 }
 
 } // namespace capture_services_test
@@ -106,6 +144,89 @@ TEST_F(CaptureServicesTest, OpensTheHistoryInAPrivateDataFolderAndOpensItAgainLa
     auto again = CaptureServices::openHistory(dataFolder(), *texts, std::make_shared<SystemClock>());
     ASSERT_TRUE(again.has_value()) << again.error().toStdString();
     EXPECT_EQ(capture_services_test::clipCount(*again->store), 1);
+}
+
+TEST_F(CaptureServicesTest, ANewHistoryIsTheOwnersAlone)
+{
+    using capture_services_test::modeOf;
+    auto history = CaptureServices::openHistory(dataFolder(), *texts, std::make_shared<SystemClock>());
+    ASSERT_TRUE(history.has_value()) << history.error().toStdString();
+    auto stored = history->store->ingest(capture_services_test::clipWithAttachmentAndThumbnail());
+    ASSERT_TRUE(stored) << stored.error().description().toStdString();
+
+    const QDir folder(dataFolder());
+    for (const QString& name : {QString(), u"thumbs"_qs, u"attachments"_qs}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(modeOf(folder.filePath(name)), 0700);
+    }
+    // The journal files exist while the history is open.
+    for (const QString& name : {u"Tulvo.sqlite"_qs, u"Tulvo.sqlite-wal"_qs, u"Tulvo.sqlite-shm"_qs}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(modeOf(folder.filePath(name)), 0600);
+    }
+    const QStringList thumbnails = capture_services_test::filesBelow(folder.filePath(u"thumbs"_qs));
+    const QStringList attachments = capture_services_test::filesBelow(folder.filePath(u"attachments"_qs));
+    ASSERT_EQ(thumbnails.size(), 1);
+    ASSERT_EQ(attachments.size(), 1);
+    for (const QString& file : thumbnails + attachments) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(modeOf(file), 0600);
+        EXPECT_EQ(modeOf(QFileInfo(file).path()), 0700);
+    }
+}
+
+TEST_F(CaptureServicesTest, AHistoryLeftOpenToOthersIsNarrowedWhenItOpens)
+{
+    using capture_services_test::modeOf;
+    {
+        auto first = CaptureServices::openHistory(dataFolder(), *texts, std::make_shared<SystemClock>());
+        ASSERT_TRUE(first.has_value()) << first.error().toStdString();
+    }
+    const QDir folder(dataFolder());
+    QFile notes(folder.filePath(u"notes.txt"_qs));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    // As an older version left it: folders 0755, files 0644.
+    const QStringList folders{dataFolder(), folder.filePath(u"thumbs"_qs),
+                              folder.filePath(u"attachments"_qs)};
+    const QStringList files{folder.filePath(u"Tulvo.sqlite"_qs), folder.filePath(u"notes.txt"_qs)};
+    for (const QString& path : folders)
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+    for (const QString& path : files)
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+
+    auto again = CaptureServices::openHistory(dataFolder(), *texts, std::make_shared<SystemClock>());
+    ASSERT_TRUE(again.has_value()) << again.error().toStdString();
+    for (const QString& path : folders) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(modeOf(path), 0700);
+    }
+    EXPECT_EQ(modeOf(folder.filePath(u"Tulvo.sqlite"_qs)), 0600);
+    EXPECT_EQ(modeOf(folder.filePath(u"Tulvo.sqlite-wal"_qs)), 0600);
+    // What else the user keeps there is theirs to decide.
+    EXPECT_EQ(modeOf(folder.filePath(u"notes.txt"_qs)), 0644);
+}
+
+TEST_F(CaptureServicesTest, AThumbnailFolderThatIsALinkIsNotFollowedToNarrowIt)
+{
+    using capture_services_test::modeOf;
+    const QString elsewhere = parent.filePath(u"elsewhere"_qs);
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0755), 0);
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    const QString thumbs = QDir(dataFolder()).filePath(u"thumbs"_qs);
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(thumbs).constData()), 0);
+
+    auto history = CaptureServices::openHistory(dataFolder(), *texts, std::make_shared<SystemClock>());
+    ASSERT_TRUE(history.has_value()) << history.error().toStdString();
+    EXPECT_EQ(modeOf(elsewhere), 0755);
+    EXPECT_EQ(modeOf(dataFolder()), 0700);
+    // The thumbnails written there are still the owner's alone.
+    auto stored = history->store->ingest(capture_services_test::clipWithAttachmentAndThumbnail());
+    ASSERT_TRUE(stored) << stored.error().description().toStdString();
+    const QStringList written = capture_services_test::filesBelow(elsewhere);
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(modeOf(written.front()), 0600);
 }
 
 TEST_F(CaptureServicesTest, WithoutAUsableDataFolderItSaysSoAndBuildsNothing)
