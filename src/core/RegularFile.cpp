@@ -7,21 +7,57 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace tulvo::RegularFile {
+
+namespace {
+
+// The kernel's own interfaces show up as regular files (/proc/self/environ, /proc/self/mem, files
+// under /sys and the debug, tracing and security file systems mounted below it). Reading them hands
+// over this process's memory and secrets or kernel state, and some reads wait forever
+// (tracing/trace_pipe): they are never the contents of a file someone meant to share.
+bool onKernelInterface(const struct statfs& fileSystem)
+{
+    switch (fileSystem.f_type) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC: return true;
+    default: return false;
+    }
+}
+
+// Whether the open `fd` lives on a file system whose files may be read as ordinary contents. A
+// descriptor whose file system cannot be told is refused.
+bool onOrdinaryFileSystem(int fd)
+{
+    struct statfs fileSystem {};
+    int result = -1;
+    do {
+        result = ::fstatfs(fd, &fileSystem);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 && !onKernelInterface(fileSystem);
+}
+
+} // namespace
 
 bool isRegular(const QString& path)
 {
     if (path.isEmpty()) {
         return false;
     }
+    const QByteArray encoded = QFile::encodeName(path);
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+    if (::stat(encoded.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return false;
     }
-    return S_ISREG(info.st_mode);
+    struct statfs fileSystem {};
+    return ::statfs(encoded.constData(), &fileSystem) == 0 && !onKernelInterface(fileSystem);
 }
 
 Descriptor::Descriptor(Descriptor&& other) noexcept
@@ -65,7 +101,7 @@ std::optional<Descriptor> open(const QString& path)
     }
     // Judge what was opened, not what the path named a moment earlier.
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 || !onOrdinaryFileSystem(fd)) {
         ::close(fd);
         return std::nullopt;
     }

@@ -3,7 +3,9 @@
 // Careful reads of files named by other applications. A path that came from outside may name a FIFO,
 // a device or a directory: opening a FIFO for reading would block until a writer comes, and reading a
 // device may never end. These helpers open without blocking, look at what was actually opened and
-// refuse anything but a regular file.
+// refuse anything but a regular file. Files of the kernel's own interfaces (procfs, sysfs, debugfs,
+// tracefs, securityfs) look like regular files but are refused too: /proc/self/environ or
+// /proc/self/mem behind a link named like a video must not be read.
 
 #include <QByteArray>
 #include <QString>
@@ -12,11 +14,12 @@
 
 namespace tulvo::RegularFile {
 
-// Whether `path` names a regular file (symbolic links followed). Never blocks.
+// Whether `path` names a regular file (symbolic links followed) outside the kernel's interfaces.
+// Never blocks.
 bool isRegular(const QString& path);
 
 // The whole contents of the regular file at `path`, or nothing when it is not a regular file, cannot
-// be opened or read, or holds more than `maxBytes` bytes.
+// be opened or read, lies on a kernel interface file system, or holds more than `maxBytes` bytes.
 std::optional<QByteArray> read(const QString& path, qint64 maxBytes);
 
 // A read-only descriptor of an opened regular file; closes it when destroyed. Move-only.
@@ -41,7 +44,8 @@ private:
 };
 
 // Opens the regular file at `path` for reading (close-on-exec), or nothing when it is not a regular
-// file or cannot be opened. Never blocks on a FIFO.
+// file, lies on a kernel interface file system or cannot be opened. The checks are made on the
+// opened descriptor. Never blocks on a FIFO.
 std::optional<Descriptor> open(const QString& path);
 
 } // namespace tulvo::RegularFile

@@ -91,14 +91,40 @@ TEST_F(RegularFileTest, ReadsWholeRegularFilesUpToTheCap)
     }
 }
 
-TEST_F(RegularFileTest, ReadsPastTheStatedSizeButNeverPastTheCap)
+TEST_F(RegularFileTest, RefusesTheKernelsOwnFilesBehindAnyName)
 {
-    // Files in /proc state a size of zero yet have contents: the read goes by what is there.
-    const QString status = QStringLiteral("/proc/self/status");
-    const std::optional<QByteArray> read = RegularFile::read(status, 1024 * 1024);
-    ASSERT_TRUE(read.has_value());
-    EXPECT_TRUE(read->startsWith("Name:"));
-    EXPECT_FALSE(RegularFile::read(status, 10).has_value());
+    // These pass for regular files (stat says so), and the links carry names of ordinary media.
+    const QString regular = write(QStringLiteral("real.mp4"), "ordinary contents");
+    struct Case {
+        const char* link;
+        QString target;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"environ.mp4", QStringLiteral("/proc/self/environ"), false},
+        {"memory.mkv", QStringLiteral("/proc/self/mem"), false},
+        {"status.mp4", QStringLiteral("/proc/self/status"), false},
+        {"seqnum.mkv", QStringLiteral("/sys/kernel/uevent_seqnum"), false},
+        {"real-link.mp4", regular, true},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.link);
+        struct stat target {};
+        ASSERT_EQ(::stat(QFile::encodeName(testCase.target).constData(), &target), 0) << "no such file here";
+        ASSERT_TRUE(S_ISREG(target.st_mode));
+        const QString link = scratch.filePath(QString::fromLatin1(testCase.link));
+        ASSERT_TRUE(QFile::link(testCase.target, link));
+        for (const QString& path : {link, testCase.target}) {
+            EXPECT_EQ(RegularFile::isRegular(path), testCase.expected);
+            EXPECT_EQ(RegularFile::open(path).has_value(), testCase.expected);
+            const std::optional<QByteArray> read = RegularFile::read(path, 1024 * 1024);
+            if (testCase.expected) {
+                EXPECT_EQ(read, std::optional<QByteArray>("ordinary contents"));
+            } else {
+                EXPECT_FALSE(read.has_value());
+            }
+        }
+    }
 }
 
 TEST_F(RegularFileTest, FollowsLinksToRegularFiles)
