@@ -13,8 +13,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 namespace tulvo::user_defaults_detail {
 
@@ -152,15 +157,123 @@ double leadingDouble(const QString& text)
                                                   : std::numeric_limits<double>::infinity();
 }
 
-// A name beside `path` that no file has yet: "<path>.unreadable", then "<path>.unreadable.2", ...
+// Whether the folder holds an entry of that name, a link to nothing included.
+bool entryExists(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+enum class EntryKind {
+    Missing,
+    Plain,
+    // A symbolic link to something inside the file's own folder.
+    LinkWithin,
+    // A symbolic link out of the folder, to nothing, or round in a loop.
+    LinkAway,
+};
+
+EntryKind entryKind(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return EntryKind::Missing;
+    if (!S_ISLNK(info.st_mode)) return EntryKind::Plain;
+    const QString target = QFileInfo(path).canonicalFilePath(); // empty when the link leads nowhere
+    const QString folder = QFileInfo(QFileInfo(path).path()).canonicalFilePath();
+    if (target.isEmpty() || folder.isEmpty() || !target.startsWith(folder + u'/')) return EntryKind::LinkAway;
+    return EntryKind::LinkWithin;
+}
+
+// A name beside `path` that no entry has yet: "<path>.unreadable", then "<path>.unreadable.2", ...
 QString freeAsideName(const QString& path)
 {
     const QString base = path + QLatin1String(kUnreadableSuffix);
-    if (!QFileInfo::exists(base)) return base;
+    if (!entryExists(base)) return base;
     for (int n = 2;; ++n) {
         const QString candidate = base + u'.' + QString::number(n);
-        if (!QFileInfo::exists(candidate)) return candidate;
+        if (!entryExists(candidate)) return candidate;
     }
+}
+
+// One member of the file's top-level object as written: the key's JSON string and the value's text.
+struct RawMember {
+    std::string_view key;
+    std::string_view value;
+};
+
+std::string_view trimmedRight(std::string_view text)
+{
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The members of the top-level object of a JSON text, in order, found in one pass without recursion;
+// nothing when arrays and objects nest deeper than `maxDepth`. The members are meaningful only for
+// valid JSON whose top level is an object.
+std::optional<std::vector<RawMember>> topLevelMembers(std::string_view text, int maxDepth)
+{
+    enum class Expect { Key, Colon, Value };
+    constexpr auto npos = std::string_view::npos;
+    std::vector<RawMember> members;
+    Expect expect = Expect::Key;
+    std::size_t keyStart = npos;
+    std::size_t keyEnd = npos;
+    std::size_t valueStart = npos;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    const auto finishMember = [&](std::size_t end) {
+        if (expect == Expect::Value && valueStart != npos && keyStart != npos && keyEnd != npos)
+            members.push_back({text.substr(keyStart, keyEnd - keyStart),
+                               trimmedRight(text.substr(valueStart, end - valueStart))});
+        expect = Expect::Key;
+        keyStart = keyEnd = valueStart = npos;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"') {
+                inString = false;
+                if (depth == 1 && expect == Expect::Key && keyStart != npos) {
+                    keyEnd = i + 1;
+                    expect = Expect::Colon;
+                }
+            }
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        const bool atTop = depth == 1;
+        if (atTop && expect == Expect::Value && valueStart == npos && c != ',' && c != '}') valueStart = i;
+        switch (c) {
+        case '"':
+            inString = true;
+            if (atTop && expect == Expect::Key) keyStart = i;
+            break;
+        case '{':
+        case '[':
+            if (++depth > maxDepth) return std::nullopt;
+            break;
+        case '}':
+        case ']':
+            if (atTop) finishMember(i);
+            --depth;
+            break;
+        case ':':
+            if (atTop && expect == Expect::Colon) expect = Expect::Value;
+            break;
+        case ',':
+            if (atTop) finishMember(i);
+            break;
+        default: break;
+        }
+    }
+    return members;
 }
 
 } // namespace tulvo::user_defaults_detail
@@ -403,30 +516,45 @@ UserDefaults::Batch::~Batch()
 
 void UserDefaults::load()
 {
-    QFile file(m_filePath);
-    if (!file.exists()) return;
+    using namespace user_defaults_detail;
+    const EntryKind kind = entryKind(m_filePath);
+    if (kind == EntryKind::Missing) return;
 
     QString problem;
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file(m_filePath);
+    if (kind == EntryKind::LinkAway) {
+        problem = QStringLiteral("is a symbolic link that leads out of its folder or to nothing");
+    } else if (!file.open(QIODevice::ReadOnly)) {
         problem = QStringLiteral("cannot be opened: ") + file.errorString();
     } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
+        // One byte past the limit tells an oversize file from one that is exactly at it.
+        const QByteArray bytes = file.read(kMaxFileBytes + 1);
+        const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+        std::optional<std::vector<RawMember>> members;
+        nlohmann::json json;
+        if (file.error() != QFileDevice::NoError)
             problem = QStringLiteral("cannot be read: ") + file.errorString();
-        } else {
-            const nlohmann::json json = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr,
-                                                              /*allow_exceptions=*/false);
-            if (json.is_discarded())
-                problem = QStringLiteral("is not valid JSON");
-            else if (!json.is_object())
-                problem = QStringLiteral("does not hold a JSON object");
-            else {
-                for (const auto& [key, form] : json.items()) {
-                    const QString name = QString::fromStdString(key);
-                    if (auto value = user_defaults_detail::decodeValue(form))
-                        m_values.insert_or_assign(name, std::move(*value));
-                    else
-                        m_unknownEntries.insert_or_assign(name, form);
+        else if (bytes.size() > kMaxFileBytes)
+            problem = QStringLiteral("is larger than %1 bytes").arg(kMaxFileBytes);
+        else if (members = topLevelMembers(text, kMaxNestingDepth); !members)
+            problem = QStringLiteral("nests deeper than %1 levels").arg(kMaxNestingDepth);
+        else if (json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false); json.is_discarded())
+            problem = QStringLiteral("is not valid JSON");
+        else if (!json.is_object())
+            problem = QStringLiteral("does not hold a JSON object");
+        else {
+            // Valid JSON, so every member reads; a key given twice takes its last value, as in `json`.
+            for (const RawMember& member : *members) {
+                const QString name = QString::fromStdString(
+                    nlohmann::json::parse(member.key, nullptr, false).get<std::string>());
+                const nlohmann::json form = nlohmann::json::parse(member.value, nullptr, false);
+                if (auto value = decodeValue(form)) {
+                    m_unknownEntries.erase(name);
+                    m_values.insert_or_assign(name, std::move(*value));
+                } else {
+                    m_values.erase(name);
+                    m_unknownEntries.insert_or_assign(
+                        name, QByteArray(member.value.data(), qsizetype(member.value.size())));
                 }
             }
         }
@@ -434,24 +562,34 @@ void UserDefaults::load()
     if (problem.isEmpty()) return;
 
     m_fileUnreadable = true;
-    LaunchDiagnostics::log(QLatin1String(user_defaults_detail::kLogTag),
-                           QStringLiteral("settings file %1 %2; starting from defaults, the file is kept "
-                                          "aside as %3 before the first save")
-                               .arg(QFileInfo(m_filePath).fileName(), problem,
-                                    QFileInfo(user_defaults_detail::freeAsideName(m_filePath)).fileName()));
+    LaunchDiagnostics::log(
+        QLatin1String(kLogTag),
+        QStringLiteral("settings file %1 %2; starting from defaults, the file is kept "
+                       "aside as %3 before the first save")
+            .arg(QFileInfo(m_filePath).fileName(), problem, QFileInfo(freeAsideName(m_filePath)).fileName()));
 }
 
 bool UserDefaults::moveUnreadableFileAsideLocked()
 {
+    using namespace user_defaults_detail;
+    // A link out of the folder that appeared after the start is no place to write either.
+    if (!m_fileUnreadable && entryKind(m_filePath) == EntryKind::LinkAway) {
+        LaunchDiagnostics::log(QLatin1String(kLogTag),
+                               QStringLiteral("settings file %1 has become a symbolic link that leads out of "
+                                              "its folder or to nothing; it is kept aside")
+                                   .arg(QFileInfo(m_filePath).fileName()));
+        m_fileUnreadable = true;
+    }
     if (!m_fileUnreadable) return true;
-    if (!QFileInfo::exists(m_filePath)) {
+    if (!entryExists(m_filePath)) {
         // Someone else took it away; there is nothing left to protect.
         m_fileUnreadable = false;
         return true;
     }
-    const QString aside = user_defaults_detail::freeAsideName(m_filePath);
-    if (!QFile::rename(m_filePath, aside)) {
-        LaunchDiagnostics::log(QLatin1String(user_defaults_detail::kLogTag),
+    const QString aside = freeAsideName(m_filePath);
+    // The entry itself is renamed, a symbolic link as the link, never its target.
+    if (std::rename(QFile::encodeName(m_filePath).constData(), QFile::encodeName(aside).constData()) != 0) {
+        LaunchDiagnostics::log(QLatin1String(kLogTag),
                                QStringLiteral("unreadable settings file could not be moved aside to %1; "
                                               "settings are not saved")
                                    .arg(QFileInfo(aside).fileName()));
@@ -474,12 +612,24 @@ void UserDefaults::persistLocked()
 {
     if (!moveUnreadableFileAsideLocked()) return;
 
-    nlohmann::json json = nlohmann::json::object();
-    for (const auto& [key, form] : m_unknownEntries)
-        json[key.toStdString()] = form;
+    // One member a line; the values this version does not know keep the text they came with.
+    std::map<std::string, std::string> members;
+    const auto jsonText = [](const nlohmann::json& json) {
+        return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    for (const auto& [key, raw] : m_unknownEntries)
+        members.insert_or_assign(jsonText(key.toStdString()), raw.toStdString());
     for (const auto& [key, value] : m_values)
-        json[key.toStdString()] = user_defaults_detail::encodeValue(value);
-    const std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+        members.insert_or_assign(jsonText(key.toStdString()),
+                                 jsonText(user_defaults_detail::encodeValue(value)));
+    std::string text = "{";
+    for (const auto& [key, value] : members) {
+        text += text.size() == 1 ? "\n  " : ",\n  ";
+        text += key;
+        text += ": ";
+        text += value;
+    }
+    text += members.empty() ? "}\n" : "\n}\n";
 
     const QFileInfo info(m_filePath);
     ensureFolder(info.path());

@@ -10,16 +10,17 @@
 //
 // Every setter writes the file at once (atomically, mode 0600, in a folder made 0700), except inside a
 // `Batch`, which writes once when the outermost batch ends. A file that cannot be read or parsed is
-// never overwritten: before the first write it is moved aside to "<name>.unreadable". Entries of the
-// file that this version does not understand are written back as they were.
+// never overwritten: before the first write it is moved aside to "<name>.unreadable". So is a file
+// larger than `kMaxFileBytes` or nested deeper than `kMaxNestingDepth`, and a symbolic link that leads
+// out of the file's folder or to nothing: the link itself is moved aside, and nothing is ever written
+// through it. Entries of the file that this version does not understand are written back as the text
+// they were.
 //
 // Meant for the main thread; a lock inside makes occasional use from other threads safe.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <map>
@@ -33,6 +34,11 @@ class UserDefaults {
 public:
     using Value = std::variant<bool, std::int64_t, double, QString, QByteArray>;
     using Dictionary = std::map<QString, Value>;
+
+    // A settings file beyond either limit is treated as unreadable.
+    static constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
+    // Levels of arrays and objects, the file's own object being the first.
+    static constexpr int kMaxNestingDepth = 64;
 
     // A store over the file at `filePath`, read now. A missing file is an empty store.
     explicit UserDefaults(QString filePath);
@@ -111,8 +117,9 @@ private:
     QString m_filePath;
     Dictionary m_values;
     Dictionary m_registered;
-    // Entries of the file in a form this version does not know, written back untouched.
-    std::map<QString, nlohmann::json> m_unknownEntries;
+    // Entries of the file in a form this version does not know: their JSON text as it was in the
+    // file, written back untouched.
+    std::map<QString, QByteArray> m_unknownEntries;
     bool m_fileUnreadable = false;
     int m_batchDepth = 0;
     bool m_dirty = false;

@@ -300,6 +300,146 @@ TEST_F(UserDefaultsTest, AnEarlierSetAsideFileIsNotReplaced)
     EXPECT_EQ(readFile(u"Tulvo/settings.json.unreadable.2"_qs), QByteArray("second broken"));
 }
 
+// `depth` arrays one inside the other around `inner`.
+QByteArray nestedArrays(int depth, const QByteArray& inner = {})
+{
+    return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
+}
+
+TEST_F(UserDefaultsTest, AFileTooLargeOrTooDeepIsKeptAsideAndTheDefaultsAreUsed)
+{
+    const int maxDepth = UserDefaults::kMaxNestingDepth;
+    const QByteArray padding(UserDefaults::kMaxFileBytes, 'x');
+    struct Case {
+        const char* name;
+        QByteArray content;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"a hundred thousand levels", "{\"a\": {\"integer\": 1}, \"deep\": " + nestedArrays(100000) + "}",
+         false},
+        {"bare deep arrays", nestedArrays(100000), false},
+        {"one level too deep", "{\"a\": {\"integer\": 1}, \"deep\": " + nestedArrays(maxDepth) + "}", false},
+        {"deepest allowed", "{\"a\": {\"integer\": 1}, \"deep\": " + nestedArrays(maxDepth - 1) + "}", true},
+        {"brackets inside texts do not count",
+         "{\"a\": {\"integer\": 1}, \"text\": \"" + QByteArray(100000, '[') + "\\\"{\"}", true},
+        {"larger than the limit", "{\"a\": {\"integer\": 1}, \"pad\": {\"string\": \"" + padding + "\"}}",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder.filePath(u"Tulvo"_qs)).removeRecursively();
+        writeFile(c.content);
+
+        auto defaults = open();
+        defaults->registerDefaults({{u"a"_qs, std::int64_t{7}}});
+        EXPECT_EQ(defaults->integerForKey(u"a"_qs), c.readable ? 1 : 7);
+        defaults->setBool(u"b"_qs, true);
+        if (c.readable) {
+            EXPECT_FALSE(QFileInfo::exists(path() + u".unreadable"_qs));
+            EXPECT_EQ(open()->integerForKey(u"a"_qs), 1);
+        } else {
+            EXPECT_EQ(readFile(u"Tulvo/settings.json.unreadable"_qs), c.content);
+            EXPECT_EQ(fileJson(), nlohmann::json::parse(R"({"b": {"bool": true}})"));
+        }
+        EXPECT_TRUE(open()->boolForKey(u"b"_qs));
+    }
+}
+
+TEST_F(UserDefaultsTest, UnknownValuesAreWrittenBackAsTheTextTheyCameWith)
+{
+    // Deep and wide, as another version might write it: indenting this would multiply its size.
+    QByteArray wide;
+    for (int i = 0; i < 4000; ++i)
+        wide += (i ? ",[1.50, \"x\"]" : "[1.50, \"x\"]");
+    const QByteArray deep = nestedArrays(UserDefaults::kMaxNestingDepth - 3, wide);
+    const QByteArray indented = "{\n      \"color\" : [ 1,\t0, 0 ],\n      \"unicode\": \"\\u00e9\"\n    }";
+    const QByteArray original =
+        "{\"deep\": {\"future\": " + deep + "}, \"indented\": " + indented + ", \"known\": {\"integer\": 1}}";
+    writeFile(original);
+
+    auto defaults = open();
+    EXPECT_EQ(defaults->integerForKey(u"known"_qs), 1);
+    defaults->setBool(u"new"_qs, true);
+
+    const QByteArray saved = readFile();
+    EXPECT_TRUE(saved.contains("{\"future\": " + deep + "}"));
+    EXPECT_TRUE(saved.contains(indented));
+    const QByteArray added = "\"new\": {\"bool\":true},\n";
+    EXPECT_LE(saved.size(), original.size() + added.size() + 16);
+    const nlohmann::json json = fileJson();
+    EXPECT_EQ(json["indented"], nlohmann::json::parse(indented.toStdString()));
+    EXPECT_EQ(json["new"], nlohmann::json::parse(R"({"bool": true})"));
+
+    // And again after a reopen: the text does not drift from save to save.
+    open()->setBool(u"new"_qs, false);
+    EXPECT_TRUE(readFile().contains("{\"future\": " + deep + "}"));
+    EXPECT_TRUE(readFile().contains(indented));
+}
+
+TEST_F(UserDefaultsTest, NothingIsWrittenThroughALinkThatLeavesTheFolder)
+{
+    struct Case {
+        const char* name;
+        // Where the link leads, from the temporary folder; the target is made when it has content.
+        QString target;
+        std::optional<QByteArray> targetContent;
+        bool linkMadeAfterStart;
+    };
+    const QByteArray outsideSettings = R"({"a": {"integer": 9}})";
+    const Case cases[] = {
+        {"to nothing", u"outside/missing.json"_qs, std::nullopt, false},
+        {"to nothing in a folder that does not exist", u"nowhere/missing.json"_qs, std::nullopt, false},
+        {"to a file outside", u"outside/other.json"_qs, outsideSettings, false},
+        {"to a file beside the folder", u"Tulvo.json"_qs, outsideSettings, false},
+        {"to nothing, made after the start", u"outside/missing.json"_qs, std::nullopt, true},
+        {"to a file outside, made after the start", u"outside/other.json"_qs, outsideSettings, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : {u"Tulvo"_qs, u"outside"_qs})
+            QDir(folder.filePath(name)).removeRecursively();
+        QFile::remove(folder.filePath(u"Tulvo.json"_qs));
+        ASSERT_TRUE(QDir(folder.path()).mkpath(u"Tulvo"_qs));
+        ASSERT_TRUE(QDir(folder.path()).mkpath(u"outside"_qs));
+        const QString target = folder.filePath(c.target);
+        if (c.targetContent) writeFile(*c.targetContent, c.target);
+        const auto makeLink = [&] { ASSERT_TRUE(QFile::link(target, path())); };
+
+        if (!c.linkMadeAfterStart) makeLink();
+        auto defaults = open();
+        EXPECT_EQ(defaults->objectForKey(u"a"_qs), std::nullopt);
+        if (c.linkMadeAfterStart) makeLink();
+        defaults->setInteger(u"b"_qs, 2);
+
+        // The target is as it was, and the link itself is what went aside.
+        EXPECT_EQ(QFileInfo::exists(target), c.targetContent.has_value());
+        if (c.targetContent) {
+            EXPECT_EQ(readFile(c.target), *c.targetContent);
+        }
+        const QFileInfo aside(path() + u".unreadable"_qs);
+        EXPECT_TRUE(aside.isSymLink());
+        EXPECT_EQ(aside.symLinkTarget(), target);
+        // The settings are in a file of their own in the folder.
+        EXPECT_FALSE(QFileInfo(path()).isSymLink());
+        EXPECT_TRUE(QFileInfo(path()).isFile());
+        EXPECT_EQ(fileJson(), nlohmann::json::parse(R"({"b": {"integer": 2}})"));
+    }
+}
+
+TEST_F(UserDefaultsTest, ALinkToAFileInTheSameFolderIsFollowed)
+{
+    writeFile(R"({"a": {"integer": 1}})", u"Tulvo/real.json"_qs);
+    ASSERT_TRUE(QFile::link(u"real.json"_qs, path()));
+    auto defaults = open();
+    EXPECT_EQ(defaults->integerForKey(u"a"_qs), 1);
+    defaults->setInteger(u"b"_qs, 2);
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(path() + u".unreadable"_qs));
+    EXPECT_EQ(nlohmann::json::parse(readFile(u"Tulvo/real.json"_qs).toStdString()),
+              nlohmann::json::parse(R"({"a": {"integer": 1}, "b": {"integer": 2}})"));
+}
+
 TEST_F(UserDefaultsTest, AFileThatCannotBeOpenedIsTreatedAsUnreadable)
 {
     // A folder where the file should be.
