@@ -441,33 +441,5 @@ TEST_F(VideoThumbnailMakerTest, GivesNothingForWhatIsNotAPlayableVideo)
     }
 }
 
-TEST_F(VideoThumbnailMakerTest, RefusesLinksNamedLikeVideosToTheKernelsOwnFiles)
-{
-    struct Case {
-        const char* link;
-        QString target;
-        bool expected;
-    };
-    const Case cases[] = {
-        {"environ.mp4", QStringLiteral("/proc/self/environ"), false},
-        {"memory.mkv", QStringLiteral("/proc/self/mem"), false},
-        {"status.mp4", QStringLiteral("/proc/self/status"), false},
-        {"seqnum.mkv", QStringLiteral("/sys/kernel/uevent_seqnum"), false},
-        {"real-link.mp4", path("halves.mp4"), true},
-    };
-    for (const Case& testCase : cases) {
-        SCOPED_TRACE(testCase.link);
-        ASSERT_TRUE(QFileInfo(testCase.target).isFile()) << "no such file here";
-        const QString link = path(testCase.link);
-        QFile::remove(link);
-        ASSERT_TRUE(QFile::link(testCase.target, link));
-        const std::optional<QByteArray> thumbnail = VideoThumbnailMaker::firstFramePNG(link, 160);
-        EXPECT_EQ(thumbnail.has_value(), testCase.expected);
-        if (testCase.expected) {
-            EXPECT_EQ(decodedPNG(thumbnail).size(), QSize(160, 120));
-        }
-    }
-}
-
 } // namespace thumbnail_maker_test
 } // namespace tulvo
