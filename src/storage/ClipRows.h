@@ -54,7 +54,7 @@ prepareRepresentations(AttachmentStoring* attachments, const std::vector<Represe
 StoreResult<std::optional<QString>> writeThumbnail(const QString& thumbsDirectory, const CapturedClip& clip);
 
 // Inside a transaction: the clip row with that id, live or not.
-db::Result<ClipItem> readItemRow(db::Connection& connection, ClipID id);
+StoreResult<ClipItem> readItemRow(db::Connection& connection, ClipID id);
 
 // Inside a write transaction: inserts the clip_rep rows of a clip, in order.
 db::Result<void> insertRepresentations(db::Connection& connection, ClipID itemID,
@@ -63,7 +63,6 @@ db::Result<void> insertRepresentations(db::Connection& connection, ClipID itemID
 // What a new clip row holds beside the captured clip's own content.
 struct NewClipRow {
     std::optional<QString> customTitle;
-    std::optional<QString> thumbPath;
     // A snippet goes after every snippet, soft-deleted ones included.
     bool isSnippet = false;
     double createdAt = 0;
@@ -71,10 +70,12 @@ struct NewClipRow {
     double lastUsedAt = 0;
 };
 
-// Inside a write transaction: inserts a live clip row flagged for upload, its plain text cut to the
-// store's limit, then its representations in order. Returns the clip as stored.
-db::Result<ClipItem> insertClip(db::Connection& connection, const CapturedClip& clip, const NewClipRow& row,
-                                const std::vector<StoredRepresentation>& representations);
+// Inside a write transaction: writes the clip's thumbnail into `thumbsDirectory`, then inserts a live
+// clip row flagged for upload, its plain text cut to the store's limit, and its representations in
+// order. Returns the clip as stored.
+StoreResult<ClipItem> insertClip(db::Connection& connection, const QString& thumbsDirectory,
+                                 const CapturedClip& clip, const NewClipRow& row,
+                                 const std::vector<StoredRepresentation>& representations);
 
 // Runs the page statement and builds the page: items in row order with colour previews resolved,
 // and a next cursor when the page is full. Used by page() and by every refresh of observe().

@@ -42,17 +42,14 @@ StoreResult<ImportOutcome> ClipStoreSQLite::importHistory(const CapturedClip& cl
             // The live clip keeps its times, title and snippet state.
             if (*existing) return ImportOutcome::skippedDuplicate();
 
-            auto thumbPath = clipstore::writeThumbnail(thumbsDirectory_, clip);
-            if (!thumbPath) return std::unexpected(thumbPath.error());
-            auto item = clipstore::insertClip(connection, clip,
+            auto item = clipstore::insertClip(connection, thumbsDirectory_, clip,
                                               {.customTitle = title,
-                                               .thumbPath = *thumbPath,
                                                .isSnippet = isSnippet,
                                                .createdAt = createdAt,
                                                .updatedAt = now,
                                                .lastUsedAt = lastUsedAt},
                                               *prepared);
-            if (!item) return clipstore::databaseFailure(item.error());
+            if (!item) return std::unexpected(item.error());
             return ImportOutcome::inserted(std::move(*item));
         });
     filesGuard.unlock();

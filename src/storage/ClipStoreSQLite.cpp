@@ -207,14 +207,16 @@ StoreResult<std::optional<QString>> writeThumbnail(const QString& thumbsDirector
     return std::optional<QString>(path);
 }
 
-db::Result<ClipItem> readItemRow(db::Connection& connection, ClipID id)
+StoreResult<ClipItem> readItemRow(db::Connection& connection, ClipID id)
 {
     const std::string sql = "SELECT " + std::string(itemColumns) + " FROM clip_item WHERE id = ?";
     auto row = connection.fetchOne(sql, {id});
-    if (!row) return std::unexpected(row.error());
+    if (!row) return databaseFailure(row.error());
     if (!*row)
-        return std::unexpected(db::Error{SQLITE_NOTFOUND, QStringLiteral("clip row %1 is missing").arg(id)});
-    return mapClipItem(**row);
+        return databaseFailure(db::Error{SQLITE_NOTFOUND, QStringLiteral("clip row %1 is missing").arg(id)});
+    auto item = mapClipItem(**row);
+    if (!item) return databaseFailure(item.error());
+    return *item;
 }
 
 db::Result<void> insertRepresentations(db::Connection& connection, ClipID itemID,
@@ -232,9 +234,12 @@ db::Result<void> insertRepresentations(db::Connection& connection, ClipID itemID
     return {};
 }
 
-db::Result<ClipItem> insertClip(db::Connection& connection, const CapturedClip& clip, const NewClipRow& row,
-                                const std::vector<StoredRepresentation>& representations)
+StoreResult<ClipItem> insertClip(db::Connection& connection, const QString& thumbsDirectory,
+                                 const CapturedClip& clip, const NewClipRow& row,
+                                 const std::vector<StoredRepresentation>& representations)
 {
+    auto thumbPath = writeThumbnail(thumbsDirectory, clip);
+    if (!thumbPath) return std::unexpected(thumbPath.error());
     std::optional<QString> plainText;
     if (clip.plainText)
         plainText = StoragePolicy::truncateToByteLimit(*clip.plainText, ClipStoreSQLite::plainTextLimit);
@@ -249,12 +254,12 @@ db::Result<ClipItem> insertClip(db::Connection& connection, const CapturedClip& 
                                        {rawName(clip.kind), rawName(clip.subkind),
                                         clipsql::textOrNull(bundle), clipsql::textOrNull(name), clip.preview,
                                         clipsql::textOrNull(row.customTitle), clipsql::textOrNull(plainText),
-                                        clip.contentHash, clipsql::textOrNull(row.thumbPath), clip.totalBytes,
+                                        clip.contentHash, clipsql::textOrNull(*thumbPath), clip.totalBytes,
                                         isSnippet, isSnippet, row.createdAt, row.updatedAt, row.lastUsedAt});
-    if (!inserted) return std::unexpected(inserted.error());
+    if (!inserted) return databaseFailure(inserted.error());
     const ClipID id = connection.lastInsertRowID();
     if (auto reps = insertRepresentations(connection, id, representations); !reps)
-        return std::unexpected(reps.error());
+        return databaseFailure(reps.error());
     return readItemRow(connection, id);
 }
 
@@ -281,23 +286,16 @@ StoreResult<ClipItem> ClipStoreSQLite::ingest(const CapturedClip& clip)
                     !touched) {
                     return clipstore::databaseFailure(touched.error());
                 }
-                auto item = clipstore::readItemRow(connection, id);
-                if (!item) return clipstore::databaseFailure(item.error());
-                return *item;
+                return clipstore::readItemRow(connection, id);
             }
 
-            auto thumbPath = clipstore::writeThumbnail(thumbsDirectory_, clip);
-            if (!thumbPath) return std::unexpected(thumbPath.error());
-            auto item = clipstore::insertClip(connection, clip,
-                                              {.customTitle = std::nullopt,
-                                               .thumbPath = *thumbPath,
-                                               .isSnippet = false,
-                                               .createdAt = capturedAt,
-                                               .updatedAt = capturedAt,
-                                               .lastUsedAt = capturedAt},
-                                              *prepared);
-            if (!item) return clipstore::databaseFailure(item.error());
-            return *item;
+            return clipstore::insertClip(connection, thumbsDirectory_, clip,
+                                         {.customTitle = std::nullopt,
+                                          .isSnippet = false,
+                                          .createdAt = capturedAt,
+                                          .updatedAt = capturedAt,
+                                          .lastUsedAt = capturedAt},
+                                         *prepared);
         });
     filesGuard.unlock();
     if (!stored) return stored;

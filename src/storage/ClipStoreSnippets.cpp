@@ -84,23 +84,16 @@ StoreResult<ClipItem> ClipStoreSQLite::addSnippet(const CapturedClip& clip,
                     (customTitle || !wasSnippet) ? std::optional(SyncFieldGroup::metadata) : std::nullopt;
                 if (auto marked = clipstore::markSyncDirty(connection, {id}, clock, t); !marked)
                     return clipstore::databaseFailure(marked.error());
-                auto item = clipstore::readItemRow(connection, id);
-                if (!item) return clipstore::databaseFailure(item.error());
-                return *item;
+                return clipstore::readItemRow(connection, id);
             }
 
-            auto thumbPath = clipstore::writeThumbnail(thumbsDirectory_, clip);
-            if (!thumbPath) return std::unexpected(thumbPath.error());
-            auto item = clipstore::insertClip(connection, clip,
-                                              {.customTitle = customTitle,
-                                               .thumbPath = *thumbPath,
-                                               .isSnippet = true,
-                                               .createdAt = t,
-                                               .updatedAt = t,
-                                               .lastUsedAt = t},
-                                              *stored);
-            if (!item) return clipstore::databaseFailure(item.error());
-            return *item;
+            return clipstore::insertClip(connection, thumbsDirectory_, clip,
+                                         {.customTitle = customTitle,
+                                          .isSnippet = true,
+                                          .createdAt = t,
+                                          .updatedAt = t,
+                                          .lastUsedAt = t},
+                                         *stored);
         });
     uncommittedFiles.unlock();
     if (!result) return result;
@@ -223,9 +216,7 @@ StoreResult<ClipItem> ClipStoreSQLite::replaceContent(ClipID id, const CapturedC
                 return clipstore::databaseFailure(reps.error());
             if (auto marked = clipstore::markSyncDirty(connection, {id}, SyncFieldGroup::content, t); !marked)
                 return clipstore::databaseFailure(marked.error());
-            auto item = clipstore::readItemRow(connection, id);
-            if (!item) return clipstore::databaseFailure(item.error());
-            return *item;
+            return clipstore::readItemRow(connection, id);
         });
     uncommittedFiles.unlock();
     if (!result) return result;
