@@ -4,6 +4,7 @@
 // clipboard.
 
 #include "core/ClipItem.h"
+#include "core/Subscription.h"
 #include "platform/GeneralPasteboard.h"
 
 #include <QString>
@@ -34,6 +35,15 @@ public:
 
     virtual int changeCount() const = 0;
     virtual RawPasteboard read() = 0;
+
+    // Calls `onChange` each time the change count moves, on a thread of the source's own, until the
+    // subscription ends; `onChange` must return at once. A source without change events never
+    // calls it.
+    virtual Subscription observeChanges(std::function<void()> onChange)
+    {
+        (void)onChange;
+        return {};
+    }
 
 protected:
     PasteboardSource() = default;

@@ -8,16 +8,28 @@
 // Every member may be called from any thread.
 
 #include "core/ClipItem.h"
+#include "core/Subscription.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
 
 namespace tulvo {
+
+// Where one copy came from, as the display knew it when the copying client took the clipboard.
+struct CopyOrigin {
+    // The process of the client that took the clipboard; 0 when the display cannot tell.
+    std::int32_t processID = 0;
+    // The window that was active at that moment; 0 when none was or it is unknown.
+    std::uint64_t activeWindowID = 0;
+
+    bool operator==(const CopyOrigin&) const = default;
+};
 
 class GeneralPasteboard {
 public:
@@ -28,6 +40,23 @@ public:
     // Moves by one each time new content is put on the clipboard, by anyone (our own writes
     // included). Reading it costs no round trip to the display.
     virtual int changeCount() const = 0;
+
+    // Calls `onChange` each time the change count moves, on a thread of the clipboard's own, until
+    // the subscription ends; `onChange` must return at once. A clipboard without change events
+    // never calls it, and readers then find changes by looking at the change count.
+    virtual Subscription observeChanges(std::function<void()> onChange)
+    {
+        (void)onChange;
+        return {};
+    }
+
+    // Where the copy that moved the change count to `changeCount` came from; nothing for our own
+    // writes, for a count that is long past, or when the clipboard cannot tell.
+    virtual std::optional<CopyOrigin> copyOrigin(int changeCount) const
+    {
+        (void)changeCount;
+        return std::nullopt;
+    }
 
     // The types of every item on the clipboard, item by item, each item's types in its own order.
     // Empty when the clipboard is empty or its owner does not answer in time.
