@@ -49,6 +49,21 @@ public:
         return true;
     }
 
+    // Runs the most recently posted waiting piece of work, as a slow earlier one is overtaken by a
+    // later one; false when none waits.
+    bool runNewest()
+    {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(mutex_);
+            if (work_.empty()) return false;
+            work = std::move(work_.back());
+            work_.pop_back();
+        }
+        if (work) work();
+        return true;
+    }
+
     // Runs work until none waits, including what the work posts; how many pieces ran.
     int runAll()
     {

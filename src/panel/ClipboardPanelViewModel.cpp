@@ -1,0 +1,199 @@
+#include "panel/ClipboardPanelViewModel.h"
+
+#include "core/MainQueue.h"
+#include "localization/Localization.h"
+#include "ocr/OCRLanguagePreference.h"
+#include "platform/MemoryPressure.h"
+#include "settings/LiveAppSettings.h"
+#include "settings/SettingsStore.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QThread>
+
+#include <utility>
+
+namespace tulvo {
+
+namespace {
+
+void hidePointerWithOverrideCursor(bool hidden)
+{
+    if (!qGuiApp) return;
+    if (hidden)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
+ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)), m_selectionRules(m_state, *this),
+      m_list(m_state, *this, m_selectionRules,
+             {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor}, m_lifetime),
+      m_navigation(m_state, *this, m_selectionRules, m_list, m_services.clock, m_callbacks.setPointerHidden)
+{
+    m_callbacks.setPointerHidden = &hidePointerWithOverrideCursor;
+    // The stored record as it is: loading is not a change.
+    m_state.window.settings = m_services.settingsStore->load();
+    applyLanguage(m_state.window.settings);
+    m_list.restartObservation();
+    if (m_services.memoryPressure) {
+        m_memoryPressureSubscription =
+            m_services.memoryPressure->observe(m_lifetime.bind([this] { relieveMemoryPressure(); }));
+    }
+}
+
+ClipboardPanelViewModel::~ClipboardPanelViewModel()
+{
+    m_lifetime.end();
+}
+
+void ClipboardPanelViewModel::publish(PanelTopic topic)
+{
+    switch (topic) {
+    case PanelTopic::settings: Q_EMIT settingsChanged(); break;
+    case PanelTopic::windowFlags: Q_EMIT windowFlagsChanged(); break;
+    case PanelTopic::items: Q_EMIT itemsChanged(); break;
+    case PanelTopic::paging: Q_EMIT pagingChanged(); break;
+    case PanelTopic::query: Q_EMIT queryChanged(); break;
+    case PanelTopic::category: Q_EMIT selectedCategoryChanged(); break;
+    case PanelTopic::managedSnippets: Q_EMIT managedSnippetsChanged(); break;
+    case PanelTopic::selection: Q_EMIT selectionChanged(); break;
+    case PanelTopic::reveal: Q_EMIT revealRequested(); break;
+    case PanelTopic::scrollIntent: Q_EMIT listScrollRequested(); break;
+    case PanelTopic::searchFocus: Q_EMIT searchFocusRequested(); break;
+    case PanelTopic::pointer: Q_EMIT pointerOverSelectionBarChanged(); break;
+    }
+}
+
+void ClipboardPanelViewModel::applyLanguage(const AppSettings& settings)
+{
+    if (m_services.localization) m_services.localization->apply(settings.appLanguage);
+    if (m_services.recognitionLanguages)
+        OCRLanguagePreference::addForAppLanguage(*m_services.recognitionLanguages,
+                                                 settings.appLanguage.ocrLanguage());
+}
+
+void ClipboardPanelViewModel::setSettings(const AppSettings& settings)
+{
+    const AppSettings previous = m_state.window.settings;
+    m_state.window.settings = settings;
+    m_services.settingsStore->save(settings);
+    publishLiveSettings(settings);
+    if (!(settings.appLanguage == previous.appLanguage)) applyLanguage(settings);
+    // A step may assign the settings again; each assignment runs its own steps.
+    const auto steps = m_settingsChangeSteps;
+    for (const auto& step : steps)
+        step(previous, settings);
+    publish(PanelTopic::settings);
+    if (m_callbacks.onSettingsChanged) m_callbacks.onSettingsChanged(settings);
+}
+
+void ClipboardPanelViewModel::publishLiveSettings(const AppSettings& settings)
+{
+    if (!m_services.liveSettings) return;
+    if (QThread::currentThread() == thread()) {
+        m_services.liveSettings->update(settings);
+        return;
+    }
+    m_services.mainQueue->async(m_lifetime, [this, settings] { m_services.liveSettings->update(settings); });
+}
+
+std::optional<ClipItem> ClipboardPanelViewModel::selected() const
+{
+    if (const ClipItem* clip = m_selectionRules.selected()) return *clip;
+    return std::nullopt;
+}
+
+void ClipboardPanelViewModel::setPinned(bool pinned)
+{
+    if (m_state.window.isPinned == pinned) return;
+    m_state.window.isPinned = pinned;
+    publish(PanelTopic::windowFlags);
+}
+
+void ClipboardPanelViewModel::setSettingsOpen(bool open)
+{
+    if (m_state.window.settingsOpen == open) return;
+    m_state.window.settingsOpen = open;
+    publish(PanelTopic::windowFlags);
+}
+
+void ClipboardPanelViewModel::setSavePanelOpen(bool open)
+{
+    if (m_state.window.savePanelOpen == open) return;
+    m_state.window.savePanelOpen = open;
+    publish(PanelTopic::windowFlags);
+}
+
+void ClipboardPanelViewModel::setPointerOverSelectionBar(bool over)
+{
+    if (m_state.selection.pointerOverSelectionBar == over) return;
+    m_state.selection.pointerOverSelectionBar = over;
+    publish(PanelTopic::pointer);
+}
+
+void ClipboardPanelViewModel::setHistorySnapshotAtLastPanelClose(std::optional<HistorySnapshot> snapshot)
+{
+    m_state.window.historySnapshotAtLastPanelClose = snapshot;
+}
+
+void ClipboardPanelViewModel::prepareForPanelShow(std::function<void()> done)
+{
+    if (m_previewWarmer) m_previewWarmer();
+    m_list.fetchGlobalHistorySnapshot([this, done = std::move(done)](HistorySnapshot current) mutable {
+        const auto& recorded = m_state.window.historySnapshotAtLastPanelClose;
+        if (!recorded || *recorded == current) {
+            // Nothing changed while the panel was hidden: list, category and selection stay.
+            if (done) done();
+            return;
+        }
+        startOverAtNewestClips(std::move(done));
+    });
+}
+
+void ClipboardPanelViewModel::startOverAtNewestClips(std::function<void()> done)
+{
+    m_list.setSelectedCategoryID(FilterCategory::BuiltinID::all.toString());
+    const int generation = m_state.list.listGeneration;
+    m_list.fetchNewestPage([this, generation, done = std::move(done)](std::optional<ClipPage> page) {
+        // A list rebuilt since the request (a new query or category) is newer than this page.
+        if (page && generation == m_state.list.listGeneration) m_list.replaceList(std::move(page->items));
+        m_state.list.resetListOnNextItemsUpdate = false;
+        m_selectionRules.jumpToTop();
+        if (done) done();
+    });
+}
+
+void ClipboardPanelViewModel::resetSearchStateForPanelDismissal()
+{
+    if (!m_state.window.settings.resetSearchOnPanelHide) return;
+    if (!m_state.list.query.isEmpty()) m_list.setQuery(QString());
+    if (m_state.list.selectedCategoryID != FilterCategory::BuiltinID::all)
+        m_list.setSelectedCategoryID(FilterCategory::BuiltinID::all.toString());
+}
+
+void ClipboardPanelViewModel::addSettingsChangeStep(SettingsChangeStep step)
+{
+    m_settingsChangeSteps.push_back(std::move(step));
+}
+
+void ClipboardPanelViewModel::addMemoryPressureRelief(std::function<void()> relief)
+{
+    m_memoryReliefs.push_back(std::move(relief));
+}
+
+void ClipboardPanelViewModel::setPreviewWarmer(std::function<void()> warmer)
+{
+    m_previewWarmer = std::move(warmer);
+}
+
+void ClipboardPanelViewModel::relieveMemoryPressure()
+{
+    for (const auto& relief : m_memoryReliefs)
+        if (relief) relief();
+}
+
+} // namespace tulvo

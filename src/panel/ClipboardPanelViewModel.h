@@ -1,0 +1,179 @@
+#pragma once
+
+// The state and operations behind the clipboard panel, without any window: the panel's views draw
+// what this object publishes and call its operations; the application builds one at start-up, once
+// the history is open, and keeps it for the life of the process.
+//
+// State. Everything the panel shows or remembers lives in one PanelState record owned here, in
+// groups: the window's flags and the settings (window), the listed clips and the paging (list), the
+// selection and the keyboard and pointer state around it (selection). Nothing else keeps a copy.
+//
+// Behaviour is split into components that share that record, each owning the writes to its group:
+//   - SelectionRules: the invariants of every selection write (used by all the others);
+//   - HistoryList: the observed first page, the query restart with its debounce, paging, merging and
+//     replacing, the id index, per-clip updates, the history snapshot;
+//   - ListNavigation: keyboard and pointer selection, ranges, the load-more row, tab cycling;
+//   - this class: construction, the settings change steps, panel show and dismissal, memory
+//     pressure, and the Qt signals.
+// Features that come later join the same way, as components over the same record: they read what
+// they need, own their own group of fields, and plug in through the extension points below (settings
+// change steps, memory relief, preview warming) and the callbacks table.
+//
+// Publishing. A component announces a change of its group through PanelPublisher; this object
+// turns each topic into one Qt signal, emitted at once, after the state has changed.
+//
+// Threads. The object and its record live on the GUI thread and are touched nowhere else. Store
+// calls run on the background executor; their answers come back through the main queue, tied to
+// this object's Lifetime (declared last, so it ends first and no answer arrives during
+// destruction). Answers of outdated requests are recognised by a generation number and dropped.
+// Every delay runs on the injected clock.
+
+#include "core/ClipStore.h"
+#include "core/Lifetime.h"
+#include "core/Subscription.h"
+#include "panel/HistoryList.h"
+#include "panel/ListNavigation.h"
+#include "panel/PanelCallbacks.h"
+#include "panel/PanelPublisher.h"
+#include "panel/PanelState.h"
+#include "panel/SelectionRules.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tulvo {
+
+class BackgroundExecutor;
+class Clock;
+class LiveAppSettings;
+class LocalizationManager;
+class MainQueue;
+class MemoryPressure;
+class SettingsStore;
+class UserDefaults;
+
+// What the view model works with. The settings store is required; the other raw pointers may be
+// null (tests leave out what they do not look at) and must outlive the view model.
+struct PanelServices {
+    std::shared_ptr<ClipStore> store;
+    SettingsStore* settingsStore = nullptr;
+    // Receives every new settings record, for the parts outside the panel.
+    LiveAppSettings* liveSettings = nullptr;
+    // Applies a changed interface language.
+    LocalizationManager* localization = nullptr;
+    // Where the text recognition languages are kept; the interface language is added to them.
+    UserDefaults* recognitionLanguages = nullptr;
+    std::shared_ptr<const Clock> clock;
+    std::shared_ptr<MainQueue> mainQueue;
+    std::shared_ptr<BackgroundExecutor> executor;
+    std::shared_ptr<MemoryPressure> memoryPressure;
+};
+
+class ClipboardPanelViewModel : public QObject, private PanelPublisher {
+    Q_OBJECT
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(QString selectedCategoryID READ selectedCategoryID WRITE setSelectedCategoryID NOTIFY
+                   selectedCategoryChanged)
+    Q_PROPERTY(bool canLoadMore READ canLoadMore NOTIFY pagingChanged)
+    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY pagingChanged)
+    Q_PROPERTY(bool isPinned READ isPinned WRITE setPinned NOTIFY windowFlagsChanged)
+    Q_PROPERTY(bool settingsOpen READ settingsOpen WRITE setSettingsOpen NOTIFY windowFlagsChanged)
+
+public:
+    // Loads the settings, applies their language and starts following the history at once.
+    explicit ClipboardPanelViewModel(PanelServices services, QObject* parent = nullptr);
+    ~ClipboardPanelViewModel() override;
+
+    const PanelState& state() const { return m_state; }
+    PanelCallbacks& callbacks() { return m_callbacks; }
+    HistoryList& list() { return m_list; }
+    ListNavigation& navigation() { return m_navigation; }
+    SelectionRules& selectionRules() { return m_selectionRules; }
+
+    // Settings: every assignment (also of the current record) saves it, publishes it to the live
+    // settings, applies a changed language, runs the settings change steps and tells the application.
+    const AppSettings& settings() const { return m_state.window.settings; }
+    void setSettings(const AppSettings& settings);
+    // Safe from any thread: the live settings are updated on the main thread.
+    void publishLiveSettings(const AppSettings& settings);
+
+    const QString& query() const { return m_state.list.query; }
+    void setQuery(const QString& query) { m_list.setQuery(query); }
+    const QString& selectedCategoryID() const { return m_state.list.selectedCategoryID; }
+    void setSelectedCategoryID(const QString& id) { m_list.setSelectedCategoryID(id); }
+    bool canLoadMore() const { return m_state.list.canLoadMore; }
+    bool isLoadingMore() const { return m_state.list.isLoadingMore; }
+    const std::vector<ClipItem>& items() const { return m_state.list.items; }
+    const PanelSelection& selection() const { return m_state.selection.selection; }
+    // The selected clip (the first listed one when the selected id is not listed).
+    std::optional<ClipItem> selected() const;
+
+    bool isPinned() const { return m_state.window.isPinned; }
+    void setPinned(bool pinned);
+    bool settingsOpen() const { return m_state.window.settingsOpen; }
+    void setSettingsOpen(bool open);
+    bool savePanelOpen() const { return m_state.window.savePanelOpen; }
+    void setSavePanelOpen(bool open);
+    // The pointer is over the list (written by the list view).
+    void setMouseInListPane(bool inside) { m_state.selection.isMouseInListPane = inside; }
+    void setPointerOverSelectionBar(bool over);
+
+    // Written by the application each time the panel has been hidden.
+    void setHistorySnapshotAtLastPanelClose(std::optional<HistorySnapshot> snapshot);
+    // Before the panel shows: when the history changed while it was hidden, the panel starts over at
+    // the newest clips in the "all" category. `done` runs on the main thread when that is settled.
+    void prepareForPanelShow(std::function<void()> done = {});
+    // The panel was dismissed: unless the settings say otherwise, search and category start afresh.
+    void resetSearchStateForPanelDismissal();
+
+    // Extension points for the panel's other components.
+    using SettingsChangeStep = std::function<void(const AppSettings& previous, const AppSettings& current)>;
+    // Runs in every settings change, after the language step and before the application is told.
+    void addSettingsChangeStep(SettingsChangeStep step);
+    // Runs on every memory pressure warning: drop what can be loaded again.
+    void addMemoryPressureRelief(std::function<void()> relief);
+    // Started (not awaited) each time the panel prepares to show.
+    void setPreviewWarmer(std::function<void()> warmer);
+
+Q_SIGNALS:
+    void settingsChanged();
+    void windowFlagsChanged();
+    void itemsChanged();
+    void pagingChanged();
+    void queryChanged();
+    void selectedCategoryChanged();
+    void managedSnippetsChanged();
+    // selectedID, multi-selection or load-more row.
+    void selectionChanged();
+    // The list should scroll the selection into view (at selectionScrollAnchor).
+    void revealRequested();
+    void listScrollRequested();
+    void searchFocusRequested();
+    void pointerOverSelectionBarChanged();
+
+private:
+    void publish(PanelTopic topic) override;
+    void applyLanguage(const AppSettings& settings);
+    void relieveMemoryPressure();
+    void startOverAtNewestClips(std::function<void()> done);
+
+    PanelState m_state;
+    PanelCallbacks m_callbacks;
+    PanelServices m_services;
+    std::vector<SettingsChangeStep> m_settingsChangeSteps;
+    std::vector<std::function<void()>> m_memoryReliefs;
+    std::function<void()> m_previewWarmer;
+    SelectionRules m_selectionRules;
+    HistoryList m_list;
+    ListNavigation m_navigation;
+    Subscription m_memoryPressureSubscription;
+    // Last: it ends first, so no deferred work reaches a half-destroyed object.
+    Lifetime m_lifetime;
+};
+
+} // namespace tulvo

@@ -1,0 +1,26 @@
+#include "panel/PanelCategories.h"
+
+#include <algorithm>
+
+namespace tulvo::PanelCategories {
+
+FilterCategory selectedCategory(const std::vector<FilterCategory>& categories, QStringView id)
+{
+    const auto withID = [&](QStringView wanted) {
+        return std::ranges::find_if(categories, [&](const FilterCategory& c) { return c.id == wanted; });
+    };
+    if (const auto found = withID(id); found != categories.end()) return *found;
+    if (const auto all = withID(FilterCategory::BuiltinID::all); all != categories.end()) return *all;
+    if (!categories.empty()) return categories.front();
+    return FilterCategory::builtinDefaults().front();
+}
+
+std::vector<FilterCategory> visibleCategories(const std::vector<FilterCategory>& categories)
+{
+    std::vector<FilterCategory> visible;
+    std::ranges::copy_if(categories, std::back_inserter(visible),
+                         [](const FilterCategory& c) { return !c.isHidden; });
+    return visible;
+}
+
+} // namespace tulvo::PanelCategories

@@ -1,0 +1,31 @@
+#pragma once
+
+// How the panel's components announce a change of the state they own. The view model turns each
+// topic into its Qt signal, so views can watch one group of fields without watching the rest.
+
+namespace tulvo {
+
+enum class PanelTopic {
+    settings,        // window.settings
+    windowFlags,     // window.settingsOpen, savePanelOpen, isPinned
+    items,           // list.items (and its index)
+    paging,          // list.canLoadMore, list.isLoadingMore
+    query,           // list.query
+    category,        // list.selectedCategoryID
+    managedSnippets, // list.managedSnippets
+    selection,       // selection.selection's selectedID, multiSelectionOrder, loadMoreRowSelected
+    reveal,          // selection.selection.revealToken
+    scrollIntent,    // selection.listScrollIntent and its token
+    searchFocus,     // selection.searchFocusToken
+    pointer,         // selection.pointerOverSelectionBar
+};
+
+class PanelPublisher {
+public:
+    virtual void publish(PanelTopic topic) = 0;
+
+protected:
+    ~PanelPublisher() = default;
+};
+
+} // namespace tulvo

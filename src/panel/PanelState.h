@@ -1,0 +1,110 @@
+#pragma once
+
+// Everything the clipboard panel shows and remembers, in one record owned by the panel's view model.
+// The view model's components read and write their own groups of it and read the others; nothing is
+// kept twice. Main thread only: no field is touched anywhere else.
+
+#include "core/ClipItem.h"
+#include "core/ClipPage.h"
+#include "core/FilterCategory.h"
+#include "settings/AppSettings.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace tulvo {
+
+using ClipID = std::int64_t;
+
+// The newest clip of the whole history and how many clips the newest page holds (at most a page).
+// Recorded when the panel hides and compared when it shows again, to find out whether the history
+// changed meanwhile.
+struct HistorySnapshot {
+    std::optional<ClipID> topItemID;
+    std::optional<TimePoint> topLastUsedAt;
+    int itemCount = 0;
+
+    bool operator==(const HistorySnapshot&) const = default;
+    static HistorySnapshot empty() { return {}; }
+};
+
+// Where a reveal puts the selected row in the list.
+enum class ScrollAnchor { top, bottom };
+
+// A request to the list view to scroll without moving the selection.
+enum class ListScrollIntent { pageUp, pageDown, toTop };
+
+// The list's selection, which rows and cards watch on its own: the selected clip, the ordered
+// multi-selection, the load-more row, and a counter that asks the list to scroll the selection into
+// view each time it grows.
+struct PanelSelection {
+    std::optional<ClipID> selectedID;
+    std::vector<ClipID> multiSelectionOrder; // in the order the clips joined it
+    bool loadMoreRowSelected = false;
+    int revealToken = 0;
+
+    bool operator==(const PanelSelection&) const = default;
+};
+
+// The panel window's own flags and the settings record it edits.
+struct PanelWindowState {
+    AppSettings settings;
+    bool settingsOpen = false;
+    bool savePanelOpen = false;
+    bool isPinned = false;
+    std::optional<HistorySnapshot> historySnapshotAtLastPanelClose;
+};
+
+// The listed clips: the observed first page (head) followed by the pages loaded below it (tail).
+struct PanelListState {
+    std::vector<ClipItem> items;                           // always headItems followed by tailItems
+    std::unordered_map<ClipID, std::size_t> itemIndexByID; // first position of each id in items
+    int itemIDsVersion = 0; // grows whenever the sequence of ids in items changes
+    std::vector<ClipItem> headItems;
+    std::vector<ClipItem> tailItems; // never holds an id of the head
+    bool canLoadMore = false;
+    bool isLoadingMore = false;
+    bool tailExhausted = false;
+    std::optional<ClipPage::Cursor> headCursor;
+    std::optional<ClipPage::Cursor> tailCursor;
+    // Grows whenever the tail is dropped; a page asked for under an older generation is not applied.
+    int listGeneration = 0;
+    QString query;
+    QString selectedCategoryID = FilterCategory::BuiltinID::all.toString();
+    bool resetListOnNextItemsUpdate = false;
+    TimePoint scrollAutoLoadSuppressedUntil = -std::numeric_limits<double>::infinity();
+    // Runs once after the next page has been applied; dropped when that page is outdated or fails.
+    std::function<void()> onNextPageLoaded;
+    std::vector<ClipItem> managedSnippets;
+};
+
+// The selection and the keyboard and pointer state around it.
+struct PanelSelectionState {
+    PanelSelection selection;
+    std::unordered_set<ClipID> multiSelectedIDs;       // always the set of selection.multiSelectionOrder
+    std::optional<ClipID> selectionAnchor;             // the fixed end of a Shift range
+    std::optional<ScrollAnchor> selectionScrollAnchor; // none: the next selection change does not scroll
+    bool selectionScrollForced = false;                // place the row exactly at the anchor
+    std::optional<ListScrollIntent> listScrollIntent;
+    int listScrollIntentToken = 0;
+    int searchFocusToken = 0;
+    bool suppressListHover = false;
+    bool pointerOverSelectionBar = false;
+    bool isMouseInListPane = false;
+    bool listCursorHidden = false;
+};
+
+struct PanelState {
+    PanelWindowState window;
+    PanelListState list;
+    PanelSelectionState selection;
+};
+
+} // namespace tulvo
