@@ -109,6 +109,8 @@ void HistoryList::restartObservation()
     m_observation =
         m_services.store->observe(currentQuery(), currentCategoryRule(), currentUsesManualSnippetOrder(),
                                   kPageSize, *m_services.mainQueue, std::move(onPage));
+    // The new query may not page at all (snippet order), even when its first page equals the last.
+    updateCanLoadMore();
 }
 
 void HistoryList::invalidateTail()
@@ -118,6 +120,9 @@ void HistoryList::invalidateTail()
     list.tailItems.clear();
     list.tailCursor.reset();
     list.tailExhausted = false;
+    // Whoever waited for the next page of the dropped list waits for nothing now; a page of the new
+    // list must not run it.
+    list.onNextPageLoaded = nullptr;
     setLoadingMore(false);
     m_selection.setLoadMoreRowSelected(false);
 }
