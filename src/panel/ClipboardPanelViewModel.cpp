@@ -32,7 +32,16 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject
     : QObject(parent), m_services(std::move(services)), m_selectionRules(m_state, *this),
       m_list(m_state, *this, m_selectionRules,
              {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor}, m_lifetime),
-      m_navigation(m_state, *this, m_selectionRules, m_list, m_services.clock, m_callbacks.setPointerHidden)
+      m_navigation(m_state, *this, m_selectionRules, m_list, m_services.clock, m_callbacks.setPointerHidden),
+      m_toasts(m_state, *this, m_services.clock, m_services.mainQueue, m_services.localization, m_lifetime),
+      m_paste(m_state, m_selectionRules, m_list, m_navigation, m_toasts, m_callbacks,
+              {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor},
+              m_services.buildTarget.pasteQueueEnabled(), m_lifetime),
+      m_pins(m_state, m_selectionRules, m_toasts, m_callbacks,
+             {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor}, m_lifetime),
+      m_deleteUndo(m_state, *this, m_selectionRules, m_list, m_toasts,
+                   {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor},
+                   m_lifetime)
 {
     m_callbacks.setPointerHidden = &hidePointerWithOverrideCursor;
     // The stored record as it is: loading is not a change.
@@ -65,6 +74,8 @@ void ClipboardPanelViewModel::publish(PanelTopic topic)
     case PanelTopic::scrollIntent: Q_EMIT listScrollRequested(); break;
     case PanelTopic::searchFocus: Q_EMIT searchFocusRequested(); break;
     case PanelTopic::pointer: Q_EMIT pointerOverSelectionBarChanged(); break;
+    case PanelTopic::toast: Q_EMIT toastChanged(); break;
+    case PanelTopic::pendingDelete: Q_EMIT pendingDeleteChanged(); break;
     }
 }
 

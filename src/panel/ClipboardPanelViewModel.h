@@ -31,12 +31,17 @@
 #include "core/ClipStore.h"
 #include "core/Lifetime.h"
 #include "core/Subscription.h"
+#include "panel/DeleteUndo.h"
 #include "panel/HistoryList.h"
 #include "panel/ListNavigation.h"
 #include "panel/PanelCallbacks.h"
+#include "panel/PanelPaste.h"
 #include "panel/PanelPublisher.h"
 #include "panel/PanelState.h"
+#include "panel/PanelToasts.h"
+#include "panel/PinRequests.h"
 #include "panel/SelectionRules.h"
+#include "product/BuildTarget.h"
 
 #include <QObject>
 #include <QString>
@@ -72,6 +77,8 @@ struct PanelServices {
     std::shared_ptr<MainQueue> mainQueue;
     std::shared_ptr<BackgroundExecutor> executor;
     std::shared_ptr<MemoryPressure> memoryPressure;
+    // Decides whether the paste queue is offered.
+    BuildTarget buildTarget;
 };
 
 class ClipboardPanelViewModel : public QObject, private PanelPublisher {
@@ -140,6 +147,37 @@ public:
     // Started (not awaited) each time the panel prepares to show.
     void setPreviewWarmer(std::function<void()> warmer);
 
+    // Paste, delete with undo, toasts, copy, pin, annotate and save.
+    PanelToasts& toasts() { return m_toasts; }
+    DeleteUndo& deletion() { return m_deleteUndo; }
+    PanelPaste& paste() { return m_paste; }
+    PinRequests& pins() { return m_pins; }
+    const std::optional<QString>& toast() const { return m_state.feedback.toast; }
+    void showToast(const QString& text) { m_toasts.showToast(text); }
+    bool canUndoDelete() const { return !m_state.feedback.pendingDelete.empty(); }
+    void pasteSelected(bool plainText) { m_paste.pasteSelected(plainText); }
+    void pasteShortcut(int n) { m_paste.pasteShortcut(n); }
+    void startPasteQueue() { m_paste.startPasteQueue(); }
+    void requestPaste(const ClipItem& clip, bool plainText) { m_paste.requestPaste(clip, plainText); }
+    void promoteAfterPaste(ClipID id) { m_paste.promoteAfterPaste(id); }
+    void copyFromPointer(const ClipItem& clip) { m_paste.copyFromPointer(clip); }
+    void deleteSelected() { m_deleteUndo.deleteSelected(); }
+    void undoDelete() { m_deleteUndo.undoDelete(); }
+    void commitPendingDelete() { m_deleteUndo.commitPendingDelete(); }
+    void hardDeleteClips(std::vector<ClipID> ids, std::function<void()> done = {})
+    {
+        m_deleteUndo.hardDeleteClips(std::move(ids), std::move(done));
+    }
+    void requestPinFromClipboard() { m_pins.requestPinFromClipboard(); }
+    void requestPinImage() { m_pins.requestPinImage(); }
+    void pinClip(const ClipItem& clip) { m_pins.pinClip(clip); }
+    void canPinToDesktop(const ClipItem& clip, std::function<void(bool)> answer)
+    {
+        m_pins.canPinToDesktop(clip, std::move(answer));
+    }
+    void requestAnnotateImage() { m_pins.requestAnnotateImage(); }
+    void saveSelectedToFile() { m_pins.saveSelectedToFile(); }
+
 Q_SIGNALS:
     void settingsChanged();
     void windowFlagsChanged();
@@ -155,6 +193,9 @@ Q_SIGNALS:
     void listScrollRequested();
     void searchFocusRequested();
     void pointerOverSelectionBarChanged();
+    void toastChanged();
+    // Whether a deletion can be undone changed.
+    void pendingDeleteChanged();
 
 private:
     void publish(PanelTopic topic) override;
@@ -171,6 +212,11 @@ private:
     SelectionRules m_selectionRules;
     HistoryList m_list;
     ListNavigation m_navigation;
+    PanelToasts m_toasts;
+    PanelPaste m_paste;
+    PinRequests m_pins;
+    // After the others: its end commits a pending deletion.
+    DeleteUndo m_deleteUndo;
     Subscription m_memoryPressureSubscription;
     // Last: it ends first, so no deferred work reaches a half-destroyed object.
     Lifetime m_lifetime;

@@ -8,6 +8,8 @@
 
 #include "core/ClipItem.h"
 #include "core/FilterCategory.h"
+#include "panel/PinnedContentPayload.h"
+#include "panel/PreviewFileExport.h"
 #include "settings/AppSettings.h"
 
 #include <QImage>
@@ -77,6 +79,19 @@ struct PanelCallbacks {
     // Hides or shows the mouse pointer while the keyboard drives the list. The view model sets it to
     // the application's override cursor; tests replace it.
     std::function<void(bool hidden)> setPointerHidden;
+
+    // Pin content as windows on the desktop; a visible panel is hidden after the first, left as it
+    // is after the second.
+    std::function<void(const std::vector<PinnedContentPayload>&)> onPinImageRequested;
+    std::function<void(const std::vector<PinnedContentPayload>&)> onPinClipToDesktopRequested;
+    // Puts one clip's representations on the clipboard as the program's own write of a clip the
+    // history already holds; false when the clipboard did not take it.
+    std::function<bool(const std::vector<Representation>&)> writeClipToClipboard;
+    // The clipboard's items, each as its representations.
+    std::function<std::vector<std::vector<Representation>>()> readClipboard;
+    // Save dialogs: copy these files somewhere, or write these bytes to a chosen file.
+    std::function<void(const std::vector<QString>& paths)> onSaveFilesRequested;
+    std::function<void(const PreviewDataFileExport&)> onSaveDataRequested;
 };
 
 } // namespace tulvo

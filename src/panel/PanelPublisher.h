@@ -18,6 +18,8 @@ enum class PanelTopic {
     scrollIntent,    // selection.listScrollIntent and its token
     searchFocus,     // selection.searchFocusToken
     pointer,         // selection.pointerOverSelectionBar
+    toast,           // feedback.toast
+    pendingDelete,   // feedback.pendingDelete (whether a deletion can be undone)
 };
 
 class PanelPublisher {

@@ -101,10 +101,18 @@ struct PanelSelectionState {
     bool listCursorHidden = false;
 };
 
+// The panel's toast and the last deletion that can still be undone.
+struct PanelFeedbackState {
+    std::optional<QString> toast;             // the localized text shown now; none: no toast
+    std::vector<ClipID> pendingDelete;        // the ids of the deletion that can be undone
+    std::vector<ClipItem> pendingDeleteItems; // its clips as they were listed, in list order
+};
+
 struct PanelState {
     PanelWindowState window;
     PanelListState list;
     PanelSelectionState selection;
+    PanelFeedbackState feedback;
 };
 
 } // namespace tulvo

@@ -1,0 +1,62 @@
+#include "panel/PreviewFileExport.h"
+
+#include "core/FileURLPathDecoder.h"
+#include "core/UTI.h"
+
+#include <array>
+#include <utility>
+
+namespace tulvo::PreviewFileExport {
+
+namespace {
+
+const Representation* find(const std::vector<Representation>& representations, const QString& uti)
+{
+    for (const Representation& representation : representations)
+        if (representation.uti == uti && !representation.data.isEmpty()) return &representation;
+    return nullptr;
+}
+
+PreviewFileExportPayload data(const ClipItem& clip, QByteArray bytes, const QString& extension)
+{
+    return {PreviewDataFileExport{std::move(bytes), extension,
+                                  safeBaseName(clip.preview) + QLatin1Char('.') + extension}};
+}
+
+} // namespace
+
+QString safeBaseName(const QString& preview)
+{
+    QString base;
+    base.reserve(preview.size());
+    for (const QChar c : preview) {
+        const bool unsafe = c == u'/' || c == u':' || c == u'\\' || c.category() == QChar::Other_Control ||
+                            c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        base.append(unsafe ? QChar(u' ') : c);
+    }
+    base = base.simplified().left(kMaxBaseLength).trimmed();
+    return base.isEmpty() ? QStringLiteral("Tulvo Clip") : base;
+}
+
+std::optional<PreviewFileExportPayload> payload(const ClipItem& clip,
+                                                const std::vector<Representation>& representations)
+{
+    if (auto paths = FileURLPathDecoder::paths(representations); !paths.empty())
+        return PreviewFileExportPayload{PreviewFileExportPayload::Files{std::move(paths)}};
+    const std::array<std::pair<const QString*, QString>, 4> images{{{&UTI::png, QStringLiteral("png")},
+                                                                    {&UTI::tiff, QStringLiteral("tiff")},
+                                                                    {&UTI::jpeg, QStringLiteral("jpeg")},
+                                                                    {&UTI::gif, QStringLiteral("gif")}}};
+    for (const auto& [uti, extension] : images)
+        if (const Representation* image = find(representations, *uti))
+            return data(clip, image->data, extension);
+    if (const Representation* rtf = find(representations, UTI::rtf))
+        return data(clip, rtf->data, QStringLiteral("rtf"));
+    if (const Representation* html = find(representations, UTI::html))
+        return data(clip, html->data, QStringLiteral("html"));
+    if (const Representation* text = find(representations, UTI::plainText))
+        return data(clip, text->data, QStringLiteral("txt"));
+    return std::nullopt;
+}
+
+} // namespace tulvo::PreviewFileExport
