@@ -139,9 +139,12 @@ void DeleteUndo::startUndoWindow()
     auto endOnMain = m_lifetime.bind([this, generation] {
         if (generation == m_windowGeneration) commitPendingDelete();
     });
+    // The timer holds the queue weakly: a queue that holds the clock must not be kept by it.
     m_undoTimer = m_services.clock->schedule(
         kUndoWindowSeconds, m_lifetime,
-        [mainQueue = m_services.mainQueue, endOnMain]() mutable { mainQueue->async(std::move(endOnMain)); });
+        [queue = std::weak_ptr<MainQueue>(m_services.mainQueue), endOnMain]() mutable {
+            if (const auto mainQueue = queue.lock()) mainQueue->async(std::move(endOnMain));
+        });
 }
 
 void DeleteUndo::commitPendingDelete()

@@ -38,9 +38,12 @@ void PanelToasts::showToast(const QString& text)
     m_timer.cancel();
     const int generation = ++m_generation;
     auto clearOnMain = m_lifetime.bind([this, generation] { clear(generation); });
-    m_timer = m_clock->schedule(kToastSeconds, m_lifetime, [mainQueue = m_mainQueue, clearOnMain]() mutable {
-        mainQueue->async(std::move(clearOnMain));
-    });
+    // The timer holds the queue weakly: a queue that holds the clock must not be kept by it.
+    m_timer = m_clock->schedule(kToastSeconds, m_lifetime,
+                                [queue = std::weak_ptr<MainQueue>(m_mainQueue), clearOnMain]() mutable {
+                                    if (const auto mainQueue = queue.lock())
+                                        mainQueue->async(std::move(clearOnMain));
+                                });
 }
 
 void PanelToasts::clear(int generation)
