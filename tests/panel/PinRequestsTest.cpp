@@ -1,0 +1,274 @@
+#include "FeedbackFixture.h"
+#include "core/UTI.h"
+#include "panel/PreviewFileExport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tulvo::panel_testing {
+
+namespace {
+
+QByteArray pngOf(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+std::vector<Representation> fileURLs(const std::vector<QString>& paths)
+{
+    std::vector<Representation> representations;
+    for (const QString& path : paths)
+        representations.push_back({UTI::fileURL, QUrl::fromLocalFile(path).toEncoded()});
+    return representations;
+}
+
+} // namespace
+
+TEST(PinnedContentPayloadTest, EachItemPinsAsItsFilesImageLinkOrText)
+{
+    const QByteArray png = pngOf(2, 2);
+    const std::vector<std::vector<Representation>> items{
+        {{UTI::plainText, "caption"}, {UTI::tiff, "tiff"}, {UTI::png, png}},
+        fileURLs({u"/tmp/a.txt"_qs, u"/tmp/b.txt"_qs}),
+        {{UTI::url, "https://example.org/x"}, {UTI::plainText, "https://example.org/x"}},
+        {{UTI::plainText, "hello"}},
+        {{UTI::plainText, "  \n"}},
+        {{UTI::color, "#fff"}},
+    };
+    const std::vector<PinnedContentPayload> expected{
+        {PinnedContentPayload::Image{png, UTI::png}},
+        {PinnedContentPayload::File{u"/tmp/a.txt"_qs}},
+        {PinnedContentPayload::File{u"/tmp/b.txt"_qs}},
+        {PinnedContentPayload::Link{QUrl(u"https://example.org/x"_qs)}},
+        {PinnedContentPayload::Text{u"hello"_qs}},
+    };
+    EXPECT_EQ(PinnedContentPayload::resolve(items), expected);
+    EXPECT_TRUE(PinnedContentPayload::resolve({}).empty());
+}
+
+TEST(PreviewFileExportTest, SuggestedNamesCannotActAsPaths)
+{
+    const std::vector<std::pair<QString, QString>> cases{
+        {u"notes"_qs, u"notes"_qs},
+        {u"../../etc/passwd"_qs, u".. .. etc passwd"_qs},
+        {u"a:b\\c\nd\te\u0007f"_qs, u"a b c d e f"_qs},
+        {u"  \n\t "_qs, u"Tulvo Clip"_qs},
+        {QString(100, u'x'), QString(80, u'x')},
+    };
+    for (const auto& [preview, expected] : cases)
+        EXPECT_EQ(PreviewFileExport::safeBaseName(preview), expected) << preview.toStdString();
+}
+
+TEST(PreviewFileExportTest, ThePayloadPrefersFilesThenImagesThenRichThenPlainText)
+{
+    ClipItem clip;
+    clip.preview = u"My clip"_qs;
+    const auto data = [&](std::vector<Representation> reps) {
+        const auto payload = PreviewFileExport::payload(clip, reps);
+        return payload ? std::get<PreviewDataFileExport>(payload->value) : PreviewDataFileExport{};
+    };
+    EXPECT_EQ(data({{UTI::plainText, "t"}, {UTI::gif, "g"}, {UTI::jpeg, "j"}}),
+              (PreviewDataFileExport{"j", u"jpeg"_qs, u"My clip.jpeg"_qs}));
+    EXPECT_EQ(data({{UTI::plainText, "t"}, {UTI::html, "<b>"}, {UTI::rtf, "{\\rtf1}"}}).fileExtension,
+              u"rtf"_qs);
+    EXPECT_EQ(data({{UTI::plainText, "t"}, {UTI::html, "<b>"}}).fileExtension, u"html"_qs);
+    EXPECT_EQ(data({{UTI::plainText, "t"}}), (PreviewDataFileExport{"t", u"txt"_qs, u"My clip.txt"_qs}));
+    const auto files = PreviewFileExport::payload(clip, fileURLs({u"/tmp/f.pdf"_qs}));
+    ASSERT_TRUE(files);
+    EXPECT_EQ(std::get<PreviewFileExportPayload::Files>(files->value).paths,
+              std::vector<QString>{u"/tmp/f.pdf"_qs});
+    EXPECT_FALSE(PreviewFileExport::payload(clip, {{UTI::color, "#fff"}}));
+}
+
+class PinRequestsTest : public FeedbackFixture {
+protected:
+    void SetUp() override
+    {
+        makeFeedbackModel();
+        auto& callbacks = model->callbacks();
+        callbacks.onPinImageRequested = [this](const auto& payloads) { pinned.push_back(payloads); };
+        callbacks.onPinClipToDesktopRequested = [this](const auto& payloads) {
+            pinnedToDesktop.push_back(payloads);
+        };
+        callbacks.writeClipToClipboard = [this](const std::vector<Representation>& r) {
+            clipboard.push_back(r);
+            return true;
+        };
+    }
+    ClipItem addClip(ClipID id, ClipKind kind, std::vector<Representation> representations)
+    {
+        ClipItem clip = newestClip(id);
+        clip.kind = kind;
+        clip.lastUsedAt = 1000.0 + static_cast<double>(id);
+        store->add(clip);
+        faulty->setRepresentations(id, std::move(representations));
+        settle();
+        return clip;
+    }
+
+    std::vector<std::vector<PinnedContentPayload>> pinned;
+    std::vector<std::vector<PinnedContentPayload>> pinnedToDesktop;
+    std::vector<std::vector<Representation>> clipboard;
+};
+
+TEST_F(PinRequestsTest, PinningTheSelectedClipAlsoCopiesAndPromotesIt)
+{
+    const QByteArray png = pngOf(3, 3);
+    addClip(1, ClipKind::image, {{UTI::png, png}});
+    model->requestPinImage();
+    settle();
+    ASSERT_EQ(pinned.size(), 1u);
+    EXPECT_EQ(pinned[0], (std::vector<PinnedContentPayload>{{PinnedContentPayload::Image{png, UTI::png}}}));
+    EXPECT_EQ(clipboard.size(), 1u);
+    EXPECT_EQ(idsOf(Operation::touch), std::vector<ClipID>{1});
+    EXPECT_TRUE(shownToasts.empty());
+}
+
+TEST_F(PinRequestsTest, PinFailuresAndKindsThatCannotBePinned)
+{
+    addClip(1, ClipKind::color, {{UTI::color, "#fff"}});
+    model->requestPinImage();
+    model->requestAnnotateImage();
+    settle();
+    EXPECT_TRUE(pinned.empty());
+    EXPECT_TRUE(shownToasts.empty()) << "a colour clip is ignored without a word";
+    EXPECT_TRUE(faulty->calls().empty());
+
+    addClip(2, ClipKind::text, {{UTI::plainText, "two"}});
+    faulty->setFails(Operation::representations, true);
+    model->requestPinImage();
+    settle();
+    EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.couldNotPin"_qs});
+    EXPECT_TRUE(clipboard.empty());
+}
+
+TEST_F(PinRequestsTest, TwoMultiSelectedClipsArePinnedInListOrder)
+{
+    addClip(1, ClipKind::text, {{UTI::plainText, "one"}});
+    addClip(2, ClipKind::text, {{UTI::plainText, "two"}});
+    addClip(3, ClipKind::text, {{UTI::plainText, "three"}});
+    model->navigation().handleModifiedClick(clipAt(2), true, false); // 1
+    model->navigation().handleModifiedClick(clipAt(0), true, false); // 3
+    model->requestPinImage();
+    settle();
+    ASSERT_EQ(pinned.size(), 1u);
+    EXPECT_EQ(pinned[0], (std::vector<PinnedContentPayload>{{PinnedContentPayload::Text{u"three"_qs}},
+                                                            {PinnedContentPayload::Text{u"one"_qs}}}));
+    EXPECT_TRUE(clipboard.empty());
+    EXPECT_TRUE(state().selection.selection.multiSelectionOrder.empty());
+}
+
+TEST_F(PinRequestsTest, PinningOneClipLeavesTheClipboardAndHistoryAlone)
+{
+    const ClipItem clip = addClip(1, ClipKind::text, {{UTI::plainText, "one"}});
+    const ClipItem elsewhere = addClip(2, ClipKind::image, {});
+    model->pinClip(clip);
+    model->pinClip(elsewhere);
+    settle();
+    EXPECT_EQ(pinnedToDesktop.size(), 1u);
+    EXPECT_TRUE(pinned.empty());
+    EXPECT_TRUE(clipboard.empty());
+    EXPECT_TRUE(faulty->calls(Operation::touch).empty());
+    EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.couldNotPin"_qs}) << "content on another device";
+}
+
+TEST_F(PinRequestsTest, PinningFromTheClipboardPinsWhatItHolds)
+{
+    std::vector<std::vector<Representation>> held;
+    model->callbacks().readClipboard = [&] { return held; };
+    model->requestPinFromClipboard();
+    EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.couldNotPin"_qs});
+    held = {{{UTI::png, pngOf(1, 1)}}};
+    model->requestPinFromClipboard();
+    EXPECT_EQ(pinned.size(), 1u);
+}
+
+TEST_F(PinRequestsTest, AFileClipCanBePinnedWhileOneOfItsFilesExists)
+{
+    QTemporaryDir files;
+    const std::vector<QString> paths{files.filePath(u"a"_qs), files.filePath(u"b"_qs),
+                                     files.filePath(u"c"_qs)};
+    const ClipItem clip = addClip(1, ClipKind::fileURL, fileURLs(paths));
+    const auto answer = [&] {
+        std::optional<bool> result;
+        model->canPinToDesktop(clip, [&](bool can) { result = can; });
+        settle();
+        return result;
+    };
+    EXPECT_EQ(answer(), false) << "no file exists";
+    QFile second(paths[1]);
+    ASSERT_TRUE(second.open(QIODevice::WriteOnly));
+    second.close();
+    EXPECT_EQ(answer(), true);
+
+    std::optional<bool> color;
+    ClipItem colorClip = clip;
+    colorClip.kind = ClipKind::color;
+    model->canPinToDesktop(colorClip, [&](bool can) { color = can; });
+    EXPECT_EQ(color, false);
+}
+
+TEST_F(PinRequestsTest, AnnotationNeedsADecodableImage)
+{
+    std::vector<QSize> opened;
+    model->callbacks().onAnnotateImageRequested = [&](const QImage& image) {
+        opened.push_back(image.size());
+    };
+    addClip(1, ClipKind::text, {{UTI::plainText, "words"}});
+    model->requestAnnotateImage();
+    settle();
+    EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.couldNotAnnotate"_qs});
+
+    addClip(2, ClipKind::image, {{UTI::png, pngOf(5, 4)}});
+    model->requestAnnotateImage();
+    settle();
+    EXPECT_EQ(opened, std::vector<QSize>{QSize(5, 4)});
+}
+
+TEST_F(PinRequestsTest, SavingHandsFilesOrBytesToTheSaveDialogs)
+{
+    std::vector<std::vector<QString>> savedFiles;
+    std::vector<PreviewDataFileExport> savedData;
+    model->callbacks().onSaveFilesRequested = [&](const std::vector<QString>& paths) {
+        savedFiles.push_back(paths);
+    };
+    model->callbacks().onSaveDataRequested = [&](const PreviewDataFileExport& data) {
+        savedData.push_back(data);
+    };
+
+    addClip(1, ClipKind::fileURL, fileURLs({u"/tmp/x.pdf"_qs}));
+    model->saveSelectedToFile();
+    settle();
+    EXPECT_EQ(savedFiles, std::vector<std::vector<QString>>{{u"/tmp/x.pdf"_qs}});
+
+    addClip(2, ClipKind::text, {{UTI::plainText, "text"}});
+    model->saveSelectedToFile();
+    settle();
+    ASSERT_EQ(savedData.size(), 1u);
+    EXPECT_EQ(savedData[0].defaultFilename, u"new 2.txt"_qs);
+
+    addClip(3, ClipKind::color, {{UTI::color, "#fff"}});
+    model->saveSelectedToFile();
+    faulty->setFails(Operation::representations, true);
+    model->selectionRules().setSelectedID(2);
+    model->saveSelectedToFile();
+    settle();
+    EXPECT_EQ(shownToasts, (std::vector<QString>{u"toast.couldNotSave"_qs, u"toast.couldNotSave"_qs}));
+    EXPECT_EQ(savedData.size(), 1u);
+}
+
+} // namespace tulvo::panel_testing
