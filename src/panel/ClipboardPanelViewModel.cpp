@@ -32,8 +32,18 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject
     : QObject(parent), m_services(std::move(services)), m_selectionRules(m_state, *this),
       m_list(m_state, *this, m_selectionRules,
              {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor}, m_lifetime),
-      m_navigation(m_state, *this, m_selectionRules, m_list, m_services.clock, m_callbacks.setPointerHidden)
+      m_navigation(m_state, *this, m_selectionRules, m_list, m_services.clock, m_callbacks.setPointerHidden),
+      m_images({m_services.store, m_services.fileAccess, m_services.mainQueue, m_services.executor},
+               m_lifetime),
+      m_textReader({m_services.store, m_services.mainQueue, m_services.executor}, m_lifetime),
+      m_documents(m_state, *this,
+                  {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor,
+                   m_services.localization,
+                   [this](const QString& text) { Q_EMIT contentToastRequested(text); }},
+                  m_lifetime)
 {
+    // Decoded full-size and display images are what memory pressure gives back first.
+    addMemoryPressureRelief([this] { m_images.releaseLargeImages(); });
     m_callbacks.setPointerHidden = &hidePointerWithOverrideCursor;
     // The stored record as it is: loading is not a change.
     m_state.window.settings = m_services.settingsStore->load();
@@ -65,6 +75,9 @@ void ClipboardPanelViewModel::publish(PanelTopic topic)
     case PanelTopic::scrollIntent: Q_EMIT listScrollRequested(); break;
     case PanelTopic::searchFocus: Q_EMIT searchFocusRequested(); break;
     case PanelTopic::pointer: Q_EMIT pointerOverSelectionBarChanged(); break;
+    case PanelTopic::contentEditing: Q_EMIT contentEditingChanged(); break;
+    case PanelTopic::contentEditRequest: Q_EMIT contentEditRequested(); break;
+    case PanelTopic::previewReload: Q_EMIT previewReloadRequested(); break;
     }
 }
 

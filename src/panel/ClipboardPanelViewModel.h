@@ -31,9 +31,12 @@
 #include "core/ClipStore.h"
 #include "core/Lifetime.h"
 #include "core/Subscription.h"
+#include "panel/ClipDocuments.h"
+#include "panel/ClipText.h"
 #include "panel/HistoryList.h"
 #include "panel/ListNavigation.h"
 #include "panel/PanelCallbacks.h"
+#include "panel/PanelImages.h"
 #include "panel/PanelPublisher.h"
 #include "panel/PanelState.h"
 #include "panel/SelectionRules.h"
@@ -54,6 +57,7 @@ class LiveAppSettings;
 class LocalizationManager;
 class MainQueue;
 class MemoryPressure;
+class SecurityScopedFileAccess;
 class SettingsStore;
 class UserDefaults;
 
@@ -72,6 +76,8 @@ struct PanelServices {
     std::shared_ptr<MainQueue> mainQueue;
     std::shared_ptr<BackgroundExecutor> executor;
     std::shared_ptr<MemoryPressure> memoryPressure;
+    // How files that clips name are opened; none: the direct channel's plain access.
+    std::shared_ptr<const SecurityScopedFileAccess> fileAccess;
 };
 
 class ClipboardPanelViewModel : public QObject, private PanelPublisher {
@@ -140,6 +146,19 @@ public:
     // Started (not awaited) each time the panel prepares to show.
     void setPreviewWarmer(std::function<void()> warmer);
 
+    // Images, text and documents of clips, and the preview's content editor.
+    PanelImages& images() { return m_images; }
+    ClipTextReader& textReader() { return m_textReader; }
+    ClipDocuments& documents() { return m_documents; }
+    bool isEditingPreviewContent() const { return m_state.content.isEditingPreviewContent; }
+    void setEditingPreviewContent(bool editing) { m_documents.setEditingPreviewContent(editing); }
+    int contentEditRequestToken() const { return m_state.content.contentEditRequestToken; }
+    void requestContentEdit() { m_documents.requestContentEdit(); }
+    int previewReloadToken() const { return m_state.content.previewReloadToken; }
+    void requestPreviewReload() { m_documents.requestPreviewReload(); }
+    // The panel was dismissed: the large images go, thumbnails stay.
+    void releaseLargeImages() { m_images.releaseLargeImages(); }
+
 Q_SIGNALS:
     void settingsChanged();
     void windowFlagsChanged();
@@ -155,6 +174,11 @@ Q_SIGNALS:
     void listScrollRequested();
     void searchFocusRequested();
     void pointerOverSelectionBarChanged();
+    void contentEditingChanged();
+    void contentEditRequested();
+    void previewReloadRequested();
+    // A toast of the content editor, already localized.
+    void contentToastRequested(const QString& text);
 
 private:
     void publish(PanelTopic topic) override;
@@ -171,6 +195,9 @@ private:
     SelectionRules m_selectionRules;
     HistoryList m_list;
     ListNavigation m_navigation;
+    PanelImages m_images;
+    ClipTextReader m_textReader;
+    ClipDocuments m_documents;
     Subscription m_memoryPressureSubscription;
     // Last: it ends first, so no deferred work reaches a half-destroyed object.
     Lifetime m_lifetime;

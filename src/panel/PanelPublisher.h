@@ -18,6 +18,12 @@ enum class PanelTopic {
     scrollIntent,    // selection.listScrollIntent and its token
     searchFocus,     // selection.searchFocusToken
     pointer,         // selection.pointerOverSelectionBar
+    // content.isEditingPreviewContent
+    contentEditing,
+    // content.contentEditRequestToken
+    contentEditRequest,
+    // content.previewReloadToken
+    previewReload,
 };
 
 class PanelPublisher {

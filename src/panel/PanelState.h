@@ -101,10 +101,18 @@ struct PanelSelectionState {
     bool listCursorHidden = false;
 };
 
+// The preview's content editor and reloads.
+struct PanelContentState {
+    bool isEditingPreviewContent = false; // the preview's content editor is open
+    int contentEditRequestToken = 0;      // grows to ask the preview to open its editor
+    int previewReloadToken = 0;           // grows when the selected clip's preview must reload
+};
+
 struct PanelState {
     PanelWindowState window;
     PanelListState list;
     PanelSelectionState selection;
+    PanelContentState content;
 };
 
 } // namespace tulvo
