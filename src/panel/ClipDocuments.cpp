@@ -13,7 +13,6 @@
 #include "panel/ClipText.h"
 #include "pasteboard/PasteboardReader.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextDocument>
 #include <QThread>
@@ -55,12 +54,6 @@ std::optional<CapturedClip> editedTextClip(const QString& text, TimePoint now)
 
 namespace {
 
-QThread* mainThread()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return app ? app->thread() : nullptr;
-}
-
 const Representation* firstOfType(const std::vector<Representation>& reps, const QString& uti)
 {
     const auto found = std::ranges::find(reps, uti, &Representation::uti);
@@ -71,7 +64,8 @@ const Representation* firstOfType(const std::vector<Representation>& reps, const
 
 ClipDocuments::ClipDocuments(PanelState& state, PanelPublisher& publisher, ClipDocumentServices services,
                              const Lifetime& lifetime)
-    : m_state(state), m_publisher(publisher), m_services(std::move(services)), m_lifetime(lifetime)
+    : m_state(state), m_publisher(publisher), m_services(std::move(services)), m_lifetime(lifetime),
+      m_mainThread(QThread::currentThread())
 {
 }
 
@@ -79,8 +73,8 @@ Cancellable ClipDocuments::attributedDocument(std::int64_t id, Done<std::shared_
 {
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     auto deliver = m_lifetime.bind(std::move(done));
-    // The main thread is looked up here, on it, so the parsed document can be handed to it.
-    QThread* owner = mainThread();
+    // The parsed document is handed to the main thread.
+    QThread* owner = m_mainThread;
     m_services.executor->post([store = m_services.store, mainQueue = m_services.mainQueue, id, cancelled,
                                owner, deliver = std::move(deliver)]() mutable {
         const auto parse = [&]() -> std::shared_ptr<QTextDocument> {
@@ -176,7 +170,7 @@ void ClipDocuments::toast(const QString& key)
 
 void ClipDocuments::notifyTooLargeToEdit()
 {
-    if (QThread::currentThread() == mainThread()) {
+    if (QThread::currentThread() == m_mainThread) {
         toast(QStringLiteral("toast.tooLargeToEdit"));
         return;
     }

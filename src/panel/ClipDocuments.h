@@ -26,6 +26,7 @@
 #include <optional>
 
 class QTextDocument;
+class QThread;
 
 namespace tulvo {
 
@@ -60,6 +61,7 @@ public:
     static constexpr std::int64_t tooLargeToEditLimit = 200'000;
 
     // `lifetime` is the owner's; nothing is handed over after it has ended.
+    // Made on the main thread.
     ClipDocuments(PanelState& state, PanelPublisher& publisher, ClipDocumentServices services,
                   const Lifetime& lifetime);
 
@@ -77,7 +79,7 @@ public:
     // says why.
     void saveClipContentEdit(std::int64_t id, const QString& content, Done<std::optional<ClipItem>> done);
 
-    // The content group of the state.
+    // The content group of the state; main thread.
     void setEditingPreviewContent(bool editing);
     void requestContentEdit();
     void requestPreviewReload();
@@ -93,6 +95,8 @@ private:
     PanelPublisher& m_publisher;
     ClipDocumentServices m_services;
     const Lifetime& m_lifetime;
+    // The thread it was made on, the main thread.
+    QThread* const m_mainThread;
 };
 
 } // namespace tulvo

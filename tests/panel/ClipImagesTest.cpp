@@ -1,6 +1,6 @@
+#include "panel/ClipImages.h"
 #include "ContentFixture.h"
 #include "core/UTI.h"
-#include "panel/ClipImages.h"
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QFile>
@@ -81,8 +81,8 @@ TEST(ClipImagesTest, DownscaleFitsTheLongerSideAndKeepsSmallImages)
         QSize expected;
     };
     const Case cases[] = {
-        {{100, 50}, 120, {100, 50}}, {{480, 240}, 120, {120, 60}}, {{240, 480}, 120, {60, 120}},
-        {{120, 120}, 120, {120, 120}}, {{1000, 3}, 100, {100, 1}}, {{1280, 720}, 640, {640, 360}},
+        {{100, 50}, 120, {100, 50}},   {{480, 240}, 120, {120, 60}}, {{240, 480}, 120, {60, 120}},
+        {{120, 120}, 120, {120, 120}}, {{1000, 3}, 100, {100, 1}},   {{1280, 720}, 640, {640, 360}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size.width()) + "x" + std::to_string(c.size.height()));
@@ -132,7 +132,8 @@ TEST(ClipImagesTest, PngDataKeepsPngBytesAndEncodesOthers)
     const QByteArray bmp = encodedImage(4, 3, "bmp");
     EXPECT_EQ(ClipImages::pngData({{UTI::tiff, bmp}, {UTI::png, png}}), png);
 
-    const std::optional<QByteArray> encoded = ClipImages::pngData({{UTI::plainText, "text"}, {UTI::tiff, bmp}});
+    const std::optional<QByteArray> encoded =
+        ClipImages::pngData({{UTI::plainText, "text"}, {UTI::tiff, bmp}});
     ASSERT_TRUE(encoded);
     EXPECT_TRUE(encoded->startsWith("\x89PNG"));
     EXPECT_EQ(QImage::fromData(*encoded).size(), QSize(4, 3));

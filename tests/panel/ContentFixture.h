@@ -52,9 +52,10 @@ inline QByteArray gifBytes(int frames)
     gif += QByteArray::fromHex("01000100800000"); // 1 x 1, global colour table of 2 entries
     gif += QByteArray::fromHex("000000ffffff");
     for (int i = 0; i < frames; ++i) {
-        gif += QByteArray::fromHex("21f90400000000" "00");           // graphic control
-        gif += QByteArray::fromHex("2c000000000100010000");           // image descriptor
-        gif += QByteArray::fromHex("0202440100");                     // one pixel of colour 0
+        gif += QByteArray::fromHex("21f90400000000"
+                                   "00");                   // graphic control
+        gif += QByteArray::fromHex("2c000000000100010000"); // image descriptor
+        gif += QByteArray::fromHex("0202440100");           // one pixel of colour 0
     }
     gif += ';';
     return gif;

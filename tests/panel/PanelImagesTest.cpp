@@ -1,7 +1,7 @@
+#include "panel/PanelImages.h"
 #include "ContentFixture.h"
 #include "PanelFixture.h"
 #include "panel/ClipImages.h"
-#include "panel/PanelImages.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -50,14 +50,15 @@ TEST_F(PanelImagesTest, CacheLimits)
     };
     const Case cases[] = {
         {"thumbnails", caches.thumbnailCache.countLimit(), caches.thumbnailCache.costLimit(), 0, 33'554'432},
-        {"card pixel sizes", caches.cardImagePixelSizeCache.countLimit(), caches.cardImagePixelSizeCache.costLimit(),
-         0, 0},
-        {"display", caches.displayImageCache.countLimit(), caches.displayImageCache.costLimit(), 24, 67'108'864},
+        {"card pixel sizes", caches.cardImagePixelSizeCache.countLimit(),
+         caches.cardImagePixelSizeCache.costLimit(), 0, 0},
+        {"display", caches.displayImageCache.countLimit(), caches.displayImageCache.costLimit(), 24,
+         67'108'864},
         {"full", caches.fullImageCache.countLimit(), caches.fullImageCache.costLimit(), 8, 104'857'600},
         {"single image file verdicts", caches.singleImageFileVerdictCache.countLimit(),
          caches.singleImageFileVerdictCache.costLimit(), 2048, 0},
-        {"animated verdicts", caches.animatedVerdictCache.countLimit(), caches.animatedVerdictCache.costLimit(),
-         1024, 0},
+        {"animated verdicts", caches.animatedVerdictCache.countLimit(),
+         caches.animatedVerdictCache.costLimit(), 1024, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +164,8 @@ TEST_F(PanelImagesTest, CardImageWithoutAReadableSizeIsStillShown)
     // Bytes the decoder reads but whose header alone tells no size are hard to make; an image the
     // decoder refuses gives neither image nor size, and nothing is cached.
     setRepresentations(5, {{UTI::png, "not an image"}});
-    const auto card = await<CardImagePreview>([&](auto done) { images.cardImagePreview(clipOf(5, ClipKind::image), done); });
+    const auto card = await<CardImagePreview>(
+        [&](auto done) { images.cardImagePreview(clipOf(5, ClipKind::image), done); });
     ASSERT_TRUE(card);
     EXPECT_FALSE(card->image);
     EXPECT_FALSE(card->pixelSize);
@@ -174,8 +176,8 @@ TEST_F(PanelImagesTest, CardImageWithoutAReadableSizeIsStillShown)
 TEST_F(PanelImagesTest, DisplayImageAboveTheDerivativeSizeIsDownsampledToTheRequest)
 {
     setRepresentations(6, {{UTI::png, encodedImage(4000, 2000)}});
-    const auto image =
-        await<std::optional<QImage>>([&](auto done) { images.displayImage(clipOf(6, ClipKind::image), 3000, done); });
+    const auto image = await<std::optional<QImage>>(
+        [&](auto done) { images.displayImage(clipOf(6, ClipKind::image), 3000, done); });
     ASSERT_TRUE(image && *image);
     EXPECT_EQ((*image)->size(), QSize(3000, 1500));
 }
@@ -213,7 +215,8 @@ TEST_F(PanelImagesTest, PlaceholderTakesTheSourceSize)
     // No natural size to be found (the store fails): the thumbnail at its own size.
     ClipItem orphan = clipOf(10, ClipKind::image);
     orphan.thumbPath = thumb;
-    const auto own = await<std::optional<SizedImage>>([&](auto done) { images.previewPlaceholderImage(orphan, done); });
+    const auto own =
+        await<std::optional<SizedImage>>([&](auto done) { images.previewPlaceholderImage(orphan, done); });
     ASSERT_TRUE(own && *own);
     EXPECT_EQ((*own)->size, QSizeF(60, 30));
 }
@@ -249,10 +252,12 @@ TEST_F(PanelImagesTest, ALateAnswerDoesNotReplaceANewerOne)
     setRepresentations(13, {{UTI::png, encodedImage(20, 40)}});
     LatestRequest preview;
     std::vector<std::int64_t> shown;
-    images.displayImage(clipOf(12, ClipKind::image), 500,
-                        preview.wrap<std::optional<QImage>>([&](std::optional<QImage>) { shown.push_back(12); }));
-    images.displayImage(clipOf(13, ClipKind::image), 500,
-                        preview.wrap<std::optional<QImage>>([&](std::optional<QImage>) { shown.push_back(13); }));
+    images.displayImage(
+        clipOf(12, ClipKind::image), 500,
+        preview.wrap<std::optional<QImage>>([&](std::optional<QImage>) { shown.push_back(12); }));
+    images.displayImage(
+        clipOf(13, ClipKind::image), 500,
+        preview.wrap<std::optional<QImage>>([&](std::optional<QImage>) { shown.push_back(13); }));
     ASSERT_TRUE(executor->runNewest()); // the second request finishes first
     mainQueue->runPending();
     ASSERT_TRUE(executor->runNext());
@@ -272,7 +277,9 @@ TEST_F(PanelImagesTest, StoreFailuresCacheNothing)
     EXPECT_EQ(await<std::optional<QByteArray>>([&](auto done) { images.animatedImageData(14, done); }),
               content_testing::answeredNothing<QByteArray>());
     const ImageCaches& caches = images.caches();
-    EXPECT_EQ(caches.thumbnailCache.count() + caches.fullImageCache.count() + caches.animatedVerdictCache.count(), 0);
+    EXPECT_EQ(caches.thumbnailCache.count() + caches.fullImageCache.count() +
+                  caches.animatedVerdictCache.count(),
+              0);
 }
 
 class PanelImagesReliefTest : public panel_testing::PanelFixture {};

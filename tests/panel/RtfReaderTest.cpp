@@ -1,5 +1,5 @@
-#include "ContentFixture.h"
 #include "panel/RtfReader.h"
+#include "ContentFixture.h"
 
 #include <QRandomGenerator>
 #include <QTextBlock>
@@ -41,7 +41,8 @@ TEST_F(RtfReaderTest, ReadsTextAndParagraphs)
         {"unicode with fallback skipped", "{\\rtf1\\uc1 \\u8364?\\u-3?x}", u"€\uFFFDx"_qs},
         {"unicode with two fallback characters", "{\\rtf1\\uc2 \\u955\\'3f\\'3fz}", u"λz"_qs},
         {"tabs and line breaks", "{\\rtf1 a\\tab b\\line c}", u"a\tb\u2028c"_qs},
-        {"tables skipped", "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}Text}", "Text"},
+        {"tables skipped", "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}Text}",
+         "Text"},
         {"ignorable destinations skipped", "{\\rtf1{\\*\\generator Writer;}{\\info{\\title T}}Body}", "Body"},
         {"field result kept, instruction skipped",
          "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}}", "link"},
@@ -57,7 +58,8 @@ TEST_F(RtfReaderTest, ReadsTextAndParagraphs)
         ASSERT_TRUE(result);
         EXPECT_TRUE(result->formatted);
         // The document's own plain text shows line separators as newlines and no-break spaces as spaces.
-        EXPECT_EQ(result->document->toPlainText(), QString(c.text).replace(QChar::LineSeparator, u'\n').replace(QChar::Nbsp, u' '));
+        EXPECT_EQ(result->document->toPlainText(),
+                  QString(c.text).replace(QChar::LineSeparator, u'\n').replace(QChar::Nbsp, u' '));
         EXPECT_EQ(RtfReader::plainText(c.rtf), c.text);
     }
 }
@@ -71,7 +73,8 @@ TEST_F(RtfReaderTest, KeepsBasicCharacterAttributes)
     const auto result = RtfReader::read(rtf);
     ASSERT_TRUE(result && result->formatted);
     const QTextDocument& document = *result->document;
-    EXPECT_EQ(document.toPlainText(), QStringLiteral("plain bold italic under gone red big strong weak reset"));
+    EXPECT_EQ(document.toPlainText(),
+              QStringLiteral("plain bold italic under gone red big strong weak reset"));
 
     EXPECT_EQ(formatAt(document, "plain").fontWeight(), QFont::Normal);
     EXPECT_EQ(formatAt(document, "plain").fontPointSize(), 12);
@@ -110,9 +113,14 @@ TEST_F(RtfReaderTest, HostileInputGivesPlainTextOrNothing)
         {"truncated control word", "{\\rtf1 a\\", "a"},
         {"bad hex escape", "{\\rtf1 a\\'zzb}", "ab"},
         {"binary length beyond the input", "{\\rtf1 a\\bin999999999999 b}", "a"},
-        {"huge parameters", "{\\rtf1\\fs99999999999999999999\\cf-99999999999999\\uc99999999 x\\u99999999999y}", "x"},
+        {"huge parameters",
+         "{\\rtf1\\fs99999999999999999999\\cf-99999999999999\\uc99999999 x\\u99999999999y}", "x"},
         {"negative binary length", "{\\rtf1 a\\bin-5 b}", "ab"},
-        {"NUL and control bytes", QByteArray("{\\rtf1 a\0b\x01" "c}", 13), "abc"},
+        {"NUL and control bytes",
+         QByteArray("{\\rtf1 a\0b\x01"
+                    "c}",
+                    13),
+         "abc"},
         {"very long control word", "{\\rtf1 \\" + QByteArray(10'000, 'x') + " z}", "z"},
         {"color index past the table", "{\\rtf1{\\colortbl;}\\cf7 x}", "x"},
         {"font index past the table", "{\\rtf1{\\fonttbl{\\f0 A;}}\\f9 x}", "x"},
