@@ -41,8 +41,18 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject
              {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor}, m_lifetime),
       m_deleteUndo(m_state, *this, m_selectionRules, m_list, m_toasts,
                    {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor},
-                   m_lifetime)
+                   m_lifetime),
+      m_images({m_services.store, m_services.fileAccess, m_services.mainQueue, m_services.executor},
+               m_lifetime),
+      m_textReader({m_services.store, m_services.mainQueue, m_services.executor}, m_lifetime),
+      m_documents(m_state, *this,
+                  {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor,
+                   m_services.localization,
+                   [this](const QString& text) { Q_EMIT contentToastRequested(text); }},
+                  m_lifetime)
 {
+    // Decoded full-size and display images are what memory pressure gives back first.
+    addMemoryPressureRelief([this] { m_images.releaseLargeImages(); });
     m_callbacks.setPointerHidden = &hidePointerWithOverrideCursor;
     // The stored record as it is: loading is not a change.
     m_state.window.settings = m_services.settingsStore->load();
@@ -76,6 +86,9 @@ void ClipboardPanelViewModel::publish(PanelTopic topic)
     case PanelTopic::pointer: Q_EMIT pointerOverSelectionBarChanged(); break;
     case PanelTopic::toast: Q_EMIT toastChanged(); break;
     case PanelTopic::pendingDelete: Q_EMIT pendingDeleteChanged(); break;
+    case PanelTopic::contentEditing: Q_EMIT contentEditingChanged(); break;
+    case PanelTopic::contentEditRequest: Q_EMIT contentEditRequested(); break;
+    case PanelTopic::previewReload: Q_EMIT previewReloadRequested(); break;
     }
 }
 

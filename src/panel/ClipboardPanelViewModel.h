@@ -31,10 +31,13 @@
 #include "core/ClipStore.h"
 #include "core/Lifetime.h"
 #include "core/Subscription.h"
+#include "panel/ClipDocuments.h"
+#include "panel/ClipText.h"
 #include "panel/DeleteUndo.h"
 #include "panel/HistoryList.h"
 #include "panel/ListNavigation.h"
 #include "panel/PanelCallbacks.h"
+#include "panel/PanelImages.h"
 #include "panel/PanelPaste.h"
 #include "panel/PanelPublisher.h"
 #include "panel/PanelState.h"
@@ -59,6 +62,7 @@ class LiveAppSettings;
 class LocalizationManager;
 class MainQueue;
 class MemoryPressure;
+class SecurityScopedFileAccess;
 class SettingsStore;
 class UserDefaults;
 
@@ -79,6 +83,8 @@ struct PanelServices {
     std::shared_ptr<MemoryPressure> memoryPressure;
     // Decides whether the paste queue is offered.
     BuildTarget buildTarget;
+    // How files that clips name are opened; none: the direct channel's plain access.
+    std::shared_ptr<const SecurityScopedFileAccess> fileAccess;
 };
 
 class ClipboardPanelViewModel : public QObject, private PanelPublisher {
@@ -177,6 +183,18 @@ public:
     }
     void requestAnnotateImage() { m_pins.requestAnnotateImage(); }
     void saveSelectedToFile() { m_pins.saveSelectedToFile(); }
+    // Images, text and documents of clips, and the preview's content editor.
+    PanelImages& images() { return m_images; }
+    ClipTextReader& textReader() { return m_textReader; }
+    ClipDocuments& documents() { return m_documents; }
+    bool isEditingPreviewContent() const { return m_state.content.isEditingPreviewContent; }
+    void setEditingPreviewContent(bool editing) { m_documents.setEditingPreviewContent(editing); }
+    int contentEditRequestToken() const { return m_state.content.contentEditRequestToken; }
+    void requestContentEdit() { m_documents.requestContentEdit(); }
+    int previewReloadToken() const { return m_state.content.previewReloadToken; }
+    void requestPreviewReload() { m_documents.requestPreviewReload(); }
+    // The panel was dismissed: the large images go, thumbnails stay.
+    void releaseLargeImages() { m_images.releaseLargeImages(); }
 
 Q_SIGNALS:
     void settingsChanged();
@@ -196,6 +214,11 @@ Q_SIGNALS:
     void toastChanged();
     // Whether a deletion can be undone changed.
     void pendingDeleteChanged();
+    void contentEditingChanged();
+    void contentEditRequested();
+    void previewReloadRequested();
+    // A toast of the content editor, already localized.
+    void contentToastRequested(const QString& text);
 
 private:
     void publish(PanelTopic topic) override;
@@ -217,6 +240,9 @@ private:
     PinRequests m_pins;
     // After the others: its end commits a pending deletion.
     DeleteUndo m_deleteUndo;
+    PanelImages m_images;
+    ClipTextReader m_textReader;
+    ClipDocuments m_documents;
     Subscription m_memoryPressureSubscription;
     // Last: it ends first, so no deferred work reaches a half-destroyed object.
     Lifetime m_lifetime;

@@ -20,6 +20,12 @@ enum class PanelTopic {
     pointer,         // selection.pointerOverSelectionBar
     toast,           // feedback.toast
     pendingDelete,   // feedback.pendingDelete (whether a deletion can be undone)
+    // content.isEditingPreviewContent
+    contentEditing,
+    // content.contentEditRequestToken
+    contentEditRequest,
+    // content.previewReloadToken
+    previewReload,
 };
 
 class PanelPublisher {

@@ -108,11 +108,19 @@ struct PanelFeedbackState {
     std::vector<ClipItem> pendingDeleteItems; // its clips as they were listed, in list order
 };
 
+// The preview's content editor and reloads.
+struct PanelContentState {
+    bool isEditingPreviewContent = false; // the preview's content editor is open
+    int contentEditRequestToken = 0;      // grows to ask the preview to open its editor
+    int previewReloadToken = 0;           // grows when the selected clip's preview must reload
+};
+
 struct PanelState {
     PanelWindowState window;
     PanelListState list;
     PanelSelectionState selection;
     PanelFeedbackState feedback;
+    PanelContentState content;
 };
 
 } // namespace tulvo

@@ -1,0 +1,228 @@
+#include "panel/ClipDocuments.h"
+
+#include "core/BackgroundExecutor.h"
+#include "core/ClipKind.h"
+#include "core/ContentHash.h"
+#include "core/FileURLPathDecoder.h"
+#include "core/Lifetime.h"
+#include "core/MainQueue.h"
+#include "core/PlainText.h"
+#include "core/UTI.h"
+#include "localization/Localizer.h"
+#include "panel/ClipImages.h"
+#include "panel/ClipText.h"
+#include "pasteboard/PasteboardReader.h"
+
+#include <QFileInfo>
+#include <QTextDocument>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+#include <utility>
+
+namespace tulvo {
+
+namespace ContentEditing {
+
+std::optional<CapturedClip> editedTextClip(const QString& text, TimePoint now)
+{
+    if (std::ranges::all_of(text, [](QChar c) { return c.isSpace(); })) return std::nullopt;
+    // Only the line breaks at the end go: an editor's last newline is not content, but indentation
+    // at the start (code) is.
+    QString kept = text;
+    while (!kept.isEmpty() &&
+           (kept.back() == u'\n' || kept.back() == u'\r' || kept.back() == QChar::LineSeparator ||
+            kept.back() == QChar::ParagraphSeparator))
+        kept.chop(1);
+
+    CapturedClip clip;
+    const QByteArray utf8 = kept.toUtf8();
+    clip.representations = {Representation{UTI::plainText, utf8}};
+    clip.kind = classifyClipKind({UTI::plainText}, kept);
+    clip.subkind = detectClipSubkind(clip.kind, kept);
+    clip.preview = PasteboardReader::preview(clip.kind, kept, clip.representations, std::nullopt);
+    clip.contentHash = ContentHash::text(kept);
+    clip.plainText = kept;
+    clip.totalBytes = utf8.size();
+    clip.capturedAt = now;
+    return clip;
+}
+
+} // namespace ContentEditing
+
+namespace {
+
+const Representation* firstOfType(const std::vector<Representation>& reps, const QString& uti)
+{
+    const auto found = std::ranges::find(reps, uti, &Representation::uti);
+    return found == reps.end() ? nullptr : &*found;
+}
+
+} // namespace
+
+ClipDocuments::ClipDocuments(PanelState& state, PanelPublisher& publisher, ClipDocumentServices services,
+                             const Lifetime& lifetime)
+    : m_state(state), m_publisher(publisher), m_services(std::move(services)), m_lifetime(lifetime),
+      m_mainThread(QThread::currentThread())
+{
+}
+
+Cancellable ClipDocuments::attributedDocument(std::int64_t id, Done<std::shared_ptr<QTextDocument>> done)
+{
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    auto deliver = m_lifetime.bind(std::move(done));
+    // The parsed document is handed to the main thread.
+    QThread* owner = m_mainThread;
+    m_services.executor->post([store = m_services.store, mainQueue = m_services.mainQueue, id, cancelled,
+                               owner, deliver = std::move(deliver)]() mutable {
+        const auto parse = [&]() -> std::shared_ptr<QTextDocument> {
+            if (*cancelled) return nullptr;
+            auto reps = store->representations(id);
+            if (!reps || *cancelled) return nullptr;
+            const Representation* rtf = firstOfType(*reps, UTI::rtf);
+            if (!rtf || rtf->data.size() > ClipText::maxRTFBytes) return nullptr;
+            std::unique_ptr<QTextDocument> document = ClipText::parseRTF(rtf->data, owner);
+            if (*cancelled) return nullptr;
+            return std::shared_ptr<QTextDocument>(document.release(),
+                                                  [](QTextDocument* d) { d->deleteLater(); });
+        };
+        auto document = parse();
+        mainQueue->async([deliver = std::move(deliver), cancelled, document = std::move(document)]() mutable {
+            deliver(*cancelled ? nullptr : std::move(document));
+        });
+    });
+    return Cancellable([cancelled] { *cancelled = true; });
+}
+
+void ClipDocuments::fileClipByteSize(const ClipItem& clip, Done<std::optional<std::int64_t>> done)
+{
+    if (clip.kind != ClipKind::fileURL) {
+        m_services.mainQueue->async(m_lifetime, [done = std::move(done)] { done(std::nullopt); });
+        return;
+    }
+    auto deliver = m_lifetime.bind(std::move(done));
+    m_services.executor->post([store = m_services.store, mainQueue = m_services.mainQueue, id = clip.id,
+                               deliver = std::move(deliver)]() mutable {
+        std::optional<std::int64_t> total;
+        if (auto reps = store->representations(id)) {
+            for (const QString& path : FileURLPathDecoder::paths(*reps)) {
+                // Only the metadata is read; nothing is opened.
+                const QFileInfo info(path);
+                if (!info.exists() || !info.isFile()) continue;
+                total = total.value_or(0) + info.size();
+            }
+        }
+        mainQueue->async([deliver = std::move(deliver), total]() mutable { deliver(total); });
+    });
+}
+
+QuickLookPayload ClipDocuments::payloadFor(const ClipItem& clip,
+                                           const StoreResult<std::vector<Representation>>& reps)
+{
+    const auto previewText = [&] {
+        return QuickLookPayload::data(clip.preview.toUtf8(), QStringLiteral("txt"));
+    };
+    switch (clip.kind) {
+    case ClipKind::image: {
+        if (!reps) return QuickLookPayload::none();
+        auto data = ClipImages::bestImageData(*reps);
+        if (!data) return QuickLookPayload::none();
+        return QuickLookPayload::data(std::move(*data), ClipImages::imageFileExtension(*reps));
+    }
+    case ClipKind::fileURL: {
+        if (!reps) return QuickLookPayload::none();
+        std::vector<QUrl> urls;
+        for (const QString& path : FileURLPathDecoder::paths(*reps))
+            if (QFileInfo::exists(path)) urls.push_back(QUrl::fromLocalFile(path));
+        if (urls.empty()) return QuickLookPayload::none();
+        return QuickLookPayload::files(std::move(urls));
+    }
+    default: break;
+    }
+    if (!reps) return previewText();
+    // RTF wins over HTML whatever their order.
+    if (const Representation* rtf = firstOfType(*reps, UTI::rtf))
+        return QuickLookPayload::data(rtf->data, QStringLiteral("rtf"));
+    if (const Representation* html = firstOfType(*reps, UTI::html))
+        return QuickLookPayload::data(html->data, QStringLiteral("html"));
+    if (auto utf8 = PlainTextDecoding::utf8Data(*reps))
+        return QuickLookPayload::data(std::move(*utf8), QStringLiteral("txt"));
+    return previewText();
+}
+
+void ClipDocuments::quickLookPayload(const ClipItem& clip, Done<QuickLookPayload> done)
+{
+    auto deliver = m_lifetime.bind(std::move(done));
+    m_services.executor->post([store = m_services.store, mainQueue = m_services.mainQueue, clip,
+                               deliver = std::move(deliver)]() mutable {
+        auto payload = std::make_shared<QuickLookPayload>(payloadFor(clip, store->representations(clip.id)));
+        mainQueue->async([deliver = std::move(deliver), payload]() mutable { deliver(std::move(*payload)); });
+    });
+}
+
+void ClipDocuments::toast(const QString& key)
+{
+    if (!m_services.showToast) return;
+    m_services.showToast(m_services.localizer ? m_services.localizer->string(key) : key);
+}
+
+void ClipDocuments::notifyTooLargeToEdit()
+{
+    if (QThread::currentThread() == m_mainThread) {
+        toast(QStringLiteral("toast.tooLargeToEdit"));
+        return;
+    }
+    m_services.mainQueue->async(m_lifetime, [this] { toast(QStringLiteral("toast.tooLargeToEdit")); });
+}
+
+void ClipDocuments::saveClipContentEdit(std::int64_t id, const QString& content,
+                                        Done<std::optional<ClipItem>> done)
+{
+    std::optional<CapturedClip> clip = ContentEditing::editedTextClip(content, m_services.clock->now());
+    if (!clip) {
+        toast(QStringLiteral("toast.contentEmpty"));
+        m_services.mainQueue->async(m_lifetime, [done = std::move(done)] {
+            if (done) done(std::nullopt);
+        });
+        return;
+    }
+    auto apply = m_lifetime.bind([this, done = std::move(done)](StoreResult<ClipItem> result) {
+        if (result) {
+            toast(QStringLiteral("toast.saved"));
+            if (done) done(std::move(*result));
+            return;
+        }
+        toast(result.error().is(ClipStoreError::duplicateContent)
+                  ? QStringLiteral("toast.identicalExists")
+                  : QStringLiteral("toast.couldNotSaveChanges"));
+        if (done) done(std::nullopt);
+    });
+    m_services.executor->post([store = m_services.store, mainQueue = m_services.mainQueue, id,
+                               clip = std::move(*clip), apply = std::move(apply)]() mutable {
+        auto result = std::make_shared<StoreResult<ClipItem>>(store->replaceContent(id, clip));
+        mainQueue->async([apply = std::move(apply), result]() mutable { apply(std::move(*result)); });
+    });
+}
+
+void ClipDocuments::setEditingPreviewContent(bool editing)
+{
+    if (m_state.content.isEditingPreviewContent == editing) return;
+    m_state.content.isEditingPreviewContent = editing;
+    m_publisher.publish(PanelTopic::contentEditing);
+}
+
+void ClipDocuments::requestContentEdit()
+{
+    ++m_state.content.contentEditRequestToken;
+    m_publisher.publish(PanelTopic::contentEditRequest);
+}
+
+void ClipDocuments::requestPreviewReload()
+{
+    ++m_state.content.previewReloadToken;
+    m_publisher.publish(PanelTopic::previewReload);
+}
+
+} // namespace tulvo
