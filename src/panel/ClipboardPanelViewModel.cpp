@@ -4,6 +4,7 @@
 #include "localization/Localization.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "platform/MemoryPressure.h"
+#include "product/BuildTarget.h"
 #include "settings/LiveAppSettings.h"
 #include "settings/SettingsStore.h"
 
@@ -32,8 +33,31 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject
     : QObject(parent), m_services(std::move(services)), m_selectionRules(m_state, *this),
       m_list(m_state, *this, m_selectionRules,
              {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor}, m_lifetime),
-      m_navigation(m_state, *this, m_selectionRules, m_list, m_services.clock, m_callbacks.setPointerHidden)
+      m_navigation(m_state, *this, m_selectionRules, m_list, m_services.clock, m_callbacks.setPointerHidden),
+      m_dragOut(m_state, *this, m_navigation,
+                {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor,
+                 std::make_shared<const DragTempFiles>(m_services.dragFolderRoot.isEmpty()
+                                                           ? DragTempFiles::defaultRoot()
+                                                           : m_services.dragFolderRoot)},
+                m_callbacks.onPanelCloseRequested, m_lifetime),
+      m_categoryEditing(m_state, *this, m_list, m_callbacks,
+                        {m_services.store, m_services.mainQueue, m_services.executor, texts(),
+                         [this](const AppSettings& settings) { setSettings(settings); },
+                         [this](const QString& text) { showFeatureToast(text); }},
+                        m_lifetime),
+      m_clipEditing(m_state, *this, m_selectionRules, m_list, m_callbacks,
+                    {m_services.store, m_services.mainQueue, m_services.executor, texts(),
+                     m_services.textExpansionEnabled.value_or(BuildTarget::current().textExpansionEnabled()),
+                     [this](const QString& text) { showFeatureToast(text); }},
+                    m_lifetime),
+      m_syncSituations(m_state, *this,
+                       {m_services.sync, m_services.mainQueue, texts(),
+                        [this](const QString& text) { showFeatureToast(text); }},
+                       m_lifetime)
 {
+    addSettingsChangeStep([this](const AppSettings& previous, const AppSettings& current) {
+        m_categoryEditing.notifyManualCategoryChanges(previous.categories, current.categories);
+    });
     m_callbacks.setPointerHidden = &hidePointerWithOverrideCursor;
     // The stored record as it is: loading is not a change.
     m_state.window.settings = m_services.settingsStore->load();
@@ -65,6 +89,11 @@ void ClipboardPanelViewModel::publish(PanelTopic topic)
     case PanelTopic::scrollIntent: Q_EMIT listScrollRequested(); break;
     case PanelTopic::searchFocus: Q_EMIT searchFocusRequested(); break;
     case PanelTopic::pointer: Q_EMIT pointerOverSelectionBarChanged(); break;
+    case PanelTopic::dragOut: Q_EMIT dragOutChanged(); break;
+    case PanelTopic::dragPayload: Q_EMIT dragPayloadChanged(); break;
+    case PanelTopic::categoryPrompt: Q_EMIT categoryPromptChanged(); break;
+    case PanelTopic::inlineEditors: Q_EMIT inlineEditorsChanged(); break;
+    case PanelTopic::syncState: Q_EMIT syncStateChanged(); break;
     }
 }
 
@@ -194,6 +223,29 @@ void ClipboardPanelViewModel::relieveMemoryPressure()
 {
     for (const auto& relief : m_memoryReliefs)
         if (relief) relief();
+}
+
+const Localizer* ClipboardPanelViewModel::texts() const
+{
+    if (m_services.texts) return m_services.texts;
+    return m_services.localization;
+}
+
+void ClipboardPanelViewModel::showFeatureToast(const QString& text)
+{
+    Q_EMIT toastRequested(text);
+}
+
+bool ClipboardPanelViewModel::hasInlineTextSession() const
+{
+    return m_state.editing.renamingItemID || m_state.editing.abbreviationEditingItemID ||
+           m_state.categories.categoryCreatePrompt;
+}
+
+void ClipboardPanelViewModel::closeInlineEditors()
+{
+    m_clipEditing.dismissInlineEditors();
+    m_categoryEditing.dismissCategoryPrompt();
 }
 
 } // namespace tulvo

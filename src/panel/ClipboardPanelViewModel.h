@@ -31,12 +31,16 @@
 #include "core/ClipStore.h"
 #include "core/Lifetime.h"
 #include "core/Subscription.h"
+#include "panel/CategoryEditing.h"
+#include "panel/ClipEditing.h"
+#include "panel/DragOut.h"
 #include "panel/HistoryList.h"
 #include "panel/ListNavigation.h"
 #include "panel/PanelCallbacks.h"
 #include "panel/PanelPublisher.h"
 #include "panel/PanelState.h"
 #include "panel/SelectionRules.h"
+#include "panel/SyncSituations.h"
 
 #include <QObject>
 #include <QString>
@@ -50,8 +54,10 @@ namespace tulvo {
 
 class BackgroundExecutor;
 class Clock;
+class ClipSyncing;
 class LiveAppSettings;
 class LocalizationManager;
+class Localizer;
 class MainQueue;
 class MemoryPressure;
 class SettingsStore;
@@ -72,6 +78,15 @@ struct PanelServices {
     std::shared_ptr<MainQueue> mainQueue;
     std::shared_ptr<BackgroundExecutor> executor;
     std::shared_ptr<MemoryPressure> memoryPressure;
+    // The texts of toasts and labels; none: the localization above (the keys when that is none too).
+    const Localizer* texts = nullptr;
+    // Whether the build offers text expansion; none: this build's.
+    std::optional<bool> textExpansionEnabled;
+    // Sync of the listed clips; none: the panel shows no sync state and transfers nothing.
+    std::shared_ptr<ClipSyncing> sync;
+    // The folder that holds the private folder of dragged-out image files; empty: the default
+    // (DragTempFiles::defaultRoot()).
+    QString dragFolderRoot;
 };
 
 class ClipboardPanelViewModel : public QObject, private PanelPublisher {
@@ -83,6 +98,8 @@ class ClipboardPanelViewModel : public QObject, private PanelPublisher {
     Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY pagingChanged)
     Q_PROPERTY(bool isPinned READ isPinned WRITE setPinned NOTIFY windowFlagsChanged)
     Q_PROPERTY(bool settingsOpen READ settingsOpen WRITE setSettingsOpen NOTIFY windowFlagsChanged)
+    Q_PROPERTY(bool isDraggingOut READ isDraggingOut NOTIFY dragOutChanged)
+    Q_PROPERTY(bool hasInlineTextSession READ hasInlineTextSession NOTIFY inlineEditorsChanged)
 
 public:
     // Loads the settings, applies their language and starts following the history at once.
@@ -140,6 +157,33 @@ public:
     // Started (not awaited) each time the panel prepares to show.
     void setPreviewWarmer(std::function<void()> warmer);
 
+    // Drag-out, categories and layout, in-place editing, sync state: the components, and the
+    // operations the views and the application call most.
+    DragOut& dragOut() { return m_dragOut; }
+    CategoryEditing& categoryEditing() { return m_categoryEditing; }
+    ClipEditing& clipEditing() { return m_clipEditing; }
+    SyncSituations& syncSituations() { return m_syncSituations; }
+    void prepareDragPayload(const ClipItem& clip) { m_dragOut.prepareDragPayload(clip); }
+    void dragOutMoved(bool insidePanel) { m_dragOut.dragOutMoved(insidePanel); }
+    void endDragOut(bool dropped) { m_dragOut.endDragOut(dropped); }
+    bool isDraggingOut() const { return m_state.drag.isDraggingOut; }
+    void selectCategory(const QString& id) { m_categoryEditing.selectCategory(id); }
+    void setBarHeight(double height) { m_categoryEditing.setBarHeight(height); }
+    void setListWidth(double width) { m_categoryEditing.setListWidth(width); }
+    void togglePreviewVisible() { m_categoryEditing.togglePreviewVisible(); }
+    void moveItems(const std::vector<ClipID>& ids, const std::optional<QString>& categoryID)
+    {
+        m_categoryEditing.moveItems(ids, categoryID);
+    }
+    void commitRename(ClipID id, const QString& title) { m_clipEditing.commitRename(id, title); }
+    void toggleSnippetSelected() { m_clipEditing.toggleSnippetSelected(); }
+    void setSyncStatusEnabled(bool enabled) { m_syncSituations.setSyncStatusEnabled(enabled); }
+    bool refreshSyncSituations() { return m_syncSituations.refreshSyncSituations(); }
+    // An inline editor is open: a title, an abbreviation or a category.
+    bool hasInlineTextSession() const;
+    // The panel hid: the inline editors close without committing.
+    void closeInlineEditors();
+
 Q_SIGNALS:
     void settingsChanged();
     void windowFlagsChanged();
@@ -155,12 +199,21 @@ Q_SIGNALS:
     void listScrollRequested();
     void searchFocusRequested();
     void pointerOverSelectionBarChanged();
+    void dragOutChanged();
+    void dragPayloadChanged();
+    void categoryPromptChanged();
+    void inlineEditorsChanged();
+    void syncStateChanged();
+    // A toast of the drag, category, editing and sync operations, already localized.
+    void toastRequested(const QString& text);
 
 private:
     void publish(PanelTopic topic) override;
     void applyLanguage(const AppSettings& settings);
     void relieveMemoryPressure();
     void startOverAtNewestClips(std::function<void()> done);
+    const Localizer* texts() const;
+    void showFeatureToast(const QString& text);
 
     PanelState m_state;
     PanelCallbacks m_callbacks;
@@ -171,6 +224,10 @@ private:
     SelectionRules m_selectionRules;
     HistoryList m_list;
     ListNavigation m_navigation;
+    DragOut m_dragOut;
+    CategoryEditing m_categoryEditing;
+    ClipEditing m_clipEditing;
+    SyncSituations m_syncSituations;
     Subscription m_memoryPressureSubscription;
     // Last: it ends first, so no deferred work reaches a half-destroyed object.
     Lifetime m_lifetime;

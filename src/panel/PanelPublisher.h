@@ -18,6 +18,11 @@ enum class PanelTopic {
     scrollIntent,    // selection.listScrollIntent and its token
     searchFocus,     // selection.searchFocusToken
     pointer,         // selection.pointerOverSelectionBar
+    dragOut,         // drag.isDraggingOut
+    dragPayload,     // drag.pendingDragItemID, pendingDragWriters, draggingItemIDs
+    categoryPrompt,  // categories.categoryCreatePrompt, categoryEditorCommitToken
+    inlineEditors,   // editing: the editor ids, their commit tokens, abbreviationTriggers
+    syncState,       // sync: every field
 };
 
 class PanelPublisher {
