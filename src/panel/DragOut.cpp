@@ -179,10 +179,12 @@ void DragOut::retireFolders(std::vector<QString> folders, bool afterGrace)
             std::erase_if(m_retiring, [&](const auto& entry) { return entry.first == folder; });
         });
         Cancellable removal = m_services.clock->schedule(
-            kFileGraceSeconds, [files = m_services.files, mainQueue = m_services.mainQueue, folder,
-                                forget = std::move(forget)]() mutable {
+            kFileGraceSeconds,
+            [files = m_services.files, weakQueue = std::weak_ptr<MainQueue>(m_services.mainQueue), folder,
+             forget = std::move(forget)]() mutable {
                 files->remove(folder);
-                mainQueue->async(std::move(forget));
+                // Weakly: the clock must not keep the queue (and through it, the clock) alive.
+                if (const auto mainQueue = weakQueue.lock()) mainQueue->async(std::move(forget));
             });
         m_retiring.emplace_back(std::move(folder), std::move(removal));
     }
