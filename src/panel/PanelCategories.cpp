@@ -26,7 +26,8 @@ std::vector<FilterCategory> visibleCategories(const std::vector<FilterCategory>&
 std::vector<FilterCategory> manualCategories(const std::vector<FilterCategory>& categories)
 {
     std::vector<FilterCategory> manual;
-    std::ranges::copy_if(categories, std::back_inserter(manual), [](const FilterCategory& c) { return c.isManual(); });
+    std::ranges::copy_if(categories, std::back_inserter(manual),
+                         [](const FilterCategory& c) { return c.isManual(); });
     return manual;
 }
 
