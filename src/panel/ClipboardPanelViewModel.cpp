@@ -4,6 +4,7 @@
 #include "localization/Localization.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "platform/MemoryPressure.h"
+#include "product/BuildTarget.h"
 #include "settings/LiveAppSettings.h"
 #include "settings/SettingsStore.h"
 
@@ -39,20 +40,42 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject
               m_services.buildTarget.pasteQueueEnabled(), m_lifetime),
       m_pins(m_state, m_selectionRules, m_toasts, m_callbacks,
              {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor}, m_lifetime),
-      m_deleteUndo(m_state, *this, m_selectionRules, m_list, m_toasts,
-                   {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor},
-                   m_lifetime),
       m_images({m_services.store, m_services.fileAccess, m_services.mainQueue, m_services.executor},
                m_lifetime),
       m_textReader({m_services.store, m_services.mainQueue, m_services.executor}, m_lifetime),
       m_documents(m_state, *this,
                   {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor,
-                   m_services.localization,
-                   [this](const QString& text) { Q_EMIT contentToastRequested(text); }},
-                  m_lifetime)
+                   m_services.localization, [this](const QString& text) { m_toasts.showToast(text); }},
+                  m_lifetime),
+      m_dragOut(m_state, *this, m_navigation,
+                {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor,
+                 std::make_shared<const DragTempFiles>(m_services.dragFolderRoot.isEmpty()
+                                                           ? DragTempFiles::defaultRoot()
+                                                           : m_services.dragFolderRoot)},
+                m_callbacks.onPanelCloseRequested, m_lifetime),
+      m_categoryEditing(m_state, *this, m_list, m_callbacks,
+                        {m_services.store, m_services.mainQueue, m_services.executor, texts(),
+                         [this](const AppSettings& settings) { setSettings(settings); },
+                         [this](const QString& text) { m_toasts.showToast(text); }},
+                        m_lifetime),
+      m_clipEditing(m_state, *this, m_selectionRules, m_list, m_callbacks,
+                    {m_services.store, m_services.mainQueue, m_services.executor, texts(),
+                     m_services.textExpansionEnabled.value_or(BuildTarget::current().textExpansionEnabled()),
+                     [this](const QString& text) { m_toasts.showToast(text); }},
+                    m_lifetime),
+      m_syncSituations(m_state, *this,
+                       {m_services.sync, m_services.mainQueue, texts(),
+                        [this](const QString& text) { m_toasts.showToast(text); }},
+                       m_lifetime),
+      m_deleteUndo(m_state, *this, m_selectionRules, m_list, m_toasts,
+                   {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor},
+                   m_lifetime)
 {
     // Decoded full-size and display images are what memory pressure gives back first.
     addMemoryPressureRelief([this] { m_images.releaseLargeImages(); });
+    addSettingsChangeStep([this](const AppSettings& previous, const AppSettings& current) {
+        m_categoryEditing.notifyManualCategoryChanges(previous.categories, current.categories);
+    });
     m_callbacks.setPointerHidden = &hidePointerWithOverrideCursor;
     // The stored record as it is: loading is not a change.
     m_state.window.settings = m_services.settingsStore->load();
@@ -89,6 +112,11 @@ void ClipboardPanelViewModel::publish(PanelTopic topic)
     case PanelTopic::contentEditing: Q_EMIT contentEditingChanged(); break;
     case PanelTopic::contentEditRequest: Q_EMIT contentEditRequested(); break;
     case PanelTopic::previewReload: Q_EMIT previewReloadRequested(); break;
+    case PanelTopic::dragOut: Q_EMIT dragOutChanged(); break;
+    case PanelTopic::dragPayload: Q_EMIT dragPayloadChanged(); break;
+    case PanelTopic::categoryPrompt: Q_EMIT categoryPromptChanged(); break;
+    case PanelTopic::inlineEditors: Q_EMIT inlineEditorsChanged(); break;
+    case PanelTopic::syncState: Q_EMIT syncStateChanged(); break;
     }
 }
 
@@ -218,6 +246,24 @@ void ClipboardPanelViewModel::relieveMemoryPressure()
 {
     for (const auto& relief : m_memoryReliefs)
         if (relief) relief();
+}
+
+const Localizer* ClipboardPanelViewModel::texts() const
+{
+    if (m_services.texts) return m_services.texts;
+    return m_services.localization;
+}
+
+bool ClipboardPanelViewModel::hasInlineTextSession() const
+{
+    return m_state.editing.renamingItemID || m_state.editing.abbreviationEditingItemID ||
+           m_state.categories.categoryCreatePrompt || m_state.content.isEditingPreviewContent;
+}
+
+void ClipboardPanelViewModel::closeInlineEditors()
+{
+    m_clipEditing.dismissInlineEditors();
+    m_categoryEditing.dismissCategoryPrompt();
 }
 
 } // namespace tulvo

@@ -31,9 +31,12 @@
 #include "core/ClipStore.h"
 #include "core/Lifetime.h"
 #include "core/Subscription.h"
+#include "panel/CategoryEditing.h"
 #include "panel/ClipDocuments.h"
+#include "panel/ClipEditing.h"
 #include "panel/ClipText.h"
 #include "panel/DeleteUndo.h"
+#include "panel/DragOut.h"
 #include "panel/HistoryList.h"
 #include "panel/ListNavigation.h"
 #include "panel/PanelCallbacks.h"
@@ -44,6 +47,7 @@
 #include "panel/PanelToasts.h"
 #include "panel/PinRequests.h"
 #include "panel/SelectionRules.h"
+#include "panel/SyncSituations.h"
 #include "product/BuildTarget.h"
 
 #include <QObject>
@@ -58,8 +62,10 @@ namespace tulvo {
 
 class BackgroundExecutor;
 class Clock;
+class ClipSyncing;
 class LiveAppSettings;
 class LocalizationManager;
+class Localizer;
 class MainQueue;
 class MemoryPressure;
 class SecurityScopedFileAccess;
@@ -85,6 +91,15 @@ struct PanelServices {
     BuildTarget buildTarget;
     // How files that clips name are opened; none: the direct channel's plain access.
     std::shared_ptr<const SecurityScopedFileAccess> fileAccess;
+    // The texts of toasts and labels; none: the localization above (the keys when that is none too).
+    const Localizer* texts = nullptr;
+    // Whether the build offers text expansion; none: this build's.
+    std::optional<bool> textExpansionEnabled;
+    // Sync of the listed clips; none: the panel shows no sync state and transfers nothing.
+    std::shared_ptr<ClipSyncing> sync;
+    // The folder that holds the private folder of dragged-out image files; empty: the default
+    // (DragTempFiles::defaultRoot()).
+    QString dragFolderRoot;
 };
 
 class ClipboardPanelViewModel : public QObject, private PanelPublisher {
@@ -96,6 +111,8 @@ class ClipboardPanelViewModel : public QObject, private PanelPublisher {
     Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY pagingChanged)
     Q_PROPERTY(bool isPinned READ isPinned WRITE setPinned NOTIFY windowFlagsChanged)
     Q_PROPERTY(bool settingsOpen READ settingsOpen WRITE setSettingsOpen NOTIFY windowFlagsChanged)
+    Q_PROPERTY(bool isDraggingOut READ isDraggingOut NOTIFY dragOutChanged)
+    Q_PROPERTY(bool hasInlineTextSession READ hasInlineTextSession NOTIFY inlineEditorsChanged)
 
 public:
     // Loads the settings, applies their language and starts following the history at once.
@@ -195,6 +212,32 @@ public:
     void requestPreviewReload() { m_documents.requestPreviewReload(); }
     // The panel was dismissed: the large images go, thumbnails stay.
     void releaseLargeImages() { m_images.releaseLargeImages(); }
+    // Drag-out, categories and layout, in-place editing, sync state: the components, and the
+    // operations the views and the application call most.
+    DragOut& dragOut() { return m_dragOut; }
+    CategoryEditing& categoryEditing() { return m_categoryEditing; }
+    ClipEditing& clipEditing() { return m_clipEditing; }
+    SyncSituations& syncSituations() { return m_syncSituations; }
+    void prepareDragPayload(const ClipItem& clip) { m_dragOut.prepareDragPayload(clip); }
+    void dragOutMoved(bool insidePanel) { m_dragOut.dragOutMoved(insidePanel); }
+    void endDragOut(bool dropped) { m_dragOut.endDragOut(dropped); }
+    bool isDraggingOut() const { return m_state.drag.isDraggingOut; }
+    void selectCategory(const QString& id) { m_categoryEditing.selectCategory(id); }
+    void setBarHeight(double height) { m_categoryEditing.setBarHeight(height); }
+    void setListWidth(double width) { m_categoryEditing.setListWidth(width); }
+    void togglePreviewVisible() { m_categoryEditing.togglePreviewVisible(); }
+    void moveItems(const std::vector<ClipID>& ids, const std::optional<QString>& categoryID)
+    {
+        m_categoryEditing.moveItems(ids, categoryID);
+    }
+    void commitRename(ClipID id, const QString& title) { m_clipEditing.commitRename(id, title); }
+    void toggleSnippetSelected() { m_clipEditing.toggleSnippetSelected(); }
+    void setSyncStatusEnabled(bool enabled) { m_syncSituations.setSyncStatusEnabled(enabled); }
+    bool refreshSyncSituations() { return m_syncSituations.refreshSyncSituations(); }
+    // An inline editor is open: a title, an abbreviation or a category.
+    bool hasInlineTextSession() const;
+    // The panel hid: the inline editors close without committing.
+    void closeInlineEditors();
 
 Q_SIGNALS:
     void settingsChanged();
@@ -217,14 +260,18 @@ Q_SIGNALS:
     void contentEditingChanged();
     void contentEditRequested();
     void previewReloadRequested();
-    // A toast of the content editor, already localized.
-    void contentToastRequested(const QString& text);
+    void dragOutChanged();
+    void dragPayloadChanged();
+    void categoryPromptChanged();
+    void inlineEditorsChanged();
+    void syncStateChanged();
 
 private:
     void publish(PanelTopic topic) override;
     void applyLanguage(const AppSettings& settings);
     void relieveMemoryPressure();
     void startOverAtNewestClips(std::function<void()> done);
+    const Localizer* texts() const;
 
     PanelState m_state;
     PanelCallbacks m_callbacks;
@@ -238,11 +285,15 @@ private:
     PanelToasts m_toasts;
     PanelPaste m_paste;
     PinRequests m_pins;
-    // After the others: its end commits a pending deletion.
-    DeleteUndo m_deleteUndo;
     PanelImages m_images;
     ClipTextReader m_textReader;
     ClipDocuments m_documents;
+    DragOut m_dragOut;
+    CategoryEditing m_categoryEditing;
+    ClipEditing m_clipEditing;
+    SyncSituations m_syncSituations;
+    // After the others: its end commits a pending deletion.
+    DeleteUndo m_deleteUndo;
     Subscription m_memoryPressureSubscription;
     // Last: it ends first, so no deferred work reaches a half-destroyed object.
     Lifetime m_lifetime;

@@ -23,4 +23,27 @@ std::vector<FilterCategory> visibleCategories(const std::vector<FilterCategory>&
     return visible;
 }
 
+std::vector<FilterCategory> manualCategories(const std::vector<FilterCategory>& categories)
+{
+    std::vector<FilterCategory> manual;
+    std::ranges::copy_if(categories, std::back_inserter(manual),
+                         [](const FilterCategory& c) { return c.isManual(); });
+    return manual;
+}
+
+QString clipKindLabelKey(ClipKind kind)
+{
+    switch (kind) {
+    case ClipKind::text: return QStringLiteral("kind.text");
+    case ClipKind::richText: return QStringLiteral("kind.richText");
+    case ClipKind::html: return QStringLiteral("kind.html");
+    case ClipKind::image: return QStringLiteral("kind.image");
+    case ClipKind::fileURL: return QStringLiteral("kind.fileURL");
+    case ClipKind::color: return QStringLiteral("kind.color");
+    case ClipKind::link: return QStringLiteral("kind.link");
+    case ClipKind::other: return QStringLiteral("kind.other");
+    }
+    return QStringLiteral("kind.other");
+}
+
 } // namespace tulvo::PanelCategories

@@ -2,8 +2,10 @@
 
 // The category tabs as the panel derives them from the settings' category list. Pure functions.
 
+#include "core/ClipKind.h"
 #include "core/FilterCategory.h"
 
+#include <QString>
 #include <QStringView>
 
 #include <vector>
@@ -14,5 +16,9 @@ namespace tulvo::PanelCategories {
 FilterCategory selectedCategory(const std::vector<FilterCategory>& categories, QStringView id);
 // The categories that are not hidden, in list order.
 std::vector<FilterCategory> visibleCategories(const std::vector<FilterCategory>& categories);
+// The manual categories, in list order.
+std::vector<FilterCategory> manualCategories(const std::vector<FilterCategory>& categories);
+// The localization key of the kind's label ("kind.text", ...).
+QString clipKindLabelKey(ClipKind kind);
 
 } // namespace tulvo::PanelCategories

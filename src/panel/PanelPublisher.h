@@ -26,6 +26,11 @@ enum class PanelTopic {
     contentEditRequest,
     // content.previewReloadToken
     previewReload,
+    dragOut,        // drag.isDraggingOut
+    dragPayload,    // drag.pendingDragItemID, pendingDragWriters, draggingItemIDs
+    categoryPrompt, // categories.categoryCreatePrompt, categoryEditorCommitToken
+    inlineEditors,  // editing: the editor ids, their commit tokens, abbreviationTriggers
+    syncState,      // sync: every field
 };
 
 class PanelPublisher {

@@ -7,9 +7,14 @@
 #include "core/ClipItem.h"
 #include "core/ClipPage.h"
 #include "core/FilterCategory.h"
+#include "core/TextExpansion.h"
+#include "panel/DragOutContents.h"
 #include "settings/AppSettings.h"
 
+#include <QImage>
+#include <QRectF>
 #include <QString>
+#include <QUuid>
 
 #include <cstdint>
 #include <functional>
@@ -115,12 +120,86 @@ struct PanelContentState {
     int previewReloadToken = 0;           // grows when the selected clip's preview must reload
 };
 
+// A drag of clips out of the panel: the payload prepared at the press and the running drag.
+struct PanelDragState {
+    std::optional<ClipID> pendingDragItemID;
+    // The prepared items; none while they are being prepared.
+    std::optional<std::vector<DragContent>> pendingDragWriters;
+    std::vector<ClipID> draggingItemIDs; // in drag order
+    bool isDraggingOut = false;
+    bool dragOutWasInsidePanel = true;
+    bool dragHandledInternally = false;
+    std::optional<QImage> currentDragImage;
+    // Grows whenever a pending close request is cancelled or replaced.
+    int dragOutHideGeneration = 0;
+    bool dragOutHidePending = false;
+    // Grows with every preparation; a payload of an older one is dropped.
+    int preparationGeneration = 0;
+    // The private folders of the prepared payload's image files.
+    std::vector<QString> temporaryFolders;
+};
+
+// The inline field that creates a manual category or edits one.
+struct CategoryCreatePrompt {
+    QUuid id;
+    std::vector<ClipID> pendingItemIDs;       // clips to file under the new category
+    std::optional<QString> editingCategoryID; // present: edits that category
+
+    bool operator==(const CategoryCreatePrompt&) const = default;
+};
+
+// The category prompt and the guard of categories written by sync.
+struct PanelCategoryState {
+    std::optional<CategoryCreatePrompt> categoryCreatePrompt;
+    QRectF categoryEditorFrame;
+    int categoryEditorCommitToken = 0;
+    // True while categories received from another computer are written into the settings.
+    bool applyingRemoteCategories = false;
+};
+
+// The inline title and abbreviation editors.
+struct PanelEditingState {
+    std::optional<ClipID> renamingItemID;
+    QRectF renameEditorFrame;
+    int renameCommitToken = 0;
+    std::optional<ClipID> abbreviationEditingItemID;
+    QRectF abbreviationEditorFrame;
+    int abbreviationCommitToken = 0;
+    std::vector<TextExpansionTrigger> abbreviationTriggers;
+};
+
+// Where each listed clip stands in sync, and the transfers of originals under way.
+enum class ClipSyncSituation {
+    excluded,
+    recordPending,
+    syncedNoAsset,
+    originalUploaded,
+    originalUploading,
+    downloadable,
+    onlyRemote,
+};
+
+struct PanelSyncState {
+    bool syncStatusEnabled = false;
+    std::unordered_map<ClipID, ClipSyncSituation> syncSituations;
+    int syncStatusToken = 0;
+    std::unordered_map<ClipID, double> syncUploadProgress;
+    std::optional<ClipID> syncDownloadingItemID;
+    std::optional<double> syncDownloadProgress;
+    // Grows with every full refresh; results of an older one are dropped.
+    int syncSituationsGeneration = 0;
+};
+
 struct PanelState {
     PanelWindowState window;
     PanelListState list;
     PanelSelectionState selection;
     PanelFeedbackState feedback;
     PanelContentState content;
+    PanelDragState drag;
+    PanelCategoryState categories;
+    PanelEditingState editing;
+    PanelSyncState sync;
 };
 
 } // namespace tulvo

@@ -367,8 +367,9 @@ TEST_F(ClipDocumentsViewModelTest, SignalsFollowTheContentState)
     QObject::connect(model.get(), &ClipboardPanelViewModel::contentEditRequested, [&] { ++requests; });
     QObject::connect(model.get(), &ClipboardPanelViewModel::previewReloadRequested, [&] { ++reloads; });
     std::vector<QString> toasts;
-    QObject::connect(model.get(), &ClipboardPanelViewModel::contentToastRequested,
-                     [&](const QString& text) { toasts.push_back(text); });
+    QObject::connect(model.get(), &ClipboardPanelViewModel::toastChanged, [&] {
+        if (model->toast()) toasts.push_back(*model->toast());
+    });
     model->setEditingPreviewContent(true);
     model->requestContentEdit();
     model->requestPreviewReload();

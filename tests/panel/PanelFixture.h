@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -45,6 +46,7 @@ protected:
         services.mainQueue = mainQueue;
         services.executor = executor;
         services.memoryPressure = memoryPressure;
+        if (adjustServices) adjustServices(services);
         model = std::make_unique<ClipboardPanelViewModel>(std::move(services));
         model->callbacks().setPointerHidden = [this](bool hidden) { pointerHiddenCalls.push_back(hidden); };
         const auto count = [this](const char* name) { return [this, name] { ++signals[name]; }; };
@@ -104,6 +106,8 @@ protected:
     // The store the view model uses, when not `store` itself (a wrapper around it).
     std::shared_ptr<ClipStore> storeForModel;
     std::shared_ptr<FakeMemoryPressure> memoryPressure = std::make_shared<FakeMemoryPressure>();
+    // Runs on the services just before the view model is made, for tests that need more of them.
+    std::function<void(PanelServices&)> adjustServices;
     std::vector<bool> pointerHiddenCalls;
     std::map<std::string, int> signals;
     std::unique_ptr<ClipboardPanelViewModel> model;

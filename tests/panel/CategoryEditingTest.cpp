@@ -1,0 +1,299 @@
+#include "PanelFeatureFixture.h"
+#include "panel/CategoryOrder.h"
+#include "panel/PanelCategories.h"
+
+#include <gtest/gtest.h>
+
+namespace tulvo::panel_testing {
+
+namespace {
+
+FilterCategory category(const QString& id, bool hidden = false)
+{
+    FilterCategory made;
+    made.id = id;
+    made.name = id;
+    made.isHidden = hidden;
+    return made;
+}
+
+QString ids(const std::vector<FilterCategory>& categories)
+{
+    QString joined;
+    for (const FilterCategory& c : categories)
+        joined += c.id;
+    return joined;
+}
+
+std::vector<FilterCategory> list(const QString& letters, const QString& hidden = {})
+{
+    std::vector<FilterCategory> made;
+    for (const QChar letter : letters)
+        made.push_back(category(QString(letter), hidden.contains(letter)));
+    return made;
+}
+
+} // namespace
+
+TEST(CategoryOrderTest, ReorderingMovesOneElementWithTheTargetClamped)
+{
+    struct Case {
+        int from;
+        int to;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {0, 2, "bcad"},  {3, 0, "dabc"}, {1, 1, "abcd"},  {1, 99, "acdb"},
+        {2, -5, "cabd"}, {4, 0, "abcd"}, {-1, 0, "abcd"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ids(CategoryOrder::reordered(list("abcd"), c.from, c.to)), c.expected)
+            << c.from << "->" << c.to;
+}
+
+TEST(CategoryOrderTest, HiddenCategoriesKeepTheirPlaces)
+{
+    struct Case {
+        QString visible;
+        QString expected;
+    };
+    // Full list "aXbcYd" with X and Y hidden at 1 and 4... here at 0 and 3.
+    const auto all = list("XabYcd", "XY");
+    const std::vector<Case> cases = {
+        {"dcba", "XdcYba"},
+        {"ba", "XbaYcd"}, // the visible list runs out: the rest stays
+        {"", "XabYcd"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ids(CategoryOrder::applyingVisibleOrder(list(c.visible), all)), c.expected)
+            << c.visible.toStdString();
+}
+
+TEST(PanelCategoriesTest, TheSelectedCategoryFallsBackToAllThenTheFirstThenTheBuiltinDefault)
+{
+    EXPECT_EQ(PanelCategories::selectedCategory(list("ab"), u"b").id, "b");
+    auto withAll = list("ab");
+    withAll.push_back(category(QStringLiteral("all")));
+    EXPECT_EQ(PanelCategories::selectedCategory(withAll, u"gone").id, "all");
+    EXPECT_EQ(PanelCategories::selectedCategory(list("ab"), u"gone").id, "a");
+    EXPECT_EQ(PanelCategories::selectedCategory({}, u"gone").id,
+              FilterCategory::builtinDefaults().front().id);
+}
+
+TEST(PanelCategoriesTest, EveryKindHasItsLabelKey)
+{
+    const std::vector<std::pair<ClipKind, const char*>> cases = {
+        {ClipKind::text, "kind.text"},       {ClipKind::richText, "kind.richText"},
+        {ClipKind::html, "kind.html"},       {ClipKind::image, "kind.image"},
+        {ClipKind::fileURL, "kind.fileURL"}, {ClipKind::color, "kind.color"},
+        {ClipKind::link, "kind.link"},       {ClipKind::other, "kind.other"},
+    };
+    for (const auto& [kind, key] : cases)
+        EXPECT_EQ(PanelCategories::clipKindLabelKey(kind), QLatin1String(key));
+}
+
+class CategoryEditingTest : public PanelFeatureFixture {
+protected:
+    void SetUp() override
+    {
+        store->addTextClips(1, 3);
+        makeModel();
+        model->callbacks().onManualCategoriesUpserted = [this](const std::vector<FilterCategory>& c) {
+            upserts.push_back(c);
+        };
+        model->callbacks().onManualCategoryDeleted = [this](const QString& id) { deletions.push_back(id); };
+        model->callbacks().onSettingsChanged = [this](const AppSettings&) { ++settingsWrites; };
+    }
+    CategoryEditing& categories() { return model->categoryEditing(); }
+    const FilterCategory* find(const QString& id) const
+    {
+        for (const FilterCategory& c : model->settings().categories)
+            if (c.id == id) return &c;
+        return nullptr;
+    }
+
+    std::vector<std::vector<FilterCategory>> upserts;
+    std::vector<QString> deletions;
+    int settingsWrites = 0;
+};
+
+TEST_F(CategoryEditingTest, SelectingHidingAndDeletingFollowTheRules)
+{
+    categories().selectCategory(QStringLiteral("nonexistent"));
+    EXPECT_EQ(model->selectedCategoryID(), "all");
+    categories().selectCategory(QStringLiteral("text"));
+    EXPECT_EQ(model->selectedCategoryID(), "text");
+
+    // Refused: hiding "all", deleting "all" or "snippets", unknown ids.
+    categories().toggleCategoryHidden(QStringLiteral("all"));
+    categories().deleteCategory(QStringLiteral("all"));
+    categories().deleteCategory(QStringLiteral("snippets"));
+    categories().deleteCategory(QStringLiteral("nonexistent"));
+    categories().setCategoryHidden(QStringLiteral("image"), false); // already shown
+    EXPECT_EQ(settingsWrites, 0);
+
+    categories().toggleCategoryHidden(QStringLiteral("text"));
+    EXPECT_TRUE(find(QStringLiteral("text"))->isHidden);
+    EXPECT_EQ(model->selectedCategoryID(), "all") << "hiding the selected tab selects all";
+    EXPECT_EQ(ids(categories().visibleCategories()).contains(QStringLiteral("text")), false);
+    categories().toggleCategoryHidden(QStringLiteral("text"));
+    EXPECT_FALSE(find(QStringLiteral("text"))->isHidden);
+
+    categories().selectCategory(QStringLiteral("image"));
+    categories().deleteCategory(QStringLiteral("image"));
+    EXPECT_EQ(find(QStringLiteral("image")), nullptr);
+    EXPECT_EQ(model->selectedCategoryID(), "all");
+    EXPECT_EQ(settingsWrites, 3);
+    EXPECT_TRUE(upserts.empty() && deletions.empty()) << "built-in categories are not reported";
+}
+
+TEST_F(CategoryEditingTest, ReorderingWritesOnlyAChangedOrder)
+{
+    const auto current = model->settings().categories;
+    categories().setCategoryOrder(current);
+    EXPECT_EQ(settingsWrites, 0);
+    auto visible = categories().visibleCategories();
+    categories().setCategoryOrder(
+        CategoryOrder::applyingVisibleOrder(CategoryOrder::reordered(visible, 0, 2), current));
+    EXPECT_EQ(settingsWrites, 1);
+    EXPECT_EQ(categories().visibleCategories().at(2).id, visible.at(0).id);
+    // Hidden categories keep their places.
+    for (std::size_t index = 0; index < current.size(); ++index)
+        if (current[index].isHidden) {
+            EXPECT_EQ(model->settings().categories.at(index).id, current[index].id);
+        }
+}
+
+TEST_F(CategoryEditingTest, ManualCategoriesAreCreatedRedefinedAndDeletedWithTheirReports)
+{
+    const FilterCategory made =
+        categories().createManualCategory(QStringLiteral("  \n "), std::nullopt, QStringLiteral("folder"));
+    EXPECT_EQ(made.name, "category.manual.defaultName");
+    EXPECT_TRUE(made.isManual());
+    EXPECT_EQ(model->selectedCategoryID(), made.id);
+    ASSERT_EQ(upserts.size(), 1u);
+    EXPECT_EQ(upserts[0], std::vector{made});
+
+    // Name, symbol and tint: three writes, three reports.
+    categories().updateCategoryDefinition(made.id, QStringLiteral(" Work "), QStringLiteral("star"),
+                                          QStringLiteral("blue"));
+    EXPECT_EQ(upserts.size(), 4u);
+    EXPECT_EQ(find(made.id)->name, "Work");
+    EXPECT_EQ(find(made.id)->tint, QStringLiteral("blue"));
+    // A blank name keeps the old one: two writes, and an unchanged field reports nothing.
+    const int writesBefore = settingsWrites;
+    categories().updateCategoryDefinition(made.id, QStringLiteral("  "), QStringLiteral("star"),
+                                          std::nullopt);
+    EXPECT_EQ(settingsWrites, writesBefore + 2);
+    EXPECT_EQ(upserts.size(), 5u);
+    EXPECT_EQ(find(made.id)->name, "Work");
+    EXPECT_EQ(find(made.id)->tint, std::nullopt);
+
+    // Hiding is no upsert.
+    categories().toggleCategoryHidden(made.id);
+    EXPECT_EQ(upserts.size(), 5u);
+
+    scripted->history().update(store->item(3).value().value().withManualCategory(made.id));
+    categories().selectCategory(made.id);
+    categories().deleteCategory(made.id);
+    settle();
+    EXPECT_EQ(deletions, std::vector<QString>{made.id});
+    EXPECT_EQ(scripted->clearedCategories(), std::vector<QString>{made.id});
+    EXPECT_EQ(model->selectedCategoryID(), "all");
+    EXPECT_EQ(scripted->history().item(3).value()->manualCategoryID, std::nullopt);
+    EXPECT_EQ(store->item(3).value().has_value(), true) << "the clips stay in the history";
+}
+
+TEST_F(CategoryEditingTest, CategoriesFromAnotherComputerAreNotReportedBack)
+{
+    const FilterCategory made =
+        categories().createManualCategory(QStringLiteral("Mine"), std::nullopt, QStringLiteral("folder"));
+    upserts.clear();
+    categories().setApplyingRemoteCategories(true);
+    AppSettings remote = model->settings();
+    remote.categories.pop_back();
+    remote.categories.push_back(
+        FilterCategory::newManual(QStringLiteral("Theirs"), QStringLiteral("folder"), {}));
+    model->setSettings(remote);
+    categories().setApplyingRemoteCategories(false);
+    settle();
+    EXPECT_TRUE(upserts.empty());
+    EXPECT_TRUE(deletions.empty());
+    EXPECT_EQ(scripted->callCount("clearManualCategory"), 0);
+    EXPECT_EQ(find(made.id), nullptr);
+}
+
+TEST_F(CategoryEditingTest, MovingClipsReportsWhereTheyWentOrThatTheMoveFailed)
+{
+    const FilterCategory made =
+        categories().createManualCategory(QStringLiteral("Work"), std::nullopt, QStringLiteral("folder"));
+    categories().moveItems({}, made.id);
+    settle();
+    EXPECT_EQ(scripted->callCount("setManualCategory"), 0);
+
+    categories().moveItems({1, 2}, made.id);
+    settle();
+    EXPECT_EQ(scripted->history().item(2).value()->manualCategoryID, made.id);
+    categories().moveItems({2}, std::nullopt);
+    settle();
+    EXPECT_EQ(scripted->history().item(2).value()->manualCategoryID, std::nullopt);
+    EXPECT_EQ(toasts, (std::vector<QString>{"toast.movedToCategory|Work", "toast.removedFromCategory"}));
+
+    toasts.clear();
+    scripted->setFailing("setManualCategory", StoreFailure::database(5, QStringLiteral("busy")));
+    categories().moveItems({1}, made.id);
+    settle();
+    EXPECT_EQ(toasts, std::vector<QString>{"toast.couldNotMoveToCategory"})
+        << "a failed move was reported as done";
+}
+
+TEST_F(CategoryEditingTest, ThePromptCreatesAndFilesOrEditsAndThenCloses)
+{
+    categories().openCategoryCreatePrompt({1, 3});
+    EXPECT_TRUE(model->hasInlineTextSession());
+    categories().commitCategoryPrompt(QStringLiteral(" Projects "), QStringLiteral("folder"), std::nullopt);
+    settle();
+    EXPECT_FALSE(state().categories.categoryCreatePrompt);
+    EXPECT_FALSE(model->hasInlineTextSession());
+    const auto manual = categories().manualCategories();
+    ASSERT_EQ(manual.size(), 1u);
+    EXPECT_EQ(manual[0].name, "Projects");
+    EXPECT_EQ(scripted->history().item(3).value()->manualCategoryID, manual[0].id);
+
+    categories().requestEditCategory(QStringLiteral("nonexistent"));
+    EXPECT_FALSE(state().categories.categoryCreatePrompt);
+    categories().requestEditCategory(manual[0].id);
+    ASSERT_TRUE(state().categories.categoryCreatePrompt);
+    EXPECT_EQ(state().categories.categoryCreatePrompt->editingCategoryID, manual[0].id);
+    categories().commitCategoryPrompt(QStringLiteral("Renamed"), QStringLiteral("star"), std::nullopt);
+    EXPECT_EQ(find(manual[0].id)->name, "Renamed");
+    EXPECT_EQ(categories().manualCategories().size(), 1u);
+
+    categories().openCategoryCreatePrompt({});
+    model->closeInlineEditors();
+    EXPECT_FALSE(state().categories.categoryCreatePrompt);
+    EXPECT_EQ(categories().manualCategories().size(), 1u) << "closing the panel committed the prompt";
+}
+
+TEST_F(CategoryEditingTest, LayoutSettingsAreClamped)
+{
+    model->setBarHeight(1000);
+    EXPECT_EQ(model->settings().barHeight, 560);
+    model->setBarHeight(560);
+    EXPECT_EQ(settingsWrites, 1) << "an unchanged bar height was written";
+    model->setBarHeight(10);
+    EXPECT_EQ(model->settings().barHeight, 240);
+
+    model->setListWidth(100);
+    EXPECT_EQ(model->settings().listWidth, 260);
+    model->setListWidth(100);
+    EXPECT_EQ(settingsWrites, 4) << "the list width is written every time";
+    model->setListWidth(9999);
+    EXPECT_EQ(model->settings().listWidth, 520);
+
+    const bool visible = model->settings().previewVisible;
+    model->togglePreviewVisible();
+    EXPECT_EQ(model->settings().previewVisible, !visible);
+}
+
+} // namespace tulvo::panel_testing
