@@ -10,13 +10,16 @@
 //   detection       until the owner receives its first TARGETS request (polled every 0.25 ms),
 //   copy-to-stored  until the history holds one more clip (its count, polled every 0.25 ms).
 // Both as p50 and p90 in milliseconds, measured
-//   Active  while copies keep coming (a short random pause after each one is stored), and
+//   Active  while copies keep coming (a pause of 20 to 220 ms after each one is stored), and
 //   Idle    after the monitor has gone over to its idle interval. To reach it quickly, the monitor
 //           goes idle after 0.5 s without a copy (idleAfter; the application's default is 20 s);
 //           the intervals themselves are the defaults (0.2 s active, 1.0 s idle). Each copy comes
-//           at a random moment within one idle interval after the switch.
+//           within one idle interval after the switch.
 //   Burst   200 copies 50 ms apart: how many of them the history keeps, and whether the kept ones
 //           were stored in the order they were copied (by row id).
+// The active pauses and idle moments are spread evenly over one interval of the monitor's timer (in
+// shuffled order), so that a monitor that only polls shows its average delay, not one that happens
+// to suit its timer.
 //
 // Goals: detection p50 under 15 ms and copy-to-stored p50 under 25 ms, both while active and while
 // idle; the burst keeps at least 195 of 200, in order.
@@ -198,6 +201,16 @@ public:
         return items;
     }
 
+    // `count` moments spread evenly over `seconds`, in shuffled order.
+    std::vector<double> spread(int count, double seconds)
+    {
+        std::vector<double> moments;
+        for (int i = 0; i < count; ++i)
+            moments.push_back((i + 0.5) * seconds / count);
+        std::shuffle(moments.begin(), moments.end(), random);
+        return moments;
+    }
+
     static std::unique_ptr<CaptureRig> fail(const QString& reason)
     {
         std::fprintf(stderr, "capture benchmark cannot start: %s\n", qPrintable(reason));
@@ -231,12 +244,12 @@ void BM_CaptureActive(benchmark::State& state)
     if (!rig) return state.SkipWithError("no capture rig (see above)");
     std::vector<double> detections, stored;
     int missed = 0, whileIdle = 0;
-    std::uniform_int_distribution<int> pauseMs(20, 150);
+    const std::vector<double> pauses = rig->spread(kActiveSamples, rig->config.activeInterval);
     for (auto _ : state) {
         // A first copy wakes the monitor up.
         rig->copyAndWait();
         for (int i = 0; i < kActiveSamples; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs(rig->random)));
+            std::this_thread::sleep_for(std::chrono::duration<double>(0.02 + pauses[i]));
             if (rig->isIdle()) ++whileIdle;
             const auto copy = rig->copyAndWait();
             if (copy.detection) detections.push_back(*copy.detection);
@@ -256,11 +269,11 @@ void BM_CaptureIdle(benchmark::State& state)
     if (!rig) return state.SkipWithError("no capture rig (see above)");
     std::vector<double> detections, stored;
     int missed = 0, idleNotReached = 0;
-    std::uniform_real_distribution<double> phase(0.0, rig->config.idleInterval);
+    const std::vector<double> phases = rig->spread(kIdleSamples, rig->config.idleInterval);
     for (auto _ : state) {
         for (int i = 0; i < kIdleSamples; ++i) {
             if (!tulvo::waitUntil([] { return rig->isIdle(); }, kIdleAfter + 5.0)) ++idleNotReached;
-            std::this_thread::sleep_for(std::chrono::duration<double>(phase(rig->random)));
+            std::this_thread::sleep_for(std::chrono::duration<double>(phases[i]));
             const auto copy = rig->copyAndWait();
             if (copy.detection) detections.push_back(*copy.detection);
             if (copy.stored)
@@ -279,16 +292,19 @@ void BM_CaptureBurst(benchmark::State& state)
     if (!rig) return state.SkipWithError("no capture rig (see above)");
     int kept = 0;
     bool inOrder = true;
+    double spanMs = 0;
     for (auto _ : state) {
         rig->settle(0.3, 5.0);
         const int first = rig->copies + 1;
-        auto next = Steady::now();
+        const auto burstStart = Steady::now();
+        auto next = burstStart;
         for (int i = 0; i < kBurstCopies; ++i) {
             std::this_thread::sleep_until(next);
             rig->take();
             next += kBurstSpacing;
         }
         const int last = rig->copies;
+        spanMs = millisecondsSince(burstStart, Steady::now());
         // Anything still on its way arrives within a few ticks of the idle interval.
         rig->settle(2.5 * rig->config.idleInterval, 15.0);
 
@@ -307,6 +323,8 @@ void BM_CaptureBurst(benchmark::State& state)
     state.counters["copies"] = kBurstCopies;
     state.counters["kept"] = kept;
     state.counters["in_order"] = inOrder ? 1 : 0;
+    // From the first copy to the last: 9950 ms when the copies kept their pace.
+    state.counters["span_ms"] = spanMs;
 }
 
 BENCHMARK(BM_CaptureActive)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
