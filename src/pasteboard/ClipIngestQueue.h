@@ -31,26 +31,15 @@
 #include "core/RetentionPolicy.h"
 #include "core/SerialQueue.h"
 #include "core/StoreFailureCause.h"
+#include "pasteboard/IngestState.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace tulvo {
-
-// Whether the history takes clips: writable, or refusing them for a cause.
-struct IngestState {
-    // Empty while the history takes clips.
-    std::optional<StoreFailureCause> refusal;
-
-    bool isWritable() const { return !refusal; }
-    static IngestState writable() { return {}; }
-    static IngestState refusing(StoreFailureCause cause) { return {cause}; }
-    bool operator==(const IngestState&) const = default;
-};
 
 class ClipIngestQueue {
 public:
