@@ -135,29 +135,41 @@ TEST_F(StoreFailureCauseTest, AFileWhoseHeaderIsGoneIsDamaged)
     EXPECT_EQ(causeOf(failureOf(reopened.error())), StoreFailureCause::damaged);
 }
 
-TEST_F(StoreFailureCauseTest, AReadOnlyDatabaseFileIsReadOnly)
+TEST_F(StoreFailureCauseTest, AHistoryThatCannotBeWrittenIsReadOnly)
 {
     if (isRoot()) {
-        // File modes do not stop root; the connection itself is made read-only instead.
+        // Modes do not stop root; the writer connection itself is made read-only instead.
         ASSERT_TRUE(pool->writeWithoutTransaction<void>(
                             [](db::Connection& c) { return c.execute("PRAGMA query_only = 1"); })
                         .has_value());
+        auto refused = store->ingest(ClipBuilder::text(QStringLiteral("not written")));
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(refused.error().lowerLayer()->code & 0xff, SQLITE_READONLY);
+        EXPECT_EQ(causeOf(refused.error()), StoreFailureCause::readOnly)
+            << refused.error().description().toStdString();
+        return;
+    }
+    // A read-only file in a read-only folder. (The history narrows its own file to 0600 when it
+    // opens, which gives the owner write access back; the folder stays closed to new files.)
+    close();
+    const QByteArray folderPath = QFile::encodeName(folder.path());
+    ASSERT_EQ(::chmod(QFile::encodeName(databasePath()).constData(), 0400), 0);
+    ASSERT_EQ(::chmod(folderPath.constData(), 0500), 0);
+    auto reopened = TulvoDatabase::makePool(databasePath());
+    std::optional<StoreFailure> failure;
+    if (!reopened) {
+        failure = failureOf(reopened.error());
     } else {
-        close();
-        ASSERT_EQ(::chmod(QFile::encodeName(databasePath()).constData(), 0400), 0);
-        auto reopened = TulvoDatabase::makePool(databasePath());
-        if (!reopened) {
-            EXPECT_EQ(causeOf(failureOf(reopened.error())), StoreFailureCause::readOnly)
-                << reopened.error().description().toStdString();
-            return;
-        }
         pool = *reopened;
         store = makeStore(nullptr);
+        auto refused = store->ingest(ClipBuilder::text(QStringLiteral("not written")));
+        if (!refused) failure = refused.error();
+        store.reset();
+        pool.reset();
     }
-    auto refused = store->ingest(ClipBuilder::text(QStringLiteral("not written")));
-    ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(causeOf(refused.error()), StoreFailureCause::readOnly)
-        << refused.error().description().toStdString();
+    ASSERT_EQ(::chmod(folderPath.constData(), 0700), 0);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(causeOf(*failure), StoreFailureCause::readOnly) << failure->description().toStdString();
 }
 
 TEST_F(StoreFailureCauseTest, AFolderThatCannotHoldTheDatabaseIsReadOnly)
