@@ -74,7 +74,7 @@ ClipboardMonitor::ClipboardMonitor(std::shared_ptr<PasteboardSource> source, Pas
     : queue_(queue ? std::move(queue) : std::make_shared<SerialQueue>(executor, kQueueLabel)),
       source_(std::move(source)), reader_(std::move(reader)), store_(std::move(store)),
       clock_(std::move(clock)), ownWrites_(ownWrites), config_(std::move(config)),
-      ingestQueue_(std::make_unique<SerialQueue>(executor, kIngestQueueLabel))
+      ingestQueue_(std::make_unique<ClipIngestQueue>(store_, clock_, executor))
 {
     lastChangeCount_ = source_->changeCount();
     lastChangeAt_ = clock_->uptime();
@@ -166,7 +166,7 @@ std::int64_t ClipboardMonitor::leewayMilliseconds(double interval)
 void ClipboardMonitor::waitForPendingIngests()
 {
     queue_->sync([] {});
-    ingestQueue_->sync([] {});
+    ingestQueue_->waitUntilIdle();
 }
 
 void ClipboardMonitor::look()
@@ -260,19 +260,9 @@ void ClipboardMonitor::ingest(CapturedClip clip)
         policy = config_.retentionPolicy;
         callback = onCaptured;
     }
-    // The task holds the store, the clip, the policy and the callback of this moment, not the
-    // monitor. One queue runs them in capture order, so an older copy can never move a row's last
-    // use back behind a newer one.
-    ingestQueue_->async([store = store_, clip = std::move(clip), policy, callback = std::move(callback)] {
-        const StoreResult<ClipItem> item = store->ingest(clip);
-        if (!item) {
-            // Not retried: the copy is not in the history, and the log says so.
-            CaptureLog::refused(clip, item.error());
-            return;
-        }
-        (void)store->pruneHistory(policy);
-        if (callback) callback(*item);
-    });
+    // One queue stores them in capture order, so an older copy can never move a row's last use
+    // back behind a newer one.
+    ingestQueue_->enqueue(std::move(clip), policy, std::move(callback));
 }
 
 } // namespace tulvo

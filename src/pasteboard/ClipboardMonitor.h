@@ -14,9 +14,10 @@
 // monitor is paused finishes and stores what it read. pollNow() queues a look on the capture queue.
 // Only destruction and waitForPendingIngests() wait for the queue.
 //
-// Captured clips are stored by one ingest queue of the monitor, strictly in capture order (store,
+// Captured clips are stored by the monitor's ClipIngestQueue, strictly in capture order (store,
 // prune to the retention policy, then onCaptured), off the capture queue, so onCaptured arrives on
-// a background thread. A clip the store refuses is logged (kind, size, error) and dropped.
+// a background thread. A clip the store refuses is logged (kind, size, error) and, while the
+// history may become writable again, kept and retried (see ClipIngestQueue).
 // Destroying the monitor stops the timer, finishes the looks already asked for and lets every clip
 // already captured be stored.
 
@@ -28,6 +29,7 @@
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "core/SerialQueue.h"
+#include "pasteboard/ClipIngestQueue.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "pasteboard/PasteboardReader.h"
 #include "pasteboard/PasteboardSource.h"
@@ -43,7 +45,7 @@ namespace tulvo {
 class ClipboardMonitor final : public ClipCapturing {
 public:
     static constexpr const char* kQueueLabel = "app.tulvo.capture";
-    static constexpr const char* kIngestQueueLabel = "app.tulvo.ingest";
+    static constexpr const char* kIngestQueueLabel = ClipIngestQueue::kQueueLabel;
 
     // The capture and ingest queues run on `executor`, which must outlive the monitor; a null
     // `queue` makes the monitor create its own "app.tulvo.capture" queue. Whatever is on the
@@ -79,9 +81,12 @@ public:
     static std::int64_t leewayMilliseconds(double interval);
 
     // Blocks until every look asked for so far (pollNow, ticks already queued) has run and every
-    // clip captured by then has been stored (or dropped) and its callback has run. Called at exit so
-    // that no copy is lost.
+    // clip captured by then has been stored (or kept pending, or dropped) and its callback has run.
+    // Called at exit so that no copy is lost.
     void waitForPendingIngests();
+
+    // Where captured clips are stored; its state tells whether the history takes them.
+    ClipIngestQueue& ingestQueue() const { return *ingestQueue_; }
 
     // Called with the stored item after each successful capture, on the ingest queue.
     // Set by the owner before start(); the value present at a capture is the one called for it.
@@ -126,7 +131,7 @@ private:
     int lastChangeCount_ = 0;
     double lastChangeAt_ = 0;
 
-    std::unique_ptr<SerialQueue> ingestQueue_;
+    std::unique_ptr<ClipIngestQueue> ingestQueue_;
     Lifetime lifetime_; // last: ends first
 };
 

@@ -180,24 +180,23 @@ db::Result<void> Migrations::migrate(db::Pool& pool)
 
     const std::vector<QString> identifiers = registered.identifiers();
     const std::set<QString> appliedSet(applied.begin(), applied.end());
-    const std::set<QString> registeredSet(identifiers.begin(), identifiers.end());
     std::vector<QString> pending;
     std::ranges::copy_if(identifiers, std::back_inserter(pending),
                          [&](const QString& identifier) { return !appliedSet.contains(identifier); });
-    std::vector<QString> unrecognised;
-    std::ranges::copy_if(applied, std::back_inserter(unrecognised),
-                         [&](const QString& identifier) { return !registeredSet.contains(identifier); });
+    const std::vector<QString> unrecognised = registered.unknownIdentifiers(applied);
 
     StorageDiagnostics::log([&] {
         return QStringLiteral("migrate applied=") + migrationList(applied) + QStringLiteral(" pending=") +
                migrationList(pending) + QStringLiteral(" unknownInThisBuild=") + migrationList(unrecognised);
     });
     if (!unrecognised.empty()) {
+        // A newer version's layout is not ours to change: the database is left exactly as it is.
         StorageDiagnostics::log([&] {
             QStringList names(unrecognised.begin(), unrecognised.end());
-            return QStringLiteral("migrate WARNING: the database was written by a NEWER build (") +
-                   names.join(QLatin1Char(',')) + QStringLiteral(") — this is a downgrade");
+            return QStringLiteral("migrate REFUSED: the database was written by a NEWER build (") +
+                   names.join(QLatin1Char(',')) + QStringLiteral("); it is not written");
         });
+        return std::unexpected(db::Migrator::newerVersion(unrecognised));
     }
 
     db::Migrator::Events events;

@@ -1,6 +1,7 @@
 #include "storage/Migrations.h"
 
 #include "DiagnosticLines.h"
+#include "core/StoreFailureCause.h"
 #include "storage/TulvoDatabase.h"
 
 #include <sqlite3.h>
@@ -209,24 +210,35 @@ TEST_F(MigrationsTest, DatabaseAtVersionFiveRunsOnlyTheRest)
     EXPECT_EQ(recorded(), kAllMigrations);
 }
 
-TEST_F(MigrationsTest, NewerIdentifiersWarnButDoNotStopTheRun)
+TEST_F(MigrationsTest, NewerIdentifiersRefuseTheRunAndChangeNothing)
 {
     migrateUpTo(QStringLiteral("v5_asset_bytes"));
     ASSERT_TRUE(write("INSERT INTO schema_migrations (identifier) VALUES ('v9_future')").has_value());
+    const QStringList schemaBefore = texts("SELECT sql FROM sqlite_master ORDER BY name");
 
     DiagnosticLines log;
-    ASSERT_TRUE(Migrations::migrate(*m_pool).has_value());
-    const QStringList lines = log.lines();
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_EQ(lines[0], QStringLiteral("migrate applied=%1 pending=%2 unknownInThisBuild=[\"v9_future\"]")
-                            .arg(list(kAllMigrations.mid(0, 5) + QStringList{"v9_future"}),
-                                 list(kAllMigrations.mid(5))));
-    EXPECT_EQ(lines[1],
-              QStringLiteral("migrate WARNING: the database was written by a NEWER build (v9_future) — this "
-                             "is a downgrade"));
-    EXPECT_EQ(runLines(lines), expectedRuns(kAllMigrations.mid(5)));
-    EXPECT_EQ(lines.back(), QStringLiteral("migrate ok"));
-    EXPECT_EQ(recorded(), kAllMigrations + QStringList{"v9_future"});
+    auto refused = Migrations::migrate(*m_pool);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().code, kNewerVersionCode);
+    EXPECT_EQ(causeOf(StoreFailure::database(refused.error().code, refused.error().message)),
+              StoreFailureCause::newerVersion);
+    EXPECT_EQ(
+        log.lines(),
+        (QStringList{
+            QStringLiteral("migrate applied=%1 pending=%2 unknownInThisBuild=[\"v9_future\"]")
+                .arg(list(kAllMigrations.mid(0, 5) + QStringList{"v9_future"}), list(kAllMigrations.mid(5))),
+            QStringLiteral("migrate REFUSED: the database was written by a NEWER build (v9_future); it "
+                           "is not written"),
+        }));
+    // No pending migration ran: a newer version's layout is not this one's to change.
+    EXPECT_EQ(recorded(), kAllMigrations.mid(0, 5) + QStringList{"v9_future"});
+    EXPECT_EQ(texts("SELECT sql FROM sqlite_master ORDER BY name"), schemaBefore);
+
+    // The runner itself refuses too, whoever calls it.
+    auto direct = Migrations::migrator().migrate(*m_pool);
+    ASSERT_FALSE(direct.has_value());
+    EXPECT_EQ(direct.error(), db::Migrator::newerVersion({QStringLiteral("v9_future")}));
+    EXPECT_EQ(recorded(), kAllMigrations.mid(0, 5) + QStringList{"v9_future"});
 }
 
 TEST_F(MigrationsTest, SyncMigrationMarksLiveClipsOnly)
