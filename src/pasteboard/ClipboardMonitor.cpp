@@ -85,10 +85,13 @@ ClipboardMonitor::ClipboardMonitor(std::shared_ptr<PasteboardSource> source, Pas
             if (timer_->isCurrent(generation)) tick();
         });
     });
+    changes_ = source_->observeChanges([this] { wake(); });
 }
 
 ClipboardMonitor::~ClipboardMonitor()
 {
+    // Once cancelled, the source calls wake() no more.
+    changes_.cancel();
     {
         // Once disarmed, the timer posts nothing more.
         std::lock_guard lock(mutex_);
@@ -167,6 +170,24 @@ void ClipboardMonitor::waitForPendingIngests()
 {
     queue_->sync([] {});
     ingestQueue_->sync([] {});
+}
+
+void ClipboardMonitor::wake()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!timerExists_ || isSuspended_ || wakeQueued_) return;
+        wakeQueued_ = true;
+    }
+    queue_->async(lifetime_, [this] {
+        {
+            // From here on a further change queues another wake, which looks after this one.
+            std::lock_guard lock(mutex_);
+            wakeQueued_ = false;
+            if (!timerExists_ || isSuspended_) return;
+        }
+        tick();
+    });
 }
 
 void ClipboardMonitor::look()
