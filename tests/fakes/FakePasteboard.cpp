@@ -40,6 +40,7 @@ std::optional<int> FakePasteboard::write(const std::vector<Item>& items,
                                          const std::function<void(int changeCount)>& beforeVisible)
 {
     int next = 0;
+    bool announce = false;
     {
         std::lock_guard guard(mutex_);
         if (!writable_) return std::nullopt;
@@ -48,8 +49,9 @@ std::optional<int> FakePasteboard::write(const std::vector<Item>& items,
         items_ = items;
         changeCount_ = next;
         ++writes_;
+        announce = sendsChangeEvents_;
     }
-    observers_.notify();
+    if (announce) observers_.notify();
     return next;
 }
 
@@ -80,18 +82,26 @@ std::optional<CopyOrigin> FakePasteboard::copyOrigin(int changeCount) const
 
 void FakePasteboard::setItems(std::vector<Item> items)
 {
+    bool announce = false;
     {
         std::lock_guard guard(mutex_);
         items_ = std::move(items);
         ++changeCount_;
+        announce = sendsChangeEvents_;
     }
-    observers_.notify();
+    if (announce) observers_.notify();
 }
 
 void FakePasteboard::setCopyOrigin(int changeCount, CopyOrigin origin)
 {
     std::lock_guard guard(mutex_);
     origins_.insert(changeCount, origin);
+}
+
+void FakePasteboard::setSendsChangeEvents(bool sends)
+{
+    std::lock_guard guard(mutex_);
+    sendsChangeEvents_ = sends;
 }
 
 void FakePasteboard::setUndeliverable(QSet<QString> types)

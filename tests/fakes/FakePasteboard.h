@@ -15,9 +15,9 @@
 namespace tulvo {
 
 // A clipboard whose items a test sets directly. setItems acts as a copy by another application:
-// it moves the change count. Types listed in `undeliverable` are offered but give no data. Each
-// move of the change count (setItems, a write) is told to the observers on the calling thread; the
-// origin of a copy is what the test set for its count.
+// it moves the change count. Types listed in `undeliverable` are offered but give no data. Once
+// told to send change events, it tells each move of the change count (setItems, a write) to the
+// observers on the calling thread. The origin of a copy is what the test set for its count.
 class FakePasteboard final : public GeneralPasteboard {
 public:
     int changeCount() const override;
@@ -33,6 +33,8 @@ public:
     void setItems(std::vector<Item> items);
     // Where the copy that moved the count to `changeCount` came from.
     void setCopyOrigin(int changeCount, CopyOrigin origin);
+    // Whether moves of the change count are told to observers (not by default).
+    void setSendsChangeEvents(bool sends);
     // Offered types whose data the owner cannot deliver.
     void setUndeliverable(QSet<QString> types);
     // Makes write() fail, as when the clipboard cannot be taken.
@@ -60,6 +62,7 @@ private:
     int writes_ = 0;
     std::shared_ptr<ReadGate> gate_;
     QHash<int, CopyOrigin> origins_;
+    bool sendsChangeEvents_ = false;
     ChangeObservers observers_;
 };
 

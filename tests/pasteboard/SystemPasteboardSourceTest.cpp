@@ -256,6 +256,7 @@ TEST_F(CopyOriginTest, TheOriginIsThatOfTheCountTheReadBeganWith)
 
 TEST_F(SystemPasteboardSourceTest, ChangeEventsAreThoseOfTheClipboard)
 {
+    pasteboard->setSendsChangeEvents(true);
     auto source = makeSource();
     int calls = 0;
     Subscription subscription = source.observeChanges([&] { ++calls; });
