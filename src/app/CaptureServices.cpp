@@ -8,7 +8,7 @@
 #include "core/Clock.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "localization/Localizer.h"
-#include "media/ThumbnailMaker.h"
+#include "media/ClipThumbnailer.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "pasteboard/PasteboardReader.h"
@@ -143,9 +143,12 @@ std::expected<void, StartupFailure> CaptureServices::startCapture(const AppServi
         m_pasteboard, m_workspace, [fileAccess = m_fileAccess](const std::vector<Representation>& read) {
             fileAccess->captureFromPasteboard(read);
         });
-    m_monitor = std::make_unique<ClipboardMonitor>(
-        std::move(source), PasteboardReader(ThumbnailMaker(kThumbnailMaxPixel)), m_history.store,
-        services.clock, config, *m_ownWrites, *m_executor);
+    m_monitor = std::make_unique<ClipboardMonitor>(std::move(source), PasteboardReader(), m_history.store,
+                                                   services.clock, config, *m_ownWrites, *m_executor);
+    // Thumbnails are made after each copy is stored, on a queue of their own; the thumbnailer goes
+    // with the monitor's callback.
+    auto thumbnails = std::make_shared<ClipThumbnailer>(m_history.store, *m_executor, kThumbnailMaxPixel);
+    m_monitor->onCaptured = [thumbnails](const ClipItem& item) { thumbnails->scheduleIfNeeded(item); };
     m_monitor->start();
 
     m_captureSink =

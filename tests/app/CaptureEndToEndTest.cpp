@@ -203,8 +203,10 @@ TEST_F(CaptureEndToEndTest, AnImageCopyBecomesAnImageClipWithAThumbnail)
     EXPECT_EQ(stored[0].kind, ClipKind::image);
     EXPECT_EQ(stored[0].contentHash, ContentHash::image(png));
     EXPECT_EQ(stored[0].preview, u"1200 × 600"_qs);
-    ASSERT_TRUE(stored[0].thumbPath.has_value());
-    const QImage thumbnail(QDir(store().thumbsDirectory()).filePath(*stored[0].thumbPath));
+    // The thumbnail is made after the clip is stored.
+    std::vector<ClipItem> updated;
+    ASSERT_TRUE(waitUntil([&] { return !(updated = clips()).empty() && updated[0].thumbPath.has_value(); }));
+    const QImage thumbnail(QDir(store().thumbsDirectory()).filePath(*updated[0].thumbPath));
     EXPECT_EQ(thumbnail.size(), QSize(480, 240));
 }
 

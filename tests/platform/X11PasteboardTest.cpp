@@ -375,9 +375,14 @@ TEST_F(X11PasteboardTest, ObserversHearEachChangeOnceAfterTheCountMovedAndNothin
 
 TEST_F(X11PasteboardTest, ACopysOriginIsItsOwnersProcessAndTheWindowActiveWhenItWasMade)
 {
+    // Each window is active once before the copy, so the window manager's own activation of a new
+    // window cannot come after it.
     const auto copiedIn = TestWindow::show("origin-copied", "OriginCopied");
+    ASSERT_TRUE(copiedIn);
+    ASSERT_TRUE(activateWindow(copiedIn->id()));
     const auto switchedTo = TestWindow::show("origin-later", "OriginLater");
-    ASSERT_TRUE(copiedIn && switchedTo);
+    ASSERT_TRUE(switchedTo);
+    ASSERT_TRUE(activateWindow(switchedTo->id()));
     ASSERT_TRUE(activateWindow(copiedIn->id()));
 
     const auto owner = TestSelectionOwner::take({{"UTF8_STRING", "copied"}});
@@ -472,7 +477,7 @@ TEST_F(X11PasteboardTest, ASenderThatKeepsSendingPastTheCapSpoilsNoLaterCopy)
         ASSERT_TRUE(flood);
         ASSERT_TRUE(countReaches(++count, board.get()));
         EXPECT_EQ(board->itemTypes(), Types{});
-        EXPECT_GT(flood->chunksSent() * 4096, limits.targetBytes);
+        EXPECT_TRUE(waitUntil([&] { return flood->chunksSent() * 4096 > limits.targetBytes; }));
 
         const QByteArray text = "the next copy, round " + QByteArray::number(round);
         const auto next = TestSelectionOwner::take({{"UTF8_STRING", text}});

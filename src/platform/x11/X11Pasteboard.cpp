@@ -730,6 +730,9 @@ struct Engine {
             // One byte more than fits tells that the chunk does not.
             const auto reply = getReadProperty(requestor, true, maxBytes - data.size() + 1);
             if (!reply) return std::unexpected(ReadFailure::unavailable);
+            // A notice whose chunk was replaced before we took it leaves no property: only an
+            // empty chunk the owner wrote ends the transfer.
+            if (reply->type == XCB_ATOM_NONE) continue;
             const int length = xcb_get_property_value_length(reply.get());
             if (length == 0 && reply->bytes_after == 0) return data;
             if (reply->bytes_after > 0 || data.size() + length > maxBytes)

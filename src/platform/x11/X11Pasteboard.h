@@ -56,7 +56,9 @@ public:
     // that quits empties the clipboard without moving it: nothing new was copied.
     int changeCount() const override;
     // Observers are called on the event thread after the count moved: once for each copy by another
-    // client, and once for each write of ours.
+    // client, and once for each write of ours. That thread also answers reads and writes, so an
+    // observer may look at changeCount() and copyOrigin() but must hand any read or write to
+    // another thread.
     Subscription observeChanges(std::function<void()> onChange) override;
     // The owner window's client process (X Resource extension) and the root window's active window,
     // both asked for when the owner-change event arrived, before the count moved. Kept for the last
