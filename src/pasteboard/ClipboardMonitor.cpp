@@ -85,10 +85,13 @@ ClipboardMonitor::ClipboardMonitor(std::shared_ptr<PasteboardSource> source, Pas
             if (timer_->isCurrent(generation)) tick();
         });
     });
+    changes_ = source_->observeChanges([this] { wake(); });
 }
 
 ClipboardMonitor::~ClipboardMonitor()
 {
+    // Once cancelled, the source calls wake() no more.
+    changes_.cancel();
     {
         // Once disarmed, the timer posts nothing more.
         std::lock_guard lock(mutex_);
@@ -169,6 +172,24 @@ void ClipboardMonitor::waitForPendingIngests()
     ingestQueue_->waitUntilIdle();
 }
 
+void ClipboardMonitor::wake()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!timerExists_ || isSuspended_ || wakeQueued_) return;
+        wakeQueued_ = true;
+    }
+    queue_->async(lifetime_, [this] {
+        {
+            // From here on a further change queues another wake, which looks after this one.
+            std::lock_guard lock(mutex_);
+            wakeQueued_ = false;
+            if (!timerExists_ || isSuspended_) return;
+        }
+        tick();
+    });
+}
+
 void ClipboardMonitor::look()
 {
     Look look = captureIfChanged();
@@ -224,7 +245,9 @@ ClipboardMonitor::Look ClipboardMonitor::captureIfChanged()
 
     std::optional<CapturedClip> clip = reader_.makeClip(snapshot, config, clock_->now());
     if (!clip) {
-        if (!PasteboardReader::hasContent(snapshot)) CaptureLog::unreadable(snapshot);
+        // A read cut short because the next copy came is not a failure: that copy is read next.
+        if (!PasteboardReader::hasContent(snapshot) && snapshot.changeCount == changeCount)
+            CaptureLog::unreadable(snapshot);
         return {Outcome::filtered, std::nullopt};
     }
     return {Outcome::captured, std::move(clip)};

@@ -2,11 +2,17 @@
 
 // Turns every change of the general clipboard into a clip in the history.
 //
-// The monitor polls the clipboard's change count on a repeating timer; each tick runs on its serial
-// queue ("app.tulvo.capture"), skips the program's own writes by the own-write ledger, reads a
-// changed clipboard through the PasteboardSource, lets the PasteboardReader build the clip (which
-// applies the capture settings and the sensitive filter) and hands it to the ClipStore. Polling
-// adapts: the active interval while copies keep coming, the idle interval after a quiet spell.
+// The monitor looks at the clipboard's change count whenever the source reports a change, and on a
+// repeating timer that catches whatever the change events miss. Each look runs on its serial queue
+// ("app.tulvo.capture"), skips the program's own writes by the own-write ledger, reads a changed
+// clipboard through the PasteboardSource, lets the PasteboardReader build the clip (which applies
+// the capture settings and the sensitive filter) and hands it to the ClipStore. Polling adapts: the
+// active interval while copies keep coming, the idle interval after a quiet spell.
+//
+// A change event wakes a running monitor at once: it queues one look, which counts as a tick for
+// the interval. Wakes coalesce: while one is queued and has not begun, further events queue
+// nothing; an event that arrives while a look runs queues one more, so the last change is always
+// looked at. A paused or shut-down monitor ignores change events.
 //
 // The public operations return at once from any thread: the settings, the timer's state and its
 // period live under a lock of their own that a tick holds only between reads, so pausing, resuming
@@ -29,6 +35,7 @@
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "core/SerialQueue.h"
+#include "core/Subscription.h"
 #include "pasteboard/ClipIngestQueue.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "pasteboard/PasteboardReader.h"
@@ -100,6 +107,9 @@ private:
     };
     class Timer;
 
+    // Called by the source on its own thread for each change; returns at once.
+    void wake();
+
     // These run on the capture queue, without the lock.
     void tick();
     void look();
@@ -123,6 +133,7 @@ private:
     CaptureConfig config_;
     bool timerExists_ = false;
     bool isSuspended_ = true;
+    bool wakeQueued_ = false; // a wake is on the queue and has not begun
     double currentInterval_ = 0;
     std::int64_t currentLeewayMilliseconds_ = 0;
     std::unique_ptr<Timer> timer_;
@@ -132,7 +143,8 @@ private:
     double lastChangeAt_ = 0;
 
     std::unique_ptr<ClipIngestQueue> ingestQueue_;
-    Lifetime lifetime_; // last: ends first
+    Subscription changes_; // the source's change events; ended first on destruction
+    Lifetime lifetime_;    // last: ends first
 };
 
 } // namespace tulvo
