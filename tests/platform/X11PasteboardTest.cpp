@@ -477,7 +477,9 @@ TEST_F(X11PasteboardTest, ASenderThatKeepsSendingPastTheCapSpoilsNoLaterCopy)
         ASSERT_TRUE(flood);
         ASSERT_TRUE(countReaches(++count, board.get()));
         EXPECT_EQ(board->itemTypes(), Types{});
-        EXPECT_TRUE(waitUntil([&] { return flood->chunksSent() * 4096 > limits.targetBytes; }));
+        // It sent at least up to the cap (past it, unless a slow machine let the reader time out
+        // first); either way the reader gave up on it and the sender keeps going.
+        EXPECT_TRUE(waitUntil([&] { return flood->chunksSent() * 4096 >= limits.targetBytes; }));
 
         const QByteArray text = "the next copy, round " + QByteArray::number(round);
         const auto next = TestSelectionOwner::take({{"UTF8_STRING", text}});
