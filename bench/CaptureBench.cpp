@@ -228,22 +228,36 @@ public:
 
 CaptureRig* rig = nullptr;
 
-void report(benchmark::State& state, const std::vector<double>& detections, const std::vector<double>& stored,
-            int missed)
-{
-    state.counters["detect_p50_ms"] = percentile(detections, 0.5);
-    state.counters["detect_p90_ms"] = percentile(detections, 0.9);
-    state.counters["stored_p50_ms"] = percentile(stored, 0.5);
-    state.counters["stored_p90_ms"] = percentile(stored, 0.9);
-    state.counters["samples"] = double(stored.size());
-    state.counters["missed"] = missed;
-}
+// The times of the copies of one benchmark, and the copies that never reached the store.
+struct Timings {
+    std::vector<double> detections, stored;
+    int missed = 0;
+
+    void add(const CaptureRig::Copy& copy)
+    {
+        if (copy.detection) detections.push_back(*copy.detection);
+        if (copy.stored)
+            stored.push_back(*copy.stored);
+        else
+            ++missed;
+    }
+
+    void report(benchmark::State& state) const
+    {
+        state.counters["detect_p50_ms"] = percentile(detections, 0.5);
+        state.counters["detect_p90_ms"] = percentile(detections, 0.9);
+        state.counters["stored_p50_ms"] = percentile(stored, 0.5);
+        state.counters["stored_p90_ms"] = percentile(stored, 0.9);
+        state.counters["samples"] = double(stored.size());
+        state.counters["missed"] = missed;
+    }
+};
 
 void BM_CaptureActive(benchmark::State& state)
 {
     if (!rig) return state.SkipWithError("no capture rig (see above)");
-    std::vector<double> detections, stored;
-    int missed = 0, whileIdle = 0;
+    Timings timings;
+    int whileIdle = 0;
     const std::vector<double> pauses = rig->spread(kActiveSamples, rig->config.activeInterval);
     for (auto _ : state) {
         // A first copy wakes the monitor up.
@@ -251,15 +265,10 @@ void BM_CaptureActive(benchmark::State& state)
         for (int i = 0; i < kActiveSamples; ++i) {
             std::this_thread::sleep_for(std::chrono::duration<double>(0.02 + pauses[i]));
             if (rig->isIdle()) ++whileIdle;
-            const auto copy = rig->copyAndWait();
-            if (copy.detection) detections.push_back(*copy.detection);
-            if (copy.stored)
-                stored.push_back(*copy.stored);
-            else
-                ++missed;
+            timings.add(rig->copyAndWait());
         }
     }
-    report(state, detections, stored, missed);
+    timings.report(state);
     // Copies made after the monitor had gone idle after all (should be none).
     state.counters["copies_while_idle"] = whileIdle;
 }
@@ -267,22 +276,17 @@ void BM_CaptureActive(benchmark::State& state)
 void BM_CaptureIdle(benchmark::State& state)
 {
     if (!rig) return state.SkipWithError("no capture rig (see above)");
-    std::vector<double> detections, stored;
-    int missed = 0, idleNotReached = 0;
+    Timings timings;
+    int idleNotReached = 0;
     const std::vector<double> phases = rig->spread(kIdleSamples, rig->config.idleInterval);
     for (auto _ : state) {
         for (int i = 0; i < kIdleSamples; ++i) {
             if (!tulvo::waitUntil([] { return rig->isIdle(); }, kIdleAfter + 5.0)) ++idleNotReached;
             std::this_thread::sleep_for(std::chrono::duration<double>(phases[i]));
-            const auto copy = rig->copyAndWait();
-            if (copy.detection) detections.push_back(*copy.detection);
-            if (copy.stored)
-                stored.push_back(*copy.stored);
-            else
-                ++missed;
+            timings.add(rig->copyAndWait());
         }
     }
-    report(state, detections, stored, missed);
+    timings.report(state);
     // Copies made before the monitor had switched to its idle interval (should be none).
     state.counters["idle_not_reached"] = idleNotReached;
 }

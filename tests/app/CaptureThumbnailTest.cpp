@@ -15,6 +15,7 @@
 #include "fakes/PNGBuilder.h"
 #include "fakes/ReadGate.h"
 #include "fakes/ShippedLocalization.h"
+#include "fakes/TestMedia.h"
 #include "media/ClipThumbnailer.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "pasteboard/OwnPasteboardLedger.h"
@@ -38,13 +39,7 @@ namespace capture_thumbnail_test {
 
 QByteArray encodedPNG(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, "PNG"));
-    return bytes;
+    return test_media::encodedImage(width, height, "PNG");
 }
 
 RawPasteboard copyOf(const QString& uti, const QByteArray& data)

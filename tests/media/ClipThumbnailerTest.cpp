@@ -6,6 +6,7 @@
 #include "fakes/ManualExecutor.h"
 #include "fakes/MockClipStore.h"
 #include "fakes/PNGBuilder.h"
+#include "fakes/TestMedia.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,17 +30,7 @@ using ::testing::Eq;
 using ::testing::Return;
 using ::testing::SaveArg;
 using ::testing::StrictMock;
-
-QByteArray encodedImage(int width, int height, const char* format)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
-    return bytes;
-}
+using test_media::encodedImage;
 
 ClipItem storedClip(std::int64_t id, ClipKind kind, ClipSubkind subkind, QString contentHash)
 {
@@ -81,13 +72,8 @@ protected:
         ASSERT_TRUE(folder->isValid());
         ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
             << "the ffmpeg command is needed to make test videos (scripts/bootstrap installs it)";
-        QProcess ffmpeg;
-        ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        ffmpeg.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                                "color=c=green:size=640x360:rate=10", "-t", "1", "-pix_fmt",
-                                                "yuv420p", path("clip.mp4")});
-        ASSERT_TRUE(ffmpeg.waitForFinished(120'000));
-        ASSERT_EQ(ffmpeg.exitCode(), 0);
+        ASSERT_TRUE(test_media::runFfmpeg({"-f", "lavfi", "-i", "color=c=green:size=640x360:rate=10", "-t",
+                                           "1", "-pix_fmt", "yuv420p", path("clip.mp4")}));
         QFile garbage(path("garbage.mp4"));
         ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
         garbage.write(QByteArray(4096, 'x'));

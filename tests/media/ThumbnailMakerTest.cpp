@@ -2,6 +2,7 @@
 #include "media/VideoThumbnailMaker.h"
 
 #include "fakes/PNGBuilder.h"
+#include "fakes/TestMedia.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +44,7 @@ QImage halves(int width, int height)
 
 QByteArray encoded(const QImage& image, const char* format)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
-    return bytes;
+    return test_media::encodedImage(image, format);
 }
 
 // A JPEG carrying an Exif orientation tag: a minimal APP1 segment right after the start marker.
@@ -285,18 +282,7 @@ protected:
     static QString path(const QString& name) { return folder->filePath(name); }
     static QString path(const char* name) { return path(QString::fromLatin1(name)); }
 
-    static bool ffmpeg(const QStringList& arguments)
-    {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"),
-                                                            QStringLiteral("error"), QStringLiteral("-y")} +
-                                                    arguments);
-        return process.waitForFinished(120'000) && process.exitStatus() == QProcess::NormalExit &&
-               process.exitCode() == 0;
-    }
-
-    static bool ffmpeg(std::initializer_list<QString> arguments) { return ffmpeg(QStringList(arguments)); }
+    static bool ffmpeg(std::initializer_list<QString> arguments) { return test_media::runFfmpeg(arguments); }
 
     static std::unique_ptr<QTemporaryDir> folder;
 };

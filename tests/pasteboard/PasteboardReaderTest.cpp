@@ -3,6 +3,7 @@
 #include "core/ContentHash.h"
 #include "core/UTI.h"
 #include "fakes/PNGBuilder.h"
+#include "fakes/TestMedia.h"
 
 #include <gtest/gtest.h>
 
@@ -44,16 +45,7 @@ RawPasteboard copyOf(std::vector<Representation> reps, std::optional<SourceApp> 
     return raw;
 }
 
-QByteArray encodedImage(int width, int height, const char* format)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
-    return bytes;
-}
+using test_media::encodedImage;
 
 QByteArray fileURL(const QString& path)
 {
