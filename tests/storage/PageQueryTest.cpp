@@ -61,43 +61,70 @@ TEST(PageQueryBuild, EmptyQueryIsTheRecentListWithTheLimitAsOnlyArgument)
     EXPECT_EQ(statement.arguments, db::Arguments{std::int64_t{50}});
 }
 
-TEST(PageQueryBuild, TermsSearchOnePhraseAndRankOwnTextsFirst)
+TEST(PageQueryBuild, TermsSearchOnePhraseOwnTextsThroughTheIndexThenFolderNames)
 {
     const SearchQuery query{{QStringLiteral("foo"), QStringLiteral("bar")}, {}};
     const auto statement = PageQuery::build(query, std::nullopt, false, 10, std::nullopt, kToday, kNow);
     const QString pattern = QStringLiteral("%foo bar%");
-    EXPECT_EQ(statement.sql,
-              "SELECT " + kColumns + ", (CASE WHEN " + kTextGroup +
-                  " THEN 0 ELSE 1 END) AS match_rank FROM clip_item WHERE clip_item.deleted_at IS "
-                  "NULL AND (" +
-                  kTextGroup +
-                  " OR (clip_item.is_snippet = 1 AND clip_item.snippet_folder_id IN (SELECT id FROM "
-                  "snippet_folder WHERE name LIKE ? ESCAPE '\\' COLLATE NOCASE))) ORDER BY "
-                  "match_rank ASC, clip_item.last_used_at DESC, clip_item.id DESC LIMIT ?");
-    EXPECT_EQ(statement.arguments, concat({repeated(pattern, 11), {std::int64_t{10}}}));
+    const std::string sortColumns = ", (clip_item.snippet_order IS NULL) AS snippet_unpositioned, "
+                                    "clip_item.snippet_order AS snippet_position";
+    const std::string order = " ORDER BY clip_item.last_used_at DESC, clip_item.id DESC LIMIT ?";
+    EXPECT_EQ(
+        statement.sql,
+        "SELECT * FROM (SELECT " + kColumns + ", 0 AS match_rank" + sortColumns +
+            " FROM clip_item WHERE clip_item.deleted_at IS NULL AND +clip_item.id IN (SELECT rowid FROM "
+            "clip_search WHERE clip_search MATCH ?) AND " +
+            kTextGroup + order + ") UNION ALL SELECT * FROM (SELECT " + kColumns + ", 1 AS match_rank" +
+            sortColumns +
+            " FROM clip_item WHERE clip_item.deleted_at IS NULL AND clip_item.is_snippet = 1 AND "
+            "clip_item.snippet_folder_id IN (SELECT id FROM snippet_folder WHERE name LIKE ? ESCAPE '\\' "
+            "COLLATE NOCASE) AND (CASE WHEN " +
+            kTextGroup + " THEN 0 ELSE 1 END) = 1" + order +
+            ") ORDER BY match_rank ASC, last_used_at DESC, id DESC LIMIT ?");
+    EXPECT_EQ(statement.arguments, concat({{QStringLiteral("\"foo\" AND \" ba\" AND \"bar\"")},
+                                           repeated(pattern, 5),
+                                           {std::int64_t{10}},
+                                           repeated(pattern, 6),
+                                           {std::int64_t{10}, std::int64_t{10}}}));
 }
 
-TEST(PageQueryBuild, TermsWithCursorContinueAfterRankTimeAndId)
+TEST(PageQueryBuild, ShortTermsSearchWithoutTheIndex)
+{
+    const auto statement =
+        PageQuery::build({{QStringLiteral("ab")}, {}}, std::nullopt, false, 10, std::nullopt, kToday, kNow);
+    EXPECT_THAT(statement.sql, Not(HasSubstr("clip_search")));
+    EXPECT_EQ(statement.arguments.front(), db::Value{QStringLiteral("%ab%")});
+}
+
+TEST(PageQueryBuild, TermsWithCursorContinueInTheCursorsRankAndStartTheNextOver)
 {
     const SearchQuery query{{QStringLiteral("x")}, {}};
-    const ClipPage::Cursor cursor{1234.5, 42, 1};
-    const auto statement = PageQuery::build(query, std::nullopt, false, 20, cursor, kToday, kNow);
     const QString p = QStringLiteral("%x%");
-    const db::Arguments expected =
-        concat({repeated(p, 5),
-                repeated(p, 6),
-                repeated(p, 5),
-                {std::int64_t{1}},
-                repeated(p, 5),
-                {std::int64_t{1}, 1234.5, 1234.5, std::int64_t{42}, std::int64_t{20}}});
-    EXPECT_EQ(statement.arguments.size(), 27u);
-    EXPECT_EQ(statement.arguments, expected);
-    const std::string rank = "(CASE WHEN " + kTextGroup + " THEN 0 ELSE 1 END)";
-    EXPECT_THAT(
-        statement.sql,
-        HasSubstr(" AND (" + rank + " > ? OR (" + rank +
-                  " = ? AND (clip_item.last_used_at < ? OR (clip_item.last_used_at = ? AND clip_item.id "
-                  "< ?)))) ORDER BY"));
+    const std::string keyset =
+        "(clip_item.last_used_at < ? OR (clip_item.last_used_at = ? AND clip_item.id < ?))";
+    const db::Arguments keysetArguments{1234.5, 1234.5, std::int64_t{42}};
+
+    // In the own-text rank: that rank continues after the row, the folder rank starts over.
+    const auto inOwn =
+        PageQuery::build(query, std::nullopt, false, 20, ClipPage::Cursor{1234.5, 42, 0}, kToday, kNow);
+    EXPECT_THAT(inOwn.sql, HasSubstr(kTextGroup + " AND " + keyset + " ORDER BY"));
+    EXPECT_THAT(inOwn.sql, HasSubstr("END) = 1 ORDER BY"));
+    EXPECT_EQ(inOwn.arguments, concat({repeated(p, 5),
+                                       keysetArguments,
+                                       {std::int64_t{20}},
+                                       repeated(p, 6),
+                                       {std::int64_t{20}, std::int64_t{20}}}));
+
+    // In the folder rank: the own-text rank is done.
+    const auto inFolder =
+        PageQuery::build(query, std::nullopt, false, 20, ClipPage::Cursor{1234.5, 42, 1}, kToday, kNow);
+    EXPECT_THAT(inFolder.sql, HasSubstr(kTextGroup + " AND 0 ORDER BY"));
+    EXPECT_THAT(inFolder.sql, HasSubstr("END) = 1 AND " + keyset + " ORDER BY"));
+    EXPECT_EQ(inFolder.arguments, concat({repeated(p, 5),
+                                          {std::int64_t{20}},
+                                          repeated(p, 6),
+                                          keysetArguments,
+                                          {std::int64_t{20}, std::int64_t{20}}}));
 }
 
 TEST(PageQueryBuild, TokensAddTheirConditionsInTheOrderTyped)
