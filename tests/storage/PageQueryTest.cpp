@@ -395,23 +395,62 @@ TEST(PageQueryMapping, DamagedRowIsAnErrorNamingTheColumn)
     EXPECT_THAT(typeResult.error().message.toStdString(), HasSubstr("last_used_at"));
 }
 
-TEST(RepresentationIOChunks, DecodesWholeSequencesOnly)
+TEST(RepresentationIOChunks, BrokenSequencesAreReplacedAndOnlyACutCharacterWaits)
 {
+    using RepresentationIO::DecodedChunk;
     using RepresentationIO::decodeUTF8Chunk;
     const QByteArray euro = QByteArray("ab") + QByteArray("\xE2\x82\xAC", 3); // "ab€"
-    EXPECT_EQ(decodeUTF8Chunk({}, false), (RepresentationIO::DecodedChunk{QString(), 0}));
-    // Cut after the first two bytes of the three-byte euro sign.
-    EXPECT_EQ(decodeUTF8Chunk(euro.left(4), false),
-              (RepresentationIO::DecodedChunk{QStringLiteral("ab"), 2}));
-    EXPECT_EQ(decodeUTF8Chunk(euro, false), (RepresentationIO::DecodedChunk{QStringLiteral("ab€"), 5}));
-    // A final chunk that is not valid UTF-8 consumes everything and shows nothing.
-    EXPECT_EQ(decodeUTF8Chunk(euro.left(4), true), (RepresentationIO::DecodedChunk{QString(), 4}));
-    // Nothing valid at the start of a chunk that goes on: nothing consumed.
-    EXPECT_EQ(decodeUTF8Chunk(QByteArray("\xFF"
-                                         "abc",
-                                         4),
-                              false),
-              (RepresentationIO::DecodedChunk{QString(), 0}));
+    const QString replacement(QChar::ReplacementCharacter);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool isFinal;
+        DecodedChunk expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}, false, {QString(), 0}},
+        {"whole", euro, false, {QStringLiteral("ab€"), 5}},
+        // Cut after the first two bytes of the euro sign: the next chunk starts at its first byte.
+        {"cut character waits", euro.left(4), false, {QStringLiteral("ab"), 2}},
+        {"only a cut character", euro.mid(2, 2), false, {QString(), 0}},
+        {"cut four-byte character", QByteArray("a\xF0\x9F\x98", 4), false, {QStringLiteral("a"), 1}},
+        // The end of the text cuts nothing short: what is left is broken.
+        {"cut at the very end", euro.left(4), true, {QStringLiteral("ab") + replacement + replacement, 4}},
+        {"broken start goes on",
+         QByteArray("\xFF"
+                    "abc",
+                    4),
+         false,
+         {replacement + QStringLiteral("abc"), 4}},
+        {"broken middle goes on",
+         QByteArray("abc\xFF"
+                    "def",
+                    7),
+         false,
+         {QStringLiteral("abc") + replacement + QStringLiteral("def"), 7}},
+        {"broken middle in the last chunk",
+         QByteArray("abc\xFF"
+                    "def",
+                    7),
+         true,
+         {QStringLiteral("abc") + replacement + QStringLiteral("def"), 7}},
+        // Bytes no continuation can make valid are not held back.
+        {"overlong lead at the end", QByteArray("a\xC0", 2), false, {QStringLiteral("a") + replacement, 2}},
+        {"surrogate start at the end",
+         QByteArray("a\xED\xA0", 3),
+         false,
+         {QStringLiteral("a") + replacement + replacement, 3}},
+        {"stray continuation at the end",
+         QByteArray("a\x80", 2),
+         false,
+         {QStringLiteral("a") + replacement, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedChunk decoded = decodeUTF8Chunk(c.bytes, c.isFinal);
+        EXPECT_EQ(decoded.consumedBytes, c.expected.consumedBytes);
+        EXPECT_EQ(decoded.text.toStdU32String(), c.expected.text.toStdU32String());
+    }
     // Overlong forms and encoded surrogates are not valid UTF-8.
     EXPECT_EQ(RepresentationIO::validUTF8PrefixLength(QByteArray("a\xC0\xAF", 3)), 1);
     EXPECT_EQ(RepresentationIO::validUTF8PrefixLength(QByteArray("a\xED\xA0\x80", 4)), 1);
