@@ -216,6 +216,22 @@ void BM_IngestNewText(benchmark::State& state)
 // Repetitions report the median beside the mean.
 BENCHMARK(BM_IngestNewText)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
+// A long copy (about 16 KB of prose-like text), new each time.
+void BM_IngestLongText(benchmark::State& state)
+{
+    Store& s = sharedStore();
+    QString body;
+    for (int i = 0; body.size() < 16 * 1024; ++i)
+        body += kWords[i % kWords.size()] + (i % 11 == 10 ? u".\n"_qs : u" "_qs);
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        auto stored = s.store->ingest(textClip(QStringLiteral("long clip %1: ").arg(n) + body, 1.85e9 + n));
+        benchmark::DoNotOptimize(stored);
+    }
+}
+BENCHMARK(BM_IngestLongText)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
 void BM_IngestRepeatedClip(benchmark::State& state)
 {
     Store& s = sharedStore();
