@@ -346,7 +346,8 @@ Statement build(const SearchQuery& query, const std::optional<CategoryRule>& cat
             rankConditions.push_back(impl::rankExpression() + " = 1");
             impl::appendRepeated(arguments, pattern, impl::kTextMatchArgumentCount);
         }
-        // The cursor's rank continues after its row; lower ranks are done, higher ones start over.
+        // The cursor's rank goes on after the cursor's row; ranks before it are done, ranks after it
+        // start from their first row.
         if (after && after->rank > rank) {
             rankConditions.emplace_back("0");
         } else if (after && after->rank == rank) {
