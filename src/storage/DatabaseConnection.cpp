@@ -338,6 +338,7 @@ int SQLiteConnection::authorize(void* context, int action, const char* first, co
         return SQLITE_OK;
     case SQLITE_DROP_TABLE:
     case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_VTABLE:
         // A dropped table changes everything that read it; the drop itself calls no row hook.
         if (statement) statement->dropsTable = true;
         if (first) self->m_pendingChanges.addTable(first);

@@ -1,5 +1,6 @@
 #include "storage/Migrations.h"
 
+#include "storage/ClipSearchIndex.h"
 #include "storage/StorageDiagnostics.h"
 
 #include <QStringList>
@@ -149,6 +150,8 @@ db::Migrator buildMigrator()
                                    "WHERE snippet_folder_id IS NOT NULL "
                                    "AND deleted_at IS NULL",
                                }));
+    // Derived from clip_item, so also rebuilt after the run whenever it is found missing or damaged.
+    migrator.registerMigration(QStringLiteral("v9_clip_search"), &ClipSearchIndex::rebuild);
     return migrator;
 }
 
@@ -225,6 +228,13 @@ db::Result<void> Migrations::migrate(db::Pool& pool)
                    QString::number(result.error().code) + QStringLiteral("]");
         });
         return result;
+    }
+    // An index that cannot be repaired fails the searches that use it, not the opening of the history.
+    if (auto repaired = ClipSearchIndex::repair(pool); !repaired) {
+        StorageDiagnostics::log([&] {
+            return QStringLiteral("migrate WARNING: cannot repair the search index: ") +
+                   repaired.error().description();
+        });
     }
     StorageDiagnostics::log([] { return QStringLiteral("migrate ok"); });
     return {};

@@ -1,7 +1,7 @@
 #pragma once
 
-// The layout of the history database and the eight migrations that bring every installed database
-// to it, applied once each and in order.
+// The layout of the history database and the migrations that bring every installed database to
+// it, applied once each and in order.
 
 #include "storage/Database.h"
 #include "storage/Migrator.h"

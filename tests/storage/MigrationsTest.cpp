@@ -23,7 +23,7 @@ using testing::DiagnosticLines;
 
 const QStringList kAllMigrations{
     "v1_initial",         "v2_sync",          "v3_sync_assets",     "v4_ckrecord_metadata", "v5_asset_bytes",
-    "v6_manual_category", "v7_file_bookmark", "v8_snippet_folders",
+    "v6_manual_category", "v7_file_bookmark", "v8_snippet_folders", "v9_clip_search",
 };
 
 class MigrationsTest : public ::testing::Test {
@@ -110,7 +110,7 @@ protected:
     std::shared_ptr<db::Pool> m_pool;
 };
 
-TEST_F(MigrationsTest, FreshDatabaseRunsAllEightInOrder)
+TEST_F(MigrationsTest, FreshDatabaseRunsEveryMigrationInOrder)
 {
     DiagnosticLines log;
     ASSERT_TRUE(Migrations::migrate(*m_pool).has_value());
@@ -184,16 +184,19 @@ TEST_F(MigrationsTest, BuildsTheSchemaColumnByColumn)
     EXPECT_EQ(
         texts(
             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"),
-        (QStringList{"app_icon", "clip_item", "clip_rep", "file_bookmark", "schema_migrations",
-                     "snippet_folder", "sync_ckrecord", "sync_meta", "sync_pending_delete"}));
+        (QStringList{"app_icon", "clip_item", "clip_rep", "clip_search", "clip_search_config",
+                     "clip_search_data", "clip_search_docsize", "clip_search_idx", "file_bookmark",
+                     "schema_migrations", "snippet_folder", "sync_ckrecord", "sync_meta",
+                     "sync_pending_delete"}));
     EXPECT_EQ(
         texts("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx%' ORDER BY name"),
         (QStringList{"idx_clip_asset_pending", "idx_clip_created", "idx_clip_hash", "idx_clip_kind",
                      "idx_clip_manual_category", "idx_clip_ocr", "idx_clip_recent",
                      "idx_clip_snippet_abbreviation", "idx_clip_snippet_folder", "idx_clip_snippet_order",
                      "idx_clip_source", "idx_clip_sync_dirty", "idx_clip_sync_uuid", "idx_rep_item"}));
-    EXPECT_THAT(texts("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('trigger', 'view')"),
-                ::testing::ElementsAre("0"));
+    // The only triggers keep the search index in step with clip_item.
+    EXPECT_EQ(texts("SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY name"),
+              (QStringList{"clip_search_delete", "clip_search_insert", "clip_search_update"}));
 }
 
 TEST_F(MigrationsTest, DatabaseAtVersionFiveRunsOnlyTheRest)
@@ -254,7 +257,7 @@ TEST_F(MigrationsTest, SyncMigrationMarksLiveClipsOnly)
 TEST_F(MigrationsTest, FailingMigrationRollsBackAndStopsTheRun)
 {
     migrateUpTo(QStringLiteral("v7_file_bookmark"));
-    // Blocks the last statement of the last migration.
+    // Blocks the last statement of the snippet folder migration.
     ASSERT_TRUE(write("CREATE INDEX idx_clip_snippet_folder ON file_bookmark(path)").has_value());
 
     DiagnosticLines log;
