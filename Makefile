@@ -18,8 +18,8 @@ test: bootstrap
 	scripts/test
 
 bench: bootstrap
-	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTULVO_BUILD_TESTS=OFF -DTULVO_BUILD_BENCH=ON
-	cmake --build $(BENCH_DIR)
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTULVO_BUILD_BENCH=ON
+	cmake --build $(BENCH_DIR) --target tulvo_bench
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

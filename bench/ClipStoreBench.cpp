@@ -1,6 +1,8 @@
 // The history store on a database of 100,000 clips: the operations the panel and the clipboard
-// monitor run all the time. Goals on a developer machine: first page under 2 ms, a one-term search
-// under 40 ms, ingest under 1 ms (median).
+// monitor run all the time, over two histories: generated clips made of a few repeated words, and
+// paragraphs of real prose (the text files Debian packages ship under /usr/share/doc). Goals on a
+// developer machine: first page under 2 ms, a one-term search under 40 ms, a three-term search
+// under 60 ms, ingest under 2 ms (median).
 
 #include "core/Clock.h"
 #include "core/ContentHash.h"
@@ -13,11 +15,16 @@
 #include "storage/TulvoDatabase.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -97,27 +104,102 @@ tulvo::CapturedClip realisticClip(int i, std::mt19937& random)
     return clip;
 }
 
-// The filled database, made once per run and copied where a benchmark changes it.
-const QString& filledTemplate()
+// Where the prose comes from, and the files taken there: text, not markup or data.
+const QString kProseFolder = u"/usr/share/doc"_qs;
+constexpr qint64 kLargestProseFile = 4 * 1024 * 1024;
+constexpr int kShortestParagraph = 16;
+
+bool isProseFile(const QString& name)
 {
-    static QTemporaryDir folder;
-    static const bool filled = [] {
-        Store store(folder.path());
-        std::mt19937 random(42);
-        for (int i = 0; i < kClipCount; ++i) {
-            if (!store.store->ingest(realisticClip(i, random))) std::abort();
-        }
-        return true;
-    }();
-    (void)filled;
-    static const QString path = folder.path();
-    return path;
+    const QString base = name.endsWith(u".gz"_qs) ? name.chopped(3) : name;
+    static const QStringList prefixes = {u"copyright"_qs, u"README"_qs,  u"changelog"_qs, u"NEWS"_qs,
+                                         u"TODO"_qs,      u"AUTHORS"_qs, u"THANKS"_qs,    u"CHANGES"_qs};
+    return std::ranges::any_of(prefixes, [&](const QString& prefix) { return base.startsWith(prefix); }) ||
+           base.endsWith(u".txt"_qs) || base.endsWith(u".md"_qs);
 }
 
-Store& sharedStore()
+QByteArray readProseFile(const QString& path)
 {
-    static Store store(filledTemplate());
-    return store;
+    if (!path.endsWith(u".gz"_qs)) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.read(kLargestProseFile) : QByteArray();
+    }
+    gzFile file = gzopen(QFile::encodeName(path).constData(), "rb");
+    if (!file) return {};
+    QByteArray out;
+    char buffer[64 * 1024];
+    int read = 0;
+    while (out.size() < kLargestProseFile && (read = gzread(file, buffer, sizeof buffer)) > 0)
+        out.append(buffer, read);
+    gzclose(file);
+    return out;
+}
+
+// Distinct paragraphs of the prose files, from files taken in a fixed shuffled order.
+QStringList proseParagraphs(int wanted)
+{
+    QStringList files;
+    for (QDirIterator it(kProseFolder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        it.next();
+        if (isProseFile(it.fileName()) && it.fileInfo().size() <= kLargestProseFile) files << it.filePath();
+    }
+    std::ranges::sort(files);
+    std::shuffle(files.begin(), files.end(), std::mt19937(7));
+
+    static const QRegularExpression blankLine(u"\\n\\s*\\n"_qs);
+    QStringList paragraphs;
+    QSet<QString> seen;
+    for (const QString& path : files) {
+        const QByteArray bytes = readProseFile(path);
+        if (bytes.left(1024).contains('\0')) continue; // not text
+        for (const QString& part : QString::fromUtf8(bytes).split(blankLine, Qt::SkipEmptyParts)) {
+            const QString paragraph = part.trimmed();
+            if (paragraph.size() < kShortestParagraph || seen.contains(paragraph)) continue;
+            seen.insert(paragraph);
+            paragraphs << paragraph;
+            if (paragraphs.size() == wanted) return paragraphs;
+        }
+    }
+    return paragraphs;
+}
+
+enum class Corpus { generated, prose };
+
+// The filled database of a corpus, made once per run and copied where a benchmark changes it.
+QString filledTemplate(Corpus corpus)
+{
+    static QTemporaryDir folders[2];
+    static bool filled[2] = {false, false};
+    const int index = corpus == Corpus::generated ? 0 : 1;
+    if (!filled[index]) {
+        Store store(folders[index].path());
+        if (corpus == Corpus::generated) {
+            std::mt19937 random(42);
+            for (int i = 0; i < kClipCount; ++i) {
+                if (!store.store->ingest(realisticClip(i, random))) std::abort();
+            }
+        } else {
+            const QStringList paragraphs = proseParagraphs(kClipCount);
+            if (paragraphs.isEmpty()) std::abort();
+            for (int i = 0; i < kClipCount; ++i) {
+                // Fewer paragraphs than clips: the rest repeat them with a number, as copies do.
+                const QString& paragraph = paragraphs[i % paragraphs.size()];
+                const QString text =
+                    i < paragraphs.size() ? paragraph : paragraph + QStringLiteral(" (%1)").arg(i);
+                if (!store.store->ingest(textClip(text, 1'700'000'000.0 + i * 30.0))) std::abort();
+            }
+        }
+        filled[index] = true;
+    }
+    return folders[index].path();
+}
+
+Store& sharedStore(Corpus corpus = Corpus::generated)
+{
+    static Store generated(filledTemplate(Corpus::generated));
+    if (corpus == Corpus::generated) return generated;
+    static Store prose(filledTemplate(Corpus::prose));
+    return prose;
 }
 
 void BM_IngestNewText(benchmark::State& state)
@@ -133,6 +215,22 @@ void BM_IngestNewText(benchmark::State& state)
 }
 // Repetitions report the median beside the mean.
 BENCHMARK(BM_IngestNewText)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+// A long copy (about 16 KB of prose-like text), new each time.
+void BM_IngestLongText(benchmark::State& state)
+{
+    Store& s = sharedStore();
+    QString body;
+    for (int i = 0; body.size() < 16 * 1024; ++i)
+        body += kWords[i % kWords.size()] + (i % 11 == 10 ? u".\n"_qs : u" "_qs);
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        auto stored = s.store->ingest(textClip(QStringLiteral("long clip %1: ").arg(n) + body, 1.85e9 + n));
+        benchmark::DoNotOptimize(stored);
+    }
+}
+BENCHMARK(BM_IngestLongText)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 void BM_IngestRepeatedClip(benchmark::State& state)
 {
@@ -163,15 +261,75 @@ void BM_NextPageByCursor(benchmark::State& state)
 }
 BENCHMARK(BM_NextPageByCursor)->Unit(benchmark::kMicrosecond);
 
-void BM_Search(benchmark::State& state, const char* text)
+void BM_Search(benchmark::State& state, Corpus corpus, const char* text)
 {
-    Store& s = sharedStore();
+    Store& s = sharedStore(corpus);
     const auto query = tulvo::SearchQueryParser::parse(QString::fromUtf8(text));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(s.store->page(query, std::nullopt, false, kPageSize, std::nullopt));
+    std::size_t found = 0;
+    for (auto _ : state) {
+        auto page = s.store->page(query, std::nullopt, false, kPageSize, std::nullopt);
+        if (!page) std::abort();
+        found = page->items.size();
+        benchmark::DoNotOptimize(page);
+    }
+    state.counters["found"] = static_cast<double>(found);
 }
-BENCHMARK_CAPTURE(BM_Search, one_term, "quarterly")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Search, three_terms, "\"budget travel\" deploy")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, one_term, Corpus::generated, "quarterly")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, three_terms, Corpus::generated, "\"budget travel\" deploy")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, two_characters, Corpus::generated, "qu")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, prose_one_term, Corpus::prose, "quarterly")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, prose_one_common_term, Corpus::prose, "upstream")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, prose_three_terms, Corpus::prose, "\"budget travel\" deploy")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, prose_three_common_terms, Corpus::prose, "\"free software\" foundation")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, prose_two_characters, Corpus::prose, "qu")->Unit(benchmark::kMillisecond);
+
+void BM_ProseFirstPage(benchmark::State& state)
+{
+    Store& s = sharedStore(Corpus::prose);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            s.store->page(tulvo::SearchQuery{}, std::nullopt, false, kPageSize, std::nullopt));
+}
+BENCHMARK(BM_ProseFirstPage)->Unit(benchmark::kMicrosecond);
+
+void BM_ProseIngestNewText(benchmark::State& state)
+{
+    Store& s = sharedStore(Corpus::prose);
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        auto stored = s.store->ingest(
+            textClip(QStringLiteral("A fresh paragraph %1, copied from a changelog of the benchmark.").arg(n),
+                     1.8e9 + n));
+        benchmark::DoNotOptimize(stored);
+    }
+}
+BENCHMARK(BM_ProseIngestNewText)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+// The size of each filled database (pages in use, WAL included), as counters in bytes.
+void BM_DatabaseSize(benchmark::State& state)
+{
+    double sizes[2] = {0, 0};
+    for (auto _ : state) {
+        for (const Corpus corpus : {Corpus::generated, Corpus::prose}) {
+            auto bytes = sharedStore(corpus).pool->read<std::int64_t>(
+                [](tulvo::db::Connection& connection) -> tulvo::db::Result<std::int64_t> {
+                    auto row = connection.fetchOne(
+                        "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()");
+                    if (!row) return std::unexpected(row.error());
+                    return (*row)->int64(0);
+                });
+            if (!bytes) std::abort();
+            sizes[corpus == Corpus::generated ? 0 : 1] = static_cast<double>(*bytes);
+        }
+    }
+    state.counters["generated_bytes"] = sizes[0];
+    state.counters["prose_bytes"] = sizes[1];
+}
+BENCHMARK(BM_DatabaseSize)->Iterations(1);
 
 void BM_CategoryPage(benchmark::State& state)
 {
@@ -185,7 +343,7 @@ BENCHMARK(BM_CategoryPage)->Unit(benchmark::kMicrosecond);
 // Pruning 100,000 clips down to 2,000, each time on a fresh copy of the filled database.
 void BM_PruneToLimit(benchmark::State& state)
 {
-    const QString source = QDir(filledTemplate()).filePath(u"Tulvo.sqlite"_qs);
+    const QString source = QDir(filledTemplate(Corpus::generated)).filePath(u"Tulvo.sqlite"_qs);
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir copy;

@@ -1,11 +1,16 @@
-// The work done on every copy: turning one read of the clipboard into a clip, for a large text and
-// for a screenshot-sized image (whose thumbnail dominates).
+// The work done on every copy: turning one read of the clipboard into a clip, for a large text, a
+// screenshot-sized image and an image whose header claims 30000 x 30000 pixels (an image is only
+// hashed and its header read). Beside them, the thumbnail job that follows a stored image: a
+// screenshot's thumbnail, and the refusal of the oversized one.
 
 #include "core/CaptureConfig.h"
 #include "core/UTI.h"
 #include "media/ThumbnailMaker.h"
 #include "pasteboard/PasteboardReader.h"
 #include "pasteboard/PasteboardSource.h"
+
+// The tests' hand-made PNG files (header-only, Qt Core only).
+#include "../tests/fakes/PNGBuilder.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -74,7 +79,7 @@ RawPasteboard pasteboardHolding(const QString& uti, const QByteArray& data)
 void BM_MakeClipLargeText(benchmark::State& state)
 {
     const RawPasteboard raw = pasteboardHolding(UTI::plainText, largeText());
-    const PasteboardReader reader(ThumbnailMaker(480));
+    const PasteboardReader reader;
     const CaptureConfig config = CaptureConfig::defaults();
     for (auto _ : state) {
         benchmark::DoNotOptimize(reader.makeClip(raw, config, captureTime));
@@ -86,7 +91,7 @@ BENCHMARK(BM_MakeClipLargeText)->Unit(benchmark::kMillisecond);
 void BM_MakeClip4KPNG(benchmark::State& state)
 {
     const RawPasteboard raw = pasteboardHolding(UTI::png, screenshotPNG());
-    const PasteboardReader reader(ThumbnailMaker(480));
+    const PasteboardReader reader;
     const CaptureConfig config = CaptureConfig::defaults();
     for (auto _ : state) {
         benchmark::DoNotOptimize(reader.makeClip(raw, config, captureTime));
@@ -95,7 +100,20 @@ void BM_MakeClip4KPNG(benchmark::State& state)
 }
 BENCHMARK(BM_MakeClip4KPNG)->Unit(benchmark::kMillisecond);
 
-// The thumbnail alone, to see its share of the image clip.
+// The copy that once held up the next one for seconds.
+void BM_MakeClipHugeClaimPNG(benchmark::State& state)
+{
+    const RawPasteboard raw = pasteboardHolding(UTI::png, png_builder::hostilePNG());
+    const PasteboardReader reader;
+    const CaptureConfig config = CaptureConfig::defaults();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(reader.makeClip(raw, config, captureTime));
+    }
+    state.SetBytesProcessed(state.iterations() * raw.representations.front().data.size());
+}
+BENCHMARK(BM_MakeClipHugeClaimPNG)->Unit(benchmark::kMillisecond);
+
+// The thumbnail job's decode of a screenshot.
 void BM_Thumbnail4KPNG(benchmark::State& state)
 {
     const QByteArray png = screenshotPNG();
@@ -105,5 +123,16 @@ void BM_Thumbnail4KPNG(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Thumbnail4KPNG)->Unit(benchmark::kMillisecond);
+
+// The thumbnail job's refusal of the oversized image, from its header.
+void BM_ThumbnailHugeClaimPNG(benchmark::State& state)
+{
+    const QByteArray png = png_builder::hostilePNG();
+    const ThumbnailMaker maker(480);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(maker.makePNG(png));
+    }
+}
+BENCHMARK(BM_ThumbnailHugeClaimPNG)->Unit(benchmark::kMillisecond);
 
 } // namespace

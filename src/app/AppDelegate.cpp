@@ -22,6 +22,7 @@
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
 
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 #include <algorithm>
@@ -91,6 +92,12 @@ void AppDelegate::applicationDidFinishLaunching()
 
     m_capture = std::make_unique<CaptureServices>(m_services, m_report, m_settings.captureConfig(),
                                                   m_environment.dataFolder);
+    // The tray shows whether copies reach the history, from the start on.
+    auto showIngestState = [shell = QPointer<TrayShell>(m_shell.get())](const IngestState& state) {
+        if (shell) shell->showIngestState(state);
+    };
+    showIngestState(m_capture->ingestState());
+    m_capture->onIngestStateChanged = showIngestState;
     m_paste = std::make_unique<PasteServices>(*m_capture, m_services, m_report, m_settings);
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     LaunchDiagnostics::step(QStringLiteral("probePermissions"), [&] {

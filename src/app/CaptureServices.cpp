@@ -4,11 +4,13 @@
 #include "app/ClipboardCaptureSink.h"
 #include "app/FileBookmarkStoreAdapter.h"
 #include "app/PlatformServices.h"
+#include "core/AttachmentStoring.h"
 #include "core/CaptureConfig.h"
 #include "core/Clock.h"
+#include "core/StoreFailureCause.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "localization/Localizer.h"
-#include "media/ThumbnailMaker.h"
+#include "media/ClipThumbnailer.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "pasteboard/PasteboardReader.h"
@@ -47,6 +49,40 @@ bool makeHistoryFolderPrivate(const QString& path)
     return QFileInfo(path).isDir();
 }
 
+// The attachment folder of a history that must not be written: reads go through, and every write
+// is refused as the database refuses its own.
+class ReadOnlyAttachments final : public AttachmentStoring {
+public:
+    ReadOnlyAttachments(std::shared_ptr<AttachmentStoring> files, const db::Error& refusal)
+        : m_files(std::move(files)), m_refusal(StoreFailure::database(refusal.code, refusal.message))
+    {
+    }
+
+    StoreResult<QString> put(const QByteArray&, const QString&) override
+    {
+        return std::unexpected(m_refusal);
+    }
+    StoreResult<QByteArray> read(const QString& path) override { return m_files->read(path); }
+    StoreResult<QByteArray> readPrefix(const QString& path, std::int64_t maxBytes) override
+    {
+        return m_files->readPrefix(path, maxBytes);
+    }
+    StoreResult<QByteArray> readRange(const QString& path, std::int64_t offset,
+                                      std::int64_t maxBytes) override
+    {
+        return m_files->readRange(path, offset, maxBytes);
+    }
+    StoreResult<void> release(const QString&) override { return std::unexpected(m_refusal); }
+    StoreResult<std::int64_t> sweepOrphans(const QSet<QString>&) override
+    {
+        return std::unexpected(m_refusal);
+    }
+
+private:
+    std::shared_ptr<AttachmentStoring> m_files;
+    StoreFailure m_refusal;
+};
+
 } // namespace
 
 QString CaptureServices::defaultDataFolder()
@@ -77,20 +113,31 @@ CaptureServices::openHistory(const QString& dataFolder, const Localizer& texts,
         return std::unexpected(
             texts.text(QStringLiteral("error.attachments.open"), attachments.error().description()));
 
-    auto pool =
-        TulvoDatabase::makePool(dir.filePath(QString::fromLatin1(kDatabaseFileName)), std::move(executor));
+    const QString databasePath = dir.filePath(QString::fromLatin1(kDatabaseFileName));
+    auto pool = TulvoDatabase::makePool(databasePath, executor);
     if (!pool)
         return std::unexpected(texts.text(QStringLiteral("error.database.open"), pool.error().description()));
-    if (auto migrated = Migrations::migrate(**pool); !migrated)
-        return std::unexpected(
-            texts.text(QStringLiteral("error.database.migrate"), migrated.error().description()));
-
     History history;
+    std::shared_ptr<AttachmentStoring> attachmentFiles = std::move(*attachments);
+    if (auto migrated = Migrations::migrate(**pool); !migrated) {
+        if (migrated.error().code != kNewerVersionCode)
+            return std::unexpected(
+                texts.text(QStringLiteral("error.database.migrate"), migrated.error().description()));
+        // A newer version's history is not this version's to change: it is only read.
+        pool->reset();
+        pool = TulvoDatabase::makeReadOnlyPool(databasePath, migrated.error(), std::move(executor));
+        if (!pool)
+            return std::unexpected(
+                texts.text(QStringLiteral("error.database.open"), pool.error().description()));
+        attachmentFiles = std::make_shared<ReadOnlyAttachments>(std::move(attachmentFiles), migrated.error());
+        history.readOnly = true;
+    }
+
     history.pool = *pool;
     history.fileBookmarks = std::make_shared<FileBookmarkStore>(history.pool, clock);
     // The store itself opens the files of file clips through bookmarks only where that is needed.
     history.store = std::make_shared<ClipStoreSQLite>(
-        history.pool, std::move(clock), thumbs, std::move(*attachments),
+        history.pool, std::move(clock), thumbs, std::move(attachmentFiles),
         BuildTarget::current().needsSecurityScopedFileAccess() ? history.fileBookmarks : nullptr);
     return history;
 }
@@ -115,6 +162,10 @@ CaptureServices::CaptureServices(const AppServices& services, Reporter report, c
         return;
     }
     m_history = std::move(*history);
+    if (m_history.readOnly) {
+        m_ingestState = IngestState::refusing(StoreFailureCause::newerVersion);
+        if (report) report(services.localization->text(QStringLiteral("app.historyReadOnly")));
+    }
     m_fileAccess->setStore(
         std::make_shared<FileBookmarkStoreAdapter>(m_history.fileBookmarks, services.clock));
     auto started = LaunchDiagnostics::step(QStringLiteral("startCapture"),
@@ -143,9 +194,20 @@ std::expected<void, StartupFailure> CaptureServices::startCapture(const AppServi
         m_pasteboard, m_workspace, [fileAccess = m_fileAccess](const std::vector<Representation>& read) {
             fileAccess->captureFromPasteboard(read);
         });
-    m_monitor = std::make_unique<ClipboardMonitor>(
-        std::move(source), PasteboardReader(ThumbnailMaker(kThumbnailMaxPixel)), m_history.store,
-        services.clock, config, *m_ownWrites, *m_executor);
+    m_monitor = std::make_unique<ClipboardMonitor>(std::move(source), PasteboardReader(), m_history.store,
+                                                   services.clock, config, *m_ownWrites, *m_executor);
+    // Thumbnails are made after each copy is stored, on a queue of their own; the thumbnailer goes
+    // with the monitor's callback.
+    auto thumbnails = std::make_shared<ClipThumbnailer>(m_history.store, *m_executor, kThumbnailMaxPixel);
+    m_monitor->onCaptured = [thumbnails](const ClipItem& item) { thumbnails->scheduleIfNeeded(item); };
+    // The state comes on the ingest queue; the owner hears of it on the main thread.
+    m_monitor->ingestQueue().onStateChanged = [this](const IngestState& state) {
+        m_mainQueue->async(m_lifetime, [this, state] {
+            if (state == m_ingestState) return;
+            m_ingestState = state;
+            if (onIngestStateChanged) onIngestStateChanged(m_ingestState);
+        });
+    };
     m_monitor->start();
 
     m_captureSink =

@@ -4,11 +4,15 @@
 // data folder, the clipboard monitor that records every copy, and the sink through which finished
 // screen captures reach the history. Problems are told through a reporter; the application keeps
 // running with what could be started (no history without a store, no recording without a display).
+// A history that a newer version of the program wrote is opened read-only: it can be read, and
+// every copy is refused (and logged) instead of being written into it.
 //
 // Lives on the main thread for the life of the application; destroying it stops recording and lets
 // every copy already read be stored first.
 
 #include "app/StartupFailure.h"
+#include "core/Lifetime.h"
+#include "pasteboard/IngestState.h"
 #include "platform/x11/X11Error.h"
 
 #include <QString>
@@ -55,6 +59,8 @@ public:
         std::shared_ptr<db::Pool> pool;
         std::shared_ptr<FileBookmarkStore> fileBookmarks;
         std::shared_ptr<ClipStoreSQLite> store;
+        // A newer version wrote it: it is read and never written.
+        bool readOnly = false;
     };
 
     // The application's data folder ($XDG_DATA_HOME/Tulvo by default).
@@ -63,8 +69,9 @@ public:
     // Opens the history in `dataFolder`, creating what is missing: the folder itself (private to
     // the user), its thumbnail and attachment folders, and the database brought to the current
     // layout. Clips and bookmarks are stamped by `clock`; the history's observations re-read on
-    // `executor` (without one, on a worker of the database's own). A reason worded by `texts` when
-    // any step fails.
+    // `executor` (without one, on a worker of the database's own). A database that a newer version
+    // wrote is opened read-only instead of being migrated (History::readOnly). A reason worded by
+    // `texts` when any step fails.
     static std::expected<History, QString>
     openHistory(const QString& dataFolder, const Localizer& texts, std::shared_ptr<const Clock> clock,
                 std::shared_ptr<BackgroundExecutor> executor = nullptr);
@@ -89,6 +96,12 @@ public:
     // Stops recording and waits until every copy already read is stored. Idempotent.
     void shutdown();
 
+    // Whether copies reach the history: refusing from the start for a read-only history, and as
+    // the history takes or refuses copies after that. Main thread.
+    const IngestState& ingestState() const { return m_ingestState; }
+    // Called on the main thread each time ingestState() changes.
+    std::function<void(const IngestState&)> onIngestStateChanged;
+
 private:
     std::expected<void, StartupFailure> startCapture(const AppServices& services,
                                                      const CaptureConfig& config);
@@ -104,6 +117,8 @@ private:
     std::shared_ptr<Workspace> m_workspace;
     std::unique_ptr<ClipboardMonitor> m_monitor;
     std::unique_ptr<ClipboardCaptureSink> m_captureSink;
+    IngestState m_ingestState;
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tulvo

@@ -20,6 +20,7 @@
 #include "core/Subscription.h"
 #include "core/TextExpansion.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -197,6 +198,10 @@ public:
     virtual StoreResult<ClipIDs> imageClipsNeedingOCR(int limit) = 0;
     virtual StoreResult<void> setOCRResult(ClipID id, const std::optional<QString>& text,
                                            OCRStatus status) = 0;
+    // Gives the live clip with that id and content hash its thumbnail (PNG bytes), kept as a new
+    // clip's is; observers see the change. notFound when no live clip has both (it was deleted, or
+    // its content replaced, while the thumbnail was being made).
+    virtual StoreResult<void> setThumbnail(ClipID id, const QString& contentHash, const QByteArray& png) = 0;
     virtual StoreResult<void> softDelete(const ClipIDs& ids) = 0;
     // Undoes soft deletions. A clip whose content (or enabled abbreviation) a live clip holds again
     // stays deleted; its id comes back in the result, the others are restored.

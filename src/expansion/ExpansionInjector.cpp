@@ -82,17 +82,36 @@ void ExpansionInjector::expand(int deleteCount, const ClipItem& item,
     // Deleting the abbreviation only to insert nothing would lose what the user typed.
     if (representations.empty()) return;
 
-    const Route route = keystroke_.currentRoute();
-    const double gap = posting_.inputSourceIsInputMethod() ? kInputMethodBackspaceGap : 0.0;
+    Insertion insertion;
+    insertion.deleteCount = std::max(deleteCount, 0);
+    insertion.gap = posting_.inputSourceIsInputMethod() ? kInputMethodBackspaceGap : 0.0;
+    insertion.route = keystroke_.currentRoute();
+    insertion.text = directText(representations, item);
+    if (insertion.text && directTextLimit < expansion_injector_detail::characterCount(*insertion.text))
+        insertion.text.reset();
+    insertion.representations = representations;
+    insert(std::move(insertion));
+}
 
-    std::optional<QString> text = directText(representations, item);
-    if (text && directTextLimit < expansion_injector_detail::characterCount(*text)) text.reset();
-
-    postBackspaces(
-        std::max(deleteCount, 0), gap, route, [this, route, text = std::move(text), representations] {
-            later(kContentDelay,
-                  [this, route, text, representations] { insertContent(text, representations, route); });
-        });
+void ExpansionInjector::insert(Insertion insertion)
+{
+    // An earlier expansion is still under way: this one comes after it, backspaces included.
+    if (underWay_) {
+        waiting_.push_back([this, insertion = std::move(insertion)] { insert(insertion); });
+        return;
+    }
+    underWay_ = true;
+    if (!insertion.text) {
+        pasteRepresentations(std::move(insertion));
+        return;
+    }
+    postBackspaces(insertion.deleteCount, insertion.gap, insertion.route,
+                   [this, route = insertion.route, text = *insertion.text] {
+                       later(kContentDelay, [this, route, text] {
+                           postUnicode(text, route);
+                           finished();
+                       });
+                   });
 }
 
 void ExpansionInjector::postBackspaces(int remaining, double gap, const Route& route,
@@ -137,21 +156,6 @@ void ExpansionInjector::postKey(std::uint16_t keyCode, std::uint64_t flags, cons
     keystroke_.deliver(taggedEvent(true, keyCode, flags), taggedEvent(false, keyCode, flags), route);
 }
 
-void ExpansionInjector::insertContent(const std::optional<QString>& text,
-                                      const std::vector<Representation>& representations, const Route& route)
-{
-    // An earlier expansion is still waiting for the clipboard to be read: this one comes after it.
-    if (readUnderWay_) {
-        waiting_.push_back(
-            [this, text, representations, route] { insertContent(text, representations, route); });
-        return;
-    }
-    if (text)
-        postUnicode(*text, route);
-    else
-        pasteRepresentations(representations, route);
-}
-
 const PasteboardSnapshot* ExpansionInjector::heldSnapshot() const
 {
     if (pendingRestore_ && pasteboard_.changeCount() == pendingRestore_->transientChangeCount)
@@ -159,61 +163,67 @@ const PasteboardSnapshot* ExpansionInjector::heldSnapshot() const
     return nullptr;
 }
 
-void ExpansionInjector::pasteRepresentations(const std::vector<Representation>& representations,
-                                             const Route& route)
+void ExpansionInjector::pasteRepresentations(Insertion insertion)
 {
     // While an earlier pasted expansion still waits to restore, the clipboard holds that
     // expansion, not the user's content: keep the earlier snapshot, which the last restore puts
     // back.
     if (const PasteboardSnapshot* held = heldSnapshot()) {
-        pasteWithSnapshot(*held, representations, route);
+        pasteWithSnapshot(*held, std::move(insertion));
         return;
     }
     readUnderWay_ = true;
-    readThenPaste(representations, route, 1);
+    readThenPaste(std::move(insertion), 1);
 }
 
-void ExpansionInjector::readThenPaste(std::vector<Representation> representations, Route route, int attempt)
+void ExpansionInjector::readThenPaste(Insertion insertion, int attempt)
 {
     PasteboardSnapshot::captureLater(
         pasteboard_, *reads_, mainQueue_, lifetime_,
-        [this, representations = std::move(representations), route = std::move(route),
-         attempt](PasteboardSnapshot snapshot, int readAt) mutable {
+        [this, insertion = std::move(insertion), attempt](PasteboardSnapshot snapshot, int readAt) mutable {
             if (const PasteboardSnapshot* held = heldSnapshot()) {
                 snapshot = *held;
             } else if (pasteboard_.changeCount() != readAt && attempt < kMaxSnapshotReads) {
                 // Someone copied (or a restore ran) since the read: what was read may be gone.
-                readThenPaste(std::move(representations), std::move(route), attempt + 1);
+                readThenPaste(std::move(insertion), attempt + 1);
                 return;
             }
-            pasteWithSnapshot(std::move(snapshot), representations, route);
-            readFinished();
+            readUnderWay_ = false;
+            pasteWithSnapshot(std::move(snapshot), std::move(insertion));
         });
 }
 
-void ExpansionInjector::readFinished()
+void ExpansionInjector::finished()
 {
-    readUnderWay_ = false;
-    while (!waiting_.empty() && !readUnderWay_) {
+    underWay_ = false;
+    while (!waiting_.empty() && !underWay_) {
         std::function<void()> next = std::move(waiting_.front());
         waiting_.pop_front();
         next();
     }
 }
 
-void ExpansionInjector::pasteWithSnapshot(PasteboardSnapshot snapshot,
-                                          const std::vector<Representation>& representations,
-                                          const Route& route)
+void ExpansionInjector::pasteWithSnapshot(PasteboardSnapshot snapshot, Insertion insertion)
 {
+    // The snippet goes on the clipboard before anything is deleted: without it the paste command
+    // would insert something else, and the typed abbreviation stays as it is.
     const std::optional<int> written =
-        PasteEngine::writeToPasteboard(std::vector<PasteEngine::Clip>{representations},
+        PasteEngine::writeToPasteboard(std::vector<PasteEngine::Clip>{insertion.representations},
                                        OwnPasteboardWrite::transient, pasteboard_, &ownWrites_, fileAccess_);
-    // Without the snippet on the clipboard the paste command would insert something else.
-    if (!written) return;
+    if (!written) {
+        finished();
+        return;
+    }
 
     pendingRestore_ = PendingRestore{std::move(snapshot), *written, ++generation_};
-    postKey(KeyCodes::v, KeyFlags::command, route);
-    later(kRestoreDelay, [this, generation = generation_] { restoreAfterPaste(generation); });
+    postBackspaces(insertion.deleteCount, insertion.gap, insertion.route,
+                   [this, route = insertion.route, generation = generation_] {
+                       later(kContentDelay, [this, route, generation] {
+                           postKey(KeyCodes::v, KeyFlags::command, route);
+                           later(kRestoreDelay, [this, generation] { restoreAfterPaste(generation); });
+                           finished();
+                       });
+                   });
 }
 
 void ExpansionInjector::restoreAfterPaste(std::uint64_t generation)

@@ -3,10 +3,11 @@
 // Replaces a just-typed abbreviation in the application in front: posts one backspace per typed
 // character of prefix and abbreviation, then types the snippet's text as one Unicode key event
 // when it is short plain text, or else puts the snippet on the clipboard for a moment, posts the
-// paste command and puts the user's clipboard content back. Every event carries the expansion tag,
-// so the program's own keystroke watcher ignores it; the clipboard write is a transient own write,
-// so the clipboard monitor ignores it. Main thread only; every wait is a block on the main queue.
-// The user's clipboard content is read on a serial queue of the background executor
+// paste command and puts the user's clipboard content back. A snippet to paste is on the
+// clipboard before the first backspace: when it cannot be written, the abbreviation stays. Every event
+// carries the expansion tag, so the program's own keystroke watcher ignores it; the clipboard write is a
+// transient own write, so the clipboard monitor ignores it. Main thread only; every wait is a block on the
+// main queue. The user's clipboard content is read on a serial queue of the background executor
 // ("app.tulvo.snapshot") and comes back through the main queue: the main thread never waits for
 // the clipboard's owner.
 
@@ -61,7 +62,8 @@ public:
 
     // Deletes `deleteCount` typed characters and inserts the clip. Without permission to post
     // events it asks for it and does nothing else; a clip without representations has nothing to
-    // insert, so nothing is deleted either.
+    // insert, and one that cannot be put on the clipboard cannot be pasted, so nothing is deleted
+    // either.
     void expand(int deleteCount, const ClipItem& item, const std::vector<Representation>& representations,
                 std::int64_t directTextLimit);
 
@@ -84,22 +86,30 @@ private:
         std::uint64_t generation = 0;
     };
 
+    // One expansion: the characters to delete, then the text to type or else the clip to paste.
+    struct Insertion {
+        int deleteCount = 0;
+        double gap = 0.0; // between backspaces
+        Route route;
+        std::optional<QString> text;
+        std::vector<Representation> representations;
+    };
+
     void postBackspaces(int remaining, double gap, const Route& route, std::function<void()> then);
     void postUnicode(const QString& text, const Route& route);
     void postKey(std::uint16_t keyCode, std::uint64_t flags, const Route& route);
-    // Types or pastes the content, after any content still waiting for a read.
-    void insertContent(const std::optional<QString>& text, const std::vector<Representation>& representations,
-                       const Route& route);
-    void pasteRepresentations(const std::vector<Representation>& representations, const Route& route);
+    // Deletes and types or pastes, after any expansion still under way.
+    void insert(Insertion insertion);
+    void pasteRepresentations(Insertion insertion);
     // Reads the clipboard, then pastes with what was read.
-    void readThenPaste(std::vector<Representation> representations, Route route, int attempt);
-    void pasteWithSnapshot(PasteboardSnapshot snapshot, const std::vector<Representation>& representations,
-                           const Route& route);
+    void readThenPaste(Insertion insertion, int attempt);
+    // Puts the clip on the clipboard; only then deletes and posts the paste command.
+    void pasteWithSnapshot(PasteboardSnapshot snapshot, Insertion insertion);
     // The snapshot of the pending restore while the clipboard still holds that expansion.
     const PasteboardSnapshot* heldSnapshot() const;
     void restoreAfterPaste(std::uint64_t generation);
-    // Ends the read under way and inserts the contents that waited for it, in order.
-    void readFinished();
+    // Ends the expansion under way and starts the ones that waited for it, in order.
+    void finished();
     // Runs `work` on the main queue after `seconds`, unless this injector is gone by then.
     void later(double seconds, std::function<void()> work);
 
@@ -113,7 +123,10 @@ private:
     std::optional<PendingRestore> pendingRestore_;
     std::uint64_t generation_ = 0;
     bool readUnderWay_ = false;
-    // Contents of later expansions, waiting for the read under way, in order.
+    // From an expansion's first backspace (for a pasted one: from reading the clipboard) until its
+    // content is posted.
+    bool underWay_ = false;
+    // Later expansions, waiting for the one under way, in order.
     std::deque<std::function<void()>> waiting_;
     Lifetime lifetime_; // last: ends first
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace tulvo::thumbnail_detail {
 
@@ -58,22 +59,20 @@ std::optional<QByteArray> ThumbnailMaker::makePNG(const std::optional<QByteArray
     if (!buffer.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    // Qt's allocation limit (QImageReader::allocationLimit) refuses images whose header asks for
-    // more memory than it allows, so a hostile header cannot exhaust memory.
     QImageReader reader(&buffer);
+    reader.setAllocationLimit(decodeAllocationLimitMB);
     reader.setAutoTransform(true);
-    // The size as stored; a rotating orientation is applied after scaling, and fitting into a square
-    // does not depend on it.
+    // The size as stored, from the header; a rotating orientation is applied after scaling, and
+    // fitting into a square does not depend on it. Without one the cost of the decode is unknown.
     const QSize stored = reader.size();
-    if (stored.isValid()) {
-        if (stored.isEmpty()) {
-            return std::nullopt;
-        }
-        // Decoders that can (JPEG) decode straight at the smaller size.
-        const QSize target = fittedSize(stored, maxPixel);
-        if (target != stored) {
-            reader.setScaledSize(target);
-        }
+    if (!stored.isValid() || stored.isEmpty() ||
+        static_cast<std::int64_t>(stored.width()) * stored.height() > maxSourcePixels) {
+        return std::nullopt;
+    }
+    // Decoders that can (JPEG, PNG) decode straight at the smaller size.
+    const QSize target = fittedSize(stored, maxPixel);
+    if (target != stored) {
+        reader.setScaledSize(target);
     }
     QImage image;
     if (!reader.read(&image) || image.isNull()) {

@@ -30,7 +30,8 @@ extern "C" {
 
 namespace tulvo::thumbnail_detail {
 
-// A slow or crafted file must not hold up capture: the whole grab gives up after this long.
+// A slow or crafted file must not hold up the thumbnails queued behind it, nor the exit, which waits
+// for a grab under way: the whole grab, probing included, gives up after this long.
 constexpr auto videoDeadline = std::chrono::seconds(5);
 // How much of the file, and how much of its timeline, the demuxer may look at to learn its streams.
 constexpr char videoProbeBytes[] = "5000000";

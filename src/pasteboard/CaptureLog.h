@@ -1,8 +1,10 @@
 #pragma once
 
 // Lines about captures the history did not take. A capture the store refuses is not in the history,
-// so the log says so: its kind, its size and the store's error, never its content. Lines go to the
-// "tulvo.capture" logging category as warnings. Callable from any thread.
+// so the log says so: its kind, its size and the store's error, never its content. A refused capture
+// kept in memory for a retry gets a line of its own when it is stored after all or finally dropped.
+// Lines go to the "tulvo.capture" logging category, as warnings but for the good news of a capture
+// stored after a retry. Callable from any thread.
 
 #include "core/ClipItem.h"
 #include "core/ClipStore.h"
@@ -22,6 +24,18 @@ QString refusedLine(const CapturedClip& clip, const StoreFailure& failure);
 
 // Writes refusedLine() to the capture category.
 void refused(const CapturedClip& clip, const StoreFailure& failure);
+
+// "pending capture dropped: kind=<kind> subkind=<subkind> bytes=<size> reason=<reason>"
+QString droppedLine(const CapturedClip& clip, const QString& reason);
+
+// Writes droppedLine() to the capture category.
+void dropped(const CapturedClip& clip, const QString& reason);
+
+// "capture stored after a retry: kind=<kind> subkind=<subkind> bytes=<size>"
+QString storedAfterRetryLine(const CapturedClip& clip);
+
+// Writes storedAfterRetryLine() to the capture category, as information.
+void storedAfterRetry(const CapturedClip& clip);
 
 // "copy not stored: nothing readable, types=<number of types the copy offered>"
 QString unreadableLine(const RawPasteboard& raw);

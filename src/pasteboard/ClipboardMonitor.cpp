@@ -74,7 +74,7 @@ ClipboardMonitor::ClipboardMonitor(std::shared_ptr<PasteboardSource> source, Pas
     : queue_(queue ? std::move(queue) : std::make_shared<SerialQueue>(executor, kQueueLabel)),
       source_(std::move(source)), reader_(std::move(reader)), store_(std::move(store)),
       clock_(std::move(clock)), ownWrites_(ownWrites), config_(std::move(config)),
-      ingestQueue_(std::make_unique<SerialQueue>(executor, kIngestQueueLabel))
+      ingestQueue_(std::make_unique<ClipIngestQueue>(store_, clock_, executor))
 {
     lastChangeCount_ = source_->changeCount();
     lastChangeAt_ = clock_->uptime();
@@ -85,10 +85,13 @@ ClipboardMonitor::ClipboardMonitor(std::shared_ptr<PasteboardSource> source, Pas
             if (timer_->isCurrent(generation)) tick();
         });
     });
+    changes_ = source_->observeChanges([this] { wake(); });
 }
 
 ClipboardMonitor::~ClipboardMonitor()
 {
+    // Once cancelled, the source calls wake() no more.
+    changes_.cancel();
     {
         // Once disarmed, the timer posts nothing more.
         std::lock_guard lock(mutex_);
@@ -166,7 +169,25 @@ std::int64_t ClipboardMonitor::leewayMilliseconds(double interval)
 void ClipboardMonitor::waitForPendingIngests()
 {
     queue_->sync([] {});
-    ingestQueue_->sync([] {});
+    ingestQueue_->waitUntilIdle();
+}
+
+void ClipboardMonitor::wake()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!timerExists_ || isSuspended_ || wakeQueued_) return;
+        wakeQueued_ = true;
+    }
+    queue_->async(lifetime_, [this] {
+        {
+            // From here on a further change queues another wake, which looks after this one.
+            std::lock_guard lock(mutex_);
+            wakeQueued_ = false;
+            if (!timerExists_ || isSuspended_) return;
+        }
+        tick();
+    });
 }
 
 void ClipboardMonitor::look()
@@ -224,7 +245,9 @@ ClipboardMonitor::Look ClipboardMonitor::captureIfChanged()
 
     std::optional<CapturedClip> clip = reader_.makeClip(snapshot, config, clock_->now());
     if (!clip) {
-        if (!PasteboardReader::hasContent(snapshot)) CaptureLog::unreadable(snapshot);
+        // A read cut short because the next copy came is not a failure: that copy is read next.
+        if (!PasteboardReader::hasContent(snapshot) && snapshot.changeCount == changeCount)
+            CaptureLog::unreadable(snapshot);
         return {Outcome::filtered, std::nullopt};
     }
     return {Outcome::captured, std::move(clip)};
@@ -260,19 +283,9 @@ void ClipboardMonitor::ingest(CapturedClip clip)
         policy = config_.retentionPolicy;
         callback = onCaptured;
     }
-    // The task holds the store, the clip, the policy and the callback of this moment, not the
-    // monitor. One queue runs them in capture order, so an older copy can never move a row's last
-    // use back behind a newer one.
-    ingestQueue_->async([store = store_, clip = std::move(clip), policy, callback = std::move(callback)] {
-        const StoreResult<ClipItem> item = store->ingest(clip);
-        if (!item) {
-            // Not retried: the copy is not in the history, and the log says so.
-            CaptureLog::refused(clip, item.error());
-            return;
-        }
-        (void)store->pruneHistory(policy);
-        if (callback) callback(*item);
-    });
+    // One queue stores them in capture order, so an older copy can never move a row's last use
+    // back behind a newer one.
+    ingestQueue_->enqueue(std::move(clip), policy, std::move(callback));
 }
 
 } // namespace tulvo

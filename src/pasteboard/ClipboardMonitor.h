@@ -2,11 +2,17 @@
 
 // Turns every change of the general clipboard into a clip in the history.
 //
-// The monitor polls the clipboard's change count on a repeating timer; each tick runs on its serial
-// queue ("app.tulvo.capture"), skips the program's own writes by the own-write ledger, reads a
-// changed clipboard through the PasteboardSource, lets the PasteboardReader build the clip (which
-// applies the capture settings and the sensitive filter) and hands it to the ClipStore. Polling
-// adapts: the active interval while copies keep coming, the idle interval after a quiet spell.
+// The monitor looks at the clipboard's change count whenever the source reports a change, and on a
+// repeating timer that catches whatever the change events miss. Each look runs on its serial queue
+// ("app.tulvo.capture"), skips the program's own writes by the own-write ledger, reads a changed
+// clipboard through the PasteboardSource, lets the PasteboardReader build the clip (which applies
+// the capture settings and the sensitive filter) and hands it to the ClipStore. Polling adapts: the
+// active interval while copies keep coming, the idle interval after a quiet spell.
+//
+// A change event wakes a running monitor at once: it queues one look, which counts as a tick for
+// the interval. Wakes coalesce: while one is queued and has not begun, further events queue
+// nothing; an event that arrives while a look runs queues one more, so the last change is always
+// looked at. A paused or shut-down monitor ignores change events.
 //
 // The public operations return at once from any thread: the settings, the timer's state and its
 // period live under a lock of their own that a tick holds only between reads, so pausing, resuming
@@ -14,9 +20,10 @@
 // monitor is paused finishes and stores what it read. pollNow() queues a look on the capture queue.
 // Only destruction and waitForPendingIngests() wait for the queue.
 //
-// Captured clips are stored by one ingest queue of the monitor, strictly in capture order (store,
+// Captured clips are stored by the monitor's ClipIngestQueue, strictly in capture order (store,
 // prune to the retention policy, then onCaptured), off the capture queue, so onCaptured arrives on
-// a background thread. A clip the store refuses is logged (kind, size, error) and dropped.
+// a background thread. A clip the store refuses is logged (kind, size, error) and, while the
+// history may become writable again, kept and retried (see ClipIngestQueue).
 // Destroying the monitor stops the timer, finishes the looks already asked for and lets every clip
 // already captured be stored.
 
@@ -28,6 +35,8 @@
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "core/SerialQueue.h"
+#include "core/Subscription.h"
+#include "pasteboard/ClipIngestQueue.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "pasteboard/PasteboardReader.h"
 #include "pasteboard/PasteboardSource.h"
@@ -43,7 +52,7 @@ namespace tulvo {
 class ClipboardMonitor final : public ClipCapturing {
 public:
     static constexpr const char* kQueueLabel = "app.tulvo.capture";
-    static constexpr const char* kIngestQueueLabel = "app.tulvo.ingest";
+    static constexpr const char* kIngestQueueLabel = ClipIngestQueue::kQueueLabel;
 
     // The capture and ingest queues run on `executor`, which must outlive the monitor; a null
     // `queue` makes the monitor create its own "app.tulvo.capture" queue. Whatever is on the
@@ -79,9 +88,12 @@ public:
     static std::int64_t leewayMilliseconds(double interval);
 
     // Blocks until every look asked for so far (pollNow, ticks already queued) has run and every
-    // clip captured by then has been stored (or dropped) and its callback has run. Called at exit so
-    // that no copy is lost.
+    // clip captured by then has been stored (or kept pending, or dropped) and its callback has run.
+    // Called at exit so that no copy is lost.
     void waitForPendingIngests();
+
+    // Where captured clips are stored; its state tells whether the history takes them.
+    ClipIngestQueue& ingestQueue() const { return *ingestQueue_; }
 
     // Called with the stored item after each successful capture, on the ingest queue.
     // Set by the owner before start(); the value present at a capture is the one called for it.
@@ -94,6 +106,9 @@ private:
         std::optional<CapturedClip> clip; // with `captured`
     };
     class Timer;
+
+    // Called by the source on its own thread for each change; returns at once.
+    void wake();
 
     // These run on the capture queue, without the lock.
     void tick();
@@ -118,6 +133,7 @@ private:
     CaptureConfig config_;
     bool timerExists_ = false;
     bool isSuspended_ = true;
+    bool wakeQueued_ = false; // a wake is on the queue and has not begun
     double currentInterval_ = 0;
     std::int64_t currentLeewayMilliseconds_ = 0;
     std::unique_ptr<Timer> timer_;
@@ -126,8 +142,9 @@ private:
     int lastChangeCount_ = 0;
     double lastChangeAt_ = 0;
 
-    std::unique_ptr<SerialQueue> ingestQueue_;
-    Lifetime lifetime_; // last: ends first
+    std::unique_ptr<ClipIngestQueue> ingestQueue_;
+    Subscription changes_; // the source's change events; ended first on destruction
+    Lifetime lifetime_;    // last: ends first
 };
 
 } // namespace tulvo

@@ -188,7 +188,8 @@ std::optional<QString> proprietaryPayloadLabel(const std::vector<Representation>
     return std::nullopt;
 }
 
-// "width × height" of the first image in the bytes, read from the image's header only.
+// "width × height" of the first image in the bytes, read from the image's header only: the pixels
+// are never decoded here, whatever size the header claims.
 std::optional<QString> imageDimensionsTitle(const std::optional<QByteArray>& data)
 {
     if (!data || data->isEmpty()) return std::nullopt;
@@ -244,12 +245,6 @@ std::optional<CapturedClip> PasteboardReader::makeClip(const RawPasteboard& raw,
     clip.subkind = detectSubkind(clip.kind, clip.plainText, paths);
     clip.contentHash = contentHash(clip.kind, kept, clip.plainText, paths);
     clip.preview = preview(clip.kind, clip.plainText, kept, raw.source);
-
-    if (clip.kind == ClipKind::image) {
-        clip.thumbnailPNG = thumbnailMaker.makePNG(firstImageData(kept));
-    } else if (clip.kind == ClipKind::fileURL && clip.subkind == ClipSubkind::videoFile && !paths.empty()) {
-        clip.thumbnailPNG = VideoThumbnailMaker::firstFramePNG(paths.front(), thumbnailMaker.maxPixel);
-    }
 
     clip.totalBytes =
         std::accumulate(kept.begin(), kept.end(), std::int64_t{0},

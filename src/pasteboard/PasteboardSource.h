@@ -23,7 +23,9 @@ struct RawPasteboard {
     std::vector<Representation> representations;
     // The application the copy is attributed to.
     std::optional<SourceApp> source;
-    // The application in front at reading time.
+    // The application that made the copy, as known at the moment of the copy (its process, else
+    // the window active then); the one in front at reading time only when the clipboard cannot tell
+    // where the copy came from. The application filter judges the copy by it.
     std::optional<QString> frontmostBundleID;
 
     bool operator==(const RawPasteboard&) const = default;

@@ -18,8 +18,16 @@ int SystemPasteboardSource::changeCount() const
     return pasteboard_->changeCount();
 }
 
+Subscription SystemPasteboardSource::observeChanges(std::function<void()> onChange)
+{
+    return pasteboard_->observeChanges(std::move(onChange));
+}
+
 RawPasteboard SystemPasteboardSource::read()
 {
+    // The origin belongs to the copy whose count this is; asked before the data, whose reading takes
+    // time in which the user may switch windows.
+    const std::optional<CopyOrigin> origin = pasteboard_->copyOrigin(pasteboard_->changeCount());
     const std::vector<std::vector<QString>> itemTypes = pasteboard_->itemTypes();
 
     // A marked clipboard costs a type listing only: none of its data is loaded.
@@ -44,8 +52,8 @@ RawPasteboard SystemPasteboardSource::read()
 
     if (onRead_) onRead_(raw.representations);
 
-    const std::optional<SourceApp> frontmost = sourceApp(workspace_->frontmostApplication());
-    raw.frontmostBundleID = frontmost ? frontmost->bundleID : std::nullopt;
+    const std::optional<SourceApp> copier = sourceApp(copyingApplication(origin));
+    raw.frontmostBundleID = copier ? copier->bundleID : std::nullopt;
 
     std::optional<QByteArray> markerData;
     for (const Representation& rep : raw.representations) {
@@ -54,11 +62,25 @@ RawPasteboard SystemPasteboardSource::read()
             break;
         }
     }
-    raw.source = SourceAttribution::resolve(SourceAttribution::markerBundleID(markerData), frontmost,
+    raw.source = SourceAttribution::resolve(SourceAttribution::markerBundleID(markerData), copier,
                                             [this](const QString& bundleID) { return appName(bundleID); });
 
     raw.changeCount = pasteboard_->changeCount();
     return raw;
+}
+
+std::optional<RunningApplication>
+SystemPasteboardSource::copyingApplication(const std::optional<CopyOrigin>& origin)
+{
+    if (!origin) return workspace_->frontmostApplication();
+    if (origin->processID > 0) {
+        if (auto app = workspace_->applicationOfProcess(origin->processID); sourceApp(app)) return app;
+    }
+    if (origin->activeWindowID != 0) {
+        if (auto app = workspace_->applicationOfWindow(origin->activeWindowID); sourceApp(app)) return app;
+    }
+    // Never the application in front now: the user may have left the copying one since.
+    return std::nullopt;
 }
 
 std::optional<QString> SystemPasteboardSource::appName(const QString& bundleID) const

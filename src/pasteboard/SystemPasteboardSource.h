@@ -2,11 +2,15 @@
 
 // The clipboard source over the desktop's general clipboard and the running applications.
 //
-// A read lists the types of every item first; a clipboard that carries a do-not-record marker is
-// answered with that marker alone, without loading any data. Otherwise every type's data is read,
-// the copy is attributed to the application named by the source marker (else the one in front),
-// and the change count is read last, so a read can carry a later count than the one that caused it.
-// Calls run synchronously on the caller's thread; no state is kept between them.
+// A read takes the change count and asks the clipboard where that copy came from, then lists the
+// types of every item; a clipboard that carries a do-not-record marker is answered with that marker
+// alone, without loading any data. Otherwise every type's data is read and the copy is attributed
+// to the application that made it, as it was at the moment of the copy: the application of the
+// process that took the clipboard, else that of the window active then; only when the clipboard
+// cannot tell where the copy came from, the application in front now. A source marker names another
+// application as the source, as before. The change count is read again last, so a read can carry a
+// later count than the one that caused it. Calls run synchronously on the caller's thread; no state
+// is kept between them.
 
 #include "core/ClipItem.h"
 #include "pasteboard/PasteboardSource.h"
@@ -33,11 +37,16 @@ public:
 
     int changeCount() const override;
     RawPasteboard read() override;
+    // The general clipboard's change events.
+    Subscription observeChanges(std::function<void()> onChange) override;
 
     // A display name for an application identifier; nothing when none is known.
     std::optional<QString> appName(const QString& bundleID) const;
 
 private:
+    // The application that made the copy from `origin`; the one in front now without an origin.
+    std::optional<RunningApplication> copyingApplication(const std::optional<CopyOrigin>& origin);
+
     std::shared_ptr<GeneralPasteboard> pasteboard_;
     std::shared_ptr<Workspace> workspace_;
     ReadCallback onRead_;

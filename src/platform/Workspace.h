@@ -1,8 +1,8 @@
 #pragma once
 
 // The applications running on the desktop, as capture, pasting and the sibling check see them: the
-// application in front, every running application, and display names. The Linux layer reads them
-// from the window manager; tests use a fake.
+// application in front, every running application, the application of a process or a window, and
+// display names. The Linux layer reads them from the window manager; tests use a fake.
 //
 // Every member may be called from any thread.
 
@@ -49,6 +49,24 @@ public:
 
     // A display name for an application identifier; nothing when none is known.
     virtual std::optional<QString> appName(const QString& bundleID) = 0;
+
+    // The running application of a process, as runningApplications() lists it (named by the
+    // process's first window); nothing when the process has no window the desktop lists. A workspace
+    // that cannot tell answers nothing.
+    virtual std::optional<RunningApplication> applicationOfProcess(std::int32_t processID)
+    {
+        (void)processID;
+        return std::nullopt;
+    }
+
+    // The application a window belongs to, named as frontmostApplication() names the active one;
+    // nothing when the window is gone or tells neither its names nor its process. A workspace that
+    // cannot tell answers nothing.
+    virtual std::optional<RunningApplication> applicationOfWindow(std::uint64_t windowID)
+    {
+        (void)windowID;
+        return std::nullopt;
+    }
 
 protected:
     Workspace() = default;

@@ -52,6 +52,9 @@ prepareRepresentations(AttachmentStoring* attachments, const std::vector<Represe
 // folder), written atomically unless it exists already. Its absolute path, or none for a clip
 // without thumbnail bytes; a failed write is a file failure.
 StoreResult<std::optional<QString>> writeThumbnail(const QString& thumbsDirectory, const CapturedClip& clip);
+// The same for thumbnail bytes made apart from a captured clip; the absolute path.
+StoreResult<QString> writeThumbnail(const QString& thumbsDirectory, const QString& contentHash,
+                                    const QByteArray& png);
 
 // Inside a transaction: the clip row with that id, live or not.
 StoreResult<ClipItem> readItemRow(db::Connection& connection, ClipID id);

@@ -190,21 +190,29 @@ prepareRepresentations(AttachmentStoring* attachments, const std::vector<Represe
 
 StoreResult<std::optional<QString>> writeThumbnail(const QString& thumbsDirectory, const CapturedClip& clip)
 {
-    namespace impl = clip_store_ingest_impl;
     if (!clip.thumbnailPNG) return std::optional<QString>();
+    auto path = writeThumbnail(thumbsDirectory, clip.contentHash, *clip.thumbnailPNG);
+    if (!path) return std::unexpected(path.error());
+    return std::optional<QString>(std::move(*path));
+}
+
+StoreResult<QString> writeThumbnail(const QString& thumbsDirectory, const QString& contentHash,
+                                    const QByteArray& png)
+{
+    namespace impl = clip_store_ingest_impl;
     // Without a folder (no private temporary folder could be made) a relative path would land in
     // the working folder.
     if (thumbsDirectory.isEmpty()) {
         return std::unexpected(impl::fileFailure(ENOENT, "thumbnail write failed"));
     }
-    const QString path = QDir(thumbsDirectory).absoluteFilePath(impl::thumbnailFileName(clip.contentHash));
+    const QString path = QDir(thumbsDirectory).absoluteFilePath(impl::thumbnailFileName(contentHash));
     // Named by content: an existing file already holds these bytes.
     if (!QFileInfo::exists(path)) {
-        if (auto written = impl::writeFileAtomically(path, *clip.thumbnailPNG); !written) {
+        if (auto written = impl::writeFileAtomically(path, png); !written) {
             return std::unexpected(written.error());
         }
     }
-    return std::optional<QString>(path);
+    return path;
 }
 
 StoreResult<ClipItem> readItemRow(db::Connection& connection, ClipID id)

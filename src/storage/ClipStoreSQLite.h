@@ -10,11 +10,11 @@
 //
 // The operations are implemented in several files, one per area: ClipStoreSQLite.cpp (construction,
 // callbacks, ingest and the shared building blocks), ClipStoreImport.cpp, ClipStoreReads.cpp,
-// ClipStoreEdits.cpp, ClipStoreSnippets.cpp, ClipStoreDeletion.cpp, ClipStorePruning.cpp,
-// ClipStoreObservation.cpp, ClipStoreFolders.cpp and ClipStoreSync.cpp. What those files share stays
-// in the storage folder's private headers: StoreTransaction.h (transactions and failures), ClipRows.h
-// (clip rows, representations, thumbnails, pages) and ClipSyncBookkeeping.h (sync flags, clocks and
-// cloud system fields).
+// ClipStoreEdits.cpp, ClipStoreSnippets.cpp, ClipStoreThumbnails.cpp, ClipStoreDeletion.cpp,
+// ClipStorePruning.cpp, ClipStoreObservation.cpp, ClipStoreFolders.cpp and ClipStoreSync.cpp. What
+// those files share stays in the storage folder's private headers: StoreTransaction.h (transactions
+// and failures), ClipRows.h (clip rows, representations, thumbnails, pages) and ClipSyncBookkeeping.h
+// (sync flags, clocks and cloud system fields).
 
 #include "core/ClipStore.h"
 
@@ -119,6 +119,7 @@ public:
     StoreResult<void> touchAndPromote(ClipID id) override;
     StoreResult<ClipIDs> imageClipsNeedingOCR(int limit) override;
     StoreResult<void> setOCRResult(ClipID id, const std::optional<QString>& text, OCRStatus status) override;
+    StoreResult<void> setThumbnail(ClipID id, const QString& contentHash, const QByteArray& png) override;
     StoreResult<void> softDelete(const ClipIDs& ids) override;
     StoreResult<ClipIDs> restore(const ClipIDs& ids) override;
     StoreResult<void> hardDelete(const ClipIDs& ids) override;

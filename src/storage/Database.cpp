@@ -234,6 +234,13 @@ Result<std::shared_ptr<SQLitePool>> SQLitePool::make(const QString& path, Config
     if (path.isEmpty()) return std::unexpected(Error{SQLITE_CANTOPEN, QStringLiteral("no database path")});
     const QString filePath = QFileInfo(path).absoluteFilePath();
     std::shared_ptr<SQLitePool> pool(new SQLitePool(path, filePath, std::move(configuration)));
+    if (pool->m_configuration.readOnly) {
+        // The first reader proves the file can be read; it waits for the first read.
+        auto reader = pool->takeReader();
+        if (!reader) return std::unexpected(reader.error());
+        pool->giveBackReader(std::move(*reader));
+        return pool;
+    }
     auto writer = SQLiteConnection::open(filePath, SQLiteConnection::Role::writer, pool->m_configuration);
     if (!writer) return std::unexpected(writer.error());
     pool->m_writer = std::move(*writer);
@@ -242,6 +249,7 @@ Result<std::shared_ptr<SQLitePool>> SQLitePool::make(const QString& path, Config
 
 Result<void> SQLitePool::writeImpl(const std::function<Result<void>(Connection&)>& body, bool transaction)
 {
+    if (m_configuration.readOnly) return std::unexpected(*m_configuration.readOnly);
     if (m_writingThread.load() == std::this_thread::get_id()) {
         // Waiting for ourselves would never end.
         return std::unexpected(

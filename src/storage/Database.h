@@ -102,6 +102,10 @@ struct Configuration {
     // Where observations re-read after commits: the application's background executor. Without
     // one, the pool's observations share one worker thread of the pool's own.
     std::shared_ptr<BackgroundExecutor> executor;
+    // When set, the pool only reads: every connection opens the existing file read-only (nothing
+    // is created, no journal mode is set), and every write fails with this error before it reaches
+    // the database.
+    std::optional<Error> readOnly;
 };
 
 // Stops an observation when cancelled or destroyed.
@@ -123,7 +127,8 @@ private:
 
 class Pool : public std::enable_shared_from_this<Pool> {
 public:
-    // Opens (creating when missing) the database at `path` in WAL mode with one writer connection.
+    // Opens (creating when missing) the database at `path` in WAL mode with one writer connection;
+    // a read-only configuration opens the existing file with one reader and no writer.
     static Result<std::shared_ptr<Pool>> open(const QString& path, Configuration configuration);
 
     virtual ~Pool() = default;

@@ -110,7 +110,10 @@ Result<std::unique_ptr<SQLiteConnection>> SQLiteConnection::open(const QString& 
     if (path.isEmpty()) return std::unexpected(Error{SQLITE_CANTOPEN, QStringLiteral("no database path")});
 
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    // A read-only pool opens only readers, and those must neither create nor write the file.
+    const int flags = configuration.readOnly
+                          ? SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX
+                          : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         Error error{db ? sqlite3_extended_errcode(db) : rc,
@@ -335,6 +338,7 @@ int SQLiteConnection::authorize(void* context, int action, const char* first, co
         return SQLITE_OK;
     case SQLITE_DROP_TABLE:
     case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_VTABLE:
         // A dropped table changes everything that read it; the drop itself calls no row hook.
         if (statement) statement->dropsTable = true;
         if (first) self->m_pendingChanges.addTable(first);

@@ -1,5 +1,6 @@
 #include "storage/Migrations.h"
 
+#include "storage/ClipSearchIndex.h"
 #include "storage/StorageDiagnostics.h"
 
 #include <QStringList>
@@ -149,6 +150,8 @@ db::Migrator buildMigrator()
                                    "WHERE snippet_folder_id IS NOT NULL "
                                    "AND deleted_at IS NULL",
                                }));
+    // Derived from clip_item, so also rebuilt after the run whenever it is found missing or damaged.
+    migrator.registerMigration(QStringLiteral("v9_clip_search"), &ClipSearchIndex::rebuild);
     return migrator;
 }
 
@@ -180,24 +183,23 @@ db::Result<void> Migrations::migrate(db::Pool& pool)
 
     const std::vector<QString> identifiers = registered.identifiers();
     const std::set<QString> appliedSet(applied.begin(), applied.end());
-    const std::set<QString> registeredSet(identifiers.begin(), identifiers.end());
     std::vector<QString> pending;
     std::ranges::copy_if(identifiers, std::back_inserter(pending),
                          [&](const QString& identifier) { return !appliedSet.contains(identifier); });
-    std::vector<QString> unrecognised;
-    std::ranges::copy_if(applied, std::back_inserter(unrecognised),
-                         [&](const QString& identifier) { return !registeredSet.contains(identifier); });
+    const std::vector<QString> unrecognised = registered.unknownIdentifiers(applied);
 
     StorageDiagnostics::log([&] {
         return QStringLiteral("migrate applied=") + migrationList(applied) + QStringLiteral(" pending=") +
                migrationList(pending) + QStringLiteral(" unknownInThisBuild=") + migrationList(unrecognised);
     });
     if (!unrecognised.empty()) {
+        // A newer version's layout is not ours to change: the database is left exactly as it is.
         StorageDiagnostics::log([&] {
             QStringList names(unrecognised.begin(), unrecognised.end());
-            return QStringLiteral("migrate WARNING: the database was written by a NEWER build (") +
-                   names.join(QLatin1Char(',')) + QStringLiteral(") — this is a downgrade");
+            return QStringLiteral("migrate REFUSED: the database was written by a NEWER build (") +
+                   names.join(QLatin1Char(',')) + QStringLiteral("); it is not written");
         });
+        return std::unexpected(db::Migrator::newerVersion(unrecognised));
     }
 
     db::Migrator::Events events;
@@ -226,6 +228,13 @@ db::Result<void> Migrations::migrate(db::Pool& pool)
                    QString::number(result.error().code) + QStringLiteral("]");
         });
         return result;
+    }
+    // An index that cannot be repaired fails the searches that use it, not the opening of the history.
+    if (auto repaired = ClipSearchIndex::repair(pool); !repaired) {
+        StorageDiagnostics::log([&] {
+            return QStringLiteral("migrate WARNING: cannot repair the search index: ") +
+                   repaired.error().description();
+        });
     }
     StorageDiagnostics::log([] { return QStringLiteral("migrate ok"); });
     return {};

@@ -1,7 +1,7 @@
 #pragma once
 
-// The layout of the history database and the eight migrations that bring every installed database
-// to it, applied once each and in order.
+// The layout of the history database and the migrations that bring every installed database to
+// it, applied once each and in order.
 
 #include "storage/Database.h"
 #include "storage/Migrator.h"
@@ -13,7 +13,8 @@ public:
     Migrations() = delete;
 
     // Brings the database to the current layout, logging through the storage diagnostics. A
-    // database recording migrations this build does not know is used as it is, after a warning.
+    // database recording migrations this build does not know (a newer version wrote it) is refused
+    // with db::Migrator::newerVersion() and left unchanged.
     static db::Result<void> migrate(db::Pool& pool);
 
     // The migrations in order, built once per process.

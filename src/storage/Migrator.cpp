@@ -1,9 +1,14 @@
 #include "storage/Migrator.h"
 
+#include "core/StoreFailureCause.h"
+
+#include <QStringList>
+
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <set>
 
 namespace tulvo::db {
@@ -20,6 +25,25 @@ std::vector<QString> Migrator::identifiers() const
     for (const auto& migration : m_migrations)
         out.push_back(migration.identifier);
     return out;
+}
+
+std::vector<QString> Migrator::unknownIdentifiers(const std::vector<QString>& recorded) const
+{
+    std::set<QString> registered;
+    for (const auto& migration : m_migrations)
+        registered.insert(migration.identifier);
+    std::vector<QString> out;
+    std::ranges::copy_if(recorded, std::back_inserter(out),
+                         [&](const QString& identifier) { return !registered.contains(identifier); });
+    return out;
+}
+
+Error Migrator::newerVersion(const std::vector<QString>& unknown)
+{
+    const QStringList names(unknown.begin(), unknown.end());
+    return Error{kNewerVersionCode, QStringLiteral("the database was written by a newer version (") +
+                                        names.join(QLatin1Char(',')) +
+                                        QStringLiteral(") and is not changed by this one")};
 }
 
 namespace {
@@ -58,6 +82,8 @@ Result<void> Migrator::migrate(Pool& pool, const Events& events, const QString& 
         // Read again while holding the writer: another process may have migrated meanwhile.
         auto recorded = recordedMigrations(connection);
         if (!recorded) return std::unexpected(recorded.error());
+        if (auto unknown = unknownIdentifiers(*recorded); !unknown.empty())
+            return std::unexpected(newerVersion(unknown));
         const std::set<QString> applied(recorded->begin(), recorded->end());
 
         for (const auto& migration : m_migrations) {

@@ -1,6 +1,7 @@
 #include "storage/PageQuery.h"
 
 #include "core/TextRules.h"
+#include "storage/ClipSearchIndex.h"
 
 #include <sqlite3.h>
 
@@ -30,9 +31,14 @@ constexpr std::string_view kTextMatchGroup =
     "COLLATE NOCASE OR clip_item.source_name LIKE ? ESCAPE '\\' COLLATE NOCASE)";
 constexpr int kTextMatchArgumentCount = 5;
 
-constexpr std::string_view kFolderNameMatch = " OR (clip_item.is_snippet = 1 AND clip_item.snippet_folder_id "
-                                              "IN (SELECT id FROM snippet_folder WHERE name "
-                                              "LIKE ? ESCAPE '\\' COLLATE NOCASE)))";
+// Snippets in a folder whose name contains the pattern (one argument).
+constexpr std::string_view kFolderNameMatch =
+    "clip_item.is_snippet = 1 AND clip_item.snippet_folder_id IN (SELECT id FROM snippet_folder WHERE name "
+    "LIKE ? ESCAPE '\\' COLLATE NOCASE)";
+
+// The snippet order of a search row under names the merged ranks can sort by.
+constexpr std::string_view kSortColumns = ", (clip_item.snippet_order IS NULL) AS snippet_unpositioned, "
+                                          "clip_item.snippet_order AS snippet_position";
 
 constexpr std::string_view kKeyset =
     "(clip_item.last_used_at < ? OR (clip_item.last_used_at = ? AND clip_item.id < ?))";
@@ -250,27 +256,13 @@ Statement build(const SearchQuery& query, const std::optional<CategoryRule>& cat
 {
     namespace impl = page_query_impl;
 
+    // The conditions every row of the page meets, whatever it matched.
     std::vector<std::string> conditions{"clip_item.deleted_at IS NULL"};
-    db::Arguments selectArguments;
     db::Arguments conditionArguments;
 
     const bool snippetOrdering = manualSnippetOrder || impl::hasSnippetToken(query);
-
-    std::optional<QString> pattern;
-    std::string select;
-    if (!query.terms.empty()) {
-        QStringList terms;
-        for (const QString& term : query.terms)
-            terms.append(term);
-        pattern = likePattern(terms.join(QLatin1Char(' ')));
-        conditions.push_back("(" + std::string(impl::kTextMatchGroup) + std::string(impl::kFolderNameMatch));
-        impl::appendRepeated(conditionArguments, *pattern, impl::kTextMatchArgumentCount + 1);
-        select = "SELECT " + std::string(columnList) + ", " + impl::rankExpression() +
-                 " AS match_rank FROM clip_item ";
-        impl::appendRepeated(selectArguments, *pattern, impl::kTextMatchArgumentCount);
-    } else {
-        select = "SELECT " + std::string(columnList) + " FROM clip_item ";
-    }
+    // SQLite reads a negative LIMIT as "no limit"; a negative page size asks for nothing.
+    const std::int64_t rowLimit = std::max(limit, 0);
 
     if (category) {
         if (auto condition = compileCategory(*category, todayStart, now)) {
@@ -297,39 +289,81 @@ Statement build(const SearchQuery& query, const std::optional<CategoryRule>& cat
         }
     }
 
+    std::string keyset;
+    db::Arguments keysetArguments;
     if (after) {
-        std::string keyset;
-        db::Arguments keysetArguments;
         if (snippetOrdering) {
             impl::appendSnippetKeyset(keyset, keysetArguments, *after);
         } else {
             keyset = std::string(impl::kKeyset);
             keysetArguments = {after->lastUsedAt, after->lastUsedAt, after->id};
         }
-        if (pattern) {
-            const std::string rank = impl::rankExpression();
-            std::string condition = "(" + rank + " > ? OR (" + rank + " = ? AND " + keyset + "))";
-            conditions.push_back(std::move(condition));
-            impl::appendRepeated(conditionArguments, *pattern, impl::kTextMatchArgumentCount);
-            conditionArguments.emplace_back(std::int64_t{after->rank});
-            impl::appendRepeated(conditionArguments, *pattern, impl::kTextMatchArgumentCount);
-            conditionArguments.emplace_back(std::int64_t{after->rank});
-        } else {
-            conditions.push_back(std::move(keyset));
-        }
-        conditionArguments.insert(conditionArguments.end(), keysetArguments.begin(), keysetArguments.end());
     }
 
-    std::string sql = select + "WHERE " + impl::joined(conditions, " AND ") + " ORDER BY";
-    if (pattern) sql += " match_rank ASC,";
-    if (snippetOrdering) sql += " (clip_item.snippet_order IS NULL), clip_item.snippet_order ASC,";
-    sql += " clip_item.last_used_at DESC, clip_item.id DESC LIMIT ?";
-    // SQLite reads a negative LIMIT as "no limit"; a negative page size asks for nothing.
-    conditionArguments.emplace_back(std::int64_t{std::max(limit, 0)});
+    std::string order = " ORDER BY";
+    if (snippetOrdering) order += " (clip_item.snippet_order IS NULL), clip_item.snippet_order ASC,";
+    order += " clip_item.last_used_at DESC, clip_item.id DESC LIMIT ?";
 
-    Statement statement{std::move(sql), std::move(selectArguments)};
-    statement.arguments.insert(statement.arguments.end(), conditionArguments.begin(),
-                               conditionArguments.end());
+    if (query.terms.empty()) {
+        if (after) {
+            conditions.push_back(std::move(keyset));
+            conditionArguments.insert(conditionArguments.end(), keysetArguments.begin(),
+                                      keysetArguments.end());
+        }
+        conditionArguments.emplace_back(rowLimit);
+        return {"SELECT " + std::string(columnList) + " FROM clip_item WHERE " +
+                    impl::joined(conditions, " AND ") + order,
+                std::move(conditionArguments)};
+    }
+
+    // A search: the clips whose own texts contain the phrase (rank 0), then the snippets found only
+    // through their folder's name (rank 1). Each rank is its own query that walks its rows in page
+    // order and stops at the page size, so the page never waits for every match to be found and
+    // sorted; the two are merged in rank order.
+    QStringList terms;
+    for (const QString& term : query.terms)
+        terms.append(term);
+    const QString phrase = terms.join(QLatin1Char(' '));
+    const QString pattern = likePattern(phrase);
+    const std::optional<QString> indexMatch = ClipSearchIndex::matchExpression(phrase);
+
+    Statement statement;
+    std::vector<std::string> ranks;
+    for (const int rank : {0, 1}) {
+        std::vector<std::string> rankConditions = conditions;
+        db::Arguments arguments = conditionArguments;
+        if (rank == 0) {
+            // The index narrows the rows to test; LIKE decides.
+            if (indexMatch) {
+                rankConditions.emplace_back(ClipSearchIndex::membership);
+                arguments.emplace_back(*indexMatch);
+            }
+            rankConditions.emplace_back(impl::kTextMatchGroup);
+            impl::appendRepeated(arguments, pattern, impl::kTextMatchArgumentCount);
+        } else {
+            rankConditions.emplace_back(impl::kFolderNameMatch);
+            arguments.emplace_back(pattern);
+            rankConditions.push_back(impl::rankExpression() + " = 1");
+            impl::appendRepeated(arguments, pattern, impl::kTextMatchArgumentCount);
+        }
+        // The cursor's rank goes on after the cursor's row; ranks before it are done, ranks after it
+        // start from their first row.
+        if (after && after->rank > rank) {
+            rankConditions.emplace_back("0");
+        } else if (after && after->rank == rank) {
+            rankConditions.push_back(keyset);
+            arguments.insert(arguments.end(), keysetArguments.begin(), keysetArguments.end());
+        }
+        arguments.emplace_back(rowLimit);
+        ranks.push_back("SELECT * FROM (SELECT " + std::string(columnList) + ", " + std::to_string(rank) +
+                        " AS match_rank" + std::string(impl::kSortColumns) + " FROM clip_item WHERE " +
+                        impl::joined(rankConditions, " AND ") + order + ")");
+        statement.arguments.insert(statement.arguments.end(), arguments.begin(), arguments.end());
+    }
+    statement.sql = impl::joined(ranks, " UNION ALL ") + " ORDER BY match_rank ASC,";
+    if (snippetOrdering) statement.sql += " snippet_unpositioned ASC, snippet_position ASC,";
+    statement.sql += " last_used_at DESC, id DESC LIMIT ?";
+    statement.arguments.emplace_back(rowLimit);
     return statement;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Turns the panel's inputs (search box, category tab, snippet mode, page cursor) into one SQL
-// statement over clip_item, and a category rule into a condition other statements can reuse. Pure
+// statement over clip_item (a search also reads the clip search index), and a category rule into
+// a condition other statements can reuse. Pure
 // functions: nothing here opens a connection. Every value is bound; user text never reaches the
 // SQL text.
 

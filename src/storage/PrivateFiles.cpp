@@ -34,7 +34,10 @@ std::expected<PrivateFiles::Outcome, int> narrowPrivately(const QByteArray& path
         if (::fstat(fd, &status) != 0) return std::unexpected(errno);
         const bool rightKind = wantFolder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode);
         if (!rightKind || status.st_uid != ::geteuid()) return PrivateFiles::Outcome::notOurs;
-        if ((status.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0) return std::unexpected(errno);
+        // Only ever takes permissions away: a folder or file the user made read-only stays so.
+        const mode_t narrowed = status.st_mode & mode;
+        if ((status.st_mode & 07777) != narrowed && ::fchmod(fd, narrowed) != 0)
+            return std::unexpected(errno);
         return PrivateFiles::Outcome::privateNow;
     }();
     ::close(fd);

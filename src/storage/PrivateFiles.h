@@ -1,7 +1,8 @@
 #pragma once
 
 // The history is the user's alone: its folders are made 0700 and its files 0600, and ones left
-// with wider modes (by an older version, or by hand) are narrowed when the history opens.
+// with wider modes (by an older version, or by hand) are narrowed when the history opens. Narrowing
+// only takes permissions away: what the user made read-only stays read-only.
 //
 // Modes are only ever changed through a descriptor opened with O_NOFOLLOW: a symbolic link in the
 // place of a folder or file is left alone, and so is whatever it points to.

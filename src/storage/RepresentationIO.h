@@ -19,9 +19,9 @@ struct DecodedChunk {
 // The number of leading bytes that form complete, valid UTF-8 sequences.
 std::int64_t validUTF8PrefixLength(const QByteArray& bytes);
 
-// A final chunk is decoded whole (empty text when it is not valid UTF-8) and consumes every byte.
-// Otherwise the longest valid UTF-8 prefix is decoded and consumed, so a character cut by the chunk
-// boundary starts the next chunk; no valid prefix gives the empty text and 0.
+// Decodes a chunk, each broken sequence as one or more replacement characters (U+FFFD), and
+// consumes it whole, except in a chunk that is not final: a character its end cuts short starts the
+// next chunk. A chunk holding nothing but such a cut character gives the empty text and 0.
 DecodedChunk decodeUTF8Chunk(const QByteArray& bytes, bool isFinal);
 
 } // namespace tulvo::RepresentationIO

@@ -101,4 +101,28 @@ db::Result<std::shared_ptr<db::Pool>> TulvoDatabase::makePool(const QString& pat
     return pool;
 }
 
+db::Result<std::shared_ptr<db::Pool>>
+TulvoDatabase::makeReadOnlyPool(const QString& path, db::Error refusal,
+                                std::shared_ptr<BackgroundExecutor> executor)
+{
+    StorageDiagnostics::log([&] {
+        return QStringLiteral("openPool read-only path=") + path + QStringLiteral(" because: ") +
+               refusal.message;
+    });
+    db::Configuration readOnly = configuration();
+    readOnly.executor = std::move(executor);
+    readOnly.readOnly = std::move(refusal);
+    auto opened = db::Pool::open(path, std::move(readOnly));
+    if (!opened) {
+        StorageDiagnostics::log([&] {
+            return QStringLiteral("openPool read-only FAILED: ") + opened.error().description() +
+                   QStringLiteral(" [domain=") + db::Error::domain() + QStringLiteral(" code=") +
+                   QString::number(opened.error().code) + QStringLiteral("]");
+        });
+        return std::unexpected(opened.error());
+    }
+    StorageDiagnostics::log([] { return QStringLiteral("openPool read-only ok"); });
+    return opened;
+}
+
 } // namespace tulvo

@@ -2,6 +2,7 @@
 
 #include "AppTestApplication.h"
 #include "app/CaptureServices.h"
+#include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "core/Clock.h"
 #include "core/SearchQuery.h"
@@ -14,6 +15,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 #include "storage/ClipStoreSQLite.h"
+#include "storage/Database.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -249,6 +251,34 @@ TEST_F(AppDelegateTest, TheTextOfScreenshotsIsReadSoSearchFindsIt)
     EXPECT_EQ(found->items.front().id, id);
     EXPECT_TRUE(
         found->items.front().ocrText.value_or(QString()).contains(u"harvest"_qs, Qt::CaseInsensitive));
+}
+
+TEST_F(AppDelegateTest, AHistoryOfANewerVersionIsReportedAtLaunchAndShownInTheTray)
+{
+    {
+        auto history = CaptureServices::openHistory(dataFolder(), *shippedLocalization(),
+                                                    std::make_shared<SystemClock>());
+        ASSERT_TRUE(history.has_value()) << history.error().toStdString();
+        ASSERT_TRUE(history->store->ingest(app_delegate_test::textClip(1)));
+        ASSERT_TRUE(history->pool
+                        ->write<void>([](db::Connection& c) {
+                            return c.execute(
+                                "INSERT INTO schema_migrations (identifier) VALUES ('v99_from_the_future')");
+                        })
+                        .has_value());
+    }
+    auto delegate = launch();
+    EXPECT_TRUE(
+        reports.contains(u"The clipboard history was written by a newer version of Tulvo. It is opened "
+                         u"read-only, and new copies are not saved."_qs))
+        << reports.join(u'\n').toStdString();
+    ASSERT_NE(delegate->shell(), nullptr);
+    EXPECT_TRUE(delegate->shell()->showsProblem());
+    EXPECT_EQ(delegate->shell()->toolTip(),
+              u"Tulvo: the history can't be saved: it belongs to a newer version of Tulvo"_qs);
+    delegate->applicationWillTerminate();
+    // The history it held is still there.
+    EXPECT_EQ(app_delegate_test::clipCount(dataFolder()), 1);
 }
 
 } // namespace tulvo::testing

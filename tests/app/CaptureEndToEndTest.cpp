@@ -17,15 +17,75 @@
 #include "storage/ClipStoreSQLite.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace tulvo::testing {
+
+namespace capture_end_to_end_detail {
+
+// An application in a process of its own (tulvo_copy_source): a window with the names given, and
+// copies made by that process.
+class CopyingApplication {
+public:
+    CopyingApplication(const QString& instance, const QString& windowClass)
+    {
+        process_.start(QStringLiteral(TULVO_COPY_SOURCE), {instance, windowClass});
+        if (process_.waitForStarted(10000)) windowID_ = readLine();
+    }
+
+    ~CopyingApplication()
+    {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    CopyingApplication(const CopyingApplication&) = delete;
+    CopyingApplication& operator=(const CopyingApplication&) = delete;
+
+    // Empty when the window could not be shown.
+    QString windowID() const { return windowID_; }
+
+    // Has the application copy `text`; true once it owns the clipboard.
+    bool copy(const QByteArray& text)
+    {
+        process_.write("copy " + text + '\n');
+        return readLine() == u"copied"_qs;
+    }
+
+private:
+    // The next line the application prints; empty when none comes in time.
+    QString readLine()
+    {
+        const QDeadlineTimer deadline(20000);
+        while (!process_.canReadLine()) {
+            if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) return {};
+            process_.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
+        }
+        return QString::fromUtf8(process_.readLine()).trimmed();
+    }
+
+    QProcess process_;
+    QString windowID_;
+};
+
+} // namespace capture_end_to_end_detail
 
 // The tests share one X server, with no window and nobody owning the clipboard when each starts; each
 // has its own history and desktop entries.
@@ -143,8 +203,10 @@ TEST_F(CaptureEndToEndTest, AnImageCopyBecomesAnImageClipWithAThumbnail)
     EXPECT_EQ(stored[0].kind, ClipKind::image);
     EXPECT_EQ(stored[0].contentHash, ContentHash::image(png));
     EXPECT_EQ(stored[0].preview, u"1200 × 600"_qs);
-    ASSERT_TRUE(stored[0].thumbPath.has_value());
-    const QImage thumbnail(QDir(store().thumbsDirectory()).filePath(*stored[0].thumbPath));
+    // The thumbnail is made after the clip is stored.
+    std::vector<ClipItem> updated;
+    ASSERT_TRUE(waitUntil([&] { return !(updated = clips()).empty() && updated[0].thumbPath.has_value(); }));
+    const QImage thumbnail(QDir(store().thumbsDirectory()).filePath(*updated[0].thumbPath));
     EXPECT_EQ(thumbnail.size(), QSize(480, 240));
 }
 
@@ -213,6 +275,95 @@ TEST_F(CaptureEndToEndTest, CopiesWhilePausedOrFromAnExcludedApplicationAreNotSt
     ASSERT_EQ(clips().size(), 1u);
     EXPECT_EQ(textOf(stored[0]), u"from the notes window"_qs);
     EXPECT_EQ(stored[0].source, (SourceApp{u"Notes"_qs, std::nullopt}));
+}
+
+TEST_F(CaptureEndToEndTest, ABurstOfCopiesFiftyMillisecondsApartIsRecordedWholeAndInOrder)
+{
+    constexpr int kCopies = 40;
+    constexpr auto kSpacing = std::chrono::milliseconds(50);
+    // As standard strings, so that a failure prints readably.
+    std::vector<std::string> copied;
+    std::unique_ptr<x11_test::TestSelectionOwner> owner;
+    auto next = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCopies; ++i) {
+        // The burst keeps its own pace, whatever the monitor does: this is the input, not a wait for
+        // a result.
+        std::this_thread::sleep_until(next);
+        next += kSpacing;
+        copied.push_back("burst copy " + std::to_string(i));
+        owner = x11_test::TestSelectionOwner::take(
+            {{u"UTF8_STRING"_qs, QByteArray::fromStdString(copied.back())}});
+        ASSERT_TRUE(owner);
+    }
+
+    const auto stored = waitForClips(kCopies);
+    std::vector<std::string> recorded;
+    for (auto clip = stored.rbegin(); clip != stored.rend(); ++clip)
+        recorded.push_back(textOf(*clip).toStdString());
+    EXPECT_EQ(recorded, copied);
+}
+
+TEST_F(CaptureEndToEndTest, ACopyFromAnExcludedApplicationIsNotStoredWhenTheUserSwitchesAwayBeforeItIsRead)
+{
+    using capture_end_to_end_detail::CopyingApplication;
+    CaptureConfig excluding = CaptureConfig::defaults();
+    excluding.blacklist = {u"org.example.Editor"_qs};
+    services->monitor()->apply(excluding);
+
+    // What a case leaves running: the user switches away from the editor, nothing is closed.
+    struct Desktop {
+        std::unique_ptr<CopyingApplication> app;
+        std::vector<std::unique_ptr<x11_test::TestWindow>> windows;
+    };
+    struct Case {
+        const char* name;
+        // Makes the copy in the excluded editor.
+        std::function<void(Desktop&)> copy;
+    };
+    const Case cases[] = {
+        {"a copy by a process without a window, while the editor's window is active",
+         [&](Desktop& desktop) {
+             desktop.windows.push_back(activate(u"editor"_qs, u"ExampleEditor"_qs));
+             copy("copied in the editor");
+         }},
+        {"a copy by the editor's own process, its window active",
+         [&](Desktop& desktop) {
+             desktop.app = std::make_unique<CopyingApplication>(u"editor"_qs, u"ExampleEditor"_qs);
+             ASSERT_FALSE(desktop.app->windowID().isEmpty());
+             ASSERT_TRUE(activateWindow(desktop.app->windowID()));
+             ASSERT_TRUE(desktop.app->copy("copied in the editor"));
+         }},
+        {"a copy by the editor's own process while another window is active",
+         [&](Desktop& desktop) {
+             desktop.app = std::make_unique<CopyingApplication>(u"editor"_qs, u"ExampleEditor"_qs);
+             ASSERT_FALSE(desktop.app->windowID().isEmpty());
+             desktop.windows.push_back(activate(u"other"_qs, u"Other"_qs));
+             ASSERT_TRUE(desktop.app->copy("copied by the editor in the background"));
+         }},
+    };
+    std::size_t sentinels = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The monitor is held, as a busy one is, so that it reads the copy only after the switch.
+        services->monitor()->pause();
+        const int before = services->pasteboard()->changeCount();
+        Desktop desktop;
+        c.copy(desktop);
+        ASSERT_TRUE(waitUntil([&] { return services->pasteboard()->changeCount() != before; }));
+        const auto notes = activate(u"notes"_qs, u"Notes"_qs);
+        services->monitor()->resume();
+        services->monitor()->pollNow();
+        services->monitor()->waitForPendingIngests();
+
+        // A later copy in the notes window is stored: the excluded one before it was looked at.
+        const QString sentinel = u"copied in the notes window, %1"_qs.arg(++sentinels);
+        copy(sentinel.toUtf8());
+        const auto stored = waitForClips(sentinels);
+        services->monitor()->waitForPendingIngests();
+        ASSERT_EQ(clips().size(), sentinels);
+        EXPECT_EQ(textOf(stored[0]), sentinel);
+        EXPECT_EQ(stored[0].source, (SourceApp{u"Notes"_qs, std::nullopt}));
+    }
 }
 
 } // namespace tulvo::testing

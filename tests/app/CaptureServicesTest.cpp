@@ -5,12 +5,15 @@
 #include "app/ClipboardCaptureSink.h"
 #include "core/CaptureConfig.h"
 #include "core/Clock.h"
+#include "core/StoreFailureCause.h"
 #include "core/UTI.h"
+#include "fakes/LogCapture.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/XvfbSession.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "platform/x11/X11Connection.h"
 #include "storage/ClipStoreSQLite.h"
+#include "storage/Database.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -21,8 +24,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +99,32 @@ QStringList filesBelow(const QString& folder)
     while (it.hasNext())
         files << it.next();
     return files;
+}
+
+// Every file below `folder` with its bytes.
+std::map<QString, QByteArray> contentsBelow(const QString& folder)
+{
+    std::map<QString, QByteArray> contents;
+    for (const QString& path : filesBelow(folder)) {
+        QFile file(path);
+        contents[path] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    return contents;
+}
+
+// Leaves a history in `dataFolder` as a newer version would: one clip, and a migration this
+// version does not know.
+void makeNewerHistory(const QString& dataFolder, const Localizer& texts)
+{
+    auto history = CaptureServices::openHistory(dataFolder, texts, std::make_shared<SystemClock>());
+    ASSERT_TRUE(history.has_value()) << history.error().toStdString();
+    ASSERT_TRUE(history->store->ingest(clipWithAttachmentAndThumbnail()).has_value());
+    ASSERT_TRUE(history->pool
+                    ->write<void>([](db::Connection& c) {
+                        return c.execute(
+                            "INSERT INTO schema_migrations (identifier) VALUES ('v99_from_the_future')");
+                    })
+                    .has_value());
 }
 
 } // namespace capture_services_test
@@ -318,6 +351,103 @@ TEST_F(CaptureServicesTest, TheGivenConfigurationDecidesWhatIsRecorded)
     services.monitor()->pollNow();
     services.monitor()->waitForPendingIngests();
     EXPECT_EQ(capture_services_test::clipCount(*services.store()), 0);
+}
+
+TEST_F(CaptureServicesTest, AHistoryOfANewerVersionOpensReadOnlyAndIsNeverWritten)
+{
+    capture_services_test::makeNewerHistory(dataFolder(), *texts);
+    const auto before = capture_services_test::contentsBelow(dataFolder());
+    ASSERT_FALSE(before.empty());
+    {
+        auto history = CaptureServices::openHistory(dataFolder(), *texts, std::make_shared<SystemClock>());
+        ASSERT_TRUE(history.has_value()) << history.error().toStdString();
+        EXPECT_TRUE(history->readOnly);
+        // What it holds can be read, the large text from its attachment too.
+        const auto all = capture_services_test::clips(*history->store);
+        ASSERT_EQ(all.size(), 1u);
+        auto text = history->store->plainText(all.front().id, 100000);
+        ASSERT_TRUE(text && *text);
+        EXPECT_EQ((*text)->text.size(), 40000);
+
+        // A copy is refused for a cause that never heals, before any file is written.
+        CapturedClip another = capture_services_test::clipWithAttachmentAndThumbnail();
+        another.representations.front().data[0] = 'y';
+        another.contentHash = u"hash-another"_qs;
+        auto refused = history->store->ingest(another);
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(causeOf(refused.error()), StoreFailureCause::newerVersion);
+        EXPECT_FALSE(history->store->hardDelete({all.front().id}).has_value());
+    }
+    // Not one byte of the newer version's files changed, and nothing was added beside them but
+    // SQLite's index of the write-ahead log, which readers share and which holds no data.
+    const auto after = capture_services_test::contentsBelow(dataFolder());
+    for (const auto& [path, bytes] : before) {
+        ASSERT_TRUE(after.contains(path)) << path.toStdString();
+        EXPECT_TRUE(after.at(path) == bytes) << path.toStdString();
+    }
+    for (const auto& [path, bytes] : after) {
+        const bool emptyLog = path.endsWith(u"-wal"_qs) && bytes.isEmpty();
+        EXPECT_TRUE(before.contains(path) || emptyLog || path.endsWith(u"-shm"_qs)) << path.toStdString();
+    }
+}
+
+TEST_F(CaptureServicesTest, AHistoryOfANewerVersionIsReportedAndEveryCopyIsRefusedAndLogged)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(u"xclip"_qs).isEmpty()) << "xclip is not installed";
+    capture_services_test::makeNewerHistory(dataFolder(), *texts);
+    auto session = x11.acquire();
+    ASSERT_TRUE(session.has_value()) << session.error().toStdString();
+
+    const LogCapture log(u"tulvo.capture"_qs);
+    CaptureServices services(x11AppServices((*session)->display()), reporter, CaptureConfig::defaults(),
+                             dataFolder());
+    EXPECT_EQ(reports, QStringList{u"The clipboard history was written by a newer version of Tulvo. It is "
+                                   u"opened read-only, and new copies are not saved."_qs});
+    EXPECT_EQ(services.ingestState(), IngestState::refusing(StoreFailureCause::newerVersion));
+    ASSERT_NE(services.monitor(), nullptr);
+
+    const int before = services.pasteboard()->changeCount();
+    ASSERT_TRUE(capture_services_test::copyWithXclip(u"words of a copy"_qs));
+    ASSERT_TRUE(waitUntil([&] { return services.pasteboard()->changeCount() != before; }));
+    services.monitor()->pollNow();
+    services.monitor()->waitForPendingIngests();
+    EXPECT_EQ(capture_services_test::clipCount(*services.store()), 1);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.lines().front().startsWith(
+        u"capture not stored: kind=text subkind=none bytes=15 error=database error %1: the database was "
+        u"written by a newer version (v99_from_the_future)"_qs.arg(kNewerVersionCode)))
+        << log.lines().front().toStdString();
+    EXPECT_FALSE(log.lines().front().contains(u"words"_qs));
+}
+
+TEST_F(CaptureServicesTest, TheIngestStateReachesItsOwnerOnTheMainThreadWhenItChanges)
+{
+    auto session = x11.acquire();
+    ASSERT_TRUE(session.has_value()) << session.error().toStdString();
+    CaptureServices services(x11AppServices((*session)->display()), reporter, CaptureConfig::defaults(),
+                             dataFolder());
+    ASSERT_NE(services.monitor(), nullptr);
+    EXPECT_EQ(services.ingestState(), IngestState::writable());
+    std::vector<IngestState> heard;
+    bool onMainThread = true;
+    services.onIngestStateChanged = [&](const IngestState& state) {
+        onMainThread = onMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+        heard.push_back(state);
+    };
+
+    // As the ingest queue reports, from its own thread: the same state twice, then a new one.
+    const auto report = services.monitor()->ingestQueue().onStateChanged;
+    ASSERT_TRUE(report);
+    std::thread([&] {
+        report(IngestState::refusing(StoreFailureCause::diskFull));
+        report(IngestState::refusing(StoreFailureCause::diskFull));
+        report(IngestState::writable());
+    }).join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() >= 2; }, 20000));
+    EXPECT_EQ(heard, (std::vector<IngestState>{IngestState::refusing(StoreFailureCause::diskFull),
+                                               IngestState::writable()}));
+    EXPECT_TRUE(onMainThread);
+    EXPECT_EQ(services.ingestState(), IngestState::writable());
 }
 
 } // namespace tulvo::testing

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 
@@ -39,4 +40,49 @@ TEST(TrayShell, IconIsBundled)
 {
     tulvo::testing::appTestApplication();
     EXPECT_FALSE(tulvo::TrayShell::appIcon().isNull());
+}
+
+TEST(TrayShell, TheTooltipAndIconSayWhetherCopiesReachTheHistory)
+{
+    tulvo::testing::appTestApplication();
+    using tulvo::IngestState;
+    using tulvo::StoreFailureCause;
+    const auto texts = tulvo::testing::shippedLocalization();
+    tulvo::TrayShell shell(*texts, false, {});
+    EXPECT_EQ(shell.toolTip(), u"Tulvo: recording copies"_qs);
+    EXPECT_FALSE(shell.showsProblem());
+
+    struct Case {
+        StoreFailureCause cause;
+        QString reason;
+    };
+    const Case cases[] = {
+        {StoreFailureCause::diskFull, u"the disk is full"_qs},
+        {StoreFailureCause::damaged, u"the history database is damaged"_qs},
+        {StoreFailureCause::readOnly, u"the history file or folder cannot be written"_qs},
+        {StoreFailureCause::newerVersion, u"it belongs to a newer version of Tulvo"_qs},
+        {StoreFailureCause::other, u"the history database reported an error"_qs},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.reason.toStdString());
+        shell.showIngestState(IngestState::refusing(entry.cause));
+        EXPECT_TRUE(shell.showsProblem());
+        EXPECT_EQ(shell.toolTip(), u"Tulvo: the history can't be saved: "_qs + entry.reason);
+        EXPECT_EQ(shell.toolTip(), tulvo::TrayShell::toolTipText(*texts, IngestState::refusing(entry.cause)));
+    }
+    shell.showIngestState(IngestState::writable());
+    EXPECT_FALSE(shell.showsProblem());
+    EXPECT_EQ(shell.toolTip(), u"Tulvo: recording copies"_qs);
+}
+
+TEST(TrayShell, TheProblemIconIsTheAppIconWithABadge)
+{
+    tulvo::testing::appTestApplication();
+    const QImage plain = tulvo::TrayShell::appIcon().pixmap(64, 64).toImage();
+    const QImage problem = tulvo::TrayShell::problemIcon().pixmap(64, 64).toImage();
+    ASSERT_FALSE(problem.isNull());
+    ASSERT_EQ(problem.size(), plain.size());
+    EXPECT_NE(problem, plain);
+    // The top left quarter, away from the badge, is the application's icon unchanged.
+    EXPECT_EQ(problem.convertToFormat(plain.format()).copy(0, 0, 32, 32), plain.copy(0, 0, 32, 32));
 }

@@ -82,6 +82,10 @@ public:
     {
         return std::unexpected(unused());
     }
+    StoreResult<void> setThumbnail(ClipID, const QString&, const QByteArray&) override
+    {
+        return std::unexpected(unused());
+    }
     StoreResult<void> softDelete(const ClipIDs&) override { return std::unexpected(unused()); }
     StoreResult<ClipIDs> restore(const ClipIDs&) override { return std::unexpected(unused()); }
     StoreResult<void> hardDelete(const ClipIDs&) override { return std::unexpected(unused()); }

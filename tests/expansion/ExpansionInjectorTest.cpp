@@ -316,7 +316,7 @@ TEST_F(ExpansionInjectorTest, OverlappingPastedExpansionsLeaveTheUsersContentInT
     EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"cmd-v"_qs, u"bs"_qs, u"cmd-v"_qs}));
 }
 
-TEST_F(ExpansionInjectorTest, AFailedClipboardWritePastesNothing)
+TEST_F(ExpansionInjectorTest, AFailedClipboardWriteLeavesTheTypedAbbreviation)
 {
     using namespace expansion_injector_test;
     pasteboard.setItems(userContent);
@@ -324,9 +324,15 @@ TEST_F(ExpansionInjectorTest, AFailedClipboardWritePastesNothing)
     injector.expand(2, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "{\\rtf1 x}"}}, 512);
     clock->advance(ExpansionInjector::kContentDelay + ExpansionInjector::kRestoreDelay);
 
-    EXPECT_EQ(pressesSoFar(), repeated(u"bs"_qs, 2));
+    // Nothing deleted, nothing pasted.
+    EXPECT_TRUE(pressesSoFar().isEmpty()) << pressesSoFar().join(u' ').toStdString();
     EXPECT_EQ(pasteboard.items(), userContent);
     EXPECT_FALSE(injector.isRestorePending());
+
+    // The next expansion is not held up by the failed one.
+    injector.expand(1, clipOfKind(ClipKind::text), plain(u"x"_qs), 512);
+    clock->advance(ExpansionInjector::kContentDelay);
+    EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"text:x"_qs}));
 }
 
 TEST_F(ExpansionInjectorTest, NothingHappensWithoutPermissionOrWithoutContent)
@@ -392,30 +398,36 @@ TEST_F(ExpansionInjectorTest, TheMainThreadNeverWaitsForASlowClipboardOwner)
     pasteboard.setReadGate(gate);
     gate->close();
 
-    subject.expand(1, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "{\\rtf1 x}"}}, 512);
-    // The content step starts the read and returns while the clipboard's owner has not answered. It
-    // runs on a helper standing in for the main thread, so that a step that waited for the read
-    // shows as a failure, not a hang.
-    auto step = std::async(std::launch::async, [&] { clock->advance(ExpansionInjector::kContentDelay); });
+    // The expansion starts the read and returns while the clipboard's owner has not answered. It
+    // runs on a helper standing in for the main thread, so that an expansion that waited for the
+    // read shows as a failure, not a hang.
+    auto step = std::async(std::launch::async, [&] {
+        subject.expand(1, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "{\\rtf1 x}"}}, 512);
+    });
     ASSERT_TRUE(gate->waitForHeldRead());
     const bool returned = step.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
     EXPECT_EQ(gate->heldReads(), 1);
     if (!returned) gate->open();
     ASSERT_TRUE(returned) << "the main thread waited for the clipboard";
     EXPECT_TRUE(subject.isReadPending());
-    EXPECT_EQ(pressesSoFar(), QStringList{u"bs"_qs});
+    // Nothing is deleted before the snippet is on the clipboard.
+    EXPECT_TRUE(pressesSoFar().isEmpty());
     EXPECT_EQ(pasteboard.items(), userContent);
 
     // A typed expansion meanwhile waits for the pasted one, so the two land in order.
     subject.expand(1, clipOfKind(ClipKind::text), plain(u"next"_qs), 512);
     clock->advance(ExpansionInjector::kContentDelay);
-    EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"bs"_qs}));
+    EXPECT_TRUE(pressesSoFar().isEmpty());
 
     gate->open();
     ASSERT_TRUE(waitForMainQueueWork());
     mainQueue.runPending();
     EXPECT_FALSE(subject.isReadPending());
-    EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"bs"_qs, u"cmd-v"_qs, u"text:next"_qs}));
+    EXPECT_EQ(pressesSoFar(), QStringList{u"bs"_qs});
+    clock->advance(ExpansionInjector::kContentDelay);
+    EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"cmd-v"_qs, u"bs"_qs}));
+    clock->advance(ExpansionInjector::kContentDelay);
+    EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"cmd-v"_qs, u"bs"_qs, u"text:next"_qs}));
     clock->advance(ExpansionInjector::kRestoreDelay);
     EXPECT_EQ(pasteboard.items(), userContent);
 }
@@ -433,9 +445,11 @@ TEST_F(ExpansionInjectorTest, AClipboardThatChangedWhileItWasReadIsReadAgain)
     const std::vector<GeneralPasteboard::Item> newCopy{{Representation{UTI::plainText, "copied meanwhile"}}};
     pasteboard.setItems(newCopy);
     mainQueue.runPending();
-    EXPECT_EQ(pressesSoFar(), QStringList{u"bs"_qs});
+    EXPECT_TRUE(pressesSoFar().isEmpty());
     EXPECT_EQ(executor.runAll(), 1); // read again
     mainQueue.runPending();
+    EXPECT_EQ(pressesSoFar(), QStringList{u"bs"_qs});
+    clock->advance(ExpansionInjector::kContentDelay);
     EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"cmd-v"_qs}));
 
     clock->advance(ExpansionInjector::kRestoreDelay);
@@ -455,7 +469,7 @@ TEST_F(ExpansionInjectorTest, AReadThatEndsAfterTheInjectorIsGonePastesNothing)
     shortLived.reset();
     executor.runAll();
     clock->advance(1);
-    EXPECT_EQ(pressesSoFar(), QStringList{u"bs"_qs});
+    EXPECT_TRUE(pressesSoFar().isEmpty());
     EXPECT_EQ(pasteboard.items(), userContent);
 }
 

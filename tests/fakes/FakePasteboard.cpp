@@ -39,13 +39,19 @@ std::optional<QByteArray> FakePasteboard::data(std::size_t item, const QString& 
 std::optional<int> FakePasteboard::write(const std::vector<Item>& items,
                                          const std::function<void(int changeCount)>& beforeVisible)
 {
-    std::lock_guard guard(mutex_);
-    if (!writable_) return std::nullopt;
-    const int next = changeCount_ + 1;
-    if (beforeVisible) beforeVisible(next);
-    items_ = items;
-    changeCount_ = next;
-    ++writes_;
+    int next = 0;
+    bool announce = false;
+    {
+        std::lock_guard guard(mutex_);
+        if (!writable_) return std::nullopt;
+        next = changeCount_ + 1;
+        if (beforeVisible) beforeVisible(next);
+        items_ = items;
+        changeCount_ = next;
+        ++writes_;
+        announce = sendsChangeEvents_;
+    }
+    if (announce) observers_.notify();
     return next;
 }
 
@@ -61,11 +67,41 @@ void FakePasteboard::setGeneral(bool general)
     general_ = general;
 }
 
-void FakePasteboard::setItems(std::vector<Item> items)
+Subscription FakePasteboard::observeChanges(std::function<void()> onChange)
+{
+    return observers_.add(std::move(onChange));
+}
+
+std::optional<CopyOrigin> FakePasteboard::copyOrigin(int changeCount) const
 {
     std::lock_guard guard(mutex_);
-    items_ = std::move(items);
-    ++changeCount_;
+    const auto found = origins_.constFind(changeCount);
+    if (found == origins_.constEnd()) return std::nullopt;
+    return *found;
+}
+
+void FakePasteboard::setItems(std::vector<Item> items)
+{
+    bool announce = false;
+    {
+        std::lock_guard guard(mutex_);
+        items_ = std::move(items);
+        ++changeCount_;
+        announce = sendsChangeEvents_;
+    }
+    if (announce) observers_.notify();
+}
+
+void FakePasteboard::setCopyOrigin(int changeCount, CopyOrigin origin)
+{
+    std::lock_guard guard(mutex_);
+    origins_.insert(changeCount, origin);
+}
+
+void FakePasteboard::setSendsChangeEvents(bool sends)
+{
+    std::lock_guard guard(mutex_);
+    sendsChangeEvents_ = sends;
 }
 
 void FakePasteboard::setUndeliverable(QSet<QString> types)

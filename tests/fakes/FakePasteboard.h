@@ -2,9 +2,11 @@
 
 // An in-memory double of the general clipboard.
 
+#include "fakes/ChangeObservers.h"
 #include "fakes/ReadGate.h"
 #include "platform/GeneralPasteboard.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <memory>
@@ -13,7 +15,9 @@
 namespace tulvo {
 
 // A clipboard whose items a test sets directly. setItems acts as a copy by another application:
-// it moves the change count. Types listed in `undeliverable` are offered but give no data.
+// it moves the change count. Types listed in `undeliverable` are offered but give no data. Once
+// told to send change events, it tells each move of the change count (setItems, a write) to the
+// observers on the calling thread. The origin of a copy is what the test set for its count.
 class FakePasteboard final : public GeneralPasteboard {
 public:
     int changeCount() const override;
@@ -22,9 +26,15 @@ public:
     std::optional<int> write(const std::vector<Item>& items,
                              const std::function<void(int changeCount)>& beforeVisible) override;
     bool isGeneral() const override;
+    Subscription observeChanges(std::function<void()> onChange) override;
+    std::optional<CopyOrigin> copyOrigin(int changeCount) const override;
 
     // A copy by someone else.
     void setItems(std::vector<Item> items);
+    // Where the copy that moved the count to `changeCount` came from.
+    void setCopyOrigin(int changeCount, CopyOrigin origin);
+    // Whether moves of the change count are told to observers (not by default).
+    void setSendsChangeEvents(bool sends);
     // Offered types whose data the owner cannot deliver.
     void setUndeliverable(QSet<QString> types);
     // Makes write() fail, as when the clipboard cannot be taken.
@@ -51,6 +61,9 @@ private:
     int dataRequests_ = 0;
     int writes_ = 0;
     std::shared_ptr<ReadGate> gate_;
+    QHash<int, CopyOrigin> origins_;
+    bool sendsChangeEvents_ = false;
+    ChangeObservers observers_;
 };
 
 } // namespace tulvo

@@ -12,26 +12,45 @@ FakePasteboardSource::FakePasteboardSource(int changeCount) : changeCount_(chang
 int FakePasteboardSource::changeCount() const
 {
     std::lock_guard lock(mutex_);
+    ++changeCountQueries_;
     return changeCount_;
 }
 
 RawPasteboard FakePasteboardSource::read()
 {
     std::shared_ptr<ReadGate> gate;
+    RawPasteboard snapshot;
     {
         std::lock_guard lock(mutex_);
         gate = gate_;
+        snapshot = snapshot_;
     }
     if (gate) gate->pass();
     std::lock_guard lock(mutex_);
     ++reads_;
-    return snapshot_;
+    return snapshot;
+}
+
+Subscription FakePasteboardSource::observeChanges(std::function<void()> onChange)
+{
+    return observers_.add(std::move(onChange));
+}
+
+void FakePasteboardSource::setSendsChangeEvents(bool sends)
+{
+    std::lock_guard lock(mutex_);
+    sendsChangeEvents_ = sends;
 }
 
 void FakePasteboardSource::setChangeCount(int changeCount)
 {
-    std::lock_guard lock(mutex_);
-    changeCount_ = changeCount;
+    bool announce = false;
+    {
+        std::lock_guard lock(mutex_);
+        announce = sendsChangeEvents_ && changeCount != changeCount_;
+        changeCount_ = changeCount;
+    }
+    if (announce) observers_.notify();
 }
 
 void FakePasteboardSource::setSnapshot(RawPasteboard snapshot)
@@ -42,11 +61,17 @@ void FakePasteboardSource::setSnapshot(RawPasteboard snapshot)
 
 int FakePasteboardSource::copy(RawPasteboard snapshot)
 {
-    std::lock_guard lock(mutex_);
-    ++changeCount_;
-    snapshot_ = std::move(snapshot);
-    snapshot_.changeCount = changeCount_;
-    return changeCount_;
+    int count = 0;
+    bool announce = false;
+    {
+        std::lock_guard lock(mutex_);
+        count = ++changeCount_;
+        snapshot_ = std::move(snapshot);
+        snapshot_.changeCount = count;
+        announce = sendsChangeEvents_;
+    }
+    if (announce) observers_.notify();
+    return count;
 }
 
 void FakePasteboardSource::setReadGate(std::shared_ptr<ReadGate> gate)
@@ -59,6 +84,17 @@ int FakePasteboardSource::readCount() const
 {
     std::lock_guard lock(mutex_);
     return reads_;
+}
+
+int FakePasteboardSource::changeCountQueries() const
+{
+    std::lock_guard lock(mutex_);
+    return changeCountQueries_;
+}
+
+std::size_t FakePasteboardSource::observerCount() const
+{
+    return observers_.count();
 }
 
 } // namespace tulvo

@@ -1,9 +1,13 @@
 #pragma once
 
 // A clipboard source whose change count and snapshot the test sets directly. read() hands back
-// the snapshot as set (its own changeCount included, so a test can make it differ from the
-// count the monitor looked at) and counts the reads. Any thread.
+// the snapshot as it was set when the read began (its own changeCount included, so a test can
+// make it differ from the count the monitor looked at) and counts the reads. Any thread.
+//
+// It sends no change events unless told to; then copy() and setChangeCount() call the observers
+// on the test's thread after the count has moved, as the clipboard's event thread would.
 
+#include "fakes/ChangeObservers.h"
 #include "fakes/ReadGate.h"
 #include "pasteboard/PasteboardSource.h"
 
@@ -18,6 +22,10 @@ public:
 
     int changeCount() const override;
     RawPasteboard read() override;
+    Subscription observeChanges(std::function<void()> onChange) override;
+
+    // Whether moves of the change count are announced to observers (not by default).
+    void setSendsChangeEvents(bool sends);
 
     void setChangeCount(int changeCount);
     void setSnapshot(RawPasteboard snapshot);
@@ -27,6 +35,10 @@ public:
 
     // How often read() was called.
     int readCount() const;
+    // How often changeCount() was called: once per look of a monitor, besides its first.
+    int changeCountQueries() const;
+    // How many change subscriptions are alive.
+    std::size_t observerCount() const;
 
     // Every read passes the gate first (none: reads never wait).
     void setReadGate(std::shared_ptr<ReadGate> gate);
@@ -36,7 +48,10 @@ private:
     int changeCount_ = 0;
     RawPasteboard snapshot_;
     int reads_ = 0;
+    mutable int changeCountQueries_ = 0;
+    bool sendsChangeEvents_ = false;
     std::shared_ptr<ReadGate> gate_;
+    ChangeObservers observers_;
 };
 
 } // namespace tulvo

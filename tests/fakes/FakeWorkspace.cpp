@@ -24,6 +24,26 @@ std::optional<QString> FakeWorkspace::appName(const QString& bundleID)
     return *found;
 }
 
+std::optional<RunningApplication> FakeWorkspace::applicationOfProcess(std::int32_t processID)
+{
+    std::lock_guard guard(mutex_);
+    if (processID <= 0) return std::nullopt;
+    for (const RunningApplication& app : running_)
+        if (app.processID == processID) return app;
+    return std::nullopt;
+}
+
+std::optional<RunningApplication> FakeWorkspace::applicationOfWindow(std::uint64_t windowID)
+{
+    std::lock_guard guard(mutex_);
+    if (windowID == 0) return std::nullopt;
+    if (const auto found = windows_.constFind(windowID); found != windows_.constEnd()) return *found;
+    for (const RunningApplication& app : running_)
+        if (app.windowID == windowID) return app;
+    if (frontmost_ && frontmost_->windowID == windowID) return frontmost_;
+    return std::nullopt;
+}
+
 void FakeWorkspace::setFrontmost(std::optional<RunningApplication> app)
 {
     std::lock_guard guard(mutex_);
@@ -48,6 +68,12 @@ void FakeWorkspace::setAppName(const QString& bundleID, const QString& name)
 {
     std::lock_guard guard(mutex_);
     names_.insert(bundleID, name);
+}
+
+void FakeWorkspace::setWindowApplication(std::uint64_t windowID, RunningApplication app)
+{
+    std::lock_guard guard(mutex_);
+    windows_.insert(windowID, std::move(app));
 }
 
 int FakeWorkspace::nameLookups() const

@@ -1,8 +1,10 @@
 #pragma once
 
 // The running applications as a test sets them: the application in front, the list of running
-// applications and the names of installed applications. Counts how often names and the list were
-// asked for. Every member may be called from any thread.
+// applications, the applications of further windows and the names of installed applications. A
+// process's application is the first running application of that process; a window's is the one
+// set for it, else the running or frontmost application with that window. Counts how often names
+// and the list were asked for. Every member may be called from any thread.
 
 #include "platform/Workspace.h"
 
@@ -18,12 +20,16 @@ public:
     std::optional<RunningApplication> frontmostApplication() override;
     std::vector<RunningApplication> runningApplications() override;
     std::optional<QString> appName(const QString& bundleID) override;
+    std::optional<RunningApplication> applicationOfProcess(std::int32_t processID) override;
+    std::optional<RunningApplication> applicationOfWindow(std::uint64_t windowID) override;
 
     void setFrontmost(std::optional<RunningApplication> app);
     // An application in front known by its names only, as the source of a copy.
     void setFrontmost(const SourceApp& app);
     void setRunningApplications(std::vector<RunningApplication> applications);
     void setAppName(const QString& bundleID, const QString& name);
+    // A window of `app` that is neither in front nor its listed one.
+    void setWindowApplication(std::uint64_t windowID, RunningApplication app);
 
     // How often appName() was asked.
     int nameLookups() const;
@@ -35,6 +41,7 @@ private:
     std::optional<RunningApplication> frontmost_;
     std::vector<RunningApplication> running_;
     QHash<QString, QString> names_;
+    QHash<std::uint64_t, RunningApplication> windows_;
     int nameLookups_ = 0;
     int runningQueries_ = 0;
 };

@@ -59,6 +59,8 @@ public:
     MOCK_METHOD(StoreResult<ClipIDs>, imageClipsNeedingOCR, (int limit), (override));
     MOCK_METHOD(StoreResult<void>, setOCRResult,
                 (ClipID id, const std::optional<QString>& text, OCRStatus status), (override));
+    MOCK_METHOD(StoreResult<void>, setThumbnail,
+                (ClipID id, const QString& contentHash, const QByteArray& png), (override));
     MOCK_METHOD(StoreResult<void>, softDelete, (const ClipIDs& ids), (override));
     MOCK_METHOD(StoreResult<ClipIDs>, restore, (const ClipIDs& ids), (override));
     MOCK_METHOD(StoreResult<void>, hardDelete, (const ClipIDs& ids), (override));

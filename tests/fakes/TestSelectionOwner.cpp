@@ -6,8 +6,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -41,6 +45,23 @@ union EventBuffer {
     xcb_client_message_event_t clientMessage;
 };
 
+using namespace std::chrono_literals;
+
+// The pace of the misbehaving senders.
+constexpr int kTrickleChunkBytes = 16;
+constexpr auto kTricklePause = 100ms;
+constexpr int kFloodChunkBytes = 4096;
+constexpr auto kFloodPause = 1ms;
+
+// One chunked transfer to one reader.
+struct Transfer {
+    xcb_window_t requestor = XCB_WINDOW_NONE;
+    xcb_atom_t property = XCB_ATOM_NONE;
+    xcb_atom_t type = XCB_ATOM_NONE;
+    QByteArray data;
+    bool chunkTaken = false; // the reader deleted the property since the last write
+};
+
 } // namespace selection_owner_detail
 
 struct TestSelectionOwner::State {
@@ -52,9 +73,92 @@ struct TestSelectionOwner::State {
     Behaviour behaviour = Behaviour::answers;
     QHash<xcb_atom_t, QByteArray> data;
     std::vector<xcb_atom_t> order;
+    xcb_atom_t incr = XCB_ATOM_NONE;
     std::thread thread;
     mutable std::mutex mutex;
+    std::condition_variable changed;
+    bool stopping = false;
     QStringList requested;
+    int chunks = 0;
+    std::vector<std::shared_ptr<selection_owner_detail::Transfer>> transfers;
+    std::vector<std::thread> senders;
+
+    bool chunked() const
+    {
+        return behaviour == Behaviour::tricklesIncrementally ||
+               behaviour == Behaviour::keepsSendingIncrementally;
+    }
+
+    // Announces the size; the sender thread writes the chunks.
+    void startTransfer(const xcb_selection_request_event_t& request, const QByteArray& bytes)
+    {
+        auto transfer = std::make_shared<selection_owner_detail::Transfer>();
+        *transfer = {request.requestor, request.property, request.target, bytes, false};
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(conn, request.requestor, XCB_CW_EVENT_MASK, &mask);
+        const auto size = uint32_t(bytes.size());
+        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, request.requestor, request.property, incr, 32, 1,
+                            &size);
+        std::lock_guard guard(mutex);
+        transfers.push_back(transfer);
+        senders.emplace_back([this, transfer] { send(*transfer); });
+    }
+
+    // Waits until the reader took the last chunk (or, when `alone` is set, only for `pause`); false
+    // when the owner quits meanwhile.
+    bool waitForReader(selection_owner_detail::Transfer& transfer, bool alone,
+                       std::chrono::milliseconds pause)
+    {
+        std::unique_lock lock(mutex);
+        if (!alone) {
+            changed.wait(lock, [&] { return stopping || transfer.chunkTaken; });
+            transfer.chunkTaken = false;
+        }
+        changed.wait_for(lock, pause, [&] { return stopping; });
+        return !stopping;
+    }
+
+    void send(selection_owner_detail::Transfer& transfer)
+    {
+        using namespace selection_owner_detail;
+        const bool floods = behaviour == Behaviour::keepsSendingIncrementally;
+        const int chunkBytes = floods ? kFloodChunkBytes : kTrickleChunkBytes;
+        // Both wait for the reader to take the announcement.
+        if (!waitForReader(transfer, false, 0ms)) return;
+        qsizetype offset = 0;
+        while (true) {
+            QByteArray chunk;
+            if (floods)
+                chunk = QByteArray(chunkBytes, 'x');
+            else
+                chunk = transfer.data.mid(offset, chunkBytes);
+            offset += chunk.size();
+            const auto cookie = xcb_change_property_checked(conn, XCB_PROP_MODE_REPLACE, transfer.requestor,
+                                                            transfer.property, transfer.type, 8,
+                                                            uint32_t(chunk.size()), chunk.constData());
+            // The reader's window is gone: nobody is left to send to.
+            if (xcb_generic_error_t* error = xcb_request_check(conn, cookie)) {
+                std::free(error);
+                return;
+            }
+            {
+                std::lock_guard guard(mutex);
+                ++chunks;
+            }
+            if (!floods && chunk.isEmpty()) return;
+            if (!waitForReader(transfer, floods, floods ? kFloodPause : kTricklePause)) return;
+        }
+    }
+
+    void onPropertyNotify(const xcb_property_notify_event_t& notify)
+    {
+        if (notify.state != XCB_PROPERTY_DELETE) return;
+        std::lock_guard guard(mutex);
+        for (const auto& transfer : transfers)
+            if (transfer->requestor == notify.window && transfer->property == notify.atom)
+                transfer->chunkTaken = true;
+        changed.notify_all();
+    }
 
     void serve(const xcb_selection_request_event_t& request)
     {
@@ -73,6 +177,8 @@ struct TestSelectionOwner::State {
             list.insert(list.end(), order.begin(), order.end());
             xcb_change_property(conn, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
                                 XCB_ATOM_ATOM, 32, uint32_t(list.size()), list.data());
+        } else if (data.contains(request.target) && chunked()) {
+            startTransfer(request, data.value(request.target));
         } else if (data.contains(request.target)) {
             const QByteArray bytes = data.value(request.target);
             xcb_change_property(conn, XCB_PROP_MODE_REPLACE, request.requestor, request.property,
@@ -99,6 +205,8 @@ struct TestSelectionOwner::State {
                                        reinterpret_cast<xcb_client_message_event_t*>(event)->type == wakeUp;
             if (type == XCB_SELECTION_REQUEST)
                 serve(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+            if (type == XCB_PROPERTY_NOTIFY)
+                onPropertyNotify(*reinterpret_cast<xcb_property_notify_event_t*>(event));
             std::free(event);
             if (wakeUpMessage) return;
         }
@@ -107,6 +215,11 @@ struct TestSelectionOwner::State {
     void quit()
     {
         if (!conn) return;
+        {
+            std::lock_guard guard(mutex);
+            stopping = true;
+            changed.notify_all();
+        }
         if (thread.joinable()) {
             selection_owner_detail::EventBuffer buffer{};
             buffer.clientMessage.response_type = XCB_CLIENT_MESSAGE;
@@ -117,6 +230,9 @@ struct TestSelectionOwner::State {
             xcb_flush(conn);
             thread.join();
         }
+        // The event thread has ended: no new sender starts.
+        for (std::thread& sender : senders)
+            sender.join();
         xcb_disconnect(conn);
         conn = nullptr;
     }
@@ -136,6 +252,7 @@ TestSelectionOwner::take(std::vector<std::pair<QString, QByteArray>> targets, Be
     state->clipboard = intern(state->conn, "CLIPBOARD");
     state->targetsAtom = intern(state->conn, "TARGETS");
     state->wakeUp = intern(state->conn, "TEST_OWNER_WAKE_UP");
+    state->incr = intern(state->conn, "INCR");
     for (const auto& [name, bytes] : targets) {
         const xcb_atom_t atom = intern(state->conn, name);
         state->order.push_back(atom);
@@ -170,6 +287,12 @@ QStringList TestSelectionOwner::requestedTargets() const
 {
     std::lock_guard guard(state_->mutex);
     return state_->requested;
+}
+
+int TestSelectionOwner::chunksSent() const
+{
+    std::lock_guard guard(state_->mutex);
+    return state_->chunks;
 }
 
 void TestSelectionOwner::quit()

@@ -1,8 +1,8 @@
 #pragma once
 
 // A minimal clipboard owner on a connection of its own, for tests of the reading side: it offers a
-// fixed list of targets with small data (no chunked transfers) and records which targets readers
-// asked for.
+// fixed list of targets and records which targets readers asked for. It sends data whole, or in
+// chunks (INCR) the way a misbehaving owner does.
 
 #include <QByteArray>
 #include <QString>
@@ -16,9 +16,17 @@ namespace tulvo::x11_test {
 
 class TestSelectionOwner {
 public:
-    // ignoresPasswordHint: answers everything but the password manager's hint, as an owner that
-    // answers it too late.
-    enum class Behaviour { answers, ignoresRequests, ignoresPasswordHint };
+    enum class Behaviour {
+        answers,
+        ignoresRequests,
+        // Answers everything but the password manager's hint, as an owner that answers it too late.
+        ignoresPasswordHint,
+        // Sends data in chunks of 16 bytes, each a moment after the reader took the last.
+        tricklesIncrementally,
+        // Sends data in chunks of 4 KB without end and without waiting for the reader to take
+        // them, until the reader's window is gone.
+        keepsSendingIncrementally,
+    };
 
     // Takes the clipboard of $DISPLAY; nothing when it cannot.
     static std::unique_ptr<TestSelectionOwner> take(std::vector<std::pair<QString, QByteArray>> targets,
@@ -27,6 +35,8 @@ public:
 
     // Every target asked for so far, TARGETS included, in order.
     QStringList requestedTargets() const;
+    // The chunks of data sent so far, over all chunked transfers.
+    int chunksSent() const;
     // Closes the connection, as an owner that quits.
     void quit();
 

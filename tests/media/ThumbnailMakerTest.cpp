@@ -1,6 +1,9 @@
 #include "media/ThumbnailMaker.h"
 #include "media/VideoThumbnailMaker.h"
 
+#include "fakes/PNGBuilder.h"
+#include "fakes/TestMedia.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -27,6 +30,8 @@
 namespace tulvo {
 namespace thumbnail_maker_test {
 
+using namespace png_builder;
+
 // A picture whose left half is red and right half blue, so orientation can be read off its corners.
 QImage halves(int width, int height)
 {
@@ -39,11 +44,7 @@ QImage halves(int width, int height)
 
 QByteArray encoded(const QImage& image, const char* format)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
-    return bytes;
+    return test_media::encodedImage(image, format);
 }
 
 // A JPEG carrying an Exif orientation tag: a minimal APP1 segment right after the start marker.
@@ -62,97 +63,6 @@ QByteArray jpegWithOrientation(const QImage& image, quint16 orientation)
     segment.append("Exif\x00\x00", 6).append(tiff);
     EXPECT_TRUE(jpeg.startsWith("\xFF\xD8"));
     return jpeg.insert(2, segment);
-}
-
-quint32 crc32(const QByteArray& bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= static_cast<quint8>(byte);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
-QByteArray pngChunk(const char* type, const QByteArray& data)
-{
-    QByteArray chunk(4, '\0');
-    qToBigEndian<quint32>(static_cast<quint32>(data.size()), chunk.data());
-    const QByteArray typed = QByteArray(type) + data;
-    QByteArray crc(4, '\0');
-    qToBigEndian<quint32>(crc32(typed), crc.data());
-    return chunk + typed + crc;
-}
-
-QByteArray pngHeader(quint32 width, quint32 height)
-{
-    QByteArray header(13, '\0');
-    qToBigEndian<quint32>(width, header.data());
-    qToBigEndian<quint32>(height, header.data() + 4);
-    header[8] = 8; // bits per sample
-    header[9] = 6; // RGBA
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
-}
-
-// A zlib stream of `count` zero bytes, written by hand so that hundreds of megabytes never have to
-// exist in memory: one block of fixed Huffman codes, a literal zero followed by copies of 258 bytes
-// at distance 1.
-QByteArray zlibOfZeros(qint64 count)
-{
-    QByteArray out("\x78\x01", 2);
-    quint32 bits = 0;
-    int used = 0;
-    const auto put = [&](quint32 value, int length) { // least significant bit first
-        bits |= value << used;
-        used += length;
-        while (used >= 8) {
-            out.append(static_cast<char>(bits & 0xff));
-            bits >>= 8;
-            used -= 8;
-        }
-    };
-    const auto putCode = [&](quint32 code, int length) { // Huffman codes go most significant bit first
-        for (int bit = length - 1; bit >= 0; --bit) {
-            put((code >> bit) & 1u, 1);
-        }
-    };
-    put(1, 1); // final block
-    put(1, 2); // fixed codes
-    qint64 left = count;
-    if (left > 0) {
-        putCode(0x30, 8); // literal 0
-        --left;
-    }
-    for (; left >= 258; left -= 258) {
-        putCode(0xC5, 8); // length 258
-        putCode(0, 5);    // distance 1
-    }
-    for (; left > 0; --left) {
-        putCode(0x30, 8);
-    }
-    putCode(0, 7); // end of block
-    if (used > 0) {
-        put(0, 8 - used);
-    }
-    // Adler-32 of zeros: the first sum stays 1, the second grows by 1 per byte.
-    QByteArray adler(4, '\0');
-    qToBigEndian<quint32>(static_cast<quint32>(count % 65521) << 16 | 1u, adler.data());
-    return out + adler;
-}
-
-// A transparent PNG of the given size, every pixel present.
-QByteArray blankPNG(quint32 width, quint32 height)
-{
-    const qint64 rawBytes = qint64(height) * (1 + 4 * qint64(width)); // a filter byte starts each row
-    return pngHeader(width, height) + pngChunk("IDAT", zlibOfZeros(rawBytes)) + pngChunk("IEND", {});
-}
-
-// A PNG whose header announces a 65535 x 65535 image (16 GiB decoded) and holds one row of pixels.
-QByteArray pngClaimingHugeSize()
-{
-    return pngHeader(65535, 65535) + pngChunk("IDAT", zlibOfZeros(1 + 4 * 65535)) + pngChunk("IEND", {});
 }
 
 bool isRed(QRgb pixel)
@@ -290,6 +200,44 @@ TEST(ThumbnailMakerTest, ScalesImagesTooLargeToDecodeWhole)
     EXPECT_EQ(thumbnail.pixel(240, 240), 0u) << "transparent black";
 }
 
+TEST(ThumbnailMakerTest, RefusesImagesOverThePixelBudgetFromTheirHeader)
+{
+    const QByteArray hostile = hostilePNG();
+    EXPECT_LT(hostile.size(), 4 * 1024 * 1024);
+    struct Case {
+        const char* name;
+        QByteArray data;
+        std::int64_t maxSourcePixels;
+        bool made;
+    };
+    const Case cases[] = {
+        {"PNG at the budget", blankPNG(2000, 2000), 4'000'000, true},
+        {"PNG one row over", blankPNG(2000, 2001), 4'000'000, false},
+        {"JPEG at the budget", encoded(halves(2000, 2000), "JPG"), 4'000'000, true},
+        {"JPEG one column over", encoded(halves(2001, 2000), "JPG"), 4'000'000, false},
+        {"a picture's worth of pixels within the default budget", blankPNG(6000, 6000),
+         ThumbnailMaker::defaultMaxSourcePixels, true},
+        {"header claiming 30000 x 30000", hostile, ThumbnailMaker::defaultMaxSourcePixels, false},
+        {"its first half", hostile.left(hostile.size() / 2), ThumbnailMaker::defaultMaxSourcePixels, false},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(ThumbnailMaker(480, testCase.maxSourcePixels).makePNG(testCase.data).has_value(),
+                  testCase.made);
+    }
+}
+
+TEST(ThumbnailMakerTest, ACutPictureWithinTheBudgetGivesNothing)
+{
+    // 4000 x 4000, every row present, then cut at several places: the decoder runs out of data.
+    const QByteArray whole = blankPNG(4000, 4000);
+    ASSERT_TRUE(ThumbnailMaker(480).makePNG(whole).has_value());
+    for (const qsizetype kept : {whole.size() / 2, whole.size() - 16, qsizetype{64}}) {
+        SCOPED_TRACE(kept);
+        EXPECT_FALSE(ThumbnailMaker(480).makePNG(whole.left(kept)).has_value());
+    }
+}
+
 // Videos are made with the ffmpeg command once for the whole suite.
 class VideoThumbnailMakerTest : public ::testing::Test {
 protected:
@@ -334,18 +282,7 @@ protected:
     static QString path(const QString& name) { return folder->filePath(name); }
     static QString path(const char* name) { return path(QString::fromLatin1(name)); }
 
-    static bool ffmpeg(const QStringList& arguments)
-    {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"),
-                                                            QStringLiteral("error"), QStringLiteral("-y")} +
-                                                    arguments);
-        return process.waitForFinished(120'000) && process.exitStatus() == QProcess::NormalExit &&
-               process.exitCode() == 0;
-    }
-
-    static bool ffmpeg(std::initializer_list<QString> arguments) { return ffmpeg(QStringList(arguments)); }
+    static bool ffmpeg(std::initializer_list<QString> arguments) { return test_media::runFfmpeg(arguments); }
 
     static std::unique_ptr<QTemporaryDir> folder;
 };

@@ -611,6 +611,20 @@ TEST_F(ClipboardMonitorTest, ACopyThatYieldedNothingReadableStoresNoRowAndIsLogg
     EXPECT_EQ(ingestedTexts(), std::vector<std::string>{"readable"});
 }
 
+TEST_F(ClipboardMonitorTest, AReadCutShortByTheNextCopyIsNotLoggedAsUnreadable)
+{
+    build();
+    const LogCapture log(QStringLiteral("tulvo.capture"));
+    // The owner's content left the clipboard while it was being read: the read comes back empty,
+    // carrying the count of the copy that replaced it.
+    RawPasteboard cutShort;
+    cutShort.changeCount = source->copy(RawPasteboard{}) + 1;
+    source->setSnapshot(cutShort);
+    pollNow();
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(ingestedTexts().empty());
+}
+
 TEST_F(ClipboardMonitorTest, ControlCallsReturnWhileATickWaitsForASlowClipboardOwner)
 {
     auto gate = std::make_shared<ReadGate>();
@@ -641,6 +655,162 @@ TEST_F(ClipboardMonitorTest, ControlCallsReturnWhileATickWaitsForASlowClipboardO
     monitor->waitForPendingIngests();
     EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"slow owner"}));
     EXPECT_EQ(source->readCount(), 1);
+}
+
+TEST_F(ClipboardMonitorTest, AChangeEventIsLookedAtAtOnceAndMovesTheIntervalAsATickWould)
+{
+    source->setSendsChangeEvents(true);
+    build(exactPace());
+    monitor->start();
+    run(6.0);
+    ASSERT_EQ(monitor->currentInterval(), 1.0);
+
+    // No time passes: the event alone brings the look, and the monitor is active again.
+    source->copy(textCopy("at once"));
+    monitor->waitForPendingIngests();
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"at once"}));
+    EXPECT_EQ(deliveredTexts(), (std::vector<std::string>{"at once"}));
+    EXPECT_EQ(monitor->currentInterval(), 0.25);
+    // The timer's next ticks find nothing new.
+    run(1.0);
+    EXPECT_EQ(source->readCount(), 1);
+
+    // The quiet spell counts from the change the wake saw: the fast series began with it.
+    run(3.75); // 4.75 s after the change
+    EXPECT_EQ(monitor->currentInterval(), 0.25);
+    run(0.25); // exactly 5 s
+    EXPECT_EQ(monitor->currentInterval(), 1.0);
+
+    // An own write seen by a wake is filtered unread and counts as activity too.
+    ledger.registerChange(source->changeCount() + 1, OwnPasteboardWrite::transient);
+    source->copy(textCopy("our own write"));
+    monitor->waitForPendingIngests();
+    EXPECT_EQ(source->readCount(), 1);
+    EXPECT_EQ(monitor->currentInterval(), 0.25);
+    EXPECT_EQ(clock->pendingWorkCount(), 1);
+}
+
+TEST_F(ClipboardMonitorTest, ChangesThatComeWhileAWakeWaitsCoalesceAndOneDuringALookQueuesOneMore)
+{
+    source->setSendsChangeEvents(true);
+    build();
+    monitor->start();
+
+    // While the queue is busy, three changes queue one look, which sees the last of them.
+    std::latch release(1);
+    queue->async([&] { release.wait(); });
+    const int looksBefore = source->changeCountQueries();
+    for (const char* text : {"a", "b", "c"})
+        source->copy(textCopy(text));
+    release.count_down();
+    monitor->waitForPendingIngests();
+    EXPECT_EQ(source->changeCountQueries() - looksBefore, 1);
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"c"}));
+
+    // Changes that arrive while a look is reading queue one more look, which reads the newest.
+    auto gate = std::make_shared<ReadGate>();
+    source->setReadGate(gate);
+    gate->close();
+    source->copy(textCopy("being read"));
+    ASSERT_TRUE(gate->waitForHeldRead());
+    source->copy(textCopy("skipped"));
+    source->copy(textCopy("newest"));
+    gate->open();
+    monitor->waitForPendingIngests();
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"c", "being read", "newest"}));
+    EXPECT_EQ(source->readCount(), 3);
+    EXPECT_EQ(source->changeCountQueries() - looksBefore, 3);
+}
+
+TEST_F(ClipboardMonitorTest, OnlyARunningMonitorAnswersChangeEvents)
+{
+    source->setSendsChangeEvents(true);
+    struct Case {
+        const char* name;
+        std::function<void(ClipboardMonitor&)> bringAbout;
+    };
+    const Case cases[] = {
+        {"built, never started", [](ClipboardMonitor&) {}},
+        {"paused",
+         [](ClipboardMonitor& m) {
+             m.start();
+             m.pause();
+         }},
+        {"shut down",
+         [](ClipboardMonitor& m) {
+             m.start();
+             m.shutdown();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        monitor.reset();
+        EXPECT_EQ(source->observerCount(), 0u);
+        build();
+        c.bringAbout(*monitor);
+        const int looksBefore = source->changeCountQueries();
+        source->copy(textCopy(c.name));
+        monitor->waitForPendingIngests();
+        EXPECT_EQ(source->changeCountQueries(), looksBefore);
+        EXPECT_TRUE(ingestedTexts().empty());
+    }
+
+    // A wake still waiting when the monitor is paused does not look; the copy waits for the first
+    // tick after resuming.
+    monitor.reset();
+    build(exactPace());
+    monitor->start();
+    std::latch release(1);
+    queue->async([&] { release.wait(); });
+    source->copy(textCopy("queued, then paused"));
+    monitor->pause();
+    const int looksBefore = source->changeCountQueries();
+    release.count_down();
+    monitor->waitForPendingIngests();
+    EXPECT_EQ(source->changeCountQueries(), looksBefore);
+    monitor->resume();
+    run(0.25);
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"queued, then paused"}));
+
+    // A monitor that is gone is no longer called: the copy below would reach freed memory.
+    monitor.reset();
+    EXPECT_EQ(source->observerCount(), 0u);
+    source->copy(textCopy("after the monitor"));
+}
+
+TEST_F(ClipboardMonitorTest, AChangeWithoutAnEventIsStillCaughtByTheTimer)
+{
+    source->setSendsChangeEvents(true);
+    build(exactPace());
+    monitor->start();
+    source->setSendsChangeEvents(false);
+    source->copy(textCopy("missed by the events"));
+    monitor->waitForPendingIngests();
+    EXPECT_EQ(source->readCount(), 0);
+    run(0.25);
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"missed by the events"}));
+}
+
+TEST_F(ClipboardMonitorTest, CopiesSeenByWakesAndTicksAlikeAreCapturedOnceEachInOrder)
+{
+    source->setSendsChangeEvents(true);
+    build(exactPace());
+    monitor->start();
+    std::vector<std::string> copied;
+    for (int i = 0; i < 24; ++i) {
+        copied.push_back("copy " + std::to_string(i));
+        // Every third copy is missed by the events and left to the timer.
+        source->setSendsChangeEvents(i % 3 != 2);
+        source->copy(textCopy(QString::fromStdString(copied.back())));
+        if (i % 3 == 2)
+            run(0.25);
+        else
+            queue->sync([] {});
+    }
+    monitor->waitForPendingIngests();
+    EXPECT_EQ(ingestedTexts(), copied);
+    EXPECT_EQ(deliveredTexts(), copied);
+    EXPECT_EQ(source->readCount(), 24);
 }
 
 TEST_F(ClipboardMonitorTest, LeewayIsAQuarterOfThePeriodAndAtLeastTenMilliseconds)

@@ -2,6 +2,8 @@
 
 #include "core/ContentHash.h"
 #include "core/UTI.h"
+#include "fakes/PNGBuilder.h"
+#include "fakes/TestMedia.h"
 
 #include <gtest/gtest.h>
 
@@ -43,16 +45,7 @@ RawPasteboard copyOf(std::vector<Representation> reps, std::optional<SourceApp> 
     return raw;
 }
 
-QByteArray encodedImage(int width, int height, const char* format)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, format));
-    return bytes;
-}
+using test_media::encodedImage;
 
 QByteArray fileURL(const QString& path)
 {
@@ -306,7 +299,7 @@ TEST_F(PasteboardReaderTest, ChoosesTheContentHashByKind)
     EXPECT_EQ(link->contentHash, ContentHash::textData("https://example.com/page"));
 }
 
-TEST_F(PasteboardReaderTest, MakesImageClipsWithSizeAndThumbnail)
+TEST_F(PasteboardReaderTest, MakesImageClipsWithTheSizeFromTheHeaderAndNoThumbnail)
 {
     for (const char* format : {"PNG", "JPG"}) {
         SCOPED_TRACE(format);
@@ -318,10 +311,8 @@ TEST_F(PasteboardReaderTest, MakesImageClipsWithSizeAndThumbnail)
         EXPECT_EQ(clip->plainText, std::nullopt);
         EXPECT_EQ(clip->preview, u"1920 \u00D7 1080"_qs);
         EXPECT_EQ(clip->contentHash, ContentHash::image(image));
-        ASSERT_TRUE(clip->thumbnailPNG);
-        QImage thumbnail;
-        ASSERT_TRUE(thumbnail.loadFromData(*clip->thumbnailPNG, "PNG"));
-        EXPECT_EQ(thumbnail.size(), QSize(480, 270));
+        // Made after the clip is stored, away from capture.
+        EXPECT_EQ(clip->thumbnailPNG, std::nullopt);
     }
 
     const auto broken = make(copyOf({rep(UTI::png, "not a png")}));
@@ -329,6 +320,22 @@ TEST_F(PasteboardReaderTest, MakesImageClipsWithSizeAndThumbnail)
     EXPECT_EQ(broken->kind, ClipKind::image);
     EXPECT_EQ(broken->preview, u"Image"_qs);
     EXPECT_EQ(broken->thumbnailPNG, std::nullopt);
+}
+
+TEST_F(PasteboardReaderTest, AnImageWhoseHeaderClaimsAHugeSizeIsAClipAtOnce)
+{
+    // The header is all that is read: the claimed size becomes the title, whatever follows.
+    const QByteArray hostile = png_builder::hostilePNG();
+    for (const QByteArray& data : {hostile, hostile.left(hostile.size() / 2)}) {
+        SCOPED_TRACE(data.size());
+        const auto clip = make(copyOf({rep(UTI::png, data)}));
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->kind, ClipKind::image);
+        EXPECT_EQ(clip->preview, u"30000 \u00D7 30000"_qs);
+        EXPECT_EQ(clip->contentHash, ContentHash::image(data));
+        EXPECT_EQ(clip->thumbnailPNG, std::nullopt);
+        EXPECT_EQ(clip->totalBytes, data.size());
+    }
 }
 
 TEST_F(PasteboardReaderTest, AReadWithNothingButTheSourceMarkerIsNoClip)
@@ -406,7 +413,7 @@ TEST_F(PasteboardReaderFileTest, APlainPathKeepsAPercentInItsName)
     EXPECT_EQ(clip->contentHash, ContentHash::fileURLs({path}));
 }
 
-TEST_F(PasteboardReaderFileTest, ACopiedVideoGetsItsFirstFrameAsThumbnail)
+TEST_F(PasteboardReaderFileTest, ACopiedVideoIsAVideoFileClipWithoutThumbnail)
 {
     ASSERT_FALSE(QStandardPaths::findExecutable(u"ffmpeg"_qs).isEmpty()) << "the ffmpeg command is missing";
     const QString video = folder.filePath(u"clip.mp4"_qs);
@@ -418,17 +425,15 @@ TEST_F(PasteboardReaderFileTest, ACopiedVideoGetsItsFirstFrameAsThumbnail)
     ASSERT_TRUE(ffmpeg.waitForFinished(120'000));
     ASSERT_EQ(ffmpeg.exitCode(), 0);
 
+    // A playable video: capture goes by its name; its first frame is taken after it is stored.
     const auto clip = make(copyOf({rep(UTI::fileURL, fileURL(video))}));
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->kind, ClipKind::fileURL);
     EXPECT_EQ(clip->subkind, ClipSubkind::videoFile);
     EXPECT_EQ(clip->preview, u"clip.mp4"_qs);
-    ASSERT_TRUE(clip->thumbnailPNG);
-    QImage thumbnail;
-    ASSERT_TRUE(thumbnail.loadFromData(*clip->thumbnailPNG, "PNG"));
-    EXPECT_EQ(thumbnail.size(), QSize(480, 270));
+    EXPECT_EQ(clip->thumbnailPNG, std::nullopt);
 
-    // A video that is not there: still a file clip by its type, but no thumbnail.
+    // A video that is not there: still a file clip by its type.
     const auto missing = make(copyOf({rep(UTI::fileURL, fileURL(folder.filePath(u"gone.mp4"_qs)))}));
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->subkind, ClipSubkind::videoFile);

@@ -35,6 +35,10 @@ public:
     {
         return inner_->write(items, beforeVisible);
     }
+    std::optional<CopyOrigin> copyOrigin(int changeCount) const override
+    {
+        return inner_->copyOrigin(changeCount);
+    }
 
 private:
     std::shared_ptr<FakePasteboard> inner_;
@@ -157,6 +161,111 @@ TEST_F(SystemPasteboardSourceTest, ReadsTheChangeCountAfterTheData)
 
     EXPECT_EQ(raw.changeCount, 3); // two data reads, each followed by a new copy
     EXPECT_EQ(raw.representations.size(), 2u);
+}
+
+// A password manager (process 100, window 11) and an editor (window 22, its process without a
+// listed window) run; a browser is in front now.
+class CopyOriginTest : public SystemPasteboardSourceTest {
+protected:
+    void SetUp() override
+    {
+        workspace->setFrontmost(RunningApplication{300, u"org.example.Browser"_qs, u"Browser"_qs, 33});
+        workspace->setRunningApplications({
+            RunningApplication{100, u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs, 11},
+            RunningApplication{200, std::nullopt, std::nullopt, 44}, // cannot be named
+        });
+        workspace->setWindowApplication(22,
+                                        RunningApplication{0, u"org.example.Editor"_qs, u"Editor"_qs, 22});
+        workspace->setAppName(u"org.example.Writer"_qs, u"Writer"_qs);
+    }
+
+    // A copy of `reps` whose origin is `origin` (none: the clipboard cannot tell).
+    RawPasteboard readCopy(const std::optional<CopyOrigin>& origin,
+                           std::vector<Representation> reps = {Representation{UTI::plainText, "text"}})
+    {
+        pasteboard->setItems({std::move(reps)});
+        if (origin) pasteboard->setCopyOrigin(pasteboard->changeCount(), *origin);
+        return makeSource().read();
+    }
+
+    const SourceApp passwords{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs};
+    const SourceApp editor{u"org.example.Editor"_qs, u"Editor"_qs};
+    const SourceApp browser{u"org.example.Browser"_qs, u"Browser"_qs};
+};
+
+TEST_F(CopyOriginTest, TheCopyIsAttributedToItsProcessElseTheWindowActiveThenNeverToTheOneInFrontNow)
+{
+    struct Case {
+        const char* name;
+        std::optional<CopyOrigin> origin;
+        std::optional<SourceApp> source;
+    };
+    const Case cases[] = {
+        {"the process's application, whatever window was active", CopyOrigin{100, 22}, passwords},
+        {"the process's application, no window was active", CopyOrigin{100, 0}, passwords},
+        {"a process without a window: the window active then", CopyOrigin{555, 22}, editor},
+        {"the process is unknown: the window active then", CopyOrigin{0, 22}, editor},
+        {"the process's application cannot be named: the window", CopyOrigin{200, 22}, editor},
+        {"the window active then is gone", CopyOrigin{555, 99}, std::nullopt},
+        {"nothing known", CopyOrigin{0, 0}, std::nullopt},
+        {"no origin: the application in front now", std::nullopt, browser},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RawPasteboard raw = readCopy(c.origin);
+        EXPECT_EQ(raw.source, c.source);
+        // The application filter judges the copy by the same application.
+        EXPECT_EQ(raw.frontmostBundleID, c.source ? c.source->bundleID : std::nullopt);
+    }
+}
+
+TEST_F(CopyOriginTest, ASourceMarkerStillNamesTheSourceAndTheFilterStillSeesTheCopyingApplication)
+{
+    struct Case {
+        const char* name;
+        const char* marker;
+        std::optional<SourceApp> source;
+    };
+    const Case cases[] = {
+        {"another application", "org.example.Writer", SourceApp{u"org.example.Writer"_qs, u"Writer"_qs}},
+        {"the copying application", "org.keepassxc.KeePassXC", passwords},
+        {"invalid marker", "org/example", passwords},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RawPasteboard raw =
+            readCopy(CopyOrigin{100, 33}, {rep(UTI::plainText, "text"), rep(UTI::source, c.marker)});
+        EXPECT_EQ(raw.source, c.source);
+        EXPECT_EQ(raw.frontmostBundleID, u"org.keepassxc.KeePassXC"_qs);
+    }
+}
+
+TEST_F(CopyOriginTest, TheOriginIsThatOfTheCountTheReadBeganWith)
+{
+    auto inner = std::make_shared<FakePasteboard>();
+    inner->setItems({{rep(UTI::plainText, "one"), rep(UTI::html, "<i>one</i>")}});
+    inner->setCopyOrigin(1, CopyOrigin{100, 0});
+    inner->setCopyOrigin(3, CopyOrigin{0, 22});
+    SystemPasteboardSource source(std::make_shared<MovingPasteboard>(inner), workspace);
+
+    const RawPasteboard raw = source.read();
+
+    EXPECT_EQ(raw.changeCount, 3);
+    EXPECT_EQ(raw.source, passwords);
+}
+
+TEST_F(SystemPasteboardSourceTest, ChangeEventsAreThoseOfTheClipboard)
+{
+    pasteboard->setSendsChangeEvents(true);
+    auto source = makeSource();
+    int calls = 0;
+    Subscription subscription = source.observeChanges([&] { ++calls; });
+    pasteboard->setItems({{rep(UTI::plainText, "one")}});
+    pasteboard->setItems({{rep(UTI::plainText, "two")}});
+    EXPECT_EQ(calls, 2);
+    subscription.cancel();
+    pasteboard->setItems({{rep(UTI::plainText, "three")}});
+    EXPECT_EQ(calls, 2);
 }
 
 } // namespace tulvo::system_source_test

@@ -10,9 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
 namespace tulvo::x11_pasteboard_test {
 
+using namespace std::chrono_literals;
 using x11_test::TestSelectionOwner;
+using x11_test::TestWindow;
 using Item = GeneralPasteboard::Item;
 using Types = std::vector<std::vector<QString>>;
 
@@ -30,9 +39,9 @@ protected:
         ASSERT_TRUE(pasteboard);
     }
 
-    static std::unique_ptr<X11Pasteboard> openPasteboard()
+    static std::unique_ptr<X11Pasteboard> openPasteboard(const X11PasteboardLimits& limits = {})
     {
-        auto opened = X11Pasteboard::open();
+        auto opened = X11Pasteboard::open({}, limits);
         EXPECT_TRUE(opened) << opened.error().description().toStdString();
         return opened ? std::move(*opened) : nullptr;
     }
@@ -297,6 +306,232 @@ TEST_F(X11PasteboardTest, AnOwnerThatNeverAnswersGivesNothing)
     EXPECT_EQ(pasteboard->data(0, UTI::plainText), std::nullopt);
     // The one failed read is reused: the hung owner was asked once.
     EXPECT_EQ(owner->requestedTargets(), QStringList{"TARGETS"});
+}
+
+// Change counts seen by an observer, each as the clipboard reported it during the call.
+struct SeenCounts {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int> counts;
+
+    void add(int count)
+    {
+        std::lock_guard guard(mutex);
+        counts.push_back(count);
+        changed.notify_all();
+    }
+    std::vector<int> get()
+    {
+        std::lock_guard guard(mutex);
+        return counts;
+    }
+    bool waitForSize(std::size_t size)
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 20s, [&] { return counts.size() >= size; });
+    }
+};
+
+TEST_F(X11PasteboardTest, ObserversHearEachChangeOnceAfterTheCountMovedAndNothingAfterCancel)
+{
+    SeenCounts observed;
+    SeenCounts sentinel;
+    std::atomic<int> selfCancellingCalls{0};
+    Subscription observer = pasteboard->observeChanges([&] { observed.add(pasteboard->changeCount()); });
+    Subscription selfCancelling;
+    selfCancelling = pasteboard->observeChanges([&] {
+        ++selfCancellingCalls;
+        selfCancelling.cancel();
+    });
+    // Called after the others: once it has seen a change, they have been called for it.
+    const Subscription last = pasteboard->observeChanges([&] { sentinel.add(pasteboard->changeCount()); });
+
+    const auto first = TestSelectionOwner::take({{"UTF8_STRING", "first"}});
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(sentinel.waitForSize(1));
+    EXPECT_EQ(observed.get(), std::vector{1});
+    EXPECT_EQ(selfCancellingCalls.load(), 1);
+    EXPECT_FALSE(selfCancelling.isActive());
+
+    ASSERT_EQ(pasteboard->write({{{UTI::plainText, "ours"}}}, {}), 2);
+    ASSERT_TRUE(sentinel.waitForSize(2));
+    EXPECT_EQ(observed.get(), (std::vector{1, 2}));
+
+    // An owner that quits moves nothing and is not told.
+    auto second = TestSelectionOwner::take({{"UTF8_STRING", "second"}});
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(sentinel.waitForSize(3));
+    second->quit();
+    EXPECT_TRUE(waitUntil([&] { return pasteboard->itemTypes().empty(); }));
+
+    observer.cancel();
+    const auto third = TestSelectionOwner::take({{"UTF8_STRING", "third"}});
+    ASSERT_TRUE(third);
+    ASSERT_TRUE(sentinel.waitForSize(4));
+    EXPECT_EQ(sentinel.get(), (std::vector{1, 2, 3, 4}));
+    EXPECT_EQ(observed.get(), (std::vector{1, 2, 3}));
+    EXPECT_EQ(selfCancellingCalls.load(), 1);
+}
+
+TEST_F(X11PasteboardTest, ACopysOriginIsItsOwnersProcessAndTheWindowActiveWhenItWasMade)
+{
+    // Each window is active once before the copy, so the window manager's own activation of a new
+    // window cannot come after it.
+    const auto copiedIn = TestWindow::show("origin-copied", "OriginCopied");
+    ASSERT_TRUE(copiedIn);
+    ASSERT_TRUE(activateWindow(copiedIn->id()));
+    const auto switchedTo = TestWindow::show("origin-later", "OriginLater");
+    ASSERT_TRUE(switchedTo);
+    ASSERT_TRUE(activateWindow(switchedTo->id()));
+    ASSERT_TRUE(activateWindow(copiedIn->id()));
+
+    const auto owner = TestSelectionOwner::take({{"UTF8_STRING", "copied"}});
+    ASSERT_TRUE(owner);
+    ASSERT_TRUE(countReaches(1));
+    // The user moves on before anyone reads the copy.
+    ASSERT_TRUE(activateWindow(switchedTo->id()));
+    EXPECT_EQ(pasteboard->copyOrigin(1), (CopyOrigin{::getpid(), copiedIn->id().toULongLong()}));
+
+    // Our own writes have none, nor do counts not reached.
+    ASSERT_EQ(pasteboard->write({{{UTI::plainText, "ours"}}}, {}), 2);
+    EXPECT_EQ(pasteboard->copyOrigin(2), std::nullopt);
+    EXPECT_EQ(pasteboard->copyOrigin(3), std::nullopt);
+    EXPECT_EQ(pasteboard->copyOrigin(0), std::nullopt);
+
+    // Only recent copies keep theirs.
+    int count = 2;
+    for (int i = 0; i < 60; ++i) {
+        const auto next = TestSelectionOwner::take({{"UTF8_STRING", "later"}});
+        ASSERT_TRUE(next);
+        ASSERT_TRUE(countReaches(++count));
+    }
+    EXPECT_EQ(pasteboard->copyOrigin(count), (CopyOrigin{::getpid(), switchedTo->id().toULongLong()}));
+    EXPECT_EQ(pasteboard->copyOrigin(1), std::nullopt);
+}
+
+TEST_F(X11PasteboardTest, ANewCopyEndsTheReadInFlightAndIsReadAtOnce)
+{
+    enum class Next { copyByAnotherClient, writeOfOurs };
+    struct Case {
+        const char* name;
+        TestSelectionOwner::Behaviour behaviour;
+        Next next;
+    };
+    const std::vector<Case> cases{
+        {"an owner that never answers", TestSelectionOwner::Behaviour::ignoresRequests,
+         Next::copyByAnotherClient},
+        {"a trickling chunked transfer", TestSelectionOwner::Behaviour::tricklesIncrementally,
+         Next::copyByAnotherClient},
+        {"a trickle ended by a write of ours", TestSelectionOwner::Behaviour::tricklesIncrementally,
+         Next::writeOfOurs},
+    };
+    // Left alone, each read would take far longer than the wait for its end below.
+    X11PasteboardLimits limits;
+    limits.requestTimeout = 60s;
+    limits.transferTimeLimit = 60s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto board = openPasteboard(limits);
+        ASSERT_TRUE(board);
+        const auto slow = TestSelectionOwner::take({{"UTF8_STRING", QByteArray(4096, 's')}}, c.behaviour);
+        ASSERT_TRUE(slow);
+        ASSERT_TRUE(countReaches(1, board.get()));
+
+        auto pending = std::async(std::launch::async, [&] { return board->itemTypes(); });
+        if (c.behaviour == TestSelectionOwner::Behaviour::ignoresRequests)
+            ASSERT_TRUE(waitUntil([&] { return slow->requestedTargets().contains("TARGETS"); }));
+        else
+            ASSERT_TRUE(waitUntil([&] { return slow->chunksSent() >= 2; }));
+
+        std::unique_ptr<TestSelectionOwner> fresh;
+        if (c.next == Next::copyByAnotherClient) {
+            fresh = TestSelectionOwner::take({{"UTF8_STRING", "fresh"}});
+            ASSERT_TRUE(fresh);
+        } else {
+            ASSERT_EQ(board->write({{{UTI::plainText, "fresh"}}}, {}), 2);
+        }
+        ASSERT_EQ(pending.wait_for(5s), std::future_status::ready);
+        // The content being read left the clipboard: that read yields nothing.
+        EXPECT_EQ(pending.get(), Types{});
+        ASSERT_TRUE(countReaches(2, board.get()));
+        EXPECT_EQ(board->itemTypes(), (Types{{UTI::plainText}}));
+        EXPECT_EQ(board->data(0, UTI::plainText), "fresh");
+        if (fresh) {
+            EXPECT_EQ(fresh->requestedTargets(), (QStringList{"TARGETS", "UTF8_STRING"}));
+        }
+    }
+}
+
+TEST_F(X11PasteboardTest, ASenderThatKeepsSendingPastTheCapSpoilsNoLaterCopy)
+{
+    X11PasteboardLimits limits;
+    limits.targetBytes = 64 << 10;
+    const auto board = openPasteboard(limits);
+    ASSERT_TRUE(board);
+    int count = 0;
+    // The leftovers of one transfer once came in as the next owner's answer, now and then.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const auto flood = TestSelectionOwner::take({{"UTF8_STRING", "small, it says"}},
+                                                    TestSelectionOwner::Behaviour::keepsSendingIncrementally);
+        ASSERT_TRUE(flood);
+        ASSERT_TRUE(countReaches(++count, board.get()));
+        EXPECT_EQ(board->itemTypes(), Types{});
+        // It sent at least up to the cap (past it, unless a slow machine let the reader time out
+        // first); either way the reader gave up on it and the sender keeps going.
+        EXPECT_TRUE(waitUntil([&] { return flood->chunksSent() * 4096 >= limits.targetBytes; }));
+
+        const QByteArray text = "the next copy, round " + QByteArray::number(round);
+        const auto next = TestSelectionOwner::take({{"UTF8_STRING", text}});
+        ASSERT_TRUE(next);
+        ASSERT_TRUE(countReaches(++count, board.get()));
+        EXPECT_EQ(board->itemTypes(), (Types{{UTI::plainText}}));
+        EXPECT_EQ(board->data(0, UTI::plainText), text);
+        EXPECT_EQ(next->requestedTargets(), (QStringList{"TARGETS", "UTF8_STRING"}));
+    }
+}
+
+TEST_F(X11PasteboardTest, OneCopyIsReadWithinOneBudgetPreferredTypesFirst)
+{
+    X11PasteboardLimits limits;
+    limits.targetBytes = 64 << 10;
+    limits.copyBytes = 100 << 10;
+    const auto kib = [](int size, char fill) { return QByteArray(size << 10, fill); };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QString, QByteArray>> offered;
+        Types types;
+    };
+    const std::vector<Case> cases{
+        {"what no longer fits is skipped, what still fits is read",
+         {{"image/png", kib(40, 'p')},
+          {"text/html", kib(40, 'h')},
+          {"text/rtf", kib(30, 'r')},
+          {"UTF8_STRING", kib(10, 't')}},
+         {{UTI::png, UTI::html, UTI::plainText}}},
+        {"a target over its own cap is skipped",
+         {{"image/png", kib(70, 'p')}, {"text/html", kib(40, 'h')}},
+         {{UTI::html}}},
+    };
+    const auto board = openPasteboard(limits);
+    ASSERT_TRUE(board);
+    int count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto owner = TestSelectionOwner::take(c.offered);
+        ASSERT_TRUE(owner);
+        ASSERT_TRUE(countReaches(++count, board.get()));
+        ASSERT_EQ(board->itemTypes(), c.types);
+        for (const QString& uti : c.types[0]) {
+            const auto read = board->data(0, uti);
+            ASSERT_TRUE(read);
+            const auto offered = std::find_if(c.offered.begin(), c.offered.end(), [&](const auto& target) {
+                return target.second.at(0) == read->at(0);
+            });
+            ASSERT_NE(offered, c.offered.end());
+            EXPECT_TRUE(*read == offered->second);
+        }
+    }
 }
 
 TEST(X11PasteboardOpen, FailsWithAReasonWithoutADisplay)

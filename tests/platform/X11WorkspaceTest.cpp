@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace tulvo::x11_workspace_test {
 
 using x11_test::TestWindow;
@@ -88,6 +90,41 @@ TEST_F(X11WorkspaceTest, TheActiveWindowNamesTheFrontmostApplication)
     ASSERT_TRUE(classless);
     const SourceApp byProgram{"tulvo_platform_tests", std::nullopt};
     EXPECT_EQ(frontmostBecomes(byProgram), byProgram);
+}
+
+TEST_F(X11WorkspaceTest, AProcessIsNamedByItsFirstListedWindowAndAWindowByItsOwnNames)
+{
+    writeEntry("org.example.ProbeViewer.desktop",
+               "[Desktop Entry]\nType=Application\nName=Probe Viewer\nStartupWMClass=TulvoProbe\n");
+    // Both windows name this test's process.
+    const auto first = TestWindow::show("tulvo-probe", "TulvoProbe");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(waitUntil([&] { return workspace->runningApplications().size() == 1; }));
+    auto second = TestWindow::show("notes", "Notes");
+    ASSERT_TRUE(second);
+    const std::uint64_t firstID = first->id().toULongLong();
+    const std::uint64_t secondID = second->id().toULongLong();
+    const std::int32_t self = std::int32_t(::getpid());
+
+    const RunningApplication viewer{self, u"org.example.ProbeViewer"_qs, u"Probe Viewer"_qs, firstID};
+    EXPECT_EQ(workspace->applicationOfProcess(self), viewer);
+    // Neither window needs to be active; each is named by its own class.
+    EXPECT_EQ(workspace->applicationOfWindow(firstID), viewer);
+    EXPECT_EQ(workspace->applicationOfWindow(secondID),
+              (RunningApplication{self, u"Notes"_qs, std::nullopt, secondID}));
+
+    // A process without a listed window, and no process or window at all.
+    const ChildRun shell = runChild(u"sh"_qs, {u"-c"_qs, u"echo $$"_qs});
+    ASSERT_TRUE(shell.finished);
+    const std::int32_t windowless = shell.output.trimmed().toInt();
+    ASSERT_GT(windowless, 0);
+    EXPECT_EQ(workspace->applicationOfProcess(windowless), std::nullopt);
+    EXPECT_EQ(workspace->applicationOfProcess(0), std::nullopt);
+    EXPECT_EQ(workspace->applicationOfWindow(0), std::nullopt);
+
+    // A window that is gone names nothing (once the server has seen its client go).
+    second.reset();
+    EXPECT_TRUE(waitUntil([&] { return workspace->applicationOfWindow(secondID) == std::nullopt; }));
 }
 
 } // namespace tulvo::x11_workspace_test

@@ -277,19 +277,24 @@ TEST_F(ClipStoreReadsTest, ChunkEdges)
                    .capturedAt(1));
     EXPECT_THAT(streamText(*store, utf16.id, 5).consumed, ElementsAre(4, 4, 4));
 
-    // An invalid sequence ends the reading: the chunk that starts there is empty, final and consumes nothing.
+    // An invalid sequence shows as a replacement character and the reading goes on past it.
     const ClipItem broken = ingest(ClipBuilder::data(UTI::plainText,
                                                      QByteArray("abc\xFF"
                                                                 "def",
                                                                 7),
                                                      ClipKind::text)
                                        .capturedAt(kStartTime));
+    const QString replacement(QChar::ReplacementCharacter);
     auto before = store->plainTextChunk(broken.id, 0, 5);
     ASSERT_TRUE(before.has_value() && before->has_value());
-    EXPECT_EQ(**before, (PlainTextChunk{QStringLiteral("abc"), 0, 3, 7, false}));
+    EXPECT_EQ(**before, (PlainTextChunk{QStringLiteral("abc") + replacement + u'd', 0, 5, 7, false}));
     auto at = store->plainTextChunk(broken.id, 3, 2);
     ASSERT_TRUE(at.has_value() && at->has_value());
-    EXPECT_EQ(**at, (PlainTextChunk{QString(), 3, 3, 7, true}));
+    EXPECT_EQ(**at, (PlainTextChunk{replacement + u'd', 3, 5, 7, false}));
+    for (const std::int64_t maxBytes : {1, 2, 3, 4, 7, 100}) {
+        SCOPED_TRACE(maxBytes);
+        EXPECT_EQ(streamText(*store, broken.id, maxBytes).text, QStringLiteral("abc") + replacement + "def");
+    }
 
     // Without a text representation the preview is the one chunk.
     const ClipItem image = ingest(ClipBuilder::data(UTI::png, QByteArray("png"), ClipKind::image)

@@ -1,6 +1,7 @@
 #include "storage/Migrations.h"
 
 #include "DiagnosticLines.h"
+#include "core/StoreFailureCause.h"
 #include "storage/TulvoDatabase.h"
 
 #include <sqlite3.h>
@@ -22,7 +23,7 @@ using testing::DiagnosticLines;
 
 const QStringList kAllMigrations{
     "v1_initial",         "v2_sync",          "v3_sync_assets",     "v4_ckrecord_metadata", "v5_asset_bytes",
-    "v6_manual_category", "v7_file_bookmark", "v8_snippet_folders",
+    "v6_manual_category", "v7_file_bookmark", "v8_snippet_folders", "v9_clip_search",
 };
 
 class MigrationsTest : public ::testing::Test {
@@ -109,7 +110,7 @@ protected:
     std::shared_ptr<db::Pool> m_pool;
 };
 
-TEST_F(MigrationsTest, FreshDatabaseRunsAllEightInOrder)
+TEST_F(MigrationsTest, FreshDatabaseRunsEveryMigrationInOrder)
 {
     DiagnosticLines log;
     ASSERT_TRUE(Migrations::migrate(*m_pool).has_value());
@@ -183,16 +184,19 @@ TEST_F(MigrationsTest, BuildsTheSchemaColumnByColumn)
     EXPECT_EQ(
         texts(
             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"),
-        (QStringList{"app_icon", "clip_item", "clip_rep", "file_bookmark", "schema_migrations",
-                     "snippet_folder", "sync_ckrecord", "sync_meta", "sync_pending_delete"}));
+        (QStringList{"app_icon", "clip_item", "clip_rep", "clip_search", "clip_search_config",
+                     "clip_search_data", "clip_search_docsize", "clip_search_idx", "file_bookmark",
+                     "schema_migrations", "snippet_folder", "sync_ckrecord", "sync_meta",
+                     "sync_pending_delete"}));
     EXPECT_EQ(
         texts("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx%' ORDER BY name"),
         (QStringList{"idx_clip_asset_pending", "idx_clip_created", "idx_clip_hash", "idx_clip_kind",
                      "idx_clip_manual_category", "idx_clip_ocr", "idx_clip_recent",
                      "idx_clip_snippet_abbreviation", "idx_clip_snippet_folder", "idx_clip_snippet_order",
                      "idx_clip_source", "idx_clip_sync_dirty", "idx_clip_sync_uuid", "idx_rep_item"}));
-    EXPECT_THAT(texts("SELECT COUNT(*) FROM sqlite_master WHERE type IN ('trigger', 'view')"),
-                ::testing::ElementsAre("0"));
+    // The only triggers keep the search index in step with clip_item.
+    EXPECT_EQ(texts("SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY name"),
+              (QStringList{"clip_search_delete", "clip_search_insert", "clip_search_update"}));
 }
 
 TEST_F(MigrationsTest, DatabaseAtVersionFiveRunsOnlyTheRest)
@@ -209,24 +213,35 @@ TEST_F(MigrationsTest, DatabaseAtVersionFiveRunsOnlyTheRest)
     EXPECT_EQ(recorded(), kAllMigrations);
 }
 
-TEST_F(MigrationsTest, NewerIdentifiersWarnButDoNotStopTheRun)
+TEST_F(MigrationsTest, NewerIdentifiersRefuseTheRunAndChangeNothing)
 {
     migrateUpTo(QStringLiteral("v5_asset_bytes"));
     ASSERT_TRUE(write("INSERT INTO schema_migrations (identifier) VALUES ('v9_future')").has_value());
+    const QStringList schemaBefore = texts("SELECT sql FROM sqlite_master ORDER BY name");
 
     DiagnosticLines log;
-    ASSERT_TRUE(Migrations::migrate(*m_pool).has_value());
-    const QStringList lines = log.lines();
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_EQ(lines[0], QStringLiteral("migrate applied=%1 pending=%2 unknownInThisBuild=[\"v9_future\"]")
-                            .arg(list(kAllMigrations.mid(0, 5) + QStringList{"v9_future"}),
-                                 list(kAllMigrations.mid(5))));
-    EXPECT_EQ(lines[1],
-              QStringLiteral("migrate WARNING: the database was written by a NEWER build (v9_future) — this "
-                             "is a downgrade"));
-    EXPECT_EQ(runLines(lines), expectedRuns(kAllMigrations.mid(5)));
-    EXPECT_EQ(lines.back(), QStringLiteral("migrate ok"));
-    EXPECT_EQ(recorded(), kAllMigrations + QStringList{"v9_future"});
+    auto refused = Migrations::migrate(*m_pool);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().code, kNewerVersionCode);
+    EXPECT_EQ(causeOf(StoreFailure::database(refused.error().code, refused.error().message)),
+              StoreFailureCause::newerVersion);
+    EXPECT_EQ(
+        log.lines(),
+        (QStringList{
+            QStringLiteral("migrate applied=%1 pending=%2 unknownInThisBuild=[\"v9_future\"]")
+                .arg(list(kAllMigrations.mid(0, 5) + QStringList{"v9_future"}), list(kAllMigrations.mid(5))),
+            QStringLiteral("migrate REFUSED: the database was written by a NEWER build (v9_future); it "
+                           "is not written"),
+        }));
+    // No pending migration ran: a newer version's layout is not this one's to change.
+    EXPECT_EQ(recorded(), kAllMigrations.mid(0, 5) + QStringList{"v9_future"});
+    EXPECT_EQ(texts("SELECT sql FROM sqlite_master ORDER BY name"), schemaBefore);
+
+    // The runner itself refuses too, whoever calls it.
+    auto direct = Migrations::migrator().migrate(*m_pool);
+    ASSERT_FALSE(direct.has_value());
+    EXPECT_EQ(direct.error(), db::Migrator::newerVersion({QStringLiteral("v9_future")}));
+    EXPECT_EQ(recorded(), kAllMigrations.mid(0, 5) + QStringList{"v9_future"});
 }
 
 TEST_F(MigrationsTest, SyncMigrationMarksLiveClipsOnly)
@@ -242,7 +257,7 @@ TEST_F(MigrationsTest, SyncMigrationMarksLiveClipsOnly)
 TEST_F(MigrationsTest, FailingMigrationRollsBackAndStopsTheRun)
 {
     migrateUpTo(QStringLiteral("v7_file_bookmark"));
-    // Blocks the last statement of the last migration.
+    // Blocks the last statement of the snippet folder migration.
     ASSERT_TRUE(write("CREATE INDEX idx_clip_snippet_folder ON file_bookmark(path)").has_value());
 
     DiagnosticLines log;

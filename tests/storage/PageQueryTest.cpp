@@ -61,43 +61,70 @@ TEST(PageQueryBuild, EmptyQueryIsTheRecentListWithTheLimitAsOnlyArgument)
     EXPECT_EQ(statement.arguments, db::Arguments{std::int64_t{50}});
 }
 
-TEST(PageQueryBuild, TermsSearchOnePhraseAndRankOwnTextsFirst)
+TEST(PageQueryBuild, TermsSearchOnePhraseOwnTextsThroughTheIndexThenFolderNames)
 {
     const SearchQuery query{{QStringLiteral("foo"), QStringLiteral("bar")}, {}};
     const auto statement = PageQuery::build(query, std::nullopt, false, 10, std::nullopt, kToday, kNow);
     const QString pattern = QStringLiteral("%foo bar%");
-    EXPECT_EQ(statement.sql,
-              "SELECT " + kColumns + ", (CASE WHEN " + kTextGroup +
-                  " THEN 0 ELSE 1 END) AS match_rank FROM clip_item WHERE clip_item.deleted_at IS "
-                  "NULL AND (" +
-                  kTextGroup +
-                  " OR (clip_item.is_snippet = 1 AND clip_item.snippet_folder_id IN (SELECT id FROM "
-                  "snippet_folder WHERE name LIKE ? ESCAPE '\\' COLLATE NOCASE))) ORDER BY "
-                  "match_rank ASC, clip_item.last_used_at DESC, clip_item.id DESC LIMIT ?");
-    EXPECT_EQ(statement.arguments, concat({repeated(pattern, 11), {std::int64_t{10}}}));
+    const std::string sortColumns = ", (clip_item.snippet_order IS NULL) AS snippet_unpositioned, "
+                                    "clip_item.snippet_order AS snippet_position";
+    const std::string order = " ORDER BY clip_item.last_used_at DESC, clip_item.id DESC LIMIT ?";
+    EXPECT_EQ(
+        statement.sql,
+        "SELECT * FROM (SELECT " + kColumns + ", 0 AS match_rank" + sortColumns +
+            " FROM clip_item WHERE clip_item.deleted_at IS NULL AND +clip_item.id IN (SELECT rowid FROM "
+            "clip_search WHERE clip_search MATCH ?) AND " +
+            kTextGroup + order + ") UNION ALL SELECT * FROM (SELECT " + kColumns + ", 1 AS match_rank" +
+            sortColumns +
+            " FROM clip_item WHERE clip_item.deleted_at IS NULL AND clip_item.is_snippet = 1 AND "
+            "clip_item.snippet_folder_id IN (SELECT id FROM snippet_folder WHERE name LIKE ? ESCAPE '\\' "
+            "COLLATE NOCASE) AND (CASE WHEN " +
+            kTextGroup + " THEN 0 ELSE 1 END) = 1" + order +
+            ") ORDER BY match_rank ASC, last_used_at DESC, id DESC LIMIT ?");
+    EXPECT_EQ(statement.arguments, concat({{QStringLiteral("\"foo\" AND \" ba\" AND \"bar\"")},
+                                           repeated(pattern, 5),
+                                           {std::int64_t{10}},
+                                           repeated(pattern, 6),
+                                           {std::int64_t{10}, std::int64_t{10}}}));
 }
 
-TEST(PageQueryBuild, TermsWithCursorContinueAfterRankTimeAndId)
+TEST(PageQueryBuild, ShortTermsSearchWithoutTheIndex)
+{
+    const auto statement =
+        PageQuery::build({{QStringLiteral("ab")}, {}}, std::nullopt, false, 10, std::nullopt, kToday, kNow);
+    EXPECT_THAT(statement.sql, Not(HasSubstr("clip_search")));
+    EXPECT_EQ(statement.arguments.front(), db::Value{QStringLiteral("%ab%")});
+}
+
+TEST(PageQueryBuild, TermsWithCursorContinueInTheCursorsRankAndStartTheNextOver)
 {
     const SearchQuery query{{QStringLiteral("x")}, {}};
-    const ClipPage::Cursor cursor{1234.5, 42, 1};
-    const auto statement = PageQuery::build(query, std::nullopt, false, 20, cursor, kToday, kNow);
     const QString p = QStringLiteral("%x%");
-    const db::Arguments expected =
-        concat({repeated(p, 5),
-                repeated(p, 6),
-                repeated(p, 5),
-                {std::int64_t{1}},
-                repeated(p, 5),
-                {std::int64_t{1}, 1234.5, 1234.5, std::int64_t{42}, std::int64_t{20}}});
-    EXPECT_EQ(statement.arguments.size(), 27u);
-    EXPECT_EQ(statement.arguments, expected);
-    const std::string rank = "(CASE WHEN " + kTextGroup + " THEN 0 ELSE 1 END)";
-    EXPECT_THAT(
-        statement.sql,
-        HasSubstr(" AND (" + rank + " > ? OR (" + rank +
-                  " = ? AND (clip_item.last_used_at < ? OR (clip_item.last_used_at = ? AND clip_item.id "
-                  "< ?)))) ORDER BY"));
+    const std::string keyset =
+        "(clip_item.last_used_at < ? OR (clip_item.last_used_at = ? AND clip_item.id < ?))";
+    const db::Arguments keysetArguments{1234.5, 1234.5, std::int64_t{42}};
+
+    // In the own-text rank: that rank continues after the row, the folder rank starts over.
+    const auto inOwn =
+        PageQuery::build(query, std::nullopt, false, 20, ClipPage::Cursor{1234.5, 42, 0}, kToday, kNow);
+    EXPECT_THAT(inOwn.sql, HasSubstr(kTextGroup + " AND " + keyset + " ORDER BY"));
+    EXPECT_THAT(inOwn.sql, HasSubstr("END) = 1 ORDER BY"));
+    EXPECT_EQ(inOwn.arguments, concat({repeated(p, 5),
+                                       keysetArguments,
+                                       {std::int64_t{20}},
+                                       repeated(p, 6),
+                                       {std::int64_t{20}, std::int64_t{20}}}));
+
+    // In the folder rank: the own-text rank is done.
+    const auto inFolder =
+        PageQuery::build(query, std::nullopt, false, 20, ClipPage::Cursor{1234.5, 42, 1}, kToday, kNow);
+    EXPECT_THAT(inFolder.sql, HasSubstr(kTextGroup + " AND 0 ORDER BY"));
+    EXPECT_THAT(inFolder.sql, HasSubstr("END) = 1 AND " + keyset + " ORDER BY"));
+    EXPECT_EQ(inFolder.arguments, concat({repeated(p, 5),
+                                          {std::int64_t{20}},
+                                          repeated(p, 6),
+                                          keysetArguments,
+                                          {std::int64_t{20}, std::int64_t{20}}}));
 }
 
 TEST(PageQueryBuild, TokensAddTheirConditionsInTheOrderTyped)
@@ -368,23 +395,62 @@ TEST(PageQueryMapping, DamagedRowIsAnErrorNamingTheColumn)
     EXPECT_THAT(typeResult.error().message.toStdString(), HasSubstr("last_used_at"));
 }
 
-TEST(RepresentationIOChunks, DecodesWholeSequencesOnly)
+TEST(RepresentationIOChunks, BrokenSequencesAreReplacedAndOnlyACutCharacterWaits)
 {
+    using RepresentationIO::DecodedChunk;
     using RepresentationIO::decodeUTF8Chunk;
     const QByteArray euro = QByteArray("ab") + QByteArray("\xE2\x82\xAC", 3); // "ab€"
-    EXPECT_EQ(decodeUTF8Chunk({}, false), (RepresentationIO::DecodedChunk{QString(), 0}));
-    // Cut after the first two bytes of the three-byte euro sign.
-    EXPECT_EQ(decodeUTF8Chunk(euro.left(4), false),
-              (RepresentationIO::DecodedChunk{QStringLiteral("ab"), 2}));
-    EXPECT_EQ(decodeUTF8Chunk(euro, false), (RepresentationIO::DecodedChunk{QStringLiteral("ab€"), 5}));
-    // A final chunk that is not valid UTF-8 consumes everything and shows nothing.
-    EXPECT_EQ(decodeUTF8Chunk(euro.left(4), true), (RepresentationIO::DecodedChunk{QString(), 4}));
-    // Nothing valid at the start of a chunk that goes on: nothing consumed.
-    EXPECT_EQ(decodeUTF8Chunk(QByteArray("\xFF"
-                                         "abc",
-                                         4),
-                              false),
-              (RepresentationIO::DecodedChunk{QString(), 0}));
+    const QString replacement(QChar::ReplacementCharacter);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool isFinal;
+        DecodedChunk expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}, false, {QString(), 0}},
+        {"whole", euro, false, {QStringLiteral("ab€"), 5}},
+        // Cut after the first two bytes of the euro sign: the next chunk starts at its first byte.
+        {"cut character waits", euro.left(4), false, {QStringLiteral("ab"), 2}},
+        {"only a cut character", euro.mid(2, 2), false, {QString(), 0}},
+        {"cut four-byte character", QByteArray("a\xF0\x9F\x98", 4), false, {QStringLiteral("a"), 1}},
+        // The end of the text cuts nothing short: what is left is broken.
+        {"cut at the very end", euro.left(4), true, {QStringLiteral("ab") + replacement + replacement, 4}},
+        {"broken start goes on",
+         QByteArray("\xFF"
+                    "abc",
+                    4),
+         false,
+         {replacement + QStringLiteral("abc"), 4}},
+        {"broken middle goes on",
+         QByteArray("abc\xFF"
+                    "def",
+                    7),
+         false,
+         {QStringLiteral("abc") + replacement + QStringLiteral("def"), 7}},
+        {"broken middle in the last chunk",
+         QByteArray("abc\xFF"
+                    "def",
+                    7),
+         true,
+         {QStringLiteral("abc") + replacement + QStringLiteral("def"), 7}},
+        // Bytes no continuation can make valid are not held back.
+        {"overlong lead at the end", QByteArray("a\xC0", 2), false, {QStringLiteral("a") + replacement, 2}},
+        {"surrogate start at the end",
+         QByteArray("a\xED\xA0", 3),
+         false,
+         {QStringLiteral("a") + replacement + replacement, 3}},
+        {"stray continuation at the end",
+         QByteArray("a\x80", 2),
+         false,
+         {QStringLiteral("a") + replacement, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodedChunk decoded = decodeUTF8Chunk(c.bytes, c.isFinal);
+        EXPECT_EQ(decoded.consumedBytes, c.expected.consumedBytes);
+        EXPECT_EQ(decoded.text.toStdU32String(), c.expected.text.toStdU32String());
+    }
     // Overlong forms and encoded surrogates are not valid UTF-8.
     EXPECT_EQ(RepresentationIO::validUTF8PrefixLength(QByteArray("a\xC0\xAF", 3)), 1);
     EXPECT_EQ(RepresentationIO::validUTF8PrefixLength(QByteArray("a\xED\xA0\x80", 4)), 1);

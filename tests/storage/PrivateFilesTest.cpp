@@ -67,16 +67,17 @@ TEST_F(PrivateFilesTest, FoldersAreMadeOrNarrowedToTheOwnerAlone)
     struct Case {
         const char* name;
         int modeBefore; // -1: missing
+        int modeAfter;
     };
-    for (const Case& c : {Case{"missing", -1}, Case{"open", 0755}, Case{"everyone", 0777},
-                          Case{"already", 0700}, Case{"ownerReadOnly", 0500}}) {
+    for (const Case& c : {Case{"missing", -1, 0700}, Case{"open", 0755, 0700}, Case{"everyone", 0777, 0700},
+                          Case{"already", 0700, 0700}, Case{"ownerReadOnly", 0555, 0500}}) {
         SCOPED_TRACE(c.name);
         const QString path =
             c.modeBefore < 0 ? at(QLatin1String(c.name)) : makeFolder(QLatin1String(c.name), c.modeBefore);
         auto outcome = PrivateFiles::folder(path);
         ASSERT_TRUE(outcome) << outcome.error();
         EXPECT_EQ(*outcome, PrivateFiles::Outcome::privateNow);
-        EXPECT_EQ(modeOf(path), 0700);
+        EXPECT_EQ(modeOf(path), c.modeAfter);
     }
 }
 
@@ -87,6 +88,11 @@ TEST_F(PrivateFilesTest, FilesAreMadeOrNarrowedToTheOwnerAlone)
     ASSERT_TRUE(narrowed) << narrowed.error();
     EXPECT_EQ(*narrowed, PrivateFiles::Outcome::privateNow);
     EXPECT_EQ(modeOf(open), 0600);
+
+    // A file the user made read-only is narrowed, never made writable.
+    const QString readOnly = makeFile(u"readOnly"_qs, 0444);
+    ASSERT_TRUE(PrivateFiles::file(readOnly, false));
+    EXPECT_EQ(modeOf(readOnly), 0400);
 
     const QString created = at(u"created"_qs);
     auto made = PrivateFiles::file(created, true);

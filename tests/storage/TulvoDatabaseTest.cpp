@@ -1,10 +1,15 @@
 #include "storage/TulvoDatabase.h"
 
 #include "DiagnosticLines.h"
+#include "core/StoreFailureCause.h"
+#include "fakes/ManualClock.h"
+#include "storage/ClipStoreSQLite.h"
+#include "storage/Migrations.h"
 #include "storage/StorageDiagnostics.h"
 
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -204,6 +209,85 @@ TEST_F(TulvoDatabaseTest, SinkMayBeReplacedWhileOthersLog)
     swapper.join();
     // Every line reached some installed sink.
     EXPECT_EQ(received.load(), kThreads * kLinesEach);
+}
+
+TEST_F(TulvoDatabaseTest, AHistoryOfANewerVersionIsOpenedReadOnlyAndNeverWritten)
+{
+    // A history a newer version wrote: it records a migration this version does not know.
+    {
+        auto pool = TulvoDatabase::makePool(m_path);
+        ASSERT_TRUE(pool.has_value());
+        ASSERT_TRUE(Migrations::migrate(**pool).has_value());
+        ASSERT_TRUE((*pool)
+                        ->write<void>([](db::Connection& c) -> db::Result<void> {
+                            if (auto done = c.execute("INSERT INTO schema_migrations (identifier) VALUES "
+                                                      "('v99_from_the_future')");
+                                !done)
+                                return done;
+                            return c.execute("INSERT INTO clip_item (kind, preview, content_hash, byte_size, "
+                                             "created_at, updated_at, last_used_at) VALUES ('text', 'kept', "
+                                             "'h', 4, 1.0, 1.0, 1.0)");
+                        })
+                        .has_value());
+    }
+    ASSERT_FALSE(QFile::exists(m_path + QStringLiteral("-wal")));
+    QFile file(m_path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    // As the application opens it: the migration refuses, then the history opens read-only.
+    db::Error refusal;
+    {
+        auto pool = TulvoDatabase::makePool(m_path);
+        ASSERT_TRUE(pool.has_value());
+        auto migrated = Migrations::migrate(**pool);
+        ASSERT_FALSE(migrated.has_value());
+        refusal = migrated.error();
+    }
+    EXPECT_EQ(refusal.code, kNewerVersionCode);
+    EXPECT_TRUE(refusal.message.contains(u"v99_from_the_future"_qs)) << qPrintable(refusal.message);
+
+    DiagnosticLines log;
+    auto readOnly = TulvoDatabase::makeReadOnlyPool(m_path, refusal);
+    ASSERT_TRUE(readOnly.has_value()) << qPrintable(readOnly.error().description());
+    EXPECT_EQ(
+        log.lines(),
+        (QStringList{QStringLiteral("openPool read-only path=%1 because: %2").arg(m_path, refusal.message),
+                     QStringLiteral("openPool read-only ok")}));
+    {
+        std::shared_ptr<db::Pool> pool = *readOnly;
+        auto preview = pool->read<QString>([](db::Connection& c) -> db::Result<QString> {
+            auto row = c.fetchOne("SELECT preview FROM clip_item");
+            if (!row) return std::unexpected(row.error());
+            return *row ? (*row)->text(0) : QString();
+        });
+        ASSERT_TRUE(preview.has_value());
+        EXPECT_EQ(*preview, u"kept"_qs);
+
+        auto write = pool->write<void>([](db::Connection& c) { return c.execute("DELETE FROM clip_item"); });
+        ASSERT_FALSE(write.has_value());
+        EXPECT_EQ(write.error(), refusal);
+        // A store on it refuses every copy for a cause that never heals, and writes no file.
+        auto clock = std::make_shared<ManualClock>();
+        const QString thumbs = m_folder.filePath(QStringLiteral("thumbs"));
+        ClipStoreSQLite store(pool, clock, thumbs, nullptr);
+        CapturedClip clip;
+        clip.kind = ClipKind::image;
+        clip.representations.push_back({QStringLiteral("public.png"), QByteArray(100, 'p')});
+        clip.thumbnailPNG = QByteArray(10, 't');
+        clip.contentHash = QStringLiteral("image");
+        clip.totalBytes = 100;
+        auto refused = store.ingest(clip);
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(causeOf(refused.error()), StoreFailureCause::newerVersion);
+        EXPECT_FALSE(mayHeal(causeOf(refused.error())));
+        EXPECT_TRUE(QDir(thumbs).isEmpty());
+    }
+    readOnly->reset();
+
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll() == before, true) << "the newer version's database was changed";
 }
 
 } // namespace

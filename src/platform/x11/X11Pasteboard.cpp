@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QScopeGuard>
 
+#include <xcb/res.h>
 #include <xcb/xfixes.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -25,17 +27,14 @@ namespace x11_pasteboard_detail {
 using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
-// How long one request to the clipboard's owner (or one chunk of a large transfer) may take, so a
-// hung owner cannot stall capture.
-constexpr auto kRequestTimeout = 1000ms;
-// Larger data of one target is not read at all.
-constexpr qsizetype kMaxTargetBytes = qsizetype(256) << 20;
+// How long a write of ours waits for the server's notice of our ownership, and for its server time.
+constexpr auto kOwnRequestTimeout = 1000ms;
 // How long the event thread holds requests back while a write of ours publishes its change count.
 constexpr auto kPublishWait = 2000ms;
 // A large transfer whose reader stopped taking chunks is given up after this long.
 constexpr auto kTransferIdleLimit = 30s;
-// The longest a large transfer from another owner may take in all, so a trickle cannot stall capture.
-constexpr auto kIncomingTransferLimit = 30s;
+// How many recent copies keep their origin: enough for a reader that is a few copies behind.
+constexpr std::size_t kOriginsKept = 48;
 // Room for the request header when data goes into one ChangeProperty.
 constexpr qsizetype kRequestHeaderAllowance = 64;
 
@@ -69,6 +68,71 @@ struct ReadEvent {
     xcb_atom_t property = XCB_ATOM_NONE;
 };
 
+// Why one target gave no data.
+enum class ReadFailure {
+    unavailable, // refused, not answered in time, or the transfer broke off
+    tooLarge,    // more than the target or what is left of the copy may take
+    aborted,     // a new owner change came: the content being read has left the clipboard
+};
+
+// One read of the clipboard, for one owner change.
+struct ReadContext {
+    quint64 generation = 0;
+    // When that owner took the clipboard; requests name it, so an owner that took it later refuses.
+    xcb_timestamp_t ownerTime = XCB_CURRENT_TIME;
+};
+
+// The subscribers to change notifications. Called on the event thread; a subscriber removed from
+// another thread is waited for when it is being called, so nothing reaches it once removal returns,
+// while one that removes itself from inside its call returns at once.
+class ChangeObservers {
+public:
+    quint64 add(std::function<void()> onChange)
+    {
+        std::lock_guard guard(mutex_);
+        const quint64 id = nextID_++;
+        observers_.emplace(id, std::make_shared<const std::function<void()>>(std::move(onChange)));
+        return id;
+    }
+
+    void remove(quint64 id)
+    {
+        std::unique_lock lock(mutex_);
+        observers_.erase(id);
+        if (callingThread_ != std::this_thread::get_id()) idle_.wait(lock, [&] { return calling_ != id; });
+    }
+
+    void notifyAll()
+    {
+        std::unique_lock lock(mutex_);
+        std::vector<quint64> ids;
+        ids.reserve(observers_.size());
+        for (const auto& [id, observer] : observers_)
+            ids.push_back(id);
+        for (const quint64 id : ids) {
+            const auto found = observers_.find(id);
+            if (found == observers_.end()) continue;
+            const auto observer = found->second;
+            calling_ = id;
+            callingThread_ = std::this_thread::get_id();
+            lock.unlock();
+            (*observer)();
+            lock.lock();
+            calling_ = 0;
+            callingThread_ = {};
+            idle_.notify_all();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable idle_;
+    std::map<quint64, std::shared_ptr<const std::function<void()>>> observers_;
+    quint64 nextID_ = 1;
+    quint64 calling_ = 0;
+    std::thread::id callingThread_;
+};
+
 // Where a write of ours stands with the event thread: the write waits until the event thread has
 // seen the server's notice of our ownership (so every earlier owner change is already counted),
 // and the event thread waits until the write has published its change count.
@@ -93,14 +157,20 @@ struct Engine {
         xcb_atom_t readProperty = XCB_ATOM_NONE;
         xcb_atom_t stampProperty = XCB_ATOM_NONE;
         xcb_atom_t wakeUp = XCB_ATOM_NONE;
+        xcb_atom_t activeWindow = XCB_ATOM_NONE;
     };
 
     xcb_support::Connection connection;
     xcb_connection_t* conn = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
     xcb_window_t window = XCB_WINDOW_NONE;
+    uint32_t resourceBase = 0;
+    uint32_t resourceMask = 0;
     uint8_t xfixesFirstEvent = 0;
+    bool hasResourceExtension = false;
     qsizetype maxChunk = 0;
     Atoms atoms;
+    X11PasteboardLimits limits;
 
     std::thread eventThread;
     std::atomic<bool> stopping{false};
@@ -111,21 +181,32 @@ struct Engine {
     // Moves on every owner change, ours included, and on an owner's exit: a read is reused only
     // within one generation.
     std::atomic<quint64> generation{1};
+    // When the current owner took the clipboard; stored before the generation moves.
+    std::atomic<xcb_timestamp_t> ownerTime{XCB_CURRENT_TIME};
+
+    mutable std::mutex originMutex;
+    std::deque<std::pair<int, CopyOrigin>> origins;
+
+    std::shared_ptr<ChangeObservers> observers = std::make_shared<ChangeObservers>();
+    int notifiedCount = 0; // event thread only
 
     std::mutex atomMutex;
     QHash<QString, xcb_atom_t> atomsByName;
     QHash<xcb_atom_t, QString> namesByAtom;
 
+    using Items = std::shared_ptr<const std::vector<Item>>;
     struct Snapshot {
         quint64 generation = 0;
-        std::vector<Item> items;
+        Items items;
     };
     std::mutex readMutex; // one read at a time
     std::optional<Snapshot> snapshot;
 
+    // The window of the one transfer in flight; events for any other window of ours are left over
+    // from transfers that ended and are dropped.
     std::mutex readEventsMutex;
     std::condition_variable readEventsChanged;
-    bool readActive = false;
+    xcb_window_t readWindow = XCB_WINDOW_NONE;
     std::deque<ReadEvent> readEvents;
 
     std::mutex stampMutex;
@@ -158,14 +239,7 @@ struct Engine {
         if (!connection) return;
         stopping = true;
         if (eventThread.joinable()) {
-            EventBuffer buffer{};
-            buffer.clientMessage.response_type = XCB_CLIENT_MESSAGE;
-            buffer.clientMessage.format = 32;
-            buffer.clientMessage.window = window;
-            buffer.clientMessage.type = atoms.wakeUp;
-            // With no event mask the event goes to the window's creator: our own event thread.
-            xcb_send_event(conn, 0, window, XCB_EVENT_MASK_NO_EVENT, buffer.bytes);
-            xcb_flush(conn);
+            wakeEventThread();
             eventThread.join();
         }
         xcb_destroy_window(conn, window);
@@ -187,6 +261,7 @@ struct Engine {
             const uint8_t type = event->response_type & 0x7f;
             if (type == xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
                 onOwnerChange(*reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event.get()));
+                notifyIfMoved();
                 continue;
             }
             switch (type) {
@@ -208,7 +283,29 @@ struct Engine {
                 // Errors of requests whose reader went away, and events of no interest.
                 break;
             }
+            // A write of ours wakes the thread once it has published its count.
+            notifyIfMoved();
         }
+    }
+
+    void notifyIfMoved()
+    {
+        const int count = changeCount.load();
+        if (count == notifiedCount) return;
+        notifiedCount = count;
+        observers->notifyAll();
+    }
+
+    void wakeEventThread()
+    {
+        EventBuffer buffer{};
+        buffer.clientMessage.response_type = XCB_CLIENT_MESSAGE;
+        buffer.clientMessage.format = 32;
+        buffer.clientMessage.window = window;
+        buffer.clientMessage.type = atoms.wakeUp;
+        // With no event mask the event goes to the window's creator: our own event thread.
+        xcb_send_event(conn, 0, window, XCB_EVENT_MASK_NO_EVENT, buffer.bytes);
+        xcb_flush(conn);
     }
 
     void markBroken()
@@ -222,11 +319,21 @@ struct Engine {
         }
     }
 
+    // Ends the read in flight, whose content has just left the clipboard.
+    void moveGeneration()
+    {
+        generation.fetch_add(1);
+        std::lock_guard guard(readEventsMutex);
+        readEventsChanged.notify_all();
+    }
+
     void onOwnerChange(const xcb_xfixes_selection_notify_event_t& notice)
     {
         if (notice.selection != atoms.clipboard) return;
-        generation.fetch_add(1);
         const bool setsOwner = notice.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER;
+        const bool foreignCopy = setsOwner && notice.owner != window && notice.owner != XCB_WINDOW_NONE;
+        if (foreignCopy) ownerTime.store(notice.selection_timestamp);
+        moveGeneration();
 
         if (setsOwner && notice.owner == window) {
             // Our own write counts itself; hold everything after this notice until it has.
@@ -246,10 +353,74 @@ struct Engine {
             content.reset();
         }
         // An owner that quit leaves an empty clipboard, not a new copy.
-        if (setsOwner && notice.owner != XCB_WINDOW_NONE) {
-            std::lock_guard guard(countMutex);
-            changeCount.fetch_add(1);
+        if (!foreignCopy) return;
+        const std::optional<CopyOrigin> origin = originOf(notice.owner);
+        std::lock_guard guard(countMutex);
+        const int count = changeCount.load() + 1;
+        if (origin) rememberOrigin(count, *origin);
+        changeCount.store(count);
+    }
+
+    // The client of the new owner's window and the active window, asked for together.
+    std::optional<CopyOrigin> originOf(xcb_window_t owner)
+    {
+        std::optional<xcb_res_query_client_ids_cookie_t> clientCookie;
+        if (hasResourceExtension) {
+            const xcb_res_client_id_spec_t spec{owner, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            clientCookie = xcb_res_query_client_ids(conn, 1, &spec);
         }
+        const auto activeCookie = xcb_get_property(conn, 0, root, atoms.activeWindow, XCB_ATOM_WINDOW, 0, 1);
+
+        CopyOrigin origin;
+        if (clientCookie) {
+            xcb_generic_error_t* error = nullptr;
+            xcb_support::Owned<xcb_res_query_client_ids_reply_t> reply(
+                xcb_res_query_client_ids_reply(conn, *clientCookie, &error));
+            std::free(error);
+            if (reply) {
+                for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem > 0;
+                     xcb_res_client_id_value_next(&ids)) {
+                    if (!(ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) ||
+                        xcb_res_client_id_value_value_length(ids.data) < 1)
+                        continue;
+                    origin.processID = static_cast<std::int32_t>(*xcb_res_client_id_value_value(ids.data));
+                    break;
+                }
+            }
+        }
+        xcb_generic_error_t* error = nullptr;
+        xcb_support::Owned<xcb_get_property_reply_t> active(
+            xcb_get_property_reply(conn, activeCookie, &error));
+        std::free(error);
+        if (active && active->type == XCB_ATOM_WINDOW && active->format == 32 &&
+            xcb_get_property_value_length(active.get()) >= 4)
+            origin.activeWindowID = *static_cast<const uint32_t*>(xcb_get_property_value(active.get()));
+        if (origin == CopyOrigin{}) return std::nullopt;
+        return origin;
+    }
+
+    void rememberOrigin(int count, const CopyOrigin& origin)
+    {
+        std::lock_guard guard(originMutex);
+        origins.emplace_back(count, origin);
+        while (origins.size() > kOriginsKept)
+            origins.pop_front();
+    }
+
+    std::optional<CopyOrigin> originFor(int count) const
+    {
+        std::lock_guard guard(originMutex);
+        for (const auto& [known, origin] : origins)
+            if (known == count) return origin;
+        return std::nullopt;
+    }
+
+    Subscription observe(std::function<void()> onChange)
+    {
+        const quint64 id = observers->add(std::move(onChange));
+        return Subscription([weak = std::weak_ptr(observers), id] {
+            if (const auto strong = weak.lock()) strong->remove(id);
+        });
     }
 
     void onSelectionRequest(const xcb_selection_request_event_t& request)
@@ -265,8 +436,8 @@ struct Engine {
 
     void onSelectionNotify(const xcb_selection_notify_event_t& notify)
     {
-        if (notify.requestor != window || notify.selection != atoms.clipboard) return;
-        pushReadEvent({ReadEvent::Kind::selectionNotify, notify.target, notify.property});
+        if (notify.selection != atoms.clipboard) return;
+        pushReadEvent(notify.requestor, {ReadEvent::Kind::selectionNotify, notify.target, notify.property});
     }
 
     void onPropertyNotify(const xcb_property_notify_event_t& notify)
@@ -279,9 +450,8 @@ struct Engine {
             }
             return;
         }
-        if (notify.window == window && notify.atom == atoms.readProperty &&
-            notify.state == XCB_PROPERTY_NEW_VALUE)
-            pushReadEvent({ReadEvent::Kind::newValue, XCB_ATOM_NONE, notify.atom});
+        if (notify.atom == atoms.readProperty && notify.state == XCB_PROPERTY_NEW_VALUE)
+            pushReadEvent(notify.window, {ReadEvent::Kind::newValue, XCB_ATOM_NONE, notify.atom});
         if (notify.state == XCB_PROPERTY_DELETE) {
             std::lock_guard guard(serveMutex);
             continueTransferLocked(notify.window, notify.atom);
@@ -289,10 +459,10 @@ struct Engine {
         }
     }
 
-    void pushReadEvent(const ReadEvent& event)
+    void pushReadEvent(xcb_window_t requestor, const ReadEvent& event)
     {
         std::lock_guard guard(readEventsMutex);
-        if (!readActive) return;
+        if (requestor == XCB_WINDOW_NONE || requestor != readWindow) return;
         readEvents.push_back(event);
         readEventsChanged.notify_all();
     }
@@ -401,11 +571,11 @@ struct Engine {
         if (!busy) watchRequestor(requestor, false);
     }
 
-    // Property changes on a reader's window tell when it took a chunk. Our own window always
-    // reports them.
+    // Property changes on a reader's window tell when it took a chunk. Our own windows always
+    // report them.
     void watchRequestor(xcb_window_t requestor, bool watch)
     {
-        if (requestor == window) return;
+        if ((requestor & ~resourceMask) == resourceBase) return;
         const uint32_t mask = watch ? XCB_EVENT_MASK_PROPERTY_CHANGE : XCB_EVENT_MASK_NO_EVENT;
         xcb_change_window_attributes(conn, requestor, XCB_CW_EVENT_MASK, &mask);
     }
@@ -456,103 +626,124 @@ struct Engine {
 
     // ---- reading
 
-    std::optional<ReadEvent> nextReadEvent(SteadyClock::time_point deadline)
+    // The next event for the transfer in flight; a failure when the deadline passes first or a new
+    // owner change ends the read.
+    std::expected<ReadEvent, ReadFailure> nextReadEvent(const ReadContext& read,
+                                                        SteadyClock::time_point deadline)
     {
         std::unique_lock lock(readEventsMutex);
-        if (!readEventsChanged.wait_until(lock, deadline,
-                                          [&] { return !readEvents.empty() || broken.load(); }))
-            return std::nullopt;
-        if (readEvents.empty()) return std::nullopt;
+        const auto ready = [&] {
+            return !readEvents.empty() || broken.load() || generation.load() != read.generation;
+        };
+        readEventsChanged.wait_until(lock, deadline, ready);
+        if (generation.load() != read.generation) return std::unexpected(ReadFailure::aborted);
+        if (readEvents.empty()) return std::unexpected(ReadFailure::unavailable);
         const ReadEvent event = readEvents.front();
         readEvents.pop_front();
         return event;
     }
 
-    xcb_support::Owned<xcb_get_property_reply_t> takeReadProperty()
+    xcb_support::Owned<xcb_get_property_reply_t> getReadProperty(xcb_window_t requestor, bool remove,
+                                                                 qsizetype maxBytes)
     {
-        const auto cookie = xcb_get_property(conn, 1, window, atoms.readProperty, XCB_GET_PROPERTY_TYPE_ANY,
-                                             0, static_cast<uint32_t>(kMaxTargetBytes / 4));
+        const auto words = static_cast<uint32_t>(std::min<qsizetype>((maxBytes + 3) / 4, UINT32_MAX));
+        const auto cookie = xcb_get_property(conn, remove ? 1 : 0, requestor, atoms.readProperty,
+                                             XCB_GET_PROPERTY_TYPE_ANY, 0, words);
         return xcb_support::Owned<xcb_get_property_reply_t>(xcb_get_property_reply(conn, cookie, nullptr));
     }
 
-    void discardReadProperty()
+    // The data of one target of the clipboard, at most `maxBytes` of it. Each request gets a window
+    // of its own, destroyed when it ends (and its property with it), so an owner that answers late
+    // or keeps sending after we gave up writes into nothing of a later transfer.
+    std::expected<QByteArray, ReadFailure> convert(const ReadContext& read, xcb_atom_t target,
+                                                   qsizetype maxBytes)
     {
-        xcb_delete_property(conn, window, atoms.readProperty);
-        xcb_flush(conn);
-    }
+        if (broken || target == XCB_ATOM_NONE) return std::unexpected(ReadFailure::unavailable);
+        if (generation.load() != read.generation) return std::unexpected(ReadFailure::aborted);
 
-    // The data of one target of the clipboard; nothing when the owner refuses it, does not answer
-    // in time or offers more than we take.
-    std::optional<QByteArray> convert(xcb_atom_t target)
-    {
-        if (broken || target == XCB_ATOM_NONE) return std::nullopt;
+        const xcb_window_t requestor = xcb_generate_id(conn);
+        const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(conn, 0, requestor, window, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
         {
             std::lock_guard guard(readEventsMutex);
             readEvents.clear();
-            readActive = true;
+            readWindow = requestor;
         }
         const auto done = qScopeGuard([&] {
-            std::lock_guard guard(readEventsMutex);
-            readActive = false;
-            readEvents.clear();
+            {
+                std::lock_guard guard(readEventsMutex);
+                readWindow = XCB_WINDOW_NONE;
+                readEvents.clear();
+            }
+            xcb_destroy_window(conn, requestor);
+            xcb_flush(conn);
         });
 
-        xcb_delete_property(conn, window, atoms.readProperty);
-        xcb_convert_selection(conn, window, atoms.clipboard, target, atoms.readProperty, XCB_CURRENT_TIME);
+        xcb_convert_selection(conn, requestor, atoms.clipboard, target, atoms.readProperty, read.ownerTime);
         xcb_flush(conn);
 
         // Property changes before the owner's answer are its preparations; skip them.
-        const auto deadline = SteadyClock::now() + kRequestTimeout;
-        std::optional<ReadEvent> answer;
-        while (auto event = nextReadEvent(deadline)) {
-            if (event->kind == ReadEvent::Kind::selectionNotify && event->target == target) {
-                answer = event;
-                break;
-            }
+        const auto deadline = SteadyClock::now() + limits.requestTimeout;
+        while (true) {
+            const auto event = nextReadEvent(read, deadline);
+            if (!event) return std::unexpected(event.error());
+            if (event->kind != ReadEvent::Kind::selectionNotify || event->target != target) continue;
+            if (event->property == XCB_ATOM_NONE) return std::unexpected(ReadFailure::unavailable);
+            break;
         }
-        if (!answer || answer->property == XCB_ATOM_NONE) return std::nullopt;
 
-        auto reply = takeReadProperty();
-        if (!reply) return std::nullopt;
-        if (reply->type == atoms.incr) return receiveIncrementally();
-        if (reply->bytes_after > 0) {
-            discardReadProperty();
-            return std::nullopt;
+        // A look at the type and size first, so data that does not fit is never fetched.
+        const auto head = getReadProperty(requestor, false, 4);
+        if (!head || head->type == XCB_ATOM_NONE) return std::unexpected(ReadFailure::unavailable);
+        if (head->type == atoms.incr) {
+            // The announced size is a lower bound of what follows.
+            if (head->format == 32 && xcb_get_property_value_length(head.get()) >= 4 &&
+                *static_cast<const uint32_t*>(xcb_get_property_value(head.get())) > maxBytes)
+                return std::unexpected(ReadFailure::tooLarge);
+            // Deleting the announcement asks for the first chunk.
+            xcb_delete_property(conn, requestor, atoms.readProperty);
+            xcb_flush(conn);
+            return receiveIncrementally(read, requestor, maxBytes);
         }
+        const qsizetype size = qsizetype(xcb_get_property_value_length(head.get())) + head->bytes_after;
+        if (size > maxBytes) return std::unexpected(ReadFailure::tooLarge);
+        const auto reply = getReadProperty(requestor, true, size);
+        if (!reply || reply->bytes_after > 0) return std::unexpected(ReadFailure::unavailable);
         return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
                           xcb_get_property_value_length(reply.get()));
     }
 
-    // The chunks of a large transfer; taking the announcement has already asked for the first.
-    std::optional<QByteArray> receiveIncrementally()
+    // The chunks of a large transfer, after the reader asked for the first.
+    std::expected<QByteArray, ReadFailure> receiveIncrementally(const ReadContext& read,
+                                                                xcb_window_t requestor, qsizetype maxBytes)
     {
         QByteArray data;
-        const auto transferDeadline = SteadyClock::now() + kIncomingTransferLimit;
+        const auto transferDeadline = SteadyClock::now() + limits.transferTimeLimit;
         while (true) {
-            const auto deadline = std::min(SteadyClock::now() + kRequestTimeout, transferDeadline);
-            bool chunkReady = false;
-            while (auto event = nextReadEvent(deadline)) {
-                if (event->kind == ReadEvent::Kind::newValue) {
-                    chunkReady = true;
-                    break;
-                }
+            const auto deadline = std::min(SteadyClock::now() + limits.requestTimeout, transferDeadline);
+            while (true) {
+                const auto event = nextReadEvent(read, deadline);
+                if (!event) return std::unexpected(event.error());
+                if (event->kind == ReadEvent::Kind::newValue) break;
             }
-            if (!chunkReady) return std::nullopt;
-            auto reply = takeReadProperty();
-            if (!reply) return std::nullopt;
+            // One byte more than fits tells that the chunk does not.
+            const auto reply = getReadProperty(requestor, true, maxBytes - data.size() + 1);
+            if (!reply) return std::unexpected(ReadFailure::unavailable);
+            // A notice whose chunk was replaced before we took it leaves no property: only an
+            // empty chunk the owner wrote ends the transfer.
+            if (reply->type == XCB_ATOM_NONE) continue;
             const int length = xcb_get_property_value_length(reply.get());
             if (length == 0 && reply->bytes_after == 0) return data;
-            if (reply->bytes_after > 0 || data.size() + length > kMaxTargetBytes) {
-                discardReadProperty();
-                return std::nullopt;
-            }
+            if (reply->bytes_after > 0 || data.size() + length > maxBytes)
+                return std::unexpected(ReadFailure::tooLarge);
             data.append(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
         }
     }
 
-    std::vector<Item> readClipboard()
+    std::vector<Item> readClipboard(const ReadContext& read)
     {
-        const auto targetList = convert(atoms.targets);
+        const auto targetList = convert(read, atoms.targets, limits.targetBytes);
         if (!targetList) return {};
         std::vector<xcb_atom_t> offered(static_cast<std::size_t>(targetList->size()) / sizeof(xcb_atom_t));
         std::memcpy(offered.data(), targetList->constData(), offered.size() * sizeof(xcb_atom_t));
@@ -564,30 +755,41 @@ struct Engine {
         if (plan.readsPasswordHint) {
             // A hint that is offered but cannot be read (the owner answers late or not at all)
             // conceals as well: a password manager's copy must not slip through a slow answer.
-            const auto hint = convert(atomFor(MimeTypeTable::passwordManagerHint));
+            const auto hint = convert(read, atomFor(MimeTypeTable::passwordManagerHint), limits.targetBytes);
+            if (!hint && hint.error() == ReadFailure::aborted) return {};
             if (!hint || MimeTypeTable::hintConceals(*hint)) return {{Representation{UTI::concealed, {}}}};
         }
 
+        // The preferred types first, within one budget for the whole copy: a candidate that does
+        // not fit in what is left is skipped for the next one.
+        qsizetype budget = limits.copyBytes;
         std::vector<MimeTypeTable::FetchedTarget> fetched;
         for (const MimeTypeTable::ReadChoice& choice : plan.choices) {
             for (const MimeTypeTable::TargetRead& candidate : choice.candidates) {
-                if (auto data = convert(atomFor(candidate.target))) {
-                    fetched.push_back({candidate, std::move(*data)});
-                    break;
+                if (budget <= 0) break;
+                auto data = convert(read, atomFor(candidate.target), std::min(limits.targetBytes, budget));
+                if (!data) {
+                    if (data.error() == ReadFailure::aborted) return {};
+                    continue;
                 }
+                budget -= data->size();
+                fetched.push_back({candidate, std::move(*data)});
+                break;
             }
         }
         return MimeTypeTable::assembleItems(fetched);
     }
 
-    std::vector<Item> items()
+    Items items()
     {
         std::lock_guard guard(readMutex);
-        const quint64 current = generation.load();
-        if (snapshot && snapshot->generation == current) return snapshot->items;
-        std::vector<Item> read = readClipboard();
-        snapshot = Snapshot{current, read};
-        return read;
+        // The generation first: a time read after it is that owner's or a later one's, and a later
+        // one ends this read anyway.
+        const ReadContext read{generation.load(), ownerTime.load()};
+        if (snapshot && snapshot->generation == read.generation) return snapshot->items;
+        auto fresh = std::make_shared<const std::vector<Item>>(readClipboard(read));
+        snapshot = Snapshot{read.generation, fresh};
+        return fresh;
     }
 
     // ---- writing
@@ -604,7 +806,7 @@ struct Engine {
                             nullptr);
         xcb_flush(conn);
         std::unique_lock lock(stampMutex);
-        stampChanged.wait_for(lock, kRequestTimeout, [&] { return stamp.has_value() || broken.load(); });
+        stampChanged.wait_for(lock, kOwnRequestTimeout, [&] { return stamp.has_value() || broken.load(); });
         awaitingStamp = false;
         return stamp;
     }
@@ -641,11 +843,12 @@ struct Engine {
             releaseHeldLocked();
             return std::nullopt;
         }
-        serveChanged.wait_for(lock, kRequestTimeout,
+        serveChanged.wait_for(lock, kOwnRequestTimeout,
                               [&] { return handshake == Handshake::noticed || broken.load(); });
 
         // A reader that sees the new count must not be answered from the read of the old owner.
-        generation.fetch_add(1);
+        ownerTime.store(next->time);
+        moveGeneration();
         int count = 0;
         {
             std::lock_guard countGuard(countMutex);
@@ -657,6 +860,8 @@ struct Engine {
         handshake = Handshake::idle;
         releaseHeldLocked();
         serveChanged.notify_all();
+        lock.unlock();
+        wakeEventThread();
         return count;
     }
 };
@@ -665,7 +870,8 @@ struct Engine {
 
 struct X11Pasteboard::State : x11_pasteboard_detail::Engine {};
 
-std::expected<std::unique_ptr<X11Pasteboard>, X11Error> X11Pasteboard::open(const QString& display)
+std::expected<std::unique_ptr<X11Pasteboard>, X11Error> X11Pasteboard::open(const QString& display,
+                                                                            const X11PasteboardLimits& limits)
 {
     auto connected = xcb_support::connectToDisplay(display);
     if (!connected) return std::unexpected(connected.error());
@@ -681,17 +887,25 @@ std::expected<std::unique_ptr<X11Pasteboard>, X11Error> X11Pasteboard::open(cons
     using namespace x11_pasteboard_detail;
     auto state = std::make_unique<State>();
     state->conn = conn;
+    state->root = connected->root;
+    state->limits = limits;
     state->xfixesFirstEvent = xfixes->first_event;
+    // Without the X Resource extension a copy's origin names only the active window.
+    const xcb_query_extension_reply_t* resource = xcb_get_extension_data(conn, &xcb_res_id);
+    state->hasResourceExtension = resource && resource->present;
+    state->resourceBase = xcb_get_setup(conn)->resource_id_base;
+    state->resourceMask = xcb_get_setup(conn)->resource_id_mask;
     const qsizetype maxRequestBytes = qsizetype(xcb_get_setup(conn)->maximum_request_length) * 4;
     state->maxChunk = std::max<qsizetype>(maxRequestBytes - kRequestHeaderAllowance, 4096);
 
     const auto atoms = xcb_support::internAtoms(
-        conn, {QStringLiteral("CLIPBOARD"), QStringLiteral("TARGETS"), QStringLiteral("TIMESTAMP"),
-               QStringLiteral("INCR"), QStringLiteral("TULVO_CLIPBOARD_READ"),
-               QStringLiteral("TULVO_TIMESTAMP"), QStringLiteral("TULVO_WAKE_UP")});
+        conn,
+        {QStringLiteral("CLIPBOARD"), QStringLiteral("TARGETS"), QStringLiteral("TIMESTAMP"),
+         QStringLiteral("INCR"), QStringLiteral("TULVO_CLIPBOARD_READ"), QStringLiteral("TULVO_TIMESTAMP"),
+         QStringLiteral("TULVO_WAKE_UP"), QStringLiteral("_NET_ACTIVE_WINDOW")});
     if (std::find(atoms.begin(), atoms.end(), XCB_ATOM_NONE) != atoms.end())
         return std::unexpected(X11Error{X11Error::Kind::noAnswer, {}});
-    state->atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6]};
+    state->atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7]};
 
     state->window = xcb_generate_id(conn);
     const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -724,10 +938,20 @@ int X11Pasteboard::changeCount() const
     return state_->changeCount.load();
 }
 
+Subscription X11Pasteboard::observeChanges(std::function<void()> onChange)
+{
+    return state_->observe(std::move(onChange));
+}
+
+std::optional<CopyOrigin> X11Pasteboard::copyOrigin(int changeCount) const
+{
+    return state_->originFor(changeCount);
+}
+
 std::vector<std::vector<QString>> X11Pasteboard::itemTypes()
 {
     std::vector<std::vector<QString>> types;
-    for (const Item& item : state_->items()) {
+    for (const Item& item : *state_->items()) {
         auto& itemTypes = types.emplace_back();
         for (const Representation& representation : item)
             itemTypes.push_back(representation.uti);
@@ -737,9 +961,9 @@ std::vector<std::vector<QString>> X11Pasteboard::itemTypes()
 
 std::optional<QByteArray> X11Pasteboard::data(std::size_t item, const QString& uti)
 {
-    const std::vector<Item> items = state_->items();
-    if (item >= items.size()) return std::nullopt;
-    for (const Representation& representation : items[item])
+    const auto items = state_->items();
+    if (item >= items->size()) return std::nullopt;
+    for (const Representation& representation : (*items)[item])
         if (representation.uti == uti) return representation.data;
     return std::nullopt;
 }

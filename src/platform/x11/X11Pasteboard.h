@@ -2,9 +2,13 @@
 
 // The general clipboard of an X11 display (the CLIPBOARD selection), over a connection of its own.
 //
-// A hidden window of ours requests the clipboard's targets and data and serves our own writes; one
-// event thread watches owner changes (XFixes), answers requests for our content and hands the
-// replies to a waiting reader. Every member may be called from any thread.
+// A hidden window of ours serves our own writes; each request for the clipboard's targets or data
+// goes through a window of its own, made for that one transfer and destroyed after it, so nothing an
+// owner sends late or keeps sending can be taken for the answer of a later transfer. One event
+// thread watches owner changes (XFixes), notes where each copy came from, tells observers, answers
+// requests for our content and hands the replies to a waiting reader. A new owner change ends the
+// read still in flight for the previous owner at once: that read yields nothing. Every member may be
+// called from any thread.
 //
 // The connection is its own, not the shared X11Connection, because that event thread waits for and
 // reads every event that arrives on it: on the shared connection it would race the other reader
@@ -15,16 +19,34 @@
 
 #include <QString>
 
+#include <chrono>
 #include <expected>
 #include <memory>
 
 namespace tulvo {
 
+// How much and how long the clipboard reads from another owner; the defaults are the production
+// values, tests make them small.
+struct X11PasteboardLimits {
+    // Larger data of one target is not read at all.
+    qsizetype targetBytes = qsizetype(256) << 20;
+    // All the data read of one copy. Targets are read in order of preference; one that does not fit
+    // in what is left is skipped.
+    qsizetype copyBytes = qsizetype(512) << 20;
+    // How long one request to the clipboard's owner (or one chunk of a large transfer) may take, so
+    // a hung owner cannot stall capture.
+    std::chrono::milliseconds requestTimeout{1000};
+    // The longest a large transfer from another owner may take in all, so a trickle cannot stall
+    // capture even when no new copy comes to end it.
+    std::chrono::milliseconds transferTimeLimit{30000};
+};
+
 class X11Pasteboard final : public GeneralPasteboard {
 public:
     // Connects to `display` ($DISPLAY when empty). Fails with what went wrong when there is no
     // display or it lacks the XFixes extension.
-    static std::expected<std::unique_ptr<X11Pasteboard>, X11Error> open(const QString& display = {});
+    static std::expected<std::unique_ptr<X11Pasteboard>, X11Error>
+    open(const QString& display = {}, const X11PasteboardLimits& limits = {});
 
     ~X11Pasteboard() override;
     X11Pasteboard(const X11Pasteboard&) = delete;
@@ -33,7 +55,17 @@ public:
     // Moves when another client takes the clipboard, and by one for each of our own writes. An owner
     // that quits empties the clipboard without moving it: nothing new was copied.
     int changeCount() const override;
-    // Reads the whole clipboard once per owner change; later calls answer from that read.
+    // Observers are called on the event thread after the count moved: once for each copy by another
+    // client, and once for each write of ours. That thread also answers reads and writes, so an
+    // observer may look at changeCount() and copyOrigin() but must hand any read or write to
+    // another thread.
+    Subscription observeChanges(std::function<void()> onChange) override;
+    // The owner window's client process (X Resource extension) and the root window's active window,
+    // both asked for when the owner-change event arrived, before the count moved. Kept for the last
+    // few dozen counts; none for our own writes.
+    std::optional<CopyOrigin> copyOrigin(int changeCount) const override;
+    // Reads the whole clipboard once per owner change; later calls answer from that read. A read
+    // that a new owner change ends yields no items.
     std::vector<std::vector<QString>> itemTypes() override;
     std::optional<QByteArray> data(std::size_t item, const QString& uti) override;
     std::optional<int> write(const std::vector<Item>& items,

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -48,6 +49,34 @@ struct X11Workspace::State {
         const auto pid = window_identity::processID(conn(), window, atoms[wmPidAtom]);
         return pid && *pid > 0 && *pid <= std::uint32_t(INT32_MAX) ? std::int32_t(*pid) : 0;
     }
+
+    // The windows the window manager lists, oldest first; empty when it lists none or the display
+    // does not answer.
+    std::vector<xcb_window_t> clientList() const
+    {
+        using namespace x11_workspace_detail;
+        const auto list = window_identity::readProperty(conn(), connection->root(), atoms[clientListAtom],
+                                                        XCB_ATOM_WINDOW, kMaxClientListWords);
+        if (!list || list->format != 32) return {};
+        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+        return std::vector<xcb_window_t>(ids, ids + xcb_get_property_value_length(list.get()) / 4);
+    }
+
+    // The application of `window` of process `processID`, named by what the window says about
+    // itself; without a name when it cannot be named.
+    RunningApplication applicationAt(xcb_window_t window, std::int32_t processID) const
+    {
+        using namespace x11_workspace_detail;
+        RunningApplication app;
+        app.windowID = window;
+        app.processID = processID;
+        const auto names = window_identity::readWindowNames(conn(), window, atoms[wmPidAtom]);
+        if (const auto identified = window_identity::identifyApplication(names, *entries)) {
+            app.bundleID = identified->bundleID;
+            app.name = identified->name;
+        }
+        return app;
+    }
 };
 
 std::expected<std::unique_ptr<X11Workspace>, X11Error>
@@ -74,16 +103,8 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication()
     const xcb_window_t active = window_identity::activeWindow(state_->conn(), state_->connection->root(),
                                                               state_->atoms[activeWindowAtom]);
     if (active == XCB_WINDOW_NONE) return std::nullopt;
-    RunningApplication app;
-    app.windowID = active;
-    app.processID = state_->processOf(active);
-    const auto names = window_identity::readWindowNames(state_->conn(), active, state_->atoms[wmPidAtom]);
     // A window that cannot be named is still the frontmost one, by its window and process.
-    if (const auto identified = window_identity::identifyApplication(names, *state_->entries)) {
-        app.bundleID = identified->bundleID;
-        app.name = identified->name;
-    }
-    return app;
+    return state_->applicationAt(active, state_->processOf(active));
 }
 
 std::vector<RunningApplication> X11Workspace::runningApplications()
@@ -91,16 +112,10 @@ std::vector<RunningApplication> X11Workspace::runningApplications()
     using namespace x11_workspace_detail;
     if (state_->connection->hasError()) return {};
     xcb_connection_t* conn = state_->conn();
-    const auto list =
-        window_identity::readProperty(conn, state_->connection->root(), state_->atoms[clientListAtom],
-                                      XCB_ATOM_WINDOW, kMaxClientListWords);
-    if (!list || list->format != 32) return {};
-    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
-    const int count = xcb_get_property_value_length(list.get()) / 4;
     std::vector<ListedWindow> windows;
     std::set<std::int32_t> seenProcesses;
-    for (int i = 0; i < count; ++i) {
-        ListedWindow listed{ids[i], state_->processOf(ids[i]), {}};
+    for (const xcb_window_t window : state_->clientList()) {
+        ListedWindow listed{window, state_->processOf(window), {}};
         // A process's first window stands for it.
         if (listed.processID > 0 && !seenProcesses.insert(listed.processID).second) continue;
         listed.names = window_identity::readWindowNames(conn, listed.window, state_->atoms[wmPidAtom]);
@@ -132,6 +147,28 @@ std::vector<RunningApplication> X11Workspace::runningApplications()
 std::optional<QString> X11Workspace::appName(const QString& bundleID)
 {
     return state_->entries->nameFor(bundleID);
+}
+
+std::optional<RunningApplication> X11Workspace::applicationOfProcess(std::int32_t processID)
+{
+    if (processID <= 0 || state_->connection->hasError()) return std::nullopt;
+    for (const xcb_window_t window : state_->clientList()) {
+        // The process's first window stands for it, as in the list of running applications.
+        if (state_->processOf(window) == processID) return state_->applicationAt(window, processID);
+    }
+    return std::nullopt;
+}
+
+std::optional<RunningApplication> X11Workspace::applicationOfWindow(std::uint64_t windowID)
+{
+    if (windowID == XCB_WINDOW_NONE || windowID > std::numeric_limits<xcb_window_t>::max() ||
+        state_->connection->hasError())
+        return std::nullopt;
+    const auto window = xcb_window_t(windowID);
+    RunningApplication app = state_->applicationAt(window, state_->processOf(window));
+    // A window that is gone answers neither.
+    if (app.processID == 0 && !app.bundleID && !app.name) return std::nullopt;
+    return app;
 }
 
 } // namespace tulvo

@@ -1,10 +1,10 @@
 #pragma once
 
 // The running applications of an X11 desktop, through the window manager's EWMH properties: the
-// application of the active window (_NET_ACTIVE_WINDOW), the owners of the windows it lists
-// (_NET_CLIENT_LIST), one per process (_NET_WM_PID), and display names from desktop entries. An
-// application's bundle identifier is the id of the desktop entry matching its window's WM_CLASS,
-// else the window class; for a window without a class, its process's program.
+// application of the active window (_NET_ACTIVE_WINDOW) or of any window, the owners of the windows
+// it lists (_NET_CLIENT_LIST), one per process (_NET_WM_PID), and display names from desktop
+// entries. An application's bundle identifier is the id of the desktop entry matching its window's
+// WM_CLASS, else the window class; for a window without a class, its process's program.
 //
 // Sends requests on the shared connection and reads no events; every member may be called from
 // any thread.
@@ -42,6 +42,12 @@ public:
     // when they cannot be named either. Empty when the display is gone.
     std::vector<RunningApplication> runningApplications() override;
     std::optional<QString> appName(const QString& bundleID) override;
+    // The process's first listed window names it, as in runningApplications(); that window is its
+    // window id.
+    std::optional<RunningApplication> applicationOfProcess(std::int32_t processID) override;
+    // Named from the window's own WM_CLASS (else its process's program); the process id is 0 when
+    // the window does not name its process.
+    std::optional<RunningApplication> applicationOfWindow(std::uint64_t windowID) override;
 
 private:
     struct State;

@@ -1,0 +1,323 @@
+#include "pasteboard/ClipIngestQueue.h"
+
+#include "core/ContentHash.h"
+#include "core/ThreadPoolExecutor.h"
+#include "core/UTI.h"
+#include "fakes/LogCapture.h"
+#include "fakes/ManualClock.h"
+#include "fakes/MockClipStore.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tulvo::clip_ingest_queue_test {
+
+using ::testing::_;
+using ::testing::ElementsAre;
+using ::testing::NiceMock;
+
+CapturedClip textClip(const QString& text)
+{
+    CapturedClip clip;
+    clip.kind = ClipKind::text;
+    clip.representations = {Representation{UTI::plainText, text.toUtf8()}};
+    clip.plainText = text;
+    clip.preview = text;
+    clip.contentHash = ContentHash::text(text);
+    clip.totalBytes = text.toUtf8().size();
+    return clip;
+}
+
+// A store that refuses every clip while a refusal is set and takes them otherwise, recording the
+// order in which clips reach it.
+class SwitchableStore : public NiceMock<MockClipStore> {
+public:
+    SwitchableStore()
+    {
+        ON_CALL(*this, ingest(_)).WillByDefault([this](const CapturedClip& clip) -> StoreResult<ClipItem> {
+            std::lock_guard lock(mutex_);
+            attempts_.push_back(clip.plainText.value_or(QString()).toStdString());
+            if (refusal_) return std::unexpected(*refusal_);
+            ClipItem item;
+            item.id = static_cast<std::int64_t>(attempts_.size());
+            item.plainText = clip.plainText;
+            return item;
+        });
+        ON_CALL(*this, pruneHistory(_)).WillByDefault([this](const RetentionPolicy&) -> StoreResult<void> {
+            std::lock_guard lock(mutex_);
+            ++prunes_;
+            return {};
+        });
+    }
+
+    void refuse(std::optional<StoreFailure> refusal)
+    {
+        std::lock_guard lock(mutex_);
+        refusal_ = std::move(refusal);
+    }
+    std::vector<std::string> attempts() const
+    {
+        std::lock_guard lock(mutex_);
+        return attempts_;
+    }
+    int prunes() const
+    {
+        std::lock_guard lock(mutex_);
+        return prunes_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<StoreFailure> refusal_;
+    std::vector<std::string> attempts_;
+    int prunes_ = 0;
+};
+
+const StoreFailure kDiskFull = StoreFailure::database(13, QStringLiteral("database or disk is full"));
+
+class ClipIngestQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override { build(); }
+
+    void build()
+    {
+        ingest.reset();
+        ingest = std::make_unique<ClipIngestQueue>(store, clock, executor);
+        ingest->onStateChanged = [this](const IngestState& state) {
+            std::lock_guard lock(mutex);
+            states.push_back(state);
+        };
+    }
+
+    // Queues a text copy and waits until the queue has dealt with it.
+    void capture(const QString& text)
+    {
+        ingest->enqueue(textClip(text), RetentionPolicy{}, [this](const ClipItem& item) {
+            std::lock_guard lock(mutex);
+            stored.push_back(item.plainText.value_or(QString()).toStdString());
+        });
+        ingest->waitUntilIdle();
+    }
+
+    // Lets the retry timer fire once and waits for the retry.
+    void retry()
+    {
+        clock->advance(ClipIngestQueue::kRetryInterval);
+        ingest->waitUntilIdle();
+    }
+
+    std::vector<std::string> storedTexts()
+    {
+        std::lock_guard lock(mutex);
+        return stored;
+    }
+    std::vector<IngestState> stateChanges()
+    {
+        std::lock_guard lock(mutex);
+        return states;
+    }
+
+    // First: the queue runs work on it.
+    ThreadPoolExecutor executor{2, "test.ingest"};
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<SwitchableStore> store = std::make_shared<SwitchableStore>();
+    std::mutex mutex;
+    std::vector<std::string> stored;
+    std::vector<IngestState> states;
+    std::unique_ptr<ClipIngestQueue> ingest; // last: goes first
+};
+
+TEST_F(ClipIngestQueueTest, RefusedClipsAreLoggedWithoutContentKeptAndStoredInOrderOnceWritable)
+{
+    enum class Trigger { retryTimer, nextCapture };
+    for (const Trigger trigger : {Trigger::retryTimer, Trigger::nextCapture}) {
+        SCOPED_TRACE(trigger == Trigger::retryTimer ? "retry timer" : "next capture");
+        store = std::make_shared<SwitchableStore>();
+        build();
+        stored.clear();
+        states.clear();
+        const LogCapture log(QStringLiteral("tulvo.capture"));
+
+        store->refuse(kDiskFull);
+        capture(QStringLiteral("private words"));
+        capture(QStringLiteral("second secret"));
+        // The second waits behind the first: the store only saw the oldest again.
+        EXPECT_THAT(store->attempts(), ElementsAre("private words", "private words"));
+        EXPECT_TRUE(storedTexts().empty());
+        EXPECT_EQ(store->prunes(), 0);
+        EXPECT_EQ(
+            log.lines(),
+            (std::vector<QString>{
+                QStringLiteral("capture not stored: kind=text subkind=none bytes=13 error=database error "
+                               "13: database or disk is full"),
+                QStringLiteral("capture not stored: kind=text subkind=none bytes=13 error=database error "
+                               "13: database or disk is full"),
+            }));
+        // A retry that is refused again logs nothing more.
+        retry();
+        EXPECT_EQ(log.lines().size(), 2u);
+
+        store->refuse(std::nullopt);
+        if (trigger == Trigger::retryTimer) {
+            retry();
+            EXPECT_EQ(storedTexts(), (std::vector<std::string>{"private words", "second secret"}));
+        } else {
+            capture(QStringLiteral("third"));
+            EXPECT_EQ(storedTexts(), (std::vector<std::string>{"private words", "second secret", "third"}));
+        }
+        EXPECT_EQ(store->prunes(), static_cast<int>(storedTexts().size()));
+        const std::vector<QString> lines = log.lines();
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[2], QStringLiteral("capture stored after a retry: kind=text subkind=none bytes=13"));
+        EXPECT_EQ(lines[3], QStringLiteral("capture stored after a retry: kind=text subkind=none bytes=13"));
+        for (const QString& line : lines) {
+            EXPECT_FALSE(line.contains(QStringLiteral("private")) || line.contains(QStringLiteral("secret")))
+                << qPrintable(line);
+        }
+        EXPECT_EQ(stateChanges(),
+                  (std::vector<IngestState>{IngestState::refusing(StoreFailureCause::diskFull),
+                                            IngestState::writable()}));
+        // Nothing waits, so no retry is pending.
+        EXPECT_EQ(clock->pendingWorkCount(), 0);
+    }
+}
+
+TEST_F(ClipIngestQueueTest, EachCauseIsReportedAndOnlyAHistoryThatMayHealKeepsTheClip)
+{
+    struct Case {
+        const char* name;
+        StoreFailure failure;
+        StoreFailureCause cause;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"full disk", kDiskFull, StoreFailureCause::diskFull, true},
+        {"damaged pages", StoreFailure::database(11, QStringLiteral("malformed")), StoreFailureCause::damaged,
+         true},
+        {"read-only file", StoreFailure::database(8, QStringLiteral("readonly")), StoreFailureCause::readOnly,
+         true},
+        {"read-only attachments", StoreFailure::file(EACCES, QStringLiteral("denied")),
+         StoreFailureCause::readOnly, true},
+        {"newer version", StoreFailure::database(kNewerVersionCode, QStringLiteral("newer")),
+         StoreFailureCause::newerVersion, false},
+        {"an error of that clip", StoreFailure::database(10, QStringLiteral("disk I/O error")),
+         StoreFailureCause::other, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        store = std::make_shared<SwitchableStore>();
+        build();
+        stored.clear();
+        states.clear();
+
+        store->refuse(test.failure);
+        capture(QStringLiteral("refused"));
+        EXPECT_EQ(stateChanges(), std::vector<IngestState>{IngestState::refusing(test.cause)});
+        store->refuse(std::nullopt);
+        capture(QStringLiteral("next"));
+        EXPECT_EQ(storedTexts(), test.kept ? (std::vector<std::string>{"refused", "next"})
+                                           : std::vector<std::string>{"next"});
+        EXPECT_EQ(stateChanges(),
+                  (std::vector<IngestState>{IngestState::refusing(test.cause), IngestState::writable()}));
+    }
+}
+
+TEST_F(ClipIngestQueueTest, AHistoryOfANewerVersionIsLoggedOncePerClipAndNeverRetried)
+{
+    const LogCapture log(QStringLiteral("tulvo.capture"));
+    store->refuse(StoreFailure::database(kNewerVersionCode, QStringLiteral("written by a newer version")));
+    capture(QStringLiteral("one"));
+    capture(QStringLiteral("two"));
+    EXPECT_THAT(store->attempts(), ElementsAre("one", "two"));
+    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
+
+    // However long it runs, neither is tried again.
+    for (int i = 0; i < 3; ++i)
+        retry();
+    EXPECT_THAT(store->attempts(), ElementsAre("one", "two"));
+    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(stateChanges(),
+              std::vector<IngestState>{IngestState::refusing(StoreFailureCause::newerVersion)});
+}
+
+TEST_F(ClipIngestQueueTest, BeyondTheBoundTheOldestPendingClipIsDroppedWithItsOwnLine)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> sizes; // of the clips captured, in order
+        std::vector<int> dropped;        // indexes of the clips dropped
+    };
+    constexpr std::int64_t kMiB = 1024 * 1024;
+    std::vector<std::int64_t> overCount(ClipIngestQueue::kMaximumPendingClips + 2, 1);
+    const Case cases[] = {
+        {"one clip more than the count", overCount, {0, 1}},
+        {"more bytes than the bound", {60 * kMiB, 60 * kMiB, 60 * kMiB}, {0}},
+        {"one clip larger than the bound alone", {1, 200 * kMiB}, {0}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        store = std::make_shared<SwitchableStore>();
+        build();
+        stored.clear();
+        store->refuse(kDiskFull);
+        const LogCapture log(QStringLiteral("tulvo.capture"));
+        for (std::size_t i = 0; i < test.sizes.size(); ++i) {
+            CapturedClip clip = textClip(QString::number(i));
+            clip.totalBytes = test.sizes[i];
+            ingest->enqueue(std::move(clip), RetentionPolicy{}, [this](const ClipItem& item) {
+                std::lock_guard lock(mutex);
+                stored.push_back(item.plainText.value_or(QString()).toStdString());
+            });
+        }
+        ingest->waitUntilIdle();
+
+        std::vector<QString> droppedLines;
+        for (const QString& line : log.lines())
+            if (line.startsWith(QStringLiteral("pending capture dropped:"))) droppedLines.push_back(line);
+        ASSERT_EQ(droppedLines.size(), test.dropped.size());
+        for (std::size_t d = 0; d < test.dropped.size(); ++d) {
+            EXPECT_EQ(
+                droppedLines[d],
+                QStringLiteral("pending capture dropped: kind=text subkind=none bytes=%1 reason=more than "
+                               "200 captures or 134217728 bytes wait for the history")
+                    .arg(test.sizes[static_cast<std::size_t>(test.dropped[d])]));
+        }
+
+        // Once writable, the rest is stored in capture order.
+        store->refuse(std::nullopt);
+        retry();
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < test.sizes.size(); ++i) {
+            if (std::ranges::find(test.dropped, static_cast<int>(i)) == test.dropped.end())
+                expected.push_back(std::to_string(i));
+        }
+        EXPECT_EQ(storedTexts(), expected);
+    }
+}
+
+TEST_F(ClipIngestQueueTest, ClipsStillRefusedWhenTheQueueGoesAreDroppedWithALineAndNoTimerIsLeft)
+{
+    store->refuse(kDiskFull);
+    capture(QStringLiteral("last words"));
+    EXPECT_EQ(clock->pendingWorkCount(), 1);
+
+    const LogCapture log(QStringLiteral("tulvo.capture"));
+    ingest.reset();
+    EXPECT_EQ(log.lines(), (std::vector<QString>{QStringLiteral(
+                               "pending capture dropped: kind=text subkind=none bytes=10 reason=the program "
+                               "ended before the history took it")}));
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
+    // The retry that was due never reaches the store.
+    clock->advance(ClipIngestQueue::kRetryInterval);
+    EXPECT_THAT(store->attempts(), ElementsAre("last words"));
+}
+
+} // namespace tulvo::clip_ingest_queue_test
