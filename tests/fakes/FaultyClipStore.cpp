@@ -165,6 +165,10 @@ StoreResult<void> FaultyClipStore::setCustomTitle(ClipID id, const std::optional
 {
     return m_clips->setCustomTitle(id, title);
 }
+StoreResult<void> FaultyClipStore::setThumbnail(ClipID id, const QString& contentHash, const QByteArray& png)
+{
+    return m_clips->setThumbnail(id, contentHash, png);
+}
 StoreResult<void> FaultyClipStore::setManualCategory(const ClipIDs& ids,
                                                      const std::optional<QString>& categoryID)
 {

@@ -317,6 +317,21 @@ StoreResult<void> InMemoryClipStore::setCustomTitle(ClipID id, const std::option
     return {};
 }
 
+StoreResult<void> InMemoryClipStore::setThumbnail(ClipID id, const QString& contentHash,
+                                                  const QByteArray& png)
+{
+    (void)png;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        Row* row = find(id);
+        if (!row || row->deleted || row->clip.contentHash != contentHash)
+            return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
+        row->clip.thumbPath = contentHash + QStringLiteral(".png");
+    }
+    notifyObservers();
+    return {};
+}
+
 StoreResult<void> InMemoryClipStore::setSnippet(ClipID id, bool isSnippet)
 {
     {

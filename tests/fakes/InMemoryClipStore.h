@@ -66,6 +66,7 @@ public:
     StoreResult<void> setSnippet(ClipID id, bool isSnippet) override;
     StoreResult<void> setSnippetOrder(const ClipIDs& ids) override;
     StoreResult<void> setCustomTitle(ClipID id, const std::optional<QString>& title) override;
+    StoreResult<void> setThumbnail(ClipID id, const QString& contentHash, const QByteArray& png) override;
     StoreResult<void> setManualCategory(const ClipIDs& ids,
                                         const std::optional<QString>& categoryID) override;
     StoreResult<void> clearManualCategory(const QString& categoryID) override;

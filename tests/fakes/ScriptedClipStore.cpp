@@ -111,6 +111,13 @@ StoreResult<void> ScriptedClipStore::setCustomTitle(ClipID id, const std::option
     return m_history->setCustomTitle(id, title);
 }
 
+StoreResult<void> ScriptedClipStore::setThumbnail(ClipID id, const QString& contentHash,
+                                                  const QByteArray& png)
+{
+    if (auto failure = enter("setThumbnail")) return std::unexpected(*failure);
+    return m_history->setThumbnail(id, contentHash, png);
+}
+
 StoreResult<void> ScriptedClipStore::setManualCategory(const ClipIDs& ids,
                                                        const std::optional<QString>& categoryID)
 {
