@@ -2,7 +2,7 @@
 // monitor run all the time, over two histories: generated clips made of a few repeated words, and
 // paragraphs of real prose (the text files Debian packages ship under /usr/share/doc). Goals on a
 // developer machine: first page under 2 ms, a one-term search under 40 ms, a three-term search
-// under 60 ms, ingest under 2 ms (median).
+// under 60 ms, ingest under 2 ms (median), opening the history under 10 ms.
 
 #include "core/Clock.h"
 #include "core/ContentHash.h"
@@ -339,6 +339,47 @@ void BM_CategoryPage(benchmark::State& state)
         benchmark::DoNotOptimize(s.store->page(tulvo::SearchQuery{}, images, false, kPageSize, std::nullopt));
 }
 BENCHMARK(BM_CategoryPage)->Unit(benchmark::kMicrosecond);
+
+// Opening the filled history as a launch does: the pool, then the migration run and the checks
+// that follow it. Closing is not timed.
+void BM_OpenHistory(benchmark::State& state)
+{
+    const QString path = QDir(filledTemplate(Corpus::generated)).filePath(u"Tulvo.sqlite"_qs);
+    for (auto _ : state) {
+        auto opened = tulvo::TulvoDatabase::makePool(path);
+        if (!opened || !tulvo::Migrations::migrate(**opened)) std::abort();
+        state.PauseTiming();
+        opened->reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenHistory)->Unit(benchmark::kMillisecond);
+
+// The first search after the index was found damaged: the index rebuilt from 100,000 clips, then
+// the search again. Each time on a fresh copy of the filled database, its index blocks overwritten.
+void BM_SearchOnDamagedIndex(benchmark::State& state)
+{
+    const QString source = QDir(filledTemplate(Corpus::generated)).filePath(u"Tulvo.sqlite"_qs);
+    const auto query = tulvo::SearchQueryParser::parse(u"quarterly"_qs);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir copy;
+        sharedStore(); // nothing writes while paused, so the main file and its WAL copy consistently
+        for (const QString& suffix : {u""_qs, u"-wal"_qs}) {
+            if (QFile::exists(source + suffix))
+                QFile::copy(source + suffix, QDir(copy.path()).filePath(u"Tulvo.sqlite"_qs + suffix));
+        }
+        Store s(copy.path());
+        auto damaged = s.pool->write<void>([](tulvo::db::Connection& connection) {
+            return connection.execute("UPDATE clip_search_data SET block = x'0102030405' WHERE id > 10");
+        });
+        if (!damaged) std::abort();
+        state.ResumeTiming();
+        auto page = s.store->page(query, std::nullopt, false, kPageSize, std::nullopt);
+        if (!page || page->items.empty()) std::abort();
+    }
+}
+BENCHMARK(BM_SearchOnDamagedIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Pruning 100,000 clips down to 2,000, each time on a fresh copy of the filled database.
 void BM_PruneToLimit(benchmark::State& state)

@@ -58,6 +58,19 @@ constexpr std::string_view kFill =
     "INSERT INTO clip_search (rowid, plain_text, ocr_text, preview, custom_title, source_name) "
     "SELECT id, plain_text, ocr_text, preview, custom_title, source_name FROM clip_item";
 
+// The first and last ids of the index and of clip_item. Both minimum and maximum are one step down
+// a b-tree: FTS5 walks its entries in rowid order, SQLite stops at the first.
+constexpr std::string_view kEnds =
+    "SELECT (SELECT MIN(rowid) FROM clip_search), (SELECT MAX(rowid) FROM clip_search), "
+    "(SELECT MIN(id) FROM clip_item), (SELECT MAX(id) FROM clip_item)";
+
+// How SQLite and FTS5 report an index they cannot open: its configuration gone or of an unknown
+// version, one of its tables gone.
+constexpr std::array<QLatin1StringView, 4> kUnopenableMessages = {
+    QLatin1StringView("invalid fts5 file format"),
+    QLatin1StringView("vtable constructor failed: clip_search"),
+    QLatin1StringView("no such table: main.clip_search"), QLatin1StringView("no such table: clip_search")};
+
 // The index narrows a search only from three characters: shorter texts have no trigram.
 constexpr qsizetype kTrigramLength = 3;
 // Beyond this many bytes the LIKE pattern could pass SQLite's pattern length limit (50,000 bytes),
@@ -146,7 +159,7 @@ db::Result<void> ClipSearchIndex::rebuild(db::Connection& connection)
                                          impl::kCreateDeleteTrigger, impl::kCreateUpdateTrigger});
 }
 
-db::Result<bool> ClipSearchIndex::isIntact(db::Connection& connection)
+db::Result<bool> ClipSearchIndex::passesQuickChecks(db::Connection& connection)
 {
     namespace impl = clip_search_index_impl;
     auto present = connection.fetchOne(
@@ -158,24 +171,52 @@ db::Result<bool> ClipSearchIndex::isIntact(db::Connection& connection)
         (*present)->int64(1) != static_cast<std::int64_t>(impl::kTriggerNames.size())) {
         return false;
     }
-    // Any failure of the index's own checks means damage, whatever the code.
-    if (!connection.execute("INSERT INTO clip_search (clip_search) VALUES ('integrity-check')")) return false;
-    auto counts =
-        connection.fetchOne("SELECT (SELECT COUNT(*) FROM clip_search), (SELECT COUNT(*) FROM clip_item)");
-    if (!counts) return false;
-    return *counts && (*counts)->int64(0) == (*counts)->int64(1);
+    // The ends, not the counts: counting reads every entry (about 7 ms at 100,000 clips, and 25 ms
+    // more to count the clips). Any failure to open the index means damage, whatever the code.
+    auto ends = connection.fetchOne(impl::kEnds);
+    if (!ends || !*ends) return false;
+    const db::Row& row = **ends;
+    return row.value(0) == row.value(2) && row.value(1) == row.value(3);
 }
 
 db::Result<bool> ClipSearchIndex::repair(db::Pool& pool)
 {
     return pool.write<bool>([](db::Connection& connection) -> db::Result<bool> {
-        auto intact = isIntact(connection);
+        auto intact = passesQuickChecks(connection);
         if (!intact) return std::unexpected(intact.error());
         if (*intact) return false;
         StorageDiagnostics::log([] { return QStringLiteral("search index damaged or missing: rebuilding"); });
         if (auto rebuilt = rebuild(connection); !rebuilt) return std::unexpected(rebuilt.error());
         return true;
     });
+}
+
+bool ClipSearchIndex::isDamage(const db::Error& error)
+{
+    namespace impl = clip_search_index_impl;
+    switch (error.code & 0xff) {
+    case SQLITE_CORRUPT: return true;
+    case SQLITE_ERROR:
+        return std::ranges::any_of(impl::kUnopenableMessages, [&](const QLatin1StringView message) {
+            return error.message.startsWith(message);
+        });
+    default: return false;
+    }
+}
+
+db::Result<void> ClipSearchIndex::rebuildAfterDamage(db::Pool& pool, const db::Error& damage)
+{
+    StorageDiagnostics::log([&] {
+        return QStringLiteral("search failed on a damaged search index (SQLite error %1): rebuilding")
+            .arg(damage.code);
+    });
+    auto rebuilt = pool.write<void>([](db::Connection& connection) { return rebuild(connection); });
+    if (!rebuilt) {
+        StorageDiagnostics::log([&] {
+            return QStringLiteral("cannot rebuild the search index: ") + rebuilt.error().description();
+        });
+    }
+    return rebuilt;
 }
 
 } // namespace tulvo

@@ -5,7 +5,8 @@
 // entry per clip_item row under the clip's id, kept in step with clip_item by triggers. It stores
 // no text of its own and no positions, so it only says which clips contain every trigram of a
 // text: a superset of the clips whose texts contain the text, which the search then checks
-// exactly. It is derived data: rebuilt from clip_item whenever it is missing or damaged.
+// exactly. It is derived data: rebuilt from clip_item when the history opens and it is missing or
+// plainly out of step, and when a search finds it damaged.
 
 #include "storage/Database.h"
 
@@ -36,12 +37,25 @@ public:
     // from clip_item. Runs inside the caller's write transaction.
     static db::Result<void> rebuild(db::Connection& connection);
 
-    // Whether the table and all its triggers exist, the index passes its own integrity check and it
-    // holds one entry per clip_item row.
-    static db::Result<bool> isIntact(db::Connection& connection);
+    // The checks cheap enough for every opening, none of which reads the index's entries: the table
+    // and all its triggers exist, the index opens (its configuration is there and of this version)
+    // and its first and last entries are those of the first and last clip_item rows. Damage they
+    // cannot see (overwritten blocks, an entry lost between the first and the last) shows when a
+    // search reads it: see isDamage.
+    static db::Result<bool> passesQuickChecks(db::Connection& connection);
 
-    // Rebuilds the index in one write transaction when it is not intact; says whether it did.
+    // Rebuilds the index in one write transaction when it fails the quick checks; says whether it
+    // did.
     static db::Result<bool> repair(db::Pool& pool);
+
+    // Whether a statement that reads the index failed because the index is damaged: SQLite reports
+    // corruption, or FTS5 cannot open the index (configuration or tables missing, an unknown
+    // format version).
+    static bool isDamage(const db::Error& error);
+
+    // After a read of the index failed with `damage`: rebuilds the index in one write transaction,
+    // logging the failure's code (never its text or any clip content).
+    static db::Result<void> rebuildAfterDamage(db::Pool& pool, const db::Error& damage);
 };
 
 } // namespace tulvo

@@ -8,6 +8,7 @@
 #include "core/TitleHeuristic.h"
 #include "core/UTI.h"
 #include "storage/ClipRows.h"
+#include "storage/ClipSearchIndex.h"
 #include "storage/RepresentationIO.h"
 #include "storage/StoreTransaction.h"
 
@@ -240,8 +241,17 @@ StoreResult<ClipPage> ClipStoreSQLite::page(const SearchQuery& query,
     const double now = clock_->now();
     const PageQuery::Statement statement =
         PageQuery::build(query, category, manualSnippetOrder, limit, after, clipstore::startOfDay(now), now);
-    auto page = writer_->read<ClipPage>(
-        [&](db::Connection& connection) { return clipstore::fetchPage(connection, statement, limit); });
+    const auto read = [&] {
+        return writer_->read<ClipPage>(
+            [&](db::Connection& connection) { return clipstore::fetchPage(connection, statement, limit); });
+    };
+    auto page = read();
+    // A damaged search index is rebuilt once and the search asked again; what fails then is the
+    // answer.
+    if (!page && statement.usesSearchIndex && ClipSearchIndex::isDamage(page.error()) &&
+        ClipSearchIndex::rebuildAfterDamage(*writer_, page.error())) {
+        page = read();
+    }
     if (!page) return clipstore::databaseFailure(page.error());
     return std::move(*page);
 }

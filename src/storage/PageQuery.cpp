@@ -360,6 +360,7 @@ Statement build(const SearchQuery& query, const std::optional<CategoryRule>& cat
                         impl::joined(rankConditions, " AND ") + order + ")");
         statement.arguments.insert(statement.arguments.end(), arguments.begin(), arguments.end());
     }
+    statement.usesSearchIndex = indexMatch.has_value();
     statement.sql = impl::joined(ranks, " UNION ALL ") + " ORDER BY match_rank ASC,";
     if (snippetOrdering) statement.sql += " snippet_unpositioned ASC, snippet_position ASC,";
     statement.sql += " last_used_at DESC, id DESC LIMIT ?";

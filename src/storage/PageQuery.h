@@ -26,6 +26,9 @@ namespace PageQuery {
 struct Statement {
     std::string sql;
     db::Arguments arguments;
+    // Whether the statement reads the clip search index: only then can its failure mean the index is
+    // damaged.
+    bool usesSearchIndex = false;
 
     bool operator==(const Statement&) const = default;
 };
