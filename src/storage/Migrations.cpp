@@ -150,7 +150,8 @@ db::Migrator buildMigrator()
                                    "WHERE snippet_folder_id IS NOT NULL "
                                    "AND deleted_at IS NULL",
                                }));
-    // Derived from clip_item, so also rebuilt after the run whenever it is found missing or damaged.
+    // Derived from clip_item, so rebuilt whenever it is found missing or damaged: by the quick checks
+    // after each run, or by the first search that reads the damage.
     migrator.registerMigration(QStringLiteral("v9_clip_search"), &ClipSearchIndex::rebuild);
     return migrator;
 }
