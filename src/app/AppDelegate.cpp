@@ -1,18 +1,24 @@
 #include "app/AppDelegate.h"
 
 #include "app/CaptureServices.h"
+#include "app/FloatingToast.h"
+#include "app/PasteRoad.h"
 #include "app/PasteServices.h"
 #include "app/PlatformServices.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "core/SerialQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "expansion/TextExpansionEngine.h"
 #include "livetext/ImageAnalysis.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "localization/Localization.h"
 #include "ocr/OCRCoordinator.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/TextRecognizer.h"
+#include "panel/ClipboardPanelViewModel.h"
+#include "paste/PasteEngine.h"
+#include "pasteboard/ClipboardMonitor.h"
 #include "product/BuildTarget.h"
 #include "settings/ExcludedApplications.h"
 #include "settings/LiveAppSettings.h"
@@ -108,12 +114,15 @@ void AppDelegate::applicationDidFinishLaunching()
         LaunchAtLoginController::apply(m_settings.launchAtLogin, *m_environment.loginItem);
     });
     LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { pruneHistory(m_settings); });
+    LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] { makeViewModel(); });
 }
 
 void AppDelegate::applicationWillTerminate()
 {
-    // Pasting and reading images go before the history they use; the capture services store what
-    // they read.
+    // The panel's model and the paste road go before the services they use; pasting and reading
+    // images before the history they use; the capture services store what they read.
+    m_viewModel.reset();
+    m_pasteRoad.reset();
     m_ocr.reset();
     m_paste.reset();
     m_pruning.reset();
@@ -172,6 +181,9 @@ void AppDelegate::seedDefaultExclusions()
 void AppDelegate::pruneHistory(const AppSettings& settings)
 {
     const RetentionPolicy policy = settings.retentionPolicy();
+    // The history has already been pruned to this retention in this process.
+    if (m_lastPrunedRetentionPolicy == policy) return;
+    m_lastPrunedRetentionPolicy = policy;
     std::shared_ptr<ClipStoreSQLite> store = m_capture ? m_capture->store() : nullptr;
     // Pruning a long history takes a while; it runs beside the main thread and is waited for at quit.
     if (!m_pruning) m_pruning = std::make_unique<SerialQueue>(*m_services.executor, "app.tulvo.prune");
@@ -179,6 +191,114 @@ void AppDelegate::pruneHistory(const AppSettings& settings)
         if (store) (void)store->pruneHistory(policy); // a failed prune is tried again at the next start
         fileAccess->pruneUnreferenced();
     });
+}
+
+void AppDelegate::buildPasteRoad()
+{
+    if (m_pasteRoad || !m_capture || !m_capture->store() || !m_capture->pasteboard() || !m_paste ||
+        !m_paste->pasteEngine() || !m_paste->applications())
+        return;
+    if (!m_floatingToast) m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue);
+    PasteRoad::Hooks hooks;
+    const QPointer<AppDelegate> self(this);
+    hooks.target = [self]() -> std::optional<RunningApplication> {
+        return self ? self->m_capturedApp : std::nullopt;
+    };
+    // A pinned panel stays on screen through a paste.
+    hooks.closePanel = [self] {
+        if (!self) return;
+        if (self->m_viewModel && self->m_viewModel->isPinned()) return;
+        if (self->m_panelWindow.dismissAtOnce) self->m_panelWindow.dismissAtOnce();
+    };
+    hooks.showPanelToast = [self](const QString& text) {
+        if (self && self->m_viewModel) self->m_viewModel->showToast(text);
+    };
+    hooks.showFloatingToast = [self](const QString& text, double seconds) {
+        if (self && self->m_floatingToast) self->m_floatingToast->show(text, seconds);
+    };
+    hooks.promote = [self](std::int64_t id) {
+        if (self && self->m_viewModel) self->m_viewModel->promoteAfterPaste(id);
+    };
+    m_pasteRoad = std::make_unique<PasteRoad>(
+        PasteRoad::Services{m_capture->store(), *m_paste->pasteEngine(), *m_capture->pasteboard(),
+                            *m_services.ownPasteboardWrites, *m_services.fileAccess, *m_paste->applications(),
+                            *m_services.executor, m_services.mainQueue, *m_services.localization},
+        std::move(hooks));
+}
+
+ClipboardPanelViewModel* AppDelegate::makeViewModel()
+{
+    if (m_viewModel) return m_viewModel.get();
+    // The model shows the history: without one there is nothing to build it over.
+    if (!m_capture || !m_capture->store()) return nullptr;
+    buildPasteRoad();
+    PanelServices services;
+    services.store = m_capture->store();
+    services.settingsStore = m_store.get();
+    services.liveSettings = m_liveSettings.get();
+    services.localization = m_services.localization.get();
+    services.recognitionLanguages = &m_defaults;
+    services.clock = m_services.clock;
+    services.mainQueue = m_services.mainQueue;
+    services.executor = m_services.executor;
+    services.buildTarget = BuildTarget::current();
+    services.fileAccess = m_services.fileAccess;
+    m_viewModel = std::make_unique<ClipboardPanelViewModel>(std::move(services));
+    wireViewModel(*m_viewModel);
+    return m_viewModel.get();
+}
+
+void AppDelegate::wireViewModel(ClipboardPanelViewModel& model)
+{
+    // Every callback holds the delegate weakly: one that runs after it is gone does nothing, and a
+    // query answers nothing.
+    const QPointer<AppDelegate> self(this);
+    PanelCallbacks& callbacks = model.callbacks();
+    callbacks.onSettingsChanged = [self](const AppSettings& settings) {
+        if (self) self->applySettings(settings);
+    };
+    callbacks.onPasteRequested = [self](const ClipItem& item, bool plainText) {
+        if (self && self->m_pasteRoad) self->m_pasteRoad->paste(item, plainText);
+    };
+    callbacks.onPasteCombinedText = [self](const QString& text) {
+        if (self && self->m_pasteRoad) self->m_pasteRoad->pasteCombinedText(text);
+    };
+    callbacks.onPasteSegments = [self](const std::vector<MultiPasteSegment>& segments) {
+        if (self && self->m_pasteRoad) self->m_pasteRoad->pasteSegments(segments);
+    };
+    callbacks.onTextExpansionRulesChanged = [self] {
+        if (!self || !self->m_paste) return;
+        if (TextExpansionEngine* expansion = self->m_paste->textExpansion()) expansion->reloadTriggers();
+    };
+    callbacks.onQuickLookRequested = [self] {
+        if (self) Q_EMIT self->quickLookRequested();
+    };
+    // Hiding runs on the next turn of the main queue, outside the model's own call.
+    callbacks.onPanelCloseRequested = [self](bool slowSlide) {
+        if (!self) return;
+        self->m_services.mainQueue->async([self, slowSlide] {
+            if (self) Q_EMIT self->panelCloseRequested(slowSlide);
+        });
+    };
+    callbacks.panelScreenFrame = [self]() -> std::optional<QRectF> {
+        if (!self || !self->m_panelWindow.frame) return std::nullopt;
+        if (self->m_panelWindow.isVisible && !self->m_panelWindow.isVisible()) return std::nullopt;
+        return self->m_panelWindow.frame();
+    };
+    callbacks.savePanelParentWindow = [self]() -> QWindow* {
+        return self && self->m_panelWindow.window ? self->m_panelWindow.window() : nullptr;
+    };
+}
+
+void AppDelegate::applySettings(const AppSettings& settings)
+{
+    m_settings = settings;
+    if (m_capture && m_capture->monitor()) m_capture->monitor()->apply(settings.captureConfig());
+    pruneHistory(settings);
+    if (m_ocr) m_ocr->setEnabled(settings.ocrEnabled);
+    if (m_paste && m_paste->textExpansion()) m_paste->textExpansion()->apply(settings);
+    LaunchAtLoginController::apply(settings.launchAtLogin, *m_environment.loginItem);
+    Q_EMIT settingsApplied(settings);
 }
 
 } // namespace tulvo

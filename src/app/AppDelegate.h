@@ -14,21 +14,29 @@
 // Lives on the main thread for the life of the application.
 
 #include "app/AppServices.h"
+#include "core/RetentionPolicy.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "platform/SyntheticEvents.h"
 #include "settings/AppSettings.h"
 #include "system/LaunchAtLoginController.h"
 
 #include <QObject>
+#include <QRectF>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QWindow;
+
 namespace tulvo {
 
 class CaptureServices;
 class BackgroundExecutor;
+class ClipboardPanelViewModel;
+class FloatingToast;
+class PasteRoad;
 class Clock;
 class LiveAppSettings;
 class LocalizationManager;
@@ -40,6 +48,19 @@ class SerialQueue;
 class SettingsStore;
 class TrayShell;
 class UserDefaults;
+
+// What the panel window tells the delegate and does for it; each left empty is skipped (and a query
+// answers nothing). Set by whoever builds the panel window.
+struct PanelWindowHooks {
+    // Whether the panel is on screen.
+    std::function<bool()> isVisible;
+    // The panel's frame on screen, while it is visible.
+    std::function<std::optional<QRectF>()> frame;
+    // The panel's window, for dialogs to attach to.
+    std::function<QWindow*()> window;
+    // Prepares the panel's dismissal and orders it out at once, without a slide (before a paste).
+    std::function<void()> dismissAtOnce;
+};
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -97,14 +118,41 @@ public:
     CaptureServices* capture() const { return m_capture.get(); }
     PasteServices* paste() const { return m_paste.get(); }
 
+    // The panel's model, built and wired once (at the launch step "makeViewModel"); null without a
+    // history to show.
+    ClipboardPanelViewModel* makeViewModel();
+    ClipboardPanelViewModel* viewModel() const { return m_viewModel.get(); }
+    // The road from a chosen clip to a paste; null without a history or a paste engine.
+    PasteRoad* pasteRoad() const { return m_pasteRoad.get(); }
+    void setPanelWindowHooks(PanelWindowHooks hooks) { m_panelWindow = std::move(hooks); }
+    // The paste target: the application in front when the panel opened (the panel window sets it on
+    // every show). Every paste goes to it.
+    const std::optional<RunningApplication>& capturedApp() const { return m_capturedApp; }
+    void setCapturedApp(std::optional<RunningApplication> app) { m_capturedApp = std::move(app); }
+    // The toast shown while the panel may be closed.
+    FloatingToast* floatingToast() const { return m_floatingToast.get(); }
+
+    // A changed settings record reaches the delegate's own services (capture, pruning, text
+    // recognition, text expansion, the login item), then settingsApplied() tells the others.
+    void applySettings(const AppSettings& settings);
+
 Q_SIGNALS:
     void quitRequested();
+    // After every settings change the delegate has applied: hotkeys, the tray menu and the panel
+    // window follow it from here.
+    void settingsApplied(const AppSettings& settings);
+    // The panel's model asks the panel to hide; `slowSlide` asks a bar to slide out slowly.
+    void panelCloseRequested(bool slowSlide);
+    // The panel's model asks for the preview of the selected clip.
+    void quickLookRequested();
 
 private:
     void seedDefaultExclusions();
     // Image clips get their text read in the background, so search finds words in screenshots.
     void startTextRecognition();
     void pruneHistory(const AppSettings& settings);
+    void buildPasteRoad();
+    void wireViewModel(ClipboardPanelViewModel& model);
 
     Environment m_environment;
     Reporter m_report;
@@ -120,6 +168,13 @@ private:
     std::unique_ptr<OCRCoordinator> m_ocr;
     // Destroying it waits for the pruning.
     std::unique_ptr<SerialQueue> m_pruning;
+    // The retention last pruned to in this process: an unchanged policy is not pruned again.
+    std::optional<RetentionPolicy> m_lastPrunedRetentionPolicy;
+    PanelWindowHooks m_panelWindow;
+    std::optional<RunningApplication> m_capturedApp;
+    std::unique_ptr<FloatingToast> m_floatingToast;
+    std::unique_ptr<PasteRoad> m_pasteRoad;
+    std::unique_ptr<ClipboardPanelViewModel> m_viewModel;
 };
 
 } // namespace tulvo

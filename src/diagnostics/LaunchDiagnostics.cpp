@@ -417,6 +417,10 @@ void runCrashTestIfRequested()
 {
     const QProcessEnvironment& environment = launch_detail::state().environment;
     if (!environment.contains(QStringLiteral("TULVO_CRASH_TEST"))) return;
+    if (!launch_detail::state().crashTestOffered) {
+        log(QStringLiteral("crash test: TULVO_CRASH_TEST ignored (this build does not offer it)"));
+        return;
+    }
     const QString kind = environment.value(QStringLiteral("TULVO_CRASH_TEST"));
     if (kind == QStringLiteral("segv")) {
         log(QStringLiteral("crash test: invalid memory access"));
@@ -520,6 +524,7 @@ void reset(Setup setup)
     shared.environment = setup.environment;
     shared.clock = std::move(setup.clock);
     shared.installsProcessHooks = false;
+    shared.crashTestOffered = setup.crashTestOffered.value_or(LaunchDiagnostics::kCrashTestOffered);
     ++shared.generation;
     std::memset(launch_detail::g_breadcrumb, 0, sizeof launch_detail::g_breadcrumb);
 }

@@ -160,10 +160,18 @@ void launchDidFinish(ServiceInventory serviceInventory = {});
 // From the normal termination path: logs the clean exit and records the phase "exited".
 void willTerminate();
 
+// Whether this build honours TULVO_CRASH_TEST: debug builds do, and builds configured with
+// TULVO_ENABLE_CRASH_TEST; release builds do not, so nobody can make an installed copy crash at will.
+#if defined(TULVO_CRASH_TEST_OFFERED)
+inline constexpr bool kCrashTestOffered = true;
+#else
+inline constexpr bool kCrashTestOffered = false;
+#endif
+
 // TULVO_CRASH_TEST, read at the end of launching, makes the process fail on purpose so that the crash
-// reporting can be checked on a user's machine: "segv" (an invalid memory access), "abort" or
-// "exception" (an uncaught exception). Without the variable nothing happens; another value is logged
-// and ignored.
+// reporting can be checked: "segv" (an invalid memory access), "abort" or "exception" (an uncaught
+// exception). Without the variable nothing happens; another value, or any value in a build that does
+// not offer the crash test, is logged and ignored.
 void runCrashTestIfRequested();
 
 } // namespace tulvo::LaunchDiagnostics

@@ -66,6 +66,8 @@ struct State {
     QProcessEnvironment environment;
     std::shared_ptr<const Clock> clock;
     bool installsProcessHooks = true;
+    // Whether TULVO_CRASH_TEST is honoured: a build-time choice (tests replace it).
+    bool crashTestOffered = LaunchDiagnostics::kCrashTestOffered;
 
     // Counts the test restarts, so late inventory lines of an earlier run are dropped.
     std::atomic<int> generation{0};

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace tulvo {
 class Clock;
@@ -24,6 +25,8 @@ struct Setup {
     std::shared_ptr<const Clock> clock;
     // Receives the standard-error copy of every line; -1 for descriptor 2.
     int errorFD = -1;
+    // Whether TULVO_CRASH_TEST is honoured; none: as this build says (kCrashTestOffered).
+    std::optional<bool> crashTestOffered = std::nullopt;
 };
 
 // Forgets all state (closing an open log file, after any running environment inventory has

@@ -11,6 +11,7 @@
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TemporaryHome.h"
 #include "localization/Localization.h"
+#include "panel/ClipboardPanelViewModel.h"
 #include "settings/LiveAppSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
@@ -23,6 +24,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -279,6 +281,55 @@ TEST_F(AppDelegateTest, AHistoryOfANewerVersionIsReportedAtLaunchAndShownInTheTr
     delegate->applicationWillTerminate();
     // The history it held is still there.
     EXPECT_EQ(app_delegate_test::clipCount(dataFolder()), 1);
+}
+
+TEST_F(AppDelegateTest, ThePanelModelIsBuiltOnceAndItsSettingsChangesReachTheServices)
+{
+    auto delegate = launch();
+    ClipboardPanelViewModel* model = delegate->viewModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(delegate->makeViewModel(), model);
+    ASSERT_TRUE(QFileInfo::exists(autostartEntry()));
+
+    QSignalSpy applied(delegate.get(), &AppDelegate::settingsApplied);
+    AppSettings changed = model->settings();
+    changed.launchAtLogin = false;
+    changed.historyLimit = 321;
+    model->setSettings(changed);
+
+    ASSERT_EQ(applied.count(), 1);
+    EXPECT_EQ(applied.front().front().value<AppSettings>().historyLimit, 321);
+    EXPECT_EQ(delegate->settings().historyLimit, 321);
+    EXPECT_FALSE(QFileInfo::exists(autostartEntry()));
+    EXPECT_EQ(SettingsStore(defaults).load().historyLimit, 321);
+}
+
+TEST_F(AppDelegateTest, ThePanelModelsWindowRequestsGoThroughTheDelegate)
+{
+    auto delegate = launch();
+    ClipboardPanelViewModel* model = delegate->viewModel();
+    ASSERT_NE(model, nullptr);
+    PanelCallbacks& callbacks = model->callbacks();
+
+    // No panel window yet: no frame, no parent window.
+    EXPECT_EQ(callbacks.panelScreenFrame(), std::nullopt);
+    EXPECT_EQ(callbacks.savePanelParentWindow(), nullptr);
+
+    bool visible = false;
+    PanelWindowHooks hooks;
+    hooks.isVisible = [&] { return visible; };
+    hooks.frame = [] { return std::optional<QRectF>(QRectF(10, 20, 300, 400)); };
+    delegate->setPanelWindowHooks(hooks);
+    EXPECT_EQ(callbacks.panelScreenFrame(), std::nullopt); // hidden
+    visible = true;
+    EXPECT_EQ(callbacks.panelScreenFrame(), QRectF(10, 20, 300, 400));
+
+    // A close request is handed on after the model's own call has returned.
+    QSignalSpy closing(delegate.get(), &AppDelegate::panelCloseRequested);
+    callbacks.onPanelCloseRequested(true);
+    EXPECT_EQ(closing.count(), 0);
+    ASSERT_TRUE(closing.wait(5'000));
+    EXPECT_EQ(closing.front().front().toBool(), true);
 }
 
 } // namespace tulvo::testing

@@ -493,6 +493,22 @@ TEST_F(LaunchDiagnosticsTest, TheCrashTestDoesNothingWithoutItsVariable)
               QStringLiteral("crash test: unknown kind 'gently' ignored (segv, abort or exception)"));
 }
 
+TEST_F(LaunchDiagnosticsTest, ABuildWithoutTheCrashTestIgnoresItsVariable)
+{
+    // A release build: every kind is logged as ignored, and the process goes on (a crash would end
+    // this test program).
+    for (const char* kind : {"segv", "abort", "exception"}) {
+        environment.insert(QStringLiteral("TULVO_CRASH_TEST"), QString::fromLatin1(kind));
+        QFile::remove(path("launch.log"));
+        LaunchDiagnostics::testing::reset({folder, environment, clock, stderrFD, false});
+        LaunchDiagnostics::begin();
+        LaunchDiagnostics::runCrashTestIfRequested();
+        EXPECT_EQ(logMessages().constLast(),
+                  QStringLiteral("crash test: TULVO_CRASH_TEST ignored (this build does not offer it)"))
+            << kind;
+    }
+}
+
 TEST_F(LaunchDiagnosticsTest, TheHeaderDescribesTheProgramAndTheFirstRun)
 {
     environment.insert(QStringLiteral("TULVO_FEATURE"), QStringLiteral("say \"hi\"\n"));
