@@ -33,9 +33,15 @@ TrayShell::TrayShell(const Localizer& texts, bool trayAvailable, Reporter report
         if (report) report(texts.text(QStringLiteral("app.noSystemTray")));
         return;
     }
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] {
+        if (onMenuAboutToShow) onMenuAboutToShow();
+    });
     m_trayIcon = new QSystemTrayIcon(appIcon(), this);
     m_trayIcon->setToolTip(m_toolTip);
     m_trayIcon->setContextMenu(m_menu.get());
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && onActivated) onActivated();
+    });
     m_trayIcon->show();
 }
 
@@ -49,16 +55,46 @@ QIcon TrayShell::appIcon()
     return QIcon(QStringLiteral(":/icons/tulvo.png"));
 }
 
-QIcon TrayShell::problemIcon()
+namespace {
+
+// Badges are drawn over the application's icon, so the tray keeps showing which application it is.
+constexpr int kSide = 64;
+constexpr int kBadge = 30;
+
+QPixmap iconPixmap()
 {
-    // Drawn over the application's icon, so the tray keeps showing which application it is.
-    constexpr int kSide = 64;
-    constexpr int kBadge = 30;
-    QPixmap pixmap = appIcon().pixmap(kSide, kSide);
+    QPixmap pixmap = TrayShell::appIcon().pixmap(kSide, kSide);
     if (pixmap.isNull()) {
         pixmap = QPixmap(kSide, kSide);
         pixmap.fill(Qt::transparent);
     }
+    return pixmap;
+}
+
+} // namespace
+
+QIcon TrayShell::pausedIcon()
+{
+    QPixmap pixmap = iconPixmap();
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF badge(kSide - kBadge, kSide - kBadge, kBadge, kBadge);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.setBrush(QColor(0x8E, 0x8E, 0x93));
+    painter.drawEllipse(badge.adjusted(1, 1, -1, -1));
+    // Two bars, the sign of a pause.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    const QPointF centre = badge.center();
+    painter.drawRoundedRect(QRectF(centre.x() - 6, centre.y() - 7, 4.5, 14), 1.5, 1.5);
+    painter.drawRoundedRect(QRectF(centre.x() + 1.5, centre.y() - 7, 4.5, 14), 1.5, 1.5);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QIcon TrayShell::problemIcon()
+{
+    QPixmap pixmap = iconPixmap();
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF badge(kSide - kBadge, kSide - kBadge, kBadge, kBadge);
@@ -79,10 +115,68 @@ void TrayShell::showIngestState(const IngestState& state)
 {
     if (state == m_state) return;
     m_state = state;
-    m_toolTip = toolTipText(m_texts, m_state);
+    refreshIcon();
+}
+
+void TrayShell::showPauseState(const std::optional<QString>& summary)
+{
+    if (summary == m_pauseSummary) return;
+    m_pauseSummary = summary;
+    refreshIcon();
+}
+
+void TrayShell::refreshIcon()
+{
+    // A history that can't be saved matters more than a pause the user chose.
+    m_toolTip = !showsProblem() && m_pauseSummary ? *m_pauseSummary : toolTipText(m_texts, m_state);
     if (!m_trayIcon) return;
-    m_trayIcon->setIcon(showsProblem() ? problemIcon() : appIcon());
+    m_trayIcon->setIcon(showsProblem() ? problemIcon() : m_pauseSummary ? pausedIcon() : appIcon());
     m_trayIcon->setToolTip(m_toolTip);
+}
+
+void TrayShell::showMenu(const std::vector<StatusMenuEntry>& entries)
+{
+    // Rebuilt in place: the tray keeps the same menu object while it is open.
+    m_menu->clear();
+    m_quitAction = nullptr;
+    fillMenu(*m_menu, entries);
+}
+
+void TrayShell::fillMenu(QMenu& menu, const std::vector<StatusMenuEntry>& entries)
+{
+    for (const StatusMenuEntry& entry : entries) {
+        if (entry.isSeparator) {
+            menu.addSeparator();
+            continue;
+        }
+        QString title = entry.title;
+        if (entry.shortcut && shortcutLabel) {
+            const QString label = shortcutLabel(*entry.shortcut);
+            // The menu shows what follows a tab as the entry's key combination.
+            if (!label.isEmpty()) title += u'\t' + label;
+        }
+        if (!entry.submenu.empty()) {
+            QMenu* submenu = menu.addMenu(title);
+            fillMenu(*submenu, entry.submenu);
+            continue;
+        }
+        QAction* action = menu.addAction(title);
+        action->setEnabled(entry.enabled);
+        if (entry.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        if (!entry.action) continue;
+        const StatusMenuAction chosen = *entry.action;
+        const std::int64_t minutes = entry.minutes;
+        if (chosen == StatusMenuAction::quit) {
+            m_quitAction = action;
+            connect(action, &QAction::triggered, this, &TrayShell::quitRequested);
+        }
+        connect(action, &QAction::triggered, this, [this, chosen, minutes] {
+            if (onMenuAction) onMenuAction(chosen, minutes);
+        });
+    }
 }
 
 QString TrayShell::toolTipText(const Localizer& texts, const IngestState& state)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/StatusMenu.h"
 #include "pasteboard/IngestState.h"
 
 #include <QIcon>
@@ -8,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -17,16 +20,28 @@ namespace tulvo {
 
 class Localizer;
 
-// The resident part of the application: a tray icon whose menu holds Quit. Without a system tray
-// the application keeps running and tells why through `report`.
+// The resident part of the application: a tray icon and its menu. Without a system tray the
+// application keeps running and tells why through `report`.
+//
+// The menu is drawn from StatusMenu entries; it holds Quit until the application gives it the
+// first. Just before it opens, `onMenuAboutToShow` lets the application hand it fresh entries; a
+// chosen entry is reported through `onMenuAction` (Quit also through quitRequested). A left click on
+// the icon is reported through `onActivated`.
 //
 // The icon and its tooltip say whether copies reach the history: the application's icon and
-// "recording", or the icon with a warning badge and why the history can't be saved.
+// "recording", the icon with a pause badge and how long the pause lasts, or the icon with a warning
+// badge and why the history can't be saved (which outranks a pause).
 class TrayShell : public QObject {
     Q_OBJECT
 
 public:
     using Reporter = std::function<void(const QString&)>;
+
+    std::function<void(StatusMenuAction, std::int64_t minutes)> onMenuAction;
+    std::function<void()> onMenuAboutToShow;
+    std::function<void()> onActivated;
+    // The label of a key combination shown beside a menu entry; none shows none.
+    std::function<QString(const GlobalHotkeyBinding&)> shortcutLabel;
 
     // Its texts come from `texts`, which must outlive it.
     TrayShell(const Localizer& texts, bool trayAvailable, Reporter report, QObject* parent = nullptr);
@@ -39,6 +54,14 @@ public:
     static QIcon appIcon();
     // The application's icon with a warning badge: copies are not being saved.
     static QIcon problemIcon();
+    // The application's icon with a pause badge: copies are not recorded for now.
+    static QIcon pausedIcon();
+
+    // Replaces the menu's entries. Main thread; also from onMenuAboutToShow.
+    void showMenu(const std::vector<StatusMenuEntry>& entries);
+    // Shows a pause in the icon and tooltip: `summary` is its tooltip text; none: not paused.
+    void showPauseState(const std::optional<QString>& summary);
+    bool showsPause() const { return m_pauseSummary.has_value(); }
 
     // Shows the state of the history in the icon and its tooltip. Main thread.
     void showIngestState(const IngestState& state);
@@ -55,8 +78,12 @@ Q_SIGNALS:
     void quitRequested();
 
 private:
+    void refreshIcon();
+    void fillMenu(QMenu& menu, const std::vector<StatusMenuEntry>& entries);
+
     const Localizer& m_texts;
     IngestState m_state;
+    std::optional<QString> m_pauseSummary;
     QString m_toolTip;
     std::unique_ptr<QMenu> m_menu;
     QAction* m_quitAction = nullptr;

@@ -1,0 +1,130 @@
+#include "CapturePause.h"
+
+#include "core/MainQueue.h"
+#include "localization/Localizer.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsStore.h"
+
+#include <limits>
+
+namespace tulvo {
+
+namespace {
+
+constexpr double kSecondsPerMinute = 60;
+
+} // namespace
+
+CapturePause::CapturePause(SettingsStore& settings, std::shared_ptr<const Clock> clock,
+                           std::shared_ptr<MainQueue> mainQueue)
+    : m_settings(settings), m_clock(std::move(clock)), m_mainQueue(std::move(mainQueue))
+{
+}
+
+CapturePause::~CapturePause()
+{
+    cancelExpiry();
+}
+
+void CapturePause::pause(std::optional<double> until)
+{
+    AppSettings settings = m_settings.load();
+    settings.paused = true;
+    settings.pausedUntil = until;
+    m_settings.save(settings);
+    if (applySettings) applySettings(settings);
+    scheduleExpiry(settings);
+    if (onStateChanged) onStateChanged();
+}
+
+void CapturePause::pauseForMinutes(std::int64_t minutes)
+{
+    if (minutes < 1) return;
+    pause(m_clock->now() + static_cast<double>(minutes) * kSecondsPerMinute);
+}
+
+bool CapturePause::pauseForTypedMinutes(const QString& text)
+{
+    const std::optional<std::int64_t> minutes = typedMinutes(text);
+    if (!minutes) return false;
+    pauseForMinutes(*minutes);
+    return true;
+}
+
+void CapturePause::resume()
+{
+    cancelExpiry();
+    AppSettings settings = m_settings.load();
+    settings.paused = false;
+    settings.pausedUntil.reset();
+    m_settings.save(settings);
+    if (applySettings) applySettings(settings);
+    if (onStateChanged) onStateChanged();
+}
+
+void CapturePause::scheduleExpiry(const AppSettings& settings)
+{
+    cancelExpiry();
+    if (!settings.paused || !settings.pausedUntil) return;
+    const double remaining = *settings.pausedUntil - m_clock->now();
+    if (!(remaining > 0)) {
+        resume();
+        return;
+    }
+    const std::uint64_t generation = ++m_expiryGeneration;
+    m_expiryArmed = true;
+    // The clock fires on a thread of its own; the resume itself runs on the main thread.
+    m_expiry = m_clock->schedule(remaining, m_lifetime, [this, generation] {
+        m_mainQueue->async(m_lifetime, [this, generation] {
+            if (generation != m_expiryGeneration || !m_expiryArmed) return;
+            m_expiryArmed = false;
+            resume();
+        });
+    });
+}
+
+void CapturePause::cancelExpiry()
+{
+    m_expiry.cancel();
+    m_expiry = {};
+    m_expiryArmed = false;
+    ++m_expiryGeneration;
+}
+
+std::optional<std::int64_t> CapturePause::typedMinutes(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    qsizetype at = begin;
+    bool negative = false;
+    if (at < end && (text[at] == u'+' || text[at] == u'-')) negative = text[at++] == u'-';
+    if (at == end) return std::nullopt;
+    std::int64_t value = 0;
+    for (; at < end; ++at) {
+        const char16_t c = text[at].unicode();
+        if (c < u'0' || c > u'9') return std::nullopt;
+        const int digit = c - u'0';
+        if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    if (negative || value <= 0) return std::nullopt;
+    return std::min(value, kLongestCustomMinutes);
+}
+
+QString CapturePause::remainingText(const Localizer& texts, double seconds)
+{
+    const AppSettings::PauseRemaining remaining = AppSettings::pauseRemainingComponents(seconds);
+    const QString hours = QString::number(remaining.hours);
+    const QString minutes = QString::number(remaining.minutes);
+    if (remaining.hours > 0 && remaining.minutes > 0)
+        return texts.text(QStringLiteral("pause.remaining.hoursMinutes"), hours, minutes);
+    if (remaining.hours > 0) return texts.text(QStringLiteral("pause.remaining.hours"), hours);
+    return texts.text(QStringLiteral("pause.remaining.minutes"), minutes);
+}
+
+} // namespace tulvo

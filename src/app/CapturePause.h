@@ -1,0 +1,85 @@
+#pragma once
+
+// Pausing clipboard capture: without end, for a number of minutes, or for a number the user typed;
+// resuming by hand or when a timed pause ends. The pause lives in the settings (`paused`,
+// `pausedUntil`), so a timed pause survives a restart: the launch re-arms its end from the saved
+// settings through scheduleExpiry().
+//
+// Each change is saved, then handed to `applySettings` (the application gives it to the clipboard
+// monitor, whose capture config carries the pause flag, and to the panel's settings), then reported
+// through `onStateChanged` (the tray redraws its menu and icon).
+//
+// The end of a timed pause is measured on the injected clock; the clock's work comes back to the
+// main thread through the main queue. Main thread.
+
+#include "core/Clock.h"
+#include "core/Lifetime.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tulvo {
+
+struct AppSettings;
+class Localizer;
+class MainQueue;
+class SettingsStore;
+
+class CapturePause {
+public:
+    // The longest pause that can be typed: seven days.
+    static constexpr std::int64_t kLongestCustomMinutes = 10080;
+    // The fixed durations of the pause submenu, in minutes.
+    static constexpr std::int64_t kDurations[] = {1, 2, 5, 15, 30, 60, 180, 480};
+
+    std::function<void(const AppSettings&)> applySettings;
+    std::function<void()> onStateChanged;
+
+    // `settings` must outlive the pause.
+    CapturePause(SettingsStore& settings, std::shared_ptr<const Clock> clock,
+                 std::shared_ptr<MainQueue> mainQueue);
+    ~CapturePause();
+
+    CapturePause(const CapturePause&) = delete;
+    CapturePause& operator=(const CapturePause&) = delete;
+
+    // Pauses until `until` (seconds since 1970), or without end.
+    void pause(std::optional<double> until);
+    // Pauses for that many minutes from now; below 1 does nothing.
+    void pauseForMinutes(std::int64_t minutes);
+    // Pauses for the minutes typed into the custom pause field; false (and nothing happens) when the
+    // text is not a whole number above 0. More than kLongestCustomMinutes pauses for that long.
+    bool pauseForTypedMinutes(const QString& text);
+    void resume();
+
+    // Arms the end of the timed pause in `settings`, or clears it. An end already passed resumes now.
+    void scheduleExpiry(const AppSettings& settings);
+    // Whether an end is armed.
+    bool hasPendingExpiry() const { return m_expiryArmed; }
+
+    // The minutes of a typed custom pause, capped at kLongestCustomMinutes; none unless the text,
+    // without surrounding spaces and tabs, is a decimal number (optional sign) above 0.
+    static std::optional<std::int64_t> typedMinutes(const QString& text);
+    // "15 min", "1 h", "1 h 1 min": the remaining time of a pause, in whole minutes rounded up and at
+    // least one.
+    static QString remainingText(const Localizer& texts, double seconds);
+
+private:
+    void cancelExpiry();
+    void changed(const AppSettings& settings);
+
+    SettingsStore& m_settings;
+    std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<MainQueue> m_mainQueue;
+    Cancellable m_expiry;
+    bool m_expiryArmed = false;
+    // Tells an old timer's late arrival from the current one.
+    std::uint64_t m_expiryGeneration = 0;
+    Lifetime m_lifetime;
+};
+
+} // namespace tulvo

@@ -1,0 +1,110 @@
+#pragma once
+
+// The application's side of cloud sync: deciding whether sync can run, starting, reconfiguring and
+// stopping the engine with the settings, writing what other computers changed (the retention policy
+// and the manual categories) into the settings, publishing the local policy and the local category
+// changes, refreshing the status model, and asking the owner before cloud data is erased.
+//
+// Received values are taken only from the sets the settings offer: a policy whose count or age is
+// not one of the offered limits is ignored whole; a category symbol that the symbol picker does not
+// offer is not taken (the category keeps its symbol, a new one gets the manual default).
+//
+// Manual categories are published when they change, each with the time of its own last change, so
+// a stale name never overwrites a newer rename made on another computer. What was last published
+// (or received) is kept per category in the user defaults; a category that was never published, or
+// that changed since, is published when sync runs.
+//
+// Main thread; the engine's callbacks and answers are brought back through the main queue.
+
+#include "core/Clock.h"
+#include "core/FilterCategory.h"
+#include "core/Lifetime.h"
+#include "settings/AppSettings.h"
+#include "sync/SyncEngine.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tulvo {
+
+class Localizer;
+class MainQueue;
+class OwnerAuthentication;
+class SyncStatusModel;
+class UserDefaults;
+
+// Where the settings live for sync: the application gives the panel's view model here (assigning
+// saves and reports the change) or the settings store when there is none.
+struct SyncSettingsAccess {
+    std::function<AppSettings()> current;
+    std::function<void(const AppSettings&)> assign;
+    // While set, the panel does not report category changes back for publishing.
+    std::function<void(bool)> setApplyingRemoteCategories;
+    std::function<void(bool)> setSyncStatusEnabled;
+    std::function<void()> refreshSyncSituations;
+    std::function<void(std::int64_t clipID, std::optional<double> progress)> setAutoUploadProgress;
+};
+
+class SyncWiring {
+public:
+    static constexpr auto kCategoryLedgerKey = "syncPublishedCategories";
+    static constexpr auto kStopReasonGatedOff = "gated-off";
+    // Symbols offered for categories.
+    static const std::vector<QString>& offeredSymbols();
+    // History limits and retention days the settings offer; 0 is "unlimited" and "forever".
+    static bool isOfferedHistoryLimit(std::int64_t count);
+    static bool isOfferedRetentionDays(std::int64_t days);
+
+    SyncWiring(std::shared_ptr<SyncEngine> engine, SyncStatusModel& status,
+               std::shared_ptr<OwnerAuthentication> authentication, UserDefaults& defaults,
+               std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue,
+               const Localizer& texts, SyncSettingsAccess settings);
+    ~SyncWiring();
+
+    SyncWiring(const SyncWiring&) = delete;
+    SyncWiring& operator=(const SyncWiring&) = delete;
+
+    // At launch, and after every settings change.
+    void reevaluate();
+    void applySyncedPolicy(const SyncedPolicy& policy);
+    void applyRemoteCategory(const SyncedCategory& category);
+    void applyRemoteCategoryDeletion(const QString& id);
+    // The panel reports manual categories that were added or changed, and deleted ones.
+    void manualCategoriesChanged(const std::vector<FilterCategory>& upserted);
+    void manualCategoryDeleted(const QString& id);
+    // After every settings change, right after reevaluate().
+    void publishRetentionPolicyIfNeeded(const AppSettings& settings);
+    void refreshStatus();
+    // Before erasing cloud data: true only when the owner confirmed. Fails closed.
+    void authenticateForDestructiveSync(std::function<void(bool)> done);
+
+    bool isEngineBuilt() const { return m_engineReady; }
+
+private:
+    struct LedgerEntry;
+    void registerCallbacks();
+    void publishPendingCategories(const std::vector<FilterCategory>& categories);
+    std::vector<LedgerEntry> loadLedger() const;
+    void saveLedger(const std::vector<LedgerEntry>& ledger);
+    void recordInLedger(const SyncedCategory& category);
+
+    std::shared_ptr<SyncEngine> m_engine;
+    SyncStatusModel& m_status;
+    std::shared_ptr<OwnerAuthentication> m_authentication;
+    UserDefaults& m_defaults;
+    std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<MainQueue> m_mainQueue;
+    const Localizer& m_texts;
+    SyncSettingsAccess m_settings;
+    bool m_engineReady = false;
+    bool m_enabled = false;
+    bool m_applyingRemotePolicy = false;
+    Lifetime m_lifetime;
+};
+
+} // namespace tulvo

@@ -1,0 +1,183 @@
+#include "app/CapturePause.h"
+#include "app/StatusMenu.h"
+
+#include "fakes/ManualClock.h"
+#include "fakes/ManualMainQueue.h"
+#include "fakes/ShippedLocalization.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsStore.h"
+#include "settings/UserDefaults.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tulvo::capture_pause_testing {
+
+class CapturePauseTest : public ::testing::Test {
+protected:
+    CapturePauseTest()
+    {
+        pause.applySettings = [this](const AppSettings& settings) { applied.push_back(settings); };
+        pause.onStateChanged = [this] { ++stateChanges; };
+    }
+
+    AppSettings saved() { return store.load(); }
+    double remainingSeconds() { return *saved().pausedUntil - clock->now(); }
+
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
+    SettingsStore store{defaults};
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
+    CapturePause pause{store, clock, mainQueue};
+    std::vector<AppSettings> applied;
+    int stateChanges = 0;
+    std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
+};
+
+TEST_F(CapturePauseTest, ATimedPauseEndsOnTheClockAndCaptureResumes)
+{
+    pause.pauseForMinutes(15);
+    AppSettings settings = saved();
+    ASSERT_TRUE(settings.paused);
+    ASSERT_TRUE(settings.pausedUntil);
+    EXPECT_DOUBLE_EQ(*settings.pausedUntil, clock->now() + 900);
+    // The monitor is given a config that stops recording.
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_TRUE(applied.back().captureConfig().isPaused);
+    EXPECT_EQ(stateChanges, 1);
+    EXPECT_TRUE(pause.hasPendingExpiry());
+
+    clock->advance(899);
+    EXPECT_TRUE(saved().paused);
+    EXPECT_EQ(applied.size(), 1u);
+
+    clock->advance(1);
+    EXPECT_FALSE(saved().paused);
+    EXPECT_FALSE(saved().pausedUntil);
+    ASSERT_EQ(applied.size(), 2u);
+    EXPECT_FALSE(applied.back().captureConfig().isPaused);
+    EXPECT_EQ(stateChanges, 2);
+    EXPECT_FALSE(pause.hasPendingExpiry());
+}
+
+TEST_F(CapturePauseTest, AnIndefinitePauseHasNoEndAndResumingByHandCancelsATimedOne)
+{
+    pause.pause(std::nullopt);
+    EXPECT_TRUE(saved().paused);
+    EXPECT_FALSE(saved().pausedUntil);
+    EXPECT_FALSE(pause.hasPendingExpiry());
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
+    pause.resume();
+    EXPECT_FALSE(saved().paused);
+
+    pause.pauseForMinutes(5);
+    pause.resume();
+    const std::size_t appliedAfterResume = applied.size();
+    // The old end comes and goes without a second resume; a new pause is not ended by it.
+    pause.pause(std::nullopt);
+    clock->advance(3600);
+    EXPECT_TRUE(saved().paused);
+    EXPECT_EQ(applied.size(), appliedAfterResume + 1);
+}
+
+TEST_F(CapturePauseTest, ASavedPauseIsReArmedAtLaunchAndAPassedOneResumesAtOnce)
+{
+    AppSettings settings = saved();
+    settings.paused = true;
+    settings.pausedUntil = clock->now() + 120;
+    store.save(settings);
+    pause.scheduleExpiry(settings);
+    EXPECT_TRUE(pause.hasPendingExpiry());
+    clock->advance(120);
+    EXPECT_FALSE(saved().paused);
+
+    settings.pausedUntil = clock->now() - 1;
+    store.save(settings);
+    pause.scheduleExpiry(settings);
+    EXPECT_FALSE(saved().paused);
+    EXPECT_FALSE(pause.hasPendingExpiry());
+}
+
+TEST_F(CapturePauseTest, TypedMinutes)
+{
+    struct Case {
+        QString text;
+        std::optional<std::int64_t> minutes;
+    };
+    const Case cases[] = {
+        {u"45"_qs, 45},
+        {u"  45\t"_qs, 45},
+        {u"+7"_qs, 7},
+        {u"20000"_qs, 10080},
+        {u"10080"_qs, 10080},
+        {u""_qs, std::nullopt},
+        {u"   "_qs, std::nullopt},
+        {u"0"_qs, std::nullopt},
+        {u"-5"_qs, std::nullopt},
+        {u"abc"_qs, std::nullopt},
+        {u"4 5"_qs, std::nullopt},
+        {u"1.5"_qs, std::nullopt},
+        {u"99999999999999999999999"_qs, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(CapturePause::typedMinutes(c.text), c.minutes);
+    }
+}
+
+TEST_F(CapturePauseTest, ATypedPauseThatIsNotANumberChangesNothing)
+{
+    EXPECT_FALSE(pause.pauseForTypedMinutes(u"soon"_qs));
+    EXPECT_FALSE(saved().paused);
+    EXPECT_TRUE(applied.empty());
+    EXPECT_EQ(stateChanges, 0);
+    EXPECT_TRUE(pause.pauseForTypedMinutes(u" 20000 "_qs));
+    EXPECT_DOUBLE_EQ(remainingSeconds(), 10080 * 60.0);
+}
+
+TEST_F(CapturePauseTest, RemainingTexts)
+{
+    struct Case {
+        double seconds;
+        QString text;
+    };
+    const Case cases[] = {
+        {900, u"15 min"_qs},     {61, u"2 min"_qs},  {3600, u"1 h"_qs},
+        {3660, u"1 h 1 min"_qs}, {0.4, u"1 min"_qs}, {7200 + 1, u"2 h 1 min"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(CapturePause::remainingText(*texts, c.seconds), c.text);
+    }
+}
+
+TEST_F(CapturePauseTest, TheMenuAndTooltipFollowThePauseAsTimePasses)
+{
+    const auto pauseEntry = [&] {
+        StatusMenuState state;
+        state.settings = saved();
+        state.now = clock->now();
+        return StatusMenu::entries(state, *texts).at(StatusMenu::entries(state, *texts).size() - 2);
+    };
+    EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts), std::nullopt);
+    pause.pauseForMinutes(15);
+    EXPECT_EQ(pauseEntry().title, u"Resume Recording Copies (15 min left)"_qs);
+    EXPECT_EQ(pauseEntry().action, StatusMenuAction::resume);
+    EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts),
+              u"Tulvo: copies are not recorded (paused, 15 min left)"_qs);
+    clock->advance(14 * 60 + 30);
+    EXPECT_EQ(pauseEntry().title, u"Resume Recording Copies (1 min left)"_qs);
+    clock->advance(30);
+    // Ended: the pause entry and its submenu are back.
+    EXPECT_EQ(pauseEntry().title, u"Pause Recording Copies"_qs);
+    EXPECT_FALSE(pauseEntry().action);
+    EXPECT_EQ(pauseEntry().submenu.size(), 12u);
+    pause.pause(std::nullopt);
+    EXPECT_EQ(pauseEntry().title, u"Resume Recording Copies"_qs);
+    EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts),
+              u"Tulvo: copies are not recorded (paused)"_qs);
+}
+
+} // namespace tulvo::capture_pause_testing

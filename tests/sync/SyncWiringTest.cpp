@@ -1,0 +1,352 @@
+#include "sync/SyncWiring.h"
+#include "sync/OwnerAuthentication.h"
+#include "sync/SyncStatusModel.h"
+
+#include "fakes/ManualClock.h"
+#include "fakes/ManualMainQueue.h"
+#include "fakes/ShippedLocalization.h"
+#include "settings/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace tulvo::sync_wiring_testing {
+
+// An engine that records what it was asked and answers at once.
+class RecordingSyncEngine final : public SyncEngine {
+public:
+    bool isAvailable() const override { return true; }
+    void start() override { state = State::idle, ++starts; }
+    void stop(const QString& reason) override { state = State::stopped, stopReasons << reason; }
+    void syncNow() override {}
+    void configureAssets(std::int64_t, std::int64_t, std::int64_t) override {}
+    void setOnPolicyChanged(std::function<void(SyncedPolicy)> callback) override
+    {
+        onPolicy = std::move(callback);
+    }
+    void setOnCategoryChanged(std::function<void(SyncedCategory)> callback) override
+    {
+        onCategory = std::move(callback);
+    }
+    void setOnCategoryDeleted(std::function<void(QString)>) override {}
+    void setOnAssetUploadProgress(std::function<void(std::int64_t, std::optional<double>)>) override {}
+    void publishCategories(std::vector<SyncedCategory> categories) override
+    {
+        published.push_back(categories);
+    }
+    void deleteCategory(const QString& id) override { deleted << id; }
+    void currentPolicy(std::function<void(std::optional<SyncedPolicy>)> done) override { done(cloudPolicy); }
+    void publishPolicy(const QString& age, const QString& count) override
+    {
+        cloudPolicy = SyncedPolicy{age, count, 0};
+        ++policyPublishes;
+    }
+    Status status() const override
+    {
+        Status status;
+        status.state = state;
+        return status;
+    }
+    QString currentDeviceID() const override { return u"me"_qs; }
+    void knownDevices(std::function<void(std::vector<SyncDeviceInfo>)> done) override
+    {
+        done({{u"me"_qs, u"Desk"_qs, u"1.0"_qs, 5}, {u"other"_qs, u"Laptop"_qs, u"1.0"_qs, 6}});
+    }
+    void eraseCloudDataAndStop() override {}
+    void forgetDevice(const QString&) override {}
+
+    State state = State::stopped;
+    int starts = 0;
+    QStringList stopReasons;
+    std::vector<std::vector<SyncedCategory>> published;
+    QStringList deleted;
+    std::optional<SyncedPolicy> cloudPolicy;
+    int policyPublishes = 0;
+    std::function<void(SyncedPolicy)> onPolicy;
+    std::function<void(SyncedCategory)> onCategory;
+};
+
+class SyncWiringTest : public ::testing::Test {
+protected:
+    SyncWiringTest()
+    {
+        settings = AppSettings::defaults();
+        settings.syncEnabled = true;
+    }
+
+    // The wiring over the panel's settings as the application gives them: an assignment reports the
+    // change, which republishes the policy (as the application does after every change).
+    std::unique_ptr<SyncWiring> makeWiring(std::shared_ptr<SyncEngine> over,
+                                           std::shared_ptr<OwnerAuthentication> authentication = nullptr)
+    {
+        SyncSettingsAccess access;
+        access.current = [this] { return settings; };
+        access.assign = [this](const AppSettings& changed) {
+            settings = changed;
+            ++assignments;
+            if (wiring) wiring->publishRetentionPolicyIfNeeded(changed);
+        };
+        access.setApplyingRemoteCategories = [this](bool on) { applyingRemote = on; };
+        access.setSyncStatusEnabled = [this](bool on) { syncStatusEnabled = on; };
+        access.refreshSyncSituations = [this] { ++situationRefreshes; };
+        return std::make_unique<SyncWiring>(std::move(over), status, std::move(authentication), defaults,
+                                            clock, mainQueue, *texts, access);
+    }
+
+    FilterCategory manual(const QString& name)
+    {
+        FilterCategory category = FilterCategory::newManual(name, u"folder"_qs, std::nullopt);
+        settings.categories.push_back(category);
+        return category;
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
+    std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
+    std::shared_ptr<RecordingSyncEngine> engine = std::make_shared<RecordingSyncEngine>();
+    SyncStatusModel status;
+    AppSettings settings;
+    int assignments = 0;
+    bool applyingRemote = false;
+    std::optional<bool> syncStatusEnabled;
+    int situationRefreshes = 0;
+    std::unique_ptr<SyncWiring> wiring;
+};
+
+TEST_F(SyncWiringTest, WithoutAnEngineSyncIsUnsupportedAndNothingElseMoves)
+{
+    wiring = makeWiring(std::make_shared<UnavailableSyncEngine>());
+    status.setAvailability(SyncStatusModel::Availability::ok);
+    wiring->reevaluate();
+    mainQueue->runPending();
+    EXPECT_EQ(status.availability(), SyncStatusModel::Availability::buildUnsupported);
+    EXPECT_FALSE(wiring->isEngineBuilt());
+    EXPECT_FALSE(syncStatusEnabled);
+    EXPECT_EQ(situationRefreshes, 0);
+    EXPECT_EQ(status.status(), SyncStatusModel::Status{});
+}
+
+TEST_F(SyncWiringTest, SyncFollowsTheSettingAndTheStatusIsRefreshed)
+{
+    wiring = makeWiring(engine);
+    wiring->reevaluate();
+    mainQueue->runPending();
+    EXPECT_EQ(status.availability(), SyncStatusModel::Availability::ok);
+    EXPECT_EQ(engine->starts, 1);
+    EXPECT_EQ(syncStatusEnabled, true);
+    ASSERT_EQ(status.status().devices.size(), 2u);
+    EXPECT_TRUE(status.status().devices[0].isCurrent);
+    EXPECT_FALSE(status.status().devices[1].isCurrent);
+
+    settings.syncEnabled = false;
+    wiring->reevaluate();
+    mainQueue->runPending();
+    EXPECT_EQ(engine->stopReasons, QStringList{u"gated-off"_qs});
+    EXPECT_EQ(syncStatusEnabled, false);
+    EXPECT_EQ(situationRefreshes, 3); // once after the first evaluation, twice when turned off
+    EXPECT_FALSE(status.isRunning());
+}
+
+TEST_F(SyncWiringTest, ManualCategoriesArePublishedOnceEachWithTheirOwnTime)
+{
+    const FilterCategory work = manual(u"Work"_qs);
+    const FilterCategory home = manual(u"Home"_qs);
+    wiring = makeWiring(engine);
+    const double first = clock->now();
+    wiring->reevaluate();
+    ASSERT_EQ(engine->published.size(), 1u);
+    ASSERT_EQ(engine->published[0].size(), 2u);
+    EXPECT_EQ(engine->published[0][0].id, work.id);
+    EXPECT_EQ(engine->published[0][0].updatedAt, first);
+
+    // Another settings change publishes nothing: nothing changed.
+    clock->advance(60);
+    wiring->reevaluate();
+    EXPECT_EQ(engine->published.size(), 1u);
+
+    // A rename publishes that category alone, with the time of the rename.
+    clock->advance(60);
+    const double renamedAt = clock->now();
+    settings.categories[settings.categories.size() - 1].name = u"House"_qs;
+    wiring->manualCategoriesChanged({settings.categories.back()});
+    ASSERT_EQ(engine->published.size(), 2u);
+    ASSERT_EQ(engine->published[1].size(), 1u);
+    EXPECT_EQ(engine->published[1][0].id, home.id);
+    EXPECT_EQ(engine->published[1][0].name, u"House"_qs);
+    EXPECT_EQ(engine->published[1][0].updatedAt, renamedAt);
+
+    // A restart (a new wiring over the same defaults) does not publish again.
+    clock->advance(60);
+    wiring = makeWiring(engine);
+    wiring->reevaluate();
+    EXPECT_EQ(engine->published.size(), 2u);
+}
+
+TEST_F(SyncWiringTest, ACategoryChangedWhileSyncWasOffIsPublishedWithItsTimeWhenSyncStarts)
+{
+    manual(u"Work"_qs);
+    settings.syncEnabled = false;
+    wiring = makeWiring(engine);
+    wiring->reevaluate();
+    const double changedAt = clock->now();
+    settings.categories.back().name = u"Office"_qs;
+    wiring->manualCategoriesChanged({settings.categories.back()});
+    EXPECT_TRUE(engine->published.empty());
+
+    clock->advance(3600);
+    settings.syncEnabled = true;
+    wiring->reevaluate();
+    ASSERT_EQ(engine->published.size(), 1u);
+    EXPECT_EQ(engine->published[0][0].name, u"Office"_qs);
+    EXPECT_EQ(engine->published[0][0].updatedAt, changedAt);
+}
+
+TEST_F(SyncWiringTest, ReceivedCategoriesTakeOnlyOfferedSymbolsAndAreNotSentBack)
+{
+    const FilterCategory work = manual(u"Work"_qs);
+    wiring = makeWiring(engine);
+    wiring->reevaluate();
+    engine->published.clear();
+
+    // Renamed elsewhere with a symbol the picker does not offer: the name comes, the symbol stays.
+    engine->onCategory(SyncedCategory{work.id, u"Job"_qs, u"../../etc"_qs, u"#2F7BFF"_qs, 100});
+    mainQueue->runPending();
+    const auto& changed = *std::ranges::find(settings.categories, work.id, &FilterCategory::id);
+    EXPECT_EQ(changed.name, u"Job"_qs);
+    EXPECT_EQ(changed.symbol, u"folder"_qs);
+    EXPECT_EQ(changed.tint, u"#2F7BFF"_qs);
+    EXPECT_FALSE(applyingRemote);
+
+    // A new one is appended as a manual category over its own id.
+    wiring->applyRemoteCategory(SyncedCategory{u"NEW-ID"_qs, u"Recipes"_qs, u"cart"_qs, std::nullopt, 200});
+    const FilterCategory& added = settings.categories.back();
+    EXPECT_EQ(added.id, u"NEW-ID"_qs);
+    EXPECT_EQ(added.symbol, u"cart"_qs);
+    EXPECT_TRUE(added.isManual());
+    EXPECT_EQ(added.rule.predicates, std::vector{CategoryPredicate::manualCategory(u"NEW-ID"_qs)});
+
+    // Built-ins never change from the cloud.
+    const AppSettings before = settings;
+    wiring->applyRemoteCategory(SyncedCategory{u"text"_qs, u"Hacked"_qs, u"star"_qs, std::nullopt, 300});
+    EXPECT_EQ(settings, before);
+
+    // Nothing received is published back at the next evaluation.
+    wiring->reevaluate();
+    EXPECT_TRUE(engine->published.empty());
+
+    // A deletion of a smart category's id leaves it in place; a manual one goes.
+    wiring->applyRemoteCategoryDeletion(u"text"_qs);
+    EXPECT_EQ(settings, before);
+    wiring->applyRemoteCategoryDeletion(u"NEW-ID"_qs);
+    EXPECT_EQ(std::ranges::count(settings.categories, u"NEW-ID"_qs, &FilterCategory::id), 0);
+}
+
+TEST_F(SyncWiringTest, ReceivedPoliciesAreTakenOnlyFromTheOfferedLimits)
+{
+    wiring = makeWiring(engine);
+    wiring->reevaluate();
+    mainQueue->runPending();
+    struct Case {
+        QString age;
+        QString count;
+    };
+    const Case ignored[] = {
+        {u"30"_qs, u""_qs},
+        {u"30"_qs, u"5x"_qs},
+        {u"abc"_qs, u"500"_qs},
+        {u"30"_qs, u"250"_qs},
+        {u"45"_qs, u"500"_qs},
+        {u"-30"_qs, u"500"_qs},
+        {u"30"_qs, u"99999999999999999999"_qs},
+    };
+    for (const Case& c : ignored) {
+        SCOPED_TRACE((c.age + u'/' + c.count).toStdString());
+        wiring->applySyncedPolicy(SyncedPolicy{c.age, c.count, 0});
+        EXPECT_EQ(assignments, 0);
+    }
+
+    wiring->applySyncedPolicy(SyncedPolicy{u"30"_qs, u"+500"_qs, 0});
+    mainQueue->runPending();
+    EXPECT_EQ(settings.historyLimit, 500);
+    EXPECT_EQ(settings.retentionDays, 30);
+    EXPECT_EQ(assignments, 2);
+    EXPECT_EQ(engine->policyPublishes, 0); // not sent back
+    wiring->applySyncedPolicy(SyncedPolicy{u"30"_qs, u"500"_qs, 0});
+    EXPECT_EQ(assignments, 2);
+
+    // A local edit is published once; editing back to the cloud's values publishes nothing.
+    settings.retentionDays = 7;
+    wiring->publishRetentionPolicyIfNeeded(settings);
+    mainQueue->runPending();
+    EXPECT_EQ(engine->policyPublishes, 1);
+    wiring->publishRetentionPolicyIfNeeded(settings);
+    mainQueue->runPending();
+    EXPECT_EQ(engine->policyPublishes, 1);
+}
+
+TEST_F(SyncWiringTest, ErasingIsRefusedUnlessTheOwnerConfirms)
+{
+    struct Case {
+        const char* name;
+        std::optional<int> exitCode;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"authorized", 0, true},
+        {"not authorized", 1, false},
+        {"dismissed", 2, false},
+        {"cannot be evaluated (error)", 3, false},
+        {"pkcheck missing or crashed", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList asked;
+        auto polkit = std::make_shared<PolkitOwnerAuthentication>(
+            [&](const QString& program, const QStringList& arguments, auto done) {
+                asked = QStringList{program} + arguments;
+                done(c.exitCode);
+            });
+        wiring = makeWiring(engine, polkit);
+        std::optional<bool> answer;
+        wiring->authenticateForDestructiveSync([&](bool allowed) { answer = allowed; });
+        EXPECT_EQ(answer, c.allowed);
+        EXPECT_EQ(asked.value(0), u"pkcheck"_qs);
+        EXPECT_TRUE(asked.contains(u"app.tulvo.sync.erase-cloud-data"_qs));
+        EXPECT_TRUE(asked.contains(u"--allow-user-interaction"_qs));
+    }
+
+    // No way to ask at all: refused.
+    wiring = makeWiring(engine, nullptr);
+    std::optional<bool> answer;
+    wiring->authenticateForDestructiveSync([&](bool allowed) { answer = allowed; });
+    EXPECT_EQ(answer, false);
+}
+
+// This program's action is not installed here, so polkit cannot evaluate it: the real check says no.
+TEST(PolkitOwnerAuthentication, AnActionThatCannotBeEvaluatedRefuses)
+{
+    static int argc = 1;
+    static char name[] = "tulvo_sync_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) static QCoreApplication app(argc, argv);
+    PolkitOwnerAuthentication authentication;
+    std::optional<bool> answer;
+    QEventLoop loop;
+    authentication.authenticate(u"erase"_qs, [&](bool allowed) {
+        answer = allowed;
+        loop.quit();
+    });
+    constexpr int kDeadlineMs = 30000;
+    QTimer::singleShot(kDeadlineMs, &loop, &QEventLoop::quit);
+    if (!answer) loop.exec();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(*answer);
+}
+
+} // namespace tulvo::sync_wiring_testing
