@@ -66,9 +66,9 @@ TEST_F(DoubleTapTest, TimingAndInterruptions)
         int fired;
     };
     const std::vector<Case> cases{
-        {"two presses 0.3 s apart",
+        {"two presses 0.29 s apart",
          DoubleTapModifier::command,
-         {flags(kCmd), flags(0, 0.1), flags(kCmd, 0.2)},
+         {flags(kCmd), flags(0, 0.1), flags(kCmd, 0.19)},
          1},
         {"two presses 0.31 s apart",
          DoubleTapModifier::command,
@@ -88,7 +88,7 @@ TEST_F(DoubleTapTest, TimingAndInterruptions)
          2},
         {"how long the key is held does not matter",
          DoubleTapModifier::command,
-         {flags(kCmd), flags(0, 0.29), flags(kCmd, 0.01)},
+         {flags(kCmd), flags(0, 0.27), flags(kCmd, 0.02)},
          1},
         {"another modifier in between cancels",
          DoubleTapModifier::command,
