@@ -110,9 +110,10 @@ protected:
     ApplicationControl& operator=(const ApplicationControl&) = default;
 };
 
-// One event seen by the keyboard watcher.
+// One event seen by the keyboard watcher. `flagsChanged` (a modifier key pressed or released, with
+// the modifiers held afterwards in `flags`) comes only from watchers asked to report it.
 struct ObservedEvent {
-    enum class Type { keyDown, mouseDown, tapDisabled };
+    enum class Type { keyDown, mouseDown, tapDisabled, flagsChanged };
     Type type = Type::keyDown;
     std::uint16_t keyCode = 0;
     std::uint64_t flags = 0;

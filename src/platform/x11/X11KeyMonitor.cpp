@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 namespace tulvo {
@@ -68,6 +69,9 @@ struct X11KeyMonitor::Session {
     std::shared_ptr<const Clock> clock;
     OwnKeyEvents* ownEvents = nullptr;
     OwnKeyEvents::SubscriberID subscriber = 0;
+    bool reportsModifiers = false;
+    // The modifier keys down now with their flags, when modifier changes are reported.
+    std::map<xkb_keycode_t, std::uint64_t> heldModifiers;
     // Shared with the deliveries under way, so a callback that stops the monitor outlives its call.
     std::shared_ptr<const std::function<void(const ObservedEvent&)>> onEvent;
     int wakeFd = -1;
@@ -177,11 +181,39 @@ struct X11KeyMonitor::Session {
         return key_code_table::flagsForXModifierMask(mask);
     }
 
+    // A press or release of Shift, Ctrl, Alt or Super, reported with the modifiers held after it.
+    // Other modifier keys (Caps Lock, the level shifts) and a held key's repeats report nothing.
+    void modifierChanged(xkb_keycode_t key, xkb_keysym_t keysym, bool isPress)
+    {
+        std::uint64_t flag = 0;
+        switch (keysym) {
+        case XKB_KEY_Shift_L:
+        case XKB_KEY_Shift_R: flag = KeyFlags::shift; break;
+        case XKB_KEY_Control_L:
+        case XKB_KEY_Control_R: flag = KeyFlags::command; break;
+        case XKB_KEY_Alt_L:
+        case XKB_KEY_Alt_R:
+        case XKB_KEY_Meta_L:
+        case XKB_KEY_Meta_R: flag = KeyFlags::option; break;
+        case XKB_KEY_Super_L:
+        case XKB_KEY_Super_R: flag = KeyFlags::control; break;
+        default: return;
+        }
+        if (isPress && !heldModifiers.emplace(key, flag).second) return;
+        if (!isPress && heldModifiers.erase(key) == 0) return;
+        ObservedEvent event;
+        event.type = ObservedEvent::Type::flagsChanged;
+        for (const auto& [heldKey, heldFlag] : heldModifiers)
+            event.flags |= heldFlag;
+        deliver(std::move(event));
+    }
+
     void handleKey(xkb_keycode_t key, bool isPress)
     {
         using namespace x11_key_monitor_detail;
         const auto own = ownEvents->take(subscriber, uint8_t(key), isPress, clock->uptime());
-        if (!isPress || (own && !own->reported)) return;
+        if (own && !own->reported) return;
+        if (!isPress && !reportsModifiers) return;
 
         // The key's own symbol, without modifiers, in the layout in use.
         const xkb_layout_index_t layout = xkb_state_key_get_layout(state.get(), key);
@@ -190,7 +222,11 @@ struct X11KeyMonitor::Session {
                               ? 0
                               : xkb_keymap_key_get_syms_by_level(keymap.get(), key, layout, 0, &syms);
         const xkb_keysym_t keysym = count > 0 ? syms[0] : XKB_KEY_NoSymbol;
-        if (key_code_table::isModifierKeysym(keysym)) return;
+        if (key_code_table::isModifierKeysym(keysym)) {
+            if (reportsModifiers) modifierChanged(key, keysym, isPress);
+            return;
+        }
+        if (!isPress) return;
 
         ObservedEvent event;
         event.type = ObservedEvent::Type::keyDown;
@@ -272,9 +308,10 @@ struct X11KeyMonitor::Session {
 };
 
 X11KeyMonitor::X11KeyMonitor(std::shared_ptr<MainQueue> mainQueue, QString display,
-                             std::shared_ptr<const Clock> clock, OwnKeyEvents& ownEvents)
+                             std::shared_ptr<const Clock> clock, OwnKeyEvents& ownEvents,
+                             ModifierReports modifierReports)
     : mainQueue_(std::move(mainQueue)), display_(std::move(display)), clock_(std::move(clock)),
-      ownEvents_(&ownEvents)
+      ownEvents_(&ownEvents), modifierReports_(modifierReports)
 {
 }
 
@@ -297,6 +334,7 @@ bool X11KeyMonitor::start(std::function<void(const ObservedEvent&)> onEvent)
     session->mainQueue = mainQueue_;
     session->clock = clock_;
     session->ownEvents = ownEvents_;
+    session->reportsModifiers = modifierReports_ == ModifierReports::flagsChanged;
     xcb_connection_t* conn = session->conn();
 
     const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(conn, &xcb_input_id);

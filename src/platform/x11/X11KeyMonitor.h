@@ -18,6 +18,10 @@
 // X11 has no portable notion of secure input (a password field does not tell other clients that
 // it has the keyboard), so isSecureEventInputEnabled() is always false.
 //
+// Asked to (ModifierReports::flagsChanged), it also reports each press and release of Shift, Ctrl,
+// Alt or Super as a flagsChanged event with the modifiers held after it, counted from the modifier
+// keys it has seen go down and up: the server's own modifier state trails the raw events.
+//
 // start() and stop() are called on the main thread.
 
 #include "platform/SyntheticEvents.h"
@@ -36,11 +40,12 @@ class OwnKeyEvents;
 class X11KeyMonitor final : public KeyEventMonitoring {
 public:
     static constexpr std::uint16_t kUnknownKeyCode = 0xffff;
+    enum class ModifierReports { none, flagsChanged };
 
     // Watches `display` ($DISPLAY when empty) once started, timing own keys on `clock` (not null).
     // Recognises the program's own keys through `ownEvents`, which must outlive the monitor.
     X11KeyMonitor(std::shared_ptr<MainQueue> mainQueue, QString display, std::shared_ptr<const Clock> clock,
-                  OwnKeyEvents& ownEvents);
+                  OwnKeyEvents& ownEvents, ModifierReports modifierReports = ModifierReports::none);
     ~X11KeyMonitor() override;
     X11KeyMonitor(const X11KeyMonitor&) = delete;
     X11KeyMonitor& operator=(const X11KeyMonitor&) = delete;
@@ -57,6 +62,7 @@ private:
     QString display_;
     std::shared_ptr<const Clock> clock_;
     OwnKeyEvents* ownEvents_ = nullptr;
+    ModifierReports modifierReports_;
     std::unique_ptr<Session> session_;
 };
 

@@ -1,0 +1,268 @@
+#include "hotkeys/GlobalHotkeys.h"
+
+#include "diagnostics/TulvoLog.h"
+
+#include "fakes/FakeGlobalHotKeyGrabbing.h"
+#include "fakes/FakeKeyEventMonitoring.h"
+#include "fakes/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+namespace tulvo::global_hotkeys_test {
+
+using B = GlobalHotkeyBinding;
+
+class GlobalHotkeysTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TulvoLog::setSink([this](const QString& line) { lines.push_back(line); });
+    }
+    void TearDown() override { TulvoLog::setSink({}); }
+
+    // Every action records its name when it runs.
+    HotkeyActions recordingActions()
+    {
+        HotkeyActions actions;
+        const auto note = [this](const char* name) { return [this, name] { ran.push_back(name); }; };
+        actions.togglePanel = note("togglePanel");
+        actions.pinFirstItem = note("pinFirstItem");
+        actions.captureRegion = note("captureRegion");
+        actions.captureText = note("captureText");
+        actions.toggleRecording = note("toggleRecording");
+        actions.toggleAudioRecording = note("toggleAudioRecording");
+        actions.toggleAudioRecordingPause = note("toggleAudioRecordingPause");
+        actions.toggleRecordingPause = note("toggleRecordingPause");
+        actions.togglePresentation = note("togglePresentation");
+        actions.togglePresentationAnnotate = note("togglePresentationAnnotate");
+        actions.translateRegion = note("translateRegion");
+        actions.togglePasteQueueCollecting = note("togglePasteQueueCollecting");
+        actions.presentationSettingsChanged = [this](std::optional<QString> name,
+                                                     std::optional<DoubleTapModifier> draw) {
+            presentationExitName = name;
+            presentationDraw = draw;
+        };
+        return actions;
+    }
+
+    // Settings with every shortcut switched on, each on its own key (key code = id + 100, Ctrl).
+    static AppSettings everyShortcut()
+    {
+        AppSettings settings;
+        const auto bind = [](std::uint32_t id) { return B{100 + id, B::kCommand}; };
+        settings.openPanelHotkey = bind(1);
+        settings.pinFirstItemHotkey = bind(2);
+        settings.screenshotHotkey = bind(3);
+        settings.captureTextHotkey = bind(4);
+        settings.recordingHotkey = bind(5);
+        settings.audioRecordingHotkey = bind(6);
+        settings.audioRecordingPauseHotkey = bind(7);
+        settings.recordingPauseHotkey = bind(8);
+        settings.presentationHotkey = bind(9);
+        settings.presentationAnnotateHotkey = bind(10);
+        settings.translateRegionHotkey = bind(11);
+        settings.pasteQueueHotkey = bind(12);
+        return settings;
+    }
+
+    std::vector<std::uint32_t> heldIds() const
+    {
+        std::vector<std::uint32_t> ids;
+        for (const auto& [id, combination] : grabs.held())
+            ids.push_back(id);
+        return ids;
+    }
+
+    FakeGlobalHotKeyGrabbing grabs;
+    std::vector<QString> lines;
+    std::vector<std::string> ran;
+    std::optional<QString> presentationExitName;
+    std::optional<DoubleTapModifier> presentationDraw;
+};
+
+TEST_F(GlobalHotkeysTest, TheDefaultSettingsRegisterAndLogEachRow)
+{
+    GlobalHotkeys hotkeys(grabs, nullptr, recordingActions(), BuildTarget::tulvoDirect);
+    AppSettings settings;
+    settings.openPanelHotkey = AppSettings::kDefaultOpenPanelHotkey;
+    hotkeys.registerFromSettings(settings);
+
+    const std::vector<QString> expected{
+        "[Tulvo] hotkey Ctrl+Shift+V registered: true",
+        "[Tulvo] pin hotkey disabled",
+        "[Tulvo] screenshot hotkey Ctrl+Shift+2 registered: true",
+        "[Tulvo] capture-text hotkey disabled",
+        "[Tulvo] recording hotkey Shift+Super+2 registered: true",
+        "[Tulvo] translate-region hotkey Alt+Shift+2 registered: true",
+        "[Tulvo] double-tap off monitor active: false",
+        "[Tulvo] pin double-tap off monitor active: false",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{1, 3, 5, 11}));
+    EXPECT_EQ(hotkeys.status(HotkeyAction::openPanel), HotkeyStatus::registered);
+    EXPECT_EQ(hotkeys.status(HotkeyAction::pinFirstItem), HotkeyStatus::off);
+}
+
+TEST_F(GlobalHotkeysTest, ARefusedOrUnavailableCombinationIsReportedAndTheOthersStillRegister)
+{
+    grabs.answer({9, 0x0300}, HotKeyGrabResult::refused);
+    grabs.answer({19, 0x0300}, HotKeyGrabResult::unavailable);
+    GlobalHotkeys hotkeys(grabs, nullptr, recordingActions(), BuildTarget::tulvoDirect);
+    int announcements = 0;
+    QObject::connect(&hotkeys, &GlobalHotkeys::statusChanged, [&] { ++announcements; });
+    AppSettings settings;
+    settings.openPanelHotkey = AppSettings::kDefaultOpenPanelHotkey;
+    hotkeys.registerFromSettings(settings);
+
+    EXPECT_EQ(lines[0],
+              "[Tulvo] hotkey Ctrl+Shift+V registered: false (refused: another application holds it)");
+    EXPECT_EQ(lines[2], "[Tulvo] screenshot hotkey Ctrl+Shift+2 registered: false (unavailable)");
+    EXPECT_EQ(hotkeys.status(HotkeyAction::openPanel), HotkeyStatus::refused);
+    EXPECT_EQ(hotkeys.status(HotkeyAction::screenshot), HotkeyStatus::unavailable);
+    EXPECT_EQ(hotkeys.status(HotkeyAction::recording), HotkeyStatus::registered);
+    EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{5, 11}));
+    EXPECT_EQ(announcements, 1);
+    EXPECT_FALSE(grabs.press(1));
+}
+
+TEST_F(GlobalHotkeysTest, ShiftAloneOrAnAbsentBindingRegistersNothing)
+{
+    GlobalHotkeys hotkeys(grabs, nullptr, recordingActions(), BuildTarget::tulvoDirect);
+    AppSettings settings;
+    settings.openPanelHotkey = B{3, B::kShift};
+    settings.screenshotHotkey.reset();
+    settings.recordingHotkey.reset();
+    settings.translateRegionHotkey.reset();
+    settings.presentationHotkey = B{9, 0};
+    hotkeys.registerFromSettings(settings);
+    EXPECT_TRUE(grabs.held().empty());
+    EXPECT_EQ(lines[0], "[Tulvo] open panel hotkey disabled");
+    EXPECT_EQ(lines[4], "[Tulvo] recording hotkey disabled");
+    // Rows past the fifth say nothing when off.
+    EXPECT_EQ(lines.size(), 7u);
+    for (const auto& call : grabs.calls)
+        EXPECT_TRUE(call.startsWith("release")) << call.toStdString();
+}
+
+TEST_F(GlobalHotkeysTest, EachPressReachesTheActionOfItsRow)
+{
+    GlobalHotkeys hotkeys(grabs, nullptr, recordingActions(), BuildTarget::tulvoDirect);
+    hotkeys.registerFromSettings(everyShortcut());
+    ASSERT_EQ(grabs.held().size(), 12u);
+    for (std::uint32_t id = 1; id <= 12; ++id)
+        ASSERT_TRUE(grabs.press(id));
+    const std::vector<std::string> expected{
+        "togglePanel",
+        "pinFirstItem",
+        "captureRegion",
+        "captureText",
+        "toggleRecording",
+        "toggleAudioRecording",
+        "toggleAudioRecordingPause",
+        "toggleRecordingPause",
+        "togglePresentation",
+        "togglePresentationAnnotate",
+        "translateRegion",
+        "togglePasteQueueCollecting",
+    };
+    EXPECT_EQ(ran, expected);
+    EXPECT_EQ(presentationExitName, "Ctrl+Key109");
+    EXPECT_EQ(presentationDraw, DoubleTapModifier::control);
+    // The presentation annotate row writes no line: eleven registrations and the two double taps.
+    EXPECT_EQ(lines.size(), 13u);
+}
+
+TEST_F(GlobalHotkeysTest, RegisteringAgainReleasesEachRowBeforeGrabbingIt)
+{
+    GlobalHotkeys hotkeys(grabs, nullptr, recordingActions(), BuildTarget::tulvoDirect);
+    hotkeys.registerFromSettings(everyShortcut());
+    const auto first = grabs.held();
+    grabs.calls.clear();
+    hotkeys.registerFromSettings(everyShortcut());
+    EXPECT_EQ(grabs.held(), first);
+    ASSERT_EQ(grabs.calls.size(), 24u);
+    const std::vector<std::uint32_t> order{1, 2, 3, 4, 5, 8, 6, 7, 9, 10, 11, 12};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(grabs.calls[2 * i], QStringLiteral("release %1").arg(order[i]));
+        EXPECT_EQ(grabs.calls[2 * i + 1], QStringLiteral("grab %1").arg(order[i]));
+    }
+}
+
+TEST_F(GlobalHotkeysTest, CaptureLeftToTheSiblingReleasesTheCaptureRows)
+{
+    GlobalHotkeys hotkeys(grabs, nullptr, recordingActions(), BuildTarget::tulvoDirect);
+    hotkeys.registerFromSettings(everyShortcut());
+    auto yielding = everyShortcut();
+    yielding.captureHandledBySiblingApp = true;
+    hotkeys.registerFromSettings(yielding);
+    EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{1, 2, 12}));
+    EXPECT_EQ(presentationExitName, std::nullopt);
+    EXPECT_FALSE(grabs.press(3));
+}
+
+TEST_F(GlobalHotkeysTest, TheStoreChannelHasNoPasteQueueShortcutNorDrawModifier)
+{
+    GlobalHotkeys hotkeys(grabs, nullptr, recordingActions(), BuildTarget::tulvoAppStore);
+    hotkeys.registerFromSettings(everyShortcut());
+    EXPECT_FALSE(grabs.held().contains(12));
+    EXPECT_EQ(presentationDraw, std::nullopt);
+    for (const auto& line : lines)
+        EXPECT_FALSE(line.contains("paste-queue")) << line.toStdString();
+}
+
+TEST_F(GlobalHotkeysTest, DoubleTapsAreRebuiltFromTheSettings)
+{
+    auto clock = std::make_shared<ManualClock>();
+    auto watcher = std::make_unique<FakeKeyEventMonitoring>();
+    FakeKeyEventMonitoring& keys = *watcher;
+    GlobalKeyboardMonitor keyboard(std::move(watcher), clock, BuildTarget::tulvoDirect);
+    GlobalHotkeys hotkeys(grabs, &keyboard, recordingActions(), BuildTarget::tulvoDirect);
+    AppSettings settings;
+    settings.doubleTapModifier = DoubleTapModifier::command;
+    settings.pinFirstItemDoubleTapModifier = DoubleTapModifier::command;
+    hotkeys.registerFromSettings(settings);
+    EXPECT_TRUE(hotkeys.isDoubleTapActive());
+    EXPECT_TRUE(hotkeys.isPinDoubleTapActive());
+    EXPECT_EQ(lines[lines.size() - 2], "[Tulvo] double-tap command monitor active: true");
+    EXPECT_EQ(lines.back(), "[Tulvo] pin double-tap command monitor active: true");
+
+    const auto modifiers = [&](std::uint64_t flags) {
+        keys.deliver(ObservedEvent{ObservedEvent::Type::flagsChanged, 0, flags, {}, 0});
+    };
+    modifiers(KeyFlags::command);
+    modifiers(0);
+    clock->advance(0.1);
+    modifiers(KeyFlags::command);
+    // Both settings on one modifier: both fire on one double tap.
+    EXPECT_EQ(ran, (std::vector<std::string>{"togglePanel", "pinFirstItem"}));
+
+    // A pending first press is dropped by rebuilding.
+    ran.clear();
+    modifiers(0);
+    modifiers(KeyFlags::command);
+    settings.pinFirstItemDoubleTapModifier = DoubleTapModifier::off;
+    hotkeys.registerFromSettings(settings);
+    EXPECT_FALSE(hotkeys.isPinDoubleTapActive());
+    modifiers(0);
+    modifiers(KeyFlags::command);
+    EXPECT_TRUE(ran.empty());
+    modifiers(0);
+    modifiers(KeyFlags::command);
+    EXPECT_EQ(ran, (std::vector<std::string>{"togglePanel"}));
+
+    settings.doubleTapModifier = DoubleTapModifier::off;
+    hotkeys.registerFromSettings(settings);
+    EXPECT_FALSE(keys.isWatching());
+}
+
+TEST_F(GlobalHotkeysTest, DestroyingTheHotkeysReleasesEveryGrab)
+{
+    {
+        GlobalHotkeys hotkeys(grabs, nullptr, recordingActions(), BuildTarget::tulvoDirect);
+        hotkeys.registerFromSettings(everyShortcut());
+        ASSERT_FALSE(grabs.held().empty());
+    }
+    EXPECT_TRUE(grabs.held().empty());
+}
+
+} // namespace tulvo::global_hotkeys_test
