@@ -106,6 +106,8 @@ protected:
         controller.reset();
         clickWatcher.reset();
         model.reset();
+        // Work still waiting on the clock (a search restart's debounce) holds parts of the graph.
+        clock->advance(60);
         if (target) {
             target->kill();
             target->waitForFinished(5000);
