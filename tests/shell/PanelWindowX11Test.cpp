@@ -20,6 +20,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -48,6 +50,23 @@ public:
 
 private:
     std::unique_ptr<KeyEventMonitoring> inner_;
+};
+
+// Counts the key presses that reach a widget, modifier keys aside.
+class KeyCounter final : public QObject {
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
+                ++presses;
+        }
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 // The panel on a real X server with a window manager: the window opens with the keyboard and gives
@@ -273,6 +292,60 @@ TEST_F(PanelWindowX11Test, AClickInAnotherApplicationClosesThePanelUnlessItIsPin
     ASSERT_TRUE(eventually([&] { return hidden == 1; }));
     EXPECT_FALSE(controller->isPanelVisible());
     EXPECT_TRUE(eventually([&] { return activeWindow() == targetID; }));
+}
+
+TEST_F(PanelWindowX11Test, KeysReachTheirActionsButNotWhileAnInputMethodComposes)
+{
+    store->addTextClips(1, 3);
+    pump();
+    std::vector<std::pair<ClipID, bool>> pasted;
+    model->callbacks().onPasteRequested = [&](const ClipItem& clip, bool plain) {
+        pasted.emplace_back(clip.id, plain);
+    };
+    makeController([](ClipboardPanelViewModel&) { return std::make_unique<QLineEdit>(); });
+    controller->openPanel();
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+    ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == controller->panel()->rootView(); }));
+    ASSERT_EQ(model->items().size(), 3u);
+    const ClipID first = model->items()[0].id;
+    const ClipID second = model->items()[1].id;
+    model->selectionRules().setSelectedID(first);
+    const auto key = [](const char* name) {
+        runChild(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(name)});
+    };
+
+    // While an input method shows uncommitted text, Down belongs to it: it reaches the field.
+    KeyCounter reachingField;
+    controller->panel()->rootView()->installEventFilter(&reachingField);
+    QInputMethodEvent composing(QStringLiteral("ni"), {});
+    QApplication::sendEvent(controller->panel()->rootView(), &composing);
+    key("Down");
+    ASSERT_TRUE(eventually([&] { return reachingField.presses == 1; }));
+    EXPECT_EQ(model->state().selection.selection.selectedID, first);
+
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("x"));
+    QApplication::sendEvent(controller->panel()->rootView(), &committed);
+    key("Down");
+    ASSERT_TRUE(eventually([&] { return model->state().selection.selection.selectedID == second; }));
+    key("ctrl+Return");
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return pasted.size() == 2; }));
+    EXPECT_EQ(pasted[0], std::make_pair(second, true));
+    EXPECT_EQ(pasted[1], std::make_pair(second, false));
+    // The panel's keys were consumed; only the composed Down reached the field.
+    EXPECT_EQ(reachingField.presses, 1);
+    EXPECT_TRUE(std::ranges::any_of(log, [](const QString& line) {
+        return line == QStringLiteral("Return keyCode=36 action=paste(plainText: true) settingsOpen=false "
+                                      "textInputActive=true modifiers=1048576");
+    }));
+
+    // Escape closes an open rename first, and only the next one hides the panel.
+    model->clipEditing().setRenamingItemID(second);
+    key("Escape");
+    key("Escape");
+    ASSERT_TRUE(eventually([&] { return !controller->isPanelVisible(); }));
+    EXPECT_FALSE(model->state().editing.renamingItemID);
 }
 
 TEST_F(PanelWindowX11Test, DrawsThePanelWhereThePlacementPutsIt)
