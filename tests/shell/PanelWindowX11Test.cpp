@@ -348,6 +348,73 @@ TEST_F(PanelWindowX11Test, KeysReachTheirActionsButNotWhileAnInputMethodComposes
     EXPECT_FALSE(model->state().editing.renamingItemID);
 }
 
+TEST_F(PanelWindowX11Test, ABottomBarSlidesInAndOutOnTheScreenUnderThePointer)
+{
+    const QString targetID = startTarget();
+    ASSERT_FALSE(targetID.isEmpty());
+    AppSettings settings = model->settings();
+    settings.panelDisplayMode = PanelDisplayMode::bottomBar;
+    settings.barHeight = 300;
+    model->setSettings(settings);
+    makeController();
+    int hidden = 0;
+    QObject::connect(controller.get(), &PanelWindowController::panelHidden, [&] { ++hidden; });
+
+    controller->openPanel();
+    // The virtual screen is 1280 × 800 and all of it is free: 8 points from the left, right and
+    // bottom edges.
+    const QRect target(8, 800 - 8 - 300, 1280 - 16, 300);
+    ASSERT_TRUE(controller->panel()->isBar());
+    EXPECT_GT(controller->panel()->geometry().top(), target.top()); // starts below its place
+    ASSERT_TRUE(eventually([&] { return controller->panel()->geometry() == target; }));
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+
+    controller->hide();
+    EXPECT_TRUE(controller->panelIsHiding());
+    ASSERT_TRUE(eventually([&] { return hidden == 1; }));
+    EXPECT_FALSE(controller->isPanelVisible());
+    EXPECT_FALSE(controller->panelIsHiding());
+    EXPECT_TRUE(eventually([&] { return activeWindow() == targetID; }));
+}
+
+TEST_F(PanelWindowX11Test, RemembersThePositionOnHideAndHidesWhenAnotherWindowTakesTheKeyboard)
+{
+    const QString targetID = startTarget();
+    ASSERT_FALSE(targetID.isEmpty());
+    AppSettings settings = model->settings();
+    settings.openWindowPosition = OpenWindowPosition::lastPosition;
+    settings.previewVisible = false;
+    settings.windowWidth = 400;
+    settings.windowHeight = 300;
+    // Stored on a screen to the right that is no longer there.
+    settings.windowOriginX = 2000;
+    settings.windowOriginY = 100;
+    model->setSettings(settings);
+    makeController();
+    int hidden = 0;
+    QObject::connect(controller.get(), &PanelWindowController::panelHidden, [&] { ++hidden; });
+    runChild(QStringLiteral("xdotool"),
+             {QStringLiteral("mousemove"), QStringLiteral("10"), QStringLiteral("10")});
+    ASSERT_TRUE(eventually([] { return QCursor::pos() == QPoint(10, 10); }));
+
+    controller->openPanel();
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+    // Centred on the only screen, 10 % of its height above the centre.
+    EXPECT_EQ(controller->panel()->geometry(), QRect(440, 170, 400, 300));
+
+    // The user moves it; another window taking the keyboard hides the panel and saves the place.
+    controller->panel()->move(100, 200);
+    ASSERT_TRUE(eventually([&] { return controller->panel()->geometry().topLeft() == QPoint(100, 200); }));
+    ASSERT_TRUE(activateWindow(targetID));
+    ASSERT_TRUE(eventually([&] { return hidden == 1; }));
+    EXPECT_EQ(model->settings().windowOriginX, 100);
+    EXPECT_EQ(model->settings().windowOriginY, 800 - 200 - 300);
+
+    controller->openPanel();
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+    EXPECT_EQ(controller->panel()->geometry(), QRect(100, 200, 400, 300));
+}
+
 TEST_F(PanelWindowX11Test, DrawsThePanelWhereThePlacementPutsIt)
 {
     makeController([](ClipboardPanelViewModel&) {
