@@ -67,7 +67,13 @@ void PanelWindow::applyAppearance(bool dark)
 bool PanelWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowDeactivate) Q_EMIT resignedKey();
-    return QWidget::event(event);
+    if (event->type() == QEvent::Hide) m_exposed = false;
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Paint && !m_exposed) {
+        m_exposed = true;
+        Q_EMIT exposed();
+    }
+    return handled;
 }
 
 void PanelWindow::mousePressEvent(QMouseEvent* event)

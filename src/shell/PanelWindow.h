@@ -42,6 +42,8 @@ Q_SIGNALS:
     void resignedKey();
     // The user finished resizing the window by its grip.
     void liveResizeEnded();
+    // The window is on the screen and drew itself for the first time since it was shown.
+    void exposed();
 
 protected:
     bool event(QEvent* event) override;
@@ -54,6 +56,7 @@ private:
     QWidget* m_rootView = nullptr;
     QSizeGrip* m_grip = nullptr;
     bool m_dark = false;
+    bool m_exposed = false;
 };
 
 } // namespace tulvo

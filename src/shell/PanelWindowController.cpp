@@ -36,12 +36,26 @@ bool isDark(const AppSettings& settings, const std::function<bool()>& systemIsDa
     return false;
 }
 
+// Where a bar slides in from and out to. A bottom bar moves below the screen's bottom edge by its own
+// height. A top bar folds up into its top edge instead of moving above the screen: window managers
+// (openbox among them) pull a window that is placed above the top of the screen back down and cut
+// its height.
+PanelRect offEdgeFrame(const PanelRect& frame, PanelDisplayMode mode)
+{
+    if (mode == PanelDisplayMode::topBar) return {frame.x, frame.maxY() - 1, frame.width, 1};
+    return {frame.x, frame.y - frame.height, frame.width, frame.height};
+}
+
 } // namespace
 
 PanelWindowController::PanelWindowController(PanelWindowServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
     Q_ASSERT(m_services.viewModel && m_services.mainQueue);
+    m_appliedSettings = m_services.viewModel->settings();
+    if (isBar(m_services.viewModel->settings().panelDisplayMode)) {
+        m_lastBarDisplayMode = m_services.viewModel->settings().panelDisplayMode;
+    }
 }
 
 PanelWindowController::~PanelWindowController()
@@ -129,10 +143,10 @@ PanelWindow* PanelWindowController::makePanel()
         m_services.mainQueue->async(m_lifetime, [this] {
             if (!m_services.setDisplayMode) return;
             const PanelDisplayMode current = m_services.viewModel->settings().panelDisplayMode;
-            m_services.setDisplayMode(isBar(current) ? PanelDisplayMode::window
-                                                     : PanelDisplayMode::bottomBar);
+            m_services.setDisplayMode(isBar(current) ? PanelDisplayMode::window : m_lastBarDisplayMode);
         });
     };
+    actions.settingsIsKey = m_services.settingsIsKey;
     actions.log = m_services.log;
     actions.textExpansionEnabled = m_services.textExpansionEnabled;
     m_keyFilter = std::make_unique<PanelKeyFilter>(model, *panel, std::move(actions));
@@ -287,19 +301,25 @@ void PanelWindowController::showPanel()
     if (panel.isBar()) {
         const PanelRect target = barFrame(std::nullopt);
         const bool wasVisible = panel.isVisible();
-        const double offset =
-            panel.displayMode() == PanelDisplayMode::topBar ? target.height : -target.height;
-        const PanelRect start{target.x, target.y + offset, target.width, target.height};
+        const PanelRect start = offEdgeFrame(target, panel.displayMode());
         setPanelFrame(wasVisible ? target : start);
         panel.show();
         activatePanel();
         if (!wasVisible) {
-            auto* animation = new QPropertyAnimation(&panel, "geometry", &panel);
-            animation->setDuration(static_cast<int>(kBarSlideInSeconds * 1000));
-            animation->setEasingCurve(QEasingCurve::OutCubic);
-            animation->setEndValue(
-                screen_coordinates::toQt(target, screen_coordinates::primaryGeometry()).toRect());
-            animation->start(QAbstractAnimation::DeleteWhenStopped);
+            // Slides once the window is on the screen: geometry changes sent before the window
+            // manager has placed a newly mapped window are overridden by that placement.
+            const QRect end =
+                screen_coordinates::toQt(target, screen_coordinates::primaryGeometry()).toRect();
+            connect(
+                &panel, &PanelWindow::exposed, &panel,
+                [&panel, end] {
+                    auto* animation = new QPropertyAnimation(&panel, "geometry", &panel);
+                    animation->setDuration(static_cast<int>(kBarSlideInSeconds * 1000));
+                    animation->setEasingCurve(QEasingCurve::OutCubic);
+                    animation->setEndValue(end);
+                    animation->start(QAbstractAnimation::DeleteWhenStopped);
+                },
+                Qt::SingleShotConnection);
         }
     } else {
         enforcePanelMinimumSize();
@@ -364,11 +384,10 @@ void PanelWindowController::slideOutBar(double seconds, std::function<void()> do
 {
     m_slideOutInProgress = true;
     const PanelRect frame = panelFrame();
-    const double offset = m_panel->displayMode() == PanelDisplayMode::topBar ? frame.height : -frame.height;
     auto* animation = new QPropertyAnimation(m_panel.data(), "geometry", m_panel.data());
     animation->setDuration(static_cast<int>(seconds * 1000));
     animation->setEasingCurve(seconds > kBarSlideInSeconds ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
-    animation->setEndValue(screen_coordinates::toQt({frame.x, frame.y + offset, frame.width, frame.height},
+    animation->setEndValue(screen_coordinates::toQt(offEdgeFrame(frame, m_panel->displayMode()),
                                                     screen_coordinates::primaryGeometry())
                                .toRect());
     // A panel destroyed meanwhile takes the animation with it; the hide still completes.
@@ -436,8 +455,10 @@ void PanelWindowController::onClickSomewhere()
     hide();
 }
 
-void PanelWindowController::settingsChanged(const AppSettings& previous, const AppSettings& current)
+void PanelWindowController::settingsChanged(const AppSettings& current)
 {
+    const AppSettings previous = std::exchange(m_appliedSettings, current);
+    if (isBar(current.panelDisplayMode)) m_lastBarDisplayMode = current.panelDisplayMode;
     if (previous.panelDisplayMode != current.panelDisplayMode) {
         const bool wasVisible = isPanelVisible();
         destroyPanel();

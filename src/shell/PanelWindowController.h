@@ -77,7 +77,10 @@ struct PanelWindowServices {
     std::function<void()> quickLook;
     std::function<void()> toggleAllStickers;
     std::function<void()> translateSelected;
+    // Writes a new display mode into the settings (the key that switches between window and bar).
     std::function<void(PanelDisplayMode)> setDisplayMode;
+    // Whether the settings window (or a window above it) has the keyboard; none: never.
+    std::function<bool()> settingsIsKey;
     // Whether this build offers text expansion (the abbreviation shortcut).
     bool textExpansionEnabled = true;
 };
@@ -112,9 +115,11 @@ public:
     const std::optional<RunningApplication>& capturedApp() const { return m_capturedApp; }
     const std::optional<RunningApplication>& lastExternalApp() const { return m_lastExternalApp; }
 
-    // The settings changed: a new display mode makes a new window (shown again when the old one
-    // was), the appearance follows, a preview switched on or off resizes the window.
-    void settingsChanged(const AppSettings& previous, const AppSettings& current);
+    // The settings changed (the view model's settings-changed callback): a new display mode makes a
+    // new window (shown again when the old one was), the appearance follows, a preview switched on or
+    // off resizes the window. Compared with the settings of the previous call (at first, those the
+    // view model had when this controller was made).
+    void settingsChanged(const AppSettings& current);
     // The desktop switched between dark and light.
     void systemAppearanceChanged();
     // Saves the position and takes the panel's handling down; for the end of the process.
@@ -164,6 +169,9 @@ private:
     bool m_panelIsHiding = false;
     bool m_slideOutInProgress = false;
     bool m_clickWatcherRunning = false;
+    AppSettings m_appliedSettings;
+    // The bar the window-or-bar key switches back to.
+    PanelDisplayMode m_lastBarDisplayMode = PanelDisplayMode::bottomBar;
     // Last: ends first, so no deferred work reaches a half-destroyed controller.
     Lifetime m_lifetime;
 };

@@ -143,6 +143,11 @@ protected:
         services.clickWatcher = clickWatcher.get();
         services.makeRootView = std::move(rootView);
         services.log = [this](const QString& line) { log.push_back(line); };
+        services.setDisplayMode = [this](PanelDisplayMode mode) {
+            AppSettings settings = model->settings();
+            settings.panelDisplayMode = mode;
+            model->setSettings(settings);
+        };
         controller = std::make_unique<PanelWindowController>(std::move(services));
     }
 
@@ -413,6 +418,44 @@ TEST_F(PanelWindowX11Test, RemembersThePositionOnHideAndHidesWhenAnotherWindowTa
     controller->openPanel();
     ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
     EXPECT_EQ(controller->panel()->geometry(), QRect(100, 200, 400, 300));
+}
+
+TEST_F(PanelWindowX11Test, ANewDisplayModeMakesANewPanelAndItsKeySwitchesBack)
+{
+    makeController();
+    std::vector<PanelDisplayMode> requested;
+    // As the application wires it: the key writes the mode, the settings change reaches the window.
+    model->callbacks().onSettingsChanged = [&](const AppSettings& settings) {
+        controller->settingsChanged(settings);
+    };
+    AppSettings settings = model->settings();
+    settings.panelDisplayMode = PanelDisplayMode::topBar;
+    model->setSettings(settings);
+    pump();
+    settings.panelDisplayMode = PanelDisplayMode::window;
+    model->setSettings(settings);
+    pump();
+    controller->openPanel();
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+    const PanelWindow* windowPanel = controller->panel();
+    EXPECT_FALSE(windowPanel->isBar());
+
+    // Ctrl+L asks for the bar used last; the change rebuilds the visible panel as that bar.
+    runChild(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+l")});
+    ASSERT_TRUE(eventually([&] {
+        return controller->panel() && controller->panel()->displayMode() == PanelDisplayMode::topBar;
+    }));
+    EXPECT_NE(controller->panel(), windowPanel);
+    EXPECT_TRUE(controller->isPanelVisible());
+    // A top bar 8 points below the top of the screen.
+    ASSERT_TRUE(eventually([&] { return controller->panel()->geometry() == QRect(8, 8, 1264, 340); }));
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+
+    // Dark appearance follows at once.
+    settings = model->settings();
+    settings.appearanceMode = AppearanceMode::dark;
+    model->setSettings(settings);
+    EXPECT_TRUE(controller->panel()->isDark());
 }
 
 TEST_F(PanelWindowX11Test, DrawsThePanelWhereThePlacementPutsIt)
