@@ -350,6 +350,8 @@ void PanelWindowController::prepareForPanelDismissal()
 void PanelWindowController::hide(std::optional<double> barSlideSeconds, std::function<void()> afterOrderOut)
 {
     persistPanelOrigin();
+    // The window manager runs a resize by the grip itself, so its end is not always seen here.
+    persistPanelSize();
     prepareForPanelDismissal();
     m_panelIsHiding = true;
     ClipboardPanelViewModel& model = *m_services.viewModel;
@@ -479,6 +481,7 @@ void PanelWindowController::systemAppearanceChanged()
 void PanelWindowController::prepareForTermination()
 {
     persistPanelOrigin();
+    persistPanelSize();
     prepareForPanelDismissal();
 }
 

@@ -103,8 +103,9 @@ public:
     void openPanel();
     // Shows the panel, making it on first use, placed by the settings, with the keyboard.
     void showPanel();
-    // Hides the panel: it is ordered out, then the paste target is activated, then `afterOrderOut`
-    // runs. `barSlideSeconds` applies to bars only (none: kBarSlideOutSeconds).
+    // Hides the panel: its position (in the last-position mode) and size are saved, it is ordered
+    // out, then the paste target is activated, then `afterOrderOut` runs. `barSlideSeconds` applies to bars
+    // only (none: kBarSlideOutSeconds).
     void hide(std::optional<double> barSlideSeconds = std::nullopt, std::function<void()> afterOrderOut = {});
     // The hotkey and the tray: a visible panel (also one sliding out) hides, otherwise it opens.
     void togglePanel();
@@ -122,7 +123,7 @@ public:
     void settingsChanged(const AppSettings& current);
     // The desktop switched between dark and light.
     void systemAppearanceChanged();
-    // Saves the position and takes the panel's handling down; for the end of the process.
+    // Saves the position and size and takes the panel's handling down; for the end of the process.
     void prepareForTermination();
 
     PanelWindow* panel() const { return m_panel; }

@@ -418,6 +418,15 @@ TEST_F(PanelWindowX11Test, RemembersThePositionOnHideAndHidesWhenAnotherWindowTa
     controller->openPanel();
     ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
     EXPECT_EQ(controller->panel()->geometry(), QRect(100, 200, 400, 300));
+
+    // A size the user gave it is kept too.
+    runChild(QStringLiteral("xdotool"),
+             {QStringLiteral("windowsize"), panelWindowID(), QStringLiteral("520"), QStringLiteral("460")});
+    ASSERT_TRUE(eventually([&] { return controller->panel()->size() == QSize(520, 460); }));
+    controller->hide();
+    ASSERT_TRUE(eventually([&] { return hidden == 2; }));
+    EXPECT_EQ(model->settings().windowWidth, 520);
+    EXPECT_EQ(model->settings().windowHeight, 460);
 }
 
 TEST_F(PanelWindowX11Test, ANewDisplayModeMakesANewPanelAndItsKeySwitchesBack)
