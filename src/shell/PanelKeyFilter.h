@@ -1,0 +1,80 @@
+#pragma once
+
+// The panel's keyboard and click handling while it is shown: an application-wide event filter that
+// sees every key press of this application first. It leaves text entry alone (an input method
+// composing, inline editors, the preview's editor, dialogs, the standard editing keys in a text
+// field), asks the shortcut router what any other key means and carries the action out on the
+// panel's view model. A click in the panel more than a few points beside an open inline editor
+// commits that editor.
+//
+// Installed by PanelWindowController when the panel shows and removed when it hides.
+
+#include "settings/Appearance.h"
+#include "shell/PanelShortcutRouter.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QKeyEvent;
+class QMouseEvent;
+class QWidget;
+
+namespace tulvo {
+
+class ClipboardPanelViewModel;
+class PanelWindow;
+
+struct PanelKeyActions {
+    // Clears the search and hides the panel.
+    std::function<void()> close;
+    std::function<void()> quit;
+    std::function<void()> quickLook;
+    std::function<void()> toggleAllStickers;
+    std::function<void()> translateSelected;
+    // Switches between the window and the last bar mode (deferred by the caller: it rebuilds the
+    // panel from inside this filter).
+    std::function<void()> toggleDisplayMode;
+    // Whether the settings window has the keyboard; none: never.
+    std::function<bool()> settingsIsKey;
+    std::function<void(const QString&)> log;
+    bool textExpansionEnabled = true;
+};
+
+class PanelKeyFilter final : public QObject {
+    Q_OBJECT
+
+public:
+    // An inline editor commits on a click this far outside its frame.
+    static constexpr double kEditorClickSlack = 6;
+
+    PanelKeyFilter(ClipboardPanelViewModel& viewModel, PanelWindow& panel, PanelKeyActions actions);
+    ~PanelKeyFilter() override;
+
+    // Starts and stops watching the application's events.
+    void install();
+    void remove();
+    bool isInstalled() const { return m_installed; }
+
+    // One key press; true when it was consumed (it then goes no further).
+    bool handleKeyPress(QKeyEvent& event);
+    // Whether an input method is composing text now.
+    bool isComposing() const { return m_composing; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool carryOut(const PanelShortcutAction& action, const PanelKeyPress& key);
+    void handlePanelClick(const QMouseEvent& event);
+    QWidget* focusedTextInput() const;
+
+    ClipboardPanelViewModel& m_viewModel;
+    QPointer<PanelWindow> m_panel;
+    PanelKeyActions m_actions;
+    bool m_installed = false;
+    bool m_composing = false;
+};
+
+} // namespace tulvo

@@ -1,0 +1,488 @@
+#include "shell/PanelWindowController.h"
+
+#include "core/MainQueue.h"
+#include "panel/ClipboardPanelViewModel.h"
+#include "platform/SyntheticEvents.h"
+#include "shell/PanelKeyFilter.h"
+#include "shell/PanelWindow.h"
+#include "shell/ScreenCoordinates.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEasingCurve>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QWindow>
+
+namespace tulvo {
+
+namespace {
+
+QString describe(const std::optional<RunningApplication>& app)
+{
+    if (!app) return QStringLiteral("nil");
+    return QStringLiteral("%1(pid=%2)")
+        .arg(app->bundleID.value_or(app->name.value_or(QStringLiteral("?"))))
+        .arg(app->processID);
+}
+
+bool isDark(const AppSettings& settings, const std::function<bool()>& systemIsDark)
+{
+    switch (settings.appearanceMode) {
+    case AppearanceMode::dark: return true;
+    case AppearanceMode::light: return false;
+    case AppearanceMode::system: return systemIsDark && systemIsDark();
+    }
+    return false;
+}
+
+// Where a bar slides in from and out to. A bottom bar moves below the screen's bottom edge by its own
+// height. A top bar folds up into its top edge instead of moving above the screen: window managers
+// (openbox among them) pull a window that is placed above the top of the screen back down and cut
+// its height.
+PanelRect offEdgeFrame(const PanelRect& frame, PanelDisplayMode mode)
+{
+    if (mode == PanelDisplayMode::topBar) return {frame.x, frame.maxY() - 1, frame.width, 1};
+    return {frame.x, frame.y - frame.height, frame.width, frame.height};
+}
+
+} // namespace
+
+PanelWindowController::PanelWindowController(PanelWindowServices services, QObject* parent)
+    : QObject(parent), m_services(std::move(services))
+{
+    Q_ASSERT(m_services.viewModel && m_services.mainQueue);
+    m_appliedSettings = m_services.viewModel->settings();
+    if (isBar(m_services.viewModel->settings().panelDisplayMode)) {
+        m_lastBarDisplayMode = m_services.viewModel->settings().panelDisplayMode;
+    }
+}
+
+PanelWindowController::~PanelWindowController()
+{
+    stopClickWatcher();
+    m_keyFilter.reset();
+    delete m_panel.data();
+}
+
+ScreenLayout PanelWindowController::layout() const
+{
+    return m_services.screens ? m_services.screens() : screen_coordinates::currentLayout();
+}
+
+void PanelWindowController::rememberExternalApp(const std::optional<RunningApplication>& app)
+{
+    if (!app) return;
+    if (m_services.applications && app->processID == m_services.applications->ownProcessID()) return;
+    m_lastExternalApp = app;
+}
+
+void PanelWindowController::openPanel()
+{
+    std::optional<RunningApplication> frontmost;
+    if (m_services.applications) frontmost = m_services.applications->frontmostApplication();
+    rememberExternalApp(frontmost);
+    // A panel opened over this application (its settings, say) pastes into the last other one.
+    const bool frontmostIsOwn = frontmost && m_services.applications &&
+                                frontmost->processID == m_services.applications->ownProcessID();
+    m_capturedApp = frontmost && !frontmostIsOwn ? frontmost : m_lastExternalApp;
+    if (m_services.log) {
+        m_services.log(QStringLiteral("toggle open frontmost=%1 captured=%2 lastExternal=%3")
+                           .arg(describe(frontmost), describe(m_capturedApp), describe(m_lastExternalApp)));
+    }
+    if (m_services.willOpen) m_services.willOpen();
+    showPanel();
+}
+
+void PanelWindowController::togglePanel()
+{
+    if (isPanelVisible()) {
+        hide();
+    } else {
+        openPanel();
+    }
+}
+
+bool PanelWindowController::isPanelVisible() const
+{
+    return m_panel && m_panel->isVisible();
+}
+
+PanelWindow* PanelWindowController::makePanel()
+{
+    if (m_services.breadcrumb) m_services.breadcrumb(QStringLiteral("makePanel"));
+    ClipboardPanelViewModel& model = *m_services.viewModel;
+    const AppSettings& settings = model.settings();
+    auto* panel = new PanelWindow(settings.panelDisplayMode);
+    if (panel->isBar()) {
+        // Placed for real at every show; the size is right from the start.
+        const PanelRect frame = barFrame(std::nullopt);
+        panel->resize(static_cast<int>(frame.width), static_cast<int>(frame.height));
+    } else {
+        const PanelSize minimum = panel_placement::minimumSize(settings.previewVisible);
+        panel->setMinimumSize(static_cast<int>(minimum.width), static_cast<int>(minimum.height));
+        panel->resize(static_cast<int>(settings.windowWidth), static_cast<int>(settings.windowHeight));
+    }
+    panel->applyAppearance(isDark(settings, m_services.systemIsDark));
+    if (m_services.breadcrumb)
+        m_services.breadcrumb(QStringLiteral("makePanel: first render of the panel view"));
+    std::unique_ptr<QWidget> root =
+        m_services.makeRootView ? m_services.makeRootView(model) : std::make_unique<QWidget>();
+    panel->setRootView(std::move(root));
+    connect(panel, &PanelWindow::resignedKey, this, &PanelWindowController::onResignedKey);
+    connect(panel, &PanelWindow::liveResizeEnded, this, &PanelWindowController::persistPanelSize);
+
+    PanelKeyActions actions;
+    actions.close = [this] { hide(); };
+    actions.quit = m_services.quit;
+    actions.quickLook = m_services.quickLook;
+    actions.toggleAllStickers = m_services.toggleAllStickers;
+    actions.translateSelected = m_services.translateSelected;
+    actions.toggleDisplayMode = [this] {
+        // The panel is rebuilt by the change, so not from inside its own key handling.
+        m_services.mainQueue->async(m_lifetime, [this] {
+            if (!m_services.setDisplayMode) return;
+            const PanelDisplayMode current = m_services.viewModel->settings().panelDisplayMode;
+            m_services.setDisplayMode(isBar(current) ? PanelDisplayMode::window : m_lastBarDisplayMode);
+        });
+    };
+    actions.settingsIsKey = m_services.settingsIsKey;
+    actions.log = m_services.log;
+    actions.textExpansionEnabled = m_services.textExpansionEnabled;
+    m_keyFilter = std::make_unique<PanelKeyFilter>(model, *panel, std::move(actions));
+    if (m_services.breadcrumb) m_services.breadcrumb(QStringLiteral("makePanel: done"));
+    return panel;
+}
+
+void PanelWindowController::destroyPanel()
+{
+    if (!m_panel) return;
+    stopClickWatcher();
+    m_keyFilter.reset();
+    m_panel->hide();
+    delete m_panel.data();
+    m_panel = nullptr;
+}
+
+PanelRect PanelWindowController::barFrame(std::optional<std::size_t> preferred) const
+{
+    const AppSettings& settings = m_services.viewModel->settings();
+    const ScreenLayout screens = layout();
+    if (screens.screens.empty()) return {};
+    return panel_placement::barTargetFrame(screens, preferred, settings.barHeight,
+                                           settings.panelDisplayMode == PanelDisplayMode::topBar);
+}
+
+PanelRect PanelWindowController::panelFrame() const
+{
+    if (!m_panel) return {};
+    return screen_coordinates::fromQt(QRectF(m_panel->geometry()), screen_coordinates::primaryGeometry());
+}
+
+void PanelWindowController::setPanelFrame(const PanelRect& frame)
+{
+    const QRectF qt = screen_coordinates::toQt(frame, screen_coordinates::primaryGeometry());
+    m_panel->setGeometry(qt.toRect());
+}
+
+void PanelWindowController::positionPanel()
+{
+    if (!m_panel) return;
+    const PanelRect frame = panelFrame();
+    const auto origin =
+        panel_placement::windowOrigin(layout(), m_services.viewModel->settings(), frame.size());
+    if (!origin) return;
+    const QPointF topLeft = screen_coordinates::toQt(PanelPoint{origin->x, origin->y + frame.height},
+                                                     screen_coordinates::primaryGeometry());
+    m_panel->move(topLeft.toPoint());
+}
+
+void PanelWindowController::writeSettings(const std::function<void(AppSettings&)>& change)
+{
+    AppSettings settings = m_services.viewModel->settings();
+    change(settings);
+    m_services.viewModel->setSettings(settings);
+}
+
+void PanelWindowController::enforcePanelMinimumSize()
+{
+    if (!m_panel || m_panel->isBar()) return;
+    const AppSettings& settings = m_services.viewModel->settings();
+    const PanelSize minimum = panel_placement::minimumSize(settings.previewVisible);
+    m_panel->setMinimumSize(static_cast<int>(minimum.width), static_cast<int>(minimum.height));
+    const PanelSize raised = panel_placement::raisedSize(settings);
+    if (raised == PanelSize{settings.windowWidth, settings.windowHeight}) return;
+    m_services.mainQueue->async(m_lifetime, [this, raised] {
+        writeSettings([&](AppSettings& s) {
+            s.windowWidth = raised.width;
+            s.windowHeight = raised.height;
+        });
+    });
+}
+
+void PanelWindowController::persistPanelOrigin()
+{
+    if (!m_panel || m_panel->isBar()) return;
+    const AppSettings& settings = m_services.viewModel->settings();
+    if (settings.openWindowPosition != OpenWindowPosition::lastPosition) return;
+    const PanelPoint origin = panelFrame().origin();
+    const double x = panel_placement::roundPoint(origin.x);
+    const double y = panel_placement::roundPoint(origin.y);
+    if (settings.windowOriginX == x && settings.windowOriginY == y) return;
+    writeSettings([&](AppSettings& s) {
+        s.windowOriginX = x;
+        s.windowOriginY = y;
+    });
+}
+
+void PanelWindowController::persistPanelSize()
+{
+    if (!m_panel || m_panel->isBar()) return;
+    const auto size = panel_placement::savedSize({double(m_panel->width()), double(m_panel->height())});
+    if (!size) return;
+    const AppSettings& settings = m_services.viewModel->settings();
+    if (*size == PanelSize{settings.windowWidth, settings.windowHeight}) return;
+    writeSettings([&](AppSettings& s) {
+        s.windowWidth = size->width;
+        s.windowHeight = size->height;
+    });
+}
+
+void PanelWindowController::resizePanelForPreviewToggle(const AppSettings& settings)
+{
+    const PanelSize size = panel_placement::previewToggleSize(settings);
+    if (m_panel && !m_panel->isBar()) {
+        const PanelSize minimum = panel_placement::minimumSize(settings.previewVisible);
+        m_panel->setMinimumSize(static_cast<int>(minimum.width), static_cast<int>(minimum.height));
+        const PanelSize rounded{panel_placement::roundPoint(size.width),
+                                panel_placement::roundPoint(size.height)};
+        if (panel_placement::sizeDiffers({double(m_panel->width()), double(m_panel->height())}, rounded)) {
+            m_panel->resize(static_cast<int>(rounded.width), static_cast<int>(rounded.height));
+        }
+        const ScreenLayout screens = layout();
+        std::optional<std::size_t> index = screen_coordinates::indexOf(m_panel->screen());
+        if (!index || m_services.screens) index = panel_placement::screenUnderPointer(screens);
+        if (!index) index = screens.mainScreen;
+        if (index && *index < screens.screens.size()) {
+            const PanelRect frame = panelFrame();
+            const double x = panel_placement::pulledBackX(frame, screens.screens[*index].visibleFrame);
+            if (x != frame.x) setPanelFrame({x, frame.y, frame.width, frame.height});
+        }
+    }
+    m_services.mainQueue->async(m_lifetime, [this, size] {
+        const AppSettings& current = m_services.viewModel->settings();
+        if (current.windowWidth == size.width && current.windowHeight == size.height) return;
+        writeSettings([&](AppSettings& s) {
+            s.windowWidth = size.width;
+            s.windowHeight = size.height;
+        });
+    });
+}
+
+void PanelWindowController::activatePanel()
+{
+    m_panel->raise();
+    // On X11 the keyboard comes with activation. The window manager honours a pager's request;
+    // Qt's own request is the fallback.
+    if (m_services.applications) {
+        RunningApplication self;
+        self.processID = m_services.applications->ownProcessID();
+        self.windowID = m_panel->winId();
+        m_services.applications->activate(self);
+    } else {
+        m_panel->activateWindow();
+    }
+}
+
+void PanelWindowController::showPanel()
+{
+    if (!m_panel) m_panel = makePanel();
+    PanelWindow& panel = *m_panel;
+    if (panel.isBar()) {
+        const PanelRect target = barFrame(std::nullopt);
+        const bool wasVisible = panel.isVisible();
+        const PanelRect start = offEdgeFrame(target, panel.displayMode());
+        setPanelFrame(wasVisible ? target : start);
+        panel.show();
+        activatePanel();
+        if (!wasVisible) {
+            // Slides once the window is on the screen: geometry changes sent before the window
+            // manager has placed a newly mapped window are overridden by that placement.
+            const QRect end =
+                screen_coordinates::toQt(target, screen_coordinates::primaryGeometry()).toRect();
+            connect(
+                &panel, &PanelWindow::exposed, &panel,
+                [&panel, end] {
+                    auto* animation = new QPropertyAnimation(&panel, "geometry", &panel);
+                    animation->setDuration(static_cast<int>(kBarSlideInSeconds * 1000));
+                    animation->setEasingCurve(QEasingCurve::OutCubic);
+                    animation->setEndValue(end);
+                    animation->start(QAbstractAnimation::DeleteWhenStopped);
+                },
+                Qt::SingleShotConnection);
+        }
+    } else {
+        enforcePanelMinimumSize();
+        const PanelSize wanted = panel_placement::openingSize(m_services.viewModel->settings());
+        if (panel_placement::sizeDiffers({double(panel.width()), double(panel.height())}, wanted)) {
+            panel.resize(static_cast<int>(wanted.width), static_cast<int>(wanted.height));
+        }
+        positionPanel();
+        panel.show();
+        activatePanel();
+    }
+    if (m_keyFilter) m_keyFilter->install();
+    startClickWatcher();
+    m_services.viewModel->prepareForPanelShow();
+    Q_EMIT panelShown();
+}
+
+void PanelWindowController::prepareForPanelDismissal()
+{
+    ClipboardPanelViewModel& model = *m_services.viewModel;
+    model.resetSearchStateForPanelDismissal();
+    model.releaseLargeImages();
+    if (m_keyFilter) m_keyFilter->remove();
+    stopClickWatcher();
+    model.setPointerOverSelectionBar(false);
+}
+
+void PanelWindowController::hide(std::optional<double> barSlideSeconds, std::function<void()> afterOrderOut)
+{
+    persistPanelOrigin();
+    // The window manager runs a resize by the grip itself, so its end is not always seen here.
+    persistPanelSize();
+    prepareForPanelDismissal();
+    m_panelIsHiding = true;
+    ClipboardPanelViewModel& model = *m_services.viewModel;
+    model.setPinned(false);
+    model.closeInlineEditors();
+    QPointer<PanelWindow> panel = m_panel;
+    const std::optional<RunningApplication> captured = m_capturedApp;
+    const double slide = barSlideSeconds.value_or(kBarSlideOutSeconds);
+    auto finish = [this, captured, afterOrderOut = std::move(afterOrderOut)] {
+        m_panelIsHiding = false;
+        if (captured && m_services.applications) m_services.applications->activate(*captured);
+        if (afterOrderOut) afterOrderOut();
+        Q_EMIT panelHidden();
+    };
+    model.list().fetchGlobalHistorySnapshot(
+        m_lifetime.bind([this, panel, slide, finish = std::move(finish)](HistorySnapshot snapshot) mutable {
+            m_services.viewModel->setHistorySnapshotAtLastPanelClose(snapshot);
+            if (m_services.didOrderOut) m_services.didOrderOut();
+            if (panel && panel->isBar() && panel->isVisible() && !m_slideOutInProgress) {
+                slideOutBar(slide, [panel, finish = std::move(finish)]() mutable {
+                    if (panel) panel->hide();
+                    finish();
+                });
+                return;
+            }
+            if (panel) panel->hide();
+            finish();
+        }));
+}
+
+void PanelWindowController::slideOutBar(double seconds, std::function<void()> done)
+{
+    m_slideOutInProgress = true;
+    const PanelRect frame = panelFrame();
+    auto* animation = new QPropertyAnimation(m_panel.data(), "geometry", m_panel.data());
+    animation->setDuration(static_cast<int>(seconds * 1000));
+    animation->setEasingCurve(seconds > kBarSlideInSeconds ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
+    animation->setEndValue(screen_coordinates::toQt(offEdgeFrame(frame, m_panel->displayMode()),
+                                                    screen_coordinates::primaryGeometry())
+                               .toRect());
+    // A panel destroyed meanwhile takes the animation with it; the hide still completes.
+    QObject::connect(animation, &QObject::destroyed, this, [this, done]() mutable {
+        m_slideOutInProgress = false;
+        if (done) std::exchange(done, {})();
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool PanelWindowController::shouldKeepPanelVisibleAfterResigningKey() const
+{
+    if (!m_panel) return false;
+    const ClipboardPanelViewModel& model = *m_services.viewModel;
+    if (model.isDraggingOut() || model.isPinned() || model.settingsOpen() || model.savePanelOpen())
+        return true;
+    const QWidget* active = QApplication::activeWindow();
+    if (!active) return false;
+    for (const QWidget* window = active; window; window = window->parentWidget()) {
+        if (window == m_panel) return true;
+    }
+    return false;
+}
+
+void PanelWindowController::onResignedKey()
+{
+    if (!isPanelVisible() || m_panelIsHiding) return;
+    // The new key window is known one turn later.
+    m_services.mainQueue->async(m_lifetime, [this] {
+        if (isPanelVisible() && !m_panelIsHiding && !shouldKeepPanelVisibleAfterResigningKey()) hide();
+    });
+}
+
+bool PanelWindowController::isPointInsideOwnWindows(const QPoint& globalPoint) const
+{
+    const auto windows = QApplication::topLevelWidgets();
+    return std::ranges::any_of(windows, [&](const QWidget* window) {
+        return window->isVisible() && window->frameGeometry().contains(globalPoint);
+    });
+}
+
+void PanelWindowController::startClickWatcher()
+{
+    if (!m_services.clickWatcher) return;
+    stopClickWatcher();
+    m_clickWatcherRunning =
+        m_services.clickWatcher->start(m_lifetime.bind([this](const ObservedEvent& event) {
+            if (event.type == ObservedEvent::Type::mouseDown) onClickSomewhere();
+        }));
+}
+
+void PanelWindowController::stopClickWatcher()
+{
+    if (!m_clickWatcherRunning) return;
+    m_clickWatcherRunning = false;
+    m_services.clickWatcher->stop();
+}
+
+void PanelWindowController::onClickSomewhere()
+{
+    if (!isPanelVisible() || m_panelIsHiding) return;
+    const ClipboardPanelViewModel& model = *m_services.viewModel;
+    if (model.isPinned() || model.savePanelOpen() || model.isDraggingOut()) return;
+    if (isPointInsideOwnWindows(QCursor::pos())) return;
+    hide();
+}
+
+void PanelWindowController::settingsChanged(const AppSettings& current)
+{
+    const AppSettings previous = std::exchange(m_appliedSettings, current);
+    if (isBar(current.panelDisplayMode)) m_lastBarDisplayMode = current.panelDisplayMode;
+    if (previous.panelDisplayMode != current.panelDisplayMode) {
+        const bool wasVisible = isPanelVisible();
+        destroyPanel();
+        if (wasVisible) showPanel();
+        return;
+    }
+    if (m_panel && previous.appearanceMode != current.appearanceMode) {
+        m_panel->applyAppearance(isDark(current, m_services.systemIsDark));
+    }
+    if (previous.previewVisible != current.previewVisible) resizePanelForPreviewToggle(current);
+}
+
+void PanelWindowController::systemAppearanceChanged()
+{
+    if (m_panel) m_panel->applyAppearance(isDark(m_services.viewModel->settings(), m_services.systemIsDark));
+}
+
+void PanelWindowController::prepareForTermination()
+{
+    persistPanelOrigin();
+    persistPanelSize();
+    prepareForPanelDismissal();
+}
+
+} // namespace tulvo

@@ -1,0 +1,180 @@
+#pragma once
+
+// The application's side of the clipboard panel window: it makes the window over the panel's view
+// model, places and sizes it by the settings, shows it with the keyboard and hides it again, handing
+// the keyboard back to the application the user came from, and runs the panel's key and click
+// handling while it is shown.
+//
+// Focus on X11. A window gets the keyboard only by being activated, so showing the panel activates
+// it through the window manager (as a pager would, which it does not refuse as focus stealing), and
+// hiding it re-activates the application that was in front when the panel opened (the paste target,
+// capturedApp()). Nothing else changes the paste target.
+//
+// Geometry is worked out in PanelPlacement's coordinates and converted once, here, to Qt's.
+//
+// Entry points for the rest of the application: openPanel() (remember the paste target and show),
+// togglePanel() (the hotkey and the tray: hide a visible panel, else open it), showPanel() (show
+// without touching the paste target), hide(), settingsChanged() (appearance, preview size, display
+// mode), prepareForTermination().
+//
+// Main thread only. Deferred work (the second half of a hide, the check after the panel lost the
+// keyboard) is tied to this object's lifetime.
+
+#include "core/Lifetime.h"
+#include "platform/Workspace.h"
+#include "settings/AppSettings.h"
+#include "shell/PanelPlacement.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace tulvo {
+
+class ApplicationControl;
+class ClipboardPanelViewModel;
+class KeyEventMonitoring;
+class MainQueue;
+class PanelKeyFilter;
+class PanelWindow;
+
+struct PanelWindowServices {
+    // Required; outlives the controller.
+    ClipboardPanelViewModel* viewModel = nullptr;
+    // Required.
+    std::shared_ptr<MainQueue> mainQueue;
+    // The application in front and activation; none: the panel is shown and hidden without
+    // handing the keyboard over (Qt's own activation request is used for the panel).
+    ApplicationControl* applications = nullptr;
+    // The desktop-wide watcher whose mouse-down events close the panel when they land outside it;
+    // none: clicks elsewhere do not close it. A watcher of its own: it is started on show and
+    // stopped on hide.
+    KeyEventMonitoring* clickWatcher = nullptr;
+    // The panel's content over the view model; none: an empty placeholder.
+    std::function<std::unique_ptr<QWidget>(ClipboardPanelViewModel&)> makeRootView;
+    // The screens and the pointer; none: Qt's.
+    std::function<ScreenLayout()> screens;
+    // Whether the desktop is dark now (for the system appearance); none: light.
+    std::function<bool()> systemIsDark;
+    // A line of the launch log while the window is made; none: not written.
+    std::function<void(const QString&)> breadcrumb;
+    // The panel's log lines (opening, key handling); none: not written.
+    std::function<void(const QString&)> log;
+    // Runs when the panel opens, after the paste target is known and before it shows: the pins give
+    // up the keyboard, the clipboard is polled once, a sync run may start. None: nothing.
+    std::function<void()> willOpen;
+    // Runs once the panel is hidden, before the paste target is re-activated: the pins give up the
+    // keyboard. None: nothing.
+    std::function<void()> didOrderOut;
+    // Carries out the panel's key actions the view model does not own; each may be empty.
+    std::function<void()> quit;
+    std::function<void()> quickLook;
+    std::function<void()> toggleAllStickers;
+    std::function<void()> translateSelected;
+    // Writes a new display mode into the settings (the key that switches between window and bar).
+    std::function<void(PanelDisplayMode)> setDisplayMode;
+    // Whether the settings window (or a window above it) has the keyboard; none: never.
+    std::function<bool()> settingsIsKey;
+    // Whether this build offers text expansion (the abbreviation shortcut).
+    bool textExpansionEnabled = true;
+};
+
+class PanelWindowController final : public QObject {
+    Q_OBJECT
+
+public:
+    // A bar slides in this long, and out this long when the caller names no duration.
+    static constexpr double kBarSlideInSeconds = 0.1;
+    static constexpr double kBarSlideOutSeconds = 0.08;
+    // The view model's slow close request.
+    static constexpr double kSlowBarSlideOutSeconds = 0.18;
+
+    explicit PanelWindowController(PanelWindowServices services, QObject* parent = nullptr);
+    ~PanelWindowController() override;
+
+    // Remembers the paste target (the application in front, or the last other one when this
+    // application is in front) and shows the panel.
+    void openPanel();
+    // Shows the panel, making it on first use, placed by the settings, with the keyboard.
+    void showPanel();
+    // Hides the panel: its position (in the last-position mode) and size are saved, it is ordered
+    // out, then the paste target is activated, then `afterOrderOut` runs. `barSlideSeconds` applies to bars
+    // only (none: kBarSlideOutSeconds).
+    void hide(std::optional<double> barSlideSeconds = std::nullopt, std::function<void()> afterOrderOut = {});
+    // The hotkey and the tray: a visible panel (also one sliding out) hides, otherwise it opens.
+    void togglePanel();
+
+    // Another application became active; the last one that is not this application is the paste
+    // target of a panel opened while this application is in front.
+    void rememberExternalApp(const std::optional<RunningApplication>& app);
+    const std::optional<RunningApplication>& capturedApp() const { return m_capturedApp; }
+    const std::optional<RunningApplication>& lastExternalApp() const { return m_lastExternalApp; }
+
+    // The settings changed (the view model's settings-changed callback): a new display mode makes a
+    // new window (shown again when the old one was), the appearance follows, a preview switched on or
+    // off resizes the window. Compared with the settings of the previous call (at first, those the
+    // view model had when this controller was made).
+    void settingsChanged(const AppSettings& current);
+    // The desktop switched between dark and light.
+    void systemAppearanceChanged();
+    // Saves the position and size and takes the panel's handling down; for the end of the process.
+    void prepareForTermination();
+
+    PanelWindow* panel() const { return m_panel; }
+    bool isPanelVisible() const;
+    bool panelIsHiding() const { return m_panelIsHiding; }
+
+    // The operations behind the above, for the tests and the application's own callers.
+    PanelWindow* makePanel();
+    void destroyPanel();
+    void positionPanel();
+    void enforcePanelMinimumSize();
+    void persistPanelOrigin();
+    void persistPanelSize();
+    void resizePanelForPreviewToggle(const AppSettings& settings);
+    void prepareForPanelDismissal();
+    bool shouldKeepPanelVisibleAfterResigningKey() const;
+    // Whether a point in Qt's screen coordinates lies on a visible window of this application.
+    bool isPointInsideOwnWindows(const QPoint& globalPoint) const;
+    // The panel's frame in placement coordinates (empty without a panel).
+    PanelRect panelFrame() const;
+
+Q_SIGNALS:
+    void panelShown();
+    // The panel is ordered out and the paste target asked to become active.
+    void panelHidden();
+
+private:
+    ScreenLayout layout() const;
+    void setPanelFrame(const PanelRect& frame);
+    PanelRect barFrame(std::optional<std::size_t> preferred) const;
+    void activatePanel();
+    void startClickWatcher();
+    void stopClickWatcher();
+    void onResignedKey();
+    void onClickSomewhere();
+    void slideOutBar(double seconds, std::function<void()> done);
+    void writeSettings(const std::function<void(AppSettings&)>& change);
+
+    PanelWindowServices m_services;
+    QPointer<PanelWindow> m_panel;
+    std::unique_ptr<PanelKeyFilter> m_keyFilter;
+    std::optional<RunningApplication> m_capturedApp;
+    std::optional<RunningApplication> m_lastExternalApp;
+    bool m_panelIsHiding = false;
+    bool m_slideOutInProgress = false;
+    bool m_clickWatcherRunning = false;
+    AppSettings m_appliedSettings;
+    // The bar the window-or-bar key switches back to.
+    PanelDisplayMode m_lastBarDisplayMode = PanelDisplayMode::bottomBar;
+    // Last: ends first, so no deferred work reaches a half-destroyed controller.
+    Lifetime m_lifetime;
+};
+
+} // namespace tulvo

@@ -1,0 +1,505 @@
+#include "fakes/FakeMemoryPressure.h"
+#include "fakes/InMemoryClipStore.h"
+#include "fakes/ManualClock.h"
+#include "fakes/ManualExecutor.h"
+#include "fakes/ManualMainQueue.h"
+#include "fakes/XvfbSession.h"
+#include "panel/ClipboardPanelViewModel.h"
+#include "platform/desktop/DesktopEntries.h"
+#include "platform/x11/OwnKeyEvents.h"
+#include "platform/x11/X11ApplicationControl.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11KeyMonitor.h"
+#include "settings/LiveAppSettings.h"
+#include "settings/SettingsStore.h"
+#include "settings/UserDefaults.h"
+#include "shell/PanelPlacement.h"
+#include "shell/PanelWindow.h"
+#include "shell/PanelWindowController.h"
+#include "shell/ScreenCoordinates.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tulvo::window_testing {
+
+// The desktop-wide click watcher, counting what it delivers: the sentinel that a click has been seen.
+class CountingWatcher final : public KeyEventMonitoring {
+public:
+    explicit CountingWatcher(std::unique_ptr<KeyEventMonitoring> inner) : inner_(std::move(inner)) {}
+    bool start(std::function<void(const ObservedEvent&)> onEvent) override
+    {
+        return inner_->start([this, onEvent = std::move(onEvent)](const ObservedEvent& event) {
+            if (event.type == ObservedEvent::Type::mouseDown) ++clicks;
+            onEvent(event);
+        });
+    }
+    void stop() override { inner_->stop(); }
+    bool isSecureEventInputEnabled() override { return false; }
+    int clicks = 0;
+
+private:
+    std::unique_ptr<KeyEventMonitoring> inner_;
+};
+
+// Counts the key presses that reach a widget, modifier keys aside.
+class KeyCounter final : public QObject {
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
+                ++presses;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The panel on a real X server with a window manager: the window opens with the keyboard and gives
+// it back to the application the user came from. The application object lives on that server for
+// the suite, and goes before the server does.
+class PanelWindowX11Test : public ::testing::Test {
+protected:
+    static void TearDownTestSuite()
+    {
+        delete application;
+        application = nullptr;
+        x11.end();
+    }
+
+    void SetUp() override
+    {
+        for (const char* tool : {"xdotool", "xmessage"}) {
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+                GTEST_SKIP() << tool << " is not installed";
+            }
+        }
+        auto session = x11.acquire();
+        ASSERT_TRUE(session) << session.error().toStdString();
+        if (!application) {
+            qputenv("QT_QPA_PLATFORM", "xcb");
+            static int argc = 1;
+            static char name[] = "tulvo_shell_tests";
+            static char* argv[] = {name, nullptr};
+            application = new QApplication(argc, argv);
+        }
+        auto connection = X11Connection::open();
+        ASSERT_TRUE(connection) << connection.error().description().toStdString();
+        auto control = X11ApplicationControl::open(
+            *connection, std::make_shared<DesktopEntries>(QStringList{}, QString()));
+        ASSERT_TRUE(control) << control.error().description().toStdString();
+        applications = std::move(*control);
+
+        executor->setRunsAtOnce(true);
+        defaults = std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("settings.json")));
+        settingsStore = std::make_unique<SettingsStore>(*defaults);
+        liveSettings = std::make_unique<LiveAppSettings>(AppSettings::defaults());
+        PanelServices services;
+        services.store = store;
+        services.settingsStore = settingsStore.get();
+        services.liveSettings = liveSettings.get();
+        services.clock = clock;
+        services.mainQueue = mainQueue;
+        services.executor = executor;
+        services.memoryPressure = memoryPressure;
+        model = std::make_unique<ClipboardPanelViewModel>(std::move(services));
+        pump();
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        clickWatcher.reset();
+        model.reset();
+        // Work still waiting on the clock (a search restart's debounce) holds parts of the graph.
+        clock->advance(60);
+        if (target) {
+            target->kill();
+            target->waitForFinished(5000);
+        }
+        target.reset();
+    }
+
+    void makeController(std::function<std::unique_ptr<QWidget>(ClipboardPanelViewModel&)> rootView = {})
+    {
+        PanelWindowServices services;
+        services.viewModel = model.get();
+        services.mainQueue = mainQueue;
+        services.applications = applications.get();
+        services.clickWatcher = clickWatcher.get();
+        services.makeRootView = std::move(rootView);
+        services.log = [this](const QString& line) { log.push_back(line); };
+        services.setDisplayMode = [this](PanelDisplayMode mode) {
+            AppSettings settings = model->settings();
+            settings.panelDisplayMode = mode;
+            model->setSettings(settings);
+        };
+        controller = std::make_unique<PanelWindowController>(std::move(services));
+    }
+
+    // Lets Qt, the background work and the main queue run.
+    void pump()
+    {
+        QCoreApplication::processEvents();
+        for (int round = 0; round < 5; ++round) {
+            executor->runAll();
+            mainQueue->runPending();
+        }
+    }
+
+    bool eventually(const std::function<bool()>& condition)
+    {
+        return waitUntil([&] {
+            pump();
+            return condition();
+        });
+    }
+
+    static QString activeWindow()
+    {
+        return QString::fromLatin1(
+                   runChild(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).output)
+            .trimmed();
+    }
+
+    // Another application with a window, made active: the one the panel is opened over.
+    QString startTarget()
+    {
+        target = std::make_unique<QProcess>();
+        target->start(
+            QStringLiteral("xmessage"),
+            {QStringLiteral("-title"), QStringLiteral("TulvoPasteTarget"), QStringLiteral("target")});
+        if (!target->waitForStarted(5000)) return {};
+        const ChildRun search = runChild(QStringLiteral("xdotool"),
+                                         {QStringLiteral("search"), QStringLiteral("--sync"),
+                                          QStringLiteral("--name"), QStringLiteral("^TulvoPasteTarget$")});
+        const QString id = QString::fromLatin1(search.output).trimmed().section(u'\n', 0, 0);
+        if (id.isEmpty() || !activateWindow(id)) return {};
+        return id;
+    }
+
+    QString panelWindowID() const { return QString::number(controller->panel()->winId()); }
+
+    static inline SuiteXvfbSession x11;
+    static inline QApplication* application = nullptr;
+
+    QTemporaryDir folder;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<FakeMemoryPressure> memoryPressure = std::make_shared<FakeMemoryPressure>();
+    std::shared_ptr<InMemoryClipStore> store = std::make_shared<InMemoryClipStore>(clock);
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<SettingsStore> settingsStore;
+    std::unique_ptr<LiveAppSettings> liveSettings;
+    std::unique_ptr<ClipboardPanelViewModel> model;
+    std::unique_ptr<X11ApplicationControl> applications;
+    OwnKeyEvents ownEvents;
+    std::unique_ptr<CountingWatcher> clickWatcher;
+    std::unique_ptr<PanelWindowController> controller;
+    std::unique_ptr<QProcess> target;
+    std::vector<QString> log;
+};
+
+TEST_F(PanelWindowX11Test, OpensWithTheKeyboardAndEscapeGivesItBack)
+{
+    const QString targetID = startTarget();
+    ASSERT_FALSE(targetID.isEmpty());
+    makeController([](ClipboardPanelViewModel&) { return std::make_unique<QLineEdit>(); });
+
+    controller->openPanel();
+    ASSERT_TRUE(controller->capturedApp());
+    EXPECT_EQ(QString::number(controller->capturedApp()->windowID), targetID);
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }))
+        << activeWindow().toStdString();
+    ASSERT_TRUE(eventually([&] { return QApplication::activeWindow() == controller->panel(); }));
+    EXPECT_TRUE(log.front().startsWith(QStringLiteral("toggle open frontmost=")))
+        << log.front().toStdString();
+
+    // Typed text reaches the panel; Escape there hides it and the target is active again.
+    runChild(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("abc")});
+    auto* field = qobject_cast<QLineEdit*>(controller->panel()->rootView());
+    ASSERT_TRUE(eventually([&] { return field->text() == QStringLiteral("abc"); }));
+    runChild(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(eventually([&] { return !controller->isPanelVisible() && activeWindow() == targetID; }))
+        << activeWindow().toStdString();
+    EXPECT_FALSE(controller->panelIsHiding());
+    EXPECT_TRUE(model->query().isEmpty());
+}
+
+TEST_F(PanelWindowX11Test, ToggleHidesAVisiblePanelAndReopensIt)
+{
+    const QString targetID = startTarget();
+    ASSERT_FALSE(targetID.isEmpty());
+    makeController();
+    int hidden = 0;
+    QObject::connect(controller.get(), &PanelWindowController::panelHidden, [&] { ++hidden; });
+
+    controller->togglePanel();
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+    controller->togglePanel();
+    ASSERT_TRUE(eventually([&] { return hidden == 1 && activeWindow() == targetID; }));
+    EXPECT_FALSE(controller->isPanelVisible());
+
+    // The same window comes back, again with the keyboard.
+    PanelWindow* first = controller->panel();
+    controller->togglePanel();
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+    EXPECT_EQ(controller->panel(), first);
+}
+
+TEST_F(PanelWindowX11Test, AClickInAnotherApplicationClosesThePanelUnlessItIsPinned)
+{
+    const QString targetID = startTarget();
+    ASSERT_FALSE(targetID.isEmpty());
+    clickWatcher = std::make_unique<CountingWatcher>(
+        std::make_unique<X11KeyMonitor>(mainQueue, QString(), clock, ownEvents));
+    makeController([](ClipboardPanelViewModel&) { return std::make_unique<QLineEdit>(); });
+    int hidden = 0;
+    QObject::connect(controller.get(), &PanelWindowController::panelHidden, [&] { ++hidden; });
+    controller->openPanel();
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+    const QRect panel = controller->panel()->frameGeometry();
+    const auto clickAt = [](QPoint point) {
+        runChild(QStringLiteral("xdotool"),
+                 {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                  QStringLiteral("click"), QStringLiteral("1")});
+    };
+    const QPoint outside = panel.left() > 20 ? QPoint(5, 5) : QPoint(1270, 790);
+
+    // A click on the panel itself leaves it open.
+    clickAt(panel.center());
+    ASSERT_TRUE(eventually([&] { return clickWatcher->clicks >= 1; }));
+    EXPECT_TRUE(controller->isPanelVisible());
+    // Pinned, a click elsewhere leaves it open too.
+    model->setPinned(true);
+    clickAt(outside);
+    ASSERT_TRUE(eventually([&] { return clickWatcher->clicks >= 2; }));
+    EXPECT_TRUE(controller->isPanelVisible());
+    EXPECT_EQ(hidden, 0);
+
+    model->setPinned(false);
+    clickAt(outside);
+    ASSERT_TRUE(eventually([&] { return hidden == 1; }));
+    EXPECT_FALSE(controller->isPanelVisible());
+    EXPECT_TRUE(eventually([&] { return activeWindow() == targetID; }));
+}
+
+TEST_F(PanelWindowX11Test, KeysReachTheirActionsButNotWhileAnInputMethodComposes)
+{
+    store->addTextClips(1, 3);
+    pump();
+    std::vector<std::pair<ClipID, bool>> pasted;
+    model->callbacks().onPasteRequested = [&](const ClipItem& clip, bool plain) {
+        pasted.emplace_back(clip.id, plain);
+    };
+    makeController([](ClipboardPanelViewModel&) { return std::make_unique<QLineEdit>(); });
+    controller->openPanel();
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+    ASSERT_TRUE(eventually([&] { return QApplication::focusWidget() == controller->panel()->rootView(); }));
+    ASSERT_EQ(model->items().size(), 3u);
+    const ClipID first = model->items()[0].id;
+    const ClipID second = model->items()[1].id;
+    model->selectionRules().setSelectedID(first);
+    const auto key = [](const char* name) {
+        runChild(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(name)});
+    };
+
+    // While an input method shows uncommitted text, Down belongs to it: it reaches the field.
+    KeyCounter reachingField;
+    controller->panel()->rootView()->installEventFilter(&reachingField);
+    QInputMethodEvent composing(QStringLiteral("ni"), {});
+    QApplication::sendEvent(controller->panel()->rootView(), &composing);
+    key("Down");
+    ASSERT_TRUE(eventually([&] { return reachingField.presses == 1; }));
+    EXPECT_EQ(model->state().selection.selection.selectedID, first);
+
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("x"));
+    QApplication::sendEvent(controller->panel()->rootView(), &committed);
+    key("Down");
+    ASSERT_TRUE(eventually([&] { return model->state().selection.selection.selectedID == second; }));
+    key("ctrl+Return");
+    key("Return");
+    ASSERT_TRUE(eventually([&] { return pasted.size() == 2; }));
+    EXPECT_EQ(pasted[0], std::make_pair(second, true));
+    EXPECT_EQ(pasted[1], std::make_pair(second, false));
+    // The panel's keys were consumed; only the composed Down reached the field.
+    EXPECT_EQ(reachingField.presses, 1);
+    EXPECT_TRUE(std::ranges::any_of(log, [](const QString& line) {
+        return line == QStringLiteral("Return keyCode=36 action=paste(plainText: true) settingsOpen=false "
+                                      "textInputActive=true modifiers=1048576");
+    }));
+
+    // Escape closes an open rename first, and only the next one hides the panel.
+    model->clipEditing().setRenamingItemID(second);
+    key("Escape");
+    key("Escape");
+    ASSERT_TRUE(eventually([&] { return !controller->isPanelVisible(); }));
+    EXPECT_FALSE(model->state().editing.renamingItemID);
+}
+
+TEST_F(PanelWindowX11Test, ABottomBarSlidesInAndOutOnTheScreenUnderThePointer)
+{
+    const QString targetID = startTarget();
+    ASSERT_FALSE(targetID.isEmpty());
+    AppSettings settings = model->settings();
+    settings.panelDisplayMode = PanelDisplayMode::bottomBar;
+    settings.barHeight = 300;
+    model->setSettings(settings);
+    makeController();
+    int hidden = 0;
+    QObject::connect(controller.get(), &PanelWindowController::panelHidden, [&] { ++hidden; });
+
+    controller->openPanel();
+    // The virtual screen is 1280 × 800 and all of it is free: 8 points from the left, right and
+    // bottom edges.
+    const QRect target(8, 800 - 8 - 300, 1280 - 16, 300);
+    ASSERT_TRUE(controller->panel()->isBar());
+    EXPECT_GT(controller->panel()->geometry().top(), target.top()); // starts below its place
+    ASSERT_TRUE(eventually([&] { return controller->panel()->geometry() == target; }));
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+
+    controller->hide();
+    EXPECT_TRUE(controller->panelIsHiding());
+    ASSERT_TRUE(eventually([&] { return hidden == 1; }));
+    EXPECT_FALSE(controller->isPanelVisible());
+    EXPECT_FALSE(controller->panelIsHiding());
+    EXPECT_TRUE(eventually([&] { return activeWindow() == targetID; }));
+}
+
+TEST_F(PanelWindowX11Test, RemembersThePositionOnHideAndHidesWhenAnotherWindowTakesTheKeyboard)
+{
+    const QString targetID = startTarget();
+    ASSERT_FALSE(targetID.isEmpty());
+    AppSettings settings = model->settings();
+    settings.openWindowPosition = OpenWindowPosition::lastPosition;
+    settings.previewVisible = false;
+    settings.windowWidth = 400;
+    settings.windowHeight = 300;
+    // Stored on a screen to the right that is no longer there.
+    settings.windowOriginX = 2000;
+    settings.windowOriginY = 100;
+    model->setSettings(settings);
+    makeController();
+    int hidden = 0;
+    QObject::connect(controller.get(), &PanelWindowController::panelHidden, [&] { ++hidden; });
+    runChild(QStringLiteral("xdotool"),
+             {QStringLiteral("mousemove"), QStringLiteral("10"), QStringLiteral("10")});
+    ASSERT_TRUE(eventually([] { return QCursor::pos() == QPoint(10, 10); }));
+
+    controller->openPanel();
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+    // Centred on the only screen, 10 % of its height above the centre.
+    EXPECT_EQ(controller->panel()->geometry(), QRect(440, 170, 400, 300));
+
+    // The user moves it; another window taking the keyboard hides the panel and saves the place.
+    controller->panel()->move(100, 200);
+    ASSERT_TRUE(eventually([&] { return controller->panel()->geometry().topLeft() == QPoint(100, 200); }));
+    ASSERT_TRUE(activateWindow(targetID));
+    ASSERT_TRUE(eventually([&] { return hidden == 1; }));
+    EXPECT_EQ(model->settings().windowOriginX, 100);
+    EXPECT_EQ(model->settings().windowOriginY, 800 - 200 - 300);
+
+    controller->openPanel();
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+    EXPECT_EQ(controller->panel()->geometry(), QRect(100, 200, 400, 300));
+
+    // A size the user gave it is kept too.
+    runChild(QStringLiteral("xdotool"),
+             {QStringLiteral("windowsize"), panelWindowID(), QStringLiteral("520"), QStringLiteral("460")});
+    ASSERT_TRUE(eventually([&] { return controller->panel()->size() == QSize(520, 460); }));
+    controller->hide();
+    ASSERT_TRUE(eventually([&] { return hidden == 2; }));
+    EXPECT_EQ(model->settings().windowWidth, 520);
+    EXPECT_EQ(model->settings().windowHeight, 460);
+}
+
+TEST_F(PanelWindowX11Test, ANewDisplayModeMakesANewPanelAndItsKeySwitchesBack)
+{
+    makeController();
+    std::vector<PanelDisplayMode> requested;
+    // As the application wires it: the key writes the mode, the settings change reaches the window.
+    model->callbacks().onSettingsChanged = [&](const AppSettings& settings) {
+        controller->settingsChanged(settings);
+    };
+    AppSettings settings = model->settings();
+    settings.panelDisplayMode = PanelDisplayMode::topBar;
+    model->setSettings(settings);
+    pump();
+    settings.panelDisplayMode = PanelDisplayMode::window;
+    model->setSettings(settings);
+    pump();
+    controller->openPanel();
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+    const PanelWindow* windowPanel = controller->panel();
+    EXPECT_FALSE(windowPanel->isBar());
+
+    // Ctrl+L asks for the bar used last; the change rebuilds the visible panel as that bar.
+    runChild(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+l")});
+    ASSERT_TRUE(eventually([&] {
+        return controller->panel() && controller->panel()->displayMode() == PanelDisplayMode::topBar;
+    }));
+    EXPECT_NE(controller->panel(), windowPanel);
+    EXPECT_TRUE(controller->isPanelVisible());
+    // A top bar 8 points below the top of the screen.
+    ASSERT_TRUE(eventually([&] { return controller->panel()->geometry() == QRect(8, 8, 1264, 340); }));
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+
+    // Dark appearance follows at once.
+    settings = model->settings();
+    settings.appearanceMode = AppearanceMode::dark;
+    model->setSettings(settings);
+    EXPECT_TRUE(controller->panel()->isDark());
+}
+
+TEST_F(PanelWindowX11Test, DrawsThePanelWhereThePlacementPutsIt)
+{
+    makeController([](ClipboardPanelViewModel&) {
+        auto label = std::make_unique<QLabel>(QStringLiteral("Tulvo clipboard"));
+        label->setAlignment(Qt::AlignCenter);
+        return label;
+    });
+    AppSettings settings = model->settings();
+    settings.openWindowPosition = OpenWindowPosition::nearMouse;
+    settings.previewVisible = false;
+    settings.windowWidth = 400;
+    settings.windowHeight = 320;
+    model->setSettings(settings);
+    runChild(QStringLiteral("xdotool"),
+             {QStringLiteral("mousemove"), QStringLiteral("1000"), QStringLiteral("100")});
+    ASSERT_TRUE(eventually([] { return QCursor::pos() == QPoint(1000, 100); }));
+
+    controller->openPanel();
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+    // Right of the pointer there is no room for 400 points: the panel opens to its left, its top
+    // edge 8 points below the pointer.
+    EXPECT_EQ(controller->panel()->geometry(), QRect(1000 - 8 - 400, 108, 400, 320));
+
+    QImage screen;
+    ASSERT_TRUE(eventually([&] {
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return screen.pixelColor(600, 120) == QColor(0xf6, 0xf6, 0xf7);
+    }));
+    // Outside the panel the desktop shows.
+    EXPECT_NE(screen.pixelColor(590, 120), QColor(0xf6, 0xf6, 0xf7));
+    if (const QByteArray path = qgetenv("TULVO_SHELL_SCREENSHOT"); !path.isEmpty()) {
+        screen.save(QString::fromLocal8Bit(path));
+    }
+}
+
+} // namespace tulvo::window_testing
