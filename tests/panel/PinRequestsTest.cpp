@@ -115,7 +115,7 @@ protected:
         clip.kind = kind;
         clip.lastUsedAt = 1000.0 + static_cast<double>(id);
         store->add(clip);
-        faulty->setRepresentations(id, std::move(representations));
+        scripted->setRepresentations(id, std::move(representations));
         settle();
         return clip;
     }
@@ -134,7 +134,7 @@ TEST_F(PinRequestsTest, PinningTheSelectedClipAlsoCopiesAndPromotesIt)
     ASSERT_EQ(pinned.size(), 1u);
     EXPECT_EQ(pinned[0], (std::vector<PinnedContentPayload>{{PinnedContentPayload::Image{png, UTI::png}}}));
     EXPECT_EQ(clipboard.size(), 1u);
-    EXPECT_EQ(idsOf(Operation::touch), std::vector<ClipID>{1});
+    EXPECT_EQ(idsOf(Operation::touchAndPromote), std::vector<ClipID>{1});
     EXPECT_TRUE(shownToasts.empty());
 }
 
@@ -146,10 +146,10 @@ TEST_F(PinRequestsTest, PinFailuresAndKindsThatCannotBePinned)
     settle();
     EXPECT_TRUE(pinned.empty());
     EXPECT_TRUE(shownToasts.empty()) << "a colour clip is ignored without a word";
-    EXPECT_TRUE(faulty->calls().empty());
+    EXPECT_TRUE(scripted->calls().empty());
 
     addClip(2, ClipKind::text, {{UTI::plainText, "two"}});
-    faulty->setFails(Operation::representations, true);
+    scripted->setFailing(Operation::representations);
     model->requestPinImage();
     settle();
     EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.couldNotPin"_qs});
@@ -182,7 +182,7 @@ TEST_F(PinRequestsTest, PinningOneClipLeavesTheClipboardAndHistoryAlone)
     EXPECT_EQ(pinnedToDesktop.size(), 1u);
     EXPECT_TRUE(pinned.empty());
     EXPECT_TRUE(clipboard.empty());
-    EXPECT_TRUE(faulty->calls(Operation::touch).empty());
+    EXPECT_TRUE(scripted->calls(Operation::touchAndPromote).empty());
     EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.couldNotPin"_qs}) << "content on another device";
 }
 
@@ -263,7 +263,7 @@ TEST_F(PinRequestsTest, SavingHandsFilesOrBytesToTheSaveDialogs)
 
     addClip(3, ClipKind::color, {{UTI::color, "#fff"}});
     model->saveSelectedToFile();
-    faulty->setFails(Operation::representations, true);
+    scripted->setFailing(Operation::representations);
     model->selectionRules().setSelectedID(2);
     model->saveSelectedToFile();
     settle();
