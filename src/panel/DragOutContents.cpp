@@ -5,6 +5,7 @@
 #include "core/UTI.h"
 #include "panel/ClipImages.h"
 #include "panel/DragTempFiles.h"
+#include "panel/RepresentationLookup.h"
 
 #include <QFileInfo>
 #include <QMimeData>
@@ -22,13 +23,6 @@ bool breaksName(QChar c)
     return c == QLatin1Char('/') || c == QLatin1Char(':') || c == QLatin1Char('\\') ||
            c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
            c == QChar::ParagraphSeparator;
-}
-
-const Representation* firstOfType(const std::vector<Representation>& representations, const QString& uti)
-{
-    for (const Representation& representation : representations)
-        if (representation.uti == uti) return &representation;
-    return nullptr;
 }
 
 std::optional<QString> strictUtf8(const QByteArray& data)
