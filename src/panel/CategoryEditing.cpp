@@ -187,7 +187,7 @@ void CategoryEditing::moveItems(const std::vector<ClipID>& ids, const std::optio
             }
     }
     runOffMain<bool>(
-        *m_services.executor, m_services.mainQueue, m_services.store, m_lifetime,
+        m_services, m_lifetime,
         [ids, categoryID](ClipStore& store) { return store.setManualCategory(ids, categoryID).has_value(); },
         [this, name](bool stored) {
             if (!m_services.showToast) return;

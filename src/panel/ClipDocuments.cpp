@@ -11,6 +11,7 @@
 #include "localization/Localizer.h"
 #include "panel/ClipImages.h"
 #include "panel/ClipText.h"
+#include "panel/RepresentationLookup.h"
 #include "pasteboard/PasteboardReader.h"
 
 #include <QFileInfo>
@@ -51,16 +52,6 @@ std::optional<CapturedClip> editedTextClip(const QString& text, TimePoint now)
 }
 
 } // namespace ContentEditing
-
-namespace {
-
-const Representation* firstOfType(const std::vector<Representation>& reps, const QString& uti)
-{
-    const auto found = std::ranges::find(reps, uti, &Representation::uti);
-    return found == reps.end() ? nullptr : &*found;
-}
-
-} // namespace
 
 ClipDocuments::ClipDocuments(PanelState& state, PanelPublisher& publisher, ClipDocumentServices services,
                              const Lifetime& lifetime)

@@ -84,7 +84,7 @@ void ClipEditing::commitRename(ClipID id, const QString& title)
     // The new title reaches the list through the store's observation; a failure must not pass for
     // a stored title.
     runOffMain<bool>(
-        *m_services.executor, m_services.mainQueue, m_services.store, m_lifetime,
+        m_services, m_lifetime,
         [id, title](ClipStore& store) { return store.setCustomTitle(id, title).has_value(); },
         [this](bool stored) {
             if (!stored) toast(panelText(m_services.texts, QStringLiteral("toast.couldNotRename")));
@@ -103,7 +103,7 @@ void ClipEditing::requestAbbreviationEdit(const ClipItem& clip)
     editing.abbreviationEditingItemID = clip.id;
     publishEditors();
     runOffMain<std::vector<TextExpansionTrigger>>(
-        *m_services.executor, m_services.mainQueue, m_services.store, m_lifetime,
+        m_services, m_lifetime,
         [](ClipStore& store) {
             return store.textExpansionTriggers().value_or(std::vector<TextExpansionTrigger>{});
         },
@@ -175,7 +175,7 @@ void ClipEditing::saveAbbreviation(const ClipItem& clip, const std::optional<QSt
     });
     using Outcome = std::optional<StoreFailure>;
     runOffMain<Outcome>(
-        *m_services.executor, m_services.mainQueue, m_services.store, m_lifetime,
+        m_services, m_lifetime,
         [id = clip.id, abbreviation, becomesSnippet](ClipStore& store) -> Outcome {
             if (becomesSnippet)
                 if (auto made = store.setSnippet(id, true); !made) return made.error();
@@ -217,7 +217,7 @@ void ClipEditing::showAbbreviationConflict(const TextExpansionTrigger& trigger)
         return;
     }
     runOffMain<QString>(
-        *m_services.executor, m_services.mainQueue, m_services.store, m_lifetime,
+        m_services, m_lifetime,
         [id = trigger.clipID](ClipStore& store) {
             const auto owner = store.item(id);
             return owner && *owner ? listTitle(**owner) : QString();
@@ -247,7 +247,7 @@ void ClipEditing::toggleSnippetSelected()
 
     enum class Outcome { snippetFailed, abbreviationRestored, flagStored };
     runOffMain<Outcome>(
-        *m_services.executor, m_services.mainQueue, m_services.store, m_lifetime,
+        m_services, m_lifetime,
         [id = clip.id, target, abbreviation](ClipStore& store) {
             if (!store.setSnippet(id, target)) return Outcome::snippetFailed;
             if (abbreviation && target && store.setTextExpansion(id, abbreviation, true))
@@ -296,7 +296,7 @@ void ClipEditing::toggleSnippetForSelection()
         m_list.applyItemUpdate(clip.id, [&](const ClipItem& c) { return c.withSnippet(target); });
     }
     runOffMain<std::vector<ClipID>>(
-        *m_services.executor, m_services.mainQueue, m_services.store, m_lifetime,
+        m_services, m_lifetime,
         [ids, target](ClipStore& store) {
             // One failure does not stop the others.
             std::vector<ClipID> failed;
@@ -342,8 +342,7 @@ void ClipEditing::moveSnippet(int from, int to)
     m_state.list.headItems = reordered;
     m_list.setItems(std::move(reordered));
     runOffMain<bool>(
-        *m_services.executor, m_services.mainQueue, m_services.store, m_lifetime,
-        [ids](ClipStore& store) { return store.setSnippetOrder(ids).has_value(); },
+        m_services, m_lifetime, [ids](ClipStore& store) { return store.setSnippetOrder(ids).has_value(); },
         [this](bool stored) {
             if (!stored) toast(panelText(m_services.texts, QStringLiteral("toast.couldNotSaveOrder")));
         });

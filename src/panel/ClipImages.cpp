@@ -4,6 +4,7 @@
 #include "core/RegularFile.h"
 #include "core/UTI.h"
 #include "files/ImageDownsampler.h"
+#include "panel/RepresentationLookup.h"
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QBuffer>
@@ -19,12 +20,6 @@
 namespace tulvo::ClipImages {
 
 namespace {
-
-const Representation* firstOfType(const std::vector<Representation>& reps, const QString& uti)
-{
-    const auto found = std::ranges::find(reps, uti, &Representation::uti);
-    return found == reps.end() ? nullptr : &*found;
-}
 
 QString extensionOf(const QString& path)
 {

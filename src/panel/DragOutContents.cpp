@@ -3,13 +3,11 @@
 #include "core/ClipStore.h"
 #include "core/FileURLPathDecoder.h"
 #include "core/UTI.h"
+#include "panel/ClipImages.h"
 #include "panel/DragTempFiles.h"
+#include "panel/RepresentationLookup.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QMimeData>
 #include <QStringDecoder>
 
@@ -25,25 +23,6 @@ bool breaksName(QChar c)
     return c == QLatin1Char('/') || c == QLatin1Char(':') || c == QLatin1Char('\\') ||
            c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
            c == QChar::ParagraphSeparator;
-}
-
-const Representation* firstOfType(const std::vector<Representation>& representations, const QString& uti)
-{
-    for (const Representation& representation : representations)
-        if (representation.uti == uti) return &representation;
-    return nullptr;
-}
-
-std::optional<QImage> decode(const QByteArray& data)
-{
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(kDecodeAllocationLimitMiB);
-    QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
-    return image;
 }
 
 std::optional<QString> strictUtf8(const QByteArray& data)
@@ -86,22 +65,6 @@ QString suggestedName(const ClipItem& clip, const QString& extension)
     return stem + QLatin1Char('.') + extension;
 }
 
-std::optional<QByteArray> pngData(const std::vector<Representation>& representations)
-{
-    if (const Representation* png = firstOfType(representations, UTI::png)) return png->data;
-    for (const Representation& representation : representations) {
-        const auto image = decode(representation.data);
-        if (!image) continue;
-        QByteArray encoded;
-        QBuffer buffer(&encoded);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "png");
-        if (!writer.write(*image)) return std::nullopt;
-        return encoded;
-    }
-    return std::nullopt;
-}
-
 std::optional<QString> resolvePlainText(const std::vector<Representation>& representations, std::int64_t id,
                                         ClipStore& store)
 {
@@ -139,7 +102,7 @@ ResolvedDragContents resolve(const DragItemSpec& spec, ClipStore& store, const D
         break;
     }
     case ClipKind::image: {
-        auto png = pngData(reps);
+        auto png = ClipImages::pngData(reps);
         if (!png) break;
         DragContent content;
         if (auto path = files.write(spec.imageName, *png)) {

@@ -60,17 +60,11 @@ namespace DragOutContents {
 inline constexpr qsizetype kMaxNameStemLength = 60;
 // Largest text read from the store when a clip has no plain-text representation.
 inline constexpr std::int64_t kPlainTextLimit = 5'000'000;
-// Largest image decoded to re-encode it as PNG, in MiB of decoded pixels.
-inline constexpr int kDecodeAllocationLimitMiB = 256;
 
 // The file name for a dragged clip: its custom title (else "Tulvo") with path separators and control
 // characters turned into single spaces and trimmed, at most 60 characters ("Tulvo" when nothing is
 // left), then "." and the extension.
 QString suggestedName(const ClipItem& clip, const QString& extension);
-
-// The clip's PNG: the first PNG representation, else the first representation that decodes as an
-// image, re-encoded; none when nothing decodes.
-std::optional<QByteArray> pngData(const std::vector<Representation>& representations);
 
 // The clip's text: its first plain-text representation when it is valid UTF-8, else the store's
 // text of the clip; none when neither gives one.

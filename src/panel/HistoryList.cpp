@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
+#include "panel/OffMainThread.h"
 #include "panel/PanelCategories.h"
 
 #include <algorithm>
@@ -215,20 +216,6 @@ void HistoryList::setLoadingMore(bool loading)
     m_publisher.publish(PanelTopic::paging);
 }
 
-template <typename Result>
-void HistoryList::runOffMain(std::function<Result(ClipStore&)> query, std::function<void(Result)> apply)
-{
-    // The store call holds what it needs by value and is not tied to the lifetime (the owner's end
-    // would wait for it); only the hop back is.
-    auto applyOnMain = m_lifetime.bind(std::move(apply));
-    m_services.executor->post([store = m_services.store, mainQueue = m_services.mainQueue,
-                               query = std::move(query), applyOnMain = std::move(applyOnMain)]() mutable {
-        auto result = std::make_shared<Result>(query(*store));
-        mainQueue->async(
-            [applyOnMain = std::move(applyOnMain), result]() mutable { applyOnMain(std::move(*result)); });
-    });
-}
-
 void HistoryList::loadMore()
 {
     PanelListState& list = m_state.list;
@@ -244,6 +231,7 @@ void HistoryList::loadMore()
         cursor = {list.items.back().lastUsedAt, list.items.back().id, 0};
 
     runOffMain<std::optional<ClipPage>>(
+        m_services, m_lifetime,
         [query = currentQuery(), rule = currentCategoryRule(), cursor](ClipStore& store) {
             auto page = store.page(query, rule, false, kPageSize, cursor);
             return page ? std::optional<ClipPage>(std::move(*page)) : std::nullopt;
@@ -322,6 +310,7 @@ void HistoryList::applyItemUpdate(ClipID id, const std::function<ClipItem(const 
 void HistoryList::reloadManagedSnippets(std::function<void()> done)
 {
     runOffMain<std::vector<ClipItem>>(
+        m_services, m_lifetime,
         [](ClipStore& store) {
             const SearchQuery snippets{{}, {SearchToken::snippet()}};
             auto page = store.page(snippets, std::nullopt, true, kManagedSnippetLimit, std::nullopt);
@@ -337,6 +326,7 @@ void HistoryList::reloadManagedSnippets(std::function<void()> done)
 void HistoryList::fetchNewestPage(std::function<void(std::optional<ClipPage>)> done)
 {
     runOffMain<std::optional<ClipPage>>(
+        m_services, m_lifetime,
         [](ClipStore& store) {
             auto page = store.page(SearchQuery::empty(), std::nullopt, false, kPageSize, std::nullopt);
             return page ? std::optional<ClipPage>(std::move(*page)) : std::nullopt;

@@ -108,11 +108,6 @@ private:
     void setLoadingMore(bool loading);
     void applyLoadedPage(int generation, std::optional<ClipPage> page);
     bool isNearTail(ClipID id) const;
-    // Runs `query` on the executor and hands its result to `apply` on the main thread, unless the
-    // owner has ended.
-    template <typename Result>
-    void runOffMain(std::function<Result(ClipStore&)> query, std::function<void(Result)> apply);
-
     PanelState& m_state;
     PanelPublisher& m_publisher;
     SelectionRules& m_selection;

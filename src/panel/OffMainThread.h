@@ -8,9 +8,11 @@
 #include "core/ClipStore.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
+#include "panel/PanelStoreCall.h"
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace tulvo {
 
@@ -19,12 +21,17 @@ void runOffMain(BackgroundExecutor& executor, const std::shared_ptr<MainQueue>& 
                 const std::shared_ptr<ClipStore>& store, const Lifetime& owner,
                 std::function<Result(ClipStore&)> call, std::function<void(Result)> apply)
 {
-    auto applyOnMain = owner.bind(std::move(apply));
-    executor.post([store, mainQueue, call = std::move(call), applyOnMain = std::move(applyOnMain)]() mutable {
-        auto result = std::make_shared<Result>(call(*store));
-        mainQueue->async(
-            [applyOnMain = std::move(applyOnMain), result]() mutable { applyOnMain(std::move(*result)); });
-    });
+    runStoreCall<Result>([&executor](std::function<void()> work) { executor.post(std::move(work)); }, store,
+                         mainQueue, owner, std::move(call), std::move(apply));
+}
+
+// The same with the executor, main queue and store of a component's services.
+template <typename Result, typename Services>
+void runOffMain(const Services& services, const Lifetime& owner, std::function<Result(ClipStore&)> call,
+                std::function<void(Result)> apply)
+{
+    runOffMain<Result>(*services.executor, services.mainQueue, services.store, owner, std::move(call),
+                       std::move(apply));
 }
 
 } // namespace tulvo

@@ -5,7 +5,7 @@
 #include "core/MainQueue.h"
 #include "core/PlainText.h"
 #include "diagnostics/TulvoLog.h"
-#include "panel/PanelStoreCall.h"
+#include "panel/OffMainThread.h"
 
 #include <memory>
 #include <utility>
@@ -39,14 +39,6 @@ PanelPaste::PanelPaste(PanelState& state, SelectionRules& selection, HistoryList
       m_callbacks(callbacks), m_services(std::move(services)), m_pasteQueueEnabled(pasteQueueEnabled),
       m_lifetime(lifetime)
 {
-}
-
-template <typename Result>
-void PanelPaste::runOffMain(std::function<Result(ClipStore&)> call, std::function<void(Result)> apply)
-{
-    runStoreCall<Result>(
-        [executor = m_services.executor](std::function<void()> work) { executor->post(std::move(work)); },
-        m_services.store, m_services.mainQueue, m_lifetime, std::move(call), std::move(apply));
 }
 
 bool PanelPaste::pastesAsText(ClipKind kind)
@@ -116,6 +108,7 @@ void PanelPaste::pasteMultiSelection()
     std::vector<ClipItem> clips = m_navigation.multiSelectedItemsInOrder();
     if (clips.empty()) return;
     runOffMain<std::vector<MultiPasteSegment>>(
+        m_services, m_lifetime,
         [clips = std::move(clips)](ClipStore& store) {
             std::vector<std::pair<ClipItem, std::optional<QString>>> entries;
             for (const ClipItem& clip : clips) {
@@ -186,6 +179,7 @@ void PanelPaste::requestPaste(const ClipItem& clip, bool plainText)
 void PanelPaste::pasteWhenContentIsHere(const ClipItem& clip, bool plainText)
 {
     runOffMain<std::vector<Representation>>(
+        m_services, m_lifetime,
         [id = clip.id](ClipStore& store) { return orEmpty(store.representations(id)); },
         [this, clip, plainText](std::vector<Representation> representations) {
             if (!representations.empty()) {
@@ -215,6 +209,7 @@ void PanelPaste::downloadAndPaste(const ClipItem& clip, bool plainText)
             return;
         }
         runOffMain<std::vector<Representation>>(
+            m_services, m_lifetime,
             [id = clip.id](ClipStore& store) { return orEmpty(store.representations(id)); },
             [this, clip, plainText](std::vector<Representation> representations) {
                 if (representations.empty()) {
@@ -231,6 +226,7 @@ void PanelPaste::promoteAfterPaste(ClipID id)
     if (!m_state.window.settings.returnToTopAfterPaste) return;
     const int generation = m_state.list.listGeneration;
     runOffMain<std::optional<ClipPage>>(
+        m_services, m_lifetime,
         [id, query = m_list.currentQuery(), rule = m_list.currentCategoryRule(),
          manualOrder = m_list.currentUsesManualSnippetOrder()](ClipStore& store) -> std::optional<ClipPage> {
             (void)store.touchAndPromote(id);
@@ -258,7 +254,7 @@ void PanelPaste::copyFromPointer(const ClipItem& clip)
     m_selection.setSelectedID(clip.id);
 
     runOffMain<StoreResult<std::vector<Representation>>>(
-        [id = clip.id](ClipStore& store) { return store.representations(id); },
+        m_services, m_lifetime, [id = clip.id](ClipStore& store) { return store.representations(id); },
         [this, id = clip.id](StoreResult<std::vector<Representation>> representations) {
             if (!m_callbacks.writeClipToClipboard) return;
             // Nothing stored here (the content is on another device) or a clipboard that refused
@@ -268,8 +264,10 @@ void PanelPaste::copyFromPointer(const ClipItem& clip)
                 m_toasts.showToastKey(kCouldNotCopy);
                 return;
             }
-            runOffMain<bool>([id](ClipStore& store) { return store.touchAndPromote(id).has_value(); },
-                             [this](bool) { m_toasts.showToastKey(kCopied); });
+            runOffMain<bool>(
+                m_services, m_lifetime,
+                [id](ClipStore& store) { return store.touchAndPromote(id).has_value(); },
+                [this](bool) { m_toasts.showToastKey(kCopied); });
         });
 }
 

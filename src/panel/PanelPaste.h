@@ -67,8 +67,6 @@ private:
     void applyMultiPaste(std::vector<MultiPasteSegment> segments);
     void pasteWhenContentIsHere(const ClipItem& clip, bool plainText);
     void downloadAndPaste(const ClipItem& clip, bool plainText);
-    template <typename Result>
-    void runOffMain(std::function<Result(ClipStore&)> call, std::function<void(Result)> apply);
 
     PanelState& m_state;
     SelectionRules& m_selection;

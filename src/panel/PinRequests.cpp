@@ -4,7 +4,7 @@
 #include "core/FileURLPathDecoder.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
-#include "panel/PanelStoreCall.h"
+#include "panel/OffMainThread.h"
 #include "panel/PreviewFileExport.h"
 
 #include <QBuffer>
@@ -28,14 +28,6 @@ PinRequests::PinRequests(PanelState& state, SelectionRules& selection, PanelToas
     : m_state(state), m_selection(selection), m_toasts(toasts), m_callbacks(callbacks),
       m_services(std::move(services)), m_lifetime(lifetime)
 {
-}
-
-template <typename Result>
-void PinRequests::runOffMain(std::function<Result(ClipStore&)> call, std::function<void(Result)> apply)
-{
-    runStoreCall<Result>(
-        [executor = m_services.executor](std::function<void()> work) { executor->post(std::move(work)); },
-        m_services.store, m_services.mainQueue, m_lifetime, std::move(call), std::move(apply));
 }
 
 bool PinRequests::canPinOrAnnotate(ClipKind kind)
@@ -70,7 +62,7 @@ void PinRequests::requestPinImage()
     const ClipItem* selected = m_selection.selected();
     if (!selected || !canPinOrAnnotate(selected->kind)) return;
     runOffMain<StoreResult<std::vector<Representation>>>(
-        [id = selected->id](ClipStore& store) { return store.representations(id); },
+        m_services, m_lifetime, [id = selected->id](ClipStore& store) { return store.representations(id); },
         [this, id = selected->id](StoreResult<std::vector<Representation>> representations) {
             if (!representations) {
                 m_toasts.showToastKey(kCouldNotPin);
@@ -79,8 +71,9 @@ void PinRequests::requestPinImage()
             // The pinned clip is also left on the clipboard, as a clip the history already holds.
             if (m_callbacks.writeClipToClipboard && !representations->empty())
                 m_callbacks.writeClipToClipboard(*representations);
-            runOffMain<bool>([id](ClipStore& store) { return store.touchAndPromote(id).has_value(); },
-                             [](bool) {});
+            runOffMain<bool>(
+                m_services, m_lifetime,
+                [id](ClipStore& store) { return store.touchAndPromote(id).has_value(); }, [](bool) {});
             pinPayloads({*representations}, m_callbacks.onPinImageRequested);
         });
 }
@@ -93,6 +86,7 @@ void PinRequests::pinSelection()
             std::ranges::find(ids, clip.id) == ids.end())
             ids.push_back(clip.id);
     runOffMain<std::vector<std::vector<Representation>>>(
+        m_services, m_lifetime,
         [ids = std::move(ids)](ClipStore& store) {
             // A clip that cannot be read is left out; the others are still pinned.
             std::vector<std::vector<Representation>> items;
@@ -111,7 +105,7 @@ void PinRequests::pinSelection()
 void PinRequests::pinClip(const ClipItem& clip)
 {
     runOffMain<StoreResult<std::vector<Representation>>>(
-        [id = clip.id](ClipStore& store) { return store.representations(id); },
+        m_services, m_lifetime, [id = clip.id](ClipStore& store) { return store.representations(id); },
         [this](StoreResult<std::vector<Representation>> representations) {
             if (!representations || representations->empty()) {
                 m_toasts.showToastKey(kCouldNotPin);
@@ -128,6 +122,7 @@ void PinRequests::canPinToDesktop(const ClipItem& clip, std::function<void(bool)
         return;
     }
     runOffMain<bool>(
+        m_services, m_lifetime,
         [id = clip.id](ClipStore& store) {
             const auto representations = store.representations(id);
             if (!representations) return false;
@@ -163,6 +158,7 @@ void PinRequests::setFullResolutionImageSource(FullResolutionImage source)
 void PinRequests::decodeFromStore(ClipID id, std::function<void(std::optional<QImage>)> done)
 {
     runOffMain<std::optional<QImage>>(
+        m_services, m_lifetime,
         [id](ClipStore& store) -> std::optional<QImage> {
             const auto representations = store.representations(id);
             if (!representations) return std::nullopt;
@@ -185,6 +181,7 @@ void PinRequests::saveSelectedToFile()
     const ClipItem* selected = m_selection.selected();
     if (!selected) return;
     runOffMain<std::optional<PreviewFileExportPayload>>(
+        m_services, m_lifetime,
         [clip = *selected](ClipStore& store) -> std::optional<PreviewFileExportPayload> {
             const auto representations = store.representations(clip.id);
             if (!representations) return std::nullopt;

@@ -59,8 +59,6 @@ private:
     void pinPayloads(const std::vector<std::vector<Representation>>& items,
                      const std::function<void(const std::vector<PinnedContentPayload>&)>& pin);
     void decodeFromStore(ClipID id, std::function<void(std::optional<QImage>)> done);
-    template <typename Result>
-    void runOffMain(std::function<Result(ClipStore&)> call, std::function<void(Result)> apply);
 
     PanelState& m_state;
     SelectionRules& m_selection;

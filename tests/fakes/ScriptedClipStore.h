@@ -1,38 +1,77 @@
 #pragma once
 
-// The in-memory store with what the panel's editing, category and drag-out tests need on top:
-// stored representations and texts per clip, abbreviations with the store's collision rule, manual
-// categories and the snippet order, every call of those recorded, and any of them made to fail on
-// demand. Everything else is the in-memory store's, unchanged (observation included: a write here
-// re-emits the first page like any write there).
+// The in-memory store with what the panel's tests need on top. Its clips live in an
+// InMemoryClipStore (pages, observation and the writes made there work as there: a write re-emits
+// the first page of each live observation), and this adds:
+//   - each clip's representations, as the test sets them (none set: an empty list, as for a clip
+//     whose content is on another device);
+//   - each clip's plain text: as the test sets it, otherwise the clip's own text;
+//   - abbreviations with the store's collision rule, manual categories and the snippet order;
+//   - restore can keep chosen clips deleted (as the real store does for a clip whose content a live
+//     clip holds again) and reports them;
+//   - any of the operations below fails from now on, until cleared;
+//   - every call of those operations is logged with its ids (and category), in order.
+// Thread-safe.
 
 #include "fakes/InMemoryClipStore.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
-#include <string>
+#include <optional>
 #include <vector>
 
 namespace tulvo {
 
 class ScriptedClipStore final : public ClipStore {
 public:
+    // The operations that can fail and are logged, named as the store's calls.
+    enum class Operation {
+        item,
+        representations,
+        plainText,
+        setSnippet,
+        setSnippetOrder,
+        setCustomTitle,
+        setThumbnail,
+        setManualCategory,
+        clearManualCategory,
+        setTextExpansion,
+        textExpansionTriggers,
+        touchAndPromote,
+        softDelete,
+        restore,
+        hardDelete,
+    };
+    struct Call {
+        Operation operation;
+        ClipIDs ids;                         // the clips the call names, if any
+        std::optional<QString> categoryID{}; // of setManualCategory and clearManualCategory
+        bool operator==(const Call&) const = default;
+    };
+
     explicit ScriptedClipStore(std::shared_ptr<InMemoryClipStore> history);
 
     InMemoryClipStore& history() { return *m_history; }
 
     void setRepresentations(ClipID id, std::vector<Representation> representations);
+    // The clip's plain text from now on (none: the clip has none), in place of its own.
     void setPlainText(ClipID id, std::optional<QString> text);
-    // The named operation ("setCustomTitle", "setSnippet", "representations", ...) fails from now
-    // on with `failure`, until cleared.
-    void setFailing(const std::string& operation, StoreFailure failure);
-    void clearFailing(const std::string& operation);
-    // How often the named operation was called.
-    int callCount(const std::string& operation) const;
+    // Restore leaves these clips deleted and reports them.
+    void setRestoreKeepsDeleted(ClipIDs ids);
+
+    // The database failure an operation gives when the test names none.
+    static StoreFailure injectedFailure();
+    // The operation fails from now on with `failure`, until cleared.
+    void setFailing(Operation operation, StoreFailure failure = injectedFailure());
+    void clearFailing(Operation operation);
+
+    // The log of calls, in order: all of them, those of one operation, or how many of those.
+    std::vector<Call> calls() const;
+    std::vector<Call> calls(Operation operation) const;
+    int callCount(Operation operation) const;
+    // The snippet order last stored.
     std::vector<ClipID> lastSnippetOrder() const;
-    std::vector<QString> clearedCategories() const;
 
     StoreResult<ClipItem> ingest(const CapturedClip& clip) override { return m_history->ingest(clip); }
     StoreResult<ClipItem> addSnippet(const CapturedClip& clip, const std::optional<QString>& title) override
@@ -81,7 +120,7 @@ public:
     StoreResult<void> setTextExpansion(ClipID id, const std::optional<QString>& abbreviation,
                                        bool enabled) override;
     StoreResult<std::vector<TextExpansionTrigger>> textExpansionTriggers() override;
-    StoreResult<void> touchAndPromote(ClipID id) override { return m_history->touchAndPromote(id); }
+    StoreResult<void> touchAndPromote(ClipID id) override;
     StoreResult<ClipIDs> imageClipsNeedingOCR(int limit) override
     {
         return m_history->imageClipsNeedingOCR(limit);
@@ -90,9 +129,9 @@ public:
     {
         return m_history->setOCRResult(id, text, status);
     }
-    StoreResult<void> softDelete(const ClipIDs& ids) override { return m_history->softDelete(ids); }
-    StoreResult<ClipIDs> restore(const ClipIDs& ids) override { return m_history->restore(ids); }
-    StoreResult<void> hardDelete(const ClipIDs& ids) override { return m_history->hardDelete(ids); }
+    StoreResult<void> softDelete(const ClipIDs& ids) override;
+    StoreResult<ClipIDs> restore(const ClipIDs& ids) override;
+    StoreResult<void> hardDelete(const ClipIDs& ids) override;
     StoreResult<void> clearAll(bool keepingSnippets) override { return m_history->clearAll(keepingSnippets); }
     StoreResult<void> clearMatching(const std::optional<CategoryRule>& rule, bool keepingSnippets) override
     {
@@ -115,18 +154,18 @@ public:
     }
 
 private:
-    // Counts the call; the failure it is to give, if any.
-    std::optional<StoreFailure> enter(const std::string& operation);
+    // Logs the call; the failure it is to give, if any.
+    std::optional<StoreFailure> enter(Call call);
     std::vector<ClipItem> allClips();
 
     std::shared_ptr<InMemoryClipStore> m_history;
     mutable std::mutex m_mutex;
     std::map<ClipID, std::vector<Representation>> m_representations;
     std::map<ClipID, std::optional<QString>> m_texts;
-    std::map<std::string, StoreFailure> m_failing;
-    std::map<std::string, int> m_calls;
+    ClipIDs m_restoreKeepsDeleted;
+    std::map<Operation, StoreFailure> m_failing;
+    std::vector<Call> m_calls;
     std::vector<ClipID> m_snippetOrder;
-    std::vector<QString> m_clearedCategories;
 };
 
 } // namespace tulvo

@@ -198,7 +198,8 @@ TEST_F(CategoryEditingTest, ManualCategoriesAreCreatedRedefinedAndDeletedWithThe
     categories().deleteCategory(made.id);
     settle();
     EXPECT_EQ(deletions, std::vector<QString>{made.id});
-    EXPECT_EQ(scripted->clearedCategories(), std::vector<QString>{made.id});
+    EXPECT_EQ(scripted->calls(Operation::clearManualCategory),
+              (std::vector<ScriptedClipStore::Call>{{Operation::clearManualCategory, {}, made.id}}));
     EXPECT_EQ(model->selectedCategoryID(), "all");
     EXPECT_EQ(scripted->history().item(3).value()->manualCategoryID, std::nullopt);
     EXPECT_EQ(store->item(3).value().has_value(), true) << "the clips stay in the history";
@@ -219,7 +220,7 @@ TEST_F(CategoryEditingTest, CategoriesFromAnotherComputerAreNotReportedBack)
     settle();
     EXPECT_TRUE(upserts.empty());
     EXPECT_TRUE(deletions.empty());
-    EXPECT_EQ(scripted->callCount("clearManualCategory"), 0);
+    EXPECT_EQ(scripted->callCount(Operation::clearManualCategory), 0);
     EXPECT_EQ(find(made.id), nullptr);
 }
 
@@ -229,7 +230,7 @@ TEST_F(CategoryEditingTest, MovingClipsReportsWhereTheyWentOrThatTheMoveFailed)
         categories().createManualCategory(QStringLiteral("Work"), std::nullopt, QStringLiteral("folder"));
     categories().moveItems({}, made.id);
     settle();
-    EXPECT_EQ(scripted->callCount("setManualCategory"), 0);
+    EXPECT_EQ(scripted->callCount(Operation::setManualCategory), 0);
 
     categories().moveItems({1, 2}, made.id);
     settle();
@@ -240,7 +241,7 @@ TEST_F(CategoryEditingTest, MovingClipsReportsWhereTheyWentOrThatTheMoveFailed)
     EXPECT_EQ(toasts, (std::vector<QString>{"toast.movedToCategory|Work", "toast.removedFromCategory"}));
 
     toasts.clear();
-    scripted->setFailing("setManualCategory", StoreFailure::database(5, QStringLiteral("busy")));
+    scripted->setFailing(Operation::setManualCategory, StoreFailure::database(5, QStringLiteral("busy")));
     categories().moveItems({1}, made.id);
     settle();
     EXPECT_EQ(toasts, std::vector<QString>{"toast.couldNotMoveToCategory"})

@@ -35,15 +35,6 @@ protected:
         lifetime};
     ClipTextReader reader{{store, mainQueue, executor}, lifetime};
 
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
     QuickLookPayload payload(const ClipItem& clip)
     {
         std::optional<QuickLookPayload> result;
@@ -52,8 +43,6 @@ protected:
         EXPECT_TRUE(result);
         return result.value_or(QuickLookPayload::none());
     }
-
-    QTemporaryDir dir;
 };
 
 TEST_F(ClipDocumentsTest, QuickLookPayloadPerKind)

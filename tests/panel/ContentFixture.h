@@ -12,8 +12,10 @@
 #include "fakes/MockClipStore.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gmock/gmock.h>
@@ -104,6 +106,16 @@ protected:
         }
     }
 
+    // Writes a file into the test's folder; its path.
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
     void setRepresentations(std::int64_t id, std::vector<Representation> reps)
     {
         ON_CALL(*store, representations(id)).WillByDefault(::testing::Return(reps));
@@ -115,6 +127,7 @@ protected:
     std::shared_ptr<::testing::NiceMock<MockClipStore>> store =
         std::make_shared<::testing::NiceMock<MockClipStore>>();
     Lifetime lifetime;
+    QTemporaryDir dir;
 };
 
 } // namespace tulvo::content_testing

@@ -211,7 +211,8 @@ TEST_F(DragContentsTest, AFolderThatIsNotPrivateIsRefusedAndTheImageGoesAsDataOn
 
 TEST_F(DragContentsTest, AStoreFailureGivesNothing)
 {
-    scripted->setFailing("representations", StoreFailure::database(5, QStringLiteral("busy")));
+    scripted->setFailing(ScriptedClipStore::Operation::representations,
+                         StoreFailure::database(5, QStringLiteral("busy")));
     EXPECT_TRUE(resolve(ClipKind::text, {{UTI::plainText, "x"}}, QStringLiteral("x")).empty());
 }
 

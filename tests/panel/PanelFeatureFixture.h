@@ -39,6 +39,8 @@ public:
 
 class PanelFeatureFixture : public PanelFixture {
 protected:
+    using Operation = ScriptedClipStore::Operation;
+
     PanelFeatureFixture()
     {
         adjustServices = [this](PanelServices& services) {

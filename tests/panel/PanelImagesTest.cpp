@@ -20,15 +20,6 @@ class PanelImagesTest : public content_testing::ContentFixture {
 protected:
     PanelImages images{{store, nullptr, mainQueue, executor}, lifetime};
 
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
     template <typename T> std::optional<T> await(std::function<void(std::function<void(T)>)> start)
     {
         std::optional<T> result;
@@ -36,8 +27,6 @@ protected:
         settle();
         return result;
     }
-
-    QTemporaryDir dir;
 };
 
 // The limits of the six caches.

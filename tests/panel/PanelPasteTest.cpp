@@ -129,7 +129,7 @@ TEST_F(PanelPasteTest, TextImageTextPastesThreeSegmentsInSelectionOrder)
 TEST_F(PanelPasteTest, AnUnreadableTextIsLeftOutOfAMultiPaste)
 {
     addClips({clipOf(1, ClipKind::text, u"one"_qs), clipOf(2, ClipKind::text, u"two"_qs)});
-    faulty->setFails(Operation::plainText, true);
+    scripted->setFailing(Operation::plainText);
     multiSelect({1, 2});
     model->pasteSelected(false);
     settle();
@@ -220,7 +220,7 @@ TEST_F(PanelPasteTest, PromotionAfterAPasteFollowsTheSetting)
     model->setSettings(off);
     model->promoteAfterPaste(2);
     settle();
-    EXPECT_TRUE(faulty->calls(Operation::touch).empty());
+    EXPECT_TRUE(scripted->calls(Operation::touchAndPromote).empty());
     EXPECT_EQ(itemIDs().front(), 5);
 
     off.returnToTopAfterPaste = true;
@@ -229,7 +229,7 @@ TEST_F(PanelPasteTest, PromotionAfterAPasteFollowsTheSetting)
     clock->advance(10); // the touch makes the clip the newest
     model->promoteAfterPaste(2);
     settle();
-    EXPECT_EQ(idsOf(Operation::touch), std::vector<ClipID>{2});
+    EXPECT_EQ(idsOf(Operation::touchAndPromote), std::vector<ClipID>{2});
     EXPECT_EQ(itemIDs().front(), 2);
     EXPECT_EQ(selectedID(), 2);
     EXPECT_EQ(state().selection.selectionScrollAnchor, ScrollAnchor::top);
@@ -253,14 +253,14 @@ TEST_P(ContentPasteTest, ContentIsFetchedBeforeItIsPasted)
     const ContentCase& c = GetParam();
     addClips({clipOf(1, ClipKind::image)});
     const std::vector<Representation> png{{UTI::png, QByteArray("png")}};
-    if (c.storedHere) faulty->setRepresentations(1, png);
+    if (c.storedHere) scripted->setRepresentations(1, png);
     auto& callbacks = model->callbacks();
     if (c.canDownload) {
         callbacks.onSyncCanDownload = [&](std::int64_t, std::function<void(bool)> answer) {
             answer(*c.canDownload);
         };
         callbacks.onSyncAssetDownload = [&](std::int64_t id, std::function<void(bool)> done) {
-            if (c.contentAfterDownload) faulty->setRepresentations(id, png);
+            if (c.contentAfterDownload) scripted->setRepresentations(id, png);
             done(c.downloads);
         };
     }
@@ -309,7 +309,7 @@ TEST_F(PanelPasteTest, CopyingPutsTheClipOnTheClipboardAndPromotesIt)
 {
     addClips({clipOf(1, ClipKind::text, u"one"_qs), clipOf(2, ClipKind::text, u"two"_qs)});
     const std::vector<Representation> reps{{UTI::plainText, QByteArray("one")}};
-    faulty->setRepresentations(1, reps);
+    scripted->setRepresentations(1, reps);
     std::vector<std::vector<Representation>> written;
     bool clipboardTakes = true;
     model->callbacks().writeClipToClipboard = [&](const std::vector<Representation>& r) {
@@ -321,7 +321,7 @@ TEST_F(PanelPasteTest, CopyingPutsTheClipOnTheClipboardAndPromotesIt)
     EXPECT_EQ(selectedID(), 1);
     settle();
     EXPECT_EQ(written, std::vector<std::vector<Representation>>{reps});
-    EXPECT_EQ(idsOf(Operation::touch), std::vector<ClipID>{1});
+    EXPECT_EQ(idsOf(Operation::touchAndPromote), std::vector<ClipID>{1});
     EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.copied"_qs});
     EXPECT_TRUE(pastedClips.empty());
 
@@ -329,9 +329,9 @@ TEST_F(PanelPasteTest, CopyingPutsTheClipOnTheClipboardAndPromotesIt)
     model->copyFromPointer(clipAt(0));
     settle();
     EXPECT_EQ(shownToasts.back(), u"toast.couldNotCopy"_qs) << "a refused write was reported as copied";
-    EXPECT_EQ(faulty->calls(Operation::touch).size(), 1u);
+    EXPECT_EQ(scripted->calls(Operation::touchAndPromote).size(), 1u);
 
-    faulty->setFails(Operation::representations, true);
+    scripted->setFailing(Operation::representations);
     model->copyFromPointer(clipAt(0));
     settle();
     EXPECT_EQ(written.size(), 2u);

@@ -1,8 +1,8 @@
+#include "ContentFixture.h"
 #include "FeedbackFixture.h"
 #include "core/UTI.h"
 #include "panel/PreviewFileExport.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -15,35 +15,12 @@
 
 namespace tulvo::panel_testing {
 
-namespace {
-
-QByteArray pngOf(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-std::vector<Representation> fileURLs(const std::vector<QString>& paths)
-{
-    std::vector<Representation> representations;
-    for (const QString& path : paths)
-        representations.push_back({UTI::fileURL, QUrl::fromLocalFile(path).toEncoded()});
-    return representations;
-}
-
-} // namespace
-
 TEST(PinnedContentPayloadTest, EachItemPinsAsItsFilesImageLinkOrText)
 {
-    const QByteArray png = pngOf(2, 2);
+    const QByteArray png = content_testing::encodedImage(2, 2);
     const std::vector<std::vector<Representation>> items{
         {{UTI::plainText, "caption"}, {UTI::tiff, "tiff"}, {UTI::png, png}},
-        fileURLs({u"/tmp/a.txt"_qs, u"/tmp/b.txt"_qs}),
+        content_testing::fileURLs({u"/tmp/a.txt"_qs, u"/tmp/b.txt"_qs}),
         {{UTI::url, "https://example.org/x"}, {UTI::plainText, "https://example.org/x"}},
         {{UTI::plainText, "hello"}},
         {{UTI::plainText, "  \n"}},
@@ -87,7 +64,7 @@ TEST(PreviewFileExportTest, ThePayloadPrefersFilesThenImagesThenRichThenPlainTex
               u"rtf"_qs);
     EXPECT_EQ(data({{UTI::plainText, "t"}, {UTI::html, "<b>"}}).fileExtension, u"html"_qs);
     EXPECT_EQ(data({{UTI::plainText, "t"}}), (PreviewDataFileExport{"t", u"txt"_qs, u"My clip.txt"_qs}));
-    const auto files = PreviewFileExport::payload(clip, fileURLs({u"/tmp/f.pdf"_qs}));
+    const auto files = PreviewFileExport::payload(clip, content_testing::fileURLs({u"/tmp/f.pdf"_qs}));
     ASSERT_TRUE(files);
     EXPECT_EQ(std::get<PreviewFileExportPayload::Files>(files->value).paths,
               std::vector<QString>{u"/tmp/f.pdf"_qs});
@@ -115,7 +92,7 @@ protected:
         clip.kind = kind;
         clip.lastUsedAt = 1000.0 + static_cast<double>(id);
         store->add(clip);
-        faulty->setRepresentations(id, std::move(representations));
+        scripted->setRepresentations(id, std::move(representations));
         settle();
         return clip;
     }
@@ -127,14 +104,14 @@ protected:
 
 TEST_F(PinRequestsTest, PinningTheSelectedClipAlsoCopiesAndPromotesIt)
 {
-    const QByteArray png = pngOf(3, 3);
+    const QByteArray png = content_testing::encodedImage(3, 3);
     addClip(1, ClipKind::image, {{UTI::png, png}});
     model->requestPinImage();
     settle();
     ASSERT_EQ(pinned.size(), 1u);
     EXPECT_EQ(pinned[0], (std::vector<PinnedContentPayload>{{PinnedContentPayload::Image{png, UTI::png}}}));
     EXPECT_EQ(clipboard.size(), 1u);
-    EXPECT_EQ(idsOf(Operation::touch), std::vector<ClipID>{1});
+    EXPECT_EQ(idsOf(Operation::touchAndPromote), std::vector<ClipID>{1});
     EXPECT_TRUE(shownToasts.empty());
 }
 
@@ -146,10 +123,10 @@ TEST_F(PinRequestsTest, PinFailuresAndKindsThatCannotBePinned)
     settle();
     EXPECT_TRUE(pinned.empty());
     EXPECT_TRUE(shownToasts.empty()) << "a colour clip is ignored without a word";
-    EXPECT_TRUE(faulty->calls().empty());
+    EXPECT_TRUE(scripted->calls().empty());
 
     addClip(2, ClipKind::text, {{UTI::plainText, "two"}});
-    faulty->setFails(Operation::representations, true);
+    scripted->setFailing(Operation::representations);
     model->requestPinImage();
     settle();
     EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.couldNotPin"_qs});
@@ -182,7 +159,7 @@ TEST_F(PinRequestsTest, PinningOneClipLeavesTheClipboardAndHistoryAlone)
     EXPECT_EQ(pinnedToDesktop.size(), 1u);
     EXPECT_TRUE(pinned.empty());
     EXPECT_TRUE(clipboard.empty());
-    EXPECT_TRUE(faulty->calls(Operation::touch).empty());
+    EXPECT_TRUE(scripted->calls(Operation::touchAndPromote).empty());
     EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.couldNotPin"_qs}) << "content on another device";
 }
 
@@ -192,7 +169,7 @@ TEST_F(PinRequestsTest, PinningFromTheClipboardPinsWhatItHolds)
     model->callbacks().readClipboard = [&] { return held; };
     model->requestPinFromClipboard();
     EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.couldNotPin"_qs});
-    held = {{{UTI::png, pngOf(1, 1)}}};
+    held = {{{UTI::png, content_testing::encodedImage(1, 1)}}};
     model->requestPinFromClipboard();
     EXPECT_EQ(pinned.size(), 1u);
 }
@@ -202,7 +179,7 @@ TEST_F(PinRequestsTest, AFileClipCanBePinnedWhileOneOfItsFilesExists)
     QTemporaryDir files;
     const std::vector<QString> paths{files.filePath(u"a"_qs), files.filePath(u"b"_qs),
                                      files.filePath(u"c"_qs)};
-    const ClipItem clip = addClip(1, ClipKind::fileURL, fileURLs(paths));
+    const ClipItem clip = addClip(1, ClipKind::fileURL, content_testing::fileURLs(paths));
     const auto answer = [&] {
         std::optional<bool> result;
         model->canPinToDesktop(clip, [&](bool can) { result = can; });
@@ -233,7 +210,7 @@ TEST_F(PinRequestsTest, AnnotationNeedsADecodableImage)
     settle();
     EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.couldNotAnnotate"_qs});
 
-    addClip(2, ClipKind::image, {{UTI::png, pngOf(5, 4)}});
+    addClip(2, ClipKind::image, {{UTI::png, content_testing::encodedImage(5, 4)}});
     model->requestAnnotateImage();
     settle();
     EXPECT_EQ(opened, std::vector<QSize>{QSize(5, 4)});
@@ -250,7 +227,7 @@ TEST_F(PinRequestsTest, SavingHandsFilesOrBytesToTheSaveDialogs)
         savedData.push_back(data);
     };
 
-    addClip(1, ClipKind::fileURL, fileURLs({u"/tmp/x.pdf"_qs}));
+    addClip(1, ClipKind::fileURL, content_testing::fileURLs({u"/tmp/x.pdf"_qs}));
     model->saveSelectedToFile();
     settle();
     EXPECT_EQ(savedFiles, std::vector<std::vector<QString>>{{u"/tmp/x.pdf"_qs}});
@@ -263,7 +240,7 @@ TEST_F(PinRequestsTest, SavingHandsFilesOrBytesToTheSaveDialogs)
 
     addClip(3, ClipKind::color, {{UTI::color, "#fff"}});
     model->saveSelectedToFile();
-    faulty->setFails(Operation::representations, true);
+    scripted->setFailing(Operation::representations);
     model->selectionRules().setSelectedID(2);
     model->saveSelectedToFile();
     settle();
