@@ -232,7 +232,7 @@ TEST_F(PasteRoadTest, ResultsDecideTheToastAndThePromotion)
 TEST_F(PasteRoadTest, AClipWhoseContentFailsToLoadStillReachesTheEngine)
 {
     build();
-    store->setFailing("representations", StoreFailure::database(5, u"busy"_qs));
+    store->setFailing(ScriptedClipStore::Operation::representations, StoreFailure::database(5, u"busy"_qs));
     road->paste(clip(9), false);
     settle();
     EXPECT_TRUE(std::any_of(logLines.begin(), logLines.end(), [](const QString& l) {
