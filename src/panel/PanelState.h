@@ -6,6 +6,7 @@
 
 #include "core/ClipItem.h"
 #include "core/ClipPage.h"
+#include "core/ClipSyncSituation.h"
 #include "core/FilterCategory.h"
 #include "core/TextExpansion.h"
 #include "panel/DragOutContents.h"
@@ -169,16 +170,6 @@ struct PanelEditingState {
 };
 
 // Where each listed clip stands in sync, and the transfers of originals under way.
-enum class ClipSyncSituation {
-    excluded,
-    recordPending,
-    syncedNoAsset,
-    originalUploaded,
-    originalUploading,
-    downloadable,
-    onlyRemote,
-};
-
 struct PanelSyncState {
     bool syncStatusEnabled = false;
     std::unordered_map<ClipID, ClipSyncSituation> syncSituations;

@@ -4,6 +4,7 @@
 // built from the history's sync status row, with the situation derived from it.
 
 #include "core/ClipKind.h"
+#include "core/ClipSyncSituation.h"
 
 #include <QString>
 
@@ -32,15 +33,7 @@ struct SyncItemStatusRow {
 
 struct SyncStatusItem {
     enum class Record { synced, pending, neverUploaded, excluded };
-    enum class Situation {
-        excluded,
-        recordPending,
-        syncedNoAsset,
-        originalUploaded,
-        originalUploading,
-        downloadable,
-        onlyRemote,
-    };
+    using Situation = ClipSyncSituation;
 
     std::int64_t id = 0;
     ClipKind kind = ClipKind::other;
