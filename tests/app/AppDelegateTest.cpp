@@ -15,6 +15,8 @@
 #include "settings/LiveAppSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
+#include "shell/PanelWindow.h"
+#include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"
 #include "storage/Database.h"
 
@@ -304,32 +306,34 @@ TEST_F(AppDelegateTest, ThePanelModelIsBuiltOnceAndItsSettingsChangesReachTheSer
     EXPECT_EQ(SettingsStore(defaults).load().historyLimit, 321);
 }
 
-TEST_F(AppDelegateTest, ThePanelModelsWindowRequestsGoThroughTheDelegate)
+TEST_F(AppDelegateTest, ThePanelModelsWindowRequestsReachThePanelWindow)
 {
     auto delegate = launch();
     ClipboardPanelViewModel* model = delegate->viewModel();
     ASSERT_NE(model, nullptr);
+    PanelWindowController* window = delegate->panelWindow();
+    ASSERT_NE(window, nullptr);
     PanelCallbacks& callbacks = model->callbacks();
 
-    // No panel window yet: no frame, no parent window.
+    // The panel is not shown yet: no frame, no parent window.
     EXPECT_EQ(callbacks.panelScreenFrame(), std::nullopt);
     EXPECT_EQ(callbacks.savePanelParentWindow(), nullptr);
 
-    bool visible = false;
-    PanelWindowHooks hooks;
-    hooks.isVisible = [&] { return visible; };
-    hooks.frame = [] { return std::optional<QRectF>(QRectF(10, 20, 300, 400)); };
-    delegate->setPanelWindowHooks(hooks);
-    EXPECT_EQ(callbacks.panelScreenFrame(), std::nullopt); // hidden
-    visible = true;
-    EXPECT_EQ(callbacks.panelScreenFrame(), QRectF(10, 20, 300, 400));
+    window->openPanel();
+    ASSERT_TRUE(window->isPanelVisible());
+    const PanelRect frame = window->panelFrame();
+    EXPECT_EQ(callbacks.panelScreenFrame(), QRectF(frame.x, frame.y, frame.width, frame.height));
+    ASSERT_NE(callbacks.savePanelParentWindow(), nullptr);
+    EXPECT_EQ(callbacks.savePanelParentWindow(), window->panel()->windowHandle());
 
-    // A close request is handed on after the model's own call has returned.
-    QSignalSpy closing(delegate.get(), &AppDelegate::panelCloseRequested);
+    // A close request hides the panel after the model's own call has returned.
+    QSignalSpy hidden(window, &PanelWindowController::panelHidden);
     callbacks.onPanelCloseRequested(true);
-    EXPECT_EQ(closing.count(), 0);
-    ASSERT_TRUE(closing.wait(5'000));
-    EXPECT_EQ(closing.front().front().toBool(), true);
+    EXPECT_TRUE(window->isPanelVisible());
+    EXPECT_EQ(hidden.count(), 0);
+    ASSERT_TRUE(hidden.wait(5'000));
+    EXPECT_FALSE(window->isPanelVisible());
+    EXPECT_EQ(callbacks.panelScreenFrame(), std::nullopt);
 }
 
 } // namespace tulvo::testing

@@ -9,6 +9,7 @@
 #include "app/PasteServices.h"
 #include "app/PlatformServices.h"
 #include "core/UTI.h"
+#include "fakes/FakeGlobalHotKeyGrabbing.h"
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/FakePasteboard.h"
@@ -102,6 +103,34 @@ public:
         keyMonitor = made.get();
         return made;
     }
+    std::unique_ptr<KeyEventMonitoring> makeModifierMonitor(std::shared_ptr<MainQueue> mainQueue,
+                                                            std::shared_ptr<const Clock> clock) override
+    {
+        ++opened["modifierMonitor"];
+        clocks.push_back(clock.get());
+        queues.push_back(mainQueue.get());
+        auto made = std::make_unique<FakeKeyEventMonitoring>();
+        modifierMonitor = made.get();
+        return made;
+    }
+    std::unique_ptr<KeyEventMonitoring> makeClickWatcher(std::shared_ptr<MainQueue> mainQueue,
+                                                         std::shared_ptr<const Clock> clock) override
+    {
+        ++opened["clickWatcher"];
+        clocks.push_back(clock.get());
+        queues.push_back(mainQueue.get());
+        auto made = std::make_unique<FakeKeyEventMonitoring>();
+        clickWatcher = made.get();
+        return made;
+    }
+    std::unique_ptr<GlobalHotKeyGrabbing> makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue) override
+    {
+        ++opened["hotKeys"];
+        queues.push_back(mainQueue.get());
+        auto made = std::make_unique<FakeGlobalHotKeyGrabbing>();
+        hotKeys = made.get();
+        return made;
+    }
     std::shared_ptr<SystemPermissionPlatform> makePermissions() override
     {
         ++opened["permissions"];
@@ -134,6 +163,9 @@ public:
     FakeEventPosting* posting = nullptr;
     FakeApplicationControl* applications = nullptr;
     FakeKeyEventMonitoring* keyMonitor = nullptr;
+    FakeKeyEventMonitoring* modifierMonitor = nullptr;
+    FakeKeyEventMonitoring* clickWatcher = nullptr;
+    FakeGlobalHotKeyGrabbing* hotKeys = nullptr;
 
     std::map<std::string, int> opened;
     std::vector<const Clock*> clocks;
@@ -247,9 +279,10 @@ TEST_F(AppGraphTest, EachServiceIsMadeOnceOverTheOneClockAndMainQueue)
     const AppServices& services = delegate->services();
     EXPECT_EQ(services.clock, clock);
     EXPECT_EQ(services.mainQueue, queue);
-    const std::map<std::string, int> once{{"pasteboard", 1},         {"workspace", 1},   {"eventPoster", 1},
-                                          {"applicationControl", 1}, {"keyMonitor", 1},  {"permissions", 1},
-                                          {"ocrEngine", 1},          {"codeDetector", 1}};
+    const std::map<std::string, int> once{
+        {"pasteboard", 1},      {"workspace", 1},    {"eventPoster", 1}, {"applicationControl", 1},
+        {"keyMonitor", 1},      {"permissions", 1},  {"ocrEngine", 1},   {"codeDetector", 1},
+        {"modifierMonitor", 1}, {"clickWatcher", 1}, {"hotKeys", 1}};
     EXPECT_EQ(platform->opened, once);
     for (const Clock* given : platform->clocks)
         EXPECT_EQ(given, clock.get());
