@@ -5,9 +5,11 @@
 #include "app/AppDelegate.h"
 
 #include "AppTestApplication.h"
+#include "app/CapturePause.h"
 #include "app/CaptureServices.h"
 #include "app/PasteServices.h"
 #include "app/PlatformServices.h"
+#include "app/TrayShell.h"
 #include "core/UTI.h"
 #include "fakes/FakeGlobalHotKeyGrabbing.h"
 #include "fakes/FakeInstalledApplications.h"
@@ -17,14 +19,18 @@
 #include "fakes/FakeSyntheticEvents.h"
 #include "fakes/FakeWorkspace.h"
 #include "fakes/ManualMainQueue.h"
+#include "hotkeys/GlobalHotkeys.h"
 #include "livetext/LiveTextImageSupport.h"
+#include "panel/ClipboardPanelViewModel.h"
 #include "paste/PasteEngine.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "platform/CodeDetecting.h"
 #include "platform/OCREngine.h"
 #include "quicklook/QuickLookThumbnail.h"
+#include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
+#include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
@@ -209,6 +215,26 @@ protected:
         return count ? *count : -1;
     }
 
+    // Lets the main queue's work (and what the background work hands back to it) run until
+    // `condition` holds, or a minute of the manual clock has passed.
+    bool driveUntil(const std::function<bool()>& condition)
+    {
+        for (int step = 0; step < 1200 && !condition(); ++step) {
+            QCoreApplication::processEvents();
+            clock->advance(0.05);
+        }
+        return condition();
+    }
+
+    // Another application copies `text`; true when it reached the history.
+    bool copyIsRecorded(const QString& text)
+    {
+        const std::int64_t before = clipCount();
+        platform->pasteboard->setItems({{Representation{UTI::plainText, text.toUtf8()}}});
+        pollClipboard();
+        return clipCount() == before + 1;
+    }
+
     // Looks at the clipboard now and waits until what was read is stored.
     void pollClipboard()
     {
@@ -338,6 +364,122 @@ TEST_F(AppGraphTest, AServiceThatCannotBeOpenedIsReportedAndWhatNeedsItIsNotBuil
         // Pasting is not even tried without a clipboard.
         EXPECT_EQ(platform->opened["eventPoster"], c.pasteboardError.isEmpty() ? 1 : 0);
     }
+}
+
+TEST_F(AppGraphTest, TheOpenPanelShortcutFollowsTheSettingsAndTogglesThePanelOverTheAppInFront)
+{
+    launch();
+    ASSERT_NE(platform->hotKeys, nullptr);
+    PanelWindowController* window = delegate->panelWindow();
+    ASSERT_NE(window, nullptr);
+    const auto openPanel = static_cast<std::uint32_t>(HotkeyAction::openPanel);
+    const GlobalHotkeyBinding standard = AppSettings::kDefaultOpenPanelHotkey;
+    ASSERT_TRUE(platform->hotKeys->held().contains(openPanel));
+    EXPECT_EQ(platform->hotKeys->held().at(openPanel),
+              (FakeGlobalHotKeyGrabbing::Combination{standard.keyCode, standard.carbonModifiers}));
+    EXPECT_EQ(delegate->hotkeys()->status(HotkeyAction::openPanel), HotkeyStatus::registered);
+
+    // Pressed over the editor: the panel opens with the editor as the paste target.
+    platform->applications->bringToFront(platform->editor.processID);
+    ASSERT_TRUE(platform->hotKeys->press(openPanel));
+    EXPECT_TRUE(window->isPanelVisible());
+    EXPECT_EQ(delegate->capturedApp(), platform->editor);
+
+    // Pressed again: the panel hides and hands the keyboard back to the editor.
+    platform->applications->bringToFront(app_graph_test::FakePlatformServices::kOwnPid);
+    ASSERT_TRUE(platform->hotKeys->press(openPanel));
+    ASSERT_TRUE(driveUntil([&] { return !window->isPanelVisible() && !window->panelIsHiding(); }));
+    EXPECT_EQ(platform->applications->frontmostApplication(), platform->editor);
+
+    // Every settings change registers again: another combination, then none.
+    ClipboardPanelViewModel& model = *delegate->viewModel();
+    AppSettings settings = model.settings();
+    const GlobalHotkeyBinding other{9, GlobalHotkeyBinding::kControl | GlobalHotkeyBinding::kOption};
+    settings.openPanelHotkey = other;
+    model.setSettings(settings);
+    ASSERT_TRUE(platform->hotKeys->held().contains(openPanel));
+    EXPECT_EQ(platform->hotKeys->held().at(openPanel),
+              (FakeGlobalHotKeyGrabbing::Combination{other.keyCode, other.carbonModifiers}));
+    settings.openPanelHotkey = std::nullopt;
+    model.setSettings(settings);
+    EXPECT_FALSE(platform->hotKeys->held().contains(openPanel));
+    EXPECT_FALSE(platform->hotKeys->press(openPanel));
+    EXPECT_FALSE(window->isPanelVisible());
+}
+
+TEST_F(AppGraphTest, TheTrayMenuPausesRecordingAndItResumesOnTimeOrByHand)
+{
+    launch();
+    TrayShell& tray = *delegate->shell();
+    ASSERT_TRUE(tray.onMenuAction);
+    ASSERT_TRUE(copyIsRecorded(u"before the pause"_qs));
+
+    // Fifteen minutes: saved, shown, and copies are not recorded meanwhile.
+    tray.onMenuAction(StatusMenuAction::pauseForDuration, 15);
+    EXPECT_TRUE(delegate->settings().paused);
+    EXPECT_EQ(delegate->settings().pausedUntil, clock->now() + 15 * 60);
+    EXPECT_EQ(SettingsStore(defaults).load().pausedUntil, clock->now() + 15 * 60);
+    EXPECT_TRUE(tray.showsPause());
+    EXPECT_TRUE(tray.toolTip().contains(u"15 min"_qs)) << tray.toolTip().toStdString();
+    EXPECT_FALSE(copyIsRecorded(u"during the pause"_qs));
+
+    // The pause ends on the clock: copies are recorded again.
+    clock->advance(14 * 60);
+    EXPECT_TRUE(delegate->settings().paused);
+    clock->advance(61);
+    EXPECT_FALSE(delegate->settings().paused);
+    EXPECT_FALSE(tray.showsPause());
+    EXPECT_TRUE(copyIsRecorded(u"after the pause"_qs));
+
+    // Until resumed; a typed duration that is not a number changes nothing.
+    tray.onMenuAction(StatusMenuAction::pauseIndefinitely, 0);
+    EXPECT_TRUE(delegate->settings().paused);
+    EXPECT_EQ(delegate->settings().pausedUntil, std::nullopt);
+    delegate->askCustomPauseMinutes = [] { return std::optional<QString>(u"soon"_qs); };
+    tray.onMenuAction(StatusMenuAction::pauseCustom, 0);
+    EXPECT_EQ(delegate->settings().pausedUntil, std::nullopt);
+    EXPECT_FALSE(copyIsRecorded(u"paused until resumed"_qs));
+    tray.onMenuAction(StatusMenuAction::resume, 0);
+    EXPECT_FALSE(delegate->settings().paused);
+    EXPECT_FALSE(tray.showsPause());
+    EXPECT_FALSE(SettingsStore(defaults).load().paused);
+    EXPECT_TRUE(copyIsRecorded(u"resumed"_qs));
+
+    // A typed number of minutes.
+    delegate->askCustomPauseMinutes = [] { return std::optional<QString>(u" 30 "_qs); };
+    tray.onMenuAction(StatusMenuAction::pauseCustom, 0);
+    EXPECT_EQ(delegate->settings().pausedUntil, clock->now() + 30 * 60);
+}
+
+TEST_F(AppGraphTest, APauseSavedByTheLastRunEndsOnTimeOrAtLaunchWhenItIsOver)
+{
+    {
+        SettingsStore settingsStore(defaults);
+        AppSettings settings = settingsStore.load();
+        settings.paused = true;
+        settings.pausedUntil = clock->now() - 1;
+        settingsStore.save(settings);
+    }
+    launch();
+    EXPECT_FALSE(delegate->settings().paused);
+    EXPECT_FALSE(delegate->shell()->showsPause());
+    EXPECT_TRUE(copyIsRecorded(u"after an old pause"_qs));
+
+    delegate.reset();
+    {
+        SettingsStore settingsStore(defaults);
+        AppSettings settings = settingsStore.load();
+        settings.paused = true;
+        settings.pausedUntil = clock->now() + 60;
+        settingsStore.save(settings);
+    }
+    launch();
+    EXPECT_TRUE(delegate->settings().paused);
+    EXPECT_TRUE(delegate->shell()->showsPause());
+    EXPECT_FALSE(copyIsRecorded(u"paused at launch"_qs));
+    clock->advance(61);
+    EXPECT_FALSE(delegate->settings().paused);
+    EXPECT_TRUE(copyIsRecorded(u"after the saved pause"_qs));
 }
 
 } // namespace tulvo::testing
