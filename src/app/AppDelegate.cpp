@@ -43,6 +43,7 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QKeySequence>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -115,6 +116,10 @@ void AppDelegate::applicationDidFinishLaunching()
 
     m_capture = std::make_unique<CaptureServices>(m_services, m_report, m_settings.captureConfig(),
                                                   m_environment.dataFolder);
+    if (const std::optional<QString>& failure = m_capture->historyFailure()) {
+        presentFatalError(*failure);
+        return;
+    }
     // The tray shows whether copies reach the history, from the start on.
     auto showIngestState = [shell = QPointer<TrayShell>(m_shell.get())](const IngestState& state) {
         if (shell) shell->showIngestState(state);
@@ -144,6 +149,22 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { setupSync(); });
     rebuildTray();
+}
+
+void AppDelegate::presentFatalError(const QString& reason)
+{
+    LaunchDiagnostics::log(QStringLiteral("LAUNCH FAILED: ") + reason);
+    const QString message = m_services.localization->text(QStringLiteral("alert.couldNotStart"));
+    const QString details = reason + QStringLiteral("\n\n") + LaunchDiagnostics::logURL().toLocalFile();
+    if (m_environment.fatalAlert) {
+        m_environment.fatalAlert(message, details);
+    } else {
+        QMessageBox alert(QMessageBox::Critical, BuildTarget::current().displayName(), message,
+                          QMessageBox::Ok);
+        alert.setInformativeText(details);
+        alert.exec();
+    }
+    Q_EMIT quitRequested();
 }
 
 void AppDelegate::applicationWillTerminate()

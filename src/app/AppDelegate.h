@@ -83,6 +83,9 @@ public:
         // The login item; this program's autostart entry when none.
         std::optional<LaunchAtLoginController::Location> loginItem;
         bool trayAvailable = false;
+        // Tells that the application cannot start, and why, before it quits; a critical message box
+        // when empty.
+        std::function<void(const QString& message, const QString& details)> fatalAlert;
     };
 
     // The standard environment of the running application.
@@ -94,7 +97,8 @@ public:
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
-    // Runs every start-up step.
+    // Runs every start-up step. Without a history nothing can work: the fatal alert tells why and
+    // the delegate asks to quit (quitRequested()); no later step runs.
     void applicationDidFinishLaunching();
     // The normal end: stops pasting and recording, letting every copy already read be stored.
     void applicationWillTerminate();
@@ -153,6 +157,7 @@ Q_SIGNALS:
 
 private:
     void seedDefaultExclusions();
+    void presentFatalError(const QString& reason);
     // Image clips get their text read in the background, so search finds words in screenshots.
     void startTextRecognition();
     void pruneHistory(const AppSettings& settings);

@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/SearchQuery.h"
 #include "core/UTI.h"
+#include "diagnostics/LaunchDiagnostics.h"
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TemporaryHome.h"
@@ -22,6 +23,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
@@ -104,8 +106,12 @@ protected:
             std::make_shared<X11PlatformServices>(shippedLocalization(), u":4242"_qs, installed);
         environment.loginItem = LaunchAtLoginController::Location{
             folder.filePath(u"autostart"_qs), u"app.tulvo"_qs, u"Tulvo"_qs, u"/usr/bin/tulvo"_qs};
+        environment.fatalAlert = [this](const QString& message, const QString& details) {
+            alerts << message + u'|' + details;
+        };
         auto delegate =
             std::make_unique<AppDelegate>(environment, [this](const QString& line) { reports << line; });
+        quits = std::make_unique<QSignalSpy>(delegate.get(), &AppDelegate::quitRequested);
         delegate->applicationDidFinishLaunching();
         return delegate;
     }
@@ -122,6 +128,8 @@ protected:
     UserDefaults defaults{folder.filePath(u"config/settings.json"_qs)};
     std::shared_ptr<FakeInstalledApplications> installed = std::make_shared<FakeInstalledApplications>();
     QStringList reports;
+    QStringList alerts;
+    std::unique_ptr<QSignalSpy> quits;
 };
 
 TEST_F(AppDelegateTest, OffersTheInstalledPasswordManagersOnceAndKeepsTheUsersRemoval)
@@ -283,6 +291,38 @@ TEST_F(AppDelegateTest, AHistoryOfANewerVersionIsReportedAtLaunchAndShownInTheTr
     delegate->applicationWillTerminate();
     // The history it held is still there.
     EXPECT_EQ(app_delegate_test::clipCount(dataFolder()), 1);
+}
+
+TEST_F(AppDelegateTest, AHistoryThatCannotBeOpenedIsAFatalAlertAndTheApplicationQuits)
+{
+    // The history's folder cannot be made: a file is in the way.
+    QFile blocker(folder.filePath(u"data"_qs));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    auto delegate = launch();
+    ASSERT_EQ(alerts.size(), 1) << reports.join(u'\n').toStdString();
+    const QStringList parts = alerts.front().split(u'|');
+    EXPECT_EQ(parts.value(0), u"Tulvo could not start"_qs);
+    // Why, then the launch log to look in.
+    EXPECT_TRUE(parts.value(1).endsWith(u"\n\n"_qs + LaunchDiagnostics::logURL().toLocalFile()))
+        << parts.value(1).toStdString();
+    EXPECT_FALSE(parts.value(1).startsWith(u"\n"_qs)) << "the reason comes first";
+    EXPECT_EQ(quits->count(), 1);
+    // Nothing after the history is started.
+    EXPECT_EQ(delegate->viewModel(), nullptr);
+    EXPECT_EQ(delegate->panelWindow(), nullptr);
+    EXPECT_EQ(delegate->hotkeys(), nullptr);
+    EXPECT_EQ(delegate->paste(), nullptr);
+}
+
+TEST_F(AppDelegateTest, AnOpenHistoryLaunchesWithoutAnAlert)
+{
+    auto delegate = launch();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_EQ(quits->count(), 0);
+    EXPECT_NE(delegate->viewModel(), nullptr);
+    EXPECT_NE(delegate->hotkeys(), nullptr);
 }
 
 TEST_F(AppDelegateTest, ThePanelModelIsBuiltOnceAndItsSettingsChangesReachTheServices)
