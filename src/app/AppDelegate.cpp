@@ -24,6 +24,7 @@
 #include "panel/ClipboardPanelViewModel.h"
 #include "paste/PasteEngine.h"
 #include "pasteboard/ClipboardMonitor.h"
+#include "platform/ActiveWindowWatching.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "product/BuildTarget.h"
 #include "settings/ExcludedApplications.h"
@@ -147,6 +148,7 @@ void AppDelegate::applicationDidFinishLaunching()
         makeViewModel();
         buildPanelWindow();
     });
+    LaunchDiagnostics::step(QStringLiteral("setupActivationTracking"), [&] { setupActivationTracking(); });
     LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { setupSync(); });
     rebuildTray();
 }
@@ -172,6 +174,7 @@ void AppDelegate::applicationWillTerminate()
     // The shortcuts go first, then the panel window before the model it shows; the panel's model and
     // the paste road go before the services they use; pasting and reading images before the history
     // they use; the capture services store what they read.
+    m_activeWindow.reset();
     m_hotkeys.reset();
     m_keyboard.reset();
     m_hotKeyGrabs.reset();
@@ -412,6 +415,23 @@ void AppDelegate::buildPanelWindow()
     // No settings window of its own yet: the settings show inside the panel.
     services.settingsIsKey = [] { return false; };
     m_panelWindowController = std::make_unique<PanelWindowController>(std::move(services));
+}
+
+void AppDelegate::setupActivationTracking()
+{
+    ApplicationControl* applications = m_paste ? m_paste->applications() : nullptr;
+    if (!applications || !m_panelWindowController) return;
+    m_activeWindow = m_services.platform->makeActiveWindowWatcher(m_services.mainQueue);
+    const QPointer<AppDelegate> self(this);
+    // The panel opened over this application pastes into the last other one that was in front.
+    const bool watching = m_activeWindow->start([self, applications] {
+        if (self && self->m_panelWindowController)
+            self->m_panelWindowController->rememberExternalApp(applications->frontmostApplication());
+    });
+    if (!watching) {
+        LaunchDiagnostics::log(QStringLiteral("the active window cannot be watched"));
+        m_activeWindow.reset();
+    }
 }
 
 void AppDelegate::setupHotKeys()

@@ -32,6 +32,7 @@ namespace tulvo {
 
 class CaptureServices;
 class CapturePause;
+class ActiveWindowWatching;
 class BackgroundExecutor;
 class ClipboardPanelViewModel;
 class FloatingToast;
@@ -167,6 +168,7 @@ private:
     void setupCapturePause();
     void setupHotKeys();
     void setupSync();
+    void setupActivationTracking();
     void menuAction(StatusMenuAction action, std::int64_t minutes);
 
     Environment m_environment;
@@ -196,6 +198,8 @@ private:
     // The panel's own watcher of clicks elsewhere; outlives the panel window.
     std::unique_ptr<KeyEventMonitoring> m_clickWatcher;
     std::unique_ptr<PanelWindowController> m_panelWindowController;
+    // Tells the panel window which other application was last in front; goes before it.
+    std::unique_ptr<ActiveWindowWatching> m_activeWindow;
     // The shortcuts go before the grabs and the keyboard monitor they use.
     std::unique_ptr<GlobalHotKeyGrabbing> m_hotKeyGrabs;
     std::unique_ptr<GlobalKeyboardMonitor> m_keyboard;

@@ -18,6 +18,7 @@
 
 namespace tulvo {
 
+class ActiveWindowWatching;
 class ApplicationControl;
 class Clock;
 class CodeDetecting;
@@ -54,6 +55,9 @@ public:
     // A watcher of its own for the panel: its mouse-down events anywhere close the panel.
     virtual std::unique_ptr<KeyEventMonitoring> makeClickWatcher(std::shared_ptr<MainQueue> mainQueue,
                                                                  std::shared_ptr<const Clock> clock) = 0;
+    // The watcher of the desktop's active window; its changes come back through `mainQueue`.
+    virtual std::unique_ptr<ActiveWindowWatching>
+    makeActiveWindowWatcher(std::shared_ptr<MainQueue> mainQueue) = 0;
     // The desktop-wide shortcuts; presses come back through `mainQueue`.
     virtual std::unique_ptr<GlobalHotKeyGrabbing>
     makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue) = 0;

@@ -5,6 +5,7 @@
 #include "platform/desktop/DesktopInstalledApplications.h"
 #include "platform/tesseract/TesseractEngine.h"
 #include "platform/x11/OwnKeyEvents.h"
+#include "platform/x11/X11ActiveWindowWatcher.h"
 #include "platform/x11/X11ApplicationControl.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11EventPoster.h"
@@ -107,6 +108,12 @@ std::unique_ptr<GlobalHotKeyGrabbing>
 X11PlatformServices::makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue)
 {
     return std::make_unique<X11HotKeys>(std::move(mainQueue), m_display);
+}
+
+std::unique_ptr<ActiveWindowWatching>
+X11PlatformServices::makeActiveWindowWatcher(std::shared_ptr<MainQueue> mainQueue)
+{
+    return std::make_unique<X11ActiveWindowWatcher>(std::move(mainQueue), m_display);
 }
 
 std::shared_ptr<SystemPermissionPlatform> X11PlatformServices::makePermissions()

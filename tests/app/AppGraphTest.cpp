@@ -25,6 +25,7 @@
 #include "paste/PasteEngine.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "pasteboard/OwnPasteboardLedger.h"
+#include "platform/ActiveWindowWatching.h"
 #include "platform/CodeDetecting.h"
 #include "platform/OCREngine.h"
 #include "quicklook/QuickLookThumbnail.h"
@@ -59,6 +60,24 @@ public:
 class NoCodes final : public CodeDetecting {
 public:
     std::vector<DetectedCode> detectCodes(const QImage&) override { return {}; }
+};
+
+// An active window the test changes by hand.
+class FakeActiveWindowWatching final : public ActiveWindowWatching {
+public:
+    bool start(std::function<void()> onChange) override
+    {
+        onChange_ = std::move(onChange);
+        return true;
+    }
+    void stop() override { onChange_ = {}; }
+    void changed()
+    {
+        if (onChange_) onChange_();
+    }
+
+private:
+    std::function<void()> onChange_;
 };
 
 // Hands out fakes the test keeps hold of, counts what was opened and notes the clock and main queue
@@ -129,6 +148,15 @@ public:
         clickWatcher = made.get();
         return made;
     }
+    std::unique_ptr<ActiveWindowWatching>
+    makeActiveWindowWatcher(std::shared_ptr<MainQueue> mainQueue) override
+    {
+        ++opened["activeWindowWatcher"];
+        queues.push_back(mainQueue.get());
+        auto made = std::make_unique<FakeActiveWindowWatching>();
+        activeWindow = made.get();
+        return made;
+    }
     std::unique_ptr<GlobalHotKeyGrabbing> makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue) override
     {
         ++opened["hotKeys"];
@@ -172,6 +200,7 @@ public:
     FakeKeyEventMonitoring* modifierMonitor = nullptr;
     FakeKeyEventMonitoring* clickWatcher = nullptr;
     FakeGlobalHotKeyGrabbing* hotKeys = nullptr;
+    FakeActiveWindowWatching* activeWindow = nullptr;
 
     std::map<std::string, int> opened;
     std::vector<const Clock*> clocks;
@@ -308,7 +337,7 @@ TEST_F(AppGraphTest, EachServiceIsMadeOnceOverTheOneClockAndMainQueue)
     const std::map<std::string, int> once{
         {"pasteboard", 1},      {"workspace", 1},    {"eventPoster", 1}, {"applicationControl", 1},
         {"keyMonitor", 1},      {"permissions", 1},  {"ocrEngine", 1},   {"codeDetector", 1},
-        {"modifierMonitor", 1}, {"clickWatcher", 1}, {"hotKeys", 1}};
+        {"modifierMonitor", 1}, {"clickWatcher", 1}, {"hotKeys", 1},     {"activeWindowWatcher", 1}};
     EXPECT_EQ(platform->opened, once);
     for (const Clock* given : platform->clocks)
         EXPECT_EQ(given, clock.get());
@@ -480,6 +509,34 @@ TEST_F(AppGraphTest, APauseSavedByTheLastRunEndsOnTimeOrAtLaunchWhenItIsOver)
     clock->advance(61);
     EXPECT_FALSE(delegate->settings().paused);
     EXPECT_TRUE(copyIsRecorded(u"after the saved pause"_qs));
+}
+
+TEST_F(AppGraphTest, APanelOpenedOverThisApplicationPastesIntoTheLastOtherApplicationInFront)
+{
+    launch();
+    ASSERT_NE(platform->activeWindow, nullptr);
+    PanelWindowController* window = delegate->panelWindow();
+    ASSERT_NE(window, nullptr);
+    const RunningApplication viewer{200, u"org.example.viewer"_qs, u"Viewer"_qs, 0};
+    platform->applications->addApplication(viewer);
+
+    // The editor, then this application come to the front: the editor stays the last other one.
+    platform->applications->bringToFront(platform->editor.processID);
+    platform->activeWindow->changed();
+    platform->applications->bringToFront(app_graph_test::FakePlatformServices::kOwnPid);
+    platform->activeWindow->changed();
+    EXPECT_EQ(window->lastExternalApp(), platform->editor);
+
+    window->openPanel();
+    EXPECT_EQ(delegate->capturedApp(), platform->editor);
+    window->hide(0.0);
+    ASSERT_TRUE(driveUntil([&] { return !window->isPanelVisible() && !window->panelIsHiding(); }));
+
+    // Without a change reported, a later application is not known.
+    platform->applications->bringToFront(viewer.processID);
+    platform->applications->bringToFront(app_graph_test::FakePlatformServices::kOwnPid);
+    window->openPanel();
+    EXPECT_EQ(delegate->capturedApp(), platform->editor);
 }
 
 } // namespace tulvo::testing
