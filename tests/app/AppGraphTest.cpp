@@ -37,6 +37,7 @@
 #include "system/SystemPermissions.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -244,15 +245,16 @@ protected:
         return count ? *count : -1;
     }
 
-    // Lets the main queue's work (and what the background work hands back to it) run until
-    // `condition` holds, or a minute of the manual clock has passed.
+    // Lets the main queue's work, and what the background work hands back to it, run until
+    // `condition` holds (the background threads are given real time; the manual clock moves along).
     bool driveUntil(const std::function<bool()>& condition)
     {
-        for (int step = 0; step < 1200 && !condition(); ++step) {
-            QCoreApplication::processEvents();
-            clock->advance(0.05);
-        }
-        return condition();
+        return QTest::qWaitFor(
+            [&] {
+                clock->advance(0.01);
+                return condition();
+            },
+            20'000);
     }
 
     // Another application copies `text`; true when it reached the history.
