@@ -145,13 +145,13 @@ public:
     std::function<std::optional<QString>()> askCustomPauseMinutes;
 
     // A changed settings record reaches the delegate's own services (capture, pruning, text
-    // recognition, text expansion, the login item), then settingsApplied() tells the others.
+    // recognition, text expansion, the login item, the panel window, the global shortcuts, sync and
+    // the tray menu), then settingsApplied() tells the others.
     void applySettings(const AppSettings& settings);
 
 Q_SIGNALS:
     void quitRequested();
-    // After every settings change the delegate has applied: hotkeys, the tray menu and the panel
-    // window follow it from here.
+    // After every settings change the delegate has applied, for whoever else follows it.
     void settingsApplied(const AppSettings& settings);
     // The panel's model asks for the preview of the selected clip.
     void quickLookRequested();
