@@ -482,6 +482,26 @@ TEST_F(AppGraphTest, TheTrayMenuPausesRecordingAndItResumesOnTimeOrByHand)
     EXPECT_EQ(delegate->settings().pausedUntil, clock->now() + 30 * 60);
 }
 
+TEST_F(AppGraphTest, TheTrayIconAndMenuOpenThePanelAndTheSettingsInIt)
+{
+    launch();
+    TrayShell& tray = *delegate->shell();
+    PanelWindowController* window = delegate->panelWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(tray.onActivated);
+    tray.onActivated();
+    EXPECT_TRUE(window->isPanelVisible());
+    tray.onActivated();
+    ASSERT_TRUE(driveUntil([&] { return !window->isPanelVisible() && !window->panelIsHiding(); }));
+
+    tray.onMenuAction(StatusMenuAction::openSettings, 0);
+    EXPECT_TRUE(window->isPanelVisible());
+    EXPECT_TRUE(delegate->viewModel()->settingsOpen());
+    // The menu's open entry names the shortcut of the settings.
+    ASSERT_TRUE(tray.shortcutLabel);
+    EXPECT_EQ(tray.shortcutLabel(AppSettings::kDefaultOpenPanelHotkey), u"Ctrl+Shift+V"_qs);
+}
+
 TEST_F(AppGraphTest, APauseSavedByTheLastRunEndsOnTimeOrAtLaunchWhenItIsOver)
 {
     {
