@@ -1,15 +1,20 @@
 #include "app/AppDelegate.h"
 
+#include "app/CapturePause.h"
 #include "app/CaptureServices.h"
 #include "app/FloatingToast.h"
 #include "app/PasteRoad.h"
 #include "app/PasteServices.h"
 #include "app/PlatformServices.h"
 #include "app/TrayShell.h"
+#include "app/UpdaterController.h"
 #include "app/X11PlatformServices.h"
 #include "core/SerialQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "expansion/TextExpansionEngine.h"
+#include "hotkeys/GlobalHotkeys.h"
+#include "hotkeys/GlobalKeyboardMonitor.h"
+#include "hotkeys/HotkeyBinding.h"
 #include "livetext/ImageAnalysis.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "localization/Localization.h"
@@ -19,15 +24,28 @@
 #include "panel/ClipboardPanelViewModel.h"
 #include "paste/PasteEngine.h"
 #include "pasteboard/ClipboardMonitor.h"
+#include "platform/ActiveWindowWatching.h"
+#include "platform/GlobalHotKeyGrabbing.h"
 #include "product/BuildTarget.h"
 #include "settings/ExcludedApplications.h"
 #include "settings/LiveAppSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
+#include "shell/PanelWindow.h"
+#include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"
+#include "sync/OwnerAuthentication.h"
+#include "sync/SyncEngine.h"
+#include "sync/SyncStatusModel.h"
+#include "sync/SyncWiring.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
 
+#include <QApplication>
+#include <QInputDialog>
+#include <QKeySequence>
+#include <QMessageBox>
+#include <QPalette>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
@@ -71,6 +89,7 @@ AppDelegate::AppDelegate(Environment environment, Reporter report, QObject* pare
     m_liveSettings = std::make_unique<LiveAppSettings>(AppSettings::defaults());
     m_store = LaunchDiagnostics::measure(QStringLiteral("init SettingsStore"),
                                          [&] { return std::make_unique<SettingsStore>(m_defaults); });
+    m_syncStatus = std::make_unique<SyncStatusModel>();
 }
 
 AppDelegate::~AppDelegate()
@@ -98,6 +117,10 @@ void AppDelegate::applicationDidFinishLaunching()
 
     m_capture = std::make_unique<CaptureServices>(m_services, m_report, m_settings.captureConfig(),
                                                   m_environment.dataFolder);
+    if (const std::optional<QString>& failure = m_capture->historyFailure()) {
+        presentFatalError(*failure);
+        return;
+    }
     // The tray shows whether copies reach the history, from the start on.
     auto showIngestState = [shell = QPointer<TrayShell>(m_shell.get())](const IngestState& state) {
         if (shell) shell->showIngestState(state);
@@ -105,6 +128,7 @@ void AppDelegate::applicationDidFinishLaunching()
     showIngestState(m_capture->ingestState());
     m_capture->onIngestStateChanged = showIngestState;
     m_paste = std::make_unique<PasteServices>(*m_capture, m_services, m_report, m_settings);
+    setupCapturePause();
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     LaunchDiagnostics::step(QStringLiteral("probePermissions"), [&] {
         m_services.permissions = std::make_shared<SystemPermissions>(m_services.platform->makePermissions());
@@ -114,13 +138,57 @@ void AppDelegate::applicationDidFinishLaunching()
         LaunchAtLoginController::apply(m_settings.launchAtLogin, *m_environment.loginItem);
     });
     LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { pruneHistory(m_settings); });
-    LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] { makeViewModel(); });
+    LaunchDiagnostics::step(QStringLiteral("setupHotKey"), [&] { setupHotKeys(); });
+    LaunchDiagnostics::step(QStringLiteral("setupUpdater"), [&] {
+        m_updater = UpdaterController::makeIfSupported(
+            std::make_shared<UnsupportedUpdaterBackend>(), BuildTarget::current(), false,
+            [](const QString& line) { LaunchDiagnostics::log(line); });
+    });
+    LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] {
+        makeViewModel();
+        buildPanelWindow();
+    });
+    LaunchDiagnostics::step(QStringLiteral("setupActivationTracking"), [&] { setupActivationTracking(); });
+    LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { setupSync(); });
+    rebuildTray();
+}
+
+void AppDelegate::presentFatalError(const QString& reason)
+{
+    LaunchDiagnostics::log(QStringLiteral("LAUNCH FAILED: ") + reason);
+    const QString message = m_services.localization->text(QStringLiteral("alert.couldNotStart"));
+    const QString details = reason + QStringLiteral("\n\n") + LaunchDiagnostics::logURL().toLocalFile();
+    if (m_environment.fatalAlert) {
+        m_environment.fatalAlert(message, details);
+    } else {
+        QMessageBox alert(QMessageBox::Critical, BuildTarget::current().displayName(), message,
+                          QMessageBox::Ok);
+        alert.setInformativeText(details);
+        alert.exec();
+    }
+    Q_EMIT quitRequested();
 }
 
 void AppDelegate::applicationWillTerminate()
 {
-    // The panel's model and the paste road go before the services they use; pasting and reading
-    // images before the history they use; the capture services store what they read.
+    // The shortcuts go first, then the panel window before the model it shows; the panel's model and
+    // the paste road go before the services they use; pasting and reading images before the history
+    // they use; the capture services store what they read.
+    m_activeWindow.reset();
+    m_hotkeys.reset();
+    m_keyboard.reset();
+    m_hotKeyGrabs.reset();
+    if (m_panelWindowController) m_panelWindowController->prepareForTermination();
+    m_panelWindowController.reset();
+    m_clickWatcher.reset();
+    m_sync.reset();
+    m_updater.reset();
+    m_pause.reset();
+    if (m_shell) {
+        m_shell->onMenuAction = {};
+        m_shell->onMenuAboutToShow = {};
+        m_shell->onActivated = {};
+    }
     m_viewModel.reset();
     m_pasteRoad.reset();
     m_ocr.reset();
@@ -202,13 +270,13 @@ void AppDelegate::buildPasteRoad()
     PasteRoad::Hooks hooks;
     const QPointer<AppDelegate> self(this);
     hooks.target = [self]() -> std::optional<RunningApplication> {
-        return self ? self->m_capturedApp : std::nullopt;
+        return self ? self->capturedApp() : std::nullopt;
     };
-    // A pinned panel stays on screen through a paste.
+    // A pinned panel stays on screen through a paste; otherwise it goes at once, without a slide.
     hooks.closePanel = [self] {
-        if (!self) return;
+        if (!self || !self->m_panelWindowController) return;
         if (self->m_viewModel && self->m_viewModel->isPinned()) return;
-        if (self->m_panelWindow.dismissAtOnce) self->m_panelWindow.dismissAtOnce();
+        self->m_panelWindowController->hide(0.0);
     };
     hooks.showPanelToast = [self](const QString& text) {
         if (self && self->m_viewModel) self->m_viewModel->showToast(text);
@@ -277,17 +345,239 @@ void AppDelegate::wireViewModel(ClipboardPanelViewModel& model)
     callbacks.onPanelCloseRequested = [self](bool slowSlide) {
         if (!self) return;
         self->m_services.mainQueue->async([self, slowSlide] {
-            if (self) Q_EMIT self->panelCloseRequested(slowSlide);
+            if (!self || !self->m_panelWindowController) return;
+            self->m_panelWindowController->hide(
+                slowSlide ? std::optional(PanelWindowController::kSlowBarSlideOutSeconds) : std::nullopt);
         });
     };
     callbacks.panelScreenFrame = [self]() -> std::optional<QRectF> {
-        if (!self || !self->m_panelWindow.frame) return std::nullopt;
-        if (self->m_panelWindow.isVisible && !self->m_panelWindow.isVisible()) return std::nullopt;
-        return self->m_panelWindow.frame();
+        if (!self || !self->m_panelWindowController || !self->m_panelWindowController->isPanelVisible())
+            return std::nullopt;
+        const PanelRect frame = self->m_panelWindowController->panelFrame();
+        return QRectF(frame.x, frame.y, frame.width, frame.height);
     };
     callbacks.savePanelParentWindow = [self]() -> QWindow* {
-        return self && self->m_panelWindow.window ? self->m_panelWindow.window() : nullptr;
+        if (!self || !self->m_panelWindowController || !self->m_panelWindowController->panel())
+            return nullptr;
+        return self->m_panelWindowController->panel()->windowHandle();
     };
+    callbacks.onManualCategoriesUpserted = [self](const std::vector<FilterCategory>& upserted) {
+        if (self && self->m_sync) self->m_sync->manualCategoriesChanged(upserted);
+    };
+    callbacks.onManualCategoryDeleted = [self](const QString& id) {
+        if (self && self->m_sync) self->m_sync->manualCategoryDeleted(id);
+    };
+    // Erasing what the cloud holds needs the owner's confirmation first.
+    callbacks.onSyncEraseCloudRequested = [self] {
+        if (!self || !self->m_sync) return;
+        self->m_sync->authenticateForDestructiveSync([engine = self->m_syncEngine](bool confirmed) {
+            if (confirmed && engine) engine->eraseCloudDataAndStop();
+        });
+    };
+}
+
+std::optional<RunningApplication> AppDelegate::capturedApp() const
+{
+    return m_panelWindowController ? m_panelWindowController->capturedApp() : std::nullopt;
+}
+
+void AppDelegate::buildPanelWindow()
+{
+    if (m_panelWindowController || !m_viewModel) return;
+    const QPointer<AppDelegate> self(this);
+    m_clickWatcher = m_services.platform->makeClickWatcher(m_services.mainQueue, m_services.clock);
+    PanelWindowServices services;
+    services.viewModel = m_viewModel.get();
+    services.mainQueue = m_services.mainQueue;
+    services.applications = m_paste ? m_paste->applications() : nullptr;
+    services.clickWatcher = m_clickWatcher.get();
+    services.systemIsDark = [] {
+        const QPalette palette = QApplication::palette();
+        return palette.window().color().lightness() < palette.windowText().color().lightness();
+    };
+    services.breadcrumb = [](const QString& line) { LaunchDiagnostics::log(line); };
+    services.log = [](const QString& line) { LaunchDiagnostics::log(QStringLiteral("panel"), line); };
+    services.willOpen = [self] {
+        if (self && self->m_capture && self->m_capture->monitor()) self->m_capture->monitor()->pollNow();
+    };
+    services.quit = [self] {
+        if (self) Q_EMIT self->quitRequested();
+    };
+    services.quickLook = [self] {
+        if (self) Q_EMIT self->quickLookRequested();
+    };
+    services.setDisplayMode = [self](PanelDisplayMode mode) {
+        if (!self || !self->m_viewModel) return;
+        AppSettings settings = self->m_viewModel->settings();
+        settings.panelDisplayMode = mode;
+        self->m_viewModel->setSettings(settings);
+    };
+    // No settings window of its own yet: the settings show inside the panel.
+    services.settingsIsKey = [] { return false; };
+    m_panelWindowController = std::make_unique<PanelWindowController>(std::move(services));
+}
+
+void AppDelegate::setupActivationTracking()
+{
+    ApplicationControl* applications = m_paste ? m_paste->applications() : nullptr;
+    if (!applications || !m_panelWindowController) return;
+    m_activeWindow = m_services.platform->makeActiveWindowWatcher(m_services.mainQueue);
+    const QPointer<AppDelegate> self(this);
+    // The panel opened over this application pastes into the last other one that was in front.
+    const bool watching = m_activeWindow->start([self, applications] {
+        if (self && self->m_panelWindowController)
+            self->m_panelWindowController->rememberExternalApp(applications->frontmostApplication());
+    });
+    if (!watching) {
+        LaunchDiagnostics::log(QStringLiteral("the active window cannot be watched"));
+        m_activeWindow.reset();
+    }
+}
+
+void AppDelegate::setupHotKeys()
+{
+    m_hotKeyGrabs = m_services.platform->makeHotKeyGrabbing(m_services.mainQueue);
+    m_keyboard = std::make_unique<GlobalKeyboardMonitor>(
+        m_services.platform->makeModifierMonitor(m_services.mainQueue, m_services.clock), m_services.clock);
+    const QPointer<AppDelegate> self(this);
+    HotkeyActions actions;
+    actions.togglePanel = [self] {
+        if (self && self->m_panelWindowController) self->m_panelWindowController->togglePanel();
+    };
+    actions.pinFirstItem = [self] {
+        if (!self || !self->m_viewModel) return;
+        if (self->m_panelWindowController && self->m_panelWindowController->isPanelVisible())
+            self->m_viewModel->requestPinImage();
+        else
+            self->m_viewModel->requestPinFromClipboard();
+    };
+    m_hotkeys = std::make_unique<GlobalHotkeys>(*m_hotKeyGrabs, m_keyboard.get(), std::move(actions));
+    m_hotkeys->registerFromSettings(m_settings);
+}
+
+void AppDelegate::setupCapturePause()
+{
+    const QPointer<AppDelegate> self(this);
+    m_pause = std::make_unique<CapturePause>(*m_store, m_services.clock, m_services.mainQueue);
+    // The pause reaches the panel's model when there is one, whose settings change reaches the
+    // delegate's services; else the delegate's services directly.
+    m_pause->applySettings = [self](const AppSettings& settings) {
+        if (!self) return;
+        if (self->m_viewModel) {
+            self->m_viewModel->setSettings(settings);
+        } else {
+            self->m_liveSettings->update(settings);
+            self->applySettings(settings);
+        }
+    };
+    m_pause->onStateChanged = [self] {
+        if (self) self->rebuildTray();
+    };
+    if (!askCustomPauseMinutes) {
+        askCustomPauseMinutes = [self]() -> std::optional<QString> {
+            if (!self) return std::nullopt;
+            const LocalizationManager& texts = *self->m_services.localization;
+            QInputDialog dialog;
+            dialog.setWindowTitle(texts.text(QStringLiteral("pause.custom.title")));
+            dialog.setLabelText(texts.text(QStringLiteral("pause.custom.message")));
+            dialog.setOkButtonText(texts.text(QStringLiteral("pause.custom.confirm")));
+            dialog.setInputMode(QInputDialog::TextInput);
+            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            return dialog.textValue();
+        };
+    }
+    m_shell->onMenuAboutToShow = [self] {
+        if (self) self->rebuildTray();
+    };
+    m_shell->onMenuAction = [self](StatusMenuAction action, std::int64_t minutes) {
+        if (self) self->menuAction(action, minutes);
+    };
+    m_shell->onActivated = [self] {
+        if (self && self->m_panelWindowController) self->m_panelWindowController->togglePanel();
+    };
+    m_shell->shortcutLabel = [](const GlobalHotkeyBinding& binding) {
+        return hotkey_binding::menuKeySequence(binding).toString(QKeySequence::NativeText);
+    };
+    // A timed pause saved by the last run ends on time, or now when its end has passed.
+    m_pause->scheduleExpiry(m_settings);
+}
+
+void AppDelegate::menuAction(StatusMenuAction action, std::int64_t minutes)
+{
+    switch (action) {
+    case StatusMenuAction::togglePanel:
+        if (m_panelWindowController) m_panelWindowController->togglePanel();
+        break;
+    case StatusMenuAction::openSettings:
+        if (m_panelWindowController) m_panelWindowController->openPanel();
+        if (m_viewModel) m_viewModel->setSettingsOpen(true);
+        break;
+    case StatusMenuAction::pauseIndefinitely: m_pause->pause(std::nullopt); break;
+    case StatusMenuAction::pauseForDuration: m_pause->pauseForMinutes(minutes); break;
+    case StatusMenuAction::pauseCustom:
+        if (const std::optional<QString> typed =
+                askCustomPauseMinutes ? askCustomPauseMinutes() : std::nullopt)
+            m_pause->pauseForTypedMinutes(*typed);
+        break;
+    case StatusMenuAction::resume: m_pause->resume(); break;
+    case StatusMenuAction::quit:
+        // The tray reports Quit through its own signal as well, which the delegate passes on.
+        break;
+    default:
+        // The paste queue, capture, recording, stickers and updates do not exist in this build.
+        break;
+    }
+}
+
+void AppDelegate::rebuildTray()
+{
+    if (!m_shell) return;
+    StatusMenuState state;
+    state.settings = m_settings;
+    state.target = BuildTarget::current();
+    state.now = m_services.clock->now();
+    m_shell->showMenu(StatusMenu::entries(state, *m_services.localization));
+    m_shell->showPauseState(StatusMenu::pauseSummary(m_settings, state.now, *m_services.localization));
+}
+
+void AppDelegate::setupSync()
+{
+    if (m_sync) return;
+    const QPointer<AppDelegate> self(this);
+    SyncSettingsAccess access;
+    access.current = [self] {
+        if (!self) return AppSettings::defaults();
+        return self->m_viewModel ? self->m_viewModel->settings() : self->m_settings;
+    };
+    access.assign = [self](const AppSettings& settings) {
+        if (!self) return;
+        if (self->m_viewModel) {
+            self->m_viewModel->setSettings(settings);
+        } else {
+            self->m_store->save(settings);
+            self->m_liveSettings->update(settings);
+            self->applySettings(settings);
+        }
+    };
+    access.setApplyingRemoteCategories = [self](bool applying) {
+        if (self && self->m_viewModel)
+            self->m_viewModel->categoryEditing().setApplyingRemoteCategories(applying);
+    };
+    access.setSyncStatusEnabled = [self](bool enabled) {
+        if (self && self->m_viewModel) self->m_viewModel->setSyncStatusEnabled(enabled);
+    };
+    access.refreshSyncSituations = [self] {
+        if (self && self->m_viewModel) self->m_viewModel->refreshSyncSituations();
+    };
+    access.setAutoUploadProgress = [self](std::int64_t clipID, std::optional<double> progress) {
+        if (self && self->m_viewModel)
+            self->m_viewModel->syncSituations().setAutoUploadProgress(clipID, progress);
+    };
+    m_syncEngine = std::make_shared<UnavailableSyncEngine>();
+    m_sync = std::make_unique<SyncWiring>(
+        m_syncEngine, *m_syncStatus, std::make_shared<PolkitOwnerAuthentication>(), m_defaults,
+        m_services.clock, m_services.mainQueue, *m_services.localization, std::move(access));
+    m_sync->reevaluate();
 }
 
 void AppDelegate::applySettings(const AppSettings& settings)
@@ -298,6 +588,13 @@ void AppDelegate::applySettings(const AppSettings& settings)
     if (m_ocr) m_ocr->setEnabled(settings.ocrEnabled);
     if (m_paste && m_paste->textExpansion()) m_paste->textExpansion()->apply(settings);
     LaunchAtLoginController::apply(settings.launchAtLogin, *m_environment.loginItem);
+    if (m_panelWindowController) m_panelWindowController->settingsChanged(settings);
+    if (m_hotkeys) m_hotkeys->registerFromSettings(settings);
+    if (m_sync) {
+        m_sync->reevaluate();
+        m_sync->publishRetentionPolicyIfNeeded(settings);
+    }
+    rebuildTray();
     Q_EMIT settingsApplied(settings);
 }
 

@@ -14,6 +14,7 @@
 // Lives on the main thread for the life of the application.
 
 #include "app/AppServices.h"
+#include "app/StatusMenu.h"
 #include "core/RetentionPolicy.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "platform/SyntheticEvents.h"
@@ -21,21 +22,25 @@
 #include "system/LaunchAtLoginController.h"
 
 #include <QObject>
-#include <QRectF>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QWindow;
-
 namespace tulvo {
 
 class CaptureServices;
+class CapturePause;
+class ActiveWindowWatching;
 class BackgroundExecutor;
 class ClipboardPanelViewModel;
 class FloatingToast;
+class GlobalHotKeyGrabbing;
+class GlobalHotkeys;
+class GlobalKeyboardMonitor;
+class KeyEventMonitoring;
+class PanelWindowController;
 class PasteRoad;
 class Clock;
 class LiveAppSettings;
@@ -46,21 +51,12 @@ class PasteServices;
 class PlatformServices;
 class SerialQueue;
 class SettingsStore;
+class SyncEngine;
+class SyncStatusModel;
+class SyncWiring;
 class TrayShell;
+class UpdaterController;
 class UserDefaults;
-
-// What the panel window tells the delegate and does for it; each left empty is skipped (and a query
-// answers nothing). Set by whoever builds the panel window.
-struct PanelWindowHooks {
-    // Whether the panel is on screen.
-    std::function<bool()> isVisible;
-    // The panel's frame on screen, while it is visible.
-    std::function<std::optional<QRectF>()> frame;
-    // The panel's window, for dialogs to attach to.
-    std::function<QWindow*()> window;
-    // Prepares the panel's dismissal and orders it out at once, without a slide (before a paste).
-    std::function<void()> dismissAtOnce;
-};
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -88,6 +84,9 @@ public:
         // The login item; this program's autostart entry when none.
         std::optional<LaunchAtLoginController::Location> loginItem;
         bool trayAvailable = false;
+        // Tells that the application cannot start, and why, before it quits; a critical message box
+        // when empty.
+        std::function<void(const QString& message, const QString& details)> fatalAlert;
     };
 
     // The standard environment of the running application.
@@ -99,7 +98,8 @@ public:
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
-    // Runs every start-up step.
+    // Runs every start-up step. Without a history nothing can work: the fatal alert tells why and
+    // the delegate asks to quit (quitRequested()); no later step runs.
     void applicationDidFinishLaunching();
     // The normal end: stops pasting and recording, letting every copy already read be stored.
     void applicationWillTerminate();
@@ -124,35 +124,52 @@ public:
     ClipboardPanelViewModel* viewModel() const { return m_viewModel.get(); }
     // The road from a chosen clip to a paste; null without a history or a paste engine.
     PasteRoad* pasteRoad() const { return m_pasteRoad.get(); }
-    void setPanelWindowHooks(PanelWindowHooks hooks) { m_panelWindow = std::move(hooks); }
-    // The paste target: the application in front when the panel opened (the panel window sets it on
-    // every show). Every paste goes to it.
-    const std::optional<RunningApplication>& capturedApp() const { return m_capturedApp; }
-    void setCapturedApp(std::optional<RunningApplication> app) { m_capturedApp = std::move(app); }
+    // The paste target: the application in front when the panel opened (the panel window captures
+    // it on every open). Every paste goes to it.
+    std::optional<RunningApplication> capturedApp() const;
     // The toast shown while the panel may be closed.
     FloatingToast* floatingToast() const { return m_floatingToast.get(); }
+    // The panel's window, built with the panel's model; null without one.
+    PanelWindowController* panelWindow() const { return m_panelWindowController.get(); }
+    // The global shortcuts, registered at launch and after every settings change.
+    GlobalHotkeys* hotkeys() const { return m_hotkeys.get(); }
+    // Pausing and resuming the recording of copies (the tray menu's pause entries).
+    CapturePause* capturePause() const { return m_pause.get(); }
+    // Updating the program; none in builds that do not update themselves.
+    UpdaterController* updater() const { return m_updater.get(); }
+    SyncWiring* sync() const { return m_sync.get(); }
+    // Redraws the tray menu and the pause state of its icon from the settings now.
+    void rebuildTray();
+    // The typed duration of a custom pause; none when the user cancelled. A dialog unless a test sets
+    // another.
+    std::function<std::optional<QString>()> askCustomPauseMinutes;
 
     // A changed settings record reaches the delegate's own services (capture, pruning, text
-    // recognition, text expansion, the login item), then settingsApplied() tells the others.
+    // recognition, text expansion, the login item, the panel window, the global shortcuts, sync and
+    // the tray menu), then settingsApplied() tells the others.
     void applySettings(const AppSettings& settings);
 
 Q_SIGNALS:
     void quitRequested();
-    // After every settings change the delegate has applied: hotkeys, the tray menu and the panel
-    // window follow it from here.
+    // After every settings change the delegate has applied, for whoever else follows it.
     void settingsApplied(const AppSettings& settings);
-    // The panel's model asks the panel to hide; `slowSlide` asks a bar to slide out slowly.
-    void panelCloseRequested(bool slowSlide);
     // The panel's model asks for the preview of the selected clip.
     void quickLookRequested();
 
 private:
     void seedDefaultExclusions();
+    void presentFatalError(const QString& reason);
     // Image clips get their text read in the background, so search finds words in screenshots.
     void startTextRecognition();
     void pruneHistory(const AppSettings& settings);
     void buildPasteRoad();
     void wireViewModel(ClipboardPanelViewModel& model);
+    void buildPanelWindow();
+    void setupCapturePause();
+    void setupHotKeys();
+    void setupSync();
+    void setupActivationTracking();
+    void menuAction(StatusMenuAction action, std::int64_t minutes);
 
     Environment m_environment;
     Reporter m_report;
@@ -170,11 +187,23 @@ private:
     std::unique_ptr<SerialQueue> m_pruning;
     // The retention last pruned to in this process: an unchanged policy is not pruned again.
     std::optional<RetentionPolicy> m_lastPrunedRetentionPolicy;
-    PanelWindowHooks m_panelWindow;
-    std::optional<RunningApplication> m_capturedApp;
     std::unique_ptr<FloatingToast> m_floatingToast;
     std::unique_ptr<PasteRoad> m_pasteRoad;
     std::unique_ptr<ClipboardPanelViewModel> m_viewModel;
+    std::unique_ptr<CapturePause> m_pause;
+    std::unique_ptr<UpdaterController> m_updater;
+    std::shared_ptr<SyncEngine> m_syncEngine;
+    std::unique_ptr<SyncStatusModel> m_syncStatus;
+    std::unique_ptr<SyncWiring> m_sync;
+    // The panel's own watcher of clicks elsewhere; outlives the panel window.
+    std::unique_ptr<KeyEventMonitoring> m_clickWatcher;
+    std::unique_ptr<PanelWindowController> m_panelWindowController;
+    // Tells the panel window which other application was last in front; goes before it.
+    std::unique_ptr<ActiveWindowWatching> m_activeWindow;
+    // The shortcuts go before the grabs and the keyboard monitor they use.
+    std::unique_ptr<GlobalHotKeyGrabbing> m_hotKeyGrabs;
+    std::unique_ptr<GlobalKeyboardMonitor> m_keyboard;
+    std::unique_ptr<GlobalHotkeys> m_hotkeys;
 };
 
 } // namespace tulvo

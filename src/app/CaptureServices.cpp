@@ -155,6 +155,7 @@ CaptureServices::CaptureServices(const AppServices& services, Reporter report, c
             return std::move(*opened);
         });
     if (!history) {
+        m_historyFailure = history.error().message;
         if (report)
             report(services.localization->text(QStringLiteral("app.historyUnavailable"),
                                                history.error().message,

@@ -88,6 +88,8 @@ public:
 
     // Each is null when it could not be built.
     const std::shared_ptr<ClipStoreSQLite>& store() const { return m_history.store; }
+    // Why the history could not be opened, in words for people; none when it is open.
+    const std::optional<QString>& historyFailure() const { return m_historyFailure; }
     ClipboardMonitor* monitor() const { return m_monitor.get(); }
     ClipboardCaptureSink* captureSink() const { return m_captureSink.get(); }
     // The clipboard the monitor reads; null without a display.
@@ -113,6 +115,7 @@ private:
     std::shared_ptr<BackgroundExecutor> m_executor;
     std::shared_ptr<MainQueue> m_mainQueue;
     History m_history;
+    std::optional<QString> m_historyFailure;
     std::shared_ptr<GeneralPasteboard> m_pasteboard;
     std::shared_ptr<Workspace> m_workspace;
     std::unique_ptr<ClipboardMonitor> m_monitor;

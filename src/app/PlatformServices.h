@@ -2,9 +2,9 @@
 
 // The desktop services the application is built over, as one bundle: the clipboard, the frontmost
 // application's identity, synthetic key events, the running applications, the watcher of typed
-// keys, the permission answers, the text recognition engine, the code detector and the installed
-// applications. The real bundle talks to the X display and the desktop (X11PlatformServices); tests
-// hand in fakes, so the whole application graph can be built without a display.
+// keys and clicks, the global shortcuts, the permission answers, the text recognition engine, the code
+// detector and the installed applications. The real bundle talks to the X display and the desktop
+// (X11PlatformServices); tests hand in fakes, so the whole application graph can be built without a display.
 //
 // The composition root opens each service once, at the launch step that needs it; a service that
 // cannot be opened comes back with the reason in words for people. What a bundle opened may rely
@@ -18,10 +18,12 @@
 
 namespace tulvo {
 
+class ActiveWindowWatching;
 class ApplicationControl;
 class Clock;
 class CodeDetecting;
 class EventPosting;
+class GlobalHotKeyGrabbing;
 class GeneralPasteboard;
 class InstalledApplications;
 class KeyEventMonitoring;
@@ -46,6 +48,19 @@ public:
     // The watcher of typed keys; it recognises the keys this bundle's poster posts.
     virtual std::unique_ptr<KeyEventMonitoring> makeKeyMonitor(std::shared_ptr<MainQueue> mainQueue,
                                                                std::shared_ptr<const Clock> clock) = 0;
+    // A watcher of its own for the modifier double-taps: it also reports each change of the held
+    // modifiers.
+    virtual std::unique_ptr<KeyEventMonitoring> makeModifierMonitor(std::shared_ptr<MainQueue> mainQueue,
+                                                                    std::shared_ptr<const Clock> clock) = 0;
+    // A watcher of its own for the panel: its mouse-down events anywhere close the panel.
+    virtual std::unique_ptr<KeyEventMonitoring> makeClickWatcher(std::shared_ptr<MainQueue> mainQueue,
+                                                                 std::shared_ptr<const Clock> clock) = 0;
+    // The watcher of the desktop's active window; its changes come back through `mainQueue`.
+    virtual std::unique_ptr<ActiveWindowWatching>
+    makeActiveWindowWatcher(std::shared_ptr<MainQueue> mainQueue) = 0;
+    // The desktop-wide shortcuts; presses come back through `mainQueue`.
+    virtual std::unique_ptr<GlobalHotKeyGrabbing>
+    makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue) = 0;
 
     // What the desktop says about the permissions.
     virtual std::shared_ptr<SystemPermissionPlatform> makePermissions() = 0;

@@ -5,9 +5,11 @@
 #include "platform/desktop/DesktopInstalledApplications.h"
 #include "platform/tesseract/TesseractEngine.h"
 #include "platform/x11/OwnKeyEvents.h"
+#include "platform/x11/X11ActiveWindowWatcher.h"
 #include "platform/x11/X11ApplicationControl.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11EventPoster.h"
+#include "platform/x11/X11HotKeys.h"
 #include "platform/x11/X11KeyMonitor.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Permissions.h"
@@ -85,6 +87,33 @@ std::unique_ptr<KeyEventMonitoring> X11PlatformServices::makeKeyMonitor(std::sha
 {
     return std::make_unique<X11KeyMonitor>(std::move(mainQueue), m_display, std::move(clock),
                                            *m_ownKeyEvents);
+}
+
+std::unique_ptr<KeyEventMonitoring>
+X11PlatformServices::makeModifierMonitor(std::shared_ptr<MainQueue> mainQueue,
+                                         std::shared_ptr<const Clock> clock)
+{
+    return std::make_unique<X11KeyMonitor>(std::move(mainQueue), m_display, std::move(clock), *m_ownKeyEvents,
+                                           X11KeyMonitor::ModifierReports::flagsChanged);
+}
+
+std::unique_ptr<KeyEventMonitoring>
+X11PlatformServices::makeClickWatcher(std::shared_ptr<MainQueue> mainQueue,
+                                      std::shared_ptr<const Clock> clock)
+{
+    return makeKeyMonitor(std::move(mainQueue), std::move(clock));
+}
+
+std::unique_ptr<GlobalHotKeyGrabbing>
+X11PlatformServices::makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue)
+{
+    return std::make_unique<X11HotKeys>(std::move(mainQueue), m_display);
+}
+
+std::unique_ptr<ActiveWindowWatching>
+X11PlatformServices::makeActiveWindowWatcher(std::shared_ptr<MainQueue> mainQueue)
+{
+    return std::make_unique<X11ActiveWindowWatcher>(std::move(mainQueue), m_display);
 }
 
 std::shared_ptr<SystemPermissionPlatform> X11PlatformServices::makePermissions()

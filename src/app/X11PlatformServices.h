@@ -41,6 +41,13 @@ public:
     std::expected<std::unique_ptr<ApplicationControl>, QString> openApplicationControl() override;
     std::unique_ptr<KeyEventMonitoring> makeKeyMonitor(std::shared_ptr<MainQueue> mainQueue,
                                                        std::shared_ptr<const Clock> clock) override;
+    std::unique_ptr<KeyEventMonitoring> makeModifierMonitor(std::shared_ptr<MainQueue> mainQueue,
+                                                            std::shared_ptr<const Clock> clock) override;
+    std::unique_ptr<KeyEventMonitoring> makeClickWatcher(std::shared_ptr<MainQueue> mainQueue,
+                                                         std::shared_ptr<const Clock> clock) override;
+    std::unique_ptr<ActiveWindowWatching>
+    makeActiveWindowWatcher(std::shared_ptr<MainQueue> mainQueue) override;
+    std::unique_ptr<GlobalHotKeyGrabbing> makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue) override;
     std::shared_ptr<SystemPermissionPlatform> makePermissions() override;
     std::shared_ptr<OCREngine> makeOCREngine() override;
     std::shared_ptr<CodeDetecting> makeCodeDetector() override;

@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/SearchQuery.h"
 #include "core/UTI.h"
+#include "diagnostics/LaunchDiagnostics.h"
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TemporaryHome.h"
@@ -15,11 +16,14 @@
 #include "settings/LiveAppSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
+#include "shell/PanelWindow.h"
+#include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"
 #include "storage/Database.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
@@ -102,8 +106,12 @@ protected:
             std::make_shared<X11PlatformServices>(shippedLocalization(), u":4242"_qs, installed);
         environment.loginItem = LaunchAtLoginController::Location{
             folder.filePath(u"autostart"_qs), u"app.tulvo"_qs, u"Tulvo"_qs, u"/usr/bin/tulvo"_qs};
+        environment.fatalAlert = [this](const QString& message, const QString& details) {
+            alerts << message + u'|' + details;
+        };
         auto delegate =
             std::make_unique<AppDelegate>(environment, [this](const QString& line) { reports << line; });
+        quits = std::make_unique<QSignalSpy>(delegate.get(), &AppDelegate::quitRequested);
         delegate->applicationDidFinishLaunching();
         return delegate;
     }
@@ -120,6 +128,8 @@ protected:
     UserDefaults defaults{folder.filePath(u"config/settings.json"_qs)};
     std::shared_ptr<FakeInstalledApplications> installed = std::make_shared<FakeInstalledApplications>();
     QStringList reports;
+    QStringList alerts;
+    std::unique_ptr<QSignalSpy> quits;
 };
 
 TEST_F(AppDelegateTest, OffersTheInstalledPasswordManagersOnceAndKeepsTheUsersRemoval)
@@ -283,6 +293,38 @@ TEST_F(AppDelegateTest, AHistoryOfANewerVersionIsReportedAtLaunchAndShownInTheTr
     EXPECT_EQ(app_delegate_test::clipCount(dataFolder()), 1);
 }
 
+TEST_F(AppDelegateTest, AHistoryThatCannotBeOpenedIsAFatalAlertAndTheApplicationQuits)
+{
+    // The history's folder cannot be made: a file is in the way.
+    QFile blocker(folder.filePath(u"data"_qs));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    auto delegate = launch();
+    ASSERT_EQ(alerts.size(), 1) << reports.join(u'\n').toStdString();
+    const QStringList parts = alerts.front().split(u'|');
+    EXPECT_EQ(parts.value(0), u"Tulvo could not start"_qs);
+    // Why, then the launch log to look in.
+    EXPECT_TRUE(parts.value(1).endsWith(u"\n\n"_qs + LaunchDiagnostics::logURL().toLocalFile()))
+        << parts.value(1).toStdString();
+    EXPECT_FALSE(parts.value(1).startsWith(u"\n"_qs)) << "the reason comes first";
+    EXPECT_EQ(quits->count(), 1);
+    // Nothing after the history is started.
+    EXPECT_EQ(delegate->viewModel(), nullptr);
+    EXPECT_EQ(delegate->panelWindow(), nullptr);
+    EXPECT_EQ(delegate->hotkeys(), nullptr);
+    EXPECT_EQ(delegate->paste(), nullptr);
+}
+
+TEST_F(AppDelegateTest, AnOpenHistoryLaunchesWithoutAnAlert)
+{
+    auto delegate = launch();
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'\n').toStdString();
+    EXPECT_EQ(quits->count(), 0);
+    EXPECT_NE(delegate->viewModel(), nullptr);
+    EXPECT_NE(delegate->hotkeys(), nullptr);
+}
+
 TEST_F(AppDelegateTest, ThePanelModelIsBuiltOnceAndItsSettingsChangesReachTheServices)
 {
     auto delegate = launch();
@@ -304,32 +346,34 @@ TEST_F(AppDelegateTest, ThePanelModelIsBuiltOnceAndItsSettingsChangesReachTheSer
     EXPECT_EQ(SettingsStore(defaults).load().historyLimit, 321);
 }
 
-TEST_F(AppDelegateTest, ThePanelModelsWindowRequestsGoThroughTheDelegate)
+TEST_F(AppDelegateTest, ThePanelModelsWindowRequestsReachThePanelWindow)
 {
     auto delegate = launch();
     ClipboardPanelViewModel* model = delegate->viewModel();
     ASSERT_NE(model, nullptr);
+    PanelWindowController* window = delegate->panelWindow();
+    ASSERT_NE(window, nullptr);
     PanelCallbacks& callbacks = model->callbacks();
 
-    // No panel window yet: no frame, no parent window.
+    // The panel is not shown yet: no frame, no parent window.
     EXPECT_EQ(callbacks.panelScreenFrame(), std::nullopt);
     EXPECT_EQ(callbacks.savePanelParentWindow(), nullptr);
 
-    bool visible = false;
-    PanelWindowHooks hooks;
-    hooks.isVisible = [&] { return visible; };
-    hooks.frame = [] { return std::optional<QRectF>(QRectF(10, 20, 300, 400)); };
-    delegate->setPanelWindowHooks(hooks);
-    EXPECT_EQ(callbacks.panelScreenFrame(), std::nullopt); // hidden
-    visible = true;
-    EXPECT_EQ(callbacks.panelScreenFrame(), QRectF(10, 20, 300, 400));
+    window->openPanel();
+    ASSERT_TRUE(window->isPanelVisible());
+    const PanelRect frame = window->panelFrame();
+    EXPECT_EQ(callbacks.panelScreenFrame(), QRectF(frame.x, frame.y, frame.width, frame.height));
+    ASSERT_NE(callbacks.savePanelParentWindow(), nullptr);
+    EXPECT_EQ(callbacks.savePanelParentWindow(), window->panel()->windowHandle());
 
-    // A close request is handed on after the model's own call has returned.
-    QSignalSpy closing(delegate.get(), &AppDelegate::panelCloseRequested);
+    // A close request hides the panel after the model's own call has returned.
+    QSignalSpy hidden(window, &PanelWindowController::panelHidden);
     callbacks.onPanelCloseRequested(true);
-    EXPECT_EQ(closing.count(), 0);
-    ASSERT_TRUE(closing.wait(5'000));
-    EXPECT_EQ(closing.front().front().toBool(), true);
+    EXPECT_TRUE(window->isPanelVisible());
+    EXPECT_EQ(hidden.count(), 0);
+    ASSERT_TRUE(hidden.wait(5'000));
+    EXPECT_FALSE(window->isPanelVisible());
+    EXPECT_EQ(callbacks.panelScreenFrame(), std::nullopt);
 }
 
 } // namespace tulvo::testing

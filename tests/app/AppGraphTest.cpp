@@ -5,10 +5,13 @@
 #include "app/AppDelegate.h"
 
 #include "AppTestApplication.h"
+#include "app/CapturePause.h"
 #include "app/CaptureServices.h"
 #include "app/PasteServices.h"
 #include "app/PlatformServices.h"
+#include "app/TrayShell.h"
 #include "core/UTI.h"
+#include "fakes/FakeGlobalHotKeyGrabbing.h"
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/FakePasteboard.h"
@@ -16,19 +19,25 @@
 #include "fakes/FakeSyntheticEvents.h"
 #include "fakes/FakeWorkspace.h"
 #include "fakes/ManualMainQueue.h"
+#include "hotkeys/GlobalHotkeys.h"
 #include "livetext/LiveTextImageSupport.h"
+#include "panel/ClipboardPanelViewModel.h"
 #include "paste/PasteEngine.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "pasteboard/OwnPasteboardLedger.h"
+#include "platform/ActiveWindowWatching.h"
 #include "platform/CodeDetecting.h"
 #include "platform/OCREngine.h"
 #include "quicklook/QuickLookThumbnail.h"
+#include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
+#include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +61,24 @@ public:
 class NoCodes final : public CodeDetecting {
 public:
     std::vector<DetectedCode> detectCodes(const QImage&) override { return {}; }
+};
+
+// An active window the test changes by hand.
+class FakeActiveWindowWatching final : public ActiveWindowWatching {
+public:
+    bool start(std::function<void()> onChange) override
+    {
+        onChange_ = std::move(onChange);
+        return true;
+    }
+    void stop() override { onChange_ = {}; }
+    void changed()
+    {
+        if (onChange_) onChange_();
+    }
+
+private:
+    std::function<void()> onChange_;
 };
 
 // Hands out fakes the test keeps hold of, counts what was opened and notes the clock and main queue
@@ -102,6 +129,43 @@ public:
         keyMonitor = made.get();
         return made;
     }
+    std::unique_ptr<KeyEventMonitoring> makeModifierMonitor(std::shared_ptr<MainQueue> mainQueue,
+                                                            std::shared_ptr<const Clock> clock) override
+    {
+        ++opened["modifierMonitor"];
+        clocks.push_back(clock.get());
+        queues.push_back(mainQueue.get());
+        auto made = std::make_unique<FakeKeyEventMonitoring>();
+        modifierMonitor = made.get();
+        return made;
+    }
+    std::unique_ptr<KeyEventMonitoring> makeClickWatcher(std::shared_ptr<MainQueue> mainQueue,
+                                                         std::shared_ptr<const Clock> clock) override
+    {
+        ++opened["clickWatcher"];
+        clocks.push_back(clock.get());
+        queues.push_back(mainQueue.get());
+        auto made = std::make_unique<FakeKeyEventMonitoring>();
+        clickWatcher = made.get();
+        return made;
+    }
+    std::unique_ptr<ActiveWindowWatching>
+    makeActiveWindowWatcher(std::shared_ptr<MainQueue> mainQueue) override
+    {
+        ++opened["activeWindowWatcher"];
+        queues.push_back(mainQueue.get());
+        auto made = std::make_unique<FakeActiveWindowWatching>();
+        activeWindow = made.get();
+        return made;
+    }
+    std::unique_ptr<GlobalHotKeyGrabbing> makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue) override
+    {
+        ++opened["hotKeys"];
+        queues.push_back(mainQueue.get());
+        auto made = std::make_unique<FakeGlobalHotKeyGrabbing>();
+        hotKeys = made.get();
+        return made;
+    }
     std::shared_ptr<SystemPermissionPlatform> makePermissions() override
     {
         ++opened["permissions"];
@@ -134,6 +198,10 @@ public:
     FakeEventPosting* posting = nullptr;
     FakeApplicationControl* applications = nullptr;
     FakeKeyEventMonitoring* keyMonitor = nullptr;
+    FakeKeyEventMonitoring* modifierMonitor = nullptr;
+    FakeKeyEventMonitoring* clickWatcher = nullptr;
+    FakeGlobalHotKeyGrabbing* hotKeys = nullptr;
+    FakeActiveWindowWatching* activeWindow = nullptr;
 
     std::map<std::string, int> opened;
     std::vector<const Clock*> clocks;
@@ -175,6 +243,27 @@ protected:
     {
         auto count = store().count(std::nullopt);
         return count ? *count : -1;
+    }
+
+    // Lets the main queue's work, and what the background work hands back to it, run until
+    // `condition` holds (the background threads are given real time; the manual clock moves along).
+    bool driveUntil(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                clock->advance(0.01);
+                return condition();
+            },
+            20'000);
+    }
+
+    // Another application copies `text`; true when it reached the history.
+    bool copyIsRecorded(const QString& text)
+    {
+        const std::int64_t before = clipCount();
+        platform->pasteboard->setItems({{Representation{UTI::plainText, text.toUtf8()}}});
+        pollClipboard();
+        return clipCount() == before + 1;
     }
 
     // Looks at the clipboard now and waits until what was read is stored.
@@ -247,9 +336,10 @@ TEST_F(AppGraphTest, EachServiceIsMadeOnceOverTheOneClockAndMainQueue)
     const AppServices& services = delegate->services();
     EXPECT_EQ(services.clock, clock);
     EXPECT_EQ(services.mainQueue, queue);
-    const std::map<std::string, int> once{{"pasteboard", 1},         {"workspace", 1},   {"eventPoster", 1},
-                                          {"applicationControl", 1}, {"keyMonitor", 1},  {"permissions", 1},
-                                          {"ocrEngine", 1},          {"codeDetector", 1}};
+    const std::map<std::string, int> once{
+        {"pasteboard", 1},      {"workspace", 1},    {"eventPoster", 1}, {"applicationControl", 1},
+        {"keyMonitor", 1},      {"permissions", 1},  {"ocrEngine", 1},   {"codeDetector", 1},
+        {"modifierMonitor", 1}, {"clickWatcher", 1}, {"hotKeys", 1},     {"activeWindowWatcher", 1}};
     EXPECT_EQ(platform->opened, once);
     for (const Clock* given : platform->clocks)
         EXPECT_EQ(given, clock.get());
@@ -305,6 +395,170 @@ TEST_F(AppGraphTest, AServiceThatCannotBeOpenedIsReportedAndWhatNeedsItIsNotBuil
         // Pasting is not even tried without a clipboard.
         EXPECT_EQ(platform->opened["eventPoster"], c.pasteboardError.isEmpty() ? 1 : 0);
     }
+}
+
+TEST_F(AppGraphTest, TheOpenPanelShortcutFollowsTheSettingsAndTogglesThePanelOverTheAppInFront)
+{
+    launch();
+    ASSERT_NE(platform->hotKeys, nullptr);
+    PanelWindowController* window = delegate->panelWindow();
+    ASSERT_NE(window, nullptr);
+    const auto openPanel = static_cast<std::uint32_t>(HotkeyAction::openPanel);
+    const GlobalHotkeyBinding standard = AppSettings::kDefaultOpenPanelHotkey;
+    ASSERT_TRUE(platform->hotKeys->held().contains(openPanel));
+    EXPECT_EQ(platform->hotKeys->held().at(openPanel),
+              (FakeGlobalHotKeyGrabbing::Combination{standard.keyCode, standard.carbonModifiers}));
+    EXPECT_EQ(delegate->hotkeys()->status(HotkeyAction::openPanel), HotkeyStatus::registered);
+
+    // Pressed over the editor: the panel opens with the editor as the paste target.
+    platform->applications->bringToFront(platform->editor.processID);
+    ASSERT_TRUE(platform->hotKeys->press(openPanel));
+    EXPECT_TRUE(window->isPanelVisible());
+    EXPECT_EQ(delegate->capturedApp(), platform->editor);
+
+    // Pressed again: the panel hides and hands the keyboard back to the editor.
+    platform->applications->bringToFront(app_graph_test::FakePlatformServices::kOwnPid);
+    ASSERT_TRUE(platform->hotKeys->press(openPanel));
+    ASSERT_TRUE(driveUntil([&] { return !window->isPanelVisible() && !window->panelIsHiding(); }));
+    EXPECT_EQ(platform->applications->frontmostApplication(), platform->editor);
+
+    // Every settings change registers again: another combination, then none.
+    ClipboardPanelViewModel& model = *delegate->viewModel();
+    AppSettings settings = model.settings();
+    const GlobalHotkeyBinding other{9, GlobalHotkeyBinding::kControl | GlobalHotkeyBinding::kOption};
+    settings.openPanelHotkey = other;
+    model.setSettings(settings);
+    ASSERT_TRUE(platform->hotKeys->held().contains(openPanel));
+    EXPECT_EQ(platform->hotKeys->held().at(openPanel),
+              (FakeGlobalHotKeyGrabbing::Combination{other.keyCode, other.carbonModifiers}));
+    settings.openPanelHotkey = std::nullopt;
+    model.setSettings(settings);
+    EXPECT_FALSE(platform->hotKeys->held().contains(openPanel));
+    EXPECT_FALSE(platform->hotKeys->press(openPanel));
+    EXPECT_FALSE(window->isPanelVisible());
+}
+
+TEST_F(AppGraphTest, TheTrayMenuPausesRecordingAndItResumesOnTimeOrByHand)
+{
+    launch();
+    TrayShell& tray = *delegate->shell();
+    ASSERT_TRUE(tray.onMenuAction);
+    ASSERT_TRUE(copyIsRecorded(u"before the pause"_qs));
+
+    // Fifteen minutes: saved, shown, and copies are not recorded meanwhile.
+    tray.onMenuAction(StatusMenuAction::pauseForDuration, 15);
+    EXPECT_TRUE(delegate->settings().paused);
+    EXPECT_EQ(delegate->settings().pausedUntil, clock->now() + 15 * 60);
+    EXPECT_EQ(SettingsStore(defaults).load().pausedUntil, clock->now() + 15 * 60);
+    EXPECT_TRUE(tray.showsPause());
+    EXPECT_TRUE(tray.toolTip().contains(u"15 min"_qs)) << tray.toolTip().toStdString();
+    EXPECT_FALSE(copyIsRecorded(u"during the pause"_qs));
+
+    // The pause ends on the clock: copies are recorded again.
+    clock->advance(14 * 60);
+    EXPECT_TRUE(delegate->settings().paused);
+    clock->advance(61);
+    EXPECT_FALSE(delegate->settings().paused);
+    EXPECT_FALSE(tray.showsPause());
+    EXPECT_TRUE(copyIsRecorded(u"after the pause"_qs));
+
+    // Until resumed; a typed duration that is not a number changes nothing.
+    tray.onMenuAction(StatusMenuAction::pauseIndefinitely, 0);
+    EXPECT_TRUE(delegate->settings().paused);
+    EXPECT_EQ(delegate->settings().pausedUntil, std::nullopt);
+    delegate->askCustomPauseMinutes = [] { return std::optional<QString>(u"soon"_qs); };
+    tray.onMenuAction(StatusMenuAction::pauseCustom, 0);
+    EXPECT_EQ(delegate->settings().pausedUntil, std::nullopt);
+    EXPECT_FALSE(copyIsRecorded(u"paused until resumed"_qs));
+    tray.onMenuAction(StatusMenuAction::resume, 0);
+    EXPECT_FALSE(delegate->settings().paused);
+    EXPECT_FALSE(tray.showsPause());
+    EXPECT_FALSE(SettingsStore(defaults).load().paused);
+    EXPECT_TRUE(copyIsRecorded(u"resumed"_qs));
+
+    // A typed number of minutes.
+    delegate->askCustomPauseMinutes = [] { return std::optional<QString>(u" 30 "_qs); };
+    tray.onMenuAction(StatusMenuAction::pauseCustom, 0);
+    EXPECT_EQ(delegate->settings().pausedUntil, clock->now() + 30 * 60);
+}
+
+TEST_F(AppGraphTest, TheTrayIconAndMenuOpenThePanelAndTheSettingsInIt)
+{
+    launch();
+    TrayShell& tray = *delegate->shell();
+    PanelWindowController* window = delegate->panelWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(tray.onActivated);
+    tray.onActivated();
+    EXPECT_TRUE(window->isPanelVisible());
+    tray.onActivated();
+    ASSERT_TRUE(driveUntil([&] { return !window->isPanelVisible() && !window->panelIsHiding(); }));
+
+    tray.onMenuAction(StatusMenuAction::openSettings, 0);
+    EXPECT_TRUE(window->isPanelVisible());
+    EXPECT_TRUE(delegate->viewModel()->settingsOpen());
+    // The menu's open entry names the shortcut of the settings.
+    ASSERT_TRUE(tray.shortcutLabel);
+    EXPECT_EQ(tray.shortcutLabel(AppSettings::kDefaultOpenPanelHotkey), u"Ctrl+Shift+V"_qs);
+}
+
+TEST_F(AppGraphTest, APauseSavedByTheLastRunEndsOnTimeOrAtLaunchWhenItIsOver)
+{
+    {
+        SettingsStore settingsStore(defaults);
+        AppSettings settings = settingsStore.load();
+        settings.paused = true;
+        settings.pausedUntil = clock->now() - 1;
+        settingsStore.save(settings);
+    }
+    launch();
+    EXPECT_FALSE(delegate->settings().paused);
+    EXPECT_FALSE(delegate->shell()->showsPause());
+    EXPECT_TRUE(copyIsRecorded(u"after an old pause"_qs));
+
+    delegate.reset();
+    {
+        SettingsStore settingsStore(defaults);
+        AppSettings settings = settingsStore.load();
+        settings.paused = true;
+        settings.pausedUntil = clock->now() + 60;
+        settingsStore.save(settings);
+    }
+    launch();
+    EXPECT_TRUE(delegate->settings().paused);
+    EXPECT_TRUE(delegate->shell()->showsPause());
+    EXPECT_FALSE(copyIsRecorded(u"paused at launch"_qs));
+    clock->advance(61);
+    EXPECT_FALSE(delegate->settings().paused);
+    EXPECT_TRUE(copyIsRecorded(u"after the saved pause"_qs));
+}
+
+TEST_F(AppGraphTest, APanelOpenedOverThisApplicationPastesIntoTheLastOtherApplicationInFront)
+{
+    launch();
+    ASSERT_NE(platform->activeWindow, nullptr);
+    PanelWindowController* window = delegate->panelWindow();
+    ASSERT_NE(window, nullptr);
+    const RunningApplication viewer{200, u"org.example.viewer"_qs, u"Viewer"_qs, 0};
+    platform->applications->addApplication(viewer);
+
+    // The editor, then this application come to the front: the editor stays the last other one.
+    platform->applications->bringToFront(platform->editor.processID);
+    platform->activeWindow->changed();
+    platform->applications->bringToFront(app_graph_test::FakePlatformServices::kOwnPid);
+    platform->activeWindow->changed();
+    EXPECT_EQ(window->lastExternalApp(), platform->editor);
+
+    window->openPanel();
+    EXPECT_EQ(delegate->capturedApp(), platform->editor);
+    window->hide(0.0);
+    ASSERT_TRUE(driveUntil([&] { return !window->isPanelVisible() && !window->panelIsHiding(); }));
+
+    // Without a change reported, a later application is not known.
+    platform->applications->bringToFront(viewer.processID);
+    platform->applications->bringToFront(app_graph_test::FakePlatformServices::kOwnPid);
+    window->openPanel();
+    EXPECT_EQ(delegate->capturedApp(), platform->editor);
 }
 
 } // namespace tulvo::testing

@@ -21,8 +21,10 @@ inline QApplication& appTestApplication()
     static int argc = 1;
     static char name[] = "tulvo_app_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Kept to the end of the process and never destroyed: a window shown once leaves input devices
+    // that Qt cannot take down after main() has returned.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // The first of the X client tools that the end-to-end tests run (xclip, xdotool) that is not

@@ -1,0 +1,75 @@
+#include "platform/x11/X11ActiveWindowWatcher.h"
+
+#include "fakes/ManualClock.h"
+#include "fakes/ManualMainQueue.h"
+#include "fakes/TestSelectionOwner.h"
+#include "fakes/XvfbSession.h"
+
+#include <gtest/gtest.h>
+
+namespace tulvo::x11_active_window_watcher_test {
+
+using x11_test::TestWindow;
+
+class X11ActiveWindowWatcherTest : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { x11.end(); }
+
+    void SetUp() override
+    {
+        auto session = x11.acquire();
+        ASSERT_TRUE(session) << session.error().toStdString();
+    }
+
+    // Runs what the watcher handed to the main queue until `changes` reaches `count`.
+    bool changesReach(int count)
+    {
+        return waitUntil([&] {
+            queue->runPending();
+            return changes >= count;
+        });
+    }
+
+    static inline SuiteXvfbSession x11;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000.0);
+    std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>(clock);
+    int changes = 0;
+};
+
+TEST_F(X11ActiveWindowWatcherTest, EachActivationIsReportedOnTheMainQueueUntilStopped)
+{
+    X11ActiveWindowWatcher watcher(queue, QString());
+    ASSERT_TRUE(watcher.start([this] { ++changes; }));
+
+    auto first = TestWindow::show(u"first"_qs, u"First"_qs);
+    auto second = TestWindow::show(u"second"_qs, u"Second"_qs);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(activateWindow(first->id()));
+    ASSERT_TRUE(changesReach(1));
+    const int afterFirst = changes;
+    ASSERT_TRUE(activateWindow(second->id()));
+    ASSERT_TRUE(changesReach(afterFirst + 1));
+
+    // Stopped: an activation is not reported, even once its notice would have been handed over.
+    watcher.stop();
+    const int stopped = changes;
+    ASSERT_TRUE(activateWindow(first->id()));
+    // A sentinel watcher started after the stop sees the activation; the stopped one stays silent.
+    int sentinel = 0;
+    X11ActiveWindowWatcher later(queue, QString());
+    ASSERT_TRUE(later.start([&] { ++sentinel; }));
+    ASSERT_TRUE(activateWindow(second->id()));
+    ASSERT_TRUE(waitUntil([&] {
+        queue->runPending();
+        return sentinel > 0;
+    }));
+    EXPECT_EQ(changes, stopped);
+}
+
+TEST_F(X11ActiveWindowWatcherTest, ADisplayThatCannotBeReachedIsNotWatched)
+{
+    X11ActiveWindowWatcher watcher(queue, u":4242"_qs);
+    EXPECT_FALSE(watcher.start([this] { ++changes; }));
+}
+
+} // namespace tulvo::x11_active_window_watcher_test
