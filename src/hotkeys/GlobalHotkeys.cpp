@@ -107,22 +107,35 @@ void GlobalHotkeys::registerRow(HotkeyAction action, const std::optional<GlobalH
 
 void GlobalHotkeys::registerFromSettings(const AppSettings& settings)
 {
+    // A shortcut whose feature this program does not have is not grabbed: it would take the keys
+    // from every other application for nothing.
+    const auto offered = [](const std::function<void()>& action) { return static_cast<bool>(action); };
     registerRow(HotkeyAction::openPanel, settings.openPanelHotkey, true);
     registerRow(HotkeyAction::pinFirstItem, settings.pinFirstItemHotkey, true);
     const bool capturing = !SiblingApp::shouldYieldCapture(settings, target_);
-    registerRow(HotkeyAction::screenshot, settings.screenshotHotkey, capturing);
-    registerRow(HotkeyAction::captureText, settings.captureTextHotkey, capturing);
-    registerRow(HotkeyAction::recording, settings.recordingHotkey, capturing);
-    registerRow(HotkeyAction::recordingPause, settings.recordingPauseHotkey, capturing);
-    registerRow(HotkeyAction::audioRecording, settings.audioRecordingHotkey, capturing);
-    registerRow(HotkeyAction::audioRecordingPause, settings.audioRecordingPauseHotkey, capturing);
-    registerRow(HotkeyAction::presentation, settings.presentationHotkey, capturing);
+    registerRow(HotkeyAction::screenshot, settings.screenshotHotkey,
+                capturing && offered(actions_.captureRegion));
+    registerRow(HotkeyAction::captureText, settings.captureTextHotkey,
+                capturing && offered(actions_.captureText));
+    registerRow(HotkeyAction::recording, settings.recordingHotkey,
+                capturing && offered(actions_.toggleRecording));
+    registerRow(HotkeyAction::recordingPause, settings.recordingPauseHotkey,
+                capturing && offered(actions_.toggleRecordingPause));
+    registerRow(HotkeyAction::audioRecording, settings.audioRecordingHotkey,
+                capturing && offered(actions_.toggleAudioRecording));
+    registerRow(HotkeyAction::audioRecordingPause, settings.audioRecordingPauseHotkey,
+                capturing && offered(actions_.toggleAudioRecordingPause));
+    registerRow(HotkeyAction::presentation, settings.presentationHotkey,
+                capturing && offered(actions_.togglePresentation));
     std::optional<QString> exitHotkeyName;
     if (status(HotkeyAction::presentation) == HotkeyStatus::registered && settings.presentationHotkey)
         exitHotkeyName = hotkey_binding::displayName(*settings.presentationHotkey);
-    registerRow(HotkeyAction::presentationAnnotate, settings.presentationAnnotateHotkey, capturing);
-    registerRow(HotkeyAction::translateRegion, settings.translateRegionHotkey, capturing);
-    registerRow(HotkeyAction::pasteQueue, settings.pasteQueueHotkey, target_.pasteQueueEnabled());
+    registerRow(HotkeyAction::presentationAnnotate, settings.presentationAnnotateHotkey,
+                capturing && offered(actions_.togglePresentationAnnotate));
+    registerRow(HotkeyAction::translateRegion, settings.translateRegionHotkey,
+                capturing && offered(actions_.translateRegion));
+    registerRow(HotkeyAction::pasteQueue, settings.pasteQueueHotkey,
+                target_.pasteQueueEnabled() && offered(actions_.togglePasteQueueCollecting));
 
     if (actions_.presentationSettingsChanged) {
         std::optional<DoubleTapModifier> drawModifier;

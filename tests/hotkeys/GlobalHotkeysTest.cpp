@@ -200,6 +200,19 @@ TEST_F(GlobalHotkeysTest, CaptureLeftToTheSiblingReleasesTheCaptureRows)
     EXPECT_FALSE(grabs.press(3));
 }
 
+TEST_F(GlobalHotkeysTest, AShortcutWithoutItsFeatureIsNotGrabbed)
+{
+    // A program without screen capture, recording, presentation, translation or the paste queue
+    // leaves those keys to the other applications.
+    HotkeyActions panelOnly;
+    panelOnly.togglePanel = [this] { ran.push_back("togglePanel"); };
+    panelOnly.pinFirstItem = [this] { ran.push_back("pinFirstItem"); };
+    GlobalHotkeys hotkeys(grabs, nullptr, std::move(panelOnly), BuildTarget::tulvoDirect);
+    hotkeys.registerFromSettings(everyShortcut());
+    EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_NE(hotkeys.status(HotkeyAction::screenshot), HotkeyStatus::registered);
+}
+
 TEST_F(GlobalHotkeysTest, TheStoreChannelHasNoPasteQueueShortcutNorDrawModifier)
 {
     GlobalHotkeys hotkeys(grabs, nullptr, recordingActions(), BuildTarget::tulvoAppStore);
