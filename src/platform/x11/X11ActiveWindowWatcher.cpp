@@ -4,12 +4,6 @@
 #include "core/MainQueue.h"
 #include "platform/x11/XcbSupport.h"
 
-#include <cerrno>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <thread>
-#include <unistd.h>
-
 namespace tulvo {
 
 struct X11ActiveWindowWatcher::Session {
@@ -18,8 +12,7 @@ struct X11ActiveWindowWatcher::Session {
     xcb_atom_t activeWindowAtom = XCB_ATOM_NONE;
     std::shared_ptr<MainQueue> mainQueue;
     std::shared_ptr<const std::function<void()>> onChange;
-    int wakeFd = -1;
-    std::thread thread;
+    xcb_support::EventReader reader;
     // Ends first: nothing is delivered once the session starts to go.
     Lifetime lifetime;
 
@@ -28,12 +21,7 @@ struct X11ActiveWindowWatcher::Session {
     ~Session()
     {
         lifetime.end();
-        if (thread.joinable()) {
-            const uint64_t one = 1;
-            [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof(one));
-            thread.join();
-        }
-        if (wakeFd >= 0) ::close(wakeFd);
+        reader.stop();
     }
 
     void handle(const xcb_generic_event_t* event)
@@ -42,19 +30,6 @@ struct X11ActiveWindowWatcher::Session {
         const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         if (notify->window != root || notify->atom != activeWindowAtom) return;
         mainQueue->async(lifetime.bind([callback = onChange] { (*callback)(); }));
-    }
-
-    void run()
-    {
-        pollfd fds[2] = {{xcb_get_file_descriptor(conn()), POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        while (!xcb_connection_has_error(conn())) {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(conn())) {
-                const xcb_support::Owned<xcb_generic_event_t> owned(event);
-                handle(event);
-            }
-            if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
-            if (fds[1].revents & POLLIN) return;
-        }
     }
 };
 
@@ -87,11 +62,11 @@ bool X11ActiveWindowWatcher::start(std::function<void()> onChange)
         session->conn(),
         xcb_change_window_attributes_checked(session->conn(), session->root, XCB_CW_EVENT_MASK, &mask)));
     if (error) return false;
-    session->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (session->wakeFd < 0) return false;
     session->onChange = std::make_shared<const std::function<void()>>(std::move(onChange));
     Session* raw = session.get();
-    session->thread = std::thread([raw] { raw->run(); });
+    if (!session->reader.start(session->conn(),
+                               [raw](const xcb_generic_event_t* event) { raw->handle(event); }))
+        return false;
     session_ = std::move(session);
     return true;
 }

@@ -15,13 +15,8 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <map>
-#include <thread>
 
 namespace tulvo {
 
@@ -74,8 +69,7 @@ struct X11KeyMonitor::Session {
     std::map<xkb_keycode_t, std::uint64_t> heldModifiers;
     // Shared with the deliveries under way, so a callback that stops the monitor outlives its call.
     std::shared_ptr<const std::function<void(const ObservedEvent&)>> onEvent;
-    int wakeFd = -1;
-    std::thread thread;
+    xcb_support::EventReader reader;
     // Ends first: nothing is delivered once the session starts to go.
     Lifetime lifetime;
 
@@ -84,12 +78,7 @@ struct X11KeyMonitor::Session {
     ~Session()
     {
         lifetime.end();
-        if (thread.joinable()) {
-            const uint64_t one = 1;
-            [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof(one));
-            thread.join();
-        }
-        if (wakeFd >= 0) ::close(wakeFd);
+        reader.stop();
         if (subscriber != 0) ownEvents->unsubscribe(subscriber);
     }
 
@@ -292,19 +281,6 @@ struct X11KeyMonitor::Session {
         default: break;
         }
     }
-
-    void run()
-    {
-        pollfd fds[2] = {{xcb_get_file_descriptor(conn()), POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        while (!xcb_connection_has_error(conn())) {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(conn())) {
-                const xcb_support::Owned<xcb_generic_event_t> owned(event);
-                handle(event);
-            }
-            if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
-            if (fds[1].revents & POLLIN) return;
-        }
-    }
 };
 
 X11KeyMonitor::X11KeyMonitor(std::shared_ptr<MainQueue> mainQueue, QString display,
@@ -358,11 +334,11 @@ bool X11KeyMonitor::start(std::function<void(const ObservedEvent&)> onEvent)
     session->subscriber = ownEvents_->subscribe();
     if (!session->selectRawEvents()) return false;
 
-    session->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (session->wakeFd < 0) return false;
     session->onEvent = std::make_shared<const std::function<void(const ObservedEvent&)>>(std::move(onEvent));
     Session* raw = session.get();
-    session->thread = std::thread([raw] { raw->run(); });
+    if (!session->reader.start(session->conn(),
+                               [raw](const xcb_generic_event_t* event) { raw->handle(event); }))
+        return false;
     session_ = std::move(session);
     return true;
 }

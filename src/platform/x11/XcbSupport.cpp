@@ -1,5 +1,12 @@
 #include "platform/x11/XcbSupport.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
 namespace tulvo::xcb_support {
 
 std::expected<Display, X11Error> connectToDisplay(const QString& display)
@@ -41,6 +48,50 @@ std::vector<xcb_atom_t> internAtoms(xcb_connection_t* connection, const std::vec
 xcb_atom_t internAtom(xcb_connection_t* connection, const QString& name)
 {
     return internAtoms(connection, {name}).front();
+}
+
+bool EventReader::start(xcb_connection_t* connection, std::function<void(const xcb_generic_event_t*)> handle)
+{
+    stop();
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0) return false;
+    connection_ = connection;
+    handle_ = std::move(handle);
+    stopping_ = false;
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+void EventReader::wake() const
+{
+    if (wakeFd_ < 0) return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof(one));
+}
+
+void EventReader::stop()
+{
+    stopping_ = true;
+    wake();
+    if (thread_.joinable()) thread_.join();
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+    wakeFd_ = -1;
+}
+
+void EventReader::run()
+{
+    pollfd fds[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    while (!stopping_ && !xcb_connection_has_error(connection_)) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            const Owned<xcb_generic_event_t> owned(event);
+            handle_(event);
+        }
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+        if (fds[1].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto read = ::read(wakeFd_, &count, sizeof(count));
+        }
+    }
 }
 
 } // namespace tulvo::xcb_support

@@ -9,9 +9,12 @@
 
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <expected>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace tulvo::xcb_support {
@@ -38,5 +41,31 @@ std::expected<Display, X11Error> connectToDisplay(const QString& display);
 // Interns every name in one round trip; a name that could not be interned gets XCB_ATOM_NONE.
 std::vector<xcb_atom_t> internAtoms(xcb_connection_t* connection, const std::vector<QString>& names);
 xcb_atom_t internAtom(xcb_connection_t* connection, const QString& name);
+
+// A thread of its own that reads the events of one connection and hands each to `handle`, until it
+// is stopped or the connection breaks. wake() makes it look at the connection's event queue again
+// (a request made on another thread may have read events from the socket while it waited). stop()
+// and destruction end the thread and wait for it; the connection must outlive the reader.
+class EventReader {
+public:
+    EventReader() = default;
+    ~EventReader() { stop(); }
+    EventReader(const EventReader&) = delete;
+    EventReader& operator=(const EventReader&) = delete;
+
+    // Nothing is started when the wake-up descriptor cannot be made.
+    bool start(xcb_connection_t* connection, std::function<void(const xcb_generic_event_t*)> handle);
+    void wake() const;
+    void stop();
+
+private:
+    void run();
+
+    xcb_connection_t* connection_ = nullptr;
+    std::function<void(const xcb_generic_event_t*)> handle_;
+    int wakeFd_ = -1;
+    std::atomic<bool> stopping_ = false;
+    std::thread thread_;
+};
 
 } // namespace tulvo::xcb_support
