@@ -252,6 +252,9 @@ TEST_F(HotkeyRecorderWidgetTest, PaintsWithTheLightAndTheDarkPalette)
         ASSERT_FALSE(recorderWidget->refusalLabel()->isHidden());
         shoot(name + "-refused");
         QTest::keyClick(field, Qt::Key_Escape);
+        recorderWidget->trailingButton()->click();
+        ASSERT_EQ(recorder().binding(), std::nullopt);
+        shoot(name + "-cleared");
     }
     for (const QString& name : {QStringLiteral("light"), QStringLiteral("dark")}) {
         const QPalette& colours = name == "light" ? light : dark;
