@@ -2,6 +2,7 @@
 
 #include "app/CapturePause.h"
 #include "app/CaptureServices.h"
+#include "app/CopySound.h"
 #include "app/FloatingToast.h"
 #include "app/PasteRoad.h"
 #include "app/PasteServices.h"
@@ -127,6 +128,7 @@ void AppDelegate::applicationDidFinishLaunching()
     };
     showIngestState(m_capture->ingestState());
     m_capture->onIngestStateChanged = showIngestState;
+    setupCopySound();
     m_paste = std::make_unique<PasteServices>(*m_capture, m_services, m_report, m_settings);
     setupCapturePause();
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
@@ -194,7 +196,22 @@ void AppDelegate::applicationWillTerminate()
     m_ocr.reset();
     m_paste.reset();
     m_pruning.reset();
+    if (m_capture) m_capture->onStored = {};
     m_capture.reset();
+    m_copySound.reset();
+}
+
+void AppDelegate::setupCopySound()
+{
+    std::function<std::unique_ptr<CopySound>()> makeSound = m_environment.makeCopySound;
+    if (!makeSound) makeSound = [] { return std::make_unique<QtCopySound>(); };
+    m_copySound = std::make_unique<CopySoundPlayer>(m_services.clock, std::move(makeSound));
+    m_copySound->setEnabled(m_settings.playSoundOnCopy);
+    // The history tells of each stored copy on the main thread.
+    const QPointer<AppDelegate> self(this);
+    m_capture->onStored = [self](const ClipItem&) {
+        if (self && self->m_copySound) self->m_copySound->copyStored();
+    };
 }
 
 void AppDelegate::startTextRecognition()
@@ -584,6 +601,7 @@ void AppDelegate::applySettings(const AppSettings& settings)
 {
     m_settings = settings;
     if (m_capture && m_capture->monitor()) m_capture->monitor()->apply(settings.captureConfig());
+    if (m_copySound) m_copySound->setEnabled(settings.playSoundOnCopy);
     pruneHistory(settings);
     if (m_ocr) m_ocr->setEnabled(settings.ocrEnabled);
     if (m_paste && m_paste->textExpansion()) m_paste->textExpansion()->apply(settings);

@@ -31,6 +31,8 @@
 namespace tulvo {
 
 class CaptureServices;
+class CopySound;
+class CopySoundPlayer;
 class CapturePause;
 class ActiveWindowWatching;
 class BackgroundExecutor;
@@ -87,6 +89,9 @@ public:
         // Tells that the application cannot start, and why, before it quits; a critical message box
         // when empty.
         std::function<void(const QString& message, const QString& details)> fatalAlert;
+        // Makes the sound played after a copy is stored (when the settings ask for one); the
+        // application's own sound through Qt Multimedia when empty.
+        std::function<std::unique_ptr<CopySound>()> makeCopySound;
     };
 
     // The standard environment of the running application.
@@ -135,6 +140,8 @@ public:
     GlobalHotkeys* hotkeys() const { return m_hotkeys.get(); }
     // Pausing and resuming the recording of copies (the tray menu's pause entries).
     CapturePause* capturePause() const { return m_pause.get(); }
+    // The sound after each stored copy; null until the history is open.
+    CopySoundPlayer* copySound() const { return m_copySound.get(); }
     // Updating the program; none in builds that do not update themselves.
     UpdaterController* updater() const { return m_updater.get(); }
     SyncWiring* sync() const { return m_sync.get(); }
@@ -161,6 +168,8 @@ private:
     void presentFatalError(const QString& reason);
     // Image clips get their text read in the background, so search finds words in screenshots.
     void startTextRecognition();
+    // A stored copy plays the copy sound when the settings ask for it.
+    void setupCopySound();
     void pruneHistory(const AppSettings& settings);
     void buildPasteRoad();
     void wireViewModel(ClipboardPanelViewModel& model);
@@ -182,6 +191,7 @@ private:
     std::unique_ptr<TrayShell> m_shell;
     std::unique_ptr<CaptureServices> m_capture;
     std::unique_ptr<PasteServices> m_paste;
+    std::unique_ptr<CopySoundPlayer> m_copySound;
     std::unique_ptr<OCRCoordinator> m_ocr;
     // Destroying it waits for the pruning.
     std::unique_ptr<SerialQueue> m_pruning;

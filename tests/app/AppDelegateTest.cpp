@@ -2,12 +2,14 @@
 
 #include "AppTestApplication.h"
 #include "app/CaptureServices.h"
+#include "app/CopySound.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "core/Clock.h"
 #include "core/SearchQuery.h"
 #include "core/UTI.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "fakes/FakeCopySound.h"
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TemporaryHome.h"
@@ -109,6 +111,7 @@ protected:
         environment.fatalAlert = [this](const QString& message, const QString& details) {
             alerts << message + u'|' + details;
         };
+        environment.makeCopySound = [this] { return std::make_unique<FakeCopySound>(copySoundPlays); };
         auto delegate =
             std::make_unique<AppDelegate>(environment, [this](const QString& line) { reports << line; });
         quits = std::make_unique<QSignalSpy>(delegate.get(), &AppDelegate::quitRequested);
@@ -130,7 +133,24 @@ protected:
     QStringList reports;
     QStringList alerts;
     std::unique_ptr<QSignalSpy> quits;
+    std::shared_ptr<FakeCopySound::Plays> copySoundPlays = std::make_shared<FakeCopySound::Plays>();
 };
+
+TEST_F(AppDelegateTest, TheCopySoundFollowsTheSettingAtLaunchAndOnEveryChange)
+{
+    store([](AppSettings& settings) { settings.playSoundOnCopy = true; });
+    auto delegate = launch();
+    ASSERT_NE(delegate->copySound(), nullptr);
+    EXPECT_TRUE(delegate->copySound()->isEnabled());
+    // Stored copies reach the sound through the delegate's own seam.
+    delegate->copySound()->copyStored();
+    EXPECT_EQ(copySoundPlays->count, 1);
+
+    AppSettings quiet = delegate->settings();
+    quiet.playSoundOnCopy = false;
+    delegate->applySettings(quiet);
+    EXPECT_FALSE(delegate->copySound()->isEnabled());
+}
 
 TEST_F(AppDelegateTest, OffersTheInstalledPasswordManagersOnceAndKeepsTheUsersRemoval)
 {
