@@ -48,6 +48,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPointer>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 #include <algorithm>
@@ -151,6 +152,9 @@ void AppDelegate::applicationDidFinishLaunching()
         buildPanelWindow();
     });
     LaunchDiagnostics::step(QStringLiteral("setupActivationTracking"), [&] { setupActivationTracking(); });
+    LaunchDiagnostics::step(QStringLiteral("setupAppearanceTracking"), [&] { setupAppearanceTracking(); });
+    LaunchDiagnostics::step(QStringLiteral("setupScreenParamsTracking"),
+                            [&] { setupScreenParamsTracking(); });
     LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { setupSync(); });
     rebuildTray();
 }
@@ -449,6 +453,44 @@ void AppDelegate::setupActivationTracking()
         LaunchDiagnostics::log(QStringLiteral("the active window cannot be watched"));
         m_activeWindow.reset();
     }
+}
+
+void AppDelegate::setupAppearanceTracking()
+{
+    if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    // The application object hears of a new palette once; its windows each hear of it too.
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance() &&
+        m_panelWindowController)
+        m_panelWindowController->systemAppearanceChanged();
+    return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::setupScreenParamsTracking()
+{
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!application) return;
+    connect(application, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        watchScreen(screen);
+        if (m_panelWindowController) m_panelWindowController->screensChanged();
+    });
+    connect(application, &QGuiApplication::screenRemoved, this, [this] {
+        if (m_panelWindowController) m_panelWindowController->screensChanged();
+    });
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+}
+
+void AppDelegate::watchScreen(QScreen* screen)
+{
+    auto changed = [this] {
+        if (m_panelWindowController) m_panelWindowController->screensChanged();
+    };
+    connect(screen, &QScreen::geometryChanged, this, changed);
+    connect(screen, &QScreen::availableGeometryChanged, this, changed);
 }
 
 void AppDelegate::setupHotKeys()

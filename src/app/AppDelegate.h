@@ -24,6 +24,8 @@
 #include <QObject>
 #include <QString>
 
+class QScreen;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -178,6 +180,12 @@ private:
     void setupHotKeys();
     void setupSync();
     void setupActivationTracking();
+    // The panel follows the desktop's switch between dark and light (the application palette
+    // changes), and a bar stays on its screen when screens come, go or change size.
+    void setupAppearanceTracking();
+    void setupScreenParamsTracking();
+    void watchScreen(QScreen* screen);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void menuAction(StatusMenuAction action, std::int64_t minutes);
 
     Environment m_environment;

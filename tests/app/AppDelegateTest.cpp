@@ -23,6 +23,7 @@
 #include "storage/ClipStoreSQLite.h"
 #include "storage/Database.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +137,43 @@ protected:
     std::unique_ptr<QSignalSpy> quits;
     std::shared_ptr<FakeCopySound::Plays> copySoundPlays = std::make_shared<FakeCopySound::Plays>();
 };
+
+TEST_F(AppDelegateTest, ThePanelFollowsADarkOrLightPaletteUnlessTheSettingsChoseOne)
+{
+    const QPalette original = QApplication::palette();
+    auto delegate = launch();
+    ASSERT_NE(delegate->panelWindow(), nullptr);
+    delegate->panelWindow()->showPanel();
+    PanelWindow* panel = delegate->panelWindow()->panel();
+    ASSERT_NE(panel, nullptr);
+
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    QPalette light = original;
+    light.setColor(QPalette::Window, QColor(240, 240, 240));
+    light.setColor(QPalette::WindowText, QColor(20, 20, 20));
+
+    // Qt tells of a new palette only once its event loop runs; the test tells it as Qt would.
+    auto switchTo = [](const QPalette& palette) {
+        QApplication::setPalette(palette);
+        QEvent changed(QEvent::ApplicationPaletteChange);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &changed);
+    };
+    switchTo(light);
+    EXPECT_FALSE(panel->isDark());
+    switchTo(dark);
+    EXPECT_TRUE(panel->isDark());
+
+    // An explicit light choice ignores the desktop.
+    AppSettings chosen = delegate->viewModel()->settings();
+    chosen.appearanceMode = AppearanceMode::light;
+    delegate->viewModel()->setSettings(chosen);
+    switchTo(light);
+    switchTo(dark);
+    EXPECT_FALSE(panel->isDark());
+    QApplication::setPalette(original);
+}
 
 TEST_F(AppDelegateTest, TheCopySoundFollowsTheSettingAtLaunchAndOnEveryChange)
 {
