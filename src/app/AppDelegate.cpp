@@ -104,6 +104,8 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("loadSettings"), [&] {
         m_settings = m_store->load();
         m_liveSettings->update(m_settings);
+        for (const QString& line : settingsSnapshot(m_settings))
+            LaunchDiagnostics::log(QStringLiteral("settings"), line);
     });
     LaunchDiagnostics::step(QStringLiteral("applyLanguage"), [&] {
         m_services.localization->apply(m_settings.appLanguage);
@@ -159,6 +161,36 @@ void AppDelegate::applicationDidFinishLaunching()
     rebuildTray();
 }
 
+QStringList AppDelegate::settingsSnapshot(const AppSettings& settings)
+{
+    const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    const auto hotkey = [](const std::optional<GlobalHotkeyBinding>& binding) {
+        return binding ? hotkey_binding::displayName(*binding) : QStringLiteral("-");
+    };
+    const QStringList general{
+        QStringLiteral("language=") + settings.appLanguage.id(),
+        QStringLiteral("displayMode=") + rawName(settings.panelDisplayMode),
+        QStringLiteral("showPanelAtStartup=") + flag(settings.showPanelAtStartup),
+        QStringLiteral("paused=") + flag(settings.paused),
+        QStringLiteral("launchAtLogin=") + flag(settings.launchAtLogin),
+        QStringLiteral("ocr=") + flag(settings.ocrEnabled),
+        QStringLiteral("sync=") + flag(settings.syncEnabled),
+        QStringLiteral("historyLimit=") + QString::number(settings.historyLimit),
+        QStringLiteral("retentionDays=") + QString::number(settings.retentionDays),
+        QStringLiteral("categories=") + QString::number(settings.categories.size()),
+        QStringLiteral("blockedApps=") + QString::number(settings.blockedApps.size()),
+    };
+    const QStringList hotkeys{
+        QStringLiteral("hotkeys"),
+        QStringLiteral("open=") + hotkey(settings.openPanelHotkey),
+        QStringLiteral("pin=") + hotkey(settings.pinFirstItemHotkey),
+        QStringLiteral("shot=") + hotkey(settings.screenshotHotkey),
+        QStringLiteral("text=") + hotkey(settings.captureTextHotkey),
+        QStringLiteral("record=") + hotkey(settings.recordingHotkey),
+    };
+    return {general.join(u' '), hotkeys.join(u' ')};
+}
+
 void AppDelegate::presentFatalError(const QString& reason)
 {
     LaunchDiagnostics::log(QStringLiteral("LAUNCH FAILED: ") + reason);
@@ -180,11 +212,12 @@ void AppDelegate::applicationWillTerminate()
     // The shortcuts go first, then the panel window before the model it shows; the panel's model and
     // the paste road go before the services they use; pasting and reading images before the history
     // they use; the capture services store what they read.
+    // The panel's position and size are saved and its handling taken down before anything it uses goes.
+    if (m_panelWindowController) m_panelWindowController->prepareForTermination();
     m_activeWindow.reset();
     m_hotkeys.reset();
     m_keyboard.reset();
     m_hotKeyGrabs.reset();
-    if (m_panelWindowController) m_panelWindowController->prepareForTermination();
     m_panelWindowController.reset();
     m_clickWatcher.reset();
     m_sync.reset();

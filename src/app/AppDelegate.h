@@ -23,6 +23,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QScreen;
 
@@ -110,6 +111,10 @@ public:
     void applicationDidFinishLaunching();
     // The normal end: stops pasting and recording, letting every copy already read be stored.
     void applicationWillTerminate();
+
+    // The two lines the launch log gets about the settings (under the tag "settings"): the general
+    // choices, then the labels of the main shortcuts ("-" for none).
+    static QStringList settingsSnapshot(const AppSettings& settings);
 
     const AppSettings& settings() const { return m_settings; }
     UserDefaults& defaults() const { return m_defaults; }

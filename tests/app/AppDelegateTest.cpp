@@ -13,6 +13,7 @@
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TemporaryHome.h"
+#include "hotkeys/HotkeyBinding.h"
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "settings/LiveAppSettings.h"
@@ -137,6 +138,37 @@ protected:
     std::unique_ptr<QSignalSpy> quits;
     std::shared_ptr<FakeCopySound::Plays> copySoundPlays = std::make_shared<FakeCopySound::Plays>();
 };
+
+TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)
+{
+    AppSettings settings = AppSettings::defaults();
+    settings.appLanguage = AppLanguage::de;
+    settings.panelDisplayMode = PanelDisplayMode::bottomBar;
+    settings.showPanelAtStartup = false;
+    settings.paused = true;
+    settings.launchAtLogin = false;
+    settings.ocrEnabled = true;
+    settings.syncEnabled = false;
+    settings.historyLimit = 500;
+    settings.retentionDays = 30;
+    settings.categories.resize(2);
+    settings.blockedApps = {BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs}};
+    settings.openPanelHotkey =
+        GlobalHotkeyBinding{9, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
+    settings.pinFirstItemHotkey.reset();
+    settings.screenshotHotkey.reset();
+    settings.captureTextHotkey.reset();
+    settings.recordingHotkey.reset();
+
+    const QStringList lines = AppDelegate::settingsSnapshot(settings);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], u"language=de displayMode=bottomBar showPanelAtStartup=false paused=true "
+                        u"launchAtLogin=false ocr=true sync=false historyLimit=500 retentionDays=30 "
+                        u"categories=2 blockedApps=1"_qs);
+    EXPECT_EQ(lines[1], u"hotkeys open=%1 pin=- shot=- text=- record=-"_qs.arg(
+                            hotkey_binding::displayName(*settings.openPanelHotkey)));
+    EXPECT_TRUE(lines[1].contains(u"Shift+V"_qs)) << lines[1].toStdString();
+}
 
 TEST_F(AppDelegateTest, ThePanelFollowsADarkOrLightPaletteUnlessTheSettingsChoseOne)
 {
