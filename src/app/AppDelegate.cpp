@@ -2,6 +2,7 @@
 
 #include "app/CapturePause.h"
 #include "app/CaptureServices.h"
+#include "app/CopySound.h"
 #include "app/FloatingToast.h"
 #include "app/PasteRoad.h"
 #include "app/PasteServices.h"
@@ -47,6 +48,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPointer>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 #include <algorithm>
@@ -102,6 +104,8 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("loadSettings"), [&] {
         m_settings = m_store->load();
         m_liveSettings->update(m_settings);
+        for (const QString& line : settingsSnapshot(m_settings))
+            LaunchDiagnostics::log(QStringLiteral("settings"), line);
     });
     LaunchDiagnostics::step(QStringLiteral("applyLanguage"), [&] {
         m_services.localization->apply(m_settings.appLanguage);
@@ -127,6 +131,7 @@ void AppDelegate::applicationDidFinishLaunching()
     };
     showIngestState(m_capture->ingestState());
     m_capture->onIngestStateChanged = showIngestState;
+    setupCopySound();
     m_paste = std::make_unique<PasteServices>(*m_capture, m_services, m_report, m_settings);
     setupCapturePause();
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
@@ -149,8 +154,41 @@ void AppDelegate::applicationDidFinishLaunching()
         buildPanelWindow();
     });
     LaunchDiagnostics::step(QStringLiteral("setupActivationTracking"), [&] { setupActivationTracking(); });
+    LaunchDiagnostics::step(QStringLiteral("setupAppearanceTracking"), [&] { setupAppearanceTracking(); });
+    LaunchDiagnostics::step(QStringLiteral("setupScreenParamsTracking"),
+                            [&] { setupScreenParamsTracking(); });
     LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { setupSync(); });
     rebuildTray();
+}
+
+QStringList AppDelegate::settingsSnapshot(const AppSettings& settings)
+{
+    const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    const auto hotkey = [](const std::optional<GlobalHotkeyBinding>& binding) {
+        return binding ? hotkey_binding::displayName(*binding) : QStringLiteral("-");
+    };
+    const QStringList general{
+        QStringLiteral("language=") + settings.appLanguage.id(),
+        QStringLiteral("displayMode=") + rawName(settings.panelDisplayMode),
+        QStringLiteral("showPanelAtStartup=") + flag(settings.showPanelAtStartup),
+        QStringLiteral("paused=") + flag(settings.paused),
+        QStringLiteral("launchAtLogin=") + flag(settings.launchAtLogin),
+        QStringLiteral("ocr=") + flag(settings.ocrEnabled),
+        QStringLiteral("sync=") + flag(settings.syncEnabled),
+        QStringLiteral("historyLimit=") + QString::number(settings.historyLimit),
+        QStringLiteral("retentionDays=") + QString::number(settings.retentionDays),
+        QStringLiteral("categories=") + QString::number(settings.categories.size()),
+        QStringLiteral("blockedApps=") + QString::number(settings.blockedApps.size()),
+    };
+    const QStringList hotkeys{
+        QStringLiteral("hotkeys"),
+        QStringLiteral("open=") + hotkey(settings.openPanelHotkey),
+        QStringLiteral("pin=") + hotkey(settings.pinFirstItemHotkey),
+        QStringLiteral("shot=") + hotkey(settings.screenshotHotkey),
+        QStringLiteral("text=") + hotkey(settings.captureTextHotkey),
+        QStringLiteral("record=") + hotkey(settings.recordingHotkey),
+    };
+    return {general.join(u' '), hotkeys.join(u' ')};
 }
 
 void AppDelegate::presentFatalError(const QString& reason)
@@ -174,11 +212,12 @@ void AppDelegate::applicationWillTerminate()
     // The shortcuts go first, then the panel window before the model it shows; the panel's model and
     // the paste road go before the services they use; pasting and reading images before the history
     // they use; the capture services store what they read.
+    // The panel's position and size are saved and its handling taken down before anything it uses goes.
+    if (m_panelWindowController) m_panelWindowController->prepareForTermination();
     m_activeWindow.reset();
     m_hotkeys.reset();
     m_keyboard.reset();
     m_hotKeyGrabs.reset();
-    if (m_panelWindowController) m_panelWindowController->prepareForTermination();
     m_panelWindowController.reset();
     m_clickWatcher.reset();
     m_sync.reset();
@@ -194,7 +233,22 @@ void AppDelegate::applicationWillTerminate()
     m_ocr.reset();
     m_paste.reset();
     m_pruning.reset();
+    if (m_capture) m_capture->onStored = {};
     m_capture.reset();
+    m_copySound.reset();
+}
+
+void AppDelegate::setupCopySound()
+{
+    std::function<std::unique_ptr<CopySound>()> makeSound = m_environment.makeCopySound;
+    if (!makeSound) makeSound = [] { return std::make_unique<QtCopySound>(); };
+    m_copySound = std::make_unique<CopySoundPlayer>(m_services.clock, std::move(makeSound));
+    m_copySound->setEnabled(m_settings.playSoundOnCopy);
+    // The history tells of each stored copy on the main thread.
+    const QPointer<AppDelegate> self(this);
+    m_capture->onStored = [self](const ClipItem&) {
+        if (self && self->m_copySound) self->m_copySound->copyStored();
+    };
 }
 
 void AppDelegate::startTextRecognition()
@@ -434,6 +488,44 @@ void AppDelegate::setupActivationTracking()
     }
 }
 
+void AppDelegate::setupAppearanceTracking()
+{
+    if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    // The application object hears of a new palette once; its windows each hear of it too.
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance() &&
+        m_panelWindowController)
+        m_panelWindowController->systemAppearanceChanged();
+    return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::setupScreenParamsTracking()
+{
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!application) return;
+    connect(application, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        watchScreen(screen);
+        if (m_panelWindowController) m_panelWindowController->screensChanged();
+    });
+    connect(application, &QGuiApplication::screenRemoved, this, [this] {
+        if (m_panelWindowController) m_panelWindowController->screensChanged();
+    });
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+}
+
+void AppDelegate::watchScreen(QScreen* screen)
+{
+    auto changed = [this] {
+        if (m_panelWindowController) m_panelWindowController->screensChanged();
+    };
+    connect(screen, &QScreen::geometryChanged, this, changed);
+    connect(screen, &QScreen::availableGeometryChanged, this, changed);
+}
+
 void AppDelegate::setupHotKeys()
 {
     m_hotKeyGrabs = m_services.platform->makeHotKeyGrabbing(m_services.mainQueue);
@@ -584,6 +676,7 @@ void AppDelegate::applySettings(const AppSettings& settings)
 {
     m_settings = settings;
     if (m_capture && m_capture->monitor()) m_capture->monitor()->apply(settings.captureConfig());
+    if (m_copySound) m_copySound->setEnabled(settings.playSoundOnCopy);
     pruneHistory(settings);
     if (m_ocr) m_ocr->setEnabled(settings.ocrEnabled);
     if (m_paste && m_paste->textExpansion()) m_paste->textExpansion()->apply(settings);

@@ -23,6 +23,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+class QScreen;
 
 #include <functional>
 #include <memory>
@@ -31,6 +34,8 @@
 namespace tulvo {
 
 class CaptureServices;
+class CopySound;
+class CopySoundPlayer;
 class CapturePause;
 class ActiveWindowWatching;
 class BackgroundExecutor;
@@ -87,6 +92,9 @@ public:
         // Tells that the application cannot start, and why, before it quits; a critical message box
         // when empty.
         std::function<void(const QString& message, const QString& details)> fatalAlert;
+        // Makes the sound played after a copy is stored (when the settings ask for one); the
+        // application's own sound through Qt Multimedia when empty.
+        std::function<std::unique_ptr<CopySound>()> makeCopySound;
     };
 
     // The standard environment of the running application.
@@ -103,6 +111,10 @@ public:
     void applicationDidFinishLaunching();
     // The normal end: stops pasting and recording, letting every copy already read be stored.
     void applicationWillTerminate();
+
+    // The two lines the launch log gets about the settings (under the tag "settings"): the general
+    // choices, then the labels of the main shortcuts ("-" for none).
+    static QStringList settingsSnapshot(const AppSettings& settings);
 
     const AppSettings& settings() const { return m_settings; }
     UserDefaults& defaults() const { return m_defaults; }
@@ -135,6 +147,8 @@ public:
     GlobalHotkeys* hotkeys() const { return m_hotkeys.get(); }
     // Pausing and resuming the recording of copies (the tray menu's pause entries).
     CapturePause* capturePause() const { return m_pause.get(); }
+    // The sound after each stored copy; null until the history is open.
+    CopySoundPlayer* copySound() const { return m_copySound.get(); }
     // Updating the program; none in builds that do not update themselves.
     UpdaterController* updater() const { return m_updater.get(); }
     SyncWiring* sync() const { return m_sync.get(); }
@@ -161,6 +175,8 @@ private:
     void presentFatalError(const QString& reason);
     // Image clips get their text read in the background, so search finds words in screenshots.
     void startTextRecognition();
+    // A stored copy plays the copy sound when the settings ask for it.
+    void setupCopySound();
     void pruneHistory(const AppSettings& settings);
     void buildPasteRoad();
     void wireViewModel(ClipboardPanelViewModel& model);
@@ -169,6 +185,12 @@ private:
     void setupHotKeys();
     void setupSync();
     void setupActivationTracking();
+    // The panel follows the desktop's switch between dark and light (the application palette
+    // changes), and a bar stays on its screen when screens come, go or change size.
+    void setupAppearanceTracking();
+    void setupScreenParamsTracking();
+    void watchScreen(QScreen* screen);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void menuAction(StatusMenuAction action, std::int64_t minutes);
 
     Environment m_environment;
@@ -182,6 +204,7 @@ private:
     std::unique_ptr<TrayShell> m_shell;
     std::unique_ptr<CaptureServices> m_capture;
     std::unique_ptr<PasteServices> m_paste;
+    std::unique_ptr<CopySoundPlayer> m_copySound;
     std::unique_ptr<OCRCoordinator> m_ocr;
     // Destroying it waits for the pruning.
     std::unique_ptr<SerialQueue> m_pruning;

@@ -198,9 +198,14 @@ std::expected<void, StartupFailure> CaptureServices::startCapture(const AppServi
     m_monitor = std::make_unique<ClipboardMonitor>(std::move(source), PasteboardReader(), m_history.store,
                                                    services.clock, config, *m_ownWrites, *m_executor);
     // Thumbnails are made after each copy is stored, on a queue of their own; the thumbnailer goes
-    // with the monitor's callback.
+    // with the monitor's callback. The owner hears of the copy on the main thread.
     auto thumbnails = std::make_shared<ClipThumbnailer>(m_history.store, *m_executor, kThumbnailMaxPixel);
-    m_monitor->onCaptured = [thumbnails](const ClipItem& item) { thumbnails->scheduleIfNeeded(item); };
+    m_monitor->onCaptured = [this, thumbnails](const ClipItem& item) {
+        thumbnails->scheduleIfNeeded(item);
+        m_mainQueue->async(m_lifetime, [this, item] {
+            if (onStored) onStored(item);
+        });
+    };
     // The state comes on the ingest queue; the owner hears of it on the main thread.
     m_monitor->ingestQueue().onStateChanged = [this](const IngestState& state) {
         m_mainQueue->async(m_lifetime, [this, state] {

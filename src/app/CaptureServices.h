@@ -11,6 +11,7 @@
 // every copy already read be stored first.
 
 #include "app/StartupFailure.h"
+#include "core/ClipItem.h"
 #include "core/Lifetime.h"
 #include "pasteboard/IngestState.h"
 #include "platform/x11/X11Error.h"
@@ -103,6 +104,8 @@ public:
     const IngestState& ingestState() const { return m_ingestState; }
     // Called on the main thread each time ingestState() changes.
     std::function<void(const IngestState&)> onIngestStateChanged;
+    // Called on the main thread with each copy the history stored.
+    std::function<void(const ClipItem&)> onStored;
 
 private:
     std::expected<void, StartupFailure> startCapture(const AppServices& services,

@@ -478,6 +478,24 @@ void PanelWindowController::systemAppearanceChanged()
     if (m_panel) m_panel->applyAppearance(isDark(m_services.viewModel->settings(), m_services.systemIsDark));
 }
 
+void PanelWindowController::screensChanged()
+{
+    if (!m_panel || !m_panel->isBar() || !isPanelVisible() || m_slideOutInProgress) return;
+    const PanelRect current = panelFrame();
+    const ScreenLayout screens = layout();
+    std::optional<std::size_t> holding;
+    for (std::size_t index = 0; index < screens.screens.size(); ++index) {
+        const PanelRect& frame = screens.screens[index].frame;
+        if (current.midX() >= frame.minX() && current.midX() < frame.maxX() &&
+            current.midY() >= frame.minY() && current.midY() < frame.maxY()) {
+            holding = index;
+            break;
+        }
+    }
+    const PanelRect target = barFrame(holding);
+    if (target.width > 0 && target.height > 0) setPanelFrame(target);
+}
+
 void PanelWindowController::prepareForTermination()
 {
     persistPanelOrigin();

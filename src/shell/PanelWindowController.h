@@ -123,6 +123,10 @@ public:
     void settingsChanged(const AppSettings& current);
     // The desktop switched between dark and light.
     void systemAppearanceChanged();
+    // Screens came, went or changed size: a visible bar is laid again along the edge of the screen
+    // that holds it (the one under the pointer when that screen is gone). A window, a hidden panel
+    // and a bar sliding out are left alone.
+    void screensChanged();
     // Saves the position and size and takes the panel's handling down; for the end of the process.
     void prepareForTermination();
 

@@ -2,15 +2,18 @@
 
 #include "AppTestApplication.h"
 #include "app/CaptureServices.h"
+#include "app/CopySound.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "core/Clock.h"
 #include "core/SearchQuery.h"
 #include "core/UTI.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "fakes/FakeCopySound.h"
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TemporaryHome.h"
+#include "hotkeys/HotkeyBinding.h"
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "settings/LiveAppSettings.h"
@@ -21,6 +24,7 @@
 #include "storage/ClipStoreSQLite.h"
 #include "storage/Database.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -28,6 +32,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +114,7 @@ protected:
         environment.fatalAlert = [this](const QString& message, const QString& details) {
             alerts << message + u'|' + details;
         };
+        environment.makeCopySound = [this] { return std::make_unique<FakeCopySound>(copySoundPlays); };
         auto delegate =
             std::make_unique<AppDelegate>(environment, [this](const QString& line) { reports << line; });
         quits = std::make_unique<QSignalSpy>(delegate.get(), &AppDelegate::quitRequested);
@@ -130,7 +136,92 @@ protected:
     QStringList reports;
     QStringList alerts;
     std::unique_ptr<QSignalSpy> quits;
+    std::shared_ptr<FakeCopySound::Plays> copySoundPlays = std::make_shared<FakeCopySound::Plays>();
 };
+
+TEST(AppDelegateSettingsSnapshot, NamesEveryChoiceAndTheShortcutLabels)
+{
+    AppSettings settings = AppSettings::defaults();
+    settings.appLanguage = AppLanguage::de;
+    settings.panelDisplayMode = PanelDisplayMode::bottomBar;
+    settings.showPanelAtStartup = false;
+    settings.paused = true;
+    settings.launchAtLogin = false;
+    settings.ocrEnabled = true;
+    settings.syncEnabled = false;
+    settings.historyLimit = 500;
+    settings.retentionDays = 30;
+    settings.categories.resize(2);
+    settings.blockedApps = {BlockedAppEntry{u"org.example.Chat"_qs, u"Chat"_qs}};
+    settings.openPanelHotkey =
+        GlobalHotkeyBinding{9, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
+    settings.pinFirstItemHotkey.reset();
+    settings.screenshotHotkey.reset();
+    settings.captureTextHotkey.reset();
+    settings.recordingHotkey.reset();
+
+    const QStringList lines = AppDelegate::settingsSnapshot(settings);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], u"language=de displayMode=bottomBar showPanelAtStartup=false paused=true "
+                        u"launchAtLogin=false ocr=true sync=false historyLimit=500 retentionDays=30 "
+                        u"categories=2 blockedApps=1"_qs);
+    EXPECT_EQ(lines[1], u"hotkeys open=%1 pin=- shot=- text=- record=-"_qs.arg(
+                            hotkey_binding::displayName(*settings.openPanelHotkey)));
+    EXPECT_TRUE(lines[1].contains(u"Shift+V"_qs)) << lines[1].toStdString();
+}
+
+TEST_F(AppDelegateTest, ThePanelFollowsADarkOrLightPaletteUnlessTheSettingsChoseOne)
+{
+    const QPalette original = QApplication::palette();
+    auto delegate = launch();
+    ASSERT_NE(delegate->panelWindow(), nullptr);
+    delegate->panelWindow()->showPanel();
+    PanelWindow* panel = delegate->panelWindow()->panel();
+    ASSERT_NE(panel, nullptr);
+
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    QPalette light = original;
+    light.setColor(QPalette::Window, QColor(240, 240, 240));
+    light.setColor(QPalette::WindowText, QColor(20, 20, 20));
+
+    // Qt tells of a new palette only once its event loop runs; the test tells it as Qt would.
+    auto switchTo = [](const QPalette& palette) {
+        QApplication::setPalette(palette);
+        QEvent changed(QEvent::ApplicationPaletteChange);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &changed);
+    };
+    switchTo(light);
+    EXPECT_FALSE(panel->isDark());
+    switchTo(dark);
+    EXPECT_TRUE(panel->isDark());
+
+    // An explicit light choice ignores the desktop.
+    AppSettings chosen = delegate->viewModel()->settings();
+    chosen.appearanceMode = AppearanceMode::light;
+    delegate->viewModel()->setSettings(chosen);
+    switchTo(light);
+    switchTo(dark);
+    EXPECT_FALSE(panel->isDark());
+    QApplication::setPalette(original);
+}
+
+TEST_F(AppDelegateTest, TheCopySoundFollowsTheSettingAtLaunchAndOnEveryChange)
+{
+    store([](AppSettings& settings) { settings.playSoundOnCopy = true; });
+    auto delegate = launch();
+    ASSERT_NE(delegate->copySound(), nullptr);
+    EXPECT_TRUE(delegate->copySound()->isEnabled());
+    // Stored copies reach the sound through the delegate's own seam.
+    delegate->copySound()->copyStored();
+    EXPECT_EQ(copySoundPlays->count, 1);
+
+    AppSettings quiet = delegate->settings();
+    quiet.playSoundOnCopy = false;
+    delegate->applySettings(quiet);
+    EXPECT_FALSE(delegate->copySound()->isEnabled());
+}
 
 TEST_F(AppDelegateTest, OffersTheInstalledPasswordManagersOnceAndKeepsTheUsersRemoval)
 {

@@ -301,9 +301,17 @@ TEST_F(CaptureServicesTest, RecordsCopiesAndKeepsItsOwnCaptureWritesOutOfTheMoni
     ASSERT_NE(services.monitor(), nullptr);
     ASSERT_NE(services.captureSink(), nullptr);
     ClipStoreSQLite& store = *services.store();
+    // Each stored copy is told on the main thread.
+    QStringList told;
+    services.onStored = [&](const ClipItem& item) {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        told << item.preview;
+    };
 
     ASSERT_TRUE(capture_services_test::copyWithXclip(u"first copy"_qs));
     ASSERT_TRUE(waitUntil([&] { return capture_services_test::clipCount(store) == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 20000));
+    EXPECT_EQ(told, QStringList{u"first copy"_qs});
     EXPECT_EQ(capture_services_test::textOf(store, capture_services_test::clips(store).front()),
               u"first copy"_qs);
 

@@ -143,6 +143,7 @@ protected:
         services.clickWatcher = clickWatcher.get();
         services.makeRootView = std::move(rootView);
         services.log = [this](const QString& line) { log.push_back(line); };
+        services.screens = [this] { return screens ? *screens : screen_coordinates::currentLayout(); };
         services.setDisplayMode = [this](PanelDisplayMode mode) {
             AppSettings settings = model->settings();
             settings.panelDisplayMode = mode;
@@ -213,6 +214,8 @@ protected:
     std::unique_ptr<PanelWindowController> controller;
     std::unique_ptr<QProcess> target;
     std::vector<QString> log;
+    // The screens the controller sees; Qt's when none.
+    std::optional<ScreenLayout> screens;
 };
 
 TEST_F(PanelWindowX11Test, OpensWithTheKeyboardAndEscapeGivesItBack)
@@ -380,6 +383,36 @@ TEST_F(PanelWindowX11Test, ABottomBarSlidesInAndOutOnTheScreenUnderThePointer)
     EXPECT_FALSE(controller->isPanelVisible());
     EXPECT_FALSE(controller->panelIsHiding());
     EXPECT_TRUE(eventually([&] { return activeWindow() == targetID; }));
+}
+
+TEST_F(PanelWindowX11Test, AVisibleBarFollowsItsScreenWhenTheScreensChange)
+{
+    AppSettings settings = model->settings();
+    settings.panelDisplayMode = PanelDisplayMode::bottomBar;
+    settings.barHeight = 300;
+    model->setSettings(settings);
+    makeController();
+    controller->openPanel();
+    const QRect full(8, 800 - 8 - 300, 1280 - 16, 300);
+    ASSERT_TRUE(eventually([&] { return controller->panel()->geometry() == full; }));
+
+    // The screen shrinks to its top 1024 × 700 (placement coordinates count from the bottom).
+    screens = ScreenLayout{
+        {PanelScreen{PanelRect{0, 100, 1024, 700}, PanelRect{0, 100, 1024, 700}}}, PanelPoint{500, 500}, 0};
+    controller->screensChanged();
+    EXPECT_EQ(controller->panel()->geometry(), QRect(8, 700 - 8 - 300, 1024 - 16, 300));
+}
+
+TEST_F(PanelWindowX11Test, AWindowIsNotMovedWhenTheScreensChange)
+{
+    makeController();
+    controller->openPanel();
+    ASSERT_TRUE(eventually([&] { return controller->isPanelVisible(); }));
+    const QRect before = controller->panel()->geometry();
+    screens = ScreenLayout{
+        {PanelScreen{PanelRect{0, 100, 1024, 700}, PanelRect{0, 100, 1024, 700}}}, PanelPoint{500, 500}, 0};
+    controller->screensChanged();
+    EXPECT_EQ(controller->panel()->geometry(), before);
 }
 
 TEST_F(PanelWindowX11Test, RemembersThePositionOnHideAndHidesWhenAnotherWindowTakesTheKeyboard)

@@ -1,0 +1,63 @@
+#pragma once
+
+// The short sound that tells a copy reached the history, when the settings ask for it.
+//
+// CopySound is the seam to whatever plays it (Qt Multimedia in the application, a silent double in
+// tests); CopySoundPlayer decides whether a stored copy makes one: only while the sound is on, and at
+// most one every kMinimumInterval seconds of uptime, so a burst of copies (a script, a paste queue)
+// does not stack sounds. Main thread.
+
+#include <functional>
+#include <memory>
+
+class QSoundEffect;
+
+namespace tulvo {
+
+class Clock;
+
+class CopySound {
+public:
+    virtual ~CopySound() = default;
+    // Plays the sound once; nothing when it cannot be loaded or played.
+    virtual void play() = 0;
+};
+
+// The application's copy sound, from its resources, through Qt Multimedia. The sound is loaded on the
+// first play, so a program that never plays it never opens an audio device.
+class QtCopySound final : public CopySound {
+public:
+    QtCopySound();
+    ~QtCopySound() override;
+    void play() override;
+
+private:
+    std::unique_ptr<QSoundEffect> m_effect;
+};
+
+class CopySoundPlayer {
+public:
+    // Copies closer together than this (in seconds) make one sound.
+    static constexpr double kMinimumInterval = 0.15;
+
+    // `makeSound` is called the first time a sound is due (none is made while the sound is off).
+    CopySoundPlayer(std::shared_ptr<const Clock> clock,
+                    std::function<std::unique_ptr<CopySound>()> makeSound);
+    ~CopySoundPlayer();
+
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    bool isEnabled() const { return m_enabled; }
+
+    // One copy was stored: plays the sound when it is on and the last one is far enough back.
+    void copyStored();
+
+private:
+    std::shared_ptr<const Clock> m_clock;
+    std::function<std::unique_ptr<CopySound>()> m_makeSound;
+    std::unique_ptr<CopySound> m_sound;
+    bool m_enabled = false;
+    // Uptime of the last sound played; moves only when one plays.
+    double m_lastSoundAt = 0;
+};
+
+} // namespace tulvo
