@@ -2,7 +2,7 @@
 // as a user would, opens the panel with the keyboard; Escape hides it and hands the keyboard back to
 // the window the user was in; a clip chosen with Return is pasted there.
 
-#include "AppTestApplication.h"
+#include "X11AppTest.h"
 #include "app/CaptureServices.h"
 #include "core/Clock.h"
 #include "fakes/ShippedLocalization.h"
@@ -22,19 +22,12 @@
 namespace tulvo::testing {
 
 // Each test runs the application in a home of its own, beside the text window it starts first.
-class AppShellEndToEndTest : public ::testing::Test {
+class AppShellEndToEndTest : public X11AppTest {
 protected:
-    static void TearDownTestSuite() { x11.end(); }
-
     void SetUp() override
     {
-        appTestApplication();
-        const auto tool = missingX11Tool();
-        ASSERT_FALSE(tool) << tool->toStdString() << " is not installed";
-        ASSERT_TRUE(home.isValid());
-        auto acquired = x11.acquire();
-        ASSERT_TRUE(acquired.has_value()) << acquired.error().toStdString();
-        session = *acquired;
+        X11AppTest::SetUp();
+        if (HasFatalFailure()) return;
     }
 
     void TearDown() override
@@ -138,9 +131,6 @@ protected:
 
     QString failureContext() const { return QString::fromUtf8(output.right(4000)); }
 
-    static inline SuiteXvfbSession x11;
-    QTemporaryDir home;
-    XvfbSession* session = nullptr;
     QProcess target;
     QProcess application;
     QByteArray output;

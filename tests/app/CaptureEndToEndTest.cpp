@@ -3,8 +3,8 @@
 
 #include "app/CaptureServices.h"
 
-#include "AppTestApplication.h"
 #include "AppTestServices.h"
+#include "X11AppTest.h"
 #include "core/CaptureConfig.h"
 #include "core/ContentHash.h"
 #include "core/ThreadPoolExecutor.h"
@@ -89,16 +89,12 @@ private:
 
 // The tests share one X server, with no window and nobody owning the clipboard when each starts; each
 // has its own history and desktop entries.
-class CaptureEndToEndTest : public ::testing::Test {
+class CaptureEndToEndTest : public X11AppTest {
 protected:
-    static void TearDownTestSuite() { x11.end(); }
-
     void SetUp() override
     {
-        appTestApplication();
-        const auto tool = missingX11Tool();
-        ASSERT_FALSE(tool) << tool->toStdString() << " is not installed";
-        ASSERT_TRUE(home.isValid());
+        X11AppTest::SetUp();
+        if (HasFatalFailure()) return;
         // One desktop entry names the editor window of the tests.
         previousDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", home.filePath(u"data"_qs).toUtf8());
@@ -109,10 +105,8 @@ protected:
                     "StartupWMClass=ExampleEditor\n");
         entry.close();
 
-        auto session = x11.acquire();
-        ASSERT_TRUE(session.has_value()) << session.error().toStdString();
         services = std::make_unique<CaptureServices>(
-            x11AppServices((*session)->display()), [this](const QString& message) { reports << message; },
+            x11AppServices(session->display()), [this](const QString& message) { reports << message; },
             CaptureConfig::defaults(), home.filePath(u"data/Tulvo"_qs));
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(services->monitor(), nullptr);
@@ -164,8 +158,6 @@ protected:
         return window;
     }
 
-    static inline SuiteXvfbSession x11;
-    QTemporaryDir home;
     QByteArray previousDataHome;
     QStringList reports;
     std::unique_ptr<CaptureServices> services;

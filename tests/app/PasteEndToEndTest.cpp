@@ -3,8 +3,8 @@
 
 #include "app/PasteServices.h"
 
-#include "AppTestApplication.h"
 #include "AppTestServices.h"
+#include "X11AppTest.h"
 #include "app/CaptureServices.h"
 #include "app/ClipboardCaptureSink.h"
 #include "core/ThreadPoolExecutor.h"
@@ -31,19 +31,12 @@ namespace tulvo::testing {
 
 // The tests share one X server, with no window and nobody owning the clipboard when each starts; each
 // has its own history and its own text window.
-class PasteEndToEndTest : public ::testing::Test {
+class PasteEndToEndTest : public X11AppTest {
 protected:
-    static void TearDownTestSuite() { x11.end(); }
-
     void SetUp() override
     {
-        appTestApplication();
-        const auto tool = missingX11Tool();
-        ASSERT_FALSE(tool) << tool->toStdString() << " is not installed";
-        ASSERT_TRUE(home.isValid());
-        auto acquired = x11.acquire();
-        ASSERT_TRUE(acquired.has_value()) << acquired.error().toStdString();
-        session = *acquired;
+        X11AppTest::SetUp();
+        if (HasFatalFailure()) return;
 
         const auto report = [this](const QString& message) { reports << message; };
         const AppServices services = x11AppServices(session->display());
@@ -130,9 +123,6 @@ protected:
         ASSERT_TRUE(run.finished && run.exitCode == 0);
     }
 
-    static inline SuiteXvfbSession x11;
-    QTemporaryDir home;
-    XvfbSession* session = nullptr;
     QStringList reports;
     std::unique_ptr<CaptureServices> capture;
     std::unique_ptr<PasteServices> paste;
