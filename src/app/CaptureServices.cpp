@@ -200,20 +200,20 @@ std::expected<void, StartupFailure> CaptureServices::startCapture(const AppServi
     // Thumbnails are made after each copy is stored, on a queue of their own; the thumbnailer goes
     // with the monitor's callback. The owner hears of the copy on the main thread.
     auto thumbnails = std::make_shared<ClipThumbnailer>(m_history.store, *m_executor, kThumbnailMaxPixel);
-    m_monitor->onCaptured = [this, thumbnails](const ClipItem& item) {
-        thumbnails->scheduleIfNeeded(item);
-        m_mainQueue->async(m_lifetime, [this, item] {
-            if (onStored) onStored(item);
-        });
-    };
+    m_monitor->onCaptured =
+        [thumbnails, stored = onMainThread<ClipItem>(m_mainQueue, m_lifetime, [this](const ClipItem& item) {
+                         if (onStored) onStored(item);
+                     })](const ClipItem& item) {
+            thumbnails->scheduleIfNeeded(item);
+            stored(item);
+        };
     // The state comes on the ingest queue; the owner hears of it on the main thread.
-    m_monitor->ingestQueue().onStateChanged = [this](const IngestState& state) {
-        m_mainQueue->async(m_lifetime, [this, state] {
+    m_monitor->ingestQueue().onStateChanged =
+        onMainThread<IngestState>(m_mainQueue, m_lifetime, [this](const IngestState& state) {
             if (state == m_ingestState) return;
             m_ingestState = state;
             if (onIngestStateChanged) onIngestStateChanged(m_ingestState);
         });
-    };
     m_monitor->start();
 
     m_captureSink =

@@ -178,17 +178,7 @@ std::optional<CapturedClip> textClip(const QString& text, TimePoint now)
     const QString trimmed = text::trimmedWhitespaceAndNewlines(text);
     if (trimmed.isEmpty()) return std::nullopt;
 
-    CapturedClip clip;
-    const QByteArray utf8 = trimmed.toUtf8();
-    clip.representations = {Representation{UTI::plainText, utf8}};
-    clip.kind = classifyClipKind({UTI::plainText}, trimmed);
-    clip.subkind = detectClipSubkind(clip.kind, trimmed);
-    clip.preview = PasteboardReader::preview(clip.kind, trimmed, clip.representations, std::nullopt);
-    clip.contentHash = ContentHash::text(trimmed);
-    clip.plainText = trimmed;
-    clip.totalBytes = utf8.size();
-    clip.capturedAt = now;
-    return clip;
+    return PasteboardReader::textClip(trimmed, now);
 }
 
 } // namespace ManualSnippetFactory

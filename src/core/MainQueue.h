@@ -9,6 +9,7 @@
 #include "core/Lifetime.h"
 
 #include <functional>
+#include <memory>
 
 namespace tulvo {
 
@@ -33,5 +34,16 @@ protected:
     MainQueue(const MainQueue&) = default;
     MainQueue& operator=(const MainQueue&) = default;
 };
+
+// A callback for any thread that hands its argument to `work` on the main thread, unless `owner` has
+// ended by then. The callback holds the queue and the bound work, never the owner itself.
+template <typename Argument, typename Work>
+std::function<void(Argument)> onMainThread(std::shared_ptr<MainQueue> mainQueue, const Lifetime& owner,
+                                           Work work)
+{
+    return [mainQueue = std::move(mainQueue), bound = owner.bind(std::move(work))](Argument value) {
+        mainQueue->async([bound, value]() mutable { bound(value); });
+    };
+}
 
 } // namespace tulvo

@@ -2,7 +2,6 @@
 
 #include "core/BackgroundExecutor.h"
 #include "core/ClipKind.h"
-#include "core/ContentHash.h"
 #include "core/FileURLPathDecoder.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
@@ -38,17 +37,7 @@ std::optional<CapturedClip> editedTextClip(const QString& text, TimePoint now)
             kept.back() == QChar::ParagraphSeparator))
         kept.chop(1);
 
-    CapturedClip clip;
-    const QByteArray utf8 = kept.toUtf8();
-    clip.representations = {Representation{UTI::plainText, utf8}};
-    clip.kind = classifyClipKind({UTI::plainText}, kept);
-    clip.subkind = detectClipSubkind(clip.kind, kept);
-    clip.preview = PasteboardReader::preview(clip.kind, kept, clip.representations, std::nullopt);
-    clip.contentHash = ContentHash::text(kept);
-    clip.plainText = kept;
-    clip.totalBytes = utf8.size();
-    clip.capturedAt = now;
-    return clip;
+    return PasteboardReader::textClip(kept, now);
 }
 
 } // namespace ContentEditing

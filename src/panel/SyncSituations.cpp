@@ -156,33 +156,20 @@ std::optional<QString> SyncSituations::syncProgressLabel(ClipID id) const
     return std::nullopt;
 }
 
-namespace {
-
-// A callback for any thread that hands its argument to `work` on the main queue.
-template <typename Argument, typename Work>
-std::function<void(Argument)> viaMainQueue(const std::shared_ptr<MainQueue>& mainQueue, Work work)
-{
-    return [mainQueue, work = std::move(work)](Argument value) {
-        mainQueue->async([work, value]() mutable { work(value); });
-    };
-}
-
-} // namespace
-
 void SyncSituations::uploadOriginal(ClipID id)
 {
     PanelSyncState& sync = m_state.sync;
     if (!m_services.sync || sync.syncUploadProgress.contains(id)) return;
     sync.syncUploadProgress[id] = 0;
     publish();
-    auto progress = m_lifetime.bind([this, id](double value) {
+    auto progress = [this, id](double value) {
         // A late report never brings the finished upload's entry back.
         const auto entry = m_state.sync.syncUploadProgress.find(id);
         if (entry == m_state.sync.syncUploadProgress.end()) return;
         entry->second = value;
         publish();
-    });
-    auto done = m_lifetime.bind([this, id](bool uploaded) {
+    };
+    auto done = [this, id](bool uploaded) {
         PanelSyncState& current = m_state.sync;
         current.syncUploadProgress.erase(id);
         toast(uploaded ? QStringLiteral("sync.toast.uploaded") : QStringLiteral("sync.toast.uploadFailed"));
@@ -190,9 +177,10 @@ void SyncSituations::uploadOriginal(ClipID id)
         ++current.syncStatusToken;
         publish();
         refreshSyncSituations();
-    });
-    m_services.sync->uploadOriginal(id, viaMainQueue<double>(m_services.mainQueue, std::move(progress)),
-                                    viaMainQueue<bool>(m_services.mainQueue, std::move(done)));
+    };
+    m_services.sync->uploadOriginal(
+        id, onMainThread<double>(m_services.mainQueue, m_lifetime, std::move(progress)),
+        onMainThread<bool>(m_services.mainQueue, m_lifetime, std::move(done)));
 }
 
 void SyncSituations::downloadRemoteOriginal(ClipID id)
@@ -202,13 +190,13 @@ void SyncSituations::downloadRemoteOriginal(ClipID id)
     sync.syncDownloadingItemID = id;
     sync.syncDownloadProgress = 0.0;
     publish();
-    auto progress = m_lifetime.bind([this, id](double value) {
+    auto progress = [this, id](double value) {
         // Only the download under way reports into the progress.
         if (m_state.sync.syncDownloadingItemID != id) return;
         m_state.sync.syncDownloadProgress = value;
         publish();
-    });
-    auto done = m_lifetime.bind([this](bool downloaded) {
+    };
+    auto done = [this](bool downloaded) {
         PanelSyncState& current = m_state.sync;
         current.syncDownloadProgress.reset();
         current.syncDownloadingItemID.reset();
@@ -219,9 +207,10 @@ void SyncSituations::downloadRemoteOriginal(ClipID id)
         ++current.syncStatusToken;
         publish();
         refreshSyncSituations();
-    });
-    m_services.sync->downloadOriginal(id, viaMainQueue<double>(m_services.mainQueue, std::move(progress)),
-                                      viaMainQueue<bool>(m_services.mainQueue, std::move(done)));
+    };
+    m_services.sync->downloadOriginal(
+        id, onMainThread<double>(m_services.mainQueue, m_lifetime, std::move(progress)),
+        onMainThread<bool>(m_services.mainQueue, m_lifetime, std::move(done)));
 }
 
 } // namespace tulvo

@@ -255,6 +255,21 @@ std::optional<CapturedClip> PasteboardReader::makeClip(const RawPasteboard& raw,
     return clip;
 }
 
+CapturedClip PasteboardReader::textClip(const QString& text, TimePoint now)
+{
+    CapturedClip clip;
+    const QByteArray utf8 = text.toUtf8();
+    clip.representations = {Representation{UTI::plainText, utf8}};
+    clip.kind = classifyClipKind({UTI::plainText}, text);
+    clip.subkind = detectClipSubkind(clip.kind, text);
+    clip.preview = preview(clip.kind, text, clip.representations, std::nullopt);
+    clip.contentHash = ContentHash::text(text);
+    clip.plainText = text;
+    clip.totalBytes = utf8.size();
+    clip.capturedAt = now;
+    return clip;
+}
+
 std::optional<QString> PasteboardReader::derivePlainText(const std::vector<Representation>& representations)
 {
     using namespace pasteboard_reader_detail;

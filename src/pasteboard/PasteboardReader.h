@@ -30,6 +30,9 @@ public:
     std::optional<CapturedClip> makeClip(const RawPasteboard& raw, const CaptureConfig& config,
                                          TimePoint now) const;
 
+    // A clip of plain text typed or edited by the user, kept exactly as given.
+    static CapturedClip textClip(const QString& text, TimePoint now);
+
     static std::optional<QString> derivePlainText(const std::vector<Representation>& representations);
     static QString preview(ClipKind kind, const std::optional<QString>& plainText,
                            const std::vector<Representation>& representations,
