@@ -1,4 +1,5 @@
 #include "panelview/ClipRowContextMenu.h"
+#include "ViewTestApplication.h"
 #include "panel/PanelFeatureFixture.h"
 #include "panelview/ClipRowMenuModel.h"
 
@@ -15,19 +16,6 @@
 namespace tulvo::panel_testing {
 
 namespace {
-
-// Never destroyed: the input devices that a shown menu registers go with Qt's own statics, before
-// a static application object would.
-QApplication* menuTestApplication()
-{
-    static int argc = 1;
-    static char name[] = "tulvo_panelview_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QCoreApplication::instance()
-                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
-                                   : new QApplication(argc, argv);
-    return app;
-}
 
 // One line per entry: "key(argument) [shortcut] symbol", "-" for a separator, "off" when disabled,
 // "checked" when it carries a check mark, "> ..." for a submenu.
@@ -228,7 +216,7 @@ TEST(ClipRowMenuModelTest, TheCategorySubmenu)
 
 TEST(ClipRowMenuModelTest, CategoryDotsOnlyForHexColours)
 {
-    menuTestApplication();
+    testing::viewTestApplication();
     EXPECT_TRUE(ClipRowContextMenu::categoryDotIcon(std::nullopt).isNull());
     const QIcon dot = ClipRowContextMenu::categoryDotIcon(QStringLiteral("#FF8800"));
     ASSERT_FALSE(dot.isNull());
@@ -241,7 +229,7 @@ TEST(ClipRowMenuModelTest, CategoryDotsOnlyForHexColours)
 
 TEST(ClipRowMenuModelTest, ThePinTurnsClockwise)
 {
-    menuTestApplication();
+    testing::viewTestApplication();
     // A vertical bar, taller than wide: turned clockwise its top goes to the upper right.
     QPixmap bar(4, 16);
     bar.fill(Qt::transparent);
@@ -265,7 +253,7 @@ class ClipRowContextMenuTest : public PanelFeatureFixture {
 protected:
     void SetUp() override
     {
-        menuTestApplication();
+        testing::viewTestApplication();
         for (ClipID id = 1; id <= 5; ++id)
             store->add(clip(id, ClipKind::text));
         makeModel();
