@@ -3,6 +3,8 @@
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelTexts.h"
 #include "panelview/ClipListTitle.h"
+#include "panelview/DragFeedbackWindow.h"
+#include "panelview/DragPreviewMorpher.h"
 
 #include <QCursor>
 #include <QDrag>
@@ -143,21 +145,37 @@ void cancel(ClipboardPanelViewModel& model)
 }
 
 StartResult start(ClipboardPanelViewModel& model, const ClipItem& clip, QWidget* source,
-                  const PanelTheme& theme, const SymbolIcons& icons, const Runner& runner)
+                  const PanelTheme& theme, const StartOptions& options)
 {
     const PanelDragState& drag = model.state().drag;
     if (drag.pendingDragItemID != clip.id || !drag.pendingDragWriters || drag.pendingDragWriters->empty())
         return StartResult::notReady;
 
     const double ratio = source ? source->devicePixelRatioF() : 1.0;
-    const QImage label = labelImage(clip, draggedCount(model, clip), model.texts(), theme, ratio, icons);
+    const QImage label =
+        labelImage(clip, draggedCount(model, clip), model.texts(), theme, ratio, options.icons);
+    const auto pointer = options.pointer ? options.pointer : [] { return QCursor::pos(); };
+
     QPointer<QDrag> qdrag = new QDrag(source);
     qdrag->setMimeData(mimeData(*drag.pendingDragWriters, drag.draggingItemIDs).release());
-    const QPixmap pixmap = QPixmap::fromImage(label);
-    qdrag->setPixmap(pixmap);
-    // The label's centre under the pointer.
-    const QSizeF points = QSizeF(pixmap.size()) / pixmap.devicePixelRatio();
-    qdrag->setHotSpot(QPoint(qRound(points.width() / 2), qRound(points.height() / 2)));
+    std::shared_ptr<DragFeedbackWindow> feedback;
+    if (options.morpher) {
+        // Qt's image stays empty; the panel's own window shows the label and can change it.
+        QPixmap nothing(1, 1);
+        nothing.fill(Qt::transparent);
+        qdrag->setPixmap(nothing);
+        feedback = std::make_shared<DragFeedbackWindow>();
+        feedback->setPreview(label, label.deviceIndependentSize());
+        feedback->followPointer(pointer());
+        feedback->show();
+        options.morpher->begin(feedback, label);
+    } else {
+        const QPixmap pixmap = QPixmap::fromImage(label);
+        qdrag->setPixmap(pixmap);
+        // The label's centre under the pointer.
+        const QSizeF points = QSizeF(pixmap.size()) / pixmap.devicePixelRatio();
+        qdrag->setHotSpot(QPoint(qRound(points.width() / 2), qRound(points.height() / 2)));
+    }
 
     QPointer<ClipboardPanelViewModel> guarded(&model);
     QPointer<QWidget> guardedSource(source);
@@ -165,19 +183,22 @@ StartResult start(ClipboardPanelViewModel& model, const ClipItem& clip, QWidget*
     model.dragOut().beginDragOut();
 
     // Where the pointer is, while the drag runs its own event loop.
-    const auto pointer = runner.pointer ? runner.pointer : [] { return QCursor::pos(); };
     QTimer tracker;
     tracker.setInterval(kPointerPollMilliseconds);
-    QObject::connect(&tracker, &QTimer::timeout, [guarded, guardedSource, pointer] {
+    QObject::connect(&tracker, &QTimer::timeout, [guarded, guardedSource, pointer, feedback] {
+        const QPoint at = pointer();
+        if (feedback) feedback->followPointer(at);
         if (!guarded) return;
         const QWidget* window = guardedSource ? guardedSource->window() : nullptr;
-        const bool inside = window && window->isVisible() && window->frameGeometry().contains(pointer());
+        const bool inside = window && window->isVisible() && window->frameGeometry().contains(at);
         guarded->dragOutMoved(inside);
     });
     tracker.start();
 
-    const Qt::DropAction action = runner.exec ? runner.exec(*qdrag) : qdrag->exec(Qt::CopyAction);
+    const Qt::DropAction action = options.exec ? options.exec(*qdrag) : qdrag->exec(Qt::CopyAction);
     tracker.stop();
+    if (options.morpher) options.morpher->end();
+    if (feedback) feedback->hide();
     // Otherwise it would live as long as its source; it is of no use once it has ended.
     if (qdrag) qdrag->deleteLater();
     if (guarded) guarded->endDragOut(action != Qt::IgnoreAction);

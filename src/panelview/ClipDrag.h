@@ -30,6 +30,7 @@ class QWidget;
 namespace tulvo {
 
 class ClipboardPanelViewModel;
+class DragPreviewMorpher;
 class Localizer;
 
 namespace ClipDrag {
@@ -74,11 +75,17 @@ void prepare(ClipboardPanelViewModel& model, const ClipItem& clip);
 // The press ended without a drag: the prepared payload goes.
 void cancel(ClipboardPanelViewModel& model);
 
-// What runs a prepared drag until it ends (QDrag::exec with the copy action by default), and where
-// the pointer is (QCursor::pos by default). Tests replace both.
-struct Runner {
-    std::function<Qt::DropAction(QDrag&)> exec;
-    std::function<QPoint()> pointer;
+// How a drag runs.
+struct StartOptions {
+    // The symbols of the label image.
+    SymbolIcons icons = {};
+    // With a morpher the label shows in a window of the panel's own that follows the pointer, so the
+    // category tabs can shrink it (DragPreviewMorpher); without, Qt's drag image shows it.
+    DragPreviewMorpher* morpher = nullptr;
+    // What runs the drag until it ends (QDrag::exec with the copy action by default), and where the
+    // pointer is (QCursor::pos by default). Tests replace both.
+    std::function<Qt::DropAction(QDrag&)> exec = {};
+    std::function<QPoint()> pointer = {};
 };
 
 // The pointer's position is checked this often while the drag runs.
@@ -94,7 +101,7 @@ enum class StartResult {
 // Runs the drag of the clip's prepared payload from `source` and returns once it has ended. The
 // pointer counts as inside the panel while it is over `source`'s window.
 StartResult start(ClipboardPanelViewModel& model, const ClipItem& clip, QWidget* source,
-                  const PanelTheme& theme, const SymbolIcons& icons = {}, const Runner& runner = {});
+                  const PanelTheme& theme, const StartOptions& options = {});
 
 } // namespace ClipDrag
 

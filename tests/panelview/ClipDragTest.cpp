@@ -2,6 +2,8 @@
 #include "ViewTestApplication.h"
 #include "core/UTI.h"
 #include "panel/PanelFeatureFixture.h"
+#include "panelview/DragFeedbackWindow.h"
+#include "panelview/DragPreviewMorpher.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -214,17 +216,18 @@ TEST_F(ClipDragTest, NoDragBeforeThePayloadIsReadyOrWhenItIsEmpty)
     add(2, ClipKind::image, {{UTI::plainText, "not an image"}});
     QWidget source;
     int runs = 0;
-    const ClipDrag::Runner runner{[&](QDrag&) {
-                                      ++runs;
-                                      return Qt::CopyAction;
-                                  },
-                                  [] { return QPoint(); }};
+    const ClipDrag::StartOptions runner{.exec =
+                                            [&](QDrag&) {
+                                                ++runs;
+                                                return Qt::CopyAction;
+                                            },
+                                        .pointer = [] { return QPoint(); }};
 
     executor->setRunsAtOnce(false);
     ClipDrag::prepare(*model, listed(1));
-    EXPECT_EQ(ClipDrag::start(*model, listed(1), &source, PanelTheme(), {}, runner),
+    EXPECT_EQ(ClipDrag::start(*model, listed(1), &source, PanelTheme(), runner),
               ClipDrag::StartResult::notReady);
-    EXPECT_EQ(ClipDrag::start(*model, listed(2), &source, PanelTheme(), {}, runner),
+    EXPECT_EQ(ClipDrag::start(*model, listed(2), &source, PanelTheme(), runner),
               ClipDrag::StartResult::notReady)
         << "another clip's payload is not this clip's";
     executor->setRunsAtOnce(true);
@@ -233,7 +236,7 @@ TEST_F(ClipDragTest, NoDragBeforeThePayloadIsReadyOrWhenItIsEmpty)
     ClipDrag::prepare(*model, listed(2));
     settle();
     ASSERT_TRUE(state().drag.pendingDragWriters);
-    EXPECT_EQ(ClipDrag::start(*model, listed(2), &source, PanelTheme(), {}, runner),
+    EXPECT_EQ(ClipDrag::start(*model, listed(2), &source, PanelTheme(), runner),
               ClipDrag::StartResult::notReady)
         << "an image without image data carries nothing";
     EXPECT_EQ(runs, 0);
@@ -257,21 +260,21 @@ TEST_F(ClipDragTest, ADropOutsideClosesThePanelAndLeavingItSchedulesTheClose)
     bool sawDragging = false;
     QString carried;
     QSizeF image;
-    const ClipDrag::Runner runner{
-        [&](QDrag& drag) {
-            sawDragging = model->isDraggingOut();
-            carried = drag.mimeData()->text();
-            image = QSizeF(drag.pixmap().size()) / drag.pixmap().devicePixelRatio();
-            // The pointer leaves the panel: the view model hears it.
-            pointer = QPoint(1000, 1000);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !state().drag.dragOutWasInsidePanel; }));
-            EXPECT_TRUE(state().drag.dragOutHidePending);
-            return Qt::CopyAction;
-        },
-        [&] { return pointer; }};
+    const ClipDrag::StartOptions runner{
+        .exec =
+            [&](QDrag& drag) {
+                sawDragging = model->isDraggingOut();
+                carried = drag.mimeData()->text();
+                image = QSizeF(drag.pixmap().size()) / drag.pixmap().devicePixelRatio();
+                // The pointer leaves the panel: the view model hears it.
+                pointer = QPoint(1000, 1000);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !state().drag.dragOutWasInsidePanel; }));
+                EXPECT_TRUE(state().drag.dragOutHidePending);
+                return Qt::CopyAction;
+            },
+        .pointer = [&] { return pointer; }};
 
-    EXPECT_EQ(ClipDrag::start(*model, listed(1), &source, PanelTheme(), {}, runner),
-              ClipDrag::StartResult::ran);
+    EXPECT_EQ(ClipDrag::start(*model, listed(1), &source, PanelTheme(), runner), ClipDrag::StartResult::ran);
     EXPECT_TRUE(sawDragging);
     EXPECT_EQ(carried, "hello");
     EXPECT_EQ(image.height(), 26);
@@ -291,21 +294,72 @@ TEST_F(ClipDragTest, ARefusedDropKeepsThePanelAndAPointerInsideSchedulesNothing)
     ClipDrag::prepare(*model, listed(1));
     settle();
     int pointerReads = 0;
-    const ClipDrag::Runner runner{[&](QDrag&) {
-                                      // Several polls of the pointer pass while it rests inside.
-                                      EXPECT_TRUE(QTest::qWaitFor([&] { return pointerReads >= 3; }));
-                                      EXPECT_TRUE(state().drag.dragOutWasInsidePanel);
-                                      EXPECT_FALSE(state().drag.dragOutHidePending);
-                                      return Qt::IgnoreAction;
-                                  },
-                                  [&] {
-                                      ++pointerReads;
-                                      return source.frameGeometry().center();
-                                  }};
-    EXPECT_EQ(ClipDrag::start(*model, listed(1), &source, PanelTheme(), {}, runner),
-              ClipDrag::StartResult::ran);
+    const ClipDrag::StartOptions runner{.exec =
+                                            [&](QDrag&) {
+                                                // Several polls of the pointer pass while it rests inside.
+                                                EXPECT_TRUE(
+                                                    QTest::qWaitFor([&] { return pointerReads >= 3; }));
+                                                EXPECT_TRUE(state().drag.dragOutWasInsidePanel);
+                                                EXPECT_FALSE(state().drag.dragOutHidePending);
+                                                return Qt::IgnoreAction;
+                                            },
+                                        .pointer =
+                                            [&] {
+                                                ++pointerReads;
+                                                return source.frameGeometry().center();
+                                            }};
+    EXPECT_EQ(ClipDrag::start(*model, listed(1), &source, PanelTheme(), runner), ClipDrag::StartResult::ran);
     EXPECT_TRUE(closeRequests.empty());
     EXPECT_FALSE(model->isDraggingOut());
+}
+
+TEST_F(ClipDragTest, WithAMorpherTheLabelFollowsThePointerInAWindowThatCanShrink)
+{
+    add(1, ClipKind::text, {{UTI::plainText, "hello"}});
+    QWidget source;
+    source.setGeometry(100, 100, 200, 200);
+    source.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
+    DragPreviewMorpher morpher(mainQueue);
+    QPoint pointer(150, 150);
+
+    const auto feedbackWindow = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = dynamic_cast<DragFeedbackWindow*>(widget); window && window->isVisible())
+                return window;
+        return static_cast<DragFeedbackWindow*>(nullptr);
+    };
+    ClipDrag::prepare(*model, listed(1));
+    settle();
+    QSize qtImage;
+    const ClipDrag::StartOptions options{
+        .morpher = &morpher,
+        .exec =
+            [&](QDrag& drag) {
+                qtImage = drag.pixmap().size();
+                DragFeedbackWindow* window = feedbackWindow();
+                EXPECT_TRUE(window);
+                if (!window) return Qt::CopyAction;
+                EXPECT_EQ(window->geometry().height(), 26);
+                pointer = QPoint(400, 300);
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    return (QRectF(window->geometry()).center() - QPointF(pointer)).manhattanLength() <= 1;
+                })) << "the label does not follow the pointer";
+
+                morpher.setHoveringCategory(true);
+                clock->advance(DragPreviewMorpher::kSettleSeconds);
+                EXPECT_TRUE(morpher.isShrunken());
+                EXPECT_EQ(window->geometry().width(), 44) << "over a tab the label shrinks";
+                EXPECT_LE((QRectF(window->geometry()).center() - QPointF(pointer)).manhattanLength(), 1)
+                    << "the small label stays centred on the pointer";
+                return Qt::IgnoreAction;
+            },
+        .pointer = [&] { return pointer; }};
+
+    EXPECT_EQ(ClipDrag::start(*model, listed(1), &source, PanelTheme(), options), ClipDrag::StartResult::ran);
+    EXPECT_EQ(qtImage, QSize(1, 1)) << "Qt's own drag image stays empty";
+    EXPECT_FALSE(feedbackWindow()) << "the label's window outlived the drag";
+    EXPECT_FALSE(morpher.isShrunken());
 }
 
 } // namespace tulvo::panel_testing
