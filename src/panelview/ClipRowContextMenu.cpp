@@ -94,8 +94,7 @@ bool Target::inMultiSelection() const
 std::vector<ClipID> Target::targetIDs() const
 {
     if (!inMultiSelection()) return {m_clip.id};
-    const auto& selected = m_model->state().selection.multiSelectedIDs;
-    return {selected.begin(), selected.end()};
+    return m_model->state().selection.selection.multiSelectionOrder;
 }
 
 void Target::selectClip()

@@ -41,7 +41,8 @@ public:
     void run(ClipMenuAction action, const std::optional<QString>& categoryID = std::nullopt);
 
 private:
-    // The clips the operation is for: the multi-selection the clip belongs to, else the clip.
+    // The clips the operation is for: the multi-selection the clip belongs to (in the order its
+    // clips were selected), else the clip.
     std::vector<ClipID> targetIDs() const;
     bool inMultiSelection() const;
     // Selects the clip as a click does, without scrolling.

@@ -384,6 +384,25 @@ TEST_F(ClipRowContextMenuTest, ChoosingTheCheckedCategoryTakesTheClipOut)
     EXPECT_EQ(toasts.back(), "toast.removedFromCategory");
 }
 
+TEST_F(ClipRowContextMenuTest, AMultiSelectionMovesTogetherEvenIntoTheClipsOwnCategory)
+{
+    AppSettings settings = model->settings();
+    settings.categories.push_back(manualCategory(QStringLiteral("M"), QStringLiteral("Mine")));
+    model->setSettings(settings);
+    model->selectionRules().setMultiSelectionOrder({2, 4});
+    ClipItem filed = listed(4);
+    filed.manualCategoryID = QStringLiteral("M");
+    ClipRowContextMenu::Target(*model, filed).run(ClipMenuAction::moveToCategory, QStringLiteral("M"));
+    settle();
+    EXPECT_EQ(scripted->history().item(2).value()->manualCategoryID, "M");
+    EXPECT_EQ(scripted->history().item(4).value()->manualCategoryID, "M")
+        << "only a single clip leaves the category it is filed under";
+
+    ClipRowContextMenu::Target(*model, filed).run(ClipMenuAction::moveToCategory, std::nullopt);
+    settle();
+    EXPECT_EQ(scripted->history().item(4).value()->manualCategoryID, "M") << "a move without a category";
+}
+
 TEST_F(ClipRowContextMenuTest, RemovingFromACategoryReportsAFailedWrite)
 {
     AppSettings settings = model->settings();
@@ -422,12 +441,11 @@ TEST_F(ClipRowContextMenuTest, DeleteTakesTheMultiSelectionOnlyWhenTheClipBelong
 
 TEST_F(ClipRowContextMenuTest, ANewCategoryTakesTheTargetClips)
 {
-    model->selectionRules().setMultiSelectionOrder({1, 3});
+    model->selectionRules().setMultiSelectionOrder({3, 1});
     trigger(3, QStringLiteral("menu.newCategoryEllipsis"));
     ASSERT_TRUE(state().categories.categoryCreatePrompt);
-    std::vector<ClipID> pending = state().categories.categoryCreatePrompt->pendingItemIDs;
-    std::ranges::sort(pending);
-    EXPECT_EQ(pending, (std::vector<ClipID>{1, 3}));
+    EXPECT_EQ(state().categories.categoryCreatePrompt->pendingItemIDs, (std::vector<ClipID>{3, 1}))
+        << "the clips go in the order they were selected";
     EXPECT_FALSE(state().categories.categoryCreatePrompt->editingCategoryID);
 
     model->categoryEditing().dismissCategoryPrompt();
