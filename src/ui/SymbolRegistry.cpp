@@ -71,7 +71,7 @@ constexpr Entry kEntries[] = {
     {u"icloud.slash", B, u":/symbols/cloud-slash.svg"},
     {u"keyboard", T, u"input-keyboard-symbolic"},
     {u"line.3.horizontal", T, u"list-drag-handle-symbolic"},
-    {u"link", T, u"insert-link-symbolic"},
+    {u"link", B, u":/symbols/link.svg"},
     {u"list.number", T, u"view-list-ordered-symbolic"},
     {u"magnifyingglass", T, u"system-search-symbolic"},
     {u"nosign", B, u":/symbols/nosign.svg"},
@@ -93,7 +93,7 @@ constexpr Entry kEntries[] = {
     {u"speaker.wave.2.fill", T, u"audio-volume-high-symbolic"},
     {u"square.and.arrow.down", T, u"document-save-symbolic"},
     {u"square.on.square", T, u"edit-copy-symbolic"},
-    {u"star", T, u"non-starred-symbolic"},
+    {u"star", B, u":/symbols/star.svg"},
     {u"star.fill", T, u"starred-symbolic"},
     {u"tag", B, u":/symbols/tag.svg"},
     {u"text.alignleft", T, u"format-justify-left-symbolic"},
@@ -104,7 +104,7 @@ constexpr Entry kEntries[] = {
     {u"video", T, u"camera-video-symbolic"},
     {u"waveform", T, u"audio-x-generic-symbolic"},
     {u"xmark", T, u"window-close-symbolic"},
-    {u"xmark.circle.fill", T, u"edit-clear-symbolic"},
+    {u"xmark.circle.fill", B, u":/symbols/xmark-circle.svg"},
 };
 
 const Entry* entry(QStringView symbol)

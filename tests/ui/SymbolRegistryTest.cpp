@@ -51,7 +51,7 @@ TEST(SymbolRegistry, FilledFormsFallBackToThePlainFormUnlessTheyHaveTheirOwn)
     EXPECT_EQ(Symbols::source(QStringLiteral("star.fill")),
               (Symbols::Source{Kind::themeIcon, QStringLiteral("starred-symbolic")}));
     EXPECT_EQ(Symbols::source(QStringLiteral("star")),
-              (Symbols::Source{Kind::themeIcon, QStringLiteral("non-starred-symbolic")}));
+              (Symbols::Source{Kind::bundled, QStringLiteral(":/symbols/star.svg")}));
     EXPECT_EQ(Symbols::source(QStringLiteral("icloud.slash")),
               (Symbols::Source{Kind::bundled, QStringLiteral(":/symbols/cloud-slash.svg")}));
     EXPECT_EQ(Symbols::source(QStringLiteral("no.such.fill")), std::nullopt);
@@ -124,6 +124,35 @@ TEST(SymbolRegistry, PaintsCentredInTheRectanglesSquareAndRotates)
     EXPECT_GT(std::abs(upright), 1.0);
     EXPECT_NEAR(inkRightOfCentre(drawn(180)), -upright, 0.3);
     EXPECT_LT(std::abs(inkRightOfCentre(drawn(90))), 0.3);
+}
+
+} // namespace symbol_registry_test
+} // namespace tulvo
+
+namespace tulvo {
+namespace symbol_registry_test {
+
+// Every symbol at the panel's sizes, for review.
+TEST(SymbolRegistry, DrawsASheetOfEverySymbol)
+{
+    testing::widgetApplication();
+    const QStringList names = Symbols::knownNames();
+    constexpr int kColumns = 10;
+    constexpr int kCell = 40;
+    const int rows = int((names.size() + kColumns - 1) / kColumns);
+    QImage sheet(kColumns * kCell * 2, rows * kCell * 2, QImage::Format_ARGB32_Premultiplied);
+    sheet.setDevicePixelRatio(2);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        for (int i = 0; i < names.size(); ++i) {
+            const QRectF cell((i % kColumns) * kCell, (i / kColumns) * kCell, kCell, kCell);
+            Symbols::paint(painter, cell.adjusted(12, 12, -12, -12), names[i], QColor(0x0A, 0x0E, 0x19));
+        }
+    }
+    const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR "/ui-renders");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(sheet.save(folder + QStringLiteral("/symbols.png")));
 }
 
 } // namespace symbol_registry_test
