@@ -74,17 +74,20 @@ TEST(SymbolRegistry, AnUnknownNameDrawsNothingAndIsLoggedOnce)
 {
     testing::widgetApplication();
     LogCapture log(QStringLiteral("tulvo.ui.symbols"));
+    // A name of its own per run: a name is reported once per process.
+    static int run = 0;
+    const QString unknown = QStringLiteral("sparkles.unknown%1").arg(++run);
     QImage canvas(20, 20, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     {
         QPainter painter(&canvas);
         for (int i = 0; i < 3; ++i)
-            Symbols::paint(painter, QRectF(0, 0, 20, 20), QStringLiteral("sparkles.unknown"), Qt::black);
+            Symbols::paint(painter, QRectF(0, 0, 20, 20), unknown, Qt::black);
     }
     EXPECT_EQ(coverage(canvas), 0.0);
-    EXPECT_TRUE(Symbols::image(QStringLiteral("sparkles.unknown"), 16, 1, Qt::black).isNull());
+    EXPECT_TRUE(Symbols::image(unknown, 16, 1, Qt::black).isNull());
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_TRUE(log.lines().front().contains(QStringLiteral("sparkles.unknown")));
+    EXPECT_TRUE(log.lines().front().contains(unknown));
 }
 
 TEST(SymbolRegistry, PaintsCentredInTheRectanglesSquareAndRotates)
