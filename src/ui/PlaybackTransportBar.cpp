@@ -2,13 +2,13 @@
 
 #include "localization/Localizer.h"
 #include "ui/MediaPlayback.h"
+#include "ui/SymbolRegistry.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -47,68 +47,6 @@ QString PlaybackTransport::timeText(double progress, double duration)
     return durationString(progress * duration) + QStringLiteral(" / ") + durationString(duration);
 }
 
-namespace {
-
-// The bar's own drawing of its four symbols, for when no symbol painter has been given.
-void drawBuiltInSymbol(QPainter& painter, const QString& name, const QRectF& box, const QColor& color)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double w = box.width();
-    const double h = box.height();
-    const double cx = box.center().x();
-    const double cy = box.center().y();
-    QPen outline(color, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    const auto speaker = [&](double left) {
-        QPainterPath path;
-        path.moveTo(left, cy - 0.17 * h);
-        path.lineTo(left + 0.2 * w, cy - 0.17 * h);
-        path.lineTo(left + 0.46 * w, box.top() + 0.1 * h);
-        path.lineTo(left + 0.46 * w, box.bottom() - 0.1 * h);
-        path.lineTo(left + 0.2 * w, cy + 0.17 * h);
-        path.lineTo(left, cy + 0.17 * h);
-        path.closeSubpath();
-        painter.setPen(outline);
-        painter.setBrush(color);
-        painter.drawPath(path);
-    };
-    if (name == QLatin1String("play.fill")) {
-        QPainterPath path;
-        path.moveTo(box.left() + 0.2 * w, box.top() + 0.08 * h);
-        path.lineTo(box.right() - 0.08 * w, cy);
-        path.lineTo(box.left() + 0.2 * w, box.bottom() - 0.08 * h);
-        path.closeSubpath();
-        painter.setPen(outline);
-        painter.setBrush(color);
-        painter.drawPath(path);
-    } else if (name == QLatin1String("pause.fill")) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        const double barWidth = 0.28 * w;
-        const double gap = 0.2 * w;
-        const QRectF left(cx - gap / 2 - barWidth, box.top() + 0.06 * h, barWidth, 0.88 * h);
-        painter.drawRoundedRect(left, 1, 1);
-        painter.drawRoundedRect(left.translated(barWidth + gap, 0), 1, 1);
-    } else if (name == QLatin1String("speaker.wave.2.fill")) {
-        speaker(box.left());
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(color, 1.3, Qt::SolidLine, Qt::RoundCap));
-        const QPointF origin(box.left() + 0.46 * w, cy);
-        for (double radius : {0.24 * w, 0.46 * w}) {
-            const QRectF arc(origin.x() - radius, cy - radius, 2 * radius, 2 * radius);
-            painter.drawArc(arc, -50 * 16, 100 * 16);
-        }
-    } else if (name == QLatin1String("speaker.slash.fill")) {
-        speaker(box.left() + 0.1 * w);
-        painter.setPen(QPen(color, 1.4, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(box.left() + 0.08 * w, box.top() + 0.04 * h),
-                         QPointF(box.right() - 0.08 * w, box.bottom() - 0.04 * h));
-    }
-    painter.restore();
-}
-
-} // namespace
-
 // A plain button: its symbol alone, no bezel; the whole frame takes clicks.
 class PlaybackTransportBar::SymbolButton final : public QAbstractButton {
 public:
@@ -129,7 +67,7 @@ protected:
         const double side = kSymbolPointSize + 1;
         const QRectF box(QPointF((width() - side) / 2, (height() - side) / 2), QSizeF(side, side));
         const QColor color = isDown() ? m_bar.m_theme.fgSecondary() : m_bar.m_theme.fgPrimary();
-        m_bar.m_symbolPainter(painter, symbol, box, color);
+        Symbols::paint(painter, box, symbol, color);
     }
 
 private:
@@ -231,8 +169,7 @@ private:
 PlaybackTransportBar::PlaybackTransportBar(MediaPlayback& playback, int sliderWidth, bool showsMuteToggle,
                                            std::function<void(bool)> onMuteToggled, const Localizer& texts,
                                            QWidget* parent)
-    : QWidget(parent), m_playback(playback), m_texts(texts), m_onMuteToggled(std::move(onMuteToggled)),
-      m_symbolPainter(drawBuiltInSymbol)
+    : QWidget(parent), m_playback(playback), m_texts(texts), m_onMuteToggled(std::move(onMuteToggled))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -290,14 +227,6 @@ void PlaybackTransportBar::setTheme(const PanelTheme& theme)
     if (theme == m_theme) return;
     m_theme = theme;
     applyTheme();
-}
-
-void PlaybackTransportBar::setSymbolPainter(SymbolPainter painter)
-{
-    m_symbolPainter = painter ? std::move(painter) : SymbolPainter(drawBuiltInSymbol);
-    update();
-    m_playButton->update();
-    if (m_muteButton) m_muteButton->update();
 }
 
 QAbstractButton* PlaybackTransportBar::playPauseButton() const

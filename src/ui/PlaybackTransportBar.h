@@ -39,10 +39,6 @@ class PlaybackTransportBar : public QWidget {
     Q_OBJECT
 
 public:
-    // Draws the symbol `name` in `color`, centred in `box`.
-    using SymbolPainter =
-        std::function<void(QPainter& painter, const QString& name, const QRectF& box, const QColor& color)>;
-
     static constexpr int kSpacing = 8;
     static constexpr int kHorizontalPadding = 10;
     static constexpr int kVerticalPadding = 5;
@@ -59,8 +55,6 @@ public:
 
     void setTheme(const PanelTheme& theme);
     const PanelTheme& theme() const { return m_theme; }
-    // How symbols are drawn; until one is given, the bar's own simple glyphs.
-    void setSymbolPainter(SymbolPainter painter);
 
     QAbstractButton* playPauseButton() const;
     QSlider* scrubber() const;
@@ -85,7 +79,6 @@ private:
     const Localizer& m_texts;
     std::function<void(bool)> m_onMuteToggled;
     PanelTheme m_theme;
-    SymbolPainter m_symbolPainter;
     SymbolButton* m_playButton = nullptr;
     Scrubber* m_scrubber = nullptr;
     QLabel* m_time = nullptr;
