@@ -238,6 +238,8 @@ public:
     bool hasInlineTextSession() const;
     // The panel hid: the inline editors close without committing.
     void closeInlineEditors();
+    // The texts of the panel's labels; none: the keys stand for themselves.
+    const Localizer* texts() const;
 
 Q_SIGNALS:
     void settingsChanged();
@@ -271,7 +273,6 @@ private:
     void applyLanguage(const AppSettings& settings);
     void relieveMemoryPressure();
     void startOverAtNewestClips(std::function<void()> done);
-    const Localizer* texts() const;
 
     PanelState m_state;
     PanelCallbacks m_callbacks;
