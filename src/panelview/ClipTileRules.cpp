@@ -66,7 +66,9 @@ Decision decide(const ClipItem& clip, const ImageFacts& facts)
         decision.content = Content::sourceApp;
     }
     const bool showsContent = decision.content == Content::image || decision.content == Content::colorSwatch;
-    if (showsContent)
+    // A thumbnail still on its way keeps the application's badge, so the badge does not flicker in
+    // when the image arrives.
+    if (showsContent || thumbnail)
         decision.badge = hasSource ? Badge{BadgeKind::sourceApp, {}} : subkindBadge;
     else
         decision.badge = hasSource ? Badge{} : subkindBadge;
