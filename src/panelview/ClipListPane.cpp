@@ -89,7 +89,12 @@ ClipListPane::ClipListPane(ClipboardPanelViewModel& model, QWidget* parent)
     updateScrollRange();
 }
 
-ClipListPane::~ClipListPane() = default;
+ClipListPane::~ClipListPane()
+{
+    // The rename field's last focus change must not reach a half-destroyed pane.
+    disconnect(&m_model, nullptr, this, nullptr);
+    delete m_renameField.data();
+}
 
 const Localizer& ClipListPane::texts() const
 {
