@@ -60,7 +60,7 @@ ClipRowPainter::ClipRowPainter(const PanelTheme& theme, const Localizer& texts)
     : m_theme(theme), m_texts(texts), m_titleFont(fontOf(cliprow::kTitleFontSize, QFont::Normal)),
       m_highlightFont(fontOf(cliprow::kTitleFontSize, QFont::DemiBold)),
       m_hintFont(fontOf(cliprow::kHintFontSize, QFont::Normal)),
-      m_selectedHintFont(fontOf(cliprow::kSelectedHintFontSize, QFont::Normal)),
+      m_selectedHintFont(fontOf(cliprow::kSelectedHintFontSize, QFont::DemiBold)),
       m_chipFont(fontOf(cliprow::kChipFontSize, QFont::Medium))
 {
 }

@@ -26,7 +26,8 @@ inline constexpr double kStarSize = 10;
 inline constexpr double kMinSpacer = 4;
 inline constexpr double kTrailingBoxWidth = 26;
 inline constexpr double kHintFontSize = 12;
-inline constexpr double kSelectedHintFontSize = 15;
+// The selected row's hint is a key name, not a single glyph: the same size, bolder.
+inline constexpr double kSelectedHintFontSize = 12;
 inline constexpr double kBadgeSize = 18;
 inline constexpr double kGripReserve = 22;
 inline constexpr double kGripBoxWidth = 28;

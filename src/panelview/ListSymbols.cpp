@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <cmath>
 
@@ -24,7 +25,6 @@ const QHash<QString, QString>& themeNames()
         {QStringLiteral("photo"), QStringLiteral("image-x-generic-symbolic")},
         {QStringLiteral("folder"), QStringLiteral("folder-symbolic")},
         {QStringLiteral("paintpalette"), QStringLiteral("applications-graphics-symbolic")},
-        {QStringLiteral("link"), QStringLiteral("insert-link-symbolic")},
         {QStringLiteral("questionmark.square"), QStringLiteral("dialog-question-symbolic")},
         {QStringLiteral("doc.richtext"), QStringLiteral("x-office-document-symbolic")},
         {QStringLiteral("chevron.left.forwardslash.chevron.right"),
@@ -55,7 +55,11 @@ QIcon findIcon(const QString& themeName)
 {
     QIcon icon = QIcon::fromTheme(themeName);
     if (!icon.isNull()) return icon;
-    for (const QString& root : QIcon::themeSearchPaths()) {
+    // Without a desktop platform theme Qt searches no icon folders: add the XDG data folders'.
+    QStringList roots = QIcon::themeSearchPaths();
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        roots.append(data + QStringLiteral("/icons"));
+    for (const QString& root : roots) {
         QDir scalable(root + QStringLiteral("/Adwaita/scalable"));
         if (!scalable.exists()) continue;
         for (const QString& context : scalable.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -84,15 +88,41 @@ Entry& entry(const QString& name)
     return *icons.insert(name, fresh);
 }
 
+// The icon theme has no chain link; it is drawn here: two links at 45 degrees.
+void paintLink(QPainter& painter, const QRectF& rect, const QColor& color)
+{
+    const double side = std::min(rect.width(), rect.height());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(rect.center());
+    painter.rotate(-45);
+    painter.setPen(QPen(color, side * 0.13, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    const double height = side * 0.36;
+    const double width = side * 0.56;
+    painter.drawRoundedRect(QRectF(-side * 0.5, -height / 2, width, height), height / 2, height / 2);
+    painter.drawRoundedRect(QRectF(side * 0.5 - width, -height / 2, width, height), height / 2, height / 2);
+    painter.restore();
+}
+
+bool isDrawnHere(const QString& name)
+{
+    return name == QStringLiteral("link");
+}
+
 } // namespace
 
 bool isKnown(const QString& name)
 {
-    return entry(name).found;
+    return isDrawnHere(name) || entry(name).found;
 }
 
 void paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color)
 {
+    if (isDrawnHere(name)) {
+        paintLink(painter, rect, color);
+        return;
+    }
     const Entry& symbol = entry(name);
     if (!symbol.found) return;
     const double side = std::min(rect.width(), rect.height());
