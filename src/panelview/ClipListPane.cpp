@@ -145,6 +145,12 @@ std::optional<int> ClipListPane::rowAt(const QPoint& pos) const
 
 void ClipListPane::itemsChanged()
 {
+    // Another set of clips is listed: where each stands in sync is looked up again.
+    const int idsVersion = m_model.state().list.itemIDsVersion;
+    if (idsVersion != m_itemIDsVersion) {
+        m_itemIDsVersion = idsVersion;
+        m_model.refreshSyncSituations();
+    }
     updateScrollRange();
     const auto& items = m_model.items();
     m_reorder.rowCount = static_cast<int>(items.size());

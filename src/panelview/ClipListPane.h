@@ -18,6 +18,7 @@
 #include "core/ClipItem.h"
 #include "panel/PanelState.h"
 #include "panelview/ClipRowPainter.h"
+#include "panelview/InlineRenameField.h"
 #include "panelview/ListScrolling.h"
 #include "panelview/RowPointerActions.h"
 #include "ui/PanelTheme.h"
@@ -35,7 +36,6 @@
 namespace tulvo {
 
 class ClipboardPanelViewModel;
-class InlineRenameField;
 class ListScrollController;
 class ListScrollbar;
 class Localizer;
@@ -117,6 +117,7 @@ private:
     QHash<ClipID, bool> m_singleImageVerdicts;
     QSet<QString> m_requested;
     std::unique_ptr<Localizer> m_keysOnly;
+    int m_itemIDsVersion = -1;
 };
 
 } // namespace tulvo
