@@ -82,9 +82,8 @@ void RowPointerTracker::release()
 
 void RowPointerTracker::dragEnded()
 {
-    if (m_state != State::draggingOut) return;
-    m_state = State::idle;
-    m_actions = {};
+    // Called from inside the drag's own start callback: the callbacks stay until the next press.
+    if (m_state == State::draggingOut) m_state = State::idle;
 }
 
 } // namespace tulvo
