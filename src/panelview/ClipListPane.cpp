@@ -62,6 +62,8 @@ ClipListPane::ClipListPane(ClipboardPanelViewModel& model, QWidget* parent)
     m_scroll->attach(this);
     verticalScrollBar()->setSingleStep(static_cast<int>(kWheelStep));
     m_scrollbar = new ListScrollbar(*m_scroll, this);
+    // Every row is painted at the same height.
+    m_reorder.rowHeight = cliprow::kRowHeight;
     setTheme(m_theme);
 
     connect(&model, &ClipboardPanelViewModel::itemsChanged, this, &ClipListPane::itemsChanged);

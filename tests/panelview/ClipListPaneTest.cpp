@@ -309,3 +309,60 @@ TEST_F(InlineRenameTest, ClipWithoutTitleLeftEmptyCommitsTheEmptyTitle)
 }
 
 } // namespace tulvo::panelview_testing
+
+namespace tulvo::panelview_testing {
+
+class SnippetReorderTest : public ClipListPaneFixture {
+protected:
+    void SetUp() override
+    {
+        store->addTextClips(1, 4);
+        for (ClipID id = 1; id <= 4; ++id)
+            store->update(store->item(id).value().value().withSnippet(true));
+        makePane();
+        model->setSelectedCategoryID(QStringLiteral("snippets"));
+        settle();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(model->clipEditing().canReorderSnippets());
+        ASSERT_EQ(itemIDs().size(), 4u);
+    }
+    QPointF gripCentre(int row) const { return ClipRowPainter::gripRect(pane->rowRect(row)).center(); }
+};
+
+TEST_F(SnippetReorderTest, DraggingTheGripMovesTheSnippetAndTheRowsBetweenMakeRoom)
+{
+    int pastes = 0;
+    model->callbacks().onPasteRequested = [&](const ClipItem&, bool) { ++pastes; };
+    const auto before = itemIDs();
+    hover(rowCentre(0));
+    EXPECT_TRUE(ClipListRows(*model, before[0]).row(0, clipAt(0)).showDragGrip)
+        << "the hovered row shows its grip";
+    const QPointF grip = gripCentre(0);
+    press(grip);
+    dragTo(grip + QPointF(0, 40));
+    dragTo(grip + QPointF(0, 2 * listscroll::kRowPitch));
+    EXPECT_EQ(pane->reorderDrag().from, 0);
+    EXPECT_DOUBLE_EQ(pane->reorderDrag().rowOffset(1), -listscroll::kRowPitch);
+    EXPECT_DOUBLE_EQ(pane->reorderDrag().rowOffset(3), 0);
+    EXPECT_FALSE(hoverMaySelect(*model, pane->reorderDrag().from.has_value()))
+        << "hovering during a reorder drag keeps the selection";
+    release(grip + QPointF(0, 2 * listscroll::kRowPitch));
+    settle();
+    EXPECT_EQ(itemIDs(), (std::vector<ClipID>{before[1], before[2], before[0], before[3]}));
+    EXPECT_FALSE(pane->reorderDrag().from);
+    EXPECT_EQ(pastes, 0) << "a grip press never clicks";
+}
+
+TEST_F(SnippetReorderTest, GripPressWithoutMovementDoesNothing)
+{
+    int pastes = 0;
+    model->callbacks().onPasteRequested = [&](const ClipItem&, bool) { ++pastes; };
+    const auto before = itemIDs();
+    press(gripCentre(1));
+    release(gripCentre(1));
+    settle();
+    EXPECT_EQ(itemIDs(), before);
+    EXPECT_EQ(pastes, 0);
+}
+
+} // namespace tulvo::panelview_testing
