@@ -244,8 +244,6 @@ public:
     bool textExpansionEnabled() const;
     // The panel hid: the inline editors close without committing.
     void closeInlineEditors();
-    // The texts of the panel's labels; none: the keys stand for themselves.
-    const Localizer* texts() const;
 
 Q_SIGNALS:
     void settingsChanged();

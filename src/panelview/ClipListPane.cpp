@@ -8,7 +8,6 @@
 #include "panelview/ClipRowRules.h"
 #include "panelview/InlineRenameField.h"
 #include "panelview/ListScrollController.h"
-#include "product/BuildTarget.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -218,7 +217,7 @@ void ClipListPane::paintEvent(QPaintEvent* event)
         first = std::max(0, first - 1);
         last = std::min(count - 1, last + 1);
     }
-    const bool expansion = BuildTarget::current().textExpansionEnabled();
+    const bool expansion = m_model.textExpansionEnabled();
     const double listWidth = m_model.settings().listWidth;
     const auto paintRow = [&](int index) {
         const ClipItem& clip = items[static_cast<std::size_t>(index)];

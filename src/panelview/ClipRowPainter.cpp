@@ -5,7 +5,7 @@
 #include "localization/Localizer.h"
 #include "panelview/ClipListTitle.h"
 #include "panelview/ClipRowRules.h"
-#include "panelview/ListSymbols.h"
+#include "ui/SymbolRegistry.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -137,7 +137,7 @@ void ClipRowPainter::paintClipRow(QPainter& painter, const QRectF& rowRect, cons
         const QRectF star(title.left() - cliprow::kTitleGroupSpacing - cliprow::kStarSize,
                           inner.center().y() - cliprow::kStarSize / 2, cliprow::kStarSize,
                           cliprow::kStarSize);
-        listsymbols::paint(painter, star, QStringLiteral("star.fill"), m_theme.accent());
+        Symbols::paint(painter, star, QStringLiteral("star.fill"), m_theme.accent());
     }
     // The rename field is a widget of its own laid over the title.
     if (!state.isRenaming)
@@ -177,7 +177,7 @@ void ClipRowPainter::paintClipRow(QPainter& painter, const QRectF& rowRect, cons
         const QRectF symbol(grip.center().x() - cliprow::kGripSymbolSize / 2,
                             grip.center().y() - cliprow::kGripSymbolSize / 2, cliprow::kGripSymbolSize,
                             cliprow::kGripSymbolSize);
-        listsymbols::paint(painter, symbol, QStringLiteral("line.3.horizontal"), m_theme.fgSecondary());
+        Symbols::paint(painter, symbol, QStringLiteral("line.3.horizontal"), m_theme.fgSecondary());
     }
 }
 
@@ -271,7 +271,7 @@ void ClipRowPainter::paintTile(QPainter& painter, const QRectF& tile, const Clip
         painter.fillPath(shape, PanelTheme::tileGradient(decision.gradientKind, tile));
         const double side = cliptile::kKindSymbolSize * size;
         const QRectF symbol(tile.center().x() - side / 2, tile.center().y() - side / 2, side, side);
-        listsymbols::paint(painter, symbol, decision.kindSymbol, Qt::white);
+        Symbols::paint(painter, symbol, decision.kindSymbol, Qt::white);
         break;
     }
     case cliptile::Content::sourceApp: {
@@ -297,8 +297,8 @@ void ClipRowPainter::paintTile(QPainter& painter, const QRectF& tile, const Clip
         const QRectF mark(tile.center().x() - side / 2, tile.center().y() - side / 2, side, side);
         QColor shadow(0, 0, 0);
         shadow.setAlphaF(kPlayMarkShadowOpacity);
-        listsymbols::paint(painter, mark.adjusted(-1, -1, 1, 1), QStringLiteral("play.fill"), shadow);
-        listsymbols::paint(painter, mark, QStringLiteral("play.fill"), Qt::white);
+        Symbols::paint(painter, mark.adjusted(-1, -1, 1, 1), QStringLiteral("play.fill"), shadow);
+        Symbols::paint(painter, mark, QStringLiteral("play.fill"), Qt::white);
     }
     paintBadge(painter, tile, clip, decision.badge, images);
 }
@@ -316,7 +316,7 @@ void ClipRowPainter::paintBadge(QPainter& painter, const QRectF& tile, const Cli
         painter.fillPath(shape, m_theme.accent());
         const double side = cliptile::subkindBadgeSymbolSize(tile.width());
         const QRectF symbol(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
-        listsymbols::paint(painter, symbol, badge.symbol, Qt::white);
+        Symbols::paint(painter, symbol, badge.symbol, Qt::white);
     } else if (images.appIcon) {
         painter.setClipPath(shape);
         painter.drawImage(rect, *images.appIcon);
@@ -379,7 +379,7 @@ void ClipRowPainter::paintLoadMoreRow(QPainter& painter, const QRectF& rowRect, 
         painter.setPen(QPen(color, 1.5, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(symbol.adjusted(0.75, 0.75, -0.75, -0.75), 90 * 16, -270 * 16);
     } else {
-        listsymbols::paint(painter, symbol, QStringLiteral("chevron.down"), color);
+        Symbols::paint(painter, symbol, QStringLiteral("chevron.down"), color);
     }
     painter.setFont(font);
     painter.setPen(color);
@@ -402,7 +402,7 @@ void ClipRowPainter::paintEmptyState(QPainter& painter, const QRectF& rect, cons
     const QRectF area = rect.adjusted(kEmptySidePadding, kEmptyTopPadding, -kEmptySidePadding, 0);
     const QRectF symbol(area.center().x() - kEmptySymbolSize / 2, area.top(), kEmptySymbolSize,
                         kEmptySymbolSize);
-    listsymbols::paint(painter, symbol, state.symbol, m_theme.fgTertiary());
+    Symbols::paint(painter, symbol, state.symbol, m_theme.fgTertiary());
     const QFont font = fontOf(kEmptyTextSize, QFont::Medium);
     painter.setFont(font);
     painter.setPen(m_theme.fgSecondary());
