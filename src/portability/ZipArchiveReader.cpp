@@ -38,8 +38,10 @@ ZipArchiveReader::~ZipArchiveReader() = default;
 std::optional<ZipArchiveReader> ZipArchiveReader::open(const QString& path)
 {
     int error = 0;
-    // ZIP_CHECKCONS: refuse archives whose local and central headers disagree.
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    // Without ZIP_CHECKCONS: writers that stream (libarchive among them) leave the sizes in the local
+    // headers empty and put them in data descriptors, which that check takes for inconsistency. The
+    // central directory's sizes are the ones every read is checked against.
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
     if (!archive) return std::nullopt;
     return ZipArchiveReader(std::unique_ptr<struct zip, Deleter>(archive));
 }
@@ -51,6 +53,17 @@ std::optional<std::uint64_t> ZipArchiveReader::declaredSize(const QString& name)
     if (zip_stat(archive_.get(), name.toUtf8().constData(), 0, &info) != 0) return std::nullopt;
     if (!(info.valid & ZIP_STAT_SIZE)) return std::numeric_limits<std::uint64_t>::max();
     return info.size;
+}
+
+QStringList ZipArchiveReader::entryNames() const
+{
+    QStringList names;
+    const zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
+    for (zip_int64_t index = 0; index < count; ++index) {
+        if (const char* name = zip_get_name(archive_.get(), zip_uint64_t(index), 0))
+            names.append(QString::fromUtf8(name));
+    }
+    return names;
 }
 
 std::uint64_t ZipArchiveReader::totalDeclaredSize() const

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <expected>
@@ -44,6 +45,8 @@ public:
 
     // The uncompressed size the archive declares for the entry; none when there is no such entry.
     std::optional<std::uint64_t> declaredSize(const QString& name) const;
+    // The names of all entries, in the order of the archive's directory.
+    QStringList entryNames() const;
     // The sum of the declared uncompressed sizes of all entries (saturating).
     std::uint64_t totalDeclaredSize() const;
 
