@@ -45,6 +45,9 @@ std::expected<ZipArchiveWriter, QString> ZipArchiveWriter::open(int fd)
     if (!archive) return std::unexpected(QStringLiteral("the ZIP writer could not start"));
     if (archive_write_set_format_zip(archive.get()) != ARCHIVE_OK ||
         archive_write_zip_set_compression_deflate(archive.get()) != ARCHIVE_OK ||
+        // The fastest deflate: much of a history (images, packed files) is compressed already, and on
+        // such data higher levels cost time for no gain.
+        archive_write_set_format_option(archive.get(), "zip", "compression-level", "1") != ARCHIVE_OK ||
         // Write whole blocks as they fill, without padding the last one.
         archive_write_set_bytes_in_last_block(archive.get(), 1) != ARCHIVE_OK ||
         archive_write_open_fd(archive.get(), fd) != ARCHIVE_OK)
