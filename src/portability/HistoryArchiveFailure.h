@@ -6,7 +6,7 @@
 // system, and a run the caller stopped. None of them carries clip content.
 
 #include "core/ClipStore.h"
-#include "portability/ArchiveEncryption.h"
+#include "portability/HistoryArchiveCrypto.h"
 #include "portability/HistoryArchiveError.h"
 
 #include <QString>
@@ -31,7 +31,7 @@ struct HistoryArchiveFailure {
         bool operator==(const Cancelled&) const = default;
     };
 
-    std::variant<HistoryArchiveError, StoreFailure, ArchiveEncryption::Error, Zip, File, Cancelled> value;
+    std::variant<HistoryArchiveError, StoreFailure, HistoryArchiveCrypto::Error, Zip, File, Cancelled> value;
 
     bool operator==(const HistoryArchiveFailure&) const = default;
 

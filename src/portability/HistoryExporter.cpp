@@ -310,9 +310,9 @@ HistoryExporter::exportTo(const QString& destination, const HistoryExportFilter&
     if (sealing) {
         if (const int error = plainFd.close()) return std::unexpected(fileFailure(error));
         if (stop.stop_requested()) return std::unexpected(Failure{Failure::Cancelled{}});
-        auto sealed = ArchiveEncryption::seal(plainPath, placed->path(), *password, stop);
+        auto sealed = HistoryArchiveCrypto::encrypt(plainPath, placed->path(), *password, stop);
         if (!sealed) {
-            if (sealed.error().kind == ArchiveEncryption::Error::Kind::cancelled)
+            if (sealed.error().kind == HistoryArchiveCrypto::Error::Kind::cancelled)
                 return std::unexpected(Failure{Failure::Cancelled{}});
             return std::unexpected(Failure{sealed.error()});
         }

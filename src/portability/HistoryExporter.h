@@ -1,7 +1,7 @@
 #pragma once
 
 // Writes a selection of the history into one history archive file (HistoryManifest's format),
-// optionally sealed with a password (ArchiveEncryption).
+// optionally sealed with a password (HistoryArchiveCrypto).
 //
 // The clips are read page by page, most recently used first. Payloads over HistoryManifest's inline
 // limit and thumbnails go into the archive as entries named by their digest, each distinct one once,

@@ -3,8 +3,8 @@
 #include "core/NameTable.h"
 #include "core/SnippetFolder.h"
 #include "pasteboard/PasteboardReader.h"
-#include "portability/ArchiveEncryption.h"
 #include "portability/ArchiveEntryNames.h"
+#include "portability/HistoryArchiveCrypto.h"
 #include "portability/HistoryManifest.h"
 #include "portability/HistoryManifestReader.h"
 #include "portability/ZipArchiveReader.h"
@@ -189,7 +189,7 @@ HistoryImporter::HistoryImporter(std::shared_ptr<ClipStore> store, Limits limits
 
 bool HistoryImporter::isEncryptedArchive(const QString& path)
 {
-    return ArchiveEncryption::isSealed(path);
+    return HistoryArchiveCrypto::isEncrypted(path);
 }
 
 std::expected<HistoryImporter::Summary, HistoryArchiveFailure>
@@ -199,13 +199,13 @@ HistoryImporter::importFrom(const QString& path, const std::optional<QString>& p
     using namespace history_importer_impl;
 
     // The plain copy of a sealed file; its private folder goes when this function returns.
-    std::optional<ArchiveEncryption::PlaintextFile> plainCopy;
+    std::optional<HistoryArchiveCrypto::PlaintextFile> plainCopy;
     if (isEncryptedArchive(path)) {
         if (!password || password->isEmpty())
             return std::unexpected(archiveError(HistoryArchiveError::passwordRequired));
-        auto opened = ArchiveEncryption::openToPrivateCopy(path, *password, stop);
+        auto opened = HistoryArchiveCrypto::decryptToPrivateCopy(path, *password, stop);
         if (!opened) {
-            if (opened.error().kind == ArchiveEncryption::Error::Kind::cancelled)
+            if (opened.error().kind == HistoryArchiveCrypto::Error::Kind::cancelled)
                 return std::unexpected(Failure{Failure::Cancelled{}});
             return std::unexpected(archiveError(opened.error().isCipherError()
                                                     ? HistoryArchiveError::wrongPassword

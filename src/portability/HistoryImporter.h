@@ -14,7 +14,7 @@
 // none of its representations is left). An entry that names a payload the archive lacks drops that
 // representation only.
 //
-// A sealed file is opened into a private 0700 folder (ArchiveEncryption::openToPrivateCopy) that is
+// A sealed file is opened into a private 0700 folder (HistoryArchiveCrypto::decryptToPrivateCopy) that is
 // removed on every path. The manifest is read as a stream, twice (check, then store), so memory
 // holds one item at a time whatever the archive's size.
 //

@@ -2,8 +2,8 @@
 
 #include "core/ContentHash.h"
 #include "core/UTI.h"
-#include "portability/ArchiveEncryption.h"
 #include "portability/ArchiveEntryNames.h"
+#include "portability/HistoryArchiveCrypto.h"
 #include "portability/HistoryManifest.h"
 
 #include <nlohmann/json.hpp>
@@ -172,14 +172,14 @@ TEST_F(HistoryExporterTest, ASealedExportOpensToThePlainArchiveAndAnEmptyPasswor
 {
     ingest(ClipBuilder::text(QStringLiteral("sealed")));
     ASSERT_TRUE(exportSource(QString()).has_value());
-    EXPECT_FALSE(ArchiveEncryption::isSealed(archivePath()));
+    EXPECT_FALSE(HistoryArchiveCrypto::isEncrypted(archivePath()));
     EXPECT_EQ(manifest().items.size(), 1u);
 
     ASSERT_TRUE(exportSource(QStringLiteral("pässword")).has_value());
     EXPECT_TRUE(fileBytes(archivePath()).startsWith("TULVOEN1"));
     expectNoTemporaries({QStringLiteral("History.tulvo")});
     const QString opened = output.filePath(QStringLiteral("opened.zip"));
-    ASSERT_TRUE(ArchiveEncryption::open(archivePath(), opened, QStringLiteral("pässword")).has_value());
+    ASSERT_TRUE(HistoryArchiveCrypto::decrypt(archivePath(), opened, QStringLiteral("pässword")).has_value());
     const auto archive = ZipArchiveReader::open(opened);
     ASSERT_TRUE(archive.has_value());
     EXPECT_EQ(archive->entryNames(), QStringList{QStringLiteral("manifest.json")});

@@ -2,8 +2,8 @@
 
 #include "core/ContentHash.h"
 #include "core/UTI.h"
-#include "portability/ArchiveEncryption.h"
 #include "portability/ArchiveEntryNames.h"
+#include "portability/HistoryArchiveCrypto.h"
 #include "portability/HistoryManifest.h"
 #include "portability/ZipArchiveWriter.h"
 

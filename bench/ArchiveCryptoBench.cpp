@@ -2,7 +2,7 @@
 // key derivation included per run as in real use, and the process's peak resident memory during the
 // runs. The peak must stay flat whatever the file's size: both directions hold one chunk and one box.
 
-#include "portability/ArchiveEncryption.h"
+#include "portability/HistoryArchiveCrypto.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +80,7 @@ void BM_Seal(benchmark::State& state)
     const double before = residentMemoryKiB();
     resetPeakMemory();
     for (auto _ : state) {
-        if (!ArchiveEncryption::seal(source, sealed, kPassword)) state.SkipWithError("sealing failed");
+        if (!HistoryArchiveCrypto::encrypt(source, sealed, kPassword)) state.SkipWithError("sealing failed");
     }
     reportMemory(state, before);
     state.SetBytesProcessed(state.iterations() * state.range(0) * kMiB);
@@ -94,14 +94,14 @@ void BM_Open(benchmark::State& state)
     const QString sealed = folder.filePath(QStringLiteral("sealed.tulvo"));
     const QString opened = folder.filePath(QStringLiteral("opened.tulvo"));
     writeSource(source, state.range(0));
-    if (!ArchiveEncryption::seal(source, sealed, kPassword)) {
+    if (!HistoryArchiveCrypto::encrypt(source, sealed, kPassword)) {
         state.SkipWithError("sealing failed");
         return;
     }
     const double before = residentMemoryKiB();
     resetPeakMemory();
     for (auto _ : state) {
-        if (!ArchiveEncryption::open(sealed, opened, kPassword)) state.SkipWithError("opening failed");
+        if (!HistoryArchiveCrypto::decrypt(sealed, opened, kPassword)) state.SkipWithError("opening failed");
     }
     reportMemory(state, before);
     state.SetBytesProcessed(state.iterations() * state.range(0) * kMiB);
@@ -111,11 +111,11 @@ BENCHMARK(BM_Open)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTim
 // The fixed cost of every seal and open: 210,000 rounds of HMAC-SHA256.
 void BM_DeriveKey(benchmark::State& state)
 {
-    const QByteArray salt(ArchiveEncryption::saltLength, 's');
+    const QByteArray salt(HistoryArchiveCrypto::saltLength, 's');
     const QByteArray password = kPassword.toUtf8();
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            ArchiveEncryption::deriveKey(password, salt, ArchiveEncryption::iterationsWritten));
+            HistoryArchiveCrypto::deriveKey(password, salt, HistoryArchiveCrypto::iterationsWritten));
 }
 BENCHMARK(BM_DeriveKey)->Unit(benchmark::kMillisecond);
 

@@ -32,7 +32,7 @@
 #include <expected>
 #include <stop_token>
 
-namespace tulvo::ArchiveEncryption {
+namespace tulvo::HistoryArchiveCrypto {
 
 inline constexpr QByteArrayView magic{"TULVOEN1", 8};
 inline constexpr std::uint8_t formatVersion = 1;
@@ -82,19 +82,19 @@ struct Error {
 // Writes the sealed form of the file at `source` to `destination` (created 0600 when new; an
 // existing file is truncated and overwritten). A fresh salt and fresh nonces make every sealed file
 // different. On failure the destination keeps what was written so far; the caller removes it.
-std::expected<void, Error> seal(const QString& source, const QString& destination, QStringView password,
-                                std::stop_token stop = {});
+std::expected<void, Error> encrypt(const QString& source, const QString& destination, QStringView password,
+                                   std::stop_token stop = {});
 
 // Writes the plain content of the sealed file at `source` to `destination` (created 0600 when new,
 // truncated when it exists). A chunk's plaintext is written only after its box authenticated. On
 // failure the destination keeps the plaintext of the chunks before the failing one; the caller
-// removes it (openToPrivateCopy does).
-std::expected<void, Error> open(const QString& source, const QString& destination, QStringView password,
-                                std::stop_token stop = {});
+// removes it (decryptToPrivateCopy does).
+std::expected<void, Error> decrypt(const QString& source, const QString& destination, QStringView password,
+                                   std::stop_token stop = {});
 
 // Whether the file's first eight bytes are `magic`. A file that cannot be opened or read, is not a
 // regular file, or is shorter than eight bytes is not sealed. Reads nothing else.
-bool isSealed(const QString& path);
+bool isEncrypted(const QString& path);
 
 // The 32-byte key: PBKDF2-HMAC-SHA256 of `password`'s bytes over `salt`. An iteration count of 0
 // counts as 1 (one HMAC round), as the format defines.
@@ -130,7 +130,7 @@ private:
 // Opens the sealed file at `source` into a fresh PlaintextFile named "tulvo-decrypt-<UUID>.tulvo".
 // On any failure the partial copy and its folder are already gone; a temporary that cannot be made
 // is a `writeFailed` error.
-std::expected<PlaintextFile, Error> openToPrivateCopy(const QString& source, QStringView password,
-                                                      std::stop_token stop = {});
+std::expected<PlaintextFile, Error> decryptToPrivateCopy(const QString& source, QStringView password,
+                                                         std::stop_token stop = {});
 
-} // namespace tulvo::ArchiveEncryption
+} // namespace tulvo::HistoryArchiveCrypto

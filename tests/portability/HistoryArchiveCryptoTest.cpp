@@ -1,4 +1,4 @@
-#include "portability/ArchiveEncryption.h"
+#include "portability/HistoryArchiveCrypto.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 namespace tulvo {
 namespace {
 
-namespace AE = ArchiveEncryption;
+namespace AE = HistoryArchiveCrypto;
 using Kind = AE::Error::Kind;
 
 constexpr qsizetype kMiB = 1'048'576;
@@ -75,7 +75,7 @@ QByteArray uint32Bytes(quint32 value)
 }
 
 // A scratch folder for the files of one test.
-class ArchiveEncryptionTest : public ::testing::Test {
+class HistoryArchiveCryptoTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(scratch.isValid()); }
 
@@ -87,7 +87,7 @@ protected:
         const QString source = path("seal-source");
         const QString sealed = path("seal-result");
         EXPECT_TRUE(writeFile(source, plain));
-        const auto result = AE::seal(source, sealed, password);
+        const auto result = AE::encrypt(source, sealed, password);
         EXPECT_TRUE(result.has_value()) << (result ? 0 : static_cast<int>(result.error().kind));
         return readFile(sealed).value_or(QByteArray());
     }
@@ -101,7 +101,7 @@ protected:
         const QString plain = path("open-result");
         QFile::remove(plain);
         EXPECT_TRUE(writeFile(source, bytes));
-        auto result = AE::open(source, plain, password);
+        auto result = AE::decrypt(source, plain, password);
         return {std::move(result), readFile(plain)};
     }
 
@@ -135,7 +135,7 @@ TEST(ArchiveKeyDerivation, MatchesPublishedPbkdf2Sha256Vectors)
     EXPECT_EQ(AE::deriveKey("", "salt", 1).size(), AE::keyLength);
 }
 
-TEST_F(ArchiveEncryptionTest, AnEmptySourceSealsToTheBareHeader)
+TEST_F(HistoryArchiveCryptoTest, AnEmptySourceSealsToTheBareHeader)
 {
     const QByteArray sealed = sealBytes({}, u"secret");
     ASSERT_EQ(sealed.size(), 29);
@@ -152,7 +152,7 @@ TEST_F(ArchiveEncryptionTest, AnEmptySourceSealsToTheBareHeader)
     }
 }
 
-TEST_F(ArchiveEncryptionTest, ChunksAreAtMostOneMebibyteAndTheFileHasTheExactLength)
+TEST_F(HistoryArchiveCryptoTest, ChunksAreAtMostOneMebibyteAndTheFileHasTheExactLength)
 {
     const QByteArray plain = pseudoRandomBytes(kMiB + 1, 1);
     const QByteArray sealed = sealBytes(plain, u"secret");
@@ -165,7 +165,7 @@ TEST_F(ArchiveEncryptionTest, ChunksAreAtMostOneMebibyteAndTheFileHasTheExactLen
     EXPECT_EQ(opened, plain);
 }
 
-TEST_F(ArchiveEncryptionTest, EverySealingIsDifferentAndOpensToTheSameContent)
+TEST_F(HistoryArchiveCryptoTest, EverySealingIsDifferentAndOpensToTheSameContent)
 {
     const QByteArray plain = pseudoRandomBytes(5000, 2);
     const QByteArray first = sealBytes(plain, u"secret");
@@ -177,7 +177,7 @@ TEST_F(ArchiveEncryptionTest, EverySealingIsDifferentAndOpensToTheSameContent)
     EXPECT_EQ(openBytes(second, u"secret").second, plain);
 }
 
-TEST_F(ArchiveEncryptionTest, PasswordsAreTheirExactUtf8Bytes)
+TEST_F(HistoryArchiveCryptoTest, PasswordsAreTheirExactUtf8Bytes)
 {
     const QByteArray plain("a small archive");
     const QString precomposed = QStringLiteral("caf\u00e9");
@@ -196,7 +196,7 @@ TEST_F(ArchiveEncryptionTest, PasswordsAreTheirExactUtf8Bytes)
 }
 
 // Three records: two full chunks and one of 100 bytes, with their offsets in the sealed file.
-class SealedRecordsTest : public ArchiveEncryptionTest {
+class SealedRecordsTest : public HistoryArchiveCryptoTest {
 protected:
     static constexpr qsizetype kHeader = 29;
     static constexpr qsizetype kFullRecord = kRecordHeader + kMiB + 28;
@@ -213,7 +213,7 @@ protected:
         ASSERT_TRUE(writeFile(source, *plain_));
         for (QByteArray** sealed : {&sealed_, &other_}) {
             const QString destination = folder.filePath(QStringLiteral("sealed"));
-            ASSERT_TRUE(AE::seal(source, destination, u"secret").has_value());
+            ASSERT_TRUE(AE::encrypt(source, destination, u"secret").has_value());
             *sealed = new QByteArray(readFile(destination).value());
         }
         ASSERT_EQ(sealed_->size(), kRecord2 + kRecordHeader + 128);
@@ -364,7 +364,7 @@ TEST_F(SealedRecordsTest, ABrokenHeaderIsMalformedBeforeAnythingIsWritten)
     }
 }
 
-TEST_F(ArchiveEncryptionTest, OnlyFilesBeginningWithTheMagicAreSealed)
+TEST_F(HistoryArchiveCryptoTest, OnlyFilesBeginningWithTheMagicAreSealed)
 {
     struct Case {
         const char* name;
@@ -387,26 +387,26 @@ TEST_F(ArchiveEncryptionTest, OnlyFilesBeginningWithTheMagicAreSealed)
         if (c.bytes) {
             ASSERT_TRUE(writeFile(file, *c.bytes));
         }
-        EXPECT_EQ(AE::isSealed(file), c.sealed);
+        EXPECT_EQ(AE::isEncrypted(file), c.sealed);
     }
-    EXPECT_FALSE(AE::isSealed(scratch.path())) << "a folder";
+    EXPECT_FALSE(AE::isEncrypted(scratch.path())) << "a folder";
 }
 
-TEST_F(ArchiveEncryptionTest, FilesThatCannotBeReadOrWrittenAreReportedApart)
+TEST_F(HistoryArchiveCryptoTest, FilesThatCannotBeReadOrWrittenAreReportedApart)
 {
     const QString source = path("plain");
     ASSERT_TRUE(writeFile(source, "some archive bytes"));
     const QString sealed = path("sealed");
-    ASSERT_TRUE(AE::seal(source, sealed, u"pw").has_value());
+    ASSERT_TRUE(AE::encrypt(source, sealed, u"pw").has_value());
     const QString missing = path("missing");
     const QString noFolder = path("no-such-folder/file");
 
     const std::pair<const char*, std::expected<void, AE::Error>> malformed[] = {
-        {"seal a missing source", AE::seal(missing, path("out1"), u"pw")},
-        {"seal a folder", AE::seal(scratch.path(), path("out2"), u"pw")},
-        {"seal into a missing folder", AE::seal(source, noFolder, u"pw")},
-        {"open a missing source", AE::open(missing, path("out3"), u"pw")},
-        {"open into a missing folder", AE::open(sealed, noFolder, u"pw")},
+        {"seal a missing source", AE::encrypt(missing, path("out1"), u"pw")},
+        {"seal a folder", AE::encrypt(scratch.path(), path("out2"), u"pw")},
+        {"seal into a missing folder", AE::encrypt(source, noFolder, u"pw")},
+        {"open a missing source", AE::decrypt(missing, path("out3"), u"pw")},
+        {"open into a missing folder", AE::decrypt(sealed, noFolder, u"pw")},
     };
     for (const auto& [name, result] : malformed) {
         SCOPED_TRACE(name);
@@ -418,24 +418,24 @@ TEST_F(ArchiveEncryptionTest, FilesThatCannotBeReadOrWrittenAreReportedApart)
     if (!QFileInfo::exists(QStringLiteral("/dev/full"))) {
         GTEST_SKIP() << "no /dev/full";
     }
-    for (const auto& result : {AE::seal(source, QStringLiteral("/dev/full"), u"pw"),
-                               AE::open(sealed, QStringLiteral("/dev/full"), u"pw")}) {
+    for (const auto& result : {AE::encrypt(source, QStringLiteral("/dev/full"), u"pw"),
+                               AE::decrypt(sealed, QStringLiteral("/dev/full"), u"pw")}) {
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error(), (AE::Error{Kind::writeFailed, ENOSPC}));
     }
 }
 
-TEST_F(ArchiveEncryptionTest, AStopRequestEndsTheWorkBetweenChunks)
+TEST_F(HistoryArchiveCryptoTest, AStopRequestEndsTheWorkBetweenChunks)
 {
     const QString source = path("plain");
     ASSERT_TRUE(writeFile(source, "some archive bytes"));
     const QString sealed = path("sealed");
-    ASSERT_TRUE(AE::seal(source, sealed, u"pw").has_value());
+    ASSERT_TRUE(AE::encrypt(source, sealed, u"pw").has_value());
 
     std::stop_source stop;
     stop.request_stop();
-    const auto sealing = AE::seal(source, path("cancelled-seal"), u"pw", stop.get_token());
-    const auto opening = AE::open(sealed, path("cancelled-open"), u"pw", stop.get_token());
+    const auto sealing = AE::encrypt(source, path("cancelled-seal"), u"pw", stop.get_token());
+    const auto opening = AE::decrypt(sealed, path("cancelled-open"), u"pw", stop.get_token());
     for (const auto& result : {sealing, opening}) {
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error().kind, Kind::cancelled);
@@ -445,11 +445,11 @@ TEST_F(ArchiveEncryptionTest, AStopRequestEndsTheWorkBetweenChunks)
 
 // The private copies live under XDG_RUNTIME_DIR, pointed at a scratch folder here so the test sees
 // everything that is left behind.
-class PrivateCopyTest : public ArchiveEncryptionTest {
+class PrivateCopyTest : public HistoryArchiveCryptoTest {
 protected:
     void SetUp() override
     {
-        ArchiveEncryptionTest::SetUp();
+        HistoryArchiveCryptoTest::SetUp();
         saved = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") ? std::optional(qgetenv("XDG_RUNTIME_DIR"))
                                                              : std::nullopt;
         runtime = path("runtime");
@@ -482,7 +482,7 @@ TEST_F(PrivateCopyTest, ASealedFileOpensIntoAPrivateCopyThatGoesAwayWithIt)
     const QString sealed = path("sealed");
     ASSERT_TRUE(writeFile(sealed, sealBytes(plain, u"secret")));
     {
-        auto copy = AE::openToPrivateCopy(sealed, u"secret");
+        auto copy = AE::decryptToPrivateCopy(sealed, u"secret");
         ASSERT_TRUE(copy.has_value());
         const QFileInfo file(copy->path());
         EXPECT_TRUE(file.fileName().contains(QRegularExpression(QStringLiteral(
@@ -521,7 +521,7 @@ TEST_F(PrivateCopyTest, NothingIsLeftBehindWhenOpeningFails)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(writeFile(file, c.bytes));
-        const auto copy = AE::openToPrivateCopy(file, c.password);
+        const auto copy = AE::decryptToPrivateCopy(file, c.password);
         ASSERT_FALSE(copy.has_value());
         EXPECT_EQ(copy.error().kind, c.failure);
         EXPECT_TRUE(leftBehind().isEmpty()) << leftBehind().join(u' ').toStdString();

@@ -1,4 +1,4 @@
-#include "ArchiveEncryption.h"
+#include "HistoryArchiveCrypto.h"
 
 #include "core/RegularFile.h"
 
@@ -23,7 +23,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace tulvo::ArchiveEncryption {
+namespace tulvo::HistoryArchiveCrypto {
 
 namespace {
 
@@ -293,8 +293,8 @@ QByteArray deriveKey(QByteArrayView password, QByteArrayView salt, std::uint32_t
     return key;
 }
 
-std::expected<void, Error> seal(const QString& source, const QString& destination, QStringView password,
-                                std::stop_token stop)
+std::expected<void, Error> encrypt(const QString& source, const QString& destination, QStringView password,
+                                   std::stop_token stop)
 {
     std::array<unsigned char, saltLength> salt{};
     if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1)
@@ -313,8 +313,8 @@ std::expected<void, Error> seal(const QString& source, const QString& destinatio
                       [&](OutputFile& out) { return sealStream(in->fd(), out, key.bytes, saltView, stop); });
 }
 
-std::expected<void, Error> open(const QString& source, const QString& destination, QStringView password,
-                                std::stop_token stop)
+std::expected<void, Error> decrypt(const QString& source, const QString& destination, QStringView password,
+                                   std::stop_token stop)
 {
     const auto in = RegularFile::open(source);
     if (!in) return std::unexpected(failure(Kind::malformed));
@@ -338,7 +338,7 @@ std::expected<void, Error> open(const QString& source, const QString& destinatio
                       [&](OutputFile& out) { return openStream(in->fd(), out, key.bytes, stop); });
 }
 
-bool isSealed(const QString& path)
+bool isEncrypted(const QString& path)
 {
     const auto in = RegularFile::open(path);
     if (!in) return false;
@@ -372,17 +372,17 @@ void PlaintextFile::remove()
     path_.clear();
 }
 
-std::expected<PlaintextFile, Error> openToPrivateCopy(const QString& source, QStringView password,
-                                                      std::stop_token stop)
+std::expected<PlaintextFile, Error> decryptToPrivateCopy(const QString& source, QStringView password,
+                                                         std::stop_token stop)
 {
     const QString name = QStringLiteral("tulvo-decrypt-") +
                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                          QStringLiteral(".tulvo");
     auto copy = PlaintextFile::create(name);
     if (!copy) return std::unexpected(failure(Kind::writeFailed, copy.error()));
-    if (auto opened = open(source, copy->path(), password, std::move(stop)); !opened)
+    if (auto opened = decrypt(source, copy->path(), password, std::move(stop)); !opened)
         return std::unexpected(opened.error());
     return std::move(*copy);
 }
 
-} // namespace tulvo::ArchiveEncryption
+} // namespace tulvo::HistoryArchiveCrypto
