@@ -97,6 +97,8 @@ protected:
         appTestApplication();
         ASSERT_TRUE(folder.isValid());
         installed->setApplicationFolders({folder.filePath(u"applications"_qs)});
+        // The panel stays closed at launch unless a test asks for it.
+        store([](AppSettings& settings) { settings.showPanelAtStartup = false; });
     }
 
     QString dataFolder() const { return folder.filePath(u"data/Tulvo"_qs); }
