@@ -580,6 +580,7 @@ void AppDelegate::rememberExternalApp(const std::optional<RunningApplication>& a
 {
     if (!app) return;
     ApplicationControl* applications = m_paste ? m_paste->applications() : nullptr;
+    if (applications && applications->isTerminated(*app)) return;
     const std::int32_t ownProcess = applications
                                         ? applications->ownProcessID()
                                         : static_cast<std::int32_t>(QCoreApplication::applicationPid());

@@ -127,8 +127,8 @@ public:
     void applicationWillTerminate();
 
     // Another application came to the front; the last one that is not this application is the paste
-    // target of a panel opened while this application is in front. Nothing happens for none or
-    // for this application.
+    // target of a panel opened while this application is in front. Nothing happens for none, for
+    // one that has ended, or for this application.
     void rememberExternalApp(const std::optional<RunningApplication>& app);
     const std::optional<RunningApplication>& lastExternalApp() const { return m_lastExternalApp; }
     // Whether the desktop looks dark now: its colour-scheme preference, else the palette.
