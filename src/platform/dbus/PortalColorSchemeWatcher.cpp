@@ -33,6 +33,8 @@ void PortalColorSchemeWatcher::start(std::function<void()> onChange)
     if (!QCoreApplication::instance()) return;
     if (!m_bus) m_bus = QDBusConnection::sessionBus();
     if (!m_bus->isConnected()) return;
+    // The bus library finds the slot's argument types by name: the variant's must be known first.
+    qRegisterMetaType<QDBusVariant>();
     // Subscribed before reading, so a change between the two is not lost.
     if (!m_subscribed)
         m_subscribed = m_bus->connect(QString::fromLatin1(portal_color_scheme_detail::kPortalService),
