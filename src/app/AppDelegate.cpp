@@ -224,12 +224,16 @@ std::expected<void, StartupFailure> AppDelegate::setupCapture()
 void AppDelegate::scheduleOrphanReclaim()
 {
     // Disk upkeep waits until the program is up, and runs beside the main thread; what it finds is
-    // not this launch's business, nor is an error.
-    std::shared_ptr<ClipStoreSQLite> store = m_capture->store();
-    if (!store) return;
+    // not this launch's business, nor is an error. The waiting work does not keep the history (which
+    // keeps the clock that holds the work).
+    std::weak_ptr<ClipStoreSQLite> history = m_capture->store();
+    if (history.expired()) return;
     m_orphanReclaim =
-        m_services.clock->schedule(kOrphanReclaimDelaySeconds, [store, executor = m_services.executor] {
-            executor->post([store] { (void)store->reclaimOrphans(); });
+        m_services.clock->schedule(kOrphanReclaimDelaySeconds, [history, executor = m_services.executor] {
+            executor->post([history] {
+                if (const std::shared_ptr<ClipStoreSQLite> store = history.lock())
+                    (void)store->reclaimOrphans();
+            });
         });
 }
 
