@@ -1,11 +1,13 @@
 #pragma once
 
-// The application's start-up and shut-down: loads the settings, applies the interface language,
-// adds the default exclusions once per user, shows the tray, opens the history and starts
-// recording, pasting and text expansion as the settings say, registers the login item and prunes
-// the history to the kept retention, reads the text of image clips and learns which desktop abilities
-// it has. Each of these is a launch step of its own in the launch log.
-// Problems are told through the reporter; the application keeps running with what could be started.
+// The application's start-up and shut-down. Launching applies the interface language and learns
+// which desktop abilities it has, opens the history (without it nothing else starts), follows the
+// application in front, the desktop's dark or light look and the screens, registers the login item,
+// shows the tray, starts recording, pasting, pruning, the reading of image text, the global
+// shortcuts and text expansion as the settings say, builds the panel, adds the default exclusions
+// once per user, wires sync and opens the panel when the settings ask. Each of these is a launch
+// step of its own in the launch log. Problems are told through the reporter; the application keeps
+// running with what could be started.
 //
 // It is the composition root: it makes every service once (AppServices) over the platform services
 // it is given, with the one user defaults (unless the environment hands some over), the one
