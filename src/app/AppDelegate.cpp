@@ -26,15 +26,18 @@
 #include "paste/PasteEngine.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "platform/ActiveWindowWatching.h"
+#include "platform/ColorSchemeWatching.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "product/BuildTarget.h"
 #include "settings/ExcludedApplications.h"
 #include "settings/LiveAppSettings.h"
 #include "settings/SettingsStore.h"
+#include "settings/SystemAppearance.h"
 #include "settings/UserDefaults.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"
+#include "storage/StorageDiagnostics.h"
 #include "sync/OwnerAuthentication.h"
 #include "sync/SyncEngine.h"
 #include "sync/SyncStatusModel.h"
@@ -52,6 +55,7 @@
 #include <QSystemTrayIcon>
 
 #include <algorithm>
+#include <mutex>
 
 namespace tulvo {
 
@@ -101,64 +105,136 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    LaunchDiagnostics::log(QStringLiteral("applicationDidFinishLaunching"));
+    installStorageDiagnostics();
+    // The texts are in the user's language from the first one on, the start-up failure's included.
+    LaunchDiagnostics::step(QStringLiteral("applyLanguage"), [&] {
+        m_settings = m_store->load();
+        m_liveSettings->update(m_settings);
+        m_services.localization->apply(m_settings.appLanguage);
+        // Text in images is also read in the interface's language.
+        OCRLanguagePreference::addForAppLanguage(m_defaults, m_settings.appLanguage.ocrLanguage());
+    });
+    LaunchDiagnostics::step(QStringLiteral("probePermissions"), [&] {
+        m_services.permissions = std::make_shared<SystemPermissions>(m_services.platform->makePermissions());
+    });
+
+    // Without a history nothing can work: nothing after it is built.
+    m_capture = std::make_unique<CaptureServices>(m_services, m_report, m_environment.dataFolder);
+    if (const std::optional<QString>& failure = m_capture->historyFailure()) {
+        presentFatalError(*failure);
+        return;
+    }
+
+    // Who is in front is asked of the running applications, which pasting uses too.
+    LaunchDiagnostics::step(QStringLiteral("openApplicationControl"),
+                            [&] { m_paste = std::make_unique<PasteServices>(m_services, m_report); });
+    LaunchDiagnostics::step(QStringLiteral("setupActivationTracking"), [&] { setupActivationTracking(); });
+    LaunchDiagnostics::step(QStringLiteral("setupAppearanceTracking"), [&] { setupAppearanceTracking(); });
+    LaunchDiagnostics::step(QStringLiteral("setupScreenParamsTracking"),
+                            [&] { setupScreenParamsTracking(); });
     LaunchDiagnostics::step(QStringLiteral("loadSettings"), [&] {
         m_settings = m_store->load();
         m_liveSettings->update(m_settings);
         for (const QString& line : settingsSnapshot(m_settings))
             LaunchDiagnostics::log(QStringLiteral("settings"), line);
     });
-    LaunchDiagnostics::step(QStringLiteral("applyLanguage"), [&] {
-        m_services.localization->apply(m_settings.appLanguage);
-        // Text in images is also read in the interface's language.
-        OCRLanguagePreference::addForAppLanguage(m_defaults, m_settings.appLanguage.ocrLanguage());
-    });
-    LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] { seedDefaultExclusions(); });
-    LaunchDiagnostics::step(QStringLiteral("showTray"), [&] {
-        m_shell =
-            std::make_unique<TrayShell>(*m_services.localization, m_environment.trayAvailable, m_report);
-        connect(m_shell.get(), &TrayShell::quitRequested, this, &AppDelegate::quitRequested);
-    });
-
-    m_capture = std::make_unique<CaptureServices>(m_services, m_report, m_settings.captureConfig(),
-                                                  m_environment.dataFolder);
-    if (const std::optional<QString>& failure = m_capture->historyFailure()) {
-        presentFatalError(*failure);
-        return;
-    }
-    // The tray shows whether copies reach the history, from the start on.
-    auto showIngestState = [shell = QPointer<TrayShell>(m_shell.get())](const IngestState& state) {
-        if (shell) shell->showIngestState(state);
-    };
-    showIngestState(m_capture->ingestState());
-    m_capture->onIngestStateChanged = showIngestState;
-    setupCopySound();
-    m_paste = std::make_unique<PasteServices>(*m_capture, m_services, m_report, m_settings);
-    setupCapturePause();
-    LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
-    LaunchDiagnostics::step(QStringLiteral("probePermissions"), [&] {
-        m_services.permissions = std::make_shared<SystemPermissions>(m_services.platform->makePermissions());
-    });
-
-    LaunchDiagnostics::step(QStringLiteral("applyLaunchAtLogin"), [&] {
+    LaunchDiagnostics::step(QStringLiteral("syncLaunchAtLogin"), [&] {
         LaunchAtLoginController::apply(m_settings.launchAtLogin, *m_environment.loginItem);
     });
-    LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { pruneHistory(m_settings); });
+    LaunchDiagnostics::step(QStringLiteral("setupStatusItem"), [&] { setupStatusItem(); });
+    LaunchDiagnostics::step(QStringLiteral("setupCapture"), [&] { return setupCapture(); });
+    LaunchDiagnostics::step(QStringLiteral("makePasteEngine"),
+                            [&] { return m_paste->startPasteEngine(*m_capture); });
+    LaunchDiagnostics::step(QStringLiteral("setupScreenshot"), [&] { m_capture->startCaptureSink(); });
+    LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { pruneHistory(m_store->load()); });
+    scheduleOrphanReclaim();
+    LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     LaunchDiagnostics::step(QStringLiteral("setupHotKey"), [&] { setupHotKeys(); });
     LaunchDiagnostics::step(QStringLiteral("setupUpdater"), [&] {
         m_updater = UpdaterController::makeIfSupported(
             std::make_shared<UnsupportedUpdaterBackend>(), BuildTarget::current(), false,
             [](const QString& line) { LaunchDiagnostics::log(line); });
     });
+    LaunchDiagnostics::step(QStringLiteral("setupTextExpansion"),
+                            [&] { m_paste->startTextExpansion(*m_capture, m_store->load()); });
     LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] {
         makeViewModel();
         buildPanelWindow();
+        // The panel pastes into the last other application when it opens over this one.
+        if (m_panelWindowController) m_panelWindowController->rememberExternalApp(m_lastExternalApp);
     });
-    LaunchDiagnostics::step(QStringLiteral("setupActivationTracking"), [&] { setupActivationTracking(); });
-    LaunchDiagnostics::step(QStringLiteral("setupAppearanceTracking"), [&] { setupAppearanceTracking(); });
-    LaunchDiagnostics::step(QStringLiteral("setupScreenParamsTracking"),
-                            [&] { setupScreenParamsTracking(); });
+    LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] { seedDefaultExclusions(); });
     LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { setupSync(); });
+    if (m_store->load().showPanelAtStartup) {
+        if (LaunchDiagnostics::isSafeMode()) {
+            LaunchDiagnostics::log(QStringLiteral("safe mode — skipping startup panel"));
+        } else {
+            LaunchDiagnostics::step(QStringLiteral("openPanel"), [&] {
+                if (m_panelWindowController) m_panelWindowController->openPanel();
+            });
+        }
+    }
+    LaunchDiagnostics::launchDidFinish(serviceInventory());
+    LaunchDiagnostics::runCrashTestIfRequested();
+}
+
+void AppDelegate::installStorageDiagnostics()
+{
+    // Once per process: the sink is the process's, not this delegate's.
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        StorageDiagnostics::setSink(
+            [](const QString& line) { LaunchDiagnostics::log(QStringLiteral("storage"), line); });
+    });
+}
+
+void AppDelegate::setupStatusItem()
+{
+    m_shell = std::make_unique<TrayShell>(*m_services.localization, m_environment.trayAvailable, m_report);
+    connect(m_shell.get(), &TrayShell::quitRequested, this, &AppDelegate::quitRequested);
+    // The tray shows whether copies reach the history, from the start on.
+    auto showIngestState = [shell = QPointer<TrayShell>(m_shell.get())](const IngestState& state) {
+        if (shell) shell->showIngestState(state);
+    };
+    showIngestState(m_capture->ingestState());
+    m_capture->onIngestStateChanged = showIngestState;
+    setupCapturePause();
     rebuildTray();
+}
+
+std::expected<void, StartupFailure> AppDelegate::setupCapture()
+{
+    // A timed pause that ended while the program was not running is over before recording starts;
+    // one without an end stays.
+    if (m_settings.paused && m_settings.pausedUntil && *m_settings.pausedUntil <= m_services.clock->now()) {
+        m_settings.paused = false;
+        m_settings.pausedUntil.reset();
+        m_store->save(m_settings);
+        m_liveSettings->update(m_settings);
+        rebuildTray();
+    }
+    setupCopySound();
+    auto started = m_capture->startRecording(m_settings.captureConfig());
+    // A timed pause saved by the last run ends on time.
+    m_pause->scheduleExpiry(m_settings);
+    return started;
+}
+
+void AppDelegate::scheduleOrphanReclaim()
+{
+    // Disk upkeep waits until the program is up, and runs beside the main thread; what it finds is
+    // not this launch's business, nor is an error. The waiting work does not keep the history (which
+    // keeps the clock that holds the work).
+    std::weak_ptr<ClipStoreSQLite> history = m_capture->store();
+    if (history.expired()) return;
+    m_orphanReclaim =
+        m_services.clock->schedule(kOrphanReclaimDelaySeconds, [history, executor = m_services.executor] {
+            executor->post([history] {
+                if (const std::shared_ptr<ClipStoreSQLite> store = history.lock())
+                    (void)store->reclaimOrphans();
+            });
+        });
 }
 
 QStringList AppDelegate::settingsSnapshot(const AppSettings& settings)
@@ -209,12 +285,24 @@ void AppDelegate::presentFatalError(const QString& reason)
 
 void AppDelegate::applicationWillTerminate()
 {
-    // The shortcuts go first, then the panel window before the model it shows; the panel's model and
-    // the paste road go before the services they use; pasting and reading images before the history
-    // they use; the capture services store what they read.
+    if (m_terminated) return;
+    m_terminated = true;
+    LaunchDiagnostics::willTerminate();
     // The panel's position and size are saved and its handling taken down before anything it uses goes.
     if (m_panelWindowController) m_panelWindowController->prepareForTermination();
+    // No typed key is watched or kept any more.
+    if (m_paste && m_paste->textExpansion()) m_paste->textExpansion()->stop();
+    if (m_capture && m_capture->monitor()) m_capture->monitor()->shutdown();
+    // The front application is followed until the end.
+    if (m_activeWindow) m_activeWindow->stop();
     m_activeWindow.reset();
+
+    // Then the rest goes: the shortcuts first, then the panel window before the model it shows; the
+    // panel's model and the paste road go before the services they use; pasting and reading images
+    // before the history they use; the capture services store what they read.
+    m_orphanReclaim.cancel();
+    if (m_colorScheme) m_colorScheme->stop();
+    m_colorScheme.reset();
     m_hotkeys.reset();
     m_keyboard.reset();
     m_hotKeyGrabs.reset();
@@ -283,21 +371,23 @@ void AppDelegate::seedDefaultExclusions()
 {
     const QString marker = QString::fromLatin1(kBlockedAppsSeededKey);
     if (m_defaults.boolForKey(marker)) return;
+    // Offered once per user, whatever happens next: a user's removal sticks.
+    m_defaults.setBool(marker, true);
+    std::vector<BlockedAppEntry> entries =
+        DefaultAppExclusions::installedEntries(*m_services.platform->installedApplications());
+    if (entries.empty() || !m_viewModel) return;
+    AppSettings settings = m_viewModel->settings();
     bool added = false;
-    for (auto& entry :
-         DefaultAppExclusions::installedEntries(*m_services.platform->installedApplications())) {
-        const bool listed = std::ranges::any_of(m_settings.blockedApps, [&](const BlockedAppEntry& kept) {
+    for (auto& entry : entries) {
+        const bool listed = std::ranges::any_of(settings.blockedApps, [&](const BlockedAppEntry& kept) {
             return kept.bundleID == entry.bundleID;
         });
         if (listed) continue;
-        m_settings.blockedApps.push_back(std::move(entry));
+        settings.blockedApps.push_back(std::move(entry));
         added = true;
     }
-    if (added) {
-        m_store->save(m_settings);
-        m_liveSettings->update(m_settings);
-    }
-    m_defaults.setBool(marker, true);
+    // The model saves the settings and hands them on to the delegate's services.
+    if (added) m_viewModel->setSettings(settings);
 }
 
 void AppDelegate::pruneHistory(const AppSettings& settings)
@@ -445,14 +535,13 @@ void AppDelegate::buildPanelWindow()
     services.mainQueue = m_services.mainQueue;
     services.applications = m_paste ? m_paste->applications() : nullptr;
     services.clickWatcher = m_clickWatcher.get();
-    services.systemIsDark = [] {
-        const QPalette palette = QApplication::palette();
-        return palette.window().color().lightness() < palette.windowText().color().lightness();
-    };
+    services.systemIsDark = [self] { return self && self->systemIsDark(); };
     services.breadcrumb = [](const QString& line) { LaunchDiagnostics::log(line); };
     services.log = [](const QString& line) { LaunchDiagnostics::log(QStringLiteral("panel"), line); };
     services.willOpen = [self] {
-        if (self && self->m_capture && self->m_capture->monitor()) self->m_capture->monitor()->pollNow();
+        if (!self) return;
+        if (self->m_capture && self->m_capture->monitor()) self->m_capture->monitor()->pollNow();
+        self->kickSyncForPanelOpen();
     };
     services.quit = [self] {
         if (self) Q_EMIT self->quitRequested();
@@ -474,13 +563,16 @@ void AppDelegate::buildPanelWindow()
 void AppDelegate::setupActivationTracking()
 {
     ApplicationControl* applications = m_paste ? m_paste->applications() : nullptr;
-    if (!applications || !m_panelWindowController) return;
+    if (!applications) {
+        LaunchDiagnostics::log(
+            QStringLiteral("the active window cannot be watched: no running applications"));
+        return;
+    }
+    rememberExternalApp(applications->frontmostApplication());
     m_activeWindow = m_services.platform->makeActiveWindowWatcher(m_services.mainQueue);
     const QPointer<AppDelegate> self(this);
-    // The panel opened over this application pastes into the last other one that was in front.
     const bool watching = m_activeWindow->start([self, applications] {
-        if (self && self->m_panelWindowController)
-            self->m_panelWindowController->rememberExternalApp(applications->frontmostApplication());
+        if (self) self->rememberExternalApp(applications->frontmostApplication());
     });
     if (!watching) {
         LaunchDiagnostics::log(QStringLiteral("the active window cannot be watched"));
@@ -488,18 +580,65 @@ void AppDelegate::setupActivationTracking()
     }
 }
 
+void AppDelegate::rememberExternalApp(const std::optional<RunningApplication>& app)
+{
+    if (!app) return;
+    ApplicationControl* applications = m_paste ? m_paste->applications() : nullptr;
+    if (applications && applications->isTerminated(*app)) return;
+    const std::int32_t ownProcess = applications
+                                        ? applications->ownProcessID()
+                                        : static_cast<std::int32_t>(QCoreApplication::applicationPid());
+    if (app->processID == ownProcess) return;
+    m_lastExternalApp = app;
+    if (m_panelWindowController) m_panelWindowController->rememberExternalApp(app);
+}
+
 void AppDelegate::setupAppearanceTracking()
 {
+    // Without a preference from the desktop the palette decides, so its changes count too.
     if (QCoreApplication* application = QCoreApplication::instance()) application->installEventFilter(this);
+    m_colorScheme = m_services.platform->makeColorSchemeWatcher();
+    const QPointer<AppDelegate> self(this);
+    m_colorScheme->start([self] {
+        if (self) self->systemAppearanceChanged();
+    });
+}
+
+bool AppDelegate::systemIsDark() const
+{
+    const std::optional<ColorSchemePreference> preference =
+        m_colorScheme ? m_colorScheme->preference() : std::nullopt;
+    return SystemAppearance::isDark([preference] { return preference; });
+}
+
+void AppDelegate::systemAppearanceChanged()
+{
+    // An explicit light or dark choice ignores the desktop.
+    if (!m_panelWindowController || !m_viewModel) return;
+    if (m_viewModel->settings().appearanceMode != AppearanceMode::system) return;
+    m_panelWindowController->systemAppearanceChanged();
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 {
     // The application object hears of a new palette once; its windows each hear of it too.
-    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance() &&
-        m_panelWindowController)
-        m_panelWindowController->systemAppearanceChanged();
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance())
+        systemAppearanceChanged();
     return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::kickSyncForPanelOpen()
+{
+    if (!m_syncEngine) return;
+    const double now = m_services.clock->now();
+    if (now - m_lastPanelSyncKick <= kPanelSyncKickIntervalSeconds) return;
+    m_lastPanelSyncKick = now;
+    // Opening does not wait for it.
+    const QPointer<AppDelegate> self(this);
+    m_services.mainQueue->async([self, engine = m_syncEngine] {
+        engine->syncNow();
+        if (self && self->m_sync) self->m_sync->refreshStatus();
+    });
 }
 
 void AppDelegate::setupScreenParamsTracking()
@@ -590,8 +729,6 @@ void AppDelegate::setupCapturePause()
     m_shell->shortcutLabel = [](const GlobalHotkeyBinding& binding) {
         return hotkey_binding::menuKeySequence(binding).toString(QKeySequence::NativeText);
     };
-    // A timed pause saved by the last run ends on time, or now when its end has passed.
-    m_pause->scheduleExpiry(m_settings);
 }
 
 void AppDelegate::menuAction(StatusMenuAction action, std::int64_t minutes)
@@ -665,7 +802,8 @@ void AppDelegate::setupSync()
         if (self && self->m_viewModel)
             self->m_viewModel->syncSituations().setAutoUploadProgress(clipID, progress);
     };
-    m_syncEngine = std::make_shared<UnavailableSyncEngine>();
+    m_syncEngine =
+        m_environment.syncEngine ? m_environment.syncEngine : std::make_shared<UnavailableSyncEngine>();
     m_sync = std::make_unique<SyncWiring>(
         m_syncEngine, *m_syncStatus, std::make_shared<PolkitOwnerAuthentication>(), m_defaults,
         m_services.clock, m_services.mainQueue, *m_services.localization, std::move(access));

@@ -1,11 +1,13 @@
 #pragma once
 
-// The application's start-up and shut-down: loads the settings, applies the interface language,
-// adds the default exclusions once per user, shows the tray, opens the history and starts
-// recording, pasting and text expansion as the settings say, registers the login item and prunes
-// the history to the kept retention, reads the text of image clips and learns which desktop abilities
-// it has. Each of these is a launch step of its own in the launch log.
-// Problems are told through the reporter; the application keeps running with what could be started.
+// The application's start-up and shut-down. Launching applies the interface language and learns
+// which desktop abilities it has, opens the history (without it nothing else starts), follows the
+// application in front, the desktop's dark or light look and the screens, registers the login item,
+// shows the tray, starts recording, pasting, pruning, the reading of image text, the global
+// shortcuts and text expansion as the settings say, builds the panel, adds the default exclusions
+// once per user, wires sync and opens the panel when the settings ask. Each of these is a launch
+// step of its own in the launch log. Problems are told through the reporter; the application keeps
+// running with what could be started.
 //
 // It is the composition root: it makes every service once (AppServices) over the platform services
 // it is given, with the one user defaults (unless the environment hands some over), the one
@@ -14,7 +16,9 @@
 // Lives on the main thread for the life of the application.
 
 #include "app/AppServices.h"
+#include "app/StartupFailure.h"
 #include "app/StatusMenu.h"
+#include "core/Clock.h"
 #include "core/RetentionPolicy.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "platform/SyntheticEvents.h"
@@ -27,6 +31,7 @@
 
 class QScreen;
 
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +39,7 @@ class QScreen;
 namespace tulvo {
 
 class CaptureServices;
+class ColorSchemeWatching;
 class CopySound;
 class CopySoundPlayer;
 class CapturePause;
@@ -95,7 +101,14 @@ public:
         // Makes the sound played after a copy is stored (when the settings ask for one); the
         // application's own sound through Qt Multimedia when empty.
         std::function<std::unique_ptr<CopySound>()> makeCopySound;
+        // The cloud sync engine; the engine of a build without sync when null.
+        std::shared_ptr<SyncEngine> syncEngine;
     };
+
+    // A panel opened sooner than this after the last sync it started starts none.
+    static constexpr double kPanelSyncKickIntervalSeconds = 60.0;
+    // The history's unreferenced files are reclaimed this long after launching.
+    static constexpr double kOrphanReclaimDelaySeconds = 3.0;
 
     // The standard environment of the running application.
     static Environment standardEnvironment();
@@ -106,11 +119,22 @@ public:
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
-    // Runs every start-up step. Without a history nothing can work: the fatal alert tells why and
-    // the delegate asks to quit (quitRequested()); no later step runs.
+    // Runs every start-up step, each a timed step of the launch log, then records the end of
+    // launching. Without a history nothing can work: the fatal alert tells why and the delegate asks
+    // to quit (quitRequested()); no later step runs.
     void applicationDidFinishLaunching();
-    // The normal end: stops pasting and recording, letting every copy already read be stored.
+    // The normal end, once: logs the clean exit, saves and dismisses the panel, stops text
+    // expansion and recording (letting every copy already read be stored) and stops following the
+    // front application; then takes every service down.
     void applicationWillTerminate();
+
+    // Another application came to the front; the last one that is not this application is the paste
+    // target of a panel opened while this application is in front. Nothing happens for none, for
+    // one that has ended, or for this application.
+    void rememberExternalApp(const std::optional<RunningApplication>& app);
+    const std::optional<RunningApplication>& lastExternalApp() const { return m_lastExternalApp; }
+    // Whether the desktop looks dark now: its colour-scheme preference, else the palette.
+    bool systemIsDark() const;
 
     // The two lines the launch log gets about the settings (under the tag "settings"): the general
     // choices, then the labels of the main shortcuts ("-" for none).
@@ -171,6 +195,14 @@ Q_SIGNALS:
     void quickLookRequested();
 
 private:
+    void installStorageDiagnostics();
+    void setupStatusItem();
+    std::expected<void, StartupFailure> setupCapture();
+    void scheduleOrphanReclaim();
+    // The desktop switched between dark and light: a panel that follows the system looks again.
+    void systemAppearanceChanged();
+    // A panel that opens starts a sync run, at most once a minute.
+    void kickSyncForPanelOpen();
     void seedDefaultExclusions();
     void presentFatalError(const QString& reason);
     // Image clips get their text read in the background, so search finds words in screenshots.
@@ -185,8 +217,9 @@ private:
     void setupHotKeys();
     void setupSync();
     void setupActivationTracking();
-    // The panel follows the desktop's switch between dark and light (the application palette
-    // changes), and a bar stays on its screen when screens come, go or change size.
+    // The panel follows the desktop's switch between dark and light (its colour-scheme preference,
+    // or the application palette without one), and a bar stays on its screen when screens come, go
+    // or change size.
     void setupAppearanceTracking();
     void setupScreenParamsTracking();
     void watchScreen(QScreen* screen);
@@ -221,8 +254,14 @@ private:
     // The panel's own watcher of clicks elsewhere; outlives the panel window.
     std::unique_ptr<KeyEventMonitoring> m_clickWatcher;
     std::unique_ptr<PanelWindowController> m_panelWindowController;
-    // Tells the panel window which other application was last in front; goes before it.
+    // Tells the delegate which other application was last in front; goes before the panel window.
     std::unique_ptr<ActiveWindowWatching> m_activeWindow;
+    std::optional<RunningApplication> m_lastExternalApp;
+    std::unique_ptr<ColorSchemeWatching> m_colorScheme;
+    // When the panel last started a sync run (seconds since 1970; 0: never).
+    double m_lastPanelSyncKick = 0;
+    Cancellable m_orphanReclaim;
+    bool m_terminated = false;
     // The shortcuts go before the grabs and the keyboard monitor they use.
     std::unique_ptr<GlobalHotKeyGrabbing> m_hotKeyGrabs;
     std::unique_ptr<GlobalKeyboardMonitor> m_keyboard;

@@ -142,37 +142,45 @@ CaptureServices::openHistory(const QString& dataFolder, const Localizer& texts,
     return history;
 }
 
-CaptureServices::CaptureServices(const AppServices& services, Reporter report, const CaptureConfig& config,
-                                 const QString& dataFolder)
-    : m_platform(services.platform), m_ownWrites(services.ownPasteboardWrites),
+CaptureServices::CaptureServices(const AppServices& services, Reporter report, const QString& dataFolder)
+    : m_report(std::move(report)), m_clock(services.clock), m_texts(services.localization),
+      m_platform(services.platform), m_ownWrites(services.ownPasteboardWrites),
       m_fileAccess(services.fileAccess), m_executor(services.executor), m_mainQueue(services.mainQueue)
 {
-    LaunchDiagnostics::log(QStringLiteral("store"), QStringLiteral("support=") + dataFolder);
     auto history = LaunchDiagnostics::step(
         QStringLiteral("bootstrapStore"), [&]() -> std::expected<History, StartupFailure> {
+            LaunchDiagnostics::log(QStringLiteral("store"), QStringLiteral("support=") + dataFolder);
             auto opened = openHistory(dataFolder, *services.localization, services.clock, m_executor);
             if (!opened) return std::unexpected(StartupFailure{opened.error()});
             return std::move(*opened);
         });
     if (!history) {
         m_historyFailure = history.error().message;
-        if (report)
-            report(services.localization->text(QStringLiteral("app.historyUnavailable"),
-                                               history.error().message,
-                                               LaunchDiagnostics::logURL().toLocalFile()));
+        if (m_report)
+            m_report(services.localization->text(QStringLiteral("app.historyUnavailable"),
+                                                 history.error().message,
+                                                 LaunchDiagnostics::logURL().toLocalFile()));
         return;
     }
     m_history = std::move(*history);
     if (m_history.readOnly) {
         m_ingestState = IngestState::refusing(StoreFailureCause::newerVersion);
-        if (report) report(services.localization->text(QStringLiteral("app.historyReadOnly")));
+        if (m_report) m_report(services.localization->text(QStringLiteral("app.historyReadOnly")));
     }
     m_fileAccess->setStore(
         std::make_shared<FileBookmarkStoreAdapter>(m_history.fileBookmarks, services.clock));
-    auto started = LaunchDiagnostics::step(QStringLiteral("startCapture"),
-                                           [&] { return startCapture(services, config); });
-    if (!started && report)
-        report(services.localization->text(QStringLiteral("app.copiesNotRecorded"), started.error().message));
+}
+
+CaptureServices::CaptureServices(const AppServices& services, Reporter report, const CaptureConfig& config,
+                                 const QString& dataFolder)
+    : CaptureServices(services, std::move(report), dataFolder)
+{
+    if (!m_history.store) return;
+    LaunchDiagnostics::step(QStringLiteral("startCapture"), [&] {
+        auto started = startRecording(config);
+        startCaptureSink();
+        return started;
+    });
 }
 
 CaptureServices::~CaptureServices()
@@ -180,12 +188,20 @@ CaptureServices::~CaptureServices()
     shutdown();
 }
 
-std::expected<void, StartupFailure> CaptureServices::startCapture(const AppServices& services,
-                                                                  const CaptureConfig& config)
+std::expected<void, StartupFailure> CaptureServices::startRecording(const CaptureConfig& config)
 {
-    auto pasteboard = services.platform->openPasteboard();
+    if (!m_history.store || m_monitor) return {};
+    auto started = startMonitor(config);
+    if (!started && m_report)
+        m_report(m_texts->text(QStringLiteral("app.copiesNotRecorded"), started.error().message));
+    return started;
+}
+
+std::expected<void, StartupFailure> CaptureServices::startMonitor(const CaptureConfig& config)
+{
+    auto pasteboard = m_platform->openPasteboard();
     if (!pasteboard) return std::unexpected(StartupFailure{pasteboard.error()});
-    auto workspace = services.platform->openWorkspace();
+    auto workspace = m_platform->openWorkspace();
     if (!workspace) return std::unexpected(StartupFailure{workspace.error()});
     m_pasteboard = std::move(*pasteboard);
     m_workspace = std::move(*workspace);
@@ -196,7 +212,7 @@ std::expected<void, StartupFailure> CaptureServices::startCapture(const AppServi
             fileAccess->captureFromPasteboard(read);
         });
     m_monitor = std::make_unique<ClipboardMonitor>(std::move(source), PasteboardReader(), m_history.store,
-                                                   services.clock, config, *m_ownWrites, *m_executor);
+                                                   m_clock, config, *m_ownWrites, *m_executor);
     // Thumbnails are made after each copy is stored, on a queue of their own; the thumbnailer goes
     // with the monitor's callback. The owner hears of the copy on the main thread.
     auto thumbnails = std::make_shared<ClipThumbnailer>(m_history.store, *m_executor, kThumbnailMaxPixel);
@@ -215,11 +231,14 @@ std::expected<void, StartupFailure> CaptureServices::startCapture(const AppServi
             if (onIngestStateChanged) onIngestStateChanged(m_ingestState);
         });
     m_monitor->start();
-
-    m_captureSink =
-        std::make_unique<ClipboardCaptureSink>(m_history.store, *m_pasteboard, *m_ownWrites, m_fileAccess,
-                                               *m_mainQueue, *m_executor, services.clock);
     return {};
+}
+
+void CaptureServices::startCaptureSink()
+{
+    if (!m_history.store || !m_pasteboard || m_captureSink) return;
+    m_captureSink = std::make_unique<ClipboardCaptureSink>(m_history.store, *m_pasteboard, *m_ownWrites,
+                                                           m_fileAccess, *m_mainQueue, *m_executor, m_clock);
 }
 
 void CaptureServices::shutdown()

@@ -78,11 +78,22 @@ public:
                 std::shared_ptr<BackgroundExecutor> executor = nullptr);
 
     // Opens the history, whose bookmark table becomes the bookmark store of the application's file
-    // access, and starts recording copies from the platform's clipboard as `config` says. Both are
-    // launch steps of their own.
+    // access (the launch step "bootstrapStore"). Recording starts with startRecording(), the sink
+    // with startCaptureSink().
+    CaptureServices(const AppServices& services, Reporter report, const QString& dataFolder);
+    // Opens the history as above, then starts recording copies from the platform's clipboard as
+    // `config` says and opens the capture sink (the launch step "startCapture").
     CaptureServices(const AppServices& services, Reporter report, const CaptureConfig& config,
                     const QString& dataFolder = defaultDataFolder());
     ~CaptureServices();
+
+    // Opens the platform's clipboard and starts the monitor that records every copy as `config`
+    // says; a clipboard that cannot be opened is reported. Nothing without a history, or when
+    // recording has started already. The failure, for the launch log.
+    std::expected<void, StartupFailure> startRecording(const CaptureConfig& config);
+    // Opens the sink through which finished screen captures reach the history; nothing without a
+    // history and a clipboard, or when it is open already.
+    void startCaptureSink();
 
     CaptureServices(const CaptureServices&) = delete;
     CaptureServices& operator=(const CaptureServices&) = delete;
@@ -108,9 +119,11 @@ public:
     std::function<void(const ClipItem&)> onStored;
 
 private:
-    std::expected<void, StartupFailure> startCapture(const AppServices& services,
-                                                     const CaptureConfig& config);
+    std::expected<void, StartupFailure> startMonitor(const CaptureConfig& config);
 
+    Reporter m_report;
+    std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<const Localizer> m_texts;
     // Kept for as long as the monitor, the sink and the services opened from the platform use them.
     std::shared_ptr<PlatformServices> m_platform;
     std::shared_ptr<OwnPasteboardLedger> m_ownWrites;

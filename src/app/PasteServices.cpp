@@ -18,45 +18,63 @@
 
 namespace tulvo {
 
-PasteServices::PasteServices(CaptureServices& capture, const AppServices& services, Reporter report,
-                             const AppSettings& settings)
-    : m_platform(services.platform), m_clock(services.clock), m_mainQueue(services.mainQueue),
+PasteServices::PasteServices(const AppServices& services, Reporter report)
+    : m_report(std::move(report)), m_texts(services.localization), m_executor(services.executor),
+      m_platform(services.platform), m_clock(services.clock), m_mainQueue(services.mainQueue),
       m_ownWrites(services.ownPasteboardWrites), m_fileAccess(services.fileAccess)
 {
-    if (!capture.pasteboard()) return; // the capture services already said why
-    auto started = LaunchDiagnostics::step(QStringLiteral("startPaste"),
-                                           [&] { return start(capture, services, settings); });
-    if (!started && report)
-        report(services.localization->text(QStringLiteral("app.pasteUnavailable"), started.error().message));
+    auto applications = m_platform->openApplicationControl();
+    if (applications)
+        m_applications = std::move(*applications);
+    else
+        m_applicationsFailure = applications.error();
 }
 
-std::expected<void, StartupFailure>
-PasteServices::start(CaptureServices& capture, const AppServices& services, const AppSettings& settings)
+PasteServices::PasteServices(CaptureServices& capture, const AppServices& services, Reporter report,
+                             const AppSettings& settings)
+    : PasteServices(services, std::move(report))
 {
-    auto posting = services.platform->openEventPoster(m_clock, m_mainQueue);
-    if (!posting) return std::unexpected(StartupFailure{posting.error()});
-    auto applications = services.platform->openApplicationControl();
-    if (!applications) return std::unexpected(StartupFailure{applications.error()});
+    if (!capture.pasteboard()) return; // the capture services already said why
+    LaunchDiagnostics::step(QStringLiteral("startPaste"), [&] {
+        auto started = startPasteEngine(capture);
+        startTextExpansion(capture, settings);
+        return started;
+    });
+}
+
+std::expected<void, StartupFailure> PasteServices::startPasteEngine(CaptureServices& capture)
+{
+    if (!capture.pasteboard() || m_pasteEngine) return {};
+    auto failed = [&](const QString& reason) -> std::expected<void, StartupFailure> {
+        if (m_report) m_report(m_texts->text(QStringLiteral("app.pasteUnavailable"), reason));
+        return std::unexpected(StartupFailure{reason});
+    };
+    auto posting = m_platform->openEventPoster(m_clock, m_mainQueue);
+    if (!posting) return failed(posting.error());
+    if (!m_applications) return failed(m_applicationsFailure.value_or(QString()));
     m_posting = std::move(*posting);
-    m_applications = std::move(*applications);
 
     const BuildTarget target = BuildTarget::current();
     m_keystroke = std::make_unique<SyntheticKeystroke>(*m_applications, *m_posting, target);
     m_pasteEngine =
         std::make_unique<PasteEngine>(*capture.pasteboard(), *m_ownWrites, *m_fileAccess, *m_applications,
                                       *m_posting, *m_keystroke, *m_mainQueue, *m_clock, target);
+    return {};
+}
 
-    if (!target.textExpansionEnabled() || !capture.store()) return {};
-    m_keyMonitor = services.platform->makeKeyMonitor(m_mainQueue, m_clock);
+void PasteServices::startTextExpansion(CaptureServices& capture, const AppSettings& settings)
+{
+    if (m_textExpansion || !m_pasteEngine || !capture.store() ||
+        !BuildTarget::current().textExpansionEnabled())
+        return;
+    m_keyMonitor = m_platform->makeKeyMonitor(m_mainQueue, m_clock);
     auto tap = std::make_unique<KeystrokeTap>(*m_keyMonitor, *m_applications);
-    auto injector =
-        std::make_unique<ExpansionInjector>(*capture.pasteboard(), *m_ownWrites, *m_fileAccess, *m_posting,
-                                            *m_keystroke, *m_mainQueue, *services.executor);
+    auto injector = std::make_unique<ExpansionInjector>(*capture.pasteboard(), *m_ownWrites, *m_fileAccess,
+                                                        *m_posting, *m_keystroke, *m_mainQueue, *m_executor);
     m_textExpansion =
         std::make_unique<TextExpansionEngine>(capture.store(), settings, std::move(tap), std::move(injector),
-                                              *m_applications, *m_posting, *m_mainQueue, *services.executor);
+                                              *m_applications, *m_posting, *m_mainQueue, *m_executor);
     m_textExpansion->start();
-    return {};
 }
 
 PasteServices::~PasteServices()

@@ -14,11 +14,13 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tulvo {
 
 class ApplicationControl;
 struct AppServices;
+class BackgroundExecutor;
 struct AppSettings;
 class CaptureServices;
 class Clock;
@@ -38,12 +40,24 @@ class PasteServices {
 public:
     using Reporter = std::function<void(const QString&)>;
 
-    // Needs the history and the clipboard of `capture`; posts keys and watches typing through the
-    // platform of `services`; expands abbreviations as `settings` say. Starting is a launch step of
-    // its own.
+    // Opens the desktop's running applications (who is in front, activating one) through the
+    // platform of `services`. The paste engine comes with startPasteEngine(), text expansion with
+    // startTextExpansion().
+    PasteServices(const AppServices& services, Reporter report);
+    // All of it at once: needs the history and the clipboard of `capture`; posts keys and watches
+    // typing through the platform of `services`; expands abbreviations as `settings` say. Starting
+    // is a launch step of its own ("startPaste").
     PasteServices(CaptureServices& capture, const AppServices& services, Reporter report,
                   const AppSettings& settings);
     ~PasteServices();
+
+    // Builds the paste engine over the clipboard of `capture`; a desktop that cannot take posted
+    // keys is reported. Nothing without a clipboard (the capture services said why) or when built
+    // already. The failure, for the launch log.
+    std::expected<void, StartupFailure> startPasteEngine(CaptureServices& capture);
+    // Starts expanding abbreviations typed anywhere, as `settings` say, where the build offers it;
+    // needs the paste engine and the history of `capture`. Nothing when started already.
+    void startTextExpansion(CaptureServices& capture, const AppSettings& settings);
 
     PasteServices(const PasteServices&) = delete;
     PasteServices& operator=(const PasteServices&) = delete;
@@ -54,9 +68,11 @@ public:
     ApplicationControl* applications() const { return m_applications.get(); }
 
 private:
-    std::expected<void, StartupFailure> start(CaptureServices& capture, const AppServices& services,
-                                              const AppSettings& settings);
-
+    Reporter m_report;
+    std::shared_ptr<const Localizer> m_texts;
+    std::shared_ptr<BackgroundExecutor> m_executor;
+    // Why the running applications could not be opened; none when they are.
+    std::optional<QString> m_applicationsFailure;
     // Kept for as long as the engines and the services opened from the platform use them.
     std::shared_ptr<PlatformServices> m_platform;
     std::shared_ptr<const Clock> m_clock;

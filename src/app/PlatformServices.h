@@ -22,6 +22,7 @@ class ActiveWindowWatching;
 class ApplicationControl;
 class Clock;
 class CodeDetecting;
+class ColorSchemeWatching;
 class EventPosting;
 class GlobalHotKeyGrabbing;
 class GeneralPasteboard;
@@ -61,6 +62,9 @@ public:
     // The desktop-wide shortcuts; presses come back through `mainQueue`.
     virtual std::unique_ptr<GlobalHotKeyGrabbing>
     makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue) = 0;
+
+    // The desktop's dark or light preference, followed while the application runs.
+    virtual std::unique_ptr<ColorSchemeWatching> makeColorSchemeWatcher() = 0;
 
     // What the desktop says about the permissions.
     virtual std::shared_ptr<SystemPermissionPlatform> makePermissions() = 0;

@@ -1,6 +1,7 @@
 #include "app/X11PlatformServices.h"
 
 #include "localization/Localizer.h"
+#include "platform/dbus/PortalColorSchemeWatcher.h"
 #include "platform/desktop/DesktopEntries.h"
 #include "platform/desktop/DesktopInstalledApplications.h"
 #include "platform/tesseract/TesseractEngine.h"
@@ -108,6 +109,11 @@ std::unique_ptr<GlobalHotKeyGrabbing>
 X11PlatformServices::makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue)
 {
     return std::make_unique<X11HotKeys>(std::move(mainQueue), m_display);
+}
+
+std::unique_ptr<ColorSchemeWatching> X11PlatformServices::makeColorSchemeWatcher()
+{
+    return std::make_unique<PortalColorSchemeWatcher>();
 }
 
 std::unique_ptr<ActiveWindowWatching>

@@ -48,6 +48,7 @@ public:
     std::unique_ptr<ActiveWindowWatching>
     makeActiveWindowWatcher(std::shared_ptr<MainQueue> mainQueue) override;
     std::unique_ptr<GlobalHotKeyGrabbing> makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue) override;
+    std::unique_ptr<ColorSchemeWatching> makeColorSchemeWatcher() override;
     std::shared_ptr<SystemPermissionPlatform> makePermissions() override;
     std::shared_ptr<OCREngine> makeOCREngine() override;
     std::shared_ptr<CodeDetecting> makeCodeDetector() override;

@@ -30,17 +30,11 @@ int main(int argc, char* argv[])
     };
     tulvo::AppDelegate delegate(tulvo::AppDelegate::standardEnvironment(), report);
     QObject::connect(&delegate, &tulvo::AppDelegate::quitRequested, &app, &QApplication::quit);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
-        tulvo::LaunchDiagnostics::willTerminate();
-        delegate.applicationWillTerminate();
-    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
 
     // Launching finishes inside the event loop, as the desktop expects of a starting application.
-    QTimer::singleShot(0, &delegate, [&delegate] {
-        delegate.applicationDidFinishLaunching();
-        tulvo::LaunchDiagnostics::launchDidFinish(delegate.serviceInventory());
-        tulvo::LaunchDiagnostics::runCrashTestIfRequested();
-    });
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
 
     tulvo::LaunchDiagnostics::stage(QStringLiteral("QApplication.exec"));
     return app.exec();

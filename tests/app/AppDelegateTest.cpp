@@ -9,13 +9,18 @@
 #include "core/SearchQuery.h"
 #include "core/UTI.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "diagnostics/LaunchDiagnosticsTesting.h"
+#include "fakes/FakeColorSchemeWatching.h"
 #include "fakes/FakeCopySound.h"
 #include "fakes/FakeInstalledApplications.h"
+#include "fakes/FakeSyntheticEvents.h"
+#include "fakes/ManualClock.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TemporaryHome.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "platform/ActiveWindowWatching.h"
 #include "settings/LiveAppSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
@@ -23,6 +28,7 @@
 #include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"
 #include "storage/Database.h"
+#include "sync/SyncEngine.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -33,6 +39,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +93,137 @@ QByteArray screenshotOfText(const QString& text)
     return png;
 }
 
+// The desktop of these launches: no X display (so nothing is recorded or pasted), but running
+// applications, an active-window watcher and a colour-scheme preference the test drives.
+class LaunchPlatform final : public PlatformServices {
+public:
+    static constexpr std::int32_t kOwnPid = 4242;
+    const RunningApplication editor{100, u"com.example.editor"_qs, u"Editor"_qs, 0};
+    const RunningApplication terminal{200, u"org.example.Terminal"_qs, u"Terminal"_qs, 0};
+    const RunningApplication self{kOwnPid, u"app.tulvo"_qs, u"Tulvo"_qs, 0};
+
+    explicit LaunchPlatform(std::shared_ptr<InstalledApplications> installed)
+        : m_display(
+              std::make_shared<X11PlatformServices>(shippedLocalization(), u":4242"_qs, std::move(installed)))
+    {
+    }
+
+    // The active-window watcher: the test tells it of a change; its removal runs `onStop`.
+    class ActiveWindow final : public ActiveWindowWatching {
+    public:
+        explicit ActiveWindow(LaunchPlatform& platform) : m_platform(platform) {}
+        bool start(std::function<void()> onChange) override
+        {
+            m_platform.activeWindowChanged = std::move(onChange);
+            return true;
+        }
+        void stop() override
+        {
+            m_platform.activeWindowChanged = {};
+            if (m_platform.onActiveWindowStop) m_platform.onActiveWindowStop();
+        }
+
+    private:
+        LaunchPlatform& m_platform;
+    };
+
+    std::expected<std::shared_ptr<GeneralPasteboard>, QString> openPasteboard() override
+    {
+        return m_display->openPasteboard();
+    }
+    std::expected<std::shared_ptr<Workspace>, QString> openWorkspace() override
+    {
+        return m_display->openWorkspace();
+    }
+    std::expected<std::unique_ptr<EventPosting>, QString>
+    openEventPoster(std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue) override
+    {
+        return m_display->openEventPoster(std::move(clock), std::move(mainQueue));
+    }
+    std::expected<std::unique_ptr<ApplicationControl>, QString> openApplicationControl() override
+    {
+        auto made = std::make_unique<FakeApplicationControl>();
+        for (const RunningApplication& app : {editor, terminal, self})
+            made->addApplication(app);
+        made->setOwnProcessID(kOwnPid);
+        made->bringToFront(editor.processID);
+        applications = made.get();
+        return made;
+    }
+    std::unique_ptr<KeyEventMonitoring> makeKeyMonitor(std::shared_ptr<MainQueue> mainQueue,
+                                                       std::shared_ptr<const Clock> clock) override
+    {
+        return m_display->makeKeyMonitor(std::move(mainQueue), std::move(clock));
+    }
+    std::unique_ptr<KeyEventMonitoring> makeModifierMonitor(std::shared_ptr<MainQueue> mainQueue,
+                                                            std::shared_ptr<const Clock> clock) override
+    {
+        return m_display->makeModifierMonitor(std::move(mainQueue), std::move(clock));
+    }
+    std::unique_ptr<KeyEventMonitoring> makeClickWatcher(std::shared_ptr<MainQueue> mainQueue,
+                                                         std::shared_ptr<const Clock> clock) override
+    {
+        return m_display->makeClickWatcher(std::move(mainQueue), std::move(clock));
+    }
+    std::unique_ptr<ActiveWindowWatching> makeActiveWindowWatcher(std::shared_ptr<MainQueue>) override
+    {
+        return std::make_unique<ActiveWindow>(*this);
+    }
+    std::unique_ptr<GlobalHotKeyGrabbing> makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue) override
+    {
+        return m_display->makeHotKeyGrabbing(std::move(mainQueue));
+    }
+    std::unique_ptr<ColorSchemeWatching> makeColorSchemeWatcher() override
+    {
+        return std::make_unique<FakeColorSchemeWatching>(colorScheme);
+    }
+    std::shared_ptr<SystemPermissionPlatform> makePermissions() override
+    {
+        return m_display->makePermissions();
+    }
+    std::shared_ptr<OCREngine> makeOCREngine() override { return m_display->makeOCREngine(); }
+    std::shared_ptr<CodeDetecting> makeCodeDetector() override { return m_display->makeCodeDetector(); }
+    std::shared_ptr<InstalledApplications> installedApplications() override
+    {
+        return m_display->installedApplications();
+    }
+
+    // Owned by the application once made.
+    FakeApplicationControl* applications = nullptr;
+    std::function<void()> activeWindowChanged;
+    std::function<void()> onActiveWindowStop;
+    std::shared_ptr<FakeColorSchemeWatching::State> colorScheme =
+        std::make_shared<FakeColorSchemeWatching::State>();
+
+private:
+    std::shared_ptr<X11PlatformServices> m_display;
+};
+
+// An engine that only counts the sync runs asked of it.
+class CountingSyncEngine final : public SyncEngine {
+public:
+    bool isAvailable() const override { return false; }
+    void start() override {}
+    void stop(const QString&) override {}
+    void syncNow() override { ++syncRuns; }
+    void configureAssets(std::int64_t, std::int64_t, std::int64_t) override {}
+    void setOnPolicyChanged(std::function<void(SyncedPolicy)>) override {}
+    void setOnCategoryChanged(std::function<void(SyncedCategory)>) override {}
+    void setOnCategoryDeleted(std::function<void(QString)>) override {}
+    void setOnAssetUploadProgress(std::function<void(std::int64_t, std::optional<double>)>) override {}
+    void publishCategories(std::vector<SyncedCategory>) override {}
+    void deleteCategory(const QString&) override {}
+    void currentPolicy(std::function<void(std::optional<SyncedPolicy>)> done) override { done(std::nullopt); }
+    void publishPolicy(const QString&, const QString&) override {}
+    Status status() const override { return {}; }
+    QString currentDeviceID() const override { return {}; }
+    void knownDevices(std::function<void(std::vector<SyncDeviceInfo>)> done) override { done({}); }
+    void eraseCloudDataAndStop() override {}
+    void forgetDevice(const QString&) override {}
+
+    int syncRuns = 0;
+};
+
 } // namespace app_delegate_test
 
 // A launch in a private folder: its own user defaults, history, autostart folder and installed
@@ -97,6 +235,48 @@ protected:
         appTestApplication();
         ASSERT_TRUE(folder.isValid());
         installed->setApplicationFolders({folder.filePath(u"applications"_qs)});
+        // The panel stays closed at launch unless a test asks for it.
+        store([](AppSettings& settings) { settings.showPanelAtStartup = false; });
+        startLaunchLog({});
+    }
+
+    void TearDown() override
+    {
+        LaunchDiagnostics::testing::waitForInventory(60.0);
+        LaunchDiagnostics::testing::reset({});
+    }
+
+    // A new launch log of the test's own, in a process with `environment`.
+    void startLaunchLog(const QProcessEnvironment& environment)
+    {
+        const QString logs = folder.filePath(u"logs-%1"_qs.arg(++launchLogs));
+        LaunchDiagnostics::testing::reset({logs, environment, {}, -1, false});
+        LaunchDiagnostics::begin();
+    }
+
+    QString launchLog() const
+    {
+        QFile file(LaunchDiagnostics::logURL().toLocalFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // The launch's steps in the order the log names them (each "ok" or "FAIL" line), with the
+    // lines that mark the start and the end of launching and the skipped start-up panel.
+    QStringList launchSteps() const
+    {
+        static const QRegularExpression step(uR"(\] +(?:ok|FAIL) +(\S+) \()"_qs);
+        QStringList steps;
+        for (const QString& line : launchLog().split(u'\n')) {
+            if (const QRegularExpressionMatch match = step.match(line); match.hasMatch())
+                steps << match.captured(1);
+            else if (line.endsWith(u"] applicationDidFinishLaunching"_qs))
+                steps << u"applicationDidFinishLaunching"_qs;
+            else if (line.endsWith(u"safe mode — skipping startup panel"_qs))
+                steps << u"(safe mode)"_qs;
+            else if (line.contains(u"] launch complete in "_qs))
+                steps << u"(launch complete)"_qs;
+        }
+        return steps;
     }
 
     QString dataFolder() const { return folder.filePath(u"data/Tulvo"_qs); }
@@ -107,8 +287,9 @@ protected:
         AppDelegate::Environment environment;
         environment.defaults = &defaults;
         environment.dataFolder = dataFolder();
-        environment.platform =
-            std::make_shared<X11PlatformServices>(shippedLocalization(), u":4242"_qs, installed);
+        environment.platform = platform;
+        environment.clock = clock;
+        environment.syncEngine = syncEngine;
         environment.loginItem = LaunchAtLoginController::Location{
             folder.filePath(u"autostart"_qs), u"app.tulvo"_qs, u"Tulvo"_qs, u"/usr/bin/tulvo"_qs};
         environment.fatalAlert = [this](const QString& message, const QString& details) {
@@ -133,6 +314,12 @@ protected:
     QTemporaryDir folder;
     UserDefaults defaults{folder.filePath(u"config/settings.json"_qs)};
     std::shared_ptr<FakeInstalledApplications> installed = std::make_shared<FakeInstalledApplications>();
+    std::shared_ptr<app_delegate_test::LaunchPlatform> platform =
+        std::make_shared<app_delegate_test::LaunchPlatform>(installed);
+    // The system clock unless a test sets one.
+    std::shared_ptr<const Clock> clock;
+    std::shared_ptr<SyncEngine> syncEngine;
+    int launchLogs = 0;
     QStringList reports;
     QStringList alerts;
     std::unique_ptr<QSignalSpy> quits;
@@ -465,6 +652,263 @@ TEST_F(AppDelegateTest, ThePanelModelsWindowRequestsReachThePanelWindow)
     ASSERT_TRUE(hidden.wait(5'000));
     EXPECT_FALSE(window->isPanelVisible());
     EXPECT_EQ(callbacks.panelScreenFrame(), std::nullopt);
+}
+
+TEST_F(AppDelegateTest, LaunchesStepByStepInItsOrderAndRecordsTheEnd)
+{
+    auto delegate = launch();
+    const QStringList expected{
+        u"applicationDidFinishLaunching"_qs,
+        u"applyLanguage"_qs,
+        u"probePermissions"_qs,
+        u"bootstrapStore"_qs,
+        u"openApplicationControl"_qs,
+        u"setupActivationTracking"_qs,
+        u"setupAppearanceTracking"_qs,
+        u"setupScreenParamsTracking"_qs,
+        u"loadSettings"_qs,
+        u"syncLaunchAtLogin"_qs,
+        u"setupStatusItem"_qs,
+        u"setupCapture"_qs, // fails here: no display
+        u"makePasteEngine"_qs,
+        u"setupScreenshot"_qs,
+        u"pruneHistory"_qs,
+        u"setupOCR"_qs,
+        u"setupHotKey"_qs,
+        u"setupUpdater"_qs,
+        u"setupTextExpansion"_qs,
+        u"makeViewModel"_qs,
+        u"seedDefaultExclusions"_qs,
+        u"reevaluateSync"_qs,
+        u"(launch complete)"_qs,
+    };
+    EXPECT_EQ(launchSteps(), expected) << launchLog().toStdString();
+    EXPECT_TRUE(launchLog().contains(u"[settings] language="_qs));
+    EXPECT_TRUE(launchLog().contains(u"[store] support="_qs + dataFolder()));
+    // The history's own diagnostics reach the launch log.
+    EXPECT_TRUE(launchLog().contains(u"[storage] migrate ok"_qs)) << launchLog().toStdString();
+}
+
+TEST_F(AppDelegateTest, TheStartUpPanelOpensUnlessSwitchedOffOrInSafeMode)
+{
+    struct Case {
+        const char* name;
+        bool showPanelAtStartup;
+        bool safeMode;
+        bool opens;
+        bool safeModeLine;
+    };
+    const Case cases[] = {
+        {"shown", true, false, true, false},
+        {"shown in safe mode", true, true, false, true},
+        {"switched off", false, false, false, false},
+        {"switched off in safe mode", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaunchDiagnostics::testing::waitForInventory(60.0);
+        QProcessEnvironment environment;
+        if (c.safeMode) environment.insert(u"TULVO_SAFE_MODE"_qs, u"1"_qs);
+        startLaunchLog(environment);
+        store([&](AppSettings& settings) { settings.showPanelAtStartup = c.showPanelAtStartup; });
+
+        auto delegate = launch();
+        ASSERT_NE(delegate->panelWindow(), nullptr);
+        EXPECT_EQ(delegate->panelWindow()->isPanelVisible(), c.opens);
+        const QStringList steps = launchSteps();
+        EXPECT_EQ(steps.contains(u"openPanel"_qs), c.opens) << steps.join(u' ').toStdString();
+        EXPECT_EQ(steps.contains(u"(safe mode)"_qs), c.safeModeLine) << steps.join(u' ').toStdString();
+        // Either comes last before the end of launching.
+        if (c.opens || c.safeModeLine) {
+            ASSERT_GE(steps.size(), 3);
+            EXPECT_EQ(steps[steps.size() - 3], u"reevaluateSync"_qs);
+        }
+        EXPECT_EQ(steps.back(), u"(launch complete)"_qs);
+    }
+}
+
+TEST_F(AppDelegateTest, AHistoryThatCannotBeOpenedEndsTheLaunchBeforeAnythingElse)
+{
+    QFile blocker(folder.filePath(u"data"_qs));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    auto delegate = launch();
+    EXPECT_EQ(launchSteps(), (QStringList{u"applicationDidFinishLaunching"_qs, u"applyLanguage"_qs,
+                                          u"probePermissions"_qs, u"bootstrapStore"_qs}))
+        << launchLog().toStdString();
+    EXPECT_TRUE(launchLog().contains(u"  FAIL bootstrapStore"_qs));
+    EXPECT_TRUE(launchLog().contains(u"LAUNCH FAILED: "_qs));
+    EXPECT_EQ(delegate->shell(), nullptr) << "no tray is ever made";
+    EXPECT_EQ(platform->applications, nullptr);
+    EXPECT_EQ(platform->colorScheme->starts, 0);
+    EXPECT_EQ(quits->count(), 1);
+}
+
+TEST_F(AppDelegateTest, TheLastOtherApplicationInFrontIsRememberedAndHandedToThePanel)
+{
+    auto delegate = launch();
+    ASSERT_NE(platform->applications, nullptr);
+    // The editor was in front at launch.
+    EXPECT_EQ(delegate->lastExternalApp(), platform->editor);
+    ASSERT_NE(delegate->panelWindow(), nullptr);
+    EXPECT_EQ(delegate->panelWindow()->lastExternalApp(), platform->editor);
+    ASSERT_TRUE(platform->activeWindowChanged);
+
+    // This application coming to the front changes nothing; another one is remembered.
+    platform->applications->bringToFront(app_delegate_test::LaunchPlatform::kOwnPid);
+    platform->activeWindowChanged();
+    EXPECT_EQ(delegate->lastExternalApp(), platform->editor);
+    platform->applications->bringToFront(platform->terminal.processID);
+    platform->activeWindowChanged();
+    EXPECT_EQ(delegate->lastExternalApp(), platform->terminal);
+    EXPECT_EQ(delegate->panelWindow()->lastExternalApp(), platform->terminal);
+
+    // One that has ended, or none, is not remembered.
+    platform->applications->setTerminated(platform->editor.processID, true);
+    delegate->rememberExternalApp(platform->editor);
+    delegate->rememberExternalApp(std::nullopt);
+    EXPECT_EQ(delegate->lastExternalApp(), platform->terminal);
+
+    // Opened over this application, the panel pastes into the last other one.
+    platform->applications->bringToFront(app_delegate_test::LaunchPlatform::kOwnPid);
+    delegate->panelWindow()->openPanel();
+    EXPECT_EQ(delegate->capturedApp(), platform->terminal);
+}
+
+TEST_F(AppDelegateTest, ThePanelFollowsTheDesktopsColourSchemeWhenItFollowsTheSystem)
+{
+    const QPalette original = QApplication::palette();
+    // The palette says light throughout: the desktop's preference decides.
+    QPalette light = original;
+    light.setColor(QPalette::Window, QColor(240, 240, 240));
+    light.setColor(QPalette::WindowText, QColor(20, 20, 20));
+    QApplication::setPalette(light);
+
+    platform->colorScheme->preference = ColorSchemePreference::preferDark;
+    auto delegate = launch();
+    EXPECT_EQ(platform->colorScheme->starts, 1);
+    EXPECT_TRUE(delegate->systemIsDark());
+    delegate->panelWindow()->showPanel();
+    PanelWindow* panel = delegate->panelWindow()->panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isDark());
+
+    platform->colorScheme->set(ColorSchemePreference::preferLight);
+    EXPECT_FALSE(delegate->systemIsDark());
+    EXPECT_FALSE(panel->isDark());
+    platform->colorScheme->set(ColorSchemePreference::preferDark);
+    EXPECT_TRUE(panel->isDark());
+    // No preference: the palette decides.
+    platform->colorScheme->set(ColorSchemePreference::noPreference);
+    EXPECT_FALSE(delegate->systemIsDark());
+    EXPECT_FALSE(panel->isDark());
+
+    // An explicit light choice ignores the desktop.
+    AppSettings chosen = delegate->viewModel()->settings();
+    chosen.appearanceMode = AppearanceMode::light;
+    delegate->viewModel()->setSettings(chosen);
+    platform->colorScheme->set(ColorSchemePreference::preferDark);
+    EXPECT_FALSE(panel->isDark());
+
+    delegate->applicationWillTerminate();
+    EXPECT_EQ(platform->colorScheme->stops, 1);
+    QApplication::setPalette(original);
+}
+
+TEST_F(AppDelegateTest, OpeningThePanelStartsASyncRunAtMostOnceAMinute)
+{
+    auto manual = std::make_shared<ManualClock>(1'700'000'000.0);
+    clock = manual;
+    auto engine = std::make_shared<app_delegate_test::CountingSyncEngine>();
+    syncEngine = engine;
+    auto delegate = launch();
+    PanelWindowController* window = delegate->panelWindow();
+    ASSERT_NE(window, nullptr);
+
+    // Each opening checks; the run itself comes on the main queue, after the opening.
+    const auto openAndSettle = [&] {
+        window->openPanel();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    window->openPanel();
+    EXPECT_EQ(engine->syncRuns, 0) << "opening does not wait for the run";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->syncRuns == 1; }, 5'000));
+
+    struct Step {
+        double after;
+        int runs;
+    };
+    // Times from the first run: 30 s and exactly 60 s later are too soon; 61 s later is not, and
+    // the minute starts again from there.
+    const Step steps[] = {{30.0, 1}, {30.0, 1}, {1.0, 2}, {59.0, 2}, {2.0, 3}};
+    for (const Step& step : steps) {
+        manual->setNow(manual->now() + step.after);
+        openAndSettle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine->syncRuns >= step.runs; }, 5'000));
+        // A sentinel on the main queue: whatever the opening queued has run by the time it runs.
+        bool sentinel = false;
+        delegate->services().mainQueue->async([&] { sentinel = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sentinel; }, 5'000));
+        EXPECT_EQ(engine->syncRuns, step.runs) << "at +" << step.after;
+    }
+}
+
+TEST_F(AppDelegateTest, UnreferencedFilesAreReclaimedThreeSecondsAfterLaunch)
+{
+    const QString stray = dataFolder() + u"/thumbs/stray.png"_qs;
+    ASSERT_TRUE(QDir().mkpath(dataFolder() + u"/thumbs"_qs));
+    QFile file(stray);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a thumbnail of any clip");
+    file.close();
+
+    auto manual = std::make_shared<ManualClock>(1'700'000'000.0);
+    clock = manual;
+    auto delegate = launch();
+    manual->advance(AppDelegate::kOrphanReclaimDelaySeconds - 0.1);
+    // Nothing was handed to the background yet.
+    EXPECT_TRUE(QFileInfo::exists(stray));
+    manual->advance(0.1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(stray); }, 10'000));
+}
+
+TEST_F(AppDelegateTest, TerminatingSavesThePanelAndStopsFollowingTheFrontApplicationLast)
+{
+    store([](AppSettings& settings) {
+        settings.panelDisplayMode = PanelDisplayMode::window;
+        settings.openWindowPosition = OpenWindowPosition::lastPosition;
+    });
+    auto delegate = launch();
+    PanelWindowController* window = delegate->panelWindow();
+    ASSERT_NE(window, nullptr);
+    window->openPanel();
+    ASSERT_NE(window->panel(), nullptr);
+    window->panel()->move(window->panel()->pos() + QPoint(37, 23));
+    QCoreApplication::processEvents();
+    const PanelPoint moved = window->panelFrame().origin();
+
+    // What has happened by the time the front application is no longer followed.
+    bool cleanExitLogged = false;
+    std::optional<double> savedX;
+    std::optional<double> savedY;
+    platform->onActiveWindowStop = [&] {
+        cleanExitLogged = launchLog().contains(u"applicationWillTerminate — clean exit"_qs);
+        const AppSettings saved = SettingsStore(defaults).load();
+        savedX = saved.windowOriginX;
+        savedY = saved.windowOriginY;
+    };
+    delegate->applicationWillTerminate();
+    platform->onActiveWindowStop = {};
+    EXPECT_TRUE(cleanExitLogged);
+    ASSERT_TRUE(savedX.has_value());
+    EXPECT_NEAR(*savedX, moved.x, 1.0);
+    EXPECT_NEAR(savedY.value_or(-1), moved.y, 1.0);
+    EXPECT_EQ(delegate->panelWindow(), nullptr);
+    // Once only: the destructor's call does nothing more.
+    delegate.reset();
+    EXPECT_EQ(launchLog().count(u"clean exit"_qs), 1);
 }
 
 } // namespace tulvo::testing

@@ -11,6 +11,7 @@
 #include "app/PlatformServices.h"
 #include "app/TrayShell.h"
 #include "core/UTI.h"
+#include "fakes/FakeColorSchemeWatching.h"
 #include "fakes/FakeGlobalHotKeyGrabbing.h"
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/FakeKeyEventMonitoring.h"
@@ -166,6 +167,11 @@ public:
         hotKeys = made.get();
         return made;
     }
+    std::unique_ptr<ColorSchemeWatching> makeColorSchemeWatcher() override
+    {
+        ++opened["colorScheme"];
+        return std::make_unique<FakeColorSchemeWatching>(colorScheme);
+    }
     std::shared_ptr<SystemPermissionPlatform> makePermissions() override
     {
         ++opened["permissions"];
@@ -202,6 +208,8 @@ public:
     FakeKeyEventMonitoring* clickWatcher = nullptr;
     FakeGlobalHotKeyGrabbing* hotKeys = nullptr;
     FakeActiveWindowWatching* activeWindow = nullptr;
+    std::shared_ptr<FakeColorSchemeWatching::State> colorScheme =
+        std::make_shared<FakeColorSchemeWatching::State>();
 
     std::map<std::string, int> opened;
     std::vector<const Clock*> clocks;
@@ -218,6 +226,11 @@ protected:
         appTestApplication();
         ASSERT_TRUE(folder.isValid());
         platform->installed->setApplicationFolders({folder.filePath(u"applications"_qs)});
+        // The panel stays closed at launch; the tests open it.
+        SettingsStore settingsStore(defaults);
+        AppSettings settings = settingsStore.load();
+        settings.showPanelAtStartup = false;
+        settingsStore.save(settings);
     }
 
     void launch()
@@ -339,7 +352,8 @@ TEST_F(AppGraphTest, EachServiceIsMadeOnceOverTheOneClockAndMainQueue)
     const std::map<std::string, int> once{
         {"pasteboard", 1},      {"workspace", 1},    {"eventPoster", 1}, {"applicationControl", 1},
         {"keyMonitor", 1},      {"permissions", 1},  {"ocrEngine", 1},   {"codeDetector", 1},
-        {"modifierMonitor", 1}, {"clickWatcher", 1}, {"hotKeys", 1},     {"activeWindowWatcher", 1}};
+        {"modifierMonitor", 1}, {"clickWatcher", 1}, {"hotKeys", 1},     {"activeWindowWatcher", 1},
+        {"colorScheme", 1}};
     EXPECT_EQ(platform->opened, once);
     for (const Clock* given : platform->clocks)
         EXPECT_EQ(given, clock.get());

@@ -9,6 +9,8 @@
 #include "fakes/XvfbSession.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "settings/AppSettings.h"
+#include "settings/SettingsStore.h"
+#include "settings/UserDefaults.h"
 #include "storage/ClipStoreSQLite.h"
 
 #include <QFile>
@@ -65,9 +67,15 @@ protected:
         return window;
     }
 
-    // Starts the application and waits until it has finished launching.
+    // Starts the application and waits until it has finished launching. The panel does not open at
+    // launch: each test opens it with the shortcut.
     bool startApplication()
     {
+        UserDefaults defaults(home.filePath(u"config/Tulvo/settings.json"_qs));
+        SettingsStore settingsStore(defaults);
+        AppSettings settings = settingsStore.load();
+        settings.showPanelAtStartup = false;
+        settingsStore.save(settings);
         application.setProcessEnvironment(environment());
         application.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&application, &QProcess::readyRead, [this] { output += application.readAll(); });

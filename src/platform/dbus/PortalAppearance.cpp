@@ -55,6 +55,11 @@ std::optional<ColorSchemePreference> readPreference()
     // The bus library expects an application object; before one exists the palette decides.
     if (!QCoreApplication::instance()) return std::nullopt;
     QDBusConnection bus = QDBusConnection::sessionBus();
+    return readPreference(bus);
+}
+
+std::optional<ColorSchemePreference> readPreference(QDBusConnection& bus)
+{
     if (!bus.isConnected()) return std::nullopt;
     QDBusMessage reply = portal_appearance_detail::callPortal(bus, QStringLiteral("ReadOne"));
     // Portals older than ReadOne only have Read. A portal that did not answer is not asked again,

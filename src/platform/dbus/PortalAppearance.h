@@ -8,6 +8,8 @@
 
 #include <QVariant>
 
+class QDBusConnection;
+
 #include <optional>
 
 namespace tulvo::PortalAppearance {
@@ -15,6 +17,8 @@ namespace tulvo::PortalAppearance {
 // Asks the settings portal on the session bus; nothing without an application object, a bus or a
 // portal that answers in time.
 std::optional<ColorSchemePreference> readPreference();
+// The same over `bus`.
+std::optional<ColorSchemePreference> readPreference(QDBusConnection& bus);
 // The preference in a portal reply value (a number, possibly inside one or two variants); nothing for
 // anything else.
 std::optional<ColorSchemePreference> preferenceFromPortalValue(const QVariant& value);
