@@ -236,6 +236,8 @@ public:
     bool refreshSyncSituations() { return m_syncSituations.refreshSyncSituations(); }
     // An inline editor is open: a title, an abbreviation or a category.
     bool hasInlineTextSession() const;
+    // The texts of toasts and labels, for the views too; none in tests that give no texts.
+    const Localizer* texts() const;
     // The panel hid: the inline editors close without committing.
     void closeInlineEditors();
 
@@ -271,7 +273,6 @@ private:
     void applyLanguage(const AppSettings& settings);
     void relieveMemoryPressure();
     void startOverAtNewestClips(std::function<void()> done);
-    const Localizer* texts() const;
 
     PanelState m_state;
     PanelCallbacks m_callbacks;
