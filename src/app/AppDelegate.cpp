@@ -23,6 +23,7 @@
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/TextRecognizer.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panelview/ClipboardPanelView.h"
 #include "paste/PasteEngine.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "platform/ActiveWindowWatching.h"
@@ -75,6 +76,13 @@ AppServices makeServices(const AppDelegate::Environment& environment)
         environment.platform ? environment.platform : std::make_shared<X11PlatformServices>(localization);
     return AppServices::make(std::move(localization), std::move(platform), environment.clock,
                              environment.mainQueue, environment.executor);
+}
+
+// Whether the desktop's colour scheme is dark: its palette draws light text on a dark window.
+bool desktopIsDark()
+{
+    const QPalette palette = QApplication::palette();
+    return palette.window().color().lightness() < palette.windowText().color().lightness();
 }
 
 } // namespace
@@ -445,9 +453,11 @@ void AppDelegate::buildPanelWindow()
     services.mainQueue = m_services.mainQueue;
     services.applications = m_paste ? m_paste->applications() : nullptr;
     services.clickWatcher = m_clickWatcher.get();
-    services.systemIsDark = [] {
-        const QPalette palette = QApplication::palette();
-        return palette.window().color().lightness() < palette.windowText().color().lightness();
+    services.systemIsDark = &desktopIsDark;
+    services.makeRootView = [](ClipboardPanelViewModel& model) -> std::unique_ptr<QWidget> {
+        auto view = std::make_unique<ClipboardPanelView>(model);
+        view->setSystemDark(desktopIsDark());
+        return view;
     };
     services.breadcrumb = [](const QString& line) { LaunchDiagnostics::log(line); };
     services.log = [](const QString& line) { LaunchDiagnostics::log(QStringLiteral("panel"), line); };
@@ -497,8 +507,12 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 {
     // The application object hears of a new palette once; its windows each hear of it too.
     if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance() &&
-        m_panelWindowController)
+        m_panelWindowController) {
         m_panelWindowController->systemAppearanceChanged();
+        if (PanelWindow* panel = m_panelWindowController->panel())
+            if (auto* view = qobject_cast<ClipboardPanelView*>(panel->rootView()))
+                view->setSystemDark(desktopIsDark());
+    }
     return QObject::eventFilter(watched, event);
 }
 

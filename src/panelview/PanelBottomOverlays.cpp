@@ -109,6 +109,12 @@ PanelBottomOverlays::PanelBottomOverlays(ClipboardPanelViewModel& model, const L
 
 PanelBottomOverlays::~PanelBottomOverlays() = default;
 
+bool PanelBottomOverlays::isAnimating() const
+{
+    return m_barAnimation->state() == QAbstractAnimation::Running ||
+           m_toastAnimation->state() == QAbstractAnimation::Running;
+}
+
 void PanelBottomOverlays::setTheme(const PanelTheme& theme)
 {
     m_bar->setTheme(theme);

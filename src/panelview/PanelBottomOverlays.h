@@ -59,6 +59,8 @@ public:
     // Whether the layers are (becoming) visible; the animations may still be running.
     bool barShown() const { return m_barShown; }
     bool toastShown() const { return m_toastShown; }
+    // Whether a layer is still sliding or fading.
+    bool isAnimating() const;
 
 private:
     void syncBar(bool animated);
