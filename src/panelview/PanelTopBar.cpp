@@ -271,10 +271,11 @@ CategoryTabsSection::CategoryTabsSection(ClipboardPanelViewModel& model, const L
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_stripContent->setAutoFillBackground(false);
     m_scroll->setWidget(m_stripContent);
+    // The strip shows the bar behind it (setWidget turns the content's background on).
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_stripContent->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
 
     m_addButton = new ChromeIconButton(QStringLiteral("plus"), kAddCategoryIconSize, kAddCategoryButtonSize,
