@@ -24,19 +24,19 @@ void pin(QPainter& p)
     // A push pin leaning right: head, body, needle.
     p.save();
     p.translate(8, 8);
-    p.rotate(45);
+    p.rotate(40);
     p.translate(-8, -8);
-    QPainterPath head;
-    head.moveTo(5.2, 2.0);
-    head.lineTo(10.8, 2.0);
-    head.moveTo(6.2, 2.0);
-    head.lineTo(6.2, 6.6);
-    head.lineTo(4.0, 9.4);
-    head.lineTo(12.0, 9.4);
-    head.lineTo(9.8, 6.6);
-    head.lineTo(9.8, 2.0);
-    p.drawPath(head);
-    p.drawLine(QPointF(8, 9.4), QPointF(8, 14.6));
+    QPainterPath body;
+    body.moveTo(4.6, 0.6);
+    body.lineTo(11.4, 0.6);
+    body.moveTo(5.7, 0.6);
+    body.lineTo(5.7, 5.8);
+    body.lineTo(3.0, 9.6);
+    body.lineTo(13.0, 9.6);
+    body.lineTo(10.3, 5.8);
+    body.lineTo(10.3, 0.6);
+    p.drawPath(body);
+    p.drawLine(QPointF(8, 9.6), QPointF(8, 15.6));
     p.restore();
 }
 

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,6 +28,43 @@ namespace tulvo {
 using namespace panel_layout;
 
 namespace {
+
+constexpr double kStripFadeWidth = 18;
+
+// Fades the tab strip into the bar at an edge past which more tabs are scrolled away.
+class StripFade final : public QWidget {
+public:
+    StripFade(QScrollArea& strip, QWidget* parent) : QWidget(parent), m_strip(strip)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setColor(const QColor& color)
+    {
+        m_color = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QScrollBar* bar = m_strip.horizontalScrollBar();
+        QPainter painter(this);
+        QColor clear = m_color;
+        clear.setAlpha(0);
+        const auto fade = [&](double from, double to) {
+            QLinearGradient gradient(from, 0, to, 0);
+            gradient.setColorAt(0, clear);
+            gradient.setColorAt(1, m_color);
+            painter.fillRect(QRectF(std::min(from, to), 0, kStripFadeWidth, height()), gradient);
+        };
+        if (bar->value() > bar->minimum()) fade(kStripFadeWidth, 0);
+        if (bar->value() < bar->maximum()) fade(width() - kStripFadeWidth, width());
+    }
+
+private:
+    QScrollArea& m_strip;
+    QColor m_color;
+};
 
 constexpr double kPillHeight = 26;
 constexpr double kPillHorizontalPadding = 11;
@@ -277,6 +315,11 @@ CategoryTabsSection::CategoryTabsSection(ClipboardPanelViewModel& model, const L
     m_scroll->viewport()->setAutoFillBackground(false);
     m_stripContent->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
+    m_fade = new StripFade(*m_scroll, this);
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, m_fade,
+            qOverload<>(&QWidget::update));
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, m_fade,
+            qOverload<>(&QWidget::update));
 
     m_addButton = new ChromeIconButton(QStringLiteral("plus"), kAddCategoryIconSize, kAddCategoryButtonSize,
                                        kAddCategoryButtonRadius, m_stripContent);
@@ -307,6 +350,7 @@ void CategoryTabsSection::setTheme(const PanelTheme& theme)
     for (CategoryPill* pill : m_pills)
         pill->setTheme(theme);
     m_addButton->setTheme(theme);
+    static_cast<StripFade*>(m_fade)->setColor(theme.background());
     if (m_creator) {
         QPalette palette = m_creator->palette();
         palette.setColor(QPalette::Base, theme.searchBackground());
@@ -433,6 +477,8 @@ void CategoryTabsSection::layoutStrip()
     }
     const int stripWidth = qRound(m_tabsContainerWidth);
     m_scroll->setGeometry(0, 0, stripWidth, stripHeight);
+    m_fade->setGeometry(m_scroll->geometry());
+    m_fade->raise();
     const int trailingTop = (stripHeight - trailing->height()) / 2;
     if (m_overflow) {
         if (trailing->parentWidget() != this) trailing->setParent(this);

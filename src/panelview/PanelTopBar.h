@@ -153,6 +153,7 @@ private:
     PanelTheme m_theme;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_stripContent = nullptr;
+    QWidget* m_fade = nullptr;
     std::vector<CategoryPill*> m_pills;
     ChromeIconButton* m_addButton = nullptr;
     QLineEdit* m_creator = nullptr;

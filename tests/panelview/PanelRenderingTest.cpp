@@ -86,6 +86,14 @@ TEST_F(PanelRenderingTest, LightAndDark)
         const QString suffix = dark ? QStringLiteral("dark") : QStringLiteral("light");
 
         const QImage plain = render(QStringLiteral("panel-") + suffix);
+        // The same at twice the pixel density, as on a high-resolution screen.
+        QImage sharp(view->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        sharp.setDevicePixelRatio(2);
+        sharp.fill(Qt::transparent);
+        view->render(&sharp);
+        EXPECT_TRUE(
+            sharp.save(rendersFolder() + QStringLiteral("/panel-") + suffix + QStringLiteral("@2x.png")));
+        EXPECT_EQ(sharp.pixelColor(2 * 740, 2 * 460).rgb(), PanelTheme(dark).background().rgb());
         ASSERT_FALSE(plain.isNull());
         EXPECT_EQ(plain.size(), QSize(760, 480) * plain.devicePixelRatio());
         // The preview's empty corner shows the theme's background; the top bar's hairline its stroke.
