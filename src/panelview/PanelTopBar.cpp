@@ -330,6 +330,8 @@ CategoryTabsSection::CategoryTabsSection(ClipboardPanelViewModel& model, const L
     m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { m_scroll->horizontalScrollBar()->setValue(value.toInt()); });
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &CategoryTabsSection::publishCreatorFrame);
 
     connect(&m_model, &ClipboardPanelViewModel::settingsChanged, this, &CategoryTabsSection::refresh);
     connect(&m_model, &ClipboardPanelViewModel::selectedCategoryChanged, this, [this] {
@@ -492,6 +494,15 @@ void CategoryTabsSection::layoutStrip()
     }
     trailing->setVisible(true);
     if (trailing != m_addButton) m_addButton->setVisible(false);
+    publishCreatorFrame();
+}
+
+void CategoryTabsSection::publishCreatorFrame()
+{
+    // A click in the panel beyond this frame commits the new category (the panel's click handling).
+    if (!m_creator) return;
+    const QPoint origin = m_creator->mapTo(window(), QPoint(0, 0));
+    m_model.categoryEditing().setCategoryEditorFrame(QRectF(origin, QSizeF(m_creator->size())));
 }
 
 void CategoryTabsSection::scrollToSelected(bool animated)

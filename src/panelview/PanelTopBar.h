@@ -145,6 +145,7 @@ private:
     void retranslate();
     void syncPrompt();
     void layoutStrip();
+    void publishCreatorFrame();
     void scrollToSelected(bool animated);
     QString displayName(const QString& id, const QString& name, bool builtin) const;
 

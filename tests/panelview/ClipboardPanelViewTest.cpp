@@ -187,6 +187,37 @@ TEST_F(ClipboardPanelViewTest, AddButtonOpensTheCreatorWhichMakesACategory)
     EXPECT_EQ(tabs().pills().back()->text(), QStringLiteral("Work"));
 }
 
+TEST_F(ClipboardPanelViewTest, CreatorPublishesItsFrameAndEndsOnTheCommitRequest)
+{
+    makeView({}, {1200, 480});
+    const std::size_t before = tabs().pills().size();
+    QTest::mouseClick(tabs().addButton(), Qt::LeftButton);
+    settle();
+    QLineEdit* creator = tabs().creator();
+    ASSERT_NE(creator, nullptr);
+    // The frame the panel's click handling compares clicks with, in the window's coordinates.
+    EXPECT_EQ(model->state().categories.categoryEditorFrame,
+              QRectF(creator->mapTo(view.get(), QPoint(0, 0)), QSizeF(creator->size())));
+
+    // A click elsewhere with nothing typed drops the prompt.
+    model->categoryEditing().requestCategoryEditorCommit();
+    settle();
+    EXPECT_EQ(tabs().creator(), nullptr);
+    EXPECT_FALSE(model->state().categories.categoryCreatePrompt);
+    EXPECT_EQ(tabs().pills().size(), before);
+
+    // With a name typed it makes the category.
+    QTest::mouseClick(tabs().addButton(), Qt::LeftButton);
+    settle();
+    ASSERT_NE(tabs().creator(), nullptr);
+    QTest::keyClicks(tabs().creator(), QStringLiteral("  Receipts "));
+    model->categoryEditing().requestCategoryEditorCommit();
+    settle();
+    EXPECT_EQ(tabs().creator(), nullptr);
+    ASSERT_EQ(tabs().pills().size(), before + 1);
+    EXPECT_EQ(tabs().pills().back()->text(), QStringLiteral("Receipts"));
+}
+
 TEST_F(ClipboardPanelViewTest, DividerDragIsMeasuredFromTheWidthAtItsStart)
 {
     makeView({}, {900, 480});
