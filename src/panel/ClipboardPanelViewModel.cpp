@@ -254,6 +254,11 @@ const Localizer* ClipboardPanelViewModel::texts() const
     return m_services.localization;
 }
 
+bool ClipboardPanelViewModel::textExpansionEnabled() const
+{
+    return m_services.textExpansionEnabled.value_or(BuildTarget::current().textExpansionEnabled());
+}
+
 bool ClipboardPanelViewModel::hasInlineTextSession() const
 {
     return m_state.editing.renamingItemID || m_state.editing.abbreviationEditingItemID ||

@@ -121,6 +121,7 @@ public:
 
     const PanelState& state() const { return m_state; }
     PanelCallbacks& callbacks() { return m_callbacks; }
+    const PanelCallbacks& callbacks() const { return m_callbacks; }
     HistoryList& list() { return m_list; }
     ListNavigation& navigation() { return m_navigation; }
     SelectionRules& selectionRules() { return m_selectionRules; }
@@ -236,8 +237,11 @@ public:
     bool refreshSyncSituations() { return m_syncSituations.refreshSyncSituations(); }
     // An inline editor is open: a title, an abbreviation or a category.
     bool hasInlineTextSession() const;
-    // The texts of toasts and labels, for the views too; none in tests that give no texts.
+    // The texts the panel shows; none: the keys themselves.
     const Localizer* texts() const;
+    // Features only some builds offer, as this panel was built with them.
+    bool pasteQueueEnabled() const { return m_services.buildTarget.pasteQueueEnabled(); }
+    bool textExpansionEnabled() const;
     // The panel hid: the inline editors close without committing.
     void closeInlineEditors();
 

@@ -3,6 +3,7 @@
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/ChromeText.h"
 #include "panelview/ClipListTitle.h"
+#include "ui/PanelFont.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -46,8 +47,8 @@ void ListPaneStandIn::paintEvent(QPaintEvent*)
     static const KeyTexts keyTexts;
     const Localizer& texts = m_model.texts() ? *m_model.texts() : keyTexts;
     const auto selected = m_model.selected();
-    const QFont titleFont = chrome_text::font(13);
-    const QFont hintFont = chrome_text::font(11);
+    const QFont titleFont = panelFont(13);
+    const QFont hintFont = panelFont(11);
     double y = 0;
     int index = 0;
     for (const ClipItem& clip : m_model.items()) {

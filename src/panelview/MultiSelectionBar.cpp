@@ -1,9 +1,10 @@
 #include "panelview/MultiSelectionBar.h"
 
 #include "panel/ClipboardPanelViewModel.h"
-#include "panelview/ChromeSymbols.h"
 #include "panelview/ChromeText.h"
 #include "product/BuildTarget.h"
+#include "ui/PanelFont.h"
+#include "ui/SymbolRegistry.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -139,9 +140,9 @@ void MultiSelectionBar::refresh()
 
 void MultiSelectionBar::relayout()
 {
-    const QFont countFont = chrome_text::font(kCountTextSize, QFont::DemiBold);
-    const QFont titleFont = chrome_text::font(kActionTitleSize);
-    const QFont keysFont = chrome_text::font(kActionKeysSize);
+    const QFont countFont = panelFont(kCountTextSize, QFont::DemiBold);
+    const QFont titleFont = panelFont(kActionTitleSize);
+    const QFont keysFont = panelFont(kActionKeysSize);
     m_countWidth = tabularWidth(m_countText, countFont);
     double x = kMarginX + kInset + kCountLeading + m_countWidth + kCountTrailing;
     const double top = kMarginTop + kInset;
@@ -200,22 +201,24 @@ void MultiSelectionBar::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(capsule(box.adjusted(0.5, 0.5, -0.5, -0.5)));
 
-    const QFont countFont = chrome_text::font(kCountTextSize, QFont::DemiBold);
+    const QFont countFont = panelFont(kCountTextSize, QFont::DemiBold);
     const QFontMetricsF countMetrics(countFont);
     painter.setPen(countColor(m_theme));
     const double baseline = box.center().y() + (countMetrics.ascent() - countMetrics.descent()) / 2;
     drawTabular(painter, m_countText, countFont, QPointF(box.left() + kInset + kCountLeading, baseline));
 
-    const QFont titleFont = chrome_text::font(kActionTitleSize);
-    const QFont keysFont = chrome_text::font(kActionKeysSize);
+    const QFont titleFont = panelFont(kActionTitleSize);
+    const QFont keysFont = panelFont(kActionKeysSize);
     for (const Button& button : m_buttons) {
         const bool hovered = m_hovered == button.action;
         if (button.round) {
             if (hovered)
                 painter.fillPath(capsule(button.rect),
                                  dark ? QColor::fromRgbF(1, 1, 1, 0.05) : m_theme.backgroundSecondary());
-            chrome_symbols::paint(painter, u"xmark", button.rect, kIconGlyphSize,
-                                  hovered ? m_theme.fgSecondary() : m_theme.fgTertiary(), 1.5);
+            const QRectF glyph(button.rect.center() - QPointF(kIconGlyphSize / 2, kIconGlyphSize / 2),
+                               QSizeF(kIconGlyphSize, kIconGlyphSize));
+            Symbols::paint(painter, glyph, QStringLiteral("xmark"),
+                           hovered ? m_theme.fgSecondary() : m_theme.fgTertiary());
             continue;
         }
         painter.fillPath(capsule(button.rect), hovered

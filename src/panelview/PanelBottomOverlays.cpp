@@ -4,6 +4,7 @@
 #include "panelview/ChromeText.h"
 #include "panelview/MultiSelectionBar.h"
 #include "panelview/PanelChromeLayout.h"
+#include "ui/PanelFont.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -29,7 +30,7 @@ PanelToast::PanelToast(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFont(chrome_text::font(kToastTextSize, QFont::Medium));
+    setFont(panelFont(kToastTextSize, QFont::Medium));
 }
 
 void PanelToast::setTheme(const PanelTheme& theme)

@@ -3,8 +3,9 @@
 #include "diagnostics/TulvoLog.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelCategories.h"
-#include "panelview/ChromeSymbols.h"
 #include "panelview/ChromeText.h"
+#include "ui/PanelFont.h"
+#include "ui/SymbolRegistry.h"
 
 #include <QEasingCurve>
 #include <QEnterEvent>
@@ -81,79 +82,13 @@ QPainterPath roundedRect(const QRectF& rect, double radius)
 
 } // namespace
 
-// ---- ChromeIconButton
-
-ChromeIconButton::ChromeIconButton(QString symbol, double iconSize, double frameSize, double cornerRadius,
-                                   QWidget* parent)
-    : QAbstractButton(parent), m_symbol(std::move(symbol)), m_iconSize(iconSize), m_frameSize(frameSize),
-      m_cornerRadius(cornerRadius)
-{
-    setFocusPolicy(Qt::NoFocus);
-    setCursor(Qt::ArrowCursor);
-    setFixedSize(sizeHint());
-}
-
-void ChromeIconButton::setTheme(const PanelTheme& theme)
-{
-    m_theme = theme;
-    update();
-}
-
-void ChromeIconButton::setSelected(bool selected)
-{
-    if (m_selected == selected) return;
-    m_selected = selected;
-    update();
-}
-
-void ChromeIconButton::setTooltip(const QString& text, const QString& shortcut)
-{
-    setToolTip(shortcut.isEmpty() ? text : text + QStringLiteral("  ") + shortcut);
-    setAccessibleName(text);
-}
-
-QSize ChromeIconButton::sizeHint() const
-{
-    const int side = qRound(m_frameSize);
-    return {side, side};
-}
-
-void ChromeIconButton::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect());
-    if (m_selected || m_hovered || isDown()) {
-        const QColor fill = m_selected ? m_theme.accentSoft() : m_theme.iconHover();
-        painter.fillPath(roundedRect(box, m_cornerRadius), fill);
-    }
-    const QColor ink = m_selected  ? m_theme.vividAccent()
-                       : m_hovered ? m_theme.fgPrimary()
-                                   : m_theme.fgSecondary();
-    chrome_symbols::paint(painter, m_symbol, box, m_iconSize, ink, 1.2);
-}
-
-void ChromeIconButton::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ChromeIconButton::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 // ---- PanelSearchField
 
 PanelSearchField::PanelSearchField(QWidget* parent) : QWidget(parent), m_edit(new QLineEdit(this))
 {
     m_edit->setFrame(false);
     m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_edit->setFont(chrome_text::font(kSearchTextSize, QFont::Medium));
+    m_edit->setFont(panelFont(kSearchTextSize, QFont::Medium));
     m_edit->setObjectName(QStringLiteral("panelSearchField"));
     setFocusProxy(m_edit);
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -221,7 +156,7 @@ void PanelSearchField::paintEvent(QPaintEvent*)
     }
     const QRectF icon(kSearchFieldHorizontalPadding, (height() - kSearchIconSize) / 2, kSearchIconSize,
                       kSearchIconSize);
-    chrome_symbols::paint(painter, u"magnifyingglass", icon, kSearchIconSize, m_theme.fgSecondary(), 1.2);
+    Symbols::paint(painter, icon, QStringLiteral("magnifyingglass"), m_theme.fgSecondary());
 }
 
 void PanelSearchField::resizeEvent(QResizeEvent*)
@@ -244,7 +179,7 @@ CategoryPill::CategoryPill(QString categoryID, const QString& name, QWidget* par
 {
     setText(name);
     setFocusPolicy(Qt::NoFocus);
-    setFont(chrome_text::font(kPillTextSize, QFont::Medium));
+    setFont(panelFont(kPillTextSize, QFont::Medium));
     setFixedSize(sizeHint());
 }
 
@@ -321,10 +256,14 @@ CategoryTabsSection::CategoryTabsSection(ClipboardPanelViewModel& model, const L
     connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, m_fade,
             qOverload<>(&QWidget::update));
 
-    m_addButton = new ChromeIconButton(QStringLiteral("plus"), kAddCategoryIconSize, kAddCategoryButtonSize,
-                                       kAddCategoryButtonRadius, m_stripContent);
-    connect(m_addButton, &QAbstractButton::clicked, this,
-            [this] { m_model.categoryEditing().openCategoryCreatePrompt({}); });
+    m_addButton = new PanelIconButton(
+        QStringLiteral("plus"), [this] { m_model.categoryEditing().openCategoryCreatePrompt({}); },
+        m_stripContent);
+    m_addButton->setFontSize(kAddCategoryIconSize);
+    m_addButton->setFrameSize(kAddCategoryButtonSize);
+    m_addButton->setCornerRadius(kAddCategoryButtonRadius);
+    m_addButton->setTooltipPlacement(PanelTooltipPlacement::below);
+    m_addButton->setTooltipAnchor(PanelTooltipAnchor::center);
 
     m_scrollAnimation->setDuration(kTabScrollMilliseconds);
     m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
@@ -416,7 +355,7 @@ void CategoryTabsSection::syncPrompt()
     if (creating && !m_creator) {
         m_creator = new QLineEdit(this);
         m_creator->setObjectName(QStringLiteral("categoryCreator"));
-        m_creator->setFont(chrome_text::font(kPillTextSize, QFont::Medium));
+        m_creator->setFont(panelFont(kPillTextSize, QFont::Medium));
         m_creator->setFixedSize(qRound(kCreatorWidth), qRound(kPillHeight));
         m_creator->setFrame(false);
         m_creator->setTextMargins(8, 0, 8, 0);
@@ -550,15 +489,21 @@ bool CategoryTabsSection::eventFilter(QObject* watched, QEvent* event)
 PanelTopBar::PanelTopBar(ClipboardPanelViewModel& model, const Localizer* texts, QWidget* parent)
     : QWidget(parent), m_model(model), m_texts(texts), m_search(new PanelSearchField(this)),
       m_tabs(new CategoryTabsSection(model, texts, this)),
-      m_pin(new ChromeIconButton(QStringLiteral("pin"), kTopBarButtonIconSize, kTopBarButtonSize,
-                                 kTopBarButtonRadius, this)),
-      m_settings(new ChromeIconButton(QStringLiteral("gearshape"), kTopBarButtonIconSize, kTopBarButtonSize,
-                                      kTopBarButtonRadius, this))
+      m_pin(new PanelIconButton(
+          QStringLiteral("pin"), [this] { m_model.setPinned(!m_model.isPinned()); }, this)),
+      m_settings(new PanelIconButton(
+          QStringLiteral("gearshape"), [this] { m_model.setSettingsOpen(true); }, this))
 {
+    for (PanelIconButton* button : {m_pin, m_settings}) {
+        button->setFontSize(kTopBarButtonIconSize);
+        button->setFrameSize(kTopBarButtonSize);
+        button->setCornerRadius(kTopBarButtonRadius);
+        button->setTooltipPlacement(PanelTooltipPlacement::below);
+        button->setTooltipAnchor(PanelTooltipAnchor::trailing);
+    }
+    m_settings->setTooltipShortcut(QStringLiteral("Ctrl+,"));
     connect(m_search, &PanelSearchField::queryEdited, this,
             [this](const QString& query) { m_model.setQuery(query); });
-    connect(m_pin, &QAbstractButton::clicked, this, [this] { m_model.setPinned(!m_model.isPinned()); });
-    connect(m_settings, &QAbstractButton::clicked, this, [this] { m_model.setSettingsOpen(true); });
     connect(&m_model, &ClipboardPanelViewModel::queryChanged, this,
             [this] { m_search->setQuery(m_model.query()); });
     connect(&m_model, &ClipboardPanelViewModel::windowFlagsChanged, this, &PanelTopBar::refresh);
@@ -588,7 +533,7 @@ void PanelTopBar::refresh()
     const bool pinned = m_model.isPinned();
     m_pin->setSelected(pinned);
     m_pin->setTooltip(text(pinned ? "panel.unpin" : "panel.keepOpen"));
-    m_settings->setTooltip(text("settings.title"), QStringLiteral("Ctrl+,"));
+    m_settings->setTooltip(text("settings.title"));
     const TopBarArrangement arrangement = topBarArrangement(m_model.settings().previewVisible);
     if (arrangement != m_arrangement) {
         m_arrangement = arrangement;

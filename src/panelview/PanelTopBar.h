@@ -9,6 +9,7 @@
 // follows them back; the keyboard focus of the search field belongs to the root view.
 
 #include "panelview/PanelChromeLayout.h"
+#include "ui/PanelButtons.h"
 #include "ui/PanelTheme.h"
 
 #include <QAbstractButton>
@@ -26,36 +27,6 @@ namespace tulvo {
 
 class ClipboardPanelViewModel;
 class Localizer;
-
-// A square button with a glyph, highlighted while selected, tinted on hover.
-class ChromeIconButton final : public QAbstractButton {
-    Q_OBJECT
-
-public:
-    ChromeIconButton(QString symbol, double iconSize, double frameSize, double cornerRadius,
-                     QWidget* parent = nullptr);
-
-    void setTheme(const PanelTheme& theme);
-    void setSelected(bool selected);
-    bool isSelected() const { return m_selected; }
-    // The hover text; a shortcut is shown after it.
-    void setTooltip(const QString& text, const QString& shortcut = {});
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    QString m_symbol;
-    double m_iconSize;
-    double m_frameSize;
-    double m_cornerRadius;
-    bool m_selected = false;
-    bool m_hovered = false;
-    PanelTheme m_theme;
-};
 
 // The search field: a magnifier and a plain text field; an accent ring while there is a query.
 class PanelSearchField final : public QWidget {
@@ -130,7 +101,7 @@ public:
     double tabsContentWidth() const { return m_tabsContentWidth; }
     double tabsContainerWidth() const { return m_tabsContainerWidth; }
     const std::vector<CategoryPill*>& pills() const { return m_pills; }
-    ChromeIconButton* addButton() const { return m_addButton; }
+    PanelIconButton* addButton() const { return m_addButton; }
     // The field that names a new category, while one is being created; else null.
     QLineEdit* creator() const { return m_creator; }
     QScrollArea* strip() const { return m_scroll; }
@@ -156,7 +127,7 @@ private:
     QWidget* m_stripContent = nullptr;
     QWidget* m_fade = nullptr;
     std::vector<CategoryPill*> m_pills;
-    ChromeIconButton* m_addButton = nullptr;
+    PanelIconButton* m_addButton = nullptr;
     QLineEdit* m_creator = nullptr;
     QVariantAnimation* m_scrollAnimation = nullptr;
     double m_tabsContentWidth = 0;
@@ -178,8 +149,8 @@ public:
 
     PanelSearchField* searchField() const { return m_search; }
     CategoryTabsSection* tabs() const { return m_tabs; }
-    ChromeIconButton* pinButton() const { return m_pin; }
-    ChromeIconButton* settingsButton() const { return m_settings; }
+    PanelIconButton* pinButton() const { return m_pin; }
+    PanelIconButton* settingsButton() const { return m_settings; }
     // The bar's height in its current arrangement.
     int preferredHeight() const;
     QSize sizeHint() const override;
@@ -198,8 +169,8 @@ private:
     PanelTheme m_theme;
     PanelSearchField* m_search = nullptr;
     CategoryTabsSection* m_tabs = nullptr;
-    ChromeIconButton* m_pin = nullptr;
-    ChromeIconButton* m_settings = nullptr;
+    PanelIconButton* m_pin = nullptr;
+    PanelIconButton* m_settings = nullptr;
     panel_layout::TopBarArrangement m_arrangement = panel_layout::TopBarArrangement::oneRow;
 };
 

@@ -1,9 +1,10 @@
 #include "panelview/PreviewColumn.h"
 
 #include "panel/ClipboardPanelViewModel.h"
-#include "panelview/ChromeSymbols.h"
 #include "panelview/ChromeText.h"
 #include "panelview/PanelChromeLayout.h"
+#include "ui/PanelFont.h"
+#include "ui/SymbolRegistry.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -126,13 +127,13 @@ void PreviewPane::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QString text = chrome_text::text(m_texts, QStringLiteral("panel.nothingSelected"));
-    const QFont font = chrome_text::font(kEmptyStateTextSize);
+    const QFont font = panelFont(kEmptyStateTextSize);
     const QFontMetricsF metrics(font);
     const double total = kEmptyStateSymbolSize + kEmptyStateSpacing + metrics.height();
     const double top = (height() - total) / 2;
     const QRectF symbol((width() - kEmptyStateSymbolSize) / 2, top, kEmptyStateSymbolSize,
                         kEmptyStateSymbolSize);
-    chrome_symbols::paint(painter, u"tray", symbol, kEmptyStateSymbolSize, m_theme.fgTertiary(), 0.8);
+    Symbols::paint(painter, symbol, QStringLiteral("tray"), m_theme.fgTertiary());
     painter.setFont(font);
     painter.setPen(m_theme.fgSecondary());
     painter.drawText(QRectF(0, symbol.bottom() + kEmptyStateSpacing, width(), metrics.height()),

@@ -3,6 +3,7 @@
 // The one application object of the test program, for the tests that make widgets.
 
 #include <QApplication>
+#include <QInputDevice>
 
 namespace tulvo::testing {
 
@@ -10,6 +11,9 @@ namespace tulvo::testing {
 inline QApplication* widgetApplication()
 {
     if (QCoreApplication::instance()) return qobject_cast<QApplication*>(QCoreApplication::instance());
+    // Qt's list of input devices must outlive the application, which deletes its devices at exit:
+    // made first, it is destroyed last.
+    (void)QInputDevice::devices();
     static int argc = 1;
     static char name[] = "tulvo_shared_tests";
     static char* argv[] = {name, nullptr};

@@ -109,21 +109,20 @@ TEST_F(ClipboardPanelViewTest, TypingWritesTheQueryAndShowsTheRing)
 TEST_F(ClipboardPanelViewTest, KeepOpenAndSettingsButtons)
 {
     makeView();
-    ChromeIconButton& pin = *bar().pinButton();
+    PanelIconButton& pin = *bar().pinButton();
     EXPECT_FALSE(pin.isSelected());
-    EXPECT_EQ(pin.toolTip(), text("panel.keepOpen"));
+    EXPECT_EQ(pin.accessibleName(), text("panel.keepOpen"));
     QTest::mouseClick(&pin, Qt::LeftButton);
     settle();
     EXPECT_TRUE(model->isPinned());
     EXPECT_TRUE(pin.isSelected());
-    EXPECT_EQ(pin.toolTip(), text("panel.unpin"));
+    EXPECT_EQ(pin.accessibleName(), text("panel.unpin"));
     QTest::mouseClick(&pin, Qt::LeftButton);
     settle();
     EXPECT_FALSE(model->isPinned());
 
-    ChromeIconButton& settings = *bar().settingsButton();
-    EXPECT_TRUE(settings.toolTip().startsWith(text("settings.title")));
-    EXPECT_TRUE(settings.toolTip().endsWith(QStringLiteral("Ctrl+,")));
+    PanelIconButton& settings = *bar().settingsButton();
+    EXPECT_EQ(settings.accessibleName(), text("settings.title"));
     QTest::mouseClick(&settings, Qt::LeftButton);
     settle();
     EXPECT_TRUE(model->settingsOpen());

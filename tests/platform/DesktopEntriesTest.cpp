@@ -94,6 +94,24 @@ TEST_F(DesktopEntriesTest, NamesApplicationsByIdOrStartupWMClass)
     EXPECT_EQ(table.nameFor(""), std::nullopt);
 }
 
+TEST_F(DesktopEntriesTest, GivesTheIconOfAnEntryByIdOrStartupWMClass)
+{
+    writeFile(
+        systemApps() + "/org.gnome.Calculator.desktop",
+        "[Desktop Entry]\nName=Calculator\nIcon=org.gnome.Calculator\nStartupWMClass=gnome-calculator\n");
+    writeFile(systemApps() + "/viewer.desktop", "[Desktop Entry]\nName=Viewer\nIcon=/opt/viewer/icon.png\n");
+    writeFile(systemApps() + "/plain.desktop", "[Desktop Entry]\nName=Plain\nIcon=\n");
+    auto table = entries();
+
+    EXPECT_EQ(table.iconFor("org.gnome.Calculator"), "org.gnome.Calculator");
+    EXPECT_EQ(table.iconFor("gnome-calculator"), "org.gnome.Calculator");
+    EXPECT_EQ(table.iconFor("viewer"), "/opt/viewer/icon.png");
+    EXPECT_EQ(table.entryWithID("viewer")->icon, "/opt/viewer/icon.png");
+    EXPECT_EQ(table.iconFor("plain"), std::nullopt);
+    EXPECT_EQ(table.iconFor("unknown"), std::nullopt);
+    EXPECT_EQ(table.iconFor(""), std::nullopt);
+}
+
 TEST_F(DesktopEntriesTest, EarlierFoldersHideLaterOnesAndNamesFollowTheLocale)
 {
     writeFile(systemApps() + "/editor.desktop", "[Desktop Entry]\nName=System Editor\n");

@@ -122,6 +122,7 @@ DesktopEntry makeEntry(const QHash<QString, QString>& keys, const QStringList& l
     if (!entry.name) entry.name = nonEmpty(keys.value(QStringLiteral("Name")));
     entry.startupWMClass = nonEmpty(keys.value(QStringLiteral("StartupWMClass")));
     entry.type = nonEmpty(keys.value(QStringLiteral("Type")));
+    entry.icon = nonEmpty(keys.value(QStringLiteral("Icon")));
     return entry;
 }
 
@@ -258,6 +259,19 @@ std::optional<QString> DesktopEntries::nameFor(const QString& appID)
         if (entry.id == appID) return entry.name;
     for (const DesktopEntry& entry : entries_)
         if (entry.startupWMClass == appID) return entry.name;
+    return std::nullopt;
+}
+
+std::optional<QString> DesktopEntries::iconFor(const QString& appID)
+{
+    std::lock_guard guard(mutex_);
+    if (!isCurrentLocked()) refreshLocked();
+    if (appID.isEmpty()) return std::nullopt;
+
+    for (const DesktopEntry& entry : entries_)
+        if (entry.id == appID) return entry.icon;
+    for (const DesktopEntry& entry : entries_)
+        if (entry.startupWMClass == appID) return entry.icon;
     return std::nullopt;
 }
 

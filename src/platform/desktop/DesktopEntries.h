@@ -28,6 +28,8 @@ struct DesktopEntry {
     std::optional<QString> startupWMClass;
     // Type ("Application", "Link", "Directory"); none when the entry has none.
     std::optional<QString> type;
+    // Icon: an icon theme name, or the absolute path of an image.
+    std::optional<QString> icon;
     // The entry's file.
     QString path;
 
@@ -50,6 +52,9 @@ public:
 
     // The display name of the entry with this id, or of an entry whose StartupWMClass is `appID`.
     std::optional<QString> nameFor(const QString& appID);
+
+    // The Icon= value of the entry with this id, or of an entry whose StartupWMClass is `appID`.
+    std::optional<QString> iconFor(const QString& appID);
 
     // The entry with this id (exactly), as the folders' precedence has it.
     std::optional<DesktopEntry> entryWithID(const QString& id);

@@ -1,0 +1,233 @@
+#include "panelview/ClipRowContextMenu.h"
+
+#include "panel/ClipboardPanelViewModel.h"
+#include "panel/PanelTexts.h"
+#include "ui/PanelTheme.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+
+namespace tulvo::ClipRowContextMenu {
+
+namespace {
+
+// The dot of a category in the move submenu.
+constexpr int kCategoryIconSide = 12;
+constexpr QRectF kCategoryDotRect{2, 2, 8, 8};
+// The pin image: the symbol's longer side plus this, turned by this many degrees clockwise.
+constexpr int kTiltedPinMargin = 3;
+constexpr double kTiltedPinDegrees = 45;
+// The symbols are drawn at the menu's icon size.
+constexpr int kSymbolSide = 16;
+
+double screenScale()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+QString titleOf(const ClipMenuEntry& entry, const Localizer* texts)
+{
+    if (entry.titleKey.isEmpty()) return entry.literalTitle;
+    if (entry.countArgument) return panelText(texts, entry.titleKey, *entry.countArgument);
+    if (entry.textArgument) return panelText(texts, entry.titleKey, *entry.textArgument);
+    return panelText(texts, entry.titleKey);
+}
+
+QIcon iconOf(const ClipMenuEntry& entry, const SymbolIcons& icons)
+{
+    if (entry.action == ClipMenuAction::moveToCategory) return categoryDotIcon(entry.tint);
+    if (entry.symbol.isEmpty() || !icons) return {};
+    const QIcon icon = icons(entry.symbol);
+    if (entry.action == ClipMenuAction::pin) {
+        const QIcon tilted = tiltedPinIcon(icon);
+        return tilted.isNull() ? icon : tilted;
+    }
+    return icon;
+}
+
+void addEntries(QMenu& menu, const std::vector<ClipMenuEntry>& entries, const std::shared_ptr<Target>& target,
+                const Localizer* texts, const SymbolIcons& icons)
+{
+    for (const ClipMenuEntry& entry : entries) {
+        switch (entry.kind) {
+        case ClipMenuEntry::Kind::separator: menu.addSeparator(); break;
+        case ClipMenuEntry::Kind::submenu: {
+            QMenu* submenu = menu.addMenu(iconOf(entry, icons), titleOf(entry, texts));
+            addEntries(*submenu, entry.children, target, texts, icons);
+            break;
+        }
+        case ClipMenuEntry::Kind::item: {
+            QAction* action = menu.addAction(iconOf(entry, icons), titleOf(entry, texts));
+            action->setEnabled(entry.enabled);
+            if (entry.checked) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
+            if (!entry.shortcut.isEmpty()) {
+                action->setShortcut(entry.shortcut);
+                action->setShortcutVisibleInContextMenu(true);
+            }
+            QObject::connect(
+                action, &QAction::triggered, &menu,
+                [target, kind = entry.action, category = entry.categoryID] { target->run(kind, category); });
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+Target::Target(ClipboardPanelViewModel& model, ClipItem clip) : m_model(&model), m_clip(std::move(clip)) {}
+
+bool Target::inMultiSelection() const
+{
+    const auto& selected = m_model->state().selection.multiSelectedIDs;
+    return selected.size() >= 2 && selected.contains(m_clip.id);
+}
+
+std::vector<ClipID> Target::targetIDs() const
+{
+    if (!inMultiSelection()) return {m_clip.id};
+    return m_model->state().selection.selection.multiSelectionOrder;
+}
+
+void Target::selectClip()
+{
+    m_model->navigation().selectFromPointer(m_clip);
+}
+
+void Target::run(ClipMenuAction action, const std::optional<QString>& categoryID)
+{
+    if (!m_model) return;
+    ClipboardPanelViewModel& model = *m_model;
+    switch (action) {
+    case ClipMenuAction::none: return;
+    case ClipMenuAction::paste:
+        // Exactly what a plain click on the row does.
+        model.selectionRules().clearMultiSelection();
+        selectClip();
+        model.requestPaste(m_clip, false);
+        return;
+    case ClipMenuAction::pasteText:
+        selectClip();
+        model.pasteSelected(true);
+        return;
+    case ClipMenuAction::startPasteQueue: model.startPasteQueue(); return;
+    case ClipMenuAction::copyClip: model.copyFromPointer(m_clip); return;
+    case ClipMenuAction::renameClip:
+        selectClip();
+        model.clipEditing().dismissInlineEditors();
+        model.clipEditing().setRenamingItemID(m_clip.id);
+        return;
+    case ClipMenuAction::editAbbreviation: model.clipEditing().requestAbbreviationEdit(m_clip); return;
+    case ClipMenuAction::moveToCategory: {
+        if (!categoryID) return;
+        const std::vector<ClipID> ids = targetIDs();
+        // Choosing the category the clip is filed under takes it out again.
+        const bool single = ids.size() == 1 && ids.front() == m_clip.id;
+        std::optional<QString> destination = categoryID;
+        if (single && m_clip.manualCategoryID == categoryID) destination.reset();
+        model.moveItems(ids, destination);
+        return;
+    }
+    case ClipMenuAction::removeFromCategory:
+        // The move reports a store failure in its toast instead of claiming success.
+        model.moveItems(targetIDs(), std::nullopt);
+        return;
+    case ClipMenuAction::newCategoryWithSelection:
+        model.categoryEditing().openCategoryCreatePrompt(targetIDs());
+        return;
+    case ClipMenuAction::pin:
+        selectClip();
+        model.requestPinImage();
+        return;
+    case ClipMenuAction::toggleSnippet:
+        selectClip();
+        model.toggleSnippetSelected();
+        return;
+    case ClipMenuAction::quickLook:
+        selectClip();
+        if (model.callbacks().onQuickLookRequested) model.callbacks().onQuickLookRequested();
+        return;
+    case ClipMenuAction::save:
+        selectClip();
+        model.saveSelectedToFile();
+        return;
+    case ClipMenuAction::uploadOriginal: model.syncSituations().uploadOriginal(m_clip.id); return;
+    case ClipMenuAction::deleteClip:
+        if (!inMultiSelection()) {
+            model.selectionRules().clearMultiSelection();
+            selectClip();
+        }
+        model.deleteSelected();
+        return;
+    }
+}
+
+std::unique_ptr<QMenu> make(ClipboardPanelViewModel& model, const ClipItem& clip, QWidget* parent,
+                            const SymbolIcons& icons)
+{
+    auto menu = std::make_unique<QMenu>(parent);
+    auto target = std::make_shared<Target>(model, clip);
+    addEntries(*menu, ClipRowMenuModel::entries(ClipRowMenuModel::facts(model, clip)), target, model.texts(),
+               icons);
+    return menu;
+}
+
+QMenu* popup(ClipboardPanelViewModel& model, const ClipItem& clip, const QPoint& globalPos, QWidget* parent,
+             const SymbolIcons& icons)
+{
+    QMenu* menu = make(model, clip, parent, icons).release();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+    return menu;
+}
+
+QIcon tiltedPinIcon(const QIcon& pin)
+{
+    if (pin.isNull()) return {};
+    const QSize size = pin.actualSize(QSize(kSymbolSide, kSymbolSide));
+    if (size.isEmpty()) return {};
+    const int side = std::max(size.width(), size.height()) + kTiltedPinMargin;
+    const double scale = screenScale();
+    QPixmap canvas(QSize(side, side) * scale);
+    canvas.setDevicePixelRatio(scale);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(side / 2.0, side / 2.0);
+    painter.rotate(kTiltedPinDegrees);
+    const QPixmap symbol = pin.pixmap(size, scale);
+    painter.drawPixmap(QPointF(-size.width() / 2.0, -size.height() / 2.0), symbol);
+    painter.end();
+    QIcon tilted(canvas);
+    tilted.setIsMask(pin.isMask());
+    return tilted;
+}
+
+QIcon categoryDotIcon(const std::optional<QString>& tint)
+{
+    if (!tint) return {};
+    const auto color = colorFromHexString(*tint);
+    if (!color) return {};
+    const double scale = screenScale();
+    QPixmap canvas(QSize(kCategoryIconSide, kCategoryIconSide) * scale);
+    canvas.setDevicePixelRatio(scale);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(*color);
+    painter.drawEllipse(kCategoryDotRect);
+    painter.end();
+    return QIcon(canvas);
+}
+
+} // namespace tulvo::ClipRowContextMenu

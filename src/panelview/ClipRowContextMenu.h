@@ -1,0 +1,73 @@
+#pragma once
+
+// The context menu of a clip row or card: the items of ClipRowMenuModel rendered into a QMenu, each
+// a thin call into the panel's view model. The menu is built afresh at every right click and keeps
+// the clip as it was when it opened; later changes of the list do not alter an open menu.
+//
+// Main thread.
+
+#include "core/ClipItem.h"
+#include "panel/PanelState.h"
+#include "panelview/ClipRowMenuModel.h"
+
+#include <QIcon>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+class QPoint;
+class QWidget;
+
+namespace tulvo {
+
+class ClipboardPanelViewModel;
+
+namespace ClipRowContextMenu {
+
+// The icon of a symbol name (a null icon: none).
+using SymbolIcons = std::function<QIcon(const QString& name)>;
+
+// Runs the menu's operations for the clip the menu was opened on. It holds the view model weakly:
+// once the view model is gone, nothing runs.
+class Target {
+public:
+    Target(ClipboardPanelViewModel& model, ClipItem clip);
+
+    const ClipItem& clip() const { return m_clip; }
+    // `categoryID` is the chosen category of a move; other operations ignore it.
+    void run(ClipMenuAction action, const std::optional<QString>& categoryID = std::nullopt);
+
+private:
+    // The clips the operation is for: the multi-selection the clip belongs to (in the order its
+    // clips were selected), else the clip.
+    std::vector<ClipID> targetIDs() const;
+    bool inMultiSelection() const;
+    // Selects the clip as a click does, without scrolling.
+    void selectClip();
+
+    QPointer<ClipboardPanelViewModel> m_model;
+    ClipItem m_clip;
+};
+
+// The menu of the clip, its actions bound to one target that the menu keeps while it lives.
+std::unique_ptr<QMenu> make(ClipboardPanelViewModel& model, const ClipItem& clip, QWidget* parent = nullptr,
+                            const SymbolIcons& icons = {});
+
+// Shows the clip's menu at the screen position and returns at once; the menu deletes itself when it
+// has closed.
+QMenu* popup(ClipboardPanelViewModel& model, const ClipItem& clip, const QPoint& globalPos,
+             QWidget* parent = nullptr, const SymbolIcons& icons = {});
+
+// The pin symbol turned 45 degrees clockwise on a square of its longer side plus 3 points; null
+// when the symbol has no image.
+QIcon tiltedPinIcon(const QIcon& pin);
+
+// A 12 x 12 point image with an 8-point dot of the colour; null for a text that is not "#RRGGBB".
+QIcon categoryDotIcon(const std::optional<QString>& tint);
+
+} // namespace ClipRowContextMenu
+
+} // namespace tulvo

@@ -1,0 +1,123 @@
+#pragma once
+
+// The panel's controls: the square glyph button of its bars (PanelIconButton) with its in-window
+// tooltip and pressed look, and the capsule glyph pill of a category tab (PanelTabPillLabel), which
+// only draws: its caller tracks hover and clicks. Colours come from the theme the button is given.
+
+#include "ui/PanelTheme.h"
+#include "ui/PanelTooltip.h"
+
+#include <QAbstractButton>
+
+#include <functional>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace tulvo {
+
+class PanelIconButton final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    static constexpr double kDefaultFontSize = 16;
+    static constexpr double kDefaultFrameSize = 30;
+    static constexpr double kDefaultCornerRadius = 8;
+    // The pressed look.
+    static constexpr double kPressedOpacity = 0.72;
+    static constexpr double kPressedScale = 0.96;
+
+    explicit PanelIconButton(QString systemName, std::function<void()> action = {},
+                             QWidget* parent = nullptr);
+    ~PanelIconButton() override;
+
+    void setSystemName(const QString& name);
+    void setFontSize(double points);
+    // The side of the square button; the widget takes it as its fixed size.
+    void setFrameSize(double points);
+    void setCornerRadius(double points);
+    void setSelected(bool selected);
+    // A disabled button does not run its action and dims its glyph, but still shows its hover
+    // tooltip and its pressed look.
+    void setActionEnabled(bool enabled);
+    void setTooltip(const std::optional<QString>& text);
+    void setTooltipPlacement(PanelTooltipPlacement placement);
+    void setTooltipAnchor(PanelTooltipAnchor anchor);
+    void setTooltipShortcut(const std::optional<QString>& shortcut);
+    void setIconRotationDegrees(double degrees);
+    void setAction(std::function<void()> action);
+    void setTheme(const PanelTheme& theme);
+
+    const QString& systemName() const { return systemName_; }
+    bool isSelected() const { return selected_; }
+    bool isActionEnabled() const { return enabled_; }
+    bool isHovered() const { return hovered_; }
+    // How far the hover and press looks have come, 0 to 1 (they animate).
+    double hoverAmount() const { return hoverProgress_; }
+    double pressAmount() const { return pressProgress_; }
+    const PanelTheme& theme() const { return theme_; }
+    PanelTooltip* tooltipBubble() const { return tooltip_; }
+
+    // The looks, by state.
+    static QColor glyphColor(const PanelTheme& theme, bool enabled, bool selected, bool hovered);
+    // The fill behind the glyph; transparent unless enabled and hovered.
+    static QColor hoverFill(const PanelTheme& theme, bool enabled, bool hovered);
+    // The symbol drawn: the filled form when selected.
+    static QString glyphName(const QString& systemName, bool selected);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    void setHovered(bool hovered);
+    void updateAccessibleName();
+    void syncTooltip();
+
+    QString systemName_;
+    double fontSize_ = kDefaultFontSize;
+    double frameSize_ = kDefaultFrameSize;
+    double cornerRadius_ = kDefaultCornerRadius;
+    bool selected_ = false;
+    bool enabled_ = true;
+    std::optional<QString> tooltipText_;
+    std::optional<QString> tooltipShortcut_;
+    PanelTooltipPlacement tooltipPlacement_ = PanelTooltipPlacement::above;
+    PanelTooltipAnchor tooltipAnchor_ = PanelTooltipAnchor::center;
+    double rotation_ = 0;
+    std::function<void()> action_;
+    PanelTheme theme_;
+    bool hovered_ = false;
+    // 0 at rest, 1 hovered / pressed; animated.
+    double hoverProgress_ = 0;
+    double pressProgress_ = 0;
+    QVariantAnimation* hoverAnimation_ = nullptr;
+    QVariantAnimation* pressAnimation_ = nullptr;
+    PanelTooltip* tooltip_ = nullptr;
+};
+
+// The glyph pill of a category tab.
+struct PanelTabPillLabel {
+    static constexpr double kSymbolPoints = 14;
+    static constexpr double kSide = 30;
+    static constexpr double kTintFillOpacity = 0.18;
+
+    QString systemName;
+    bool isSelected = false;
+    bool isHovered = false;
+    std::optional<QColor> tint;
+
+    // Selected: the tint at 0.18, else accentSoft; not selected: iconHover when hovered, else clear.
+    QColor fill(const PanelTheme& theme) const;
+    // Selected: the tint, else accent in dark appearance and fgPrimary in light; not selected:
+    // fgPrimary when hovered, fgSecondary otherwise.
+    QColor glyphColor(const PanelTheme& theme) const;
+    // Draws the pill centred in `rect` (30 × 30 points).
+    void paint(QPainter& painter, const QRectF& rect, const PanelTheme& theme) const;
+};
+
+} // namespace tulvo
