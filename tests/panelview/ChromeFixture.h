@@ -9,13 +9,13 @@
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/ShippedLocalization.h"
+#include "fakes/WidgetTestApplication.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/ClipboardPanelView.h"
 #include "settings/LiveAppSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,25 +25,11 @@
 
 namespace tulvo::chrome_testing {
 
-// The program's application object, made before anything else asks for one and never destroyed:
-// taking Qt's input devices down in the exit handlers, after the statics they use, crashes.
-inline QApplication* chromeApplication()
-{
-    static QApplication* application = [] {
-        if (QCoreApplication::instance()) return qobject_cast<QApplication*>(QCoreApplication::instance());
-        static int argc = 1;
-        static char name[] = "tulvo_panelview_tests";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return application;
-}
-
 class ChromeFixture : public ::testing::Test {
 protected:
     ChromeFixture()
     {
-        chromeApplication();
+        testing::widgetApplication();
         executor->setRunsAtOnce(true);
         defaults = std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("settings.json")));
         settingsStore = std::make_unique<SettingsStore>(*defaults);
