@@ -9,5 +9,7 @@ extern "C" const char* __lsan_default_suppressions()
            // Qt's font engines and glyph caches.
            "leak:libQt6Gui\n"
            "leak:libfreetype\n"
-           "leak:libharfbuzz\n";
+           "leak:libharfbuzz\n"
+           // The sound server client that Qt Multimedia keeps for the process.
+           "leak:libpulse\n";
 }

@@ -57,6 +57,9 @@ public:
     // Selects, without scrolling, the row at the top (or bottom) of the visible part of the list.
     void alignSelectionWithVisibleViewport(double scrollY, double viewportHeight, bool preferBottom);
 
+    // The pointer is used again: the list follows hovering, and a pointer the keys hid shows again.
+    void showPointerAgain();
+
     // The ids of the listed clips from position `from` to `to`, both included, starting at `from`.
     std::vector<ClipID> rangeIDs(std::size_t from, std::size_t to) const;
     // The 1-based place of the clip in a multi-selection of at least two clips.
@@ -68,7 +71,6 @@ private:
     // Hides the pointer while the keyboard drives the list; `clearMulti` also ends the
     // multi-selection.
     void keyboardPreamble(bool clearMulti);
-    void showPointerAgain();
     void selectLoadMoreRow();
 
     PanelState& m_state;

@@ -1,7 +1,9 @@
 #include "panelview/ClipboardPanelView.h"
 
 #include "panel/ClipboardPanelViewModel.h"
-#include "panelview/ListPaneStandIn.h"
+#include "panelview/ClipDrag.h"
+#include "panelview/ClipListPane.h"
+#include "panelview/ClipRowContextMenu.h"
 #include "panelview/PanelBottomOverlays.h"
 #include "panelview/PanelTopBar.h"
 #include "panelview/PreviewColumn.h"
@@ -9,13 +11,26 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tulvo {
 
 using namespace panel_layout;
 
 ListPane makeListPane(ClipboardPanelViewModel& model, QWidget* parent)
 {
-    auto* pane = new ListPaneStandIn(model, parent);
+    auto* pane = new ClipListPane(model, parent);
+    pane->onContextMenu = [&model, pane](const ClipItem& clip, const QPoint& globalPos) {
+        ClipRowContextMenu::popup(model, clip, globalPos, pane);
+    };
+    // The drag carries the payload prepared for the pressed clip (the whole multi-selection when it
+    // belongs to one), so it starts from that clip.
+    pane->onStartDrag = [&model, pane](const std::vector<ClipItem>& clips, QWidget* source) {
+        const auto pressed = model.state().drag.pendingDragItemID;
+        const auto found =
+            std::ranges::find_if(clips, [&](const ClipItem& clip) { return pressed && clip.id == *pressed; });
+        if (found != clips.end()) ClipDrag::start(model, *found, source, pane->theme());
+    };
     return {pane, [pane](const PanelTheme& theme) { pane->setTheme(theme); }};
 }
 

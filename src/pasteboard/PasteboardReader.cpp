@@ -270,6 +270,14 @@ CapturedClip PasteboardReader::textClip(const QString& text, TimePoint now)
     return clip;
 }
 
+QString PasteboardReader::contentHashOf(ClipKind kind, const std::vector<Representation>& representations)
+{
+    std::vector<QString> paths;
+    if (kind == ClipKind::fileURL) paths = FileURLPathDecoder::paths(representations);
+    return pasteboard_reader_detail::contentHash(kind, representations, derivePlainText(representations),
+                                                 paths);
+}
+
 std::optional<QString> PasteboardReader::derivePlainText(const std::vector<Representation>& representations)
 {
     using namespace pasteboard_reader_detail;

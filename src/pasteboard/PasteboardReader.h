@@ -34,6 +34,9 @@ public:
     static CapturedClip textClip(const QString& text, TimePoint now);
 
     static std::optional<QString> derivePlainText(const std::vector<Representation>& representations);
+    // The content hash a copy of these representations gets as a clip of `kind`: what the history
+    // tells clips apart by, derived from the bytes alone.
+    static QString contentHashOf(ClipKind kind, const std::vector<Representation>& representations);
     static QString preview(ClipKind kind, const std::optional<QString>& plainText,
                            const std::vector<Representation>& representations,
                            const std::optional<SourceApp>& source);

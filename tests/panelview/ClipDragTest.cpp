@@ -1,6 +1,6 @@
 #include "panelview/ClipDrag.h"
-#include "ViewTestApplication.h"
 #include "core/UTI.h"
+#include "fakes/WidgetTestApplication.h"
 #include "panel/PanelFeatureFixture.h"
 #include "panelview/DragFeedbackWindow.h"
 #include "panelview/DragPreviewMorpher.h"
@@ -65,7 +65,7 @@ TEST(ClipDragLabelTest, SymbolsByKindAndCount)
 
 TEST(ClipDragLabelTest, TextAndSize)
 {
-    testing::viewTestApplication();
+    testing::widgetApplication();
     const KeyLocalizer texts;
     ClipItem clip;
     clip.kind = ClipKind::text;
@@ -115,7 +115,7 @@ class ClipDragTest : public PanelFeatureFixture {
 protected:
     void SetUp() override
     {
-        testing::viewTestApplication();
+        testing::widgetApplication();
         makeModel();
         model->callbacks().onPanelCloseRequested = [this](bool slow) { closeRequests.push_back(slow); };
     }

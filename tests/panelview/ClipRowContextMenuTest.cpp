@@ -1,5 +1,5 @@
 #include "panelview/ClipRowContextMenu.h"
-#include "ViewTestApplication.h"
+#include "fakes/WidgetTestApplication.h"
 #include "panel/PanelFeatureFixture.h"
 #include "panelview/ClipRowMenuModel.h"
 
@@ -216,7 +216,7 @@ TEST(ClipRowMenuModelTest, TheCategorySubmenu)
 
 TEST(ClipRowMenuModelTest, CategoryDotsOnlyForHexColours)
 {
-    testing::viewTestApplication();
+    testing::widgetApplication();
     EXPECT_TRUE(ClipRowContextMenu::categoryDotIcon(std::nullopt).isNull());
     const QIcon dot = ClipRowContextMenu::categoryDotIcon(QStringLiteral("#FF8800"));
     ASSERT_FALSE(dot.isNull());
@@ -229,7 +229,7 @@ TEST(ClipRowMenuModelTest, CategoryDotsOnlyForHexColours)
 
 TEST(ClipRowMenuModelTest, ThePinTurnsClockwise)
 {
-    testing::viewTestApplication();
+    testing::widgetApplication();
     // A vertical bar, taller than wide: turned clockwise its top goes to the upper right.
     QPixmap bar(4, 16);
     bar.fill(Qt::transparent);
@@ -253,7 +253,7 @@ class ClipRowContextMenuTest : public PanelFeatureFixture {
 protected:
     void SetUp() override
     {
-        testing::viewTestApplication();
+        testing::widgetApplication();
         for (ClipID id = 1; id <= 5; ++id)
             store->add(clip(id, ClipKind::text));
         makeModel();

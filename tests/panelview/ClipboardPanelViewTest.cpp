@@ -311,12 +311,16 @@ TEST_F(ClipboardPanelViewTest, SearchKeepsTheFocusUnlessAnInlineEditorIsOpen)
     settle();
     EXPECT_TRUE(view->searchFocused());
 
-    // While a title is being edited, a selection change leaves the focus where it is.
-    other->setFocus();
+    // While a title is being edited, a selection change leaves the focus with the editor.
     model->clipEditing().setRenamingItemID(model->items().front().id);
+    settle();
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(view->searchFocused());
     model->navigation().moveSelection(1, false);
     settle();
-    EXPECT_TRUE(other->hasFocus());
+    EXPECT_FALSE(view->searchFocused());
+    EXPECT_EQ(QApplication::focusWidget(), editor);
     model->clipEditing().setRenamingItemID(std::nullopt);
     model->navigation().moveSelection(1, false);
     settle();

@@ -1,7 +1,7 @@
 #include "panelview/DragPreviewMorpher.h"
-#include "ViewTestApplication.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/WidgetTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ QImage solid(int width, int height, double ratio = 1.0)
 
 class DragPreviewMorpherTest : public ::testing::Test {
 protected:
-    DragPreviewMorpherTest() { testing::viewTestApplication(); }
+    DragPreviewMorpherTest() { testing::widgetApplication(); }
 
     // Lets `seconds` pass and runs what came due.
     void wait(double seconds) { clock->advance(seconds); }

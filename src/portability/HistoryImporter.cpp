@@ -1,0 +1,249 @@
+#include "portability/HistoryImporter.h"
+
+#include "core/NameTable.h"
+#include "core/SnippetFolder.h"
+#include "pasteboard/PasteboardReader.h"
+#include "portability/ArchiveEncryption.h"
+#include "portability/ArchiveEntryNames.h"
+#include "portability/HistoryManifest.h"
+#include "portability/HistoryManifestReader.h"
+#include "portability/ZipArchiveReader.h"
+
+#include <optional>
+#include <variant>
+
+namespace tulvo {
+
+namespace {
+// Unique inner name: the library is built as a unity build.
+namespace history_importer_impl {
+
+using Failure = HistoryArchiveFailure;
+
+Failure archiveError(HistoryArchiveError error)
+{
+    return {error};
+}
+
+// Reads the manifest entry as a stream of pieces; a failure of the reader is kept for the caller.
+class ManifestPieces {
+public:
+    explicit ManifestPieces(ZipArchiveReader::Entry entry) : entry_(std::move(entry)) {}
+
+    std::optional<ZipArchiveReader::Error> error;
+
+    HistoryManifestReader::Source source()
+    {
+        return [this](QByteArray& piece) {
+            auto read = entry_.next(piece);
+            if (!read) error = read.error();
+            return read.has_value();
+        };
+    }
+
+private:
+    ZipArchiveReader::Entry entry_;
+};
+
+// Reads the manifest once through, handing each item to `onItem`. The errors are the import's.
+std::expected<HistoryManifestReader::Header, Failure>
+readManifest(const ZipArchiveReader& archive, std::int64_t maxBytes,
+             const HistoryManifestReader::ItemHandler& onItem, const std::stop_token& stop)
+{
+    auto entry = archive.openEntry(QString(ArchiveEntryNames::manifest), maxBytes);
+    if (!entry) {
+        if (entry.error().kind == ZipArchiveReader::Error::Kind::tooLarge)
+            return std::unexpected(archiveError(HistoryArchiveError::malformedManifest));
+        return std::unexpected(Failure{Failure::Zip{entry.error().message}});
+    }
+    if (!*entry) return std::unexpected(archiveError(HistoryArchiveError::missingManifest));
+    ManifestPieces pieces(std::move(**entry));
+    auto header = HistoryManifestReader::read(pieces.source(), onItem);
+    if (pieces.error) {
+        if (pieces.error->kind == ZipArchiveReader::Error::Kind::tooLarge)
+            return std::unexpected(archiveError(HistoryArchiveError::malformedManifest));
+        return std::unexpected(Failure{Failure::Zip{pieces.error->message}});
+    }
+    if (!header) {
+        if (header.error().debugDescription == HistoryManifestReader::stoppedDescription &&
+            stop.stop_requested())
+            return std::unexpected(Failure{Failure::Cancelled{}});
+        return std::unexpected(archiveError(HistoryArchiveError::malformedManifest));
+    }
+    if (header->version > HistoryManifest::currentVersion)
+        return std::unexpected(archiveError(HistoryArchiveError::malformedManifest));
+    return *header;
+}
+
+// Whether the names an item uses are of the store's own form and what they name is within its cap.
+bool entriesAcceptable(const ZipArchiveReader& archive, std::int64_t maxEntryBytes,
+                       const HistoryManifest::Item& item)
+{
+    const auto withinCap = [&](const QString& name) {
+        const auto size = archive.declaredSize(name);
+        return !size || *size <= std::uint64_t(maxEntryBytes);
+    };
+    for (const HistoryManifest::Rep& rep : item.representations) {
+        if (rep.inlineData || !rep.ref) continue; // a ref beside an inline payload is not used
+        if (!ArchiveEntryNames::isPayload(*rep.ref) || !withinCap(*rep.ref)) return false;
+    }
+    if (item.thumb && (!ArchiveEntryNames::isThumbnail(*item.thumb) || !withinCap(*item.thumb))) return false;
+    return true;
+}
+
+CapturedClip capturedClip(const HistoryManifest::Item& item, std::vector<Representation> representations,
+                          std::optional<QByteArray> thumbnail)
+{
+    CapturedClip clip;
+    clip.kind = fromRaw<ClipKind>(item.kind).value_or(ClipKind::other);
+    clip.subkind = fromRaw<ClipSubkind>(item.subkind).value_or(ClipSubkind::none);
+    // The identity comes from the bytes that are stored, not from what the archive claims.
+    clip.contentHash = PasteboardReader::contentHashOf(clip.kind, representations);
+    clip.representations = std::move(representations);
+    clip.plainText = item.plainText;
+    clip.preview = item.preview;
+    if (item.source) clip.source = SourceApp{item.source->bundleID, item.source->name};
+    clip.thumbnailPNG = std::move(thumbnail);
+    clip.totalBytes = item.byteSize;
+    clip.capturedAt = item.lastUsedAt;
+    return clip;
+}
+
+// Stores the items one by one, in order.
+class Run {
+public:
+    Run(ClipStore& store, const ZipArchiveReader& archive, std::int64_t maxEntryBytes,
+        std::vector<SnippetFolder> folders)
+        : store_(store), archive_(archive), maxEntryBytes_(maxEntryBytes), resolver_(folders)
+    {
+    }
+
+    HistoryImporter::Summary summary;
+
+    void add(const HistoryManifest::Item& item)
+    {
+        std::vector<Representation> representations;
+        representations.reserve(item.representations.size());
+        for (const HistoryManifest::Rep& rep : item.representations) {
+            if (rep.inlineData) {
+                representations.push_back({rep.uti, *rep.inlineData});
+                continue;
+            }
+            if (!rep.ref) continue;
+            auto bytes = archive_.read(*rep.ref, maxEntryBytes_);
+            if (!bytes) {
+                ++summary.failed;
+                return;
+            }
+            if (*bytes) representations.push_back({rep.uti, std::move(**bytes)});
+        }
+        if (representations.empty()) {
+            ++summary.failed;
+            return;
+        }
+        std::optional<QByteArray> thumbnail;
+        if (item.thumb) {
+            if (auto bytes = archive_.read(*item.thumb, maxEntryBytes_); bytes && *bytes)
+                thumbnail = std::move(**bytes);
+        }
+
+        auto outcome =
+            store_.importHistory(capturedClip(item, std::move(representations), std::move(thumbnail)),
+                                 item.createdAt, item.lastUsedAt, item.isSnippet, item.customTitle);
+        if (!outcome) {
+            ++summary.failed;
+            return;
+        }
+        const ClipItem* inserted = outcome->insertedClip();
+        if (!inserted) {
+            ++summary.skipped;
+            return;
+        }
+        ++summary.inserted;
+        if (item.isSnippet) applySnippetSettings(item, inserted->id);
+    }
+
+private:
+    // Failures leave the clip stored without the setting.
+    void applySnippetSettings(const HistoryManifest::Item& item, ClipStore::ClipID id)
+    {
+        if (const auto folderID = resolver_.folderID(item.snippetFolder, store_))
+            (void)store_.setSnippetFolder({id}, *folderID);
+        if (item.abbreviation && !item.abbreviation->isEmpty())
+            (void)store_.setTextExpansion(id, *item.abbreviation, item.expansionEnabled.value_or(true));
+    }
+
+    ClipStore& store_;
+    const ZipArchiveReader& archive_;
+    std::int64_t maxEntryBytes_;
+    SnippetFolderNameResolver resolver_;
+};
+
+} // namespace history_importer_impl
+} // namespace
+
+HistoryImporter::HistoryImporter(std::shared_ptr<ClipStore> store, Limits limits)
+    : store_(std::move(store)), limits_(limits)
+{
+}
+
+bool HistoryImporter::isEncryptedArchive(const QString& path)
+{
+    return ArchiveEncryption::isSealed(path);
+}
+
+std::expected<HistoryImporter::Summary, HistoryArchiveFailure>
+HistoryImporter::importFrom(const QString& path, const std::optional<QString>& password,
+                            const Progress& progress, std::stop_token stop) const
+{
+    using namespace history_importer_impl;
+
+    // The plain copy of a sealed file; its private folder goes when this function returns.
+    std::optional<ArchiveEncryption::PlaintextFile> plainCopy;
+    if (isEncryptedArchive(path)) {
+        if (!password || password->isEmpty())
+            return std::unexpected(archiveError(HistoryArchiveError::passwordRequired));
+        auto opened = ArchiveEncryption::openToPrivateCopy(path, *password, stop);
+        if (!opened) {
+            if (opened.error().kind == ArchiveEncryption::Error::Kind::cancelled)
+                return std::unexpected(Failure{Failure::Cancelled{}});
+            return std::unexpected(archiveError(opened.error().isCipherError()
+                                                    ? HistoryArchiveError::wrongPassword
+                                                    : HistoryArchiveError::malformedManifest));
+        }
+        plainCopy = std::move(*opened);
+    }
+
+    const auto archive = ZipArchiveReader::open(plainCopy ? plainCopy->path() : path);
+    if (!archive) return std::unexpected(archiveError(HistoryArchiveError::archiveUnavailable));
+    if (archive->totalDeclaredSize() > std::uint64_t(limits_.maxTotalBytes))
+        return std::unexpected(archiveError(HistoryArchiveError::malformedManifest));
+
+    // First pass: the whole manifest is checked before anything is stored.
+    auto checked = readManifest(
+        *archive, limits_.maxManifestBytes,
+        [&](std::int64_t, HistoryManifest::Item&& item) {
+            return !stop.stop_requested() && entriesAcceptable(*archive, limits_.maxEntryBytes, item);
+        },
+        stop);
+    if (!checked) return std::unexpected(checked.error());
+
+    const std::int64_t total = checked->itemCount;
+    if (progress) progress(0, total);
+
+    Run run(*store_, *archive, limits_.maxEntryBytes,
+            store_->snippetFolders().value_or(std::vector<SnippetFolder>()));
+    auto stored = readManifest(
+        *archive, limits_.maxManifestBytes,
+        [&](std::int64_t index, HistoryManifest::Item&& item) {
+            if (stop.stop_requested()) return false;
+            run.add(item);
+            if (progress) progress(index + 1, total);
+            return true;
+        },
+        stop);
+    if (!stored) return std::unexpected(stored.error());
+    return run.summary;
+}
+
+} // namespace tulvo

@@ -1,0 +1,112 @@
+#include "portability/ZipArchiveWriter.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <ctime>
+
+namespace tulvo {
+
+namespace {
+// Unique inner name: the library is built as a unity build.
+namespace zip_archive_writer_impl {
+
+QString message(struct archive* archive)
+{
+    const char* text = archive_error_string(archive);
+    return text ? QString::fromUtf8(text) : QStringLiteral("the ZIP writer failed");
+}
+
+struct EntryDeleter {
+    void operator()(struct archive_entry* entry) const { archive_entry_free(entry); }
+};
+
+} // namespace zip_archive_writer_impl
+} // namespace
+
+void ZipArchiveWriter::Deleter::operator()(struct archive* archive) const
+{
+    archive_write_free(archive); // closes first when still open
+}
+
+ZipArchiveWriter::ZipArchiveWriter(std::unique_ptr<struct archive, Deleter> archive)
+    : archive_(std::move(archive))
+{
+}
+
+ZipArchiveWriter::ZipArchiveWriter(ZipArchiveWriter&&) noexcept = default;
+ZipArchiveWriter& ZipArchiveWriter::operator=(ZipArchiveWriter&&) noexcept = default;
+ZipArchiveWriter::~ZipArchiveWriter() = default;
+
+std::expected<ZipArchiveWriter, QString> ZipArchiveWriter::open(int fd)
+{
+    using namespace zip_archive_writer_impl;
+    std::unique_ptr<struct archive, Deleter> archive(archive_write_new());
+    if (!archive) return std::unexpected(QStringLiteral("the ZIP writer could not start"));
+    if (archive_write_set_format_zip(archive.get()) != ARCHIVE_OK ||
+        archive_write_zip_set_compression_deflate(archive.get()) != ARCHIVE_OK ||
+        // The fastest deflate: much of a history (images, packed files) is compressed already, and on
+        // such data higher levels cost time for no gain.
+        archive_write_set_format_option(archive.get(), "zip", "compression-level", "1") != ARCHIVE_OK ||
+        // Write whole blocks as they fill, without padding the last one.
+        archive_write_set_bytes_in_last_block(archive.get(), 1) != ARCHIVE_OK ||
+        archive_write_open_fd(archive.get(), fd) != ARCHIVE_OK)
+        return std::unexpected(message(archive.get()));
+    return ZipArchiveWriter(std::move(archive));
+}
+
+std::expected<void, QString> ZipArchiveWriter::add(const QString& name, std::int64_t size,
+                                                   const Provider& provider)
+{
+    using namespace zip_archive_writer_impl;
+    if (!archive_) return std::unexpected(QStringLiteral("the archive is closed"));
+    std::unique_ptr<struct archive_entry, EntryDeleter> entry(archive_entry_new());
+    if (!entry) return std::unexpected(QStringLiteral("out of memory"));
+    const QByteArray utf8Name = name.toUtf8();
+    archive_entry_set_pathname_utf8(entry.get(), utf8Name.constData());
+    archive_entry_set_filetype(entry.get(), AE_IFREG);
+    archive_entry_set_perm(entry.get(), 0644);
+    archive_entry_set_size(entry.get(), size);
+    archive_entry_set_mtime(entry.get(), std::time(nullptr), 0);
+    if (archive_write_header(archive_.get(), entry.get()) != ARCHIVE_OK)
+        return std::unexpected(message(archive_.get()));
+
+    std::int64_t position = 0;
+    while (position < size) {
+        auto piece = provider(position, std::min(bufferSize, size - position));
+        if (!piece) return std::unexpected(piece.error());
+        if (piece->isEmpty()) return std::unexpected(QStringLiteral("an entry's data ended early"));
+        const la_ssize_t written =
+            archive_write_data(archive_.get(), piece->constData(), size_t(piece->size()));
+        if (written < 0) return std::unexpected(message(archive_.get()));
+        position += piece->size();
+    }
+    if (archive_write_finish_entry(archive_.get()) != ARCHIVE_OK)
+        return std::unexpected(message(archive_.get()));
+    return {};
+}
+
+std::expected<void, QString> ZipArchiveWriter::add(const QString& name, const QByteArray& bytes)
+{
+    return add(name, bytes.size(),
+               [&bytes](std::int64_t position, std::int64_t size) -> std::expected<QByteArray, QString> {
+                   // A view of the caller's bytes: copies nothing.
+                   return QByteArray::fromRawData(bytes.constData() + position, qsizetype(size));
+               });
+}
+
+std::expected<void, QString> ZipArchiveWriter::close()
+{
+    using namespace zip_archive_writer_impl;
+    if (!archive_) return std::unexpected(QStringLiteral("the archive is closed"));
+    const int closed = archive_write_close(archive_.get());
+    if (closed != ARCHIVE_OK) {
+        QString error = message(archive_.get());
+        archive_.reset();
+        return std::unexpected(error);
+    }
+    archive_.reset();
+    return {};
+}
+
+} // namespace tulvo

@@ -1,0 +1,54 @@
+#pragma once
+
+// The platform player behind a MediaPlayback: one file, played, paused, muted and sought. The
+// controller keeps its rules (when the player runs, how scrubbing turns into seeks, how the position
+// becomes a fraction) above this seam, so that they run against a scripted player in tests; the
+// application hands it a QtMediaPlayer.
+//
+// Main thread only. Every callback is delivered on the main thread, never from inside the call that
+// registered it.
+
+#include <QUrl>
+
+#include <functional>
+
+class QObject;
+
+namespace tulvo {
+
+class MediaPlayer {
+public:
+    virtual ~MediaPlayer() = default;
+
+    // Loads the one file this player plays. A looping file repeats without a stop and never calls
+    // `onEnd`; one that does not loop stops at its end, keeps the file loaded (so that a seek to the
+    // start and play() play it again) and calls `onEnd`.
+    virtual void load(const QUrl& url, bool loops, std::function<void()> onEnd) = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void setMuted(bool muted) = 0;
+
+    // Whether a file is loaded.
+    virtual bool hasCurrentItem() const = 0;
+    // Seconds. Not finite, or 0, while the length or the position is not known.
+    virtual double duration() const = 0;
+    virtual double currentTime() const = 0;
+
+    // Moves to `seconds` exactly (no tolerance either way). `completion`, when given, is called once
+    // when the seek has finished or was cut short by another one.
+    virtual void seek(double seconds, std::function<void()> completion) = 0;
+
+    // Calls `tick` about every `interval` seconds while the position moves, and when it jumps (a
+    // seek, the length becoming known). An empty `tick` stops the calls.
+    virtual void setPeriodicTimeObserver(double interval, std::function<void()> tick) = 0;
+
+    // Shows the picture of a video file in `output` (a QVideoWidget or a QVideoSink); null detaches.
+    virtual void setVideoOutput(QObject* output) = 0;
+
+protected:
+    MediaPlayer() = default;
+    MediaPlayer(const MediaPlayer&) = default;
+    MediaPlayer& operator=(const MediaPlayer&) = default;
+};
+
+} // namespace tulvo

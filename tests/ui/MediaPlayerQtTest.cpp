@@ -1,0 +1,74 @@
+#include "ui/QtMediaPlayer.h"
+
+#include "fakes/TemporaryHome.h"
+#include "fakes/WidgetTestApplication.h"
+#include "system/SecurityScopedFileAccess.h"
+#include "ui/MediaPlayback.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tulvo {
+namespace media_player_qt_test {
+
+// How long the backend may take to open a small file and play it, on a loaded machine.
+constexpr int kDeadlineMs = 20'000;
+
+// A mono 16-bit PCM WAV file of silence, `milliseconds` long.
+bool writeSilentWav(const QString& path, int milliseconds)
+{
+    constexpr quint32 kRate = 8000;
+    const quint32 samples = kRate * static_cast<quint32>(milliseconds) / 1000;
+    const quint32 dataBytes = samples * 2;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + dataBytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << kRate << quint32(kRate * 2) << quint16(2)
+        << quint16(16);
+    out.writeRawData("data", 4);
+    out << dataBytes;
+    const QByteArray silence(static_cast<qsizetype>(dataBytes), '\0');
+    out.writeRawData(silence.constData(), static_cast<int>(silence.size()));
+    return out.status() == QDataStream::Ok;
+}
+
+// The real player over a real file, with no sound device: the length becomes known, a file played to
+// its end stops at its start, and a seek completes.
+TEST(MediaPlayerQt, PlaysAFileToItsEndAndStopsAtItsStart)
+{
+    testing::widgetApplication();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("silence.wav"));
+    ASSERT_TRUE(writeSilentWav(path, 400));
+
+    SecurityScopedFileAccess access;
+    MediaPlayback playback(path, false, true, false, true, std::make_unique<QtMediaPlayer>(), access);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playback.duration() > 0; }, kDeadlineMs))
+        << "the backend never reported the file's length";
+    EXPECT_NEAR(playback.duration(), 0.4, 0.05);
+
+    playback.scrub(0.5);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return std::abs(playback.player().currentTime() - 0.2) < 0.02; }, kDeadlineMs));
+
+    bool sawProgress = false;
+    QObject::connect(&playback, &MediaPlayback::progressChanged, [&](double progress) {
+        if (progress > 0.5) sawProgress = true;
+    });
+    playback.play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !playback.isPlaying(); }, kDeadlineMs)) << "the end never came";
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(playback.progress(), 0);
+}
+
+} // namespace media_player_qt_test
+} // namespace tulvo
