@@ -23,6 +23,7 @@
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/TextRecognizer.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panelview/ClipboardPanelView.h"
 #include "paste/PasteEngine.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "platform/ActiveWindowWatching.h"
@@ -49,7 +50,6 @@
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QMessageBox>
-#include <QPalette>
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -536,6 +536,11 @@ void AppDelegate::buildPanelWindow()
     services.applications = m_paste ? m_paste->applications() : nullptr;
     services.clickWatcher = m_clickWatcher.get();
     services.systemIsDark = [self] { return self && self->systemIsDark(); };
+    services.makeRootView = [self](ClipboardPanelViewModel& model) -> std::unique_ptr<QWidget> {
+        auto view = std::make_unique<ClipboardPanelView>(model);
+        view->setSystemDark(self && self->systemIsDark());
+        return view;
+    };
     services.breadcrumb = [](const QString& line) { LaunchDiagnostics::log(line); };
     services.log = [](const QString& line) { LaunchDiagnostics::log(QStringLiteral("panel"), line); };
     services.willOpen = [self] {
@@ -613,8 +618,13 @@ bool AppDelegate::systemIsDark() const
 
 void AppDelegate::systemAppearanceChanged()
 {
+    if (!m_panelWindowController) return;
+    // The panel's views hear of every change and decide with the appearance setting themselves.
+    if (PanelWindow* panel = m_panelWindowController->panel())
+        if (auto* view = qobject_cast<ClipboardPanelView*>(panel->rootView()))
+            view->setSystemDark(systemIsDark());
     // An explicit light or dark choice ignores the desktop.
-    if (!m_panelWindowController || !m_viewModel) return;
+    if (!m_viewModel) return;
     if (m_viewModel->settings().appearanceMode != AppearanceMode::system) return;
     m_panelWindowController->systemAppearanceChanged();
 }

@@ -1,0 +1,170 @@
+#include "panelview/ClipboardPanelView.h"
+
+#include "panel/ClipboardPanelViewModel.h"
+#include "panelview/ClipDrag.h"
+#include "panelview/ClipListPane.h"
+#include "panelview/ClipRowContextMenu.h"
+#include "panelview/PanelBottomOverlays.h"
+#include "panelview/PanelTopBar.h"
+#include "panelview/PreviewColumn.h"
+
+#include <QLineEdit>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace tulvo {
+
+using namespace panel_layout;
+
+ListPane makeListPane(ClipboardPanelViewModel& model, QWidget* parent)
+{
+    auto* pane = new ClipListPane(model, parent);
+    pane->onContextMenu = [&model, pane](const ClipItem& clip, const QPoint& globalPos) {
+        ClipRowContextMenu::popup(model, clip, globalPos, pane);
+    };
+    // The drag carries the payload prepared for the pressed clip (the whole multi-selection when it
+    // belongs to one), so it starts from that clip.
+    pane->onStartDrag = [&model, pane](const std::vector<ClipItem>& clips, QWidget* source) {
+        const auto pressed = model.state().drag.pendingDragItemID;
+        const auto found =
+            std::ranges::find_if(clips, [&](const ClipItem& clip) { return pressed && clip.id == *pressed; });
+        if (found != clips.end()) ClipDrag::start(model, *found, source, pane->theme());
+    };
+    return {pane, [pane](const PanelTheme& theme) { pane->setTheme(theme); }};
+}
+
+ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_texts(model.texts())
+{
+    setObjectName(QStringLiteral("clipboardPanelView"));
+    m_topBar = new PanelTopBar(model, m_texts, this);
+    m_listPane = makeListPane(model, this);
+    m_preview = new PreviewPane(model, m_texts, this);
+    m_divider = new ListPreviewDivider(this);
+    m_divider->onChanged = [this](double delta) {
+        m_model.setListWidth(m_listWidthDrag.changed(delta, m_model.settings().listWidth));
+    };
+    m_divider->onEnded = [this] { m_listWidthDrag.ended(); };
+    m_overlays = new PanelBottomOverlays(model, m_texts, *this);
+    m_topBar->raise();
+    m_divider->raise();
+
+    connect(&m_model, &ClipboardPanelViewModel::settingsChanged, this, &ClipboardPanelView::applySettings);
+    connect(&m_model, &ClipboardPanelViewModel::searchFocusRequested, this, &ClipboardPanelView::focusSearch);
+    connect(&m_model, &ClipboardPanelViewModel::selectionChanged, this,
+            &ClipboardPanelView::selectionChanged);
+    // The selection current now is not a change.
+    m_lastSelectedID = m_model.selection().selectedID;
+    applySettings();
+}
+
+ClipboardPanelView::~ClipboardPanelView() = default;
+
+PanelSearchField* ClipboardPanelView::searchField() const
+{
+    return m_topBar->searchField();
+}
+
+void ClipboardPanelView::setSystemDark(bool dark)
+{
+    m_systemDark = dark;
+    updateTheme();
+}
+
+void ClipboardPanelView::applySettings()
+{
+    const AppSettings& settings = m_model.settings();
+    const MinimumSize minimum = windowMinimumSize(settings.previewVisible);
+    setMinimumSize(qRound(minimum.width), qRound(minimum.height));
+    m_divider->setVisible(settings.previewVisible);
+    m_preview->setVisible(settings.previewVisible);
+    updateTheme();
+    layoutColumns();
+}
+
+void ClipboardPanelView::updateTheme()
+{
+    const AppSettings& settings = m_model.settings();
+    const PanelTheme theme =
+        PanelTheme::forSettings(settings.appearanceMode, settings.accentColor, m_systemDark);
+    if (theme == m_theme && m_themeApplied) return;
+    m_theme = theme;
+    m_themeApplied = true;
+    m_topBar->setTheme(theme);
+    m_divider->setTheme(theme);
+    m_preview->setTheme(theme);
+    m_overlays->setTheme(theme);
+    if (m_listPane.setTheme) m_listPane.setTheme(theme);
+    update();
+    Q_EMIT themeChanged();
+}
+
+QSize ClipboardPanelView::minimumSizeHint() const
+{
+    const MinimumSize minimum = windowMinimumSize(m_model.settings().previewVisible);
+    return {qRound(minimum.width), qRound(minimum.height)};
+}
+
+QSize ClipboardPanelView::sizeHint() const
+{
+    const AppSettings& settings = m_model.settings();
+    return {qRound(settings.windowWidth), qRound(settings.windowHeight)};
+}
+
+void ClipboardPanelView::resizeEvent(QResizeEvent*)
+{
+    layoutColumns();
+}
+
+void ClipboardPanelView::layoutColumns()
+{
+    const AppSettings& settings = m_model.settings();
+    const int barHeight = m_topBar->preferredHeight();
+    m_topBar->setGeometry(0, 0, width(), barHeight);
+    const int columnsTop = barHeight + qRound(kThemeDividerHeight);
+    const int columnsHeight = std::max(0, height() - columnsTop);
+    const int pad = qRound(kListVerticalPadding);
+    if (settings.previewVisible) {
+        // The list keeps its stored width; the preview takes the rest.
+        const int listWidth = std::min(width(), qRound(settings.listWidth));
+        m_listPane.widget->setGeometry(0, columnsTop + pad, listWidth, std::max(0, columnsHeight - 2 * pad));
+        m_preview->setGeometry(listWidth, columnsTop, std::max(0, width() - listWidth), columnsHeight);
+        const int grab = m_divider->width();
+        m_divider->setGeometry(listWidth - grab / 2, columnsTop, grab, columnsHeight);
+    } else {
+        m_listPane.widget->setGeometry(0, columnsTop + pad, width(), std::max(0, columnsHeight - 2 * pad));
+    }
+    m_overlays->place();
+}
+
+void ClipboardPanelView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_theme.background());
+}
+
+void ClipboardPanelView::showEvent(QShowEvent*)
+{
+    focusSearch();
+}
+
+void ClipboardPanelView::focusSearch()
+{
+    m_topBar->searchField()->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+bool ClipboardPanelView::searchFocused() const
+{
+    return m_topBar->searchField()->lineEdit()->hasFocus();
+}
+
+void ClipboardPanelView::selectionChanged()
+{
+    const std::optional<ClipID> selected = m_model.selection().selectedID;
+    if (m_lastSelectedID && *m_lastSelectedID == selected) return;
+    m_lastSelectedID = selected;
+    if (!searchFocused() && !m_model.hasInlineTextSession()) focusSearch();
+}
+
+} // namespace tulvo
