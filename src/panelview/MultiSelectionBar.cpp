@@ -2,11 +2,11 @@
 
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/ChromeText.h"
-#include "product/BuildTarget.h"
 #include "ui/PanelFont.h"
 #include "ui/SymbolRegistry.h"
 
 #include <QEnterEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -122,13 +122,13 @@ void MultiSelectionBar::refresh()
     m_buttons.clear();
     m_buttons.push_back({Action::pasteAll,
                          chrome_text::text(m_texts, QStringLiteral("panel.multiSelect.pasteAll")),
-                         QStringLiteral("\u21B5"),
+                         QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText),
                          {},
                          false});
-    if (BuildTarget::current().pasteQueueEnabled())
+    if (m_model.pasteQueueEnabled())
         m_buttons.push_back({Action::pasteQueue,
                              chrome_text::text(m_texts, QStringLiteral("panel.multiSelect.pasteQueue")),
-                             QStringLiteral("\u21E7\u21B5"),
+                             QKeySequence(Qt::SHIFT | Qt::Key_Enter).toString(QKeySequence::NativeText),
                              {},
                              false});
     m_buttons.push_back(
