@@ -29,6 +29,7 @@
 #include "platform/ActiveWindowWatching.h"
 #include "platform/ColorSchemeWatching.h"
 #include "platform/GlobalHotKeyGrabbing.h"
+#include "platform/InstalledApplications.h"
 #include "product/BuildTarget.h"
 #include "settings/ExcludedApplications.h"
 #include "settings/LiveAppSettings.h"
@@ -45,8 +46,12 @@
 #include "sync/SyncWiring.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
+#include "ui/IconThemeLookup.h"
+#include "ui/PanelSurface.h"
+#include "ui/SourceAppIcon.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QMessageBox>
@@ -96,6 +101,8 @@ AppDelegate::AppDelegate(Environment environment, Reporter report, QObject* pare
     m_store = LaunchDiagnostics::measure(QStringLiteral("init SettingsStore"),
                                          [&] { return std::make_unique<SettingsStore>(m_defaults); });
     m_syncStatus = std::make_unique<SyncStatusModel>();
+    // Before any view exists: the lists show their scroll bars as the desktop wants.
+    ScrollbarStyle::applyOverride(m_defaults, std::nullopt);
 }
 
 AppDelegate::~AppDelegate()
@@ -536,8 +543,17 @@ void AppDelegate::buildPanelWindow()
     services.applications = m_paste ? m_paste->applications() : nullptr;
     services.clickWatcher = m_clickWatcher.get();
     services.systemIsDark = [self] { return self && self->systemIsDark(); };
+    // The icons of the applications clips came from, drawn in the background and kept.
+    m_appIcons = std::make_unique<SourceAppIcon>(
+        SourceAppIcon::Services{[applications = m_services.platform->installedApplications()](
+                                    const QString& bundleID) { return applications->iconName(bundleID); },
+                                std::make_shared<IconThemeLookup>(IconThemeLookup::standardThemeFolders(),
+                                                                  IconThemeLookup::standardPixmapFolders()),
+                                {QIcon::themeName(), QStringLiteral("Adwaita")},
+                                m_services.executor.get(),
+                                m_services.mainQueue});
     services.makeRootView = [self](ClipboardPanelViewModel& model) -> std::unique_ptr<QWidget> {
-        auto view = std::make_unique<ClipboardPanelView>(model);
+        auto view = std::make_unique<ClipboardPanelView>(model, self ? self->m_appIcons.get() : nullptr);
         view->setSystemDark(self && self->systemIsDark());
         return view;
     };

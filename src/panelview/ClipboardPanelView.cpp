@@ -7,6 +7,7 @@
 #include "panelview/PanelBottomOverlays.h"
 #include "panelview/PanelTopBar.h"
 #include "panelview/PreviewColumn.h"
+#include "ui/SourceAppIcon.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -17,9 +18,18 @@ namespace tulvo {
 
 using namespace panel_layout;
 
-ListPane makeListPane(ClipboardPanelViewModel& model, QWidget* parent)
+namespace {
+
+// The clip list with its row menu, its drag-out and the source applications' icons.
+ClipListPane* makeListPane(ClipboardPanelViewModel& model, SourceAppIcon* appIcons, QWidget* parent)
 {
     auto* pane = new ClipListPane(model, parent);
+    if (appIcons) {
+        pane->appIcon = [appIcons](const SourceApp& app, double points, bool dark) {
+            return appIcons->cachedBitmap(app, points, dark, SourceAppIcon::fillTileZoom);
+        };
+        QObject::connect(appIcons, &SourceAppIcon::bitmapReady, pane, [pane] { pane->viewport()->update(); });
+    }
     pane->onContextMenu = [&model, pane](const ClipItem& clip, const QPoint& globalPos) {
         ClipRowContextMenu::popup(model, clip, globalPos, pane);
     };
@@ -31,15 +41,18 @@ ListPane makeListPane(ClipboardPanelViewModel& model, QWidget* parent)
             std::ranges::find_if(clips, [&](const ClipItem& clip) { return pressed && clip.id == *pressed; });
         if (found != clips.end()) ClipDrag::start(model, *found, source, pane->theme());
     };
-    return {pane, [pane](const PanelTheme& theme) { pane->setTheme(theme); }};
+    return pane;
 }
 
-ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, QWidget* parent)
+} // namespace
+
+ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceAppIcon* appIcons,
+                                       QWidget* parent)
     : QWidget(parent), m_model(model), m_texts(model.texts())
 {
     setObjectName(QStringLiteral("clipboardPanelView"));
     m_topBar = new PanelTopBar(model, m_texts, this);
-    m_listPane = makeListPane(model, this);
+    m_listPane = makeListPane(model, appIcons, this);
     m_preview = new PreviewPane(model, m_texts, this);
     m_divider = new ListPreviewDivider(this);
     m_divider->onChanged = [this](double delta) {
@@ -95,7 +108,7 @@ void ClipboardPanelView::updateTheme()
     m_divider->setTheme(theme);
     m_preview->setTheme(theme);
     m_overlays->setTheme(theme);
-    if (m_listPane.setTheme) m_listPane.setTheme(theme);
+    m_listPane->setTheme(theme);
     update();
     Q_EMIT themeChanged();
 }
@@ -128,12 +141,12 @@ void ClipboardPanelView::layoutColumns()
     if (settings.previewVisible) {
         // The list keeps its stored width; the preview takes the rest.
         const int listWidth = std::min(width(), qRound(settings.listWidth));
-        m_listPane.widget->setGeometry(0, columnsTop + pad, listWidth, std::max(0, columnsHeight - 2 * pad));
+        m_listPane->setGeometry(0, columnsTop + pad, listWidth, std::max(0, columnsHeight - 2 * pad));
         m_preview->setGeometry(listWidth, columnsTop, std::max(0, width() - listWidth), columnsHeight);
         const int grab = m_divider->width();
         m_divider->setGeometry(listWidth - grab / 2, columnsTop, grab, columnsHeight);
     } else {
-        m_listPane.widget->setGeometry(0, columnsTop + pad, width(), std::max(0, columnsHeight - 2 * pad));
+        m_listPane->setGeometry(0, columnsTop + pad, width(), std::max(0, columnsHeight - 2 * pad));
     }
     m_overlays->place();
 }

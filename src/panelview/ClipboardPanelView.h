@@ -23,26 +23,23 @@
 namespace tulvo {
 
 class ClipboardPanelViewModel;
+class ClipListPane;
 class ListPreviewDivider;
 class Localizer;
 class PanelBottomOverlays;
 class PanelSearchField;
 class PanelTopBar;
 class PreviewPane;
-
-// The clip list of the window layout and how it takes the theme.
-struct ListPane {
-    QWidget* widget = nullptr;
-    std::function<void(const PanelTheme&)> setTheme;
-};
-ListPane makeListPane(ClipboardPanelViewModel& model, QWidget* parent);
+class SourceAppIcon;
 
 class ClipboardPanelView final : public QWidget {
     Q_OBJECT
 
 public:
-    // The texts come from the view model's localizer.
-    explicit ClipboardPanelView(ClipboardPanelViewModel& model, QWidget* parent = nullptr);
+    // The texts come from the view model's localizer. Rows show the icons of the applications clips
+    // came from when `appIcons` is given (it outlives the view).
+    explicit ClipboardPanelView(ClipboardPanelViewModel& model, SourceAppIcon* appIcons = nullptr,
+                                QWidget* parent = nullptr);
     ~ClipboardPanelView() override;
 
     // Whether the desktop is dark; the theme follows it while the appearance setting is "system".
@@ -51,7 +48,7 @@ public:
 
     PanelTopBar* topBar() const { return m_topBar; }
     PanelSearchField* searchField() const;
-    QWidget* listPane() const { return m_listPane.widget; }
+    ClipListPane* listPane() const { return m_listPane; }
     ListPreviewDivider* divider() const { return m_divider; }
     PreviewPane* previewPane() const { return m_preview; }
     PanelBottomOverlays* overlays() const { return m_overlays; }
@@ -82,7 +79,7 @@ private:
     bool m_systemDark = false;
     bool m_themeApplied = false;
     PanelTopBar* m_topBar = nullptr;
-    ListPane m_listPane;
+    ClipListPane* m_listPane = nullptr;
     ListPreviewDivider* m_divider = nullptr;
     PreviewPane* m_preview = nullptr;
     PanelBottomOverlays* m_overlays = nullptr;
