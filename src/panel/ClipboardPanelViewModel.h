@@ -32,14 +32,17 @@
 #include "core/Lifetime.h"
 #include "core/Subscription.h"
 #include "panel/CategoryEditing.h"
+#include "panel/CleanupStatistics.h"
 #include "panel/ClipDocuments.h"
 #include "panel/ClipEditing.h"
 #include "panel/ClipText.h"
 #include "panel/DeleteUndo.h"
 #include "panel/DragOut.h"
+#include "panel/HistoryArchiveRuns.h"
 #include "panel/HistoryList.h"
 #include "panel/ListNavigation.h"
 #include "panel/PanelCallbacks.h"
+#include "panel/PanelFileDialogs.h"
 #include "panel/PanelImages.h"
 #include "panel/PanelPaste.h"
 #include "panel/PanelPublisher.h"
@@ -100,6 +103,8 @@ struct PanelServices {
     // The folder that holds the private folder of dragged-out image files; empty: the default
     // (DragTempFiles::defaultRoot()).
     QString dragFolderRoot;
+    // The open and save dialogs shown over the panel; none: every dialog ends as cancelled.
+    std::shared_ptr<PanelFileDialogs> fileDialogs;
 };
 
 class ClipboardPanelViewModel : public QObject, private PanelPublisher {
@@ -235,6 +240,12 @@ public:
     void toggleSnippetSelected() { m_clipEditing.toggleSnippetSelected(); }
     void setSyncStatusEnabled(bool enabled) { m_syncSituations.setSyncStatusEnabled(enabled); }
     bool refreshSyncSituations() { return m_syncSituations.refreshSyncSituations(); }
+    // Switching between window and bars, and the bar to go back to.
+    void setDisplayMode(PanelDisplayMode mode) { m_categoryEditing.setDisplayMode(mode); }
+    PanelDisplayMode lastBarDisplayMode() const { return m_categoryEditing.lastBarDisplayMode(); }
+    // The history archive's dialogs and runs, and the cleanup statistics of the settings.
+    HistoryArchiveRuns& archiveRuns() { return m_archiveRuns; }
+    CleanupStatistics& cleanup() { return m_cleanup; }
     // An inline editor is open: a title, an abbreviation or a category.
     bool hasInlineTextSession() const;
     // The texts the panel shows; none: the keys themselves.
@@ -297,6 +308,8 @@ private:
     CategoryEditing m_categoryEditing;
     ClipEditing m_clipEditing;
     SyncSituations m_syncSituations;
+    CleanupStatistics m_cleanup;
+    HistoryArchiveRuns m_archiveRuns;
     // After the others: its end commits a pending deletion.
     DeleteUndo m_deleteUndo;
     Subscription m_memoryPressureSubscription;

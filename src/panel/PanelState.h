@@ -156,6 +156,8 @@ struct PanelCategoryState {
     int categoryEditorCommitToken = 0;
     // True while categories received from another computer are written into the settings.
     bool applyingRemoteCategories = false;
+    // The bar mode the panel last left, to go back to from the window mode.
+    PanelDisplayMode lastBarDisplayMode = PanelDisplayMode::bottomBar;
 };
 
 // The inline title and abbreviation editors.
