@@ -34,6 +34,7 @@
 #include "panel/CategoryEditing.h"
 #include "panel/ClipDocuments.h"
 #include "panel/ClipEditing.h"
+#include "panel/ClipFileSaving.h"
 #include "panel/ClipText.h"
 #include "panel/DeleteUndo.h"
 #include "panel/DragOut.h"
@@ -47,6 +48,7 @@
 #include "panel/PanelToasts.h"
 #include "panel/PinRequests.h"
 #include "panel/SelectionRules.h"
+#include "panel/SnippetContentEditing.h"
 #include "panel/SyncSituations.h"
 #include "product/BuildTarget.h"
 
@@ -100,6 +102,8 @@ struct PanelServices {
     // The folder that holds the private folder of dragged-out image files; empty: the default
     // (DragTempFiles::defaultRoot()).
     QString dragFolderRoot;
+    // The open and save dialogs over the panel; none: every dialog answers as cancelled.
+    std::shared_ptr<PanelFileDialogs> fileDialogs;
 };
 
 class ClipboardPanelViewModel : public QObject, private PanelPublisher {
@@ -235,6 +239,31 @@ public:
     void toggleSnippetSelected() { m_clipEditing.toggleSnippetSelected(); }
     void setSyncStatusEnabled(bool enabled) { m_syncSituations.setSyncStatusEnabled(enabled); }
     bool refreshSyncSituations() { return m_syncSituations.refreshSyncSituations(); }
+    // Saving clips to files and the panel's open and save dialogs; the snippet editor's saves.
+    ClipFileSaving& fileSaving() { return m_fileSaving; }
+    SnippetContentEditing& snippetEditing() { return m_snippetEditing; }
+    void beginSaveDialog(const FileDialogRequest& request, ClipFileSaving::Answer done)
+    {
+        m_fileSaving.beginSaveDialog(request, std::move(done));
+    }
+    void beginOpenDialog(const FileDialogRequest& request, ClipFileSaving::Answer done)
+    {
+        m_fileSaving.beginOpenDialog(request, std::move(done));
+    }
+    void saveSnippetEdits(ClipID id, const std::optional<QString>& title, const std::optional<QString>& content)
+    {
+        m_snippetEditing.saveSnippetEdits(id, title, content);
+    }
+    void saveSnippetEditsAndTextExpansion(ClipID id, const std::optional<QString>& title,
+                                          const std::optional<QString>& content,
+                                          const std::optional<QString>& abbreviation)
+    {
+        m_snippetEditing.saveSnippetEditsAndTextExpansion(id, title, content, abbreviation);
+    }
+    void replaceSnippetFromClipboard(ClipID id, const std::optional<QString>& title)
+    {
+        m_snippetEditing.replaceSnippetFromClipboard(id, title);
+    }
     // An inline editor is open: a title, an abbreviation or a category.
     bool hasInlineTextSession() const;
     // The texts the panel shows; none: the keys themselves.
@@ -297,6 +326,8 @@ private:
     CategoryEditing m_categoryEditing;
     ClipEditing m_clipEditing;
     SyncSituations m_syncSituations;
+    ClipFileSaving m_fileSaving;
+    SnippetContentEditing m_snippetEditing;
     // After the others: its end commits a pending deletion.
     DeleteUndo m_deleteUndo;
     Subscription m_memoryPressureSubscription;
