@@ -132,12 +132,12 @@ ScriptedClipStore::plainTextChunk(ClipID id, std::int64_t byteOffset, std::int64
     const std::int64_t start = std::clamp<std::int64_t>(byteOffset, 0, total);
     std::int64_t end = std::min(total, start + std::max<std::int64_t>(maxBytes, 1));
     // Never inside a character: back off over continuation bytes.
-    while (end < total && end > start && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
+    while (end < total && end > start && (static_cast<unsigned char>(bytes.at(static_cast<qsizetype>(end))) & 0xC0) == 0x80)
         --end;
     if (end == start && start < total) {
         // A piece smaller than one character still carries that whole character.
         end = start + 1;
-        while (end < total && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
+        while (end < total && (static_cast<unsigned char>(bytes.at(static_cast<qsizetype>(end))) & 0xC0) == 0x80)
             ++end;
     }
     return std::optional<PlainTextChunk>(
