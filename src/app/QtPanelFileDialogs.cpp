@@ -54,12 +54,10 @@ void QtPanelFileDialogs::show(bool save, const FileDialogRequest& request,
 
     // On the panel while it shows, modal to it alone; free-standing otherwise.
     QWindow* parent = m_parentWindow ? m_parentWindow() : nullptr;
-    if (parent && parent->isVisible()) {
-        dialog->setWindowModality(Qt::WindowModal);
+    const bool onPanel = parent && parent->isVisible();
+    if (onPanel) {
         dialog->winId();
         dialog->windowHandle()->setTransientParent(parent);
-    } else {
-        dialog->setWindowModality(Qt::ApplicationModal);
     }
 
     const bool chooseFolder = request.chooseFolder;
@@ -75,7 +73,13 @@ void QtPanelFileDialogs::show(bool save, const FileDialogRequest& request,
                          if (done) done(std::move(chosen));
                      });
     m_current = dialog;
-    dialog->open();
+    if (onPanel) {
+        // Window-modal: only the panel waits for the answer.
+        dialog->open();
+        return;
+    }
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
 }
 
 } // namespace tulvo
