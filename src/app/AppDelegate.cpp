@@ -459,7 +459,8 @@ ClipboardPanelViewModel* AppDelegate::makeViewModel()
     // The panel's dialogs stay on the window the model names for them.
     const QPointer<AppDelegate> self(this);
     services.fileDialogs = std::make_shared<QtPanelFileDialogs>([self]() -> QWindow* {
-        if (!self || !self->m_viewModel || !self->m_viewModel->callbacks().savePanelParentWindow) return nullptr;
+        if (!self || !self->m_viewModel || !self->m_viewModel->callbacks().savePanelParentWindow)
+            return nullptr;
         return self->m_viewModel->callbacks().savePanelParentWindow();
     });
     m_viewModel = std::make_unique<ClipboardPanelViewModel>(std::move(services));

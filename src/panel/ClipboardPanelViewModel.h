@@ -250,7 +250,8 @@ public:
     {
         m_fileSaving.beginOpenDialog(request, std::move(done));
     }
-    void saveSnippetEdits(ClipID id, const std::optional<QString>& title, const std::optional<QString>& content)
+    void saveSnippetEdits(ClipID id, const std::optional<QString>& title,
+                          const std::optional<QString>& content)
     {
         m_snippetEditing.saveSnippetEdits(id, title, content);
     }
