@@ -78,6 +78,11 @@ std::expected<QString, QString> copyIntoPlace(const fs::path& source, const fs::
     const bool sourceIsFolder = fs::is_directory(source, error);
     if (sourceIsFolder && isWithin(target.parent_path(), source))
         return std::unexpected(QStringLiteral("a folder cannot be copied into itself"));
+    // Replacing the destination must never take the source with it, nor empty a folder for a file.
+    if (occupied(target) && isWithin(source, target))
+        return std::unexpected(QStringLiteral("the destination holds the source"));
+    if (!sourceIsFolder && fs::is_directory(fs::symlink_status(target, error)))
+        return std::unexpected(QStringLiteral("a folder is in the way"));
 
     const fs::path temporary = temporaryBeside(target);
     fs::copy(source, temporary, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);

@@ -119,6 +119,14 @@ TEST_F(FileCopyTest, AFolderIsCopiedWholeButNeverIntoItself)
 
     EXPECT_FALSE(ClipFileSaving::copyFile(at(u"src/tree"_qs), at(u"src/tree/sub/tree"_qs)).has_value());
     EXPECT_EQ(namesIn(at(u"src/tree/sub"_qs)), QStringList{u"two.txt"_qs});
+
+    // Replacing a folder that holds the source would delete the source with it.
+    EXPECT_FALSE(ClipFileSaving::copyFile(at(u"src/tree/sub"_qs), at(u"src/tree"_qs)).has_value());
+    EXPECT_EQ(readFile(at(u"src/tree/sub/two.txt"_qs)), "2");
+    EXPECT_EQ(namesIn(at(u"src"_qs)), QStringList{u"tree"_qs});
+    // A file does not replace a folder and everything in it.
+    EXPECT_FALSE(ClipFileSaving::copyFile(at(u"src/tree/one.txt"_qs), at(u"out/tree"_qs)).has_value());
+    EXPECT_EQ(readFile(at(u"out/tree/sub/two.txt"_qs)), "2");
 }
 
 TEST_F(FileCopyTest, SeveralFilesGetFreeNamesAndStopAtTheFirstFailure)
