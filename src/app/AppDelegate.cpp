@@ -7,6 +7,7 @@
 #include "app/PasteRoad.h"
 #include "app/PasteServices.h"
 #include "app/PlatformServices.h"
+#include "app/QtPanelFileDialogs.h"
 #include "app/TrayShell.h"
 #include "app/UpdaterController.h"
 #include "app/X11PlatformServices.h"
@@ -462,6 +463,13 @@ ClipboardPanelViewModel* AppDelegate::makeViewModel()
     services.executor = m_services.executor;
     services.buildTarget = BuildTarget::current();
     services.fileAccess = m_services.fileAccess;
+    // The panel's dialogs stay on the window the model names for them.
+    const QPointer<AppDelegate> self(this);
+    services.fileDialogs = std::make_shared<QtPanelFileDialogs>([self]() -> QWindow* {
+        if (!self || !self->m_viewModel || !self->m_viewModel->callbacks().savePanelParentWindow)
+            return nullptr;
+        return self->m_viewModel->callbacks().savePanelParentWindow();
+    });
     m_viewModel = std::make_unique<ClipboardPanelViewModel>(std::move(services));
     wireViewModel(*m_viewModel);
     return m_viewModel.get();

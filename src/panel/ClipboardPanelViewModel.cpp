@@ -71,11 +71,19 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject
                 {m_services.store, m_services.mainQueue, m_services.executor, texts(),
                  [this](const QString& text) { m_toasts.showToast(text); }},
                 m_lifetime),
-      m_archiveRuns(m_callbacks,
-                    {m_services.store, m_services.mainQueue, m_services.executor, texts(),
-                     [this](const QString& text) { m_toasts.showToast(text); }, m_services.fileDialogs,
-                     [this](bool open) { setSavePanelOpen(open); }},
-                    m_lifetime),
+      m_archiveRuns(m_callbacks, {m_services.store, m_services.mainQueue, m_services.executor, texts(),
+                                  [this](const QString& text) { m_toasts.showToast(text); },
+                                  [this](bool save, const FileDialogRequest& request,
+                                         std::function<void(std::optional<QString>)> done) {
+                                      if (save)
+                                          m_fileSaving.beginSaveDialog(request, std::move(done));
+                                      else
+                                          m_fileSaving.beginOpenDialog(request, std::move(done));
+                                  }}),
+      m_fileSaving(m_state, *this, m_toasts, m_services.fileDialogs, m_lifetime),
+      m_snippetEditing(m_toasts, m_list, m_callbacks,
+                       {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor},
+                       m_lifetime),
       m_deleteUndo(m_state, *this, m_selectionRules, m_list, m_toasts,
                    {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor},
                    m_lifetime)
@@ -86,6 +94,13 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject
         m_categoryEditing.notifyManualCategoryChanges(previous.categories, current.categories);
     });
     m_callbacks.setPointerHidden = &hidePointerWithOverrideCursor;
+    // Saving the selected clip asks where through the panel's own dialogs.
+    m_callbacks.onSaveFilesRequested = [this](const std::vector<QString>& paths) {
+        m_fileSaving.presentFileCopyPanel(paths);
+    };
+    m_callbacks.onSaveDataRequested = [this](const PreviewDataFileExport& data) {
+        m_fileSaving.presentDataSavePanel(data);
+    };
     // The stored record as it is: loading is not a change.
     m_state.window.settings = m_services.settingsStore->load();
     applyLanguage(m_state.window.settings);

@@ -35,6 +35,7 @@
 #include "panel/CleanupStatistics.h"
 #include "panel/ClipDocuments.h"
 #include "panel/ClipEditing.h"
+#include "panel/ClipFileSaving.h"
 #include "panel/ClipText.h"
 #include "panel/DeleteUndo.h"
 #include "panel/DragOut.h"
@@ -50,6 +51,7 @@
 #include "panel/PanelToasts.h"
 #include "panel/PinRequests.h"
 #include "panel/SelectionRules.h"
+#include "panel/SnippetContentEditing.h"
 #include "panel/SyncSituations.h"
 #include "product/BuildTarget.h"
 
@@ -246,6 +248,32 @@ public:
     // The history archive's dialogs and runs, and the cleanup statistics of the settings.
     HistoryArchiveRuns& archiveRuns() { return m_archiveRuns; }
     CleanupStatistics& cleanup() { return m_cleanup; }
+    // Saving clips to files and the panel's open and save dialogs; the snippet editor's saves.
+    ClipFileSaving& fileSaving() { return m_fileSaving; }
+    SnippetContentEditing& snippetEditing() { return m_snippetEditing; }
+    void beginSaveDialog(const FileDialogRequest& request, ClipFileSaving::Answer done)
+    {
+        m_fileSaving.beginSaveDialog(request, std::move(done));
+    }
+    void beginOpenDialog(const FileDialogRequest& request, ClipFileSaving::Answer done)
+    {
+        m_fileSaving.beginOpenDialog(request, std::move(done));
+    }
+    void saveSnippetEdits(ClipID id, const std::optional<QString>& title,
+                          const std::optional<QString>& content)
+    {
+        m_snippetEditing.saveSnippetEdits(id, title, content);
+    }
+    void saveSnippetEditsAndTextExpansion(ClipID id, const std::optional<QString>& title,
+                                          const std::optional<QString>& content,
+                                          const std::optional<QString>& abbreviation)
+    {
+        m_snippetEditing.saveSnippetEditsAndTextExpansion(id, title, content, abbreviation);
+    }
+    void replaceSnippetFromClipboard(ClipID id, const std::optional<QString>& title)
+    {
+        m_snippetEditing.replaceSnippetFromClipboard(id, title);
+    }
     // An inline editor is open: a title, an abbreviation or a category.
     bool hasInlineTextSession() const;
     // The texts the panel shows; none: the keys themselves.
@@ -310,6 +338,8 @@ private:
     SyncSituations m_syncSituations;
     CleanupStatistics m_cleanup;
     HistoryArchiveRuns m_archiveRuns;
+    ClipFileSaving m_fileSaving;
+    SnippetContentEditing m_snippetEditing;
     // After the others: its end commits a pending deletion.
     DeleteUndo m_deleteUndo;
     Subscription m_memoryPressureSubscription;

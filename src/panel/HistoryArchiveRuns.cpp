@@ -7,9 +7,8 @@
 
 namespace tulvo {
 
-HistoryArchiveRuns::HistoryArchiveRuns(const PanelCallbacks& callbacks, HistoryArchiveRunsServices services,
-                                       const Lifetime& lifetime)
-    : m_callbacks(callbacks), m_services(std::move(services)), m_lifetime(lifetime),
+HistoryArchiveRuns::HistoryArchiveRuns(const PanelCallbacks& callbacks, HistoryArchiveRunsServices services)
+    : m_callbacks(callbacks), m_services(std::move(services)),
       m_runner(m_services.executor, m_services.mainQueue)
 {
 }
@@ -25,22 +24,14 @@ FileDialogRequest HistoryArchiveRuns::archiveRequest(const QString& titleKey) co
 
 void HistoryArchiveRuns::presentDialog(bool save, const FileDialogRequest& request, PathChosen done)
 {
-    if (!m_services.fileDialogs) {
+    if (!m_services.showDialog) {
         done(std::nullopt);
         return;
     }
-    if (m_services.setSavePanelOpen) m_services.setSavePanelOpen(true);
-    auto finished = [this, done = std::move(done)](std::optional<QString> path) {
-        if (m_services.setSavePanelOpen) m_services.setSavePanelOpen(false);
+    m_services.showDialog(save, request, [done = std::move(done)](std::optional<QString> path) {
         if (path && path->isEmpty()) path.reset();
         done(std::move(path));
-    };
-    // The answer reaches a panel that still exists, or nobody.
-    auto bound = m_lifetime.bind(std::move(finished));
-    if (save)
-        m_services.fileDialogs->save(request, std::move(bound));
-    else
-        m_services.fileDialogs->open(request, std::move(bound));
+    });
 }
 
 void HistoryArchiveRuns::presentHistoryExportSavePanel(PathChosen done)

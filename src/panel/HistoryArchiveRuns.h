@@ -41,10 +41,11 @@ struct HistoryArchiveRunsServices {
     std::shared_ptr<BackgroundExecutor> executor;
     const Localizer* texts = nullptr;
     ShowToast showToast;
-    // None: every dialog ends as cancelled.
-    std::shared_ptr<PanelFileDialogs> fileDialogs;
-    // Set while a dialog is up, so that the panel does not hide under it.
-    std::function<void(bool open)> setSavePanelOpen;
+    // Shows the panel's save (`save`) or open dialog and answers with the chosen path or none; the
+    // panel stays up under it. None: every dialog ends as cancelled.
+    std::function<void(bool save, const FileDialogRequest& request,
+                       std::function<void(std::optional<QString>)> done)>
+        showDialog;
 };
 
 class HistoryArchiveRuns {
@@ -58,8 +59,7 @@ public:
     using ExportDone = std::function<void(std::optional<std::int64_t> exportedCount)>;
     using ImportDone = std::function<void(std::expected<HistoryImporter::Summary, HistoryArchiveError>)>;
 
-    HistoryArchiveRuns(const PanelCallbacks& callbacks, HistoryArchiveRunsServices services,
-                       const Lifetime& lifetime);
+    HistoryArchiveRuns(const PanelCallbacks& callbacks, HistoryArchiveRunsServices services);
 
     // The save dialog of an export, offering "Tulvo-History.tulvo"; the chosen path, or none.
     void presentHistoryExportSavePanel(PathChosen done);
@@ -97,7 +97,6 @@ private:
     const PanelCallbacks& m_callbacks;
     HistoryArchiveRunsServices m_services;
     std::shared_ptr<Lowering> m_lowering;
-    const Lifetime& m_lifetime;
     HistoryArchiveRunner m_runner;
 };
 

@@ -10,6 +10,7 @@
 #include "core/FilterCategory.h"
 #include "panel/PinnedContentPayload.h"
 #include "panel/PreviewFileExport.h"
+#include "pasteboard/PasteboardSource.h"
 #include "settings/AppSettings.h"
 
 #include <QImage>
@@ -92,6 +93,10 @@ struct PanelCallbacks {
     // Save dialogs: copy these files somewhere, or write these bytes to a chosen file.
     std::function<void(const std::vector<QString>& paths)> onSaveFilesRequested;
     std::function<void(const PreviewDataFileExport&)> onSaveDataRequested;
+
+    // The clipboard read whole, as the capture reads it (with the application it came from), for
+    // turning what it holds into a clip.
+    std::function<RawPasteboard()> readRawClipboard;
 };
 
 } // namespace tulvo

@@ -167,17 +167,12 @@ TEST_F(HistoryArchiveRunsTest, TheDialogsOfferTheArchiveAndKeepThePanelOpenWhile
 TEST(HistoryArchiveRunsWithoutDialogsTest, ADialogThatCannotBeShownEndsAsCancelled)
 {
     PanelCallbacks callbacks;
-    Lifetime lifetime;
-    bool open = false;
     HistoryArchiveRunsServices services;
-    services.setSavePanelOpen = [&](bool value) { open = value; };
-    HistoryArchiveRuns runs(callbacks, std::move(services), lifetime);
+    HistoryArchiveRuns runs(callbacks, std::move(services));
     std::optional<std::optional<QString>> chosen;
     runs.presentHistoryImportOpenPanel([&](std::optional<QString> path) { chosen = path; });
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, std::nullopt);
-    EXPECT_FALSE(open);
-    lifetime.end();
 }
 
 TEST_F(HistoryArchiveRunsTest, AnExportLowersTheShownPanelWhileItRunsAndTheArchiveImportsBack)
