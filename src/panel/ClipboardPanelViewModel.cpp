@@ -67,6 +67,18 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject
                        {m_services.sync, m_services.mainQueue, texts(),
                         [this](const QString& text) { m_toasts.showToast(text); }},
                        m_lifetime),
+      m_snippets(m_state, *this, m_list, m_callbacks,
+                 {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor, texts(),
+                  [this](const QString& text) { m_toasts.showToast(text); },
+                  [this](std::vector<ClipID> ids, std::vector<ClipItem> clips) {
+                      m_deleteUndo.deleteClips(std::move(ids), std::move(clips));
+                  }},
+                 m_lifetime),
+      m_snippetTransfer(m_state, m_list, m_callbacks,
+                        {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor,
+                         texts(), [this](const QString& text) { m_toasts.showToast(text); },
+                         m_services.fileDialogs, [this](bool open) { setSavePanelOpen(open); }},
+                        m_lifetime),
       m_deleteUndo(m_state, *this, m_selectionRules, m_list, m_toasts,
                    {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor},
                    m_lifetime)
@@ -116,6 +128,7 @@ void ClipboardPanelViewModel::publish(PanelTopic topic)
     case PanelTopic::dragPayload: Q_EMIT dragPayloadChanged(); break;
     case PanelTopic::categoryPrompt: Q_EMIT categoryPromptChanged(); break;
     case PanelTopic::inlineEditors: Q_EMIT inlineEditorsChanged(); break;
+    case PanelTopic::snippetFolders: Q_EMIT snippetFoldersChanged(); break;
     case PanelTopic::syncState: Q_EMIT syncStateChanged(); break;
     }
 }

@@ -47,6 +47,8 @@
 #include "panel/PanelToasts.h"
 #include "panel/PinRequests.h"
 #include "panel/SelectionRules.h"
+#include "panel/SnippetLibrary.h"
+#include "panel/SnippetTransfer.h"
 #include "panel/SyncSituations.h"
 #include "product/BuildTarget.h"
 
@@ -68,6 +70,7 @@ class LocalizationManager;
 class Localizer;
 class MainQueue;
 class MemoryPressure;
+class PanelFileDialogs;
 class SecurityScopedFileAccess;
 class SettingsStore;
 class UserDefaults;
@@ -100,6 +103,8 @@ struct PanelServices {
     // The folder that holds the private folder of dragged-out image files; empty: the default
     // (DragTempFiles::defaultRoot()).
     QString dragFolderRoot;
+    // The open and save dialogs of snippet export and import; none: those do nothing.
+    std::shared_ptr<PanelFileDialogs> fileDialogs;
 };
 
 class ClipboardPanelViewModel : public QObject, private PanelPublisher {
@@ -235,6 +240,20 @@ public:
     void toggleSnippetSelected() { m_clipEditing.toggleSnippetSelected(); }
     void setSyncStatusEnabled(bool enabled) { m_syncSituations.setSyncStatusEnabled(enabled); }
     bool refreshSyncSituations() { return m_syncSituations.refreshSyncSituations(); }
+    // The snippet pages: folders, managed snippets, the snippet export file.
+    SnippetLibrary& snippets() { return m_snippets; }
+    SnippetTransfer& snippetTransfer() { return m_snippetTransfer; }
+    const std::vector<SnippetFolder>& snippetFolders() const { return m_state.snippets.folders; }
+    const std::vector<ClipItem>& managedSnippets() const { return m_state.list.managedSnippets; }
+    void deleteSnippets(const std::vector<ClipID>& ids) { m_snippets.deleteSnippets(ids); }
+    void reloadManagedSnippets() { m_snippets.reloadManagedSnippets(); }
+    void exportSnippets() { m_snippetTransfer.exportSnippets(); }
+    void importSnippets() { m_snippetTransfer.importSnippets(); }
+    void requestAbbreviationEdit(const ClipItem& clip) { m_clipEditing.requestAbbreviationEdit(clip); }
+    void commitAbbreviationEdit(ClipID id, const QString& text, bool viaReturn)
+    {
+        m_clipEditing.commitAbbreviationEdit(id, text, viaReturn);
+    }
     // An inline editor is open: a title, an abbreviation or a category.
     bool hasInlineTextSession() const;
     // The texts the panel shows; none: the keys themselves.
@@ -271,6 +290,7 @@ Q_SIGNALS:
     void categoryPromptChanged();
     void inlineEditorsChanged();
     void syncStateChanged();
+    void snippetFoldersChanged();
 
 private:
     void publish(PanelTopic topic) override;
@@ -297,6 +317,8 @@ private:
     CategoryEditing m_categoryEditing;
     ClipEditing m_clipEditing;
     SyncSituations m_syncSituations;
+    SnippetLibrary m_snippets;
+    SnippetTransfer m_snippetTransfer;
     // After the others: its end commits a pending deletion.
     DeleteUndo m_deleteUndo;
     Subscription m_memoryPressureSubscription;

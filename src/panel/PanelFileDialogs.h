@@ -1,0 +1,30 @@
+#pragma once
+
+// The open and save dialogs the panel shows, as a seam: the application shows real dialogs over the
+// panel; tests answer with preset paths.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace tulvo {
+
+struct FileDialogRequest {
+    QString title;
+    QString suggestedName;     // save dialogs: the file name offered
+    QString directory;         // where the dialog starts; empty: the last folder used
+    QStringList nameFilters;   // "Snippets (*.json)"
+    bool chooseFolder = false; // pick a folder instead of a file
+};
+
+class PanelFileDialogs {
+public:
+    virtual ~PanelFileDialogs() = default;
+    // The chosen path, or none when the user cancelled. The answer comes later, on the main thread.
+    virtual void save(const FileDialogRequest& request, std::function<void(std::optional<QString>)> done) = 0;
+    virtual void open(const FileDialogRequest& request, std::function<void(std::optional<QString>)> done) = 0;
+};
+
+} // namespace tulvo
