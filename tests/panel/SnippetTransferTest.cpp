@@ -69,7 +69,7 @@ TEST_F(SnippetTransferTest, TheExportHoldsEverySnippetWithItsWholeTextAndReadsBa
     for (int line = 0; longText.toUtf8().size() < 450'000; ++line)
         longText += QStringLiteral("line %1 \u00e9\u4e2d\U0001F600\n").arg(line);
     longText += QStringLiteral("end");
-    const ClipID longOne = addSnippet(longText);
+    addSnippet(longText);
     start();
     // The folder goes after the list was read: its snippet's folder is no longer known.
     model->reloadManagedSnippets();
@@ -94,7 +94,6 @@ TEST_F(SnippetTransferTest, TheExportHoldsEverySnippetWithItsWholeTextAndReadsBa
                                                     QStringLiteral("http://example.org/a/b")}))
         << "no title, no abbreviation, a folder that is gone: only the switch and the text";
     EXPECT_EQ(file.snippets[2].text, longText) << "a long text was cut";
-    (void)longOne;
 
     // Another history reads it back as it was.
     QTemporaryDir otherFolder;
