@@ -71,19 +71,25 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject
                 {m_services.store, m_services.mainQueue, m_services.executor, texts(),
                  [this](const QString& text) { m_toasts.showToast(text); }},
                 m_lifetime),
-      m_archiveRuns(m_callbacks, {m_services.store, m_services.mainQueue, m_services.executor, texts(),
-                                  [this](const QString& text) { m_toasts.showToast(text); },
-                                  [this](bool save, const FileDialogRequest& request,
-                                         std::function<void(std::optional<QString>)> done) {
-                                      if (save)
-                                          m_fileSaving.beginSaveDialog(request, std::move(done));
-                                      else
-                                          m_fileSaving.beginOpenDialog(request, std::move(done));
-                                  }}),
+      m_archiveRuns(m_callbacks,
+                    {m_services.store, m_services.mainQueue, m_services.executor, texts(),
+                     [this](const QString& text) { m_toasts.showToast(text); }, showFileDialog()}),
       m_fileSaving(m_state, *this, m_toasts, m_services.fileDialogs, m_lifetime),
       m_snippetEditing(m_toasts, m_list, m_callbacks,
                        {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor},
                        m_lifetime),
+      m_snippets(m_state, *this, m_list, m_callbacks,
+                 {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor, texts(),
+                  [this](const QString& text) { m_toasts.showToast(text); },
+                  [this](std::vector<ClipID> ids, std::vector<ClipItem> clips) {
+                      m_deleteUndo.deleteClips(std::move(ids), std::move(clips));
+                  }},
+                 m_lifetime),
+      m_snippetTransfer(m_state, m_list, m_callbacks,
+                        {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor,
+                         texts(), [this](const QString& text) { m_toasts.showToast(text); },
+                         showFileDialog()},
+                        m_lifetime),
       m_deleteUndo(m_state, *this, m_selectionRules, m_list, m_toasts,
                    {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor},
                    m_lifetime)
@@ -109,6 +115,17 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject
         m_memoryPressureSubscription =
             m_services.memoryPressure->observe(m_lifetime.bind([this] { relieveMemoryPressure(); }));
     }
+}
+
+ShowFileDialog ClipboardPanelViewModel::showFileDialog()
+{
+    return [this](bool save, const FileDialogRequest& request,
+                  std::function<void(std::optional<QString>)> done) {
+        if (save)
+            m_fileSaving.beginSaveDialog(request, std::move(done));
+        else
+            m_fileSaving.beginOpenDialog(request, std::move(done));
+    };
 }
 
 ClipboardPanelViewModel::~ClipboardPanelViewModel()
@@ -140,6 +157,7 @@ void ClipboardPanelViewModel::publish(PanelTopic topic)
     case PanelTopic::dragPayload: Q_EMIT dragPayloadChanged(); break;
     case PanelTopic::categoryPrompt: Q_EMIT categoryPromptChanged(); break;
     case PanelTopic::inlineEditors: Q_EMIT inlineEditorsChanged(); break;
+    case PanelTopic::snippetFolders: Q_EMIT snippetFoldersChanged(); break;
     case PanelTopic::syncState: Q_EMIT syncStateChanged(); break;
     }
 }

@@ -52,6 +52,8 @@
 #include "panel/PinRequests.h"
 #include "panel/SelectionRules.h"
 #include "panel/SnippetContentEditing.h"
+#include "panel/SnippetLibrary.h"
+#include "panel/SnippetTransfer.h"
 #include "panel/SyncSituations.h"
 #include "product/BuildTarget.h"
 
@@ -73,6 +75,7 @@ class LocalizationManager;
 class Localizer;
 class MainQueue;
 class MemoryPressure;
+class PanelFileDialogs;
 class SecurityScopedFileAccess;
 class SettingsStore;
 class UserDefaults;
@@ -274,6 +277,20 @@ public:
     {
         m_snippetEditing.replaceSnippetFromClipboard(id, title);
     }
+    // The snippet pages: folders, managed snippets, the snippet export file.
+    SnippetLibrary& snippets() { return m_snippets; }
+    SnippetTransfer& snippetTransfer() { return m_snippetTransfer; }
+    const std::vector<SnippetFolder>& snippetFolders() const { return m_state.snippets.folders; }
+    const std::vector<ClipItem>& managedSnippets() const { return m_state.list.managedSnippets; }
+    void deleteSnippets(const std::vector<ClipID>& ids) { m_snippets.deleteSnippets(ids); }
+    void reloadManagedSnippets() { m_snippets.reloadManagedSnippets(); }
+    void exportSnippets() { m_snippetTransfer.exportSnippets(); }
+    void importSnippets() { m_snippetTransfer.importSnippets(); }
+    void requestAbbreviationEdit(const ClipItem& clip) { m_clipEditing.requestAbbreviationEdit(clip); }
+    void commitAbbreviationEdit(ClipID id, const QString& text, bool viaReturn)
+    {
+        m_clipEditing.commitAbbreviationEdit(id, text, viaReturn);
+    }
     // An inline editor is open: a title, an abbreviation or a category.
     bool hasInlineTextSession() const;
     // The texts the panel shows; none: the keys themselves.
@@ -310,8 +327,11 @@ Q_SIGNALS:
     void categoryPromptChanged();
     void inlineEditorsChanged();
     void syncStateChanged();
+    void snippetFoldersChanged();
 
 private:
+    // The panel's dialogs for its components, through the one routine that keeps the panel up.
+    ShowFileDialog showFileDialog();
     void publish(PanelTopic topic) override;
     void applyLanguage(const AppSettings& settings);
     void relieveMemoryPressure();
@@ -340,6 +360,8 @@ private:
     HistoryArchiveRuns m_archiveRuns;
     ClipFileSaving m_fileSaving;
     SnippetContentEditing m_snippetEditing;
+    SnippetLibrary m_snippets;
+    SnippetTransfer m_snippetTransfer;
     // After the others: its end commits a pending deletion.
     DeleteUndo m_deleteUndo;
     Subscription m_memoryPressureSubscription;

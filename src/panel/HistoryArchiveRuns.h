@@ -41,11 +41,8 @@ struct HistoryArchiveRunsServices {
     std::shared_ptr<BackgroundExecutor> executor;
     const Localizer* texts = nullptr;
     ShowToast showToast;
-    // Shows the panel's save (`save`) or open dialog and answers with the chosen path or none; the
-    // panel stays up under it. None: every dialog ends as cancelled.
-    std::function<void(bool save, const FileDialogRequest& request,
-                       std::function<void(std::optional<QString>)> done)>
-        showDialog;
+    // None: every dialog ends as cancelled.
+    ShowFileDialog showDialog;
 };
 
 class HistoryArchiveRuns {

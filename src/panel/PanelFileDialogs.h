@@ -19,6 +19,11 @@ struct FileDialogRequest {
     bool chooseFolder = false; // pick a folder instead of a file
 };
 
+// Shows the panel's save (`save` true) or open dialog and answers with the chosen path or none,
+// keeping the panel up under it (ClipFileSaving does it for the panel's components).
+using ShowFileDialog = std::function<void(bool save, const FileDialogRequest& request,
+                                          std::function<void(std::optional<QString>)> done)>;
+
 class PanelFileDialogs {
 public:
     virtual ~PanelFileDialogs() = default;

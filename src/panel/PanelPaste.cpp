@@ -5,6 +5,7 @@
 #include "core/MainQueue.h"
 #include "core/PlainText.h"
 #include "diagnostics/TulvoLog.h"
+#include "panel/ClipText.h"
 #include "panel/OffMainThread.h"
 
 #include <memory>
@@ -28,21 +29,6 @@ bool needsLocalContent(ClipKind kind)
 std::vector<Representation> orEmpty(StoreResult<std::vector<Representation>> result)
 {
     return result ? std::move(*result) : std::vector<Representation>{};
-}
-
-// The clip's whole text, read piece by piece; none when the store has none or a read fails.
-std::optional<QString> wholeText(ClipStore& store, ClipID id)
-{
-    QString text;
-    std::int64_t offset = 0;
-    for (;;) {
-        auto chunk = store.plainTextChunk(id, offset, PanelPaste::kMultiPasteChunkBytes);
-        if (!chunk || !*chunk) return std::nullopt;
-        text += (*chunk)->text;
-        // A store that does not move on has nothing more to give.
-        if ((*chunk)->isFinal || (*chunk)->nextByteOffset <= offset) return text;
-        offset = (*chunk)->nextByteOffset;
-    }
 }
 
 } // namespace
@@ -129,7 +115,7 @@ void PanelPaste::pasteMultiSelection()
             for (const ClipItem& clip : clips) {
                 std::optional<QString> text;
                 // The whole text: a long clip is pasted in full, as it would be on its own.
-                if (pastesAsText(clip.kind)) text = wholeText(store, clip.id);
+                if (pastesAsText(clip.kind)) text = ClipText::wholePlainText(store, clip.id);
                 entries.emplace_back(clip, std::move(text));
             }
             return multiPasteSegments(entries);

@@ -31,8 +31,6 @@ class Lifetime;
 
 class PanelPaste {
 public:
-    // The piece of a clip's text read at a time for a multi-paste (each text is read whole).
-    static constexpr std::int64_t kMultiPasteChunkBytes = 1'048'576;
     // Paste by number reaches the first this many rows.
     static constexpr int kShortcutRows = 9;
 
