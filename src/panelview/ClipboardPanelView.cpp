@@ -1,6 +1,7 @@
 #include "panelview/ClipboardPanelView.h"
 
 #include "panel/ClipboardPanelViewModel.h"
+#include "panelview/BarPanelView.h"
 #include "panelview/ClipDrag.h"
 #include "panelview/ClipListPane.h"
 #include "panelview/ClipRowContextMenu.h"
@@ -60,6 +61,7 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
     };
     m_divider->onEnded = [this] { m_listWidthDrag.ended(); };
     m_overlays = new PanelBottomOverlays(model, m_texts, *this);
+    m_bar = new BarPanelView(model, m_texts, this);
     m_topBar->raise();
     m_divider->raise();
 
@@ -88,10 +90,16 @@ void ClipboardPanelView::setSystemDark(bool dark)
 void ClipboardPanelView::applySettings()
 {
     const AppSettings& settings = m_model.settings();
+    const bool bar = isBar(settings.panelDisplayMode);
+    // A bar's height is the bar's own (its handle keeps it within the bar limits).
     const MinimumSize minimum = windowMinimumSize(settings.previewVisible);
-    setMinimumSize(qRound(minimum.width), qRound(minimum.height));
-    m_divider->setVisible(settings.previewVisible);
-    m_preview->setVisible(settings.previewVisible);
+    setMinimumSize(qRound(minimum.width), bar ? 0 : qRound(minimum.height));
+    m_bar->setVisible(bar);
+    m_topBar->setVisible(!bar);
+    m_listPane->setVisible(!bar);
+    m_divider->setVisible(!bar && settings.previewVisible);
+    m_preview->setVisible(!bar && settings.previewVisible);
+    if (bar) m_bar->raise();
     updateTheme();
     layoutColumns();
 }
@@ -109,6 +117,7 @@ void ClipboardPanelView::updateTheme()
     m_preview->setTheme(theme);
     m_overlays->setTheme(theme);
     m_listPane->setTheme(theme);
+    m_bar->setTheme(theme);
     update();
     Q_EMIT themeChanged();
 }
@@ -133,6 +142,7 @@ void ClipboardPanelView::resizeEvent(QResizeEvent*)
 void ClipboardPanelView::layoutColumns()
 {
     const AppSettings& settings = m_model.settings();
+    m_bar->setGeometry(rect());
     const int barHeight = m_topBar->preferredHeight();
     m_topBar->setGeometry(0, 0, width(), barHeight);
     const int columnsTop = barHeight + qRound(kThemeDividerHeight);
@@ -153,6 +163,8 @@ void ClipboardPanelView::layoutColumns()
 
 void ClipboardPanelView::paintEvent(QPaintEvent*)
 {
+    // The bar panel draws its own rounded background.
+    if (m_bar->isVisibleTo(this)) return;
     QPainter painter(this);
     painter.fillRect(rect(), m_theme.background());
 }
@@ -164,12 +176,17 @@ void ClipboardPanelView::showEvent(QShowEvent*)
 
 void ClipboardPanelView::focusSearch()
 {
-    m_topBar->searchField()->lineEdit()->setFocus(Qt::OtherFocusReason);
+    activeSearchField()->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 bool ClipboardPanelView::searchFocused() const
 {
-    return m_topBar->searchField()->lineEdit()->hasFocus();
+    return activeSearchField()->lineEdit()->hasFocus();
+}
+
+PanelSearchField* ClipboardPanelView::activeSearchField() const
+{
+    return m_bar->isVisibleTo(this) ? m_bar->searchField() : m_topBar->searchField();
 }
 
 void ClipboardPanelView::selectionChanged()

@@ -4,7 +4,7 @@
 // mode it lays out the top bar (search field, category tabs, keep-open and settings buttons), a 1-pt
 // divider row, and below them the clip list and, while the preview is shown, the list/preview divider
 // and the preview column. The bottom overlays (multi-selection bar and toast) float over all of it.
-// The bar modes get the same window layout for now.
+// In the bar modes the bar panel takes the place of all of it.
 //
 // The root computes the panel's theme from the appearance and accent settings and whether the desktop
 // is dark (setSystemDark), and hands it to every part. It owns the search field's keyboard focus: the
@@ -22,6 +22,7 @@
 
 namespace tulvo {
 
+class BarPanelView;
 class ClipboardPanelViewModel;
 class ClipListPane;
 class ListPreviewDivider;
@@ -52,6 +53,8 @@ public:
     ListPreviewDivider* divider() const { return m_divider; }
     PreviewPane* previewPane() const { return m_preview; }
     PanelBottomOverlays* overlays() const { return m_overlays; }
+    // The whole content while the display mode is a bar.
+    BarPanelView* barPanel() const { return m_bar; }
     // Gives the search field the keyboard focus.
     void focusSearch();
     bool searchFocused() const;
@@ -72,6 +75,7 @@ private:
     void updateTheme();
     void layoutColumns();
     void selectionChanged();
+    PanelSearchField* activeSearchField() const;
 
     ClipboardPanelViewModel& m_model;
     const Localizer* m_texts;
@@ -83,6 +87,7 @@ private:
     ListPreviewDivider* m_divider = nullptr;
     PreviewPane* m_preview = nullptr;
     PanelBottomOverlays* m_overlays = nullptr;
+    BarPanelView* m_bar = nullptr;
     panel_layout::ListWidthDrag m_listWidthDrag;
     std::optional<std::optional<std::int64_t>> m_lastSelectedID;
 };
