@@ -3,6 +3,7 @@
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/BarStripScrolling.h"
 #include "panelview/ChromeText.h"
+#include "panelview/ClipCardView.h"
 #include "panelview/PanelTopBar.h"
 #include "ui/PanelFont.h"
 #include "ui/SymbolRegistry.h"
@@ -27,57 +28,6 @@
 namespace tulvo {
 
 using namespace barstrip;
-
-namespace {
-
-// A plain card for a clip: a rounded panel with its title, outlined while it looks selected.
-class StandInCard final : public QWidget {
-public:
-    StandInCard(ClipboardPanelViewModel& model, ClipItem clip, QWidget* parent)
-        : QWidget(parent), m_model(model), m_clip(std::move(clip))
-    {
-        setAttribute(Qt::WA_Hover);
-        setObjectName(QStringLiteral("barCard"));
-    }
-    PanelTheme theme;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const PanelSelection& selection = m_model.selection();
-        const bool looksSelected = !selection.loadMoreRowSelected &&
-                                   (selection.selectedID == m_clip.id ||
-                                    m_model.state().selection.multiSelectedIDs.contains(m_clip.id));
-        const QRectF frame = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-        painter.setPen(looksSelected ? QPen(theme.accent(), 2.5) : QPen(theme.stroke(), 1));
-        painter.setBrush(theme.card());
-        painter.drawRoundedRect(frame, 16, 16);
-        painter.setPen(theme.fgPrimary());
-        painter.setFont(panelFont(13, QFont::Medium));
-        const QString title = m_clip.resolvedTitle().value_or(m_clip.preview);
-        painter.drawText(frame.adjusted(12, 12, -12, -12), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         title.left(400));
-    }
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() != Qt::LeftButton) return;
-        m_model.navigation().selectFromPointer(m_clip);
-        m_model.requestPaste(m_clip, false);
-    }
-    void enterEvent(QEnterEvent*) override
-    {
-        if (!m_model.state().selection.suppressListHover && !m_model.hasInlineTextSession())
-            m_model.navigation().selectFromPointer(m_clip);
-    }
-
-private:
-    ClipboardPanelViewModel& m_model;
-    ClipItem m_clip;
-};
-
-} // namespace
 
 // ---- BarStripScroller
 
@@ -345,14 +295,10 @@ BarCardStrip::BarCardStrip(ClipboardPanelViewModel& model, const Localizer* text
     m_scroller = new BarStripScroller(*this);
     m_seenCategory = m_model.selectedCategoryID();
 
-    connect(&m_model, &ClipboardPanelViewModel::itemsChanged, this, &BarCardStrip::rebuild);
-    connect(&m_model, &ClipboardPanelViewModel::pagingChanged, this, &BarCardStrip::rebuild);
+    connect(&m_model, &ClipboardPanelViewModel::itemsChanged, this, &BarCardStrip::itemsChanged);
+    connect(&m_model, &ClipboardPanelViewModel::pagingChanged, this, &BarCardStrip::itemsChanged);
     connect(&m_model, &ClipboardPanelViewModel::queryChanged, this, [this] { m_content->update(); });
-    connect(&m_model, &ClipboardPanelViewModel::selectionChanged, this, [this] {
-        for (QWidget* card : m_cards)
-            card->update();
-        if (m_loadMore) m_loadMore->update();
-    });
+    connect(&m_model, &ClipboardPanelViewModel::selectionChanged, this, &BarCardStrip::updateSelectionLook);
     connect(&m_model, &ClipboardPanelViewModel::revealRequested, this, &BarCardStrip::revealSelection);
     connect(&m_model, &ClipboardPanelViewModel::listScrollRequested, this,
             &BarCardStrip::listScrollRequested);
@@ -361,24 +307,24 @@ BarCardStrip::BarCardStrip(ClipboardPanelViewModel& model, const Localizer* text
         m_seenCategory = m_model.selectedCategoryID();
         m_scroller->scrollTo(0);
     });
-    rebuild();
-}
-
-void BarCardStrip::setCardFactory(CardFactory factory)
-{
-    m_cardFactory = std::move(factory);
-    rebuild();
+    itemsChanged();
 }
 
 void BarCardStrip::setTheme(const PanelTheme& theme)
 {
     m_theme = theme;
-    for (QWidget* card : m_cards) {
-        if (auto* standIn = dynamic_cast<StandInCard*>(card)) standIn->theme = theme;
-        card->update();
-    }
+    for (const auto& [id, card] : m_cards)
+        card->setTheme(theme);
     if (m_loadMore) m_loadMore->setTheme(theme);
     m_content->update();
+}
+
+ClipCardView* BarCardStrip::cardAt(int index) const
+{
+    const auto& items = m_model.items();
+    if (index < 0 || index >= static_cast<int>(items.size())) return nullptr;
+    const auto found = m_cards.find(items[static_cast<std::size_t>(index)].id);
+    return found == m_cards.end() ? nullptr : found->second;
 }
 
 double BarCardStrip::cardWidth() const
@@ -397,25 +343,8 @@ QRectF BarCardStrip::cardRect(int index) const
     return {kPaddingLeading + index * (card + kCardSpacing), kPaddingTop, card, card};
 }
 
-void BarCardStrip::rebuild()
+void BarCardStrip::itemsChanged()
 {
-    for (QWidget* card : m_cards)
-        card->deleteLater();
-    m_cards.clear();
-    const auto& items = m_model.items();
-    const double card = cardWidth();
-    int shortcut = 1;
-    for (const ClipItem& clip : items) {
-        QWidget* widget = m_cardFactory ? m_cardFactory(clip, shortcut, card, m_content) : nullptr;
-        if (!widget) {
-            auto* standIn = new StandInCard(m_model, clip, m_content);
-            standIn->theme = m_theme;
-            widget = standIn;
-        }
-        widget->show();
-        m_cards.push_back(widget);
-        ++shortcut;
-    }
     if (m_model.canLoadMore() && !m_loadMore) {
         m_loadMore = new BarLoadMoreCard(m_model, m_texts, m_content);
         m_loadMore->setTheme(m_theme);
@@ -425,59 +354,93 @@ void BarCardStrip::rebuild()
         m_loadMore = nullptr;
     }
     if (m_loadMore) m_loadMore->update();
-    m_announcedUpTo = -1;
     layoutCards();
 }
 
 void BarCardStrip::layoutCards()
 {
-    const double card = cardWidth();
-    const int count = static_cast<int>(m_cards.size());
-    double contentWidth = kPaddingLeading;
-    if (count == 0) contentWidth += viewport()->width() - 2 * kPaddingLeading + kCardSpacing;
-    for (int i = 0; i < count; ++i) {
-        m_cards[static_cast<std::size_t>(i)]->setGeometry(cardRect(i).toAlignedRect());
-        contentWidth += card + kCardSpacing;
-    }
-    if (m_loadMore) {
-        m_loadMore->setGeometry(QRectF(contentWidth, kPaddingTop, kLoadMoreCardWidth, card).toAlignedRect());
-        contentWidth += kLoadMoreCardWidth + kCardSpacing;
-    }
-    contentWidth = contentWidth - kCardSpacing + kPaddingTrailing;
-    m_content->resize(qRound(std::max<double>(contentWidth, viewport()->width())), viewport()->height());
-    m_content->update();
-    announceVisibleCards();
-}
-
-void BarCardStrip::announceVisibleCards()
-{
-    // A card coming into view may be the one that fetches the next page.
     const auto& items = m_model.items();
-    const double right = horizontalScrollBar()->value() + viewport()->width();
-    int last = -1;
-    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
-        if (cardRect(i).left() >= right) break;
-        last = i;
+    const int count = static_cast<int>(items.size());
+    const double card = cardWidth();
+    const double stride = card + kCardSpacing;
+    // Without clips the empty state spans the visible width (inside the padding).
+    double contentWidth =
+        count == 0 ? viewport()->width() - kPaddingTrailing : kPaddingLeading + count * stride - kCardSpacing;
+    if (m_loadMore) {
+        const double left = contentWidth + kCardSpacing;
+        m_loadMore->setGeometry(QRectF(left, kPaddingTop, kLoadMoreCardWidth, card).toAlignedRect());
+        contentWidth = left + kLoadMoreCardWidth;
     }
-    if (last <= m_announcedUpTo) return;
-    const int from = m_announcedUpTo + 1;
-    m_announcedUpTo = last;
-    const std::vector<ClipItem> seen(items.begin() + from, items.begin() + last + 1);
+    contentWidth += kPaddingTrailing;
+    m_content->resize(qRound(std::max<double>(contentWidth, viewport()->width())), viewport()->height());
+
+    // Only the cards in or near the visible part exist; one more on each side keeps scrolling smooth.
+    const double left = horizontalScrollBar()->value();
+    const int first = std::max(0, static_cast<int>(std::floor((left - kPaddingLeading) / stride)) - 1);
+    const int last = std::min(
+        count - 1, static_cast<int>(std::ceil((left + viewport()->width() - kPaddingLeading) / stride)) + 1);
+    std::unordered_map<ClipID, ClipCardView*> kept;
+    std::vector<const ClipItem*> appeared;
+    for (int i = first; i <= last; ++i) {
+        const ClipItem& clip = items[static_cast<std::size_t>(i)];
+        if (kept.contains(clip.id)) continue;
+        ClipCardView* view = nullptr;
+        if (const auto found = m_cards.find(clip.id); found != m_cards.end()) {
+            view = found->second;
+            m_cards.erase(found);
+        } else {
+            view = new ClipCardView(m_model, m_content);
+            view->setTheme(m_theme);
+            if (setUpCard) setUpCard(*view);
+            appeared.push_back(&clip);
+        }
+        view->setClip(clip);
+        view->setShortcut(i + 1);
+        view->setCardWidth(card);
+        view->setGeometry(cardRect(i).toAlignedRect());
+        view->show();
+        kept.emplace(clip.id, view);
+    }
+    for (const auto& [id, view] : m_cards) {
+        view->hide();
+        view->deleteLater();
+    }
+    m_cards = std::move(kept);
+    updateSelectionLook();
+    m_content->update();
+    // A card coming into view may be the one that fetches the next page.
+    const std::vector<ClipItem> seen = [&] {
+        std::vector<ClipItem> clips;
+        for (const ClipItem* clip : appeared)
+            clips.push_back(*clip);
+        return clips;
+    }();
     for (const ClipItem& clip : seen)
         m_model.list().rowBecameVisible(clip);
+}
+
+void BarCardStrip::updateSelectionLook()
+{
+    const PanelSelection& selection = m_model.selection();
+    const auto& multi = m_model.state().selection.multiSelectedIDs;
+    for (const auto& [id, card] : m_cards) {
+        card->setSelected(cardLooksSelected(selection, multi.contains(id), id));
+        card->setMultiSelectionNumber(m_model.navigation().multiSelectionNumber(id));
+    }
+    if (m_loadMore) m_loadMore->update();
 }
 
 void BarCardStrip::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
-    // Card sizes follow the height: rebuild so the cards are made at their new width.
+    // Card sizes follow the height.
     layoutCards();
 }
 
 void BarCardStrip::scrollContentsBy(int dx, int dy)
 {
     QScrollArea::scrollContentsBy(dx, dy);
-    announceVisibleCards();
+    layoutCards();
 }
 
 bool BarCardStrip::viewportEvent(QEvent* event)

@@ -11,6 +11,7 @@
 // as they come), page requests move it by most of its width, and the selected card is kept in view
 // with a margin. The arithmetic is in BarStripScrolling.
 
+#include "core/ClipItem.h"
 #include "panel/PanelState.h"
 #include "settings/Appearance.h"
 #include "ui/PanelButtons.h"
@@ -23,16 +24,17 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QVariantAnimation;
 
 namespace tulvo {
 
+class ClipCardView;
 class ClipboardPanelViewModel;
 class Localizer;
 class PanelSearchField;
-struct ClipItem;
 
 // Moves a strip's horizontal scroll bar: at once, with a short animation, by a page, or the least
 // that shows a rectangle. While its wheel monitor is installed, vertical wheel turns over the strip
@@ -123,15 +125,16 @@ class BarCardStrip final : public QScrollArea {
 public:
     BarCardStrip(ClipboardPanelViewModel& model, const Localizer* texts, QWidget* parent = nullptr);
 
-    // Makes the card of a clip (its 1-based shortcut number given); none: a plain stand-in card.
-    using CardFactory =
-        std::function<QWidget*(const ClipItem& clip, int shortcut, double cardWidth, QWidget* parent)>;
-    void setCardFactory(CardFactory factory);
+    // Called once for every card the strip makes, to give it its hooks (menu, drag, icons).
+    std::function<void(ClipCardView& card)> setUpCard;
     void setTheme(const PanelTheme& theme);
 
     BarStripScroller& scroller() { return *m_scroller; }
     double cardWidth() const;
-    const std::vector<QWidget*>& cards() const { return m_cards; }
+    // The cards there are now: only those of clips in or near the visible part.
+    int cardCount() const { return static_cast<int>(m_cards.size()); }
+    // The card of the listed clip at `index`; null while it is not made.
+    ClipCardView* cardAt(int index) const;
     BarLoadMoreCard* loadMoreCard() const { return m_loadMore; }
     // The selected clip's card in the visible part's coordinates; none when it is not listed.
     std::optional<QRectF> selectedCardFrame() const;
@@ -148,9 +151,9 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void rebuild();
+    void itemsChanged();
     void layoutCards();
-    void announceVisibleCards();
+    void updateSelectionLook();
     void listScrollRequested();
     QRectF cardRect(int index) const;
     void paintEmptyState(QPainter& painter, const QRectF& rect) const;
@@ -160,13 +163,9 @@ private:
     PanelTheme m_theme;
     QWidget* m_content = nullptr;
     BarStripScroller* m_scroller = nullptr;
-    std::vector<QWidget*> m_cards;
+    std::unordered_map<ClipID, ClipCardView*> m_cards;
     BarLoadMoreCard* m_loadMore = nullptr;
-    CardFactory m_cardFactory;
-    int m_seenScrollToken = 0;
-    int m_seenRevealToken = 0;
     QString m_seenCategory;
-    int m_announcedUpTo = -1;
     friend class BarStripContent;
 };
 

@@ -75,6 +75,11 @@ double draggedBarHeight(BarEdge edge, double startHeight, double dy, double maxi
     return std::min(std::max(wanted, kMinimumBarHeight), maximum);
 }
 
+bool cardLooksSelected(const PanelSelection& selection, bool inMultiSelection, ClipID id)
+{
+    return !selection.loadMoreRowSelected && (selection.selectedID == id || inMultiSelection);
+}
+
 EmptyState emptyState(bool queryEmpty, bool manualCategorySelected)
 {
     if (queryEmpty && manualCategorySelected) return {QStringLiteral("folder"), "panel.manualEmpty"};

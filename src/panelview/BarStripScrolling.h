@@ -7,6 +7,7 @@
 // Offsets are the x of the strip's visible part in its content (0 at the left end); rectangles that
 // cards report are in the coordinates of the visible part (x = 0 at its left edge).
 
+#include "panel/PanelState.h"
 #include "settings/Appearance.h"
 
 #include <QRectF>
@@ -77,6 +78,10 @@ double maximumBarHeight(std::optional<double> screenAvailableHeight);
 // The height a drag of the handle asks for: `dy` is the pointer's movement with y growing downwards.
 // A bottom bar's handle is on its top edge (dragging up makes it taller), a top bar's on its bottom.
 double draggedBarHeight(BarEdge edge, double startHeight, double dy, double maximum);
+
+// A card looks selected when its clip is the selected one or in the multi-selection, unless the
+// load-more card is selected.
+bool cardLooksSelected(const PanelSelection& selection, bool inMultiSelection, ClipID id);
 
 // What the strip shows when the list is empty.
 struct EmptyState {

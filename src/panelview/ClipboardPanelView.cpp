@@ -2,6 +2,7 @@
 
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/BarPanelView.h"
+#include "panelview/ClipCardView.h"
 #include "panelview/ClipDrag.h"
 #include "panelview/ClipListPane.h"
 #include "panelview/ClipRowContextMenu.h"
@@ -62,6 +63,24 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
     m_divider->onEnded = [this] { m_listWidthDrag.ended(); };
     m_overlays = new PanelBottomOverlays(model, m_texts, *this);
     m_bar = new BarPanelView(model, m_texts, this);
+    // Cards get the list rows' menu, drag-out and application icons.
+    m_bar->strip()->setUpCard = [this, appIcons](ClipCardView& card) {
+        card.onContextMenu = [this, &card](const ClipItem& clip, const QPoint& globalPos) {
+            ClipRowContextMenu::popup(m_model, clip, globalPos, &card);
+        };
+        card.onStartDrag = [this](const std::vector<ClipItem>& clips, QWidget* source) {
+            const auto pressed = m_model.state().drag.pendingDragItemID;
+            const auto found = std::ranges::find_if(
+                clips, [&](const ClipItem& clip) { return pressed && clip.id == *pressed; });
+            if (found != clips.end()) ClipDrag::start(m_model, *found, source, m_theme);
+        };
+        if (appIcons) {
+            card.appIcon = [appIcons](const SourceApp& app, double points, bool dark) {
+                return appIcons->cachedBitmap(app, points, dark, 1.0);
+            };
+            QObject::connect(appIcons, &SourceAppIcon::bitmapReady, &card, [&card] { card.update(); });
+        }
+    };
     m_topBar->raise();
     m_divider->raise();
 

@@ -1,6 +1,7 @@
 #include "panelview/BarPanelView.h"
 #include "ChromeFixture.h"
 #include "panelview/BarStripScrolling.h"
+#include "panelview/ClipCardView.h"
 #include "panelview/ClipListPane.h"
 #include "panelview/PanelTopBar.h"
 
@@ -66,35 +67,73 @@ TEST_F(BarPanelViewTest, BarModesShowTheBarInsteadOfTheWindowLayout)
     EXPECT_EQ(bar().edge(), BarEdge::top);
 }
 
-TEST_F(BarPanelViewTest, StripLaysOutOneSquareCardPerClipThenTheLoadMoreCard)
+TEST_F(BarPanelViewTest, StripLaysOutSquareCardsInListOrderThenTheLoadMoreCard)
 {
     store->addTextClips(1, 250);
     makeBar();
     const auto& items = model->items();
     ASSERT_TRUE(model->canLoadMore());
-    ASSERT_EQ(strip().cards().size(), items.size());
+    const int count = static_cast<int>(items.size());
     const double card = strip().cardWidth();
     EXPECT_DOUBLE_EQ(card, strip().viewport()->height() - 36.0);
-    const QRect second = strip().cards()[1]->geometry();
-    EXPECT_EQ(second, QRectF(16 + card + 24, 12, card, card).toAlignedRect());
-    ASSERT_NE(strip().loadMoreCard(), nullptr);
-    const QRect loadMore = strip().loadMoreCard()->geometry();
-    EXPECT_EQ(loadMore.left(), strip().cards().back()->geometry().right() + 1 + 24);
-    EXPECT_EQ(loadMore.width(), 120);
+    ASSERT_NE(strip().cardAt(1), nullptr);
+    EXPECT_EQ(strip().cardAt(1)->geometry(), QRectF(16 + card + 24, 12, card, card).toAlignedRect());
+    EXPECT_EQ(strip().cardAt(1)->clip().id, items[1].id);
     EXPECT_FALSE(strip().showsEmptyState());
 
+    // Only the cards near the visible part are made.
+    EXPECT_LT(strip().cardCount(), 10);
+    EXPECT_EQ(strip().cardAt(count - 1), nullptr);
+
+    // After the last clip: the load-more card 120 wide, then the padding.
+    ASSERT_NE(strip().loadMoreCard(), nullptr);
+    const QRect loadMore = strip().loadMoreCard()->geometry();
+    EXPECT_EQ(loadMore, QRectF(16 + count * (card + 24), 12, 120, card).toAlignedRect());
+    EXPECT_EQ(strip().widget()->width(), loadMore.right() + 1 + 16);
+
+    // Scrolling to the end makes the last cards, and their coming into view fetches the next page.
+    strip().scroller().scrollTo(1e9);
+    settle();
+    EXPECT_EQ(model->items().size(), 250u);
+    EXPECT_FALSE(model->canLoadMore());
+    EXPECT_EQ(strip().loadMoreCard(), nullptr);
+    EXPECT_EQ(strip().cardAt(0), nullptr);
+    EXPECT_LT(strip().cardCount(), 10);
+    strip().scroller().scrollTo(1e9);
+    settle();
+    ASSERT_NE(strip().cardAt(249), nullptr);
+    EXPECT_EQ(strip().widget()->width(), strip().cardAt(249)->geometry().right() + 1 + 16);
+
     // A low bar keeps the cards at their minimum width.
+    strip().scroller().scrollTo(0);
     view->resize(1200, 51 + 160);
     settle();
     EXPECT_DOUBLE_EQ(strip().cardWidth(), 140);
-    EXPECT_EQ(strip().cards()[0]->width(), 140);
+    ASSERT_NE(strip().cardAt(0), nullptr);
+    EXPECT_EQ(strip().cardAt(0)->width(), 140);
+}
+
+TEST_F(BarPanelViewTest, OnlyTheSelectedCardReportsItsFrame)
+{
+    store->addTextClips(1, 20);
+    makeBar();
+    const auto& items = model->items();
+    model->selectionRules().setSelectedID(items[1].id);
+    model->selectionRules().setMultiSelectionOrder({items[2].id, items[3].id});
+    settle();
+    const auto frame = strip().selectedCardFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->toAlignedRect(), strip().cardAt(1)->geometry());
+    // In the visible part's coordinates.
+    strip().scroller().scrollTo(100);
+    EXPECT_EQ(strip().selectedCardFrame()->left(), strip().cardAt(1)->geometry().left() - 100);
 }
 
 TEST_F(BarPanelViewTest, EmptyListShowsOnlyTheEmptyState)
 {
     makeBar();
     EXPECT_TRUE(strip().showsEmptyState());
-    EXPECT_TRUE(strip().cards().empty());
+    EXPECT_EQ(strip().cardCount(), 0);
     EXPECT_EQ(strip().loadMoreCard(), nullptr);
     // Nothing to scroll: the content is exactly as wide as the strip.
     EXPECT_EQ(strip().horizontalScrollBar()->maximum(), 0);
@@ -104,7 +143,7 @@ TEST_F(BarPanelViewTest, WheelOverTheStripScrollsSideways)
 {
     store->addTextClips(1, 20);
     makeBar();
-    QWidget* card = strip().cards()[1];
+    QWidget* card = strip().cardAt(1);
     struct Case {
         const char* name;
         QPoint pixel;
@@ -142,6 +181,8 @@ TEST_F(BarPanelViewTest, PageRequestsScrollAndSelectTheCardAtTheVisibleEdge)
 {
     store->addTextClips(1, 40);
     makeBar();
+    // The pointer away from the strip, so that no card comes in under it and selects itself.
+    QCursor::setPos(view->geometry().bottomRight() + QPoint(300, 300));
     const double visible = strip().viewport()->width();
     const double stride = strip().cardWidth() + 24;
     model->navigation().requestListScroll(ListScrollIntent::pageDown);

@@ -123,6 +123,18 @@ TEST(BarStripScrollingTest, BarHeightFollowsTheHandleWithinItsLimits)
     EXPECT_DOUBLE_EQ(draggedBarHeight(BarEdge::top, 300, -500, 200), 200);
 }
 
+TEST(BarStripScrollingTest, CardsLookSelectedUnlessTheLoadMoreCardIs)
+{
+    PanelSelection selection;
+    selection.selectedID = 7;
+    EXPECT_TRUE(cardLooksSelected(selection, false, 7));
+    EXPECT_FALSE(cardLooksSelected(selection, false, 8));
+    EXPECT_TRUE(cardLooksSelected(selection, true, 8));
+    selection.loadMoreRowSelected = true;
+    EXPECT_FALSE(cardLooksSelected(selection, false, 7));
+    EXPECT_FALSE(cardLooksSelected(selection, true, 8));
+}
+
 TEST(BarStripScrollingTest, EmptyStateNamesWhyTheStripIsEmpty)
 {
     EXPECT_EQ(emptyState(true, true).symbol, QStringLiteral("folder"));
