@@ -290,8 +290,9 @@ BarCardStrip::BarCardStrip(ClipboardPanelViewModel& model, const Localizer* text
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
     m_content = new BarStripContent(*this);
-    m_content->setAutoFillBackground(false);
     setWidget(m_content);
+    // The bar's own background shows behind the cards (setWidget turns the filling on).
+    m_content->setAutoFillBackground(false);
     m_scroller = new BarStripScroller(*this);
     m_seenCategory = m_model.selectedCategoryID();
 
@@ -512,7 +513,8 @@ void BarCardStrip::selectViewportEdgeCard(bool first)
 void BarCardStrip::listScrollRequested()
 {
     const auto intent = m_model.state().selection.listScrollIntent;
-    if (!intent) return;
+    // While the window layout shows the clips, page moves are its list's.
+    if (!intent || !isVisibleTo(window())) return;
     switch (*intent) {
     case ListScrollIntent::pageUp:
         m_scroller->scrollPage(false);
@@ -659,7 +661,8 @@ void BarPanelView::layoutItems()
     const int right = width() - qRound(kTopBarSide);
     m_settings->move(right - button, qRound(rowCenter - button / 2.0));
     m_pin->move(right - 2 * button, qRound(rowCenter - button / 2.0));
-    m_strip->setGeometry(0, barHeight, width(), std::max(0, height() - barHeight));
+    // Inside the 1-pt border, which cards scrolled to the ends must not cover.
+    m_strip->setGeometry(1, barHeight, std::max(0, width() - 2), std::max(0, height() - barHeight - 1));
     const int handle = qRound(kHandleHeight);
     m_handle->setGeometry(0, edge() == BarEdge::bottom ? 0 : height() - handle, width(), handle);
 }

@@ -80,7 +80,8 @@ ClipListPane::ClipListPane(ClipboardPanelViewModel& model, QWidget* parent)
     connect(&model, &ClipboardPanelViewModel::revealRequested, this, &ClipListPane::revealSelection);
     connect(&model, &ClipboardPanelViewModel::listScrollRequested, this, [this] {
         const auto intent = m_model.state().selection.listScrollIntent;
-        if (!intent) return;
+        // Put aside (the bar shows the clips): page moves belong to the bar's strip.
+        if (!intent || isHidden()) return;
         switch (*intent) {
         case ListScrollIntent::pageUp: scrollByPage(true, 0); break;
         case ListScrollIntent::pageDown: scrollByPage(false, 0); break;

@@ -143,8 +143,10 @@ void ClipboardPanelView::updateTheme()
 
 QSize ClipboardPanelView::minimumSizeHint() const
 {
-    const MinimumSize minimum = windowMinimumSize(m_model.settings().previewVisible);
-    return {qRound(minimum.width), qRound(minimum.height)};
+    const AppSettings& settings = m_model.settings();
+    const MinimumSize minimum = windowMinimumSize(settings.previewVisible);
+    // A bar's height is the bar's own.
+    return {qRound(minimum.width), isBar(settings.panelDisplayMode) ? 0 : qRound(minimum.height)};
 }
 
 QSize ClipboardPanelView::sizeHint() const

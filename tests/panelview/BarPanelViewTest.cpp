@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -191,6 +192,12 @@ TEST_F(BarPanelViewTest, PageRequestsScrollAndSelectTheCardAtTheVisibleEdge)
     const int last = static_cast<int>(std::floor((offset() + visible - 16) / stride)) - 1;
     EXPECT_EQ(model->selection().selectedID, model->items()[static_cast<std::size_t>(last)].id);
     EXPECT_FALSE(model->state().selection.selectionScrollAnchor);
+    // The window layout's list, put aside, leaves the selection alone: by the time a timer started
+    // now fires, its own page handling would have run.
+    bool sentinel = false;
+    QTimer::singleShot(200, [&] { sentinel = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sentinel; }, kDeadlineMs));
+    EXPECT_EQ(model->selection().selectedID, model->items()[static_cast<std::size_t>(last)].id);
 
     model->navigation().requestListScroll(ListScrollIntent::pageDown);
     settle();
