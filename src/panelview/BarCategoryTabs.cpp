@@ -106,7 +106,8 @@ void BarCategoryTabs::syncEditor()
         m_editor->deleteLater();
         m_editor = nullptr;
     }
-    if (edited >= 0 && !m_editor) {
+    // Only the layout on screen edits: the other display mode's editor would commit as well.
+    if (edited >= 0 && !m_editor && isVisibleTo(window())) {
         m_editor = new InlineCategoryCreator(m_model, m_texts, InlineCategoryCreator::Style::color, this);
         m_editor->setTheme(m_theme);
         m_editor->show();

@@ -1,9 +1,11 @@
 #include "panelview/BarPanelView.h"
 
 #include "panel/ClipboardPanelViewModel.h"
+#include "panelview/BarCategoryTabs.h"
 #include "panelview/BarStripScrolling.h"
 #include "panelview/ChromeText.h"
 #include "panelview/ClipCardView.h"
+#include "panelview/InlineCategoryCreator.h"
 #include "panelview/PanelTopBar.h"
 #include "ui/PanelFont.h"
 #include "ui/SymbolRegistry.h"
@@ -553,8 +555,10 @@ BarPanelView::BarPanelView(ClipboardPanelViewModel& model, const Localizer* text
           QStringLiteral("pin"), [this] { m_model.setPinned(!m_model.isPinned()); }, this)),
       m_settings(new PanelIconButton(
           QStringLiteral("gearshape"), [this] { m_model.setSettingsOpen(true); }, this)),
-      m_strip(new BarCardStrip(model, texts, this)), m_handle(new BarHeightHandle(this))
+      m_tabs(new BarCategoryTabs(model, texts, this)), m_strip(new BarCardStrip(model, texts, this)),
+      m_handle(new BarHeightHandle(this))
 {
+    connect(m_tabs, &BarCategoryTabs::contentWidthChanged, this, &BarPanelView::layoutItems);
     setObjectName(QStringLiteral("barPanelView"));
     m_search->setFixedSize(qRound(kSearchWidth), qRound(kSearchHeight));
     m_create->setFontSize(12);
@@ -580,8 +584,9 @@ BarPanelView::BarPanelView(ClipboardPanelViewModel& model, const Localizer* text
     connect(&m_model, &ClipboardPanelViewModel::categoryPromptChanged, this, &BarPanelView::refresh);
     m_strip->raise();
     // The top bar's tooltips open downwards over the cards.
-    for (QWidget* item : {static_cast<QWidget*>(m_search), static_cast<QWidget*>(m_create),
-                          static_cast<QWidget*>(m_pin), static_cast<QWidget*>(m_settings)})
+    for (QWidget* item :
+         {static_cast<QWidget*>(m_search), static_cast<QWidget*>(m_tabs), static_cast<QWidget*>(m_create),
+          static_cast<QWidget*>(m_pin), static_cast<QWidget*>(m_settings)})
         item->raise();
     m_handle->raise();
     refresh();
@@ -602,16 +607,23 @@ void BarPanelView::setTheme(const PanelTheme& theme)
     update();
 }
 
-void BarPanelView::setCategoryTabs(QWidget* tabs)
+void BarPanelView::syncCreator()
 {
-    delete m_tabs;
-    m_tabs = tabs;
-    if (tabs) {
-        tabs->setParent(this);
-        tabs->show();
-        tabs->raise();
+    // A new prompt gets a fresh editor; only the layout on screen makes one.
+    const auto& prompt = m_model.state().categories.categoryCreatePrompt;
+    const bool creating = prompt && !prompt->editingCategoryID && isVisibleTo(window());
+    if (m_creator && (!creating || m_creator->promptID() != prompt->id)) {
+        m_creator->hide();
+        m_creator->deleteLater();
+        m_creator = nullptr;
     }
-    layoutItems();
+    if (creating && !m_creator) {
+        m_creator = new InlineCategoryCreator(m_model, m_texts, InlineCategoryCreator::Style::color, this);
+        m_creator->setTheme(m_theme);
+        m_creator->show();
+        m_creator->raise();
+    }
+    m_create->setVisible(!m_creator);
 }
 
 void BarPanelView::refresh()
@@ -626,9 +638,7 @@ void BarPanelView::refresh()
     m_pin->setSelected(pinned);
     m_pin->setTooltip(text(pinned ? "panel.unpin" : "panel.keepOpen"));
     m_settings->setTooltip(text("settings.title"));
-    // The inline creator takes the button's place only for a new category.
-    const auto& prompt = m_model.state().categories.categoryCreatePrompt;
-    m_create->setVisible(!(prompt && !prompt->editingCategoryID));
+    syncCreator();
     m_handle->edge = edge();
     layoutItems();
     update();
@@ -646,7 +656,10 @@ void BarPanelView::layoutItems()
     // The left row keeps its natural width and stands centred across the bar.
     std::vector<QWidget*> row{m_search};
     if (m_tabs) row.push_back(m_tabs);
-    if (m_create->isVisibleTo(this)) row.push_back(m_create);
+    if (m_creator)
+        row.push_back(m_creator);
+    else
+        row.push_back(m_create);
     double rowWidth = 0;
     for (QWidget* item : row)
         rowWidth += item->sizeHint().width();
@@ -693,6 +706,8 @@ void BarPanelView::paintEvent(QPaintEvent*)
 void BarPanelView::showEvent(QShowEvent*)
 {
     m_strip->scroller().installWheelMonitor();
+    syncCreator();
+    layoutItems();
 }
 
 void BarPanelView::hideEvent(QHideEvent*)

@@ -13,6 +13,7 @@
 
 #include "core/ClipItem.h"
 #include "panel/PanelState.h"
+#include "panelview/InlineCategoryCreator.h"
 #include "settings/Appearance.h"
 #include "ui/PanelButtons.h"
 #include "ui/PanelTheme.h"
@@ -31,6 +32,7 @@ class QVariantAnimation;
 
 namespace tulvo {
 
+class BarCategoryTabs;
 class ClipCardView;
 class ClipboardPanelViewModel;
 class Localizer;
@@ -176,11 +178,12 @@ public:
     BarPanelView(ClipboardPanelViewModel& model, const Localizer* texts, QWidget* parent = nullptr);
 
     void setTheme(const PanelTheme& theme);
-    // Places the category pills between the search field and the create button (owned then).
-    void setCategoryTabs(QWidget* tabs);
 
     PanelSearchField* searchField() const { return m_search; }
+    BarCategoryTabs* categoryTabs() const { return m_tabs; }
     PanelIconButton* createButton() const { return m_create; }
+    // The field that names a new category, in the create button's place while one is made.
+    InlineCategoryCreator* creator() const { return m_creator; }
     PanelIconButton* pinButton() const { return m_pin; }
     PanelIconButton* settingsButton() const { return m_settings; }
     BarCardStrip* strip() const { return m_strip; }
@@ -203,6 +206,7 @@ protected:
 
 private:
     void refresh();
+    void syncCreator();
     void layoutItems();
     int topBarHeight() const;
 
@@ -210,10 +214,11 @@ private:
     const Localizer* m_texts;
     PanelTheme m_theme;
     PanelSearchField* m_search = nullptr;
-    QPointer<QWidget> m_tabs;
     PanelIconButton* m_create = nullptr;
     PanelIconButton* m_pin = nullptr;
     PanelIconButton* m_settings = nullptr;
+    BarCategoryTabs* m_tabs = nullptr;
+    QPointer<InlineCategoryCreator> m_creator;
     BarCardStrip* m_strip = nullptr;
     BarHeightHandle* m_handle = nullptr;
 };

@@ -112,10 +112,11 @@ int CategoryTabBar::slotAt(double x) const
 void CategoryTabBar::syncEditor()
 {
     const auto& prompt = m_model.state().categories.categoryCreatePrompt;
-    const bool editsShownTab =
-        prompt && prompt->editingCategoryID && std::ranges::any_of(m_order, [&](const FilterCategory& c) {
-            return c.id == *prompt->editingCategoryID;
-        });
+    // Only the layout on screen edits: the other display mode's editor would commit as well.
+    const bool editsShownTab = prompt && prompt->editingCategoryID && isVisibleTo(window()) &&
+                               std::ranges::any_of(m_order, [&](const FilterCategory& c) {
+                                   return c.id == *prompt->editingCategoryID;
+                               });
     if (m_editor && (!editsShownTab || m_editor->promptID() != prompt->id)) {
         m_editor->hide();
         m_editor->deleteLater();

@@ -3,6 +3,7 @@
 #include "panelview/BarStripScrolling.h"
 #include "panelview/ClipCardView.h"
 #include "panelview/ClipListPane.h"
+#include "panelview/InlineCategoryCreator.h"
 #include "panelview/PanelTopBar.h"
 
 #include <QLineEdit>
@@ -242,8 +243,24 @@ TEST_F(BarPanelViewTest, CreateButtonGivesWayToTheCreatorOnlyForANewCategory)
     EXPECT_FALSE(prompt->editingCategoryID);
     EXPECT_TRUE(prompt->pendingItemIDs.empty());
     EXPECT_FALSE(create.isVisible());
+    ASSERT_NE(bar().creator(), nullptr);
+    EXPECT_EQ(bar().creator()->style(), InlineCategoryCreator::Style::color);
+    EXPECT_EQ(bar().creator()->promptID(), prompt->id);
+    // The window layout, put aside, makes no creator of its own that would commit too.
+    EXPECT_EQ(view->topBar()->tabs()->creator(), nullptr);
+    // Typing a name and Return makes the category; the button comes back.
+    const auto before = model->settings().categories.size();
+    QTest::keyClicks(bar().creator()->field(), QStringLiteral("Work"));
+    QTest::keyClick(bar().creator()->field(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(model->settings().categories.size(), before + 1);
+    EXPECT_TRUE(std::ranges::any_of(model->settings().categories, [](const FilterCategory& c) {
+        return c.name == QStringLiteral("Work");
+    }));
+    EXPECT_FALSE(model->state().categories.categoryCreatePrompt);
+    EXPECT_EQ(bar().creator(), nullptr);
+    EXPECT_TRUE(create.isVisible());
 
-    model->categoryEditing().dismissCategoryPrompt();
     model->categoryEditing().requestEditCategory(model->settings().categories.front().id);
     settle();
     ASSERT_TRUE(model->state().categories.categoryCreatePrompt);
