@@ -302,6 +302,12 @@ BarCardStrip::BarCardStrip(ClipboardPanelViewModel& model, const Localizer* text
     connect(&m_model, &ClipboardPanelViewModel::pagingChanged, this, &BarCardStrip::itemsChanged);
     connect(&m_model, &ClipboardPanelViewModel::queryChanged, this, [this] { m_content->update(); });
     connect(&m_model, &ClipboardPanelViewModel::selectionChanged, this, &BarCardStrip::updateSelectionLook);
+    // Texts the cards paint (ages, the empty state) follow the language.
+    connect(&m_model, &ClipboardPanelViewModel::settingsChanged, this, [this] {
+        for (const auto& [id, card] : m_cards)
+            card->update();
+        m_content->update();
+    });
     connect(&m_model, &ClipboardPanelViewModel::revealRequested, this, &BarCardStrip::revealSelection);
     connect(&m_model, &ClipboardPanelViewModel::listScrollRequested, this,
             &BarCardStrip::listScrollRequested);
@@ -320,6 +326,16 @@ void BarCardStrip::setTheme(const PanelTheme& theme)
         card->setTheme(theme);
     if (m_loadMore) m_loadMore->setTheme(theme);
     m_content->update();
+}
+
+void BarCardStrip::setCardSetUp(std::function<void(ClipCardView& card)> setUp)
+{
+    m_setUpCard = std::move(setUp);
+    if (!m_setUpCard) return;
+    for (const auto& [id, card] : m_cards) {
+        m_setUpCard(*card);
+        card->update();
+    }
 }
 
 ClipCardView* BarCardStrip::cardAt(int index) const
@@ -394,7 +410,7 @@ void BarCardStrip::layoutCards()
         } else {
             view = new ClipCardView(m_model, m_content);
             view->setTheme(m_theme);
-            if (setUpCard) setUpCard(*view);
+            if (m_setUpCard) m_setUpCard(*view);
             appeared.push_back(&clip);
         }
         view->setClip(clip);

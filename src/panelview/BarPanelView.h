@@ -127,8 +127,9 @@ class BarCardStrip final : public QScrollArea {
 public:
     BarCardStrip(ClipboardPanelViewModel& model, const Localizer* texts, QWidget* parent = nullptr);
 
-    // Called once for every card the strip makes, to give it its hooks (menu, drag, icons).
-    std::function<void(ClipCardView& card)> setUpCard;
+    // Called once for every card the strip makes (and now for those there are), to give it its
+    // hooks (menu, drag, icons, language).
+    void setCardSetUp(std::function<void(ClipCardView& card)> setUp);
     void setTheme(const PanelTheme& theme);
 
     BarStripScroller& scroller() { return *m_scroller; }
@@ -168,6 +169,7 @@ private:
     std::unordered_map<ClipID, ClipCardView*> m_cards;
     BarLoadMoreCard* m_loadMore = nullptr;
     QString m_seenCategory;
+    std::function<void(ClipCardView& card)> m_setUpCard;
     friend class BarStripContent;
 };
 

@@ -64,7 +64,9 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
     m_overlays = new PanelBottomOverlays(model, m_texts, *this);
     m_bar = new BarPanelView(model, m_texts, this);
     // Cards get the list rows' menu, drag-out and application icons.
-    m_bar->strip()->setUpCard = [this, appIcons](ClipCardView& card) {
+    m_bar->strip()->setCardSetUp([this, appIcons](ClipCardView& card) {
+        // Ages read in the interface language.
+        card.languageCode = [this] { return AppLanguage::code(m_model.settings().appLanguage.resolved()); };
         card.onContextMenu = [this, &card](const ClipItem& clip, const QPoint& globalPos) {
             ClipRowContextMenu::popup(m_model, clip, globalPos, &card);
         };
@@ -80,7 +82,7 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
             };
             QObject::connect(appIcons, &SourceAppIcon::bitmapReady, &card, [&card] { card.update(); });
         }
-    };
+    });
     m_topBar->raise();
     m_divider->raise();
 

@@ -131,6 +131,19 @@ TEST_F(BarPanelViewTest, OnlyTheSelectedCardReportsItsFrame)
     EXPECT_EQ(strip().selectedCardFrame()->left(), strip().cardAt(1)->geometry().left() - 100);
 }
 
+TEST_F(BarPanelViewTest, CardAgesReadInTheInterfaceLanguage)
+{
+    store->addTextClips(1, 3);
+    makeBar();
+    ASSERT_NE(strip().cardAt(0), nullptr);
+    const QString english = strip().cardAt(0)->timeText();
+    changeSettings([](AppSettings& settings) { settings.appLanguage = AppLanguage::de; });
+    ASSERT_NE(strip().cardAt(0), nullptr);
+    const QString german = strip().cardAt(0)->timeText();
+    EXPECT_NE(german, english);
+    EXPECT_TRUE(german.startsWith(QStringLiteral("vor "))) << german.toStdString();
+}
+
 TEST_F(BarPanelViewTest, EmptyListShowsOnlyTheEmptyState)
 {
     makeBar();
