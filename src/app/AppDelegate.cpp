@@ -578,12 +578,6 @@ void AppDelegate::buildPanelWindow()
     services.quickLook = [self] {
         if (self) Q_EMIT self->quickLookRequested();
     };
-    services.setDisplayMode = [self](PanelDisplayMode mode) {
-        if (!self || !self->m_viewModel) return;
-        AppSettings settings = self->m_viewModel->settings();
-        settings.panelDisplayMode = mode;
-        self->m_viewModel->setSettings(settings);
-    };
     // No settings window of its own yet: the settings show inside the panel.
     services.settingsIsKey = [] { return false; };
     m_panelWindowController = std::make_unique<PanelWindowController>(std::move(services));
