@@ -242,3 +242,23 @@ TEST_F(ClipCardViewTest, FooterShowsTheHintOrTheMultiSelectionNumber)
 }
 
 } // namespace tulvo::panelview_testing
+
+namespace tulvo::panelview_testing {
+
+TEST_F(ClipCardViewTest, CompactCardPutsTitleAndTimeOnOneRow)
+{
+    makeCard();
+    const auto regular = card->headerFrames();
+    EXPECT_GT(regular.time.top(), regular.title.bottom() - 1) << "regular: the time under the title";
+    EXPECT_EQ(regular.icon.width(), 56);
+
+    card->setCardWidth(219.9);
+    card->resize(220, kCardHeight);
+    const auto compact = card->headerFrames();
+    EXPECT_NEAR(compact.time.center().y(), compact.title.center().y(), 1) << "compact: one row";
+    EXPECT_GT(compact.time.left(), compact.title.right());
+    EXPECT_EQ(compact.icon.width(), 24);
+    EXPECT_LE(compact.icon.bottom(), 34);
+}
+
+} // namespace tulvo::panelview_testing
