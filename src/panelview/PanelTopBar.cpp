@@ -3,7 +3,9 @@
 #include "diagnostics/TulvoLog.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelCategories.h"
+#include "panelview/CategoryTabBar.h"
 #include "panelview/ChromeText.h"
+#include "panelview/InlineCategoryCreator.h"
 #include "ui/PanelFont.h"
 #include "ui/SymbolRegistry.h"
 
@@ -67,11 +69,8 @@ private:
     QColor m_color;
 };
 
-constexpr double kPillHeight = 26;
-constexpr double kPillHorizontalPadding = 11;
-constexpr double kPillRadius = 8;
-constexpr double kPillTextSize = 12.5;
-constexpr double kCreatorWidth = 140;
+// The glyph pills and the creator that stands beside them.
+constexpr double kTabRowHeight = CategoryTabBar::kPillSide;
 
 QPainterPath roundedRect(const QRectF& rect, double radius)
 {
@@ -172,66 +171,6 @@ void PanelSearchField::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
-// ---- CategoryPill
-
-CategoryPill::CategoryPill(QString categoryID, const QString& name, QWidget* parent)
-    : QAbstractButton(parent), m_categoryID(std::move(categoryID))
-{
-    setText(name);
-    setFocusPolicy(Qt::NoFocus);
-    setFont(panelFont(kPillTextSize, QFont::Medium));
-    setFixedSize(sizeHint());
-}
-
-void CategoryPill::setTheme(const PanelTheme& theme)
-{
-    m_theme = theme;
-    update();
-}
-
-void CategoryPill::setSelected(bool selected)
-{
-    if (m_selected == selected) return;
-    m_selected = selected;
-    update();
-}
-
-QSize CategoryPill::sizeHint() const
-{
-    const int textWidth = QFontMetrics(font()).horizontalAdvance(text());
-    return {textWidth + qRound(2 * kPillHorizontalPadding), qRound(kPillHeight)};
-}
-
-void CategoryPill::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect());
-    if (m_selected)
-        painter.fillPath(roundedRect(box, kPillRadius), m_theme.accent());
-    else if (m_hovered)
-        painter.fillPath(roundedRect(box, kPillRadius), m_theme.iconHover());
-    painter.setPen(m_selected  ? m_theme.accentInk()
-                   : m_hovered ? m_theme.fgPrimary()
-                               : m_theme.fgSecondary());
-    painter.setFont(font());
-    painter.drawText(box, Qt::AlignCenter, text());
-}
-
-void CategoryPill::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void CategoryPill::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 // ---- CategoryTabsSection
 
 CategoryTabsSection::CategoryTabsSection(ClipboardPanelViewModel& model, const Localizer* texts,
@@ -239,6 +178,8 @@ CategoryTabsSection::CategoryTabsSection(ClipboardPanelViewModel& model, const L
     : QWidget(parent), m_model(model), m_texts(texts), m_scroll(new QScrollArea(this)),
       m_stripContent(new QWidget), m_scrollAnimation(new QVariantAnimation(this))
 {
+    m_bar = new CategoryTabBar(model, texts, m_stripContent);
+    connect(m_bar, &CategoryTabBar::contentWidthChanged, this, &CategoryTabsSection::layoutStrip);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -273,56 +214,25 @@ CategoryTabsSection::CategoryTabsSection(ClipboardPanelViewModel& model, const L
             &CategoryTabsSection::publishCreatorFrame);
 
     connect(&m_model, &ClipboardPanelViewModel::settingsChanged, this, &CategoryTabsSection::refresh);
-    connect(&m_model, &ClipboardPanelViewModel::selectedCategoryChanged, this, [this] {
-        for (CategoryPill* pill : m_pills)
-            pill->setSelected(pill->categoryID() == m_model.selectedCategoryID());
-        scrollToSelected(true);
-    });
+    connect(&m_model, &ClipboardPanelViewModel::selectedCategoryChanged, this,
+            [this] { scrollToSelected(true); });
     connect(&m_model, &ClipboardPanelViewModel::categoryPromptChanged, this,
             &CategoryTabsSection::syncPrompt);
     connect(&m_model, &ClipboardPanelViewModel::inlineEditorsChanged, this, &CategoryTabsSection::syncPrompt);
-    m_seenCommitToken = m_model.state().categories.categoryEditorCommitToken;
     refresh();
 }
 
 void CategoryTabsSection::setTheme(const PanelTheme& theme)
 {
     m_theme = theme;
-    for (CategoryPill* pill : m_pills)
-        pill->setTheme(theme);
+    m_bar->setTheme(theme);
     m_addButton->setTheme(theme);
     static_cast<StripFade*>(m_fade)->setColor(theme.background());
-    if (m_creator) {
-        QPalette palette = m_creator->palette();
-        palette.setColor(QPalette::Base, theme.searchBackground());
-        palette.setColor(QPalette::Text, theme.fgPrimary());
-        palette.setColor(QPalette::PlaceholderText, theme.fgTertiary());
-        m_creator->setPalette(palette);
-    }
-}
-
-QString CategoryTabsSection::displayName(const QString& id, const QString& name, bool builtin) const
-{
-    if (builtin) return chrome_text::text(m_texts, QStringLiteral("category.") + id);
-    return name;
+    if (m_creator) m_creator->setTheme(theme);
 }
 
 void CategoryTabsSection::refresh()
 {
-    for (CategoryPill* pill : m_pills)
-        delete pill;
-    m_pills.clear();
-    const auto categories = PanelCategories::visibleCategories(m_model.settings().categories);
-    for (const FilterCategory& category : categories) {
-        auto* pill = new CategoryPill(
-            category.id, displayName(category.id, category.name, category.isBuiltin), m_stripContent);
-        pill->setTheme(m_theme);
-        pill->setSelected(category.id == m_model.selectedCategoryID());
-        connect(pill, &QAbstractButton::clicked, this,
-                [this, id = category.id] { m_model.selectCategory(id); });
-        pill->show();
-        m_pills.push_back(pill);
-    }
     retranslate();
     syncPrompt();
 }
@@ -330,49 +240,23 @@ void CategoryTabsSection::refresh()
 void CategoryTabsSection::retranslate()
 {
     m_addButton->setTooltip(chrome_text::text(m_texts, QStringLiteral("category.create.tooltip")));
-    if (m_creator)
-        m_creator->setPlaceholderText(
-            chrome_text::text(m_texts, QStringLiteral("category.manual.defaultName")));
 }
 
 void CategoryTabsSection::syncPrompt()
 {
+    // The creator of a new category stands where the add button was; it commits by itself (Return,
+    // lost focus, the panel's commit request) and goes when the prompt ends.
     const auto& prompt = m_model.state().categories.categoryCreatePrompt;
     const bool creating = prompt && !prompt->editingCategoryID;
-    const int token = m_model.state().categories.categoryEditorCommitToken;
-    if (m_creator && token != m_seenCommitToken) {
-        // A click outside the field (or the panel's own commit request) ends the creation.
-        m_seenCommitToken = token;
-        const QString name = m_creator->text().trimmed();
-        if (name.isEmpty())
-            m_model.categoryEditing().dismissCategoryPrompt();
-        else
-            m_model.categoryEditing().commitCategoryPrompt(
-                name, FilterCategory::defaultManualSymbol.toString(), std::nullopt);
-        return;
-    }
-    m_seenCommitToken = token;
-    if (creating && !m_creator) {
-        m_creator = new QLineEdit(this);
-        m_creator->setObjectName(QStringLiteral("categoryCreator"));
-        m_creator->setFont(panelFont(kPillTextSize, QFont::Medium));
-        m_creator->setFixedSize(qRound(kCreatorWidth), qRound(kPillHeight));
-        m_creator->setFrame(false);
-        m_creator->setTextMargins(8, 0, 8, 0);
-        connect(m_creator, &QLineEdit::returnPressed, this, [this] {
-            const QString name = m_creator->text().trimmed();
-            if (name.isEmpty()) return;
-            m_model.categoryEditing().commitCategoryPrompt(
-                name, FilterCategory::defaultManualSymbol.toString(), std::nullopt);
-        });
-        setTheme(m_theme);
-        retranslate();
-        m_creator->show();
-        m_creator->setFocus(Qt::OtherFocusReason);
-    } else if (!creating && m_creator) {
-        m_creator->deleteLater();
+    if (m_creator && (!creating || m_creator->promptID() != prompt->id)) {
         m_creator->hide();
+        m_creator->deleteLater();
         m_creator = nullptr;
+    }
+    if (creating && !m_creator) {
+        m_creator = new InlineCategoryCreator(m_model, m_texts, InlineCategoryCreator::Style::icon, this);
+        m_creator->setTheme(m_theme);
+        m_creator->show();
     }
     m_addButton->setVisible(!m_creator);
     layoutStrip();
@@ -381,12 +265,12 @@ void CategoryTabsSection::syncPrompt()
 QSize CategoryTabsSection::sizeHint() const
 {
     return {qRound(m_tabsContentWidth + kAddCategoryReserve),
-            qRound(kPillHeight + 2 * kTabStripVerticalPadding)};
+            qRound(kTabRowHeight + 2 * kTabStripVerticalPadding)};
 }
 
 QSize CategoryTabsSection::minimumSizeHint() const
 {
-    return {qRound(kAddCategoryReserve), qRound(kPillHeight + 2 * kTabStripVerticalPadding)};
+    return {qRound(kAddCategoryReserve), qRound(kTabRowHeight + 2 * kTabStripVerticalPadding)};
 }
 
 void CategoryTabsSection::resizeEvent(QResizeEvent*)
@@ -397,13 +281,10 @@ void CategoryTabsSection::resizeEvent(QResizeEvent*)
 void CategoryTabsSection::layoutStrip()
 {
     const int stripHeight = height();
-    const int pillTop = (stripHeight - qRound(kPillHeight)) / 2;
-    int x = 0;
-    for (CategoryPill* pill : m_pills) {
-        pill->move(x, pillTop);
-        x += pill->width() + qRound(kTabSpacing);
-    }
-    m_tabsContentWidth = m_pills.empty() ? 0 : x - kTabSpacing;
+    const QSize bar = m_bar->sizeHint();
+    m_bar->setGeometry(0, (stripHeight - bar.height()) / 2, bar.width(), bar.height());
+    m_tabsContentWidth = bar.width();
+    const bool noTabs = m_bar->order().empty();
 
     // The button (or the creator in its place) sits inside the strip unless the tabs overflow the
     // area the strip had at the last pass; moving it out narrows the strip, which is measured again
@@ -421,17 +302,20 @@ void CategoryTabsSection::layoutStrip()
     m_fade->setGeometry(m_scroll->geometry());
     m_fade->raise();
     const int trailingTop = (stripHeight - trailing->height()) / 2;
+    const bool creatorFocused = m_creator && m_creator->field()->hasFocus();
     if (m_overflow) {
         if (trailing->parentWidget() != this) trailing->setParent(this);
         trailing->move(stripWidth + qRound(kTabSpacing), trailingTop);
         m_stripContent->resize(qRound(m_tabsContentWidth), stripHeight);
     } else {
         if (trailing->parentWidget() != m_stripContent) trailing->setParent(m_stripContent);
-        const int at = m_pills.empty() ? 0 : qRound(m_tabsContentWidth + kTabSpacing);
+        const int at = noTabs ? 0 : qRound(m_tabsContentWidth + kTabSpacing);
         trailing->move(at, trailingTop);
         m_stripContent->resize(at + trailing->width(), stripHeight);
     }
     trailing->setVisible(true);
+    // A new parent takes the focus away from the creator's field: it gets it back.
+    if (creatorFocused && !m_creator->field()->hasFocus()) m_creator->field()->setFocus(Qt::OtherFocusReason);
     if (trailing != m_addButton) m_addButton->setVisible(false);
     publishCreatorFrame();
 }
@@ -446,11 +330,11 @@ void CategoryTabsSection::publishCreatorFrame()
 
 void CategoryTabsSection::scrollToSelected(bool animated)
 {
-    const auto found = std::ranges::find_if(m_pills, [this](const CategoryPill* pill) {
-        return pill->categoryID() == m_model.selectedCategoryID();
-    });
-    if (found == m_pills.end()) return;
-    const QRect pill = (*found)->geometry();
+    const auto& order = m_bar->order();
+    const auto found = std::ranges::find(order, m_model.selectedCategoryID(), &FilterCategory::id);
+    if (found == order.end()) return;
+    const QRect pill =
+        m_bar->pillRect(static_cast<int>(found - order.begin())).translated(m_bar->pos()).toAlignedRect();
     QScrollBar* bar = m_scroll->horizontalScrollBar();
     const int viewport = m_scroll->viewport()->width();
     int target = bar->value();

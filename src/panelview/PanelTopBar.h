@@ -25,7 +25,9 @@ class QVariantAnimation;
 
 namespace tulvo {
 
+class CategoryTabBar;
 class ClipboardPanelViewModel;
+class InlineCategoryCreator;
 class Localizer;
 
 // The search field: a magnifier and a plain text field; an accent ring while there is a query.
@@ -58,32 +60,8 @@ private:
     PanelTheme m_theme;
 };
 
-// One category tab: its name on a pill, filled with the accent while selected.
-class CategoryPill final : public QAbstractButton {
-    Q_OBJECT
-
-public:
-    CategoryPill(QString categoryID, const QString& name, QWidget* parent = nullptr);
-
-    const QString& categoryID() const { return m_categoryID; }
-    void setTheme(const PanelTheme& theme);
-    void setSelected(bool selected);
-    bool isSelected() const { return m_selected; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    QString m_categoryID;
-    bool m_selected = false;
-    bool m_hovered = false;
-    PanelTheme m_theme;
-};
-
-// The category tabs in a sideways-scrolling strip and the button that starts a new category. While
+// The category tabs (CategoryTabBar) in a sideways-scrolling strip and the button that starts a new
+// category, which the inline category creator replaces while a category is being created. While
 // the tabs fit, the button follows the last tab inside the strip; once they overflow it stands to
 // the strip's right. The wheel scrolls the strip sideways, and the selected tab is scrolled into
 // view whenever the selection changes.
@@ -94,16 +72,16 @@ public:
     CategoryTabsSection(ClipboardPanelViewModel& model, const Localizer* texts, QWidget* parent = nullptr);
 
     void setTheme(const PanelTheme& theme);
-    // Rebuilds the pills from the settings' categories and the selection.
+    // Follows the settings' categories and the language.
     void refresh();
 
     bool overflowing() const { return m_overflow; }
     double tabsContentWidth() const { return m_tabsContentWidth; }
     double tabsContainerWidth() const { return m_tabsContainerWidth; }
-    const std::vector<CategoryPill*>& pills() const { return m_pills; }
+    CategoryTabBar* tabBar() const { return m_bar; }
     PanelIconButton* addButton() const { return m_addButton; }
-    // The field that names a new category, while one is being created; else null.
-    QLineEdit* creator() const { return m_creator; }
+    // The creator of a new category, while one is being created; else null.
+    InlineCategoryCreator* creator() const { return m_creator; }
     QScrollArea* strip() const { return m_scroll; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -118,7 +96,6 @@ private:
     void layoutStrip();
     void publishCreatorFrame();
     void scrollToSelected(bool animated);
-    QString displayName(const QString& id, const QString& name, bool builtin) const;
 
     ClipboardPanelViewModel& m_model;
     const Localizer* m_texts;
@@ -126,14 +103,13 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_stripContent = nullptr;
     QWidget* m_fade = nullptr;
-    std::vector<CategoryPill*> m_pills;
+    CategoryTabBar* m_bar = nullptr;
     PanelIconButton* m_addButton = nullptr;
-    QLineEdit* m_creator = nullptr;
+    InlineCategoryCreator* m_creator = nullptr;
     QVariantAnimation* m_scrollAnimation = nullptr;
     double m_tabsContentWidth = 0;
     double m_tabsContainerWidth = 0;
     bool m_overflow = false;
-    int m_seenCommitToken = 0;
 };
 
 class PanelTopBar final : public QWidget {

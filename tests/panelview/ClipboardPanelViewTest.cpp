@@ -1,5 +1,7 @@
 #include "ChromeFixture.h"
 #include "panel/PanelCategories.h"
+#include "panelview/CategoryTabBar.h"
+#include "panelview/InlineCategoryCreator.h"
 #include "panelview/MultiSelectionBar.h"
 #include "panelview/PanelBottomOverlays.h"
 #include "panelview/PanelTopBar.h"
@@ -134,15 +136,13 @@ TEST_F(ClipboardPanelViewTest, PillsSelectTheirCategory)
     makeView();
     const auto visible = PanelCategories::visibleCategories(model->settings().categories);
     ASSERT_GE(visible.size(), 2u);
-    ASSERT_EQ(tabs().pills().size(), visible.size());
-    EXPECT_TRUE(tabs().pills().front()->isSelected());
-    EXPECT_EQ(tabs().pills().front()->text(), text("category.all"));
-    CategoryPill* second = tabs().pills()[1];
-    QTest::mouseClick(second, Qt::LeftButton);
+    CategoryTabBar& row = *tabs().tabBar();
+    ASSERT_EQ(row.order().size(), visible.size());
+    EXPECT_EQ(row.order().front().id, QStringLiteral("all"));
+    EXPECT_EQ(model->selectedCategoryID(), QStringLiteral("all"));
+    QTest::mouseClick(&row, Qt::LeftButton, {}, row.pillRect(1).center().toPoint());
     settle();
     EXPECT_EQ(model->selectedCategoryID(), visible[1].id);
-    EXPECT_TRUE(second->isSelected());
-    EXPECT_FALSE(tabs().pills().front()->isSelected());
 }
 
 TEST_F(ClipboardPanelViewTest, AddButtonLeavesTheStripWhenTabsOverflowAndComesBackWithRoom)
@@ -153,7 +153,7 @@ TEST_F(ClipboardPanelViewTest, AddButtonLeavesTheStripWhenTabsOverflowAndComesBa
     ASSERT_FALSE(section.overflowing());
     // Inside the strip, 8 pt after the last tab.
     EXPECT_EQ(section.addButton()->parentWidget(), strip);
-    EXPECT_EQ(section.addButton()->x(), section.pills().back()->geometry().right() + 1 + 8);
+    EXPECT_EQ(section.addButton()->x(), section.tabBar()->geometry().right() + 1 + 8);
 
     const int content = qRound(section.tabsContentWidth());
     section.resize(content + 33, section.height());
@@ -171,28 +171,28 @@ TEST_F(ClipboardPanelViewTest, AddButtonLeavesTheStripWhenTabsOverflowAndComesBa
 TEST_F(ClipboardPanelViewTest, AddButtonOpensTheCreatorWhichMakesACategory)
 {
     makeView({}, {1200, 480});
-    const std::size_t before = tabs().pills().size();
+    const std::size_t before = tabs().tabBar()->order().size();
     QTest::mouseClick(tabs().addButton(), Qt::LeftButton);
     settle();
     ASSERT_NE(tabs().creator(), nullptr);
     EXPECT_FALSE(tabs().addButton()->isVisible());
     EXPECT_TRUE(model->hasInlineTextSession());
-    QTest::keyClicks(tabs().creator(), QStringLiteral("Work"));
-    QTest::keyClick(tabs().creator(), Qt::Key_Return);
+    QTest::keyClicks(tabs().creator()->field(), QStringLiteral("Work"));
+    QTest::keyClick(tabs().creator()->field(), Qt::Key_Return);
     settle();
     EXPECT_EQ(tabs().creator(), nullptr);
     EXPECT_TRUE(tabs().addButton()->isVisible());
-    ASSERT_EQ(tabs().pills().size(), before + 1);
-    EXPECT_EQ(tabs().pills().back()->text(), QStringLiteral("Work"));
+    ASSERT_EQ(tabs().tabBar()->order().size(), before + 1);
+    EXPECT_EQ(tabs().tabBar()->order().back().name, QStringLiteral("Work"));
 }
 
 TEST_F(ClipboardPanelViewTest, CreatorPublishesItsFrameAndEndsOnTheCommitRequest)
 {
     makeView({}, {1200, 480});
-    const std::size_t before = tabs().pills().size();
+    const std::size_t before = tabs().tabBar()->order().size();
     QTest::mouseClick(tabs().addButton(), Qt::LeftButton);
     settle();
-    QLineEdit* creator = tabs().creator();
+    InlineCategoryCreator* creator = tabs().creator();
     ASSERT_NE(creator, nullptr);
     // The frame the panel's click handling compares clicks with, in the window's coordinates.
     EXPECT_EQ(model->state().categories.categoryEditorFrame,
@@ -203,18 +203,18 @@ TEST_F(ClipboardPanelViewTest, CreatorPublishesItsFrameAndEndsOnTheCommitRequest
     settle();
     EXPECT_EQ(tabs().creator(), nullptr);
     EXPECT_FALSE(model->state().categories.categoryCreatePrompt);
-    EXPECT_EQ(tabs().pills().size(), before);
+    EXPECT_EQ(tabs().tabBar()->order().size(), before);
 
     // With a name typed it makes the category.
     QTest::mouseClick(tabs().addButton(), Qt::LeftButton);
     settle();
     ASSERT_NE(tabs().creator(), nullptr);
-    QTest::keyClicks(tabs().creator(), QStringLiteral("  Receipts "));
+    QTest::keyClicks(tabs().creator()->field(), QStringLiteral("  Receipts "));
     model->categoryEditing().requestCategoryEditorCommit();
     settle();
     EXPECT_EQ(tabs().creator(), nullptr);
-    ASSERT_EQ(tabs().pills().size(), before + 1);
-    EXPECT_EQ(tabs().pills().back()->text(), QStringLiteral("Receipts"));
+    ASSERT_EQ(tabs().tabBar()->order().size(), before + 1);
+    EXPECT_EQ(tabs().tabBar()->order().back().name, QStringLiteral("Receipts"));
 }
 
 TEST_F(ClipboardPanelViewTest, DividerDragIsMeasuredFromTheWidthAtItsStart)
