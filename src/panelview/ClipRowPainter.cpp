@@ -6,6 +6,7 @@
 #include "panelview/AbbreviationChip.h"
 #include "panelview/ClipListTitle.h"
 #include "panelview/ClipRowRules.h"
+#include "panelview/InlineAbbreviationField.h"
 #include "ui/SymbolRegistry.h"
 
 #include <QFontMetricsF>
@@ -100,6 +101,8 @@ QRectF ClipRowPainter::titleRect(const QRectF& rowRect, const ClipItem& clip, co
     if (clip.isSnippet) left += cliprow::kStarSize + cliprow::kTitleGroupSpacing;
     double right = inner.right() - trailingWidth(state) - cliprow::kSpacing;
     if (state.reorderable) right -= cliprow::kGripReserve;
+    // The abbreviation field stands where the chip was, wider.
+    if (state.isEditingAbbreviation) right -= InlineAbbreviationField::kWidth + cliprow::kSpacing;
     if (abbreviation && !state.isEditingAbbreviation) {
         const double chip =
             abbreviation_chip::size(*abbreviation, cliprow::kChipFontSize, cliprow::kChipMaxWidth).width();

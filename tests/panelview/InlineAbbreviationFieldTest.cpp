@@ -5,6 +5,8 @@
 
 #include "panel/ClipEditing.h"
 #include "panelview/AbbreviationChip.h"
+#include "panelview/ClipListRows.h"
+#include "panelview/ClipRowPainter.h"
 #include "panelview/InlineAbbreviationField.h"
 
 #include <QFocusEvent>
@@ -75,6 +77,9 @@ TEST_F(InlineAbbreviationFieldTest, OpensInPlaceOfTheChipWithTheCurrentAbbreviat
     EXPECT_EQ(field->lineEdit()->placeholderText(), QStringLiteral("abbrev.field.placeholder"));
     const QRectF row = pane->rowRect(static_cast<int>(state().list.itemIndexByID.at(4)));
     EXPECT_TRUE(row.contains(QRectF(field->geometry()).center())) << "the field is not on its row";
+    const QRectF title = ClipRowPainter(PanelTheme(), keys)
+                             .titleRect(row, listed(4), ClipListRows(*model).row(1, listed(4)), std::nullopt);
+    EXPECT_LE(title.right(), field->geometry().left()) << "the title runs under the field";
     // Its frame reaches the click-outside rule in window coordinates.
     ASSERT_TRUE(waitFor([&] { return !state().editing.abbreviationEditorFrame.isEmpty(); }));
     EXPECT_EQ(state().editing.abbreviationEditorFrame,
