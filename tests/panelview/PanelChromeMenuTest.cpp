@@ -7,7 +7,10 @@
 #include "panelview/PanelChromeMenu.h"
 #include "panelview/PanelTopBar.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +185,38 @@ TEST_F(PanelChromeMenuTest, OnlyTheSurfaceOpensTheMenu)
     EXPECT_TRUE(panel_chrome_menu::isChromeSurface(view.get(), view->topBar()));
     EXPECT_FALSE(panel_chrome_menu::isChromeSurface(view.get(), pane->viewport()));
     EXPECT_FALSE(panel_chrome_menu::isChromeSurface(view.get(), view->topBar()->settingsButton()));
+}
+
+TEST_F(PanelChromeMenuTest, ARightClickOnTheBackgroundOpensTheMenuAndOneOnTheListDoesNot)
+{
+    makeView();
+    // Sends a context-menu event at `pos` of `target`, closing any menu that opens; answers whether
+    // one did.
+    const auto opensMenu = [&](QWidget* target, QPoint pos) {
+        bool opened = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                opened = true;
+                popup->close();
+            }
+        });
+        closer.start(5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
+        QCoreApplication::sendEvent(target, &event);
+        closer.stop();
+        return opened;
+    };
+    const QRect list = view->listPane()->geometry();
+    const QPoint belowRows(list.center().x() - list.left(), list.height() - 10);
+    EXPECT_FALSE(opensMenu(view->listPane()->viewport(), belowRows));
+    // The top bar's empty part: the event goes up from the bar to the root.
+    std::optional<QPoint> empty;
+    for (int x = 0; x < view->topBar()->width() && !empty; x += 4)
+        for (int y = 0; y < view->topBar()->height() && !empty; y += 2)
+            if (!view->topBar()->childAt(QPoint(x, y))) empty = QPoint(x, y);
+    ASSERT_TRUE(empty) << "the top bar has no empty part";
+    EXPECT_TRUE(opensMenu(view->topBar(), *empty));
 }
 
 } // namespace tulvo::chrome_testing
