@@ -10,6 +10,7 @@
 // is stored. It publishes its frame, in the window's coordinates, for the click-outside rule.
 
 #include "core/ClipItem.h"
+#include "panel/PanelState.h"
 #include "panelview/AbbreviationChip.h"
 #include "ui/PanelTheme.h"
 

@@ -230,6 +230,8 @@ TEST_F(InlineAbbreviationFieldTest, APopupOfTheFieldDoesNotEndTheEdit)
 
 TEST(AbbreviationChipTest, LooksByScreenAndExpansionSetting)
 {
+    // The looks measure their text with the application's fonts.
+    testing::widgetApplication();
     const PanelTheme theme(true, AccentColor::blue);
     const auto white = [](double alpha) {
         QColor color(Qt::white);
