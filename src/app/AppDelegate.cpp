@@ -497,6 +497,18 @@ void AppDelegate::wireViewModel(ClipboardPanelViewModel& model)
         if (!self || !self->m_paste) return;
         if (TextExpansionEngine* expansion = self->m_paste->textExpansion()) expansion->reloadTriggers();
     };
+    // The clipboard is read on the recorder's queue, between its own reads; the answer comes back on
+    // the main thread (bound to the model, which drops it once gone).
+    callbacks.readRawClipboard = [self](std::function<void(RawPasteboard)> done) {
+        ClipboardMonitor* monitor = self && self->m_capture ? self->m_capture->monitor() : nullptr;
+        if (!monitor) {
+            done({});
+            return;
+        }
+        monitor->readRaw([queue = self->m_services.mainQueue, done = std::move(done)](RawPasteboard read) {
+            queue->async([done, read = std::move(read)] { done(read); });
+        });
+    };
     callbacks.onQuickLookRequested = [self] {
         if (self) Q_EMIT self->quickLookRequested();
     };
@@ -577,12 +589,6 @@ void AppDelegate::buildPanelWindow()
     };
     services.quickLook = [self] {
         if (self) Q_EMIT self->quickLookRequested();
-    };
-    services.setDisplayMode = [self](PanelDisplayMode mode) {
-        if (!self || !self->m_viewModel) return;
-        AppSettings settings = self->m_viewModel->settings();
-        settings.panelDisplayMode = mode;
-        self->m_viewModel->setSettings(settings);
     };
     // No settings window of its own yet: the settings show inside the panel.
     services.settingsIsKey = [] { return false; };

@@ -159,10 +159,7 @@ void CategoryEditing::restoreMissingBuiltins()
 
 void CategoryEditing::setDisplayMode(PanelDisplayMode mode)
 {
-    const PanelDisplayMode current = m_state.window.settings.panelDisplayMode;
-    if (mode == current) return;
-    if (current == PanelDisplayMode::bottomBar || current == PanelDisplayMode::topBar)
-        m_state.categories.lastBarDisplayMode = current;
+    if (mode == m_state.window.settings.panelDisplayMode) return;
     AppSettings settings = m_state.window.settings;
     settings.panelDisplayMode = mode;
     m_services.writeSettings(settings);

@@ -109,6 +109,7 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject
     };
     // The stored record as it is: loading is not a change.
     m_state.window.settings = m_services.settingsStore->load();
+    rememberBarDisplayMode();
     applyLanguage(m_state.window.settings);
     m_list.restartObservation();
     if (m_services.memoryPressure) {
@@ -174,6 +175,7 @@ void ClipboardPanelViewModel::setSettings(const AppSettings& settings)
 {
     const AppSettings previous = m_state.window.settings;
     m_state.window.settings = settings;
+    rememberBarDisplayMode();
     m_services.settingsStore->save(settings);
     publishLiveSettings(settings);
     if (!(settings.appLanguage == previous.appLanguage)) applyLanguage(settings);
@@ -183,6 +185,13 @@ void ClipboardPanelViewModel::setSettings(const AppSettings& settings)
         step(previous, settings);
     publish(PanelTopic::settings);
     if (m_callbacks.onSettingsChanged) m_callbacks.onSettingsChanged(settings);
+}
+
+void ClipboardPanelViewModel::rememberBarDisplayMode()
+{
+    // The bar used last is the one the display-mode toggle goes back to.
+    if (isBar(m_state.window.settings.panelDisplayMode))
+        m_state.categories.lastBarDisplayMode = m_state.window.settings.panelDisplayMode;
 }
 
 void ClipboardPanelViewModel::publishLiveSettings(const AppSettings& settings)

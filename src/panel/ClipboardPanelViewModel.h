@@ -332,6 +332,7 @@ Q_SIGNALS:
 private:
     // The panel's dialogs for its components, through the one routine that keeps the panel up.
     ShowFileDialog showFileDialog();
+    void rememberBarDisplayMode();
     void publish(PanelTopic topic) override;
     void applyLanguage(const AppSettings& settings);
     void relieveMemoryPressure();

@@ -94,9 +94,10 @@ struct PanelCallbacks {
     std::function<void(const std::vector<QString>& paths)> onSaveFilesRequested;
     std::function<void(const PreviewDataFileExport&)> onSaveDataRequested;
 
-    // The clipboard read whole, as the capture reads it (with the application it came from), for
-    // turning what it holds into a clip.
-    std::function<RawPasteboard()> readRawClipboard;
+    // Reads the clipboard whole, as the capture reads it (with the application it came from), for
+    // turning what it holds into a clip; the read happens off the main thread and `done` is called
+    // on the main thread with what it found.
+    std::function<void(std::function<void(RawPasteboard)> done)> readRawClipboard;
 };
 
 } // namespace tulvo

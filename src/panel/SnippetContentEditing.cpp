@@ -82,18 +82,21 @@ void SnippetContentEditing::save(Operation operation, ClipID id, const std::opti
 
 void SnippetContentEditing::replaceSnippetFromClipboard(ClipID id, const std::optional<QString>& title)
 {
-    const TimePoint now = m_services.clock->now();
-    std::optional<CapturedClip> clip;
-    if (m_callbacks.readRawClipboard) {
-        // Exactly as a copy would be captured, under the default rules (not the user's filters):
-        // nothing for an empty clipboard or one marked not to be recorded.
-        clip = PasteboardReader().makeClip(m_callbacks.readRawClipboard(), CaptureConfig::defaults(), now);
-    }
-    if (!clip) {
+    if (!m_callbacks.readRawClipboard) {
         m_toasts.showToastKey(kClipboardEmpty);
         return;
     }
-    writeInOrder(Operation::replaceFromClipboard, id, std::move(clip), title, std::nullopt);
+    m_callbacks.readRawClipboard(m_lifetime.bind([this, id, title](RawPasteboard read) {
+        // Exactly as a copy would be captured, under the default rules (not the user's filters):
+        // nothing for an empty clipboard or one marked not to be recorded.
+        std::optional<CapturedClip> clip =
+            PasteboardReader().makeClip(read, CaptureConfig::defaults(), m_services.clock->now());
+        if (!clip) {
+            m_toasts.showToastKey(kClipboardEmpty);
+            return;
+        }
+        writeInOrder(Operation::replaceFromClipboard, id, std::move(clip), title, std::nullopt);
+    }));
 }
 
 void SnippetContentEditing::writeInOrder(Operation operation, ClipID id, std::optional<CapturedClip> content,

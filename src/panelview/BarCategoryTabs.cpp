@@ -219,8 +219,6 @@ void BarCategoryTabs::mouseMoveEvent(QMouseEvent* event)
     const auto id = index ? std::optional(m_order[static_cast<std::size_t>(*index)].id) : std::nullopt;
     if (id == m_hoveredID) return;
     m_hoveredID = id;
-    setToolTip(index ? m_model.categoryEditing().localizedName(m_order[static_cast<std::size_t>(*index)])
-                     : QString());
     update();
 }
 

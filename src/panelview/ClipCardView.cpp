@@ -43,6 +43,7 @@ constexpr double kCardChipFillOpacity = 0.22;
 constexpr double kCardShadowBlur = 2 * clipcard::kShadowRadius;
 constexpr double kCardFileShadowOpacity = 0.2;
 constexpr double kCardPlayShadowOpacity = 0.55;
+constexpr double kCardFooterTextGap = 4;
 
 QPainterPath cardRounded(const QRectF& rect, double radius)
 {
@@ -430,20 +431,33 @@ void ClipCardView::paintHeader(QPainter& painter, const Layout& l) const
 
 void ClipCardView::paintFooter(QPainter& painter, const Layout& l) const
 {
-    painter.setFont(panelFont(clipcard::kFooterTextFontSize, QFont::Medium));
+    const QFont footerFont = panelFont(clipcard::kFooterTextFontSize, QFont::Medium);
+    const QFont hintFont = panelFont(m_selected ? clipcard::kSelectedHintFontSize : clipcard::kHintFontSize);
+    const QString hint = clipcard::shortcutHint(m_selected, m_shortcut);
+    // The text stays centred and clear of what sits at the trailing end (Linux key names are wider
+    // than a glyph).
+    const double trailingWidth = m_multiSelectionNumber ? clipcard::kBadgeSize
+                                 : hint.isEmpty()       ? 0
+                                                        : QFontMetricsF(hintFont).horizontalAdvance(hint);
+    const double inset = std::max(clipcard::kFooterTextInset,
+                                  trailingWidth + clipcard::kFooterTrailingInset + kCardFooterTextGap);
+    const QRectF textRect = l.footer.adjusted(inset, 0, -inset, 0);
+    painter.setFont(footerFont);
     painter.setPen(m_theme.fgTertiary());
-    const QRectF textRect = l.footer.adjusted(clipcard::kFooterTextInset, 0, -clipcard::kFooterTextInset, 0);
-    const QFontMetricsF metrics(painter.font());
+    const QFontMetricsF metrics(footerFont);
     QString text = footerText();
-    // At most two lines.
+    // At most two lines, the second elided.
     if (metrics.horizontalAdvance(text) > textRect.width()) {
-        QTextLayout layout(text, painter.font());
+        QTextLayout layout(text, footerFont);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
         layout.beginLayout();
         QTextLine first = layout.createLine();
         first.setLineWidth(textRect.width());
         const int rest = first.textLength();
         layout.endLayout();
-        text = text.left(rest) + QLatin1Char('\n') +
+        text = text.left(rest).trimmed() + QLatin1Char('\n') +
                metrics.elidedText(text.mid(rest).trimmed(), Qt::ElideRight, textRect.width());
     }
     painter.drawText(textRect, Qt::AlignCenter, text);
@@ -456,11 +470,8 @@ void ClipCardView::paintFooter(QPainter& painter, const Layout& l) const
                                       *m_multiSelectionNumber, clipcard::kBadgeSize);
         return;
     }
-    const QString hint = clipcard::shortcutHint(m_selected, m_shortcut);
     if (hint.isEmpty()) return;
-    QFont font = panelFont(m_selected ? clipcard::kSelectedHintFontSize : clipcard::kHintFontSize);
-    font.setStyleHint(QFont::SansSerif);
-    painter.setFont(font);
+    painter.setFont(hintFont);
     painter.setPen(m_selected ? m_theme.vividAccent() : m_theme.fgTertiary());
     painter.drawText(QRectF(l.footer.left(), l.footer.top(), right - l.footer.left(), l.footer.height()),
                      Qt::AlignRight | Qt::AlignVCenter, hint);
@@ -494,7 +505,8 @@ void ClipCardView::paintTextBody(QPainter& painter, const QRectF& rect) const
         font.setFamilies(fixed.families());
         font.setStyleHint(QFont::Monospace);
     }
-    const QString text = m_bodyPreview ? m_bodyPreview->text : m_clip.preview;
+    QString text = m_bodyPreview ? m_bodyPreview->text : m_clip.preview;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     const QRectF inner = rect.adjusted(clipcard::kBodyInset, clipcard::kBodyInset, -clipcard::kBodyInset,
                                        -clipcard::kBodyInset);
     QTextOption option(Qt::AlignLeft);
@@ -538,7 +550,7 @@ void ClipCardView::paintLinkBody(QPainter& painter, const QRectF& rect) const
     const QRectF textRect(
         inner.left(), inner.top(), inner.width(),
         std::min(inner.height(), titleMetrics.lineSpacing() * clipcard::kLinkTitleMaxLines));
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_clip.preview);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, m_clip.preview);
     if (const auto host = clipcard::linkHost(m_clip)) {
         const QFont hostFont = panelFont(clipcard::kLinkHostFontSize);
         const QFontMetricsF hostMetrics(hostFont);

@@ -75,6 +75,7 @@ ClipListPane::ClipListPane(ClipboardPanelViewModel& model, QWidget* parent)
     connect(&model, &ClipboardPanelViewModel::syncStateChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&model, &ClipboardPanelViewModel::inlineEditorsChanged, this, [this] {
         syncRenameField();
+        syncAbbreviationField();
         viewport()->update();
     });
     connect(&model, &ClipboardPanelViewModel::revealRequested, this, &ClipListPane::revealSelection);
@@ -96,6 +97,7 @@ ClipListPane::~ClipListPane()
     // The rename field's last focus change must not reach a half-destroyed pane.
     disconnect(&m_model, nullptr, this, nullptr);
     delete m_renameField.data();
+    delete m_abbreviationField.data();
 }
 
 const Localizer& ClipListPane::texts() const
@@ -109,6 +111,7 @@ void ClipListPane::setTheme(const PanelTheme& theme)
     m_theme = theme;
     m_scrollbar->setThumbColor(theme.fgSecondary());
     if (m_renameField) m_renameField->setTheme(theme);
+    if (m_abbreviationField) m_abbreviationField->setTheme(theme);
     viewport()->update();
 }
 
@@ -159,6 +162,7 @@ void ClipListPane::itemsChanged()
     if (m_hoveredIndex && *m_hoveredIndex >= static_cast<int>(items.size()) + (m_model.canLoadMore() ? 1 : 0))
         m_hoveredIndex.reset();
     syncRenameField();
+    syncAbbreviationField();
     viewport()->update();
 }
 
@@ -180,6 +184,7 @@ void ClipListPane::resizeEvent(QResizeEvent* event)
     m_scrollbar->raise();
     updateScrollRange();
     placeRenameField();
+    placeAbbreviationField();
 }
 
 void ClipListPane::showEvent(QShowEvent* event)
@@ -191,6 +196,7 @@ void ClipListPane::showEvent(QShowEvent* event)
 void ClipListPane::scrollContentsBy(int, int)
 {
     placeRenameField();
+    placeAbbreviationField();
     viewport()->update();
     // The row under a resting pointer changes as the list moves under it.
     if (viewport()->underMouse()) hoverAt(viewport()->mapFromGlobal(QCursor::pos()));
@@ -219,7 +225,8 @@ void ClipListPane::paintEvent(QPaintEvent* event)
         last = std::min(count - 1, last + 1);
     }
     const bool expansion = m_model.textExpansionEnabled();
-    const double listWidth = m_model.settings().listWidth;
+    const AppSettings& settings = m_model.settings();
+    const double listWidth = settings.listWidth;
     const auto paintRow = [&](int index) {
         const ClipItem& clip = items[static_cast<std::size_t>(index)];
         ClipRowPainter::ClipRow row;
@@ -228,7 +235,11 @@ void ClipListPane::paintEvent(QPaintEvent* event)
         row.hovered = m_hoveredIndex == index;
         row.needle = inputs.needle();
         row.listWidth = listWidth;
-        if (expansion) row.abbreviation = activeAbbreviation(clip);
+        if (expansion) {
+            if (const auto active = activeAbbreviation(clip))
+                row.abbreviation = abbreviation_chip::text(settings.textExpansionPrefix, *active);
+            row.abbreviationExpansionOn = settings.textSnippetExpansionEnabled;
+        }
         row.images = tileImages(clip);
         const QRectF rect = rowRect(index).translated(0, m_reorder.rowOffset(index));
         rows.paintClipRow(painter, rect, row);
@@ -527,6 +538,53 @@ void ClipListPane::placeRenameField()
                                       title.center().y() - height / 2.0,
                                       title.width() + InlineRenameField::kPaddingH, height)
                                    .toAlignedRect());
+}
+
+void ClipListPane::syncAbbreviationField()
+{
+    const auto editing =
+        m_model.textExpansionEnabled() ? m_model.state().editing.abbreviationEditingItemID : std::nullopt;
+    const auto& index = m_model.state().list.itemIndexByID;
+    const auto listed = editing ? index.find(*editing) : index.end();
+    if (!editing || listed == index.end()) {
+        if (m_abbreviationField) {
+            m_abbreviationField->retire();
+            m_abbreviationField->hide();
+            m_abbreviationField->deleteLater();
+            m_abbreviationField = nullptr;
+        }
+        return;
+    }
+    if (m_abbreviationField && m_abbreviationField->clipID() == *editing) {
+        placeAbbreviationField();
+        return;
+    }
+    if (m_abbreviationField) {
+        m_abbreviationField->retire();
+        m_abbreviationField->deleteLater();
+    }
+    m_abbreviationField =
+        new InlineAbbreviationField(m_model, m_model.items()[listed->second], AbbreviationSurface::panel,
+                                    InlineAbbreviationField::kRowFontSize, m_theme, viewport());
+    placeAbbreviationField();
+    m_abbreviationField->show();
+}
+
+void ClipListPane::placeAbbreviationField()
+{
+    if (!m_abbreviationField) return;
+    const auto& index = m_model.state().list.itemIndexByID;
+    const auto listed = index.find(m_abbreviationField->clipID());
+    if (listed == index.end()) return;
+    const int row = static_cast<int>(listed->second);
+    const ClipItem& clip = m_model.items()[listed->second];
+    // The field ends where the chip ends.
+    const QRectF chip = ClipRowPainter(m_theme, texts())
+                            .chipRect(rowRect(row), ClipListRows(m_model).row(row, clip), QString());
+    const double width = InlineAbbreviationField::kWidth;
+    const int height = m_abbreviationField->preferredHeight();
+    m_abbreviationField->setGeometry(
+        QRectF(chip.right() - width, chip.center().y() - height / 2.0, width, height).toAlignedRect());
 }
 
 void ClipListPane::revealSelection()

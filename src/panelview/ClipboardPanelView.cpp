@@ -7,10 +7,12 @@
 #include "panelview/ClipListPane.h"
 #include "panelview/ClipRowContextMenu.h"
 #include "panelview/PanelBottomOverlays.h"
+#include "panelview/PanelChromeMenu.h"
 #include "panelview/PanelTopBar.h"
 #include "panelview/PreviewColumn.h"
 #include "ui/SourceAppIcon.h"
 
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -54,6 +56,7 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
 {
     setObjectName(QStringLiteral("clipboardPanelView"));
     m_topBar = new PanelTopBar(model, m_texts, this);
+    m_topBar->setProperty(panel_chrome_menu::kChromeSurfaceProperty, true);
     m_listPane = makeListPane(model, appIcons, this);
     m_preview = new PreviewPane(model, m_texts, this);
     m_divider = new ListPreviewDivider(this);
@@ -155,6 +158,16 @@ QSize ClipboardPanelView::sizeHint() const
 {
     const AppSettings& settings = m_model.settings();
     return {qRound(settings.windowWidth), qRound(settings.windowHeight)};
+}
+
+void ClipboardPanelView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!panel_chrome_menu::isChromeSurface(this, childAt(event->pos()))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    panel_chrome_menu::popup(m_model, event->globalPos(), this, {});
 }
 
 void ClipboardPanelView::resizeEvent(QResizeEvent*)

@@ -398,21 +398,27 @@ TEST_F(CategoryEditingTest, MissingBuiltinsComeBackAtTheEndInTheirDefaultOrder)
     EXPECT_EQ(restored.back(), *FilterCategory::builtinDefault(FilterCategory::BuiltinID::color));
 }
 
-TEST_F(CategoryEditingTest, LeavingABarRemembersItAndTheSameModeWritesNothing)
+TEST_F(CategoryEditingTest, TheBarUsedLastIsRememberedAndTheSameModeWritesNothing)
 {
     ASSERT_EQ(model->settings().panelDisplayMode, PanelDisplayMode::window);
     model->setDisplayMode(PanelDisplayMode::window);
     EXPECT_EQ(settingsWrites, 0);
+    EXPECT_EQ(model->lastBarDisplayMode(), PanelDisplayMode::bottomBar) << "no bar used yet";
 
     model->setDisplayMode(PanelDisplayMode::topBar);
     EXPECT_EQ(model->settings().panelDisplayMode, PanelDisplayMode::topBar);
-    EXPECT_EQ(model->lastBarDisplayMode(), PanelDisplayMode::bottomBar) << "leaving the window is no bar";
     model->setDisplayMode(PanelDisplayMode::window);
     EXPECT_EQ(model->lastBarDisplayMode(), PanelDisplayMode::topBar);
     EXPECT_EQ(settingsStore->load().panelDisplayMode, PanelDisplayMode::window);
-    model->setDisplayMode(PanelDisplayMode::bottomBar);
-    EXPECT_EQ(model->lastBarDisplayMode(), PanelDisplayMode::topBar);
-    EXPECT_EQ(settingsWrites, 3);
+    EXPECT_EQ(settingsWrites, 2);
+
+    // A bar chosen through the settings counts as well.
+    AppSettings settings = model->settings();
+    settings.panelDisplayMode = PanelDisplayMode::bottomBar;
+    model->setSettings(settings);
+    settings.panelDisplayMode = PanelDisplayMode::window;
+    model->setSettings(settings);
+    EXPECT_EQ(model->lastBarDisplayMode(), PanelDisplayMode::bottomBar);
 }
 
 } // namespace tulvo::panel_testing

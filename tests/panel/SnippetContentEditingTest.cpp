@@ -189,7 +189,10 @@ TEST_F(SnippetContentEditingTest, AnAbbreviationOnAClipThatIsNoSnippetIsRefused)
 TEST_F(SnippetContentEditingTest, TheClipboardsContentReplacesTheSnippets)
 {
     RawPasteboard clipboard;
-    model->callbacks().readRawClipboard = [&] { return clipboard; };
+    // The answer comes later, on the main thread, as the application's read does.
+    model->callbacks().readRawClipboard = [&](std::function<void(RawPasteboard)> done) {
+        mainQueue->async([&clipboard, done = std::move(done)] { done(clipboard); });
+    };
 
     model->replaceSnippetFromClipboard(snippet, u"Kept"_qs);
     settle();

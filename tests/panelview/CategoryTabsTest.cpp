@@ -7,9 +7,12 @@
 #include "ui/PanelTooltip.h"
 
 #include <QCursor>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 #include <QWidgetAction>
 
@@ -372,6 +375,47 @@ TEST_F(CategoryTabsTest, DeleteAsksWithTheWordingOfTheCategorysKindAndCancelKeep
     asked.clear();
     CategoryTabMenu::confirmDelete(*model, texts.get(), QStringLiteral("gone"), confirm);
     EXPECT_TRUE(asked.isEmpty());
+}
+
+// Paints both rows (one pill selected, one hovered, manual pills marked as drop candidates, one the
+// drop target) and the creator in light and dark into tests/panel-renders/ for review.
+TEST_F(CategoryTabsTest, RendersBothRowsForReview)
+{
+    const QString manualID = startDraggingClips();
+    changeSettings([](AppSettings& settings) { settings.categories[3].tint = QStringLiteral("#32D74B"); });
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/panel-renders");
+    QDir().mkpath(folder);
+    for (const bool dark : {false, true}) {
+        const PanelTheme theme(dark, AccentColor::graphite);
+        auto window = makeRow<CategoryTabBar>();
+        auto bar = makeRow<BarCategoryTabs>();
+        window->setTheme(theme);
+        bar->setTheme(theme);
+        model->selectCategory(QStringLiteral("text"));
+        mouse(window.get(), QEvent::MouseMove, window->pillRect(1).center(), Qt::NoButton);
+        mouse(bar.get(), QEvent::MouseMove, bar->pillRect(1).center(), Qt::NoButton);
+        settle();
+        QWidget host;
+        model->categoryEditing().openCategoryCreatePrompt({});
+        InlineCategoryCreator creator(*model, texts.get(), InlineCategoryCreator::Style::color, &host);
+        creator.setTheme(theme);
+        creator.field()->setText(QStringLiteral("Receipts"));
+
+        QImage image(QSize(560, 140) * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(theme.background());
+        QPainter painter(&image);
+        window->render(&painter, QPoint(12, 12), QRegion(), QWidget::DrawChildren);
+        bar->render(&painter, QPoint(12, 56), QRegion(), QWidget::DrawChildren);
+        creator.render(&painter, QPoint(12, 100), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        const QString name = folder + (dark ? QStringLiteral("/category-tabs-dark.png")
+                                            : QStringLiteral("/category-tabs-light.png"));
+        EXPECT_TRUE(image.save(name));
+        model->categoryEditing().dismissCategoryPrompt();
+        settle();
+    }
+    EXPECT_FALSE(manualID.isEmpty());
 }
 
 } // namespace

@@ -147,11 +147,6 @@ protected:
         services.makeRootView = std::move(rootView);
         services.log = [this](const QString& line) { log.push_back(line); };
         services.screens = [this] { return screens ? *screens : screen_coordinates::currentLayout(); };
-        services.setDisplayMode = [this](PanelDisplayMode mode) {
-            AppSettings settings = model->settings();
-            settings.panelDisplayMode = mode;
-            model->setSettings(settings);
-        };
         controller = std::make_unique<PanelWindowController>(std::move(services));
     }
 
