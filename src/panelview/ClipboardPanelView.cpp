@@ -66,6 +66,8 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
     m_divider->onEnded = [this] { m_listWidthDrag.ended(); };
     m_overlays = new PanelBottomOverlays(model, m_texts, *this);
     m_bar = new BarPanelView(model, m_texts, this);
+    // The bar's own surface (the empty parts of its top bar) opens the same menu.
+    m_bar->setProperty(panel_chrome_menu::kChromeSurfaceProperty, true);
     // Cards get the list rows' menu, drag-out and application icons.
     m_bar->strip()->setCardSetUp([this, appIcons](ClipCardView& card) {
         // Ages read in the interface language.

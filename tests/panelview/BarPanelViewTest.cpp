@@ -4,6 +4,7 @@
 #include "panelview/ClipCardView.h"
 #include "panelview/ClipListPane.h"
 #include "panelview/InlineCategoryCreator.h"
+#include "panelview/PanelChromeMenu.h"
 #include "panelview/PanelTopBar.h"
 
 #include <QLineEdit>
@@ -278,6 +279,18 @@ TEST_F(BarPanelViewTest, CreateButtonGivesWayToTheCreatorOnlyForANewCategory)
     settle();
     ASSERT_TRUE(model->state().categories.categoryCreatePrompt);
     EXPECT_TRUE(create.isVisible());
+}
+
+TEST_F(BarPanelViewTest, TheTopBarsEmptyPartsAreTheChromeMenusSurface)
+{
+    store->addTextClips(1, 3);
+    makeBar();
+    const auto surface = [&](QPoint point) {
+        return panel_chrome_menu::isChromeSurface(view.get(), view->childAt(point));
+    };
+    EXPECT_TRUE(surface({40, 20}));
+    EXPECT_FALSE(surface(strip().cardAt(0)->geometry().center() + strip().geometry().topLeft()));
+    EXPECT_FALSE(surface(bar().searchField()->geometry().center()));
 }
 
 TEST_F(BarPanelViewTest, PinAndSettingsButtons)
