@@ -5,7 +5,6 @@
 #include "localization/Localizer.h"
 #include "panel/PanelCategories.h"
 #include "panelview/ClipListTitle.h"
-#include "panelview/ClipRowRules.h"
 #include "ui/PanelTheme.h"
 
 #include <unicode/locid.h>
@@ -93,12 +92,6 @@ QString kindSymbol(const ClipItem& clip)
     case ClipKind::other: break;
     }
     return QStringLiteral("questionmark.square");
-}
-
-QString shortcutHint(bool selected, int shortcut)
-{
-    if (selected) return QStringLiteral("↵");
-    return cliprow::shortcutHint(false, shortcut);
 }
 
 QString footerText(const ClipItem& clip, const FooterFacts& facts, const Localizer& texts)

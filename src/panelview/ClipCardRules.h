@@ -103,8 +103,6 @@ QString kindSymbol(const ClipItem& clip);
 // The symbol of a file tile by subkind.
 QString fileTileSymbol(ClipSubkind subkind);
 
-// "↵" on the selected card, "Ctrl" and the digit on cards 1 to 9, else nothing.
-QString shortcutHint(bool selected, int shortcut);
 
 // What the footer knows once the card has loaded the clip's contents.
 struct FooterFacts {

@@ -5,6 +5,7 @@
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/ClipListTitle.h"
 #include "panelview/ClipRowPainter.h"
+#include "panelview/ClipRowRules.h"
 #include "panelview/InlineRenameField.h"
 #include "panelview/SourceAppHeaderColor.h"
 #include "ui/PanelFont.h"
@@ -433,7 +434,7 @@ void ClipCardView::paintFooter(QPainter& painter, const Layout& l) const
 {
     const QFont footerFont = panelFont(clipcard::kFooterTextFontSize, QFont::Medium);
     const QFont hintFont = panelFont(m_selected ? clipcard::kSelectedHintFontSize : clipcard::kHintFontSize);
-    const QString hint = clipcard::shortcutHint(m_selected, m_shortcut);
+    const QString hint = cliprow::shortcutHint(m_selected, m_shortcut);
     // The text stays centred and clear of what sits at the trailing end (Linux key names are wider
     // than a glyph).
     const double trailingWidth = m_multiSelectionNumber ? clipcard::kBadgeSize

@@ -89,15 +89,6 @@ TEST(ClipCardRules, HeaderColourAndSymbolByKind)
     }
 }
 
-TEST(ClipCardRules, ShortcutHint)
-{
-    EXPECT_EQ(shortcutHint(true, 3), QStringLiteral("↵"));
-    EXPECT_TRUE(shortcutHint(false, 1).endsWith(QLatin1Char('1')));
-    EXPECT_TRUE(shortcutHint(false, 9).endsWith(QLatin1Char('9')));
-    EXPECT_TRUE(shortcutHint(false, 10).isEmpty());
-    EXPECT_TRUE(shortcutHint(false, 0).isEmpty());
-}
-
 TEST(ClipCardRules, FooterText)
 {
     const auto texts = testing::shippedLocalization();
