@@ -6,6 +6,7 @@
 #include "panelview/ClipDrag.h"
 #include "panelview/ClipListPane.h"
 #include "panelview/ClipRowContextMenu.h"
+#include "panelview/InlineAbbreviationField.h"
 #include "panelview/PanelBottomOverlays.h"
 #include "panelview/PanelChromeMenu.h"
 #include "panelview/PanelTopBar.h"
@@ -80,6 +81,11 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
             const auto found = std::ranges::find_if(
                 clips, [&](const ClipItem& clip) { return pressed && clip.id == *pressed; });
             if (found != clips.end()) ClipDrag::start(m_model, *found, source, m_theme);
+        };
+        // A card's abbreviation is edited in place, over its header.
+        card.abbreviationField = [this](const ClipItem& clip, double fontSize, QWidget* parent) -> QWidget* {
+            return new InlineAbbreviationField(m_model, clip, AbbreviationSurface::overlay, fontSize, m_theme,
+                                               parent);
         };
         if (appIcons) {
             card.appIcon = [appIcons](const SourceApp& app, double points, bool dark) {
