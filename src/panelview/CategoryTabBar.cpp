@@ -1,8 +1,8 @@
 #include "panelview/CategoryTabBar.h"
 
 #include "core/FilterCategory.h"
-#include "panel/CategoryOrder.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panelview/CategoryTabActions.h"
 #include "panelview/CategoryTabMenu.h"
 #include "panelview/DragPreviewMorpher.h"
 #include "panelview/InlineCategoryCreator.h"
@@ -169,29 +169,21 @@ void CategoryTabBar::setDropTarget(std::optional<int> index)
 
 bool CategoryTabBar::dropAcceptable(int index) const
 {
-    return valid(index) && CategoryTabRules::dropAcceptable(
-                               m_model.isDraggingOut(), m_order[static_cast<std::size_t>(index)].isManual());
+    return valid(index) &&
+           category_tab_actions::dropAcceptable(m_model, m_order[static_cast<std::size_t>(index)]);
 }
 
 bool CategoryTabBar::dropClips(int index)
 {
-    const auto& ids = m_model.state().drag.draggingItemIDs;
-    if (!valid(index) || !dropTakesClips(m_model.isDraggingOut(),
-                                         m_order[static_cast<std::size_t>(index)].isManual(), !ids.empty()))
-        return false;
-    const std::vector<ClipID> moving = ids;
-    m_model.dragOut().setDragHandledInternally(true);
-    m_model.moveItems(moving, m_order[static_cast<std::size_t>(index)].id);
-    return true;
+    return valid(index) && category_tab_actions::dropClips(m_model, m_order[static_cast<std::size_t>(index)]);
 }
 
 void CategoryTabBar::commitDrag()
 {
     if (m_drag && m_drag->startIndex != m_drag->targetIndex && valid(m_drag->startIndex)) {
-        const auto reordered = CategoryOrder::reordered(m_order, m_drag->startIndex, m_drag->targetIndex);
-        const auto merged = CategoryOrder::applyingVisibleOrder(reordered, m_model.settings().categories);
+        const CategoryTabRules::TabDrag drag = *m_drag;
         m_drag.reset();
-        m_model.categoryEditing().setCategoryOrder(merged);
+        category_tab_actions::reorder(m_model, m_order, drag.startIndex, drag.targetIndex);
     }
     m_drag.reset();
     update();
