@@ -3,6 +3,7 @@
 #include "localization/Localizer.h"
 #include "panel/ClipEditing.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panelview/ClipDrag.h"
 #include "panelview/ClipListTitle.h"
 #include "panelview/ClipRowPainter.h"
 #include "panelview/ClipRowRules.h"
@@ -658,19 +659,10 @@ RowPointerActions ClipCardView::actions(std::function<void()> leftClick)
             [self, clip] {
                 if (self) self->m_model.prepareDragPayload(clip);
             },
-            [self, clip] {
-                if (!self) return false;
-                const PanelDragState& drag = self->m_model.state().drag;
-                return drag.pendingDragItemID == clip.id && drag.pendingDragWriters &&
-                       !drag.pendingDragWriters->empty();
-            },
+            [self, clip] { return self && ClipDrag::payloadReady(self->m_model, clip); },
             [self, clip] {
                 if (!self || !self->onStartDrag) return;
-                ClipboardPanelViewModel& model = self->m_model;
-                std::vector<ClipItem> clips{clip};
-                if (model.state().selection.multiSelectedIDs.size() >= 2 &&
-                    model.state().selection.multiSelectedIDs.contains(clip.id))
-                    clips = model.navigation().multiSelectedItemsInOrder();
+                const std::vector<ClipItem> clips = ClipDrag::draggedClips(self->m_model, clip);
                 self->onStartDrag(clips, self);
                 if (self) self->m_pointer.dragEnded();
             },
