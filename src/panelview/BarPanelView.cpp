@@ -625,20 +625,8 @@ void BarPanelView::setTheme(const PanelTheme& theme)
 
 void BarPanelView::syncCreator()
 {
-    // A new prompt gets a fresh editor; only the layout on screen makes one.
-    const auto& prompt = m_model.state().categories.categoryCreatePrompt;
-    const bool creating = prompt && !prompt->editingCategoryID && isVisibleTo(window());
-    if (m_creator && (!creating || m_creator->promptID() != prompt->id)) {
-        m_creator->hide();
-        m_creator->deleteLater();
-        m_creator = nullptr;
-    }
-    if (creating && !m_creator) {
-        m_creator = new InlineCategoryCreator(m_model, m_texts, InlineCategoryCreator::Style::color, this);
-        m_creator->setTheme(m_theme);
-        m_creator->show();
-        m_creator->raise();
-    }
+    m_creator = InlineCategoryCreator::follow(m_creator, m_model, m_texts,
+                                              InlineCategoryCreator::Style::color, this, m_theme);
     m_create->setVisible(!m_creator);
 }
 

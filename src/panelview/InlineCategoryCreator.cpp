@@ -137,6 +137,26 @@ QSize InlineCategoryCreator::sizeHint() const
     return {qRound(width), qRound(std::max(kHeight, hit))};
 }
 
+InlineCategoryCreator* InlineCategoryCreator::follow(InlineCategoryCreator* current,
+                                                     ClipboardPanelViewModel& model, const Localizer* texts,
+                                                     Style style, QWidget* host, const PanelTheme& theme)
+{
+    const auto& prompt = model.state().categories.categoryCreatePrompt;
+    const bool creating = prompt && !prompt->editingCategoryID && host->isVisibleTo(host->window());
+    if (current && (!creating || current->promptID() != prompt->id)) {
+        current->hide();
+        current->deleteLater();
+        current = nullptr;
+    }
+    if (creating && !current) {
+        current = new InlineCategoryCreator(model, texts, style, host);
+        current->setTheme(theme);
+        current->show();
+        current->raise();
+    }
+    return current;
+}
+
 void InlineCategoryCreator::setTheme(const PanelTheme& theme)
 {
     m_theme = theme;

@@ -43,6 +43,13 @@ public:
     InlineCategoryCreator(ClipboardPanelViewModel& model, const Localizer* texts, Style style,
                           QWidget* parent = nullptr, std::function<int(int)> pickIcon = {});
 
+    // The creator `host` shows for the model's prompt to create a category: `current` while it serves
+    // the same prompt; a fresh one (shown) for a new prompt; none when there is no prompt or `host` is
+    // not on screen (only the layout on screen creates, or two creators would commit).
+    static InlineCategoryCreator* follow(InlineCategoryCreator* current, ClipboardPanelViewModel& model,
+                                         const Localizer* texts, Style style, QWidget* host,
+                                         const PanelTheme& theme);
+
     QUuid promptID() const { return m_promptID; }
     Style style() const { return m_style; }
     const std::optional<QString>& tintHex() const { return m_tintHex; }

@@ -246,19 +246,8 @@ void CategoryTabsSection::syncPrompt()
 {
     // The creator of a new category stands where the add button was; it commits by itself (Return,
     // lost focus, the panel's commit request) and goes when the prompt ends.
-    const auto& prompt = m_model.state().categories.categoryCreatePrompt;
-    // Only the layout on screen creates: the bar's creator would commit as well.
-    const bool creating = prompt && !prompt->editingCategoryID && isVisibleTo(window());
-    if (m_creator && (!creating || m_creator->promptID() != prompt->id)) {
-        m_creator->hide();
-        m_creator->deleteLater();
-        m_creator = nullptr;
-    }
-    if (creating && !m_creator) {
-        m_creator = new InlineCategoryCreator(m_model, m_texts, InlineCategoryCreator::Style::icon, this);
-        m_creator->setTheme(m_theme);
-        m_creator->show();
-    }
+    m_creator = InlineCategoryCreator::follow(m_creator, m_model, m_texts, InlineCategoryCreator::Style::icon,
+                                              this, m_theme);
     m_addButton->setVisible(!m_creator);
     layoutStrip();
 }
