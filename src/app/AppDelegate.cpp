@@ -141,9 +141,8 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("setupAppearanceTracking"), [&] { setupAppearanceTracking(); });
     LaunchDiagnostics::step(QStringLiteral("setupScreenParamsTracking"),
                             [&] { setupScreenParamsTracking(); });
+    // The settings read by "applyLanguage" are kept current by every writer since (m_settings).
     LaunchDiagnostics::step(QStringLiteral("loadSettings"), [&] {
-        m_settings = m_store->load();
-        m_liveSettings->update(m_settings);
         for (const QString& line : settingsSnapshot(m_settings))
             LaunchDiagnostics::log(QStringLiteral("settings"), line);
     });
@@ -155,7 +154,7 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("makePasteEngine"),
                             [&] { return m_paste->startPasteEngine(*m_capture); });
     LaunchDiagnostics::step(QStringLiteral("setupScreenshot"), [&] { m_capture->startCaptureSink(); });
-    LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { pruneHistory(m_store->load()); });
+    LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { pruneHistory(m_settings); });
     scheduleOrphanReclaim();
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     LaunchDiagnostics::step(QStringLiteral("setupHotKey"), [&] { setupHotKeys(); });
@@ -165,7 +164,7 @@ void AppDelegate::applicationDidFinishLaunching()
             [](const QString& line) { LaunchDiagnostics::log(line); });
     });
     LaunchDiagnostics::step(QStringLiteral("setupTextExpansion"),
-                            [&] { m_paste->startTextExpansion(*m_capture, m_store->load()); });
+                            [&] { m_paste->startTextExpansion(*m_capture, m_settings); });
     LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] {
         makeViewModel();
         buildPanelWindow();
@@ -174,7 +173,7 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] { seedDefaultExclusions(); });
     LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { setupSync(); });
-    if (m_store->load().showPanelAtStartup) {
+    if (m_settings.showPanelAtStartup) {
         if (LaunchDiagnostics::isSafeMode()) {
             LaunchDiagnostics::log(QStringLiteral("safe mode — skipping startup panel"));
         } else {

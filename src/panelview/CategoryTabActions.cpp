@@ -6,13 +6,26 @@
 
 namespace tulvo::category_tab_actions {
 
-bool dropAcceptable(const ClipboardPanelViewModel& model, const FilterCategory& category)
+namespace {
+
+bool valid(const std::vector<FilterCategory>& order, int index)
 {
-    return CategoryTabRules::dropAcceptable(model.isDraggingOut(), category.isManual());
+    return index >= 0 && index < static_cast<int>(order.size());
 }
 
-bool dropClips(ClipboardPanelViewModel& model, const FilterCategory& category)
+} // namespace
+
+bool dropAcceptable(const ClipboardPanelViewModel& model, const std::vector<FilterCategory>& order, int index)
 {
+    return valid(order, index) &&
+           CategoryTabRules::dropAcceptable(model.isDraggingOut(),
+                                            order[static_cast<std::size_t>(index)].isManual());
+}
+
+bool dropClips(ClipboardPanelViewModel& model, const std::vector<FilterCategory>& order, int index)
+{
+    if (!valid(order, index)) return false;
+    const FilterCategory& category = order[static_cast<std::size_t>(index)];
     const std::vector<ClipID> moving = model.state().drag.draggingItemIDs;
     if (!CategoryTabRules::dropTakesClips(model.isDraggingOut(), category.isManual(), !moving.empty()))
         return false;
@@ -21,9 +34,11 @@ bool dropClips(ClipboardPanelViewModel& model, const FilterCategory& category)
     return true;
 }
 
-void reorder(ClipboardPanelViewModel& model, const std::vector<FilterCategory>& order, int from, int to)
+void commitDrag(ClipboardPanelViewModel& model, const std::vector<FilterCategory>& order,
+                const std::optional<CategoryTabRules::TabDrag>& drag)
 {
-    const auto reordered = CategoryOrder::reordered(order, from, to);
+    if (!drag || drag->startIndex == drag->targetIndex || !valid(order, drag->startIndex)) return;
+    const auto reordered = CategoryOrder::reordered(order, drag->startIndex, drag->targetIndex);
     model.categoryEditing().setCategoryOrder(
         CategoryOrder::applyingVisibleOrder(reordered, model.settings().categories));
 }

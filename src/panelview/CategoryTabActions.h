@@ -4,7 +4,9 @@
 // dropped on a pill or a pill is dragged to a new place.
 
 #include "core/FilterCategory.h"
+#include "panel/CategoryTabRules.h"
 
+#include <optional>
 #include <vector>
 
 namespace tulvo {
@@ -13,15 +15,19 @@ class ClipboardPanelViewModel;
 
 namespace category_tab_actions {
 
-// Whether the clips being dragged out of the panel can be dropped on `category` (a manual one).
-bool dropAcceptable(const ClipboardPanelViewModel& model, const FilterCategory& category);
+// Whether the clips being dragged out of the panel can be dropped on the pill at `index` of the
+// shown row `order` (a manual category).
+bool dropAcceptable(const ClipboardPanelViewModel& model, const std::vector<FilterCategory>& order,
+                    int index);
 
-// Moves the dragged clips into `category`; false, and nothing moved, when the drop takes none.
-bool dropClips(ClipboardPanelViewModel& model, const FilterCategory& category);
+// Moves the dragged clips into the category of the pill at `index`; false, and nothing moved, when
+// the drop takes none.
+bool dropClips(ClipboardPanelViewModel& model, const std::vector<FilterCategory>& order, int index);
 
-// The shown row `order` with the pill at `from` moved to `to`, merged into every category (hidden
-// ones keep their places) and stored.
-void reorder(ClipboardPanelViewModel& model, const std::vector<FilterCategory>& order, int from, int to);
+// A pill drag that ended: when it moved the pill to another place, the shown row with that move,
+// merged into every category (hidden ones keep their places), is stored.
+void commitDrag(ClipboardPanelViewModel& model, const std::vector<FilterCategory>& order,
+                const std::optional<CategoryTabRules::TabDrag>& drag);
 
 } // namespace category_tab_actions
 

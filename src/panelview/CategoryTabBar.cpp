@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <utility>
 
 #include <algorithm>
 
@@ -169,23 +170,17 @@ void CategoryTabBar::setDropTarget(std::optional<int> index)
 
 bool CategoryTabBar::dropAcceptable(int index) const
 {
-    return valid(index) &&
-           category_tab_actions::dropAcceptable(m_model, m_order[static_cast<std::size_t>(index)]);
+    return category_tab_actions::dropAcceptable(m_model, m_order, index);
 }
 
 bool CategoryTabBar::dropClips(int index)
 {
-    return valid(index) && category_tab_actions::dropClips(m_model, m_order[static_cast<std::size_t>(index)]);
+    return category_tab_actions::dropClips(m_model, m_order, index);
 }
 
 void CategoryTabBar::commitDrag()
 {
-    if (m_drag && m_drag->startIndex != m_drag->targetIndex && valid(m_drag->startIndex)) {
-        const CategoryTabRules::TabDrag drag = *m_drag;
-        m_drag.reset();
-        category_tab_actions::reorder(m_model, m_order, drag.startIndex, drag.targetIndex);
-    }
-    m_drag.reset();
+    category_tab_actions::commitDrag(m_model, m_order, std::exchange(m_drag, std::nullopt));
     update();
 }
 
