@@ -16,7 +16,7 @@ class UserDefaults;
 
 struct PreviewServices {
     std::shared_ptr<MainQueue> mainQueue;
-    BackgroundExecutor* background = nullptr;
+    std::shared_ptr<BackgroundExecutor> executor;
     std::shared_ptr<const Clock> clock;
     const Localizer* texts = nullptr;
     UserDefaults* defaults = nullptr;
