@@ -720,6 +720,10 @@ void ClipCardView::mouseMoveEvent(QMouseEvent* event)
         m_pointer.move(event->position(), event->scenePosition().y());
         return;
     }
+    if (m_enteredAt && event->globalPosition() != *m_enteredAt) {
+        m_enteredAt.reset();
+        selectFromHover();
+    }
     const Layout l = layout();
     const bool overTitle = !isRenaming() && !l.title.isEmpty() && l.title.contains(event->position());
     setCursor(overTitle ? Qt::IBeamCursor : Qt::ArrowCursor);
@@ -730,20 +734,28 @@ void ClipCardView::mouseReleaseEvent(QMouseEvent*)
     m_pointer.release();
 }
 
-void ClipCardView::enterEvent(QEnterEvent*)
+// A card that comes to lie under a resting pointer (the bar opening there, the strip scrolling) is
+// entered too; only a pointer that then moves picks it.
+void ClipCardView::enterEvent(QEnterEvent* event)
 {
     m_hovered = true;
-    const PanelState& state = m_model.state();
-    if (!state.selection.suppressListHover && !m_model.hasInlineTextSession() &&
-        state.selection.multiSelectedIDs.empty())
-        m_model.navigation().selectFromPointer(m_clip);
+    m_enteredAt = event->globalPosition();
     update();
 }
 
 void ClipCardView::leaveEvent(QEvent*)
 {
     m_hovered = false;
+    m_enteredAt.reset();
     update();
+}
+
+void ClipCardView::selectFromHover()
+{
+    const PanelState& state = m_model.state();
+    if (!state.selection.suppressListHover && !m_model.hasInlineTextSession() &&
+        state.selection.multiSelectedIDs.empty())
+        m_model.navigation().selectFromPointer(m_clip);
 }
 
 void ClipCardView::resizeEvent(QResizeEvent* event)

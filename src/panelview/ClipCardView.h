@@ -5,7 +5,8 @@
 // symbol; a body that previews the content by kind; a footer with facts about the clip and the
 // paste shortcut (or the clip's number in the multi-selection).
 //
-// Hovering a card selects it without scrolling; a click pastes it; Ctrl- and Shift-clicks build the
+// Moving the pointer onto a card selects it without scrolling (a card that slides under a resting
+// pointer waits until the pointer moves); a click pastes it; Ctrl- and Shift-clicks build the
 // multi-selection; a right click opens the row's context menu; dragging carries the clip (or the
 // multi-selection it belongs to) out of the panel. A click on the title renames the clip in place,
 // one on the age shows the date and time instead (and back), one on the abbreviation chip edits the
@@ -111,6 +112,7 @@ private:
     bool isEditingAbbreviation() const;
     std::optional<QString> chipText() const;
     bool hoverHighlight() const;
+    void selectFromHover();
     RowPointerActions actions(std::function<void()> leftClick);
     void syncEditors();
     void loadContent();
@@ -134,6 +136,8 @@ private:
     double m_cardWidth = 240;
 
     bool m_hovered = false;
+    // Where the pointer entered, until it first moves inside the card.
+    std::optional<QPointF> m_enteredAt;
     bool m_showsAbsoluteTime = false;
     std::optional<PlainTextPreview> m_bodyPreview;
     std::optional<QImage> m_thumbnail;

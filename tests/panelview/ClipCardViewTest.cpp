@@ -74,12 +74,16 @@ protected:
     ClipCardView* card = nullptr;
 };
 
-TEST_F(ClipCardViewTest, HoverSelectsWithoutScrollingUnlessAMultiSelectionExists)
+TEST_F(ClipCardViewTest, PointerMovingOntoTheCardSelectsWithoutScrollingUnlessAMultiSelectionExists)
 {
     makeCard();
     model->navigation().selectFromPointer(clipAt(0));
+    // Slid under a resting pointer: hovered, but the selection waits for the pointer to move.
     enter();
     EXPECT_TRUE(card->isHovered());
+    send(QEvent::MouseMove, QPointF(10, 100), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(selectedID(), idAt(0));
+    send(QEvent::MouseMove, QPointF(14, 102), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(selectedID(), idAt(2));
     EXPECT_FALSE(state().selection.selectionScrollAnchor);
 
@@ -89,6 +93,7 @@ TEST_F(ClipCardViewTest, HoverSelectsWithoutScrollingUnlessAMultiSelectionExists
     model->navigation().handleModifiedClick(clipAt(1), true, false);
     const auto before = selectedID();
     enter();
+    send(QEvent::MouseMove, QPointF(20, 110), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(selectedID(), before);
 }
 
