@@ -297,6 +297,8 @@ public:
     const Localizer* texts() const;
     // Features only some builds offer, as this panel was built with them.
     bool pasteQueueEnabled() const { return m_services.buildTarget.pasteQueueEnabled(); }
+    // The main thread's queue, for the panel's views that schedule work of their own.
+    const std::shared_ptr<MainQueue>& mainQueue() const { return m_services.mainQueue; }
     bool textExpansionEnabled() const;
     // The panel hid: the inline editors close without committing.
     void closeInlineEditors();

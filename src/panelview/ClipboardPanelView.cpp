@@ -1,11 +1,14 @@
 #include "panelview/ClipboardPanelView.h"
 
 #include "panel/ClipboardPanelViewModel.h"
+#include "panelview/BarCategoryTabs.h"
 #include "panelview/BarPanelView.h"
+#include "panelview/CategoryTabBar.h"
 #include "panelview/ClipCardView.h"
 #include "panelview/ClipDrag.h"
 #include "panelview/ClipListPane.h"
 #include "panelview/ClipRowContextMenu.h"
+#include "panelview/DragPreviewMorpher.h"
 #include "panelview/InlineAbbreviationField.h"
 #include "panelview/PanelBottomOverlays.h"
 #include "panelview/PanelChromeMenu.h"
@@ -38,14 +41,6 @@ ClipListPane* makeListPane(ClipboardPanelViewModel& model, SourceAppIcon* appIco
     pane->onContextMenu = [&model, pane](const ClipItem& clip, const QPoint& globalPos) {
         ClipRowContextMenu::popup(model, clip, globalPos, pane);
     };
-    // The drag carries the payload prepared for the pressed clip (the whole multi-selection when it
-    // belongs to one), so it starts from that clip.
-    pane->onStartDrag = [&model, pane](const std::vector<ClipItem>& clips, QWidget* source) {
-        const auto pressed = model.state().drag.pendingDragItemID;
-        const auto found =
-            std::ranges::find_if(clips, [&](const ClipItem& clip) { return pressed && clip.id == *pressed; });
-        if (found != clips.end()) ClipDrag::start(model, *found, source, pane->theme());
-    };
     return pane;
 }
 
@@ -53,12 +48,16 @@ ClipListPane* makeListPane(ClipboardPanelViewModel& model, SourceAppIcon* appIco
 
 ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceAppIcon* appIcons,
                                        QWidget* parent)
-    : QWidget(parent), m_model(model), m_texts(model.texts())
+    : QWidget(parent), m_model(model), m_texts(model.texts()),
+      m_dragMorpher(std::make_unique<DragPreviewMorpher>(model.mainQueue()))
 {
     setObjectName(QStringLiteral("clipboardPanelView"));
     m_topBar = new PanelTopBar(model, m_texts, this);
     m_topBar->setProperty(panel_chrome_menu::kChromeSurfaceProperty, true);
     m_listPane = makeListPane(model, appIcons, this);
+    m_listPane->onStartDrag = [this](const std::vector<ClipItem>& clips, QWidget* source) {
+        startDrag(clips, source);
+    };
     m_preview = new PreviewPane(model, m_texts, this);
     m_divider = new ListPreviewDivider(this);
     m_divider->onChanged = [this](double delta) {
@@ -77,10 +76,7 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
             ClipRowContextMenu::popup(m_model, clip, globalPos, &card);
         };
         card.onStartDrag = [this](const std::vector<ClipItem>& clips, QWidget* source) {
-            const auto pressed = m_model.state().drag.pendingDragItemID;
-            const auto found = std::ranges::find_if(
-                clips, [&](const ClipItem& clip) { return pressed && clip.id == *pressed; });
-            if (found != clips.end()) ClipDrag::start(m_model, *found, source, m_theme);
+            startDrag(clips, source);
         };
         // A card's abbreviation is edited in place, over its header.
         card.abbreviationField = [this](const ClipItem& clip, double fontSize, QWidget* parent) -> QWidget* {
@@ -94,6 +90,9 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
             QObject::connect(appIcons, &SourceAppIcon::bitmapReady, &card, [&card] { card.update(); });
         }
     });
+    // A drag of clips shrinks its image while it rests over a category tab of either row.
+    m_topBar->tabs()->tabBar()->setDragMorpher(m_dragMorpher.get());
+    m_bar->categoryTabs()->setDragMorpher(m_dragMorpher.get());
     m_topBar->raise();
     m_divider->raise();
 
@@ -107,6 +106,19 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
 }
 
 ClipboardPanelView::~ClipboardPanelView() = default;
+
+// The drag carries the payload prepared for the pressed clip (the whole multi-selection when it
+// belongs to one), so it starts from that clip.
+void ClipboardPanelView::startDrag(const std::vector<ClipItem>& clips, QWidget* source)
+{
+    const auto pressed = m_model.state().drag.pendingDragItemID;
+    const auto found =
+        std::ranges::find_if(clips, [&](const ClipItem& clip) { return pressed && clip.id == *pressed; });
+    if (found == clips.end()) return;
+    ClipDrag::StartOptions options;
+    options.morpher = m_dragMorpher.get();
+    ClipDrag::start(m_model, *found, source, m_theme, options);
+}
 
 PanelSearchField* ClipboardPanelView::searchField() const
 {

@@ -18,13 +18,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace tulvo {
 
 class BarPanelView;
 class ClipboardPanelViewModel;
 class ClipListPane;
+class DragPreviewMorpher;
+struct ClipItem;
 class ListPreviewDivider;
 class Localizer;
 class PanelBottomOverlays;
@@ -53,6 +57,8 @@ public:
     ListPreviewDivider* divider() const { return m_divider; }
     PreviewPane* previewPane() const { return m_preview; }
     PanelBottomOverlays* overlays() const { return m_overlays; }
+    BarPanelView* barView() const { return m_bar; }
+    DragPreviewMorpher& dragMorpher() const { return *m_dragMorpher; }
     // The whole content while the display mode is a bar.
     BarPanelView* barPanel() const { return m_bar; }
     // Gives the search field the keyboard focus.
@@ -78,9 +84,12 @@ private:
     void layoutColumns();
     void selectionChanged();
     PanelSearchField* activeSearchField() const;
+    void startDrag(const std::vector<ClipItem>& clips, QWidget* source);
 
     ClipboardPanelViewModel& m_model;
     const Localizer* m_texts;
+    // Shrinks a dragged clip's image over the category tabs.
+    std::unique_ptr<DragPreviewMorpher> m_dragMorpher;
     PanelTheme m_theme;
     bool m_systemDark = false;
     bool m_themeApplied = false;

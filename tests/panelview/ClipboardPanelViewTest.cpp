@@ -1,14 +1,21 @@
 #include "ChromeFixture.h"
+#include "panel/CategoryEditing.h"
+#include "panel/DragOut.h"
 #include "panel/PanelCategories.h"
+#include "panelview/BarCategoryTabs.h"
+#include "panelview/BarPanelView.h"
 #include "panelview/CategoryTabBar.h"
+#include "panelview/DragPreviewMorpher.h"
 #include "panelview/InlineCategoryCreator.h"
 #include "panelview/MultiSelectionBar.h"
 #include "panelview/PanelBottomOverlays.h"
 #include "panelview/PanelTopBar.h"
 #include "panelview/PreviewColumn.h"
 
+#include <QDragEnterEvent>
 #include <QEnterEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QTest>
@@ -215,6 +222,59 @@ TEST_F(ClipboardPanelViewTest, CreatorPublishesItsFrameAndEndsOnTheCommitRequest
     EXPECT_EQ(tabs().creator(), nullptr);
     ASSERT_EQ(tabs().tabBar()->order().size(), before + 1);
     EXPECT_EQ(tabs().tabBar()->order().back().name, QStringLiteral("Receipts"));
+}
+
+// Records what the drag's image window is told to show.
+struct RecordingDragSurface final : DragPreviewSurface {
+    void setPreview(const QImage&, const QSizeF& size) override { sizes.push_back(size); }
+    std::vector<QSizeF> sizes;
+};
+
+TEST_F(ClipboardPanelViewTest, ClipsDraggedOverEitherTabRowShrinkTheDragImage)
+{
+    store->addTextClips(1, 3);
+    makeView({}, {1200, 480});
+    const FilterCategory manual =
+        model->categoryEditing().createManualCategory(QStringLiteral("Work"), std::nullopt, "tag");
+    model->selectCategory(QStringLiteral("all"));
+    settle();
+    model->prepareDragPayload(model->items().front());
+    model->dragOut().beginDragOut();
+    settle();
+    QImage image(QSize(300, 150), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+
+    const auto hoverManualPill = [&](QWidget& row, QPointF at) {
+        QMimeData data;
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&row, &enter);
+        clock->advance(DragPreviewMorpher::kSettleSeconds);
+        settle();
+        EXPECT_TRUE(view->dragMorpher().isShrunken());
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(&row, &leave);
+        clock->advance(DragPreviewMorpher::kSettleSeconds);
+        settle();
+        EXPECT_FALSE(view->dragMorpher().isShrunken());
+    };
+    const auto indexOf = [&](const std::vector<FilterCategory>& order) {
+        return static_cast<int>(std::ranges::find(order, manual.id, &FilterCategory::id) - order.begin());
+    };
+
+    auto surface = std::make_shared<RecordingDragSurface>();
+    view->dragMorpher().begin(surface, image);
+    CategoryTabBar& window = *tabs().tabBar();
+    hoverManualPill(window, window.pillRect(indexOf(window.order())).center());
+    BarCategoryTabs& strip = *view->barView()->categoryTabs();
+    strip.resize(strip.sizeHint());
+    hoverManualPill(strip, strip.pillRect(indexOf(strip.order())).center());
+    // Shrunk and grown back twice: once per row.
+    ASSERT_EQ(surface->sizes.size(), 4u);
+    EXPECT_EQ(surface->sizes[0], QSizeF(44, 22));
+    EXPECT_EQ(surface->sizes[3], QSizeF(300, 150));
+    view->dragMorpher().end();
+    model->dragOut().endDragOut(false);
+    settle();
 }
 
 TEST_F(ClipboardPanelViewTest, DividerDragIsMeasuredFromTheWidthAtItsStart)
