@@ -303,33 +303,43 @@ void BarCategoryTabs::paintEvent(QPaintEvent*)
         };
         return rank(a) < rank(b);
     });
+    std::vector<TabPillTarget> targets;
+    for (int i : paintOrder) {
+        const FilterCategory& category = m_order[static_cast<std::size_t>(i)];
+        targets.push_back({category.id, pillRect(i).x() + pillOffset(i), m_drag && m_drag->startIndex == i,
+                           m_dropHoveredID == category.id, m_hoveredID == category.id && !m_drag});
+    }
+    m_motions.aim(targets);
     for (int i : paintOrder) {
         const FilterCategory& category = m_order[static_cast<std::size_t>(i)];
         const bool selected = category.id == m_model.selectedCategoryID();
-        const bool dragged = m_drag && m_drag->startIndex == i;
-        const bool hovered = m_hoveredID == category.id && !m_drag;
         const bool dropTarget = m_dropHoveredID == category.id;
         const bool candidate = m_model.isDraggingOut() && category.isManual();
-        const double scale = dragged ? kDraggedScale : dropTarget ? kDropTargetScale : 1.0;
-        const QRectF rest = pillRect(i).translated(pillOffset(i), 0);
+        const TabPillMotion& motion = m_motions.motion(category.id);
+        const double scale = TabPillMotions::scale(motion, kDraggedScale, kDropTargetScale);
+        QRectF rest = pillRect(i);
+        rest.moveLeft(motion.x.value());
         painter.save();
         painter.translate(rest.center());
         painter.scale(scale, scale);
         const QRectF box(-rest.width() / 2, -rest.height() / 2, rest.width(), rest.height());
         const double radius = box.height() / 2;
-        if (dragged) {
+        if (const double lift = motion.lift.value(); lift > 0) {
             QColor shadow(0, 0, 0);
-            shadow.setAlphaF(kShadowOpacity / 2);
+            shadow.setAlphaF(kShadowOpacity / 2 * lift);
             painter.setPen(Qt::NoPen);
             painter.setBrush(shadow);
             painter.drawRoundedRect(box.translated(0, 2).adjusted(-2, -1, 2, 3), radius + 2, radius + 2);
         }
+        // The hover fill fades in.
         QColor fill = Qt::transparent;
-        if (selected)
+        if (selected) {
             fill = highlight();
-        else if (hovered)
+        } else if (const double hover = motion.hover.value(); hover > 0) {
             fill = m_theme.isDark() ? QColor(255, 255, 255, qRound(255 * kHoverOpacityDark))
                                     : m_theme.backgroundSecondary();
+            fill.setAlphaF(fill.alphaF() * hover);
+        }
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(box, radius, radius);

@@ -10,6 +10,7 @@
 // The host places the row (its size hint is the row's width at 28 pt high).
 
 #include "panel/CategoryTabRules.h"
+#include "panelview/TabPillMotion.h"
 #include "ui/PanelTheme.h"
 
 #include <QPointer>
@@ -102,6 +103,7 @@ private:
     int m_clickCount = 1;
     QPointer<InlineCategoryCreator> m_editor;
     DragPreviewMorpher* m_morpher = nullptr;
+    TabPillMotions m_motions{this};
 };
 
 } // namespace tulvo

@@ -6,6 +6,7 @@
 #include "panelview/CategoryTabMenu.h"
 #include "panelview/DragPreviewMorpher.h"
 #include "panelview/InlineCategoryCreator.h"
+#include "panelview/TabPillMotion.h"
 #include "ui/PanelButtons.h"
 #include "ui/PanelTooltip.h"
 
@@ -307,21 +308,29 @@ void CategoryTabBar::paintEvent(QPaintEvent*)
         };
         return rank(a) < rank(b);
     });
+    std::vector<TabPillTarget> targets;
+    for (int i : paintOrder) {
+        const bool dropTarget = m_dropTargetIndex == i;
+        targets.push_back({m_order[static_cast<std::size_t>(i)].id, pillRect(i).x() + pillOffset(i),
+                           m_drag && m_drag->startIndex == i, dropTarget,
+                           dropTarget || (m_hoveredIndex == i && !m_drag)});
+    }
+    m_motions.aim(targets);
     for (int i : paintOrder) {
         const FilterCategory& category = m_order[static_cast<std::size_t>(i)];
-        const bool dragged = m_drag && m_drag->startIndex == i;
         const bool dropTarget = m_dropTargetIndex == i;
-        const bool hovered = dropTarget || (m_hoveredIndex == i && !m_drag);
-        const double scale = dragged ? kDraggedScale : dropTarget ? kDropTargetScale : 1.0;
-        const QRectF rest = pillRect(i).translated(pillOffset(i), 0);
+        const TabPillMotion& motion = m_motions.motion(category.id);
+        const double scale = TabPillMotions::scale(motion, kDraggedScale, kDropTargetScale);
+        QRectF rest = pillRect(i);
+        rest.moveLeft(motion.x.value());
         painter.save();
         painter.translate(rest.center());
         painter.scale(scale, scale);
         const QRectF box(-kPillSide / 2, -kPillSide / 2, kPillSide, kPillSide);
-        if (dragged) {
+        if (const double lift = motion.lift.value(); lift > 0) {
             QColor shadow(0, 0, 0);
             for (int step = 1; step <= 3; ++step) {
-                shadow.setAlphaF(kTabShadowOpacity / 3);
+                shadow.setAlphaF(kTabShadowOpacity / 3 * lift);
                 const double grow = kTabShadowRadius * step / 3;
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(shadow);
@@ -329,9 +338,17 @@ void CategoryTabBar::paintEvent(QPaintEvent*)
                     box.translated(0, kTabShadowDown).adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2));
             }
         }
-        PanelTabPillLabel label{category.symbol, m_model.selectedCategoryID() == category.id, hovered,
+        // The hovered look fades in over the resting one.
+        PanelTabPillLabel label{category.symbol, m_model.selectedCategoryID() == category.id, false,
                                 category.tint ? colorFromHexString(*category.tint) : std::nullopt};
-        label.paint(painter, box, m_theme);
+        const double hover = motion.hover.value();
+        if (hover < 1) label.paint(painter, box, m_theme);
+        if (hover > 0) {
+            label.isHovered = true;
+            painter.setOpacity(hover);
+            label.paint(painter, box, m_theme);
+            painter.setOpacity(1);
+        }
         if (dropTarget || (m_model.isDraggingOut() && category.isManual())) {
             QPen pen(kTabDropOutline, dropTarget ? kTabDropTargetLine : kTabDropCandidateLine);
             if (!dropTarget) {

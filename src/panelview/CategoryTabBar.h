@@ -11,6 +11,7 @@
 // pointer events.
 
 #include "panel/CategoryTabRules.h"
+#include "panelview/TabPillMotion.h"
 #include "ui/PanelTheme.h"
 
 #include <QPointer>
@@ -104,6 +105,7 @@ private:
     QWidget* m_tooltipAnchor = nullptr;
     PanelTooltip* m_tooltip = nullptr;
     DragPreviewMorpher* m_morpher = nullptr;
+    TabPillMotions m_motions{this};
 };
 
 } // namespace tulvo
