@@ -556,7 +556,6 @@ void FilePathRowsView::paintCollapsed(QPainter& painter, const Row& row, const Q
     for (const Piece& piece : pieces)
         total += advance(piece, 0);
     // Too long: the beginning goes, behind an ellipsis, so that the end stays in view.
-    bool cut = false;
     if (total > rect.width()) {
         const QString ellipsis(QChar(0x2026));
         const double room =
@@ -571,9 +570,7 @@ void FilePathRowsView::paintCollapsed(QPainter& painter, const Row& row, const Q
             if (first.text.isEmpty()) pieces.erase(pieces.begin());
         }
         pieces.insert(pieces.begin(), Piece{ellipsis, monoFont(points, QFont::Normal), m_theme.fgTertiary()});
-        cut = true;
     }
-    (void)cut;
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
     double x = rect.left();
