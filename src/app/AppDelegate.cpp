@@ -31,6 +31,7 @@
 #include "platform/ColorSchemeWatching.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "platform/InstalledApplications.h"
+#include "previews/FileContentThumbnail.h"
 #include "product/BuildTarget.h"
 #include "settings/ExcludedApplications.h"
 #include "settings/LiveAppSettings.h"
@@ -573,6 +574,14 @@ void AppDelegate::buildPanelWindow()
                                 m_services.mainQueue});
     services.makeRootView = [self](ClipboardPanelViewModel& model) -> std::unique_ptr<QWidget> {
         auto view = std::make_unique<ClipboardPanelView>(model, self ? self->m_appIcons.get() : nullptr);
+        if (self) {
+            view->cardFileThumbnail = [thumbnails = self->m_services.thumbnails,
+                                       executor = self->m_services.executor,
+                                       mainQueue = self->m_services.mainQueue](
+                                          const QString& path, int maxPixel, FileThumbnails::Done done) {
+                FileThumbnails::load(thumbnails, *executor, mainQueue, path, maxPixel, std::move(done));
+            };
+        }
         view->setSystemDark(self && self->systemIsDark());
         return view;
     };

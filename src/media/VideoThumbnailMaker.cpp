@@ -363,4 +363,55 @@ std::optional<QByteArray> VideoThumbnailMaker::firstFramePNG(const QString& path
     return encodePNG(image);
 }
 
+std::optional<double> VideoThumbnailMaker::durationSeconds(const QString& path)
+{
+    using namespace thumbnail_detail;
+    if (!RegularFile::isRegular(path)) {
+        return std::nullopt;
+    }
+    std::optional<RegularFile::Descriptor> file = RegularFile::open(path);
+    if (!file) {
+        return std::nullopt;
+    }
+    silenceFFmpegOnce();
+
+    VideoInput input{file->fd(), file->size(), 0, std::chrono::steady_clock::now() + videoDeadline};
+    auto* ioBuffer = static_cast<unsigned char*>(av_malloc(videoIOBufferSize));
+    if (ioBuffer == nullptr) {
+        return std::nullopt;
+    }
+    std::unique_ptr<AVIOContext, IOContextFree> io(
+        avio_alloc_context(ioBuffer, videoIOBufferSize, 0, &input, readVideoInput, nullptr, seekVideoInput));
+    if (!io) {
+        av_free(ioBuffer);
+        return std::nullopt;
+    }
+    AVFormatContext* opening = avformat_alloc_context();
+    if (opening == nullptr) {
+        return std::nullopt;
+    }
+    opening->pb = io.get();
+    opening->flags |= AVFMT_FLAG_CUSTOM_IO;
+    opening->interrupt_callback = {videoInterrupted, &input};
+    opening->io_open = refuseNestedOpen;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", noProtocol, 0);
+    av_dict_set(&options, "probesize", videoProbeBytes, 0);
+    av_dict_set(&options, "analyzeduration", videoAnalyzeMicroseconds, 0);
+    const QByteArray url = "file:" + QFile::encodeName(path);
+    const int opened = avformat_open_input(&opening, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        return std::nullopt;
+    }
+    std::unique_ptr<AVFormatContext, FormatContextClose> format(opening);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0) {
+        return std::nullopt;
+    }
+    if (format->duration == AV_NOPTS_VALUE) {
+        return std::nullopt;
+    }
+    return static_cast<double>(format->duration) / AV_TIME_BASE;
+}
+
 } // namespace tulvo

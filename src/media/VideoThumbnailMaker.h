@@ -1,7 +1,7 @@
 #pragma once
 
 // A PNG thumbnail of a video's first frame, at most maxPixel on the longer side, aspect ratio kept,
-// turned upright. Every failure gives nothing. Stateless; any thread.
+// turned upright, and the play time of a media file. Every failure gives nothing. Stateless; any thread.
 
 #include <QByteArray>
 #include <QString>
@@ -16,6 +16,9 @@ public:
 
     // The first frame of the video file at `path`, rotated upright, fitted into maxPixel x maxPixel.
     static std::optional<QByteArray> firstFramePNG(const QString& path, int maxPixel);
+    // How long the media file at `path` plays, in seconds, as its container states it; nothing when
+    // the file cannot be read or states no duration. The file is read as for the first frame.
+    static std::optional<double> durationSeconds(const QString& path);
 };
 
 } // namespace tulvo

@@ -9,6 +9,7 @@
 #include "panelview/ClipRowRules.h"
 #include "panelview/InlineRenameField.h"
 #include "panelview/SourceAppHeaderColor.h"
+#include "previews/ColorPreviewPane.h"
 #include "ui/PanelFont.h"
 #include "ui/SymbolRegistry.h"
 
@@ -631,10 +632,7 @@ void ClipCardView::paintColorBody(QPainter& painter, const QRectF& rect) const
     const double block = diameter + clipcard::kLinkSpacing + captionMetrics.height();
     const double top = rect.center().y() - block / 2;
     const QRectF swatch(rect.center().x() - diameter / 2, top, diameter, diameter);
-    painter.setPen(QPen(m_theme.stroke(), 1));
-    painter.setBrush(QColor(parsed->red(), parsed->green(), parsed->blue(),
-                            static_cast<int>(std::lround(parsed->alpha() * 255))));
-    painter.drawEllipse(swatch);
+    ClipColorSwatch::paint(painter, swatch.center(), *parsed, diameter);
     painter.setFont(caption);
     painter.setPen(m_theme.fgSecondary());
     painter.drawText(

@@ -83,6 +83,9 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
             return new InlineAbbreviationField(m_model, clip, AbbreviationSurface::overlay, fontSize, m_theme,
                                                parent);
         };
+        card.fileThumbnail = [this](const QString& path, int maxPixel, ClipCardView::FileThumbDone done) {
+            if (cardFileThumbnail) cardFileThumbnail(path, maxPixel, std::move(done));
+        };
         if (appIcons) {
             card.appIcon = [appIcons](const SourceApp& app, double points, bool dark) {
                 return appIcons->cachedBitmap(app, points, dark, 1.0);

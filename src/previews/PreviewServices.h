@@ -10,8 +10,11 @@ namespace tulvo {
 
 class BackgroundExecutor;
 class Clock;
+class FileWorkspace;
 class Localizer;
 class MainQueue;
+class QuickLookThumbnailCache;
+class SecurityScopedFileAccess;
 class UserDefaults;
 
 struct PreviewServices {
@@ -20,6 +23,11 @@ struct PreviewServices {
     std::shared_ptr<const Clock> clock;
     const Localizer* texts = nullptr;
     UserDefaults* defaults = nullptr;
+    // Files that clips name are read through this access; the file thumbnails come from this cache;
+    // reveal and open requests go to this workspace.
+    std::shared_ptr<const SecurityScopedFileAccess> fileAccess;
+    std::shared_ptr<QuickLookThumbnailCache> thumbnails;
+    FileWorkspace* workspace = nullptr;
 };
 
 } // namespace tulvo

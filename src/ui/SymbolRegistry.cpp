@@ -38,6 +38,7 @@ constexpr auto B = Source::Kind::bundled;
 constexpr Entry kEntries[] = {
     {u"archivebox", T, u"package-x-generic-symbolic"},
     {u"arrow.up.circle", B, u":/symbols/arrow-up-circle.svg"},
+    {u"arrow.up.forward.app", T, u"document-open-symbolic"},
     {u"arrow.uturn.backward", T, u"edit-undo-symbolic"},
     {u"book", T, u"accessories-dictionary-symbolic"},
     {u"bookmark", T, u"user-bookmarks-symbolic"},

@@ -378,5 +378,23 @@ TEST_F(VideoThumbnailMakerTest, GivesNothingForWhatIsNotAPlayableVideo)
     }
 }
 
+TEST_F(VideoThumbnailMakerTest, ReadsThePlayTimeTheContainerStates)
+{
+    const std::optional<double> video = VideoThumbnailMaker::durationSeconds(path("halves.mp4"));
+    ASSERT_TRUE(video);
+    EXPECT_NEAR(*video, 1.0, 0.1);
+    const std::optional<double> audio = VideoThumbnailMaker::durationSeconds(path("audio.m4a"));
+    ASSERT_TRUE(audio);
+    EXPECT_NEAR(*audio, 1.0, 0.1);
+
+    QFile garbage(path("not-a-movie.mov"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, 'x'));
+    garbage.close();
+    EXPECT_EQ(VideoThumbnailMaker::durationSeconds(path("not-a-movie.mov")), std::nullopt);
+    EXPECT_EQ(VideoThumbnailMaker::durationSeconds(path("missing.mp4")), std::nullopt);
+    EXPECT_EQ(VideoThumbnailMaker::durationSeconds(folder->path()), std::nullopt);
+}
+
 } // namespace thumbnail_maker_test
 } // namespace tulvo
