@@ -12,10 +12,12 @@
 #include <QHostAddress>
 #include <QImage>
 #include <QMap>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <utility>
