@@ -10,6 +10,8 @@ namespace tulvo {
 
 class BackgroundExecutor;
 class Clock;
+class LinkIconSource;
+class LinkTitleSource;
 class Localizer;
 class MainQueue;
 class UserDefaults;
@@ -20,6 +22,8 @@ struct PreviewServices {
     std::shared_ptr<const Clock> clock;
     const Localizer* texts = nullptr;
     UserDefaults* defaults = nullptr;
+    LinkTitleSource* linkTitles = nullptr;
+    LinkIconSource* linkIcons = nullptr;
 };
 
 } // namespace tulvo
