@@ -11,6 +11,8 @@ namespace tulvo {
 class BackgroundExecutor;
 class Clock;
 class FileWorkspace;
+class LinkIconSource;
+class LinkTitleSource;
 class Localizer;
 class MainQueue;
 class QuickLookThumbnailCache;
@@ -28,6 +30,8 @@ struct PreviewServices {
     std::shared_ptr<const SecurityScopedFileAccess> fileAccess;
     std::shared_ptr<QuickLookThumbnailCache> thumbnails;
     FileWorkspace* workspace = nullptr;
+    LinkTitleSource* linkTitles = nullptr;
+    LinkIconSource* linkIcons = nullptr;
 };
 
 } // namespace tulvo

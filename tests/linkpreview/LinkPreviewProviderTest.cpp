@@ -1,0 +1,168 @@
+#include "linkpreview/LinkPreviewProvider.h"
+
+#include "LoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+
+namespace tulvo {
+namespace link_provider_test {
+
+using namespace link_testing;
+
+// The loopback server at 127.0.0.1 stands for a public site; every other address is classified as
+// usual, so 127.0.0.2 (where the "private" server listens) is local.
+inline bool testIsLocal(const QHostAddress& address)
+{
+    return address != QHostAddress(QHostAddress::LocalHost) && isLocalAddress(address);
+}
+
+class LinkPreviewProviderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.isListening()); }
+
+    std::unique_ptr<LinkPreviewProvider>
+    makeProvider(std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    {
+        LinkPreviewProvider::Options options;
+        options.limits.timeout = timeout;
+        options.isLocal = testIsLocal;
+        return std::make_unique<LinkPreviewProvider>(options);
+    }
+
+    std::optional<QString> titleOf(LinkPreviewProvider& provider, const QUrl& url)
+    {
+        Answers<std::optional<QString>> answers;
+        provider.title(url, answers.callback());
+        EXPECT_TRUE(answers.waitFor(1)) << url.toString().toStdString();
+        return answers.count() ? answers.at(0) : std::optional<QString>(QStringLiteral("<no answer>"));
+    }
+
+    LoopbackHttpServer server;
+    std::unique_ptr<LinkPreviewProvider> provider = makeProvider();
+};
+
+TEST_F(LinkPreviewProviderTest, AFoundTitleIsKeptAndAnsweredWithoutFetchingAgain)
+{
+    server.route("/article", page("<html><head><title> The  Article </title></head></html>"));
+    EXPECT_EQ(titleOf(*provider, server.url(QStringLiteral("/article"))), QStringLiteral("The Article"));
+    EXPECT_EQ(titleOf(*provider, server.url(QStringLiteral("/article"))), QStringLiteral("The Article"));
+    EXPECT_EQ(server.hits("/article"), 1);
+    // An address that differs in any character is another key.
+    server.route("/article?", page("<title>Another key</title>"));
+    EXPECT_EQ(titleOf(*provider, server.url(QStringLiteral("/article?"))), QStringLiteral("Another key"));
+}
+
+TEST_F(LinkPreviewProviderTest, ConcurrentRequestsForOneURLShareOneFetch)
+{
+    server.route("/slow", {200, "<title>Shared</title>", {{"Content-Type", "text/html"}}, true});
+    Answers<std::optional<QString>> first;
+    Answers<std::optional<QString>> second;
+    provider->title(server.url(QStringLiteral("/slow")), first.callback());
+    provider->title(server.url(QStringLiteral("/slow")), second.callback());
+    ASSERT_TRUE(waitUntil([&] { return server.hits("/slow") == 1; }));
+    server.release("/slow");
+    ASSERT_TRUE(first.waitFor(1));
+    ASSERT_TRUE(second.waitFor(1));
+    EXPECT_EQ(first.at(0), QStringLiteral("Shared"));
+    EXPECT_EQ(second.at(0), QStringLiteral("Shared"));
+    EXPECT_EQ(server.hits("/slow"), 1);
+}
+
+TEST_F(LinkPreviewProviderTest, FailuresAndEmptyTitlesAreNotKept)
+{
+    server.route("/empty", page("<title></title>"));
+    server.route("/untitled", page("<p>nothing</p>"));
+    server.route("/error", {500, "<title>Server Error</title>", {{"Content-Type", "text/html"}}});
+    struct Case {
+        QByteArray path;
+        std::optional<QString> title;
+    };
+    for (const Case& c : {Case{"/empty", QString()}, Case{"/untitled", std::nullopt},
+                          Case{"/error", std::nullopt}, Case{"/missing", std::nullopt}}) {
+        const QUrl url = server.url(QString::fromLatin1(c.path));
+        EXPECT_EQ(titleOf(*provider, url), c.title) << c.path.constData();
+        EXPECT_EQ(titleOf(*provider, url), c.title) << c.path.constData();
+        EXPECT_EQ(server.hits(c.path), 2) << c.path.constData();
+    }
+}
+
+TEST_F(LinkPreviewProviderTest, APageThatDoesNotAnswerInTimeHasNoTitle)
+{
+    auto quick = makeProvider(std::chrono::milliseconds(200));
+    server.route("/never", {200, "<title>Too late</title>", {}, true});
+    EXPECT_EQ(titleOf(*quick, server.url(QStringLiteral("/never"))), std::nullopt);
+    // The fetch is over: a later request fetches again.
+    EXPECT_EQ(titleOf(*quick, server.url(QStringLiteral("/never"))), std::nullopt);
+    EXPECT_EQ(server.hits("/never"), 2);
+}
+
+TEST_F(LinkPreviewProviderTest, OnlyTheFirstThreeHundredKilobytesAreRead)
+{
+    const QByteArray padding(310'000, ' ');
+    server.route("/early", page("<title>Early</title>" + padding + padding));
+    server.route("/late", page("<html>" + padding + "<title>Late</title></html>"));
+    EXPECT_EQ(titleOf(*provider, server.url(QStringLiteral("/early"))), QStringLiteral("Early"));
+    EXPECT_EQ(titleOf(*provider, server.url(QStringLiteral("/late"))), std::nullopt);
+}
+
+TEST_F(LinkPreviewProviderTest, RedirectsAreFollowedWithinLimitsAndNeverIntoAPrivateAddress)
+{
+    LoopbackHttpServer privateServer(QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(privateServer.isListening());
+    privateServer.route("/secret", page("<title>Router admin</title>"));
+    server.route("/target", page("<title>Target</title>"));
+    server.route("/moved", redirect("/target", 301));
+    server.route("/chain", redirect(server.url(QStringLiteral("/moved")).toEncoded(), 307));
+    server.route("/inside", redirect(privateServer.url(QStringLiteral("/secret")).toEncoded()));
+    server.route("/hop", redirect("/inside"));
+    server.route("/loop", redirect("/loop"));
+    server.route("/file", redirect("file:///etc/hostname"));
+    struct Case {
+        QByteArray path;
+        std::optional<QString> title;
+    };
+    for (const Case& c : {Case{"/moved", QStringLiteral("Target")}, Case{"/chain", QStringLiteral("Target")},
+                          Case{"/inside", std::nullopt}, Case{"/hop", std::nullopt},
+                          Case{"/loop", std::nullopt}, Case{"/file", std::nullopt}}) {
+        EXPECT_EQ(titleOf(*provider, server.url(QString::fromLatin1(c.path))), c.title) << c.path.constData();
+    }
+    EXPECT_EQ(privateServer.requests().size(), 0u);
+    // The first request and five redirects.
+    EXPECT_EQ(server.hits("/loop"), 6);
+}
+
+TEST_F(LinkPreviewProviderTest, ARedirectFromALocalAddressMayStayLocal)
+{
+    LoopbackHttpServer privateServer(QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(privateServer.isListening());
+    privateServer.route("/other", page("<title>Other</title>"));
+    privateServer.route("/start", redirect("/other"));
+    EXPECT_EQ(titleOf(*provider, privateServer.url(QStringLiteral("/start"))), QStringLiteral("Other"));
+}
+
+TEST_F(LinkPreviewProviderTest, OtherSchemesAreNeverFetched)
+{
+    for (const QString& url :
+         {QStringLiteral("file:///etc/hostname"), QStringLiteral("ftp://127.0.0.1:%1/").arg(server.port()),
+          QStringLiteral("data:text/html,<title>Inline</title>"), QStringLiteral("about:blank"),
+          QStringLiteral("http:///no-host")}) {
+        EXPECT_EQ(titleOf(*provider, QUrl(url)), std::nullopt) << url.toStdString();
+    }
+    EXPECT_EQ(server.requests().size(), 0u);
+}
+
+TEST_F(LinkPreviewProviderTest, CookiesAreNeitherKeptNorSent)
+{
+    server.route("/first", {200,
+                            "<title>First</title>",
+                            {{"Content-Type", "text/html"}, {"Set-Cookie", "session=abc; Path=/"}}});
+    server.route("/second", page("<title>Second</title>"));
+    EXPECT_EQ(titleOf(*provider, server.url(QStringLiteral("/first"))), QStringLiteral("First"));
+    EXPECT_EQ(titleOf(*provider, server.url(QStringLiteral("/second"))), QStringLiteral("Second"));
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_FALSE(server.requests()[1].head.toLower().contains("cookie"))
+        << server.requests()[1].head.constData();
+}
+
+} // namespace link_provider_test
+} // namespace tulvo
