@@ -40,6 +40,20 @@ std::optional<CapturedClip> editedTextClip(const QString& text, TimePoint now)
     return PasteboardReader::textClip(kept, now);
 }
 
+EditableText readEditableText(ClipStore& store, std::int64_t id, std::int64_t characterLimit)
+{
+    // A character takes at most four UTF-8 bytes: this many bytes hold every text the editor takes,
+    // and a longer text shows as more characters than the limit or as cut by the store.
+    const auto read = store.plainText(id, characterLimit * 4);
+    if (!read || !*read) return {};
+    const PlainTextPreview& preview = **read;
+    std::int64_t characters = 0;
+    for (const QChar c : preview.text)
+        if (!c.isLowSurrogate()) ++characters;
+    if (preview.isTruncated || characters > characterLimit) return {QString(), true};
+    return {preview.text, false};
+}
+
 } // namespace ContentEditing
 
 ClipDocuments::ClipDocuments(PanelState& state, PanelPublisher& publisher, ClipDocumentServices services,
@@ -139,6 +153,17 @@ void ClipDocuments::quickLookPayload(const ClipItem& clip, Done<QuickLookPayload
                                deliver = std::move(deliver)]() mutable {
         auto payload = std::make_shared<QuickLookPayload>(payloadFor(clip, store->representations(clip.id)));
         mainQueue->async([deliver = std::move(deliver), payload]() mutable { deliver(std::move(*payload)); });
+    });
+}
+
+void ClipDocuments::editableText(std::int64_t id, Done<ContentEditing::EditableText> done)
+{
+    auto deliver = m_lifetime.bind(std::move(done));
+    m_services.executor->post([store = m_services.store, mainQueue = m_services.mainQueue, id,
+                               deliver = std::move(deliver)]() mutable {
+        auto text = std::make_shared<ContentEditing::EditableText>(
+            ContentEditing::readEditableText(*store, id, tooLargeToEditLimit));
+        mainQueue->async([deliver = std::move(deliver), text]() mutable { deliver(std::move(*text)); });
     });
 }
 

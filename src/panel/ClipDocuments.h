@@ -52,6 +52,17 @@ namespace ContentEditing {
 // white space and indentation stay). None when the text holds nothing but white space.
 std::optional<CapturedClip> editedTextClip(const QString& text, TimePoint now);
 
+// A clip's text as the preview's editor loads it: truncated when the clip holds more than the editor
+// takes.
+struct EditableText {
+    QString text;
+    bool truncated = false;
+    bool operator==(const EditableText&) const = default;
+};
+
+// The editor's text of a clip; any thread (it blocks on the store).
+EditableText readEditableText(ClipStore& store, std::int64_t id, std::int64_t characterLimit);
+
 } // namespace ContentEditing
 
 class ClipDocuments {
@@ -73,6 +84,9 @@ public:
     void fileClipByteSize(const ClipItem& clip, Done<std::optional<std::int64_t>> done);
     // What the Quick Look command shows for the clip.
     void quickLookPayload(const ClipItem& clip, Done<QuickLookPayload> done);
+    // The clip's text for the preview's editor, read with a limit of tooLargeToEditLimit characters
+    // (a failing read or no text: the empty text, not truncated).
+    void editableText(std::int64_t id, Done<ContentEditing::EditableText> done);
     // Tells the user the text is too large to edit; any thread.
     void notifyTooLargeToEdit();
     // Replaces the clip's content with the edited text; the updated clip, or none after a toast that

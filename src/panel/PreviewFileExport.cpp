@@ -1,10 +1,12 @@
 #include "panel/PreviewFileExport.h"
 
 #include "core/FileURLPathDecoder.h"
+#include "core/PlainText.h"
 #include "core/UTI.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 
 #include <array>
 #include <utility>
@@ -37,7 +39,17 @@ QString safeBaseName(const QString& preview)
                             c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
         base.append(unsafe ? QChar(u' ') : c);
     }
-    base = base.simplified().left(kMaxBaseLength).trimmed();
+    base = base.simplified();
+    // The cut falls between user-perceived characters: never inside a surrogate pair, an emoji
+    // sequence or a letter with its combining marks.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, base);
+    qsizetype kept = 0;
+    for (qsizetype count = 0; count < kMaxBaseLength; ++count) {
+        const qsizetype next = graphemes.toNextBoundary();
+        if (next < 0) break;
+        kept = next;
+    }
+    base = base.left(kept).trimmed();
     return base.isEmpty() ? QStringLiteral("Tulvo Clip") : base;
 }
 
@@ -53,12 +65,17 @@ std::optional<PreviewFileExportPayload> payload(const ClipItem& clip,
     for (const auto& [uti, extension] : images)
         if (const Representation* image = find(representations, *uti))
             return data(clip, image->data, extension);
+    // Any other image goes out as it is, under the most common extension.
+    for (const Representation& representation : representations)
+        if (UTI::isImage(representation.uti) && !representation.data.isEmpty())
+            return data(clip, representation.data, QStringLiteral("png"));
     if (const Representation* rtf = find(representations, UTI::rtf))
         return data(clip, rtf->data, QStringLiteral("rtf"));
     if (const Representation* html = find(representations, UTI::html))
         return data(clip, html->data, QStringLiteral("html"));
-    if (const Representation* text = find(representations, UTI::plainText))
-        return data(clip, text->data, QStringLiteral("txt"));
+    // The text in whichever text type it was stored, written as UTF-8.
+    if (auto text = PlainTextDecoding::utf8Data(representations); text && !text->isEmpty())
+        return data(clip, std::move(*text), QStringLiteral("txt"));
     return std::nullopt;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // What saving a clip to a file writes: its files (for a file clip), or bytes with a suggested file
-// name: an image in its own format, else rich text (RTF or HTML), else the plain text as UTF-8.
+// name: an image in its own format (PNG, TIFF, JPEG, GIF in that order of preference; any other
+// image type as it is, named .png), else rich text (RTF or HTML), else the plain text as UTF-8.
 // The suggested name comes from the clip's preview with everything that could act as a path or
 // control character taken out. Pure functions; any thread.
 
@@ -43,7 +44,7 @@ inline constexpr qsizetype kMaxBaseLength = 80;
 std::optional<PreviewFileExportPayload> payload(const ClipItem& clip,
                                                 const std::vector<Representation>& representations);
 // The preview with "/", ":", "\", line breaks and control characters as spaces, runs of white space
-// as one space, at most 80 characters, trimmed; "Tulvo Clip" when nothing is left.
+// as one space, at most 80 user-perceived characters, trimmed; "Tulvo Clip" when nothing is left.
 QString safeBaseName(const QString& preview);
 // The path of `filename` in `folder` when nothing is there yet; otherwise the first free name made of
 // the base, a space and 2, 3, ... followed by the extension: "report.pdf" becomes "report 2.pdf",

@@ -50,15 +50,17 @@ QIcon iconOf(const ClipMenuEntry& entry, const SymbolIcons& icons)
     return icon;
 }
 
-void addEntries(QMenu& menu, const std::vector<ClipMenuEntry>& entries, const std::shared_ptr<Target>& target,
-                const Localizer* texts, const SymbolIcons& icons)
+} // namespace
+
+void fill(QMenu& menu, const std::vector<ClipMenuEntry>& entries, const Run& run, const Localizer* texts,
+          const SymbolIcons& icons)
 {
     for (const ClipMenuEntry& entry : entries) {
         switch (entry.kind) {
         case ClipMenuEntry::Kind::separator: menu.addSeparator(); break;
         case ClipMenuEntry::Kind::submenu: {
             QMenu* submenu = menu.addMenu(iconOf(entry, icons), titleOf(entry, texts));
-            addEntries(*submenu, entry.children, target, texts, icons);
+            fill(*submenu, entry.children, run, texts, icons);
             break;
         }
         case ClipMenuEntry::Kind::item: {
@@ -74,14 +76,12 @@ void addEntries(QMenu& menu, const std::vector<ClipMenuEntry>& entries, const st
             }
             QObject::connect(
                 action, &QAction::triggered, &menu,
-                [target, kind = entry.action, category = entry.categoryID] { target->run(kind, category); });
+                [run, kind = entry.action, category = entry.categoryID] { run(kind, category); });
             break;
         }
         }
     }
 }
-
-} // namespace
 
 Target::Target(ClipboardPanelViewModel& model, ClipItem clip) : m_model(&model), m_clip(std::move(clip)) {}
 
@@ -175,8 +175,12 @@ std::unique_ptr<QMenu> make(ClipboardPanelViewModel& model, const ClipItem& clip
 {
     auto menu = std::make_unique<QMenu>(parent);
     auto target = std::make_shared<Target>(model, clip);
-    addEntries(*menu, ClipRowMenuModel::entries(ClipRowMenuModel::facts(model, clip)), target, model.texts(),
-               icons);
+    fill(
+        *menu, ClipRowMenuModel::entries(ClipRowMenuModel::facts(model, clip)),
+        [target](ClipMenuAction action, const std::optional<QString>& categoryID) {
+            target->run(action, categoryID);
+        },
+        model.texts(), icons);
     return menu;
 }
 

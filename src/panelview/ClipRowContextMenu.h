@@ -24,6 +24,7 @@ class QWidget;
 namespace tulvo {
 
 class ClipboardPanelViewModel;
+class Localizer;
 
 namespace ClipRowContextMenu {
 
@@ -51,6 +52,13 @@ private:
     QPointer<ClipboardPanelViewModel> m_model;
     ClipItem m_clip;
 };
+
+// Runs one chosen item; `categoryID` is the chosen category of a move.
+using Run = std::function<void(ClipMenuAction action, const std::optional<QString>& categoryID)>;
+
+// Adds the entries to the menu (submenus included), each item calling `run` when chosen.
+void fill(QMenu& menu, const std::vector<ClipMenuEntry>& entries, const Run& run, const Localizer* texts,
+          const SymbolIcons& icons = {});
 
 // The menu of the clip, its actions bound to one target that the menu keeps while it lives.
 std::unique_ptr<QMenu> make(ClipboardPanelViewModel& model, const ClipItem& clip, QWidget* parent = nullptr,

@@ -361,9 +361,25 @@ StoreResult<ClipItem> InMemoryClipStore::addSnippet(const CapturedClip&, const s
 {
     return std::unexpected(unsupported());
 }
-StoreResult<ClipItem> InMemoryClipStore::replaceContent(ClipID, const CapturedClip&)
+StoreResult<ClipItem> InMemoryClipStore::replaceContent(ClipID id, const CapturedClip& clip)
 {
-    return std::unexpected(unsupported());
+    ClipItem updated;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        Row* row = find(id);
+        if (!row || row->deleted) return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
+        // The new content under the same id; what belongs to the clip (title, snippet) stays.
+        row->clip.kind = clip.kind;
+        row->clip.subkind = clip.subkind;
+        row->clip.preview = clip.preview;
+        row->clip.plainText = clip.plainText;
+        row->clip.contentHash = clip.contentHash;
+        row->clip.byteSize = clip.totalBytes;
+        row->clip.updatedAt = now();
+        updated = row->clip;
+    }
+    notifyObservers();
+    return updated;
 }
 StoreResult<ImportOutcome> InMemoryClipStore::importHistory(const CapturedClip&, TimePoint, TimePoint, bool,
                                                             const std::optional<QString>&)

@@ -9,9 +9,9 @@
 // live main-queue observation and hands it to that observation's main queue, so a test sees what
 // the real store's change notification does; the blocking observation gives its first page and ends.
 //
-// Writes that the panel makes (touch, soft and hard delete, restore, title, snippet flag) work;
-// operations no panel test needs answer a database failure. Thread-safe; calls are counted, and page
-// reads can be made to fail.
+// Writes that the panel makes (touch, soft and hard delete, restore, title, snippet flag, content
+// replacement) work; operations no panel test needs answer a database failure. Thread-safe; calls
+// are counted, and page reads can be made to fail.
 
 #include "core/ClipStore.h"
 #include "core/Clock.h"

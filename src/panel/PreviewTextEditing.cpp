@@ -1,0 +1,34 @@
+#include "panel/PreviewTextEditing.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace tulvo::PreviewTextEditing {
+
+bool flattensFormatting(ClipKind kind)
+{
+    return kind == ClipKind::richText || kind == ClipKind::html;
+}
+
+QString trimOuterBlankLines(const QString& text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const auto blank = [](const QString& line) {
+        return std::ranges::all_of(line, [](QChar c) { return c.isSpace(); });
+    };
+    qsizetype first = 0;
+    qsizetype last = lines.size();
+    while (first < last && blank(lines[first]))
+        ++first;
+    while (last > first && blank(lines[last - 1]))
+        --last;
+    return lines.mid(first, last - first).join(QLatin1Char('\n'));
+}
+
+bool canSaveEdit(const QString& text, const QString& original)
+{
+    return !text.trimmed().isEmpty() && text != original;
+}
+
+} // namespace tulvo::PreviewTextEditing

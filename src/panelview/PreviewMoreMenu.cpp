@@ -1,0 +1,329 @@
+#include "panelview/PreviewMoreMenu.h"
+
+#include "core/MainQueue.h"
+#include "panel/ClipEditing.h"
+#include "panel/ClipboardPanelViewModel.h"
+#include "panel/PanelTexts.h"
+#include "panelview/ClipRowContextMenu.h"
+#include "ui/SymbolRegistry.h"
+
+#include <QCursor>
+#include <QEnterEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tulvo {
+
+namespace {
+
+constexpr double kMenuSymbolPoints = 14;
+constexpr double kDarkHoverOpacity = 0.08;
+
+ClipMenuEntry item(ClipMenuAction action, const QString& titleKey, QKeySequence shortcut,
+                   const QString& symbol)
+{
+    ClipMenuEntry entry;
+    entry.action = action;
+    entry.titleKey = titleKey;
+    entry.shortcut = std::move(shortcut);
+    entry.symbol = symbol;
+    return entry;
+}
+
+QKeySequence ctrl(Qt::Key key)
+{
+    return QKeySequence(QKeyCombination(Qt::ControlModifier, key));
+}
+
+// The menu in the panel's colours rather than the desktop's.
+QPalette menuPalette(const PanelTheme& theme, QPalette palette)
+{
+    const QColor surface = theme.isDark() ? theme.card() : theme.background();
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        palette.setColor(role, surface);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, theme.fgPrimary());
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, theme.fgTertiary());
+    palette.setColor(QPalette::Disabled, QPalette::Text, theme.fgTertiary());
+    palette.setColor(QPalette::Highlight, theme.vividAccent());
+    palette.setColor(QPalette::HighlightedText, theme.accentInk());
+    palette.setColor(QPalette::Mid, theme.line());
+    return palette;
+}
+
+} // namespace
+
+// ---- The menu's items ---------------------------------------------------------------------------------
+
+PreviewMoreMenuFacts PreviewMoreMenuModel::facts(const ClipboardPanelViewModel& model, const ClipItem& clip)
+{
+    PreviewMoreMenuFacts facts;
+    facts.textExpansionEnabled = model.textExpansionEnabled();
+    facts.activeAbbreviation = activeAbbreviation(clip);
+    facts.textExpansionPrefix = model.settings().textExpansionPrefix;
+    return facts;
+}
+
+std::vector<ClipMenuEntry> PreviewMoreMenuModel::entries(const PreviewMoreMenuFacts& facts)
+{
+    std::vector<ClipMenuEntry> menu;
+    menu.push_back(
+        item(ClipMenuAction::quickLook, QStringLiteral("menu.view"), ctrl(Qt::Key_I), QStringLiteral("eye")));
+    menu.push_back(
+        item(ClipMenuAction::copyClip, QStringLiteral("menu.copy"), {}, QStringLiteral("doc.on.doc")));
+    menu.push_back(item(ClipMenuAction::save, QStringLiteral("menu.saveToFile"), ctrl(Qt::Key_D),
+                        QStringLiteral("square.and.arrow.down")));
+    menu.push_back(item(ClipMenuAction::pasteText, QStringLiteral("menu.pasteAsText"), ctrl(Qt::Key_Return),
+                        QStringLiteral("text.alignleft")));
+    if (facts.textExpansionEnabled) {
+        menu.push_back(ClipMenuEntry::separator());
+        ClipMenuEntry abbreviation =
+            item(ClipMenuAction::editAbbreviation, QStringLiteral("menu.setAbbreviation"), ctrl(Qt::Key_K),
+                 QStringLiteral("keyboard"));
+        if (facts.activeAbbreviation) {
+            abbreviation.titleKey = QStringLiteral("menu.editAbbreviation");
+            abbreviation.textArgument = facts.textExpansionPrefix + *facts.activeAbbreviation;
+        }
+        menu.push_back(std::move(abbreviation));
+    }
+    menu.push_back(ClipMenuEntry::separator());
+    menu.push_back(item(ClipMenuAction::deleteClip, QStringLiteral("common.delete"), ctrl(Qt::Key_Backspace),
+                        QStringLiteral("trash")));
+    return menu;
+}
+
+void PreviewMoreMenuModel::run(ClipboardPanelViewModel& model, ClipMenuAction action)
+{
+    const std::optional<ClipItem> selected = model.selected();
+    switch (action) {
+    case ClipMenuAction::quickLook:
+        if (model.callbacks().onQuickLookRequested) model.callbacks().onQuickLookRequested();
+        return;
+    case ClipMenuAction::copyClip:
+        if (selected) model.copyFromPointer(*selected);
+        return;
+    case ClipMenuAction::save: model.saveSelectedToFile(); return;
+    case ClipMenuAction::pasteText: model.pasteSelected(true); return;
+    case ClipMenuAction::editAbbreviation:
+        if (selected) model.requestAbbreviationEdit(*selected);
+        return;
+    case ClipMenuAction::deleteClip: model.deleteSelected(); return;
+    default: return;
+    }
+}
+
+// ---- The button ----------------------------------------------------------------------------------------
+
+PreviewHoverMenuButton::PreviewHoverMenuButton(std::shared_ptr<MainQueue> mainQueue, QWidget* parent)
+    : QWidget(parent), m_mainQueue(std::move(mainQueue))
+{
+    setAttribute(Qt::WA_Hover);
+    setFixedSize(sizeHint());
+    setCursor(Qt::ArrowCursor);
+}
+
+PreviewHoverMenuButton::~PreviewHoverMenuButton()
+{
+    m_lifetime.end();
+    if (m_menu) {
+        m_menu->disconnect(this);
+        m_menu->close();
+        m_menu->deleteLater();
+    }
+}
+
+void PreviewHoverMenuButton::setTheme(const PanelTheme& theme)
+{
+    if (m_theme == theme) return;
+    m_theme = theme;
+    update();
+}
+
+void PreviewHoverMenuButton::setLook(double fontSize, double frameSize, double cornerRadius)
+{
+    m_fontSize = fontSize;
+    m_frameSize = frameSize;
+    m_cornerRadius = cornerRadius;
+    setFixedSize(sizeHint());
+    updateGeometry();
+    update();
+}
+
+QSize PreviewHoverMenuButton::sizeHint() const
+{
+    const int side = qRound(m_frameSize);
+    return {side, side};
+}
+
+QColor PreviewHoverMenuButton::hoverFill(const PanelTheme& theme, bool active)
+{
+    if (!active) return Qt::transparent;
+    if (theme.isDark()) {
+        QColor white(Qt::white);
+        white.setAlphaF(kDarkHoverOpacity);
+        return white;
+    }
+    return theme.backgroundSecondary();
+}
+
+QColor PreviewHoverMenuButton::glyphColor(const PanelTheme& theme, bool active)
+{
+    return active ? theme.fgPrimary() : theme.fgSecondary();
+}
+
+bool PreviewHoverMenuButton::pointerInside(const QPoint& pointer, const QRect& button,
+                                           const std::vector<QRect>& menus)
+{
+    const QMargins slack(kPointerSlack, kPointerSlack, kPointerSlack, kPointerSlack);
+    if (!button.isNull() && button.marginsAdded(slack).contains(pointer)) return true;
+    for (const QRect& menu : menus)
+        if (menu.marginsAdded(slack).contains(pointer)) return true;
+    return false;
+}
+
+QPoint PreviewHoverMenuButton::menuPosition(const QRect& buttonOnScreen, const QSize& menuSize)
+{
+    // QRect's right and top are the last pixels inside it.
+    const int right = buttonOnScreen.x() + buttonOnScreen.width();
+    return {right - menuSize.width(), buttonOnScreen.y() - kMenuGap - menuSize.height()};
+}
+
+QMenu* PreviewHoverMenuButton::currentMenu() const
+{
+    return m_menu.data();
+}
+
+QPoint PreviewHoverMenuButton::pointer() const
+{
+    return m_pointer ? m_pointer() : QCursor::pos();
+}
+
+void PreviewHoverMenuButton::showMenu()
+{
+    if (m_menuOpen || !m_factory) return;
+    std::unique_ptr<QMenu> made = m_factory();
+    if (!made) return;
+    m_menuOpen = true;
+    m_hovered = true;
+    update();
+    QMenu* menu = made.release();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_menu = menu;
+    connect(menu, &QMenu::aboutToHide, this, &PreviewHoverMenuButton::menuDidClose);
+    const QRect button(mapToGlobal(QPoint(0, 0)), size());
+    const QPoint at = menuPosition(button, menu->sizeHint());
+    scheduleCloseCheck(++m_generation);
+    menu->popup(at);
+}
+
+void PreviewHoverMenuButton::scheduleCloseCheck(int generation)
+{
+    if (!m_mainQueue) return;
+    m_mainQueue->asyncAfter(kCloseCheckSeconds, m_lifetime, [this, generation] {
+        if (generation != m_generation || !m_menuOpen) return;
+        if (m_menu) {
+            const QRect button(mapToGlobal(QPoint(0, 0)), size());
+            std::vector<QRect> menus;
+            if (m_menu->isVisible()) menus.push_back(m_menu->geometry());
+            if (!pointerInside(pointer(), isVisible() ? button : QRect(), menus)) {
+                m_menu->close();
+                return;
+            }
+        }
+        scheduleCloseCheck(generation);
+    });
+}
+
+void PreviewHoverMenuButton::menuDidClose()
+{
+    if (!m_menuOpen) return;
+    ++m_generation;
+    if (m_menu) m_menu->disconnect(this);
+    m_menu = nullptr;
+    m_menuOpen = false;
+    m_hovered = false;
+    m_waitForLeave = rect().contains(mapFromGlobal(pointer()));
+    update();
+}
+
+void PreviewHoverMenuButton::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    if (m_waitForLeave) return;
+    m_hovered = true;
+    update();
+    showMenu();
+}
+
+void PreviewHoverMenuButton::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    m_waitForLeave = false;
+    if (m_menuOpen) return;
+    m_hovered = false;
+    update();
+}
+
+void PreviewHoverMenuButton::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    showMenu();
+}
+
+void PreviewHoverMenuButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool active = m_hovered || m_menuOpen;
+    const QRectF frame = QRectF(rect());
+    if (active) {
+        QPainterPath path;
+        path.addRoundedRect(frame, m_cornerRadius, m_cornerRadius);
+        painter.fillPath(path, hoverFill(m_theme, true));
+    }
+    // The glyph fits a 15-point square; the symbol's size follows the font size.
+    const double side = std::min(kGlyphSide, m_fontSize + 2);
+    const QRectF glyph(frame.center().x() - side / 2, frame.center().y() - side / 2, side, side);
+    Symbols::paint(painter, glyph, QStringLiteral("ellipsis"), glyphColor(m_theme, active));
+}
+
+// ---- Bound to the view model -----------------------------------------------------------------------------
+
+PreviewMoreMenu::PreviewMoreMenu(ClipboardPanelViewModel& model, std::shared_ptr<MainQueue> mainQueue,
+                                 QWidget* parent)
+    : PreviewHoverMenuButton(std::move(mainQueue), parent), m_model(&model)
+{
+    const QString more = panelText(model.texts(), QStringLiteral("a11y.more"));
+    setToolTip(more);
+    setAccessibleName(more);
+    setMenuFactory([this] { return makeMenu(); });
+}
+
+std::unique_ptr<QMenu> PreviewMoreMenu::makeMenu()
+{
+    if (!m_model) return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setPalette(menuPalette(theme(), menu->palette()));
+    const QColor ink = theme().fgPrimary();
+    const auto icons = [ink](const QString& name) -> QIcon {
+        const QImage image = Symbols::image(name, kMenuSymbolPoints, 2.0, ink);
+        if (image.isNull()) return {};
+        return QIcon(QPixmap::fromImage(image));
+    };
+    QPointer<ClipboardPanelViewModel> model = m_model;
+    ClipRowContextMenu::fill(
+        *menu, PreviewMoreMenuModel::entries(PreviewMoreMenuModel::facts(*m_model, m_clip)),
+        [model](ClipMenuAction action, const std::optional<QString>&) {
+            if (model) PreviewMoreMenuModel::run(*model, action);
+        },
+        m_model->texts(), icons);
+    return menu;
+}
+
+} // namespace tulvo
