@@ -109,47 +109,6 @@ TEST(WaveformFoldBounds, NeverHoldsMoreThan240ValuesAndKeepsTheLoudestPeak)
 
 // ---- Decoding ----
 
-// A PCM WAV file: `channels` interleaved channels of 16-bit samples at `rate`, `frames` frames whose
-// values `sample(frame, channel)` gives in -1...1.
-QByteArray wav16(int rate, int channels, int frames, const std::function<double(int, int)>& sample)
-{
-    QByteArray data;
-    data.reserve(frames * channels * 2);
-    for (int frame = 0; frame < frames; ++frame)
-        for (int channel = 0; channel < channels; ++channel) {
-            const auto value =
-                static_cast<qint16>(std::lround(std::clamp(sample(frame, channel), -1.0, 1.0) * 32767));
-            char bytes[2];
-            qToLittleEndian(value, bytes);
-            data.append(bytes, 2);
-        }
-    QByteArray file;
-    const auto u32 = [&file](quint32 value) {
-        char bytes[4];
-        qToLittleEndian(value, bytes);
-        file.append(bytes, 4);
-    };
-    const auto u16 = [&file](quint16 value) {
-        char bytes[2];
-        qToLittleEndian(value, bytes);
-        file.append(bytes, 2);
-    };
-    file.append("RIFF");
-    u32(static_cast<quint32>(36 + data.size()));
-    file.append("WAVEfmt ");
-    u32(16);
-    u16(1); // PCM
-    u16(static_cast<quint16>(channels));
-    u32(static_cast<quint32>(rate));
-    u32(static_cast<quint32>(rate * channels * 2));
-    u16(static_cast<quint16>(channels * 2));
-    u16(16);
-    file.append("data");
-    u32(static_cast<quint32>(data.size()));
-    file.append(data);
-    return file;
-}
-
 class AudioWaveformFile : public ::testing::Test {
 protected:
     QString write(const QString& name, const QByteArray& bytes)
@@ -177,9 +136,10 @@ constexpr double kPi = 3.14159265358979323846;
 TEST_F(AudioWaveformFile, LoudFirstHalfAndSilentSecondHalfOfAMonoFile)
 {
     // One second at 8,000 samples a second: 31.25 buffers of 256 samples, so 32 values.
-    const QString path = write(QStringLiteral("half.wav"), wav16(8000, 1, 8000, [](int frame, int) {
-                                   return frame < 4096 ? 0.5 * std::sin(2 * kPi * 440 * frame / 8000.0) : 0.0;
-                               }));
+    const QString path =
+        write(QStringLiteral("half.wav"), test_media::pcmWav(8000, 1, 8000, [](int frame, int) {
+                  return frame < 4096 ? 0.5 * std::sin(2 * kPi * 440 * frame / 8000.0) : 0.0;
+              }));
     const auto result = AudioWaveformLoader::waveform(path);
     ASSERT_TRUE(result.has_value());
     ASSERT_TRUE(result->has_value());
@@ -196,7 +156,7 @@ TEST_F(AudioWaveformFile, StereoAtAnotherRateIsMixedDownAndMeasuredIn32Milliseco
     // Left at 0.6 and right at 0.2 mix down to 0.4; one second at 44.1 kHz is still 32 buffers.
     const QString path =
         write(QStringLiteral("stereo.wav"),
-              wav16(44100, 2, 44100, [](int, int channel) { return channel == 0 ? 0.6 : 0.2; }));
+              test_media::pcmWav(44100, 2, 44100, [](int, int channel) { return channel == 0 ? 0.6 : 0.2; }));
     const auto result = AudioWaveformLoader::waveform(path);
     ASSERT_TRUE(result.has_value() && result->has_value());
     ASSERT_EQ((*result)->size(), 32u);
@@ -209,8 +169,9 @@ TEST_F(AudioWaveformFile, ReadsOnlyTheFirst600Seconds)
     // Silent for 600 seconds, loud after: the loud part is never read.
     constexpr int rate = 1000;
     const QString path =
-        write(QStringLiteral("long.wav"),
-              wav16(rate, 1, 700 * rate, [](int frame, int) { return frame < 600 * rate ? 0.0 : 0.9; }));
+        write(QStringLiteral("long.wav"), test_media::pcmWav(rate, 1, 700 * rate, [](int frame, int) {
+                  return frame < 600 * rate ? 0.0 : 0.9;
+              }));
     const auto result = AudioWaveformLoader::waveform(path);
     ASSERT_TRUE(result.has_value() && result->has_value());
     const std::vector<float>& peaks = **result;
@@ -219,9 +180,10 @@ TEST_F(AudioWaveformFile, ReadsOnlyTheFirst600Seconds)
     EXPECT_EQ(*std::max_element(peaks.begin(), peaks.end()), 0.0f);
 
     // The same file loud in its last second before 600 seconds shows it at the end.
-    const QString shorter = write(QStringLiteral("edge.wav"), wav16(rate, 1, 700 * rate, [](int frame, int) {
-                                      return frame >= 599 * rate && frame < 600 * rate ? 0.9 : 0.0;
-                                  }));
+    const QString shorter =
+        write(QStringLiteral("edge.wav"), test_media::pcmWav(rate, 1, 700 * rate, [](int frame, int) {
+                  return frame >= 599 * rate && frame < 600 * rate ? 0.9 : 0.0;
+              }));
     const auto edge = AudioWaveformLoader::waveform(shorter);
     ASSERT_TRUE(edge.has_value() && edge->has_value());
     EXPECT_NEAR((*edge)->back(), 0.9, 0.01);
@@ -229,7 +191,8 @@ TEST_F(AudioWaveformFile, ReadsOnlyTheFirst600Seconds)
 
 TEST_F(AudioWaveformFile, AnEmptyTrackGivesNoValues)
 {
-    const QString path = write(QStringLiteral("empty.wav"), wav16(8000, 1, 0, [](int, int) { return 0.0; }));
+    const QString path =
+        write(QStringLiteral("empty.wav"), test_media::pcmWav(8000, 1, 0, [](int, int) { return 0.0; }));
     const auto result = AudioWaveformLoader::waveform(path);
     ASSERT_TRUE(result.has_value());
     ASSERT_TRUE(result->has_value());
@@ -255,7 +218,7 @@ TEST_F(AudioWaveformFile, AFileWithoutSoundOrAnUnreadableOneGivesNothing)
 TEST_F(AudioWaveformFile, ACancelledLoadEndsAsCancelled)
 {
     const QString path =
-        write(QStringLiteral("tone.wav"), wav16(8000, 1, 8000, [](int, int) { return 0.3; }));
+        write(QStringLiteral("tone.wav"), test_media::pcmWav(8000, 1, 8000, [](int, int) { return 0.3; }));
     EXPECT_EQ(failure(AudioWaveformLoader::waveform(path, [] { return true; })), WaveformError::cancelled);
 
     // A full run asks at least once per buffer (32 of them).
