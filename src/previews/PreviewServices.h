@@ -4,6 +4,8 @@
 // providers that outlive a single view. The application makes each of them once and hands this
 // table to the preview pane, which passes it on to the view it shows. Pointers are never owned here.
 
+#include <functional>
+#include <functional>
 #include <memory>
 
 namespace tulvo {
@@ -15,6 +17,7 @@ class LinkIconSource;
 class LinkTitleSource;
 class Localizer;
 class MainQueue;
+class MediaPlayer;
 class QuickLookThumbnailCache;
 class SecurityScopedFileAccess;
 class UserDefaults;
@@ -32,6 +35,9 @@ struct PreviewServices {
     FileWorkspace* workspace = nullptr;
     LinkTitleSource* linkTitles = nullptr;
     LinkIconSource* linkIcons = nullptr;
+    // Makes the player of an audio or video preview: each one makes a new player every time it
+    // shows. None: those previews play nothing.
+    std::function<std::unique_ptr<MediaPlayer>()> makeMediaPlayer;
 };
 
 } // namespace tulvo

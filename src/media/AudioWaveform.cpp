@@ -1,0 +1,356 @@
+#include "media/AudioWaveform.h"
+
+#include "core/RegularFile.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/samplefmt.h>
+}
+
+namespace tulvo {
+
+void WaveformPeakAccumulator::add(float peak)
+{
+    const float level = std::isnan(peak) ? 0.0f : std::clamp(peak, 0.0f, 1.0f);
+    m_pending = std::max(m_pending, level);
+    if (++m_inBucket < m_bucketSize) return;
+    m_values.push_back(m_pending);
+    m_pending = 0;
+    m_inBucket = 0;
+    if (static_cast<int>(m_values.size()) < barCount) return;
+    // Neighbouring pairs become one value; an odd last value stays alone.
+    std::size_t merged = 0;
+    for (std::size_t index = 0; index < m_values.size(); index += 2) {
+        const float right = index + 1 < m_values.size() ? m_values[index + 1] : 0.0f;
+        m_values[merged++] = std::max(m_values[index], right);
+    }
+    m_values.resize(merged);
+    m_bucketSize *= 2;
+}
+
+std::vector<float> WaveformPeakAccumulator::finish() const
+{
+    std::vector<float> values = m_values;
+    if (m_inBucket > 0) values.push_back(m_pending);
+    return values;
+}
+
+namespace waveform_detail {
+
+constexpr int ioBufferSize = 64 * 1024;
+constexpr char probeBytes[] = "5000000";
+constexpr char analyzeMicroseconds[] = "5000000";
+// Playlists and references to other files are not followed: the demuxer reads this file alone.
+constexpr char noProtocol[] = "none";
+
+struct Input {
+    int fd = -1;
+    int64_t size = 0;
+    int64_t position = 0;
+    std::chrono::steady_clock::time_point deadline;
+    const AudioWaveformLoader::CancellationCheck* isCancelled = nullptr;
+
+    bool stopped() const { return *isCancelled && (*isCancelled)(); }
+    bool expired() const { return std::chrono::steady_clock::now() >= deadline; }
+};
+
+int readInput(void* opaque, uint8_t* buffer, int capacity)
+{
+    auto* input = static_cast<Input*>(opaque);
+    if (input->stopped() || input->expired()) return AVERROR_EXIT;
+    for (;;) {
+        const ssize_t got = ::pread(input->fd, buffer, static_cast<size_t>(capacity), input->position);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return AVERROR(EIO);
+        }
+        if (got == 0) return AVERROR_EOF;
+        input->position += got;
+        return static_cast<int>(got);
+    }
+}
+
+int64_t seekInput(void* opaque, int64_t offset, int whence)
+{
+    auto* input = static_cast<Input*>(opaque);
+    int64_t target = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return input->size;
+    case SEEK_SET: target = offset; break;
+    case SEEK_CUR: target = input->position + offset; break;
+    case SEEK_END: target = input->size + offset; break;
+    default: return AVERROR(EINVAL);
+    }
+    if (target < 0) return AVERROR(EINVAL);
+    input->position = target;
+    return target;
+}
+
+int interrupted(void* opaque)
+{
+    const auto* input = static_cast<const Input*>(opaque);
+    return input->stopped() || input->expired() ? 1 : 0;
+}
+
+int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+{
+    return AVERROR(EPERM);
+}
+
+void silenceOnce()
+{
+    // FFmpeg's messages may name the file; nothing of a clip goes to the logs.
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+struct IOContextFree {
+    void operator()(AVIOContext* io) const
+    {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+struct FormatContextClose {
+    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
+};
+struct CodecContextFree {
+    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+};
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+
+// Sample `index` of `channel` as a value in -1...1 (planar or interleaved); 0 for a format that is
+// not read.
+double sampleAt(const AVFrame& frame, AVSampleFormat format, int channels, int channel, int index)
+{
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const int bytes = av_get_bytes_per_sample(format);
+    const uint8_t* plane = planar ? frame.extended_data[channel] : frame.extended_data[0];
+    const std::size_t offset = static_cast<std::size_t>(planar ? index : index * channels + channel) *
+                               static_cast<std::size_t>(bytes);
+    const uint8_t* at = plane + offset;
+    switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_U8: return (static_cast<int>(*at) - 128) / 128.0;
+    case AV_SAMPLE_FMT_S16: {
+        int16_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value / 32768.0;
+    }
+    case AV_SAMPLE_FMT_S32: {
+        int32_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value / 2147483648.0;
+    }
+    case AV_SAMPLE_FMT_S64: {
+        int64_t value;
+        std::memcpy(&value, at, sizeof value);
+        return static_cast<double>(value) / 9223372036854775808.0;
+    }
+    case AV_SAMPLE_FMT_FLT: {
+        float value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    case AV_SAMPLE_FMT_DBL: {
+        double value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    default: return 0;
+    }
+}
+
+// Cuts the mixed-down samples into buffers and hands each buffer's peak to the accumulator.
+class BufferPeaks {
+public:
+    BufferPeaks(int sampleRate, WaveformPeakAccumulator& peaks)
+        : m_bufferSamples(std::max<int64_t>(
+              1, std::llround(static_cast<double>(sampleRate) * AudioWaveformLoader::analysisBufferSamples /
+                              AudioWaveformLoader::analysisSampleRate))),
+          m_limit(static_cast<int64_t>(std::llround(sampleRate * AudioWaveformLoader::maximumDuration))),
+          m_peaks(peaks)
+    {
+    }
+
+    bool full() const { return m_read >= m_limit; }
+
+    // Takes the frame's samples up to the limit; false when the load was cancelled after a buffer.
+    bool take(const AVFrame& frame, const Input& input)
+    {
+        const auto format = static_cast<AVSampleFormat>(frame.format);
+        const int channels = frame.ch_layout.nb_channels;
+        if (channels <= 0 || frame.nb_samples <= 0 || av_get_bytes_per_sample(format) <= 0) return true;
+        for (int index = 0; index < frame.nb_samples && !full(); ++index) {
+            double mixed = 0;
+            for (int channel = 0; channel < channels; ++channel)
+                mixed += sampleAt(frame, format, channels, channel, index);
+            const double level = std::abs(mixed / channels);
+            if (std::isfinite(level)) m_peak = std::max(m_peak, level);
+            ++m_read;
+            if (++m_inBuffer == m_bufferSamples) {
+                m_peaks.add(static_cast<float>(std::min(m_peak, 1.0)));
+                m_peak = 0;
+                m_inBuffer = 0;
+                if (input.stopped()) return false;
+            }
+        }
+        return true;
+    }
+
+    // The last, partly filled buffer.
+    void flush()
+    {
+        if (m_inBuffer == 0) return;
+        m_peaks.add(static_cast<float>(std::min(m_peak, 1.0)));
+        m_inBuffer = 0;
+        m_peak = 0;
+    }
+
+private:
+    const int64_t m_bufferSamples;
+    const int64_t m_limit;
+    WaveformPeakAccumulator& m_peaks;
+    int64_t m_read = 0;
+    int64_t m_inBuffer = 0;
+    double m_peak = 0;
+};
+
+} // namespace waveform_detail
+
+std::expected<std::optional<std::vector<float>>, WaveformError>
+AudioWaveformLoader::waveform(const QString& path, const CancellationCheck& isCancelled)
+{
+    using namespace waveform_detail;
+    Input input;
+    input.isCancelled = &isCancelled;
+    const auto failed = [&input](WaveformError otherwise) {
+        return std::unexpected(input.stopped() ? WaveformError::cancelled : otherwise);
+    };
+    if (input.stopped()) return std::unexpected(WaveformError::cancelled);
+    // Opened once, by us, and checked on the open descriptor: a FIFO cannot block the read.
+    std::optional<RegularFile::Descriptor> file = RegularFile::open(path);
+    if (!file) return std::unexpected(WaveformError::unreadable);
+    silenceOnce();
+
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(deadlineSeconds));
+    input.fd = file->fd();
+    input.size = file->size();
+    input.deadline = deadline;
+    auto* ioBuffer = static_cast<unsigned char*>(av_malloc(ioBufferSize));
+    if (ioBuffer == nullptr) return std::unexpected(WaveformError::unreadable);
+    std::unique_ptr<AVIOContext, IOContextFree> io(
+        avio_alloc_context(ioBuffer, ioBufferSize, 0, &input, readInput, nullptr, seekInput));
+    if (!io) {
+        av_free(ioBuffer);
+        return std::unexpected(WaveformError::unreadable);
+    }
+    AVFormatContext* opening = avformat_alloc_context();
+    if (opening == nullptr) return std::unexpected(WaveformError::unreadable);
+    opening->pb = io.get();
+    opening->flags |= AVFMT_FLAG_CUSTOM_IO;
+    opening->interrupt_callback = {interrupted, &input};
+    opening->io_open = refuseNestedOpen;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", noProtocol, 0);
+    av_dict_set(&options, "probesize", probeBytes, 0);
+    av_dict_set(&options, "analyzeduration", analyzeMicroseconds, 0);
+    // The name only helps the demuxer guess the format; the bytes come from `io`.
+    const QByteArray url = "file:" + QFile::encodeName(path);
+    const int opened = avformat_open_input(&opening, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) return failed(WaveformError::unreadable); // the context is freed
+    std::unique_ptr<AVFormatContext, FormatContextClose> format(opening);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0) return failed(WaveformError::unreadable);
+
+    // The first audio track.
+    int streamIndex = -1;
+    for (unsigned index = 0; index < format->nb_streams; ++index) {
+        if (format->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            streamIndex = static_cast<int>(index);
+            break;
+        }
+    }
+    if (streamIndex < 0) return std::optional<std::vector<float>>();
+    for (unsigned index = 0; index < format->nb_streams; ++index)
+        format->streams[index]->discard =
+            static_cast<int>(index) == streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    const AVStream* stream = format->streams[streamIndex];
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (codec == nullptr) return std::optional<std::vector<float>>();
+    std::unique_ptr<AVCodecContext, CodecContextFree> decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
+        return std::optional<std::vector<float>>();
+    decoder->thread_count = 1;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0 || decoder->sample_rate <= 0)
+        return std::optional<std::vector<float>>();
+
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    if (!packet || !frame) return std::unexpected(WaveformError::unreadable);
+
+    WaveformPeakAccumulator peaks;
+    BufferPeaks buffers(decoder->sample_rate, peaks);
+    bool draining = false;
+    bool finished = false;
+    while (!finished) {
+        if (input.stopped()) return std::unexpected(WaveformError::cancelled);
+        if (input.expired()) return std::unexpected(WaveformError::unreadable);
+        if (!draining) {
+            const int read = av_read_frame(format.get(), packet.get());
+            if (read == AVERROR_EXIT) return failed(WaveformError::unreadable);
+            if (read < 0) {
+                // The end of the file (or a read error): what the decoder holds still counts.
+                avcodec_send_packet(decoder.get(), nullptr);
+                draining = true;
+            } else {
+                const bool ours = packet->stream_index == streamIndex;
+                const int sent = ours ? avcodec_send_packet(decoder.get(), packet.get()) : 0;
+                av_packet_unref(packet.get());
+                // A damaged packet is skipped; later ones may still decode.
+                if (!ours || (sent < 0 && sent != AVERROR(EAGAIN))) continue;
+            }
+        }
+        for (;;) {
+            const int received = avcodec_receive_frame(decoder.get(), frame.get());
+            if (received == AVERROR(EAGAIN)) break;
+            if (received < 0) {
+                // The end of the drained stream, or a decoder that gave up.
+                finished = true;
+                break;
+            }
+            const bool going = buffers.take(*frame, input);
+            av_frame_unref(frame.get());
+            if (!going) return std::unexpected(WaveformError::cancelled);
+            if (buffers.full()) {
+                finished = true;
+                break;
+            }
+        }
+    }
+    if (input.stopped()) return std::unexpected(WaveformError::cancelled);
+    buffers.flush();
+    return std::optional<std::vector<float>>(peaks.finish());
+}
+
+} // namespace tulvo

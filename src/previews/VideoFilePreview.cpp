@@ -1,0 +1,318 @@
+#include "previews/VideoFilePreview.h"
+
+#include "panel/ClipImages.h"
+#include "previews/PreviewServices.h"
+#include "system/SecurityScopedFileAccess.h"
+#include "ui/MediaPlayback.h"
+#include "ui/MediaPlayer.h"
+#include "ui/PlaybackTransportBar.h"
+#include "ui/SymbolRegistry.h"
+
+#include <QBuffer>
+#include <QGraphicsOpacityEffect>
+#include <QHashFunctions>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPainter>
+#include <QVariantAnimation>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <algorithm>
+
+namespace tulvo {
+
+QRectF MediaPreviewGeometry::fittedDown(const QSizeF& content, const QRectF& bounds)
+{
+    if (content.isEmpty() || bounds.isEmpty()) return {};
+    const double scale =
+        std::min({1.0, bounds.width() / content.width(), bounds.height() / content.height()});
+    const QSizeF size = content * scale;
+    return QRectF(bounds.center().x() - size.width() / 2, bounds.center().y() - size.height() / 2,
+                  size.width(), size.height());
+}
+
+bool MediaPreviewGeometry::clickTogglesPlayback(double y, double height, double reservedBottom)
+{
+    return !(reservedBottom > 0 && y >= height - reservedBottom);
+}
+
+// The picture, and the play glyph over it while paused. A click outside the reserved band plays or
+// pauses.
+class VideoFilePreview::Surface final : public QWidget {
+public:
+    explicit Surface(VideoFilePreview& preview) : QWidget(&preview), m_preview(preview) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QImage& frame = m_preview.m_frame;
+        if (!frame.isNull()) {
+            // Scaled to fit either way: a small video fills the pane as a player does.
+            QSizeF size = frame.size();
+            size.scale(QSizeF(width(), height()), Qt::KeepAspectRatio);
+            const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+            painter.drawImage(target, frame);
+        }
+        if (!m_preview.showsPausedGlyph()) return;
+        const QPointF centre = QRectF(rect()).center();
+        const double radius = kGlyphDiameter / 2;
+        // A soft shadow around the disc.
+        for (int ring = 8; ring > 0; --ring) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0, 0, 0, static_cast<int>(0.25 * 255 * (9 - ring) / 9.0 / 8)));
+            painter.drawEllipse(centre, radius + ring, radius + ring);
+        }
+        painter.setBrush(QColor(0, 0, 0, static_cast<int>(0.38 * 255)));
+        painter.drawEllipse(centre, radius, radius);
+        const double side = kGlyphSymbolSize;
+        Symbols::paint(painter, QRectF(centre.x() - side / 2 + 2, centre.y() - side / 2, side, side),
+                       QStringLiteral("play.fill"), QColor(255, 255, 255, static_cast<int>(0.92 * 255)));
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const double reserved = m_preview.m_hovering ? kReservedBottom : 0;
+        if (event->button() != Qt::LeftButton ||
+            !MediaPreviewGeometry::clickTogglesPlayback(event->position().y(), height(), reserved)) {
+            event->ignore();
+            return;
+        }
+        event->accept();
+        if (m_preview.m_playback) m_preview.m_playback->togglePlayPause();
+    }
+
+private:
+    VideoFilePreview& m_preview;
+};
+
+VideoFilePreview::VideoFilePreview(PreviewServices& services, QWidget* parent)
+    : QWidget(parent), m_services(services), m_fileAccess(services.fileAccess)
+{
+    if (!m_fileAccess) m_fileAccess = std::make_shared<SecurityScopedFileAccess>();
+    setAttribute(Qt::WA_Hover);
+    m_surface = new Surface(*this);
+    m_sink = new QVideoSink(this);
+    connect(m_sink, &QVideoSink::videoFrameChanged, this,
+            [this](const QVideoFrame& frame) { takeFrame(frame); });
+    m_fade = new QVariantAnimation(this);
+    m_fade->setDuration(kFadeMilliseconds);
+    m_fade->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (m_barOpacity) m_barOpacity->setOpacity(value.toDouble());
+    });
+}
+
+VideoFilePreview::~VideoFilePreview()
+{
+    m_lifetime.end();
+    dropPlayer();
+}
+
+QObject* VideoFilePreview::videoOutput() const
+{
+    return m_sink;
+}
+
+double VideoFilePreview::barOpacity() const
+{
+    return m_barOpacity ? m_barOpacity->opacity() : 0.0;
+}
+
+bool VideoFilePreview::showsPausedGlyph() const
+{
+    return m_playback && !m_playback->isPlaying();
+}
+
+void VideoFilePreview::update(const VideoFilePreviewInput& input)
+{
+    if (input == m_input) return;
+    m_input = input;
+    if (isVisible()) load();
+}
+
+void VideoFilePreview::setTheme(const PanelTheme& theme)
+{
+    if (theme == m_theme) return;
+    m_theme = theme;
+    if (m_bar) m_bar->setTheme(theme);
+}
+
+void VideoFilePreview::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    load();
+}
+
+void VideoFilePreview::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!m_playback) return;
+    m_playback->pause();
+    m_playback->player().setVideoOutput(nullptr);
+}
+
+void VideoFilePreview::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    setHovering(true);
+}
+
+void VideoFilePreview::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    setHovering(false);
+}
+
+void VideoFilePreview::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_surface->setGeometry(rect().adjusted(kPadding, kPadding, -kPadding, -kPadding));
+    placeBar();
+}
+
+void VideoFilePreview::dropPlayer()
+{
+    delete m_bar;
+    m_bar = nullptr;
+    m_barOpacity = nullptr;
+    if (m_playback) {
+        m_playback->pause();
+        m_playback->player().setVideoOutput(nullptr);
+    }
+    m_playback.reset();
+    m_frame = QImage();
+}
+
+void VideoFilePreview::load()
+{
+    dropPlayer();
+    if (m_input.path.isEmpty() || !m_services.makeMediaPlayer) {
+        m_surface->update();
+        return;
+    }
+    std::unique_ptr<MediaPlayer> player = m_services.makeMediaPlayer();
+    if (!player) {
+        m_surface->update();
+        return;
+    }
+    const bool muted = m_services.defaults ? VideoPreviewMutePreference::isMuted(*m_services.defaults) : true;
+    m_playback = std::make_unique<MediaPlayback>(m_input.path, false, muted, true, true, std::move(player),
+                                                 *m_fileAccess);
+    m_playback->player().setVideoOutput(m_sink);
+    connect(m_playback.get(), &MediaPlayback::isPlayingChanged, m_surface, [this] { m_surface->update(); });
+    if (m_services.texts) {
+        UserDefaults* defaults = m_services.defaults;
+        m_bar = new PlaybackTransportBar(
+            *m_playback, kSliderWidth, true,
+            [defaults](bool isMuted) {
+                if (defaults) VideoPreviewMutePreference::set(isMuted, *defaults);
+            },
+            *m_services.texts, this);
+        m_bar->setTheme(m_theme);
+        m_barOpacity = new QGraphicsOpacityEffect(m_bar);
+        m_barOpacity->setOpacity(m_hovering ? 1.0 : 0.0);
+        m_bar->setGraphicsEffect(m_barOpacity);
+        m_bar->setAttribute(Qt::WA_TransparentForMouseEvents, !m_hovering);
+        m_bar->show();
+        m_bar->raise();
+        placeBar();
+    }
+    m_surface->update();
+}
+
+void VideoFilePreview::setHovering(bool hovering)
+{
+    if (m_hovering == hovering) return;
+    m_hovering = hovering;
+    if (m_bar) m_bar->setAttribute(Qt::WA_TransparentForMouseEvents, !hovering);
+    m_fade->stop();
+    m_fade->setStartValue(barOpacity());
+    m_fade->setEndValue(hovering ? 1.0 : 0.0);
+    m_fade->start();
+}
+
+void VideoFilePreview::placeBar()
+{
+    if (!m_bar) return;
+    const QSize size = m_bar->sizeHint();
+    const QRect area = rect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
+    m_bar->setGeometry(area.center().x() - size.width() / 2 + 1,
+                       area.bottom() + 1 - kBarBottomPadding - size.height(), size.width(), size.height());
+}
+
+void VideoFilePreview::takeFrame(const QVideoFrame& frame)
+{
+    m_frame = frame.isValid() ? frame.toImage() : QImage();
+    m_surface->update();
+}
+
+AnimatedGIFPreview::AnimatedGIFPreview(PreviewServices&, QWidget* parent) : QWidget(parent) {}
+
+AnimatedGIFPreview::~AnimatedGIFPreview()
+{
+    clear();
+}
+
+void AnimatedGIFPreview::clear()
+{
+    m_movie.reset();
+    m_buffer.reset();
+    m_data = QByteArray();
+}
+
+void AnimatedGIFPreview::update(const AnimatedGIFPreviewInput& input)
+{
+    const std::size_t hash = qHash(input.data);
+    if (hash == m_dataHash && input.data.size() == m_dataSize) return;
+    m_dataHash = hash;
+    m_dataSize = input.data.size();
+    clear();
+    if (!input.data.isEmpty() && input.data.size() <= ClipImages::animatedImageMaxBytes) {
+        // The movie reads the bytes through a buffer it does not own; both live as long as it.
+        m_data = input.data;
+        m_buffer = std::make_unique<QBuffer>(&m_data);
+        m_buffer->open(QIODevice::ReadOnly);
+        auto movie = std::make_unique<QMovie>(m_buffer.get());
+        if (movie->isValid()) {
+            movie->setCacheMode(QMovie::CacheNone);
+            connect(movie.get(), &QMovie::frameChanged, this, [this] { QWidget::update(); });
+            // Starting decodes the first frame at once: data whose first frame does not decode
+            // shows nothing.
+            movie->start();
+            if (!movie->currentImage().isNull()) m_movie = std::move(movie);
+        }
+        if (!m_movie) {
+            movie.reset();
+            m_buffer.reset();
+            m_data = QByteArray();
+        }
+    }
+    QWidget::update();
+}
+
+void AnimatedGIFPreview::setTheme(const PanelTheme& theme)
+{
+    m_theme = theme;
+}
+
+QRectF AnimatedGIFPreview::frameRect() const
+{
+    if (!m_movie) return {};
+    return MediaPreviewGeometry::fittedDown(m_movie->currentImage().size(), QRectF(rect()));
+}
+
+void AnimatedGIFPreview::paintEvent(QPaintEvent*)
+{
+    if (!m_movie) return;
+    const QImage frame = m_movie->currentImage();
+    if (frame.isNull()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(MediaPreviewGeometry::fittedDown(frame.size(), QRectF(rect())), frame);
+}
+
+} // namespace tulvo

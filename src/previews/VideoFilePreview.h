@@ -1,0 +1,166 @@
+#pragma once
+
+// The previews of moving pictures: a video file, played in the pane, and an animated image (a GIF
+// or an animated PNG), animated as its data says.
+//
+// VideoFilePreview: the picture fills the pane, a click on it plays or pauses, a round play glyph
+// marks the paused state, and the shared transport bar (with a mute button) fades in at the bottom
+// while the pointer is over the preview. Videos loop. The mute choice of the last video the user
+// muted or unmuted is remembered in the user defaults ("preview.video.muted"; muted until the user
+// chooses). Every time the view shows it makes a new player, paused at the start; when it hides it
+// pauses the player and detaches the picture.
+//
+// The picture is drawn by the view itself from the frames of a video sink, so the glyph and the bar
+// can be drawn over it.
+//
+// AnimatedGIFPreview: the frames of the data, scaled down to fit (never up) and centred. The same
+// bytes given again keep the animation running; data above the animated image size limit is not
+// decoded and leaves the view empty, as does data that does not decode.
+//
+// Main thread.
+
+#include "core/Lifetime.h"
+#include "ui/PanelTheme.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <cstddef>
+#include <memory>
+
+class QBuffer;
+class QGraphicsOpacityEffect;
+class QMovie;
+class QVariantAnimation;
+class QVideoFrame;
+class QVideoSink;
+
+namespace tulvo {
+
+class MediaPlayback;
+class PlaybackTransportBar;
+class SecurityScopedFileAccess;
+struct PreviewServices;
+
+namespace MediaPreviewGeometry {
+// `content` scaled down proportionally to fit `bounds` (never up) and centred in it; empty for an
+// empty content size.
+QRectF fittedDown(const QSizeF& content, const QRectF& bounds);
+// Whether a click at `y` (in the picture's own coordinates, `height` tall) toggles playback: not
+// when it falls into the band of `reservedBottom` points at the bottom.
+bool clickTogglesPlayback(double y, double height, double reservedBottom);
+} // namespace MediaPreviewGeometry
+
+struct VideoFilePreviewInput {
+    // The video file.
+    QString path;
+
+    bool operator==(const VideoFilePreviewInput&) const = default;
+};
+
+class VideoFilePreview : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kPadding = 12;
+    // While the pointer is over the preview, clicks this close to the bottom go to the bar.
+    static constexpr int kReservedBottom = 44;
+    static constexpr int kBarBottomPadding = 8;
+    static constexpr int kSliderWidth = 150;
+    static constexpr int kFadeMilliseconds = 150;
+    static constexpr double kGlyphDiameter = 58;
+    static constexpr double kGlyphSymbolSize = 24;
+
+    VideoFilePreview(PreviewServices& services, QWidget* parent = nullptr);
+    ~VideoFilePreview() override;
+
+    using QWidget::update;
+    // A new path, while shown, makes a new player.
+    void update(const VideoFilePreviewInput& input);
+    void setTheme(const PanelTheme& theme);
+
+    const VideoFilePreviewInput& input() const { return m_input; }
+    // The player of the file; none before the view first shows.
+    MediaPlayback* playback() const { return m_playback.get(); }
+    PlaybackTransportBar* transportBar() const { return m_bar; }
+    // Where the player sends the picture (a video sink).
+    QObject* videoOutput() const;
+    bool isHovering() const { return m_hovering; }
+    // The bar's opacity now (it fades in and out with the hovering).
+    double barOpacity() const;
+    // The paused glyph is drawn (a player is there and not playing).
+    bool showsPausedGlyph() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class Surface;
+
+    void load();
+    void dropPlayer();
+    void setHovering(bool hovering);
+    void placeBar();
+    void takeFrame(const QVideoFrame& frame);
+
+    PreviewServices& m_services;
+    std::shared_ptr<const SecurityScopedFileAccess> m_fileAccess;
+    VideoFilePreviewInput m_input;
+    PanelTheme m_theme;
+    std::unique_ptr<MediaPlayback> m_playback;
+    Surface* m_surface = nullptr;
+    QVideoSink* m_sink = nullptr;
+    PlaybackTransportBar* m_bar = nullptr;
+    QGraphicsOpacityEffect* m_barOpacity = nullptr;
+    QVariantAnimation* m_fade = nullptr;
+    QImage m_frame;
+    bool m_hovering = false;
+    Lifetime m_lifetime;
+};
+
+struct AnimatedGIFPreviewInput {
+    // The bytes of the animated image.
+    QByteArray data;
+
+    bool operator==(const AnimatedGIFPreviewInput&) const = default;
+};
+
+class AnimatedGIFPreview : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AnimatedGIFPreview(PreviewServices& services, QWidget* parent = nullptr);
+    ~AnimatedGIFPreview() override;
+
+    using QWidget::update;
+    // New bytes replace the animation; the same bytes leave it running.
+    void update(const AnimatedGIFPreviewInput& input);
+    void setTheme(const PanelTheme& theme);
+
+    // The animation shown; none when there is no data, it is too large or it does not decode.
+    QMovie* movie() const { return m_movie.get(); }
+    // Where the current frame is drawn.
+    QRectF frameRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void clear();
+
+    std::size_t m_dataHash = 0;
+    qsizetype m_dataSize = -1;
+    QByteArray m_data;
+    std::unique_ptr<QBuffer> m_buffer;
+    std::unique_ptr<QMovie> m_movie;
+    PanelTheme m_theme;
+};
+
+} // namespace tulvo

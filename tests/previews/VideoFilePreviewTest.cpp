@@ -1,0 +1,261 @@
+#include "previews/VideoFilePreview.h"
+
+#include "fakes/TestMedia.h"
+#include "panel/ClipImages.h"
+#include "previews/MediaPreviewFixture.h"
+#include "ui/MediaPlayback.h"
+#include "ui/PlaybackTransportBar.h"
+
+#include <QAbstractButton>
+#include <QEnterEvent>
+#include <QFile>
+#include <QMovie>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tulvo {
+namespace video_file_preview_test {
+
+using media_preview_testing::MediaPreviewFixture;
+
+// ---- Geometry ----
+
+struct FitCase {
+    QSizeF content;
+    QRectF bounds;
+    QRectF expected;
+};
+
+class MediaPreviewFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(MediaPreviewFit, ScalesDownOnlyAndCentres)
+{
+    EXPECT_EQ(MediaPreviewGeometry::fittedDown(GetParam().content, GetParam().bounds), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MediaPreviewFit,
+                         ::testing::Values(
+                             // Smaller than the bounds: its own size, centred.
+                             FitCase{{40, 20}, {0, 0, 200, 100}, {80, 40, 40, 20}},
+                             // Wider: scaled to the width.
+                             FitCase{{400, 100}, {0, 0, 200, 100}, {0, 25, 200, 50}},
+                             // Taller: scaled to the height, offset bounds kept.
+                             FitCase{{100, 400}, {10, 10, 200, 100}, {97.5, 10, 25, 100}},
+                             FitCase{{0, 10}, {0, 0, 200, 100}, {}}, FitCase{{10, 10}, {0, 0, 0, 100}, {}}));
+
+TEST(MediaPreviewClick, TheReservedBandAtTheBottomDoesNotToggle)
+{
+    struct Case {
+        double y;
+        double reserved;
+        bool toggles;
+    };
+    for (const Case& c : {Case{10, 0, true}, Case{299, 0, true}, Case{255, 44, true}, Case{256, 44, false},
+                          Case{299, 44, false}}) {
+        EXPECT_EQ(MediaPreviewGeometry::clickTogglesPlayback(c.y, 300, c.reserved), c.toggles)
+            << c.y << " " << c.reserved;
+    }
+}
+
+// ---- Video ----
+
+class VideoPreview : public MediaPreviewFixture {
+protected:
+    void TearDown() override { view.reset(); }
+
+    VideoFilePreview& make(const QString& path = QStringLiteral("/tmp/tulvo-test/clip.mp4"))
+    {
+        view = std::make_unique<VideoFilePreview>(services);
+        view->resize(480, 320);
+        view->update(VideoFilePreviewInput{path});
+        view->show();
+        return *view;
+    }
+
+    void hover(bool inside)
+    {
+        if (inside) {
+            QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+            QCoreApplication::sendEvent(view.get(), &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(view.get(), &leave);
+        }
+    }
+
+    // A click on the picture at `y` from the preview's top.
+    void clickPicture(int y)
+    {
+        QTest::mouseClick(view->childAt(240, y), Qt::LeftButton, {}, QPoint(100, y - 12));
+    }
+
+    std::unique_ptr<VideoFilePreview> view;
+};
+
+TEST_F(VideoPreview, StartsPausedLoopingAndShowsThePictureInItsSink)
+{
+    VideoFilePreview& preview = make();
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_TRUE(lastPlayer().calls.contains(QStringLiteral("load file:///tmp/tulvo-test/clip.mp4 loops")));
+    EXPECT_EQ(lastPlayer().videoOutput, preview.videoOutput());
+    EXPECT_FALSE(lastPlayer().running);
+    EXPECT_TRUE(preview.showsPausedGlyph());
+    ASSERT_NE(preview.transportBar(), nullptr);
+    EXPECT_NE(preview.transportBar()->muteButton(), nullptr);
+    EXPECT_FALSE(lastPlayer().reportsEnd()) << "a looping video never ends";
+}
+
+TEST_F(VideoPreview, TheMuteChoiceCarriesOverToTheNextVideo)
+{
+    // Nothing stored: muted.
+    VideoFilePreview& first = make();
+    EXPECT_TRUE(first.playback()->isMuted());
+    EXPECT_TRUE(lastPlayer().muted);
+
+    hover(true);
+    QTest::mouseClick(first.transportBar()->muteButton(), Qt::LeftButton);
+    EXPECT_FALSE(first.playback()->isMuted());
+    EXPECT_FALSE(VideoPreviewMutePreference::isMuted(*defaults));
+
+    VideoFilePreview& second = make(QStringLiteral("/tmp/tulvo-test/other.mp4"));
+    EXPECT_FALSE(second.playback()->isMuted());
+    EXPECT_FALSE(lastPlayer().muted);
+
+    hover(true);
+    QTest::mouseClick(second.transportBar()->muteButton(), Qt::LeftButton);
+    EXPECT_TRUE(VideoPreviewMutePreference::isMuted(*defaults));
+    make();
+    EXPECT_TRUE(lastPlayer().muted);
+}
+
+TEST_F(VideoPreview, AClickOnThePicturePlaysAndPauses)
+{
+    VideoFilePreview& preview = make();
+    clickPicture(100);
+    EXPECT_TRUE(lastPlayer().running);
+    EXPECT_FALSE(preview.showsPausedGlyph());
+    clickPicture(100);
+    EXPECT_FALSE(lastPlayer().running);
+    EXPECT_TRUE(preview.showsPausedGlyph());
+
+    // Without the pointer over the preview nothing is reserved: the bottom of the picture toggles too.
+    clickPicture(320 - 12 - 5);
+    EXPECT_TRUE(lastPlayer().running);
+}
+
+TEST_F(VideoPreview, WhileHoveringTheBarFadesInAndTakesTheBottomBand)
+{
+    VideoFilePreview& preview = make();
+    EXPECT_EQ(preview.barOpacity(), 0.0);
+    EXPECT_TRUE(preview.transportBar()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    hover(true);
+    EXPECT_TRUE(preview.isHovering());
+    EXPECT_FALSE(preview.transportBar()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.barOpacity() == 1.0; }, 2000));
+
+    // A click in the bottom 44 points beside the bar leaves playback alone.
+    const int bottom = 320 - VideoFilePreview::kPadding;
+    QTest::mouseClick(view->childAt(20, bottom - 10), Qt::LeftButton, {}, QPoint(8, bottom - 10 - 12));
+    EXPECT_FALSE(lastPlayer().running);
+    // The bar's own button works.
+    QTest::mouseClick(preview.transportBar()->playPauseButton(), Qt::LeftButton);
+    EXPECT_TRUE(lastPlayer().running);
+    // Above the band the picture toggles.
+    clickPicture(bottom - 60);
+    EXPECT_FALSE(lastPlayer().running);
+
+    hover(false);
+    EXPECT_TRUE(preview.transportBar()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.barOpacity() == 0.0; }, 2000));
+}
+
+TEST_F(VideoPreview, HidingPausesAndDetachesAndShowingAgainStartsAtTheBeginning)
+{
+    VideoFilePreview& preview = make();
+    clickPicture(100);
+    lastPlayer().length = 8;
+    lastPlayer().tick(3);
+    preview.hide();
+    EXPECT_FALSE(lastPlayer().running);
+    EXPECT_EQ(lastPlayer().videoOutput, nullptr);
+
+    preview.show();
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_TRUE(wasDestroyed(0));
+    EXPECT_EQ(preview.playback()->progress(), 0);
+    EXPECT_TRUE(preview.showsPausedGlyph());
+    EXPECT_EQ(lastPlayer().videoOutput, preview.videoOutput());
+}
+
+// ---- Animated images ----
+
+class AnimatedImagePreview : public MediaPreviewFixture {
+protected:
+    void TearDown() override { view.reset(); }
+
+    // An animated GIF of that size made by ffmpeg.
+    QByteArray gif(const QString& size)
+    {
+        const QString path = folder.filePath(QStringLiteral("anim-%1.gif").arg(size));
+        EXPECT_TRUE(
+            test_media::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                   QStringLiteral("testsrc=size=%1:rate=10").arg(size), QStringLiteral("-t"),
+                                   QStringLiteral("0.5"), path}));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+
+    AnimatedGIFPreview& make()
+    {
+        view = std::make_unique<AnimatedGIFPreview>(services);
+        view->resize(200, 160);
+        view->show();
+        return *view;
+    }
+
+    std::unique_ptr<AnimatedGIFPreview> view;
+};
+
+TEST_F(AnimatedImagePreview, AnimatesAndKeepsRunningForTheSameBytes)
+{
+    const QByteArray small = gif(QStringLiteral("40x30"));
+    AnimatedGIFPreview& preview = make();
+    preview.update(AnimatedGIFPreviewInput{small});
+    QMovie* movie = preview.movie();
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->state(), QMovie::Running);
+    EXPECT_GT(movie->frameCount(), 1);
+    // A small image keeps its size, centred.
+    EXPECT_EQ(preview.frameRect(), QRectF(80, 65, 40, 30));
+
+    // Equal bytes in another buffer: the same animation goes on.
+    preview.update(AnimatedGIFPreviewInput{QByteArray(small.constData(), small.size())});
+    EXPECT_EQ(preview.movie(), movie);
+
+    // New bytes replace it; a large image is scaled down to fit.
+    preview.update(AnimatedGIFPreviewInput{gif(QStringLiteral("400x200"))});
+    ASSERT_NE(preview.movie(), nullptr);
+    EXPECT_EQ(preview.frameRect(), QRectF(0, 30, 200, 100));
+}
+
+TEST_F(AnimatedImagePreview, DataThatDoesNotDecodeOrIsTooLargeLeavesItEmpty)
+{
+    AnimatedGIFPreview& preview = make();
+    preview.update(AnimatedGIFPreviewInput{QByteArray("GIF89a but nothing after")});
+    EXPECT_EQ(preview.movie(), nullptr);
+    EXPECT_TRUE(preview.frameRect().isEmpty());
+
+    QByteArray huge = gif(QStringLiteral("40x30"));
+    huge.resize(ClipImages::animatedImageMaxBytes + 1);
+    preview.update(AnimatedGIFPreviewInput{huge});
+    EXPECT_EQ(preview.movie(), nullptr);
+
+    preview.update(AnimatedGIFPreviewInput{});
+    EXPECT_EQ(preview.movie(), nullptr);
+}
+
+} // namespace video_file_preview_test
+} // namespace tulvo
