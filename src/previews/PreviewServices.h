@@ -4,6 +4,9 @@
 // providers that outlive a single view. The application makes each of them once and hands this
 // table to the preview pane, which passes it on to the view it shows. Pointers are never owned here.
 
+#include <QString>
+
+#include <functional>
 #include <memory>
 
 namespace tulvo {
@@ -20,6 +23,9 @@ struct PreviewServices {
     std::shared_ptr<const Clock> clock;
     const Localizer* texts = nullptr;
     UserDefaults* defaults = nullptr;
+    // Writes a text to the clipboard as the program's own derived write; true when the clipboard took
+    // it (copying a path or a colour notation).
+    std::function<bool(const QString&)> writeDerivedText;
 };
 
 } // namespace tulvo
