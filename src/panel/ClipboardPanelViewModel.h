@@ -130,6 +130,8 @@ public:
     ~ClipboardPanelViewModel() override;
 
     const PanelState& state() const { return m_state; }
+    // What it was built with (the preview's loaders read the store, the queues and the clock).
+    const PanelServices& services() const { return m_services; }
     PanelCallbacks& callbacks() { return m_callbacks; }
     const PanelCallbacks& callbacks() const { return m_callbacks; }
     HistoryList& list() { return m_list; }

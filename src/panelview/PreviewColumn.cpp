@@ -3,6 +3,7 @@
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/ChromeText.h"
 #include "panelview/PanelChromeLayout.h"
+#include "panelview/PreviewBody.h"
 #include "ui/PanelFont.h"
 #include "ui/SymbolRegistry.h"
 
@@ -104,7 +105,7 @@ void ListPreviewDivider::paintBackground(QPainter& painter)
 PreviewPane::PreviewPane(ClipboardPanelViewModel& model, const Localizer* texts, QWidget* parent)
     : QWidget(parent), m_model(model), m_texts(texts)
 {
-    const auto repaint = [this] { update(); };
+    const auto repaint = [this] { followSelection(); };
     connect(&m_model, &ClipboardPanelViewModel::itemsChanged, this, repaint);
     connect(&m_model, &ClipboardPanelViewModel::selectionChanged, this, repaint);
     connect(&m_model, &ClipboardPanelViewModel::settingsChanged, this, repaint);
@@ -113,7 +114,32 @@ PreviewPane::PreviewPane(ClipboardPanelViewModel& model, const Localizer* texts,
 void PreviewPane::setTheme(const PanelTheme& theme)
 {
     m_theme = theme;
+    if (m_body) m_body->setTheme(theme);
     update();
+}
+
+void PreviewPane::setBody(PreviewBody* body)
+{
+    if (m_body == body) return;
+    delete m_body;
+    m_body = body;
+    if (m_body) {
+        m_body->setParent(this);
+        m_body->setTheme(m_theme);
+        m_body->setGeometry(rect());
+    }
+    followSelection();
+}
+
+void PreviewPane::followSelection()
+{
+    if (m_body) m_body->setVisible(!showsEmptyState());
+    update();
+}
+
+void PreviewPane::resizeEvent(QResizeEvent*)
+{
+    if (m_body) m_body->setGeometry(rect());
 }
 
 bool PreviewPane::showsEmptyState() const

@@ -6,7 +6,7 @@
 //   - ListPreviewDivider: the 1-pt line between the list and the preview with a 9-pt grab area over
 //     both columns;
 //   - PreviewPane: the preview column; with no clip listed, the empty state ("tray" and a line of
-//     text), otherwise the place of the clip's preview.
+//     text), otherwise the clip's preview (the PreviewBody installed in it).
 
 #include "ui/PanelTheme.h"
 
@@ -19,6 +19,7 @@ namespace tulvo {
 
 class ClipboardPanelViewModel;
 class Localizer;
+class PreviewBody;
 
 enum class PaneResizeAxis { leftRight, upDown };
 
@@ -76,14 +77,22 @@ public:
     void setTheme(const PanelTheme& theme);
     // Whether the empty state shows (no clip listed).
     bool showsEmptyState() const;
+    // Takes the preview body (made over the same model) as its child; it fills the pane while a clip
+    // is selected and hides with the empty state.
+    void setBody(PreviewBody* body);
+    PreviewBody* body() const { return m_body; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void followSelection();
+
     ClipboardPanelViewModel& m_model;
     const Localizer* m_texts;
     PanelTheme m_theme;
+    PreviewBody* m_body = nullptr;
 };
 
 } // namespace tulvo

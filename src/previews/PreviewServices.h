@@ -4,7 +4,8 @@
 // providers that outlive a single view. The application makes each of them once and hands this
 // table to the preview pane, which passes it on to the view it shows. Pointers are never owned here.
 
-#include <functional>
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,9 @@ struct PreviewServices {
     // Makes the player of an audio or video preview: each one makes a new player every time it
     // shows. None: those previews play nothing.
     std::function<std::unique_ptr<MediaPlayer>()> makeMediaPlayer;
+    // Writes a text to the clipboard as the program's own derived write; true when the clipboard took
+    // it (copying a path or a colour notation).
+    std::function<bool(const QString&)> writeDerivedText;
 };
 
 } // namespace tulvo
