@@ -10,8 +10,11 @@ namespace tulvo {
 
 class BackgroundExecutor;
 class Clock;
+class GeneralPasteboard;
+class LiveTextImageSupport;
 class Localizer;
 class MainQueue;
+class OwnPasteboardLedger;
 class UserDefaults;
 
 struct PreviewServices {
@@ -20,6 +23,11 @@ struct PreviewServices {
     std::shared_ptr<const Clock> clock;
     const Localizer* texts = nullptr;
     UserDefaults* defaults = nullptr;
+    // Live Text over shown images; none (or no engine): no text selection on images.
+    std::shared_ptr<const LiveTextImageSupport> liveText;
+    // Where Live Text copies selected text, and the ledger of the program's own writes; none: no Copy.
+    GeneralPasteboard* pasteboard = nullptr;
+    OwnPasteboardLedger* ownPasteboardWrites = nullptr;
 };
 
 } // namespace tulvo
