@@ -169,7 +169,7 @@ std::optional<SizedImage> ImageLoader::sizedDisplayImage(const ClipItem& clip, i
     // No disk cache for the rest: every miss decodes the source, bounded by the requested size.
     auto image = ClipImages::decodedImage(*m_fileAccess, *reps, maxPixel);
     if (!image) return std::nullopt;
-    const QSizeF natural = imageNaturalPixelSize(clip).value_or(QSizeF(image->size()));
+    const QSizeF natural = naturalPixelSize(*reps).value_or(QSizeF(image->size()));
     return remembered(std::move(*image), natural);
 }
 
@@ -210,9 +210,14 @@ std::optional<QSizeF> ImageLoader::imageNaturalPixelSize(const ClipItem& clip) c
         if (auto known = m_derivatives->naturalPixelSize(clip.contentHash)) return known;
     const auto reps = representations(clip.id);
     if (!reps) return std::nullopt;
-    if (const auto path = ClipImages::singleImageFilePath(*reps))
+    return naturalPixelSize(*reps);
+}
+
+std::optional<QSizeF> ImageLoader::naturalPixelSize(const std::vector<Representation>& reps) const
+{
+    if (const auto path = ClipImages::singleImageFilePath(reps))
         return ImageDownsampler::naturalPixelSize(*m_fileAccess, QUrl::fromLocalFile(*path));
-    const auto data = ClipImages::bestImageData(*reps);
+    const auto data = ClipImages::bestImageData(reps);
     if (!data) return std::nullopt;
     return ImageDownsampler::naturalPixelSize(*data);
 }

@@ -113,6 +113,8 @@ public:
 
 private:
     std::optional<std::vector<Representation>> representations(std::int64_t id) const;
+    // Read from the header of the single image file or of the best image data, without decoding.
+    std::optional<QSizeF> naturalPixelSize(const std::vector<Representation>& reps) const;
 
     std::shared_ptr<ClipStore> m_store;
     std::shared_ptr<const SecurityScopedFileAccess> m_fileAccess;
