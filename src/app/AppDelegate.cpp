@@ -20,6 +20,7 @@
 #include "livetext/ImageAnalysis.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "localization/Localization.h"
+#include "media/ImagePreviewDerivativeCache.h"
 #include "ocr/OCRCoordinator.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/TextRecognizer.h"
@@ -343,7 +344,10 @@ void AppDelegate::setupCopySound()
     // The history tells of each stored copy on the main thread.
     const QPointer<AppDelegate> self(this);
     m_capture->onStored = [self](const ClipItem&) {
-        if (self && self->m_copySound) self->m_copySound->copyStored();
+        if (!self) return;
+        if (self->m_copySound) self->m_copySound->copyStored();
+        // The newest image clips get their display derivatives before the panel asks for them.
+        if (self->m_viewModel) self->m_viewModel->warmPreviewDerivatives(2);
     };
 }
 
@@ -463,6 +467,9 @@ ClipboardPanelViewModel* AppDelegate::makeViewModel()
     services.executor = m_services.executor;
     services.buildTarget = BuildTarget::current();
     services.fileAccess = m_services.fileAccess;
+    services.previewDerivatives = std::make_shared<const ImagePreviewDerivativeCache>(
+        m_environment.previewDerivativesFolder.isEmpty() ? ImagePreviewDerivativeCache::defaultDirectory()
+                                                         : m_environment.previewDerivativesFolder);
     // The panel's dialogs stay on the window the model names for them.
     const QPointer<AppDelegate> self(this);
     services.fileDialogs = std::make_shared<QtPanelFileDialogs>([self]() -> QWindow* {

@@ -86,6 +86,9 @@ public:
         UserDefaults* defaults = nullptr;
         // The history's folder.
         QString dataFolder;
+        // The folder of the preview's image derivatives; empty: the user's caches folder
+        // (ImagePreviewDerivativeCache::defaultDirectory()).
+        QString previewDerivativesFolder;
         // The desktop's services; those of the X display $DISPLAY when null.
         std::shared_ptr<PlatformServices> platform;
         // The process's one clock, main queue and background executor; the system clock, the Qt

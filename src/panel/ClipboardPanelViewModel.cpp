@@ -1,5 +1,6 @@
 #include "panel/ClipboardPanelViewModel.h"
 
+#include "core/Clock.h"
 #include "core/MainQueue.h"
 #include "localization/Localization.h"
 #include "ocr/OCRLanguagePreference.h"
@@ -40,7 +41,8 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject
               m_services.buildTarget.pasteQueueEnabled(), m_lifetime),
       m_pins(m_state, m_selectionRules, m_toasts, m_callbacks,
              {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor}, m_lifetime),
-      m_images({m_services.store, m_services.fileAccess, m_services.mainQueue, m_services.executor},
+      m_images({m_services.store, m_services.fileAccess, m_services.mainQueue, m_services.executor,
+                m_services.previewDerivatives},
                m_lifetime),
       m_textReader({m_services.store, m_services.mainQueue, m_services.executor}, m_lifetime),
       m_documents(m_state, *this,
@@ -112,6 +114,12 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject
     rememberBarDisplayMode();
     applyLanguage(m_state.window.settings);
     m_list.restartObservation();
+    if (m_services.previewDerivatives) {
+        // Derivatives older than a month go once per start; the newest image clips are warmed each
+        // time the panel prepares to show (unless the application installs another warmer).
+        if (m_services.clock) m_images.pruneStaleDerivatives(m_services.clock->now());
+        m_previewWarmer = [this] { m_images.warmPreviewDerivatives(8); };
+    }
     if (m_services.memoryPressure) {
         m_memoryPressureSubscription =
             m_services.memoryPressure->observe(m_lifetime.bind([this] { relieveMemoryPressure(); }));

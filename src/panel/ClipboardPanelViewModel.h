@@ -70,6 +70,7 @@ namespace tulvo {
 class BackgroundExecutor;
 class Clock;
 class ClipSyncing;
+class ImagePreviewDerivativeCache;
 class LiveAppSettings;
 class LocalizationManager;
 class Localizer;
@@ -110,6 +111,8 @@ struct PanelServices {
     QString dragFolderRoot;
     // The open and save dialogs shown over the panel; none: every dialog ends as cancelled.
     std::shared_ptr<PanelFileDialogs> fileDialogs;
+    // The display-size image derivatives on disk, made once by the application; none: no disk cache.
+    std::shared_ptr<const ImagePreviewDerivativeCache> previewDerivatives;
 };
 
 class ClipboardPanelViewModel : public QObject, private PanelPublisher {
@@ -215,6 +218,9 @@ public:
     void saveSelectedToFile() { m_pins.saveSelectedToFile(); }
     // Images, text and documents of clips, and the preview's content editor.
     PanelImages& images() { return m_images; }
+    // Writes the missing display derivatives of the newest `limit` image clips in the background:
+    // 8 when the panel prepares to show (the default preview warmer), 2 after each captured clip.
+    void warmPreviewDerivatives(int limit) { m_images.warmPreviewDerivatives(limit); }
     ClipTextReader& textReader() { return m_textReader; }
     ClipDocuments& documents() { return m_documents; }
     bool isEditingPreviewContent() const { return m_state.content.isEditingPreviewContent; }

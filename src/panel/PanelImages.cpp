@@ -5,8 +5,11 @@
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "core/RegularFile.h"
+#include "core/SearchQuery.h"
 #include "files/ImageDownsampler.h"
+#include "media/ImagePreviewDerivativeCache.h"
 #include "panel/ClipImages.h"
+#include "panel/HistoryList.h"
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QUrl>
@@ -17,8 +20,10 @@ namespace tulvo {
 
 ImageLoader::ImageLoader(std::shared_ptr<ClipStore> store,
                          std::shared_ptr<const SecurityScopedFileAccess> fileAccess,
-                         std::shared_ptr<ImageCaches> caches)
-    : m_store(std::move(store)), m_fileAccess(std::move(fileAccess)), m_caches(std::move(caches))
+                         std::shared_ptr<ImageCaches> caches,
+                         std::shared_ptr<const ImagePreviewDerivativeCache> derivatives)
+    : m_store(std::move(store)), m_fileAccess(std::move(fileAccess)), m_caches(std::move(caches)),
+      m_derivatives(std::move(derivatives))
 {
 }
 
@@ -127,25 +132,92 @@ std::optional<QString> ImageLoader::cardFilePath(const ClipItem& clip) const
 
 std::optional<QImage> ImageLoader::displayImage(const ClipItem& clip, int maxPixel) const
 {
-    // There is no disk cache of display derivatives here: every miss decodes the source, bounded by
-    // the requested size.
+    auto sized = sizedDisplayImage(clip, maxPixel);
+    if (!sized) return std::nullopt;
+    return std::move(sized->image);
+}
+
+std::optional<SizedImage> ImageLoader::sizedDisplayImage(const ClipItem& clip, int maxPixel) const
+{
     const QString key = ClipImages::displayImageCacheKey(clip.id, maxPixel);
-    if (auto hit = m_caches->displayImageCache.object(key)) return hit;
+    const auto remembered = [&](QImage image, QSizeF natural) {
+        m_caches->displayImageCache.insert(key, image, ClipImages::imageCost(image));
+        m_caches->displayNaturalSizeCache.insert(key, natural);
+        return SizedImage{std::move(image), natural};
+    };
+    if (auto hit = m_caches->displayImageCache.object(key)) {
+        const QSizeF natural = m_caches->displayNaturalSizeCache.object(key).value_or(QSizeF(hit->size()));
+        return SizedImage{std::move(*hit), natural};
+    }
+    const bool usesDerivative = m_derivatives && clip.kind == ClipKind::image &&
+                                maxPixel <= ImagePreviewDerivativeCache::maxPixel &&
+                                ImagePreviewDerivativeCache::fileStem(clip.contentHash).has_value();
+    if (usesDerivative) {
+        if (auto derivative = m_derivatives->load(clip.contentHash))
+            return remembered(ClipImages::downscale(derivative->image, maxPixel), derivative->naturalSize);
+    }
     const auto reps = representations(clip.id);
     if (!reps) return std::nullopt;
+    if (usesDerivative && !ClipImages::isSingleImageFileClip(*reps)) {
+        if (const auto data = ClipImages::bestImageData(*reps)) {
+            if (auto reduced = ImageDownsampler::downsample(*data, ImagePreviewDerivativeCache::maxPixel)) {
+                m_derivatives->store(reduced->image, reduced->naturalSize, clip.contentHash);
+                return remembered(ClipImages::downscale(reduced->image, maxPixel), reduced->naturalSize);
+            }
+        }
+    }
+    // No disk cache for the rest: every miss decodes the source, bounded by the requested size.
     auto image = ClipImages::decodedImage(*m_fileAccess, *reps, maxPixel);
     if (!image) return std::nullopt;
-    m_caches->displayImageCache.insert(key, *image, ClipImages::imageCost(*image));
-    return image;
+    const QSizeF natural = naturalPixelSize(*reps).value_or(QSizeF(image->size()));
+    return remembered(std::move(*image), natural);
+}
+
+int ImageLoader::warmPreviewDerivatives(int limit) const
+{
+    if (!m_derivatives || limit <= 0) return 0;
+    const auto page =
+        m_store->page(SearchQuery::empty(), std::nullopt, false, HistoryList::kPageSize, std::nullopt);
+    if (!page) return 0;
+    int seen = 0;
+    int written = 0;
+    for (const ClipItem& clip : page->items) {
+        if (clip.kind != ClipKind::image) continue;
+        if (seen++ >= limit) break;
+        if (!ImagePreviewDerivativeCache::fileStem(clip.contentHash) ||
+            m_derivatives->contains(clip.contentHash))
+            continue;
+        const auto reps = representations(clip.id);
+        if (!reps || ClipImages::isSingleImageFileClip(*reps)) continue;
+        const auto data = ClipImages::bestImageData(*reps);
+        if (!data) continue;
+        const auto reduced = ImageDownsampler::downsample(*data, ImagePreviewDerivativeCache::maxPixel);
+        if (!reduced) continue;
+        m_derivatives->store(reduced->image, reduced->naturalSize, clip.contentHash);
+        ++written;
+    }
+    return written;
+}
+
+void ImageLoader::pruneStaleDerivatives(double maxAge, TimePoint now) const
+{
+    if (m_derivatives) m_derivatives->pruneStale(maxAge, now);
 }
 
 std::optional<QSizeF> ImageLoader::imageNaturalPixelSize(const ClipItem& clip) const
 {
+    if (m_derivatives && clip.kind == ClipKind::image)
+        if (auto known = m_derivatives->naturalPixelSize(clip.contentHash)) return known;
     const auto reps = representations(clip.id);
     if (!reps) return std::nullopt;
-    if (const auto path = ClipImages::singleImageFilePath(*reps))
+    return naturalPixelSize(*reps);
+}
+
+std::optional<QSizeF> ImageLoader::naturalPixelSize(const std::vector<Representation>& reps) const
+{
+    if (const auto path = ClipImages::singleImageFilePath(reps))
         return ImageDownsampler::naturalPixelSize(*m_fileAccess, QUrl::fromLocalFile(*path));
-    const auto data = ClipImages::bestImageData(*reps);
+    const auto data = ClipImages::bestImageData(reps);
     if (!data) return std::nullopt;
     return ImageDownsampler::naturalPixelSize(*data);
 }
@@ -196,7 +268,7 @@ PanelImages::PanelImages(PanelImageServices services, const Lifetime& lifetime)
                                                    services.fileAccess
                                                        ? std::move(services.fileAccess)
                                                        : std::make_shared<const SecurityScopedFileAccess>(),
-                                                   m_caches)),
+                                                   m_caches, std::move(services.derivatives))),
       m_mainQueue(std::move(services.mainQueue)), m_executor(std::move(services.executor)),
       m_lifetime(lifetime)
 {
@@ -269,6 +341,25 @@ void PanelImages::displayImage(const ClipItem& clip, int maxPixel, Done<std::opt
     run<std::optional<QImage>>(
         [clip, maxPixel](const ImageLoader& loader) { return loader.displayImage(clip, maxPixel); },
         std::move(done));
+}
+
+void PanelImages::sizedDisplayImage(const ClipItem& clip, int maxPixel, Done<std::optional<SizedImage>> done)
+{
+    run<std::optional<SizedImage>>(
+        [clip, maxPixel](const ImageLoader& loader) { return loader.sizedDisplayImage(clip, maxPixel); },
+        std::move(done));
+}
+
+void PanelImages::warmPreviewDerivatives(int limit)
+{
+    m_executor->post([loader = m_loader, limit] { loader->warmPreviewDerivatives(limit); });
+}
+
+void PanelImages::pruneStaleDerivatives(TimePoint now)
+{
+    m_executor->post([loader = m_loader, now] {
+        loader->pruneStaleDerivatives(ImagePreviewDerivativeCache::maxAgeSeconds, now);
+    });
 }
 
 void PanelImages::previewPlaceholderImage(const ClipItem& clip, Done<std::optional<SizedImage>> done)

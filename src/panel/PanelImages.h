@@ -30,6 +30,7 @@
 namespace tulvo {
 
 class BackgroundExecutor;
+class ImagePreviewDerivativeCache;
 class Lifetime;
 class MainQueue;
 class SecurityScopedFileAccess;
@@ -49,6 +50,8 @@ struct ImageCaches {
     // The pixel size of a card image's source, under the card image's key.
     BoundedCache<QSizeF> cardImagePixelSizeCache{0, 0};
     BoundedCache<QImage> displayImageCache{displayCountLimit, displayCostLimit};
+    // The natural pixel size of a display image's source, under the display image's key.
+    BoundedCache<QSizeF> displayNaturalSizeCache{displayCountLimit * 4, 0};
     BoundedCache<QImage> fullImageCache{fullCountLimit, fullCostLimit};
     BoundedCache<bool> singleImageFileVerdictCache{singleImageFileVerdictCountLimit, 0};
     BoundedCache<bool> animatedVerdictCache{animatedVerdictCountLimit, 0};
@@ -78,15 +81,29 @@ struct SizedImage {
 // animated verdict of data that was read).
 class ImageLoader {
 public:
+    // `derivatives` may be null: display images are then always decoded from the clip.
     ImageLoader(std::shared_ptr<ClipStore> store, std::shared_ptr<const SecurityScopedFileAccess> fileAccess,
-                std::shared_ptr<ImageCaches> caches);
+                std::shared_ptr<ImageCaches> caches,
+                std::shared_ptr<const ImagePreviewDerivativeCache> derivatives = nullptr);
 
     std::optional<QImage> thumbnailImage(const ClipItem& clip) const;
     bool fileClipShowsAsSingleImage(std::int64_t id) const;
     CardImagePreview cardImagePreview(const ClipItem& clip) const;
     std::optional<QString> cardFilePath(const ClipItem& clip) const;
     std::optional<QImage> displayImage(const ClipItem& clip, int maxPixel) const;
+    // The display image with the natural pixel size of its source (the size the preview lays out
+    // and zooms against). An image clip asked at most derivativeMaxPixel large is read from the
+    // derivative cache when it holds the clip; otherwise its image is reduced to that size, written
+    // there, and returned (scaled down further for a smaller limit). A clip of one image file gets
+    // no derivative.
+    std::optional<SizedImage> sizedDisplayImage(const ClipItem& clip, int maxPixel) const;
     std::optional<QSizeF> imageNaturalPixelSize(const ClipItem& clip) const;
+    // Writes the missing derivatives of the first `limit` image clips of the newest page and answers
+    // how many it wrote. Clips already in the cache, single image files and store errors are skipped
+    // (and still count against the limit).
+    int warmPreviewDerivatives(int limit) const;
+    // Removes derivatives last written more than `maxAge` seconds before `now`.
+    void pruneStaleDerivatives(double maxAge, TimePoint now) const;
     std::optional<SizedImage> previewPlaceholderImage(const ClipItem& clip) const;
     std::optional<QImage> fullResolutionImage(std::int64_t id) const;
     std::optional<QByteArray> animatedImageData(std::int64_t id) const;
@@ -96,10 +113,13 @@ public:
 
 private:
     std::optional<std::vector<Representation>> representations(std::int64_t id) const;
+    // Read from the header of the single image file or of the best image data, without decoding.
+    std::optional<QSizeF> naturalPixelSize(const std::vector<Representation>& reps) const;
 
     std::shared_ptr<ClipStore> m_store;
     std::shared_ptr<const SecurityScopedFileAccess> m_fileAccess;
     std::shared_ptr<ImageCaches> m_caches;
+    std::shared_ptr<const ImagePreviewDerivativeCache> m_derivatives;
 };
 
 struct PanelImageServices {
@@ -107,6 +127,8 @@ struct PanelImageServices {
     std::shared_ptr<const SecurityScopedFileAccess> fileAccess;
     std::shared_ptr<MainQueue> mainQueue;
     std::shared_ptr<BackgroundExecutor> executor;
+    // The display-size derivatives on disk; none: no disk cache.
+    std::shared_ptr<const ImagePreviewDerivativeCache> derivatives = nullptr;
 };
 
 class PanelImages {
@@ -131,9 +153,16 @@ public:
     void cardImagePreview(const ClipItem& clip, Done<CardImagePreview> done);
     void cardFilePath(const ClipItem& clip, Done<std::optional<QString>> done);
     void displayImage(const ClipItem& clip, int maxPixel, Done<std::optional<QImage>> done);
+    void sizedDisplayImage(const ClipItem& clip, int maxPixel, Done<std::optional<SizedImage>> done);
     void previewPlaceholderImage(const ClipItem& clip, Done<std::optional<SizedImage>> done);
     void fullResolutionImage(std::int64_t id, Done<std::optional<QImage>> done);
     void animatedImageData(std::int64_t id, Done<std::optional<QByteArray>> done);
+
+    // Starts (does not await) writing the missing derivatives of the newest `limit` image clips,
+    // in the background; nothing without a derivative cache.
+    void warmPreviewDerivatives(int limit);
+    // Starts removing derivatives older than the cache's maximum age (30 days) before `now`.
+    void pruneStaleDerivatives(TimePoint now);
 
     // Empties the full-resolution and display caches; thumbnails and verdicts stay.
     void releaseLargeImages() { m_caches->releaseLargeImages(); }

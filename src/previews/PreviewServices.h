@@ -14,11 +14,14 @@ namespace tulvo {
 class BackgroundExecutor;
 class Clock;
 class FileWorkspace;
+class GeneralPasteboard;
 class LinkIconSource;
 class LinkTitleSource;
+class LiveTextImageSupport;
 class Localizer;
 class MainQueue;
 class MediaPlayer;
+class OwnPasteboardLedger;
 class QuickLookThumbnailCache;
 class SecurityScopedFileAccess;
 class UserDefaults;
@@ -42,6 +45,11 @@ struct PreviewServices {
     // Writes a text to the clipboard as the program's own derived write; true when the clipboard took
     // it (copying a path or a colour notation).
     std::function<bool(const QString&)> writeDerivedText;
+    // Live Text over shown images; none (or no engine): no text selection on images.
+    std::shared_ptr<const LiveTextImageSupport> liveText;
+    // Where Live Text copies selected text, and the ledger of the program's own writes; none: no Copy.
+    GeneralPasteboard* pasteboard = nullptr;
+    OwnPasteboardLedger* ownPasteboardWrites = nullptr;
 };
 
 } // namespace tulvo
