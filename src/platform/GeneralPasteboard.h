@@ -58,6 +58,17 @@ public:
         return std::nullopt;
     }
 
+    // Calls `onServed` with the change count of one of our own writes each time another program has
+    // been given the data of one of that write's types, on a thread of the clipboard's own, until
+    // the subscription ends; `onServed` must return at once. Requests of this process itself (its
+    // own reads, its clipboard monitor), requests for the list of types and requests for a type the
+    // write does not hold are not told. A clipboard that cannot tell never calls it.
+    virtual Subscription observeServedReads(std::function<void(int changeCount)> onServed)
+    {
+        (void)onServed;
+        return {};
+    }
+
     // The types of every item on the clipboard, item by item, each item's types in its own order.
     // Empty when the clipboard is empty or its owner does not answer in time.
     virtual std::vector<std::vector<QString>> itemTypes() = 0;

@@ -72,6 +72,17 @@ Subscription FakePasteboard::observeChanges(std::function<void()> onChange)
     return observers_.add(std::move(onChange));
 }
 
+Subscription FakePasteboard::observeServedReads(std::function<void(int changeCount)> onServed)
+{
+    return servedReads_.add([this, onServed = std::move(onServed)] { onServed(servedCount_.load()); });
+}
+
+void FakePasteboard::serveRead()
+{
+    servedCount_ = changeCount();
+    servedReads_.notify();
+}
+
 std::optional<CopyOrigin> FakePasteboard::copyOrigin(int changeCount) const
 {
     std::lock_guard guard(mutex_);

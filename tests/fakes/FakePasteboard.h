@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -28,6 +29,7 @@ public:
     bool isGeneral() const override;
     Subscription observeChanges(std::function<void()> onChange) override;
     std::optional<CopyOrigin> copyOrigin(int changeCount) const override;
+    Subscription observeServedReads(std::function<void(int changeCount)> onServed) override;
 
     // A copy by someone else.
     void setItems(std::vector<Item> items);
@@ -42,6 +44,10 @@ public:
     // Makes the fake stand for a clipboard other than the general one (it is the general one by
     // default).
     void setGeneral(bool general);
+
+    // Another program read one type of the current content: served-read observers are told the
+    // current change count, on the calling thread.
+    void serveRead();
 
     std::vector<Item> items() const;
     // How often data() was asked, over all types.
@@ -64,6 +70,8 @@ private:
     QHash<int, CopyOrigin> origins_;
     bool sendsChangeEvents_ = false;
     ChangeObservers observers_;
+    ChangeObservers servedReads_;
+    std::atomic<int> servedCount_ = 0;
 };
 
 } // namespace tulvo

@@ -20,6 +20,8 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 namespace tulvo {
 
 namespace x11_pasteboard_detail {
@@ -47,6 +49,7 @@ struct ServedTarget {
 // The content of one write of ours, as it is served to readers.
 struct ServedContent {
     xcb_timestamp_t time = XCB_CURRENT_TIME;
+    int changeCount = 0;
     std::vector<ServedTarget> targets;
 };
 
@@ -82,17 +85,23 @@ struct ReadContext {
     xcb_timestamp_t ownerTime = XCB_CURRENT_TIME;
 };
 
-// The subscribers to change notifications. Called on the event thread; a subscriber removed from
-// another thread is waited for when it is being called, so nothing reaches it once removal returns,
-// while one that removes itself from inside its call returns at once.
-class ChangeObservers {
+// The subscribers to change (or served-read) notifications. Called on the event thread; a
+// subscriber removed from another thread is waited for when it is being called, so nothing reaches
+// it once removal returns, while one that removes itself from inside its call returns at once.
+template <typename... Args> class Observers {
 public:
-    quint64 add(std::function<void()> onChange)
+    quint64 add(std::function<void(Args...)> onChange)
     {
         std::lock_guard guard(mutex_);
         const quint64 id = nextID_++;
-        observers_.emplace(id, std::make_shared<const std::function<void()>>(std::move(onChange)));
+        observers_.emplace(id, std::make_shared<const std::function<void(Args...)>>(std::move(onChange)));
         return id;
+    }
+
+    bool empty() const
+    {
+        std::lock_guard guard(mutex_);
+        return observers_.empty();
     }
 
     void remove(quint64 id)
@@ -102,7 +111,7 @@ public:
         if (callingThread_ != std::this_thread::get_id()) idle_.wait(lock, [&] { return calling_ != id; });
     }
 
-    void notifyAll()
+    void notifyAll(Args... args)
     {
         std::unique_lock lock(mutex_);
         std::vector<quint64> ids;
@@ -116,7 +125,7 @@ public:
             calling_ = id;
             callingThread_ = std::this_thread::get_id();
             lock.unlock();
-            (*observer)();
+            (*observer)(args...);
             lock.lock();
             calling_ = 0;
             callingThread_ = {};
@@ -125,9 +134,9 @@ public:
     }
 
 private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable idle_;
-    std::map<quint64, std::shared_ptr<const std::function<void()>>> observers_;
+    std::map<quint64, std::shared_ptr<const std::function<void(Args...)>>> observers_;
     quint64 nextID_ = 1;
     quint64 calling_ = 0;
     std::thread::id callingThread_;
@@ -187,7 +196,8 @@ struct Engine {
     mutable std::mutex originMutex;
     std::deque<std::pair<int, CopyOrigin>> origins;
 
-    std::shared_ptr<ChangeObservers> observers = std::make_shared<ChangeObservers>();
+    std::shared_ptr<Observers<>> observers = std::make_shared<Observers<>>();
+    std::shared_ptr<Observers<int>> servedReads = std::make_shared<Observers<int>>();
     int notifiedCount = 0; // event thread only
 
     std::mutex atomMutex;
@@ -415,23 +425,52 @@ struct Engine {
         return std::nullopt;
     }
 
-    Subscription observe(std::function<void()> onChange)
+    template <typename... Args>
+    static Subscription observe(const std::shared_ptr<Observers<Args...>>& list,
+                                std::function<void(Args...)> onChange)
     {
-        const quint64 id = observers->add(std::move(onChange));
-        return Subscription([weak = std::weak_ptr(observers), id] {
+        const quint64 id = list->add(std::move(onChange));
+        return Subscription([weak = std::weak_ptr(list), id] {
             if (const auto strong = weak.lock()) strong->remove(id);
         });
     }
 
     void onSelectionRequest(const xcb_selection_request_event_t& request)
     {
-        std::lock_guard guard(serveMutex);
-        if (holdingRequests) {
-            heldRequests.push_back(request);
-            return;
+        std::optional<int> servedCount;
+        {
+            std::lock_guard guard(serveMutex);
+            if (holdingRequests) {
+                heldRequests.push_back(request);
+                return;
+            }
+            servedCount = serveLocked(request);
+            xcb_flush(conn);
         }
-        serveLocked(request);
-        xcb_flush(conn);
+        if (servedCount && !servedReads->empty() && !isOwnClient(request.requestor))
+            servedReads->notifyAll(*servedCount);
+    }
+
+    // Whether a window belongs to a client of this process: this connection, or another one of
+    // ours (the toolkit's, another clipboard reader) as the X Resource extension tells.
+    bool isOwnClient(xcb_window_t window)
+    {
+        if ((window & ~resourceMask) == resourceBase) return true;
+        if (!hasResourceExtension) return false;
+        const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        xcb_generic_error_t* error = nullptr;
+        xcb_support::Owned<xcb_res_query_client_ids_reply_t> reply(
+            xcb_res_query_client_ids_reply(conn, xcb_res_query_client_ids(conn, 1, &spec), &error));
+        std::free(error);
+        if (!reply) return false;
+        for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem > 0;
+             xcb_res_client_id_value_next(&ids)) {
+            if (!(ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) ||
+                xcb_res_client_id_value_value_length(ids.data) < 1)
+                continue;
+            return static_cast<pid_t>(*xcb_res_client_id_value_value(ids.data)) == ::getpid();
+        }
+        return false;
     }
 
     void onSelectionNotify(const xcb_selection_notify_event_t& notify)
@@ -469,12 +508,15 @@ struct Engine {
 
     // ---- serving our own content (event thread, or a write releasing held requests)
 
-    void serveLocked(const xcb_selection_request_event_t& request)
+    // The change count of the content whose data was handed over; none for the list of types, the
+    // time stamp and refused requests.
+    std::optional<int> serveLocked(const xcb_selection_request_event_t& request)
     {
         dropIdleTransfersLocked();
         // Obsolete clients name no property: the target's name is used instead.
         const xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
         bool served = false;
+        std::optional<int> servedData;
         if (content && request.owner == window && request.selection == atoms.clipboard &&
             (request.time == XCB_CURRENT_TIME || request.time >= content->time)) {
             if (request.target == atoms.targets) {
@@ -494,6 +536,7 @@ struct Engine {
                     if (target.target != request.target) continue;
                     sendDataLocked(request.requestor, property, target);
                     served = true;
+                    servedData = content->changeCount;
                     break;
                 }
             }
@@ -508,6 +551,7 @@ struct Engine {
         notify.target = request.target;
         notify.property = served ? property : xcb_atom_t(XCB_ATOM_NONE);
         xcb_send_event(conn, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, buffer.bytes);
+        return servedData;
     }
 
     void sendDataLocked(xcb_window_t requestor, xcb_atom_t property, const ServedTarget& target)
@@ -856,6 +900,7 @@ struct Engine {
             if (beforeVisible) beforeVisible(count);
             changeCount.store(count);
         }
+        next->changeCount = count;
         content = std::move(next);
         handshake = Handshake::idle;
         releaseHeldLocked();
@@ -940,7 +985,12 @@ int X11Pasteboard::changeCount() const
 
 Subscription X11Pasteboard::observeChanges(std::function<void()> onChange)
 {
-    return state_->observe(std::move(onChange));
+    return State::observe(state_->observers, std::move(onChange));
+}
+
+Subscription X11Pasteboard::observeServedReads(std::function<void(int changeCount)> onServed)
+{
+    return State::observe(state_->servedReads, std::move(onServed));
 }
 
 std::optional<CopyOrigin> X11Pasteboard::copyOrigin(int changeCount) const

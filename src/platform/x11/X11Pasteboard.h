@@ -64,6 +64,10 @@ public:
     // both asked for when the owner-change event arrived, before the count moved. Kept for the last
     // few dozen counts; none for our own writes.
     std::optional<CopyOrigin> copyOrigin(int changeCount) const override;
+    // Told on the event thread after the data was handed over. A reader counts as this process
+    // when its window belongs to this process's client (X Resource extension); without that
+    // extension only the reads of this clipboard itself are known as ours.
+    Subscription observeServedReads(std::function<void(int changeCount)> onServed) override;
     // Reads the whole clipboard once per owner change; later calls answer from that read. A read
     // that a new owner change ends yields no items.
     std::vector<std::vector<QString>> itemTypes() override;

@@ -1,0 +1,342 @@
+#include "platform/x11/X11PasteKeyGrab.h"
+
+#include "core/Clock.h"
+#include "core/Lifetime.h"
+#include "core/MainQueue.h"
+#include "platform/SyntheticEvents.h"
+#include "platform/x11/KeyCodeTable.h"
+#include "platform/x11/OwnKeyEvents.h"
+#include "platform/x11/XcbSupport.h"
+
+#include <xcb/xinput.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace tulvo {
+
+namespace x11_paste_key_grab_detail {
+
+constexpr std::uint32_t kKeysymV = 0x76;
+constexpr std::uint32_t kNumLockKeysym = 0xff7f;
+// The V key's position on a PC keyboard (evdev key codes as X uses them).
+constexpr xcb_keycode_t kVPositionKeycode = 55;
+constexpr std::uint16_t kUnknownKeyCode = 0xffff;
+// Ctrl+V and Ctrl+Shift+V.
+constexpr std::uint16_t kGrabbedModifiers[] = {XCB_MOD_MASK_CONTROL,
+                                               XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT};
+
+// One press the keyboard waits on; whoever decides it first answers the server.
+struct Pending {
+    std::atomic<bool> resolved{false};
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+};
+
+} // namespace x11_paste_key_grab_detail
+
+struct X11PasteKeyGrab::Session {
+    using Pending = x11_paste_key_grab_detail::Pending;
+
+    xcb_support::Connection connection;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    std::shared_ptr<MainQueue> mainQueue;
+    std::shared_ptr<const Clock> clock;
+    OwnKeyEvents* ownEvents = nullptr;
+    OwnKeyEvents::SubscriberID subscriber = 0;
+    std::uint8_t xinputOpcode = 0;
+    std::shared_ptr<const Decide> decide;
+    std::shared_ptr<const std::function<void()>> onLost;
+
+    // Event thread only once the reader runs (set up before it starts).
+    xcb_keycode_t firstKeycode = 0;
+    int keysymsPerKeycode = 0;
+    std::vector<xcb_keysym_t> keysyms;
+    std::vector<xcb_keycode_t> grabbedKeys;
+    std::vector<std::uint16_t> grabbedStates;
+    // Keys whose raw press has come and no grabbed press has claimed yet.
+    std::set<xcb_keycode_t> freshPresses;
+
+    std::mutex pendingMutex;
+    std::shared_ptr<Pending> pending;
+
+    xcb_support::EventReader reader;
+    // Ends first: nothing runs once the session starts to go.
+    Lifetime lifetime;
+
+    xcb_connection_t* conn() const { return connection.get(); }
+
+    ~Session()
+    {
+        // A press still waiting goes on to the focused window.
+        std::shared_ptr<Pending> last;
+        {
+            std::lock_guard guard(pendingMutex);
+            last = pending;
+        }
+        if (last) resolve(*last, PasteKeyVerdict::pass);
+        lifetime.end();
+        reader.stop();
+        ungrabAll();
+        xcb_flush(conn());
+        if (subscriber != 0) ownEvents->unsubscribe(subscriber);
+    }
+
+    bool loadMapping()
+    {
+        const xcb_setup_t* setup = xcb_get_setup(conn());
+        firstKeycode = setup->min_keycode;
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        const xcb_support::Owned<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+            conn(), xcb_get_keyboard_mapping(conn(), firstKeycode, std::uint8_t(count)), nullptr));
+        if (!mapping || mapping->keysyms_per_keycode == 0) return false;
+        keysymsPerKeycode = mapping->keysyms_per_keycode;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+        keysyms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(mapping.get()));
+        return true;
+    }
+
+    // The unmodified keysym of `key` in `group` (core mappings list two levels per group); the
+    // first group's when the key has none there.
+    xcb_keysym_t keysymOf(xcb_keycode_t key, int group) const
+    {
+        if (key < firstKeycode) return 0;
+        const std::size_t base = std::size_t(key - firstKeycode) * std::size_t(keysymsPerKeycode);
+        if (base >= keysyms.size()) return 0;
+        const std::size_t index = base + std::size_t(group) * 2;
+        if (int(group) * 2 < keysymsPerKeycode && index < keysyms.size() && keysyms[index] != 0)
+            return keysyms[index];
+        return keysyms[base];
+    }
+
+    std::vector<xcb_keycode_t> pasteKeys() const
+    {
+        using namespace x11_paste_key_grab_detail;
+        std::vector<xcb_keycode_t> keys;
+        const int count = keysymsPerKeycode == 0 ? 0 : int(keysyms.size()) / keysymsPerKeycode;
+        for (int i = 0; i < count; ++i) {
+            const auto key = xcb_keycode_t(firstKeycode + i);
+            for (int level = 0; level < keysymsPerKeycode; level += 2)
+                if (keysyms[std::size_t(i * keysymsPerKeycode + level)] == kKeysymV) {
+                    keys.push_back(key);
+                    break;
+                }
+        }
+        // On a layout of another script the V position pastes too.
+        const xcb_keysym_t atV = keysymOf(kVPositionKeycode, 0);
+        if (atV > 0xff && std::ranges::find(keys, kVPositionKeycode) == keys.end())
+            keys.push_back(kVPositionKeycode);
+        return keys;
+    }
+
+    std::uint16_t numLockMask() const
+    {
+        const xcb_support::Owned<xcb_get_modifier_mapping_reply_t> mapping(
+            xcb_get_modifier_mapping_reply(conn(), xcb_get_modifier_mapping(conn()), nullptr));
+        if (!mapping) return 0;
+        const xcb_keycode_t* keys = xcb_get_modifier_mapping_keycodes(mapping.get());
+        const int perModifier = mapping->keycodes_per_modifier;
+        for (int modifier = 0; modifier < 8; ++modifier)
+            for (int i = 0; i < perModifier; ++i) {
+                const xcb_keycode_t key = keys[modifier * perModifier + i];
+                if (key != 0 && keysymOf(key, 0) == x11_paste_key_grab_detail::kNumLockKeysym)
+                    return std::uint16_t(1 << modifier);
+            }
+        return 0;
+    }
+
+    void ungrabAll()
+    {
+        for (const auto key : grabbedKeys)
+            for (const auto state : grabbedStates)
+                xcb_ungrab_key(conn(), key, root, state);
+        grabbedKeys.clear();
+        grabbedStates.clear();
+    }
+
+    // Grabs the paste keys of the current mapping; false (and nothing grabbed) when the server
+    // refused any of them.
+    bool grabAll()
+    {
+        ungrabAll();
+        const std::uint16_t numLock = numLockMask();
+        std::vector<std::uint16_t> locks{0, XCB_MOD_MASK_LOCK};
+        if (numLock != 0 && numLock != XCB_MOD_MASK_LOCK) {
+            locks.push_back(numLock);
+            locks.push_back(std::uint16_t(numLock | XCB_MOD_MASK_LOCK));
+        }
+        grabbedKeys = pasteKeys();
+        for (const auto modifiers : x11_paste_key_grab_detail::kGrabbedModifiers)
+            for (const auto lock : locks)
+                grabbedStates.push_back(std::uint16_t(modifiers | lock));
+        std::vector<xcb_void_cookie_t> cookies;
+        for (const auto key : grabbedKeys)
+            for (const auto state : grabbedStates)
+                cookies.push_back(xcb_grab_key_checked(conn(), 1, root, state, key, XCB_GRAB_MODE_ASYNC,
+                                                       XCB_GRAB_MODE_SYNC));
+        bool granted = !grabbedKeys.empty();
+        for (const auto cookie : cookies)
+            if (const xcb_support::Owned<xcb_generic_error_t> error(xcb_request_check(conn(), cookie)); error)
+                granted = false;
+        if (!granted) ungrabAll();
+        xcb_flush(conn());
+        return granted;
+    }
+
+    bool selectRawKeyEvents() const
+    {
+        const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(conn(), &xcb_input_id);
+        if (!xinput || !xinput->present) return false;
+        const xcb_support::Owned<xcb_input_xi_query_version_reply_t> version(
+            xcb_input_xi_query_version_reply(conn(), xcb_input_xi_query_version(conn(), 2, 2), nullptr));
+        if (!version || version->major_version < 2 ||
+            (version->major_version == 2 && version->minor_version < 2))
+            return false;
+        struct {
+            xcb_input_event_mask_t head;
+            std::uint32_t mask;
+        } mask{};
+        mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
+        mask.head.mask_len = 1;
+        mask.mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
+        const xcb_support::Owned<xcb_generic_error_t> error(
+            xcb_request_check(conn(), xcb_input_xi_select_events_checked(conn(), root, 1, &mask.head)));
+        return !error;
+    }
+
+    // Answers the server for a frozen press, once.
+    void resolve(Pending& press, PasteKeyVerdict verdict)
+    {
+        if (press.resolved.exchange(true)) return;
+        answer(press.time, verdict);
+    }
+
+    void answer(xcb_timestamp_t time, PasteKeyVerdict verdict)
+    {
+        if (verdict == PasteKeyVerdict::swallow) {
+            xcb_allow_events(conn(), XCB_ALLOW_ASYNC_KEYBOARD, time);
+            // The grab would otherwise hold the keyboard until the key goes up, and take the
+            // paste the program posts next.
+            xcb_ungrab_keyboard(conn(), XCB_CURRENT_TIME);
+        } else {
+            xcb_allow_events(conn(), XCB_ALLOW_REPLAY_KEYBOARD, time);
+        }
+        xcb_flush(conn());
+    }
+
+    PasteKeyPress describe(const xcb_key_press_event_t& key, bool isRepeat) const
+    {
+        using namespace x11_paste_key_grab_detail;
+        const int group = (key.state >> 13) & 3;
+        const xcb_keysym_t keysym = keysymOf(key.detail, group);
+        PasteKeyPress press;
+        press.keyCode = key.detail == kVPositionKeycode
+                            ? KeyCodes::v
+                            : key_code_table::keyCodeForKeysym(keysym).value_or(kUnknownKeyCode);
+        press.flags = key_code_table::flagsForXModifierMask(key.state);
+        char text[16] = {};
+        const int length = keysym == 0 ? 0 : xkb_keysym_to_utf8(keysym, text, sizeof(text));
+        // The count includes the terminating NUL.
+        if (length > 1) press.characters = QString::fromUtf8(text, length - 1);
+        press.isRepeat = isRepeat;
+        return press;
+    }
+
+    void onPress(const xcb_key_press_event_t& key)
+    {
+        const bool fresh = xinputOpcode == 0 || freshPresses.erase(key.detail) > 0;
+        if (ownEvents->take(subscriber, key.detail, true, clock->uptime())) {
+            answer(key.time, PasteKeyVerdict::pass);
+            return;
+        }
+        auto press = std::make_shared<Pending>();
+        press->time = key.time;
+        {
+            std::lock_guard guard(pendingMutex);
+            pending = press;
+        }
+        clock->schedule(X11PasteKeyGrab::kDecisionTimeout, lifetime,
+                        [this, press] { resolve(*press, PasteKeyVerdict::pass); });
+        mainQueue->async(lifetime, [this, press, described = describe(key, !fresh)] {
+            // Claimed before deciding, so a time-out cannot answer in between.
+            if (press->resolved.exchange(true)) return;
+            const auto current = decide;
+            answer(press->time, current && *current ? (*current)(described) : PasteKeyVerdict::pass);
+        });
+    }
+
+    void handle(const xcb_generic_event_t* event)
+    {
+        const auto type = event->response_type & 0x7f;
+        if (type == XCB_KEY_PRESS) {
+            onPress(*reinterpret_cast<const xcb_key_press_event_t*>(event));
+            return;
+        }
+        if (type == XCB_MAPPING_NOTIFY) {
+            const auto* notify = reinterpret_cast<const xcb_mapping_notify_event_t*>(event);
+            if (notify->request == XCB_MAPPING_POINTER) return;
+            if (loadMapping() && grabAll()) return;
+            mainQueue->async(lifetime, [lost = onLost] {
+                if (*lost) (*lost)();
+            });
+            return;
+        }
+        if (type != XCB_GE_GENERIC || xinputOpcode == 0) return;
+        const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+        if (generic->extension != xinputOpcode) return;
+        const auto* raw = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);
+        if (generic->event_type == XCB_INPUT_RAW_KEY_PRESS)
+            freshPresses.insert(xcb_keycode_t(raw->detail));
+        else if (generic->event_type == XCB_INPUT_RAW_KEY_RELEASE)
+            freshPresses.erase(xcb_keycode_t(raw->detail));
+    }
+};
+
+X11PasteKeyGrab::X11PasteKeyGrab(std::shared_ptr<MainQueue> mainQueue, QString display,
+                                 std::shared_ptr<const Clock> clock, OwnKeyEvents& ownEvents)
+    : mainQueue_(std::move(mainQueue)), display_(std::move(display)), clock_(std::move(clock)),
+      ownEvents_(&ownEvents)
+{
+}
+
+X11PasteKeyGrab::~X11PasteKeyGrab()
+{
+    stop();
+}
+
+bool X11PasteKeyGrab::start(Decide decide, std::function<void()> onLost)
+{
+    stop();
+    if (!mainQueue_ || !clock_) return false;
+    auto connected = xcb_support::connectToDisplay(display_);
+    if (!connected) return false;
+    auto session = std::make_unique<Session>();
+    session->connection = std::move(connected->connection);
+    session->root = connected->root;
+    session->mainQueue = mainQueue_;
+    session->clock = clock_;
+    session->ownEvents = ownEvents_;
+    session->decide = std::make_shared<const Decide>(std::move(decide));
+    session->onLost = std::make_shared<const std::function<void()>>(std::move(onLost));
+    // Notes of own posts are kept from here on, before the first grabbed press can arrive.
+    session->subscriber = ownEvents_->subscribe();
+    if (session->selectRawKeyEvents())
+        session->xinputOpcode = xcb_get_extension_data(session->conn(), &xcb_input_id)->major_opcode;
+    if (!session->loadMapping() || !session->grabAll()) return false;
+    Session* raw = session.get();
+    if (!session->reader.start(session->conn(),
+                               [raw](const xcb_generic_event_t* event) { raw->handle(event); }))
+        return false;
+    session_ = std::move(session);
+    return true;
+}
+
+void X11PasteKeyGrab::stop()
+{
+    session_.reset();
+}
+
+} // namespace tulvo

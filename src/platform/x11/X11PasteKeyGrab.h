@@ -1,0 +1,59 @@
+#pragma once
+
+// The paste key caught on X11: passive grabs of Ctrl+V and Ctrl+Shift+V on the root window, for
+// every state of Caps Lock and Num Lock, in synchronous keyboard mode, on a connection and thread of
+// their own. A grabbed press freezes the keyboard until it is decided: passed presses are replayed
+// to the focused window (ReplayKeyboard); swallowed ones are released (AsyncKeyboard) and the grab
+// they started is given up at once, so that the paste the program then posts reaches the focused
+// window rather than this grab.
+//
+// The keys grabbed are every key whose unmodified keysym is "v" in some group, and the key in the
+// V position (evdev code 55) when it types a letter of another script. A keyboard mapping change
+// grabs them again; when that fails, catching is lost.
+//
+// The program's own posted keys are recognised through OwnKeyEvents and replayed at once, without
+// asking. Every other press is decided on the main thread; one not decided within
+// kDecisionTimeout (the main thread is busy) is replayed, so a stuck program never eats the
+// user's keys. XInput 2 raw key events tell a held key's repeats from new presses (repeats come
+// without a raw press); without XInput 2 every press counts as new.
+//
+// start() and stop() are called on the main thread.
+
+#include "platform/PasteKeyGrabbing.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace tulvo {
+
+class Clock;
+class MainQueue;
+class OwnKeyEvents;
+
+class X11PasteKeyGrab final : public PasteKeyGrabbing {
+public:
+    static constexpr double kDecisionTimeout = 0.5;
+
+    // Grabs on `display` ($DISPLAY when empty) once started; decision time-outs run on `clock`.
+    // `ownEvents` must outlive the grab.
+    X11PasteKeyGrab(std::shared_ptr<MainQueue> mainQueue, QString display, std::shared_ptr<const Clock> clock,
+                    OwnKeyEvents& ownEvents);
+    ~X11PasteKeyGrab() override;
+    X11PasteKeyGrab(const X11PasteKeyGrab&) = delete;
+    X11PasteKeyGrab& operator=(const X11PasteKeyGrab&) = delete;
+
+    bool start(Decide decide, std::function<void()> onLost) override;
+    void stop() override;
+
+    struct Session;
+
+private:
+    std::shared_ptr<MainQueue> mainQueue_;
+    QString display_;
+    std::shared_ptr<const Clock> clock_;
+    OwnKeyEvents* ownEvents_ = nullptr;
+    std::unique_ptr<Session> session_;
+};
+
+} // namespace tulvo

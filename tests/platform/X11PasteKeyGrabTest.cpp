@@ -1,0 +1,219 @@
+#include "platform/x11/X11PasteKeyGrab.h"
+#include "platform/x11/OwnKeyEvents.h"
+
+#include "platform/SyntheticEvents.h"
+
+#include "fakes/ManualMainQueue.h"
+#include "fakes/XvfbSession.h"
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace tulvo::x11_paste_key_grab_test {
+
+// X key codes of the default (evdev, US) keymap of the test server.
+constexpr xcb_keycode_t kKeyV = 55;
+constexpr xcb_keycode_t kKeyA = 38;
+
+// The focused application: a window of another connection that records the keys it is given.
+class KeyWindow {
+public:
+    KeyWindow() : conn_(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
+        window_ = xcb_generate_id(conn_);
+        const std::uint32_t mask = XCB_EVENT_MASK_KEY_PRESS;
+        xcb_create_window(conn_, XCB_COPY_FROM_PARENT, window_, screen->root, 10, 10, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &mask);
+        xcb_map_window(conn_, window_);
+        xcb_flush(conn_);
+    }
+    ~KeyWindow() { xcb_disconnect(conn_); }
+    KeyWindow(const KeyWindow&) = delete;
+    KeyWindow& operator=(const KeyWindow&) = delete;
+
+    QString id() const { return QString::number(window_); }
+
+    // The presses of V and A (modifier keys left out) received since the last call, in order.
+    std::vector<xcb_keycode_t> takePresses()
+    {
+        std::vector<xcb_keycode_t> presses;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(conn_)) {
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+                const xcb_keycode_t key = reinterpret_cast<xcb_key_press_event_t*>(event)->detail;
+                if (key == kKeyV || key == kKeyA) presses.push_back(key);
+            }
+            std::free(event);
+        }
+        return presses;
+    }
+
+private:
+    xcb_connection_t* conn_;
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+};
+
+class X11PasteKeyGrabTest : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { x11.end(); }
+
+    void SetUp() override
+    {
+        const auto session = x11.acquire();
+        ASSERT_TRUE(session) << session.error().toStdString();
+        target.emplace();
+        ASSERT_TRUE(activateWindow(target->id()));
+        grab = std::make_unique<X11PasteKeyGrab>(mainQueue, QString(), grabClock, ownEvents);
+    }
+
+    void TearDown() override
+    {
+        grab.reset();
+        if (capsLockOn) xdotool("Caps_Lock");
+    }
+
+    bool startDeciding(PasteKeyVerdict verdict)
+    {
+        return grab->start(
+            [this, verdict](const PasteKeyPress& press) {
+                decided.push_back(press);
+                return verdict;
+            },
+            [] {});
+    }
+
+    static bool xdotool(const QString& keys) { return runChild("xdotool", {"key", keys}).exitCode == 0; }
+
+    // Presses A after the keys under test and waits until the window has it, answering the grab's
+    // questions meanwhile: whatever the window got before it is all it gets of them.
+    std::vector<xcb_keycode_t> pressesUpToSentinel(bool answer = true)
+    {
+        EXPECT_TRUE(xdotool("a"));
+        std::vector<xcb_keycode_t> presses;
+        EXPECT_TRUE(waitUntil([&] {
+            if (answer) mainQueue->runPending();
+            const auto more = target->takePresses();
+            presses.insert(presses.end(), more.begin(), more.end());
+            return !presses.empty() && presses.back() == kKeyA;
+        }));
+        presses.pop_back();
+        return presses;
+    }
+
+    static inline SuiteXvfbSession x11;
+    std::shared_ptr<ManualMainQueue> mainQueue =
+        std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
+    std::shared_ptr<ManualClock> grabClock = std::make_shared<ManualClock>();
+    OwnKeyEvents ownEvents;
+    std::optional<KeyWindow> target;
+    std::unique_ptr<X11PasteKeyGrab> grab;
+    std::vector<PasteKeyPress> decided;
+    bool capsLockOn = false;
+};
+
+TEST_F(X11PasteKeyGrabTest, SwallowedPressNeverReachesTheFocusedWindow)
+{
+    ASSERT_TRUE(startDeciding(PasteKeyVerdict::swallow));
+    ASSERT_TRUE(xdotool("ctrl+v"));
+    EXPECT_TRUE(pressesUpToSentinel().empty());
+    ASSERT_EQ(decided.size(), 1u);
+    EXPECT_EQ(decided[0], (PasteKeyPress{KeyCodes::v, KeyFlags::command, u"v"_qs, false, 0}));
+
+    // Ctrl+Shift+V, and with Caps Lock on.
+    ASSERT_TRUE(xdotool("ctrl+shift+v"));
+    ASSERT_TRUE(xdotool("Caps_Lock"));
+    capsLockOn = true;
+    ASSERT_TRUE(xdotool("ctrl+v"));
+    EXPECT_TRUE(pressesUpToSentinel().empty());
+    ASSERT_EQ(decided.size(), 3u);
+    EXPECT_EQ(decided[1].flags, KeyFlags::command | KeyFlags::shift);
+    EXPECT_EQ(decided[2].keyCode, KeyCodes::v);
+
+    // Other combinations are not caught at all.
+    ASSERT_TRUE(xdotool("ctrl+alt+v"));
+    EXPECT_EQ(pressesUpToSentinel(), std::vector{kKeyV});
+    EXPECT_EQ(decided.size(), 3u);
+}
+
+TEST_F(X11PasteKeyGrabTest, PassedPressIsReplayedToTheFocusedWindow)
+{
+    ASSERT_TRUE(startDeciding(PasteKeyVerdict::pass));
+    ASSERT_TRUE(xdotool("ctrl+v"));
+    ASSERT_TRUE(xdotool("ctrl+v"));
+    EXPECT_EQ(pressesUpToSentinel(), (std::vector{kKeyV, kKeyV}));
+    EXPECT_EQ(decided.size(), 2u);
+
+    // Stopped, nothing is caught any more.
+    grab->stop();
+    ASSERT_TRUE(xdotool("ctrl+v"));
+    EXPECT_EQ(pressesUpToSentinel(), std::vector{kKeyV});
+    EXPECT_EQ(decided.size(), 2u);
+}
+
+TEST_F(X11PasteKeyGrabTest, HeldKeyRepeatsAreToldApartFromNewPresses)
+{
+    ASSERT_TRUE(startDeciding(PasteKeyVerdict::swallow));
+    ASSERT_EQ(runChild("xdotool", {"keydown", "ctrl", "keydown", "v"}).exitCode, 0);
+    // The server's key repeat starts after a moment.
+    const bool repeated = waitUntil([&] {
+        mainQueue->runPending();
+        return decided.size() >= 3;
+    });
+    // V up first: a repeat after Ctrl is up would be a plain V for the window.
+    ASSERT_EQ(runChild("xdotool", {"keyup", "v", "keyup", "ctrl"}).exitCode, 0);
+    ASSERT_TRUE(repeated);
+    EXPECT_FALSE(decided[0].isRepeat);
+    EXPECT_TRUE(decided[1].isRepeat);
+    EXPECT_TRUE(decided[2].isRepeat);
+
+    ASSERT_TRUE(xdotool("ctrl+v"));
+    EXPECT_TRUE(pressesUpToSentinel().empty());
+    EXPECT_FALSE(decided.back().isRepeat);
+}
+
+TEST_F(X11PasteKeyGrabTest, OwnPostedPasteGoesThroughWithoutAsking)
+{
+    ASSERT_TRUE(startDeciding(PasteKeyVerdict::swallow));
+    ownEvents.notePosted(kKeyV, true, {EventTags::pasteQueue, false}, grabClock->uptime());
+    ASSERT_TRUE(xdotool("ctrl+v"));
+    EXPECT_EQ(pressesUpToSentinel(), std::vector{kKeyV});
+    EXPECT_TRUE(decided.empty());
+}
+
+TEST_F(X11PasteKeyGrabTest, UnansweredPressPassesAfterTheTimeOut)
+{
+    ASSERT_TRUE(startDeciding(PasteKeyVerdict::swallow));
+    ASSERT_TRUE(xdotool("ctrl+v"));
+    // The main thread never answers; the keyboard stays frozen until the time-out.
+    std::vector<xcb_keycode_t> presses;
+    ASSERT_TRUE(waitUntil([&] {
+        grabClock->advance(X11PasteKeyGrab::kDecisionTimeout);
+        presses = target->takePresses();
+        return !presses.empty();
+    }));
+    EXPECT_EQ(presses.front(), kKeyV);
+    // The late answer changes nothing.
+    mainQueue->runPending();
+    EXPECT_TRUE(decided.empty());
+    EXPECT_TRUE(pressesUpToSentinel(false).empty());
+}
+
+TEST_F(X11PasteKeyGrabTest, RefusedWhenAnotherClientHoldsTheCombination)
+{
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    xcb_generic_error_t* error =
+        xcb_request_check(other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_CONTROL, kKeyV,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    ASSERT_EQ(error, nullptr);
+    EXPECT_FALSE(startDeciding(PasteKeyVerdict::swallow));
+    xcb_disconnect(other);
+    // Free again once the server has seen that client go.
+    EXPECT_TRUE(waitUntil([&] { return startDeciding(PasteKeyVerdict::swallow); }));
+}
+
+} // namespace tulvo::x11_paste_key_grab_test
