@@ -242,6 +242,12 @@ void PasteQueueController::writeEntry(std::size_t index, PasteQueue::Key key)
     prefetchDue();
 }
 
+void PasteQueueController::retire(std::unique_ptr<PasteQueueItemProvider> provider)
+{
+    retiredProviders_.push_back(std::move(provider));
+    services_.mainQueue->async(lifetime_, [this] { retiredProviders_.clear(); });
+}
+
 void PasteQueueController::restore()
 {
     // Only the queue's own content is replaced: something the user copied meanwhile stays.
@@ -469,9 +475,9 @@ void PasteQueueController::tearDown()
     log(QStringLiteral("finished"));
     // The tap and the provider may be the ones calling: they go once the call has returned.
     if (tap_) tap_->stop();
-    std::shared_ptr<PasteQueueTap> tap(std::move(tap_));
-    std::shared_ptr<PasteQueueItemProvider> provider(std::move(provider_));
-    services_.mainQueue->async([tap, provider] {});
+    retiredTap_ = std::move(tap_);
+    if (provider_) retire(std::move(provider_));
+    services_.mainQueue->async(lifetime_, [this] { retiredTap_.reset(); });
     ++wakeToken_;
     hud_.close();
     queue_.reset();

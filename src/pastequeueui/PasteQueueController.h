@@ -140,6 +140,7 @@ private:
     void paste(std::size_t index, PasteQueue::Key key);
     void writeEntry(std::size_t index, PasteQueue::Key key);
     void restore();
+    void retire(std::unique_ptr<PasteQueueItemProvider> provider);
     void read();
     void scheduleWake(double at);
     void prefetchDue();
@@ -186,6 +187,9 @@ private:
     };
     std::optional<Reported> reported_;
     std::unique_ptr<PasteQueueItemProvider> provider_;
+    // Replaced or stopped while they may still be calling; dropped on the next turn of the main queue.
+    std::unique_ptr<PasteQueueTap> retiredTap_;
+    std::vector<std::unique_ptr<PasteQueueItemProvider>> retiredProviders_;
     // The pending wake-up's token; a wake-up with another token does nothing.
     int wakeToken_ = 0;
     std::set<PasteQueueContentProblem> reportedMissing_;
