@@ -1,0 +1,180 @@
+// The paste queue on a real X display with a window manager: three stored clips are queued, Ctrl+V
+// is pressed three times in another application's text window as a user would, the window receives
+// the three texts in order, and the clipboard holds what the user had copied before.
+
+#include "AppTestServices.h"
+#include "X11AppTest.h"
+#include "app/CaptureServices.h"
+#include "app/PasteServices.h"
+#include "core/SerialQueue.h"
+#include "core/UTI.h"
+#include "fakes/XvfbSession.h"
+#include "paste/SyntheticKeystroke.h"
+#include "pasteboard/ClipboardMonitor.h"
+#include "pastequeueui/PasteQueueController.h"
+#include "platform/PasteKeyGrabbing.h"
+#include "platform/SyntheticEvents.h"
+#include "settings/AppSettings.h"
+#include "storage/ClipStoreSQLite.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tulvo::testing {
+
+class PasteQueueEndToEndTest : public X11AppTest {
+protected:
+    void SetUp() override
+    {
+        X11AppTest::SetUp();
+        if (HasFatalFailure()) return;
+        const auto report = [this](const QString& message) { reports << message; };
+        services = x11AppServices(session->display());
+        capture = std::make_unique<CaptureServices>(services, report, CaptureConfig::defaults(),
+                                                    home.filePath(u"data"_qs));
+        paste = std::make_unique<PasteServices>(*capture, services, report, AppSettings::defaults());
+        ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+        ASSERT_NE(paste->keystroke(), nullptr);
+        grab = services.platform->makePasteKeyGrabbing(services.mainQueue, services.clock);
+        ASSERT_NE(grab, nullptr);
+        reads = std::make_unique<SerialQueue>(*services.executor, "paste queue test reads");
+
+        PasteQueueController::Services queueServices;
+        queueServices.store = capture->store();
+        queueServices.pasteboard = capture->pasteboard().get();
+        queueServices.ownWrites = services.ownPasteboardWrites;
+        queueServices.clock = services.clock;
+        queueServices.mainQueue = services.mainQueue;
+        queueServices.executor = services.executor;
+        queueServices.readQueue = reads.get();
+        queueServices.keyGrabbing = grab.get();
+        queueServices.texts = services.localization;
+        queueServices.isDark = [] { return false; };
+        controller = std::make_unique<PasteQueueController>(std::move(queueServices));
+        controller->keystrokeIsTulvos = [] { return false; };
+        SyntheticKeystroke* keystroke = paste->keystroke();
+        controller->postKey = [keystroke](PasteQueue::Key key) {
+            const std::uint64_t flags = key.flags & (KeyFlags::command | KeyFlags::shift);
+            keystroke->deliver(KeyEvent{true, key.keyCode, flags, {}, EventTags::pasteQueue},
+                               KeyEvent{false, key.keyCode, flags, {}, EventTags::pasteQueue},
+                               keystroke->currentRoute());
+        };
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        grab.reset();
+        reads.reset();
+        if (target.state() != QProcess::NotRunning) {
+            target.kill();
+            target.waitForFinished(5000);
+        }
+        paste.reset();
+        capture.reset();
+    }
+
+    QString startTarget()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+        environment.insert(u"DISPLAY"_qs, session->display());
+        target.setProcessEnvironment(environment);
+        target.start(QStringLiteral(TULVO_PASTE_TARGET), {home.filePath(u"typed.txt"_qs)});
+        if (!target.waitForStarted(10000)) return {};
+        const ChildRun found = runChild(u"xdotool"_qs, {u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs,
+                                                        u"--pid"_qs, QString::number(target.processId())});
+        if (!found.finished || found.exitCode != 0) return {};
+        const QString window = QString::fromUtf8(found.output).split(u'\n', Qt::SkipEmptyParts).value(0);
+        return activateWindow(window) ? window : QString();
+    }
+
+    QString typed() const
+    {
+        QFile file(home.filePath(u"typed.txt"_qs));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    ClipItem store(const QString& text)
+    {
+        const QByteArray bytes = text.toUtf8();
+        auto stored = capture->store()->ingest(CapturedClip{ClipKind::text,
+                                                            ClipSubkind::none,
+                                                            {{UTI::plainText, bytes}},
+                                                            text,
+                                                            text,
+                                                            u"hash-"_qs + text,
+                                                            std::nullopt,
+                                                            std::nullopt,
+                                                            bytes.size(),
+                                                            1.0});
+        EXPECT_TRUE(stored.has_value());
+        return stored ? *stored : ClipItem{};
+    }
+
+    static bool pressCtrlV()
+    {
+        const ChildRun run = runChild(u"xdotool"_qs, {u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+v"_qs});
+        return run.finished && run.exitCode == 0;
+    }
+
+    static QString clipboardText()
+    {
+        const ChildRun run = runChild(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-o"_qs});
+        return run.finished && run.exitCode == 0 ? QString::fromUtf8(run.output) : QString();
+    }
+
+    static bool eventually(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor(condition, 20000);
+    }
+
+    QStringList reports;
+    AppServices services;
+    std::unique_ptr<CaptureServices> capture;
+    std::unique_ptr<PasteServices> paste;
+    std::unique_ptr<PasteKeyGrabbing> grab;
+    std::unique_ptr<SerialQueue> reads;
+    std::unique_ptr<PasteQueueController> controller;
+    QProcess target;
+};
+
+TEST_F(PasteQueueEndToEndTest, ThreeQueuedClipsArePastedOnePerCtrlVAndTheEarlierCopyComesBack)
+{
+    const std::vector<ClipItem> clips = {store(u"first line "_qs), store(u"second line "_qs),
+                                         store(u"third line"_qs)};
+    // What the user had copied before the queue, from another application.
+    const ChildRun copy =
+        runChild(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, u"UTF8_STRING"_qs, u"-i"_qs},
+                 "copied before the queue", 20.0, ChildOutput::discard);
+    ASSERT_TRUE(copy.finished && copy.exitCode == 0);
+    ASSERT_TRUE(eventually([] { return clipboardText() == u"copied before the queue"_qs; }));
+    const auto historyCount = [this] {
+        auto count = capture->store()->count(std::nullopt);
+        return count ? *count : -1;
+    };
+    ASSERT_TRUE(eventually([&] { return historyCount() == 4; })) << historyCount();
+    ASSERT_FALSE(startTarget().isEmpty());
+
+    ASSERT_EQ(controller->start(clips, false, false), PasteQueueController::StartResult::started);
+    // The list never takes the keyboard from the window the user pastes into.
+    ASSERT_NE(controller->hud().window(), nullptr);
+
+    const std::vector<QString> expected = {u"first line "_qs, u"first line second line "_qs,
+                                           u"first line second line third line"_qs};
+    for (const QString& text : expected) {
+        ASSERT_TRUE(pressCtrlV());
+        ASSERT_TRUE(eventually([&] { return typed() == text; })) << typed().toStdString();
+    }
+    ASSERT_TRUE(eventually([&] { return !controller->isRunning(); }));
+    EXPECT_EQ(clipboardText(), u"copied before the queue"_qs);
+    // Neither the queue's entries nor the restored content were recorded as new copies.
+    capture->monitor()->waitForPendingIngests();
+    EXPECT_EQ(historyCount(), 4);
+}
+
+} // namespace tulvo::testing
