@@ -1,5 +1,7 @@
 #include "platform/x11/X11PasteKeyGrab.h"
 #include "platform/x11/OwnKeyEvents.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11EventPoster.h"
 
 #include "platform/SyntheticEvents.h"
 
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -18,6 +21,9 @@ namespace tulvo::x11_paste_key_grab_test {
 // X key codes of the default (evdev, US) keymap of the test server.
 constexpr xcb_keycode_t kKeyV = 55;
 constexpr xcb_keycode_t kKeyA = 38;
+constexpr std::uint32_t kKeysymV = 'v';
+// Ctrl, Shift, Alt, Caps Lock and Super, left and right.
+constexpr xcb_keycode_t kModifierKeys[] = {37, 105, 50, 62, 64, 108, 66, 133, 134};
 
 // The focused application: a window of another connection that records the keys it is given.
 class KeyWindow {
@@ -38,18 +44,30 @@ public:
 
     QString id() const { return QString::number(window_); }
 
-    // The presses of V and A (modifier keys left out) received since the last call, in order.
+    // The presses of keys other than modifiers received since the last call, in order.
     std::vector<xcb_keycode_t> takePresses()
     {
         std::vector<xcb_keycode_t> presses;
         while (xcb_generic_event_t* event = xcb_poll_for_event(conn_)) {
             if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
                 const xcb_keycode_t key = reinterpret_cast<xcb_key_press_event_t*>(event)->detail;
-                if (key == kKeyV || key == kKeyA) presses.push_back(key);
+                if (std::ranges::find(kModifierKeys, key) == std::end(kModifierKeys)) presses.push_back(key);
             }
             std::free(event);
         }
         return presses;
+    }
+
+    // The unmodified keysym the key gives now.
+    std::uint32_t keysymOf(xcb_keycode_t key)
+    {
+        auto* mapping =
+            xcb_get_keyboard_mapping_reply(conn_, xcb_get_keyboard_mapping(conn_, key, 1), nullptr);
+        std::uint32_t keysym = 0;
+        if (mapping && mapping->keysyms_per_keycode > 0)
+            keysym = xcb_get_keyboard_mapping_keysyms(mapping)[0];
+        std::free(mapping);
+        return keysym;
     }
 
 private:
@@ -182,6 +200,38 @@ TEST_F(X11PasteKeyGrabTest, OwnPostedPasteGoesThroughWithoutAsking)
     ASSERT_TRUE(xdotool("ctrl+v"));
     EXPECT_EQ(pressesUpToSentinel(), std::vector{kKeyV});
     EXPECT_TRUE(decided.empty());
+}
+
+TEST_F(X11PasteKeyGrabTest, PastePostedInPlaceOfTheUsersPressReachesTheFocusedWindow)
+{
+    // As the paste queue does: the user's press is swallowed, and the program posts its own paste
+    // right after. The post reaches the window, the user's press does not.
+    auto display = X11Connection::open();
+    ASSERT_TRUE(display);
+    const auto poster = X11EventPoster::open(*display, grabClock, mainQueue, ownEvents);
+    ASSERT_TRUE(poster);
+    bool posted = false;
+    ASSERT_TRUE(grab->start(
+        [&](const PasteKeyPress& press) {
+            decided.push_back(press);
+            mainQueue->async([&] {
+                for (const bool down : {true, false})
+                    poster->post(KeyEvent{down, KeyCodes::v, KeyFlags::command, {}, EventTags::pasteQueue},
+                                 EventTapLocation::annotatedSession);
+                posted = true;
+            });
+            return PasteKeyVerdict::swallow;
+        },
+        [] {}));
+    ASSERT_TRUE(xdotool("ctrl+v"));
+    ASSERT_TRUE(waitUntil([&] {
+        mainQueue->runPending();
+        return posted;
+    }));
+    const auto presses = pressesUpToSentinel();
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(target->keysymOf(presses[0]), kKeysymV);
+    EXPECT_EQ(decided.size(), 1u);
 }
 
 TEST_F(X11PasteKeyGrabTest, UnansweredPressPassesAfterTheTimeOut)

@@ -33,7 +33,6 @@ constexpr std::uint16_t kGrabbedModifiers[] = {XCB_MOD_MASK_CONTROL,
 // One press the keyboard waits on; whoever decides it first answers the server.
 struct Pending {
     std::atomic<bool> resolved{false};
-    xcb_timestamp_t time = XCB_CURRENT_TIME;
 };
 
 } // namespace x11_paste_key_grab_detail
@@ -211,18 +210,20 @@ struct X11PasteKeyGrab::Session {
     void resolve(Pending& press, PasteKeyVerdict verdict)
     {
         if (press.resolved.exchange(true)) return;
-        answer(press.time, verdict);
+        answer(verdict);
     }
 
-    void answer(xcb_timestamp_t time, PasteKeyVerdict verdict)
+    void answer(PasteKeyVerdict verdict)
     {
         if (verdict == PasteKeyVerdict::swallow) {
-            xcb_allow_events(conn(), XCB_ALLOW_ASYNC_KEYBOARD, time);
-            // The grab would otherwise hold the keyboard until the key goes up, and take the
-            // paste the program posts next.
+            // Giving the grab up thaws the keyboard without passing the press on. Thawing it first
+            // (AsyncKeyboard) would leave the grab holding the keyboard until the key goes up, and
+            // the paste the program posts meanwhile would come to this grab instead of the window.
             xcb_ungrab_keyboard(conn(), XCB_CURRENT_TIME);
         } else {
-            xcb_allow_events(conn(), XCB_ALLOW_REPLAY_KEYBOARD, time);
+            // Not the press's own time: a press that waited behind an earlier frozen one started
+            // its grab later than its time stamp, and an older time would be ignored.
+            xcb_allow_events(conn(), XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
         }
         xcb_flush(conn());
     }
@@ -249,11 +250,10 @@ struct X11PasteKeyGrab::Session {
     {
         const bool fresh = xinputOpcode == 0 || freshPresses.erase(key.detail) > 0;
         if (ownEvents->take(subscriber, key.detail, true, clock->uptime())) {
-            answer(key.time, PasteKeyVerdict::pass);
+            answer(PasteKeyVerdict::pass);
             return;
         }
         auto press = std::make_shared<Pending>();
-        press->time = key.time;
         {
             std::lock_guard guard(pendingMutex);
             pending = press;
@@ -264,7 +264,7 @@ struct X11PasteKeyGrab::Session {
             // Claimed before deciding, so a time-out cannot answer in between.
             if (press->resolved.exchange(true)) return;
             const auto current = decide;
-            answer(press->time, current && *current ? (*current)(described) : PasteKeyVerdict::pass);
+            answer(current && *current ? (*current)(described) : PasteKeyVerdict::pass);
         });
     }
 
