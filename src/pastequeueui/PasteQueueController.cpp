@@ -71,6 +71,7 @@ PasteQueueController::StartResult PasteQueueController::start(const std::vector<
             });
         }
         if (!tap || !tap->start()) {
+            log(QStringLiteral("the paste key cannot be caught — not started"));
             if (requestSystemAccess) requestSystemAccess();
             return StartResult::needsAccessibility;
         }

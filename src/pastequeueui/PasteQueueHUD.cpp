@@ -1,5 +1,6 @@
 #include "pastequeueui/PasteQueueHUD.h"
 
+#include "localization/Localizer.h"
 #include "pastequeueui/PasteQueueHUDView.h"
 
 #include <QCursor>
@@ -48,6 +49,7 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         setFocusPolicy(Qt::NoFocus);
         setObjectName(QStringLiteral("pasteQueueHUD"));
+        setWindowTitle(texts.text(QStringLiteral("pasteQueue.hud.title")));
         setMinimumSize(kMinimumWidth, kMinimumHeight);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);

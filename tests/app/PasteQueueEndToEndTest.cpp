@@ -9,12 +9,15 @@
 #include "core/SerialQueue.h"
 #include "core/UTI.h"
 #include "fakes/XvfbSession.h"
+#include "hotkeys/HotkeyBinding.h"
 #include "paste/SyntheticKeystroke.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "pastequeueui/PasteQueueController.h"
 #include "platform/PasteKeyGrabbing.h"
 #include "platform/SyntheticEvents.h"
 #include "settings/AppSettings.h"
+#include "settings/SettingsStore.h"
+#include "settings/UserDefaults.h"
 #include "storage/ClipStoreSQLite.h"
 
 #include <QFile>
@@ -175,6 +178,141 @@ TEST_F(PasteQueueEndToEndTest, ThreeQueuedClipsArePastedOnePerCtrlVAndTheEarlier
     // Neither the queue's entries nor the restored content were recorded as new copies.
     capture->monitor()->waitForPendingIngests();
     EXPECT_EQ(historyCount(), 4);
+}
+
+} // namespace tulvo::testing
+
+namespace tulvo::testing {
+
+// The application itself: its paste-queue shortcut starts a queue that collects copies, the list
+// shows on every workspace without taking the keyboard, copies join the queue, and the shortcut
+// ends it again.
+class PasteQueueAppEndToEndTest : public X11AppTest {
+protected:
+    void TearDown() override
+    {
+        for (QProcess* process : {&application, &target}) {
+            if (process->state() == QProcess::NotRunning) continue;
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+        environment.insert(u"DISPLAY"_qs, session->display());
+        environment.insert(u"HOME"_qs, home.path());
+        environment.insert(u"XDG_CONFIG_HOME"_qs, home.filePath(u"config"_qs));
+        environment.insert(u"XDG_DATA_HOME"_qs, home.filePath(u"data"_qs));
+        environment.insert(u"XDG_STATE_HOME"_qs, home.filePath(u"state"_qs));
+        environment.insert(u"XDG_CACHE_HOME"_qs, home.filePath(u"cache"_qs));
+        environment.insert(u"LSAN_OPTIONS"_qs, u"detect_leaks=0"_qs);
+        return environment;
+    }
+
+    static GlobalHotkeyBinding queueHotkey()
+    {
+        // Ctrl+Shift+Q.
+        return {12, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
+    }
+
+    bool startApplication()
+    {
+        UserDefaults defaults(home.filePath(u"config/Tulvo/settings.json"_qs));
+        SettingsStore settingsStore(defaults);
+        AppSettings settings = settingsStore.load();
+        settings.showPanelAtStartup = false;
+        settings.pasteQueueHotkey = queueHotkey();
+        settingsStore.save(settings);
+        application.setProcessEnvironment(environment());
+        application.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&application, &QProcess::readyRead, [this] { output += application.readAll(); });
+        application.start(QStringLiteral(TULVO_APP), {});
+        if (!application.waitForStarted(10000)) return false;
+        return QTest::qWaitFor([&] { return output.contains("launch complete"); }, 30000);
+    }
+
+    QString startTarget()
+    {
+        target.setProcessEnvironment(environment());
+        target.start(QStringLiteral(TULVO_PASTE_TARGET), {home.filePath(u"typed.txt"_qs)});
+        if (!target.waitForStarted(10000)) return {};
+        const ChildRun found = runChild(u"xdotool"_qs, {u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs,
+                                                        u"--pid"_qs, QString::number(target.processId())});
+        if (!found.finished || found.exitCode != 0) return {};
+        const QString window = QString::fromUtf8(found.output).split(u'\n', Qt::SkipEmptyParts).value(0);
+        return activateWindow(window) ? window : QString();
+    }
+
+    static QString run(const QString& program, const QStringList& arguments)
+    {
+        const ChildRun done = runChild(program, arguments);
+        return done.finished && done.exitCode == 0 ? QString::fromUtf8(done.output).trimmed() : QString();
+    }
+    static bool press(const QString& keys)
+    {
+        return runChild(u"xdotool"_qs, {u"key"_qs, u"--clearmodifiers"_qs, keys}).exitCode == 0;
+    }
+    static bool copy(const QByteArray& text)
+    {
+        const ChildRun done =
+            runChild(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, u"UTF8_STRING"_qs, u"-i"_qs},
+                     text, 20.0, ChildOutput::discard);
+        return done.finished && done.exitCode == 0;
+    }
+    static bool eventually(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor(condition, 20000);
+    }
+    QString failureContext() const { return QString::fromUtf8(output.right(4000)); }
+
+    QProcess application;
+    QProcess target;
+    QByteArray output;
+};
+
+TEST_F(PasteQueueAppEndToEndTest, TheShortcutStartsACollectingQueueThatTakesEachCopyAndEndsIt)
+{
+    const QString targetWindow = startTarget();
+    ASSERT_FALSE(targetWindow.isEmpty());
+    ASSERT_TRUE(startApplication()) << failureContext().toStdString();
+    ASSERT_TRUE(activateWindow(targetWindow));
+
+    const QString keys = hotkey_binding::displayName(queueHotkey()).toLower();
+    ASSERT_TRUE(press(keys));
+    ASSERT_TRUE(eventually([&] { return output.contains("paste queue: start items=0 collecting=true"); }))
+        << failureContext().toStdString();
+    // The list is on screen, on every workspace, and the target keeps the keyboard.
+    QString list;
+    ASSERT_TRUE(eventually([&] {
+        list = run(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Paste Queue$"_qs});
+        return !list.isEmpty();
+    }));
+    EXPECT_TRUE(eventually([&] {
+        return run(u"xprop"_qs, {u"-id"_qs, list.split(u'\n').front(), u"_NET_WM_DESKTOP"_qs})
+            .endsWith(u"= 4294967295"_qs);
+    }));
+    EXPECT_EQ(run(u"xdotool"_qs, {u"getactivewindow"_qs}), targetWindow);
+    EXPECT_EQ(run(u"xdotool"_qs, {u"getwindowfocus"_qs}), targetWindow);
+
+    ASSERT_TRUE(copy("one "));
+    ASSERT_TRUE(eventually([&] { return output.contains("paste queue: appended → 1"); }))
+        << failureContext().toStdString();
+    ASSERT_TRUE(copy("two"));
+    ASSERT_TRUE(eventually([&] { return output.contains("paste queue: appended → 2"); }))
+        << failureContext().toStdString();
+    EXPECT_EQ(run(u"xdotool"_qs, {u"getwindowfocus"_qs}), targetWindow);
+
+    // The shortcut again ends the queue; the list goes.
+    ASSERT_TRUE(press(keys));
+    ASSERT_TRUE(eventually([&] { return output.contains("paste queue: finished"); }))
+        << failureContext().toStdString();
+    EXPECT_TRUE(eventually([&] {
+        return run(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Paste Queue$"_qs})
+            .isEmpty();
+    }));
 }
 
 } // namespace tulvo::testing

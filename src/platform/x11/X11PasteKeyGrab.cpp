@@ -157,7 +157,7 @@ struct X11PasteKeyGrab::Session {
     }
 
     // Grabs the paste keys of the current mapping; false (and nothing grabbed) when the server
-    // refused any of them.
+    // refused any grab of Ctrl+V.
     bool grabAll()
     {
         ungrabAll();
@@ -171,14 +171,18 @@ struct X11PasteKeyGrab::Session {
         for (const auto modifiers : x11_paste_key_grab_detail::kGrabbedModifiers)
             for (const auto lock : locks)
                 grabbedStates.push_back(std::uint16_t(modifiers | lock));
-        std::vector<xcb_void_cookie_t> cookies;
+        // Ctrl+V itself must be granted. Ctrl+Shift+V may be a shortcut of its own (the program's
+        // open-panel shortcut by default): refused there, it simply stays with its owner.
+        std::vector<std::pair<xcb_void_cookie_t, bool>> cookies;
         for (const auto key : grabbedKeys)
             for (const auto state : grabbedStates)
-                cookies.push_back(xcb_grab_key_checked(conn(), 1, root, state, key, XCB_GRAB_MODE_ASYNC,
-                                                       XCB_GRAB_MODE_SYNC));
+                cookies.emplace_back(xcb_grab_key_checked(conn(), 1, root, state, key, XCB_GRAB_MODE_ASYNC,
+                                                          XCB_GRAB_MODE_SYNC),
+                                     (state & XCB_MOD_MASK_SHIFT) == 0);
         bool granted = !grabbedKeys.empty();
-        for (const auto cookie : cookies)
-            if (const xcb_support::Owned<xcb_generic_error_t> error(xcb_request_check(conn(), cookie)); error)
+        for (const auto& [cookie, required] : cookies)
+            if (const xcb_support::Owned<xcb_generic_error_t> error(xcb_request_check(conn(), cookie));
+                error && required)
                 granted = false;
         if (!granted) ungrabAll();
         xcb_flush(conn());
