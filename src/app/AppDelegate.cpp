@@ -7,6 +7,7 @@
 #include "app/PasteRoad.h"
 #include "app/PasteServices.h"
 #include "app/PlatformServices.h"
+#include "app/QtPanelFileDialogs.h"
 #include "app/TrayShell.h"
 #include "app/UpdaterController.h"
 #include "app/X11PlatformServices.h"
@@ -23,6 +24,7 @@
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/TextRecognizer.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panelview/ClipboardPanelView.h"
 #include "paste/PasteEngine.h"
 #include "paste/SyntheticKeystroke.h"
 #include "pasteboard/ClipboardMonitor.h"
@@ -30,6 +32,7 @@
 #include "platform/ActiveWindowWatching.h"
 #include "platform/ColorSchemeWatching.h"
 #include "platform/GlobalHotKeyGrabbing.h"
+#include "platform/InstalledApplications.h"
 #include "platform/PasteKeyGrabbing.h"
 #include "product/BuildTarget.h"
 #include "settings/ExcludedApplications.h"
@@ -47,12 +50,15 @@
 #include "sync/SyncWiring.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
+#include "ui/IconThemeLookup.h"
+#include "ui/PanelSurface.h"
+#include "ui/SourceAppIcon.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QMessageBox>
-#include <QPalette>
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -102,6 +108,8 @@ AppDelegate::AppDelegate(Environment environment, Reporter report, QObject* pare
     m_store = LaunchDiagnostics::measure(QStringLiteral("init SettingsStore"),
                                          [&] { return std::make_unique<SettingsStore>(m_defaults); });
     m_syncStatus = std::make_unique<SyncStatusModel>();
+    // Before any view exists: the lists show their scroll bars as the desktop wants.
+    ScrollbarStyle::applyOverride(m_defaults, std::nullopt);
 }
 
 AppDelegate::~AppDelegate()
@@ -139,9 +147,8 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("setupAppearanceTracking"), [&] { setupAppearanceTracking(); });
     LaunchDiagnostics::step(QStringLiteral("setupScreenParamsTracking"),
                             [&] { setupScreenParamsTracking(); });
+    // The settings read by "applyLanguage" are kept current by every writer since (m_settings).
     LaunchDiagnostics::step(QStringLiteral("loadSettings"), [&] {
-        m_settings = m_store->load();
-        m_liveSettings->update(m_settings);
         for (const QString& line : settingsSnapshot(m_settings))
             LaunchDiagnostics::log(QStringLiteral("settings"), line);
     });
@@ -153,7 +160,7 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("makePasteEngine"),
                             [&] { return m_paste->startPasteEngine(*m_capture); });
     LaunchDiagnostics::step(QStringLiteral("setupScreenshot"), [&] { m_capture->startCaptureSink(); });
-    LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { pruneHistory(m_store->load()); });
+    LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { pruneHistory(m_settings); });
     scheduleOrphanReclaim();
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     LaunchDiagnostics::step(QStringLiteral("setupHotKey"), [&] { setupHotKeys(); });
@@ -163,7 +170,7 @@ void AppDelegate::applicationDidFinishLaunching()
             [](const QString& line) { LaunchDiagnostics::log(line); });
     });
     LaunchDiagnostics::step(QStringLiteral("setupTextExpansion"),
-                            [&] { m_paste->startTextExpansion(*m_capture, m_store->load()); });
+                            [&] { m_paste->startTextExpansion(*m_capture, m_settings); });
     LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] {
         makeViewModel();
         buildPanelWindow();
@@ -172,7 +179,7 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] { seedDefaultExclusions(); });
     LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { setupSync(); });
-    if (m_store->load().showPanelAtStartup) {
+    if (m_settings.showPanelAtStartup) {
         if (LaunchDiagnostics::isSafeMode()) {
             LaunchDiagnostics::log(QStringLiteral("safe mode — skipping startup panel"));
         } else {
@@ -468,6 +475,13 @@ ClipboardPanelViewModel* AppDelegate::makeViewModel()
     services.executor = m_services.executor;
     services.buildTarget = BuildTarget::current();
     services.fileAccess = m_services.fileAccess;
+    // The panel's dialogs stay on the window the model names for them.
+    const QPointer<AppDelegate> self(this);
+    services.fileDialogs = std::make_shared<QtPanelFileDialogs>([self]() -> QWindow* {
+        if (!self || !self->m_viewModel || !self->m_viewModel->callbacks().savePanelParentWindow)
+            return nullptr;
+        return self->m_viewModel->callbacks().savePanelParentWindow();
+    });
     m_viewModel = std::make_unique<ClipboardPanelViewModel>(std::move(services));
     wireViewModel(*m_viewModel);
     return m_viewModel.get();
@@ -497,6 +511,18 @@ void AppDelegate::wireViewModel(ClipboardPanelViewModel& model)
     callbacks.onTextExpansionRulesChanged = [self] {
         if (!self || !self->m_paste) return;
         if (TextExpansionEngine* expansion = self->m_paste->textExpansion()) expansion->reloadTriggers();
+    };
+    // The clipboard is read on the recorder's queue, between its own reads; the answer comes back on
+    // the main thread (bound to the model, which drops it once gone).
+    callbacks.readRawClipboard = [self](std::function<void(RawPasteboard)> done) {
+        ClipboardMonitor* monitor = self && self->m_capture ? self->m_capture->monitor() : nullptr;
+        if (!monitor) {
+            done({});
+            return;
+        }
+        monitor->readRaw([queue = self->m_services.mainQueue, done = std::move(done)](RawPasteboard read) {
+            queue->async([done, read = std::move(read)] { done(read); });
+        });
     };
     callbacks.onQuickLookRequested = [self] {
         if (self) Q_EMIT self->quickLookRequested();
@@ -552,6 +578,20 @@ void AppDelegate::buildPanelWindow()
     services.applications = m_paste ? m_paste->applications() : nullptr;
     services.clickWatcher = m_clickWatcher.get();
     services.systemIsDark = [self] { return self && self->systemIsDark(); };
+    // The icons of the applications clips came from, drawn in the background and kept.
+    m_appIcons = std::make_unique<SourceAppIcon>(
+        SourceAppIcon::Services{[applications = m_services.platform->installedApplications()](
+                                    const QString& bundleID) { return applications->iconName(bundleID); },
+                                std::make_shared<IconThemeLookup>(IconThemeLookup::standardThemeFolders(),
+                                                                  IconThemeLookup::standardPixmapFolders()),
+                                {QIcon::themeName(), QStringLiteral("Adwaita")},
+                                m_services.executor.get(),
+                                m_services.mainQueue});
+    services.makeRootView = [self](ClipboardPanelViewModel& model) -> std::unique_ptr<QWidget> {
+        auto view = std::make_unique<ClipboardPanelView>(model, self ? self->m_appIcons.get() : nullptr);
+        view->setSystemDark(self && self->systemIsDark());
+        return view;
+    };
     services.breadcrumb = [](const QString& line) { LaunchDiagnostics::log(line); };
     services.log = [](const QString& line) { LaunchDiagnostics::log(QStringLiteral("panel"), line); };
     services.willOpen = [self] {
@@ -564,12 +604,6 @@ void AppDelegate::buildPanelWindow()
     };
     services.quickLook = [self] {
         if (self) Q_EMIT self->quickLookRequested();
-    };
-    services.setDisplayMode = [self](PanelDisplayMode mode) {
-        if (!self || !self->m_viewModel) return;
-        AppSettings settings = self->m_viewModel->settings();
-        settings.panelDisplayMode = mode;
-        self->m_viewModel->setSettings(settings);
     };
     // No settings window of its own yet: the settings show inside the panel.
     services.settingsIsKey = [] { return false; };
@@ -629,8 +663,13 @@ bool AppDelegate::systemIsDark() const
 
 void AppDelegate::systemAppearanceChanged()
 {
+    if (!m_panelWindowController) return;
+    // The panel's views hear of every change and decide with the appearance setting themselves.
+    if (PanelWindow* panel = m_panelWindowController->panel())
+        if (auto* view = qobject_cast<ClipboardPanelView*>(panel->rootView()))
+            view->setSystemDark(systemIsDark());
     // An explicit light or dark choice ignores the desktop.
-    if (!m_panelWindowController || !m_viewModel) return;
+    if (!m_viewModel) return;
     if (m_viewModel->settings().appearanceMode != AppearanceMode::system) return;
     m_panelWindowController->systemAppearanceChanged();
 }

@@ -66,6 +66,7 @@ class PlatformServices;
 class SerialQueue;
 struct ClipItem;
 class SettingsStore;
+class SourceAppIcon;
 class SyncEngine;
 class SyncStatusModel;
 class SyncWiring;
@@ -271,6 +272,7 @@ private:
     std::unique_ptr<ActiveWindowWatching> m_activeWindow;
     std::optional<RunningApplication> m_lastExternalApp;
     std::unique_ptr<ColorSchemeWatching> m_colorScheme;
+    std::unique_ptr<SourceAppIcon> m_appIcons;
     // When the panel last started a sync run (seconds since 1970; 0: never).
     double m_lastPanelSyncKick = 0;
     Cancellable m_orphanReclaim;

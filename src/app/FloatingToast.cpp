@@ -42,9 +42,9 @@ void FloatingToast::show(const QString& text, double seconds)
     }
     m_label->show();
     const int generation = ++m_generation;
-    m_mainQueue->asyncAfter(seconds, m_lifetime.bind([this, generation] {
+    m_mainQueue->asyncAfter(seconds, m_lifetime, [this, generation] {
         if (generation == m_generation && m_label) m_label->hide();
-    }));
+    });
 }
 
 QString FloatingToast::visibleText() const

@@ -3,6 +3,7 @@
 #include "core/BackgroundExecutor.h"
 #include "core/ClipStore.h"
 #include "core/MainQueue.h"
+#include "panel/CategoryOrder.h"
 #include "panel/HistoryList.h"
 #include "panel/OffMainThread.h"
 #include "panel/PanelCategories.h"
@@ -114,6 +115,61 @@ void CategoryEditing::updateCategoryDefinition(const QString& id, const QString&
     change([&](FilterCategory& c) { c.tint = tint; });
 }
 
+void CategoryEditing::moveCategories(const std::set<int>& from, int to)
+{
+    if (auto moved = CategoryOrder::movingOffsets(m_state.window.settings.categories, from, to))
+        setCategoryOrder(*moved);
+}
+
+void CategoryEditing::addCategory(const FilterCategory& category)
+{
+    std::vector<FilterCategory> categories = m_state.window.settings.categories;
+    categories.push_back(category);
+    writeCategories(std::move(categories));
+    m_list.setSelectedCategoryID(category.id);
+}
+
+void CategoryEditing::updateCategory(const FilterCategory& category)
+{
+    std::vector<FilterCategory> categories = m_state.window.settings.categories;
+    const auto index = indexOf(categories, category.id);
+    if (!index) return;
+    categories[*index] = category;
+    writeCategories(std::move(categories));
+}
+
+bool CategoryEditing::hasMissingBuiltins() const
+{
+    const auto& categories = m_state.window.settings.categories;
+    return std::ranges::any_of(FilterCategory::builtinDefaults(), [&](const FilterCategory& builtin) {
+        return !indexOf(categories, builtin.id);
+    });
+}
+
+void CategoryEditing::restoreMissingBuiltins()
+{
+    std::vector<FilterCategory> categories = m_state.window.settings.categories;
+    std::vector<FilterCategory> missing;
+    for (const FilterCategory& builtin : FilterCategory::builtinDefaults())
+        if (!indexOf(categories, builtin.id)) missing.push_back(builtin);
+    if (missing.empty()) return;
+    categories.insert(categories.end(), missing.begin(), missing.end());
+    writeCategories(std::move(categories));
+}
+
+void CategoryEditing::setDisplayMode(PanelDisplayMode mode)
+{
+    if (mode == m_state.window.settings.panelDisplayMode) return;
+    AppSettings settings = m_state.window.settings;
+    settings.panelDisplayMode = mode;
+    m_services.writeSettings(settings);
+}
+
+QString CategoryEditing::localizedName(const FilterCategory& category) const
+{
+    return PanelCategories::localizedName(category, m_services.texts);
+}
+
 FilterCategory CategoryEditing::createManualCategory(const QString& name, const std::optional<QString>& tint,
                                                      const QString& symbol)
 {
@@ -190,6 +246,8 @@ void CategoryEditing::moveItems(const std::vector<ClipID>& ids, const std::optio
         m_services, m_lifetime,
         [ids, categoryID](ClipStore& store) { return store.setManualCategory(ids, categoryID).has_value(); },
         [this, name](bool stored) {
+            // Part of a failed move may have been written: the list shows what the store holds.
+            if (!stored) m_list.restartObservation();
             if (!m_services.showToast) return;
             if (!stored)
                 m_services.showToast(

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace tulvo {
@@ -67,6 +68,22 @@ public:
     // changes, one per field.
     void updateCategoryDefinition(const QString& id, const QString& name, const QString& symbol,
                                   const std::optional<QString>& tint);
+    // Moves the categories at `from` in front of the one at `to` (the end when `to` is the count);
+    // any position out of range: nothing.
+    void moveCategories(const std::set<int>& from, int to);
+    // Appends the category and selects its tab.
+    void addCategory(const FilterCategory& category);
+    // Replaces the category with the same id; an unknown id: nothing.
+    void updateCategory(const FilterCategory& category);
+    // Some built-in category is no longer in the list.
+    bool hasMissingBuiltins() const;
+    // Appends the missing built-ins at the end, in their default order.
+    void restoreMissingBuiltins();
+    // Switches between the window and the bars; leaving a bar remembers it.
+    void setDisplayMode(PanelDisplayMode mode);
+    PanelDisplayMode lastBarDisplayMode() const { return m_state.categories.lastBarDisplayMode; }
+    // The name the category's tab shows in the interface language.
+    QString localizedName(const FilterCategory& category) const;
     // A new manual category (a blank name takes the default name), added and selected.
     FilterCategory createManualCategory(const QString& name, const std::optional<QString>& tint,
                                         const QString& symbol);
@@ -84,7 +101,7 @@ public:
     void requestCategoryEditorCommit();
 
     // Files the clips under a manual category, or takes them out of any (no id). The toast says
-    // which; a store failure shows an error toast instead.
+    // which; a store failure shows an error toast instead and reloads the list.
     void moveItems(const std::vector<ClipID>& ids, const std::optional<QString>& categoryID);
     // A settings change step: reports created, changed and deleted manual categories.
     void notifyManualCategoryChanges(const std::vector<FilterCategory>& previous,

@@ -30,4 +30,28 @@ std::vector<FilterCategory> applyingVisibleOrder(const std::vector<FilterCategor
     return result;
 }
 
+std::optional<std::vector<FilterCategory>> movingOffsets(const std::vector<FilterCategory>& categories,
+                                                         const std::set<int>& from, int to)
+{
+    const int count = static_cast<int>(categories.size());
+    if (to < 0 || to > count) return std::nullopt;
+    if (std::ranges::any_of(from, [count](int offset) { return offset < 0 || offset >= count; }))
+        return std::nullopt;
+    std::vector<FilterCategory> before;
+    std::vector<FilterCategory> moved;
+    std::vector<FilterCategory> after;
+    for (int offset = 0; offset < count; ++offset) {
+        const FilterCategory& category = categories[static_cast<std::size_t>(offset)];
+        if (from.contains(offset))
+            moved.push_back(category);
+        else if (offset < to)
+            before.push_back(category);
+        else
+            after.push_back(category);
+    }
+    before.insert(before.end(), moved.begin(), moved.end());
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+}
+
 } // namespace tulvo::CategoryOrder

@@ -4,6 +4,8 @@
 
 #include "core/FilterCategory.h"
 
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace tulvo::CategoryOrder {
@@ -15,5 +17,9 @@ std::vector<FilterCategory> reordered(std::vector<FilterCategory> categories, in
 // places, and places left over when `visible` runs out keep their categories.
 std::vector<FilterCategory> applyingVisibleOrder(const std::vector<FilterCategory>& visible,
                                                  const std::vector<FilterCategory>& all);
+// The list with the elements at `from` moved, in their order, in front of the element that stood at
+// `to` (to the end when `to` is the count); none when a position is out of range.
+std::optional<std::vector<FilterCategory>> movingOffsets(const std::vector<FilterCategory>& categories,
+                                                         const std::set<int>& from, int to);
 
 } // namespace tulvo::CategoryOrder

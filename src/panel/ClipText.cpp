@@ -17,6 +17,20 @@ namespace tulvo {
 
 namespace ClipText {
 
+std::optional<QString> wholePlainText(ClipStore& store, std::int64_t id)
+{
+    QString text;
+    std::int64_t offset = 0;
+    for (;;) {
+        auto chunk = store.plainTextChunk(id, offset, wholeTextPieceBytes);
+        if (!chunk || !*chunk) return std::nullopt;
+        text += (*chunk)->text;
+        // A store that does not move on has nothing more to give.
+        if ((*chunk)->isFinal || (*chunk)->nextByteOffset <= offset) return text;
+        offset = (*chunk)->nextByteOffset;
+    }
+}
+
 std::optional<QString> resolvePlainText(const std::vector<Representation>& reps, std::int64_t id,
                                         ClipStore& store)
 {

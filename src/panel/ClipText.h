@@ -48,6 +48,13 @@ inline constexpr qsizetype maxRTFBytes = 262'144;
 std::optional<QString> resolvePlainText(const std::vector<Representation>& reps, std::int64_t id,
                                         ClipStore& store);
 
+// Reads of a clip's whole text go in pieces of this many bytes.
+inline constexpr std::int64_t wholeTextPieceBytes = 1'048'576;
+
+// The clip's whole plain text, read from the store piece by piece (on the calling thread); none when
+// the store has none or a read fails.
+std::optional<QString> wholePlainText(ClipStore& store, std::int64_t id);
+
 // The RTF as a document (its plain text when it is not well formed), none above maxRTFBytes. The
 // document belongs to the calling thread; `owner` (when given) is the thread it is moved to.
 std::unique_ptr<QTextDocument> parseRTF(const QByteArray& data, QThread* owner = nullptr);

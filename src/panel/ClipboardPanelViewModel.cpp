@@ -67,6 +67,29 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject
                        {m_services.sync, m_services.mainQueue, texts(),
                         [this](const QString& text) { m_toasts.showToast(text); }},
                        m_lifetime),
+      m_cleanup([this] { return m_state.window.settings.categories; }, m_list,
+                {m_services.store, m_services.mainQueue, m_services.executor, texts(),
+                 [this](const QString& text) { m_toasts.showToast(text); }},
+                m_lifetime),
+      m_archiveRuns(m_callbacks,
+                    {m_services.store, m_services.mainQueue, m_services.executor, texts(),
+                     [this](const QString& text) { m_toasts.showToast(text); }, showFileDialog()}),
+      m_fileSaving(m_state, *this, m_toasts, m_services.fileDialogs, m_lifetime),
+      m_snippetEditing(m_toasts, m_list, m_callbacks,
+                       {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor},
+                       m_lifetime),
+      m_snippets(m_state, *this, m_list, m_callbacks,
+                 {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor, texts(),
+                  [this](const QString& text) { m_toasts.showToast(text); },
+                  [this](std::vector<ClipID> ids, std::vector<ClipItem> clips) {
+                      m_deleteUndo.deleteClips(std::move(ids), std::move(clips));
+                  }},
+                 m_lifetime),
+      m_snippetTransfer(m_state, m_list, m_callbacks,
+                        {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor,
+                         texts(), [this](const QString& text) { m_toasts.showToast(text); },
+                         showFileDialog()},
+                        m_lifetime),
       m_deleteUndo(m_state, *this, m_selectionRules, m_list, m_toasts,
                    {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor},
                    m_lifetime)
@@ -77,14 +100,33 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject
         m_categoryEditing.notifyManualCategoryChanges(previous.categories, current.categories);
     });
     m_callbacks.setPointerHidden = &hidePointerWithOverrideCursor;
+    // Saving the selected clip asks where through the panel's own dialogs.
+    m_callbacks.onSaveFilesRequested = [this](const std::vector<QString>& paths) {
+        m_fileSaving.presentFileCopyPanel(paths);
+    };
+    m_callbacks.onSaveDataRequested = [this](const PreviewDataFileExport& data) {
+        m_fileSaving.presentDataSavePanel(data);
+    };
     // The stored record as it is: loading is not a change.
     m_state.window.settings = m_services.settingsStore->load();
+    rememberBarDisplayMode();
     applyLanguage(m_state.window.settings);
     m_list.restartObservation();
     if (m_services.memoryPressure) {
         m_memoryPressureSubscription =
             m_services.memoryPressure->observe(m_lifetime.bind([this] { relieveMemoryPressure(); }));
     }
+}
+
+ShowFileDialog ClipboardPanelViewModel::showFileDialog()
+{
+    return [this](bool save, const FileDialogRequest& request,
+                  std::function<void(std::optional<QString>)> done) {
+        if (save)
+            m_fileSaving.beginSaveDialog(request, std::move(done));
+        else
+            m_fileSaving.beginOpenDialog(request, std::move(done));
+    };
 }
 
 ClipboardPanelViewModel::~ClipboardPanelViewModel()
@@ -116,6 +158,7 @@ void ClipboardPanelViewModel::publish(PanelTopic topic)
     case PanelTopic::dragPayload: Q_EMIT dragPayloadChanged(); break;
     case PanelTopic::categoryPrompt: Q_EMIT categoryPromptChanged(); break;
     case PanelTopic::inlineEditors: Q_EMIT inlineEditorsChanged(); break;
+    case PanelTopic::snippetFolders: Q_EMIT snippetFoldersChanged(); break;
     case PanelTopic::syncState: Q_EMIT syncStateChanged(); break;
     }
 }
@@ -132,6 +175,7 @@ void ClipboardPanelViewModel::setSettings(const AppSettings& settings)
 {
     const AppSettings previous = m_state.window.settings;
     m_state.window.settings = settings;
+    rememberBarDisplayMode();
     m_services.settingsStore->save(settings);
     publishLiveSettings(settings);
     if (!(settings.appLanguage == previous.appLanguage)) applyLanguage(settings);
@@ -141,6 +185,13 @@ void ClipboardPanelViewModel::setSettings(const AppSettings& settings)
         step(previous, settings);
     publish(PanelTopic::settings);
     if (m_callbacks.onSettingsChanged) m_callbacks.onSettingsChanged(settings);
+}
+
+void ClipboardPanelViewModel::rememberBarDisplayMode()
+{
+    // The bar used last is the one the display-mode toggle goes back to.
+    if (isBar(m_state.window.settings.panelDisplayMode))
+        m_state.categories.lastBarDisplayMode = m_state.window.settings.panelDisplayMode;
 }
 
 void ClipboardPanelViewModel::publishLiveSettings(const AppSettings& settings)

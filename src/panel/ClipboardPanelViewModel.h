@@ -32,14 +32,18 @@
 #include "core/Lifetime.h"
 #include "core/Subscription.h"
 #include "panel/CategoryEditing.h"
+#include "panel/CleanupStatistics.h"
 #include "panel/ClipDocuments.h"
 #include "panel/ClipEditing.h"
+#include "panel/ClipFileSaving.h"
 #include "panel/ClipText.h"
 #include "panel/DeleteUndo.h"
 #include "panel/DragOut.h"
+#include "panel/HistoryArchiveRuns.h"
 #include "panel/HistoryList.h"
 #include "panel/ListNavigation.h"
 #include "panel/PanelCallbacks.h"
+#include "panel/PanelFileDialogs.h"
 #include "panel/PanelImages.h"
 #include "panel/PanelPaste.h"
 #include "panel/PanelPublisher.h"
@@ -47,6 +51,9 @@
 #include "panel/PanelToasts.h"
 #include "panel/PinRequests.h"
 #include "panel/SelectionRules.h"
+#include "panel/SnippetContentEditing.h"
+#include "panel/SnippetLibrary.h"
+#include "panel/SnippetTransfer.h"
 #include "panel/SyncSituations.h"
 #include "product/BuildTarget.h"
 
@@ -68,6 +75,7 @@ class LocalizationManager;
 class Localizer;
 class MainQueue;
 class MemoryPressure;
+class PanelFileDialogs;
 class SecurityScopedFileAccess;
 class SettingsStore;
 class UserDefaults;
@@ -100,6 +108,8 @@ struct PanelServices {
     // The folder that holds the private folder of dragged-out image files; empty: the default
     // (DragTempFiles::defaultRoot()).
     QString dragFolderRoot;
+    // The open and save dialogs shown over the panel; none: every dialog ends as cancelled.
+    std::shared_ptr<PanelFileDialogs> fileDialogs;
 };
 
 class ClipboardPanelViewModel : public QObject, private PanelPublisher {
@@ -235,6 +245,52 @@ public:
     void toggleSnippetSelected() { m_clipEditing.toggleSnippetSelected(); }
     void setSyncStatusEnabled(bool enabled) { m_syncSituations.setSyncStatusEnabled(enabled); }
     bool refreshSyncSituations() { return m_syncSituations.refreshSyncSituations(); }
+    // Switching between window and bars, and the bar to go back to.
+    void setDisplayMode(PanelDisplayMode mode) { m_categoryEditing.setDisplayMode(mode); }
+    PanelDisplayMode lastBarDisplayMode() const { return m_categoryEditing.lastBarDisplayMode(); }
+    // The history archive's dialogs and runs, and the cleanup statistics of the settings.
+    HistoryArchiveRuns& archiveRuns() { return m_archiveRuns; }
+    CleanupStatistics& cleanup() { return m_cleanup; }
+    // Saving clips to files and the panel's open and save dialogs; the snippet editor's saves.
+    ClipFileSaving& fileSaving() { return m_fileSaving; }
+    SnippetContentEditing& snippetEditing() { return m_snippetEditing; }
+    void beginSaveDialog(const FileDialogRequest& request, ClipFileSaving::Answer done)
+    {
+        m_fileSaving.beginSaveDialog(request, std::move(done));
+    }
+    void beginOpenDialog(const FileDialogRequest& request, ClipFileSaving::Answer done)
+    {
+        m_fileSaving.beginOpenDialog(request, std::move(done));
+    }
+    void saveSnippetEdits(ClipID id, const std::optional<QString>& title,
+                          const std::optional<QString>& content)
+    {
+        m_snippetEditing.saveSnippetEdits(id, title, content);
+    }
+    void saveSnippetEditsAndTextExpansion(ClipID id, const std::optional<QString>& title,
+                                          const std::optional<QString>& content,
+                                          const std::optional<QString>& abbreviation)
+    {
+        m_snippetEditing.saveSnippetEditsAndTextExpansion(id, title, content, abbreviation);
+    }
+    void replaceSnippetFromClipboard(ClipID id, const std::optional<QString>& title)
+    {
+        m_snippetEditing.replaceSnippetFromClipboard(id, title);
+    }
+    // The snippet pages: folders, managed snippets, the snippet export file.
+    SnippetLibrary& snippets() { return m_snippets; }
+    SnippetTransfer& snippetTransfer() { return m_snippetTransfer; }
+    const std::vector<SnippetFolder>& snippetFolders() const { return m_state.snippets.folders; }
+    const std::vector<ClipItem>& managedSnippets() const { return m_state.list.managedSnippets; }
+    void deleteSnippets(const std::vector<ClipID>& ids) { m_snippets.deleteSnippets(ids); }
+    void reloadManagedSnippets() { m_snippets.reloadManagedSnippets(); }
+    void exportSnippets() { m_snippetTransfer.exportSnippets(); }
+    void importSnippets() { m_snippetTransfer.importSnippets(); }
+    void requestAbbreviationEdit(const ClipItem& clip) { m_clipEditing.requestAbbreviationEdit(clip); }
+    void commitAbbreviationEdit(ClipID id, const QString& text, bool viaReturn)
+    {
+        m_clipEditing.commitAbbreviationEdit(id, text, viaReturn);
+    }
     // An inline editor is open: a title, an abbreviation or a category.
     bool hasInlineTextSession() const;
     // The texts the panel shows; none: the keys themselves.
@@ -271,8 +327,12 @@ Q_SIGNALS:
     void categoryPromptChanged();
     void inlineEditorsChanged();
     void syncStateChanged();
+    void snippetFoldersChanged();
 
 private:
+    // The panel's dialogs for its components, through the one routine that keeps the panel up.
+    ShowFileDialog showFileDialog();
+    void rememberBarDisplayMode();
     void publish(PanelTopic topic) override;
     void applyLanguage(const AppSettings& settings);
     void relieveMemoryPressure();
@@ -297,6 +357,12 @@ private:
     CategoryEditing m_categoryEditing;
     ClipEditing m_clipEditing;
     SyncSituations m_syncSituations;
+    CleanupStatistics m_cleanup;
+    HistoryArchiveRuns m_archiveRuns;
+    ClipFileSaving m_fileSaving;
+    SnippetContentEditing m_snippetEditing;
+    SnippetLibrary m_snippets;
+    SnippetTransfer m_snippetTransfer;
     // After the others: its end commits a pending deletion.
     DeleteUndo m_deleteUndo;
     Subscription m_memoryPressureSubscription;

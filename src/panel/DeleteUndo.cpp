@@ -111,6 +111,8 @@ void DeleteUndo::softDeleteAnswered(const std::shared_ptr<Batch>& batch, bool su
         m_undoTimer.cancel();
     }
     putBack(*batch);
+    // Snippets taken off the snippet pages come back there too.
+    m_list.reloadManagedSnippets();
     m_toasts.showToastKey(kDeleteFailed);
 }
 

@@ -58,6 +58,12 @@ public:
     // Hard-deletes the clips at once, without undo, and reports the outcome as a toast; `done` runs
     // on the main thread afterwards. The store's observation updates the list.
     void hardDeleteClips(std::vector<ClipID> ids, std::function<void()> done = {});
+    // Deletes these clips with undo, as a deletion of listed clips; `clips` are the clips as they
+    // were (also ones not listed), for the undo.
+    void deleteClips(std::vector<ClipID> ids, std::vector<ClipItem> clips)
+    {
+        startDeletion(std::move(ids), std::move(clips));
+    }
 
     // Takes the listed clips with these ids out of the list; a removed selected clip hands the
     // selection to the clip that moves up into its place (or the new last one).

@@ -260,6 +260,14 @@ void ListNavigation::alignSelectionWithVisibleViewport(double scrollY, double vi
     m_selection.setSelectedID(items[static_cast<std::size_t>(target)].id);
 }
 
+void ListNavigation::selectWithoutScrolling(std::size_t index)
+{
+    const auto& items = m_state.list.items;
+    if (index >= items.size()) return;
+    m_state.selection.selectionScrollAnchor.reset();
+    m_selection.setSelectedID(items[index].id);
+}
+
 std::vector<ClipID> ListNavigation::rangeIDs(std::size_t from, std::size_t to) const
 {
     const auto& items = m_state.list.items;

@@ -57,6 +57,9 @@ public:
     // Selects, without scrolling, the row at the top (or bottom) of the visible part of the list.
     void alignSelectionWithVisibleViewport(double scrollY, double viewportHeight, bool preferBottom);
 
+    // Selects the listed clip at `index` without asking the list to scroll to it.
+    void selectWithoutScrolling(std::size_t index);
+
     // The pointer is used again: the list follows hovering, and a pointer the keys hid shows again.
     void showPointerAgain();
 

@@ -10,6 +10,7 @@
 #include "core/FilterCategory.h"
 #include "panel/PinnedContentPayload.h"
 #include "panel/PreviewFileExport.h"
+#include "pasteboard/PasteboardSource.h"
 #include "settings/AppSettings.h"
 
 #include <QImage>
@@ -92,6 +93,11 @@ struct PanelCallbacks {
     // Save dialogs: copy these files somewhere, or write these bytes to a chosen file.
     std::function<void(const std::vector<QString>& paths)> onSaveFilesRequested;
     std::function<void(const PreviewDataFileExport&)> onSaveDataRequested;
+
+    // Reads the clipboard whole, as the capture reads it (with the application it came from), for
+    // turning what it holds into a clip; the read happens off the main thread and `done` is called
+    // on the main thread with what it found.
+    std::function<void(std::function<void(RawPasteboard)> done)> readRawClipboard;
 };
 
 } // namespace tulvo

@@ -1,5 +1,7 @@
 #include "panel/PanelCategories.h"
 
+#include "panel/PanelTexts.h"
+
 #include <algorithm>
 
 namespace tulvo::PanelCategories {
@@ -44,6 +46,19 @@ QString clipKindLabelKey(ClipKind kind)
     case ClipKind::other: return QStringLiteral("kind.other");
     }
     return QStringLiteral("kind.other");
+}
+
+QString localizedName(const FilterCategory& category, const Localizer* texts)
+{
+    if (!category.isBuiltin) return category.name;
+    const std::optional<FilterCategory> builtin = FilterCategory::builtinDefault(category.id);
+    // A built-in the user renamed keeps the name given, in every language.
+    if (!builtin || builtin->name != category.name) return category.name;
+    using ID = FilterCategory::BuiltinID;
+    for (const QStringView id :
+         {ID::all, ID::snippets, ID::today, ID::text, ID::image, ID::file, ID::link, ID::color, ID::other})
+        if (category.id == id) return panelText(texts, QStringLiteral("category.") + id.toString());
+    return category.name;
 }
 
 } // namespace tulvo::PanelCategories

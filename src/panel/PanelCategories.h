@@ -8,6 +8,10 @@
 #include <QString>
 #include <QStringView>
 
+namespace tulvo {
+class Localizer;
+}
+
 #include <vector>
 
 namespace tulvo::PanelCategories {
@@ -20,5 +24,8 @@ std::vector<FilterCategory> visibleCategories(const std::vector<FilterCategory>&
 std::vector<FilterCategory> manualCategories(const std::vector<FilterCategory>& categories);
 // The localization key of the kind's label ("kind.text", ...).
 QString clipKindLabelKey(ClipKind kind);
+// The name a tab shows: a built-in category the user has not renamed follows the interface language
+// (through `texts`; without it, the key); every other category shows its own name.
+QString localizedName(const FilterCategory& category, const Localizer* texts);
 
 } // namespace tulvo::PanelCategories

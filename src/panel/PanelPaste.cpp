@@ -5,6 +5,7 @@
 #include "core/MainQueue.h"
 #include "core/PlainText.h"
 #include "diagnostics/TulvoLog.h"
+#include "panel/ClipText.h"
 #include "panel/OffMainThread.h"
 
 #include <memory>
@@ -113,10 +114,8 @@ void PanelPaste::pasteMultiSelection()
             std::vector<std::pair<ClipItem, std::optional<QString>>> entries;
             for (const ClipItem& clip : clips) {
                 std::optional<QString> text;
-                if (pastesAsText(clip.kind)) {
-                    if (auto read = store.plainText(clip.id, kMultiPasteTextLimit); read && *read)
-                        text = (*read)->text;
-                }
+                // The whole text: a long clip is pasted in full, as it would be on its own.
+                if (pastesAsText(clip.kind)) text = ClipText::wholePlainText(store, clip.id);
                 entries.emplace_back(clip, std::move(text));
             }
             return multiPasteSegments(entries);
@@ -186,39 +185,46 @@ void PanelPaste::pasteWhenContentIsHere(const ClipItem& clip, bool plainText)
                 if (m_callbacks.onPasteRequested) m_callbacks.onPasteRequested(clip, plainText);
                 return;
             }
-            if (!m_callbacks.onSyncCanDownload) {
-                m_toasts.showToastKey(kContentOnOtherDevice);
-                return;
-            }
-            m_callbacks.onSyncCanDownload(clip.id, m_lifetime.bind([this, clip, plainText](bool canDownload) {
-                if (!canDownload || !m_callbacks.onSyncAssetDownload) {
-                    m_toasts.showToastKey(kContentOnOtherDevice);
-                    return;
-                }
-                downloadAndPaste(clip, plainText);
-            }));
+            withContentFetched(clip, [this, clip, plainText] { pasteFetched(clip, plainText); });
         });
 }
 
-void PanelPaste::downloadAndPaste(const ClipItem& clip, bool plainText)
+void PanelPaste::withContentFetched(const ClipItem& clip, std::function<void()> fetched)
 {
-    m_toasts.showToastKey(kDownloading);
-    m_callbacks.onSyncAssetDownload(clip.id, m_lifetime.bind([this, clip, plainText](bool downloaded) {
-        if (!downloaded) {
-            m_toasts.showToastKey(kDownloadFailed);
+    if (!m_callbacks.onSyncCanDownload) {
+        m_toasts.showToastKey(kContentOnOtherDevice);
+        return;
+    }
+    m_callbacks.onSyncCanDownload(clip.id, m_lifetime.bind([this, id = clip.id, fetched = std::move(fetched)](
+                                                               bool canDownload) mutable {
+        if (!canDownload || !m_callbacks.onSyncAssetDownload) {
+            m_toasts.showToastKey(kContentOnOtherDevice);
             return;
         }
-        runOffMain<std::vector<Representation>>(
-            m_services, m_lifetime,
-            [id = clip.id](ClipStore& store) { return orEmpty(store.representations(id)); },
-            [this, clip, plainText](std::vector<Representation> representations) {
-                if (representations.empty()) {
+        m_toasts.showToastKey(kDownloading);
+        m_callbacks.onSyncAssetDownload(
+            id, m_lifetime.bind([this, fetched = std::move(fetched)](bool downloaded) {
+                if (!downloaded) {
                     m_toasts.showToastKey(kDownloadFailed);
                     return;
                 }
-                if (m_callbacks.onPasteRequested) m_callbacks.onPasteRequested(clip, plainText);
-            });
+                fetched();
+            }));
     }));
+}
+
+void PanelPaste::pasteFetched(const ClipItem& clip, bool plainText)
+{
+    runOffMain<std::vector<Representation>>(
+        m_services, m_lifetime,
+        [id = clip.id](ClipStore& store) { return orEmpty(store.representations(id)); },
+        [this, clip, plainText](std::vector<Representation> representations) {
+            if (representations.empty()) {
+                m_toasts.showToastKey(kDownloadFailed);
+                return;
+            }
+            if (m_callbacks.onPasteRequested) m_callbacks.onPasteRequested(clip, plainText);
+        });
 }
 
 void PanelPaste::promoteAfterPaste(ClipID id)
@@ -255,20 +261,46 @@ void PanelPaste::copyFromPointer(const ClipItem& clip)
 
     runOffMain<StoreResult<std::vector<Representation>>>(
         m_services, m_lifetime, [id = clip.id](ClipStore& store) { return store.representations(id); },
-        [this, id = clip.id](StoreResult<std::vector<Representation>> representations) {
-            if (!m_callbacks.writeClipToClipboard) return;
-            // Nothing stored here (the content is on another device) or a clipboard that refused
-            // the write: nothing was copied, and the toast must not say otherwise.
-            if (!representations || representations->empty() ||
-                !m_callbacks.writeClipToClipboard(*representations)) {
+        [this, clip](StoreResult<std::vector<Representation>> representations) {
+            if (!representations) {
                 m_toasts.showToastKey(kCouldNotCopy);
                 return;
             }
-            runOffMain<bool>(
-                m_services, m_lifetime,
-                [id](ClipStore& store) { return store.touchAndPromote(id).has_value(); },
-                [this](bool) { m_toasts.showToastKey(kCopied); });
+            // Nothing stored here: the content is on another device. It is fetched first, as for
+            // a paste; an empty write would wipe the user's clipboard.
+            if (representations->empty()) {
+                withContentFetched(clip, [this, clip] { copyToClipboard(clip); });
+                return;
+            }
+            writeAndPromote(clip.id, *representations);
         });
+}
+
+void PanelPaste::copyToClipboard(const ClipItem& clip)
+{
+    runOffMain<std::vector<Representation>>(
+        m_services, m_lifetime,
+        [id = clip.id](ClipStore& store) { return orEmpty(store.representations(id)); },
+        [this, id = clip.id](std::vector<Representation> representations) {
+            if (representations.empty()) {
+                m_toasts.showToastKey(kDownloadFailed);
+                return;
+            }
+            writeAndPromote(id, representations);
+        });
+}
+
+void PanelPaste::writeAndPromote(ClipID id, const std::vector<Representation>& representations)
+{
+    if (!m_callbacks.writeClipToClipboard) return;
+    // A clipboard that refused the write: nothing was copied, and the toast must not say otherwise.
+    if (!m_callbacks.writeClipToClipboard(representations)) {
+        m_toasts.showToastKey(kCouldNotCopy);
+        return;
+    }
+    runOffMain<bool>(
+        m_services, m_lifetime, [id](ClipStore& store) { return store.touchAndPromote(id).has_value(); },
+        [this](bool) { m_toasts.showToastKey(kCopied); });
 }
 
 } // namespace tulvo

@@ -20,6 +20,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,8 +31,6 @@ class Lifetime;
 
 class PanelPaste {
 public:
-    // The most text read of one clip of a multi-paste.
-    static constexpr std::int64_t kMultiPasteTextLimit = 200'000;
     // Paste by number reaches the first this many rows.
     static constexpr int kShortcutRows = 9;
 
@@ -52,7 +51,8 @@ public:
     // After a paste: with the setting on, the clip becomes the newest and the list starts over at
     // the top.
     void promoteAfterPaste(ClipID id);
-    // Selects the clip and puts it on the clipboard as the program's own write, without pasting.
+    // Selects the clip and puts it on the clipboard as the program's own write, without pasting. A
+    // clip whose content is elsewhere is fetched first; the clipboard is left alone when it cannot be.
     void copyFromPointer(const ClipItem& clip);
 
     // The segments of a multi-paste of these clips (with their texts, none where unreadable), in
@@ -66,7 +66,12 @@ private:
     void pasteMultiSelection();
     void applyMultiPaste(std::vector<MultiPasteSegment> segments);
     void pasteWhenContentIsHere(const ClipItem& clip, bool plainText);
-    void downloadAndPaste(const ClipItem& clip, bool plainText);
+    // Fetches content that is only on another device through the sync hooks, with toasts; runs
+    // `fetched` once the download reports success.
+    void withContentFetched(const ClipItem& clip, std::function<void()> fetched);
+    void pasteFetched(const ClipItem& clip, bool plainText);
+    void copyToClipboard(const ClipItem& clip);
+    void writeAndPromote(ClipID id, const std::vector<Representation>& representations);
 
     PanelState& m_state;
     SelectionRules& m_selection;

@@ -31,6 +31,7 @@ enum class PanelTopic {
     categoryPrompt, // categories.categoryCreatePrompt, categoryEditorCommitToken
     inlineEditors,  // editing: the editor ids, their commit tokens, abbreviationTriggers
     syncState,      // sync: every field
+    snippetFolders, // snippets.folders
 };
 
 class PanelPublisher {

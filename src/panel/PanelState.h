@@ -8,6 +8,7 @@
 #include "core/ClipPage.h"
 #include "core/ClipSyncSituation.h"
 #include "core/FilterCategory.h"
+#include "core/SnippetFolder.h"
 #include "core/TextExpansion.h"
 #include "panel/DragOutContents.h"
 #include "settings/AppSettings.h"
@@ -156,6 +157,8 @@ struct PanelCategoryState {
     int categoryEditorCommitToken = 0;
     // True while categories received from another computer are written into the settings.
     bool applyingRemoteCategories = false;
+    // The bar mode the panel last left, to go back to from the window mode.
+    PanelDisplayMode lastBarDisplayMode = PanelDisplayMode::bottomBar;
 };
 
 // The inline title and abbreviation editors.
@@ -181,6 +184,12 @@ struct PanelSyncState {
     int syncSituationsGeneration = 0;
 };
 
+// The snippet folders in display order, and whether a new order of them waits to be written.
+struct PanelSnippetState {
+    std::vector<SnippetFolder> folders;
+    bool folderOrderSavePending = false;
+};
+
 struct PanelState {
     PanelWindowState window;
     PanelListState list;
@@ -191,6 +200,7 @@ struct PanelState {
     PanelCategoryState categories;
     PanelEditingState editing;
     PanelSyncState sync;
+    PanelSnippetState snippets;
 };
 
 } // namespace tulvo

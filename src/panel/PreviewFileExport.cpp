@@ -3,6 +3,9 @@
 #include "core/FileURLPathDecoder.h"
 #include "core/UTI.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <array>
 #include <utility>
 
@@ -57,6 +60,22 @@ std::optional<PreviewFileExportPayload> payload(const ClipItem& clip,
     if (const Representation* text = find(representations, UTI::plainText))
         return data(clip, text->data, QStringLiteral("txt"));
     return std::nullopt;
+}
+
+QString uniqueDestinationPath(const QString& folder, const QString& filename)
+{
+    const QDir dir(folder);
+    const QString first = dir.filePath(filename);
+    // A dangling link still takes the name: it is not free.
+    if (!QFileInfo(first).exists() && !QFileInfo(first).isSymLink()) return first;
+    const qsizetype dot = filename.lastIndexOf(QLatin1Char('.'));
+    const bool hasExtension = dot > 0;
+    const QString base = hasExtension ? filename.left(dot) : filename;
+    const QString extension = hasExtension ? filename.mid(dot) : QString();
+    for (int n = 2;; ++n) {
+        const QString candidate = dir.filePath(QStringLiteral("%1 %2%3").arg(base).arg(n).arg(extension));
+        if (!QFileInfo(candidate).exists() && !QFileInfo(candidate).isSymLink()) return candidate;
+    }
 }
 
 } // namespace tulvo::PreviewFileExport

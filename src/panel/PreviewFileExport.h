@@ -45,6 +45,10 @@ std::optional<PreviewFileExportPayload> payload(const ClipItem& clip,
 // The preview with "/", ":", "\", line breaks and control characters as spaces, runs of white space
 // as one space, at most 80 characters, trimmed; "Tulvo Clip" when nothing is left.
 QString safeBaseName(const QString& preview);
+// The path of `filename` in `folder` when nothing is there yet; otherwise the first free name made of
+// the base, a space and 2, 3, ... followed by the extension: "report.pdf" becomes "report 2.pdf",
+// "Makefile" becomes "Makefile 2". A name starting with its only dot (".profile") has no extension.
+QString uniqueDestinationPath(const QString& folder, const QString& filename);
 
 } // namespace PreviewFileExport
 

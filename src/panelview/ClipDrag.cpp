@@ -134,6 +134,18 @@ int draggedCount(const ClipboardPanelViewModel& model, const ClipItem& clip)
     return 1;
 }
 
+std::vector<ClipItem> draggedClips(ClipboardPanelViewModel& model, const ClipItem& clip)
+{
+    if (draggedCount(model, clip) >= 2) return model.navigation().multiSelectedItemsInOrder();
+    return {clip};
+}
+
+bool payloadReady(const ClipboardPanelViewModel& model, const ClipItem& clip)
+{
+    const PanelDragState& drag = model.state().drag;
+    return drag.pendingDragItemID == clip.id && drag.pendingDragWriters && !drag.pendingDragWriters->empty();
+}
+
 void prepare(ClipboardPanelViewModel& model, const ClipItem& clip)
 {
     model.prepareDragPayload(clip);

@@ -70,6 +70,13 @@ QImage labelImage(const ClipItem& lead, int count, const Localizer* texts, const
 // How many clips a drag from this clip carries: the multi-selection it belongs to, else one.
 int draggedCount(const ClipboardPanelViewModel& model, const ClipItem& clip);
 
+// The clips a drag from this clip carries: the multi-selection in its order when the clip belongs to
+// it, else the clip alone.
+std::vector<ClipItem> draggedClips(ClipboardPanelViewModel& model, const ClipItem& clip);
+
+// Whether the payload prepared for a drag from this clip is there and carries something.
+bool payloadReady(const ClipboardPanelViewModel& model, const ClipItem& clip);
+
 // The plain press on the row: the payload starts being prepared.
 void prepare(ClipboardPanelViewModel& model, const ClipItem& clip);
 // The press ended without a drag: the prepared payload goes.

@@ -3,6 +3,7 @@
 #include "localization/Localizer.h"
 #include "panel/ClipEditing.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panelview/ClipDrag.h"
 #include "panelview/ClipListRows.h"
 #include "panelview/ClipListTitle.h"
 #include "panelview/ClipRowRules.h"
@@ -75,12 +76,14 @@ ClipListPane::ClipListPane(ClipboardPanelViewModel& model, QWidget* parent)
     connect(&model, &ClipboardPanelViewModel::syncStateChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&model, &ClipboardPanelViewModel::inlineEditorsChanged, this, [this] {
         syncRenameField();
+        syncAbbreviationField();
         viewport()->update();
     });
     connect(&model, &ClipboardPanelViewModel::revealRequested, this, &ClipListPane::revealSelection);
     connect(&model, &ClipboardPanelViewModel::listScrollRequested, this, [this] {
         const auto intent = m_model.state().selection.listScrollIntent;
-        if (!intent) return;
+        // Put aside (the bar shows the clips): page moves belong to the bar's strip.
+        if (!intent || isHidden()) return;
         switch (*intent) {
         case ListScrollIntent::pageUp: scrollByPage(true, 0); break;
         case ListScrollIntent::pageDown: scrollByPage(false, 0); break;
@@ -95,6 +98,7 @@ ClipListPane::~ClipListPane()
     // The rename field's last focus change must not reach a half-destroyed pane.
     disconnect(&m_model, nullptr, this, nullptr);
     delete m_renameField.data();
+    delete m_abbreviationField.data();
 }
 
 const Localizer& ClipListPane::texts() const
@@ -108,6 +112,7 @@ void ClipListPane::setTheme(const PanelTheme& theme)
     m_theme = theme;
     m_scrollbar->setThumbColor(theme.fgSecondary());
     if (m_renameField) m_renameField->setTheme(theme);
+    if (m_abbreviationField) m_abbreviationField->setTheme(theme);
     viewport()->update();
 }
 
@@ -158,6 +163,7 @@ void ClipListPane::itemsChanged()
     if (m_hoveredIndex && *m_hoveredIndex >= static_cast<int>(items.size()) + (m_model.canLoadMore() ? 1 : 0))
         m_hoveredIndex.reset();
     syncRenameField();
+    syncAbbreviationField();
     viewport()->update();
 }
 
@@ -179,6 +185,7 @@ void ClipListPane::resizeEvent(QResizeEvent* event)
     m_scrollbar->raise();
     updateScrollRange();
     placeRenameField();
+    placeAbbreviationField();
 }
 
 void ClipListPane::showEvent(QShowEvent* event)
@@ -190,6 +197,7 @@ void ClipListPane::showEvent(QShowEvent* event)
 void ClipListPane::scrollContentsBy(int, int)
 {
     placeRenameField();
+    placeAbbreviationField();
     viewport()->update();
     // The row under a resting pointer changes as the list moves under it.
     if (viewport()->underMouse()) hoverAt(viewport()->mapFromGlobal(QCursor::pos()));
@@ -218,7 +226,8 @@ void ClipListPane::paintEvent(QPaintEvent* event)
         last = std::min(count - 1, last + 1);
     }
     const bool expansion = m_model.textExpansionEnabled();
-    const double listWidth = m_model.settings().listWidth;
+    const AppSettings& settings = m_model.settings();
+    const double listWidth = settings.listWidth;
     const auto paintRow = [&](int index) {
         const ClipItem& clip = items[static_cast<std::size_t>(index)];
         ClipRowPainter::ClipRow row;
@@ -227,7 +236,11 @@ void ClipListPane::paintEvent(QPaintEvent* event)
         row.hovered = m_hoveredIndex == index;
         row.needle = inputs.needle();
         row.listWidth = listWidth;
-        if (expansion) row.abbreviation = activeAbbreviation(clip);
+        if (expansion) {
+            if (const auto active = activeAbbreviation(clip))
+                row.abbreviation = abbreviation_chip::text(settings.textExpansionPrefix, *active);
+            row.abbreviationExpansionOn = settings.textSnippetExpansionEnabled;
+        }
         row.images = tileImages(clip);
         const QRectF rect = rowRect(index).translated(0, m_reorder.rowOffset(index));
         rows.paintClipRow(painter, rect, row);
@@ -337,19 +350,10 @@ RowPointerActions ClipListPane::actionsForRow(int index, const ClipItem& clip)
             [self, clip] {
                 if (self) self->m_model.prepareDragPayload(clip);
             },
-            [self, clip] {
-                if (!self) return false;
-                const PanelDragState& drag = self->m_model.state().drag;
-                return drag.pendingDragItemID == clip.id && drag.pendingDragWriters &&
-                       !drag.pendingDragWriters->empty();
-            },
+            [self, clip] { return self && ClipDrag::payloadReady(self->m_model, clip); },
             [self, clip] {
                 if (!self || !self->onStartDrag) return;
-                ClipboardPanelViewModel& model = self->m_model;
-                std::vector<ClipItem> clips{clip};
-                if (model.state().selection.multiSelectedIDs.size() >= 2 &&
-                    model.state().selection.multiSelectedIDs.contains(clip.id))
-                    clips = model.navigation().multiSelectedItemsInOrder();
+                const std::vector<ClipItem> clips = ClipDrag::draggedClips(self->m_model, clip);
                 self->onStartDrag(clips, self->viewport());
                 if (self) self->m_pointer.dragEnded();
             },
@@ -526,6 +530,53 @@ void ClipListPane::placeRenameField()
                                       title.center().y() - height / 2.0,
                                       title.width() + InlineRenameField::kPaddingH, height)
                                    .toAlignedRect());
+}
+
+void ClipListPane::syncAbbreviationField()
+{
+    const auto editing =
+        m_model.textExpansionEnabled() ? m_model.state().editing.abbreviationEditingItemID : std::nullopt;
+    const auto& index = m_model.state().list.itemIndexByID;
+    const auto listed = editing ? index.find(*editing) : index.end();
+    if (!editing || listed == index.end()) {
+        if (m_abbreviationField) {
+            m_abbreviationField->retire();
+            m_abbreviationField->hide();
+            m_abbreviationField->deleteLater();
+            m_abbreviationField = nullptr;
+        }
+        return;
+    }
+    if (m_abbreviationField && m_abbreviationField->clipID() == *editing) {
+        placeAbbreviationField();
+        return;
+    }
+    if (m_abbreviationField) {
+        m_abbreviationField->retire();
+        m_abbreviationField->deleteLater();
+    }
+    m_abbreviationField =
+        new InlineAbbreviationField(m_model, m_model.items()[listed->second], AbbreviationSurface::panel,
+                                    InlineAbbreviationField::kRowFontSize, m_theme, viewport());
+    placeAbbreviationField();
+    m_abbreviationField->show();
+}
+
+void ClipListPane::placeAbbreviationField()
+{
+    if (!m_abbreviationField) return;
+    const auto& index = m_model.state().list.itemIndexByID;
+    const auto listed = index.find(m_abbreviationField->clipID());
+    if (listed == index.end()) return;
+    const int row = static_cast<int>(listed->second);
+    const ClipItem& clip = m_model.items()[listed->second];
+    // The field ends where the chip ends.
+    const QRectF chip = ClipRowPainter(m_theme, texts())
+                            .chipRect(rowRect(row), ClipListRows(m_model).row(row, clip), QString());
+    const double width = InlineAbbreviationField::kWidth;
+    const int height = m_abbreviationField->preferredHeight();
+    m_abbreviationField->setGeometry(
+        QRectF(chip.right() - width, chip.center().y() - height / 2.0, width, height).toAlignedRect());
 }
 
 void ClipListPane::revealSelection()

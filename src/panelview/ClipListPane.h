@@ -18,6 +18,7 @@
 #include "core/ClipItem.h"
 #include "panel/PanelState.h"
 #include "panelview/ClipRowPainter.h"
+#include "panelview/InlineAbbreviationField.h"
 #include "panelview/InlineRenameField.h"
 #include "panelview/ListScrolling.h"
 #include "panelview/RowPointerActions.h"
@@ -67,6 +68,7 @@ public:
     std::optional<int> rowAt(const QPoint& viewportPos) const;
     QRectF rowRect(int index) const;
     InlineRenameField* renameField() const { return m_renameField; }
+    InlineAbbreviationField* abbreviationField() const { return m_abbreviationField; }
     const listscroll::ReorderDrag& reorderDrag() const { return m_reorder; }
 
 protected:
@@ -88,6 +90,8 @@ private:
     RowPointerActions actionsForLoadMoreRow();
     void syncRenameField();
     void placeRenameField();
+    void syncAbbreviationField();
+    void placeAbbreviationField();
 
     // Scrolling requests of the view model.
     void revealSelection();
@@ -111,6 +115,7 @@ private:
     std::optional<int> m_hoveredIndex;
     std::optional<ClipID> m_hoveredRowID;
     QPointer<InlineRenameField> m_renameField;
+    QPointer<InlineAbbreviationField> m_abbreviationField;
     // Thumbnails loaded for tiles, scaled to the tile, by clip id and thumbnail path; and the
     // verdicts of file clips.
     QHash<QString, QImage> m_thumbnails;

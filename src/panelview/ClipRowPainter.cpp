@@ -3,8 +3,10 @@
 #include "core/ClipColor.h"
 #include "core/SearchQuery.h"
 #include "localization/Localizer.h"
+#include "panelview/AbbreviationChip.h"
 #include "panelview/ClipListTitle.h"
 #include "panelview/ClipRowRules.h"
+#include "panelview/InlineAbbreviationField.h"
 #include "ui/SymbolRegistry.h"
 
 #include <QFontMetricsF>
@@ -23,8 +25,6 @@ constexpr double kEmptyTextSize = 14;
 constexpr double kEmptySpacing = 10;
 constexpr double kEmptyTopPadding = 80;
 constexpr double kEmptySidePadding = 16;
-constexpr double kChipPaddingH = 6;
-constexpr double kChipHeight = 18;
 constexpr double kSpinnerSize = 10;
 constexpr double kPlayMarkShadowOpacity = 0.55;
 
@@ -60,8 +60,7 @@ ClipRowPainter::ClipRowPainter(const PanelTheme& theme, const Localizer& texts)
     : m_theme(theme), m_texts(texts), m_titleFont(fontOf(cliprow::kTitleFontSize, QFont::Normal)),
       m_highlightFont(fontOf(cliprow::kTitleFontSize, QFont::DemiBold)),
       m_hintFont(fontOf(cliprow::kHintFontSize, QFont::Normal)),
-      m_selectedHintFont(fontOf(cliprow::kSelectedHintFontSize, QFont::DemiBold)),
-      m_chipFont(fontOf(cliprow::kChipFontSize, QFont::Medium))
+      m_selectedHintFont(fontOf(cliprow::kSelectedHintFontSize, QFont::DemiBold))
 {
 }
 
@@ -102,14 +101,26 @@ QRectF ClipRowPainter::titleRect(const QRectF& rowRect, const ClipItem& clip, co
     if (clip.isSnippet) left += cliprow::kStarSize + cliprow::kTitleGroupSpacing;
     double right = inner.right() - trailingWidth(state) - cliprow::kSpacing;
     if (state.reorderable) right -= cliprow::kGripReserve;
+    // The abbreviation field stands where the chip was, wider.
+    if (state.isEditingAbbreviation) right -= InlineAbbreviationField::kWidth + cliprow::kSpacing;
     if (abbreviation && !state.isEditingAbbreviation) {
-        const QFontMetricsF metrics(m_chipFont);
         const double chip =
-            std::min(cliprow::kChipMaxWidth, metrics.horizontalAdvance(*abbreviation) + 2 * kChipPaddingH);
+            abbreviation_chip::size(*abbreviation, cliprow::kChipFontSize, cliprow::kChipMaxWidth).width();
         right -= chip + cliprow::kSpacing;
     }
     right -= cliprow::kMinSpacer;
     return {left, inner.top(), std::max(0.0, right - left), inner.height()};
+}
+
+QRectF ClipRowPainter::chipRect(const QRectF& rowRect, const ClipRowState& state,
+                                const QString& chipText) const
+{
+    const QRectF inner =
+        rowRect.adjusted(cliprow::kPaddingH, cliprow::kPaddingV, -cliprow::kPaddingH, -cliprow::kPaddingV);
+    double right = inner.right() - trailingWidth(state) - cliprow::kSpacing;
+    if (state.reorderable) right -= cliprow::kGripReserve;
+    const QSizeF size = abbreviation_chip::size(chipText, cliprow::kChipFontSize, cliprow::kChipMaxWidth);
+    return {right - size.width(), inner.center().y() - size.height() / 2, size.width(), size.height()};
 }
 
 void ClipRowPainter::paintClipRow(QPainter& painter, const QRectF& rowRect, const ClipRow& row) const
@@ -159,17 +170,9 @@ void ClipRowPainter::paintClipRow(QPainter& painter, const QRectF& rowRect, cons
 
     // The abbreviation chip, right of the title.
     if (row.abbreviation && !state.isEditingAbbreviation) {
-        const QFontMetricsF metrics(m_chipFont);
-        const double width = std::min(cliprow::kChipMaxWidth,
-                                      metrics.horizontalAdvance(*row.abbreviation) + 2 * kChipPaddingH);
-        double right = trailingRect.left() - cliprow::kSpacing;
-        if (state.reorderable) right -= cliprow::kGripReserve;
-        const QRectF chip(right - width, inner.center().y() - kChipHeight / 2, width, kChipHeight);
-        painter.fillPath(rounded(chip, kChipHeight / 2), m_theme.backgroundSecondary());
-        painter.setPen(QPen(m_theme.stroke(), 1));
-        painter.drawPath(rounded(chip.adjusted(0.5, 0.5, -0.5, -0.5), kChipHeight / 2));
-        drawElided(painter, chip.adjusted(kChipPaddingH, 0, -kChipPaddingH, 0), *row.abbreviation, m_chipFont,
-                   m_theme.fgSecondary(), Qt::AlignHCenter);
+        abbreviation_chip::paint(
+            painter, chipRect(rowRect, state, *row.abbreviation), *row.abbreviation, cliprow::kChipFontSize,
+            abbreviation_chip::look(AbbreviationSurface::panel, row.abbreviationExpansionOn, m_theme));
     }
 
     if (state.showDragGrip) {

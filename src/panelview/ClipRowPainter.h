@@ -41,8 +41,10 @@ public:
         bool hovered = false;
         QString needle;
         double listWidth = 0;
-        // The clip's abbreviation, shown in a chip when text expansion is offered.
+        // The chip's text (prefix and abbreviation), shown when text expansion is offered.
         std::optional<QString> abbreviation;
+        // Expansion is switched on in the settings; off, the chip is struck through.
+        bool abbreviationExpansionOn = true;
         TileImages images;
     };
     void paintClipRow(QPainter& painter, const QRectF& rowRect, const ClipRow& row) const;
@@ -57,6 +59,8 @@ public:
     // Where the title (or the rename field over it) goes in a row.
     QRectF titleRect(const QRectF& rowRect, const ClipItem& clip, const ClipRowState& state,
                      const std::optional<QString>& abbreviation) const;
+    // Where the abbreviation chip goes in a row (the inline abbreviation field takes its right edge).
+    QRectF chipRect(const QRectF& rowRect, const ClipRowState& state, const QString& chipText) const;
     // The tile's rectangle in a row, and its badge's.
     static QRectF tileRect(const QRectF& rowRect);
     static QRectF badgeRect(const QRectF& tileRect);
@@ -78,7 +82,6 @@ private:
     QFont m_highlightFont;
     QFont m_hintFont;
     QFont m_selectedHintFont;
-    QFont m_chipFont;
 };
 
 } // namespace tulvo

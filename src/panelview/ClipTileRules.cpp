@@ -1,5 +1,7 @@
 #include "panelview/ClipTileRules.h"
 
+#include "core/ClipColor.h"
+
 #include <algorithm>
 
 namespace tulvo::cliptile {

@@ -129,6 +129,11 @@ void ClipboardMonitor::resume()
     isSuspended_ = false;
 }
 
+void ClipboardMonitor::readRaw(std::function<void(RawPasteboard)> done)
+{
+    queue_->async(lifetime_, [this, done = std::move(done)] { done(source_->read()); });
+}
+
 void ClipboardMonitor::pollNow()
 {
     queue_->async(lifetime_, [this] { look(); });

@@ -81,6 +81,10 @@ public:
     // Replaces the settings; the period and the last seen change count stay.
     void apply(const CaptureConfig& config) override;
 
+    // Reads the clipboard whole on the monitor's queue, between its own looks, and hands what it
+    // found to `done` there; nothing is captured or stored.
+    void readRaw(std::function<void(RawPasteboard)> done);
+
     // The timer's present period in seconds, and the leeway that goes with it:
     // max(10, floor(interval * 1000 * 0.25)) milliseconds.
     double currentInterval() const;

@@ -32,6 +32,9 @@ public:
     virtual std::optional<ApplicationBundle> bundle(const QString& path) = 0;
     // The folders applications are installed in, most specific first.
     virtual QStringList applicationFolders() = 0;
+    // The application's icon as its desktop entry names it: an icon theme name or an absolute path;
+    // none when no installed application has this identifier or it names no icon. Any thread.
+    virtual std::optional<QString> iconName(const QString& bundleID) = 0;
 
 protected:
     InstalledApplications() = default;

@@ -53,9 +53,6 @@ PanelWindowController::PanelWindowController(PanelWindowServices services, QObje
 {
     Q_ASSERT(m_services.viewModel && m_services.mainQueue);
     m_appliedSettings = m_services.viewModel->settings();
-    if (isBar(m_services.viewModel->settings().panelDisplayMode)) {
-        m_lastBarDisplayMode = m_services.viewModel->settings().panelDisplayMode;
-    }
 }
 
 PanelWindowController::~PanelWindowController()
@@ -141,9 +138,9 @@ PanelWindow* PanelWindowController::makePanel()
     actions.toggleDisplayMode = [this] {
         // The panel is rebuilt by the change, so not from inside its own key handling.
         m_services.mainQueue->async(m_lifetime, [this] {
-            if (!m_services.setDisplayMode) return;
-            const PanelDisplayMode current = m_services.viewModel->settings().panelDisplayMode;
-            m_services.setDisplayMode(isBar(current) ? PanelDisplayMode::window : m_lastBarDisplayMode);
+            ClipboardPanelViewModel& model = *m_services.viewModel;
+            model.setDisplayMode(isBar(model.settings().panelDisplayMode) ? PanelDisplayMode::window
+                                                                          : model.lastBarDisplayMode());
         });
     };
     actions.settingsIsKey = m_services.settingsIsKey;
@@ -460,7 +457,6 @@ void PanelWindowController::onClickSomewhere()
 void PanelWindowController::settingsChanged(const AppSettings& current)
 {
     const AppSettings previous = std::exchange(m_appliedSettings, current);
-    if (isBar(current.panelDisplayMode)) m_lastBarDisplayMode = current.panelDisplayMode;
     if (previous.panelDisplayMode != current.panelDisplayMode) {
         const bool wasVisible = isPanelVisible();
         destroyPanel();

@@ -77,8 +77,6 @@ struct PanelWindowServices {
     std::function<void()> quickLook;
     std::function<void()> toggleAllStickers;
     std::function<void()> translateSelected;
-    // Writes a new display mode into the settings (the key that switches between window and bar).
-    std::function<void(PanelDisplayMode)> setDisplayMode;
     // Whether the settings window (or a window above it) has the keyboard; none: never.
     std::function<bool()> settingsIsKey;
     // Whether this build offers text expansion (the abbreviation shortcut).
@@ -176,7 +174,6 @@ private:
     bool m_clickWatcherRunning = false;
     AppSettings m_appliedSettings;
     // The bar the window-or-bar key switches back to.
-    PanelDisplayMode m_lastBarDisplayMode = PanelDisplayMode::bottomBar;
     // Last: ends first, so no deferred work reaches a half-destroyed controller.
     Lifetime m_lifetime;
 };

@@ -102,24 +102,46 @@ StoreResult<std::vector<Representation>> ScriptedClipStore::representations(Clip
     return found->second;
 }
 
+std::optional<QString> ScriptedClipStore::textOf(ClipID id)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto found = m_texts.find(id); found != m_texts.end()) return found->second;
+    }
+    const auto clip = m_history->item(id);
+    if (clip && *clip) return (*clip)->plainText;
+    return std::nullopt;
+}
+
 StoreResult<std::optional<PlainTextPreview>> ScriptedClipStore::plainText(ClipID id, std::int64_t limit)
 {
     if (auto failure = enter({Operation::plainText, {id}})) return std::unexpected(*failure);
-    std::optional<QString> text;
-    bool set = false;
-    {
-        std::lock_guard lock(m_mutex);
-        if (const auto found = m_texts.find(id); found != m_texts.end()) {
-            text = found->second;
-            set = true;
-        }
-    }
-    if (!set) {
-        const auto clip = m_history->item(id);
-        if (clip && *clip) text = (*clip)->plainText;
-    }
+    const std::optional<QString> text = textOf(id);
     if (!text) return std::optional<PlainTextPreview>{};
     return PlainTextPreview::make(*text, text->toUtf8().size(), limit);
+}
+
+StoreResult<std::optional<PlainTextChunk>>
+ScriptedClipStore::plainTextChunk(ClipID id, std::int64_t byteOffset, std::int64_t maxBytes)
+{
+    if (auto failure = enter({Operation::plainText, {id}})) return std::unexpected(*failure);
+    const std::optional<QString> text = textOf(id);
+    if (!text) return std::optional<PlainTextChunk>{};
+    const QByteArray bytes = text->toUtf8();
+    const std::int64_t total = bytes.size();
+    const std::int64_t start = std::clamp<std::int64_t>(byteOffset, 0, total);
+    std::int64_t end = std::min(total, start + std::max<std::int64_t>(maxBytes, 1));
+    // Never inside a character: back off over continuation bytes.
+    while (end < total && end > start && (static_cast<unsigned char>(bytes.at(static_cast<qsizetype>(end))) & 0xC0) == 0x80)
+        --end;
+    if (end == start && start < total) {
+        // A piece smaller than one character still carries that whole character.
+        end = start + 1;
+        while (end < total && (static_cast<unsigned char>(bytes.at(static_cast<qsizetype>(end))) & 0xC0) == 0x80)
+            ++end;
+    }
+    return std::optional<PlainTextChunk>(
+        PlainTextChunk{QString::fromUtf8(bytes.mid(start, end - start)), start, end, total, end >= total});
 }
 
 StoreResult<void> ScriptedClipStore::setSnippet(ClipID id, bool isSnippet)

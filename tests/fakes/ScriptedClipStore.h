@@ -5,7 +5,8 @@
 // the first page of each live observation), and this adds:
 //   - each clip's representations, as the test sets them (none set: an empty list, as for a clip
 //     whose content is on another device);
-//   - each clip's plain text: as the test sets it, otherwise the clip's own text;
+//   - each clip's plain text: as the test sets it, otherwise the clip's own text (also read in
+//     pieces, cut on character boundaries; a failing plainText fails those reads too);
 //   - abbreviations with the store's collision rule, manual categories and the snippet order;
 //   - restore can keep chosen clips deleted (as the real store does for a clip whose content a live
 //     clip holds again) and reports them;
@@ -106,10 +107,7 @@ public:
     StoreResult<std::vector<Representation>> representations(ClipID id) override;
     StoreResult<std::optional<PlainTextPreview>> plainText(ClipID id, std::int64_t limit) override;
     StoreResult<std::optional<PlainTextChunk>> plainTextChunk(ClipID id, std::int64_t byteOffset,
-                                                              std::int64_t maxBytes) override
-    {
-        return m_history->plainTextChunk(id, byteOffset, maxBytes);
-    }
+                                                              std::int64_t maxBytes) override;
     StoreResult<void> setSnippet(ClipID id, bool isSnippet) override;
     StoreResult<void> setSnippetOrder(const ClipIDs& ids) override;
     StoreResult<void> setCustomTitle(ClipID id, const std::optional<QString>& title) override;
@@ -162,6 +160,8 @@ private:
     mutable std::mutex m_mutex;
     std::map<ClipID, std::vector<Representation>> m_representations;
     std::map<ClipID, std::optional<QString>> m_texts;
+    // The text set for the clip, else its own.
+    std::optional<QString> textOf(ClipID id);
     ClipIDs m_restoreKeepsDeleted;
     std::map<Operation, StoreFailure> m_failing;
     std::vector<Call> m_calls;

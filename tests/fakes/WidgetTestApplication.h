@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QInputDevice>
+#include <QOpenGLContext>
 
 namespace tulvo::testing {
 
@@ -14,6 +15,9 @@ inline QApplication* widgetApplication()
     // Qt's list of input devices must outlive the application, which deletes its devices at exit:
     // made first, it is destroyed last.
     (void)QInputDevice::devices();
+    // So must the per-thread store of the current GL context, which windows the application still
+    // deletes at exit (the screen widgets Qt makes when a window changes screens) ask for.
+    (void)QOpenGLContext::currentContext();
     static int argc = 1;
     static char name[] = "tulvo_shared_tests";
     static char* argv[] = {name, nullptr};

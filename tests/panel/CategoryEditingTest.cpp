@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+
 namespace tulvo::panel_testing {
 
 namespace {
@@ -90,6 +93,46 @@ TEST(PanelCategoriesTest, EveryKindHasItsLabelKey)
     };
     for (const auto& [kind, key] : cases)
         EXPECT_EQ(PanelCategories::clipKindLabelKey(kind), QLatin1String(key));
+}
+
+TEST(CategoryOrderTest, MovingOffsetsPutsThemInFrontOfTheTargetOrRefusesPositionsOutOfRange)
+{
+    struct Case {
+        std::set<int> from;
+        int to;
+        std::optional<QString> expected;
+    };
+    const std::vector<Case> cases = {
+        {{1, 3}, 0, "bdace"}, {{0}, 5, "bcdea"}, {{0, 1}, 3, "cabde"}, {{1, 2}, 2, "abcde"},
+        {{4, 0}, 2, "baecd"}, {{}, 2, "abcde"},  {{4}, -1, {}},        {{5}, 0, {}},
+        {{-1}, 0, {}},        {{2}, 6, {}},
+    };
+    for (const Case& c : cases) {
+        const auto moved = CategoryOrder::movingOffsets(list("abcde"), c.from, c.to);
+        EXPECT_EQ(moved ? std::optional<QString>(ids(*moved)) : std::nullopt, c.expected) << c.to;
+    }
+}
+
+TEST(PanelCategoriesTest, BuiltinNamesFollowTheLanguageUnlessTheUserRenamedThem)
+{
+    const KeyLocalizer texts;
+    FilterCategory text = *FilterCategory::builtinDefault(FilterCategory::BuiltinID::text);
+    FilterCategory renamed = text;
+    renamed.name = QStringLiteral("Words");
+    FilterCategory unknownBuiltin = text;
+    unknownBuiltin.id = QStringLiteral("gone");
+    const FilterCategory manual =
+        FilterCategory::newManual(QStringLiteral("Work"), QStringLiteral("folder"), std::nullopt);
+    const std::vector<std::pair<FilterCategory, QString>> cases = {
+        {text, "category.text"},
+        {*FilterCategory::builtinDefault(FilterCategory::BuiltinID::all), "category.all"},
+        {*FilterCategory::builtinDefault(FilterCategory::BuiltinID::other), "category.other"},
+        {renamed, "Words"},
+        {unknownBuiltin, text.name},
+        {manual, "Work"},
+    };
+    for (const auto& [category, expected] : cases)
+        EXPECT_EQ(PanelCategories::localizedName(category, &texts), expected) << category.id.toStdString();
 }
 
 class CategoryEditingTest : public PanelFeatureFixture {
@@ -242,8 +285,10 @@ TEST_F(CategoryEditingTest, MovingClipsReportsWhereTheyWentOrThatTheMoveFailed)
 
     toasts.clear();
     scripted->setFailing(Operation::setManualCategory, StoreFailure::database(5, QStringLiteral("busy")));
+    const int generation = state().list.listGeneration;
     categories().moveItems({1}, made.id);
     settle();
+    EXPECT_GT(state().list.listGeneration, generation) << "the list was not reloaded after a failed move";
     EXPECT_EQ(toasts, std::vector<QString>{"toast.couldNotMoveToCategory"})
         << "a failed move was reported as done";
 }
@@ -295,6 +340,85 @@ TEST_F(CategoryEditingTest, LayoutSettingsAreClamped)
     const bool visible = model->settings().previewVisible;
     model->togglePreviewVisible();
     EXPECT_EQ(model->settings().previewVisible, !visible);
+}
+
+TEST_F(CategoryEditingTest, CategoriesAreMovedAddedAndReplacedAsWholeRecords)
+{
+    const auto before = model->settings().categories;
+    const int count = static_cast<int>(before.size());
+    categories().moveCategories({0}, count + 1);
+    categories().moveCategories({-1}, 0);
+    categories().moveCategories({1}, 1); // in front of itself: the same order
+    EXPECT_EQ(settingsWrites, 0);
+
+    categories().moveCategories({0, 2}, count);
+    ASSERT_EQ(settingsWrites, 1);
+    const auto& moved = model->settings().categories;
+    EXPECT_EQ(moved[static_cast<std::size_t>(count - 2)].id, before[0].id);
+    EXPECT_EQ(moved[static_cast<std::size_t>(count - 1)].id, before[2].id);
+    EXPECT_EQ(moved[0].id, before[1].id);
+
+    const FilterCategory custom = FilterCategory::newCustom(QStringLiteral("Code"), QStringLiteral("chevron"),
+                                                            std::nullopt, CategoryRule::matchAll());
+    categories().addCategory(custom);
+    EXPECT_EQ(model->settings().categories.back(), custom);
+    EXPECT_EQ(model->selectedCategoryID(), custom.id);
+
+    FilterCategory unknown = custom;
+    unknown.id = QStringLiteral("nonexistent");
+    const int writes = settingsWrites;
+    categories().updateCategory(unknown);
+    EXPECT_EQ(settingsWrites, writes);
+    FilterCategory changed = custom;
+    changed.name = QStringLiteral("Source");
+    changed.tint = QStringLiteral("#FF0000");
+    categories().updateCategory(changed);
+    EXPECT_EQ(*find(custom.id), changed);
+    EXPECT_EQ(model->settings().categories.size(), before.size() + 1);
+}
+
+TEST_F(CategoryEditingTest, MissingBuiltinsComeBackAtTheEndInTheirDefaultOrder)
+{
+    EXPECT_FALSE(categories().hasMissingBuiltins());
+    categories().restoreMissingBuiltins();
+    EXPECT_EQ(settingsWrites, 0);
+
+    categories().deleteCategory(QStringLiteral("color"));
+    categories().deleteCategory(QStringLiteral("link"));
+    const FilterCategory mine =
+        categories().createManualCategory(QStringLiteral("Mine"), std::nullopt, QStringLiteral("folder"));
+    EXPECT_TRUE(categories().hasMissingBuiltins());
+    categories().restoreMissingBuiltins();
+    EXPECT_FALSE(categories().hasMissingBuiltins());
+    const auto& restored = model->settings().categories;
+    ASSERT_GE(restored.size(), 3u);
+    EXPECT_EQ(restored[restored.size() - 3].id, mine.id);
+    EXPECT_EQ(restored[restored.size() - 2],
+              *FilterCategory::builtinDefault(FilterCategory::BuiltinID::link));
+    EXPECT_EQ(restored.back(), *FilterCategory::builtinDefault(FilterCategory::BuiltinID::color));
+}
+
+TEST_F(CategoryEditingTest, TheBarUsedLastIsRememberedAndTheSameModeWritesNothing)
+{
+    ASSERT_EQ(model->settings().panelDisplayMode, PanelDisplayMode::window);
+    model->setDisplayMode(PanelDisplayMode::window);
+    EXPECT_EQ(settingsWrites, 0);
+    EXPECT_EQ(model->lastBarDisplayMode(), PanelDisplayMode::bottomBar) << "no bar used yet";
+
+    model->setDisplayMode(PanelDisplayMode::topBar);
+    EXPECT_EQ(model->settings().panelDisplayMode, PanelDisplayMode::topBar);
+    model->setDisplayMode(PanelDisplayMode::window);
+    EXPECT_EQ(model->lastBarDisplayMode(), PanelDisplayMode::topBar);
+    EXPECT_EQ(settingsStore->load().panelDisplayMode, PanelDisplayMode::window);
+    EXPECT_EQ(settingsWrites, 2);
+
+    // A bar chosen through the settings counts as well.
+    AppSettings settings = model->settings();
+    settings.panelDisplayMode = PanelDisplayMode::bottomBar;
+    model->setSettings(settings);
+    settings.panelDisplayMode = PanelDisplayMode::window;
+    model->setSettings(settings);
+    EXPECT_EQ(model->lastBarDisplayMode(), PanelDisplayMode::bottomBar);
 }
 
 } // namespace tulvo::panel_testing

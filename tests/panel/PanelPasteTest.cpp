@@ -338,4 +338,73 @@ TEST_F(PanelPasteTest, CopyingPutsTheClipOnTheClipboardAndPromotesIt)
     EXPECT_EQ(shownToasts.back(), u"toast.couldNotCopy"_qs);
 }
 
+TEST_F(PanelPasteTest, LongTextsOfAMultiPasteArePastedWhole)
+{
+    // Far beyond any single read, with characters of two and four bytes across the piece borders.
+    QString longText;
+    while (longText.size() < 2'500'000)
+        longText += u"é long line 😀\n"_qs;
+    addClips({clipOf(1, ClipKind::text, u"short"_qs), clipOf(2, ClipKind::text)});
+    scripted->setPlainText(2, longText);
+    multiSelect({1, 2});
+    model->pasteSelected(false);
+    settle();
+    ASSERT_EQ(combined.size(), 1u);
+    EXPECT_EQ(combined.front().size(), longText.size() + 6);
+    EXPECT_TRUE(combined.front() == u"short\n"_qs + longText) << "the text was cut or garbled";
+}
+
+// Copying a clip whose content is on another device: fetched first, else the clipboard stays.
+struct RemoteCopyCase {
+    std::string name;
+    std::optional<bool> canDownload; // none: the application offers no download check
+    bool downloads;
+    bool copied;
+    std::vector<QString> toasts;
+};
+
+class RemoteCopyTest : public PanelPasteTest, public ::testing::WithParamInterface<RemoteCopyCase> {};
+
+TEST_P(RemoteCopyTest, RemoteContentIsFetchedOrTheClipboardIsLeftAlone)
+{
+    const RemoteCopyCase& c = GetParam();
+    addClips({clipOf(1, ClipKind::image)});
+    const std::vector<Representation> png{{UTI::png, QByteArray("png")}};
+    std::vector<std::vector<Representation>> written;
+    auto& callbacks = model->callbacks();
+    callbacks.writeClipToClipboard = [&](const std::vector<Representation>& r) {
+        written.push_back(r);
+        return true;
+    };
+    if (c.canDownload) {
+        callbacks.onSyncCanDownload = [&](std::int64_t, std::function<void(bool)> answer) {
+            answer(*c.canDownload);
+        };
+        callbacks.onSyncAssetDownload = [&](std::int64_t id, std::function<void(bool)> done) {
+            if (c.downloads) scripted->setRepresentations(id, png);
+            done(c.downloads);
+        };
+    }
+    model->copyFromPointer(clipAt(0));
+    settle();
+    EXPECT_EQ(written, c.copied ? std::vector<std::vector<Representation>>{png}
+                                : std::vector<std::vector<Representation>>{})
+        << "an empty write would wipe the clipboard";
+    EXPECT_EQ(scripted->callCount(Operation::touchAndPromote), c.copied ? 1 : 0);
+    EXPECT_EQ(shownToasts, c.toasts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoteCopyTest,
+    ::testing::Values(
+        RemoteCopyCase{"without_sync", std::nullopt, false, false, {u"sync.toast.contentOnOtherDevice"_qs}},
+        RemoteCopyCase{"not_downloadable", false, false, false, {u"sync.toast.contentOnOtherDevice"_qs}},
+        RemoteCopyCase{"downloaded", true, true, true, {u"sync.toast.downloading"_qs, u"toast.copied"_qs}},
+        RemoteCopyCase{"download_failed",
+                       true,
+                       false,
+                       false,
+                       {u"sync.toast.downloading"_qs, u"sync.toast.downloadFailed"_qs}}),
+    [](const auto& info) { return info.param.name; });
+
 } // namespace tulvo::panel_testing

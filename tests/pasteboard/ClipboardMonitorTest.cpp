@@ -146,6 +146,21 @@ TEST_F(ClipboardMonitorTest, ContentPresentAtConstructionIsNeverCaptured)
     EXPECT_EQ(source->readCount(), 1);
 }
 
+TEST_F(ClipboardMonitorTest, AReadOnRequestHandsTheClipboardOverAndCapturesNothing)
+{
+    build();
+    monitor->start();
+    source->copy(textCopy("asked for"));
+    std::optional<RawPasteboard> read;
+    monitor->readRaw([&](RawPasteboard raw) { read = std::move(raw); });
+    queue->sync([] {});
+    ASSERT_TRUE(read.has_value());
+    ASSERT_FALSE(read->representations.empty());
+    EXPECT_EQ(read->representations.front().data, QByteArray("asked for"));
+    EXPECT_EQ(read->changeCount, source->changeCount());
+    EXPECT_TRUE(ingestedTexts().empty()) << "the read on request was stored";
+}
+
 TEST_F(ClipboardMonitorTest, TimerRepeatsUntilShutdownAndCapturesEachChangeOnce)
 {
     build();

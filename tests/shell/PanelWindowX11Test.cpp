@@ -5,6 +5,8 @@
 #include "fakes/ManualMainQueue.h"
 #include "fakes/XvfbSession.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panelview/BarPanelView.h"
+#include "panelview/ClipboardPanelView.h"
 #include "platform/desktop/DesktopEntries.h"
 #include "platform/x11/OwnKeyEvents.h"
 #include "platform/x11/X11ApplicationControl.h"
@@ -24,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -144,11 +147,6 @@ protected:
         services.makeRootView = std::move(rootView);
         services.log = [this](const QString& line) { log.push_back(line); };
         services.screens = [this] { return screens ? *screens : screen_coordinates::currentLayout(); };
-        services.setDisplayMode = [this](PanelDisplayMode mode) {
-            AppSettings settings = model->settings();
-            settings.panelDisplayMode = mode;
-            model->setSettings(settings);
-        };
         controller = std::make_unique<PanelWindowController>(std::move(services));
     }
 
@@ -383,6 +381,56 @@ TEST_F(PanelWindowX11Test, ABottomBarSlidesInAndOutOnTheScreenUnderThePointer)
     EXPECT_FALSE(controller->isPanelVisible());
     EXPECT_FALSE(controller->panelIsHiding());
     EXPECT_TRUE(eventually([&] { return activeWindow() == targetID; }));
+}
+
+struct BarDrag {
+    PanelDisplayMode mode;
+    int dragBy; // downwards positive
+    int height;
+};
+
+TEST_F(PanelWindowX11Test, ABarsHeightHandleResizesItWithinTheLimitsKeepingItsScreenEdge)
+{
+    // The virtual screen is 1280 x 800: a bar may be 240 to 560 high.
+    const BarDrag drags[] = {
+        {PanelDisplayMode::bottomBar, -60, 360}, {PanelDisplayMode::bottomBar, -900, 560},
+        {PanelDisplayMode::bottomBar, 900, 240}, {PanelDisplayMode::topBar, 60, 360},
+        {PanelDisplayMode::topBar, 900, 560},    {PanelDisplayMode::topBar, -900, 240},
+    };
+    for (const BarDrag& drag : drags) {
+        AppSettings settings = model->settings();
+        settings.panelDisplayMode = drag.mode;
+        settings.barHeight = 300;
+        model->setSettings(settings);
+        makeController([](ClipboardPanelViewModel& viewModel) {
+            return std::make_unique<ClipboardPanelView>(viewModel);
+        });
+        controller->openPanel();
+        const bool bottom = drag.mode == PanelDisplayMode::bottomBar;
+        const QRect placed(8, bottom ? 800 - 8 - 300 : 8, 1280 - 16, 300);
+        ASSERT_TRUE(eventually([&] { return controller->panel()->geometry() == placed; }))
+            << qPrintable(QDebug::toString(controller->panel()->geometry()));
+        auto* root = controller->panel()->findChild<ClipboardPanelView*>();
+        ASSERT_NE(root, nullptr);
+        BarHeightHandle* handle = root->barPanel()->heightHandle();
+        ASSERT_TRUE(handle->isVisible());
+        const QPointF from = handle->mapToGlobal(QRectF(handle->rect()).center());
+        const auto send = [&](QEvent::Type type, QPointF global, Qt::MouseButtons buttons) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, handle->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(handle, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, from + QPointF(0, drag.dragBy), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, from + QPointF(0, drag.dragBy), Qt::NoButton);
+        const QRect resized(8, bottom ? placed.bottom() + 1 - drag.height : 8, placed.width(), drag.height);
+        EXPECT_TRUE(eventually([&] { return controller->panel()->geometry() == resized; }))
+            << drag.dragBy << " " << qPrintable(QDebug::toString(controller->panel()->geometry()));
+        EXPECT_EQ(model->settings().barHeight, drag.height);
+        controller->hide();
+        ASSERT_TRUE(eventually([&] { return !controller->isPanelVisible(); }));
+        controller.reset();
+    }
 }
 
 TEST_F(PanelWindowX11Test, AVisibleBarFollowsItsScreenWhenTheScreensChange)

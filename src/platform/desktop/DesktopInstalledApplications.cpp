@@ -28,4 +28,9 @@ QStringList DesktopInstalledApplications::applicationFolders()
     return entries_->applicationFolders();
 }
 
+std::optional<QString> DesktopInstalledApplications::iconName(const QString& bundleID)
+{
+    return entries_->iconFor(bundleID);
+}
+
 } // namespace tulvo

@@ -23,6 +23,8 @@ public:
     // not an application's desktop entry.
     std::optional<ApplicationBundle> bundle(const QString& path) override;
     QStringList applicationFolders() override;
+    // The entry's Icon= value (by id, else by StartupWMClass).
+    std::optional<QString> iconName(const QString& bundleID) override;
 
 private:
     std::shared_ptr<DesktopEntries> entries_;

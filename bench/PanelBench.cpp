@@ -1,0 +1,220 @@
+// The clipboard panel over a history of 100,000 clips in the real SQLite store, on the offscreen
+// platform, with the store calls on the thread pool and the answers through the Qt main queue:
+//   - PanelShow: the hotkey's work on a made panel: the view model prepares for the show (the history
+//     did not change), the panel comes on screen and its first page is painted. Goal: under 50 ms.
+//   - PanelFirstShow: the same for a panel made anew over the loaded view model.
+//   - KeystrokeToFilteredList: one key typed into the search field (completing a one-term query) until
+//     the filtered first page is listed and painted. The typing debounce (0.2 s, which waits for the
+//     next keystroke) is left out: the restart runs as soon as the key is in. Goal: under 50 ms.
+// The clip list here is the window layout's own list; the figures cover the whole panel as built.
+
+#include "core/Clock.h"
+#include "core/ContentHash.h"
+#include "core/QtMainQueue.h"
+#include "core/ThreadPoolExecutor.h"
+#include "core/UTI.h"
+#include "localization/Localization.h"
+#include "panel/ClipboardPanelViewModel.h"
+#include "panelview/ClipboardPanelView.h"
+#include "panelview/PanelTopBar.h"
+#include "product/BuildTarget.h"
+#include "settings/SettingsStore.h"
+#include "settings/UserDefaults.h"
+#include "storage/ClipStoreSQLite.h"
+#include "storage/Migrations.h"
+#include "storage/TulvoDatabase.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int kClipCount = 100'000;
+// Long enough for any answer of the store; reached only when one is missing.
+constexpr qint64 kAnswerTimeoutMs = 30'000;
+
+const QStringList kWords = {u"invoice"_qs, u"meeting"_qs,  u"release"_qs, u"kernel"_qs,   u"budget"_qs,
+                            u"travel"_qs,  u"deploy"_qs,   u"review"_qs,  u"notes"_qs,    u"server"_qs,
+                            u"design"_qs,  u"customer"_qs, u"report"_qs,  u"schedule"_qs, u"archive"_qs};
+
+tulvo::CapturedClip textClip(const QString& text, tulvo::TimePoint at)
+{
+    tulvo::CapturedClip clip;
+    clip.kind = tulvo::ClipKind::text;
+    clip.representations.push_back({tulvo::UTI::plainText, text.toUtf8()});
+    clip.plainText = text;
+    clip.preview = text.left(200);
+    clip.contentHash = tulvo::ContentHash::text(text);
+    clip.totalBytes = clip.representations.front().byteSize();
+    clip.capturedAt = at;
+    return clip;
+}
+
+// Handles the main thread's events until `condition` holds.
+void waitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > kAnswerTimeoutMs) {
+            std::fprintf(stderr, "the panel did not answer in time\n");
+            std::abort();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+// The application, the filled history and the panel's view model, made once per run.
+struct Panel {
+    QTemporaryDir folder;
+    std::shared_ptr<tulvo::db::Pool> pool;
+    std::shared_ptr<tulvo::ClipStoreSQLite> store;
+    std::unique_ptr<tulvo::UserDefaults> defaults;
+    std::unique_ptr<tulvo::SettingsStore> settings;
+    std::unique_ptr<tulvo::LocalizationManager> texts;
+    std::unique_ptr<tulvo::ClipboardPanelViewModel> model;
+
+    Panel()
+    {
+        auto opened = tulvo::TulvoDatabase::makePool(folder.filePath(u"Tulvo.sqlite"_qs));
+        if (!opened || !tulvo::Migrations::migrate(**opened)) {
+            std::fprintf(stderr, "cannot open the benchmark database\n");
+            std::abort();
+        }
+        pool = *opened;
+        auto clock = std::make_shared<tulvo::SystemClock>();
+        store = std::make_shared<tulvo::ClipStoreSQLite>(pool, clock, folder.filePath(u"thumbs"_qs));
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> wordCount(3, 40);
+        std::uniform_int_distribution<int> word(0, static_cast<int>(kWords.size()) - 1);
+        for (int i = 0; i < kClipCount; ++i) {
+            QString text = QStringLiteral("#%1 ").arg(i);
+            for (int n = wordCount(random); n > 0; --n)
+                text += kWords[word(random)] + u' ';
+            // One clip in 50 holds the search word.
+            if (i % 50 == 0) text += u"quarterly"_qs;
+            if (!store->ingest(textClip(text, 1'700'000'000.0 + i * 30.0))) std::abort();
+        }
+
+        defaults = std::make_unique<tulvo::UserDefaults>(folder.filePath(u"settings.json"_qs));
+        settings = std::make_unique<tulvo::SettingsStore>(*defaults);
+        texts = std::make_unique<tulvo::LocalizationManager>(
+            tulvo::LocalizationManager::defaultTableFolders(), tulvo::BuildTarget::current().displayName());
+        tulvo::PanelServices services;
+        services.store = store;
+        services.settingsStore = settings.get();
+        services.clock = clock;
+        services.mainQueue = std::make_shared<tulvo::QtMainQueue>();
+        services.executor = std::make_shared<tulvo::ThreadPoolExecutor>();
+        services.texts = texts.get();
+        model = std::make_unique<tulvo::ClipboardPanelViewModel>(std::move(services));
+        waitFor([this] { return model->items().size() == tulvo::HistoryList::kPageSize; });
+    }
+};
+
+Panel& panel()
+{
+    static int argc = 1;
+    static char name[] = "bench_PanelBench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: the process ends with it.
+    static auto* application = new QApplication(argc, argv);
+    (void)application;
+    static Panel* made = new Panel;
+    return *made;
+}
+
+std::unique_ptr<tulvo::ClipboardPanelView> makeView(Panel& p)
+{
+    auto view = std::make_unique<tulvo::ClipboardPanelView>(*p.model);
+    view->resize(760, 480);
+    return view;
+}
+
+// The hotkey on a panel that exists: prepare, show, paint.
+void showAndPaint(Panel& p, tulvo::ClipboardPanelView& view)
+{
+    bool prepared = false;
+    p.model->prepareForPanelShow([&prepared] { prepared = true; });
+    waitFor([&prepared] { return prepared; });
+    view.show();
+    view.repaint();
+}
+
+void BM_PanelShow(benchmark::State& state)
+{
+    Panel& p = panel();
+    auto view = makeView(p);
+    for (auto _ : state) {
+        showAndPaint(p, *view);
+        state.PauseTiming();
+        view->hide();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["listed"] = static_cast<double>(p.model->items().size());
+}
+BENCHMARK(BM_PanelShow)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_PanelFirstShow(benchmark::State& state)
+{
+    Panel& p = panel();
+    for (auto _ : state) {
+        auto view = makeView(p);
+        showAndPaint(p, *view);
+        state.PauseTiming();
+        view.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PanelFirstShow)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_KeystrokeToFilteredList(benchmark::State& state)
+{
+    Panel& p = panel();
+    auto view = makeView(p);
+    view->show();
+    QLineEdit* field = view->searchField()->lineEdit();
+    const auto restartAndWait = [&p] {
+        const int version = p.model->state().list.itemIDsVersion;
+        // Where the debounce would restart the query.
+        p.model->list().restartObservation();
+        waitFor([&] { return p.model->state().list.itemIDsVersion != version; });
+    };
+    std::size_t filtered = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The whole history listed, the field one letter short of the term.
+        if (!p.model->query().isEmpty()) {
+            p.model->setQuery(QString());
+            restartAndWait();
+        }
+        field->setText(u"quarterl"_qs);
+        state.ResumeTiming();
+
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, u"y"_qs);
+        QCoreApplication::sendEvent(field, &press);
+        restartAndWait();
+        view->repaint();
+        filtered = p.model->items().size();
+    }
+    if (p.model->query() != u"quarterly"_qs) state.SkipWithError("the keystroke did not reach the query");
+    state.counters["listed"] = static_cast<double>(filtered);
+}
+BENCHMARK(BM_KeystrokeToFilteredList)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+} // namespace

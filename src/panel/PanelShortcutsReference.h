@@ -1,0 +1,53 @@
+#pragma once
+
+// The keyboard and pointer shortcuts that work inside the clipboard panel, as one table grouped for
+// display: the settings window shows it on its shortcuts page and feeds every row into its search.
+// It is data only; the keys themselves are handled by the panel's key filter and its views.
+//
+// The table follows the build: rows of features the build does not offer are left out, and rows
+// whose action lands in another application explain, in a build that cannot post the paste key, that
+// the clip is only copied. Key texts use this desktop's names (Command is Ctrl, Control is Super).
+// Every read builds the table anew in the current interface language.
+
+#include "localization/Localizer.h"
+#include "product/BuildTarget.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+namespace tulvo {
+
+struct PanelShortcutsReference {
+    struct Item {
+        QString id;
+        // The texts of "sc.<id>.title" and of the detail key.
+        QString title;
+        // The key or gesture as shown; not translated.
+        QString keys;
+        std::optional<QString> detail;
+
+        bool operator==(const Item&) const = default;
+    };
+
+    struct Group {
+        QString id;
+        // The text of "sc.group.<id>".
+        QString title;
+        std::vector<Item> items;
+
+        bool operator==(const Group&) const = default;
+    };
+
+    // The groups paste, clip, navigation, search, pointer and window, in that order.
+    static std::vector<Group> inPanelGroups(const Localizer& texts,
+                                            const BuildTarget& target = BuildTarget::current());
+
+    // "sc.<id>.detail", or "sc.<id>.detail.manual" for the rows whose action lands in another
+    // application when the build cannot post the paste key.
+    static QString detailKey(QStringView id, const BuildTarget& target = BuildTarget::current());
+};
+
+} // namespace tulvo

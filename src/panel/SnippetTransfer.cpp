@@ -1,0 +1,184 @@
+#include "panel/SnippetTransfer.h"
+
+#include "core/BackgroundExecutor.h"
+#include "core/ClipStore.h"
+#include "core/MainQueue.h"
+#include "core/SnippetFolder.h"
+#include "core/TextRules.h"
+#include "panel/ClipFileSaving.h"
+#include "panel/ClipText.h"
+#include "panel/HistoryList.h"
+#include "panel/PanelFileDialogs.h"
+#include "panel/PanelStoreCall.h"
+#include "pasteboard/PasteboardReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <unordered_map>
+#include <utility>
+
+namespace tulvo {
+
+namespace {
+
+const QString kFileCouldNotSave = QStringLiteral("toast.couldNotSave");
+const QString kTransferSaved = QStringLiteral("toast.saved");
+const QString kTransferImportFailed = QStringLiteral("toast.importFailed");
+const QString kTransferImportTooLarge = QStringLiteral("toast.importTooLarge");
+const QString kTransferImportedSnippets = QStringLiteral("toast.importedSnippets");
+
+QStringList jsonFilters()
+{
+    return {QStringLiteral("JSON (*.json)")};
+}
+
+enum class ReadOutcome { read, unreadable, tooLarge };
+struct ReadFile {
+    ReadOutcome outcome = ReadOutcome::unreadable;
+    std::optional<SnippetExportFile> file;
+};
+
+ReadFile readSnippetFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    // The size on disk first, then a read that cannot go past the cap whatever the file does.
+    if (file.size() > SnippetTransfer::kMaxImportFileBytes) return {ReadOutcome::tooLarge, {}};
+    const QByteArray bytes = file.read(SnippetTransfer::kMaxImportFileBytes + 1);
+    if (bytes.size() > SnippetTransfer::kMaxImportFileBytes) return {ReadOutcome::tooLarge, {}};
+    if (file.error() != QFileDevice::NoError) return {};
+    auto decoded = SnippetExportFile::decoded(bytes);
+    if (!decoded) return {};
+    return {ReadOutcome::read, std::move(decoded)};
+}
+
+} // namespace
+
+SnippetTransfer::SnippetTransfer(PanelState& state, HistoryList& list, const PanelCallbacks& callbacks,
+                                 SnippetTransferServices services, const Lifetime& lifetime)
+    : m_state(state), m_list(list), m_callbacks(callbacks), m_services(std::move(services)),
+      m_lifetime(lifetime), m_work(*m_services.executor, "tulvo.snippets.transfer")
+{
+}
+
+void SnippetTransfer::toastKey(const QString& key) const
+{
+    if (m_services.showToast) m_services.showToast(panelText(m_services.texts, key));
+}
+
+void SnippetTransfer::exportSnippets()
+{
+    std::vector<ClipItem> snippets = m_state.list.managedSnippets;
+    runStoreCall<std::optional<QByteArray>>(
+        [this](std::function<void()> work) { m_work.async(std::move(work)); }, m_services.store,
+        m_services.mainQueue, m_lifetime,
+        [snippets = std::move(snippets)](ClipStore& store) {
+            // Without the folders the entries go without folder names.
+            std::unordered_map<QString, QString> folderNames;
+            for (const SnippetFolder& folder : store.snippetFolders().value_or(std::vector<SnippetFolder>{}))
+                folderNames.try_emplace(folder.id, folder.name);
+            SnippetExportFile file;
+            file.version = SnippetExportFile::kCurrentVersion;
+            for (const ClipItem& snippet : snippets) {
+                QString text = ClipText::wholePlainText(store, snippet.id).value_or(QString());
+                // A snippet without a text form has nothing to export.
+                if (text.isEmpty()) continue;
+                SnippetExportEntry entry;
+                entry.title = snippet.customTitle;
+                entry.abbreviation = snippet.snippetAbbreviation;
+                entry.expansionEnabled = snippet.snippetExpansionEnabled;
+                if (snippet.snippetFolderID)
+                    if (const auto name = folderNames.find(*snippet.snippetFolderID);
+                        name != folderNames.end())
+                        entry.folder = name->second;
+                entry.text = std::move(text);
+                file.snippets.push_back(std::move(entry));
+            }
+            return file.encoded();
+        },
+        [this](std::optional<QByteArray> bytes) {
+            if (!bytes) {
+                toastKey(kFileCouldNotSave);
+                return;
+            }
+            presentSnippetExportPanel(*bytes);
+        });
+}
+
+void SnippetTransfer::presentSnippetExportPanel(const QByteArray& bytes)
+{
+    if (!m_services.showDialog) return;
+    FileDialogRequest request;
+    request.suggestedName = SnippetExportFile::defaultFileName();
+    request.nameFilters = jsonFilters();
+    m_services.showDialog(true, request, m_lifetime.bind([this, bytes](std::optional<QString> path) {
+        if (!path) return;
+        runStoreCall<bool>([this](std::function<void()> work) { m_work.async(std::move(work)); },
+                           m_services.store, m_services.mainQueue, m_lifetime,
+                           [bytes, path = *path](ClipStore&) {
+                               // A failed write leaves whatever was there before.
+                               return ClipFileSaving::writeData(bytes, path).has_value();
+                           },
+                           [this](bool written) { toastKey(written ? kTransferSaved : kFileCouldNotSave); });
+    }));
+}
+
+void SnippetTransfer::importSnippets()
+{
+    if (!m_services.showDialog) return;
+    FileDialogRequest request;
+    request.nameFilters = jsonFilters();
+    m_services.showDialog(false, request, m_lifetime.bind([this](std::optional<QString> path) {
+        if (!path) return;
+        runStoreCall<ReadFile>([this](std::function<void()> work) { m_work.async(std::move(work)); },
+                               m_services.store, m_services.mainQueue, m_lifetime,
+                               [path = *path](ClipStore&) { return readSnippetFile(path); },
+                               [this](ReadFile read) {
+                                   switch (read.outcome) {
+                                   case ReadOutcome::tooLarge: toastKey(kTransferImportTooLarge); return;
+                                   case ReadOutcome::unreadable: toastKey(kTransferImportFailed); return;
+                                   case ReadOutcome::read:
+                                       importSnippetEntries(std::move(read.file->snippets));
+                                       return;
+                                   }
+                               });
+    }));
+}
+
+void SnippetTransfer::importSnippetEntries(std::vector<SnippetExportEntry> entries,
+                                           std::function<void()> completion)
+{
+    const TimePoint now = m_services.clock ? m_services.clock->now() : 0;
+    runStoreCall<int>(
+        [this](std::function<void()> work) { m_work.async(std::move(work)); }, m_services.store,
+        m_services.mainQueue, m_lifetime,
+        [entries = std::move(entries), now](ClipStore& store) {
+            // Without the folders every named folder is made anew.
+            SnippetFolderNameResolver folders(store.snippetFolders().value_or(std::vector<SnippetFolder>{}));
+            int imported = 0;
+            for (const SnippetExportEntry& entry : entries) {
+                const QString text = text::trimmedWhitespaceAndNewlines(entry.text);
+                if (text.isEmpty()) continue;
+                const auto snippet = store.addSnippet(PasteboardReader::textClip(text, now), entry.title);
+                if (!snippet) continue;
+                // The snippet counts from here; a folder or abbreviation the store refuses is left off.
+                if (const auto folderID = folders.folderID(entry.folder, store))
+                    (void)store.setSnippetFolder({snippet->id}, folderID);
+                if (entry.abbreviation && !text::trimmedWhitespaceAndNewlines(*entry.abbreviation).isEmpty())
+                    (void)store.setTextExpansion(snippet->id, entry.abbreviation,
+                                                 entry.expansionEnabled.value_or(false));
+                ++imported;
+            }
+            return imported;
+        },
+        [this, completion = std::move(completion)](int imported) {
+            m_list.reloadManagedSnippets(m_lifetime.bind([this, imported, completion] {
+                if (m_callbacks.onTextExpansionRulesChanged) m_callbacks.onTextExpansionRulesChanged();
+                if (m_services.showToast)
+                    m_services.showToast(panelText(m_services.texts, kTransferImportedSnippets, imported));
+                if (completion) completion();
+            }));
+        });
+}
+
+} // namespace tulvo

@@ -1,0 +1,82 @@
+#pragma once
+
+// Writing the snippets to a snippet export file and reading one back: the export collects every
+// managed snippet with its whole text, title, abbreviation and folder name and offers the file in a
+// save dialog; the import picks a file in an open dialog and adds its entries as snippets, filed in
+// folders found (or made) by name, strictly in file order.
+//
+// An imported abbreviation becomes a live expansion trigger only when the file says it is switched
+// on; an entry that does not say gets its abbreviation switched off, for the user to turn on. Files
+// larger than kMaxImportFileBytes are refused before they are read.
+//
+// Main thread; the store calls, the file reads and the file writes run in the background, one after
+// another.
+
+#include "core/Clock.h"
+#include "core/Lifetime.h"
+#include "core/SerialQueue.h"
+#include "panel/PanelCallbacks.h"
+#include "panel/PanelFileDialogs.h"
+#include "panel/PanelState.h"
+#include "panel/PanelTexts.h"
+#include "panel/SnippetExportFile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tulvo {
+
+class BackgroundExecutor;
+class ClipStore;
+class HistoryList;
+class Localizer;
+class MainQueue;
+
+struct SnippetTransferServices {
+    std::shared_ptr<ClipStore> store;
+    std::shared_ptr<const Clock> clock;
+    std::shared_ptr<MainQueue> mainQueue;
+    std::shared_ptr<BackgroundExecutor> executor;
+    const Localizer* texts = nullptr;
+    ShowToast showToast;
+    // The open and save dialogs; none: export and import do nothing.
+    ShowFileDialog showDialog;
+};
+
+class SnippetTransfer {
+public:
+    static constexpr std::int64_t kMaxImportFileBytes = 50LL * 1024 * 1024;
+
+    SnippetTransfer(PanelState& state, HistoryList& list, const PanelCallbacks& callbacks,
+                    SnippetTransferServices services, const Lifetime& lifetime);
+    SnippetTransfer(const SnippetTransfer&) = delete;
+    SnippetTransfer& operator=(const SnippetTransfer&) = delete;
+
+    // Builds the file from the managed snippets as they are now and offers it in a save dialog.
+    void exportSnippets();
+    // Offers the encoded file in a save dialog and writes it atomically where the user chose.
+    void presentSnippetExportPanel(const QByteArray& bytes);
+    // Lets the user pick a snippet export file and imports its entries.
+    void importSnippets();
+    // Adds the entries as snippets; `completion` runs on the main thread at the very end.
+    void importSnippetEntries(std::vector<SnippetExportEntry> entries, std::function<void()> completion = {});
+
+private:
+    void toastKey(const QString& key) const;
+
+    PanelState& m_state;
+    HistoryList& m_list;
+    const PanelCallbacks& m_callbacks;
+    SnippetTransferServices m_services;
+    const Lifetime& m_lifetime;
+    // Last: drained before the rest goes.
+    SerialQueue m_work;
+};
+
+} // namespace tulvo

@@ -1,0 +1,244 @@
+#include "panelview/ClipboardPanelView.h"
+
+#include "panel/ClipboardPanelViewModel.h"
+#include "panelview/BarPanelView.h"
+#include "panelview/ClipCardView.h"
+#include "panelview/ClipDrag.h"
+#include "panelview/ClipListPane.h"
+#include "panelview/ClipRowContextMenu.h"
+#include "panelview/InlineAbbreviationField.h"
+#include "panelview/PanelBottomOverlays.h"
+#include "panelview/PanelChromeMenu.h"
+#include "panelview/PanelTopBar.h"
+#include "panelview/PreviewColumn.h"
+#include "ui/SourceAppIcon.h"
+
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace tulvo {
+
+using namespace panel_layout;
+
+namespace {
+
+// The clip list with its row menu, its drag-out and the source applications' icons.
+ClipListPane* makeListPane(ClipboardPanelViewModel& model, SourceAppIcon* appIcons, QWidget* parent)
+{
+    auto* pane = new ClipListPane(model, parent);
+    if (appIcons) {
+        pane->appIcon = [appIcons](const SourceApp& app, double points, bool dark) {
+            return appIcons->cachedBitmap(app, points, dark, SourceAppIcon::fillTileZoom);
+        };
+        QObject::connect(appIcons, &SourceAppIcon::bitmapReady, pane, [pane] { pane->viewport()->update(); });
+    }
+    pane->onContextMenu = [&model, pane](const ClipItem& clip, const QPoint& globalPos) {
+        ClipRowContextMenu::popup(model, clip, globalPos, pane);
+    };
+    // The drag carries the payload prepared for the pressed clip (the whole multi-selection when it
+    // belongs to one), so it starts from that clip.
+    pane->onStartDrag = [&model, pane](const std::vector<ClipItem>& clips, QWidget* source) {
+        const auto pressed = model.state().drag.pendingDragItemID;
+        const auto found =
+            std::ranges::find_if(clips, [&](const ClipItem& clip) { return pressed && clip.id == *pressed; });
+        if (found != clips.end()) ClipDrag::start(model, *found, source, pane->theme());
+    };
+    return pane;
+}
+
+} // namespace
+
+ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceAppIcon* appIcons,
+                                       QWidget* parent)
+    : QWidget(parent), m_model(model), m_texts(model.texts())
+{
+    setObjectName(QStringLiteral("clipboardPanelView"));
+    m_topBar = new PanelTopBar(model, m_texts, this);
+    m_topBar->setProperty(panel_chrome_menu::kChromeSurfaceProperty, true);
+    m_listPane = makeListPane(model, appIcons, this);
+    m_preview = new PreviewPane(model, m_texts, this);
+    m_divider = new ListPreviewDivider(this);
+    m_divider->onChanged = [this](double delta) {
+        m_model.setListWidth(m_listWidthDrag.changed(delta, m_model.settings().listWidth));
+    };
+    m_divider->onEnded = [this] { m_listWidthDrag.ended(); };
+    m_overlays = new PanelBottomOverlays(model, m_texts, *this);
+    m_bar = new BarPanelView(model, m_texts, this);
+    // The bar's own surface (the empty parts of its top bar) opens the same menu.
+    m_bar->setProperty(panel_chrome_menu::kChromeSurfaceProperty, true);
+    // Cards get the list rows' menu, drag-out and application icons.
+    m_bar->strip()->setCardSetUp([this, appIcons](ClipCardView& card) {
+        // Ages read in the interface language.
+        card.languageCode = [this] { return AppLanguage::code(m_model.settings().appLanguage.resolved()); };
+        card.onContextMenu = [this, &card](const ClipItem& clip, const QPoint& globalPos) {
+            ClipRowContextMenu::popup(m_model, clip, globalPos, &card);
+        };
+        card.onStartDrag = [this](const std::vector<ClipItem>& clips, QWidget* source) {
+            const auto pressed = m_model.state().drag.pendingDragItemID;
+            const auto found = std::ranges::find_if(
+                clips, [&](const ClipItem& clip) { return pressed && clip.id == *pressed; });
+            if (found != clips.end()) ClipDrag::start(m_model, *found, source, m_theme);
+        };
+        // A card's abbreviation is edited in place, over its header.
+        card.abbreviationField = [this](const ClipItem& clip, double fontSize, QWidget* parent) -> QWidget* {
+            return new InlineAbbreviationField(m_model, clip, AbbreviationSurface::overlay, fontSize, m_theme,
+                                               parent);
+        };
+        if (appIcons) {
+            card.appIcon = [appIcons](const SourceApp& app, double points, bool dark) {
+                return appIcons->cachedBitmap(app, points, dark, 1.0);
+            };
+            QObject::connect(appIcons, &SourceAppIcon::bitmapReady, &card, [&card] { card.update(); });
+        }
+    });
+    m_topBar->raise();
+    m_divider->raise();
+
+    connect(&m_model, &ClipboardPanelViewModel::settingsChanged, this, &ClipboardPanelView::applySettings);
+    connect(&m_model, &ClipboardPanelViewModel::searchFocusRequested, this, &ClipboardPanelView::focusSearch);
+    connect(&m_model, &ClipboardPanelViewModel::selectionChanged, this,
+            &ClipboardPanelView::selectionChanged);
+    // The selection current now is not a change.
+    m_lastSelectedID = m_model.selection().selectedID;
+    applySettings();
+}
+
+ClipboardPanelView::~ClipboardPanelView() = default;
+
+PanelSearchField* ClipboardPanelView::searchField() const
+{
+    return m_topBar->searchField();
+}
+
+void ClipboardPanelView::setSystemDark(bool dark)
+{
+    m_systemDark = dark;
+    updateTheme();
+}
+
+void ClipboardPanelView::applySettings()
+{
+    const AppSettings& settings = m_model.settings();
+    const bool bar = isBar(settings.panelDisplayMode);
+    // A bar's height is the bar's own (its handle keeps it within the bar limits).
+    const MinimumSize minimum = windowMinimumSize(settings.previewVisible);
+    setMinimumSize(qRound(minimum.width), bar ? 0 : qRound(minimum.height));
+    m_bar->setVisible(bar);
+    m_topBar->setVisible(!bar);
+    m_listPane->setVisible(!bar);
+    m_divider->setVisible(!bar && settings.previewVisible);
+    m_preview->setVisible(!bar && settings.previewVisible);
+    if (bar) m_bar->raise();
+    updateTheme();
+    layoutColumns();
+}
+
+void ClipboardPanelView::updateTheme()
+{
+    const AppSettings& settings = m_model.settings();
+    const PanelTheme theme =
+        PanelTheme::forSettings(settings.appearanceMode, settings.accentColor, m_systemDark);
+    if (theme == m_theme && m_themeApplied) return;
+    m_theme = theme;
+    m_themeApplied = true;
+    m_topBar->setTheme(theme);
+    m_divider->setTheme(theme);
+    m_preview->setTheme(theme);
+    m_overlays->setTheme(theme);
+    m_listPane->setTheme(theme);
+    m_bar->setTheme(theme);
+    update();
+    Q_EMIT themeChanged();
+}
+
+QSize ClipboardPanelView::minimumSizeHint() const
+{
+    const AppSettings& settings = m_model.settings();
+    const MinimumSize minimum = windowMinimumSize(settings.previewVisible);
+    // A bar's height is the bar's own.
+    return {qRound(minimum.width), isBar(settings.panelDisplayMode) ? 0 : qRound(minimum.height)};
+}
+
+QSize ClipboardPanelView::sizeHint() const
+{
+    const AppSettings& settings = m_model.settings();
+    return {qRound(settings.windowWidth), qRound(settings.windowHeight)};
+}
+
+void ClipboardPanelView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!panel_chrome_menu::isChromeSurface(this, childAt(event->pos()))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    panel_chrome_menu::popup(m_model, event->globalPos(), this, {});
+}
+
+void ClipboardPanelView::resizeEvent(QResizeEvent*)
+{
+    layoutColumns();
+}
+
+void ClipboardPanelView::layoutColumns()
+{
+    const AppSettings& settings = m_model.settings();
+    m_bar->setGeometry(rect());
+    const int barHeight = m_topBar->preferredHeight();
+    m_topBar->setGeometry(0, 0, width(), barHeight);
+    const int columnsTop = barHeight + qRound(kThemeDividerHeight);
+    const int columnsHeight = std::max(0, height() - columnsTop);
+    const int pad = qRound(kListVerticalPadding);
+    if (settings.previewVisible) {
+        // The list keeps its stored width; the preview takes the rest.
+        const int listWidth = std::min(width(), qRound(settings.listWidth));
+        m_listPane->setGeometry(0, columnsTop + pad, listWidth, std::max(0, columnsHeight - 2 * pad));
+        m_preview->setGeometry(listWidth, columnsTop, std::max(0, width() - listWidth), columnsHeight);
+        const int grab = m_divider->width();
+        m_divider->setGeometry(listWidth - grab / 2, columnsTop, grab, columnsHeight);
+    } else {
+        m_listPane->setGeometry(0, columnsTop + pad, width(), std::max(0, columnsHeight - 2 * pad));
+    }
+    m_overlays->place();
+}
+
+void ClipboardPanelView::paintEvent(QPaintEvent*)
+{
+    // The bar panel draws its own rounded background.
+    if (m_bar->isVisibleTo(this)) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), m_theme.background());
+}
+
+void ClipboardPanelView::showEvent(QShowEvent*)
+{
+    focusSearch();
+}
+
+void ClipboardPanelView::focusSearch()
+{
+    activeSearchField()->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
+bool ClipboardPanelView::searchFocused() const
+{
+    return activeSearchField()->lineEdit()->hasFocus();
+}
+
+PanelSearchField* ClipboardPanelView::activeSearchField() const
+{
+    return m_bar->isVisibleTo(this) ? m_bar->searchField() : m_topBar->searchField();
+}
+
+void ClipboardPanelView::selectionChanged()
+{
+    const std::optional<ClipID> selected = m_model.selection().selectedID;
+    if (m_lastSelectedID && *m_lastSelectedID == selected) return;
+    m_lastSelectedID = selected;
+    if (!searchFocused() && !m_model.hasInlineTextSession()) focusSearch();
+}
+
+} // namespace tulvo

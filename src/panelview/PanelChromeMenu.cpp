@@ -1,0 +1,190 @@
+#include "panelview/PanelChromeMenu.h"
+
+#include "panel/ClipboardPanelViewModel.h"
+#include "panel/PanelTexts.h"
+#include "settings/Appearance.h"
+#include "ui/SymbolRegistry.h"
+
+#include <QActionGroup>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+namespace tulvo::panel_chrome_menu {
+
+namespace {
+
+constexpr int kChromeIconSide = 16;
+constexpr double kAccentDotInset = 2;
+
+double chromeMenuScale()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+QIcon chromeSymbol(const QString& name)
+{
+    const QImage image = Symbols::image(name, kChromeIconSide, chromeMenuScale(), QColor(Qt::black));
+    if (image.isNull()) return {};
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal);
+    icon.setIsMask(true);
+    return icon;
+}
+
+QIcon accentDot(AccentColor accent)
+{
+    const double scale = chromeMenuScale();
+    QPixmap pixmap(QSize(kChromeIconSide, kChromeIconSide) * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgb(static_cast<QRgb>(hex(accent))));
+    painter.drawEllipse(QRectF(kAccentDotInset, kAccentDotInset, kChromeIconSide - 2 * kAccentDotInset,
+                               kChromeIconSide - 2 * kAccentDotInset));
+    return QIcon(pixmap);
+}
+
+// A circle with its left half filled: light and dark.
+QIcon appearanceIcon()
+{
+    const double scale = chromeMenuScale();
+    QPixmap pixmap(QSize(kChromeIconSide, kChromeIconSide) * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(kAccentDotInset, kAccentDotInset, kChromeIconSide - 2 * kAccentDotInset,
+                        kChromeIconSide - 2 * kAccentDotInset);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawPie(circle, 90 * 16, 180 * 16);
+    painter.setPen(QPen(Qt::black, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(circle);
+    QIcon icon(pixmap);
+    icon.setIsMask(true);
+    return icon;
+}
+
+QString chromeText(const ClipboardPanelViewModel& model, const char* key)
+{
+    return panelText(model.texts(), QString::fromLatin1(key));
+}
+
+// One checkable item per case, its raw value as data.
+template <typename E, typename Apply, typename Icon>
+void addChoices(QMenu& submenu, ClipboardPanelViewModel& model, E current, Apply apply, Icon icon)
+{
+    auto* group = new QActionGroup(&submenu);
+    const Localizer* texts = model.texts();
+    for (const E value : allCases<E>()) {
+        const QString title = texts ? label(value, *texts) : rawName(value);
+        QAction* action = submenu.addAction(icon(value), title);
+        action->setData(rawName(value));
+        action->setCheckable(true);
+        action->setChecked(value == current);
+        action->setActionGroup(group);
+        QObject::connect(action, &QAction::triggered, &submenu,
+                         [&model, apply, raw = action->data()] { apply(model, raw); });
+    }
+}
+
+} // namespace
+
+void fill(QMenu& menu, ClipboardPanelViewModel& model, ManageCategories manageCategories)
+{
+    const AppSettings& settings = model.settings();
+    const PanelDisplayMode mode = settings.panelDisplayMode;
+    const bool windowLayout = mode == PanelDisplayMode::window;
+
+    QMenu* layout =
+        menu.addMenu(chromeSymbol(QStringLiteral("macwindow")), chromeText(model, "panel.menu.layout"));
+    addChoices(*layout, model, mode, &applyDisplayMode, [](PanelDisplayMode) { return QIcon(); });
+    // The layout the layout key would switch to shows that key.
+    const PanelDisplayMode toggled = windowLayout ? model.lastBarDisplayMode() : PanelDisplayMode::window;
+    for (QAction* action : layout->actions()) {
+        if (action->data().toString() != rawName(toggled)) continue;
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
+
+    QMenu* appearance = menu.addMenu(appearanceIcon(), chromeText(model, "panel.menu.appearance"));
+    addChoices(*appearance, model, settings.appearanceMode, &applyAppearance,
+               [](AppearanceMode) { return QIcon(); });
+
+    QMenu* accent =
+        menu.addMenu(chromeSymbol(QStringLiteral("paintpalette")), chromeText(model, "panel.menu.accent"));
+    addChoices(*accent, model, settings.accentColor, &applyAccent, &accentDot);
+
+    if (windowLayout) {
+        menu.addSeparator();
+        QAction* preview = menu.addAction(
+            chromeSymbol(QStringLiteral("sidebar.right")),
+            chromeText(model, settings.previewVisible ? "panel.hidePreview" : "panel.showPreview"));
+        preview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+        preview->setShortcutContext(Qt::WidgetShortcut);
+        QObject::connect(preview, &QAction::triggered, &menu, [&model] { model.togglePreviewVisible(); });
+    }
+    menu.addSeparator();
+    QAction* manage = menu.addAction(chromeSymbol(QStringLiteral("rectangle.stack")),
+                                     chromeText(model, "category.menu.manage"));
+    QObject::connect(manage, &QAction::triggered, &menu, [&model, manageCategories] {
+        if (manageCategories)
+            manageCategories();
+        else
+            model.setSettingsOpen(true);
+    });
+}
+
+void popup(ClipboardPanelViewModel& model, const QPoint& globalPos, QWidget* parent,
+           ManageCategories manageCategories)
+{
+    QMenu menu(parent);
+    fill(menu, model, std::move(manageCategories));
+    menu.exec(globalPos);
+}
+
+void applyDisplayMode(ClipboardPanelViewModel& model, const QVariant& raw)
+{
+    const auto mode = fromRaw<PanelDisplayMode>(raw.toString());
+    if (!mode || *mode == model.settings().panelDisplayMode) return;
+    // The menu closes before the panel changes its layout under it.
+    QTimer::singleShot(0, &model, [model = QPointer(&model), mode = *mode] {
+        if (model) model->setDisplayMode(mode);
+    });
+}
+
+void applyAppearance(ClipboardPanelViewModel& model, const QVariant& raw)
+{
+    const auto appearance = fromRaw<AppearanceMode>(raw.toString());
+    if (!appearance) return;
+    AppSettings settings = model.settings();
+    settings.appearanceMode = *appearance;
+    model.setSettings(settings);
+}
+
+void applyAccent(ClipboardPanelViewModel& model, const QVariant& raw)
+{
+    const auto accent = fromRaw<AccentColor>(raw.toString());
+    if (!accent) return;
+    AppSettings settings = model.settings();
+    settings.accentColor = *accent;
+    model.setSettings(settings);
+}
+
+bool isChromeSurface(const QWidget* root, const QWidget* hit)
+{
+    if (!hit || hit == root) return true;
+    return hit->property(kChromeSurfaceProperty).toBool();
+}
+
+} // namespace tulvo::panel_chrome_menu

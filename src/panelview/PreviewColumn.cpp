@@ -1,0 +1,143 @@
+#include "panelview/PreviewColumn.h"
+
+#include "panel/ClipboardPanelViewModel.h"
+#include "panelview/ChromeText.h"
+#include "panelview/PanelChromeLayout.h"
+#include "ui/PanelFont.h"
+#include "ui/SymbolRegistry.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tulvo {
+
+using namespace panel_layout;
+
+// ---- PaneResizeHandle
+
+PaneResizeHandle::PaneResizeHandle(PaneResizeAxis axis, QWidget* parent)
+    : QWidget(parent), m_axis(axis), m_accentColor(palette().color(QPalette::Mid))
+{
+    setCursor(axis == PaneResizeAxis::leftRight ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+    setMouseTracking(false);
+}
+
+void PaneResizeHandle::setAccentColor(const QColor& color)
+{
+    m_accentColor = color;
+    update();
+}
+
+void PaneResizeHandle::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintBackground(painter);
+    if (!m_hovering) return;
+    QColor bar = m_accentColor;
+    bar.setAlphaF(kDividerHoverOpacity);
+    if (m_axis == PaneResizeAxis::leftRight)
+        painter.fillRect(QRectF((width() - kDividerHoverBarWidth) / 2, 0, kDividerHoverBarWidth, height()),
+                         bar);
+    else
+        painter.fillRect(QRectF(0, (height() - kDividerHoverBarWidth) / 2, width(), kDividerHoverBarWidth),
+                         bar);
+}
+
+void PaneResizeHandle::enterEvent(QEnterEvent*)
+{
+    m_hovering = true;
+    update();
+}
+
+void PaneResizeHandle::leaveEvent(QEvent*)
+{
+    m_hovering = false;
+    update();
+}
+
+void PaneResizeHandle::mousePressEvent(QMouseEvent* event)
+{
+    // Taken here, so the press never reaches the window (which would move it).
+    event->accept();
+    if (event->button() != Qt::LeftButton) return;
+    m_pressed = true;
+    m_start = event->globalPosition();
+}
+
+void PaneResizeHandle::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!m_pressed || !onChanged) return;
+    const QPointF at = event->globalPosition();
+    onChanged(m_axis == PaneResizeAxis::leftRight ? at.x() - m_start.x() : m_start.y() - at.y());
+}
+
+void PaneResizeHandle::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!m_pressed || event->button() != Qt::LeftButton) return;
+    m_pressed = false;
+    if (onEnded) onEnded();
+}
+
+// ---- ListPreviewDivider
+
+ListPreviewDivider::ListPreviewDivider(QWidget* parent) : PaneResizeHandle(PaneResizeAxis::leftRight, parent)
+{
+    setFixedWidth(qRound(kDividerGrabWidth));
+}
+
+void ListPreviewDivider::setTheme(const PanelTheme& theme)
+{
+    m_stroke = theme.stroke();
+    setAccentColor(theme.accentLine());
+}
+
+void ListPreviewDivider::paintBackground(QPainter& painter)
+{
+    painter.fillRect(QRectF((width() - kHairline) / 2, 0, kHairline, height()), m_stroke);
+}
+
+// ---- PreviewPane
+
+PreviewPane::PreviewPane(ClipboardPanelViewModel& model, const Localizer* texts, QWidget* parent)
+    : QWidget(parent), m_model(model), m_texts(texts)
+{
+    const auto repaint = [this] { update(); };
+    connect(&m_model, &ClipboardPanelViewModel::itemsChanged, this, repaint);
+    connect(&m_model, &ClipboardPanelViewModel::selectionChanged, this, repaint);
+    connect(&m_model, &ClipboardPanelViewModel::settingsChanged, this, repaint);
+}
+
+void PreviewPane::setTheme(const PanelTheme& theme)
+{
+    m_theme = theme;
+    update();
+}
+
+bool PreviewPane::showsEmptyState() const
+{
+    return !m_model.selected().has_value();
+}
+
+void PreviewPane::paintEvent(QPaintEvent*)
+{
+    if (!showsEmptyState()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QString text = chrome_text::text(m_texts, QStringLiteral("panel.nothingSelected"));
+    const QFont font = panelFont(kEmptyStateTextSize);
+    const QFontMetricsF metrics(font);
+    const double total = kEmptyStateSymbolSize + kEmptyStateSpacing + metrics.height();
+    const double top = (height() - total) / 2;
+    const QRectF symbol((width() - kEmptyStateSymbolSize) / 2, top, kEmptyStateSymbolSize,
+                        kEmptyStateSymbolSize);
+    Symbols::paint(painter, symbol, QStringLiteral("tray"), m_theme.fgTertiary());
+    painter.setFont(font);
+    painter.setPen(m_theme.fgSecondary());
+    painter.drawText(QRectF(0, symbol.bottom() + kEmptyStateSpacing, width(), metrics.height()),
+                     Qt::AlignCenter, text);
+}
+
+} // namespace tulvo

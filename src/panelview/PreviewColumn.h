@@ -1,0 +1,89 @@
+#pragma once
+
+// The right-hand side of the panel's window layout and the resize machinery between the columns:
+//   - PaneResizeHandle: a drag handle along one axis that reports how far the pointer moved since
+//     the button went down (never since the previous move), and when the button went up;
+//   - ListPreviewDivider: the 1-pt line between the list and the preview with a 9-pt grab area over
+//     both columns;
+//   - PreviewPane: the preview column; with no clip listed, the empty state ("tray" and a line of
+//     text), otherwise the place of the clip's preview.
+
+#include "ui/PanelTheme.h"
+
+#include <QPointF>
+#include <QWidget>
+
+#include <functional>
+
+namespace tulvo {
+
+class ClipboardPanelViewModel;
+class Localizer;
+
+enum class PaneResizeAxis { leftRight, upDown };
+
+class PaneResizeHandle : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PaneResizeHandle(PaneResizeAxis axis, QWidget* parent = nullptr);
+
+    PaneResizeAxis axis() const { return m_axis; }
+    void setAccentColor(const QColor& color);
+    // The distance from the press: x for left-right, y for up-down with up positive.
+    std::function<void(double)> onChanged;
+    std::function<void()> onEnded;
+    bool isHovering() const { return m_hovering; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // Paints under the hover bar (the divider's line).
+    virtual void paintBackground(QPainter&) {}
+
+private:
+    PaneResizeAxis m_axis;
+    QColor m_accentColor;
+    QPointF m_start;
+    bool m_hovering = false;
+    bool m_pressed = false;
+};
+
+class ListPreviewDivider final : public PaneResizeHandle {
+    Q_OBJECT
+
+public:
+    explicit ListPreviewDivider(QWidget* parent = nullptr);
+    void setTheme(const PanelTheme& theme);
+
+protected:
+    void paintBackground(QPainter& painter) override;
+
+private:
+    QColor m_stroke;
+};
+
+class PreviewPane final : public QWidget {
+    Q_OBJECT
+
+public:
+    PreviewPane(ClipboardPanelViewModel& model, const Localizer* texts, QWidget* parent = nullptr);
+
+    void setTheme(const PanelTheme& theme);
+    // Whether the empty state shows (no clip listed).
+    bool showsEmptyState() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ClipboardPanelViewModel& m_model;
+    const Localizer* m_texts;
+    PanelTheme m_theme;
+};
+
+} // namespace tulvo

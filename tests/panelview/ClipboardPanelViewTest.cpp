@@ -1,0 +1,427 @@
+#include "ChromeFixture.h"
+#include "panel/PanelCategories.h"
+#include "panelview/CategoryTabBar.h"
+#include "panelview/InlineCategoryCreator.h"
+#include "panelview/MultiSelectionBar.h"
+#include "panelview/PanelBottomOverlays.h"
+#include "panelview/PanelTopBar.h"
+#include "panelview/PreviewColumn.h"
+
+#include <QEnterEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tulvo::chrome_testing {
+
+namespace chrome_view_test {
+
+// Long enough for any animation of the panel; only reached when something is wrong.
+constexpr int kDeadlineMs = 5000;
+
+// A mouse event at a point of the screen (where the widget is now).
+void sendMouseAt(QWidget* widget, QEvent::Type type, QPointF global, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, widget->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPointF local, Qt::MouseButtons buttons)
+{
+    sendMouseAt(widget, type, widget->mapToGlobal(local), buttons);
+}
+
+} // namespace chrome_view_test
+
+using namespace chrome_view_test;
+
+class ClipboardPanelViewTest : public ChromeFixture {
+protected:
+    PanelTopBar& bar() { return *view->topBar(); }
+    CategoryTabsSection& tabs() { return *bar().tabs(); }
+    MultiSelectionBar& selectionBar() { return *view->overlays()->bar(); }
+    QLineEdit& search() { return *view->searchField()->lineEdit(); }
+
+    void waitForOverlays()
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto* overlays = view->overlays();
+                return !overlays->isAnimating() && overlays->bar()->isVisible() == overlays->barShown() &&
+                       overlays->toast()->isVisible() == overlays->toastShown();
+            },
+            kDeadlineMs));
+    }
+    // Distance from the capsule's bottom edge to the panel's.
+    double barInset()
+    {
+        const QRectF capsule = selectionBar().capsuleRect().translated(selectionBar().pos());
+        return view->height() - capsule.bottom();
+    }
+    double toastInset() { return view->height() - view->overlays()->toast()->geometry().bottom() - 1; }
+};
+
+TEST_F(ClipboardPanelViewTest, TopBarIsOneRowWithThePreviewAndTwoWithout)
+{
+    makeView({}, {800, 480});
+    const QRect field = view->searchField()->geometry();
+    EXPECT_EQ(bar().arrangement(), panel_layout::TopBarArrangement::oneRow);
+    EXPECT_EQ(field.width(), 170);
+    EXPECT_EQ(field.height(), 32);
+    EXPECT_EQ(bar().height(), 44);
+    EXPECT_EQ(tabs().geometry().left(), field.right() + 1 + 12);
+    EXPECT_EQ(bar().settingsButton()->geometry().right(), 800 - 10 - 1);
+
+    changeSettings([](AppSettings& s) { s.previewVisible = false; });
+    EXPECT_EQ(bar().arrangement(), panel_layout::TopBarArrangement::twoRows);
+    const QRect wide = view->searchField()->geometry();
+    EXPECT_EQ(wide.width(), 800 - 20);
+    EXPECT_GT(wide.top(), tabs().geometry().bottom());
+    EXPECT_EQ(bar().height(), 6 + 32 + 8 + 32 + 6);
+    // The list now takes the whole width, below the bar and its divider row.
+    EXPECT_EQ(view->listPane()->geometry(),
+              QRect(0, bar().height() + 1 + 5, 800, 480 - bar().height() - 1 - 10));
+    EXPECT_FALSE(view->previewPane()->isVisible());
+    EXPECT_FALSE(view->divider()->isVisible());
+    EXPECT_EQ(view->minimumSize(), QSize(200, 300));
+}
+
+TEST_F(ClipboardPanelViewTest, TypingWritesTheQueryAndShowsTheRing)
+{
+    makeView();
+    EXPECT_FALSE(view->searchField()->ringShown());
+    QTest::keyClicks(&search(), QStringLiteral("a"));
+    EXPECT_EQ(model->query(), QStringLiteral("a"));
+    EXPECT_TRUE(view->searchField()->ringShown());
+    QTest::keyClick(&search(), Qt::Key_Backspace);
+    EXPECT_EQ(model->query(), QString());
+    EXPECT_FALSE(view->searchField()->ringShown());
+    // A query written elsewhere shows in the field.
+    model->setQuery(QStringLiteral("needle"));
+    settle();
+    EXPECT_EQ(search().text(), QStringLiteral("needle"));
+    EXPECT_TRUE(view->searchField()->ringShown());
+    EXPECT_EQ(search().placeholderText(), text("panel.search"));
+}
+
+TEST_F(ClipboardPanelViewTest, KeepOpenAndSettingsButtons)
+{
+    makeView();
+    PanelIconButton& pin = *bar().pinButton();
+    EXPECT_FALSE(pin.isSelected());
+    EXPECT_EQ(pin.accessibleName(), text("panel.keepOpen"));
+    QTest::mouseClick(&pin, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(model->isPinned());
+    EXPECT_TRUE(pin.isSelected());
+    EXPECT_EQ(pin.accessibleName(), text("panel.unpin"));
+    QTest::mouseClick(&pin, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(model->isPinned());
+
+    PanelIconButton& settings = *bar().settingsButton();
+    EXPECT_EQ(settings.accessibleName(), text("settings.title"));
+    QTest::mouseClick(&settings, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(model->settingsOpen());
+    EXPECT_FALSE(settings.isSelected());
+}
+
+TEST_F(ClipboardPanelViewTest, PillsSelectTheirCategory)
+{
+    makeView();
+    const auto visible = PanelCategories::visibleCategories(model->settings().categories);
+    ASSERT_GE(visible.size(), 2u);
+    CategoryTabBar& row = *tabs().tabBar();
+    ASSERT_EQ(row.order().size(), visible.size());
+    EXPECT_EQ(row.order().front().id, QStringLiteral("all"));
+    EXPECT_EQ(model->selectedCategoryID(), QStringLiteral("all"));
+    QTest::mouseClick(&row, Qt::LeftButton, {}, row.pillRect(1).center().toPoint());
+    settle();
+    EXPECT_EQ(model->selectedCategoryID(), visible[1].id);
+}
+
+TEST_F(ClipboardPanelViewTest, AddButtonLeavesTheStripWhenTabsOverflowAndComesBackWithRoom)
+{
+    makeView({}, {1200, 480});
+    CategoryTabsSection& section = tabs();
+    const QWidget* strip = section.strip()->widget();
+    ASSERT_FALSE(section.overflowing());
+    // Inside the strip, 8 pt after the last tab.
+    EXPECT_EQ(section.addButton()->parentWidget(), strip);
+    EXPECT_EQ(section.addButton()->x(), section.tabBar()->geometry().right() + 1 + 8);
+
+    const int content = qRound(section.tabsContentWidth());
+    section.resize(content + 33, section.height());
+    EXPECT_TRUE(section.overflowing());
+    EXPECT_EQ(section.addButton()->parentWidget(), &section);
+    EXPECT_EQ(section.strip()->width(), content + 33 - 34);
+    // Room for the button beside the tabs in the full width is not enough: the narrowed strip decides.
+    section.resize(content + 60, section.height());
+    EXPECT_TRUE(section.overflowing());
+    section.resize(content + 68, section.height());
+    EXPECT_FALSE(section.overflowing());
+    EXPECT_EQ(section.addButton()->parentWidget(), strip);
+}
+
+TEST_F(ClipboardPanelViewTest, AddButtonOpensTheCreatorWhichMakesACategory)
+{
+    makeView({}, {1200, 480});
+    const std::size_t before = tabs().tabBar()->order().size();
+    QTest::mouseClick(tabs().addButton(), Qt::LeftButton);
+    settle();
+    ASSERT_NE(tabs().creator(), nullptr);
+    EXPECT_FALSE(tabs().addButton()->isVisible());
+    EXPECT_TRUE(model->hasInlineTextSession());
+    QTest::keyClicks(tabs().creator()->field(), QStringLiteral("Work"));
+    QTest::keyClick(tabs().creator()->field(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(tabs().creator(), nullptr);
+    EXPECT_TRUE(tabs().addButton()->isVisible());
+    ASSERT_EQ(tabs().tabBar()->order().size(), before + 1);
+    EXPECT_EQ(tabs().tabBar()->order().back().name, QStringLiteral("Work"));
+}
+
+TEST_F(ClipboardPanelViewTest, CreatorPublishesItsFrameAndEndsOnTheCommitRequest)
+{
+    makeView({}, {1200, 480});
+    const std::size_t before = tabs().tabBar()->order().size();
+    QTest::mouseClick(tabs().addButton(), Qt::LeftButton);
+    settle();
+    InlineCategoryCreator* creator = tabs().creator();
+    ASSERT_NE(creator, nullptr);
+    // The frame the panel's click handling compares clicks with, in the window's coordinates.
+    EXPECT_EQ(model->state().categories.categoryEditorFrame,
+              QRectF(creator->mapTo(view.get(), QPoint(0, 0)), QSizeF(creator->size())));
+
+    // A click elsewhere with nothing typed drops the prompt.
+    model->categoryEditing().requestCategoryEditorCommit();
+    settle();
+    EXPECT_EQ(tabs().creator(), nullptr);
+    EXPECT_FALSE(model->state().categories.categoryCreatePrompt);
+    EXPECT_EQ(tabs().tabBar()->order().size(), before);
+
+    // With a name typed it makes the category.
+    QTest::mouseClick(tabs().addButton(), Qt::LeftButton);
+    settle();
+    ASSERT_NE(tabs().creator(), nullptr);
+    QTest::keyClicks(tabs().creator()->field(), QStringLiteral("  Receipts "));
+    model->categoryEditing().requestCategoryEditorCommit();
+    settle();
+    EXPECT_EQ(tabs().creator(), nullptr);
+    ASSERT_EQ(tabs().tabBar()->order().size(), before + 1);
+    EXPECT_EQ(tabs().tabBar()->order().back().name, QStringLiteral("Receipts"));
+}
+
+TEST_F(ClipboardPanelViewTest, DividerDragIsMeasuredFromTheWidthAtItsStart)
+{
+    makeView({}, {900, 480});
+    ASSERT_EQ(model->settings().listWidth, 340);
+    ListPreviewDivider* divider = view->divider();
+    EXPECT_EQ(divider->geometry().center().x(), 340);
+    // The handle follows the boundary while it is dragged; the pointer's screen positions do not.
+    const QPointF grab = divider->mapToGlobal(QPointF(4, 100));
+    sendMouseAt(divider, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    const auto dragTo = [&](double dx) {
+        sendMouseAt(divider, QEvent::MouseMove, grab + QPointF(dx, 0), Qt::LeftButton);
+        settle();
+        return model->settings().listWidth;
+    };
+    EXPECT_EQ(dragTo(300), 520);
+    EXPECT_EQ(dragTo(200), 520);
+    EXPECT_EQ(dragTo(100), 440);
+    sendMouseAt(divider, QEvent::MouseButtonRelease, grab + QPointF(100, 0), Qt::NoButton);
+    EXPECT_EQ(view->listPane()->width(), 440);
+    EXPECT_EQ(view->previewPane()->geometry().left(), 440);
+    EXPECT_EQ(view->previewPane()->geometry().right(), 899);
+    EXPECT_EQ(divider->geometry().center().x(), 440);
+    // A second drag starts from the stored width.
+    sendMouseAt(divider, QEvent::MouseButtonPress, grab + QPointF(100, 0), Qt::LeftButton);
+    EXPECT_EQ(dragTo(70), 410);
+    sendMouseAt(divider, QEvent::MouseButtonRelease, grab + QPointF(70, 0), Qt::NoButton);
+    EXPECT_FALSE(view->divider()->isHovering());
+}
+
+TEST_F(ClipboardPanelViewTest, DividerShowsItsBarOnlyWhileHovered)
+{
+    makeView();
+    ListPreviewDivider* divider = view->divider();
+    EXPECT_EQ(divider->width(), 9);
+    EXPECT_EQ(divider->cursor().shape(), Qt::SizeHorCursor);
+    EXPECT_FALSE(divider->isHovering());
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), divider->mapToGlobal(QPointF(4, 4)));
+    QCoreApplication::sendEvent(divider, &enter);
+    EXPECT_TRUE(divider->isHovering());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(divider, &leave);
+    EXPECT_FALSE(divider->isHovering());
+}
+
+TEST_F(ClipboardPanelViewTest, UpDownHandleReportsUpwardsAsPositive)
+{
+    makeView();
+    PaneResizeHandle handle(PaneResizeAxis::upDown);
+    handle.resize(200, 9);
+    std::vector<double> reported;
+    int ended = 0;
+    handle.onChanged = [&](double distance) { reported.push_back(distance); };
+    handle.onEnded = [&] { ++ended; };
+    sendMouse(&handle, QEvent::MouseButtonPress, {50, 4}, Qt::LeftButton);
+    sendMouse(&handle, QEvent::MouseMove, {50, -26}, Qt::LeftButton);
+    sendMouse(&handle, QEvent::MouseMove, {50, 14}, Qt::LeftButton);
+    // Released far outside the handle: still one end.
+    sendMouse(&handle, QEvent::MouseButtonRelease, {50, 400}, Qt::NoButton);
+    EXPECT_EQ(reported, (std::vector<double>{30, -10}));
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(ClipboardPanelViewTest, PreviewShowsTheEmptyStateOnlyWithoutClips)
+{
+    makeView();
+    EXPECT_TRUE(view->previewPane()->showsEmptyState());
+    store->addTextClips(1, 3);
+    settle();
+    EXPECT_FALSE(view->previewPane()->showsEmptyState());
+}
+
+TEST_F(ClipboardPanelViewTest, SearchKeepsTheFocusUnlessAnInlineEditorIsOpen)
+{
+    store->addTextClips(1, 4);
+    makeView();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), kDeadlineMs));
+    view->focusSearch();
+    EXPECT_TRUE(view->searchFocused());
+
+    // Another widget of the panel takes the focus; a new selection brings it back.
+    auto* other = new QLineEdit(view.get());
+    other->show();
+    other->setFocus();
+    ASSERT_FALSE(view->searchFocused());
+    model->navigation().moveSelection(1, false);
+    settle();
+    EXPECT_TRUE(view->searchFocused());
+
+    // So does the view model's request, without a selection change.
+    other->setFocus();
+    model->navigation().requestSearchFocus();
+    settle();
+    EXPECT_TRUE(view->searchFocused());
+
+    // While a title is being edited, a selection change leaves the focus with the editor.
+    model->clipEditing().setRenamingItemID(model->items().front().id);
+    settle();
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_FALSE(view->searchFocused());
+    model->navigation().moveSelection(1, false);
+    settle();
+    EXPECT_FALSE(view->searchFocused());
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    model->clipEditing().setRenamingItemID(std::nullopt);
+    model->navigation().moveSelection(1, false);
+    settle();
+    EXPECT_TRUE(view->searchFocused());
+}
+
+TEST_F(ClipboardPanelViewTest, ThemeFollowsAppearanceAccentAndDesktop)
+{
+    makeView([](AppSettings& s) {
+        s.appearanceMode = AppearanceMode::light;
+        s.accentColor = AccentColor::amber;
+    });
+    view->setSystemDark(true);
+    EXPECT_FALSE(view->theme().isDark());
+    EXPECT_EQ(view->theme().accentColor(), AccentColor::amber);
+    changeSettings([](AppSettings& s) { s.appearanceMode = AppearanceMode::system; });
+    EXPECT_TRUE(view->theme().isDark());
+    view->setSystemDark(false);
+    EXPECT_FALSE(view->theme().isDark());
+    changeSettings([](AppSettings& s) { s.appearanceMode = AppearanceMode::dark; });
+    EXPECT_TRUE(view->theme().isDark());
+    // The panel's background is the theme's.
+    const QImage image = view->grab().toImage();
+    EXPECT_EQ(image.pixelColor(view->width() - 5, view->height() - 5).rgb(),
+              view->theme().background().rgb());
+}
+
+TEST_F(ClipboardPanelViewTest, MultiSelectionBarComesWithTheSecondClip)
+{
+    store->addTextClips(1, 5);
+    makeView();
+    const auto ids = [&](std::size_t count) {
+        std::vector<ClipID> list;
+        for (std::size_t i = 0; i < count; ++i)
+            list.push_back(model->items().at(i).id);
+        return list;
+    };
+    model->selectionRules().setMultiSelectionOrder(ids(1));
+    settle();
+    EXPECT_FALSE(view->overlays()->barShown());
+    EXPECT_FALSE(selectionBar().isVisible());
+
+    model->selectionRules().setMultiSelectionOrder(ids(3));
+    settle();
+    EXPECT_TRUE(view->overlays()->barShown());
+    waitForOverlays();
+    EXPECT_TRUE(selectionBar().isVisible());
+    EXPECT_EQ(selectionBar().countText(), texts->text(QStringLiteral("panel.multiSelect.count"), 3LL));
+    EXPECT_EQ(selectionBar().capsuleRect().height(), 32);
+    EXPECT_DOUBLE_EQ(barInset(), 64);
+    EXPECT_NEAR(selectionBar().geometry().center().x(), view->width() / 2.0, 1);
+    EXPECT_EQ(selectionBar().actions().front(), MultiSelectionBar::Action::pasteAll);
+    EXPECT_EQ(selectionBar().actions().back(), MultiSelectionBar::Action::clear);
+
+    // The capsule's width changes only with the number of digits.
+    const int width3 = selectionBar().width();
+    model->selectionRules().setMultiSelectionOrder(ids(4));
+    settle();
+    EXPECT_EQ(selectionBar().width(), width3);
+
+    // The pointer over the capsule is announced, and forgotten when the capsule goes.
+    const QPointF inside = selectionBar().capsuleRect().center();
+    sendMouse(&selectionBar(), QEvent::MouseMove, inside, Qt::NoButton);
+    EXPECT_TRUE(model->state().selection.pointerOverSelectionBar);
+    EXPECT_EQ(selectionBar().cursor().shape(), Qt::ArrowCursor);
+
+    // A click in the clear button's corner, outside its circle, does nothing; inside it clears.
+    const QRectF clear = selectionBar().actionRect(MultiSelectionBar::Action::clear);
+    QTest::mouseClick(&selectionBar(), Qt::LeftButton, {}, clear.topLeft().toPoint() + QPoint(1, 1));
+    settle();
+    EXPECT_EQ(model->selection().multiSelectionOrder.size(), 4u);
+    QTest::mouseClick(&selectionBar(), Qt::LeftButton, {}, clear.center().toPoint());
+    settle();
+    EXPECT_TRUE(model->selection().multiSelectionOrder.empty());
+    EXPECT_FALSE(view->overlays()->barShown());
+    waitForOverlays();
+    EXPECT_FALSE(selectionBar().isVisible());
+    EXPECT_FALSE(model->state().selection.pointerOverSelectionBar);
+}
+
+TEST_F(ClipboardPanelViewTest, ToastSitsAboveTheBarWhileItShows)
+{
+    store->addTextClips(1, 3);
+    makeView();
+    model->showToast(QStringLiteral("Copied"));
+    settle();
+    waitForOverlays();
+    ASSERT_TRUE(view->overlays()->toast()->isVisible());
+    EXPECT_EQ(view->overlays()->toast()->text(), QStringLiteral("Copied"));
+    EXPECT_DOUBLE_EQ(toastInset(), 64);
+
+    model->selectionRules().setMultiSelectionOrder({model->items()[0].id, model->items()[1].id});
+    settle();
+    waitForOverlays();
+    EXPECT_DOUBLE_EQ(toastInset(), 104);
+    EXPECT_DOUBLE_EQ(barInset(), 64);
+
+    changeSettings([](AppSettings& s) { s.previewVisible = false; });
+    waitForOverlays();
+    EXPECT_DOUBLE_EQ(toastInset(), 58);
+    EXPECT_DOUBLE_EQ(barInset(), 18);
+}
+
+} // namespace tulvo::chrome_testing

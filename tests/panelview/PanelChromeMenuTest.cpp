@@ -1,0 +1,222 @@
+// The menu of the panel's surface: its items for each layout, what choosing them changes, and which
+// right clicks open it.
+
+#include "ChromeFixture.h"
+
+#include "panelview/ClipListPane.h"
+#include "panelview/PanelChromeMenu.h"
+#include "panelview/PanelTopBar.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace tulvo::chrome_testing {
+
+class PanelChromeMenuTest : public ChromeFixture {
+protected:
+    // A fresh menu for the current settings; `managed` counts the category-settings requests.
+    std::unique_ptr<QMenu> freshMenu()
+    {
+        auto menu = std::make_unique<QMenu>();
+        panel_chrome_menu::fill(*menu, *model, [this] { ++managed; });
+        return menu;
+    }
+    static QMenu* submenu(QMenu& menu, int index) { return menu.actions().at(index)->menu(); }
+    static QAction* choice(QMenu& submenu, const char* raw)
+    {
+        for (QAction* action : submenu.actions())
+            if (action->data().toString() == QLatin1String(raw)) return action;
+        return nullptr;
+    }
+    static QStringList checked(QMenu& submenu)
+    {
+        QStringList raws;
+        for (QAction* action : submenu.actions())
+            if (action->isChecked()) raws << action->data().toString();
+        return raws;
+    }
+    static QString withShortcut(QMenu& submenu)
+    {
+        QString raw;
+        for (QAction* action : submenu.actions())
+            if (!action->shortcut().isEmpty()) raw += action->data().toString();
+        return raw;
+    }
+    int countSettingsWrites()
+    {
+        writes = 0;
+        QObject::connect(model.get(), &ClipboardPanelViewModel::settingsChanged, [this] { ++writes; });
+        return writes;
+    }
+
+    int managed = 0;
+    int writes = 0;
+};
+
+TEST_F(PanelChromeMenuTest, ItemsFollowTheLayout)
+{
+    struct Case {
+        const char* name;
+        PanelDisplayMode mode;
+        std::optional<PanelDisplayMode> leftBar; // a bar the panel was in before
+        const char* checkedLayout;
+        const char* layoutKey;
+        bool preview;
+    };
+    const std::vector<Case> cases{
+        {"bottom bar", PanelDisplayMode::bottomBar, std::nullopt, "bottomBar", "window", false},
+        {"top bar", PanelDisplayMode::topBar, std::nullopt, "topBar", "window", false},
+        {"window, never a bar", PanelDisplayMode::window, std::nullopt, "window", "bottomBar", true},
+        {"window after the top bar", PanelDisplayMode::window, PanelDisplayMode::topBar, "window", "topBar",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeModel([&](AppSettings& s) { s.panelDisplayMode = c.leftBar.value_or(c.mode); });
+        if (c.leftBar) {
+            model->setDisplayMode(c.mode);
+            settle();
+        }
+        ASSERT_EQ(model->settings().panelDisplayMode, c.mode);
+        auto menu = freshMenu();
+        const auto actions = menu->actions();
+        ASSERT_EQ(actions.size(), c.preview ? 7 : 5);
+        EXPECT_EQ(actions[0]->text(), text("panel.menu.layout"));
+        EXPECT_EQ(actions[1]->text(), text("panel.menu.appearance"));
+        EXPECT_EQ(actions[2]->text(), text("panel.menu.accent"));
+        EXPECT_EQ(actions[3]->isSeparator(), true);
+        if (c.preview) {
+            EXPECT_EQ(actions[4]->text(), text("panel.hidePreview"));
+            EXPECT_EQ(actions[4]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
+            EXPECT_TRUE(actions[5]->isSeparator());
+        }
+        EXPECT_EQ(actions.back()->text(), text("category.menu.manage"));
+        QMenu& layout = *submenu(*menu, 0);
+        ASSERT_EQ(layout.actions().size(), 3);
+        EXPECT_EQ(layout.actions()[0]->text(), text("panel.displayMode.window"));
+        EXPECT_EQ(checked(layout), QStringList{QString::fromLatin1(c.checkedLayout)});
+        EXPECT_EQ(withShortcut(layout), QString::fromLatin1(c.layoutKey));
+    }
+}
+
+TEST_F(PanelChromeMenuTest, ChoosingALayoutAppliesItAfterTheMenuClosesAndTheCheckedOneWritesNothing)
+{
+    makeModel();
+    countSettingsWrites();
+    auto menu = freshMenu();
+    choice(*submenu(*menu, 0), "window")->trigger();
+    settle();
+    EXPECT_EQ(writes, 0) << "choosing the current layout wrote the settings";
+
+    choice(*submenu(*menu, 0), "topBar")->trigger();
+    EXPECT_EQ(model->settings().panelDisplayMode, PanelDisplayMode::window) << "changed under the open menu";
+    settle();
+    EXPECT_EQ(model->settings().panelDisplayMode, PanelDisplayMode::topBar);
+    EXPECT_EQ(checked(*submenu(*freshMenu(), 0)), QStringList{"topBar"});
+}
+
+TEST_F(PanelChromeMenuTest, AppearanceAndAccentAreWrittenAtOnceEvenWhenUnchanged)
+{
+    makeModel([](AppSettings& s) {
+        s.appearanceMode = AppearanceMode::system;
+        s.accentColor = AccentColor::graphite;
+    });
+    countSettingsWrites();
+    auto menu = freshMenu();
+    EXPECT_EQ(checked(*submenu(*menu, 1)), QStringList{"system"});
+    EXPECT_EQ(checked(*submenu(*menu, 2)), QStringList{"graphite"});
+    EXPECT_FALSE(choice(*submenu(*menu, 2), "amber")->icon().isNull()) << "accents show their colour";
+
+    choice(*submenu(*menu, 1), "system")->trigger();
+    EXPECT_EQ(writes, 1);
+    choice(*submenu(*menu, 1), "dark")->trigger();
+    EXPECT_EQ(model->settings().appearanceMode, AppearanceMode::dark);
+    choice(*submenu(*menu, 2), "indigo")->trigger();
+    EXPECT_EQ(model->settings().accentColor, AccentColor::indigo);
+    EXPECT_EQ(writes, 3);
+    auto reopened = freshMenu();
+    EXPECT_EQ(checked(*submenu(*reopened, 1)), QStringList{"dark"});
+    EXPECT_EQ(checked(*submenu(*reopened, 2)), QStringList{"indigo"});
+}
+
+TEST_F(PanelChromeMenuTest, UnknownValuesAreIgnored)
+{
+    makeModel();
+    countSettingsWrites();
+    for (const QVariant& raw :
+         {QVariant(), QVariant(QStringLiteral("Dark")), QVariant(QStringLiteral("sidebar"))}) {
+        panel_chrome_menu::applyDisplayMode(*model, raw);
+        panel_chrome_menu::applyAppearance(*model, raw);
+        panel_chrome_menu::applyAccent(*model, raw);
+    }
+    settle();
+    EXPECT_EQ(writes, 0);
+}
+
+TEST_F(PanelChromeMenuTest, PreviewItemTogglesThePaneAndManageOpensTheCategorySettings)
+{
+    makeModel([](AppSettings& s) { s.previewVisible = true; });
+    auto menu = freshMenu();
+    menu->actions()[4]->trigger();
+    settle();
+    EXPECT_FALSE(model->settings().previewVisible);
+    auto reopened = freshMenu();
+    EXPECT_EQ(reopened->actions()[4]->text(), text("panel.showPreview"));
+
+    reopened->actions().back()->trigger();
+    EXPECT_EQ(managed, 1);
+    // Without a way to the category settings, the settings window opens.
+    QMenu plain;
+    panel_chrome_menu::fill(plain, *model, {});
+    plain.actions().back()->trigger();
+    EXPECT_TRUE(model->settingsOpen());
+}
+
+TEST_F(PanelChromeMenuTest, OnlyTheSurfaceOpensTheMenu)
+{
+    makeView();
+    ClipListPane* pane = view->listPane();
+    EXPECT_TRUE(panel_chrome_menu::isChromeSurface(view.get(), nullptr));
+    EXPECT_TRUE(panel_chrome_menu::isChromeSurface(view.get(), view.get()));
+    EXPECT_TRUE(panel_chrome_menu::isChromeSurface(view.get(), view->topBar()));
+    EXPECT_FALSE(panel_chrome_menu::isChromeSurface(view.get(), pane->viewport()));
+    EXPECT_FALSE(panel_chrome_menu::isChromeSurface(view.get(), view->topBar()->settingsButton()));
+}
+
+TEST_F(PanelChromeMenuTest, ARightClickOnTheBackgroundOpensTheMenuAndOneOnTheListDoesNot)
+{
+    makeView();
+    // Sends a context-menu event at `pos` of `target`, closing any menu that opens; answers whether
+    // one did.
+    const auto opensMenu = [&](QWidget* target, QPoint pos) {
+        bool opened = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                opened = true;
+                popup->close();
+            }
+        });
+        closer.start(5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
+        QCoreApplication::sendEvent(target, &event);
+        closer.stop();
+        return opened;
+    };
+    const QRect list = view->listPane()->geometry();
+    const QPoint belowRows(list.center().x() - list.left(), list.height() - 10);
+    EXPECT_FALSE(opensMenu(view->listPane()->viewport(), belowRows));
+    // The top bar's empty part: the event goes up from the bar to the root.
+    std::optional<QPoint> empty;
+    for (int x = 0; x < view->topBar()->width() && !empty; x += 4)
+        for (int y = 0; y < view->topBar()->height() && !empty; y += 2)
+            if (!view->topBar()->childAt(QPoint(x, y))) empty = QPoint(x, y);
+    ASSERT_TRUE(empty) << "the top bar has no empty part";
+    EXPECT_TRUE(opensMenu(view->topBar(), *empty));
+}
+
+} // namespace tulvo::chrome_testing
