@@ -57,6 +57,8 @@ PasteQueueController::StartResult PasteQueueController::start(const std::vector<
                                                               bool collecting, bool keepsListWhenDone)
 {
     if (queue_) return StartResult::alreadyRunning;
+    // The last queue's tap may still wait for the paste key to come up; the new one takes over.
+    if (retiredTap_) retiredTap_->stop();
     if (requiresSystemAccess) {
         auto tap = services_.keyGrabbing
                        ? std::make_unique<PasteQueueTap>(*services_.keyGrabbing, services_.mainQueue)
@@ -168,9 +170,7 @@ void PasteQueueController::perform(const PasteQueue::Actions& actions)
         if (!queue_) break;
         switch (action.kind) {
         case PasteQueue::Action::Kind::paste: paste(action.index, action.key); break;
-        case PasteQueue::Action::Kind::postAfterRestore:
-            if (postKey) postKey(action.key);
-            break;
+        case PasteQueue::Action::Kind::postAfterRestore: postPasteKey(action.key); break;
         case PasteQueue::Action::Kind::wake: scheduleWake(action.at); break;
         case PasteQueue::Action::Kind::skipped:
             if (action.index < entryIDs_.size()) loaded_.erase(entryIDs_[action.index]);
@@ -238,7 +238,7 @@ void PasteQueueController::writeEntry(std::size_t index, PasteQueue::Key key)
     writeFailed_.erase(id);
     holdsPasteboard_ = true;
     lastWriteChangeCount_ = *changeCount;
-    if (postKey) postKey(key);
+    postPasteKey(key);
     log(QStringLiteral("pasted %1/%2").arg(index + 1).arg(items_.size()));
     prefetchDue();
 }
@@ -247,6 +247,19 @@ void PasteQueueController::retire(std::unique_ptr<PasteQueueItemProvider> provid
 {
     retiredProviders_.push_back(std::move(provider));
     services_.mainQueue->async(lifetime_, [this] { retiredProviders_.clear(); });
+}
+
+void PasteQueueController::postPasteKey(PasteQueue::Key key)
+{
+    // The press this answers was swallowed while its V went down; a V posted before the user lets
+    // theirs go would be dropped by the keyboard.
+    if (!tap_) {
+        if (postKey) postKey(key);
+        return;
+    }
+    tap_->whenPasteKeyIsUp(lifetime_.bind([this, key] {
+        if (postKey) postKey(key);
+    }));
 }
 
 void PasteQueueController::restore()
@@ -471,14 +484,29 @@ void PasteQueueController::toggleKeepsList()
     refreshHUD();
 }
 
+void PasteQueueController::retireTap()
+{
+    if (!retiredTap_) return;
+    retiredTap_->stop();
+    services_.mainQueue->async(lifetime_, [this, number = retiredTapNumber_] {
+        if (number == retiredTapNumber_) retiredTap_.reset();
+    });
+}
+
 void PasteQueueController::tearDown()
 {
     log(QStringLiteral("finished"));
-    // The tap and the provider may be the ones calling: they go once the call has returned.
-    if (tap_) tap_->stop();
-    retiredTap_ = std::move(tap_);
+    // The tap and the provider may be the ones calling: they go once the call has returned. The tap
+    // goes on catching until the user's paste key is up, so a paste still waiting for that is posted
+    // first.
+    if (tap_) {
+        if (retiredTap_) retiredTap_->stop();
+        retiredTap_ = std::move(tap_);
+        retiredTap_->whenPasteKeyIsUp(lifetime_.bind([this, number = ++retiredTapNumber_] {
+            if (number == retiredTapNumber_) retireTap();
+        }));
+    }
     if (provider_) retire(std::move(provider_));
-    services_.mainQueue->async(lifetime_, [this] { retiredTap_.reset(); });
     ++wakeToken_;
     hud_.close();
     queue_.reset();

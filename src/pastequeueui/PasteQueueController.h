@@ -95,7 +95,8 @@ public:
     std::function<bool()> keystrokeIsTulvos;
     // Asked when the paste key cannot be caught, to let the user grant what is missing.
     std::function<void()> requestSystemAccess;
-    // Posts a paste key to the application in front, tagged as the queue's own.
+    // Posts a paste key to the application in front, tagged as the queue's own. Called once the
+    // user's own paste key is up again.
     std::function<void(PasteQueue::Key)> postKey;
     // Starting needs the paste key catcher; without it the queue moves only through the list and
     // direct calls.
@@ -141,6 +142,9 @@ private:
     void writeEntry(std::size_t index, PasteQueue::Key key);
     void restore();
     void retire(std::unique_ptr<PasteQueueItemProvider> provider);
+    // Posts the paste key once the user's own is up.
+    void postPasteKey(PasteQueue::Key key);
+    void retireTap();
     void read();
     void scheduleWake(double at);
     void prefetchDue();
@@ -188,7 +192,10 @@ private:
     std::optional<Reported> reported_;
     std::unique_ptr<PasteQueueItemProvider> provider_;
     // Replaced or stopped while they may still be calling; dropped on the next turn of the main queue.
+    // The tap of a finished queue stops once the user's paste key is up, after the pastes waiting
+    // for that.
     std::unique_ptr<PasteQueueTap> retiredTap_;
+    std::uint64_t retiredTapNumber_ = 0;
     std::vector<std::unique_ptr<PasteQueueItemProvider>> retiredProviders_;
     // The pending wake-up's token; a wake-up with another token does nothing.
     int wakeToken_ = 0;

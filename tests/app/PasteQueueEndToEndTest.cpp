@@ -119,10 +119,14 @@ protected:
         return stored ? *stored : ClipItem{};
     }
 
+    // As a user does, while the program runs on: it decides on the press while the keys are down.
     static bool pressCtrlV()
     {
-        const ChildRun run = runChild(u"xdotool"_qs, {u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+v"_qs});
-        return run.finished && run.exitCode == 0;
+        QProcess xdotool;
+        xdotool.start(u"xdotool"_qs, {u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+v"_qs});
+        return xdotool.waitForStarted(10000) &&
+               QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 20000) &&
+               xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
     }
 
     static QString clipboardText()
@@ -246,6 +250,21 @@ protected:
         return activateWindow(window) ? window : QString();
     }
 
+    QString typed() const
+    {
+        QFile file(home.filePath(u"typed.txt"_qs));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    // xdotool while the test's own events go on.
+    static bool xdotool(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(u"xdotool"_qs, arguments);
+        return process.waitForStarted(10000) &&
+               QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000) &&
+               process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
     static QString run(const QString& program, const QStringList& arguments)
     {
         const ChildRun done = runChild(program, arguments);
@@ -313,6 +332,49 @@ TEST_F(PasteQueueAppEndToEndTest, TheShortcutStartsACollectingQueueThatTakesEach
         return run(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Paste Queue$"_qs})
             .isEmpty();
     }));
+}
+
+} // namespace tulvo::testing
+
+namespace tulvo::testing {
+
+TEST_F(PasteQueueAppEndToEndTest, CollectedCopiesArePastedOnePerCtrlVAsTheUserTypesIt)
+{
+    // The application decides on each press while the user's keys are still down: pressed and let
+    // go at once, and with Ctrl held over several V taps.
+    const QString targetWindow = startTarget();
+    ASSERT_FALSE(targetWindow.isEmpty());
+    ASSERT_TRUE(startApplication()) << failureContext().toStdString();
+    ASSERT_TRUE(activateWindow(targetWindow));
+    ASSERT_TRUE(press(hotkey_binding::displayName(queueHotkey()).toLower()));
+    ASSERT_TRUE(eventually([&] { return output.contains("paste queue: start items=0 collecting=true"); }))
+        << failureContext().toStdString();
+    const QByteArray copies[] = {"one ", "two ", "three"};
+    for (std::size_t i = 0; i < std::size(copies); ++i) {
+        ASSERT_TRUE(copy(copies[i]));
+        const QByteArray appended = "paste queue: appended → " + QByteArray::number(qsizetype(i + 1));
+        ASSERT_TRUE(eventually([&] { return output.contains(appended); })) << failureContext().toStdString();
+    }
+
+    ASSERT_TRUE(xdotool({u"key"_qs, u"--clearmodifiers"_qs, u"ctrl+v"_qs}));
+    ASSERT_TRUE(eventually([&] { return typed() == u"one "_qs; })) << typed().toStdString() << "\n"
+                                                                   << failureContext().toStdString();
+
+    ASSERT_TRUE(xdotool({u"keydown"_qs, u"ctrl"_qs}));
+    ASSERT_TRUE(xdotool({u"key"_qs, u"v"_qs}));
+    ASSERT_TRUE(eventually([&] { return typed() == u"one two "_qs; })) << typed().toStdString() << "\n"
+                                                                       << failureContext().toStdString();
+    ASSERT_TRUE(xdotool({u"key"_qs, u"v"_qs}));
+    const bool third = eventually([&] { return typed() == u"one two three"_qs; });
+    ASSERT_TRUE(xdotool({u"keyup"_qs, u"ctrl"_qs}));
+    ASSERT_TRUE(third) << typed().toStdString() << "\n" << failureContext().toStdString();
+
+    // Everything collected is pasted: the collecting queue stays open, and the clipboard holds the
+    // user's last copy again (made during the queue, before its first paste).
+    ASSERT_TRUE(eventually([&] { return output.contains("paste queue: restored the pre-queue pasteboard"); }))
+        << failureContext().toStdString();
+    EXPECT_EQ(run(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-o"_qs}), u"three"_qs);
+    EXPECT_EQ(typed(), u"one two three"_qs);
 }
 
 } // namespace tulvo::testing

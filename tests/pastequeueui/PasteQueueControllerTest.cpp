@@ -171,6 +171,35 @@ TEST_F(PasteQueueControllerTest, ThreeClipsPasteInOrderAndTheUsersTextComesBack)
     EXPECT_EQ(logLines.front(), QStringLiteral("[Tulvo][Paste] paste queue: start items=3 collecting=false"));
 }
 
+TEST_F(PasteQueueControllerTest, PasteKeysArePostedOnlyOnceTheUsersKeyIsUp)
+{
+    // The press is decided while the user still holds its V: the entry is on the clipboard at once,
+    // the key goes once the V is up. A press while the last entry waits for its read pastes the
+    // user's own text after the restore, also once the key is up, before catching stops.
+    ASSERT_EQ(controller->start(clips({"alpha"}), false, false), PasteQueueController::StartResult::started);
+    settle();
+    grabbing.keyHeld = true;
+    EXPECT_EQ(press(), PasteKeyVerdict::swallow);
+    EXPECT_EQ(clipboardText(), QStringLiteral("alpha"));
+    EXPECT_TRUE(posted.empty());
+    grabbing.releaseKey();
+    ASSERT_EQ(posted.size(), 1u);
+
+    grabbing.keyHeld = true;
+    EXPECT_EQ(press(), PasteKeyVerdict::swallow);
+    targetReads();
+    advance(0.2);
+    settle();
+    EXPECT_FALSE(controller->isRunning());
+    EXPECT_EQ(clipboardText(), QStringLiteral("the user's own text"));
+    EXPECT_EQ(posted.size(), 1u);
+    EXPECT_TRUE(grabbing.isStarted());
+    grabbing.releaseKey();
+    settle();
+    EXPECT_EQ(posted.size(), 2u);
+    EXPECT_FALSE(grabbing.isStarted());
+}
+
 TEST_F(PasteQueueControllerTest, LogLinesCarryIdsAndCountsButNeverContent)
 {
     controller->start(clips({"secret alpha", "secret beta"}), false, false);

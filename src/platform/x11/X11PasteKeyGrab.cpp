@@ -15,6 +15,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace tulvo {
@@ -62,6 +63,13 @@ struct X11PasteKeyGrab::Session {
     std::mutex pendingMutex;
     std::shared_ptr<Pending> pending;
 
+    // The grabbed keys that are down by their raw events, and the work waiting for them to come up
+    // (with the number of the time-out that lets it go anyway).
+    std::mutex heldMutex;
+    std::set<xcb_keycode_t> heldKeys;
+    std::vector<std::function<void()>> waitingForKeyUp;
+    std::uint64_t keyUpWait = 0;
+
     xcb_support::EventReader reader;
     // Ends first: nothing runs once the session starts to go.
     Lifetime lifetime;
@@ -70,6 +78,7 @@ struct X11PasteKeyGrab::Session {
 
     ~Session()
     {
+        // (Work still waiting for the paste key to come up is taken out by stop() first.)
         // A press still waiting goes on to the focused window.
         std::shared_ptr<Pending> last;
         {
@@ -292,10 +301,67 @@ struct X11PasteKeyGrab::Session {
         const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
         if (generic->extension != xinputOpcode) return;
         const auto* raw = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);
-        if (generic->event_type == XCB_INPUT_RAW_KEY_PRESS)
-            freshPresses.insert(xcb_keycode_t(raw->detail));
-        else if (generic->event_type == XCB_INPUT_RAW_KEY_RELEASE)
-            freshPresses.erase(xcb_keycode_t(raw->detail));
+        const auto key = xcb_keycode_t(raw->detail);
+        const bool grabbed = std::ranges::find(grabbedKeys, key) != grabbedKeys.end();
+        if (generic->event_type == XCB_INPUT_RAW_KEY_PRESS) {
+            freshPresses.insert(key);
+            if (grabbed) {
+                std::lock_guard guard(heldMutex);
+                heldKeys.insert(key);
+            }
+        } else if (generic->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
+            freshPresses.erase(key);
+            std::vector<std::function<void()>> ready;
+            {
+                std::lock_guard guard(heldMutex);
+                heldKeys.erase(key);
+                if (heldKeys.empty()) ready.swap(waitingForKeyUp);
+            }
+            if (!ready.empty()) mainQueue->async(lifetime, [ready = std::move(ready)] { runAll(ready); });
+        }
+    }
+
+    static void runAll(const std::vector<std::function<void()>>& work)
+    {
+        for (const auto& then : work)
+            then();
+    }
+
+    // Main thread. Without raw key events nothing is known to be held.
+    void whenKeyIsUp(std::function<void()> then)
+    {
+        std::uint64_t wait = 0;
+        {
+            std::lock_guard guard(heldMutex);
+            if (!heldKeys.empty()) {
+                const bool first = waitingForKeyUp.empty();
+                waitingForKeyUp.push_back(std::move(then));
+                if (!first) return;
+                wait = ++keyUpWait;
+            }
+        }
+        if (wait == 0) {
+            then();
+            return;
+        }
+        // A release that never comes (a device gone while the key was down) holds nothing up for long.
+        mainQueue->asyncAfter(X11PasteKeyGrab::kKeyUpTimeout, lifetime, [this, wait] {
+            std::vector<std::function<void()>> ready;
+            {
+                std::lock_guard guard(heldMutex);
+                if (wait != keyUpWait) return;
+                heldKeys.clear();
+                ready.swap(waitingForKeyUp);
+            }
+            runAll(ready);
+        });
+    }
+
+    std::vector<std::function<void()>> takeWaiting()
+    {
+        std::lock_guard guard(heldMutex);
+        ++keyUpWait;
+        return std::exchange(waitingForKeyUp, {});
     }
 };
 
@@ -340,7 +406,20 @@ bool X11PasteKeyGrab::start(Decide decide, std::function<void()> onLost)
 
 void X11PasteKeyGrab::stop()
 {
+    if (!session_) return;
+    const auto waiting = session_->takeWaiting();
     session_.reset();
+    // Nothing is watched any more: what waited for the key to come up goes now.
+    Session::runAll(waiting);
+}
+
+void X11PasteKeyGrab::whenPasteKeyIsUp(std::function<void()> then)
+{
+    if (!session_) {
+        then();
+        return;
+    }
+    session_->whenKeyIsUp(std::move(then));
 }
 
 } // namespace tulvo
