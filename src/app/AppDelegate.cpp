@@ -27,11 +27,14 @@
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/ClipboardPanelView.h"
 #include "paste/PasteEngine.h"
+#include "paste/SyntheticKeystroke.h"
 #include "pasteboard/ClipboardMonitor.h"
+#include "pastequeueui/PasteQueueController.h"
 #include "platform/ActiveWindowWatching.h"
 #include "platform/ColorSchemeWatching.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "platform/InstalledApplications.h"
+#include "platform/PasteKeyGrabbing.h"
 #include "previews/FileContentThumbnail.h"
 #include "product/BuildTarget.h"
 #include "settings/ExcludedApplications.h"
@@ -61,6 +64,9 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
+
+#include <QGuiApplication>
+#include <QWidget>
 
 #include <algorithm>
 #include <mutex>
@@ -297,6 +303,8 @@ void AppDelegate::applicationWillTerminate()
     if (m_terminated) return;
     m_terminated = true;
     LaunchDiagnostics::willTerminate();
+    // A running paste queue gives the user's clipboard back before anything goes.
+    if (m_pasteQueue) m_pasteQueue->end();
     // The panel's position and size are saved and its handling taken down before anything it uses goes.
     if (m_panelWindowController) m_panelWindowController->prepareForTermination();
     // No typed key is watched or kept any more.
@@ -315,6 +323,9 @@ void AppDelegate::applicationWillTerminate()
     m_hotkeys.reset();
     m_keyboard.reset();
     m_hotKeyGrabs.reset();
+    m_pasteQueue.reset();
+    m_pasteQueueReads.reset();
+    m_pasteKeyGrab.reset();
     m_panelWindowController.reset();
     m_clickWatcher.reset();
     m_sync.reset();
@@ -343,11 +354,13 @@ void AppDelegate::setupCopySound()
     m_copySound->setEnabled(m_settings.playSoundOnCopy);
     // The history tells of each stored copy on the main thread.
     const QPointer<AppDelegate> self(this);
-    m_capture->onStored = [self](const ClipItem&) {
+    m_capture->onStored = [self](const ClipItem& item) {
         if (!self) return;
         if (self->m_copySound) self->m_copySound->copyStored();
         // The newest image clips get their display derivatives before the panel asks for them.
         if (self->m_viewModel) self->m_viewModel->warmPreviewDerivatives(2);
+        // Every stored copy joins a running paste queue.
+        if (self->m_pasteQueue) self->m_pasteQueue->append(item);
     };
 }
 
@@ -499,6 +512,9 @@ void AppDelegate::wireViewModel(ClipboardPanelViewModel& model)
     };
     callbacks.onPasteSegments = [self](const std::vector<MultiPasteSegment>& segments) {
         if (self && self->m_pasteRoad) self->m_pasteRoad->pasteSegments(segments);
+    };
+    callbacks.onStartPasteQueue = [self](const std::vector<ClipItem>& clips) {
+        if (self) self->startPasteQueue(clips);
     };
     callbacks.onTextExpansionRulesChanged = [self] {
         if (!self || !self->m_paste) return;
@@ -737,6 +753,9 @@ void AppDelegate::setupHotKeys()
         else
             self->m_viewModel->requestPinFromClipboard();
     };
+    actions.togglePasteQueueCollecting = [self] {
+        if (self) self->togglePasteQueueCollecting();
+    };
     m_hotkeys = std::make_unique<GlobalHotkeys>(*m_hotKeyGrabs, m_keyboard.get(), std::move(actions));
     m_hotkeys->registerFromSettings(m_settings);
 }
@@ -804,6 +823,7 @@ void AppDelegate::menuAction(StatusMenuAction action, std::int64_t minutes)
             m_pause->pauseForTypedMinutes(*typed);
         break;
     case StatusMenuAction::resume: m_pause->resume(); break;
+    case StatusMenuAction::togglePasteQueue: togglePasteQueueCollecting(); break;
     case StatusMenuAction::quit:
         // The tray reports Quit through its own signal as well, which the delegate passes on.
         break;
@@ -820,6 +840,9 @@ void AppDelegate::rebuildTray()
     state.settings = m_settings;
     state.target = BuildTarget::current();
     state.now = m_services.clock->now();
+    if (m_pasteQueue)
+        state.pasteQueue = StatusMenuState::PasteQueue{m_pasteQueue->isRunning(),
+                                                       static_cast<std::int64_t>(m_pasteQueue->remaining())};
     m_shell->showMenu(StatusMenu::entries(state, *m_services.localization));
     m_shell->showPauseState(StatusMenu::pauseSummary(m_settings, state.now, *m_services.localization));
 }
@@ -882,6 +905,108 @@ void AppDelegate::applySettings(const AppSettings& settings)
     }
     rebuildTray();
     Q_EMIT settingsApplied(settings);
+}
+
+PasteQueueController* AppDelegate::pasteQueueController()
+{
+    if (m_pasteQueue) return m_pasteQueue.get();
+    if (!m_capture || !m_capture->store() || !m_capture->pasteboard()) return nullptr;
+    m_pasteKeyGrab = m_services.platform->makePasteKeyGrabbing(m_services.mainQueue, m_services.clock);
+    m_pasteQueueReads = std::make_unique<SerialQueue>(*m_services.executor, "paste queue clipboard reads");
+    const QPointer<AppDelegate> self(this);
+    PasteQueueController::Services services;
+    services.store = m_capture->store();
+    services.pasteboard = m_capture->pasteboard().get();
+    services.ownWrites = m_services.ownPasteboardWrites;
+    services.clock = m_services.clock;
+    services.mainQueue = m_services.mainQueue;
+    services.executor = m_services.executor;
+    services.readQueue = m_pasteQueueReads.get();
+    services.keyGrabbing = m_pasteKeyGrab.get();
+    services.texts = m_services.localization;
+    services.isDark = [self] { return self && self->systemIsDark(); };
+    m_pasteQueue = std::make_unique<PasteQueueController>(std::move(services));
+    PasteQueueController& queue = *m_pasteQueue;
+    // Presses meant for the program itself pass: one of its windows has the keyboard (the list of
+    // the queue never takes it).
+    queue.keystrokeIsTulvos = [] { return QGuiApplication::focusWindow() != nullptr; };
+    queue.postKey = [self](PasteQueue::Key key) {
+        if (!self || !self->m_paste || !self->m_paste->keystroke()) return;
+        SyntheticKeystroke& keystroke = *self->m_paste->keystroke();
+        const std::uint64_t flags = key.flags & (KeyFlags::command | KeyFlags::shift);
+        const KeyEvent down{true, key.keyCode, flags, {}, EventTags::pasteQueue};
+        const KeyEvent up{false, key.keyCode, flags, {}, EventTags::pasteQueue};
+        keystroke.deliver(down, up, keystroke.currentRoute());
+    };
+    queue.onContentMissing = [self](PasteQueueContentProblem problem) {
+        if (!self || !self->m_floatingToast) return;
+        const char* text = problem == PasteQueueContentProblem::onOtherDevice
+                               ? "sync.toast.contentOnOtherDevice"
+                               : "pasteQueue.toast.contentUnreadable";
+        self->m_floatingToast->show(self->m_services.localization->text(QString::fromLatin1(text)), 1.6);
+    };
+    queue.onChange = [self] {
+        if (self) self->rebuildTray();
+    };
+    queue.onKeepsListChanged = [self](bool keeps) {
+        if (!self) return;
+        AppSettings settings = self->m_viewModel ? self->m_viewModel->settings() : self->m_settings;
+        settings.pasteQueueKeepsListWhenDone = keeps;
+        if (self->m_viewModel) {
+            self->m_viewModel->setSettings(settings);
+        } else {
+            self->m_store->save(settings);
+            self->m_liveSettings->update(settings);
+            self->applySettings(settings);
+        }
+    };
+    const std::shared_ptr<PlatformServices> platform = m_services.platform;
+    queue.hud().onWindowShown = [platform](QWidget& window) {
+        platform->showOnAllDesktops(static_cast<std::uint64_t>(window.winId()));
+    };
+    return m_pasteQueue.get();
+}
+
+void AppDelegate::startPasteQueue(const std::vector<ClipItem>& clips)
+{
+    PasteQueueController* queue = pasteQueueController();
+    if (!queue) return;
+    const bool keepsList = m_viewModel ? m_viewModel->settings().pasteQueueKeepsListWhenDone
+                                       : m_settings.pasteQueueKeepsListWhenDone;
+    PasteQueueController::StartResult result = queue->start(clips, false, keepsList);
+    if (result == PasteQueueController::StartResult::alreadyRunning) {
+        queue->end();
+        result = queue->start(clips, false, keepsList);
+    }
+    switch (result) {
+    case PasteQueueController::StartResult::started:
+        if (m_viewModel) m_viewModel->selectionRules().clearMultiSelection();
+        if (m_panelWindowController) m_panelWindowController->hide(0.0);
+        break;
+    case PasteQueueController::StartResult::needsAccessibility:
+        if (m_viewModel)
+            m_viewModel->showToast(
+                m_services.localization->text(QStringLiteral("pasteQueue.toast.needsAccessibility")));
+        break;
+    case PasteQueueController::StartResult::alreadyRunning: break;
+    }
+}
+
+void AppDelegate::togglePasteQueueCollecting()
+{
+    PasteQueueController* queue = pasteQueueController();
+    if (!queue) return;
+    if (queue->isRunning()) {
+        queue->end();
+        return;
+    }
+    const bool keepsList = m_viewModel ? m_viewModel->settings().pasteQueueKeepsListWhenDone
+                                       : m_settings.pasteQueueKeepsListWhenDone;
+    if (queue->start({}, true, keepsList) == PasteQueueController::StartResult::needsAccessibility) {
+        if (!m_floatingToast) m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue);
+        m_floatingToast->show(
+            m_services.localization->text(QStringLiteral("pasteQueue.toast.needsAccessibility")), 1.6);
+    }
 }
 
 } // namespace tulvo

@@ -35,6 +35,7 @@ class QScreen;
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tulvo {
 
@@ -59,8 +60,11 @@ class LocalizationManager;
 class MainQueue;
 class OCRCoordinator;
 class PasteServices;
+class PasteKeyGrabbing;
+class PasteQueueController;
 class PlatformServices;
 class SerialQueue;
+struct ClipItem;
 class SettingsStore;
 class SourceAppIcon;
 class SyncEngine;
@@ -180,6 +184,15 @@ public:
     // Updating the program; none in builds that do not update themselves.
     UpdaterController* updater() const { return m_updater.get(); }
     SyncWiring* sync() const { return m_sync.get(); }
+    // The one paste queue, made on first use over the history and the clipboard; null without them.
+    PasteQueueController* pasteQueueController();
+    // A queue of the clips the panel chose: the panel's selection is cleared and the panel hidden; a
+    // running queue is ended first.
+    void startPasteQueue(const std::vector<ClipItem>& clips);
+    // The shortcut and the tray menu: ends a running queue, or starts an empty one that collects
+    // copies.
+    void togglePasteQueueCollecting();
+
     // Redraws the tray menu and the pause state of its icon from the settings now.
     void rebuildTray();
     // The typed duration of a custom pause; none when the user cancelled. A dialog unless a test sets
@@ -271,6 +284,10 @@ private:
     std::unique_ptr<GlobalHotKeyGrabbing> m_hotKeyGrabs;
     std::unique_ptr<GlobalKeyboardMonitor> m_keyboard;
     std::unique_ptr<GlobalHotkeys> m_hotkeys;
+    // The paste queue, after the catcher of the paste key and the clipboard reads it uses.
+    std::unique_ptr<PasteKeyGrabbing> m_pasteKeyGrab;
+    std::unique_ptr<SerialQueue> m_pasteQueueReads;
+    std::unique_ptr<PasteQueueController> m_pasteQueue;
 };
 
 } // namespace tulvo

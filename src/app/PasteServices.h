@@ -64,6 +64,8 @@ public:
 
     // Each is null when it could not be built.
     PasteEngine* pasteEngine() const { return m_pasteEngine.get(); }
+    // Where the program's own key events go in; made with the paste engine.
+    SyntheticKeystroke* keystroke() const { return m_keystroke.get(); }
     TextExpansionEngine* textExpansion() const { return m_textExpansion.get(); }
     ApplicationControl* applications() const { return m_applications.get(); }
 

@@ -11,8 +11,11 @@
 // on the bundle (the poster and the watchers share its record of own keys): whoever keeps an opened
 // service keeps the bundle too, for at least as long. Main thread.
 
+#include "platform/PasteKeyGrabbing.h"
+
 #include <QString>
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 
@@ -62,6 +65,18 @@ public:
     // The desktop-wide shortcuts; presses come back through `mainQueue`.
     virtual std::unique_ptr<GlobalHotKeyGrabbing>
     makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue) = 0;
+
+    // Catching the paste key before the application in front sees it (the paste queue); it
+    // recognises the keys this bundle's poster posts. None where the desktop cannot.
+    virtual std::unique_ptr<PasteKeyGrabbing> makePasteKeyGrabbing(std::shared_ptr<MainQueue> mainQueue,
+                                                                   std::shared_ptr<const Clock> clock)
+    {
+        (void)mainQueue;
+        (void)clock;
+        return nullptr;
+    }
+    // Asks the window manager to show the window `windowID` on every workspace.
+    virtual void showOnAllDesktops(std::uint64_t windowID) { (void)windowID; }
 
     // The desktop's dark or light preference, followed while the application runs.
     virtual std::unique_ptr<ColorSchemeWatching> makeColorSchemeWatcher() = 0;

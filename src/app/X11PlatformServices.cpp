@@ -12,8 +12,10 @@
 #include "platform/x11/X11EventPoster.h"
 #include "platform/x11/X11HotKeys.h"
 #include "platform/x11/X11KeyMonitor.h"
+#include "platform/x11/X11PasteKeyGrab.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Permissions.h"
+#include "platform/x11/X11WindowDesktops.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/zxing/ZXingCodeDetector.h"
 
@@ -109,6 +111,20 @@ std::unique_ptr<GlobalHotKeyGrabbing>
 X11PlatformServices::makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue)
 {
     return std::make_unique<X11HotKeys>(std::move(mainQueue), m_display);
+}
+
+std::unique_ptr<PasteKeyGrabbing>
+X11PlatformServices::makePasteKeyGrabbing(std::shared_ptr<MainQueue> mainQueue,
+                                          std::shared_ptr<const Clock> clock)
+{
+    return std::make_unique<X11PasteKeyGrab>(std::move(mainQueue), m_display, std::move(clock),
+                                             *m_ownKeyEvents);
+}
+
+void X11PlatformServices::showOnAllDesktops(std::uint64_t windowID)
+{
+    const auto opened = connection();
+    if (opened) X11WindowDesktops::showOnAllDesktops(**opened, static_cast<std::uint32_t>(windowID));
 }
 
 std::unique_ptr<ColorSchemeWatching> X11PlatformServices::makeColorSchemeWatcher()

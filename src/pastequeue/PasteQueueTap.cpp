@@ -37,6 +37,15 @@ void PasteQueueTap::stop()
     grabbing_.stop();
 }
 
+void PasteQueueTap::whenPasteKeyIsUp(std::function<void()> then)
+{
+    if (!running_) {
+        then();
+        return;
+    }
+    grabbing_.whenPasteKeyIsUp(std::move(then));
+}
+
 bool PasteQueueTap::isPasteKey(std::uint64_t flags, const std::optional<QString>& characters,
                                std::uint16_t keyCode)
 {

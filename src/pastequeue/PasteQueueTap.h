@@ -44,6 +44,11 @@ public:
     bool start();
     void stop();
 
+    // Runs `then` once the user's paste key is up again (at once when it is or the tap is stopped;
+    // at the latest when it stops): the paste the queue posts for a swallowed press must not come
+    // while the user still holds its V.
+    void whenPasteKeyIsUp(std::function<void()> then);
+
     // Whether a key-down is the paste key: exactly Ctrl of Ctrl, Super and Alt held (Shift does not
     // matter), and the key types "v" without modifiers; on a layout whose key types a letter outside
     // ASCII, the key in the V position.

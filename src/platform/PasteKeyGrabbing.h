@@ -44,8 +44,14 @@ public:
     // caught (no display, or another client holds the combination). Starting again replaces the
     // callbacks.
     virtual bool start(Decide decide, std::function<void()> onLost) = 0;
-    // Stops catching; safe when stopped. No callback runs once it returns.
+    // Stops catching; safe when stopped. Neither `decide` nor `onLost` runs once it returns.
     virtual void stop() = 0;
+    // Runs `then` once no key of the paste combination's letter is held down: at once, before
+    // returning, when none is or catching is stopped; else later on the main thread (after a
+    // time-out at the latest, and at the latest when catching stops). A paste posted while the user
+    // still holds the V of the press it answers would be lost: the keyboard takes no second press of
+    // a key that is already down.
+    virtual void whenPasteKeyIsUp(std::function<void()> then) = 0;
 
 protected:
     PasteKeyGrabbing() = default;

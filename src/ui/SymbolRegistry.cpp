@@ -38,6 +38,7 @@ constexpr auto B = Source::Kind::bundled;
 constexpr Entry kEntries[] = {
     {u"archivebox", T, u"package-x-generic-symbolic"},
     {u"arrow.up.circle", B, u":/symbols/arrow-up-circle.svg"},
+    {u"arrow.up.arrow.down", T, u"view-sort-descending-symbolic"},
     {u"arrow.up.forward.app", T, u"document-open-symbolic"},
     {u"arrow.uturn.backward", T, u"edit-undo-symbolic"},
     {u"book", T, u"accessories-dictionary-symbolic"},
@@ -68,6 +69,7 @@ constexpr Entry kEntries[] = {
     {u"folder", T, u"folder-symbolic"},
     {u"folder.badge.minus", B, u":/symbols/folder-minus.svg"},
     {u"folder.badge.plus", T, u"folder-new-symbolic"},
+    {u"forward.end", T, u"media-skip-forward-symbolic"},
     {u"gearshape", T, u"emblem-system-symbolic"},
     {u"heart", T, u"emote-love-symbolic"},
     {u"icloud", T, u"weather-overcast-symbolic"},

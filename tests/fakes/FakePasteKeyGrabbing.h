@@ -4,7 +4,9 @@
 
 #include "platform/PasteKeyGrabbing.h"
 
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace tulvo {
 
@@ -23,7 +25,27 @@ public:
     {
         decide_ = nullptr;
         onLost_ = nullptr;
+        releaseKey();
     }
+
+    void whenPasteKeyIsUp(std::function<void()> then) override
+    {
+        if (keyHeld && isStarted())
+            waitingForKeyUp_.push_back(std::move(then));
+        else
+            then();
+    }
+    // The test holds the paste key down (work waiting for it to come up waits) and lets it go.
+    bool keyHeld = false;
+    void releaseKey()
+    {
+        keyHeld = false;
+        auto waiting = std::move(waitingForKeyUp_);
+        waitingForKeyUp_.clear();
+        for (auto& then : waiting)
+            then();
+    }
+    std::size_t waitingForKeyUp() const { return waitingForKeyUp_.size(); }
 
     bool isStarted() const { return static_cast<bool>(decide_); }
 
@@ -41,6 +63,7 @@ public:
 private:
     Decide decide_;
     std::function<void()> onLost_;
+    std::vector<std::function<void()>> waitingForKeyUp_;
 };
 
 } // namespace tulvo

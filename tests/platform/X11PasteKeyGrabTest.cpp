@@ -234,6 +234,87 @@ TEST_F(X11PasteKeyGrabTest, PastePostedInPlaceOfTheUsersPressReachesTheFocusedWi
     EXPECT_EQ(decided.size(), 1u);
 }
 
+TEST_F(X11PasteKeyGrabTest, PasteForAPressWhoseKeysAreStillDownWaitsForTheVAndLeavesCtrlHeld)
+{
+    // A user's press: the program decides while Ctrl and V are still down. Its paste waits for
+    // the V to come up (a second press of a key that is down never arrives), goes to the window
+    // with the user's Ctrl, and leaves that Ctrl held: the next V is a paste key again.
+    auto display = X11Connection::open();
+    ASSERT_TRUE(display);
+    const auto poster = X11EventPoster::open(*display, grabClock, mainQueue, ownEvents);
+    ASSERT_TRUE(poster);
+    int posts = 0;
+    ASSERT_TRUE(grab->start(
+        [&](const PasteKeyPress& press) {
+            decided.push_back(press);
+            grab->whenPasteKeyIsUp([&] {
+                for (const bool down : {true, false})
+                    poster->post(KeyEvent{down, KeyCodes::v, KeyFlags::command, {}, EventTags::pasteQueue},
+                                 EventTapLocation::annotatedSession);
+                ++posts;
+            });
+            return PasteKeyVerdict::swallow;
+        },
+        [] {}));
+    ASSERT_EQ(runChild("xdotool", {"keydown", "ctrl", "keydown", "v"}).exitCode, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        mainQueue->runPending();
+        return !decided.empty();
+    }));
+    mainQueue->runPending();
+    EXPECT_EQ(posts, 0);
+    EXPECT_TRUE(target->takePresses().empty());
+
+    ASSERT_EQ(runChild("xdotool", {"keyup", "v"}).exitCode, 0);
+    std::vector<xcb_keycode_t> presses;
+    ASSERT_TRUE(waitUntil([&] {
+        mainQueue->runPending();
+        const auto more = target->takePresses();
+        presses.insert(presses.end(), more.begin(), more.end());
+        return !presses.empty();
+    }));
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(target->keysymOf(presses[0]), kKeysymV);
+
+    // Ctrl is still the user's: their next V is caught, and nothing else reached the window.
+    ASSERT_EQ(runChild("xdotool", {"key", "v"}).exitCode, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        mainQueue->runPending();
+        return decided.size() == 2 && posts == 2;
+    }));
+    ASSERT_EQ(runChild("xdotool", {"keyup", "ctrl"}).exitCode, 0);
+    EXPECT_EQ(decided[1], (PasteKeyPress{KeyCodes::v, KeyFlags::command, u"v"_qs, false, 0}));
+    presses.erase(presses.begin());
+    const auto rest = pressesUpToSentinel();
+    presses.insert(presses.end(), rest.begin(), rest.end());
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(target->keysymOf(presses[0]), kKeysymV);
+}
+
+TEST_F(X11PasteKeyGrabTest, WorkWaitingForTheKeyRunsWhenTheGrabStops)
+{
+    ASSERT_TRUE(startDeciding(PasteKeyVerdict::swallow));
+    // Nothing held: at once.
+    bool ranAtOnce = false;
+    grab->whenPasteKeyIsUp([&] { ranAtOnce = true; });
+    EXPECT_TRUE(ranAtOnce);
+
+    ASSERT_EQ(runChild("xdotool", {"keydown", "ctrl", "keydown", "v"}).exitCode, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        mainQueue->runPending();
+        return !decided.empty();
+    }));
+    int ran = 0;
+    grab->whenPasteKeyIsUp([&] { ++ran; });
+    mainQueue->runPending();
+    EXPECT_EQ(ran, 0);
+    grab->stop();
+    EXPECT_EQ(ran, 1);
+    ASSERT_EQ(runChild("xdotool", {"keyup", "v", "keyup", "ctrl"}).exitCode, 0);
+    mainQueue->runPending();
+    EXPECT_EQ(ran, 1);
+}
+
 TEST_F(X11PasteKeyGrabTest, UnansweredPressPassesAfterTheTimeOut)
 {
     ASSERT_TRUE(startDeciding(PasteKeyVerdict::swallow));

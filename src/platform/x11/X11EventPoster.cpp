@@ -104,6 +104,16 @@ struct X11EventPoster::State {
         return keymap.perKeyCode > 0;
     }
 
+    // The modifiers in effect on the keyboard now (held, latched or locked), as key flags; none
+    // known without XKB.
+    std::uint64_t modifiersInEffect() const
+    {
+        if (!hasXkb) return 0;
+        xcb_support::Owned<xcb_xkb_get_state_reply_t> reply(
+            xcb_xkb_get_state_reply(conn(), xcb_xkb_get_state(conn(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
+        return reply ? key_code_table::flagsForXModifierMask(reply->mods) : 0;
+    }
+
     // Whether an unmodified key of the layout in use types its first symbol: the first group is
     // active and neither Shift nor Lock applies. Unknown without XKB.
     bool firstLevelIsActive() const
@@ -223,7 +233,10 @@ void X11EventPoster::post(const KeyEvent& event, EventTapLocation location)
     if (!state.loadKeymap()) return;
 
     std::vector<xcb_keycode_t> modifiers;
-    for (const auto& modifier : key_code_table::modifierKeysForFlags(event.flags)) {
+    // A modifier the user holds is left alone: pressing it again would be dropped as a second press
+    // of a key that is down, and releasing it would take it from the user's next key.
+    const std::uint64_t inEffect = event.flags == 0 ? 0 : state.modifiersInEffect();
+    for (const auto& modifier : key_code_table::modifierKeysForFlags(event.flags & ~inEffect)) {
         auto key = state.keymap.keyFor(modifier.leftKeysym, true);
         if (!key) key = state.keymap.keyFor(modifier.rightKeysym, true);
         // Without the modifier the event would mean something else.

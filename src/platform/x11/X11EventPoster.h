@@ -5,10 +5,11 @@
 //
 // A key code goes out as the X key that carries the code's keysym, with the modifier keys of its
 // flags pressed before it and released after it (Ctrl for Command, Super for Control, Alt for
-// Option, Shift). A key-code-0 key-down event with text types the text character by character: a
-// character that an unmodified key of the current layout gives is typed with that key; any other is
-// typed with a spare key code (one the keymap leaves empty) that is mapped to the character's keysym
-// first, as X11 typing tools do. Its key-up partner posts nothing.
+// Option, Shift); a modifier already in effect on the keyboard (the user holds it) is neither
+// pressed nor released, so the user's held Ctrl stays theirs. A key-code-0 key-down event with text types the
+// text character by character: a character that an unmodified key of the current layout gives is typed with
+// that key; any other is typed with a spare key code (one the keymap leaves empty) that is mapped to the
+// character's keysym first, as X11 typing tools do. Its key-up partner posts nothing.
 //
 // Spare key codes keep their characters for a moment after the post, because applications read the
 // changed keymap only when they get to the mapping notification, which may be after the key events

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace tulvo {
@@ -62,6 +63,13 @@ struct X11PasteKeyGrab::Session {
     std::mutex pendingMutex;
     std::shared_ptr<Pending> pending;
 
+    // The grabbed keys that are down by their raw events, and the work waiting for them to come up
+    // (with the number of the time-out that lets it go anyway).
+    std::mutex heldMutex;
+    std::set<xcb_keycode_t> heldKeys;
+    std::vector<std::function<void()>> waitingForKeyUp;
+    std::uint64_t keyUpWait = 0;
+
     xcb_support::EventReader reader;
     // Ends first: nothing runs once the session starts to go.
     Lifetime lifetime;
@@ -70,6 +78,7 @@ struct X11PasteKeyGrab::Session {
 
     ~Session()
     {
+        // (Work still waiting for the paste key to come up is taken out by stop() first.)
         // A press still waiting goes on to the focused window.
         std::shared_ptr<Pending> last;
         {
@@ -157,7 +166,7 @@ struct X11PasteKeyGrab::Session {
     }
 
     // Grabs the paste keys of the current mapping; false (and nothing grabbed) when the server
-    // refused any of them.
+    // refused any grab of Ctrl+V.
     bool grabAll()
     {
         ungrabAll();
@@ -171,14 +180,18 @@ struct X11PasteKeyGrab::Session {
         for (const auto modifiers : x11_paste_key_grab_detail::kGrabbedModifiers)
             for (const auto lock : locks)
                 grabbedStates.push_back(std::uint16_t(modifiers | lock));
-        std::vector<xcb_void_cookie_t> cookies;
+        // Ctrl+V itself must be granted. Ctrl+Shift+V may be a shortcut of its own (the program's
+        // open-panel shortcut by default): refused there, it simply stays with its owner.
+        std::vector<std::pair<xcb_void_cookie_t, bool>> cookies;
         for (const auto key : grabbedKeys)
             for (const auto state : grabbedStates)
-                cookies.push_back(xcb_grab_key_checked(conn(), 1, root, state, key, XCB_GRAB_MODE_ASYNC,
-                                                       XCB_GRAB_MODE_SYNC));
+                cookies.emplace_back(xcb_grab_key_checked(conn(), 1, root, state, key, XCB_GRAB_MODE_ASYNC,
+                                                          XCB_GRAB_MODE_SYNC),
+                                     (state & XCB_MOD_MASK_SHIFT) == 0);
         bool granted = !grabbedKeys.empty();
-        for (const auto cookie : cookies)
-            if (const xcb_support::Owned<xcb_generic_error_t> error(xcb_request_check(conn(), cookie)); error)
+        for (const auto& [cookie, required] : cookies)
+            if (const xcb_support::Owned<xcb_generic_error_t> error(xcb_request_check(conn(), cookie));
+                error && required)
                 granted = false;
         if (!granted) ungrabAll();
         xcb_flush(conn());
@@ -288,10 +301,67 @@ struct X11PasteKeyGrab::Session {
         const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
         if (generic->extension != xinputOpcode) return;
         const auto* raw = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);
-        if (generic->event_type == XCB_INPUT_RAW_KEY_PRESS)
-            freshPresses.insert(xcb_keycode_t(raw->detail));
-        else if (generic->event_type == XCB_INPUT_RAW_KEY_RELEASE)
-            freshPresses.erase(xcb_keycode_t(raw->detail));
+        const auto key = xcb_keycode_t(raw->detail);
+        const bool grabbed = std::ranges::find(grabbedKeys, key) != grabbedKeys.end();
+        if (generic->event_type == XCB_INPUT_RAW_KEY_PRESS) {
+            freshPresses.insert(key);
+            if (grabbed) {
+                std::lock_guard guard(heldMutex);
+                heldKeys.insert(key);
+            }
+        } else if (generic->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
+            freshPresses.erase(key);
+            std::vector<std::function<void()>> ready;
+            {
+                std::lock_guard guard(heldMutex);
+                heldKeys.erase(key);
+                if (heldKeys.empty()) ready.swap(waitingForKeyUp);
+            }
+            if (!ready.empty()) mainQueue->async(lifetime, [ready = std::move(ready)] { runAll(ready); });
+        }
+    }
+
+    static void runAll(const std::vector<std::function<void()>>& work)
+    {
+        for (const auto& then : work)
+            then();
+    }
+
+    // Main thread. Without raw key events nothing is known to be held.
+    void whenKeyIsUp(std::function<void()> then)
+    {
+        std::uint64_t wait = 0;
+        {
+            std::lock_guard guard(heldMutex);
+            if (!heldKeys.empty()) {
+                const bool first = waitingForKeyUp.empty();
+                waitingForKeyUp.push_back(std::move(then));
+                if (!first) return;
+                wait = ++keyUpWait;
+            }
+        }
+        if (wait == 0) {
+            then();
+            return;
+        }
+        // A release that never comes (a device gone while the key was down) holds nothing up for long.
+        mainQueue->asyncAfter(X11PasteKeyGrab::kKeyUpTimeout, lifetime, [this, wait] {
+            std::vector<std::function<void()>> ready;
+            {
+                std::lock_guard guard(heldMutex);
+                if (wait != keyUpWait) return;
+                heldKeys.clear();
+                ready.swap(waitingForKeyUp);
+            }
+            runAll(ready);
+        });
+    }
+
+    std::vector<std::function<void()>> takeWaiting()
+    {
+        std::lock_guard guard(heldMutex);
+        ++keyUpWait;
+        return std::exchange(waitingForKeyUp, {});
     }
 };
 
@@ -336,7 +406,20 @@ bool X11PasteKeyGrab::start(Decide decide, std::function<void()> onLost)
 
 void X11PasteKeyGrab::stop()
 {
+    if (!session_) return;
+    const auto waiting = session_->takeWaiting();
     session_.reset();
+    // Nothing is watched any more: what waited for the key to come up goes now.
+    Session::runAll(waiting);
+}
+
+void X11PasteKeyGrab::whenPasteKeyIsUp(std::function<void()> then)
+{
+    if (!session_) {
+        then();
+        return;
+    }
+    session_->whenKeyIsUp(std::move(then));
 }
 
 } // namespace tulvo

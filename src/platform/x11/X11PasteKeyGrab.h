@@ -17,7 +17,12 @@
 // user's keys. XInput 2 raw key events tell a held key's repeats from new presses (repeats come
 // without a raw press); without XInput 2 every press counts as new.
 //
-// start() and stop() are called on the main thread.
+// A paste the program posts for a swallowed press waits for the user's V to come up (whenPasteKeyIsUp,
+// told by raw key releases): the server drops a press of a key that is already down, so a V posted
+// while the user still holds theirs would never arrive. Without XInput 2 nothing is known to be held
+// and the work runs at once. Work still waiting when the grab stops runs then.
+//
+// start(), stop() and whenPasteKeyIsUp() are called on the main thread.
 
 #include "platform/PasteKeyGrabbing.h"
 
@@ -34,6 +39,8 @@ class OwnKeyEvents;
 class X11PasteKeyGrab final : public PasteKeyGrabbing {
 public:
     static constexpr double kDecisionTimeout = 0.5;
+    // How long work waits for a held paste key at most.
+    static constexpr double kKeyUpTimeout = 2.0;
 
     // Grabs on `display` ($DISPLAY when empty) once started; decision time-outs run on `clock`.
     // `ownEvents` must outlive the grab.
@@ -45,6 +52,7 @@ public:
 
     bool start(Decide decide, std::function<void()> onLost) override;
     void stop() override;
+    void whenPasteKeyIsUp(std::function<void()> then) override;
 
     struct Session;
 

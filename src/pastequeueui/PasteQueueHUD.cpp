@@ -1,0 +1,215 @@
+#include "pastequeueui/PasteQueueHUD.h"
+
+#include "localization/Localizer.h"
+#include "pastequeueui/PasteQueueHUDView.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QRect>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace tulvo {
+
+namespace {
+
+// How close to the window's edge a press resizes it rather than acting on the content.
+constexpr int kResizeMargin = 5;
+// The top strip of the window drags it.
+constexpr int kDragStripHeight = 32;
+
+Qt::Edges edgesAt(const QPoint& point, const QSize& size)
+{
+    Qt::Edges edges;
+    if (point.x() < kResizeMargin) edges |= Qt::LeftEdge;
+    if (point.x() >= size.width() - kResizeMargin) edges |= Qt::RightEdge;
+    if (point.y() < kResizeMargin) edges |= Qt::TopEdge;
+    if (point.y() >= size.height() - kResizeMargin) edges |= Qt::BottomEdge;
+    return edges;
+}
+
+} // namespace
+
+// The top-level window: frameless, above other windows, never focused or activated. Its edges
+// resize it and its top strip moves it, both through the window manager.
+class PasteQueueHUD::Window final : public QWidget {
+public:
+    Window(PasteQueueHUD& hud, const Localizer& texts)
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
+          hud_(hud)
+    {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setObjectName(QStringLiteral("pasteQueueHUD"));
+        setWindowTitle(texts.text(QStringLiteral("pasteQueue.hud.title")));
+        setMinimumSize(kMinimumWidth, kMinimumHeight);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        view_ = new PasteQueueHUDView(hud.model_, texts, hud.mainQueue_, this);
+        view_->setTheme(PanelTheme(hud.isDark_ && hud.isDark_(), AccentColor::graphite));
+        layout->addWidget(view_);
+        view_->installEventFilter(this);
+    }
+
+    PasteQueueHUDView* view() const { return view_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        hud_.windowResized(size());
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == view_ && event->type() == QEvent::MouseButtonPress) {
+            auto* press = static_cast<QMouseEvent*>(event);
+            const QPoint point = press->position().toPoint();
+            if (press->button() == Qt::LeftButton && windowHandle()) {
+                if (const Qt::Edges edges = edgesAt(point, size())) {
+                    windowHandle()->startSystemResize(edges);
+                    return true;
+                }
+                if (point.y() < kDragStripHeight) {
+                    windowHandle()->startSystemMove();
+                    return true;
+                }
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    PasteQueueHUD& hud_;
+    PasteQueueHUDView* view_ = nullptr;
+};
+
+PasteQueueHUD::PasteQueueHUD(const Localizer& texts, std::shared_ptr<MainQueue> mainQueue,
+                             std::function<bool()> isDark)
+    : texts_(texts), mainQueue_(std::move(mainQueue)), isDark_(std::move(isDark))
+{
+}
+
+PasteQueueHUD::~PasteQueueHUD()
+{
+    if (window_) lastOrigin_ = window_->pos();
+    window_.reset();
+    for (const QPointer<QWidget>& closed : closing_)
+        delete closed.data();
+}
+
+QWidget* PasteQueueHUD::window() const
+{
+    return window_.get();
+}
+
+PasteQueueHUDView* PasteQueueHUD::view() const
+{
+    return window_ ? window_->view() : nullptr;
+}
+
+int PasteQueueHUD::heightForRows(std::size_t rows)
+{
+    const std::size_t counted = std::clamp<std::size_t>(rows, 1, kMaxGrowRows);
+    return std::max(kMinimumHeight, kChromeHeight + kRowHeight * static_cast<int>(counted));
+}
+
+QPoint PasteQueueHUD::defaultOrigin(const QSize& size, const QRect& available)
+{
+    return {available.x() + available.width() - size.width() - kScreenInset,
+            available.y() + available.height() - size.height() - kScreenInset};
+}
+
+std::optional<QPoint> PasteQueueHUD::placedOnScreens(const QRect& frame, const std::vector<QRect>& screens)
+{
+    const QRect* best = nullptr;
+    long long bestArea = 0;
+    for (const QRect& screen : screens) {
+        const QRect overlap = screen.intersected(frame);
+        const long long area = overlap.isEmpty() ? 0 : 1LL * overlap.width() * overlap.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = &screen;
+        }
+    }
+    if (!best) return std::nullopt;
+    // Moved fully inside that screen; a window larger than the screen keeps its top-left corner on it.
+    const int x = std::max(best->left(), std::min(frame.x(), best->x() + best->width() - frame.width()));
+    const int y = std::max(best->top(), std::min(frame.y(), best->y() + best->height() - frame.height()));
+    return QPoint(x, y);
+}
+
+QPoint PasteQueueHUD::originFor(const QSize& size) const
+{
+    std::vector<QRect> screens;
+    for (QScreen* screen : QGuiApplication::screens())
+        screens.push_back(screen->availableGeometry());
+    if (lastOrigin_) {
+        if (const std::optional<QPoint> placed = placedOnScreens(QRect(*lastOrigin_, size), screens))
+            return *placed;
+    }
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return {0, 0};
+    return defaultOrigin(size, screen->availableGeometry());
+}
+
+void PasteQueueHUD::show(std::vector<std::int64_t> ids, std::vector<QString> titles, bool collecting,
+                         PasteQueueHUDActions actions)
+{
+    const std::size_t rows = titles.size();
+    model_.reset(std::move(ids), std::move(titles), collecting, std::move(actions));
+    if (window_) return;
+    const QSize size = userSize_ ? *userSize_ : QSize(kWidth, heightForRows(rows));
+    ownSize_ = size;
+    window_ = std::make_unique<Window>(*this, texts_);
+    window_->resize(size);
+    window_->move(originFor(size));
+    window_->show();
+    if (onWindowShown) onWindowShown(*window_);
+}
+
+void PasteQueueHUD::append(std::int64_t id, const QString& title)
+{
+    model_.append(id, title);
+    if (!window_ || userSize_) return;
+    const QSize size(kWidth, heightForRows(model_.titles().size()));
+    if (window_->size() != size) resizeKeepingBottom(size);
+}
+
+void PasteQueueHUD::resizeKeepingBottom(const QSize& size)
+{
+    const QRect frame = window_->geometry();
+    ownSize_ = size;
+    window_->setGeometry(frame.x(), frame.y() + frame.height() - size.height(), size.width(), size.height());
+    window_->repaint();
+}
+
+void PasteQueueHUD::windowResized(const QSize& size)
+{
+    // A size the HUD did not give the window itself is the user's.
+    if (size != ownSize_) userSize_ = size;
+}
+
+void PasteQueueHUD::close()
+{
+    if (!window_) return;
+    lastOrigin_ = window_->pos();
+    window_->hide();
+    // A button of the window may be the one asking: the window goes once the event is handled.
+    Window* closed = window_.release();
+    closed->deleteLater();
+    closing_.erase(std::remove_if(closing_.begin(), closing_.end(),
+                                  [](const QPointer<QWidget>& w) { return w.isNull(); }),
+                   closing_.end());
+    closing_.emplace_back(closed);
+}
+
+} // namespace tulvo
