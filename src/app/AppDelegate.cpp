@@ -17,6 +17,8 @@
 #include "hotkeys/GlobalHotkeys.h"
 #include "hotkeys/GlobalKeyboardMonitor.h"
 #include "hotkeys/HotkeyBinding.h"
+#include "linkpreview/LinkIconCache.h"
+#include "linkpreview/LinkPreviewProvider.h"
 #include "livetext/ImageAnalysis.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "localization/Localization.h"
@@ -29,13 +31,16 @@
 #include "paste/PasteEngine.h"
 #include "paste/SyntheticKeystroke.h"
 #include "pasteboard/ClipboardMonitor.h"
+#include "pasteboard/OwnPasteboard.h"
 #include "pastequeueui/PasteQueueController.h"
 #include "platform/ActiveWindowWatching.h"
 #include "platform/ColorSchemeWatching.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "platform/InstalledApplications.h"
 #include "platform/PasteKeyGrabbing.h"
+#include "platform/dbus/DesktopFileWorkspace.h"
 #include "previews/FileContentThumbnail.h"
+#include "previews/PreviewServices.h"
 #include "product/BuildTarget.h"
 #include "settings/ExcludedApplications.h"
 #include "settings/LiveAppSettings.h"
@@ -54,6 +59,7 @@
 #include "system/SystemPermissions.h"
 #include "ui/IconThemeLookup.h"
 #include "ui/PanelSurface.h"
+#include "ui/QtMediaPlayer.h"
 #include "ui/SourceAppIcon.h"
 
 #include <QApplication>
@@ -575,6 +581,32 @@ std::optional<RunningApplication> AppDelegate::capturedApp() const
     return m_panelWindowController ? m_panelWindowController->capturedApp() : std::nullopt;
 }
 
+PreviewServices AppDelegate::previewServices() const
+{
+    PreviewServices previews;
+    previews.mainQueue = m_services.mainQueue;
+    previews.executor = m_services.executor;
+    previews.clock = m_services.clock;
+    previews.texts = m_services.localization.get();
+    previews.defaults = &m_defaults;
+    previews.fileAccess = m_services.fileAccess;
+    previews.thumbnails = m_services.thumbnails;
+    previews.workspace = m_fileWorkspace.get();
+    previews.linkTitles = m_linkTitles.get();
+    previews.linkIcons = m_linkIcons.get();
+    previews.makeMediaPlayer = [] { return std::make_unique<QtMediaPlayer>(); };
+    previews.liveText = m_services.liveText;
+    if (m_capture) {
+        previews.pasteboard = m_capture->pasteboard().get();
+        previews.writeDerivedText = [pasteboard = m_capture->pasteboard(),
+                                     ledger = m_services.ownPasteboardWrites](const QString& text) {
+            return OwnPasteboard::writeString(OwnPasteboardWrite::derived, text, *pasteboard, ledger.get());
+        };
+    }
+    previews.ownPasteboardWrites = m_services.ownPasteboardWrites.get();
+    return previews;
+}
+
 void AppDelegate::buildPanelWindow()
 {
     if (m_panelWindowController || !m_viewModel) return;
@@ -595,8 +627,15 @@ void AppDelegate::buildPanelWindow()
                                 {QIcon::themeName(), QStringLiteral("Adwaita")},
                                 m_services.executor.get(),
                                 m_services.mainQueue});
+    // What the preview's content views share: made once, kept as long as the application.
+    m_fileWorkspace = std::make_unique<DesktopFileWorkspace>();
+    m_linkTitles = std::make_unique<LinkPreviewProvider>(LinkPreviewProvider::Options{});
+    m_linkIcons = std::make_unique<LinkIconCache>(LinkIconCache::Options{});
     services.makeRootView = [self](ClipboardPanelViewModel& model) -> std::unique_ptr<QWidget> {
-        auto view = std::make_unique<ClipboardPanelView>(model, self ? self->m_appIcons.get() : nullptr);
+        PreviewServices previews;
+        if (self) previews = self->previewServices();
+        auto view = std::make_unique<ClipboardPanelView>(model, self ? self->m_appIcons.get() : nullptr,
+                                                         std::move(previews));
         if (self) {
             view->cardFileThumbnail = [thumbnails = self->m_services.thumbnails,
                                        executor = self->m_services.executor,

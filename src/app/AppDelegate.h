@@ -73,6 +73,10 @@ class SyncWiring;
 class TrayShell;
 class UpdaterController;
 class UserDefaults;
+class FileWorkspace;
+class LinkIconCache;
+class LinkPreviewProvider;
+struct PreviewServices;
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -230,6 +234,8 @@ private:
     void buildPasteRoad();
     void wireViewModel(ClipboardPanelViewModel& model);
     void buildPanelWindow();
+    // What the preview's content views share.
+    PreviewServices previewServices() const;
     void setupCapturePause();
     void setupHotKeys();
     void setupSync();
@@ -276,6 +282,10 @@ private:
     std::optional<RunningApplication> m_lastExternalApp;
     std::unique_ptr<ColorSchemeWatching> m_colorScheme;
     std::unique_ptr<SourceAppIcon> m_appIcons;
+    // The preview's file manager access and its link titles and site icons.
+    std::unique_ptr<FileWorkspace> m_fileWorkspace;
+    std::unique_ptr<LinkPreviewProvider> m_linkTitles;
+    std::unique_ptr<LinkIconCache> m_linkIcons;
     // When the panel last started a sync run (seconds since 1970; 0: never).
     double m_lastPanelSyncKick = 0;
     Cancellable m_orphanReclaim;

@@ -13,7 +13,11 @@
 #include "panelview/PanelBottomOverlays.h"
 #include "panelview/PanelChromeMenu.h"
 #include "panelview/PanelTopBar.h"
+#include "panelview/PreviewBody.h"
+#include "panelview/PreviewBottomBar.h"
 #include "panelview/PreviewColumn.h"
+#include "panelview/PreviewContentViews.h"
+#include "panelview/PreviewTextEditor.h"
 #include "ui/SourceAppIcon.h"
 
 #include <QContextMenuEvent>
@@ -47,9 +51,10 @@ ClipListPane* makeListPane(ClipboardPanelViewModel& model, SourceAppIcon* appIco
 } // namespace
 
 ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceAppIcon* appIcons,
-                                       QWidget* parent)
+                                       PreviewServices previews, QWidget* parent)
     : QWidget(parent), m_model(model), m_texts(model.texts()),
-      m_dragMorpher(std::make_unique<DragPreviewMorpher>(model.mainQueue()))
+      m_dragMorpher(std::make_unique<DragPreviewMorpher>(model.mainQueue())),
+      m_previewServices(std::move(previews))
 {
     setObjectName(QStringLiteral("clipboardPanelView"));
     m_topBar = new PanelTopBar(model, m_texts, this);
@@ -59,6 +64,7 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
         startDrag(clips, source);
     };
     m_preview = new PreviewPane(model, m_texts, this);
+    buildPreview();
     m_divider = new ListPreviewDivider(this);
     m_divider->onChanged = [this](double delta) {
         m_model.setListWidth(m_listWidthDrag.changed(delta, m_model.settings().listWidth));
@@ -109,6 +115,25 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
 }
 
 ClipboardPanelView::~ClipboardPanelView() = default;
+
+// The selected clip's preview: its content, the strip of facts and actions under it, and the editor
+// that takes its place while the clip's text is edited.
+void ClipboardPanelView::buildPreview()
+{
+    if (!m_previewServices.mainQueue) m_previewServices.mainQueue = m_model.mainQueue();
+    if (!m_previewServices.texts) m_previewServices.texts = m_texts;
+    auto* body = new PreviewBody(m_model, m_previewSnapshots);
+    PreviewContentViews::install(*body, m_model, m_previewServices,
+                                 makePreviewActions(m_model, m_previewServices.writeDerivedText));
+    m_preview->setBody(body);
+    m_preview->setBottomBar(new PreviewBottomBar(m_model, m_model.mainQueue()));
+    auto* editor = new PreviewTextEditor(m_model);
+    editor->onOpened = [this] { m_preview->showEditor(true); };
+    editor->onClosed = [this] { m_preview->showEditor(false); };
+    // The saved content shows once the preview loads the clip again.
+    editor->onSaved = [this](const ClipItem&) { m_model.requestPreviewReload(); };
+    m_preview->setEditor(editor);
+}
 
 // The drag carries the payload prepared for the pressed clip (the whole multi-selection when it
 // belongs to one), so it starts from that clip.

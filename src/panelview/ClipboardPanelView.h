@@ -11,7 +11,9 @@
 // field takes it when the panel comes on screen, when the view model asks for it, and when the
 // selected clip changes while no inline editor is open.
 
+#include "panel/PreviewSnapshotCache.h"
 #include "panelview/PanelChromeLayout.h"
+#include "previews/PreviewServices.h"
 #include "ui/PanelTheme.h"
 
 #include <QImage>
@@ -44,8 +46,10 @@ class ClipboardPanelView final : public QWidget {
 public:
     // The texts come from the view model's localizer. Rows show the icons of the applications clips
     // came from when `appIcons` is given (it outlives the view).
+    // `previews` are the services of the preview's content views (none: the views show what they can
+    // without them).
     explicit ClipboardPanelView(ClipboardPanelViewModel& model, SourceAppIcon* appIcons = nullptr,
-                                QWidget* parent = nullptr);
+                                PreviewServices previews = {}, QWidget* parent = nullptr);
     ~ClipboardPanelView() override;
 
     // Whether the desktop is dark; the theme follows it while the appearance setting is "system".
@@ -92,11 +96,15 @@ private:
     void selectionChanged();
     PanelSearchField* activeSearchField() const;
     void startDrag(const std::vector<ClipItem>& clips, QWidget* source);
+    void buildPreview();
 
     ClipboardPanelViewModel& m_model;
     const Localizer* m_texts;
     // Shrinks a dragged clip's image over the category tabs.
     std::unique_ptr<DragPreviewMorpher> m_dragMorpher;
+    // What the preview's content views share, and the text snapshots of recently shown clips.
+    PreviewServices m_previewServices;
+    PreviewSnapshotCache m_previewSnapshots;
     PanelTheme m_theme;
     bool m_systemDark = false;
     bool m_themeApplied = false;

@@ -1,5 +1,8 @@
 #include "panelview/PreviewColumn.h"
 
+#include "panelview/PreviewBottomBar.h"
+#include "panelview/PreviewTextEditor.h"
+
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/ChromeText.h"
 #include "panelview/PanelChromeLayout.h"
@@ -115,6 +118,8 @@ void PreviewPane::setTheme(const PanelTheme& theme)
 {
     m_theme = theme;
     if (m_body) m_body->setTheme(theme);
+    if (m_bottomBar) m_bottomBar->setTheme(theme);
+    if (m_editor) m_editor->setTheme(theme);
     update();
 }
 
@@ -126,20 +131,75 @@ void PreviewPane::setBody(PreviewBody* body)
     if (m_body) {
         m_body->setParent(this);
         m_body->setTheme(m_theme);
-        m_body->setGeometry(rect());
     }
+    layoutChildren();
+    followSelection();
+}
+
+void PreviewPane::setBottomBar(PreviewBottomBar* bar)
+{
+    if (m_bottomBar == bar) return;
+    delete m_bottomBar;
+    m_bottomBar = bar;
+    if (m_bottomBar) {
+        m_bottomBar->setParent(this);
+        m_bottomBar->setTheme(m_theme);
+    }
+    layoutChildren();
+    followSelection();
+}
+
+void PreviewPane::setEditor(PreviewTextEditor* editor)
+{
+    if (m_editor == editor) return;
+    delete m_editor;
+    m_editor = editor;
+    m_editorShown = false;
+    if (m_editor) {
+        m_editor->setParent(this);
+        m_editor->setTheme(m_theme);
+    }
+    layoutChildren();
+    followSelection();
+}
+
+void PreviewPane::showEditor(bool shown)
+{
+    m_editorShown = shown && m_editor;
     followSelection();
 }
 
 void PreviewPane::followSelection()
 {
-    if (m_body) m_body->setVisible(!showsEmptyState());
+    const bool content = !showsEmptyState();
+    if (m_body) m_body->setVisible(content && !m_editorShown);
+    if (m_editor) {
+        m_editor->setVisible(content && m_editorShown);
+        if (m_editor->isVisible()) m_editor->raise();
+    }
+    if (m_bottomBar) m_bottomBar->setVisible(content);
     update();
+}
+
+QRect PreviewPane::contentRect() const
+{
+    if (!m_bottomBar) return rect();
+    const int barHeight = m_bottomBar->sizeHint().height();
+    return QRect(0, 0, width(), std::max(0, height() - barHeight - 1));
+}
+
+void PreviewPane::layoutChildren()
+{
+    const QRect content = contentRect();
+    if (m_body) m_body->setGeometry(content);
+    if (m_editor) m_editor->setGeometry(content);
+    if (m_bottomBar)
+        m_bottomBar->setGeometry(0, content.bottom() + 2, width(), height() - content.height() - 1);
 }
 
 void PreviewPane::resizeEvent(QResizeEvent*)
 {
-    if (m_body) m_body->setGeometry(rect());
+    layoutChildren();
 }
 
 bool PreviewPane::showsEmptyState() const
@@ -149,8 +209,12 @@ bool PreviewPane::showsEmptyState() const
 
 void PreviewPane::paintEvent(QPaintEvent*)
 {
-    if (!showsEmptyState()) return;
     QPainter painter(this);
+    if (!showsEmptyState()) {
+        // The hairline between the content and the bottom bar.
+        if (m_bottomBar) painter.fillRect(QRectF(0, contentRect().height(), width(), 1), m_theme.stroke());
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     const QString text = chrome_text::text(m_texts, QStringLiteral("panel.nothingSelected"));
     const QFont font = panelFont(kEmptyStateTextSize);

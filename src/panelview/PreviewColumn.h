@@ -20,6 +20,8 @@ namespace tulvo {
 class ClipboardPanelViewModel;
 class Localizer;
 class PreviewBody;
+class PreviewBottomBar;
+class PreviewTextEditor;
 
 enum class PaneResizeAxis { leftRight, upDown };
 
@@ -81,6 +83,13 @@ public:
     // is selected and hides with the empty state.
     void setBody(PreviewBody* body);
     PreviewBody* body() const { return m_body; }
+    // The strip of the clip's facts and actions under the body, behind a hairline.
+    void setBottomBar(PreviewBottomBar* bar);
+    PreviewBottomBar* bottomBar() const { return m_bottomBar; }
+    // The in-place editor: while it is shown it takes the body's place.
+    void setEditor(PreviewTextEditor* editor);
+    PreviewTextEditor* editor() const { return m_editor; }
+    void showEditor(bool shown);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -88,11 +97,17 @@ protected:
 
 private:
     void followSelection();
+    void layoutChildren();
+    // Where the body (or the editor) goes: above the bottom bar and its hairline.
+    QRect contentRect() const;
 
     ClipboardPanelViewModel& m_model;
     const Localizer* m_texts;
     PanelTheme m_theme;
     PreviewBody* m_body = nullptr;
+    PreviewBottomBar* m_bottomBar = nullptr;
+    PreviewTextEditor* m_editor = nullptr;
+    bool m_editorShown = false;
 };
 
 } // namespace tulvo
