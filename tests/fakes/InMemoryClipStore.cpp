@@ -398,10 +398,34 @@ StoreResult<std::optional<PlainTextPreview>> InMemoryClipStore::plainText(ClipID
 {
     return std::unexpected(unsupported());
 }
-StoreResult<std::optional<PlainTextChunk>> InMemoryClipStore::plainTextChunk(ClipID, std::int64_t,
-                                                                             std::int64_t)
+StoreResult<std::optional<PlainTextChunk>>
+InMemoryClipStore::plainTextChunk(ClipID id, std::int64_t byteOffset, std::int64_t maxBytes)
 {
-    return std::unexpected(unsupported());
+    std::lock_guard lock(m_shared->mutex);
+    const Row* row = find(id);
+    if (!row || row->deleted || !row->clip.plainText) return std::optional<PlainTextChunk>{};
+    return std::optional<PlainTextChunk>(utf8Chunk(*row->clip.plainText, byteOffset, maxBytes));
+}
+
+PlainTextChunk utf8Chunk(const QString& text, std::int64_t byteOffset, std::int64_t maxBytes)
+{
+    const QByteArray bytes = text.toUtf8();
+    const std::int64_t total = bytes.size();
+    const std::int64_t start = std::clamp<std::int64_t>(byteOffset, 0, total);
+    std::int64_t end = std::min(total, start + std::max<std::int64_t>(maxBytes, 1));
+    const auto continuation = [&](std::int64_t at) {
+        return (static_cast<unsigned char>(bytes.at(static_cast<qsizetype>(at))) & 0xC0) == 0x80;
+    };
+    // Never inside a character: back off over continuation bytes.
+    while (end < total && end > start && continuation(end))
+        --end;
+    if (end == start && start < total) {
+        // A piece smaller than one character still carries that whole character.
+        end = start + 1;
+        while (end < total && continuation(end))
+            ++end;
+    }
+    return PlainTextChunk{QString::fromUtf8(bytes.mid(start, end - start)), start, end, total, end >= total};
 }
 StoreResult<void> InMemoryClipStore::setSnippetOrder(const ClipIDs&)
 {

@@ -107,4 +107,8 @@ private:
     std::shared_ptr<Shared> m_shared;
 };
 
+// The piece of `text` (as UTF-8) from `byteOffset`, at most `maxBytes` long and never cut inside a
+// character, as the store's chunked reads answer.
+PlainTextChunk utf8Chunk(const QString& text, std::int64_t byteOffset, std::int64_t maxBytes);
+
 } // namespace tulvo

@@ -127,21 +127,7 @@ ScriptedClipStore::plainTextChunk(ClipID id, std::int64_t byteOffset, std::int64
     if (auto failure = enter({Operation::plainText, {id}})) return std::unexpected(*failure);
     const std::optional<QString> text = textOf(id);
     if (!text) return std::optional<PlainTextChunk>{};
-    const QByteArray bytes = text->toUtf8();
-    const std::int64_t total = bytes.size();
-    const std::int64_t start = std::clamp<std::int64_t>(byteOffset, 0, total);
-    std::int64_t end = std::min(total, start + std::max<std::int64_t>(maxBytes, 1));
-    // Never inside a character: back off over continuation bytes.
-    while (end < total && end > start && (static_cast<unsigned char>(bytes.at(static_cast<qsizetype>(end))) & 0xC0) == 0x80)
-        --end;
-    if (end == start && start < total) {
-        // A piece smaller than one character still carries that whole character.
-        end = start + 1;
-        while (end < total && (static_cast<unsigned char>(bytes.at(static_cast<qsizetype>(end))) & 0xC0) == 0x80)
-            ++end;
-    }
-    return std::optional<PlainTextChunk>(
-        PlainTextChunk{QString::fromUtf8(bytes.mid(start, end - start)), start, end, total, end >= total});
+    return std::optional<PlainTextChunk>(utf8Chunk(*text, byteOffset, maxBytes));
 }
 
 StoreResult<void> ScriptedClipStore::setSnippet(ClipID id, bool isSnippet)

@@ -10,7 +10,12 @@
 #include "panelview/MultiSelectionBar.h"
 #include "panelview/PanelBottomOverlays.h"
 #include "panelview/PanelTopBar.h"
+#include "panelview/PreviewBody.h"
+#include "panelview/PreviewBottomBar.h"
 #include "panelview/PreviewColumn.h"
+#include "previews/ColorPreviewPane.h"
+#include "previews/LargeTextPreview.h"
+#include "previews/LinkPreview.h"
 
 #include <QDragEnterEvent>
 #include <QEnterEvent>
@@ -275,6 +280,51 @@ TEST_F(ClipboardPanelViewTest, ClipsDraggedOverEitherTabRowShrinkTheDragImage)
     view->dragMorpher().end();
     model->dragOut().endDragOut(false);
     settle();
+}
+
+TEST_F(ClipboardPanelViewTest, PreviewShowsTheSelectedClipInTheViewOfItsKindAboveTheStrip)
+{
+    struct Case {
+        ClipKind kind;
+        QString text;
+        const char* view;
+    };
+    const std::vector<Case> cases = {
+        {ClipKind::text, QStringLiteral("int main() { return 0; }"), "tulvo::LargeTextPreview"},
+        {ClipKind::color, QStringLiteral("#FF8800"), "tulvo::ColorPreviewPane"},
+        {ClipKind::link, QStringLiteral("https://example.com/page"), "tulvo::LinkDetailPreview"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        ClipItem clip;
+        clip.id = static_cast<ClipID>(i + 1);
+        clip.kind = cases[i].kind;
+        clip.preview = cases[i].text;
+        clip.plainText = cases[i].text;
+        clip.contentHash = QStringLiteral("hash-%1").arg(clip.id);
+        clip.createdAt = clip.updatedAt = clip.lastUsedAt = 1000.0 + static_cast<double>(clip.id);
+        store->add(clip);
+    }
+    makeView({}, {900, 520});
+    PreviewPane& pane = *view->findChild<PreviewPane*>();
+    ASSERT_NE(pane.body(), nullptr);
+    ASSERT_NE(pane.bottomBar(), nullptr);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].view);
+        model->navigation().selectFromPointer(
+            *std::ranges::find(model->items(), static_cast<ClipID>(i + 1), &ClipItem::id));
+        settle();
+        QWidget* content = pane.body()->contentView();
+        ASSERT_NE(content, nullptr);
+        EXPECT_STREQ(content->metaObject()->className(), cases[i].view);
+        EXPECT_TRUE(content->isVisibleTo(view.get()));
+        EXPECT_TRUE(pane.bottomBar()->isVisibleTo(view.get()));
+        // The content sits above the strip, which runs along the pane's foot.
+        EXPECT_LE(pane.body()->geometry().bottom(), pane.bottomBar()->geometry().top());
+        EXPECT_EQ(pane.bottomBar()->geometry().bottom(), pane.rect().bottom());
+        if (qEnvironmentVariableIsSet("TULVO_RENDER_DIR"))
+            view->grab().save(
+                QStringLiteral("%1/preview-%2.png").arg(qEnvironmentVariable("TULVO_RENDER_DIR")).arg(i));
+    }
 }
 
 TEST_F(ClipboardPanelViewTest, DividerDragIsMeasuredFromTheWidthAtItsStart)
