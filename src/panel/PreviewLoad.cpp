@@ -254,12 +254,11 @@ void PreviewLoadCycle::loadImage(const std::shared_ptr<Run>& run)
     attemptImage(run, [this, run] {
         readFilePaths(run, [this, run] {
             readAnimatedData(run, [this, run] {
-                m_model.images().displayImage(
-                    run->item, displayMaxPixel, guarded(run, [this, run](std::optional<QImage> image) {
-                        run->snapshot.previewImage.reset();
-                        if (image) {
-                            const QSizeF size = image->size();
-                            run->snapshot.previewImage = SizedImage{std::move(*image), size};
+                // Laid out at the full image's size, so that 100% is one image pixel per pixel.
+                m_model.images().sizedDisplayImage(
+                    run->item, displayMaxPixel, guarded(run, [this, run](std::optional<SizedImage> image) {
+                        run->snapshot.previewImage = std::move(image);
+                        if (run->snapshot.previewImage) {
                             show(run->snapshot);
                             complete(run);
                             return;
@@ -292,13 +291,9 @@ void PreviewLoadCycle::loadFile(const std::shared_ptr<Run>& run)
         }
         attemptImage(run, [this, run] {
             readAnimatedData(run, [this, run] {
-                m_model.images().displayImage(
-                    run->item, displayMaxPixel, guarded(run, [this, run](std::optional<QImage> image) {
-                        run->snapshot.previewImage.reset();
-                        if (image) {
-                            const QSizeF size = image->size();
-                            run->snapshot.previewImage = SizedImage{std::move(*image), size};
-                        }
+                m_model.images().sizedDisplayImage(
+                    run->item, displayMaxPixel, guarded(run, [this, run](std::optional<SizedImage> image) {
+                        run->snapshot.previewImage = std::move(image);
                         const PreviewSnapshot& snapshot = run->snapshot;
                         if (snapshot.previewImage || snapshot.previewGIFData ||
                             !snapshot.previewFilePaths.empty()) {

@@ -8,17 +8,6 @@ namespace tulvo::ClipRowMenuModel {
 
 namespace {
 
-ClipMenuEntry item(ClipMenuAction action, const QString& titleKey, QKeySequence shortcut,
-                   const QString& symbol)
-{
-    ClipMenuEntry entry;
-    entry.action = action;
-    entry.titleKey = titleKey;
-    entry.shortcut = std::move(shortcut);
-    entry.symbol = symbol;
-    return entry;
-}
-
 QKeySequence ctrl(Qt::Key key, Qt::KeyboardModifiers more = {})
 {
     return QKeySequence(QKeyCombination(Qt::ControlModifier | more, key));
@@ -26,8 +15,8 @@ QKeySequence ctrl(Qt::Key key, Qt::KeyboardModifiers more = {})
 
 ClipMenuEntry categorySubmenu(const ClipMenuFacts& facts)
 {
-    ClipMenuEntry submenu =
-        item(ClipMenuAction::none, QStringLiteral("menu.moveToCategory"), {}, QStringLiteral("folder"));
+    ClipMenuEntry submenu = ClipMenuEntry::item(ClipMenuAction::none, QStringLiteral("menu.moveToCategory"),
+                                                {}, QStringLiteral("folder"));
     submenu.kind = ClipMenuEntry::Kind::submenu;
     std::vector<ClipMenuEntry>& children = submenu.children;
     for (const FilterCategory& category : facts.manualCategories) {
@@ -41,13 +30,14 @@ ClipMenuEntry categorySubmenu(const ClipMenuFacts& facts)
     }
     if (!facts.inMultiSelection && facts.clip.manualCategoryID) {
         children.push_back(ClipMenuEntry::separator());
-        children.push_back(item(ClipMenuAction::removeFromCategory, QStringLiteral("menu.removeFromCategory"),
-                                {}, QStringLiteral("folder.badge.minus")));
+        children.push_back(ClipMenuEntry::item(ClipMenuAction::removeFromCategory,
+                                               QStringLiteral("menu.removeFromCategory"), {},
+                                               QStringLiteral("folder.badge.minus")));
     }
     if (!children.empty()) children.push_back(ClipMenuEntry::separator());
-    children.push_back(item(ClipMenuAction::newCategoryWithSelection,
-                            QStringLiteral("menu.newCategoryEllipsis"), {},
-                            QStringLiteral("folder.badge.plus")));
+    children.push_back(ClipMenuEntry::item(ClipMenuAction::newCategoryWithSelection,
+                                           QStringLiteral("menu.newCategoryEllipsis"), {},
+                                           QStringLiteral("folder.badge.plus")));
     return submenu;
 }
 
@@ -57,18 +47,19 @@ ClipMenuEntry snippetItem(const ClipMenuFacts& facts)
     if (facts.inMultiSelection) {
         ClipMenuEntry entry =
             facts.multiSelectionHasNonSnippet
-                ? item(ClipMenuAction::toggleSnippet, QStringLiteral("menu.addNToSnippets"), shortcut,
-                       QStringLiteral("star"))
-                : item(ClipMenuAction::toggleSnippet, QStringLiteral("menu.removeNFromSnippets"), shortcut,
-                       QStringLiteral("star.fill"));
+                ? ClipMenuEntry::item(ClipMenuAction::toggleSnippet, QStringLiteral("menu.addNToSnippets"),
+                                      shortcut, QStringLiteral("star"))
+                : ClipMenuEntry::item(ClipMenuAction::toggleSnippet,
+                                      QStringLiteral("menu.removeNFromSnippets"), shortcut,
+                                      QStringLiteral("star.fill"));
         entry.countArgument = facts.multiSelectionCount;
         return entry;
     }
     if (facts.clip.isSnippet)
-        return item(ClipMenuAction::toggleSnippet, QStringLiteral("menu.removeFromSnippets"), shortcut,
-                    QStringLiteral("star.fill"));
-    return item(ClipMenuAction::toggleSnippet, QStringLiteral("menu.addToSnippets"), shortcut,
-                QStringLiteral("star"));
+        return ClipMenuEntry::item(ClipMenuAction::toggleSnippet, QStringLiteral("menu.removeFromSnippets"),
+                                   shortcut, QStringLiteral("star.fill"));
+    return ClipMenuEntry::item(ClipMenuAction::toggleSnippet, QStringLiteral("menu.addToSnippets"), shortcut,
+                               QStringLiteral("star"));
 }
 
 } // namespace
@@ -128,28 +119,30 @@ std::vector<ClipMenuEntry> entries(const ClipMenuFacts& facts)
     const ClipItem& clip = facts.clip;
     const int n = facts.multiSelectionCount;
 
-    menu.push_back(item(ClipMenuAction::paste, QStringLiteral("menu.paste"), QKeySequence(Qt::Key_Return),
-                        QStringLiteral("doc.on.clipboard")));
-    menu.push_back(item(ClipMenuAction::pasteText, QStringLiteral("menu.pasteAsText"), ctrl(Qt::Key_Return),
-                        QStringLiteral("text.alignleft")));
+    menu.push_back(ClipMenuEntry::item(ClipMenuAction::paste, QStringLiteral("menu.paste"),
+                                       QKeySequence(Qt::Key_Return), QStringLiteral("doc.on.clipboard")));
+    menu.push_back(ClipMenuEntry::item(ClipMenuAction::pasteText, QStringLiteral("menu.pasteAsText"),
+                                       ctrl(Qt::Key_Return), QStringLiteral("text.alignleft")));
     if (facts.inMultiSelection && facts.pasteQueueEnabled) {
-        ClipMenuEntry queue = item(ClipMenuAction::startPasteQueue, QStringLiteral("menu.pasteQueueN"),
-                                   QKeySequence(QKeyCombination(Qt::ShiftModifier, Qt::Key_Return)),
-                                   QStringLiteral("list.number"));
+        ClipMenuEntry queue = ClipMenuEntry::item(
+            ClipMenuAction::startPasteQueue, QStringLiteral("menu.pasteQueueN"),
+            QKeySequence(QKeyCombination(Qt::ShiftModifier, Qt::Key_Return)), QStringLiteral("list.number"));
         queue.countArgument = n;
         menu.push_back(std::move(queue));
     }
-    menu.push_back(item(ClipMenuAction::copyClip, QStringLiteral("menu.copy"), ctrl(Qt::Key_C),
-                        QStringLiteral("doc.on.doc")));
-    menu.push_back(item(ClipMenuAction::renameClip, QStringLiteral("category.menu.rename"), ctrl(Qt::Key_R),
-                        QStringLiteral("pencil")));
+    menu.push_back(ClipMenuEntry::item(ClipMenuAction::copyClip, QStringLiteral("menu.copy"), ctrl(Qt::Key_C),
+                                       QStringLiteral("doc.on.doc")));
+    menu.push_back(ClipMenuEntry::item(ClipMenuAction::renameClip, QStringLiteral("category.menu.rename"),
+                                       ctrl(Qt::Key_R), QStringLiteral("pencil")));
     menu.push_back(ClipMenuEntry::separator());
 
     if (canPin(clip.kind)) {
         ClipMenuEntry pin =
             facts.inMultiSelection
-                ? item(ClipMenuAction::pin, QStringLiteral("menu.pinN"), {}, QStringLiteral("pin"))
-                : item(ClipMenuAction::pin, QStringLiteral("panel.pinToDesktop"), {}, QStringLiteral("pin"));
+                ? ClipMenuEntry::item(ClipMenuAction::pin, QStringLiteral("menu.pinN"), {},
+                                      QStringLiteral("pin"))
+                : ClipMenuEntry::item(ClipMenuAction::pin, QStringLiteral("panel.pinToDesktop"), {},
+                                      QStringLiteral("pin"));
         if (facts.inMultiSelection) pin.countArgument = n;
         pin.shortcut = pinShortcut(facts.pinHotkey);
         menu.push_back(std::move(pin));
@@ -157,8 +150,8 @@ std::vector<ClipMenuEntry> entries(const ClipMenuFacts& facts)
     menu.push_back(snippetItem(facts));
     if (facts.textExpansionEnabled && !facts.inMultiSelection) {
         ClipMenuEntry abbreviation =
-            item(ClipMenuAction::editAbbreviation, QStringLiteral("menu.setAbbreviation"), ctrl(Qt::Key_K),
-                 QStringLiteral("keyboard"));
+            ClipMenuEntry::item(ClipMenuAction::editAbbreviation, QStringLiteral("menu.setAbbreviation"),
+                                ctrl(Qt::Key_K), QStringLiteral("keyboard"));
         if (const auto active = activeAbbreviation(clip)) {
             abbreviation.titleKey = QStringLiteral("menu.editAbbreviation");
             abbreviation.textArgument = facts.textExpansionPrefix + *active;
@@ -166,25 +159,27 @@ std::vector<ClipMenuEntry> entries(const ClipMenuFacts& facts)
         menu.push_back(std::move(abbreviation));
     }
     menu.push_back(categorySubmenu(facts));
-    ClipMenuEntry view =
-        item(ClipMenuAction::quickLook, QStringLiteral("menu.view"), ctrl(Qt::Key_I), QStringLiteral("eye"));
+    ClipMenuEntry view = ClipMenuEntry::item(ClipMenuAction::quickLook, QStringLiteral("menu.view"),
+                                             ctrl(Qt::Key_I), QStringLiteral("eye"));
     view.enabled = facts.quickLookAvailable;
     menu.push_back(std::move(view));
-    menu.push_back(item(ClipMenuAction::save, QStringLiteral("menu.saveToFile"), ctrl(Qt::Key_D),
-                        QStringLiteral("square.and.arrow.down")));
+    menu.push_back(ClipMenuEntry::item(ClipMenuAction::save, QStringLiteral("menu.saveToFile"),
+                                       ctrl(Qt::Key_D), QStringLiteral("square.and.arrow.down")));
     if (facts.originalUploading) {
         menu.push_back(ClipMenuEntry::separator());
         ClipMenuEntry upload =
-            item(ClipMenuAction::uploadOriginal, QStringLiteral("sync.list.uploadOriginal"), {},
-                 QStringLiteral("icloud.and.arrow.up"));
+            ClipMenuEntry::item(ClipMenuAction::uploadOriginal, QStringLiteral("sync.list.uploadOriginal"),
+                                {}, QStringLiteral("icloud.and.arrow.up"));
         upload.enabled = !facts.uploadInFlight;
         menu.push_back(std::move(upload));
     }
     menu.push_back(ClipMenuEntry::separator());
     ClipMenuEntry remove =
         facts.inMultiSelection
-            ? item(ClipMenuAction::deleteClip, QStringLiteral("menu.deleteN"), {}, QStringLiteral("trash"))
-            : item(ClipMenuAction::deleteClip, QStringLiteral("common.delete"), {}, QStringLiteral("trash"));
+            ? ClipMenuEntry::item(ClipMenuAction::deleteClip, QStringLiteral("menu.deleteN"), {},
+                                  QStringLiteral("trash"))
+            : ClipMenuEntry::item(ClipMenuAction::deleteClip, QStringLiteral("common.delete"), {},
+                                  QStringLiteral("trash"));
     if (facts.inMultiSelection) remove.countArgument = n;
     remove.shortcut = ctrl(Qt::Key_Backspace);
     menu.push_back(std::move(remove));

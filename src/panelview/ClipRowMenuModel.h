@@ -73,6 +73,16 @@ struct ClipMenuEntry {
         entry.kind = Kind::separator;
         return entry;
     }
+    static ClipMenuEntry item(ClipMenuAction action, const QString& titleKey, QKeySequence shortcut,
+                              const QString& symbol)
+    {
+        ClipMenuEntry entry;
+        entry.action = action;
+        entry.titleKey = titleKey;
+        entry.shortcut = std::move(shortcut);
+        entry.symbol = symbol;
+        return entry;
+    }
 };
 
 // What the menu of one clip depends on, read from the view model when the menu opens.

@@ -1,5 +1,7 @@
 #include "panelview/PreviewBottomBarRules.h"
 
+#include "panelview/ClipRowMenuModel.h"
+
 #include "core/ByteCount.h"
 #include "panel/PanelCategories.h"
 #include "panel/PanelTexts.h"
@@ -17,21 +19,6 @@ const QString kSeparator = QStringLiteral(" \u00B7 ");
 // The number of colour notations a colour clip offers.
 constexpr int kColorFormats = 4;
 constexpr double kPinRotationDegrees = 45;
-
-bool pinnableKind(ClipKind kind)
-{
-    switch (kind) {
-    case ClipKind::text:
-    case ClipKind::richText:
-    case ClipKind::html:
-    case ClipKind::image:
-    case ClipKind::fileURL:
-    case ClipKind::link: return true;
-    case ClipKind::color:
-    case ClipKind::other: return false;
-    }
-    return false;
-}
 
 bool editableKind(ClipKind kind)
 {
@@ -56,7 +43,7 @@ bool annotatable(const PreviewBarFacts& facts)
 std::vector<PreviewBarButton> buttons(const PreviewBarFacts& facts)
 {
     std::vector<PreviewBarButton> row;
-    if (pinnableKind(facts.kind)) {
+    if (ClipRowMenuModel::canPin(facts.kind)) {
         PreviewBarButton pin;
         pin.role = PreviewBarButtonRole::pin;
         pin.symbol = QStringLiteral("pin");

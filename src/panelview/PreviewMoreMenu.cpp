@@ -21,17 +21,6 @@ namespace {
 constexpr double kMenuSymbolPoints = 14;
 constexpr double kDarkHoverOpacity = 0.08;
 
-ClipMenuEntry item(ClipMenuAction action, const QString& titleKey, QKeySequence shortcut,
-                   const QString& symbol)
-{
-    ClipMenuEntry entry;
-    entry.action = action;
-    entry.titleKey = titleKey;
-    entry.shortcut = std::move(shortcut);
-    entry.symbol = symbol;
-    return entry;
-}
-
 QKeySequence ctrl(Qt::Key key)
 {
     return QKeySequence(QKeyCombination(Qt::ControlModifier, key));
@@ -69,19 +58,19 @@ PreviewMoreMenuFacts PreviewMoreMenuModel::facts(const ClipboardPanelViewModel& 
 std::vector<ClipMenuEntry> PreviewMoreMenuModel::entries(const PreviewMoreMenuFacts& facts)
 {
     std::vector<ClipMenuEntry> menu;
-    menu.push_back(
-        item(ClipMenuAction::quickLook, QStringLiteral("menu.view"), ctrl(Qt::Key_I), QStringLiteral("eye")));
-    menu.push_back(
-        item(ClipMenuAction::copyClip, QStringLiteral("menu.copy"), {}, QStringLiteral("doc.on.doc")));
-    menu.push_back(item(ClipMenuAction::save, QStringLiteral("menu.saveToFile"), ctrl(Qt::Key_D),
-                        QStringLiteral("square.and.arrow.down")));
-    menu.push_back(item(ClipMenuAction::pasteText, QStringLiteral("menu.pasteAsText"), ctrl(Qt::Key_Return),
-                        QStringLiteral("text.alignleft")));
+    menu.push_back(ClipMenuEntry::item(ClipMenuAction::quickLook, QStringLiteral("menu.view"),
+                                       ctrl(Qt::Key_I), QStringLiteral("eye")));
+    menu.push_back(ClipMenuEntry::item(ClipMenuAction::copyClip, QStringLiteral("menu.copy"), {},
+                                       QStringLiteral("doc.on.doc")));
+    menu.push_back(ClipMenuEntry::item(ClipMenuAction::save, QStringLiteral("menu.saveToFile"),
+                                       ctrl(Qt::Key_D), QStringLiteral("square.and.arrow.down")));
+    menu.push_back(ClipMenuEntry::item(ClipMenuAction::pasteText, QStringLiteral("menu.pasteAsText"),
+                                       ctrl(Qt::Key_Return), QStringLiteral("text.alignleft")));
     if (facts.textExpansionEnabled) {
         menu.push_back(ClipMenuEntry::separator());
         ClipMenuEntry abbreviation =
-            item(ClipMenuAction::editAbbreviation, QStringLiteral("menu.setAbbreviation"), ctrl(Qt::Key_K),
-                 QStringLiteral("keyboard"));
+            ClipMenuEntry::item(ClipMenuAction::editAbbreviation, QStringLiteral("menu.setAbbreviation"),
+                                ctrl(Qt::Key_K), QStringLiteral("keyboard"));
         if (facts.activeAbbreviation) {
             abbreviation.titleKey = QStringLiteral("menu.editAbbreviation");
             abbreviation.textArgument = facts.textExpansionPrefix + *facts.activeAbbreviation;
@@ -89,8 +78,8 @@ std::vector<ClipMenuEntry> PreviewMoreMenuModel::entries(const PreviewMoreMenuFa
         menu.push_back(std::move(abbreviation));
     }
     menu.push_back(ClipMenuEntry::separator());
-    menu.push_back(item(ClipMenuAction::deleteClip, QStringLiteral("common.delete"), ctrl(Qt::Key_Backspace),
-                        QStringLiteral("trash")));
+    menu.push_back(ClipMenuEntry::item(ClipMenuAction::deleteClip, QStringLiteral("common.delete"),
+                                       ctrl(Qt::Key_Backspace), QStringLiteral("trash")));
     return menu;
 }
 
