@@ -536,7 +536,8 @@ void ClipCardView::paintTextBody(QPainter& painter, const QRectF& rect) const
 void ClipCardView::paintLinkBody(QPainter& painter, const QRectF& rect) const
 {
     if (clipcard::linkShowsIcon(m_clip)) {
-        // The site's icon: a link tile of at most the icon size, centred.
+        if (m_linkIcon) return; // the site's icon shows over the body
+        // Without the icon: a link tile of at most the icon size, centred.
         const double side = std::min({clipcard::kLinkIconSize, rect.width(), rect.height()}) * 0.6;
         const QRectF tile(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
         painter.fillPath(cardRounded(tile, side * 0.25), PanelTheme::tileGradient(ClipKind::link, tile));
@@ -784,6 +785,23 @@ void ClipCardView::syncEditors()
         m_renameField->hide();
         m_renameField->deleteLater();
         m_renameField = nullptr;
+    }
+
+    // A web link's body is its site's icon.
+    const auto url = clipcard::linkShowsIcon(m_clip) ? m_clip.navigableURL() : std::nullopt;
+    if (url && linkIcon && clipcard::body(m_clip, m_thumbnail.has_value()) == clipcard::Body::link) {
+        if (!m_linkIcon || m_linkIconURL != *url) {
+            delete m_linkIcon;
+            m_linkIconURL = *url;
+            m_linkIcon = linkIcon(*url, clipcard::kLinkIconSize, this);
+            if (m_linkIcon) {
+                m_linkIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+                m_linkIcon->show();
+            }
+        }
+        if (m_linkIcon) m_linkIcon->setGeometry(layout().body.toAlignedRect());
+    } else if (m_linkIcon) {
+        delete m_linkIcon;
     }
 
     if (isEditingAbbreviation() && abbreviationField) {

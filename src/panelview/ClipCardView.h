@@ -25,6 +25,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -71,6 +72,9 @@ public:
     std::function<void(const QString& path, int maxPixel, FileThumbDone done)> fileThumbnail;
     // The inline abbreviation editor over the chip while the clip's abbreviation is edited.
     std::function<QWidget*(const ClipItem& clip, double fontSize, QWidget* parent)> abbreviationField;
+    // The site icon of a web link at `size` points, filling the body of a link card; without it the
+    // card draws the link tile.
+    std::function<QWidget*(const QUrl& url, double size, QWidget* parent)> linkIcon;
     // The interface language's code ("en", "de", "zh-Hant"...) and the current time (seconds since
     // 1970); English and the clock without them.
     std::function<QString()> languageCode;
@@ -155,6 +159,8 @@ private:
     RowPointerTracker m_pointer;
     QPointer<InlineRenameField> m_renameField;
     QPointer<QWidget> m_abbreviationField;
+    QPointer<QWidget> m_linkIcon;
+    QUrl m_linkIconURL;
     std::unique_ptr<Localizer> m_keysOnly;
 };
 

@@ -18,6 +18,7 @@
 #include "panelview/PreviewColumn.h"
 #include "panelview/PreviewContentViews.h"
 #include "panelview/PreviewTextEditor.h"
+#include "previews/LinkPreview.h"
 #include "ui/SourceAppIcon.h"
 
 #include <QContextMenuEvent>
@@ -83,6 +84,13 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
         };
         card.onStartDrag = [this](const std::vector<ClipItem>& clips, QWidget* source) {
             startDrag(clips, source);
+        };
+        // A web link's card shows the site's icon.
+        card.linkIcon = [this](const QUrl& url, double size, QWidget* parent) -> QWidget* {
+            auto* icon = new LinkPreviewIcon(m_previewServices, parent);
+            icon->setTheme(m_theme);
+            icon->update(LinkPreviewIconInput{url, size});
+            return icon;
         };
         // A card's abbreviation is edited in place, over its header.
         card.abbreviationField = [this](const ClipItem& clip, double fontSize, QWidget* parent) -> QWidget* {

@@ -266,4 +266,38 @@ TEST_F(ClipCardViewTest, CompactCardPutsTitleAndTimeOnOneRow)
     EXPECT_LE(compact.icon.bottom(), 34);
 }
 
+TEST_F(ClipCardViewTest, WebLinksShowTheSiteIconOverTheBodyAndOtherLinksTheirText)
+{
+    makeCard();
+    std::vector<QUrl> asked;
+    card->linkIcon = [&](const QUrl& url, double size, QWidget* parent) -> QWidget* {
+        asked.push_back(url);
+        EXPECT_EQ(size, clipcard::kLinkIconSize);
+        auto* icon = new QWidget(parent);
+        icon->setObjectName(QStringLiteral("siteIcon"));
+        return icon;
+    };
+    const auto linkClip = [&](const QString& text) {
+        ClipItem clip = clipAt(2);
+        clip.kind = ClipKind::link;
+        clip.preview = text;
+        clip.plainText = text;
+        return clip;
+    };
+    card->setClip(linkClip(QStringLiteral("https://example.com/a")));
+    auto* icon = card->findChild<QWidget*>(QStringLiteral("siteIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isVisibleTo(card));
+    EXPECT_FALSE(icon->geometry().isEmpty());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front(), QUrl(QStringLiteral("https://example.com/a")));
+
+    // The same link again keeps the icon; a mail address shows the text column, without an icon.
+    card->setClip(linkClip(QStringLiteral("https://example.com/a")));
+    EXPECT_EQ(asked.size(), 1u);
+    card->setClip(linkClip(QStringLiteral("mailto:someone@example.com")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card->findChild<QWidget*>(QStringLiteral("siteIcon")), nullptr);
+}
+
 } // namespace tulvo::panelview_testing
