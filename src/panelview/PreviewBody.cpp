@@ -342,7 +342,7 @@ void PreviewBody::rebuild(const PreviewRoute& route)
             } else if constexpr (std::is_same_v<Route, preview_route::FilePaths>) {
                 column->setContentsMargins(0, kPathListTopPadding, 0, 0);
                 m_main = make(route, m_frame);
-                if (m_main) column->addWidget(m_main, 1, Qt::AlignTop | Qt::AlignLeft);
+                if (m_main) column->addWidget(m_main, 1);
             } else if constexpr (std::is_same_v<Route, preview_route::BrowserLink>) {
                 column->setContentsMargins(kLinkSidePadding, kLinkTopPadding, kLinkSidePadding, 0);
                 column->setSpacing(kLinkSpacing);
