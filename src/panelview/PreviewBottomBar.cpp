@@ -2,6 +2,7 @@
 
 #include "core/MainQueue.h"
 #include "hotkeys/HotkeyBinding.h"
+#include "localization/AppLanguage.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelTexts.h"
 #include "panelview/PreviewMoreMenu.h"
@@ -180,7 +181,9 @@ PanelIconButton* PreviewBottomBar::button(PreviewBarButtonRole role) const
 QString PreviewBottomBar::metaText() const
 {
     if (!m_clip || !m_model) return {};
-    return metaLine(*m_clip, displayByteSize(*m_clip, m_fileByteSize), m_model->texts());
+    // Dates in the interface language, like the rest of the panel.
+    const QLocale locale(AppLanguage::code(m_model->settings().appLanguage.resolved()));
+    return metaLine(*m_clip, displayByteSize(*m_clip, m_fileByteSize), m_model->texts(), locale);
 }
 
 void PreviewBottomBar::refresh()
