@@ -1,23 +1,16 @@
 #include "media/AudioWaveform.h"
+#include "media/SafeMediaInput.h"
 
 #include "core/RegularFile.h"
 
-#include <QFile>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
-
-#include <unistd.h>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -51,92 +44,13 @@ std::vector<float> WaveformPeakAccumulator::finish() const
 
 namespace waveform_detail {
 
-constexpr int ioBufferSize = 64 * 1024;
 constexpr char probeBytes[] = "5000000";
 constexpr char analyzeMicroseconds[] = "5000000";
-// Playlists and references to other files are not followed: the demuxer reads this file alone.
-constexpr char noProtocol[] = "none";
 
-struct Input {
-    int fd = -1;
-    int64_t size = 0;
-    int64_t position = 0;
-    std::chrono::steady_clock::time_point deadline;
-    const AudioWaveformLoader::CancellationCheck* isCancelled = nullptr;
-
-    bool stopped() const { return *isCancelled && (*isCancelled)(); }
-    bool expired() const { return std::chrono::steady_clock::now() >= deadline; }
-};
-
-int readInput(void* opaque, uint8_t* buffer, int capacity)
-{
-    auto* input = static_cast<Input*>(opaque);
-    if (input->stopped() || input->expired()) return AVERROR_EXIT;
-    for (;;) {
-        const ssize_t got = ::pread(input->fd, buffer, static_cast<size_t>(capacity), input->position);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return AVERROR(EIO);
-        }
-        if (got == 0) return AVERROR_EOF;
-        input->position += got;
-        return static_cast<int>(got);
-    }
-}
-
-int64_t seekInput(void* opaque, int64_t offset, int whence)
-{
-    auto* input = static_cast<Input*>(opaque);
-    int64_t target = 0;
-    switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return input->size;
-    case SEEK_SET: target = offset; break;
-    case SEEK_CUR: target = input->position + offset; break;
-    case SEEK_END: target = input->size + offset; break;
-    default: return AVERROR(EINVAL);
-    }
-    if (target < 0) return AVERROR(EINVAL);
-    input->position = target;
-    return target;
-}
-
-int interrupted(void* opaque)
-{
-    const auto* input = static_cast<const Input*>(opaque);
-    return input->stopped() || input->expired() ? 1 : 0;
-}
-
-int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
-{
-    return AVERROR(EPERM);
-}
-
-void silenceOnce()
-{
-    // FFmpeg's messages may name the file; nothing of a clip goes to the logs.
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
-struct IOContextFree {
-    void operator()(AVIOContext* io) const
-    {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
-    }
-};
-struct FormatContextClose {
-    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
-};
-struct CodecContextFree {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
+using media_detail::CodecContextFree;
+using media_detail::FrameFree;
+using media_detail::PacketFree;
+using media_detail::SafeMediaInput;
 
 // Sample `index` of `channel` as a value in -1...1 (planar or interleaved); 0 for a format that is
 // not read.
@@ -194,7 +108,7 @@ public:
     bool full() const { return m_read >= m_limit; }
 
     // Takes the frame's samples up to the limit; false when the load was cancelled after a buffer.
-    bool take(const AVFrame& frame, const Input& input)
+    bool take(const AVFrame& frame, const SafeMediaInput& input)
     {
         const auto format = static_cast<AVSampleFormat>(frame.format);
         const int channels = frame.ch_layout.nb_channels;
@@ -240,48 +154,21 @@ std::expected<std::optional<std::vector<float>>, WaveformError>
 AudioWaveformLoader::waveform(const QString& path, const CancellationCheck& isCancelled)
 {
     using namespace waveform_detail;
-    Input input;
-    input.isCancelled = &isCancelled;
-    const auto failed = [&input](WaveformError otherwise) {
-        return std::unexpected(input.stopped() ? WaveformError::cancelled : otherwise);
+    const auto stopped = [&isCancelled] { return isCancelled && isCancelled(); };
+    const auto failed = [&stopped](WaveformError otherwise) {
+        return std::unexpected(stopped() ? WaveformError::cancelled : otherwise);
     };
-    if (input.stopped()) return std::unexpected(WaveformError::cancelled);
+    if (stopped()) return std::unexpected(WaveformError::cancelled);
     // Opened once, by us, and checked on the open descriptor: a FIFO cannot block the read.
     std::optional<RegularFile::Descriptor> file = RegularFile::open(path);
     if (!file) return std::unexpected(WaveformError::unreadable);
-    silenceOnce();
 
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                std::chrono::duration<double>(deadlineSeconds));
-    input.fd = file->fd();
-    input.size = file->size();
-    input.deadline = deadline;
-    auto* ioBuffer = static_cast<unsigned char*>(av_malloc(ioBufferSize));
-    if (ioBuffer == nullptr) return std::unexpected(WaveformError::unreadable);
-    std::unique_ptr<AVIOContext, IOContextFree> io(
-        avio_alloc_context(ioBuffer, ioBufferSize, 0, &input, readInput, nullptr, seekInput));
-    if (!io) {
-        av_free(ioBuffer);
-        return std::unexpected(WaveformError::unreadable);
-    }
-    AVFormatContext* opening = avformat_alloc_context();
-    if (opening == nullptr) return std::unexpected(WaveformError::unreadable);
-    opening->pb = io.get();
-    opening->flags |= AVFMT_FLAG_CUSTOM_IO;
-    opening->interrupt_callback = {interrupted, &input};
-    opening->io_open = refuseNestedOpen;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", noProtocol, 0);
-    av_dict_set(&options, "probesize", probeBytes, 0);
-    av_dict_set(&options, "analyzeduration", analyzeMicroseconds, 0);
-    // The name only helps the demuxer guess the format; the bytes come from `io`.
-    const QByteArray url = "file:" + QFile::encodeName(path);
-    const int opened = avformat_open_input(&opening, url.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0) return failed(WaveformError::unreadable); // the context is freed
-    std::unique_ptr<AVFormatContext, FormatContextClose> format(opening);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0) return failed(WaveformError::unreadable);
+    const SafeMediaInput input(*file, path, {deadline, probeBytes, analyzeMicroseconds, &isCancelled});
+    AVFormatContext* format = input.format();
+    if (format == nullptr) return failed(WaveformError::unreadable);
 
     // The first audio track.
     int streamIndex = -1;
@@ -317,7 +204,7 @@ AudioWaveformLoader::waveform(const QString& path, const CancellationCheck& isCa
         if (input.stopped()) return std::unexpected(WaveformError::cancelled);
         if (input.expired()) return std::unexpected(WaveformError::unreadable);
         if (!draining) {
-            const int read = av_read_frame(format.get(), packet.get());
+            const int read = av_read_frame(format, packet.get());
             if (read == AVERROR_EXIT) return failed(WaveformError::unreadable);
             if (read < 0) {
                 // The end of the file (or a read error): what the decoder holds still counts.

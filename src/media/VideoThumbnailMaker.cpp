@@ -1,34 +1,33 @@
 #include "media/VideoThumbnailMaker.h"
+#include "media/SafeMediaInput.h"
 #include "media/ThumbnailEncoding.h"
 
 #include "core/RegularFile.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTransform>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-
-#include <unistd.h>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
 namespace tulvo::thumbnail_detail {
+
+using media_detail::CodecContextFree;
+using media_detail::FrameFree;
+using media_detail::PacketFree;
+using media_detail::SafeMediaInput;
 
 // A slow or crafted file must not hold up the thumbnails queued behind it, nor the exit, which waits
 // for a grab under way: the whole grab, probing included, gives up after this long.
@@ -38,103 +37,16 @@ constexpr char videoProbeBytes[] = "5000000";
 constexpr char videoAnalyzeMicroseconds[] = "5000000";
 // Frames larger than this (in pixels, about 256 MB as RGBA) are not decoded.
 constexpr int64_t maxVideoFramePixels = 64 * 1024 * 1024;
-constexpr int videoIOBufferSize = 64 * 1024;
 
-// The file the demuxer reads, through our own descriptor: the demuxer never opens anything by name.
-struct VideoInput {
-    int fd = -1;
-    int64_t size = 0;
-    int64_t position = 0;
-    std::chrono::steady_clock::time_point deadline;
-
-    bool expired() const { return std::chrono::steady_clock::now() >= deadline; }
-};
-
-int readVideoInput(void* opaque, uint8_t* buffer, int capacity)
-{
-    auto* input = static_cast<VideoInput*>(opaque);
-    if (input->expired()) {
-        return AVERROR_EXIT;
-    }
-    for (;;) {
-        const ssize_t got = ::pread(input->fd, buffer, static_cast<size_t>(capacity), input->position);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return AVERROR(EIO);
-        }
-        if (got == 0) {
-            return AVERROR_EOF;
-        }
-        input->position += got;
-        return static_cast<int>(got);
-    }
-}
-
-int64_t seekVideoInput(void* opaque, int64_t offset, int whence)
-{
-    auto* input = static_cast<VideoInput*>(opaque);
-    int64_t target = 0;
-    switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return input->size;
-    case SEEK_SET: target = offset; break;
-    case SEEK_CUR: target = input->position + offset; break;
-    case SEEK_END: target = input->size + offset; break;
-    default: return AVERROR(EINVAL);
-    }
-    if (target < 0) {
-        return AVERROR(EINVAL);
-    }
-    input->position = target;
-    return target;
-}
-
-int videoInterrupted(void* opaque)
-{
-    return static_cast<const VideoInput*>(opaque)->expired() ? 1 : 0;
-}
-
-// Playlists, concat lists and references to other files are not followed: a copied file yields a
-// thumbnail of itself or nothing. Demuxers open further files either through the context's io_open,
-// refused here, or through a context of their own that inherits the protocol whitelist, which names
-// no protocol that exists.
-constexpr char noProtocol[] = "none";
-
-int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
-{
-    return AVERROR(EPERM);
-}
-
-void silenceFFmpegOnce()
-{
-    // FFmpeg's messages may name the file; nothing of a clip goes to the logs.
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
-struct IOContextFree {
-    void operator()(AVIOContext* io) const
-    {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
-    }
-};
-struct FormatContextClose {
-    void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
-};
-struct CodecContextFree {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
 struct ScalerFree {
     void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
+
+media_detail::SafeMediaLimits videoLimits()
+{
+    return {std::chrono::steady_clock::now() + videoDeadline, videoProbeBytes, videoAnalyzeMicroseconds,
+            nullptr};
+}
 
 // The stream to take the frame from: a video stream that is not just cover art, with a decoder and
 // a size; the default one when several qualify.
@@ -184,7 +96,7 @@ int uprightTurn(const AVStream* stream)
 }
 
 std::unique_ptr<AVFrame, FrameFree> decodeFirstFrame(AVFormatContext* format, int streamIndex,
-                                                     AVCodecContext* decoder, const VideoInput& input)
+                                                     AVCodecContext* decoder, const SafeMediaInput& input)
 {
     std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
@@ -281,46 +193,12 @@ std::optional<QByteArray> VideoThumbnailMaker::firstFramePNG(const QString& path
     if (!file) {
         return std::nullopt;
     }
-    silenceFFmpegOnce();
-
-    VideoInput input{file->fd(), file->size(), 0, std::chrono::steady_clock::now() + videoDeadline};
-    auto* ioBuffer = static_cast<unsigned char*>(av_malloc(videoIOBufferSize));
-    if (ioBuffer == nullptr) {
+    const SafeMediaInput input(*file, path, videoLimits());
+    AVFormatContext* format = input.format();
+    if (format == nullptr) {
         return std::nullopt;
     }
-    std::unique_ptr<AVIOContext, IOContextFree> io(
-        avio_alloc_context(ioBuffer, videoIOBufferSize, 0, &input, readVideoInput, nullptr, seekVideoInput));
-    if (!io) {
-        av_free(ioBuffer);
-        return std::nullopt;
-    }
-
-    AVFormatContext* opening = avformat_alloc_context();
-    if (opening == nullptr) {
-        return std::nullopt;
-    }
-    opening->pb = io.get();
-    opening->flags |= AVFMT_FLAG_CUSTOM_IO;
-    opening->interrupt_callback = {videoInterrupted, &input};
-    opening->io_open = refuseNestedOpen;
-    AVDictionary* options = nullptr;
-    // The file itself comes through `io`, which needs no protocol.
-    av_dict_set(&options, "protocol_whitelist", noProtocol, 0);
-    av_dict_set(&options, "probesize", videoProbeBytes, 0);
-    av_dict_set(&options, "analyzeduration", videoAnalyzeMicroseconds, 0);
-    // The name only helps the demuxer guess the format from the extension; the bytes come from `io`.
-    const QByteArray url = "file:" + QFile::encodeName(path);
-    const int opened = avformat_open_input(&opening, url.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0) {
-        // avformat_open_input has freed the context.
-        return std::nullopt;
-    }
-    std::unique_ptr<AVFormatContext, FormatContextClose> format(opening);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0) {
-        return std::nullopt;
-    }
-    const int streamIndex = chooseVideoStream(format.get());
+    const int streamIndex = chooseVideoStream(format);
     if (streamIndex < 0) {
         return std::nullopt;
     }
@@ -340,7 +218,7 @@ std::optional<QByteArray> VideoThumbnailMaker::firstFramePNG(const QString& path
         return std::nullopt;
     }
     const std::unique_ptr<AVFrame, FrameFree> frame =
-        decodeFirstFrame(format.get(), streamIndex, decoder.get(), input);
+        decodeFirstFrame(format, streamIndex, decoder.get(), input);
     if (!frame || frame->width <= 0 || frame->height <= 0) {
         return std::nullopt;
     }
@@ -373,39 +251,9 @@ std::optional<double> VideoThumbnailMaker::durationSeconds(const QString& path)
     if (!file) {
         return std::nullopt;
     }
-    silenceFFmpegOnce();
-
-    VideoInput input{file->fd(), file->size(), 0, std::chrono::steady_clock::now() + videoDeadline};
-    auto* ioBuffer = static_cast<unsigned char*>(av_malloc(videoIOBufferSize));
-    if (ioBuffer == nullptr) {
-        return std::nullopt;
-    }
-    std::unique_ptr<AVIOContext, IOContextFree> io(
-        avio_alloc_context(ioBuffer, videoIOBufferSize, 0, &input, readVideoInput, nullptr, seekVideoInput));
-    if (!io) {
-        av_free(ioBuffer);
-        return std::nullopt;
-    }
-    AVFormatContext* opening = avformat_alloc_context();
-    if (opening == nullptr) {
-        return std::nullopt;
-    }
-    opening->pb = io.get();
-    opening->flags |= AVFMT_FLAG_CUSTOM_IO;
-    opening->interrupt_callback = {videoInterrupted, &input};
-    opening->io_open = refuseNestedOpen;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", noProtocol, 0);
-    av_dict_set(&options, "probesize", videoProbeBytes, 0);
-    av_dict_set(&options, "analyzeduration", videoAnalyzeMicroseconds, 0);
-    const QByteArray url = "file:" + QFile::encodeName(path);
-    const int opened = avformat_open_input(&opening, url.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0) {
-        return std::nullopt;
-    }
-    std::unique_ptr<AVFormatContext, FormatContextClose> format(opening);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0) {
+    const SafeMediaInput input(*file, path, videoLimits());
+    const AVFormatContext* format = input.format();
+    if (format == nullptr) {
         return std::nullopt;
     }
     if (format->duration == AV_NOPTS_VALUE) {

@@ -2,7 +2,6 @@
 
 #include "codehighlight/CodeHighlighter.h"
 #include "core/MainQueue.h"
-#include "core/SearchQuery.h"
 #include "previews/PreviewServices.h"
 #include "previews/TextSearchMarks.h"
 #include "ui/PanelFont.h"
@@ -366,27 +365,16 @@ void LargeTextPreview::applySearchHighlight()
         scrollToFirstMatchIfNeeded(std::nullopt);
         return;
     }
-    QList<QTextEdit::ExtraSelection> selections;
-    std::optional<qsizetype> firstMatch;
+    TextSearchMarks::Marks marks;
     if (!m_searchNeedle.isEmpty() && !m_shownText.isEmpty() &&
         !CodeHighlighter::hasMoreCharactersThan(m_shownText, maxMarkedCharacters)) {
-        QTextDocument* document = m_edit->document();
-        const qsizetype length = document->characterCount() - 1;
-        QTextCharFormat format;
-        format.setBackground(TextSearchMarks::matchBackground(m_theme.isDark()));
-        for (const text::TextRange& range : SearchHighlight::ranges(m_searchNeedle, m_shownText)) {
-            if (range.end > length) continue;
-            QTextCursor cursor(document);
-            cursor.setPosition(int(range.start));
-            cursor.setPosition(int(range.end), QTextCursor::KeepAnchor);
-            selections.append({cursor, format});
-            if (!firstMatch) firstMatch = range.start;
-        }
+        marks =
+            TextSearchMarks::matchMarks(m_edit->document(), m_searchNeedle, m_shownText, m_theme.isDark());
     }
-    m_edit->setExtraSelections(selections);
-    m_markedMatchCount = int(selections.size());
-    m_hasMatchHighlights = !selections.isEmpty();
-    scrollToFirstMatchIfNeeded(firstMatch);
+    m_edit->setExtraSelections(marks.selections);
+    m_markedMatchCount = int(marks.selections.size());
+    m_hasMatchHighlights = !marks.selections.isEmpty();
+    scrollToFirstMatchIfNeeded(marks.firstMatch);
 }
 
 void LargeTextPreview::scrollToFirstMatchIfNeeded(std::optional<qsizetype> firstMatch)

@@ -1,6 +1,5 @@
 #include "previews/RichTextPreview.h"
 
-#include "core/SearchQuery.h"
 #include "panel/RtfReader.h"
 #include "previews/PreviewServices.h"
 #include "previews/TextSearchMarks.h"
@@ -153,24 +152,12 @@ void RichTextPreview::reset(std::unique_ptr<OfflineTextDocument> document, std::
 
 void RichTextPreview::render(bool isNewClip)
 {
-    QList<QTextEdit::ExtraSelection> selections;
-    std::optional<qsizetype> firstMatch;
-    if (!m_needle.isEmpty()) {
-        const qsizetype length = m_document->characterCount() - 1;
-        QTextCharFormat format;
-        format.setBackground(TextSearchMarks::matchBackground(m_theme.isDark()));
-        for (const text::TextRange& range : SearchHighlight::ranges(m_needle, m_positionalText)) {
-            if (range.end > length) continue;
-            QTextCursor cursor(m_document);
-            cursor.setPosition(int(range.start));
-            cursor.setPosition(int(range.end), QTextCursor::KeepAnchor);
-            selections.append({cursor, format});
-            if (!firstMatch) firstMatch = range.start;
-        }
-    }
-    m_edit->setExtraSelections(selections);
-    m_markedMatchCount = int(selections.size());
-    scrollTo(firstMatch, isNewClip);
+    TextSearchMarks::Marks marks;
+    if (!m_needle.isEmpty())
+        marks = TextSearchMarks::matchMarks(m_document, m_needle, m_positionalText, m_theme.isDark());
+    m_edit->setExtraSelections(marks.selections);
+    m_markedMatchCount = int(marks.selections.size());
+    scrollTo(marks.firstMatch, isNewClip);
 }
 
 void RichTextPreview::scrollTo(std::optional<qsizetype> firstMatch, bool isNewClip)

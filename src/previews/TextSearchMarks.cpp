@@ -1,4 +1,9 @@
 #include "previews/TextSearchMarks.h"
+#include "core/SearchQuery.h"
+
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace tulvo::TextSearchMarks {
 
@@ -8,6 +13,23 @@ QColor matchBackground(bool isDark)
     QColor yellow = isDark ? QColor(255, 214, 10) : QColor(255, 204, 0);
     yellow.setAlphaF(isDark ? 0.38f : 0.5f);
     return yellow;
+}
+
+Marks matchMarks(QTextDocument* document, const QString& needle, QStringView text, bool isDark)
+{
+    Marks marks;
+    const qsizetype length = document->characterCount() - 1;
+    QTextCharFormat format;
+    format.setBackground(matchBackground(isDark));
+    for (const text::TextRange& range : SearchHighlight::ranges(needle, text)) {
+        if (range.end > length) continue;
+        QTextCursor cursor(document);
+        cursor.setPosition(int(range.start));
+        cursor.setPosition(int(range.end), QTextCursor::KeepAnchor);
+        marks.selections.append({cursor, format});
+        if (!marks.firstMatch) marks.firstMatch = range.start;
+    }
+    return marks;
 }
 
 QString scrollKey(std::optional<std::int64_t> token, const QString& needle)

@@ -1,19 +1,32 @@
 #pragma once
 
-// What the text previews share: the colour of a marked search match, the key that makes a view
-// scroll to a content's first match only once per needle, and the line breaks the views show.
+// What the text previews share: the colour of a marked search match, the marks themselves, the key
+// that makes a view scroll to a content's first match only once per needle, and the line breaks the
+// views show.
 
 #include <QColor>
 #include <QString>
 #include <QStringView>
+#include <QTextEdit>
 
 #include <cstdint>
 #include <optional>
+
+class QTextDocument;
 
 namespace tulvo::TextSearchMarks {
 
 // The system yellow behind a match: alpha 0.38 in the dark appearance, 0.5 in the light one.
 QColor matchBackground(bool isDark);
+
+// The needle's matches in `text` marked on `document` (whose positions are those of `text`), in
+// order; a match that runs past the document's end is left out.
+struct Marks {
+    QList<QTextEdit::ExtraSelection> selections;
+    // Where the first marked match begins.
+    std::optional<qsizetype> firstMatch;
+};
+Marks matchMarks(QTextDocument* document, const QString& needle, QStringView text, bool isDark);
 
 // The (content, needle) pair a view last scrolled for: the token's decimal text (empty without
 // one), U+0001 and the needle.
