@@ -29,12 +29,6 @@ QPainterPath capsule(const QRectF& rect)
     return path;
 }
 
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
-
 // The width of `text` when every digit is as wide as the widest: the capsule then changes its width
 // only when the number gains or loses a digit.
 double tabularWidth(const QString& text, const QFont& font)
@@ -195,9 +189,9 @@ void MultiSelectionBar::paintEvent(QPaintEvent*)
     }
 
     painter.fillPath(capsule(box), m_theme.background());
-    painter.fillPath(capsule(box), withOpacity(m_theme.vividAccent(), dark ? 0.16 : 0.08));
-    painter.setPen(QPen(withOpacity(m_theme.vividAccent(), dark ? 0.45 : 0.3), 1, Qt::SolidLine, Qt::FlatCap,
-                        Qt::MiterJoin));
+    painter.fillPath(capsule(box), faded(m_theme.vividAccent(), dark ? 0.16 : 0.08));
+    painter.setPen(
+        QPen(faded(m_theme.vividAccent(), dark ? 0.45 : 0.3), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(capsule(box.adjusted(0.5, 0.5, -0.5, -0.5)));
 
@@ -221,10 +215,9 @@ void MultiSelectionBar::paintEvent(QPaintEvent*)
                            hovered ? m_theme.fgSecondary() : m_theme.fgTertiary());
             continue;
         }
-        painter.fillPath(capsule(button.rect), hovered
-                                                   ? withOpacity(m_theme.vividAccent(), dark ? 0.28 : 0.14)
-                                                   : m_theme.background());
-        painter.setPen(QPen(hovered ? withOpacity(m_theme.vividAccent(), 0.5) : m_theme.stroke(), 1));
+        painter.fillPath(capsule(button.rect),
+                         hovered ? faded(m_theme.vividAccent(), dark ? 0.28 : 0.14) : m_theme.background());
+        painter.setPen(QPen(hovered ? faded(m_theme.vividAccent(), 0.5) : m_theme.stroke(), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(capsule(button.rect.adjusted(0.5, 0.5, -0.5, -0.5)));
         const QFontMetricsF titleMetrics(titleFont);

@@ -28,12 +28,6 @@ constexpr double kNoteSymbolPoints = 11;
 constexpr int kBusySide = 16;
 constexpr int kBusyTurnMs = 900;
 
-QColor faded(QColor color, double opacity)
-{
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
-
 // The rounded box around the text.
 class EditorBox final : public QWidget {
 public:

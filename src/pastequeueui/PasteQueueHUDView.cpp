@@ -23,12 +23,6 @@ namespace {
 
 using State = PasteQueue::EntryState;
 
-QColor withAlpha(QColor color, double opacity)
-{
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
-
 QColor orange(const PanelTheme& theme)
 {
     return theme.isDark() ? colorFromHex(0xFF9F0A) : colorFromHex(0xFF9500);
@@ -127,8 +121,8 @@ protected:
         painter.translate(frame.center());
         painter.scale(scale, scale);
         painter.translate(-frame.center());
-        const QColor fill = active_ ? withAlpha(theme_.accent(), highlighted ? 0.8 : 1.0)
-                                    : withAlpha(theme_.fgPrimary(), highlighted ? 0.22 : 0.1);
+        const QColor fill = active_ ? faded(theme_.accent(), highlighted ? 0.8 : 1.0)
+                                    : faded(theme_.fgPrimary(), highlighted ? 0.22 : 0.1);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawEllipse(frame);
@@ -360,7 +354,7 @@ void PasteQueueHUDView::paintEvent(QPaintEvent*)
     // The window's surface.
     const QRectF surface = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(theme_.stroke(), 1));
-    painter.setBrush(withAlpha(theme_.background(), 0.97));
+    painter.setBrush(faded(theme_.background(), 0.97));
     painter.drawRoundedRect(surface, kCornerRadius, kCornerRadius);
     paintRows(painter);
     paintHeader(painter);
@@ -396,7 +390,7 @@ void PasteQueueHUDView::paintHeader(QPainter& painter)
         const QRectF badge(x, strip.center().y() - (metrics.height() + 4) / 2, textWidth(font, text) + 12,
                            metrics.height() + 4);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(orange(theme_), 0.2));
+        painter.setBrush(faded(orange(theme_), 0.2));
         painter.drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
         painter.setFont(font);
         painter.setPen(orange(theme_));
@@ -450,10 +444,10 @@ void PasteQueueHUDView::paintRow(QPainter& painter, std::size_t row)
     painter.setOpacity(rowOpacity(state));
     painter.setPen(Qt::NoPen);
     if (isNext) {
-        painter.setBrush(withAlpha(theme_.accent(), 0.14));
+        painter.setBrush(faded(theme_.accent(), 0.14));
         painter.drawRoundedRect(frame, kRowCornerRadius, kRowCornerRadius);
     } else if (hoveredRow_ == row) {
-        painter.setBrush(withAlpha(theme_.fgPrimary(), 0.06));
+        painter.setBrush(faded(theme_.fgPrimary(), 0.06));
         painter.drawRoundedRect(frame, kRowCornerRadius, kRowCornerRadius);
     }
     // The number badge.
@@ -462,7 +456,7 @@ void PasteQueueHUDView::paintRow(QPainter& painter, std::size_t row)
     const double badgeWidth =
         std::max(kBadgeSide, textWidth(badgeFont, number) + (row + 1 >= 10 ? 2 * kBadgeWideInset : 0));
     const QRectF badge(frame.left() + kRowInset, frame.center().y() - kBadgeSide / 2, badgeWidth, kBadgeSide);
-    painter.setBrush(isNext ? theme_.accent() : withAlpha(theme_.fgPrimary(), 0.08));
+    painter.setBrush(isNext ? theme_.accent() : faded(theme_.fgPrimary(), 0.08));
     painter.drawRoundedRect(badge, kBadgeSide / 2, kBadgeSide / 2);
     painter.setFont(badgeFont);
     painter.setPen(isNext ? QColor(Qt::white) : theme_.fgSecondary());

@@ -47,12 +47,6 @@ constexpr double kValueFontSize = 14.5;
 constexpr double kValueMinScale = 0.8;
 constexpr double kCopySymbolSize = 14;
 
-QColor swatchOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
-
 QFont labelFont()
 {
     QFont font = panelFont(kLabelFontSize, QFont::DemiBold);
@@ -124,9 +118,9 @@ void ClipColorSwatch::paint(QPainter& painter, const QPointF& center, const Clip
     const double outer = radius + blur;
     QRadialGradient shadow(shadowCenter, outer);
     const double solid = std::max(0.0, (radius - blur) / outer);
-    shadow.setColorAt(0, swatchOpacity(Qt::black, kShadowOpacity));
-    shadow.setColorAt(solid, swatchOpacity(Qt::black, kShadowOpacity));
-    shadow.setColorAt(1, swatchOpacity(Qt::black, 0));
+    shadow.setColorAt(0, withOpacity(Qt::black, kShadowOpacity));
+    shadow.setColorAt(solid, withOpacity(Qt::black, kShadowOpacity));
+    shadow.setColorAt(1, withOpacity(Qt::black, 0));
     // Only outside the swatch, so that a translucent colour shows what lies behind it, not its shadow.
     QPainterPath outside;
     outside.addEllipse(shadowCenter, outer, outer);
@@ -141,9 +135,9 @@ void ClipColorSwatch::paint(QPainter& painter, const QPointF& center, const Clip
 
     painter.setBrush(Qt::NoBrush);
     const double ring = ringWidth(diameter);
-    painter.setPen(QPen(swatchOpacity(Qt::white, kRingOpacity), ring));
+    painter.setPen(QPen(withOpacity(Qt::white, kRingOpacity), ring));
     painter.drawEllipse(circle.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
-    painter.setPen(QPen(swatchOpacity(Qt::black, kHairlineOpacity), kHairlineWidth));
+    painter.setPen(QPen(withOpacity(Qt::black, kHairlineOpacity), kHairlineWidth));
     const double hairline = kHairlineWidth / 2;
     painter.drawEllipse(circle.adjusted(hairline, hairline, -hairline, -hairline));
     painter.restore();

@@ -64,12 +64,6 @@ void load(std::shared_ptr<QuickLookThumbnailCache> cache, BackgroundExecutor& ex
 
 namespace {
 
-QColor thumbnailOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
-
 // A soft drop shadow under a rounded rectangle: layers that grow by the blur's steps, fading out.
 void paintSoftShadow(QPainter& painter, const QRectF& rect, double radius, double blur, double offsetY,
                      double opacity)
@@ -83,7 +77,7 @@ void paintSoftShadow(QPainter& painter, const QRectF& rect, double radius, doubl
         QPainterPath path;
         path.addRoundedRect(base.adjusted(-grow, -grow, grow, grow), radius + std::max(0.0, grow),
                             radius + std::max(0.0, grow));
-        painter.fillPath(path, thumbnailOpacity(Qt::black, opacity / steps));
+        painter.fillPath(path, withOpacity(Qt::black, opacity / steps));
     }
     painter.restore();
 }

@@ -50,12 +50,6 @@ constexpr double kSegmentPaddingH = 4;
 constexpr double kSegmentCornerRadius = 5;
 constexpr double kInlineCopyIdleOpacity = 0.45;
 
-QColor pathRowOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(opacity));
-    return colour;
-}
-
 QFont monoFont(double points, QFont::Weight weight)
 {
     QFont font = panelFont(points, weight);
@@ -484,7 +478,7 @@ void FilePathRowsView::paintRow(QPainter& painter, int index) const
     const bool hovered = m_hover.row == index;
     if (isList() && hovered)
         painter.fillPath(roundedPath(layout.row, kPathRowCornerRadius),
-                         m_theme.isDark() ? pathRowOpacity(Qt::white, 0.05) : m_theme.backgroundSecondary());
+                         m_theme.isDark() ? withOpacity(Qt::white, 0.05) : m_theme.backgroundSecondary());
 
     if (row.info && !row.info->icon.isNull()) {
         painter.drawImage(layout.icon, row.info->icon);
@@ -521,7 +515,7 @@ void FilePathRowsView::paintButton(QPainter& painter, Button button, const QRect
 {
     if (hovered)
         painter.fillPath(roundedPath(rect, kButtonCornerRadius),
-                         m_theme.isDark() ? pathRowOpacity(Qt::white, 0.08) : m_theme.backgroundSecondary());
+                         m_theme.isDark() ? withOpacity(Qt::white, 0.08) : m_theme.backgroundSecondary());
     const QRectF symbol(rect.center().x() - kButtonSymbolSize / 2, rect.center().y() - kButtonSymbolSize / 2,
                         kButtonSymbolSize, kButtonSymbolSize);
     Symbols::paint(painter, symbol, symbolOf(button), hovered ? m_theme.accent() : m_theme.fgTertiary());

@@ -18,12 +18,6 @@ constexpr int kButtonTransitionMs = 120;
 constexpr double kDisabledGlyphOpacity = 0.5;
 constexpr QStringView kFilledSuffix = u".fill";
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(std::clamp(alpha, 0.0, 1.0));
-    return color;
-}
-
 QColor mix(const QColor& from, const QColor& to, double t)
 {
     if (t <= 0) return from;
@@ -164,7 +158,7 @@ void PanelIconButton::setTheme(const PanelTheme& theme)
 
 QColor PanelIconButton::glyphColor(const PanelTheme& theme, bool enabled, bool selected, bool hovered)
 {
-    if (!enabled) return withAlpha(theme.fgTertiary(), theme.fgTertiary().alphaF() * kDisabledGlyphOpacity);
+    if (!enabled) return withOpacity(theme.fgTertiary(), theme.fgTertiary().alphaF() * kDisabledGlyphOpacity);
     if (selected) return theme.accent();
     if (hovered) return theme.fgPrimary();
     return theme.fgSecondary();
@@ -202,7 +196,7 @@ void PanelIconButton::paintEvent(QPaintEvent*)
     const QColor fill = hoverFill(theme_, enabled_, true);
     if (enabled_ && hoverProgress_ > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(fill, fill.alphaF() * hoverProgress_));
+        painter.setBrush(withOpacity(fill, fill.alphaF() * hoverProgress_));
         painter.drawRoundedRect(frame, cornerRadius_, cornerRadius_);
     }
     const QColor glyph = mix(glyphColor(theme_, enabled_, selected_, false),
@@ -258,7 +252,7 @@ void PanelIconButton::syncTooltip()
 
 QColor PanelTabPillLabel::fill(const PanelTheme& theme) const
 {
-    if (isSelected) return tint ? withAlpha(*tint, kTintFillOpacity) : theme.accentSoft();
+    if (isSelected) return tint ? withOpacity(*tint, kTintFillOpacity) : theme.accentSoft();
     return isHovered ? theme.iconHover() : QColor(Qt::transparent);
 }
 

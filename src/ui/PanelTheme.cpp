@@ -1,6 +1,20 @@
 #include "ui/PanelTheme.h"
 
+#include <algorithm>
+
 namespace tulvo {
+
+QColor withOpacity(QColor color, double opacity)
+{
+    color.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
+    return color;
+}
+
+QColor faded(QColor color, double factor)
+{
+    color.setAlphaF(static_cast<float>(color.alphaF() * factor));
+    return color;
+}
 
 QColor colorFromHex(std::uint32_t hex, double opacity)
 {

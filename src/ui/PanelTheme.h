@@ -23,6 +23,10 @@ QColor colorFromHex(std::uint32_t hex, double opacity = 1.0);
 // "#RRGGBB" with white space around it allowed, letters in either case; anything else is nothing
 // (no three- or eight-digit forms, no missing "#").
 std::optional<QColor> colorFromHexString(const QString& text);
+// The colour at `opacity` (clamped to 0 ... 1), whatever its own alpha was.
+QColor withOpacity(QColor color, double opacity);
+// The colour with its own alpha times `factor`.
+QColor faded(QColor color, double factor);
 
 class PanelTheme {
 public:

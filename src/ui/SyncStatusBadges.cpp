@@ -24,12 +24,6 @@ QFont captionFont()
     return panelFont(kCaptionPoints);
 }
 
-QColor faded(QColor color, double opacity)
-{
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
-
 } // namespace
 
 QColor SyncStatusVisual::secondaryColor()
