@@ -91,7 +91,8 @@ QString helpKeyOf(FilePathRowsView::Button button)
 // FilePathRowsView
 
 FilePathRowsView::FilePathRowsView(const PreviewServices& services, QWidget* parent)
-    : QWidget(parent), m_services(services)
+    : QWidget(parent), m_services(services),
+      m_expansionTicker([this](double seconds) { advanceExpansion(seconds); }, this)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -467,8 +468,21 @@ void FilePathRowsView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Each breadcrumb fades between its collapsed line and its expanded track.
+    m_expansion.resize(std::size_t(rowCount()), MotionValue(0));
+    for (int index = 0; index < rowCount(); ++index)
+        m_expansion[std::size_t(index)].animateTo(isExpanded(index) ? 1 : 0, kBreadcrumbCurve);
+    if (std::ranges::any_of(m_expansion, &MotionValue::isMoving)) m_expansionTicker.start();
     for (int index = 0; index < rowCount(); ++index)
         paintRow(painter, index);
+}
+
+void FilePathRowsView::advanceExpansion(double seconds)
+{
+    for (MotionValue& value : m_expansion)
+        value.advance(seconds);
+    if (!std::ranges::any_of(m_expansion, &MotionValue::isMoving)) m_expansionTicker.stop();
+    update();
 }
 
 void FilePathRowsView::paintRow(QPainter& painter, int index) const
@@ -488,10 +502,17 @@ void FilePathRowsView::paintRow(QPainter& painter, int index) const
                        m_theme.fgSecondary());
     }
 
-    if (isExpanded(index))
-        paintTrack(painter, index, layout.breadcrumb);
-    else
+    const double expansion = std::size_t(index) < m_expansion.size() ? m_expansion[std::size_t(index)].value()
+                                                                     : (isExpanded(index) ? 1 : 0);
+    if (expansion < 1) {
+        painter.setOpacity(1 - expansion);
         paintCollapsed(painter, row, layout.breadcrumb);
+    }
+    if (expansion > 0) {
+        painter.setOpacity(expansion);
+        paintTrack(painter, index, layout.breadcrumb);
+    }
+    painter.setOpacity(1);
 
     if (!layout.meta.isEmpty()) {
         const QFont font = panelFont(kMetaFontSize, QFont::Medium);

@@ -15,6 +15,7 @@
 #include "previews/FilePathBreadcrumb.h"
 #include "previews/LoadedFileInfo.h"
 #include "previews/PreviewServices.h"
+#include "ui/MotionValue.h"
 #include "ui/PanelTheme.h"
 
 #include <QWidget>
@@ -75,6 +76,12 @@ public:
     const std::optional<LoadedFileInfo>& info(int row) const;
     // Whether the row's breadcrumb is expanded into buttons.
     bool isExpanded(int row) const { return m_hover.row == row && m_hover.overPath; }
+    // How far the row's breadcrumb is drawn expanded (0 collapsed ... 1 expanded); it follows
+    // isExpanded over 0.15 s.
+    double drawnExpansion(int row) const
+    {
+        return std::size_t(row) < m_expansion.size() ? m_expansion[std::size_t(row)].value() : 0;
+    }
     // The tooltip of what is under the point, none for nothing with one.
     std::optional<QString> helpAt(const QPointF& point) const;
 
@@ -97,6 +104,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void advanceExpansion(double seconds);
     struct Row {
         QString path;
         std::vector<PathSegment> segments;
@@ -146,6 +154,10 @@ private:
     QMargins m_padding;
     double m_spacing = 0;
     std::vector<Row> m_rows;
+    // How far each row's breadcrumb has turned from the collapsed line (0) into the track (1).
+    static constexpr EaseOutCurve kBreadcrumbCurve{0.15};
+    std::vector<MotionValue> m_expansion;
+    MotionTicker m_expansionTicker;
     std::uint64_t m_nextToken = 0;
     Target m_hover;
     Target m_pressed;

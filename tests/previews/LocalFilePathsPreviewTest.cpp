@@ -166,6 +166,10 @@ TEST_F(LocalFilePathsPreviewTest, TheBreadcrumbExpandsUnderThePointerIntoSegment
     EXPECT_FALSE(rows.isExpanded(0));
     hover(rows, rows.breadcrumbRect(0).topLeft() + QPointF(2, 2));
     ASSERT_TRUE(rows.isExpanded(0));
+    // The buttons act at once; the track fades in over the collapsed line.
+    rows.repaint();
+    EXPECT_LT(rows.drawnExpansion(0), 1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.drawnExpansion(0) == 1.0; }, 5000));
     const std::vector<PathSegment> segments = FilePathBreadcrumb::segments(pdf);
     const int leaf = int(segments.size()) - 1;
     const int parent = leaf - 1;
@@ -185,6 +189,7 @@ TEST_F(LocalFilePathsPreviewTest, TheBreadcrumbExpandsUnderThePointerIntoSegment
     // Leaving the breadcrumb collapses it.
     hover(rows, rows.buttonRect(0, Button::copy).center());
     EXPECT_FALSE(rows.isExpanded(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.drawnExpansion(0) == 0.0; }, 5000));
 }
 
 TEST_F(LocalFilePathsPreviewTest, WithoutOpenableFoldersOnlyTheLeafActs)
