@@ -4,6 +4,7 @@
 // developer machine: first page under 2 ms, a one-term search under 40 ms, a three-term search
 // under 60 ms, ingest under 2 ms (median), opening the history under 10 ms.
 
+#include "BenchTextClip.h"
 #include "core/Clock.h"
 #include "core/ContentHash.h"
 #include "core/FilterCategory.h"
@@ -61,18 +62,7 @@ struct Store {
     }
 };
 
-tulvo::CapturedClip textClip(const QString& text, tulvo::TimePoint at)
-{
-    tulvo::CapturedClip clip;
-    clip.kind = tulvo::ClipKind::text;
-    clip.representations.push_back({tulvo::UTI::plainText, text.toUtf8()});
-    clip.plainText = text;
-    clip.preview = text.left(200);
-    clip.contentHash = tulvo::ContentHash::text(text);
-    clip.totalBytes = clip.representations.front().byteSize();
-    clip.capturedAt = at;
-    return clip;
-}
+using tulvo::bench::textClip;
 
 tulvo::CapturedClip imageClip(int i, tulvo::TimePoint at)
 {

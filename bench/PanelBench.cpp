@@ -8,94 +8,40 @@
 //     next keystroke) is left out: the restart runs as soon as the key is in. Goal: under 50 ms.
 // The clip list here is the window layout's own list; the figures cover the whole panel as built.
 
-#include "core/Clock.h"
-#include "core/ContentHash.h"
-#include "core/QtMainQueue.h"
-#include "core/ThreadPoolExecutor.h"
-#include "core/UTI.h"
+#include "PanelBenchFixture.h"
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/ClipboardPanelView.h"
 #include "panelview/PanelTopBar.h"
 #include "product/BuildTarget.h"
-#include "settings/SettingsStore.h"
-#include "settings/UserDefaults.h"
-#include "storage/ClipStoreSQLite.h"
-#include "storage/Migrations.h"
-#include "storage/TulvoDatabase.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <memory>
 #include <random>
 
 namespace {
 
 constexpr int kClipCount = 100'000;
-// Long enough for any answer of the store; reached only when one is missing.
-constexpr qint64 kAnswerTimeoutMs = 30'000;
 
 const QStringList kWords = {u"invoice"_qs, u"meeting"_qs,  u"release"_qs, u"kernel"_qs,   u"budget"_qs,
                             u"travel"_qs,  u"deploy"_qs,   u"review"_qs,  u"notes"_qs,    u"server"_qs,
                             u"design"_qs,  u"customer"_qs, u"report"_qs,  u"schedule"_qs, u"archive"_qs};
 
-tulvo::CapturedClip textClip(const QString& text, tulvo::TimePoint at)
-{
-    tulvo::CapturedClip clip;
-    clip.kind = tulvo::ClipKind::text;
-    clip.representations.push_back({tulvo::UTI::plainText, text.toUtf8()});
-    clip.plainText = text;
-    clip.preview = text.left(200);
-    clip.contentHash = tulvo::ContentHash::text(text);
-    clip.totalBytes = clip.representations.front().byteSize();
-    clip.capturedAt = at;
-    return clip;
-}
-
 // Handles the main thread's events until `condition` holds.
 void waitFor(const std::function<bool()>& condition)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > kAnswerTimeoutMs) {
-            std::fprintf(stderr, "the panel did not answer in time\n");
-            std::abort();
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    tulvo::bench::waitFor(condition, "the panel");
 }
 
 // The application, the filled history and the panel's view model, made once per run.
-struct Panel {
-    QTemporaryDir folder;
-    std::shared_ptr<tulvo::db::Pool> pool;
-    std::shared_ptr<tulvo::ClipStoreSQLite> store;
-    std::unique_ptr<tulvo::UserDefaults> defaults;
-    std::unique_ptr<tulvo::SettingsStore> settings;
-    std::unique_ptr<tulvo::LocalizationManager> texts;
-    std::unique_ptr<tulvo::ClipboardPanelViewModel> model;
-
+struct Panel : tulvo::bench::PanelHistory {
     Panel()
     {
-        auto opened = tulvo::TulvoDatabase::makePool(folder.filePath(u"Tulvo.sqlite"_qs));
-        if (!opened || !tulvo::Migrations::migrate(**opened)) {
-            std::fprintf(stderr, "cannot open the benchmark database\n");
-            std::abort();
-        }
-        pool = *opened;
-        auto clock = std::make_shared<tulvo::SystemClock>();
-        store = std::make_shared<tulvo::ClipStoreSQLite>(pool, clock, folder.filePath(u"thumbs"_qs));
         std::mt19937 random(7);
         std::uniform_int_distribution<int> wordCount(3, 40);
         std::uniform_int_distribution<int> word(0, static_cast<int>(kWords.size()) - 1);
@@ -105,34 +51,18 @@ struct Panel {
                 text += kWords[word(random)] + u' ';
             // One clip in 50 holds the search word.
             if (i % 50 == 0) text += u"quarterly"_qs;
-            if (!store->ingest(textClip(text, 1'700'000'000.0 + i * 30.0))) std::abort();
+            if (!store->ingest(tulvo::bench::textClip(text, 1'700'000'000.0 + i * 30.0))) std::abort();
         }
 
-        defaults = std::make_unique<tulvo::UserDefaults>(folder.filePath(u"settings.json"_qs));
-        settings = std::make_unique<tulvo::SettingsStore>(*defaults);
         texts = std::make_unique<tulvo::LocalizationManager>(
             tulvo::LocalizationManager::defaultTableFolders(), tulvo::BuildTarget::current().displayName());
-        tulvo::PanelServices services;
-        services.store = store;
-        services.settingsStore = settings.get();
-        services.clock = clock;
-        services.mainQueue = std::make_shared<tulvo::QtMainQueue>();
-        services.executor = std::make_shared<tulvo::ThreadPoolExecutor>();
-        services.texts = texts.get();
-        model = std::make_unique<tulvo::ClipboardPanelViewModel>(std::move(services));
-        waitFor([this] { return model->items().size() == tulvo::HistoryList::kPageSize; });
+        makeModel(tulvo::HistoryList::kPageSize);
     }
 };
 
 Panel& panel()
 {
-    static int argc = 1;
-    static char name[] = "bench_PanelBench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: the process ends with it.
-    static auto* application = new QApplication(argc, argv);
-    (void)application;
+    tulvo::bench::startApplication<QApplication>("bench_PanelBench");
     static Panel* made = new Panel;
     return *made;
 }

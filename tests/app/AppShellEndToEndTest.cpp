@@ -24,74 +24,8 @@
 namespace tulvo::testing {
 
 // Each test runs the application in a home of its own, beside the text window it starts first.
-class AppShellEndToEndTest : public X11AppTest {
+class AppShellEndToEndTest : public X11AppProcessTest {
 protected:
-    void SetUp() override
-    {
-        X11AppTest::SetUp();
-        if (HasFatalFailure()) return;
-    }
-
-    void TearDown() override
-    {
-        for (QProcess* process : {&application, &target}) {
-            if (process->state() == QProcess::NotRunning) continue;
-            process->kill();
-            process->waitForFinished(5000);
-        }
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
-        environment.insert(u"DISPLAY"_qs, session->display());
-        environment.insert(u"HOME"_qs, home.path());
-        environment.insert(u"XDG_CONFIG_HOME"_qs, home.filePath(u"config"_qs));
-        environment.insert(u"XDG_DATA_HOME"_qs, home.filePath(u"data"_qs));
-        environment.insert(u"XDG_STATE_HOME"_qs, home.filePath(u"state"_qs));
-        environment.insert(u"XDG_CACHE_HOME"_qs, home.filePath(u"cache"_qs));
-        // The desktop libraries' caches that live to the end are not this test's business.
-        environment.insert(u"LSAN_OPTIONS"_qs, u"detect_leaks=0"_qs);
-        return environment;
-    }
-
-    // Starts the text window and makes it the active one; its window id.
-    QString startTarget()
-    {
-        target.setProcessEnvironment(environment());
-        target.start(QStringLiteral(TULVO_PASTE_TARGET), {typedPath()});
-        if (!target.waitForStarted(10000)) return {};
-        const QString window = windowOf(target.processId());
-        if (window.isEmpty() || !activateWindow(window)) return {};
-        return window;
-    }
-
-    // Starts the application and waits until it has finished launching. The panel does not open at
-    // launch: each test opens it with the shortcut.
-    bool startApplication()
-    {
-        UserDefaults defaults(home.filePath(u"config/Tulvo/settings.json"_qs));
-        SettingsStore settingsStore(defaults);
-        AppSettings settings = settingsStore.load();
-        settings.showPanelAtStartup = false;
-        settingsStore.save(settings);
-        application.setProcessEnvironment(environment());
-        application.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&application, &QProcess::readyRead, [this] { output += application.readAll(); });
-        application.start(QStringLiteral(TULVO_APP), {});
-        if (!application.waitForStarted(10000)) return false;
-        return QTest::qWaitFor([&] { return output.contains("launch complete"); }, 30000);
-    }
-
-    QString windowOf(qint64 processID) const
-    {
-        const ChildRun found = runChild(u"xdotool"_qs, {u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs,
-                                                        u"--pid"_qs, QString::number(processID)});
-        if (!found.finished || found.exitCode != 0) return {};
-        return QString::fromUtf8(found.output).split(u'\n', Qt::SkipEmptyParts).value(0);
-    }
-
     static QString xdotool(const QStringList& arguments)
     {
         const ChildRun run = runChild(u"xdotool"_qs, arguments);
@@ -120,13 +54,6 @@ protected:
         return QTest::qWaitFor(condition, 20000);
     }
 
-    QString typedPath() const { return home.filePath(u"typed.txt"_qs); }
-    QString typed() const
-    {
-        QFile file(typedPath());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
     // The number of clips in the application's history.
     std::int64_t historyCount() const
     {
@@ -136,12 +63,6 @@ protected:
         const auto count = history->store->count(std::nullopt);
         return count ? *count : -1;
     }
-
-    QString failureContext() const { return QString::fromUtf8(output.right(4000)); }
-
-    QProcess target;
-    QProcess application;
-    QByteArray output;
 };
 
 TEST_F(AppShellEndToEndTest, TheShortcutOpensThePanelWithTheKeyboardAndEscapeGivesItBack)

@@ -62,29 +62,16 @@ protected:
     // Starts the text window, activates it and remembers it as the paste target.
     void startTarget()
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
-        environment.insert(u"DISPLAY"_qs, session->display());
-        target.setProcessEnvironment(environment);
-        target.start(QStringLiteral(TULVO_PASTE_TARGET), {outputPath()});
+        target.setProcessEnvironment(displayEnvironment());
+        target.start(QStringLiteral(TULVO_PASTE_TARGET), {typedPath()});
         ASSERT_TRUE(target.waitForStarted(10000));
-        const ChildRun found = runChild(u"xdotool"_qs, {u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs,
-                                                        u"--pid"_qs, QString::number(target.processId())});
-        ASSERT_TRUE(found.finished && found.exitCode == 0);
-        const QString window = QString::fromUtf8(found.output).split(u'\n', Qt::SkipEmptyParts).value(0);
+        const QString window = visibleWindowOf(target.processId());
+        ASSERT_FALSE(window.isEmpty());
         ASSERT_TRUE(activateWindow(window, [&] {
             targetApp = paste->applications()->frontmostApplication();
             return targetApp && targetApp->processID == target.processId() &&
                    paste->applications()->isActive(*targetApp);
         }));
-    }
-
-    QString outputPath() const { return home.filePath(u"typed.txt"_qs); }
-
-    QString typed() const
-    {
-        QFile file(outputPath());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
     // Waits (running the event loop) until the window's text is `expected`; the text last seen.

@@ -81,26 +81,7 @@ protected:
         capture.reset();
     }
 
-    QString startTarget()
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
-        environment.insert(u"DISPLAY"_qs, session->display());
-        target.setProcessEnvironment(environment);
-        target.start(QStringLiteral(TULVO_PASTE_TARGET), {home.filePath(u"typed.txt"_qs)});
-        if (!target.waitForStarted(10000)) return {};
-        const ChildRun found = runChild(u"xdotool"_qs, {u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs,
-                                                        u"--pid"_qs, QString::number(target.processId())});
-        if (!found.finished || found.exitCode != 0) return {};
-        const QString window = QString::fromUtf8(found.output).split(u'\n', Qt::SkipEmptyParts).value(0);
-        return activateWindow(window) ? window : QString();
-    }
-
-    QString typed() const
-    {
-        QFile file(home.filePath(u"typed.txt"_qs));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    QString startTarget() { return startTextWindow(target, displayEnvironment()); }
 
     ClipItem store(const QString& text)
     {
@@ -191,70 +172,21 @@ namespace tulvo::testing {
 // The application itself: its paste-queue shortcut starts a queue that collects copies, the list
 // shows on every workspace without taking the keyboard, copies join the queue, and the shortcut
 // ends it again.
-class PasteQueueAppEndToEndTest : public X11AppTest {
+class PasteQueueAppEndToEndTest : public X11AppProcessTest {
 protected:
-    void TearDown() override
-    {
-        for (QProcess* process : {&application, &target}) {
-            if (process->state() == QProcess::NotRunning) continue;
-            process->kill();
-            process->waitForFinished(5000);
-        }
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
-        environment.insert(u"DISPLAY"_qs, session->display());
-        environment.insert(u"HOME"_qs, home.path());
-        environment.insert(u"XDG_CONFIG_HOME"_qs, home.filePath(u"config"_qs));
-        environment.insert(u"XDG_DATA_HOME"_qs, home.filePath(u"data"_qs));
-        environment.insert(u"XDG_STATE_HOME"_qs, home.filePath(u"state"_qs));
-        environment.insert(u"XDG_CACHE_HOME"_qs, home.filePath(u"cache"_qs));
-        environment.insert(u"LSAN_OPTIONS"_qs, u"detect_leaks=0"_qs);
-        return environment;
-    }
-
     static GlobalHotkeyBinding queueHotkey()
     {
         // Ctrl+Shift+Q.
         return {12, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
     }
 
+    // The application, with the paste queue's shortcut set.
     bool startApplication()
     {
-        UserDefaults defaults(home.filePath(u"config/Tulvo/settings.json"_qs));
-        SettingsStore settingsStore(defaults);
-        AppSettings settings = settingsStore.load();
-        settings.showPanelAtStartup = false;
-        settings.pasteQueueHotkey = queueHotkey();
-        settingsStore.save(settings);
-        application.setProcessEnvironment(environment());
-        application.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&application, &QProcess::readyRead, [this] { output += application.readAll(); });
-        application.start(QStringLiteral(TULVO_APP), {});
-        if (!application.waitForStarted(10000)) return false;
-        return QTest::qWaitFor([&] { return output.contains("launch complete"); }, 30000);
+        return X11AppProcessTest::startApplication(
+            [](AppSettings& settings) { settings.pasteQueueHotkey = queueHotkey(); });
     }
 
-    QString startTarget()
-    {
-        target.setProcessEnvironment(environment());
-        target.start(QStringLiteral(TULVO_PASTE_TARGET), {home.filePath(u"typed.txt"_qs)});
-        if (!target.waitForStarted(10000)) return {};
-        const ChildRun found = runChild(u"xdotool"_qs, {u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs,
-                                                        u"--pid"_qs, QString::number(target.processId())});
-        if (!found.finished || found.exitCode != 0) return {};
-        const QString window = QString::fromUtf8(found.output).split(u'\n', Qt::SkipEmptyParts).value(0);
-        return activateWindow(window) ? window : QString();
-    }
-
-    QString typed() const
-    {
-        QFile file(home.filePath(u"typed.txt"_qs));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
     // xdotool while the test's own events go on.
     static bool xdotool(const QStringList& arguments)
     {
@@ -285,11 +217,6 @@ protected:
     {
         return QTest::qWaitFor(condition, 20000);
     }
-    QString failureContext() const { return QString::fromUtf8(output.right(4000)); }
-
-    QProcess application;
-    QProcess target;
-    QByteArray output;
 };
 
 TEST_F(PasteQueueAppEndToEndTest, TheShortcutStartsACollectingQueueThatTakesEachCopyAndEndsIt)

@@ -2,14 +2,24 @@
 
 // The base of the application's tests on a real display: the suite's own X server (Xvfb with
 // openbox, started by the first test and ended with the suite), the X client tools the tests drive
-// other clients with, and a temporary home of the test's own.
+// other clients with, and a temporary home of the test's own. Also the base of the tests that run
+// the application itself there.
 
 #include "AppTestApplication.h"
 #include "fakes/XvfbSession.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsStore.h"
+#include "settings/UserDefaults.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tulvo::testing {
 
@@ -29,9 +39,102 @@ protected:
         session = *acquired;
     }
 
+    // The environment of a client on the suite's display.
+    QProcessEnvironment displayEnvironment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+        environment.insert(u"DISPLAY"_qs, session->display());
+        return environment;
+    }
+
+    // The first visible window of the process `processID`; empty when it shows none.
+    static QString visibleWindowOf(qint64 processID)
+    {
+        const ChildRun found = runChild(u"xdotool"_qs, {u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs,
+                                                        u"--pid"_qs, QString::number(processID)});
+        if (!found.finished || found.exitCode != 0) return {};
+        return QString::fromUtf8(found.output).split(u'\n', Qt::SkipEmptyParts).value(0);
+    }
+
+    // Starts `target` as the text window (writing what is typed into it to typedPath()) and makes it
+    // the active window; its window id, empty when it did not start, show or become active.
+    QString startTextWindow(QProcess& target, const QProcessEnvironment& environment) const
+    {
+        target.setProcessEnvironment(environment);
+        target.start(QStringLiteral(TULVO_PASTE_TARGET), {typedPath()});
+        if (!target.waitForStarted(10000)) return {};
+        const QString window = visibleWindowOf(target.processId());
+        if (window.isEmpty() || !activateWindow(window)) return {};
+        return window;
+    }
+
+    // The file the text window writes its text to, and that text.
+    QString typedPath() const { return home.filePath(u"typed.txt"_qs); }
+    QString typed() const
+    {
+        QFile file(typedPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
     static inline SuiteXvfbSession x11;
     QTemporaryDir home;
     XvfbSession* session = nullptr;
+};
+
+// The tests that run the application itself in the test's home, beside the text window.
+class X11AppProcessTest : public X11AppTest {
+protected:
+    void TearDown() override
+    {
+        for (QProcess* process : {&application, &target}) {
+            if (process->state() == QProcess::NotRunning) continue;
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+
+    // The display's environment with the test's home as the user's.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = displayEnvironment();
+        environment.insert(u"HOME"_qs, home.path());
+        environment.insert(u"XDG_CONFIG_HOME"_qs, home.filePath(u"config"_qs));
+        environment.insert(u"XDG_DATA_HOME"_qs, home.filePath(u"data"_qs));
+        environment.insert(u"XDG_STATE_HOME"_qs, home.filePath(u"state"_qs));
+        environment.insert(u"XDG_CACHE_HOME"_qs, home.filePath(u"cache"_qs));
+        // The desktop libraries' caches that live to the end are not this test's business.
+        environment.insert(u"LSAN_OPTIONS"_qs, u"detect_leaks=0"_qs);
+        return environment;
+    }
+
+    // Starts the text window in the test's home and makes it the active one; its window id.
+    QString startTarget() { return startTextWindow(target, environment()); }
+
+    // Starts the application (its settings changed first by `adjust`) and waits until it has finished
+    // launching. The panel does not open at launch.
+    bool startApplication(const std::function<void(AppSettings&)>& adjust = {})
+    {
+        UserDefaults defaults(home.filePath(u"config/Tulvo/settings.json"_qs));
+        SettingsStore settingsStore(defaults);
+        AppSettings settings = settingsStore.load();
+        settings.showPanelAtStartup = false;
+        if (adjust) adjust(settings);
+        settingsStore.save(settings);
+        application.setProcessEnvironment(environment());
+        application.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&application, &QProcess::readyRead, [this] { output += application.readAll(); });
+        application.start(QStringLiteral(TULVO_APP), {});
+        if (!application.waitForStarted(10000)) return false;
+        return QTest::qWaitFor([&] { return output.contains("launch complete"); }, 30000);
+    }
+
+    // The application's last output, for a failure's message.
+    QString failureContext() const { return QString::fromUtf8(output.right(4000)); }
+
+    QProcess target;
+    QProcess application;
+    QByteArray output;
 };
 
 } // namespace tulvo::testing

@@ -3,6 +3,7 @@
 #include "ContentFixture.h"
 #include "PanelFixture.h"
 #include "core/UTI.h"
+#include "fakes/PreviewClips.h"
 #include "fakes/ScriptedClipStore.h"
 #include "panel/PreviewSnapshotCache.h"
 
@@ -38,15 +39,7 @@ protected:
     // A clip listed in the order added (the first added is the top row).
     ClipItem addClip(ClipID id, ClipKind kind, std::optional<QString> text = std::nullopt)
     {
-        ClipItem clip;
-        clip.id = id;
-        clip.kind = kind;
-        clip.preview = text.value_or(QStringLiteral("clip %1").arg(id)).left(40);
-        clip.plainText = text;
-        clip.lastUsedAt = clip.createdAt = clip.updatedAt = 10'000.0 - static_cast<double>(++added);
-        store->add(clip);
-        if (text) scripted->setPlainText(id, text);
-        return clip;
+        return clips.add(id, kind, std::move(text));
     }
 
     void start()
@@ -90,7 +83,7 @@ protected:
     std::shared_ptr<ScriptedClipStore> scripted = std::make_shared<ScriptedClipStore>(store);
     PreviewSnapshotCache cache;
     std::unique_ptr<PreviewLoadCycle> cycle;
-    int added = 0;
+    PreviewClips clips{*store, *scripted};
     int changes = 0;
     std::vector<std::optional<ClipID>> shownIDs;
 };

@@ -54,7 +54,7 @@ protected:
             settingsStore->save(settings);
         }
         PanelServices services;
-        services.store = store;
+        services.store = storeForModel ? storeForModel : store;
         services.settingsStore = settingsStore.get();
         services.liveSettings = liveSettings.get();
         services.recognitionLanguages = defaults.get();
@@ -106,6 +106,8 @@ protected:
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::shared_ptr<InMemoryClipStore> store = std::make_shared<InMemoryClipStore>(clock);
+    // The store the view model uses, when not `store` itself (a wrapper around it).
+    std::shared_ptr<ClipStore> storeForModel;
     std::shared_ptr<FakeMemoryPressure> memoryPressure = std::make_shared<FakeMemoryPressure>();
     std::unique_ptr<ClipboardPanelViewModel> model;
     std::unique_ptr<ClipboardPanelView> view;

@@ -1,19 +1,12 @@
 #include "panelview/PreviewBody.h"
 
+#include "ChromeFixture.h"
 #include "core/ByteCount.h"
-#include "fakes/FakeMemoryPressure.h"
-#include "fakes/ManualClock.h"
-#include "fakes/ManualExecutor.h"
-#include "fakes/ManualMainQueue.h"
+#include "fakes/PreviewClips.h"
 #include "fakes/ScriptedClipStore.h"
-#include "fakes/ShippedLocalization.h"
-#include "fakes/WidgetTestApplication.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PreviewSnapshotCache.h"
 #include "panelview/PreviewColumn.h"
-#include "settings/LiveAppSettings.h"
-#include "settings/SettingsStore.h"
-#include "settings/UserDefaults.h"
 
 #include <QDir>
 #include <QLabel>
@@ -57,53 +50,25 @@ Made recordOf(const PreviewRoute& route)
 
 // The preview body over a view model whose store knows texts and representations, with a maker that
 // records the routes it gets (its views are plain widgets).
-class PreviewBodyFixture : public ::testing::Test {
+class PreviewBodyFixture : public chrome_testing::ChromeFixture {
 protected:
-    PreviewBodyFixture()
-    {
-        testing::widgetApplication();
-        executor->setRunsAtOnce(true);
-        defaults = std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("settings.json")));
-        settingsStore = std::make_unique<SettingsStore>(*defaults);
-        liveSettings = std::make_unique<LiveAppSettings>(AppSettings::defaults());
-    }
+    PreviewBodyFixture() { storeForModel = scripted; }
 
     ~PreviewBodyFixture() override
     {
         pane.reset();
         model.reset();
-        clock->advance(3600);
-        mainQueue->runPending();
     }
 
     ClipItem addClip(ClipID id, ClipKind kind, std::optional<QString> text = std::nullopt)
     {
-        ClipItem clip;
-        clip.id = id;
-        clip.kind = kind;
-        clip.preview = text.value_or(QStringLiteral("clip %1").arg(id)).left(40);
-        clip.plainText = text;
-        clip.lastUsedAt = clip.createdAt = clip.updatedAt = 10'000.0 - static_cast<double>(++added);
-        history->add(clip);
-        if (text) scripted->setPlainText(id, text);
-        return clip;
+        return clips.add(id, kind, std::move(text));
     }
 
     void makeBody(bool dark = false)
     {
         const bool runsAtOnce = executorRunsAtOnce;
-        PanelServices services;
-        services.store = scripted;
-        services.settingsStore = settingsStore.get();
-        services.liveSettings = liveSettings.get();
-        services.recognitionLanguages = defaults.get();
-        services.clock = clock;
-        services.mainQueue = mainQueue;
-        services.executor = executor;
-        services.memoryPressure = memoryPressure;
-        services.texts = texts.get();
-        model = std::make_unique<ClipboardPanelViewModel>(std::move(services));
-        settle();
+        makeModel();
         pane = std::make_unique<PreviewPane>(*model, texts.get());
         pane->setTheme(PanelTheme(dark));
         body = new PreviewBody(*model, cache);
@@ -127,15 +92,6 @@ protected:
         if (runsAtOnce) settle();
     }
 
-    void settle()
-    {
-        for (int round = 0; round < 20; ++round) {
-            executor->runAll();
-            mainQueue->runPending();
-            QCoreApplication::processEvents();
-        }
-    }
-
     void select(ClipID id) { model->selectionRules().setSelectedID(id); }
     bool everMade(std::int64_t clip) const
     {
@@ -143,24 +99,13 @@ protected:
                std::ranges::any_of(updated, [&](const Made& m) { return m.clip == clip; });
     }
 
-    QTemporaryDir folder;
-    std::unique_ptr<UserDefaults> defaults;
-    std::unique_ptr<SettingsStore> settingsStore;
-    std::unique_ptr<LiveAppSettings> liveSettings;
-    std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
-    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
-    std::shared_ptr<InMemoryClipStore> history = std::make_shared<InMemoryClipStore>(clock);
-    std::shared_ptr<ScriptedClipStore> scripted = std::make_shared<ScriptedClipStore>(history);
-    std::shared_ptr<FakeMemoryPressure> memoryPressure = std::make_shared<FakeMemoryPressure>();
-    std::unique_ptr<ClipboardPanelViewModel> model;
+    std::shared_ptr<ScriptedClipStore> scripted = std::make_shared<ScriptedClipStore>(store);
     PreviewSnapshotCache cache;
     std::unique_ptr<PreviewPane> pane;
     PreviewBody* body = nullptr;
     std::vector<Made> made;
     std::vector<Made> updated;
-    int added = 0;
+    PreviewClips clips{*store, *scripted};
     // Whether the body's store work runs as it is posted (else the test runs it).
     bool executorRunsAtOnce = true;
 };
