@@ -9,25 +9,14 @@
 //
 // The host places the row (its size hint is the row's width at 28 pt high).
 
-#include "panel/CategoryTabRules.h"
-#include "panelview/TabPillMotion.h"
-#include "ui/PanelTheme.h"
-
-#include <QPointer>
-#include <QWidget>
+#include "panelview/CategoryTabRow.h"
 
 #include <optional>
 #include <vector>
 
 namespace tulvo {
 
-class ClipboardPanelViewModel;
-class DragPreviewMorpher;
-class InlineCategoryCreator;
-class Localizer;
-struct FilterCategory;
-
-class BarCategoryTabs final : public QWidget {
+class BarCategoryTabs final : public CategoryTabRow {
     Q_OBJECT
 
 public:
@@ -44,66 +33,38 @@ public:
 
     BarCategoryTabs(ClipboardPanelViewModel& model, const Localizer* texts, QWidget* parent = nullptr);
 
-    void setTheme(const PanelTheme& theme);
-    void setDragMorpher(DragPreviewMorpher* morpher) { m_morpher = morpher; }
-    void refresh();
-
-    const std::vector<FilterCategory>& order() const { return m_order; }
     const CategoryTabRules::PillWidths& pillWidths() const { return m_widths; }
-    const std::optional<CategoryTabRules::TabDrag>& drag() const { return m_drag; }
     const std::optional<QString>& hoveredID() const { return m_hoveredID; }
     const std::optional<QString>& dropHoveredID() const { return m_dropHoveredID; }
-    InlineCategoryCreator* editor() const { return m_editor; }
     // The pill at `index` at rest, in the row's coordinates; the index of the pill under a point.
-    QRectF pillRect(int index) const;
+    QRectF pillRect(int index) const override;
     std::optional<int> pillAt(const QPointF& point) const;
-    double pillOffset(int index) const;
+    double pillOffset(int index) const override;
     // The fill of a selected pill and the colour of its ink.
     QColor highlight() const;
-    bool dropClips(int index);
-    bool dropAcceptable(int index) const;
     QSize sizeHint() const override;
 
-Q_SIGNALS:
-    void contentWidthChanged();
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    std::optional<int> indexAt(const QPointF& point) const override { return pillAt(point); }
+    std::optional<int> releasedIndex(const QPointF&) const override { return m_pressIndex; }
+    int dragTargetIndex(int start, double dx) const override;
+    void hoverAt(const QPointF& point) override;
+    bool hovered(int index) const override;
+    bool dropTarget(int index) const override;
+    bool storeDropTarget(std::optional<int> index) override;
+    void orderChanged() override;
+    void fitEditor(int edited) override;
+    bool keepsHiddenEditor() const override { return true; }
+    void paintPill(QPainter& painter, int index, const QRectF& box, const TabPillMotion& motion) override;
 
 private:
-    bool valid(int index) const { return index >= 0 && index < static_cast<int>(m_order.size()); }
     std::vector<QString> ids() const;
     double measure(const FilterCategory& category, bool selected) const;
-    int editedIndex() const;
-    void press(QMouseEvent* event, int clickCount);
-    void setDropHovered(std::optional<QString> id);
-    void commitDrag();
-    void syncEditor();
 
-    ClipboardPanelViewModel& m_model;
-    const Localizer* m_texts;
-    PanelTheme m_theme;
-    std::vector<FilterCategory> m_order;
     CategoryTabRules::PillWidths m_widths;
-    std::optional<CategoryTabRules::TabDrag> m_drag;
     std::optional<QString> m_hoveredID;
     std::optional<QString> m_dropHoveredID;
-    CategoryTabRules::PressTracker m_press;
-    std::optional<int> m_pressIndex;
-    int m_clickCount = 1;
-    QPointer<InlineCategoryCreator> m_editor;
-    DragPreviewMorpher* m_morpher = nullptr;
-    TabPillMotions m_motions{this};
 };
 
 } // namespace tulvo

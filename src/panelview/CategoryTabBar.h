@@ -10,26 +10,16 @@
 // While a category is edited in place its pill is replaced by the editor and the row takes no
 // pointer events.
 
-#include "panel/CategoryTabRules.h"
-#include "panelview/TabPillMotion.h"
-#include "ui/PanelTheme.h"
-
-#include <QPointer>
-#include <QWidget>
+#include "panelview/CategoryTabRow.h"
 
 #include <optional>
 #include <vector>
 
 namespace tulvo {
 
-class ClipboardPanelViewModel;
-class DragPreviewMorpher;
-class InlineCategoryCreator;
-class Localizer;
 class PanelTooltip;
-struct FilterCategory;
 
-class CategoryTabBar final : public QWidget {
+class CategoryTabBar final : public CategoryTabRow {
     Q_OBJECT
 
 public:
@@ -41,71 +31,42 @@ public:
 
     CategoryTabBar(ClipboardPanelViewModel& model, const Localizer* texts, QWidget* parent = nullptr);
 
-    void setTheme(const PanelTheme& theme);
-    // Told when a drag of clips rests over a pill or leaves it (may be none).
-    void setDragMorpher(DragPreviewMorpher* morpher) { m_morpher = morpher; }
-    // Follows the categories, the selection and the in-place editor.
-    void refresh();
+    void setTheme(const PanelTheme& theme) override;
 
-    const std::vector<FilterCategory>& order() const { return m_order; }
-    const std::optional<CategoryTabRules::TabDrag>& drag() const { return m_drag; }
     std::optional<int> hoveredIndex() const { return m_hoveredIndex; }
     std::optional<int> dropTargetIndex() const { return m_dropTargetIndex; }
-    // The editor standing in a pill's place, while a category is edited.
-    InlineCategoryCreator* editor() const { return m_editor; }
     PanelTooltip* tooltip() const { return m_tooltip; }
     // The frame of the pill at `index` at rest, in the bar's coordinates.
-    QRectF pillRect(int index) const;
+    QRectF pillRect(int index) const override;
     // The horizontal shift of the pill at `index` while a drag runs.
-    double pillOffset(int index) const;
+    double pillOffset(int index) const override;
     QSize sizeHint() const override;
 
-    // The drop of dragged clips on the pill at `index`: true when clips were filed under it.
-    bool dropClips(int index);
-    // Whether dragged clips may be dropped at `index`.
-    bool dropAcceptable(int index) const;
-
-Q_SIGNALS:
-    void contentWidthChanged();
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    std::optional<int> indexAt(const QPointF& point) const override { return slotAt(point.x()); }
+    std::optional<int> releasedIndex(const QPointF& point) const override { return slotAt(point.x()); }
+    int dragTargetIndex(int start, double dx) const override;
+    bool acceptsGestures() const override { return !editing(); }
+    void hoverAt(const QPointF& point) override;
+    bool hovered(int index) const override { return m_hoveredIndex == index; }
+    bool raisedByHover(int index) const override { return hovered(index); }
+    bool hoverLook(int index) const override { return dropTarget(index) || CategoryTabRow::hoverLook(index); }
+    bool dropTarget(int index) const override { return m_dropTargetIndex == index; }
+    bool storeDropTarget(std::optional<int> index) override;
+    void dragMoved() override;
+    void orderChanged() override;
+    void editorOpened() override;
+    void paintPill(QPainter& painter, int index, const QRectF& box, const TabPillMotion& motion) override;
 
 private:
-    bool valid(int index) const { return index >= 0 && index < static_cast<int>(m_order.size()); }
-    bool editing() const { return m_editor != nullptr; }
     void setHovered(std::optional<int> index);
-    void setDropTarget(std::optional<int> index);
-    void commitDrag();
-    void syncEditor();
-    void layoutEditor();
     int slotAt(double x) const;
 
-    ClipboardPanelViewModel& m_model;
-    const Localizer* m_texts;
-    PanelTheme m_theme;
-    std::vector<FilterCategory> m_order;
-    std::optional<CategoryTabRules::TabDrag> m_drag;
     std::optional<int> m_hoveredIndex;
     std::optional<int> m_dropTargetIndex;
-    CategoryTabRules::PressTracker m_press;
-    int m_pressIndex = 0;
-    int m_clickCount = 1;
-    QPointer<InlineCategoryCreator> m_editor;
     QWidget* m_tooltipAnchor = nullptr;
     PanelTooltip* m_tooltip = nullptr;
-    DragPreviewMorpher* m_morpher = nullptr;
-    TabPillMotions m_motions{this};
 };
 
 } // namespace tulvo
