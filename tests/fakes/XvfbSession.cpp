@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -151,6 +153,26 @@ public:
     }
 
     // The 32-bit values of a root window property; empty when it is not set.
+    // The process behind a window's client, as the server knows it (the X Resource extension).
+    std::optional<pid_t> clientProcess(xcb_window_t window) const
+    {
+        const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        xcb_generic_error_t* error = nullptr;
+        xcb_res_query_client_ids_reply_t* reply =
+            xcb_res_query_client_ids_reply(conn_, xcb_res_query_client_ids(conn_, 1, &spec), &error);
+        std::free(error);
+        std::optional<pid_t> pid;
+        if (reply) {
+            for (auto ids = xcb_res_query_client_ids_ids_iterator(reply); ids.rem > 0 && !pid;
+                 xcb_res_client_id_value_next(&ids))
+                if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+                    xcb_res_client_id_value_value_length(ids.data) >= 1)
+                    pid = static_cast<pid_t>(*xcb_res_client_id_value_value(ids.data));
+            std::free(reply);
+        }
+        return pid;
+    }
+
     std::vector<uint32_t> rootProperty(xcb_atom_t property) const
     {
         auto* reply = xcb_get_property_reply(
@@ -318,16 +340,25 @@ std::expected<void, QString> XvfbSession::reset(double timeoutSeconds)
 
     for (const xcb_atom_t selection : {clipboard, xcb_atom_t(XCB_ATOM_PRIMARY)})
         xcb_set_selection_owner(conn, XCB_WINDOW_NONE, selection, XCB_CURRENT_TIME);
+    // The windows of other programs. A window of this test program that the window manager still
+    // lists (its destruction not yet seen under load) is left alone: killing its client would cut
+    // the program's own connection to the display.
+    const auto othersWindows = [&] {
+        std::vector<uint32_t> others;
+        for (const uint32_t window : watcher.rootProperty(clientList))
+            if (watcher.clientProcess(window) != ::getpid()) others.push_back(window);
+        return others;
+    };
     // The clients of windows still listed are usually gone already (their windows go with them): the
     // errors for those come back as events and are dropped.
-    for (const uint32_t window : watcher.rootProperty(clientList))
+    for (const uint32_t window : othersWindows())
         xcb_kill_client(conn, window);
     xcb_flush(conn);
 
     // What is left over; empty once the desktop is as fresh.
     const auto leftOver = [&] {
         QStringList left;
-        if (const auto clients = watcher.rootProperty(clientList); !clients.empty())
+        if (const auto clients = othersWindows(); !clients.empty())
             left << QStringLiteral("%1 client windows").arg(clients.size());
         if (watcher.selectionOwner(clipboard)) left << QStringLiteral("a clipboard owner");
         if (watcher.selectionOwner(XCB_ATOM_PRIMARY)) left << QStringLiteral("a primary selection owner");

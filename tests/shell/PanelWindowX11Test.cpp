@@ -21,6 +21,8 @@
 #include "shell/ScreenCoordinates.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -31,6 +33,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -461,6 +464,40 @@ TEST_F(PanelWindowX11Test, AWindowIsNotMovedWhenTheScreensChange)
         {PanelScreen{PanelRect{0, 100, 1024, 700}, PanelRect{0, 100, 1024, 700}}}, PanelPoint{500, 500}, 0};
     controller->screensChanged();
     EXPECT_EQ(controller->panel()->geometry(), before);
+}
+
+// The desktop is reset before every test while windows of this program may still be listed by the
+// window manager (their destruction not yet seen under load): the reset must not kill their client,
+// which is this program's own connection to the display.
+TEST_F(PanelWindowX11Test, TheDesktopResetLeavesThisProgramsOwnWindowsAndConnection)
+{
+    QWidget own;
+    own.setWindowTitle(QStringLiteral("TulvoOwnWindow"));
+    own.resize(200, 100);
+    own.show();
+    const ChildRun search =
+        runChild(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                             QStringLiteral("--name"), QStringLiteral("^TulvoOwnWindow$")});
+    ASSERT_FALSE(QString::fromLatin1(search.output).trimmed().isEmpty());
+    const QString targetID = startTarget();
+    ASSERT_FALSE(targetID.isEmpty());
+
+    auto again = x11.acquire();
+    ASSERT_TRUE(again) << again.error().toStdString();
+    auto* native = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(xcb_connection_has_error(native->connection()), 0);
+    // The other program's window is gone; this program's is still there.
+    const auto named = [](const char* pattern) {
+        return QString::fromLatin1(
+                   runChild(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                        QString::fromLatin1(pattern)})
+                       .output)
+            .trimmed();
+    };
+    EXPECT_TRUE(eventually([&] { return named("^TulvoPasteTarget$").isEmpty(); }));
+    EXPECT_FALSE(named("^TulvoOwnWindow$").isEmpty());
+    EXPECT_TRUE(own.isVisible());
 }
 
 TEST_F(PanelWindowX11Test, RemembersThePositionOnHideAndHidesWhenAnotherWindowTakesTheKeyboard)
