@@ -130,13 +130,6 @@ std::optional<QString> ImageLoader::cardFilePath(const ClipItem& clip) const
     return paths.front();
 }
 
-std::optional<QImage> ImageLoader::displayImage(const ClipItem& clip, int maxPixel) const
-{
-    auto sized = sizedDisplayImage(clip, maxPixel);
-    if (!sized) return std::nullopt;
-    return std::move(sized->image);
-}
-
 std::optional<SizedImage> ImageLoader::sizedDisplayImage(const ClipItem& clip, int maxPixel) const
 {
     const QString key = ClipImages::displayImageCacheKey(clip.id, maxPixel);
@@ -334,13 +327,6 @@ void PanelImages::cardFilePath(const ClipItem& clip, Done<std::optional<QString>
 {
     run<std::optional<QString>>([clip](const ImageLoader& loader) { return loader.cardFilePath(clip); },
                                 std::move(done));
-}
-
-void PanelImages::displayImage(const ClipItem& clip, int maxPixel, Done<std::optional<QImage>> done)
-{
-    run<std::optional<QImage>>(
-        [clip, maxPixel](const ImageLoader& loader) { return loader.displayImage(clip, maxPixel); },
-        std::move(done));
 }
 
 void PanelImages::sizedDisplayImage(const ClipItem& clip, int maxPixel, Done<std::optional<SizedImage>> done)

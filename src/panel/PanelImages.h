@@ -90,7 +90,6 @@ public:
     bool fileClipShowsAsSingleImage(std::int64_t id) const;
     CardImagePreview cardImagePreview(const ClipItem& clip) const;
     std::optional<QString> cardFilePath(const ClipItem& clip) const;
-    std::optional<QImage> displayImage(const ClipItem& clip, int maxPixel) const;
     // The display image with the natural pixel size of its source (the size the preview lays out
     // and zooms against). An image clip asked at most derivativeMaxPixel large is read from the
     // derivative cache when it holds the clip; otherwise its image is reduced to that size, written
@@ -152,7 +151,6 @@ public:
     void fileClipShowsAsSingleImage(std::int64_t id, Done<bool> done);
     void cardImagePreview(const ClipItem& clip, Done<CardImagePreview> done);
     void cardFilePath(const ClipItem& clip, Done<std::optional<QString>> done);
-    void displayImage(const ClipItem& clip, int maxPixel, Done<std::optional<QImage>> done);
     void sizedDisplayImage(const ClipItem& clip, int maxPixel, Done<std::optional<SizedImage>> done);
     void previewPlaceholderImage(const ClipItem& clip, Done<std::optional<SizedImage>> done);
     void fullResolutionImage(std::int64_t id, Done<std::optional<QImage>> done);

@@ -17,18 +17,12 @@ namespace {
 
 // The dot of a category in the move submenu.
 constexpr int kCategoryIconSide = 12;
-constexpr QRectF kCategoryDotRect{2, 2, 8, 8};
+constexpr double kCategoryDotInset = 2;
 // The pin image: the symbol's longer side plus this, turned by this many degrees clockwise.
 constexpr int kTiltedPinMargin = 3;
 constexpr double kTiltedPinDegrees = 45;
 // The symbols are drawn at the menu's icon size.
 constexpr int kSymbolSide = 16;
-
-double screenScale()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->devicePixelRatio() : 1.0;
-}
 
 QString titleOf(const ClipMenuEntry& entry, const Localizer* texts)
 {
@@ -51,6 +45,27 @@ QIcon iconOf(const ClipMenuEntry& entry, const SymbolIcons& icons)
 }
 
 } // namespace
+
+double menuIconScale()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+QIcon dotIcon(const QColor& color, int side, double inset)
+{
+    const double scale = menuIconScale();
+    QPixmap canvas(QSize(side, side) * scale);
+    canvas.setDevicePixelRatio(scale);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(inset, inset, side - 2 * inset, side - 2 * inset));
+    painter.end();
+    return QIcon(canvas);
+}
 
 void fill(QMenu& menu, const std::vector<ClipMenuEntry>& entries, const Run& run, const Localizer* texts,
           const SymbolIcons& icons)
@@ -199,7 +214,7 @@ QIcon tiltedPinIcon(const QIcon& pin)
     const QSize size = pin.actualSize(QSize(kSymbolSide, kSymbolSide));
     if (size.isEmpty()) return {};
     const int side = std::max(size.width(), size.height()) + kTiltedPinMargin;
-    const double scale = screenScale();
+    const double scale = menuIconScale();
     QPixmap canvas(QSize(side, side) * scale);
     canvas.setDevicePixelRatio(scale);
     canvas.fill(Qt::transparent);
@@ -221,17 +236,7 @@ QIcon categoryDotIcon(const std::optional<QString>& tint)
     if (!tint) return {};
     const auto color = colorFromHexString(*tint);
     if (!color) return {};
-    const double scale = screenScale();
-    QPixmap canvas(QSize(kCategoryIconSide, kCategoryIconSide) * scale);
-    canvas.setDevicePixelRatio(scale);
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(*color);
-    painter.drawEllipse(kCategoryDotRect);
-    painter.end();
-    return QIcon(canvas);
+    return dotIcon(*color, kCategoryIconSide, kCategoryDotInset);
 }
 
 } // namespace tulvo::ClipRowContextMenu

@@ -56,6 +56,11 @@ private:
 // Runs one chosen item; `categoryID` is the chosen category of a move.
 using Run = std::function<void(ClipMenuAction action, const std::optional<QString>& categoryID)>;
 
+// The primary screen's pixel ratio, for icons drawn for menus.
+double menuIconScale();
+// A filled circle of `color` inset by `inset` points in a transparent `side`-point square.
+QIcon dotIcon(const QColor& color, int side, double inset);
+
 // Adds the entries to the menu (submenus included), each item calling `run` when chosen.
 void fill(QMenu& menu, const std::vector<ClipMenuEntry>& entries, const Run& run, const Localizer* texts,
           const SymbolIcons& icons = {});

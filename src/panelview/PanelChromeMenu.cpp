@@ -2,16 +2,15 @@
 
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelTexts.h"
+#include "panelview/ClipRowContextMenu.h"
 #include "settings/Appearance.h"
 #include "ui/SymbolRegistry.h"
 
 #include <QActionGroup>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,15 +21,10 @@ namespace {
 constexpr int kChromeIconSide = 16;
 constexpr double kAccentDotInset = 2;
 
-double chromeMenuScale()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->devicePixelRatio() : 1.0;
-}
-
 QIcon chromeSymbol(const QString& name)
 {
-    const QImage image = Symbols::image(name, kChromeIconSide, chromeMenuScale(), QColor(Qt::black));
+    const QImage image =
+        Symbols::image(name, kChromeIconSide, ClipRowContextMenu::menuIconScale(), QColor(Qt::black));
     if (image.isNull()) return {};
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal);
@@ -40,23 +34,14 @@ QIcon chromeSymbol(const QString& name)
 
 QIcon accentDot(AccentColor accent)
 {
-    const double scale = chromeMenuScale();
-    QPixmap pixmap(QSize(kChromeIconSide, kChromeIconSide) * scale);
-    pixmap.setDevicePixelRatio(scale);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgb(static_cast<QRgb>(hex(accent))));
-    painter.drawEllipse(QRectF(kAccentDotInset, kAccentDotInset, kChromeIconSide - 2 * kAccentDotInset,
-                               kChromeIconSide - 2 * kAccentDotInset));
-    return QIcon(pixmap);
+    return ClipRowContextMenu::dotIcon(QColor::fromRgb(static_cast<QRgb>(hex(accent))), kChromeIconSide,
+                                       kAccentDotInset);
 }
 
 // A circle with its left half filled: light and dark.
 QIcon appearanceIcon()
 {
-    const double scale = chromeMenuScale();
+    const double scale = ClipRowContextMenu::menuIconScale();
     QPixmap pixmap(QSize(kChromeIconSide, kChromeIconSide) * scale);
     pixmap.setDevicePixelRatio(scale);
     pixmap.fill(Qt::transparent);

@@ -163,27 +163,18 @@ void PreviewTextLoadFooter::paintEvent(QPaintEvent*)
 
 PreviewBody::PreviewBody(ClipboardPanelViewModel& model, PreviewSnapshotCache& cache, QWidget* parent)
     : QWidget(parent), m_model(model), m_texts(model.texts()), m_cycle(model, cache),
-      m_fileExists([](const QString& path) { return QFileInfo(path).isFile(); }),
       m_indicator(new PreviewBusyIndicator(kIndicatorDiameter, this))
 {
     m_indicator->hide();
     m_cycle.onChanged = [this] { render(); };
     // A change of the listed clips can change the selected one too.
-    const auto followSelection = [this] {
-        const auto id = m_cycle.selectedID();
-        if (id != m_lastSelectedID) {
-            m_lastSelectedID = id;
-            if (onSelectedClipChanged) onSelectedClipChanged();
-        }
-        m_cycle.selectionChanged();
-    };
+    const auto followSelection = [this] { m_cycle.selectionChanged(); };
     connect(&m_model, &ClipboardPanelViewModel::selectionChanged, this, followSelection);
     connect(&m_model, &ClipboardPanelViewModel::itemsChanged, this, followSelection);
     connect(&m_model, &ClipboardPanelViewModel::previewReloadRequested, this,
             [this] { m_cycle.keyMayHaveChanged(); });
     // The needle of the text views follows the search box.
     connect(&m_model, &ClipboardPanelViewModel::queryChanged, this, [this] { render(); });
-    m_lastSelectedID = m_cycle.selectedID();
     m_cycle.start();
     render();
 }
@@ -199,12 +190,6 @@ void PreviewBody::setContentMaker(PreviewContentMaker make, PreviewContentUpdate
     m_make = std::move(make);
     m_update = std::move(update);
     clearContent();
-    render();
-}
-
-void PreviewBody::setFileExists(std::function<bool(const QString&)> fileExists)
-{
-    m_fileExists = std::move(fileExists);
     render();
 }
 
@@ -254,7 +239,7 @@ void PreviewBody::render()
     PreviewContentInputs inputs;
     inputs.searchNeedle = searchNeedle();
     inputs.isDark = m_theme.isDark();
-    inputs.fileExists = m_fileExists;
+    inputs.fileExists = [](const QString& path) { return QFileInfo(path).isFile(); };
     PreviewRoute route = previewContent(*displayed, inputs);
     if (!updateInPlace(route)) rebuild(route);
     m_route = std::move(route);

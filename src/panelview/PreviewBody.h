@@ -96,20 +96,14 @@ public:
 
     // The content views' maker and updater; the current snapshot is shown again with them.
     void setContentMaker(PreviewContentMaker make, PreviewContentUpdater update = {});
-    // Whether a file exists at a path (video and audio files); default: the file system's answer.
-    void setFileExists(std::function<bool(const QString&)> fileExists);
     void setTheme(const PanelTheme& theme);
     const PanelTheme& theme() const { return m_theme; }
-
-    // Called when the selected clip changes, before the new clip loads (an open edit is dropped).
-    std::function<void()> onSelectedClipChanged;
 
     const PreviewLoadCycle& loadCycle() const { return m_cycle; }
     // The route on screen; none while nothing is shown.
     const std::optional<PreviewRoute>& route() const { return m_route; }
-    // The view the maker built for the route, and the one of its path footer (none without).
+    // The view the maker built for the route.
     QWidget* contentView() const { return m_main; }
-    QWidget* footerView() const { return m_footer; }
     PreviewTextLoadFooter* textLoadFooter() const { return m_textFooter; }
     bool showsLoadingIndicator() const;
     // The search needle of the model's current query.
@@ -131,9 +125,7 @@ private:
     PreviewLoadCycle m_cycle;
     PreviewContentMaker m_make;
     PreviewContentUpdater m_update;
-    std::function<bool(const QString&)> m_fileExists;
     PanelTheme m_theme;
-    std::optional<std::int64_t> m_lastSelectedID;
     std::optional<PreviewRoute> m_route;
     // The frame of the current route's views, the maker's view, its path footer, the link text and
     // the text's load footer (each none where the route has none).

@@ -71,7 +71,7 @@ TEST_F(PanelImagesTest, ResultsAreCachedUnderTheirKeysWithTheirCosts)
     EXPECT_EQ(images.cachedThumbnailImage(clip)->size(), QSize(120, 60));
 
     await<CardImagePreview>([&](auto done) { images.cardImagePreview(clip, done); });
-    await<std::optional<QImage>>([&](auto done) { images.displayImage(clip, 200, done); });
+    await<std::optional<SizedImage>>([&](auto done) { images.sizedDisplayImage(clip, 200, done); });
     await<std::optional<QImage>>([&](auto done) { images.fullResolutionImage(1, done); });
 
     struct Case {
@@ -111,8 +111,10 @@ TEST_F(PanelImagesTest, ATextClipHasNoImages)
     ASSERT_TRUE(card);
     EXPECT_FALSE(card->image);
     EXPECT_FALSE(card->pixelSize);
-    EXPECT_EQ(await<std::optional<QImage>>([&](auto done) { images.displayImage(clip, 500, done); }),
-              content_testing::answeredNothing<QImage>());
+    const auto display =
+        await<std::optional<SizedImage>>([&](auto done) { images.sizedDisplayImage(clip, 500, done); });
+    ASSERT_TRUE(display);
+    EXPECT_FALSE(*display);
     EXPECT_EQ(await<std::optional<QByteArray>>([&](auto done) { images.animatedImageData(2, done); }),
               content_testing::answeredNothing<QByteArray>());
     EXPECT_EQ(await<std::optional<QString>>([&](auto done) { images.cardFilePath(clip, done); }),
@@ -165,10 +167,10 @@ TEST_F(PanelImagesTest, CardImageWithoutAReadableSizeIsStillShown)
 TEST_F(PanelImagesTest, DisplayImageAboveTheDerivativeSizeIsDownsampledToTheRequest)
 {
     setRepresentations(6, {{UTI::png, encodedImage(4000, 2000)}});
-    const auto image = await<std::optional<QImage>>(
-        [&](auto done) { images.displayImage(clipOf(6, ClipKind::image), 3000, done); });
+    const auto image = await<std::optional<SizedImage>>(
+        [&](auto done) { images.sizedDisplayImage(clipOf(6, ClipKind::image), 3000, done); });
     ASSERT_TRUE(image && *image);
-    EXPECT_EQ((*image)->size(), QSize(3000, 1500));
+    EXPECT_EQ((*image)->image.size(), QSize(3000, 1500));
 }
 
 // A single-frame image is not animated, and that verdict spares the second call the store read.
@@ -241,12 +243,12 @@ TEST_F(PanelImagesTest, ALateAnswerDoesNotReplaceANewerOne)
     setRepresentations(13, {{UTI::png, encodedImage(20, 40)}});
     LatestRequest preview;
     std::vector<std::int64_t> shown;
-    images.displayImage(
+    images.sizedDisplayImage(
         clipOf(12, ClipKind::image), 500,
-        preview.wrap<std::optional<QImage>>([&](std::optional<QImage>) { shown.push_back(12); }));
-    images.displayImage(
+        preview.wrap<std::optional<SizedImage>>([&](std::optional<SizedImage>) { shown.push_back(12); }));
+    images.sizedDisplayImage(
         clipOf(13, ClipKind::image), 500,
-        preview.wrap<std::optional<QImage>>([&](std::optional<QImage>) { shown.push_back(13); }));
+        preview.wrap<std::optional<SizedImage>>([&](std::optional<SizedImage>) { shown.push_back(13); }));
     ASSERT_TRUE(executor->runNewest()); // the second request finishes first
     mainQueue->runPending();
     ASSERT_TRUE(executor->runNext());

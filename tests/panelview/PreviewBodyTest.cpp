@@ -221,19 +221,6 @@ TEST_F(PreviewBodyFixture, EmptyHistoryShowsTheEmptyStateWithoutBody)
     EXPECT_TRUE(made.empty());
 }
 
-TEST_F(PreviewBodyFixture, SelectionChangeIsAnnounced)
-{
-    addClip(1, ClipKind::text, QStringLiteral("one"));
-    addClip(2, ClipKind::text, QStringLiteral("two"));
-    makeBody();
-    int announced = 0;
-    body->onSelectedClipChanged = [&] { ++announced; };
-    select(2);
-    select(2);
-    settle();
-    EXPECT_EQ(announced, 1);
-}
-
 // Renders the load footer and the loading indicator in both appearances for a look.
 TEST(PreviewBodyRendering, FooterAndIndicatorRenderInBothAppearances)
 {
