@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/QtMainQueue.h"
 #include "core/ThreadPoolExecutor.h"
+#include "fakes/FakePanelRequests.h"
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "settings/SettingsStore.h"
@@ -68,6 +69,7 @@ struct PanelHistory {
     std::unique_ptr<SettingsStore> settings;
     // The panel's texts, when the benchmark shows them.
     std::unique_ptr<LocalizationManager> texts;
+    FakePanelRequests requests;
     std::unique_ptr<ClipboardPanelViewModel> model;
 
     PanelHistory()
@@ -93,7 +95,7 @@ struct PanelHistory {
         services.mainQueue = std::make_shared<QtMainQueue>();
         services.executor = std::make_shared<ThreadPoolExecutor>();
         services.texts = texts.get();
-        model = std::make_unique<ClipboardPanelViewModel>(std::move(services));
+        model = std::make_unique<ClipboardPanelViewModel>(std::move(services), requests.requests());
         waitFor([this, listed] { return model->items().size() == listed; }, "the panel");
     }
 };

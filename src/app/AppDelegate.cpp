@@ -4,6 +4,7 @@
 #include "app/CaptureServices.h"
 #include "app/CopySound.h"
 #include "app/FloatingToast.h"
+#include "app/PanelRequestAnswers.h"
 #include "app/PasteRoad.h"
 #include "app/PasteServices.h"
 #include "app/PlatformServices.h"
@@ -78,6 +79,15 @@
 #include <mutex>
 
 namespace tulvo {
+
+FeatureSet AppDelegate::builtFeatures()
+{
+    const BuildTarget target = BuildTarget::current();
+    FeatureSet features{Feature::quickLook};
+    if (target.pasteQueueEnabled()) features.add(Feature::pasteQueue);
+    if (target.textExpansionEnabled()) features.add(Feature::textExpansion);
+    return features;
+}
 
 AppDelegate::Environment AppDelegate::standardEnvironment()
 {
@@ -332,8 +342,10 @@ void AppDelegate::applicationWillTerminate()
     m_pasteQueue.reset();
     m_pasteQueueReads.reset();
     m_pasteKeyGrab.reset();
+    if (m_panelWindowRequests) m_panelWindowRequests->attach(nullptr);
     m_panelWindowController.reset();
     m_clickWatcher.reset();
+    if (m_categorySync) m_categorySync->attach(nullptr);
     m_sync.reset();
     m_updater.reset();
     m_pause.reset();
@@ -342,7 +354,14 @@ void AppDelegate::applicationWillTerminate()
         m_shell->onMenuAboutToShow = {};
         m_shell->onActivated = {};
     }
+    if (m_unavailablePasting) m_unavailablePasting->attach(nullptr);
     m_viewModel.reset();
+    m_unavailablePasting.reset();
+    m_quickLook.reset();
+    m_categorySync.reset();
+    m_textExpansionRules.reset();
+    m_panelWindowRequests.reset();
+    m_panelClipboard.reset();
     m_pasteRoad.reset();
     m_ocr.reset();
     m_paste.reset();
@@ -472,7 +491,7 @@ void AppDelegate::buildPasteRoad()
 ClipboardPanelViewModel* AppDelegate::makeViewModel()
 {
     if (m_viewModel) return m_viewModel.get();
-    // The model shows the history: without one there is nothing to build it over.
+    // The model shows the history and pastes: without them there is nothing to build it over.
     if (!m_capture || !m_capture->store()) return nullptr;
     buildPasteRoad();
     PanelServices services;
@@ -484,7 +503,6 @@ ClipboardPanelViewModel* AppDelegate::makeViewModel()
     services.clock = m_services.clock;
     services.mainQueue = m_services.mainQueue;
     services.executor = m_services.executor;
-    services.buildTarget = BuildTarget::current();
     services.fileAccess = m_services.fileAccess;
     services.previewDerivatives = std::make_shared<const ImagePreviewDerivativeCache>(
         m_environment.previewDerivativesFolder.isEmpty() ? ImagePreviewDerivativeCache::defaultDirectory()
@@ -492,88 +510,43 @@ ClipboardPanelViewModel* AppDelegate::makeViewModel()
     // The panel's dialogs stay on the window the model names for them.
     const QPointer<AppDelegate> self(this);
     services.fileDialogs = std::make_shared<QtPanelFileDialogs>([self]() -> QWindow* {
-        if (!self || !self->m_viewModel || !self->m_viewModel->callbacks().savePanelParentWindow)
-            return nullptr;
-        return self->m_viewModel->callbacks().savePanelParentWindow();
+        return self && self->m_panelWindowRequests ? self->m_panelWindowRequests->dialogParent() : nullptr;
     });
-    m_viewModel = std::make_unique<ClipboardPanelViewModel>(std::move(services));
-    wireViewModel(*m_viewModel);
+    // The last step of every settings change the panel makes.
+    services.settingsChanged = [self](const AppSettings& settings) {
+        if (self) self->applySettings(settings);
+    };
+    m_viewModel = std::make_unique<ClipboardPanelViewModel>(std::move(services), panelRequests());
+    if (m_unavailablePasting) m_unavailablePasting->attach(m_viewModel.get());
     return m_viewModel.get();
 }
 
-void AppDelegate::wireViewModel(ClipboardPanelViewModel& model)
+PanelRequests AppDelegate::panelRequests()
 {
-    // Every callback holds the delegate weakly: one that runs after it is gone does nothing, and a
-    // query answers nothing.
-    const QPointer<AppDelegate> self(this);
-    PanelCallbacks& callbacks = model.callbacks();
-    callbacks.onSettingsChanged = [self](const AppSettings& settings) {
-        if (self) self->applySettings(settings);
-    };
-    callbacks.onPasteRequested = [self](const ClipItem& item, bool plainText) {
-        if (self && self->m_pasteRoad) self->m_pasteRoad->paste(item, plainText);
-    };
-    callbacks.onPasteCombinedText = [self](const QString& text) {
-        if (self && self->m_pasteRoad) self->m_pasteRoad->pasteCombinedText(text);
-    };
-    callbacks.onPasteSegments = [self](const std::vector<MultiPasteSegment>& segments) {
-        if (self && self->m_pasteRoad) self->m_pasteRoad->pasteSegments(segments);
-    };
-    callbacks.onStartPasteQueue = [self](const std::vector<ClipItem>& clips) {
-        if (self) self->startPasteQueue(clips);
-    };
-    callbacks.onTextExpansionRulesChanged = [self] {
-        if (!self || !self->m_paste) return;
-        if (TextExpansionEngine* expansion = self->m_paste->textExpansion()) expansion->reloadTriggers();
-    };
-    // The clipboard is read on the recorder's queue, between its own reads; the answer comes back on
-    // the main thread (bound to the model, which drops it once gone).
-    callbacks.readRawClipboard = [self](std::function<void(RawPasteboard)> done) {
-        ClipboardMonitor* monitor = self && self->m_capture ? self->m_capture->monitor() : nullptr;
-        if (!monitor) {
-            done({});
-            return;
-        }
-        monitor->readRaw([queue = self->m_services.mainQueue, done = std::move(done)](RawPasteboard read) {
-            queue->async([done, read = std::move(read)] { done(read); });
-        });
-    };
-    callbacks.onQuickLookRequested = [self] {
-        if (self) Q_EMIT self->quickLookRequested();
-    };
-    // Hiding runs on the next turn of the main queue, outside the model's own call.
-    callbacks.onPanelCloseRequested = [self](bool slowSlide) {
-        if (!self) return;
-        self->m_services.mainQueue->async([self, slowSlide] {
-            if (!self || !self->m_panelWindowController) return;
-            self->m_panelWindowController->hide(
-                slowSlide ? std::optional(PanelWindowController::kSlowBarSlideOutSeconds) : std::nullopt);
-        });
-    };
-    callbacks.panelScreenFrame = [self]() -> std::optional<QRectF> {
-        if (!self || !self->m_panelWindowController || !self->m_panelWindowController->isPanelVisible())
-            return std::nullopt;
-        const PanelRect frame = self->m_panelWindowController->panelFrame();
-        return QRectF(frame.x, frame.y, frame.width, frame.height);
-    };
-    callbacks.savePanelParentWindow = [self]() -> QWindow* {
-        if (!self || !self->m_panelWindowController || !self->m_panelWindowController->panel())
-            return nullptr;
-        return self->m_panelWindowController->panel()->windowHandle();
-    };
-    callbacks.onManualCategoriesUpserted = [self](const std::vector<FilterCategory>& upserted) {
-        if (self && self->m_sync) self->m_sync->manualCategoriesChanged(upserted);
-    };
-    callbacks.onManualCategoryDeleted = [self](const QString& id) {
-        if (self && self->m_sync) self->m_sync->manualCategoryDeleted(id);
-    };
-    // Erasing what the cloud holds needs the owner's confirmation first.
-    callbacks.onSyncEraseCloudRequested = [self] {
-        if (!self || !self->m_sync) return;
-        self->m_sync->authenticateForDestructiveSync([engine = self->m_syncEngine](bool confirmed) {
-            if (confirmed && engine) engine->eraseCloudDataAndStop();
-        });
-    };
+    m_panelClipboard = std::make_unique<AppPanelClipboard>(
+        m_capture->pasteboard(), m_services.ownPasteboardWrites, m_services.fileAccess, m_capture->monitor(),
+        m_services.mainQueue);
+    m_panelWindowRequests = std::make_unique<AppPanelWindow>(m_services.mainQueue);
+    m_textExpansionRules = std::make_unique<AppTextExpansionRules>(*m_paste);
+    m_categorySync = std::make_unique<AppCategorySyncing>();
+    m_quickLook = std::make_unique<AppQuickLook>(std::make_shared<QuickLookController>(
+        m_services.mainQueue, m_services.quickLookPanels(), m_services.fileAccess));
+    PanelRequests requests;
+    requests.features = builtFeatures();
+    requests.clipboard = m_panelClipboard.get();
+    if (m_pasteRoad) {
+        requests.pasting = m_pasteRoad.get();
+    } else {
+        m_unavailablePasting =
+            std::make_unique<AppUnavailablePasting>(m_paste->engineFailure().value_or(QString()));
+        requests.pasting = m_unavailablePasting.get();
+    }
+    requests.window = m_panelWindowRequests.get();
+    requests.textExpansion = m_textExpansionRules.get();
+    requests.categorySync = m_categorySync.get();
+    if (requests.features.has(Feature::pasteQueue)) requests.pasteQueue = this;
+    requests.quickLook = m_quickLook.get();
+    return requests;
 }
 
 std::optional<RunningApplication> AppDelegate::capturedApp() const
@@ -657,12 +630,10 @@ void AppDelegate::buildPanelWindow()
     services.quit = [self] {
         if (self) Q_EMIT self->quitRequested();
     };
-    services.quickLook = [self] {
-        if (self) Q_EMIT self->quickLookRequested();
-    };
     // No settings window of its own yet: the settings show inside the panel.
     services.settingsIsKey = [] { return false; };
     m_panelWindowController = std::make_unique<PanelWindowController>(std::move(services));
+    m_panelWindowRequests->attach(m_panelWindowController.get());
 }
 
 void AppDelegate::setupActivationTracking()
@@ -785,13 +756,16 @@ void AppDelegate::setupHotKeys()
     actions.togglePanel = [self] {
         if (self && self->m_panelWindowController) self->m_panelWindowController->togglePanel();
     };
-    actions.pinFirstItem = [self] {
-        if (!self || !self->m_viewModel) return;
-        if (self->m_panelWindowController && self->m_panelWindowController->isPanelVisible())
-            self->m_viewModel->requestPinImage();
-        else
-            self->m_viewModel->requestPinFromClipboard();
-    };
+    // Pinning is not part of this program yet: its shortcut is left to other applications.
+    if (builtFeatures().has(Feature::pinning)) {
+        actions.pinFirstItem = [self] {
+            if (!self || !self->m_viewModel) return;
+            if (self->m_panelWindowController && self->m_panelWindowController->isPanelVisible())
+                self->m_viewModel->requestPinImage();
+            else
+                self->m_viewModel->requestPinFromClipboard();
+        };
+    }
     actions.togglePasteQueueCollecting = [self] {
         if (self) self->togglePasteQueueCollecting();
     };
@@ -850,10 +824,6 @@ void AppDelegate::menuAction(StatusMenuAction action, std::int64_t minutes)
     case StatusMenuAction::togglePanel:
         if (m_panelWindowController) m_panelWindowController->togglePanel();
         break;
-    case StatusMenuAction::openSettings:
-        if (m_panelWindowController) m_panelWindowController->openPanel();
-        if (m_viewModel) m_viewModel->setSettingsOpen(true);
-        break;
     case StatusMenuAction::pauseIndefinitely: m_pause->pause(std::nullopt); break;
     case StatusMenuAction::pauseForDuration: m_pause->pauseForMinutes(minutes); break;
     case StatusMenuAction::pauseCustom:
@@ -867,7 +837,7 @@ void AppDelegate::menuAction(StatusMenuAction action, std::int64_t minutes)
         // The tray reports Quit through its own signal as well, which the delegate passes on.
         break;
     default:
-        // The paste queue, capture, recording, stickers and updates do not exist in this build.
+        // The rows of features this build lacks are not shown (builtFeatures()).
         break;
     }
 }
@@ -878,6 +848,7 @@ void AppDelegate::rebuildTray()
     StatusMenuState state;
     state.settings = m_settings;
     state.target = BuildTarget::current();
+    state.features = builtFeatures();
     state.now = m_services.clock->now();
     if (m_pasteQueue)
         state.pasteQueue = StatusMenuState::PasteQueue{m_pasteQueue->isRunning(),
@@ -924,6 +895,7 @@ void AppDelegate::setupSync()
     m_sync = std::make_unique<SyncWiring>(
         m_syncEngine, *m_syncStatus, std::make_shared<PolkitOwnerAuthentication>(), m_defaults,
         m_services.clock, m_services.mainQueue, *m_services.localization, std::move(access));
+    if (m_categorySync) m_categorySync->attach(m_sync.get());
     m_sync->reevaluate();
 }
 

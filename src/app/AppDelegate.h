@@ -19,8 +19,10 @@
 #include "app/StartupFailure.h"
 #include "app/StatusMenu.h"
 #include "core/Clock.h"
+#include "core/Features.h"
 #include "core/RetentionPolicy.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "panel/PanelRequests.h"
 #include "platform/SyntheticEvents.h"
 #include "settings/AppSettings.h"
 #include "system/LaunchAtLoginController.h"
@@ -78,7 +80,14 @@ class LinkIconCache;
 class LinkPreviewProvider;
 struct PreviewServices;
 
-class AppDelegate : public QObject {
+class AppCategorySyncing;
+class AppPanelClipboard;
+class AppPanelWindow;
+class AppQuickLook;
+class AppUnavailablePasting;
+class AppTextExpansionRules;
+
+class AppDelegate : public QObject, private PasteQueueStarting {
     Q_OBJECT
 
 public:
@@ -124,6 +133,10 @@ public:
 
     // The standard environment of the running application.
     static Environment standardEnvironment();
+
+    // The features this program has, from the parts it is built with: the controls, tray rows and
+    // shortcuts of the others are not shown or grabbed.
+    static FeatureSet builtFeatures();
 
     AppDelegate(Environment environment, Reporter report, QObject* parent = nullptr);
     ~AppDelegate() override;
@@ -192,7 +205,7 @@ public:
     PasteQueueController* pasteQueueController();
     // A queue of the clips the panel chose: the panel's selection is cleared and the panel hidden; a
     // running queue is ended first.
-    void startPasteQueue(const std::vector<ClipItem>& clips);
+    void startPasteQueue(const std::vector<ClipItem>& clips) override;
     // The shortcut and the tray menu: ends a running queue, or starts an empty one that collects
     // copies.
     void togglePasteQueueCollecting();
@@ -212,8 +225,6 @@ Q_SIGNALS:
     void quitRequested();
     // After every settings change the delegate has applied, for whoever else follows it.
     void settingsApplied(const AppSettings& settings);
-    // The panel's model asks for the preview of the selected clip.
-    void quickLookRequested();
 
 private:
     void installStorageDiagnostics();
@@ -232,7 +243,8 @@ private:
     void setupCopySound();
     void pruneHistory(const AppSettings& settings);
     void buildPasteRoad();
-    void wireViewModel(ClipboardPanelViewModel& model);
+    // The panel's requests, answered by the application's parts.
+    PanelRequests panelRequests();
     void buildPanelWindow();
     // What the preview's content views share.
     PreviewServices previewServices() const;
@@ -268,6 +280,14 @@ private:
     std::optional<RetentionPolicy> m_lastPrunedRetentionPolicy;
     std::unique_ptr<FloatingToast> m_floatingToast;
     std::unique_ptr<PasteRoad> m_pasteRoad;
+    // What answers the panel's requests; they go after the panel's model.
+    std::unique_ptr<AppPanelClipboard> m_panelClipboard;
+    // Answers pastes when the paste engine could not be built.
+    std::unique_ptr<AppUnavailablePasting> m_unavailablePasting;
+    std::unique_ptr<AppPanelWindow> m_panelWindowRequests;
+    std::unique_ptr<AppTextExpansionRules> m_textExpansionRules;
+    std::unique_ptr<AppCategorySyncing> m_categorySync;
+    std::unique_ptr<AppQuickLook> m_quickLook;
     std::unique_ptr<ClipboardPanelViewModel> m_viewModel;
     std::unique_ptr<CapturePause> m_pause;
     std::unique_ptr<UpdaterController> m_updater;

@@ -192,8 +192,10 @@ std::expected<void, StartupFailure> CaptureServices::startRecording(const Captur
 {
     if (!m_history.store || m_monitor) return {};
     auto started = startMonitor(config);
-    if (!started && m_report)
-        m_report(m_texts->text(QStringLiteral("app.copiesNotRecorded"), started.error().message));
+    if (!started) {
+        m_recordingFailure = started.error().message;
+        if (m_report) m_report(m_texts->text(QStringLiteral("app.copiesNotRecorded"), *m_recordingFailure));
+    }
     return started;
 }
 

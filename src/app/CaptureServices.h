@@ -102,6 +102,8 @@ public:
     const std::shared_ptr<ClipStoreSQLite>& store() const { return m_history.store; }
     // Why the history could not be opened, in words for people; none when it is open.
     const std::optional<QString>& historyFailure() const { return m_historyFailure; }
+    // Why recording could not start (the clipboard could not be opened, ...); none while it could.
+    const std::optional<QString>& recordingFailure() const { return m_recordingFailure; }
     ClipboardMonitor* monitor() const { return m_monitor.get(); }
     ClipboardCaptureSink* captureSink() const { return m_captureSink.get(); }
     // The clipboard the monitor reads; null without a display.
@@ -132,6 +134,7 @@ private:
     std::shared_ptr<MainQueue> m_mainQueue;
     History m_history;
     std::optional<QString> m_historyFailure;
+    std::optional<QString> m_recordingFailure;
     std::shared_ptr<GeneralPasteboard> m_pasteboard;
     std::shared_ptr<Workspace> m_workspace;
     std::unique_ptr<ClipboardMonitor> m_monitor;

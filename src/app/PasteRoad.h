@@ -16,7 +16,7 @@
 
 #include "core/ClipItem.h"
 #include "core/Lifetime.h"
-#include "panel/PanelCallbacks.h"
+#include "panel/PanelRequests.h"
 #include "platform/SyntheticEvents.h"
 
 #include <QString>
@@ -39,7 +39,7 @@ class OwnPasteboardLedger;
 class PasteEngine;
 class SecurityScopedFileAccess;
 
-class PasteRoad {
+class PasteRoad final : public PanelPasting {
 public:
     // How long the floating toast that asks for the paste key stays.
     static constexpr double kFloatingToastDuration = 1.6;
@@ -78,9 +78,9 @@ public:
     PasteRoad& operator=(const PasteRoad&) = delete;
 
     // Each returns at once; the paste completes later.
-    void paste(const ClipItem& item, bool plainText);
-    void pasteCombinedText(const QString& text);
-    void pasteSegments(const std::vector<MultiPasteSegment>& segments);
+    void paste(const ClipItem& item, bool plainText) override;
+    void pasteCombinedText(const QString& text) override;
+    void pasteSegments(const std::vector<MultiPasteSegment>& segments) override;
 
 private:
     struct Loaded;

@@ -44,9 +44,16 @@ PasteServices::PasteServices(CaptureServices& capture, const AppServices& servic
 
 std::expected<void, StartupFailure> PasteServices::startPasteEngine(CaptureServices& capture)
 {
-    if (!capture.pasteboard() || m_pasteEngine) return {};
+    if (m_pasteEngine) return {};
+    // Without a clipboard nothing is tried: the user has heard why already.
+    if (!capture.pasteboard()) {
+        m_engineFailure = m_texts->text(QStringLiteral("app.pasteUnavailable"),
+                                        capture.recordingFailure().value_or(QString()));
+        return {};
+    }
     auto failed = [&](const QString& reason) -> std::expected<void, StartupFailure> {
-        if (m_report) m_report(m_texts->text(QStringLiteral("app.pasteUnavailable"), reason));
+        m_engineFailure = m_texts->text(QStringLiteral("app.pasteUnavailable"), reason);
+        if (m_report) m_report(*m_engineFailure);
         return std::unexpected(StartupFailure{reason});
     };
     auto posting = m_platform->openEventPoster(m_clock, m_mainQueue);

@@ -68,6 +68,8 @@ public:
     SyntheticKeystroke* keystroke() const { return m_keystroke.get(); }
     TextExpansionEngine* textExpansion() const { return m_textExpansion.get(); }
     ApplicationControl* applications() const { return m_applications.get(); }
+    // Why the paste engine could not be built, as the user was told; none while it could be.
+    const std::optional<QString>& engineFailure() const { return m_engineFailure; }
 
 private:
     Reporter m_report;
@@ -75,6 +77,7 @@ private:
     std::shared_ptr<BackgroundExecutor> m_executor;
     // Why the running applications could not be opened; none when they are.
     std::optional<QString> m_applicationsFailure;
+    std::optional<QString> m_engineFailure;
     // Kept for as long as the engines and the services opened from the platform use them.
     std::shared_ptr<PlatformServices> m_platform;
     std::shared_ptr<const Clock> m_clock;

@@ -4,6 +4,9 @@
 #include "localization/Localizer.h"
 #include "system/SiblingApp.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tulvo {
 
 namespace {
@@ -50,50 +53,66 @@ std::vector<StatusMenuEntry> pauseSubmenu(const Localizer& texts)
 std::vector<StatusMenuEntry> StatusMenu::entries(const StatusMenuState& state, const Localizer& texts)
 {
     const AppSettings& settings = state.settings;
+    const FeatureSet& features = state.features;
     std::vector<StatusMenuEntry> menu;
     menu.push_back(item(texts.text(QStringLiteral("menu.open")), StatusMenuAction::togglePanel,
                         settings.openPanelHotkey));
-    if (state.target.pasteQueueEnabled()) {
+    if (features.has(Feature::pasteQueue)) {
         const bool running = state.pasteQueue && state.pasteQueue->isRunning;
         menu.push_back(
             item(running ? texts.text(QStringLiteral("menu.pasteQueueEnd"), state.pasteQueue->remaining)
                          : texts.text(QStringLiteral("menu.pasteQueueCollect")),
                  StatusMenuAction::togglePasteQueue, settings.pasteQueueHotkey));
     }
+    // The rows of the screen-capture features this build has.
+    std::vector<StatusMenuEntry> capture;
     if (!SiblingApp::shouldYieldCapture(settings, state.target)) {
         using Recording = StatusMenuState::Recording;
         using Audio = StatusMenuState::AudioRecording;
-        menu.push_back(StatusMenuEntry::separator());
-        menu.push_back(item(texts.text(QStringLiteral("menu.screenshot")),
-                            StatusMenuAction::captureScreenshot, settings.screenshotHotkey));
-        menu.push_back(item(texts.text(QStringLiteral("menu.scrollCapture")), StatusMenuAction::scrollCapture,
-                            settings.scrollCaptureHotkey));
-        menu.push_back(item(texts.text(QStringLiteral("menu.captureText")), StatusMenuAction::captureText,
-                            settings.captureTextHotkey));
-        if (state.translationAvailable)
-            menu.push_back(item(texts.text(QStringLiteral("menu.translateRegion")),
-                                StatusMenuAction::translateRegion, settings.translateRegionHotkey));
-        menu.push_back(
-            item(texts.text(state.recording == Recording::idle ? QStringLiteral("menu.record")
-                                                               : QStringLiteral("menu.recordStop")),
-                 StatusMenuAction::toggleRecording, settings.recordingHotkey));
-        menu.push_back(
-            item(texts.text(state.audioRecording == Audio::idle ? QStringLiteral("menu.recordAudio")
-                                                                : QStringLiteral("menu.recordAudioStop")),
-                 StatusMenuAction::toggleAudioRecording, settings.audioRecordingHotkey));
-        StatusMenuEntry presentation =
-            item(texts.text(state.presentationActive ? QStringLiteral("menu.presentStop")
-                                                     : QStringLiteral("menu.present")),
-                 StatusMenuAction::togglePresentation, settings.presentationHotkey);
-        presentation.checked = state.presentationActive;
-        menu.push_back(std::move(presentation));
+        if (features.has(Feature::screenCapture))
+            capture.push_back(item(texts.text(QStringLiteral("menu.screenshot")),
+                                   StatusMenuAction::captureScreenshot, settings.screenshotHotkey));
+        if (features.has(Feature::scrollingCapture))
+            capture.push_back(item(texts.text(QStringLiteral("menu.scrollCapture")),
+                                   StatusMenuAction::scrollCapture, settings.scrollCaptureHotkey));
+        if (features.has(Feature::textCapture))
+            capture.push_back(item(texts.text(QStringLiteral("menu.captureText")),
+                                   StatusMenuAction::captureText, settings.captureTextHotkey));
+        if (features.has(Feature::translation) && state.translationAvailable)
+            capture.push_back(item(texts.text(QStringLiteral("menu.translateRegion")),
+                                   StatusMenuAction::translateRegion, settings.translateRegionHotkey));
+        if (features.has(Feature::screenRecording))
+            capture.push_back(
+                item(texts.text(state.recording == Recording::idle ? QStringLiteral("menu.record")
+                                                                   : QStringLiteral("menu.recordStop")),
+                     StatusMenuAction::toggleRecording, settings.recordingHotkey));
+        if (features.has(Feature::audioRecording))
+            capture.push_back(
+                item(texts.text(state.audioRecording == Audio::idle ? QStringLiteral("menu.recordAudio")
+                                                                    : QStringLiteral("menu.recordAudioStop")),
+                     StatusMenuAction::toggleAudioRecording, settings.audioRecordingHotkey));
+        if (features.has(Feature::presentation)) {
+            StatusMenuEntry presentation =
+                item(texts.text(state.presentationActive ? QStringLiteral("menu.presentStop")
+                                                         : QStringLiteral("menu.present")),
+                     StatusMenuAction::togglePresentation, settings.presentationHotkey);
+            presentation.checked = state.presentationActive;
+            capture.push_back(std::move(presentation));
+        }
     }
-    menu.push_back(StatusMenuEntry::separator());
-    StatusMenuEntry stickers = item(texts.text(QStringLiteral("menu.hideStickers")),
-                                    StatusMenuAction::toggleAllStickers, StatusMenu::kHideStickersShortcut);
-    stickers.checked = state.stickers == StatusMenuState::Stickers::allHidden;
-    stickers.enabled = state.stickers != StatusMenuState::Stickers::none;
-    menu.push_back(std::move(stickers));
+    if (!capture.empty()) {
+        menu.push_back(StatusMenuEntry::separator());
+        std::ranges::move(capture, std::back_inserter(menu));
+    }
+    if (features.has(Feature::pinning)) {
+        menu.push_back(StatusMenuEntry::separator());
+        StatusMenuEntry stickers =
+            item(texts.text(QStringLiteral("menu.hideStickers")), StatusMenuAction::toggleAllStickers,
+                 StatusMenu::kHideStickersShortcut);
+        stickers.checked = state.stickers == StatusMenuState::Stickers::allHidden;
+        stickers.enabled = state.stickers != StatusMenuState::Stickers::none;
+        menu.push_back(std::move(stickers));
+    }
     menu.push_back(StatusMenuEntry::separator());
     if (state.updates) {
         const auto& version = state.updates->availableVersion;
@@ -103,9 +122,11 @@ std::vector<StatusMenuEntry> StatusMenu::entries(const StatusMenuState& state, c
                                   : texts.text(QStringLiteral("menu.newVersion"), *version);
         menu.push_back(item(title, StatusMenuAction::checkForUpdates));
     }
-    menu.push_back(item(texts.text(QStringLiteral("menu.settings")), StatusMenuAction::openSettings,
-                        StatusMenu::kSettingsShortcut));
-    menu.push_back(StatusMenuEntry::separator());
+    if (features.has(Feature::settingsWindow)) {
+        menu.push_back(item(texts.text(QStringLiteral("menu.settings")), StatusMenuAction::openSettings,
+                            StatusMenu::kSettingsShortcut));
+        menu.push_back(StatusMenuEntry::separator());
+    }
     if (settings.paused) {
         const QString title =
             settings.pausedUntil

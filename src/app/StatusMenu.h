@@ -4,6 +4,7 @@
 // these each time it opens and after each change it shows (settings, pause, recording, presentation,
 // paste queue, stickers); a pure function, so each state's menu can be checked without a tray.
 
+#include "core/Features.h"
 #include "product/BuildTarget.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsChoices.h"
@@ -55,6 +56,8 @@ struct StatusMenuState {
 
     AppSettings settings;
     BuildTarget target;
+    // The features this build has: the rows of the others are not shown.
+    FeatureSet features;
     // Wall-clock seconds since 1970: the remaining time of a timed pause counts from here.
     double now = 0;
     std::optional<PasteQueue> pasteQueue; // none: no paste queue controller

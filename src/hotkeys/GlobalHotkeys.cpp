@@ -111,7 +111,7 @@ void GlobalHotkeys::registerFromSettings(const AppSettings& settings)
     // from every other application for nothing.
     const auto offered = [](const std::function<void()>& action) { return static_cast<bool>(action); };
     registerRow(HotkeyAction::openPanel, settings.openPanelHotkey, true);
-    registerRow(HotkeyAction::pinFirstItem, settings.pinFirstItemHotkey, true);
+    registerRow(HotkeyAction::pinFirstItem, settings.pinFirstItemHotkey, offered(actions_.pinFirstItem));
     const bool capturing = !SiblingApp::shouldYieldCapture(settings, target_);
     registerRow(HotkeyAction::screenshot, settings.screenshotHotkey,
                 capturing && offered(actions_.captureRegion));
@@ -155,12 +155,13 @@ void GlobalHotkeys::registerFromSettings(const AppSettings& settings)
                 if (self) global_hotkeys_detail::run(self->actions_.togglePanel);
             },
             target_);
-        pinDoubleTap_ = DoubleTapMonitor::make(
-            settings.pinFirstItemDoubleTapModifier, *keyboard_,
-            [self] {
-                if (self) global_hotkeys_detail::run(self->actions_.pinFirstItem);
-            },
-            target_);
+        if (offered(actions_.pinFirstItem))
+            pinDoubleTap_ = DoubleTapMonitor::make(
+                settings.pinFirstItemDoubleTapModifier, *keyboard_,
+                [self] {
+                    if (self) global_hotkeys_detail::run(self->actions_.pinFirstItem);
+                },
+                target_);
     }
     TulvoLog::plain(QStringLiteral("[Tulvo] double-tap ") + rawName(settings.doubleTapModifier) +
                     QStringLiteral(" monitor active: ") + TulvoLog::boolText(doubleTap_ != nullptr));

@@ -59,7 +59,8 @@ struct HotkeyActions {
     // Open the panel, or hide it when it is visible (also the double tap of `doubleTapModifier`).
     std::function<void()> togglePanel;
     // Pin the panel's selection when the panel is visible, else the clipboard's content (also the
-    // double tap of `pinFirstItemDoubleTapModifier`).
+    // double tap of `pinFirstItemDoubleTapModifier`). Like every action below, one left empty is a
+    // feature this program lacks: its shortcut and double tap are not grabbed.
     std::function<void()> pinFirstItem;
     std::function<void()> captureRegion;
     std::function<void()> captureText;

@@ -28,9 +28,9 @@ std::optional<std::size_t> indexOf(const std::vector<FilterCategory>& categories
 } // namespace
 
 CategoryEditing::CategoryEditing(PanelState& state, PanelPublisher& publisher, HistoryList& list,
-                                 const PanelCallbacks& callbacks, CategoryEditingServices services,
+                                 const PanelRequests& requests, CategoryEditingServices services,
                                  const Lifetime& lifetime)
-    : m_state(state), m_publisher(publisher), m_list(list), m_callbacks(callbacks),
+    : m_state(state), m_publisher(publisher), m_list(list), m_requests(requests),
       m_services(std::move(services)), m_lifetime(lifetime)
 {
 }
@@ -287,12 +287,11 @@ void CategoryEditing::notifyManualCategoryChanges(const std::vector<FilterCatego
         if (!kept) deleted.push_back(category->id);
     }
 
-    if (!upserted.empty() && m_callbacks.onManualCategoriesUpserted)
-        m_callbacks.onManualCategoriesUpserted(upserted);
+    if (!upserted.empty()) m_requests.categorySync->manualCategoriesUpserted(upserted);
     for (const QString& id : deleted) {
         // The clips stay in the history; the store only forgets their category.
         m_services.executor->post([store = m_services.store, id] { (void)store->clearManualCategory(id); });
-        if (m_callbacks.onManualCategoryDeleted) m_callbacks.onManualCategoryDeleted(id);
+        m_requests.categorySync->manualCategoryDeleted(id);
     }
 }
 

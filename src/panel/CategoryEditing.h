@@ -12,8 +12,8 @@
 // Main thread. Owns PanelState::categories; writes the settings only through `writeSettings`.
 
 #include "core/Lifetime.h"
-#include "panel/PanelCallbacks.h"
 #include "panel/PanelPublisher.h"
+#include "panel/PanelRequests.h"
 #include "panel/PanelState.h"
 #include "panel/PanelTexts.h"
 
@@ -48,7 +48,7 @@ public:
     static constexpr double kMaxListWidth = 520;
 
     CategoryEditing(PanelState& state, PanelPublisher& publisher, HistoryList& list,
-                    const PanelCallbacks& callbacks, CategoryEditingServices services,
+                    const PanelRequests& requests, CategoryEditingServices services,
                     const Lifetime& lifetime);
 
     FilterCategory selectedCategory() const;
@@ -123,7 +123,7 @@ private:
     PanelState& m_state;
     PanelPublisher& m_publisher;
     HistoryList& m_list;
-    const PanelCallbacks& m_callbacks;
+    const PanelRequests& m_requests;
     CategoryEditingServices m_services;
     const Lifetime& m_lifetime;
 };

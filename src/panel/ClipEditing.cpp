@@ -41,9 +41,9 @@ QString listTitle(const ClipItem& clip)
 } // namespace
 
 ClipEditing::ClipEditing(PanelState& state, PanelPublisher& publisher, SelectionRules& selection,
-                         HistoryList& list, const PanelCallbacks& callbacks, ClipEditingServices services,
+                         HistoryList& list, const PanelRequests& requests, ClipEditingServices services,
                          const Lifetime& lifetime)
-    : m_state(state), m_publisher(publisher), m_selection(selection), m_list(list), m_callbacks(callbacks),
+    : m_state(state), m_publisher(publisher), m_selection(selection), m_list(list), m_requests(requests),
       m_services(std::move(services)), m_lifetime(lifetime)
 {
 }
@@ -194,7 +194,7 @@ void ClipEditing::saveAbbreviation(const ClipItem& clip, const std::optional<QSt
                 return;
             }
             m_list.reloadManagedSnippets(m_lifetime.bind([this, display, becomesSnippet] {
-                if (m_callbacks.onTextExpansionRulesChanged) m_callbacks.onTextExpansionRulesChanged();
+                m_requests.textExpansion->rulesChanged();
                 if (!display)
                     toast(panelText(m_services.texts, QStringLiteral("toast.abbrevRemoved")));
                 else
@@ -263,14 +263,14 @@ void ClipEditing::toggleSnippetSelected()
             case Outcome::abbreviationRestored:
                 m_list.applyItemUpdate(
                     id, [&](const ClipItem& c) { return c.withTextExpansion(abbreviation, true); });
-                if (m_callbacks.onTextExpansionRulesChanged) m_callbacks.onTextExpansionRulesChanged();
+                m_requests.textExpansion->rulesChanged();
                 toast(panelText(m_services.texts, QStringLiteral("toast.addedToSnippetsAbbrevRestored"),
                                 triggerText(*abbreviation)));
                 return;
             case Outcome::flagStored: break;
             }
             if (hadActive) {
-                if (m_callbacks.onTextExpansionRulesChanged) m_callbacks.onTextExpansionRulesChanged();
+                m_requests.textExpansion->rulesChanged();
                 toast(panelText(m_services.texts, QStringLiteral("toast.removedFromSnippetsAbbrevOff"),
                                 abbreviation ? triggerText(*abbreviation) : QString()));
                 return;

@@ -11,8 +11,8 @@
 // Main thread. Owns PanelState::editing; changes listed clips only through HistoryList.
 
 #include "core/Lifetime.h"
-#include "panel/PanelCallbacks.h"
 #include "panel/PanelPublisher.h"
+#include "panel/PanelRequests.h"
 #include "panel/PanelState.h"
 #include "panel/PanelTexts.h"
 
@@ -45,7 +45,7 @@ struct ClipEditingServices {
 class ClipEditing {
 public:
     ClipEditing(PanelState& state, PanelPublisher& publisher, SelectionRules& selection, HistoryList& list,
-                const PanelCallbacks& callbacks, ClipEditingServices services, const Lifetime& lifetime);
+                const PanelRequests& requests, ClipEditingServices services, const Lifetime& lifetime);
 
     // The rename editor opens when a view or a key sets the clip (none closes it without commit).
     void setRenamingItemID(std::optional<ClipID> id);
@@ -85,7 +85,7 @@ private:
     PanelPublisher& m_publisher;
     SelectionRules& m_selection;
     HistoryList& m_list;
-    const PanelCallbacks& m_callbacks;
+    const PanelRequests& m_requests;
     ClipEditingServices m_services;
     const Lifetime& m_lifetime;
 };

@@ -30,6 +30,13 @@ public:
     virtual void downloadOriginal(ClipID id, std::function<void(double)> progress,
                                   std::function<void(bool)> done) = 0;
 
+    // Whether the original of a clip from another computer can be downloaded now.
+    virtual void canDownload(ClipID id, std::function<void(bool)> done) = 0;
+    // The note shown for a clip whose content is on another computer, none when it is here; and the
+    // size of that content when known.
+    virtual void resolveRemoteNote(ClipID id, std::function<void(std::optional<QString>)> done) = 0;
+    virtual void resolveRemoteByteSize(ClipID id, std::function<void(std::optional<std::int64_t>)> done) = 0;
+
 protected:
     ClipSyncing() = default;
     ClipSyncing(const ClipSyncing&) = default;

@@ -5,7 +5,6 @@
 #include "localization/Localization.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "platform/MemoryPressure.h"
-#include "product/BuildTarget.h"
 #include "settings/LiveAppSettings.h"
 #include "settings/SettingsStore.h"
 
@@ -28,18 +27,33 @@ void hidePointerWithOverrideCursor(bool hidden)
         QGuiApplication::restoreOverrideCursor();
 }
 
+PanelServices withDefaultPointerHiding(PanelServices services)
+{
+    if (!services.setPointerHidden) services.setPointerHidden = &hidePointerWithOverrideCursor;
+    return services;
+}
+
+PanelRequests checked(PanelRequests requests)
+{
+    if (const QString problem = requests.inconsistency(); !problem.isEmpty())
+        qFatal("the panel's requests are miswired: %s", qPrintable(problem));
+    return requests;
+}
+
 } // namespace
 
-ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_selectionRules(m_state, *this),
+ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, PanelRequests requests,
+                                                 QObject* parent)
+    : QObject(parent), m_services(withDefaultPointerHiding(std::move(services))),
+      m_requests(checked(std::move(requests))), m_selectionRules(m_state, *this),
       m_list(m_state, *this, m_selectionRules,
              {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor}, m_lifetime),
-      m_navigation(m_state, *this, m_selectionRules, m_list, m_services.clock, m_callbacks.setPointerHidden),
+      m_navigation(m_state, *this, m_selectionRules, m_list, m_services.clock, m_services.setPointerHidden),
       m_toasts(m_state, *this, m_services.clock, m_services.mainQueue, m_services.localization, m_lifetime),
-      m_paste(m_state, m_selectionRules, m_list, m_navigation, m_toasts, m_callbacks,
-              {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor},
-              m_services.buildTarget.pasteQueueEnabled(), m_lifetime),
-      m_pins(m_state, m_selectionRules, m_toasts, m_callbacks,
+      m_paste(m_state, m_selectionRules, m_list, m_navigation, m_toasts, m_requests,
+              m_services.setPointerHidden, m_services.sync,
+              {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor}, m_lifetime),
+      m_pins(m_state, m_selectionRules, m_toasts, m_requests, m_fileSaving,
              {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor}, m_lifetime),
       m_images({m_services.store, m_services.fileAccess, m_services.mainQueue, m_services.executor,
                 m_services.previewDerivatives},
@@ -54,15 +68,15 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject
                  std::make_shared<const DragTempFiles>(m_services.dragFolderRoot.isEmpty()
                                                            ? DragTempFiles::defaultRoot()
                                                            : m_services.dragFolderRoot)},
-                m_callbacks.onPanelCloseRequested, m_lifetime),
-      m_categoryEditing(m_state, *this, m_list, m_callbacks,
+                *m_requests.window, m_lifetime),
+      m_categoryEditing(m_state, *this, m_list, m_requests,
                         {m_services.store, m_services.mainQueue, m_services.executor, texts(),
                          [this](const AppSettings& settings) { setSettings(settings); },
                          [this](const QString& text) { m_toasts.showToast(text); }},
                         m_lifetime),
-      m_clipEditing(m_state, *this, m_selectionRules, m_list, m_callbacks,
+      m_clipEditing(m_state, *this, m_selectionRules, m_list, m_requests,
                     {m_services.store, m_services.mainQueue, m_services.executor, texts(),
-                     m_services.textExpansionEnabled.value_or(BuildTarget::current().textExpansionEnabled()),
+                     m_requests.features.has(Feature::textExpansion),
                      [this](const QString& text) { m_toasts.showToast(text); }},
                     m_lifetime),
       m_syncSituations(m_state, *this,
@@ -73,21 +87,21 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject
                 {m_services.store, m_services.mainQueue, m_services.executor, texts(),
                  [this](const QString& text) { m_toasts.showToast(text); }},
                 m_lifetime),
-      m_archiveRuns(m_callbacks,
+      m_archiveRuns(m_requests,
                     {m_services.store, m_services.mainQueue, m_services.executor, texts(),
                      [this](const QString& text) { m_toasts.showToast(text); }, showFileDialog()}),
       m_fileSaving(m_state, *this, m_toasts, m_services.fileDialogs, m_lifetime),
-      m_snippetEditing(m_toasts, m_list, m_callbacks,
+      m_snippetEditing(m_toasts, m_list, m_requests,
                        {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor},
                        m_lifetime),
-      m_snippets(m_state, *this, m_list, m_callbacks,
+      m_snippets(m_state, *this, m_list, m_requests,
                  {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor, texts(),
                   [this](const QString& text) { m_toasts.showToast(text); },
                   [this](std::vector<ClipID> ids, std::vector<ClipItem> clips) {
                       m_deleteUndo.deleteClips(std::move(ids), std::move(clips));
                   }},
                  m_lifetime),
-      m_snippetTransfer(m_state, m_list, m_callbacks,
+      m_snippetTransfer(m_state, m_list, m_requests,
                         {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor,
                          texts(), [this](const QString& text) { m_toasts.showToast(text); },
                          showFileDialog()},
@@ -101,14 +115,6 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, QObject
     addSettingsChangeStep([this](const AppSettings& previous, const AppSettings& current) {
         m_categoryEditing.notifyManualCategoryChanges(previous.categories, current.categories);
     });
-    m_callbacks.setPointerHidden = &hidePointerWithOverrideCursor;
-    // Saving the selected clip asks where through the panel's own dialogs.
-    m_callbacks.onSaveFilesRequested = [this](const std::vector<QString>& paths) {
-        m_fileSaving.presentFileCopyPanel(paths);
-    };
-    m_callbacks.onSaveDataRequested = [this](const PreviewDataFileExport& data) {
-        m_fileSaving.presentDataSavePanel(data);
-    };
     // The stored record as it is: loading is not a change.
     m_state.window.settings = m_services.settingsStore->load();
     rememberBarDisplayMode();
@@ -192,7 +198,7 @@ void ClipboardPanelViewModel::setSettings(const AppSettings& settings)
     for (const auto& step : steps)
         step(previous, settings);
     publish(PanelTopic::settings);
-    if (m_callbacks.onSettingsChanged) m_callbacks.onSettingsChanged(settings);
+    if (m_services.settingsChanged) m_services.settingsChanged(settings);
 }
 
 void ClipboardPanelViewModel::rememberBarDisplayMode()
@@ -225,11 +231,20 @@ void ClipboardPanelViewModel::setPinned(bool pinned)
     publish(PanelTopic::windowFlags);
 }
 
-void ClipboardPanelViewModel::setSettingsOpen(bool open)
+void ClipboardPanelViewModel::openSettings()
 {
-    if (m_state.window.settingsOpen == open) return;
-    m_state.window.settingsOpen = open;
-    publish(PanelTopic::windowFlags);
+    if (m_requests.settings) m_requests.settings->openSettings();
+}
+
+void ClipboardPanelViewModel::toggleQuickLook()
+{
+    if (!m_requests.quickLook) return;
+    const std::optional<ClipItem> clip = selected();
+    if (!clip) return;
+    m_requests.quickLook->toggleQuickLook(
+        m_lifetime.bind([this, clip = *clip](QuickLookController::PayloadCompletion done) {
+            m_documents.quickLookPayload(clip, std::move(done));
+        }));
 }
 
 void ClipboardPanelViewModel::setSavePanelOpen(bool open)
@@ -311,11 +326,6 @@ const Localizer* ClipboardPanelViewModel::texts() const
 {
     if (m_services.texts) return m_services.texts;
     return m_services.localization;
-}
-
-bool ClipboardPanelViewModel::textExpansionEnabled() const
-{
-    return m_services.textExpansionEnabled.value_or(BuildTarget::current().textExpansionEnabled());
 }
 
 bool ClipboardPanelViewModel::hasInlineTextSession() const

@@ -17,7 +17,7 @@
 //     pressure, and the Qt signals.
 // Features that come later join the same way, as components over the same record: they read what
 // they need, own their own group of fields, and plug in through the extension points below (settings
-// change steps, memory relief, preview warming) and the callbacks table.
+// change steps, memory relief, preview warming) and the requests they make of the application.
 //
 // Publishing. A component announces a change of its group through PanelPublisher; this object
 // turns each topic into one Qt signal, emitted at once, after the state has changed.
@@ -42,11 +42,11 @@
 #include "panel/HistoryArchiveRuns.h"
 #include "panel/HistoryList.h"
 #include "panel/ListNavigation.h"
-#include "panel/PanelCallbacks.h"
 #include "panel/PanelFileDialogs.h"
 #include "panel/PanelImages.h"
 #include "panel/PanelPaste.h"
 #include "panel/PanelPublisher.h"
+#include "panel/PanelRequests.h"
 #include "panel/PanelState.h"
 #include "panel/PanelToasts.h"
 #include "panel/PinRequests.h"
@@ -55,7 +55,6 @@
 #include "panel/SnippetLibrary.h"
 #include "panel/SnippetTransfer.h"
 #include "panel/SyncSituations.h"
-#include "product/BuildTarget.h"
 
 #include <QObject>
 #include <QString>
@@ -96,14 +95,10 @@ struct PanelServices {
     std::shared_ptr<MainQueue> mainQueue;
     std::shared_ptr<BackgroundExecutor> executor;
     std::shared_ptr<MemoryPressure> memoryPressure;
-    // Decides whether the paste queue is offered.
-    BuildTarget buildTarget;
     // How files that clips name are opened; none: the direct channel's plain access.
     std::shared_ptr<const SecurityScopedFileAccess> fileAccess;
     // The texts of toasts and labels; none: the localization above (the keys when that is none too).
     const Localizer* texts = nullptr;
-    // Whether the build offers text expansion; none: this build's.
-    std::optional<bool> textExpansionEnabled;
     // Sync of the listed clips; none: the panel shows no sync state and transfers nothing.
     std::shared_ptr<ClipSyncing> sync;
     // The folder that holds the private folder of dragged-out image files; empty: the default
@@ -113,6 +108,10 @@ struct PanelServices {
     std::shared_ptr<PanelFileDialogs> fileDialogs;
     // The display-size image derivatives on disk, made once by the application; none: no disk cache.
     std::shared_ptr<const ImagePreviewDerivativeCache> previewDerivatives;
+    // Hides the pointer while the keyboard drives the list; none: the application's override cursor.
+    PointerHiding setPointerHidden;
+    // Told of every settings record the panel assigns.
+    std::function<void(const AppSettings&)> settingsChanged;
 };
 
 class ClipboardPanelViewModel : public QObject, private PanelPublisher {
@@ -123,20 +122,22 @@ class ClipboardPanelViewModel : public QObject, private PanelPublisher {
     Q_PROPERTY(bool canLoadMore READ canLoadMore NOTIFY pagingChanged)
     Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY pagingChanged)
     Q_PROPERTY(bool isPinned READ isPinned WRITE setPinned NOTIFY windowFlagsChanged)
-    Q_PROPERTY(bool settingsOpen READ settingsOpen WRITE setSettingsOpen NOTIFY windowFlagsChanged)
     Q_PROPERTY(bool isDraggingOut READ isDraggingOut NOTIFY dragOutChanged)
     Q_PROPERTY(bool hasInlineTextSession READ hasInlineTextSession NOTIFY inlineEditorsChanged)
 
 public:
-    // Loads the settings, applies their language and starts following the history at once.
-    explicit ClipboardPanelViewModel(PanelServices services, QObject* parent = nullptr);
+    // Loads the settings, applies their language and starts following the history at once. The
+    // requests must be complete and agree with their features (PanelRequests::inconsistency()): a
+    // model over incomplete requests is a fault of the program, which stops with the reason.
+    ClipboardPanelViewModel(PanelServices services, PanelRequests requests, QObject* parent = nullptr);
     ~ClipboardPanelViewModel() override;
 
     const PanelState& state() const { return m_state; }
     // What it was built with (the preview's loaders read the store, the queues and the clock).
     const PanelServices& services() const { return m_services; }
-    PanelCallbacks& callbacks() { return m_callbacks; }
-    const PanelCallbacks& callbacks() const { return m_callbacks; }
+    // What the panel asks of the application, and which features the build has.
+    const PanelRequests& requests() const { return m_requests; }
+    bool hasFeature(Feature feature) const { return m_requests.features.has(feature); }
     HistoryList& list() { return m_list; }
     ListNavigation& navigation() { return m_navigation; }
     SelectionRules& selectionRules() { return m_selectionRules; }
@@ -161,8 +162,10 @@ public:
 
     bool isPinned() const { return m_state.window.isPinned; }
     void setPinned(bool pinned);
-    bool settingsOpen() const { return m_state.window.settingsOpen; }
-    void setSettingsOpen(bool open);
+    // Opens the settings window (a build with one).
+    void openSettings();
+    // Opens the preview window on the selected clip, or closes it (a build with one).
+    void toggleQuickLook();
     bool savePanelOpen() const { return m_state.window.savePanelOpen; }
     void setSavePanelOpen(bool open);
     // The pointer is over the list (written by the list view).
@@ -304,10 +307,10 @@ public:
     // The texts the panel shows; none: the keys themselves.
     const Localizer* texts() const;
     // Features only some builds offer, as this panel was built with them.
-    bool pasteQueueEnabled() const { return m_services.buildTarget.pasteQueueEnabled(); }
+    bool pasteQueueEnabled() const { return hasFeature(Feature::pasteQueue); }
     // The main thread's queue, for the panel's views that schedule work of their own.
     const std::shared_ptr<MainQueue>& mainQueue() const { return m_services.mainQueue; }
-    bool textExpansionEnabled() const;
+    bool textExpansionEnabled() const { return hasFeature(Feature::textExpansion); }
     // The panel hid: the inline editors close without committing.
     void closeInlineEditors();
 
@@ -349,8 +352,8 @@ private:
     void startOverAtNewestClips(std::function<void()> done);
 
     PanelState m_state;
-    PanelCallbacks m_callbacks;
     PanelServices m_services;
+    PanelRequests m_requests;
     std::vector<SettingsChangeStep> m_settingsChangeSteps;
     std::vector<std::function<void()>> m_memoryReliefs;
     std::function<void()> m_previewWarmer;

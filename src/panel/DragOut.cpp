@@ -11,10 +11,9 @@
 namespace tulvo {
 
 DragOut::DragOut(PanelState& state, PanelPublisher& publisher, const ListNavigation& navigation,
-                 DragOutServices services, const std::function<void(bool)>& closePanel,
-                 const Lifetime& lifetime)
+                 DragOutServices services, PanelWindowRequests& window, const Lifetime& lifetime)
     : m_state(state), m_publisher(publisher), m_navigation(navigation), m_services(std::move(services)),
-      m_closePanel(closePanel), m_lifetime(lifetime)
+      m_window(window), m_lifetime(lifetime)
 {
     if (m_services.files) m_services.files->removeAll();
 }
@@ -116,7 +115,7 @@ void DragOut::dragOutMoved(bool insidePanel)
         PanelDragState& current = m_state.drag;
         if (generation != current.dragOutHideGeneration || !current.dragOutHidePending) return;
         current.dragOutHidePending = false;
-        if (current.isDraggingOut && m_closePanel) m_closePanel(true);
+        if (current.isDraggingOut) m_window.closePanel(true);
     });
 }
 
@@ -144,7 +143,7 @@ void DragOut::endDragOut(bool dropped)
     const bool handledInternally = std::exchange(drag.dragHandledInternally, false);
     if (wasDragging) m_publisher.publish(PanelTopic::dragOut);
     m_publisher.publish(PanelTopic::dragPayload);
-    if (dropped && !handledInternally && !m_state.window.isPinned && m_closePanel) m_closePanel(true);
+    if (dropped && !handledInternally && !m_state.window.isPinned) m_window.closePanel(true);
 }
 
 void DragOut::cancelHideWork()

@@ -19,6 +19,7 @@
 #include "panel/DragOutContents.h"
 #include "panel/DragTempFiles.h"
 #include "panel/PanelPublisher.h"
+#include "panel/PanelRequests.h"
 #include "panel/PanelState.h"
 
 #include <functional>
@@ -46,10 +47,10 @@ public:
     // A finished drag's files stay this long for the application that took the drop.
     static constexpr double kFileGraceSeconds = 60;
 
-    // Removes the files an earlier run left behind. `closePanel` is the application's close request
-    // (true: slide a bar out slowly); `lifetime` is the owner's.
+    // Removes the files an earlier run left behind. A drag that leaves the panel, or a drop elsewhere,
+    // closes the panel through `window` (a bar slides out slowly); `lifetime` is the owner's.
     DragOut(PanelState& state, PanelPublisher& publisher, const ListNavigation& navigation,
-            DragOutServices services, const std::function<void(bool)>& closePanel, const Lifetime& lifetime);
+            DragOutServices services, PanelWindowRequests& window, const Lifetime& lifetime);
     // Removes the files of the payload and of drags still in their grace period.
     ~DragOut();
     DragOut(const DragOut&) = delete;
@@ -79,7 +80,7 @@ private:
     PanelPublisher& m_publisher;
     const ListNavigation& m_navigation;
     DragOutServices m_services;
-    const std::function<void(bool)>& m_closePanel;
+    PanelWindowRequests& m_window;
     const Lifetime& m_lifetime;
     // Folders of finished drags waiting for their grace period, with the handles that remove them.
     std::vector<std::pair<QString, Cancellable>> m_retiring;

@@ -7,8 +7,8 @@
 
 namespace tulvo {
 
-HistoryArchiveRuns::HistoryArchiveRuns(const PanelCallbacks& callbacks, HistoryArchiveRunsServices services)
-    : m_callbacks(callbacks), m_services(std::move(services)),
+HistoryArchiveRuns::HistoryArchiveRuns(const PanelRequests& requests, HistoryArchiveRunsServices services)
+    : m_requests(requests), m_services(std::move(services)),
       m_runner(m_services.executor, m_services.mainQueue)
 {
 }
@@ -48,7 +48,7 @@ void HistoryArchiveRuns::presentHistoryImportOpenPanel(PathChosen done)
 
 std::function<void()> HistoryArchiveRuns::lowerPanelLevelDuringFileAccess()
 {
-    QWindow* window = m_callbacks.savePanelParentWindow ? m_callbacks.savePanelParentWindow() : nullptr;
+    QWindow* window = m_requests.window->dialogParent();
     if (!window) return [] {};
     // A second run while the first still works must not take the lowered level for the panel's own.
     if (!m_lowering || m_lowering->holders == 0 || m_lowering->window != window) {
@@ -103,8 +103,7 @@ void HistoryArchiveRuns::runHistoryImport(const QString& path, const std::option
     m_runner.runImport(HistoryImporter(m_services.store), path, password, std::move(onProgress),
                        [this, restore = std::move(restore), done = std::move(done)](
                            std::expected<HistoryImporter::Summary, HistoryArchiveFailure> result) {
-                           if (result && m_callbacks.onTextExpansionRulesChanged)
-                               m_callbacks.onTextExpansionRulesChanged();
+                           if (result) m_requests.textExpansion->rulesChanged();
                            restore();
                            if (!done) return;
                            if (result)

@@ -10,8 +10,8 @@
 // while it is up.
 
 #include "core/Lifetime.h"
-#include "panel/PanelCallbacks.h"
 #include "panel/PanelFileDialogs.h"
+#include "panel/PanelRequests.h"
 #include "panel/PanelTexts.h"
 #include "portability/HistoryArchiveError.h"
 #include "portability/HistoryArchiveRunner.h"
@@ -56,7 +56,7 @@ public:
     using ExportDone = std::function<void(std::optional<std::int64_t> exportedCount)>;
     using ImportDone = std::function<void(std::expected<HistoryImporter::Summary, HistoryArchiveError>)>;
 
-    HistoryArchiveRuns(const PanelCallbacks& callbacks, HistoryArchiveRunsServices services);
+    HistoryArchiveRuns(const PanelRequests& requests, HistoryArchiveRunsServices services);
 
     // The save dialog of an export, offering "Tulvo-History.tulvo"; the chosen path, or none.
     void presentHistoryExportSavePanel(PathChosen done);
@@ -91,7 +91,7 @@ private:
         int holders = 0;
     };
 
-    const PanelCallbacks& m_callbacks;
+    const PanelRequests& m_requests;
     HistoryArchiveRunsServices m_services;
     std::shared_ptr<Lowering> m_lowering;
     HistoryArchiveRunner m_runner;

@@ -12,7 +12,7 @@ namespace tulvo {
 
 ListNavigation::ListNavigation(PanelState& state, PanelPublisher& publisher, SelectionRules& selection,
                                HistoryList& list, std::shared_ptr<const Clock> clock,
-                               const std::function<void(bool)>& setPointerHidden)
+                               const PointerHiding& setPointerHidden)
     : m_state(state), m_publisher(publisher), m_selection(selection), m_list(list), m_clock(std::move(clock)),
       m_setPointerHidden(setPointerHidden)
 {
@@ -23,7 +23,7 @@ void ListNavigation::keyboardPreamble(bool clearMulti)
     PanelSelectionState& selection = m_state.selection;
     if (selection.isMouseInListPane && !selection.listCursorHidden) {
         selection.suppressListHover = true;
-        if (m_setPointerHidden) m_setPointerHidden(true);
+        m_setPointerHidden(true);
         selection.listCursorHidden = true;
     }
     if (clearMulti) m_selection.clearMultiSelection();
@@ -34,7 +34,7 @@ void ListNavigation::showPointerAgain()
     PanelSelectionState& selection = m_state.selection;
     selection.suppressListHover = false;
     if (selection.listCursorHidden) {
-        if (m_setPointerHidden) m_setPointerHidden(false);
+        m_setPointerHidden(false);
         selection.listCursorHidden = false;
     }
 }

@@ -10,6 +10,7 @@
 
 #include "panel/HistoryList.h"
 #include "panel/PanelPublisher.h"
+#include "panel/PanelRequests.h"
 #include "panel/PanelState.h"
 #include "panel/SelectionRules.h"
 
@@ -30,9 +31,9 @@ public:
     // After jumping to the last row, scrolling loads no page for this long.
     static constexpr double kScrollAutoLoadPauseSeconds = 1;
 
-    // `setPointerHidden` hides or shows the mouse pointer; it may be empty.
+    // `setPointerHidden` hides or shows the mouse pointer.
     ListNavigation(PanelState& state, PanelPublisher& publisher, SelectionRules& selection, HistoryList& list,
-                   std::shared_ptr<const Clock> clock, const std::function<void(bool)>& setPointerHidden);
+                   std::shared_ptr<const Clock> clock, const PointerHiding& setPointerHidden);
 
     void moveSelection(int delta, bool wrap);
     void selectFirst();
@@ -81,7 +82,7 @@ private:
     SelectionRules& m_selection;
     HistoryList& m_list;
     std::shared_ptr<const Clock> m_clock;
-    const std::function<void(bool)>& m_setPointerHidden;
+    const PointerHiding& m_setPointerHidden;
 };
 
 } // namespace tulvo

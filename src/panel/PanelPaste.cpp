@@ -5,6 +5,7 @@
 #include "core/MainQueue.h"
 #include "core/PlainText.h"
 #include "diagnostics/TulvoLog.h"
+#include "panel/ClipSyncing.h"
 #include "panel/ClipText.h"
 #include "panel/OffMainThread.h"
 
@@ -34,11 +35,12 @@ std::vector<Representation> orEmpty(StoreResult<std::vector<Representation>> res
 } // namespace
 
 PanelPaste::PanelPaste(PanelState& state, SelectionRules& selection, HistoryList& list,
-                       ListNavigation& navigation, PanelToasts& toasts, PanelCallbacks& callbacks,
-                       PanelServicesForList services, bool pasteQueueEnabled, const Lifetime& lifetime)
+                       ListNavigation& navigation, PanelToasts& toasts, const PanelRequests& requests,
+                       const PointerHiding& setPointerHidden, std::shared_ptr<ClipSyncing> sync,
+                       PanelServicesForList services, const Lifetime& lifetime)
     : m_state(state), m_selection(selection), m_list(list), m_navigation(navigation), m_toasts(toasts),
-      m_callbacks(callbacks), m_services(std::move(services)), m_pasteQueueEnabled(pasteQueueEnabled),
-      m_lifetime(lifetime)
+      m_requests(requests), m_setPointerHidden(setPointerHidden), m_sync(std::move(sync)),
+      m_services(std::move(services)), m_lifetime(lifetime)
 {
 }
 
@@ -128,15 +130,14 @@ void PanelPaste::applyMultiPaste(std::vector<MultiPasteSegment> segments)
     if (segments.empty()) return;
     m_selection.clearMultiSelection();
     if (segments.size() >= 2) {
-        if (m_callbacks.onPasteSegments) m_callbacks.onPasteSegments(segments);
+        m_requests.pasting->pasteSegments(segments);
         return;
     }
     if (const auto* clip = std::get_if<MultiPasteSegment::Clip>(&segments.front().value)) {
         requestPaste(clip->clip, false);
         return;
     }
-    if (m_callbacks.onPasteCombinedText)
-        m_callbacks.onPasteCombinedText(std::get<MultiPasteSegment::Text>(segments.front().value).text);
+    m_requests.pasting->pasteCombinedText(std::get<MultiPasteSegment::Text>(segments.front().value).text);
 }
 
 void PanelPaste::pasteShortcut(int n)
@@ -147,7 +148,7 @@ void PanelPaste::pasteShortcut(int n)
     // As keyboard navigation does: the resting pointer must not take the selection back.
     if (selection.isMouseInListPane && !selection.listCursorHidden) {
         selection.suppressListHover = true;
-        if (m_callbacks.setPointerHidden) m_callbacks.setPointerHidden(true);
+        m_setPointerHidden(true);
         selection.listCursorHidden = true;
     }
     selection.selectionScrollAnchor.reset();
@@ -159,8 +160,8 @@ void PanelPaste::pasteShortcut(int n)
 void PanelPaste::startPasteQueue()
 {
     std::vector<ClipItem> clips = m_navigation.multiSelectedItemsInOrder();
-    if (m_pasteQueueEnabled && m_state.selection.multiSelectedIDs.size() > 1 && clips.size() > 1) {
-        if (m_callbacks.onStartPasteQueue) m_callbacks.onStartPasteQueue(clips);
+    if (m_requests.pasteQueue && m_state.selection.multiSelectedIDs.size() > 1 && clips.size() > 1) {
+        m_requests.pasteQueue->startPasteQueue(clips);
         return;
     }
     pasteSelected(false);
@@ -169,7 +170,7 @@ void PanelPaste::startPasteQueue()
 void PanelPaste::requestPaste(const ClipItem& clip, bool plainText)
 {
     if (!needsLocalContent(clip.kind)) {
-        if (m_callbacks.onPasteRequested) m_callbacks.onPasteRequested(clip, plainText);
+        m_requests.pasting->paste(clip, plainText);
         return;
     }
     pasteWhenContentIsHere(clip, plainText);
@@ -182,7 +183,7 @@ void PanelPaste::pasteWhenContentIsHere(const ClipItem& clip, bool plainText)
         [id = clip.id](ClipStore& store) { return orEmpty(store.representations(id)); },
         [this, clip, plainText](std::vector<Representation> representations) {
             if (!representations.empty()) {
-                if (m_callbacks.onPasteRequested) m_callbacks.onPasteRequested(clip, plainText);
+                m_requests.pasting->paste(clip, plainText);
                 return;
             }
             withContentFetched(clip, [this, clip, plainText] { pasteFetched(clip, plainText); });
@@ -191,26 +192,31 @@ void PanelPaste::pasteWhenContentIsHere(const ClipItem& clip, bool plainText)
 
 void PanelPaste::withContentFetched(const ClipItem& clip, std::function<void()> fetched)
 {
-    if (!m_callbacks.onSyncCanDownload) {
+    if (!m_sync) {
         m_toasts.showToastKey(kContentOnOtherDevice);
         return;
     }
-    m_callbacks.onSyncCanDownload(clip.id, m_lifetime.bind([this, id = clip.id, fetched = std::move(fetched)](
-                                                               bool canDownload) mutable {
-        if (!canDownload || !m_callbacks.onSyncAssetDownload) {
-            m_toasts.showToastKey(kContentOnOtherDevice);
-            return;
-        }
-        m_toasts.showToastKey(kDownloading);
-        m_callbacks.onSyncAssetDownload(
-            id, m_lifetime.bind([this, fetched = std::move(fetched)](bool downloaded) {
-                if (!downloaded) {
-                    m_toasts.showToastKey(kDownloadFailed);
-                    return;
-                }
-                fetched();
-            }));
-    }));
+    // The sync answers on any thread; the panel's work happens on the main thread.
+    m_sync->canDownload(
+        clip.id,
+        onMainThread<bool>(m_services.mainQueue, m_lifetime,
+                           [this, id = clip.id, fetched = std::move(fetched)](bool canDownload) mutable {
+                               if (!canDownload) {
+                                   m_toasts.showToastKey(kContentOnOtherDevice);
+                                   return;
+                               }
+                               m_toasts.showToastKey(kDownloading);
+                               m_sync->downloadOriginal(
+                                   id, [](double) {},
+                                   onMainThread<bool>(m_services.mainQueue, m_lifetime,
+                                                      [this, fetched = std::move(fetched)](bool downloaded) {
+                                                          if (!downloaded) {
+                                                              m_toasts.showToastKey(kDownloadFailed);
+                                                              return;
+                                                          }
+                                                          fetched();
+                                                      }));
+                           }));
 }
 
 void PanelPaste::pasteFetched(const ClipItem& clip, bool plainText)
@@ -223,7 +229,7 @@ void PanelPaste::pasteFetched(const ClipItem& clip, bool plainText)
                 m_toasts.showToastKey(kDownloadFailed);
                 return;
             }
-            if (m_callbacks.onPasteRequested) m_callbacks.onPasteRequested(clip, plainText);
+            m_requests.pasting->paste(clip, plainText);
         });
 }
 
@@ -253,7 +259,7 @@ void PanelPaste::copyFromPointer(const ClipItem& clip)
     PanelSelectionState& selection = m_state.selection;
     selection.suppressListHover = false;
     if (selection.listCursorHidden) {
-        if (m_callbacks.setPointerHidden) m_callbacks.setPointerHidden(false);
+        m_setPointerHidden(false);
         selection.listCursorHidden = false;
     }
     selection.selectionScrollAnchor.reset();
@@ -292,9 +298,8 @@ void PanelPaste::copyToClipboard(const ClipItem& clip)
 
 void PanelPaste::writeAndPromote(ClipID id, const std::vector<Representation>& representations)
 {
-    if (!m_callbacks.writeClipToClipboard) return;
     // A clipboard that refused the write: nothing was copied, and the toast must not say otherwise.
-    if (!m_callbacks.writeClipToClipboard(representations)) {
+    if (!m_requests.clipboard->writeClip(representations)) {
         m_toasts.showToastKey(kCouldNotCopy);
         return;
     }

@@ -13,7 +13,7 @@
 
 #include "panel/HistoryList.h"
 #include "panel/ListNavigation.h"
-#include "panel/PanelCallbacks.h"
+#include "panel/PanelRequests.h"
 #include "panel/PanelState.h"
 #include "panel/PanelToasts.h"
 #include "panel/SelectionRules.h"
@@ -27,6 +27,7 @@
 
 namespace tulvo {
 
+class ClipSyncing;
 class Lifetime;
 
 class PanelPaste {
@@ -35,8 +36,8 @@ public:
     static constexpr int kShortcutRows = 9;
 
     PanelPaste(PanelState& state, SelectionRules& selection, HistoryList& list, ListNavigation& navigation,
-               PanelToasts& toasts, PanelCallbacks& callbacks, PanelServicesForList services,
-               bool pasteQueueEnabled, const Lifetime& lifetime);
+               PanelToasts& toasts, const PanelRequests& requests, const PointerHiding& setPointerHidden,
+               std::shared_ptr<ClipSyncing> sync, PanelServicesForList services, const Lifetime& lifetime);
 
     // Confirms the selection: loads the next page on the load-more row, pastes two or more
     // multi-selected clips, else the selected clip.
@@ -78,9 +79,11 @@ private:
     HistoryList& m_list;
     ListNavigation& m_navigation;
     PanelToasts& m_toasts;
-    PanelCallbacks& m_callbacks;
+    const PanelRequests& m_requests;
+    const PointerHiding& m_setPointerHidden;
+    // Where content that is on another computer is fetched from; none without sync.
+    std::shared_ptr<ClipSyncing> m_sync;
     PanelServicesForList m_services;
-    bool m_pasteQueueEnabled;
     const Lifetime& m_lifetime;
 };
 

@@ -7,7 +7,7 @@ namespace tulvo {
 
 enum class PanelTopic {
     settings,        // window.settings
-    windowFlags,     // window.settingsOpen, savePanelOpen, isPinned
+    windowFlags,     // window.savePanelOpen, isPinned
     items,           // list.items (and its index)
     paging,          // list.canLoadMore, list.isLoadingMore
     query,           // list.query

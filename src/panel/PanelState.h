@@ -63,7 +63,6 @@ struct PanelSelection {
 // The panel window's own flags and the settings record it edits.
 struct PanelWindowState {
     AppSettings settings;
-    bool settingsOpen = false;
     bool savePanelOpen = false;
     bool isPinned = false;
     std::optional<HistorySnapshot> historySnapshotAtLastPanelClose;

@@ -4,6 +4,7 @@
 #include "core/FileURLPathDecoder.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
+#include "panel/ClipFileSaving.h"
 #include "panel/OffMainThread.h"
 #include "panel/PreviewFileExport.h"
 
@@ -24,9 +25,10 @@ const QString kCouldNotSave = QStringLiteral("toast.couldNotSave");
 } // namespace
 
 PinRequests::PinRequests(PanelState& state, SelectionRules& selection, PanelToasts& toasts,
-                         PanelCallbacks& callbacks, PanelServicesForList services, const Lifetime& lifetime)
-    : m_state(state), m_selection(selection), m_toasts(toasts), m_callbacks(callbacks),
-      m_services(std::move(services)), m_lifetime(lifetime)
+                         const PanelRequests& requests, ClipFileSaving& fileSaving,
+                         PanelServicesForList services, const Lifetime& lifetime)
+    : m_state(state), m_selection(selection), m_toasts(toasts), m_requests(requests),
+      m_fileSaving(fileSaving), m_services(std::move(services)), m_lifetime(lifetime)
 {
 }
 
@@ -43,18 +45,18 @@ void PinRequests::pinPayloads(const std::vector<std::vector<Representation>>& it
         m_toasts.showToastKey(kCouldNotPin);
         return;
     }
-    if (pin) pin(payloads);
+    pin(payloads);
 }
 
 void PinRequests::requestPinFromClipboard()
 {
-    const auto items =
-        m_callbacks.readClipboard ? m_callbacks.readClipboard() : std::vector<std::vector<Representation>>{};
-    pinPayloads(items, m_callbacks.onPinImageRequested);
+    if (m_requests.pinning) m_requests.pinning->pinClipboardContent();
 }
 
 void PinRequests::requestPinImage()
 {
+    // Without pinned windows nothing is pinned, and the clipboard and the history stay as they are.
+    if (!m_requests.pinning) return;
     if (m_state.selection.multiSelectedIDs.size() > 1) {
         pinSelection();
         return;
@@ -69,17 +71,19 @@ void PinRequests::requestPinImage()
                 return;
             }
             // The pinned clip is also left on the clipboard, as a clip the history already holds.
-            if (m_callbacks.writeClipToClipboard && !representations->empty())
-                m_callbacks.writeClipToClipboard(*representations);
+            if (!representations->empty()) m_requests.clipboard->writeClip(*representations);
             runOffMain<bool>(
                 m_services, m_lifetime,
                 [id](ClipStore& store) { return store.touchAndPromote(id).has_value(); }, [](bool) {});
-            pinPayloads({*representations}, m_callbacks.onPinImageRequested);
+            pinPayloads({*representations}, [pinning = m_requests.pinning](const auto& payloads) {
+                pinning->pinImages(payloads);
+            });
         });
 }
 
 void PinRequests::pinSelection()
 {
+    if (!m_requests.pinning) return;
     std::vector<ClipID> ids;
     for (const ClipItem& clip : m_state.list.items)
         if (m_state.selection.multiSelectedIDs.contains(clip.id) &&
@@ -98,12 +102,15 @@ void PinRequests::pinSelection()
         },
         [this](std::vector<std::vector<Representation>> items) {
             m_selection.clearMultiSelection();
-            pinPayloads(items, m_callbacks.onPinImageRequested);
+            pinPayloads(items, [pinning = m_requests.pinning](const auto& payloads) {
+                pinning->pinImages(payloads);
+            });
         });
 }
 
 void PinRequests::pinClip(const ClipItem& clip)
 {
+    if (!m_requests.pinning) return;
     runOffMain<StoreResult<std::vector<Representation>>>(
         m_services, m_lifetime, [id = clip.id](ClipStore& store) { return store.representations(id); },
         [this](StoreResult<std::vector<Representation>> representations) {
@@ -111,7 +118,9 @@ void PinRequests::pinClip(const ClipItem& clip)
                 m_toasts.showToastKey(kCouldNotPin);
                 return;
             }
-            pinPayloads({*representations}, m_callbacks.onPinClipToDesktopRequested);
+            pinPayloads({*representations}, [pinning = m_requests.pinning](const auto& payloads) {
+                pinning->pinToDesktop(payloads);
+            });
         });
 }
 
@@ -135,6 +144,7 @@ void PinRequests::canPinToDesktop(const ClipItem& clip, std::function<void(bool)
 
 void PinRequests::requestAnnotateImage()
 {
+    if (!m_requests.annotation) return;
     const ClipItem* selected = m_selection.selected();
     if (!selected || !canPinOrAnnotate(selected->kind)) return;
     auto done = m_lifetime.bind([this](std::optional<QImage> image) {
@@ -142,7 +152,7 @@ void PinRequests::requestAnnotateImage()
             m_toasts.showToastKey(kCouldNotAnnotate);
             return;
         }
-        if (m_callbacks.onAnnotateImageRequested) m_callbacks.onAnnotateImageRequested(*image);
+        m_requests.annotation->annotate(*image);
     });
     if (m_fullResolutionImage)
         m_fullResolutionImage(selected->id, std::move(done));
@@ -193,11 +203,10 @@ void PinRequests::saveSelectedToFile()
                 return;
             }
             if (const auto* files = std::get_if<PreviewFileExportPayload::Files>(&payload->value)) {
-                if (m_callbacks.onSaveFilesRequested) m_callbacks.onSaveFilesRequested(files->paths);
+                m_fileSaving.presentFileCopyPanel(files->paths);
                 return;
             }
-            if (m_callbacks.onSaveDataRequested)
-                m_callbacks.onSaveDataRequested(std::get<PreviewDataFileExport>(payload->value));
+            m_fileSaving.presentDataSavePanel(std::get<PreviewDataFileExport>(payload->value));
         });
 }
 

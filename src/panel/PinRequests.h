@@ -3,14 +3,15 @@
 // Pinning content on the desktop, opening an image in the annotation editor and saving the
 // selected clip to a file, as requests to the application: this part prepares the content (the
 // clip's stored representations, the clipboard's items, a full-resolution image, an export
-// payload) and hands it over through the callbacks table; the pinned windows, the editor and the
-// save dialogs are the application's. Failures become toasts.
+// payload) and hands it to the application's pinned windows and editor, or to the panel's save
+// dialogs. A build without pinned windows or the editor pins and annotates nothing. Failures become
+// toasts.
 //
 // Main thread; store reads and image decoding run on the background executor and come back on the
 // main queue, tied to the owner's lifetime.
 
 #include "panel/HistoryList.h"
-#include "panel/PanelCallbacks.h"
+#include "panel/PanelRequests.h"
 #include "panel/PanelState.h"
 #include "panel/PanelToasts.h"
 #include "panel/SelectionRules.h"
@@ -22,6 +23,7 @@
 
 namespace tulvo {
 
+class ClipFileSaving;
 class Lifetime;
 
 class PinRequests {
@@ -30,8 +32,9 @@ public:
     // completion, on the main thread.
     using FullResolutionImage = std::function<void(ClipID, std::function<void(std::optional<QImage>)>)>;
 
-    PinRequests(PanelState& state, SelectionRules& selection, PanelToasts& toasts, PanelCallbacks& callbacks,
-                PanelServicesForList services, const Lifetime& lifetime);
+    PinRequests(PanelState& state, SelectionRules& selection, PanelToasts& toasts,
+                const PanelRequests& requests, ClipFileSaving& fileSaving, PanelServicesForList services,
+                const Lifetime& lifetime);
 
     // Pins what the clipboard holds.
     void requestPinFromClipboard();
@@ -63,7 +66,8 @@ private:
     PanelState& m_state;
     SelectionRules& m_selection;
     PanelToasts& m_toasts;
-    PanelCallbacks& m_callbacks;
+    const PanelRequests& m_requests;
+    ClipFileSaving& m_fileSaving;
     PanelServicesForList m_services;
     const Lifetime& m_lifetime;
     FullResolutionImage m_fullResolutionImage;

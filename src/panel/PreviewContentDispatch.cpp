@@ -130,9 +130,7 @@ PreviewActions makePreviewActions(ClipboardPanelViewModel& model,
     actions.copyPath = [&model, copy](const QString& path) {
         copy(path, panelText(model.texts(), QStringLiteral("toast.pathCopied")));
     };
-    actions.closePanel = [&model] {
-        if (model.callbacks().onPanelCloseRequested) model.callbacks().onPanelCloseRequested(false);
-    };
+    actions.closePanel = [&model] { model.requests().window->closePanel(false); };
     actions.copyColorFormat = copy;
     actions.loadFullResolution = [&model](std::int64_t id, std::function<void(std::optional<QImage>)> done) {
         model.images().fullResolutionImage(id, std::move(done));

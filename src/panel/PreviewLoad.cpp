@@ -144,6 +144,15 @@ template <typename Work> auto PreviewLoadCycle::guarded(const std::shared_ptr<Ru
     });
 }
 
+// For answers that may come on any thread (the sync's): the guarded work runs on the main thread.
+template <typename Argument, typename Work>
+std::function<void(Argument)> PreviewLoadCycle::guardedOnMain(const std::shared_ptr<Run>& run, Work work)
+{
+    return [queue = m_model.services().mainQueue, bound = guarded(run, std::move(work))](Argument value) {
+        queue->async([bound, value]() mutable { bound(std::move(value)); });
+    };
+}
+
 void PreviewLoadCycle::notify()
 {
     if (onChanged) onChanged();
@@ -302,22 +311,24 @@ void PreviewLoadCycle::loadFile(const std::shared_ptr<Run>& run)
                             return;
                         }
                         // Nothing here: the content may be on another device, else the text is shown.
-                        const auto& resolveNote = m_model.callbacks().onResolveRemoteNote;
-                        if (!resolveNote) {
+                        ClipSyncing* sync = m_model.services().sync.get();
+                        if (!sync) {
                             loadText(run, [this, run] { complete(run); });
                             return;
                         }
-                        resolveNote(run->item.id, guarded(run, [this, run](std::optional<QString> note) {
-                                        if (!note) {
-                                            loadText(run, [this, run] { complete(run); });
-                                            return;
-                                        }
-                                        run->snapshot.remoteNote = std::move(note);
-                                        readRemoteDetails(run, [this, run] {
-                                            show(run->snapshot);
-                                            complete(run);
-                                        });
-                                    }));
+                        sync->resolveRemoteNote(run->item.id,
+                                                guardedOnMain<std::optional<QString>>(
+                                                    run, [this, run](std::optional<QString> note) {
+                                                        if (!note) {
+                                                            loadText(run, [this, run] { complete(run); });
+                                                            return;
+                                                        }
+                                                        run->snapshot.remoteNote = std::move(note);
+                                                        readRemoteDetails(run, [this, run] {
+                                                            show(run->snapshot);
+                                                            complete(run);
+                                                        });
+                                                    }));
                     }));
             });
         });
@@ -371,43 +382,38 @@ void PreviewLoadCycle::readAnimatedData(const std::shared_ptr<Run>& run, Step ne
 }
 
 // The note (unless one is known already), whether the content can be downloaded and its size, from
-// the application's handlers; a missing handler answers none and false.
+// the sync; without one there is no note, no download and no size.
 void PreviewLoadCycle::readRemoteDetails(const std::shared_ptr<Run>& run, Step next)
 {
-    const PanelCallbacks& callbacks = m_model.callbacks();
-    auto size = [this, run, next = std::move(next)] {
-        const auto& resolveSize = m_model.callbacks().onResolveRemoteByteSize;
-        if (!resolveSize) {
-            run->snapshot.remoteByteSize.reset();
-            next();
-            return;
-        }
-        resolveSize(run->item.id, guarded(run, [run, next](std::optional<std::int64_t> bytes) {
-                        run->snapshot.remoteByteSize = bytes;
-                        next();
-                    }));
+    ClipSyncing* sync = m_model.services().sync.get();
+    if (!sync) {
+        run->snapshot.remoteDownloadable = false;
+        run->snapshot.remoteByteSize.reset();
+        next();
+        return;
+    }
+    auto size = [sync, this, run, next = std::move(next)] {
+        sync->resolveRemoteByteSize(run->item.id, guardedOnMain<std::optional<std::int64_t>>(
+                                                      run, [run, next](std::optional<std::int64_t> bytes) {
+                                                          run->snapshot.remoteByteSize = bytes;
+                                                          next();
+                                                      }));
     };
-    auto downloadable = [this, run, size = std::move(size)] {
-        const auto& canDownload = m_model.callbacks().onSyncCanDownload;
-        if (!canDownload) {
-            run->snapshot.remoteDownloadable = false;
-            size();
-            return;
-        }
-        canDownload(run->item.id, guarded(run, [run, size](bool can) {
-                        run->snapshot.remoteDownloadable = can;
-                        size();
-                    }));
+    auto downloadable = [sync, this, run, size = std::move(size)] {
+        sync->canDownload(run->item.id, guardedOnMain<bool>(run, [run, size](bool can) {
+                              run->snapshot.remoteDownloadable = can;
+                              size();
+                          }));
     };
-    if (run->snapshot.remoteNote || !callbacks.onResolveRemoteNote) {
+    if (run->snapshot.remoteNote) {
         downloadable();
         return;
     }
-    callbacks.onResolveRemoteNote(run->item.id,
-                                  guarded(run, [run, downloadable](std::optional<QString> note) {
-                                      run->snapshot.remoteNote = std::move(note);
-                                      downloadable();
-                                  }));
+    sync->resolveRemoteNote(run->item.id, guardedOnMain<std::optional<QString>>(
+                                              run, [run, downloadable](std::optional<QString> note) {
+                                                  run->snapshot.remoteNote = std::move(note);
+                                                  downloadable();
+                                              }));
 }
 
 // ---- Streamed text

@@ -88,6 +88,8 @@ private:
     // Work for after a wait: runs `work` only while the cycle lasts and `run` may still write;
     // otherwise the load is finished without writing anything.
     template <typename Work> auto guarded(const std::shared_ptr<Run>& run, Work work);
+    template <typename Argument, typename Work>
+    std::function<void(Argument)> guardedOnMain(const std::shared_ptr<Run>& run, Work work);
 
     void notify();
     void show(PreviewSnapshot snapshot);

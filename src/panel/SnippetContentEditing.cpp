@@ -20,9 +20,9 @@ const QString kReplaced = QStringLiteral("toast.replacedFromClipboard");
 } // namespace
 
 SnippetContentEditing::SnippetContentEditing(PanelToasts& toasts, HistoryList& list,
-                                             const PanelCallbacks& callbacks, PanelServicesForList services,
+                                             const PanelRequests& requests, PanelServicesForList services,
                                              const Lifetime& lifetime)
-    : m_toasts(toasts), m_list(list), m_callbacks(callbacks), m_services(std::move(services)),
+    : m_toasts(toasts), m_list(list), m_requests(requests), m_services(std::move(services)),
       m_lifetime(lifetime)
 {
 }
@@ -82,11 +82,7 @@ void SnippetContentEditing::save(Operation operation, ClipID id, const std::opti
 
 void SnippetContentEditing::replaceSnippetFromClipboard(ClipID id, const std::optional<QString>& title)
 {
-    if (!m_callbacks.readRawClipboard) {
-        m_toasts.showToastKey(kClipboardEmpty);
-        return;
-    }
-    m_callbacks.readRawClipboard(m_lifetime.bind([this, id, title](RawPasteboard read) {
+    m_requests.clipboard->readRaw(m_lifetime.bind([this, id, title](RawPasteboard read) {
         // Exactly as a copy would be captured, under the default rules (not the user's filters):
         // nothing for an empty clipboard or one marked not to be recorded.
         std::optional<CapturedClip> clip =
@@ -125,9 +121,8 @@ void SnippetContentEditing::writeInOrder(Operation operation, ClipID id, std::op
                 return;
             }
             m_list.reloadManagedSnippets([this, operation] {
-                if (operation == Operation::saveEditsAndTextExpansion &&
-                    m_callbacks.onTextExpansionRulesChanged)
-                    m_callbacks.onTextExpansionRulesChanged();
+                if (operation == Operation::saveEditsAndTextExpansion)
+                    m_requests.textExpansion->rulesChanged();
                 m_toasts.showToastKey(operation == Operation::replaceFromClipboard ? kReplaced : kSaved);
             });
         });

@@ -12,7 +12,7 @@
 #include "core/ClipItem.h"
 #include "core/ClipStore.h"
 #include "panel/HistoryList.h"
-#include "panel/PanelCallbacks.h"
+#include "panel/PanelRequests.h"
 #include "panel/PanelToasts.h"
 
 #include <QString>
@@ -28,7 +28,7 @@ public:
     // The snippet editor's operation, for choosing the toast of a failure.
     enum class Operation { saveEdits, saveEditsAndTextExpansion, replaceFromClipboard };
 
-    SnippetContentEditing(PanelToasts& toasts, HistoryList& list, const PanelCallbacks& callbacks,
+    SnippetContentEditing(PanelToasts& toasts, HistoryList& list, const PanelRequests& requests,
                           PanelServicesForList services, const Lifetime& lifetime);
 
     // Writes the new text (none: unchanged, left alone) and the title (none: no custom title).
@@ -56,7 +56,7 @@ private:
 
     PanelToasts& m_toasts;
     HistoryList& m_list;
-    const PanelCallbacks& m_callbacks;
+    const PanelRequests& m_requests;
     PanelServicesForList m_services;
     const Lifetime& m_lifetime;
 };

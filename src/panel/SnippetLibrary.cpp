@@ -32,9 +32,9 @@ QSet<QString> idsOf(const std::vector<SnippetFolder>& folders)
 } // namespace
 
 SnippetLibrary::SnippetLibrary(PanelState& state, PanelPublisher& publisher, HistoryList& list,
-                               const PanelCallbacks& callbacks, SnippetLibraryServices services,
+                               const PanelRequests& requests, SnippetLibraryServices services,
                                const Lifetime& lifetime)
-    : m_state(state), m_publisher(publisher), m_list(list), m_callbacks(callbacks),
+    : m_state(state), m_publisher(publisher), m_list(list), m_requests(requests),
       m_services(std::move(services)), m_lifetime(lifetime), m_writes(*m_services.executor, "tulvo.snippets")
 {
 }
@@ -261,9 +261,7 @@ void SnippetLibrary::enqueueAddSnippetClip(const CapturedClip& clip, const std::
             case Outcome::abbreviationTaken:
                 m_list.reloadManagedSnippets(m_lifetime.bind([this] { toastKey(kLibraryAddedAbbrevTaken); }));
                 return;
-            case Outcome::addedWithAbbreviation:
-                if (m_callbacks.onTextExpansionRulesChanged) m_callbacks.onTextExpansionRulesChanged();
-                break;
+            case Outcome::addedWithAbbreviation: m_requests.textExpansion->rulesChanged(); break;
             case Outcome::added: break;
             }
             m_list.reloadManagedSnippets(m_lifetime.bind([this, successToast] {

@@ -19,8 +19,8 @@
 #include "core/SerialQueue.h"
 #include "core/SnippetFolder.h"
 #include "core/Subscription.h"
-#include "panel/PanelCallbacks.h"
 #include "panel/PanelPublisher.h"
+#include "panel/PanelRequests.h"
 #include "panel/PanelState.h"
 #include "panel/PanelTexts.h"
 #include "panel/SnippetFolderLayout.h"
@@ -59,8 +59,7 @@ public:
     static constexpr double kFolderDragSaveDelaySeconds = 0.4;
 
     SnippetLibrary(PanelState& state, PanelPublisher& publisher, HistoryList& list,
-                   const PanelCallbacks& callbacks, SnippetLibraryServices services,
-                   const Lifetime& lifetime);
+                   const PanelRequests& requests, SnippetLibraryServices services, const Lifetime& lifetime);
     ~SnippetLibrary();
     SnippetLibrary(const SnippetLibrary&) = delete;
     SnippetLibrary& operator=(const SnippetLibrary&) = delete;
@@ -109,7 +108,7 @@ private:
     PanelState& m_state;
     PanelPublisher& m_publisher;
     HistoryList& m_list;
-    const PanelCallbacks& m_callbacks;
+    const PanelRequests& m_requests;
     SnippetLibraryServices m_services;
     const Lifetime& m_lifetime;
     Subscription m_foldersObservation;

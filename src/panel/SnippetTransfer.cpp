@@ -54,9 +54,9 @@ ReadFile readSnippetFile(const QString& path)
 
 } // namespace
 
-SnippetTransfer::SnippetTransfer(PanelState& state, HistoryList& list, const PanelCallbacks& callbacks,
+SnippetTransfer::SnippetTransfer(PanelState& state, HistoryList& list, const PanelRequests& requests,
                                  SnippetTransferServices services, const Lifetime& lifetime)
-    : m_state(state), m_list(list), m_callbacks(callbacks), m_services(std::move(services)),
+    : m_state(state), m_list(list), m_requests(requests), m_services(std::move(services)),
       m_lifetime(lifetime), m_work(*m_services.executor, "tulvo.snippets.transfer")
 {
 }
@@ -173,7 +173,7 @@ void SnippetTransfer::importSnippetEntries(std::vector<SnippetExportEntry> entri
         },
         [this, completion = std::move(completion)](int imported) {
             m_list.reloadManagedSnippets(m_lifetime.bind([this, imported, completion] {
-                if (m_callbacks.onTextExpansionRulesChanged) m_callbacks.onTextExpansionRulesChanged();
+                m_requests.textExpansion->rulesChanged();
                 if (m_services.showToast)
                     m_services.showToast(panelText(m_services.texts, kTransferImportedSnippets, imported));
                 if (completion) completion();

@@ -15,8 +15,8 @@
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "core/SerialQueue.h"
-#include "panel/PanelCallbacks.h"
 #include "panel/PanelFileDialogs.h"
+#include "panel/PanelRequests.h"
 #include "panel/PanelState.h"
 #include "panel/PanelTexts.h"
 #include "panel/SnippetExportFile.h"
@@ -53,7 +53,7 @@ class SnippetTransfer {
 public:
     static constexpr std::int64_t kMaxImportFileBytes = 50LL * 1024 * 1024;
 
-    SnippetTransfer(PanelState& state, HistoryList& list, const PanelCallbacks& callbacks,
+    SnippetTransfer(PanelState& state, HistoryList& list, const PanelRequests& requests,
                     SnippetTransferServices services, const Lifetime& lifetime);
     SnippetTransfer(const SnippetTransfer&) = delete;
     SnippetTransfer& operator=(const SnippetTransfer&) = delete;
@@ -72,7 +72,7 @@ private:
 
     PanelState& m_state;
     HistoryList& m_list;
-    const PanelCallbacks& m_callbacks;
+    const PanelRequests& m_requests;
     SnippetTransferServices m_services;
     const Lifetime& m_lifetime;
     // Last: drained before the rest goes.

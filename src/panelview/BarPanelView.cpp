@@ -570,11 +570,13 @@ BarPanelView::BarPanelView(ClipboardPanelViewModel& model, const Localizer* text
       m_pin(new PanelIconButton(
           QStringLiteral("pin"), [this] { m_model.setPinned(!m_model.isPinned()); }, this)),
       m_settings(new PanelIconButton(
-          QStringLiteral("gearshape"), [this] { m_model.setSettingsOpen(true); }, this)),
+          QStringLiteral("gearshape"), [this] { m_model.openSettings(); }, this)),
       m_tabs(new BarCategoryTabs(model, texts, this)), m_strip(new BarCardStrip(model, texts, this)),
       m_handle(new BarHeightHandle(this))
 {
     connect(m_tabs, &BarCategoryTabs::contentWidthChanged, this, &BarPanelView::layoutItems);
+    // Without a settings window there is no gear, and the pin takes its place.
+    m_settings->setVisible(m_model.hasFeature(Feature::settingsWindow));
     setObjectName(QStringLiteral("barPanelView"));
     m_search->setFixedSize(qRound(kSearchWidth), qRound(kSearchHeight));
     m_create->setFontSize(12);
@@ -677,7 +679,8 @@ void BarPanelView::layoutItems()
     const int button = m_settings->sizeHint().width();
     const int right = width() - qRound(kTopBarSide);
     m_settings->move(right - button, qRound(rowCenter - button / 2.0));
-    m_pin->move(right - 2 * button, qRound(rowCenter - button / 2.0));
+    const int pinSlots = m_model.hasFeature(Feature::settingsWindow) ? 2 : 1;
+    m_pin->move(right - pinSlots * button, qRound(rowCenter - button / 2.0));
     // Inside the 1-pt border, which cards scrolled to the ends must not cover.
     m_strip->setGeometry(1, barHeight, std::max(0, width() - 2), std::max(0, height() - barHeight - 1));
     const int handle = qRound(kHandleHeight);

@@ -287,11 +287,13 @@ QMenu* make(ClipboardPanelViewModel& model, const Localizer* texts, const Filter
             target->categoryEditing().toggleCategoryHidden(hiddenID);
         });
     }
-    visible->addSeparator();
-    QAction* manage = visible->addAction(symbolIcon(QStringLiteral("slider.horizontal.3"), ink),
-                                         menuText(texts, "category.menu.manage"));
-    manage->setObjectName(QStringLiteral("manage"));
-    QObject::connect(manage, &QAction::triggered, menu, [target] { target->setSettingsOpen(true); });
+    if (model.hasFeature(Feature::settingsWindow)) {
+        visible->addSeparator();
+        QAction* manage = visible->addAction(symbolIcon(QStringLiteral("slider.horizontal.3"), ink),
+                                             menuText(texts, "category.menu.manage"));
+        manage->setObjectName(QStringLiteral("manage"));
+        QObject::connect(manage, &QAction::triggered, menu, [target] { target->openSettings(); });
+    }
     return menu;
 }
 

@@ -103,7 +103,6 @@ QString kindSymbol(const ClipItem& clip);
 // The symbol of a file tile by subkind.
 QString fileTileSymbol(ClipSubkind subkind);
 
-
 // What the footer knows once the card has loaded the clip's contents.
 struct FooterFacts {
     std::optional<qsizetype> totalCharacterCount;

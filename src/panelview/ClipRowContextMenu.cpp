@@ -168,7 +168,7 @@ void Target::run(ClipMenuAction action, const std::optional<QString>& categoryID
         return;
     case ClipMenuAction::quickLook:
         selectClip();
-        if (model.callbacks().onQuickLookRequested) model.callbacks().onQuickLookRequested();
+        model.toggleQuickLook();
         return;
     case ClipMenuAction::save:
         selectClip();

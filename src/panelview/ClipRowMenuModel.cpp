@@ -109,7 +109,8 @@ ClipMenuFacts facts(const ClipboardPanelViewModel& model, const ClipItem& clip)
     facts.originalUploading = state.sync.syncStatusEnabled && situation != state.sync.syncSituations.end() &&
                               situation->second == ClipSyncSituation::originalUploading;
     facts.uploadInFlight = state.sync.syncUploadProgress.contains(clip.id);
-    facts.quickLookAvailable = static_cast<bool>(model.callbacks().onQuickLookRequested);
+    facts.quickLookAvailable = model.hasFeature(Feature::quickLook);
+    facts.pinningAvailable = model.hasFeature(Feature::pinning);
     return facts;
 }
 
@@ -136,7 +137,7 @@ std::vector<ClipMenuEntry> entries(const ClipMenuFacts& facts)
                                        ctrl(Qt::Key_R), QStringLiteral("pencil")));
     menu.push_back(ClipMenuEntry::separator());
 
-    if (canPin(clip.kind)) {
+    if (facts.pinningAvailable && canPin(clip.kind)) {
         ClipMenuEntry pin =
             facts.inMultiSelection
                 ? ClipMenuEntry::item(ClipMenuAction::pin, QStringLiteral("menu.pinN"), {},
@@ -159,10 +160,9 @@ std::vector<ClipMenuEntry> entries(const ClipMenuFacts& facts)
         menu.push_back(std::move(abbreviation));
     }
     menu.push_back(categorySubmenu(facts));
-    ClipMenuEntry view = ClipMenuEntry::item(ClipMenuAction::quickLook, QStringLiteral("menu.view"),
-                                             ctrl(Qt::Key_I), QStringLiteral("eye"));
-    view.enabled = facts.quickLookAvailable;
-    menu.push_back(std::move(view));
+    if (facts.quickLookAvailable)
+        menu.push_back(ClipMenuEntry::item(ClipMenuAction::quickLook, QStringLiteral("menu.view"),
+                                           ctrl(Qt::Key_I), QStringLiteral("eye")));
     menu.push_back(ClipMenuEntry::item(ClipMenuAction::save, QStringLiteral("menu.saveToFile"),
                                        ctrl(Qt::Key_D), QStringLiteral("square.and.arrow.down")));
     if (facts.originalUploading) {

@@ -95,6 +95,8 @@ struct ClipMenuFacts {
     bool multiSelectionHasNonSnippet = false;
     bool pasteQueueEnabled = false;
     bool textExpansionEnabled = false;
+    // The build pins content on the desktop.
+    bool pinningAvailable = false;
     std::optional<GlobalHotkeyBinding> pinHotkey;
     QString textExpansionPrefix;
     std::vector<FilterCategory> manualCategories;
@@ -102,7 +104,7 @@ struct ClipMenuFacts {
     bool originalUploading = false;
     // An upload of this clip's original started from the panel is running.
     bool uploadInFlight = false;
-    // The application shows a preview window of the selection.
+    // The build has the preview window of a clip (View).
     bool quickLookAvailable = false;
 
     bool operator==(const ClipMenuFacts&) const = default;

@@ -223,7 +223,7 @@ void ClipboardPanelView::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     event->accept();
-    panel_chrome_menu::popup(m_model, event->globalPos(), this, {});
+    panel_chrome_menu::popup(m_model, event->globalPos(), this);
 }
 
 void ClipboardPanelView::resizeEvent(QResizeEvent*)

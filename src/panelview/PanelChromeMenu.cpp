@@ -85,7 +85,7 @@ void addChoices(QMenu& submenu, ClipboardPanelViewModel& model, E current, Apply
 
 } // namespace
 
-void fill(QMenu& menu, ClipboardPanelViewModel& model, ManageCategories manageCategories)
+void fill(QMenu& menu, ClipboardPanelViewModel& model)
 {
     const AppSettings& settings = model.settings();
     const PanelDisplayMode mode = settings.panelDisplayMode;
@@ -119,22 +119,17 @@ void fill(QMenu& menu, ClipboardPanelViewModel& model, ManageCategories manageCa
         preview->setShortcutContext(Qt::WidgetShortcut);
         QObject::connect(preview, &QAction::triggered, &menu, [&model] { model.togglePreviewVisible(); });
     }
+    if (!model.hasFeature(Feature::settingsWindow)) return;
     menu.addSeparator();
     QAction* manage = menu.addAction(chromeSymbol(QStringLiteral("rectangle.stack")),
                                      chromeText(model, "category.menu.manage"));
-    QObject::connect(manage, &QAction::triggered, &menu, [&model, manageCategories] {
-        if (manageCategories)
-            manageCategories();
-        else
-            model.setSettingsOpen(true);
-    });
+    QObject::connect(manage, &QAction::triggered, &menu, [&model] { model.openSettings(); });
 }
 
-void popup(ClipboardPanelViewModel& model, const QPoint& globalPos, QWidget* parent,
-           ManageCategories manageCategories)
+void popup(ClipboardPanelViewModel& model, const QPoint& globalPos, QWidget* parent)
 {
     QMenu menu(parent);
-    fill(menu, model, std::move(manageCategories));
+    fill(menu, model);
     menu.exec(globalPos);
 }
 

@@ -27,14 +27,11 @@ namespace panel_chrome_menu {
 // Set to true on a widget whose empty part opens the menu.
 inline constexpr const char* kChromeSurfaceProperty = "tulvoChromeSurface";
 
-// Opens the settings where the categories are edited.
-using ManageCategories = std::function<void()>;
-
-// Appends the items to the empty `menu`; they act on `model`, which outlives the menu.
-void fill(QMenu& menu, ClipboardPanelViewModel& model, ManageCategories manageCategories);
+// Appends the items to the empty `menu`; they act on `model`, which outlives the menu. "Manage…"
+// opens the settings where the categories are edited, in a build with a settings window.
+void fill(QMenu& menu, ClipboardPanelViewModel& model);
 // Shows a fresh menu at `globalPos` until it closes.
-void popup(ClipboardPanelViewModel& model, const QPoint& globalPos, QWidget* parent,
-           ManageCategories manageCategories);
+void popup(ClipboardPanelViewModel& model, const QPoint& globalPos, QWidget* parent);
 
 // What the items do with their raw values ("window", "dark", "indigo"); anything else is ignored.
 // A new layout is applied on the next turn of the event loop, and only when it differs; the

@@ -366,8 +366,10 @@ PanelTopBar::PanelTopBar(ClipboardPanelViewModel& model, const Localizer* texts,
       m_pin(new PanelIconButton(
           QStringLiteral("pin"), [this] { m_model.setPinned(!m_model.isPinned()); }, this)),
       m_settings(new PanelIconButton(
-          QStringLiteral("gearshape"), [this] { m_model.setSettingsOpen(true); }, this))
+          QStringLiteral("gearshape"), [this] { m_model.openSettings(); }, this))
 {
+    // Without a settings window there is no gear, and the pin takes its place.
+    m_settings->setVisible(m_model.hasFeature(Feature::settingsWindow));
     for (PanelIconButton* button : {m_pin, m_settings}) {
         button->setFontSize(kTopBarButtonIconSize);
         button->setFrameSize(kTopBarButtonSize);
@@ -444,7 +446,7 @@ void PanelTopBar::layoutItems()
     const int right = width() - padX;
     // The two buttons at the right end of the first row, 12 pt apart as every item of the row.
     const int settingsX = right - button;
-    const int pinX = settingsX - spacing - button;
+    const int pinX = m_model.hasFeature(Feature::settingsWindow) ? settingsX - spacing - button : settingsX;
     m_pin->move(pinX, padY + (rowHeight - button) / 2);
     m_settings->move(settingsX, padY + (rowHeight - button) / 2);
     const int tabsHeight = m_tabs->minimumSizeHint().height();

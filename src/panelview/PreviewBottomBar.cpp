@@ -260,6 +260,8 @@ void PreviewBottomBar::rebuildButtons()
     std::vector<PreviewBarButton> models;
     if (m_clip && m_model) {
         PreviewBarFacts facts;
+        facts.pinningAvailable = m_model->hasFeature(Feature::pinning);
+        facts.annotationAvailable = m_model->hasFeature(Feature::annotation);
         facts.kind = m_clip->kind;
         facts.subkind = m_clip->subkind;
         facts.isSnippet = m_clip->isSnippet;

@@ -43,7 +43,7 @@ bool annotatable(const PreviewBarFacts& facts)
 std::vector<PreviewBarButton> buttons(const PreviewBarFacts& facts)
 {
     std::vector<PreviewBarButton> row;
-    if (ClipRowMenuModel::canPin(facts.kind)) {
+    if (facts.pinningAvailable && ClipRowMenuModel::canPin(facts.kind)) {
         PreviewBarButton pin;
         pin.role = PreviewBarButtonRole::pin;
         pin.symbol = QStringLiteral("pin");
@@ -62,7 +62,7 @@ std::vector<PreviewBarButton> buttons(const PreviewBarFacts& facts)
         edit.tooltipKey = QStringLiteral("preview.edit");
         edit.shortcut = QStringLiteral("Ctrl+E");
         row.push_back(std::move(edit));
-    } else if (annotatable(facts)) {
+    } else if (facts.annotationAvailable && annotatable(facts)) {
         PreviewBarButton annotate;
         annotate.role = PreviewBarButtonRole::annotate;
         annotate.symbol = QStringLiteral("pencil.tip.crop.circle");

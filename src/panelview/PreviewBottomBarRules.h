@@ -39,6 +39,9 @@ struct PreviewBarButton {
 
 // What the buttons depend on.
 struct PreviewBarFacts {
+    // The build pins content on the desktop, and has the annotation editor.
+    bool pinningAvailable = false;
+    bool annotationAvailable = false;
     ClipKind kind = ClipKind::other;
     ClipSubkind subkind = ClipSubkind::none;
     bool isSnippet = false;

@@ -49,6 +49,7 @@ QPalette menuPalette(const PanelTheme& theme, QPalette palette)
 PreviewMoreMenuFacts PreviewMoreMenuModel::facts(const ClipboardPanelViewModel& model, const ClipItem& clip)
 {
     PreviewMoreMenuFacts facts;
+    facts.quickLookAvailable = model.hasFeature(Feature::quickLook);
     facts.textExpansionEnabled = model.textExpansionEnabled();
     facts.activeAbbreviation = activeAbbreviation(clip);
     facts.textExpansionPrefix = model.settings().textExpansionPrefix;
@@ -58,8 +59,9 @@ PreviewMoreMenuFacts PreviewMoreMenuModel::facts(const ClipboardPanelViewModel& 
 std::vector<ClipMenuEntry> PreviewMoreMenuModel::entries(const PreviewMoreMenuFacts& facts)
 {
     std::vector<ClipMenuEntry> menu;
-    menu.push_back(ClipMenuEntry::item(ClipMenuAction::quickLook, QStringLiteral("menu.view"),
-                                       ctrl(Qt::Key_I), QStringLiteral("eye")));
+    if (facts.quickLookAvailable)
+        menu.push_back(ClipMenuEntry::item(ClipMenuAction::quickLook, QStringLiteral("menu.view"),
+                                           ctrl(Qt::Key_I), QStringLiteral("eye")));
     menu.push_back(ClipMenuEntry::item(ClipMenuAction::copyClip, QStringLiteral("menu.copy"), {},
                                        QStringLiteral("doc.on.doc")));
     menu.push_back(ClipMenuEntry::item(ClipMenuAction::save, QStringLiteral("menu.saveToFile"),
@@ -87,9 +89,7 @@ void PreviewMoreMenuModel::run(ClipboardPanelViewModel& model, ClipMenuAction ac
 {
     const std::optional<ClipItem> selected = model.selected();
     switch (action) {
-    case ClipMenuAction::quickLook:
-        if (model.callbacks().onQuickLookRequested) model.callbacks().onQuickLookRequested();
-        return;
+    case ClipMenuAction::quickLook: model.toggleQuickLook(); return;
     case ClipMenuAction::copyClip:
         if (selected) model.copyFromPointer(*selected);
         return;

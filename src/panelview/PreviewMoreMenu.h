@@ -42,6 +42,8 @@ class MainQueue;
 
 // What the menu depends on.
 struct PreviewMoreMenuFacts {
+    // The build has the preview window (View).
+    bool quickLookAvailable = false;
     bool textExpansionEnabled = false;
     // The clip's abbreviation when it is a snippet with expansion on.
     std::optional<QString> activeAbbreviation;

@@ -197,9 +197,9 @@ bool PanelKeyFilter::handleKeyPress(QKeyEvent& event)
     const PanelShortcutAction action = panel_shortcut_router::action(key, context);
     if ((key.keyCode == KeyCodes::returnKey || key.keyCode == KeyCodes::keypadEnter) && m_actions.log) {
         m_actions.log(
-            QStringLiteral("Return keyCode=%1 action=%2 settingsOpen=%3 textInputActive=%4 modifiers=%5")
+            QStringLiteral("Return keyCode=%1 action=%2 settingsIsKey=%3 textInputActive=%4 modifiers=%5")
                 .arg(key.keyCode)
-                .arg(action.description(), logBool(m_viewModel.settingsOpen()), logBool(textInputActive))
+                .arg(action.description(), logBool(context.settingsIsKey), logBool(textInputActive))
                 .arg(key.flags));
     }
     return carryOut(action, key);
@@ -263,16 +263,26 @@ bool PanelKeyFilter::carryOut(const PanelShortcutAction& action, const PanelKeyP
         }
         return true;
     case Kind::editAbbreviation:
-        if (!m_actions.textExpansionEnabled) return false;
+        if (!m_viewModel.textExpansionEnabled()) return false;
         if (const auto clip = m_viewModel.selected())
             m_viewModel.clipEditing().requestAbbreviationEdit(*clip);
         return true;
-    case Kind::quickLook: return call(m_actions.quickLook);
+    // A command of a feature this build lacks leaves the key to whoever else wants it.
+    case Kind::quickLook:
+        if (!m_viewModel.hasFeature(Feature::quickLook)) return false;
+        m_viewModel.toggleQuickLook();
+        return true;
     case Kind::saveToFile: m_viewModel.saveSelectedToFile(); return true;
     case Kind::togglePreview: m_viewModel.togglePreviewVisible(); return true;
-    case Kind::openSettings: m_viewModel.setSettingsOpen(true); return true;
+    case Kind::openSettings:
+        if (!m_viewModel.hasFeature(Feature::settingsWindow)) return false;
+        m_viewModel.openSettings();
+        return true;
     case Kind::toggleDisplayMode: return call(m_actions.toggleDisplayMode);
-    case Kind::toggleAllStickers: return call(m_actions.toggleAllStickers);
+    case Kind::toggleAllStickers:
+        if (!m_viewModel.requests().pinning) return false;
+        m_viewModel.requests().pinning->toggleAllPinsHidden();
+        return true;
     case Kind::modifySelected: {
         const auto clip = m_viewModel.selected();
         if (!clip) return false;
@@ -284,13 +294,15 @@ bool PanelKeyFilter::carryOut(const PanelShortcutAction& action, const PanelKeyP
         case ClipKind::link: m_viewModel.requestContentEdit(); return true;
         default: break;
         }
-        if (clip->kind == ClipKind::image || clip->subkind == ClipSubkind::imageFile) {
+        if (m_viewModel.hasFeature(Feature::annotation) &&
+            (clip->kind == ClipKind::image || clip->subkind == ClipSubkind::imageFile)) {
             m_viewModel.requestAnnotateImage();
             return true;
         }
         return false;
     }
-    case Kind::translateSelected: return call(m_actions.translateSelected);
+    // Translation is not part of this build.
+    case Kind::translateSelected: return false;
     case Kind::quit: return call(m_actions.quit);
     }
     return false;

@@ -30,16 +30,12 @@ struct PanelKeyActions {
     // Clears the search and hides the panel.
     std::function<void()> close;
     std::function<void()> quit;
-    std::function<void()> quickLook;
-    std::function<void()> toggleAllStickers;
-    std::function<void()> translateSelected;
     // Switches between the window and the last bar mode (deferred by the caller: it rebuilds the
     // panel from inside this filter).
     std::function<void()> toggleDisplayMode;
     // Whether the settings window has the keyboard; none: never.
     std::function<bool()> settingsIsKey;
     std::function<void(const QString&)> log;
-    bool textExpansionEnabled = true;
 };
 
 class PanelKeyFilter final : public QObject {

@@ -132,9 +132,6 @@ PanelWindow* PanelWindowController::makePanel()
     PanelKeyActions actions;
     actions.close = [this] { hide(); };
     actions.quit = m_services.quit;
-    actions.quickLook = m_services.quickLook;
-    actions.toggleAllStickers = m_services.toggleAllStickers;
-    actions.translateSelected = m_services.translateSelected;
     actions.toggleDisplayMode = [this] {
         // The panel is rebuilt by the change, so not from inside its own key handling.
         m_services.mainQueue->async(m_lifetime, [this] {
@@ -145,7 +142,6 @@ PanelWindow* PanelWindowController::makePanel()
     };
     actions.settingsIsKey = m_services.settingsIsKey;
     actions.log = m_services.log;
-    actions.textExpansionEnabled = m_services.textExpansionEnabled;
     m_keyFilter = std::make_unique<PanelKeyFilter>(model, *panel, std::move(actions));
     if (m_services.breadcrumb) m_services.breadcrumb(QStringLiteral("makePanel: done"));
     return panel;
@@ -401,8 +397,7 @@ bool PanelWindowController::shouldKeepPanelVisibleAfterResigningKey() const
 {
     if (!m_panel) return false;
     const ClipboardPanelViewModel& model = *m_services.viewModel;
-    if (model.isDraggingOut() || model.isPinned() || model.settingsOpen() || model.savePanelOpen())
-        return true;
+    if (model.isDraggingOut() || model.isPinned() || model.savePanelOpen()) return true;
     const QWidget* active = QApplication::activeWindow();
     if (!active) return false;
     for (const QWidget* window = active; window; window = window->parentWidget()) {

@@ -72,15 +72,10 @@ struct PanelWindowServices {
     // Runs once the panel is hidden, before the paste target is re-activated: the pins give up the
     // keyboard. None: nothing.
     std::function<void()> didOrderOut;
-    // Carries out the panel's key actions the view model does not own; each may be empty.
+    // Quits the application (Ctrl+Q in the panel).
     std::function<void()> quit;
-    std::function<void()> quickLook;
-    std::function<void()> toggleAllStickers;
-    std::function<void()> translateSelected;
     // Whether the settings window (or a window above it) has the keyboard; none: never.
     std::function<bool()> settingsIsKey;
-    // Whether this build offers text expansion (the abbreviation shortcut).
-    bool textExpansionEnabled = true;
 };
 
 class PanelWindowController final : public QObject {

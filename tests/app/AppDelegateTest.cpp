@@ -631,27 +631,23 @@ TEST_F(AppDelegateTest, ThePanelModelsWindowRequestsReachThePanelWindow)
     ASSERT_NE(model, nullptr);
     PanelWindowController* window = delegate->panelWindow();
     ASSERT_NE(window, nullptr);
-    PanelCallbacks& callbacks = model->callbacks();
+    PanelWindowRequests& requests = *model->requests().window;
 
-    // The panel is not shown yet: no frame, no parent window.
-    EXPECT_EQ(callbacks.panelScreenFrame(), std::nullopt);
-    EXPECT_EQ(callbacks.savePanelParentWindow(), nullptr);
+    // The panel is not shown yet: no parent window.
+    EXPECT_EQ(requests.dialogParent(), nullptr);
 
     window->openPanel();
     ASSERT_TRUE(window->isPanelVisible());
-    const PanelRect frame = window->panelFrame();
-    EXPECT_EQ(callbacks.panelScreenFrame(), QRectF(frame.x, frame.y, frame.width, frame.height));
-    ASSERT_NE(callbacks.savePanelParentWindow(), nullptr);
-    EXPECT_EQ(callbacks.savePanelParentWindow(), window->panel()->windowHandle());
+    ASSERT_NE(requests.dialogParent(), nullptr);
+    EXPECT_EQ(requests.dialogParent(), window->panel()->windowHandle());
 
     // A close request hides the panel after the model's own call has returned.
     QSignalSpy hidden(window, &PanelWindowController::panelHidden);
-    callbacks.onPanelCloseRequested(true);
+    requests.closePanel(true);
     EXPECT_TRUE(window->isPanelVisible());
     EXPECT_EQ(hidden.count(), 0);
     ASSERT_TRUE(hidden.wait(5'000));
     EXPECT_FALSE(window->isPanelVisible());
-    EXPECT_EQ(callbacks.panelScreenFrame(), std::nullopt);
 }
 
 TEST_F(AppDelegateTest, LaunchesStepByStepInItsOrderAndRecordsTheEnd)

@@ -31,7 +31,17 @@ const StatusMenuEntry& entryFor(const std::vector<StatusMenuEntry>& entries, Act
 
 class StatusMenuTest : public ::testing::Test {
 protected:
-    StatusMenuTest() { state.settings = AppSettings::defaults(); }
+    // Every feature with a tray row.
+    static constexpr FeatureSet kAllFeatures{
+        Feature::pasteQueue,  Feature::screenCapture,   Feature::scrollingCapture, Feature::textCapture,
+        Feature::translation, Feature::screenRecording, Feature::audioRecording,   Feature::presentation,
+        Feature::pinning,     Feature::settingsWindow};
+
+    StatusMenuTest()
+    {
+        state.settings = AppSettings::defaults();
+        state.features = kAllFeatures;
+    }
     std::vector<StatusMenuEntry> menu() const { return StatusMenu::entries(state, *texts); }
 
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
@@ -115,6 +125,7 @@ TEST_F(StatusMenuTest, RowsFollowTheState)
         SCOPED_TRACE(c.name);
         state = StatusMenuState{};
         state.target = BuildTarget::tulvoDirect;
+        state.features = kAllFeatures;
         c.change(state);
         const auto entries = menu();
         const StatusMenuEntry& entry = entryFor(entries, c.action);
@@ -128,13 +139,15 @@ TEST_F(StatusMenuTest, RowsThatSomeBuildsAndStatesLeaveOut)
 {
     const auto has = [&](Action action) {
         const auto entries = menu();
-        return std::ranges::any_of(entries, [&](const StatusMenuEntry& entry) { return entry.action == action; });
+        return std::ranges::any_of(entries,
+                                   [&](const StatusMenuEntry& entry) { return entry.action == action; });
     };
     state.target = BuildTarget::tulvoDirect;
     EXPECT_FALSE(has(Action::checkForUpdates)); // no updater in this build
     EXPECT_FALSE(has(Action::translateRegion));
-    state.target = BuildTarget::tulvoAppStore;
+    state.features.remove(Feature::pasteQueue);
     EXPECT_FALSE(has(Action::togglePasteQueue));
+    state.features = kAllFeatures;
 
     // Capture handed to the sibling: the capture rows go, in the main product only.
     state.settings.captureHandledBySiblingApp = true;
@@ -144,6 +157,17 @@ TEST_F(StatusMenuTest, RowsThatSomeBuildsAndStatesLeaveOut)
     EXPECT_EQ(titles(menu()).count(u"-"_qs), 3);
     state.target = BuildTarget::zembraDirect;
     EXPECT_TRUE(has(Action::captureScreenshot));
+}
+
+TEST_F(StatusMenuTest, ABuildWithoutTheCaptureSuitePinsAndSettingsShowsNoneOfTheirRows)
+{
+    state.target = BuildTarget::tulvoDirect;
+    state.features = FeatureSet{Feature::pasteQueue};
+    EXPECT_EQ(titles(menu()), (QStringList{u"Open Clipboard"_qs, u"Start Paste Queue"_qs, u"-"_qs,
+                                           u"Pause Recording Copies"_qs, u"Quit Tulvo"_qs}));
+    state.features = {};
+    EXPECT_EQ(titles(menu()),
+              (QStringList{u"Open Clipboard"_qs, u"-"_qs, u"Pause Recording Copies"_qs, u"Quit Tulvo"_qs}));
 }
 
 TEST_F(StatusMenuTest, TheTrayDrawsTheEntriesAndReportsTheChosenOne)

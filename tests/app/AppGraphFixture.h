@@ -1,0 +1,301 @@
+#pragma once
+
+// The whole application built by its composition root over fake platform services, launched in a
+// private folder on a hand-driven clock and main queue.
+
+#include "app/AppDelegate.h"
+
+#include "AppTestApplication.h"
+#include "app/CapturePause.h"
+#include "app/CaptureServices.h"
+#include "app/PasteServices.h"
+#include "app/PlatformServices.h"
+#include "app/TrayShell.h"
+#include "core/UTI.h"
+#include "fakes/FakeColorSchemeWatching.h"
+#include "fakes/FakeGlobalHotKeyGrabbing.h"
+#include "fakes/FakeInstalledApplications.h"
+#include "fakes/FakeKeyEventMonitoring.h"
+#include "fakes/FakePasteboard.h"
+#include "fakes/FakePermissionPlatform.h"
+#include "fakes/FakeSyntheticEvents.h"
+#include "fakes/FakeWorkspace.h"
+#include "fakes/ManualMainQueue.h"
+#include "hotkeys/GlobalHotkeys.h"
+#include "livetext/LiveTextImageSupport.h"
+#include "panel/ClipboardPanelViewModel.h"
+#include "paste/PasteEngine.h"
+#include "pasteboard/ClipboardMonitor.h"
+#include "pasteboard/OwnPasteboardLedger.h"
+#include "platform/ActiveWindowWatching.h"
+#include "platform/CodeDetecting.h"
+#include "platform/OCREngine.h"
+#include "quicklook/QuickLookThumbnail.h"
+#include "settings/SettingsStore.h"
+#include "settings/UserDefaults.h"
+#include "shell/PanelWindowController.h"
+#include "storage/ClipStoreSQLite.h"
+#include "system/SecurityScopedFileAccess.h"
+#include "system/SystemPermissions.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tulvo::testing {
+
+namespace app_graph_test {
+
+// An engine with English data that reads nothing.
+class FakeOCREngine final : public OCREngine {
+public:
+    std::optional<QStringList> installedLanguages() override { return QStringList{u"eng"_qs}; }
+    std::expected<std::vector<OCREngineLine>, OCREngineError> recognize(const QImage&,
+                                                                        const QStringList&) override
+    {
+        return std::vector<OCREngineLine>{};
+    }
+};
+
+class NoCodes final : public CodeDetecting {
+public:
+    std::vector<DetectedCode> detectCodes(const QImage&) override { return {}; }
+};
+
+// An active window the test changes by hand.
+class FakeActiveWindowWatching final : public ActiveWindowWatching {
+public:
+    bool start(std::function<void()> onChange) override
+    {
+        onChange_ = std::move(onChange);
+        return true;
+    }
+    void stop() override { onChange_ = {}; }
+    void changed()
+    {
+        if (onChange_) onChange_();
+    }
+
+private:
+    std::function<void()> onChange_;
+};
+
+// Hands out fakes the test keeps hold of, counts what was opened and notes the clock and main queue
+// each service was given.
+class FakePlatformServices final : public PlatformServices {
+public:
+    std::expected<std::shared_ptr<GeneralPasteboard>, QString> openPasteboard() override
+    {
+        ++opened["pasteboard"];
+        if (!pasteboardError.isEmpty()) return std::unexpected(pasteboardError);
+        return pasteboard;
+    }
+    std::expected<std::shared_ptr<Workspace>, QString> openWorkspace() override
+    {
+        ++opened["workspace"];
+        return workspace;
+    }
+    std::expected<std::unique_ptr<EventPosting>, QString>
+    openEventPoster(std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue) override
+    {
+        ++opened["eventPoster"];
+        clocks.push_back(clock.get());
+        queues.push_back(mainQueue.get());
+        if (!posterError.isEmpty()) return std::unexpected(posterError);
+        auto made = std::make_unique<FakeEventPosting>();
+        posting = made.get();
+        return made;
+    }
+    std::expected<std::unique_ptr<ApplicationControl>, QString> openApplicationControl() override
+    {
+        ++opened["applicationControl"];
+        auto made = std::make_unique<FakeApplicationControl>();
+        RunningApplication self{kOwnPid, u"app.tulvo"_qs, u"Tulvo"_qs, 0};
+        made->addApplication(editor);
+        made->addApplication(self);
+        made->setOwnProcessID(kOwnPid);
+        made->bringToFront(kOwnPid);
+        applications = made.get();
+        return made;
+    }
+    std::unique_ptr<KeyEventMonitoring> makeKeyMonitor(std::shared_ptr<MainQueue> mainQueue,
+                                                       std::shared_ptr<const Clock> clock) override
+    {
+        ++opened["keyMonitor"];
+        clocks.push_back(clock.get());
+        queues.push_back(mainQueue.get());
+        auto made = std::make_unique<FakeKeyEventMonitoring>();
+        keyMonitor = made.get();
+        return made;
+    }
+    std::unique_ptr<KeyEventMonitoring> makeModifierMonitor(std::shared_ptr<MainQueue> mainQueue,
+                                                            std::shared_ptr<const Clock> clock) override
+    {
+        ++opened["modifierMonitor"];
+        clocks.push_back(clock.get());
+        queues.push_back(mainQueue.get());
+        auto made = std::make_unique<FakeKeyEventMonitoring>();
+        modifierMonitor = made.get();
+        return made;
+    }
+    std::unique_ptr<KeyEventMonitoring> makeClickWatcher(std::shared_ptr<MainQueue> mainQueue,
+                                                         std::shared_ptr<const Clock> clock) override
+    {
+        ++opened["clickWatcher"];
+        clocks.push_back(clock.get());
+        queues.push_back(mainQueue.get());
+        auto made = std::make_unique<FakeKeyEventMonitoring>();
+        clickWatcher = made.get();
+        return made;
+    }
+    std::unique_ptr<ActiveWindowWatching>
+    makeActiveWindowWatcher(std::shared_ptr<MainQueue> mainQueue) override
+    {
+        ++opened["activeWindowWatcher"];
+        queues.push_back(mainQueue.get());
+        auto made = std::make_unique<FakeActiveWindowWatching>();
+        activeWindow = made.get();
+        return made;
+    }
+    std::unique_ptr<GlobalHotKeyGrabbing> makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue) override
+    {
+        ++opened["hotKeys"];
+        queues.push_back(mainQueue.get());
+        auto made = std::make_unique<FakeGlobalHotKeyGrabbing>();
+        hotKeys = made.get();
+        return made;
+    }
+    std::unique_ptr<ColorSchemeWatching> makeColorSchemeWatcher() override
+    {
+        ++opened["colorScheme"];
+        return std::make_unique<FakeColorSchemeWatching>(colorScheme);
+    }
+    std::shared_ptr<SystemPermissionPlatform> makePermissions() override
+    {
+        ++opened["permissions"];
+        // Grants screen recording only.
+        auto permissions = std::make_shared<FakePermissionPlatform>();
+        permissions->screenCapture = true;
+        return permissions;
+    }
+    std::shared_ptr<OCREngine> makeOCREngine() override
+    {
+        ++opened["ocrEngine"];
+        return std::make_shared<FakeOCREngine>();
+    }
+    std::shared_ptr<CodeDetecting> makeCodeDetector() override
+    {
+        ++opened["codeDetector"];
+        return std::make_shared<NoCodes>();
+    }
+    std::shared_ptr<InstalledApplications> installedApplications() override { return installed; }
+
+    static constexpr std::int32_t kOwnPid = 4242;
+    const RunningApplication editor{100, u"com.example.editor"_qs, u"Editor"_qs, 0};
+
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<FakeInstalledApplications> installed = std::make_shared<FakeInstalledApplications>();
+    QString pasteboardError;
+    QString posterError;
+    // Owned by the application graph once made.
+    FakeEventPosting* posting = nullptr;
+    FakeApplicationControl* applications = nullptr;
+    FakeKeyEventMonitoring* keyMonitor = nullptr;
+    FakeKeyEventMonitoring* modifierMonitor = nullptr;
+    FakeKeyEventMonitoring* clickWatcher = nullptr;
+    FakeGlobalHotKeyGrabbing* hotKeys = nullptr;
+    FakeActiveWindowWatching* activeWindow = nullptr;
+    std::shared_ptr<FakeColorSchemeWatching::State> colorScheme =
+        std::make_shared<FakeColorSchemeWatching::State>();
+
+    std::map<std::string, int> opened;
+    std::vector<const Clock*> clocks;
+    std::vector<MainQueue*> queues;
+};
+
+} // namespace app_graph_test
+
+// A launch in a private folder over fake platform services, on a hand-driven clock and main queue.
+class AppGraphTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        appTestApplication();
+        ASSERT_TRUE(folder.isValid());
+        platform->installed->setApplicationFolders({folder.filePath(u"applications"_qs)});
+        // The panel stays closed at launch; the tests open it.
+        SettingsStore settingsStore(defaults);
+        AppSettings settings = settingsStore.load();
+        settings.showPanelAtStartup = false;
+        settingsStore.save(settings);
+    }
+
+    void launch()
+    {
+        AppDelegate::Environment environment;
+        environment.defaults = &defaults;
+        environment.dataFolder = folder.filePath(u"data/Tulvo"_qs);
+        environment.platform = platform;
+        environment.clock = clock;
+        environment.mainQueue = queue;
+        environment.loginItem = LaunchAtLoginController::Location{
+            folder.filePath(u"autostart"_qs), u"app.tulvo"_qs, u"Tulvo"_qs, u"/usr/bin/tulvo"_qs};
+        delegate = std::make_unique<AppDelegate>(environment, [this](const QString& line) {
+            // There is no tray in these tests, and that is not what they are about.
+            if (!line.startsWith(u"No system tray"_qs)) reports << line;
+        });
+        delegate->applicationDidFinishLaunching();
+    }
+
+    ClipStoreSQLite& store() { return *delegate->capture()->store(); }
+
+    std::int64_t clipCount()
+    {
+        auto count = store().count(std::nullopt);
+        return count ? *count : -1;
+    }
+
+    // Lets the main queue's work, and what the background work hands back to it, run until
+    // `condition` holds (the background threads are given real time; the manual clock moves along).
+    bool driveUntil(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                clock->advance(0.01);
+                return condition();
+            },
+            20'000);
+    }
+
+    // Another application copies `text`; true when it reached the history.
+    bool copyIsRecorded(const QString& text)
+    {
+        const std::int64_t before = clipCount();
+        platform->pasteboard->setItems({{Representation{UTI::plainText, text.toUtf8()}}});
+        pollClipboard();
+        return clipCount() == before + 1;
+    }
+
+    // Looks at the clipboard now and waits until what was read is stored.
+    void pollClipboard()
+    {
+        ClipboardMonitor* monitor = delegate->capture()->monitor();
+        monitor->pollNow();
+        monitor->waitForPendingIngests();
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(u"config/settings.json"_qs)};
+    std::shared_ptr<app_graph_test::FakePlatformServices> platform =
+        std::make_shared<app_graph_test::FakePlatformServices>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000.0);
+    std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>(clock);
+    QStringList reports;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+} // namespace tulvo::testing

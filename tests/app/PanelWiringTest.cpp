@@ -1,0 +1,268 @@
+// Every command a user can reach in the running application, over its own composition root: each
+// one that is shown has an effect, and those of features this build lacks are not shown (and their
+// keys and global shortcuts stay with other applications).
+
+#include "AppGraphFixture.h"
+
+#include "app/StatusMenu.h"
+#include "hotkeys/GlobalHotkeys.h"
+#include "panelview/ClipRowContextMenu.h"
+#include "panelview/ClipRowMenuModel.h"
+#include "panelview/PreviewBottomBarRules.h"
+#include "panelview/PreviewMoreMenu.h"
+#include "quicklook/QuickLookPanel.h"
+#include "shell/PanelWindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+#include <set>
+
+namespace tulvo::testing {
+
+namespace panel_wiring_test {
+
+// The actions of a menu and of its submenus, in order.
+void collectActions(QMenu& menu, std::vector<QAction*>& into)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator()) continue;
+        if (QMenu* submenu = action->menu())
+            collectActions(*submenu, into);
+        else
+            into.push_back(action);
+    }
+}
+
+// The items of the entries in the order a menu made of them lists its actions (collectActions).
+void flattenItems(const std::vector<ClipMenuEntry>& entries, std::vector<ClipMenuAction>& into)
+{
+    for (const ClipMenuEntry& entry : entries) {
+        if (entry.kind == ClipMenuEntry::Kind::submenu)
+            flattenItems(entry.children, into);
+        else if (entry.kind == ClipMenuEntry::Kind::item)
+            into.push_back(entry.action);
+    }
+}
+
+std::set<ClipMenuAction> menuActions(const std::vector<ClipMenuEntry>& entries)
+{
+    std::set<ClipMenuAction> actions;
+    for (const ClipMenuEntry& entry : entries) {
+        if (entry.kind == ClipMenuEntry::Kind::separator) continue;
+        if (entry.kind == ClipMenuEntry::Kind::submenu) {
+            const std::set<ClipMenuAction> inner = menuActions(entry.children);
+            actions.insert(inner.begin(), inner.end());
+            continue;
+        }
+        actions.insert(entry.action);
+    }
+    return actions;
+}
+
+} // namespace panel_wiring_test
+
+class PanelWiringTest : public AppGraphTest {
+protected:
+    void SetUp() override
+    {
+        AppGraphTest::SetUp();
+        launch();
+        ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+        model = delegate->viewModel();
+        ASSERT_NE(model, nullptr);
+        window = delegate->panelWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(copyIsRecorded(u"first copied text"_qs));
+        ASSERT_TRUE(copyIsRecorded(u"second copied text"_qs));
+        platform->applications->bringToFront(platform->editor.processID);
+        window->openPanel();
+        ASSERT_TRUE(window->isPanelVisible());
+        ASSERT_TRUE(driveUntil([&] { return model->items().size() == 2; }));
+    }
+
+    // The listed clip `index`, selected.
+    ClipItem select(std::size_t index)
+    {
+        const ClipItem clip = model->items().at(index);
+        model->selectionRules().setSelectedID(clip.id);
+        return clip;
+    }
+
+    QString clipboardText() const
+    {
+        const auto items = platform->pasteboard->items();
+        if (items.empty()) return {};
+        for (const Representation& representation : items.front())
+            if (representation.uti == UTI::plainText) return QString::fromUtf8(representation.data);
+        return {};
+    }
+
+    // A key press delivered to the panel as the user would type it; true when something took it.
+    bool press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        QWidget* panel = window->panel();
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, QKeySequence(key).toString().toLower());
+        return QCoreApplication::sendEvent(panel, &event) && event.isAccepted();
+    }
+
+    ClipboardPanelViewModel* model = nullptr;
+    PanelWindowController* window = nullptr;
+};
+
+TEST_F(PanelWiringTest, TheFeaturesOfThisBuildAreThoseItAnswers)
+{
+    const FeatureSet features = model->requests().features;
+    EXPECT_EQ(features, AppDelegate::builtFeatures());
+    EXPECT_TRUE(model->requests().inconsistency().isEmpty())
+        << model->requests().inconsistency().toStdString();
+    // Not built yet: nothing of theirs may be offered.
+    for (const Feature absent :
+         {Feature::pinning, Feature::annotation, Feature::settingsWindow, Feature::sync, Feature::translation,
+          Feature::screenCapture, Feature::screenRecording, Feature::presentation})
+        EXPECT_FALSE(features.has(absent)) << rawName(absent).toStdString();
+    EXPECT_TRUE(features.has(Feature::quickLook));
+}
+
+TEST_F(PanelWiringTest, EveryRowMenuCommandShownHasAnEffect)
+{
+    using panel_wiring_test::menuActions;
+    const ClipItem clip = select(1);
+    const std::set<ClipMenuAction> shown =
+        menuActions(ClipRowMenuModel::entries(ClipRowMenuModel::facts(*model, clip)));
+    EXPECT_FALSE(shown.contains(ClipMenuAction::pin)) << "pinning is not built";
+
+    struct Case {
+        ClipMenuAction action;
+        const char* name;
+        std::function<bool()> effect;
+    };
+    const std::vector<Case> cases{
+        {ClipMenuAction::copyClip, "copy", [&] { return clipboardText() == clip.preview; }},
+        {ClipMenuAction::quickLook, "view",
+         [&] {
+             QuickLookPanel* preview = delegate->services().quickLookPanels().existing();
+             return preview && preview->isPanelVisible();
+         }},
+        {ClipMenuAction::renameClip, "rename",
+         [&] { return model->state().editing.renamingItemID == clip.id; }},
+        {ClipMenuAction::toggleSnippet, "snippet",
+         [&] {
+             auto stored = store().item(clip.id);
+             return stored && *stored && (*stored)->isSnippet;
+         }},
+        {ClipMenuAction::editAbbreviation, "abbreviation",
+         [&] { return model->state().editing.abbreviationEditingItemID == clip.id; }},
+        {ClipMenuAction::newCategoryWithSelection, "new category",
+         [&] { return model->state().categories.categoryCreatePrompt.has_value(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!shown.contains(c.action)) continue;
+        model->clipEditing().dismissInlineEditors();
+        model->categoryEditing().dismissCategoryPrompt();
+        const ClipItem current = model->selected().value_or(clip);
+        auto menu = ClipRowContextMenu::make(*model, current, window->panel());
+        std::vector<QAction*> actions;
+        panel_wiring_test::collectActions(*menu, actions);
+        std::vector<ClipMenuAction> kinds;
+        panel_wiring_test::flattenItems(ClipRowMenuModel::entries(ClipRowMenuModel::facts(*model, current)),
+                                        kinds);
+        ASSERT_EQ(actions.size(), kinds.size());
+        QAction* target = nullptr;
+        for (std::size_t index = 0; index < kinds.size(); ++index)
+            if (kinds[index] == c.action) target = actions[index];
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->isEnabled());
+        target->trigger();
+        EXPECT_TRUE(driveUntil(c.effect));
+    }
+    // Every command the menu shows is one of those checked here, or pastes, saves, moves or deletes
+    // (each covered by its own end-to-end test).
+    const std::set<ClipMenuAction> elsewhere{
+        ClipMenuAction::paste,      ClipMenuAction::pasteText,      ClipMenuAction::save,
+        ClipMenuAction::deleteClip, ClipMenuAction::moveToCategory, ClipMenuAction::removeFromCategory};
+    for (const ClipMenuAction action : shown) {
+        const bool checked = std::ranges::any_of(cases, [&](const Case& c) { return c.action == action; });
+        EXPECT_TRUE(checked || elsewhere.contains(action)) << static_cast<int>(action);
+    }
+}
+
+TEST_F(PanelWiringTest, CtrlCCopiesTheSelectedClipAndSaysSo)
+{
+    const ClipItem clip = select(1);
+    ASSERT_NE(clipboardText(), clip.preview);
+    const int before = platform->pasteboard->changeCount();
+    EXPECT_TRUE(press(Qt::Key_C, Qt::ControlModifier));
+    ASSERT_TRUE(driveUntil([&] { return clipboardText() == clip.preview; }));
+    EXPECT_GT(platform->pasteboard->changeCount(), before);
+    ASSERT_TRUE(driveUntil([&] { return model->toast().has_value(); }));
+    // The program's own write of a clip it holds: not recorded a second time.
+    pollClipboard();
+    EXPECT_EQ(clipCount(), 2);
+}
+
+TEST_F(PanelWiringTest, KeyCommandsOfAbsentFeaturesPassThroughAndViewOpensThePreview)
+{
+    select(0);
+    // Settings and annotation are not built: their keys are not taken.
+    EXPECT_FALSE(press(Qt::Key_Comma, Qt::ControlModifier));
+    EXPECT_FALSE(press(Qt::Key_H, Qt::MetaModifier));
+    // Ctrl+I shows the selected clip in the preview window.
+    EXPECT_TRUE(press(Qt::Key_I, Qt::ControlModifier));
+    ASSERT_TRUE(driveUntil([&] {
+        QuickLookPanel* preview = delegate->services().quickLookPanels().existing();
+        return preview && preview->isPanelVisible();
+    }));
+}
+
+TEST_F(PanelWiringTest, ThePreviewOffersOnlyAnsweredCommands)
+{
+    const ClipItem clip = select(0);
+    const std::set<ClipMenuAction> more = panel_wiring_test::menuActions(
+        PreviewMoreMenuModel::entries(PreviewMoreMenuModel::facts(*model, clip)));
+    EXPECT_TRUE(more.contains(ClipMenuAction::quickLook));
+    EXPECT_TRUE(more.contains(ClipMenuAction::copyClip));
+    // An image, a file and a text: no pin and no annotate button.
+    for (const ClipKind kind : {ClipKind::image, ClipKind::fileURL, ClipKind::text}) {
+        PreviewBarFacts facts;
+        facts.pinningAvailable = model->hasFeature(Feature::pinning);
+        facts.annotationAvailable = model->hasFeature(Feature::annotation);
+        facts.kind = kind;
+        facts.pinnableToDesktop = true;
+        for (const PreviewBarButton& button : PreviewBottomBarRules::buttons(facts)) {
+            EXPECT_NE(button.role, PreviewBarButtonRole::pin);
+            EXPECT_NE(button.role, PreviewBarButtonRole::annotate);
+        }
+    }
+}
+
+TEST_F(PanelWiringTest, TheTrayShowsOnlyRowsThatAreAnsweredAndNoShortcutOfAnAbsentFeatureIsGrabbed)
+{
+    const std::set<StatusMenuAction> answered{StatusMenuAction::togglePanel,
+                                              StatusMenuAction::togglePasteQueue,
+                                              StatusMenuAction::pauseIndefinitely,
+                                              StatusMenuAction::pauseForDuration,
+                                              StatusMenuAction::pauseCustom,
+                                              StatusMenuAction::resume,
+                                              StatusMenuAction::quit};
+    StatusMenuState state;
+    state.settings = delegate->settings();
+    state.target = BuildTarget::current();
+    state.features = AppDelegate::builtFeatures();
+    std::vector<StatusMenuEntry> rows = StatusMenu::entries(state, delegate->localization());
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const StatusMenuEntry row = rows[index];
+        rows.insert(rows.end(), row.submenu.begin(), row.submenu.end());
+        if (row.action) {
+            EXPECT_TRUE(answered.contains(*row.action)) << row.title.toStdString();
+        }
+    }
+    const auto pin = static_cast<std::uint32_t>(HotkeyAction::pinFirstItem);
+    EXPECT_FALSE(platform->hotKeys->held().contains(pin)) << "Ctrl+Shift+P stays with other applications";
+    EXPECT_NE(delegate->hotkeys()->status(HotkeyAction::pinFirstItem), HotkeyStatus::registered);
+    EXPECT_FALSE(delegate->hotkeys()->isPinDoubleTapActive());
+}
+
+} // namespace tulvo::testing
