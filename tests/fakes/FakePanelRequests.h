@@ -7,6 +7,7 @@
 #include "core/MainQueue.h"
 #include "panel/PanelRequests.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -117,9 +118,9 @@ public:
     void openSettings() override { ++settingsOpenings; }
 
     // The clips pasted one by one, each with whether it was pasted as plain text.
-    std::vector<std::pair<ClipID, bool>> pasted() const
+    std::vector<std::pair<std::int64_t, bool>> pasted() const
     {
-        std::vector<std::pair<ClipID, bool>> ids;
+        std::vector<std::pair<std::int64_t, bool>> ids;
         for (const Paste& paste : pastes)
             ids.emplace_back(paste.clip.id, paste.plainText);
         return ids;

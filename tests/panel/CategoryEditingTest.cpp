@@ -140,12 +140,11 @@ protected:
     void SetUp() override
     {
         store->addTextClips(1, 3);
-        makeModel();
-        model->callbacks().onManualCategoriesUpserted = [this](const std::vector<FilterCategory>& c) {
-            upserts.push_back(c);
+        adjustServices = [this, base = adjustServices](PanelServices& services) {
+            base(services);
+            services.settingsChanged = [this](const AppSettings&) { ++settingsWrites; };
         };
-        model->callbacks().onManualCategoryDeleted = [this](const QString& id) { deletions.push_back(id); };
-        model->callbacks().onSettingsChanged = [this](const AppSettings&) { ++settingsWrites; };
+        makeModel();
     }
     CategoryEditing& categories() { return model->categoryEditing(); }
     const FilterCategory* find(const QString& id) const
@@ -155,8 +154,6 @@ protected:
         return nullptr;
     }
 
-    std::vector<std::vector<FilterCategory>> upserts;
-    std::vector<QString> deletions;
     int settingsWrites = 0;
 };
 
@@ -187,7 +184,7 @@ TEST_F(CategoryEditingTest, SelectingHidingAndDeletingFollowTheRules)
     EXPECT_EQ(find(QStringLiteral("image")), nullptr);
     EXPECT_EQ(model->selectedCategoryID(), "all");
     EXPECT_EQ(settingsWrites, 3);
-    EXPECT_TRUE(upserts.empty() && deletions.empty()) << "built-in categories are not reported";
+    EXPECT_TRUE(requests.upsertedCategories.empty() && requests.deletedCategories.empty()) << "built-in categories are not reported";
 }
 
 TEST_F(CategoryEditingTest, ReorderingWritesOnlyAChangedOrder)
@@ -214,13 +211,13 @@ TEST_F(CategoryEditingTest, ManualCategoriesAreCreatedRedefinedAndDeletedWithThe
     EXPECT_EQ(made.name, "category.manual.defaultName");
     EXPECT_TRUE(made.isManual());
     EXPECT_EQ(model->selectedCategoryID(), made.id);
-    ASSERT_EQ(upserts.size(), 1u);
-    EXPECT_EQ(upserts[0], std::vector{made});
+    ASSERT_EQ(requests.upsertedCategories.size(), 1u);
+    EXPECT_EQ(requests.upsertedCategories[0], std::vector{made});
 
     // Name, symbol and tint: three writes, three reports.
     categories().updateCategoryDefinition(made.id, QStringLiteral(" Work "), QStringLiteral("star"),
                                           QStringLiteral("blue"));
-    EXPECT_EQ(upserts.size(), 4u);
+    EXPECT_EQ(requests.upsertedCategories.size(), 4u);
     EXPECT_EQ(find(made.id)->name, "Work");
     EXPECT_EQ(find(made.id)->tint, QStringLiteral("blue"));
     // A blank name keeps the old one: two writes, and an unchanged field reports nothing.
@@ -228,19 +225,19 @@ TEST_F(CategoryEditingTest, ManualCategoriesAreCreatedRedefinedAndDeletedWithThe
     categories().updateCategoryDefinition(made.id, QStringLiteral("  "), QStringLiteral("star"),
                                           std::nullopt);
     EXPECT_EQ(settingsWrites, writesBefore + 2);
-    EXPECT_EQ(upserts.size(), 5u);
+    EXPECT_EQ(requests.upsertedCategories.size(), 5u);
     EXPECT_EQ(find(made.id)->name, "Work");
     EXPECT_EQ(find(made.id)->tint, std::nullopt);
 
     // Hiding is no upsert.
     categories().toggleCategoryHidden(made.id);
-    EXPECT_EQ(upserts.size(), 5u);
+    EXPECT_EQ(requests.upsertedCategories.size(), 5u);
 
     scripted->history().update(store->item(3).value().value().withManualCategory(made.id));
     categories().selectCategory(made.id);
     categories().deleteCategory(made.id);
     settle();
-    EXPECT_EQ(deletions, std::vector<QString>{made.id});
+    EXPECT_EQ(requests.deletedCategories, std::vector<QString>{made.id});
     EXPECT_EQ(scripted->calls(Operation::clearManualCategory),
               (std::vector<ScriptedClipStore::Call>{{Operation::clearManualCategory, {}, made.id}}));
     EXPECT_EQ(model->selectedCategoryID(), "all");
@@ -252,7 +249,7 @@ TEST_F(CategoryEditingTest, CategoriesFromAnotherComputerAreNotReportedBack)
 {
     const FilterCategory made =
         categories().createManualCategory(QStringLiteral("Mine"), std::nullopt, QStringLiteral("folder"));
-    upserts.clear();
+    requests.upsertedCategories.clear();
     categories().setApplyingRemoteCategories(true);
     AppSettings remote = model->settings();
     remote.categories.pop_back();
@@ -261,8 +258,8 @@ TEST_F(CategoryEditingTest, CategoriesFromAnotherComputerAreNotReportedBack)
     model->setSettings(remote);
     categories().setApplyingRemoteCategories(false);
     settle();
-    EXPECT_TRUE(upserts.empty());
-    EXPECT_TRUE(deletions.empty());
+    EXPECT_TRUE(requests.upsertedCategories.empty());
+    EXPECT_TRUE(requests.deletedCategories.empty());
     EXPECT_EQ(scripted->callCount(Operation::clearManualCategory), 0);
     EXPECT_EQ(find(made.id), nullptr);
 }

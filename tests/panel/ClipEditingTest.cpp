@@ -22,7 +22,6 @@ protected:
     void start()
     {
         makeModel();
-        model->callbacks().onTextExpansionRulesChanged = [this] { ++rulesChanged; };
     }
     ClipItem listed(ClipID id) const { return clipAt(state().list.itemIndexByID.at(id)); }
     ClipEditing& editing() { return model->clipEditing(); }
@@ -32,7 +31,6 @@ protected:
         settle();
     }
 
-    int rulesChanged = 0;
 };
 
 TEST_F(ClipEditingTest, ARenameStoresTheTitleOfTheOpenFieldOnlyAndReportsAFailure)
@@ -82,7 +80,7 @@ TEST_F(ClipEditingTest, OpeningTheAbbreviationEditorSelectsTheClipAndLoadsTheTri
 
 TEST_F(ClipEditingTest, WithoutTextExpansionTheEditorNeverOpensAndTogglingWritesNoAbbreviation)
 {
-    textExpansionEnabled = false;
+    features.remove(Feature::textExpansion);
     start();
     openAbbreviationEditor(3);
     EXPECT_FALSE(state().editing.abbreviationEditingItemID);
@@ -162,7 +160,7 @@ TEST_F(ClipEditingTest, CommittingAnAbbreviation)
         SCOPED_TRACE(c.name);
         model.reset();
         toasts.clear();
-        rulesChanged = 0;
+        requests.expansionReloads = 0;
         store->update(
             store->item(2).value().value().withSnippet(true).withTextExpansion(QStringLiteral("sig"), true));
         store->update(
@@ -179,7 +177,7 @@ TEST_F(ClipEditingTest, CommittingAnAbbreviation)
         EXPECT_EQ(after.isSnippet, c.snippet);
         const bool wrote = scripted->callCount(Operation::setTextExpansion) > writes;
         EXPECT_EQ(wrote, c.toasts.size() == 1 && !c.toasts[0].startsWith("toast.abbrevConflict"));
-        EXPECT_EQ(rulesChanged, wrote ? 1 : 0);
+        EXPECT_EQ(requests.expansionReloads, wrote ? 1 : 0);
     }
 }
 
@@ -198,7 +196,7 @@ TEST_F(ClipEditingTest, AnAbbreviationTheStoreRefusesIsTakenBackFromTheList)
     EXPECT_FALSE(listed(3).isSnippet) << "the clip was left a snippet although nothing was stored";
     EXPECT_FALSE(store->item(3).value()->isSnippet);
     EXPECT_EQ(activeAbbreviation(listed(3)), std::nullopt);
-    EXPECT_EQ(rulesChanged, 0);
+    EXPECT_EQ(requests.expansionReloads, 0);
 
     toasts.clear();
     openAbbreviationEditor(2);
@@ -225,7 +223,7 @@ TEST_F(ClipEditingTest, LeavingTheSnippetsKeepsTheAbbreviationForAReturn)
     EXPECT_TRUE(listed(2).isSnippet);
     EXPECT_EQ(activeAbbreviation(listed(2)), QStringLiteral("sig"));
     EXPECT_EQ(toasts.back(), "toast.addedToSnippetsAbbrevRestored|;sig");
-    EXPECT_EQ(rulesChanged, 2);
+    EXPECT_EQ(requests.expansionReloads, 2);
 }
 
 TEST_F(ClipEditingTest, SnippetFlagFailuresPutTheFlagBack)

@@ -279,7 +279,6 @@ protected:
             scripted->setRepresentations(id, {{UTI::plainText, QByteArray::number(id)}});
         }
         makeModel();
-        model->callbacks().onPanelCloseRequested = [this](bool slow) { closeRequests.push_back(slow); };
     }
     std::vector<QString> payloadTexts() const
     {
@@ -300,8 +299,6 @@ protected:
         scripted->setRepresentations(id, {{UTI::png, encoded("PNG")}});
         settle();
     }
-
-    std::vector<bool> closeRequests;
 };
 
 TEST_F(DragOutTest, PressingAMemberOfTheMultiSelectionDragsItInSelectionOrder)
@@ -407,26 +404,26 @@ TEST_F(DragOutTest, LeavingThePanelClosesItAfterADelayUnlessThePointerComesBack)
     clock->advance(0.2);
     model->dragOutMoved(true);
     clock->advance(1.0);
-    EXPECT_TRUE(closeRequests.empty()) << "coming back within 0.3 s keeps the panel";
+    EXPECT_TRUE(requests.closeRequests.empty()) << "coming back within 0.3 s keeps the panel";
 
     model->dragOutMoved(false);
     model->dragOutMoved(false); // an unchanged report schedules nothing more
     clock->advance(0.25);
-    EXPECT_TRUE(closeRequests.empty());
+    EXPECT_TRUE(requests.closeRequests.empty());
     clock->advance(0.1);
-    EXPECT_EQ(closeRequests, std::vector<bool>{true});
+    EXPECT_EQ(requests.closeRequests, std::vector<bool>{true});
 
     // Ending the drag cancels a pending close; a pinned panel is never closed by leaving it.
     model->dragOutMoved(true);
     model->dragOutMoved(false);
     model->endDragOut(false);
     clock->advance(1.0);
-    EXPECT_EQ(closeRequests.size(), 1u);
+    EXPECT_EQ(requests.closeRequests.size(), 1u);
     model->setPinned(true);
     model->dragOut().beginDragOut();
     model->dragOutMoved(false);
     clock->advance(1.0);
-    EXPECT_EQ(closeRequests.size(), 1u);
+    EXPECT_EQ(requests.closeRequests.size(), 1u);
 }
 
 TEST_F(DragOutTest, ADropOutsideClosesThePanelAndEveryEndResetsTheDrag)
@@ -444,7 +441,7 @@ TEST_F(DragOutTest, ADropOutsideClosesThePanelAndEveryEndResetsTheDrag)
         {false, false, false, false},
     };
     for (const Case& c : cases) {
-        closeRequests.clear();
+        requests.closeRequests.clear();
         model->setPinned(c.pinned);
         model->prepareDragPayload(clipAt(0));
         settle();
@@ -452,7 +449,7 @@ TEST_F(DragOutTest, ADropOutsideClosesThePanelAndEveryEndResetsTheDrag)
         model->dragOut().setDragHandledInternally(c.handledInternally);
         model->dragOut().setCurrentDragImage(QImage(1, 1, QImage::Format_RGB32));
         model->endDragOut(c.dropped);
-        EXPECT_EQ(closeRequests, c.closes ? std::vector<bool>{true} : std::vector<bool>{})
+        EXPECT_EQ(requests.closeRequests, c.closes ? std::vector<bool>{true} : std::vector<bool>{})
             << c.dropped << c.handledInternally << c.pinned;
         const PanelDragState& drag = state().drag;
         EXPECT_FALSE(drag.isDraggingOut || drag.pendingDragItemID || drag.pendingDragWriters ||

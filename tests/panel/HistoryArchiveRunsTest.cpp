@@ -71,8 +71,7 @@ protected:
         makeModel();
         window = std::make_unique<QWindow>();
         window->setFlags(kPanelFlags);
-        model->callbacks().savePanelParentWindow = [this] { return window.get(); };
-        model->callbacks().onTextExpansionRulesChanged = [this] { ++expansionReloads; };
+        requests.parentWindow = window.get();
     }
 
     void TearDown() override
@@ -132,7 +131,6 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<QWindow> window; // made once the application exists
     std::vector<Report> progress;
-    int expansionReloads = 0;
 };
 
 TEST_F(HistoryArchiveRunsTest, TheDialogsOfferTheArchiveAndKeepThePanelOpenWhileTheyAreUp)
@@ -166,9 +164,10 @@ TEST_F(HistoryArchiveRunsTest, TheDialogsOfferTheArchiveAndKeepThePanelOpenWhile
 
 TEST(HistoryArchiveRunsWithoutDialogsTest, ADialogThatCannotBeShownEndsAsCancelled)
 {
-    PanelCallbacks callbacks;
+    FakePanelRequests requests;
+    const PanelRequests answering = requests.requests();
     HistoryArchiveRunsServices services;
-    HistoryArchiveRuns runs(callbacks, std::move(services));
+    HistoryArchiveRuns runs(answering, std::move(services));
     std::optional<std::optional<QString>> chosen;
     runs.presentHistoryImportOpenPanel([&](std::optional<QString> path) { chosen = path; });
     ASSERT_TRUE(chosen.has_value());
@@ -199,7 +198,7 @@ TEST_F(HistoryArchiveRunsTest, AnExportLowersTheShownPanelWhileItRunsAndTheArchi
     ASSERT_TRUE(imported.has_value());
     EXPECT_EQ(*imported, (HistoryImporter::Summary{3, 0, 0}));
     EXPECT_EQ(liveTexts(), (std::vector<QString>{"text 3", "text 2", "text 1"}));
-    EXPECT_EQ(expansionReloads, 1);
+    EXPECT_EQ(requests.expansionReloads, 1);
     ASSERT_FALSE(progress.empty());
     EXPECT_FALSE(progress.back().panelFloated);
     EXPECT_EQ(window->flags(), kPanelFlags);
@@ -222,11 +221,10 @@ TEST_F(HistoryArchiveRunsTest, AHiddenPanelStaysHiddenAndNoPanelIsNoObstacle)
     EXPECT_EQ(window->flags(), kPanelFlags);
     EXPECT_FALSE(window->isVisible());
 
-    model->callbacks().savePanelParentWindow = nullptr;
+    requests.parentWindow = nullptr;
     EXPECT_EQ(exportTo(path("nowindow.tulvo")), 3);
-    model->callbacks().savePanelParentWindow = [] { return static_cast<QWindow*>(nullptr); };
     EXPECT_TRUE(importFrom(path("nowindow.tulvo")).has_value());
-    EXPECT_EQ(expansionReloads, 1);
+    EXPECT_EQ(requests.expansionReloads, 1);
 }
 
 TEST_F(HistoryArchiveRunsTest, ASealedArchiveAsksForItsPasswordAndFailedImportsReloadNothing)
@@ -249,12 +247,12 @@ TEST_F(HistoryArchiveRunsTest, ASealedArchiveAsksForItsPasswordAndFailedImportsR
         ASSERT_FALSE(result.has_value()) << c.source.toStdString();
         EXPECT_EQ(result.error(), c.expected) << c.source.toStdString();
     }
-    EXPECT_EQ(expansionReloads, 0);
+    EXPECT_EQ(requests.expansionReloads, 0);
     EXPECT_EQ(window->flags(), kPanelFlags);
 
     const ImportResult opened = importFrom(path("sealed.tulvo"), QStringLiteral("secret"));
     ASSERT_TRUE(opened.has_value());
-    EXPECT_EQ(expansionReloads, 1);
+    EXPECT_EQ(requests.expansionReloads, 1);
 }
 
 TEST_F(HistoryArchiveRunsTest, StoppedRunsEndWithoutAFailureToastAndAnImportAsUnavailable)
@@ -281,7 +279,7 @@ TEST_F(HistoryArchiveRunsTest, StoppedRunsEndWithoutAFailureToastAndAnImportAsUn
     // Not an archive error: the import sheet gets the general one.
     EXPECT_EQ(imported->error(), HistoryArchiveError::archiveUnavailable);
     EXPECT_TRUE(toasts.empty());
-    EXPECT_EQ(expansionReloads, 0);
+    EXPECT_EQ(requests.expansionReloads, 0);
     EXPECT_EQ(window->flags(), kPanelFlags);
 }
 

@@ -46,7 +46,6 @@ protected:
         adjustServices = [this](PanelServices& services) {
             services.store = scripted;
             services.texts = &localizer;
-            services.textExpansionEnabled = textExpansionEnabled;
             services.sync = sync;
             services.dragFolderRoot = dragRoot.path();
         };
@@ -72,7 +71,6 @@ protected:
     KeyLocalizer localizer;
     std::shared_ptr<ScriptedClipStore> scripted = std::make_shared<ScriptedClipStore>(store);
     std::shared_ptr<FakeClipSyncing> sync = std::make_shared<FakeClipSyncing>();
-    bool textExpansionEnabled = true;
     QTemporaryDir dragRoot;
     std::vector<QString> toasts;
 };

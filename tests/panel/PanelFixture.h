@@ -4,6 +4,7 @@
 // hands, and counters of the signals it emits.
 
 #include "fakes/FakeMemoryPressure.h"
+#include "fakes/FakePanelRequests.h"
 #include "fakes/InMemoryClipStore.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
@@ -46,9 +47,9 @@ protected:
         services.mainQueue = mainQueue;
         services.executor = executor;
         services.memoryPressure = memoryPressure;
+        services.setPointerHidden = [this](bool hidden) { pointerHiddenCalls.push_back(hidden); };
         if (adjustServices) adjustServices(services);
-        model = std::make_unique<ClipboardPanelViewModel>(std::move(services));
-        model->callbacks().setPointerHidden = [this](bool hidden) { pointerHiddenCalls.push_back(hidden); };
+        model = std::make_unique<ClipboardPanelViewModel>(std::move(services), requests.requests(features));
         const auto count = [this](const char* name) { return [this, name] { ++signals[name]; }; };
         QObject::connect(model.get(), &ClipboardPanelViewModel::itemsChanged, count("items"));
         QObject::connect(model.get(), &ClipboardPanelViewModel::selectionChanged, count("selection"));
@@ -109,6 +110,9 @@ protected:
     // Runs on the services just before the view model is made, for tests that need more of them.
     std::function<void(PanelServices&)> adjustServices;
     std::vector<bool> pointerHiddenCalls;
+    // What the model asks of the application, and the features it is built with.
+    FakePanelRequests requests;
+    FeatureSet features = FakePanelRequests::allFeatures();
     std::map<std::string, int> signals;
     std::unique_ptr<ClipboardPanelViewModel> model;
 };

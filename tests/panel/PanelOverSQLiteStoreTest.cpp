@@ -260,24 +260,21 @@ TEST_F(PanelOverSQLiteStoreTest, APasteRequestReachesThePasteEngineWithTheStored
     PasteEngine engine(pasteboard, ledger, fileAccess, applications, posting, keystroke, *mainQueue, *clock,
                        BuildTarget::tulvoDirect);
 
-    // As the application does: the clip's stored representations go to the engine.
-    std::vector<ClipID> requested;
-    std::vector<PasteEngine::Result> results;
-    int closings = 0;
-    model->callbacks().onPasteRequested = [&](const ClipItem& clip, bool plainText) {
-        requested.push_back(clip.id);
-        auto representations = sqlite->representations(clip.id);
-        ASSERT_TRUE(representations.has_value());
-        ASSERT_FALSE(plainText);
-        engine.paste(
-            {*representations}, editor, [&] { ++closings; },
-            [&](const PasteEngine::Result& result) { results.push_back(result); });
-    };
-
     const ClipID chosen = idAt(3);
     model->navigation().selectFromPointer(clipAt(3));
     model->pasteSelected(false);
-    ASSERT_EQ(requested, std::vector<ClipID>{chosen});
+    ASSERT_EQ(requests.pastes.size(), 1u);
+    ASSERT_EQ(requests.pastes[0].clip.id, chosen);
+    ASSERT_FALSE(requests.pastes[0].plainText);
+
+    // As the application does: the clip's stored representations go to the engine.
+    std::vector<PasteEngine::Result> results;
+    int closings = 0;
+    auto representations = sqlite->representations(chosen);
+    ASSERT_TRUE(representations.has_value());
+    engine.paste(
+        {*representations}, editor, [&] { ++closings; },
+        [&](const PasteEngine::Result& result) { results.push_back(result); });
     EXPECT_EQ(closings, 1);
     clock->advance(PasteEngine::settleDelay);
     ASSERT_EQ(results, std::vector{PasteEngine::Result::pasted()});

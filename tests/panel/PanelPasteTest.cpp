@@ -1,4 +1,5 @@
 #include "FeedbackFixture.h"
+#include "fakes/FakeClipSyncing.h"
 #include "core/UTI.h"
 #include "diagnostics/TulvoLog.h"
 
@@ -64,24 +65,7 @@ TEST(MultiPasteSegmentsTest, TextRunsAreJoinedAndOtherClipsStandAlone)
 
 class PanelPasteTest : public FeedbackFixture {
 protected:
-    void SetUp() override
-    {
-        pastedClips.clear();
-        makeFeedbackModel();
-        auto& callbacks = model->callbacks();
-        callbacks.onPasteRequested = [this](const ClipItem& clip, bool plain) {
-            pastedClips.push_back(clip.id);
-            plainFlags.push_back(plain);
-        };
-        callbacks.onPasteCombinedText = [this](const QString& t) { combined.push_back(t); };
-        callbacks.onPasteSegments = [this](const std::vector<MultiPasteSegment>& s) {
-            segments.push_back(s);
-        };
-        callbacks.onStartPasteQueue = [this](const std::vector<ClipItem>& clips) {
-            for (const ClipItem& clip : clips)
-                queued.push_back(clip.id);
-        };
-    }
+    void SetUp() override { makeFeedbackModel(); }
     void addClips(const std::vector<ClipItem>& clips)
     {
         for (const ClipItem& clip : clips)
@@ -94,11 +78,32 @@ protected:
             model->navigation().handleModifiedClick(clipAt(state().list.itemIndexByID.at(id)), true, false);
     }
 
-    std::vector<ClipID> pastedClips;
-    std::vector<bool> plainFlags;
-    std::vector<QString> combined;
-    std::vector<std::vector<MultiPasteSegment>> segments;
-    std::vector<ClipID> queued;
+    // The clips pasted one by one, and whether each was pasted as plain text.
+    std::vector<ClipID> pastedClips() const
+    {
+        std::vector<ClipID> ids;
+        for (const FakePanelRequests::Paste& paste : requests.pastes)
+            ids.push_back(paste.clip.id);
+        return ids;
+    }
+    std::vector<bool> plainFlags() const
+    {
+        std::vector<bool> flags;
+        for (const FakePanelRequests::Paste& paste : requests.pastes)
+            flags.push_back(paste.plainText);
+        return flags;
+    }
+    // The clips of every paste queue started, in order.
+    std::vector<ClipID> queued() const
+    {
+        std::vector<ClipID> ids;
+        for (const std::vector<ClipItem>& queue : requests.pasteQueues)
+            for (const ClipItem& clip : queue)
+                ids.push_back(clip.id);
+        return ids;
+    }
+    const std::vector<QString>& combined() const { return requests.combinedTexts; }
+    const std::vector<std::vector<MultiPasteSegment>>& segments() const { return requests.segmentPastes; }
 };
 
 TEST_F(PanelPasteTest, AMultiSelectionOfTextsPastesOneCombinedText)
@@ -108,8 +113,8 @@ TEST_F(PanelPasteTest, AMultiSelectionOfTextsPastesOneCombinedText)
     multiSelect({3, 2, 1});
     model->pasteSelected(true);
     settle();
-    EXPECT_EQ(combined, std::vector<QString>{u"three\none"_qs});
-    EXPECT_TRUE(pastedClips.empty());
+    EXPECT_EQ(combined(), std::vector<QString>{u"three\none"_qs});
+    EXPECT_TRUE(pastedClips().empty());
     EXPECT_TRUE(state().selection.selection.multiSelectionOrder.empty());
 }
 
@@ -120,8 +125,8 @@ TEST_F(PanelPasteTest, TextImageTextPastesThreeSegmentsInSelectionOrder)
     multiSelect({1, 2, 3});
     model->pasteSelected(false);
     settle();
-    ASSERT_EQ(segments.size(), 1u);
-    EXPECT_EQ(segments[0],
+    ASSERT_EQ(segments().size(), 1u);
+    EXPECT_EQ(segments()[0],
               (std::vector<MultiPasteSegment>{text(u"one"_qs), clipSegment(clipAt(1)), text(u"three"_qs)}));
     EXPECT_TRUE(state().selection.selection.multiSelectionOrder.empty());
 }
@@ -133,8 +138,8 @@ TEST_F(PanelPasteTest, AnUnreadableTextIsLeftOutOfAMultiPaste)
     multiSelect({1, 2});
     model->pasteSelected(false);
     settle();
-    EXPECT_TRUE(combined.empty());
-    EXPECT_TRUE(segments.empty());
+    EXPECT_TRUE(combined().empty());
+    EXPECT_TRUE(segments().empty());
     EXPECT_EQ(state().selection.selection.multiSelectionOrder.size(), 2u)
         << "nothing pasted, yet the selection ended";
 }
@@ -145,8 +150,8 @@ TEST_F(PanelPasteTest, OneMultiSelectedClipPastesTheSelectedClip)
     multiSelect({1});
     model->selectionRules().setSelectedID(2);
     model->pasteSelected(true);
-    EXPECT_EQ(pastedClips, std::vector<ClipID>{2});
-    EXPECT_EQ(plainFlags, std::vector<bool>{true});
+    EXPECT_EQ(pastedClips(), std::vector<ClipID>{2});
+    EXPECT_EQ(plainFlags(), std::vector<bool>{true});
 }
 
 TEST_F(PanelPasteTest, ConfirmingTheLoadMoreRowLoadsAPageAndPastesNothing)
@@ -158,7 +163,7 @@ TEST_F(PanelPasteTest, ConfirmingTheLoadMoreRowLoadsAPageAndPastesNothing)
     model->pasteSelected(false);
     settle();
     EXPECT_EQ(state().list.items.size(), 250u);
-    EXPECT_TRUE(pastedClips.empty());
+    EXPECT_TRUE(pastedClips().empty());
 }
 
 TEST_F(PanelPasteTest, LogLinesNameIdKindAndSizeButNeverTheContent)
@@ -184,16 +189,16 @@ TEST_F(PanelPasteTest, PasteByNumberReachesOnlyTheFirstNineListedRows)
     const int revealsBefore = revealToken();
     for (const int n : {0, 10, -1})
         model->pasteShortcut(n);
-    EXPECT_TRUE(pastedClips.empty());
+    EXPECT_TRUE(pastedClips().empty());
     model->pasteShortcut(3);
-    EXPECT_EQ(pastedClips, std::vector<ClipID>{10});
+    EXPECT_EQ(pastedClips(), std::vector<ClipID>{10});
     EXPECT_EQ(selectedID(), 10);
     EXPECT_EQ(revealToken(), revealsBefore) << "paste by number scrolled the list";
 
     store->hardDelete({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     settle();
     model->pasteShortcut(3); // more than the listed two
-    EXPECT_EQ(pastedClips.size(), 1u);
+    EXPECT_EQ(pastedClips().size(), 1u);
 }
 
 TEST_F(PanelPasteTest, ThePasteQueueTakesTwoOrMoreMultiSelectedClips)
@@ -202,13 +207,13 @@ TEST_F(PanelPasteTest, ThePasteQueueTakesTwoOrMoreMultiSelectedClips)
     settle();
     multiSelect({2, 4});
     model->startPasteQueue();
-    EXPECT_EQ(queued, (std::vector<ClipID>{2, 4}));
+    EXPECT_EQ(queued(), (std::vector<ClipID>{2, 4}));
 
     model->selectionRules().clearMultiSelection();
     multiSelect({3});
     model->startPasteQueue();
-    EXPECT_EQ(queued.size(), 2u);
-    EXPECT_EQ(pastedClips, std::vector<ClipID>{3});
+    EXPECT_EQ(queued().size(), 2u);
+    EXPECT_EQ(pastedClips(), std::vector<ClipID>{3});
 }
 
 TEST_F(PanelPasteTest, PromotionAfterAPasteFollowsTheSetting)
@@ -239,14 +244,38 @@ TEST_F(PanelPasteTest, PromotionAfterAPasteFollowsTheSetting)
 struct ContentCase {
     std::string name;
     bool storedHere;
-    std::optional<bool> canDownload; // none: the application offers no download check
+    std::optional<bool> canDownload; // none: the panel runs without sync
     bool downloads;
     bool contentAfterDownload;
     bool pasted;
     std::vector<QString> toasts;
 };
 
-class ContentPasteTest : public PanelPasteTest, public ::testing::WithParamInterface<ContentCase> {};
+// The model is built over a sync exactly when the case has one.
+template <typename Case>
+class RemoteContentTest : public PanelPasteTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override
+    {
+        if (this->GetParam().canDownload) {
+            sync->downloadable = *this->GetParam().canDownload;
+            adjustServices = [this](PanelServices& services) { services.sync = sync; };
+        }
+        PanelPasteTest::SetUp();
+    }
+    // Answers the one download the panel asked for, after `contentArrives` lands the content.
+    void finishDownload(bool downloads, const std::function<void()>& contentArrives)
+    {
+        ASSERT_EQ(sync->downloads.size(), 1u);
+        EXPECT_EQ(sync->downloads[0].id, 1);
+        if (contentArrives) contentArrives();
+        sync->downloads[0].done(downloads);
+        settle();
+    }
+    std::shared_ptr<FakeClipSyncing> sync = std::make_shared<FakeClipSyncing>();
+};
+
+class ContentPasteTest : public RemoteContentTest<ContentCase> {};
 
 TEST_P(ContentPasteTest, ContentIsFetchedBeforeItIsPasted)
 {
@@ -254,19 +283,17 @@ TEST_P(ContentPasteTest, ContentIsFetchedBeforeItIsPasted)
     addClips({clipOf(1, ClipKind::image)});
     const std::vector<Representation> png{{UTI::png, QByteArray("png")}};
     if (c.storedHere) scripted->setRepresentations(1, png);
-    auto& callbacks = model->callbacks();
-    if (c.canDownload) {
-        callbacks.onSyncCanDownload = [&](std::int64_t, std::function<void(bool)> answer) {
-            answer(*c.canDownload);
-        };
-        callbacks.onSyncAssetDownload = [&](std::int64_t id, std::function<void(bool)> done) {
-            if (c.contentAfterDownload) scripted->setRepresentations(id, png);
-            done(c.downloads);
-        };
-    }
     model->pasteSelected(false);
     settle();
-    EXPECT_EQ(pastedClips, c.pasted ? std::vector<ClipID>{1} : std::vector<ClipID>{});
+    if (c.canDownload.value_or(false)) {
+        EXPECT_TRUE(pastedClips().empty()) << "pasted before the download finished";
+        finishDownload(c.downloads, [&] {
+            if (c.contentAfterDownload) scripted->setRepresentations(1, png);
+        });
+    } else {
+        EXPECT_TRUE(sync->downloads.empty());
+    }
+    EXPECT_EQ(pastedClips(), c.pasted ? std::vector<ClipID>{1} : std::vector<ClipID>{});
     EXPECT_EQ(shownToasts, c.toasts);
 }
 
@@ -310,22 +337,16 @@ TEST_F(PanelPasteTest, CopyingPutsTheClipOnTheClipboardAndPromotesIt)
     addClips({clipOf(1, ClipKind::text, u"one"_qs), clipOf(2, ClipKind::text, u"two"_qs)});
     const std::vector<Representation> reps{{UTI::plainText, QByteArray("one")}};
     scripted->setRepresentations(1, reps);
-    std::vector<std::vector<Representation>> written;
-    bool clipboardTakes = true;
-    model->callbacks().writeClipToClipboard = [&](const std::vector<Representation>& r) {
-        written.push_back(r);
-        return clipboardTakes;
-    };
-
+    const auto& written = requests.clipboardWrites;
     model->copyFromPointer(clipAt(1));
     EXPECT_EQ(selectedID(), 1);
     settle();
     EXPECT_EQ(written, std::vector<std::vector<Representation>>{reps});
     EXPECT_EQ(idsOf(Operation::touchAndPromote), std::vector<ClipID>{1});
     EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.copied"_qs});
-    EXPECT_TRUE(pastedClips.empty());
+    EXPECT_TRUE(pastedClips().empty());
 
-    clipboardTakes = false;
+    requests.clipboardTakesWrites = false;
     model->copyFromPointer(clipAt(0));
     settle();
     EXPECT_EQ(shownToasts.back(), u"toast.couldNotCopy"_qs) << "a refused write was reported as copied";
@@ -349,46 +370,39 @@ TEST_F(PanelPasteTest, LongTextsOfAMultiPasteArePastedWhole)
     multiSelect({1, 2});
     model->pasteSelected(false);
     settle();
-    ASSERT_EQ(combined.size(), 1u);
-    EXPECT_EQ(combined.front().size(), longText.size() + 6);
-    EXPECT_TRUE(combined.front() == u"short\n"_qs + longText) << "the text was cut or garbled";
+    ASSERT_EQ(combined().size(), 1u);
+    EXPECT_EQ(combined().front().size(), longText.size() + 6);
+    EXPECT_TRUE(combined().front() == u"short\n"_qs + longText) << "the text was cut or garbled";
 }
 
 // Copying a clip whose content is on another device: fetched first, else the clipboard stays.
 struct RemoteCopyCase {
     std::string name;
-    std::optional<bool> canDownload; // none: the application offers no download check
+    std::optional<bool> canDownload; // none: the panel runs without sync
     bool downloads;
     bool copied;
     std::vector<QString> toasts;
 };
 
-class RemoteCopyTest : public PanelPasteTest, public ::testing::WithParamInterface<RemoteCopyCase> {};
+class RemoteCopyTest : public RemoteContentTest<RemoteCopyCase> {};
 
 TEST_P(RemoteCopyTest, RemoteContentIsFetchedOrTheClipboardIsLeftAlone)
 {
     const RemoteCopyCase& c = GetParam();
     addClips({clipOf(1, ClipKind::image)});
     const std::vector<Representation> png{{UTI::png, QByteArray("png")}};
-    std::vector<std::vector<Representation>> written;
-    auto& callbacks = model->callbacks();
-    callbacks.writeClipToClipboard = [&](const std::vector<Representation>& r) {
-        written.push_back(r);
-        return true;
-    };
-    if (c.canDownload) {
-        callbacks.onSyncCanDownload = [&](std::int64_t, std::function<void(bool)> answer) {
-            answer(*c.canDownload);
-        };
-        callbacks.onSyncAssetDownload = [&](std::int64_t id, std::function<void(bool)> done) {
-            if (c.downloads) scripted->setRepresentations(id, png);
-            done(c.downloads);
-        };
-    }
     model->copyFromPointer(clipAt(0));
     settle();
-    EXPECT_EQ(written, c.copied ? std::vector<std::vector<Representation>>{png}
-                                : std::vector<std::vector<Representation>>{})
+    if (c.canDownload.value_or(false)) {
+        EXPECT_TRUE(requests.clipboardWrites.empty()) << "written before the download finished";
+        finishDownload(c.downloads, [&] {
+            if (c.downloads) scripted->setRepresentations(1, png);
+        });
+    } else {
+        EXPECT_TRUE(sync->downloads.empty());
+    }
+    EXPECT_EQ(requests.clipboardWrites, c.copied ? std::vector<std::vector<Representation>>{png}
+                                                 : std::vector<std::vector<Representation>>{})
         << "an empty write would wipe the clipboard";
     EXPECT_EQ(scripted->callCount(Operation::touchAndPromote), c.copied ? 1 : 0);
     EXPECT_EQ(shownToasts, c.toasts);

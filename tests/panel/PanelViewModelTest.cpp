@@ -28,9 +28,12 @@ TEST_F(PanelViewModelTest, ConstructionLoadsTheStoredSettingsAndFollowsTheHistor
 // language is applied only when it changed.
 TEST_F(PanelViewModelTest, EverySettingsAssignmentRunsTheChangeSteps)
 {
-    makeModel();
     std::vector<AppSettings> told;
-    model->callbacks().onSettingsChanged = [&](const AppSettings& s) { told.push_back(s); };
+    adjustServices = [&](PanelServices& services) {
+        services.settingsChanged = [&](const AppSettings& s) { told.push_back(s); };
+    };
+    makeModel();
+    ASSERT_TRUE(told.empty()) << "loading the settings told the application of a change";
     std::vector<std::pair<double, double>> steps;
     model->addSettingsChangeStep([&](const AppSettings& previous, const AppSettings& current) {
         steps.emplace_back(previous.listWidth, current.listWidth);
@@ -197,11 +200,12 @@ TEST_F(PanelViewModelTest, WindowFlagsArePublishedOnlyWhenTheyChange)
     QObject::connect(model.get(), &ClipboardPanelViewModel::windowFlagsChanged, [&] { ++flags; });
     model->setPinned(true);
     model->setPinned(true);
-    model->setSettingsOpen(true);
     model->setSavePanelOpen(false);
+    model->setSavePanelOpen(true);
+    model->setSavePanelOpen(true);
     EXPECT_EQ(flags, 2);
     EXPECT_TRUE(model->isPinned());
-    EXPECT_TRUE(model->settingsOpen());
+    EXPECT_TRUE(model->savePanelOpen());
 }
 
 TEST(PressureStallMemoryPressureTest, AMissingPressureFileLeavesTheSourceUnavailable)

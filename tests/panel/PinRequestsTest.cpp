@@ -1,6 +1,7 @@
 #include "ContentFixture.h"
 #include "FeedbackFixture.h"
 #include "core/UTI.h"
+#include "fakes/FakePanelFileDialogs.h"
 #include "panel/PreviewFileExport.h"
 
 #include <QFile>
@@ -75,16 +76,8 @@ class PinRequestsTest : public FeedbackFixture {
 protected:
     void SetUp() override
     {
+        adjustServices = [this](PanelServices& services) { services.fileDialogs = dialogs; };
         makeFeedbackModel();
-        auto& callbacks = model->callbacks();
-        callbacks.onPinImageRequested = [this](const auto& payloads) { pinned.push_back(payloads); };
-        callbacks.onPinClipToDesktopRequested = [this](const auto& payloads) {
-            pinnedToDesktop.push_back(payloads);
-        };
-        callbacks.writeClipToClipboard = [this](const std::vector<Representation>& r) {
-            clipboard.push_back(r);
-            return true;
-        };
     }
     ClipItem addClip(ClipID id, ClipKind kind, std::vector<Representation> representations)
     {
@@ -97,9 +90,7 @@ protected:
         return clip;
     }
 
-    std::vector<std::vector<PinnedContentPayload>> pinned;
-    std::vector<std::vector<PinnedContentPayload>> pinnedToDesktop;
-    std::vector<std::vector<Representation>> clipboard;
+    std::shared_ptr<FakePanelFileDialogs> dialogs = std::make_shared<FakePanelFileDialogs>();
 };
 
 TEST_F(PinRequestsTest, PinningTheSelectedClipAlsoCopiesAndPromotesIt)
@@ -108,9 +99,9 @@ TEST_F(PinRequestsTest, PinningTheSelectedClipAlsoCopiesAndPromotesIt)
     addClip(1, ClipKind::image, {{UTI::png, png}});
     model->requestPinImage();
     settle();
-    ASSERT_EQ(pinned.size(), 1u);
-    EXPECT_EQ(pinned[0], (std::vector<PinnedContentPayload>{{PinnedContentPayload::Image{png, UTI::png}}}));
-    EXPECT_EQ(clipboard.size(), 1u);
+    ASSERT_EQ(requests.pinnedImages.size(), 1u);
+    EXPECT_EQ(requests.pinnedImages[0], (std::vector<PinnedContentPayload>{{PinnedContentPayload::Image{png, UTI::png}}}));
+    EXPECT_EQ(requests.clipboardWrites.size(), 1u);
     EXPECT_EQ(idsOf(Operation::touchAndPromote), std::vector<ClipID>{1});
     EXPECT_TRUE(shownToasts.empty());
 }
@@ -121,7 +112,7 @@ TEST_F(PinRequestsTest, PinFailuresAndKindsThatCannotBePinned)
     model->requestPinImage();
     model->requestAnnotateImage();
     settle();
-    EXPECT_TRUE(pinned.empty());
+    EXPECT_TRUE(requests.pinnedImages.empty());
     EXPECT_TRUE(shownToasts.empty()) << "a colour clip is ignored without a word";
     EXPECT_TRUE(scripted->calls().empty());
 
@@ -130,7 +121,7 @@ TEST_F(PinRequestsTest, PinFailuresAndKindsThatCannotBePinned)
     model->requestPinImage();
     settle();
     EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.couldNotPin"_qs});
-    EXPECT_TRUE(clipboard.empty());
+    EXPECT_TRUE(requests.clipboardWrites.empty());
 }
 
 TEST_F(PinRequestsTest, TwoMultiSelectedClipsArePinnedInListOrder)
@@ -142,10 +133,10 @@ TEST_F(PinRequestsTest, TwoMultiSelectedClipsArePinnedInListOrder)
     model->navigation().handleModifiedClick(clipAt(0), true, false); // 3
     model->requestPinImage();
     settle();
-    ASSERT_EQ(pinned.size(), 1u);
-    EXPECT_EQ(pinned[0], (std::vector<PinnedContentPayload>{{PinnedContentPayload::Text{u"three"_qs}},
+    ASSERT_EQ(requests.pinnedImages.size(), 1u);
+    EXPECT_EQ(requests.pinnedImages[0], (std::vector<PinnedContentPayload>{{PinnedContentPayload::Text{u"three"_qs}},
                                                             {PinnedContentPayload::Text{u"one"_qs}}}));
-    EXPECT_TRUE(clipboard.empty());
+    EXPECT_TRUE(requests.clipboardWrites.empty());
     EXPECT_TRUE(state().selection.selection.multiSelectionOrder.empty());
 }
 
@@ -156,22 +147,19 @@ TEST_F(PinRequestsTest, PinningOneClipLeavesTheClipboardAndHistoryAlone)
     model->pinClip(clip);
     model->pinClip(elsewhere);
     settle();
-    EXPECT_EQ(pinnedToDesktop.size(), 1u);
-    EXPECT_TRUE(pinned.empty());
-    EXPECT_TRUE(clipboard.empty());
+    EXPECT_EQ(requests.pinnedToDesktop.size(), 1u);
+    EXPECT_TRUE(requests.pinnedImages.empty());
+    EXPECT_TRUE(requests.clipboardWrites.empty());
     EXPECT_TRUE(scripted->calls(Operation::touchAndPromote).empty());
     EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.couldNotPin"_qs}) << "content on another device";
 }
 
-TEST_F(PinRequestsTest, PinningFromTheClipboardPinsWhatItHolds)
+TEST_F(PinRequestsTest, PinningFromTheClipboardIsTheApplicationsToDo)
 {
-    std::vector<std::vector<Representation>> held;
-    model->callbacks().readClipboard = [&] { return held; };
     model->requestPinFromClipboard();
-    EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.couldNotPin"_qs});
-    held = {{{UTI::png, content_testing::encodedImage(1, 1)}}};
-    model->requestPinFromClipboard();
-    EXPECT_EQ(pinned.size(), 1u);
+    EXPECT_EQ(requests.clipboardPins, 1);
+    EXPECT_TRUE(requests.pinnedImages.empty());
+    EXPECT_TRUE(requests.clipboardWrites.empty());
 }
 
 TEST_F(PinRequestsTest, AFileClipCanBePinnedWhileOneOfItsFilesExists)
@@ -201,51 +189,111 @@ TEST_F(PinRequestsTest, AFileClipCanBePinnedWhileOneOfItsFilesExists)
 
 TEST_F(PinRequestsTest, AnnotationNeedsADecodableImage)
 {
-    std::vector<QSize> opened;
-    model->callbacks().onAnnotateImageRequested = [&](const QImage& image) {
-        opened.push_back(image.size());
-    };
     addClip(1, ClipKind::text, {{UTI::plainText, "words"}});
     model->requestAnnotateImage();
     settle();
     EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.couldNotAnnotate"_qs});
+    EXPECT_TRUE(requests.annotatedImages.empty());
 
     addClip(2, ClipKind::image, {{UTI::png, content_testing::encodedImage(5, 4)}});
     model->requestAnnotateImage();
     settle();
-    EXPECT_EQ(opened, std::vector<QSize>{QSize(5, 4)});
+    ASSERT_EQ(requests.annotatedImages.size(), 1u);
+    EXPECT_EQ(requests.annotatedImages[0].size(), QSize(5, 4));
 }
 
 TEST_F(PinRequestsTest, SavingHandsFilesOrBytesToTheSaveDialogs)
 {
-    std::vector<std::vector<QString>> savedFiles;
-    std::vector<PreviewDataFileExport> savedData;
-    model->callbacks().onSaveFilesRequested = [&](const std::vector<QString>& paths) {
-        savedFiles.push_back(paths);
-    };
-    model->callbacks().onSaveDataRequested = [&](const PreviewDataFileExport& data) {
-        savedData.push_back(data);
-    };
-
     addClip(1, ClipKind::fileURL, content_testing::fileURLs({u"/tmp/x.pdf"_qs}));
     model->saveSelectedToFile();
     settle();
-    EXPECT_EQ(savedFiles, std::vector<std::vector<QString>>{{u"/tmp/x.pdf"_qs}});
+    ASSERT_EQ(dialogs->shown.size(), 1u) << "the user cancels every dialog";
+    EXPECT_TRUE(dialogs->shown[0].save);
+    EXPECT_EQ(dialogs->shown[0].request.suggestedName, u"x.pdf"_qs);
 
+    QTemporaryDir target;
+    const QString written = target.filePath(u"out.txt"_qs);
+    dialogs->answer = written;
     addClip(2, ClipKind::text, {{UTI::plainText, "text"}});
     model->saveSelectedToFile();
     settle();
-    ASSERT_EQ(savedData.size(), 1u);
-    EXPECT_EQ(savedData[0].defaultFilename, u"new 2.txt"_qs);
+    ASSERT_EQ(dialogs->shown.size(), 2u);
+    EXPECT_EQ(dialogs->shown[1].request.suggestedName, u"new 2.txt"_qs);
+    QFile saved(written);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("text"));
+    EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.saved"_qs});
 
+    dialogs->answer.reset();
     addClip(3, ClipKind::color, {{UTI::color, "#fff"}});
     model->saveSelectedToFile();
     scripted->setFailing(Operation::representations);
     model->selectionRules().setSelectedID(2);
     model->saveSelectedToFile();
     settle();
-    EXPECT_EQ(shownToasts, (std::vector<QString>{u"toast.couldNotSave"_qs, u"toast.couldNotSave"_qs}));
-    EXPECT_EQ(savedData.size(), 1u);
+    EXPECT_EQ(shownToasts, (std::vector<QString>{u"toast.saved"_qs, u"toast.couldNotSave"_qs,
+                                                 u"toast.couldNotSave"_qs}));
+    EXPECT_EQ(dialogs->shown.size(), 2u);
 }
+
+// A build without pinned windows or the annotation editor: the requests leave the clipboard, the
+// history and the selection as they are, and say nothing.
+enum class AbsentAction { pinSelectedImage, pinMultiSelection, pinToDesktop, pinClipboard, annotate };
+
+struct AbsentFeatureCase {
+    std::string name;
+    Feature feature;
+    AbsentAction action;
+};
+
+class PinRequestsWithoutFeatureTest : public PinRequestsTest,
+                                      public ::testing::WithParamInterface<AbsentFeatureCase> {
+protected:
+    void SetUp() override
+    {
+        features.remove(GetParam().feature);
+        PinRequestsTest::SetUp();
+    }
+};
+
+TEST_P(PinRequestsWithoutFeatureTest, TheRequestDoesNothing)
+{
+    const QByteArray png = content_testing::encodedImage(3, 3);
+    const ClipItem text = addClip(1, ClipKind::text, {{UTI::plainText, "one"}});
+    addClip(2, ClipKind::image, {{UTI::png, png}});
+    model->selectionRules().setSelectedID(2);
+    switch (GetParam().action) {
+    case AbsentAction::pinSelectedImage: model->requestPinImage(); break;
+    case AbsentAction::pinMultiSelection:
+        model->navigation().handleModifiedClick(clipAt(0), true, false);
+        model->navigation().handleModifiedClick(clipAt(1), true, false);
+        ASSERT_EQ(state().selection.multiSelectedIDs.size(), 2u);
+        model->requestPinImage();
+        break;
+    case AbsentAction::pinToDesktop: model->pinClip(text); break;
+    case AbsentAction::pinClipboard: model->requestPinFromClipboard(); break;
+    case AbsentAction::annotate: model->requestAnnotateImage(); break;
+    }
+    settle();
+    EXPECT_TRUE(requests.clipboardWrites.empty()) << "the clipboard was written";
+    EXPECT_TRUE(scripted->calls().empty()) << "the store was read or a clip promoted";
+    EXPECT_TRUE(requests.pinnedImages.empty());
+    EXPECT_TRUE(requests.pinnedToDesktop.empty());
+    EXPECT_EQ(requests.clipboardPins, 0);
+    EXPECT_TRUE(requests.annotatedImages.empty());
+    EXPECT_TRUE(shownToasts.empty());
+    if (GetParam().action == AbsentAction::pinMultiSelection) {
+        EXPECT_EQ(state().selection.multiSelectedIDs.size(), 2u) << "the selection ended with nothing pinned";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PinRequestsWithoutFeatureTest,
+    ::testing::Values(AbsentFeatureCase{"pin_selected_image", Feature::pinning, AbsentAction::pinSelectedImage},
+                      AbsentFeatureCase{"pin_multi_selection", Feature::pinning, AbsentAction::pinMultiSelection},
+                      AbsentFeatureCase{"pin_to_desktop", Feature::pinning, AbsentAction::pinToDesktop},
+                      AbsentFeatureCase{"pin_clipboard", Feature::pinning, AbsentAction::pinClipboard},
+                      AbsentFeatureCase{"annotate", Feature::annotation, AbsentAction::annotate}),
+    [](const auto& info) { return info.param.name; });
 
 } // namespace tulvo::panel_testing

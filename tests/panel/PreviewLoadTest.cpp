@@ -3,6 +3,7 @@
 #include "ContentFixture.h"
 #include "PanelFixture.h"
 #include "core/UTI.h"
+#include "fakes/FakeClipSyncing.h"
 #include "fakes/PreviewClips.h"
 #include "fakes/ScriptedClipStore.h"
 #include "panel/PreviewSnapshotCache.h"
@@ -362,16 +363,17 @@ TEST_F(PreviewLoadFixture, ImageClipShowsItsDisplayImage)
 
 TEST_F(PreviewLoadFixture, ImageWithNothingLocalShowsTheRemoteNote)
 {
+    auto sync = std::make_shared<FakeClipSyncing>();
+    adjustServices = [sync](PanelServices& services) { services.sync = sync; };
     addClip(1, ClipKind::image);
     start();
     settle();
     // Nothing at all: the screen stays as it was.
     EXPECT_FALSE(cycle->displayed());
-    model->callbacks().onResolveRemoteNote = [](std::int64_t, auto done) {
-        done(QStringLiteral("on the phone"));
-    };
-    model->callbacks().onSyncCanDownload = [](std::int64_t, auto done) { done(true); };
-    model->callbacks().onResolveRemoteByteSize = [](std::int64_t, auto done) { done(std::int64_t{4096}); };
+    EXPECT_EQ(sync->noteQuestions, std::vector<ClipID>{1});
+    sync->remoteNote = QStringLiteral("on the phone");
+    sync->downloadable = true;
+    sync->remoteByteSize = 4096;
     model->requestPreviewReload();
     settle();
     ASSERT_EQ(shownID(), 1);

@@ -58,7 +58,6 @@ protected:
         QObject::connect(model.get(), &ClipboardPanelViewModel::toastChanged, [this] {
             if (model->toast()) toasts.push_back(*model->toast());
         });
-        model->callbacks().onTextExpansionRulesChanged = [this] { ++rulesChanged; };
     }
 
     ClipID addSnippet(const QString& text, const std::optional<QString>& title)
@@ -97,7 +96,6 @@ protected:
     ClipID other = 0;
     ClipID plainClip = 0;
     int added_ = 0;
-    int rulesChanged = 0;
     std::vector<QString> toasts;
 };
 
@@ -111,7 +109,7 @@ TEST_F(SnippetContentEditingTest, NewTextAndTitleAreSavedUnderTheSameID)
     EXPECT_TRUE(clip.isSnippet);
     EXPECT_EQ(toasts, std::vector<QString>{u"toast.saved"_qs});
     EXPECT_EQ(managedIDs().size(), 2u) << "the managed snippets were not reloaded";
-    EXPECT_EQ(rulesChanged, 0);
+    EXPECT_EQ(requests.expansionReloads, 0);
 }
 
 TEST_F(SnippetContentEditingTest, UnchangedTextWritesOnlyTheTitle)
@@ -147,7 +145,7 @@ TEST_F(SnippetContentEditingTest, BlankOrDuplicateTextWritesNothingElse)
         EXPECT_EQ(clip.customTitle, u"Greeting"_qs) << c.name << ": the title was written";
         EXPECT_EQ(clip.snippetAbbreviation, std::nullopt) << c.name << ": the abbreviation was written";
         EXPECT_EQ(toasts, std::vector<QString>{c.toast}) << c.name;
-        EXPECT_EQ(rulesChanged, 0) << c.name;
+        EXPECT_EQ(requests.expansionReloads, 0) << c.name;
     }
 }
 
@@ -160,7 +158,7 @@ TEST_F(SnippetContentEditingTest, ATakenAbbreviationKeepsTheContentAndTitleWritt
     EXPECT_EQ(clip.customTitle, u"Hi"_qs);
     EXPECT_FALSE(clip.snippetExpansionEnabled);
     EXPECT_EQ(toasts, std::vector<QString>{u"toast.abbrevTaken"_qs});
-    EXPECT_EQ(rulesChanged, 0);
+    EXPECT_EQ(requests.expansionReloads, 0);
 }
 
 TEST_F(SnippetContentEditingTest, AbbreviationsSwitchExpansionOnOnlyWhenNotBlank)
@@ -169,12 +167,12 @@ TEST_F(SnippetContentEditingTest, AbbreviationsSwitchExpansionOnOnlyWhenNotBlank
     settle();
     EXPECT_EQ(stored(snippet).snippetAbbreviation, u"gr"_qs);
     EXPECT_TRUE(stored(snippet).snippetExpansionEnabled);
-    EXPECT_EQ(rulesChanged, 1);
+    EXPECT_EQ(requests.expansionReloads, 1);
 
     model->saveSnippetEditsAndTextExpansion(snippet, u"Greeting"_qs, std::nullopt, u"   "_qs);
     settle();
     EXPECT_FALSE(stored(snippet).snippetExpansionEnabled);
-    EXPECT_EQ(rulesChanged, 2);
+    EXPECT_EQ(requests.expansionReloads, 2);
     EXPECT_EQ(toasts, (std::vector<QString>{u"toast.saved"_qs, u"toast.saved"_qs}));
 }
 
@@ -188,11 +186,9 @@ TEST_F(SnippetContentEditingTest, AnAbbreviationOnAClipThatIsNoSnippetIsRefused)
 
 TEST_F(SnippetContentEditingTest, TheClipboardsContentReplacesTheSnippets)
 {
-    RawPasteboard clipboard;
+    RawPasteboard& clipboard = requests.rawClipboard;
     // The answer comes later, on the main thread, as the application's read does.
-    model->callbacks().readRawClipboard = [&](std::function<void(RawPasteboard)> done) {
-        mainQueue->async([&clipboard, done = std::move(done)] { done(clipboard); });
-    };
+    requests.rawReadsAnswerOn = mainQueue;
 
     model->replaceSnippetFromClipboard(snippet, u"Kept"_qs);
     settle();

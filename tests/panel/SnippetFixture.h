@@ -312,7 +312,6 @@ protected:
     void start()
     {
         makeModel();
-        model->callbacks().onTextExpansionRulesChanged = [this] { ++rulesChanged; };
     }
 
     static CapturedClip textCopy(const QString& text, TimePoint at = 1000)
@@ -374,7 +373,6 @@ protected:
     std::shared_ptr<ClipStoreSQLite> sqlite;
     std::shared_ptr<SnippetTestStore> snippetStore;
     std::shared_ptr<PresetFileDialogs> dialogs = std::make_shared<PresetFileDialogs>();
-    int rulesChanged = 0;
 };
 
 } // namespace tulvo::panel_testing

@@ -242,7 +242,7 @@ TEST_F(SnippetLibraryTest, AddingASnippetFilesItAndSwitchesItsAbbreviationOn)
     EXPECT_EQ(added.snippetFolderID, mail);
     EXPECT_EQ(added.snippetAbbreviation, QStringLiteral("sig"));
     EXPECT_TRUE(added.snippetExpansionEnabled);
-    EXPECT_EQ(rulesChanged, 1);
+    EXPECT_EQ(requests.expansionReloads, 1);
     EXPECT_EQ(toasts, std::vector<QString>{"added"});
 
     // An abbreviation of spaces only: added without one.
@@ -250,7 +250,7 @@ TEST_F(SnippetLibraryTest, AddingASnippetFilesItAndSwitchesItsAbbreviationOn)
                                     std::nullopt, QStringLiteral("added"));
     settle();
     EXPECT_EQ(state().list.managedSnippets.size(), 2u);
-    EXPECT_EQ(rulesChanged, 1);
+    EXPECT_EQ(requests.expansionReloads, 1);
 
     // A taken abbreviation: the snippet stays, without it.
     library().enqueueAddSnippetClip(textCopy(QStringLiteral("Signed")), std::nullopt, QStringLiteral("SIG"),

@@ -107,7 +107,7 @@ TEST_F(SnippetTransferTest, TheExportHoldsEverySnippetWithItsWholeTextAndReadsBa
     start();
     importFrom(QStringLiteral("out.json"));
     EXPECT_EQ(toasts, std::vector<QString>{"toast.importedSnippets|3"});
-    EXPECT_EQ(rulesChanged, 1);
+    EXPECT_EQ(requests.expansionReloads, 1);
     ASSERT_EQ(state().list.managedSnippets.size(), 3u);
     const ClipItem back = stored(QStringLiteral("Best regards"));
     EXPECT_EQ(back.customTitle, QStringLiteral("Signature"));

@@ -4,6 +4,7 @@
 // background work in the test's hands, the shipped English texts, a widget application offscreen.
 
 #include "fakes/FakeMemoryPressure.h"
+#include "fakes/FakePanelRequests.h"
 #include "fakes/InMemoryClipStore.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
@@ -63,7 +64,7 @@ protected:
         services.executor = executor;
         services.memoryPressure = memoryPressure;
         services.texts = texts.get();
-        model = std::make_unique<ClipboardPanelViewModel>(std::move(services));
+        model = std::make_unique<ClipboardPanelViewModel>(std::move(services), requests.requests(features));
         settle();
     }
 
@@ -109,6 +110,9 @@ protected:
     // The store the view model uses, when not `store` itself (a wrapper around it).
     std::shared_ptr<ClipStore> storeForModel;
     std::shared_ptr<FakeMemoryPressure> memoryPressure = std::make_shared<FakeMemoryPressure>();
+    // What the model asks of the application, and the features it is built with.
+    FakePanelRequests requests;
+    FeatureSet features = FakePanelRequests::allFeatures();
     std::unique_ptr<ClipboardPanelViewModel> model;
     std::unique_ptr<ClipboardPanelView> view;
 };

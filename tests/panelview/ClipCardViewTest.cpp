@@ -100,18 +100,14 @@ TEST_F(ClipCardViewTest, PointerMovingOntoTheCardSelectsWithoutScrollingUnlessAM
 TEST_F(ClipCardViewTest, ClickPastesAndModifiedClicksOnlySelect)
 {
     makeCard();
-    std::vector<std::pair<ClipID, bool>> pasted;
-    model->callbacks().onPasteRequested = [&](const ClipItem& clip, bool plain) {
-        pasted.emplace_back(clip.id, plain);
-    };
     model->navigation().handleModifiedClick(clipAt(0), true, false);
     clickAt(bodyPoint(), Qt::ControlModifier);
-    EXPECT_TRUE(pasted.empty());
+    EXPECT_TRUE(requests.pasted().empty());
     EXPECT_TRUE(state().selection.multiSelectedIDs.contains(idAt(2)));
 
     clickAt(bodyPoint());
-    ASSERT_EQ(pasted.size(), 1u);
-    EXPECT_EQ(pasted[0], std::make_pair(idAt(2), false));
+    ASSERT_EQ(requests.pasted().size(), 1u);
+    EXPECT_EQ(requests.pasted()[0], std::make_pair(idAt(2), false));
     EXPECT_TRUE(state().selection.multiSelectedIDs.empty());
     EXPECT_EQ(selectedID(), idAt(2));
 }
@@ -130,17 +126,15 @@ TEST_F(ClipCardViewTest, RightClickSelectsAndAsksForTheMenu)
 TEST_F(ClipCardViewTest, TitleClickRenamesInPlaceAndTheBodyThenDoesNotPaste)
 {
     makeCard();
-    int pastes = 0;
-    model->callbacks().onPasteRequested = [&](const ClipItem&, bool) { ++pastes; };
     const auto frames = card->headerFrames();
     ASSERT_FALSE(frames.title.isEmpty());
     clickAt(frames.title.center());
     EXPECT_EQ(state().editing.renamingItemID, idAt(2));
     ASSERT_TRUE(waitFor([&] { return card->renameField() != nullptr; }));
     EXPECT_EQ(card->renameField()->clipID(), idAt(2));
-    EXPECT_EQ(pastes, 0);
+    EXPECT_TRUE(requests.pastes.empty());
     clickAt(bodyPoint());
-    EXPECT_EQ(pastes, 0);
+    EXPECT_TRUE(requests.pastes.empty());
 
     model->clipEditing().setRenamingItemID(std::nullopt);
     EXPECT_TRUE(waitFor([&] { return card->renameField() == nullptr; }));

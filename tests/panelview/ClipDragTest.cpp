@@ -117,7 +117,6 @@ protected:
     {
         testing::widgetApplication();
         makeModel();
-        model->callbacks().onPanelCloseRequested = [this](bool slow) { closeRequests.push_back(slow); };
     }
 
     void add(ClipID id, ClipKind kind, std::vector<Representation> representations,
@@ -148,8 +147,6 @@ protected:
         }
         return ClipDrag::mimeData(*writers, state().drag.draggingItemIDs);
     }
-
-    std::vector<bool> closeRequests;
 };
 
 TEST_F(ClipDragTest, TheMimeDataOfEachKind)
@@ -280,7 +277,7 @@ TEST_F(ClipDragTest, ADropOutsideClosesThePanelAndLeavingItSchedulesTheClose)
     EXPECT_EQ(image.height(), 26);
     EXPECT_FALSE(model->isDraggingOut());
     EXPECT_FALSE(state().drag.pendingDragItemID);
-    EXPECT_EQ(closeRequests, std::vector<bool>{true}) << "a drop into another application closes the panel";
+    EXPECT_EQ(requests.closeRequests, std::vector<bool>{true}) << "a drop into another application closes the panel";
 }
 
 TEST_F(ClipDragTest, ARefusedDropKeepsThePanelAndAPointerInsideSchedulesNothing)
@@ -309,7 +306,7 @@ TEST_F(ClipDragTest, ARefusedDropKeepsThePanelAndAPointerInsideSchedulesNothing)
                                                 return source.frameGeometry().center();
                                             }};
     EXPECT_EQ(ClipDrag::start(*model, listed(1), &source, PanelTheme(), runner), ClipDrag::StartResult::ran);
-    EXPECT_TRUE(closeRequests.empty());
+    EXPECT_TRUE(requests.closeRequests.empty());
     EXPECT_FALSE(model->isDraggingOut());
 }
 

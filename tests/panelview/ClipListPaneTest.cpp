@@ -65,15 +65,11 @@ TEST_F(ClipListPaneTest, PlainClickPastesTheClipOnly)
 {
     store->addTextClips(1, 10);
     makePane();
-    std::vector<std::pair<ClipID, bool>> pasted;
-    model->callbacks().onPasteRequested = [&](const ClipItem& clip, bool plain) {
-        pasted.emplace_back(clip.id, plain);
-    };
     model->navigation().handleModifiedClick(clipAt(0), true, false);
     model->navigation().handleModifiedClick(clipAt(1), true, false);
     click(rowCentre(3));
-    ASSERT_EQ(pasted.size(), 1u);
-    EXPECT_EQ(pasted[0], std::make_pair(idAt(3), false));
+    ASSERT_EQ(requests.pasted().size(), 1u);
+    EXPECT_EQ(requests.pasted()[0], std::make_pair(idAt(3), false));
     EXPECT_TRUE(state().selection.multiSelectedIDs.empty());
     EXPECT_EQ(selectedID(), idAt(3));
 }
@@ -82,15 +78,13 @@ TEST_F(ClipListPaneTest, CtrlAndShiftClicksBuildTheMultiSelectionAndPasteNothing
 {
     store->addTextClips(1, 10);
     makePane();
-    int pastes = 0;
-    model->callbacks().onPasteRequested = [&](const ClipItem&, bool) { ++pastes; };
     model->navigation().selectFromPointer(clipAt(1));
     click(rowCentre(2), Qt::ControlModifier);
     click(rowCentre(4), Qt::ControlModifier);
     EXPECT_EQ(state().selection.selection.multiSelectionOrder, (std::vector<ClipID>{idAt(2), idAt(4)}));
     click(rowCentre(6), Qt::ShiftModifier);
     EXPECT_TRUE(state().selection.multiSelectedIDs.contains(idAt(5)));
-    EXPECT_EQ(pastes, 0);
+    EXPECT_TRUE(requests.pastes.empty());
     EXPECT_EQ(model->navigation().multiSelectionNumber(idAt(2)), 1);
     const ClipListRows rows(*model);
     EXPECT_EQ(rows.row(4, clipAt(4)).multiSelectionNumber, 2);
@@ -124,8 +118,6 @@ TEST_F(ClipListPaneTest, DragOutStartsSixPointsFromThePressOnceTheContentsAreRea
             ids.push_back(clip.id);
         started.push_back(ids);
     };
-    int pastes = 0;
-    model->callbacks().onPasteRequested = [&](const ClipItem&, bool) { ++pastes; };
     const QPointF start = rowCentre(2);
     press(start);
     settle();
@@ -136,12 +128,12 @@ TEST_F(ClipListPaneTest, DragOutStartsSixPointsFromThePressOnceTheContentsAreRea
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0], std::vector<ClipID>{idAt(2)});
     release(start + QPointF(0, 6));
-    EXPECT_EQ(pastes, 0);
+    EXPECT_TRUE(requests.pastes.empty());
 
     // A short press and release is still a click.
     press(start);
     release(start + QPointF(2, 2));
-    EXPECT_EQ(pastes, 1);
+    EXPECT_EQ(requests.pastes.size(), 1u);
 }
 
 TEST_F(ClipListPaneTest, DraggingAMultiSelectedRowTakesTheWholeMultiSelection)
@@ -331,8 +323,6 @@ protected:
 
 TEST_F(SnippetReorderTest, DraggingTheGripMovesTheSnippetAndTheRowsBetweenMakeRoom)
 {
-    int pastes = 0;
-    model->callbacks().onPasteRequested = [&](const ClipItem&, bool) { ++pastes; };
     const auto before = itemIDs();
     hover(rowCentre(0));
     EXPECT_TRUE(ClipListRows(*model, before[0]).row(0, clipAt(0)).showDragGrip)
@@ -350,19 +340,17 @@ TEST_F(SnippetReorderTest, DraggingTheGripMovesTheSnippetAndTheRowsBetweenMakeRo
     settle();
     EXPECT_EQ(itemIDs(), (std::vector<ClipID>{before[1], before[2], before[0], before[3]}));
     EXPECT_FALSE(pane->reorderDrag().from);
-    EXPECT_EQ(pastes, 0) << "a grip press never clicks";
+    EXPECT_TRUE(requests.pastes.empty()) << "a grip press never clicks";
 }
 
 TEST_F(SnippetReorderTest, GripPressWithoutMovementDoesNothing)
 {
-    int pastes = 0;
-    model->callbacks().onPasteRequested = [&](const ClipItem&, bool) { ++pastes; };
     const auto before = itemIDs();
     press(gripCentre(1));
     release(gripCentre(1));
     settle();
     EXPECT_EQ(itemIDs(), before);
-    EXPECT_EQ(pastes, 0);
+    EXPECT_TRUE(requests.pastes.empty());
 }
 
 } // namespace tulvo::panelview_testing

@@ -50,6 +50,7 @@ ClipMenuFacts singleText()
     facts.textExpansionEnabled = true;
     facts.textExpansionPrefix = QStringLiteral(";");
     facts.quickLookAvailable = true;
+    facts.pinningAvailable = true;
     return facts;
 }
 
@@ -120,13 +121,30 @@ TEST(ClipRowMenuModelTest, ItemsOrderShortcutsAndEnabledState)
     ClipMenuFacts color = singleText();
     color.clip.kind = ClipKind::color;
     color.textExpansionEnabled = false;
-    color.quickLookAvailable = false;
     cases.push_back(
-        {"a colour: no pin; no expansion in this build; no viewer", color,
+        {"a colour: no pin; no expansion in this build", color,
          with(head, {"menu.copy [Ctrl+C] doc.on.doc", "category.menu.rename [Ctrl+R] pencil", "-",
                      "menu.addToSnippets [Ctrl+S] star", "menu.moveToCategory folder >",
-                     "menu.view [Ctrl+I] eye off", "menu.saveToFile [Ctrl+D] square.and.arrow.down", "-",
+                     "menu.view [Ctrl+I] eye", "menu.saveToFile [Ctrl+D] square.and.arrow.down", "-",
                      "common.delete [Ctrl+Backspace] trash"})});
+
+    ClipMenuFacts withoutViewerOrPins = singleText();
+    withoutViewerOrPins.quickLookAvailable = false;
+    withoutViewerOrPins.pinningAvailable = false;
+    cases.push_back({"no preview window and no pinning in this build: neither item is shown", withoutViewerOrPins,
+                     with(head, {"menu.copy [Ctrl+C] doc.on.doc", "category.menu.rename [Ctrl+R] pencil", "-",
+                                 "menu.addToSnippets [Ctrl+S] star", "menu.setAbbreviation [Ctrl+K] keyboard",
+                                 "menu.moveToCategory folder >", "menu.saveToFile [Ctrl+D] square.and.arrow.down",
+                                 "-", "common.delete [Ctrl+Backspace] trash"})});
+
+    ClipMenuFacts selectionWithoutPins = inSelectionOfThree();
+    selectionWithoutPins.pinningAvailable = false;
+    cases.push_back({"three selected clips without pinning: no Pin 3", selectionWithoutPins,
+                     with(head, {"menu.pasteQueueN(3) [Shift+Return] list.number", "menu.copy [Ctrl+C] doc.on.doc",
+                                 "category.menu.rename [Ctrl+R] pencil", "-", "menu.addNToSnippets(3) [Ctrl+S] star",
+                                 "menu.moveToCategory folder >", "menu.view [Ctrl+I] eye",
+                                 "menu.saveToFile [Ctrl+D] square.and.arrow.down", "-",
+                                 "menu.deleteN(3) [Ctrl+Backspace] trash"})});
 
     ClipMenuFacts snippet = singleText();
     snippet.clip = snippet.clip.withSnippet(true).withTextExpansion(QStringLiteral(" sig "), true);
@@ -257,9 +275,6 @@ protected:
         for (ClipID id = 1; id <= 5; ++id)
             store->add(clip(id, ClipKind::text));
         makeModel();
-        model->callbacks().onPasteRequested = [this](const ClipItem& pasted, bool plainText) {
-            pastes.emplace_back(pasted.id, plainText);
-        };
     }
 
     ClipItem listed(ClipID id) const
@@ -289,8 +304,6 @@ protected:
         action->trigger();
         settle();
     }
-
-    std::vector<std::pair<ClipID, bool>> pastes;
 };
 
 TEST_F(ClipRowContextMenuTest, FactsComeFromTheViewModel)
@@ -306,15 +319,22 @@ TEST_F(ClipRowContextMenuTest, FactsComeFromTheViewModel)
     EXPECT_TRUE(member.multiSelectionHasNonSnippet);
     ASSERT_EQ(member.manualCategories.size(), 1u);
     EXPECT_EQ(member.manualCategories[0].id, "M");
-    EXPECT_FALSE(member.quickLookAvailable);
+    EXPECT_TRUE(member.quickLookAvailable);
+    EXPECT_TRUE(member.pinningAvailable);
     EXPECT_TRUE(member.textExpansionEnabled);
-    EXPECT_EQ(member.pasteQueueEnabled, BuildTarget().pasteQueueEnabled());
+    EXPECT_TRUE(member.pasteQueueEnabled);
 
     const ClipMenuFacts outsider = ClipRowMenuModel::facts(*model, listed(5));
     EXPECT_FALSE(outsider.inMultiSelection) << "a clip outside the selection gets the single-clip menu";
 
-    model->callbacks().onQuickLookRequested = [] {};
-    EXPECT_TRUE(ClipRowMenuModel::facts(*model, listed(5)).quickLookAvailable);
+    // A build without those features.
+    features = {};
+    makeModel();
+    const ClipMenuFacts lacking = ClipRowMenuModel::facts(*model, listed(5));
+    EXPECT_FALSE(lacking.quickLookAvailable);
+    EXPECT_FALSE(lacking.pinningAvailable);
+    EXPECT_FALSE(lacking.textExpansionEnabled);
+    EXPECT_FALSE(lacking.pasteQueueEnabled);
 }
 
 TEST_F(ClipRowContextMenuTest, TheMenuShowsTextsShortcutsAndChecks)
@@ -332,23 +352,54 @@ TEST_F(ClipRowContextMenuTest, TheMenuShowsTextsShortcutsAndChecks)
     EXPECT_TRUE(remove->isShortcutVisibleInContextMenu());
     QAction* view = actionNamed(*menu, QStringLiteral("menu.view"));
     ASSERT_TRUE(view);
-    EXPECT_FALSE(view->isEnabled()) << "nothing shows a viewer without the application's callback";
+    EXPECT_TRUE(view->isEnabled());
     QAction* mine = actionNamed(*menu, QStringLiteral("Mine"));
     ASSERT_TRUE(mine);
     EXPECT_FALSE(mine->icon().isNull()) << "the category's colour dot";
     EXPECT_FALSE(mine->isChecked());
 }
 
+// A build without the preview window or pinning shows neither item (hidden, not disabled).
+TEST_F(ClipRowContextMenuTest, ViewAndPinFollowTheBuildsFeatures)
+{
+    struct Case {
+        const char* name;
+        Feature feature;
+        const char* item;
+    };
+    const std::vector<Case> cases{
+        {"View", Feature::quickLook, "menu.view"},
+        {"Pin", Feature::pinning, "panel.pinToDesktop"},
+        {"Pin 3", Feature::pinning, "menu.pinN|3"},
+    };
+    for (const Case& c : cases) {
+        for (const bool present : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (present ? "" : ", without the feature"));
+            features = FakePanelRequests::allFeatures();
+            if (!present) features.remove(c.feature);
+            makeModel();
+            if (QString::fromLatin1(c.item).endsWith(QStringLiteral("|3")))
+                model->selectionRules().setMultiSelectionOrder({2, 4, 1});
+            const auto menu = ClipRowContextMenu::make(*model, listed(4));
+            QAction* action = actionNamed(*menu, QString::fromLatin1(c.item));
+            EXPECT_EQ(action != nullptr, present);
+            if (action) {
+                EXPECT_TRUE(action->isEnabled());
+            }
+        }
+    }
+}
+
 TEST_F(ClipRowContextMenuTest, PasteIsAPlainClickAndEndsTheMultiSelection)
 {
     model->selectionRules().setMultiSelectionOrder({2, 4, 1});
     trigger(4, QStringLiteral("menu.paste"));
-    EXPECT_EQ(pastes, (std::vector<std::pair<ClipID, bool>>{{4, false}}));
+    EXPECT_EQ(requests.pasted(), (std::vector<std::pair<ClipID, bool>>{{4, false}}));
     EXPECT_TRUE(state().selection.multiSelectedIDs.empty());
     EXPECT_EQ(selectedID(), 4);
 
     trigger(3, QStringLiteral("menu.pasteAsText"));
-    EXPECT_EQ(pastes.back(), (std::pair<ClipID, bool>{3, true}));
+    EXPECT_EQ(requests.pasted().back(), (std::pair<ClipID, bool>{3, true}));
     EXPECT_EQ(selectedID(), 3);
 }
 
@@ -456,10 +507,8 @@ TEST_F(ClipRowContextMenuTest, ANewCategoryTakesTheTargetClips)
 
 TEST_F(ClipRowContextMenuTest, ViewSelectsAndAsksTheApplication)
 {
-    int shown = 0;
-    model->callbacks().onQuickLookRequested = [&] { ++shown; };
     trigger(2, QStringLiteral("menu.view"));
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(requests.quickLookToggles, 1);
     EXPECT_EQ(selectedID(), 2);
 }
 
@@ -470,7 +519,7 @@ TEST_F(ClipRowContextMenuTest, AMenuOutlivingTheViewModelDoesNothing)
     QAction* paste = actionNamed(*menu, QStringLiteral("menu.paste"));
     ASSERT_TRUE(paste);
     paste->trigger();
-    EXPECT_TRUE(pastes.empty());
+    EXPECT_TRUE(requests.pasted().empty());
 }
 
 TEST_F(ClipRowContextMenuTest, ReturnRunsTheHighlightedItemNotThePasteShortcut)
@@ -484,7 +533,7 @@ TEST_F(ClipRowContextMenuTest, ReturnRunsTheHighlightedItemNotThePasteShortcut)
     menu->setActiveAction(copy);
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_EQ(copied.count(), 1);
-    EXPECT_TRUE(pastes.empty()) << "Return pasted instead of running the highlighted item";
+    EXPECT_TRUE(requests.pasted().empty()) << "Return pasted instead of running the highlighted item";
     EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); })) << "the closed menu was not deleted";
 }
 

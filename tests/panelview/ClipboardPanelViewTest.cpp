@@ -5,10 +5,12 @@
 #include "panelview/BarCategoryTabs.h"
 #include "panelview/BarPanelView.h"
 #include "panelview/CategoryTabBar.h"
+#include "panelview/CategoryTabMenu.h"
 #include "panelview/DragPreviewMorpher.h"
 #include "panelview/InlineCategoryCreator.h"
 #include "panelview/MultiSelectionBar.h"
 #include "panelview/PanelBottomOverlays.h"
+#include "panelview/PanelChromeMenu.h"
 #include "panelview/PanelTopBar.h"
 #include "panelview/PreviewBody.h"
 #include "panelview/PreviewBottomBar.h"
@@ -20,6 +22,7 @@
 #include <QDragEnterEvent>
 #include <QEnterEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -139,8 +142,74 @@ TEST_F(ClipboardPanelViewTest, KeepOpenAndSettingsButtons)
     EXPECT_EQ(settings.accessibleName(), text("settings.title"));
     QTest::mouseClick(&settings, Qt::LeftButton);
     settle();
-    EXPECT_TRUE(model->settingsOpen());
+    EXPECT_EQ(requests.settingsOpenings, 1);
     EXPECT_FALSE(settings.isSelected());
+}
+
+// Every way to the settings window is there only in a build with one, and each one opens it.
+TEST_F(ClipboardPanelViewTest, SettingsControlsFollowTheBuildsFeatures)
+{
+    enum class Surface { topBarGear, barGear, chromeMenu, categoryTabMenu };
+    struct Case {
+        const char* name;
+        Surface surface;
+    };
+    const std::vector<Case> cases{
+        {"the top bar's gear", Surface::topBarGear},
+        {"the bar's gear", Surface::barGear},
+        {"Manage… of the panel's menu", Surface::chromeMenu},
+        {"Manage… of a category tab's menu", Surface::categoryTabMenu},
+    };
+    const auto manageIn = [&](QMenu& menu) -> QAction* {
+        for (QAction* action : menu.actions())
+            if (action->text() == text("category.menu.manage")) return action;
+        return nullptr;
+    };
+    for (const Case& c : cases) {
+        for (const bool present : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (present ? "" : ", without a settings window"));
+            view.reset();
+            model.reset();
+            features = FakePanelRequests::allFeatures();
+            if (!present) features.remove(Feature::settingsWindow);
+            makeView([&](AppSettings& settings) {
+                settings.panelDisplayMode =
+                    c.surface == Surface::barGear ? PanelDisplayMode::bottomBar : PanelDisplayMode::window;
+            });
+            const int before = requests.settingsOpenings;
+            switch (c.surface) {
+            case Surface::topBarGear:
+            case Surface::barGear: {
+                PanelIconButton* gear = c.surface == Surface::topBarGear ? view->topBar()->settingsButton()
+                                                                         : view->barPanel()->settingsButton();
+                ASSERT_NE(gear, nullptr);
+                EXPECT_EQ(!gear->isHidden(), present);
+                if (present) QTest::mouseClick(gear, Qt::LeftButton);
+                break;
+            }
+            case Surface::chromeMenu: {
+                QMenu menu;
+                panel_chrome_menu::fill(menu, *model);
+                QAction* manage = manageIn(menu);
+                EXPECT_EQ(manage != nullptr, present);
+                if (manage) manage->trigger();
+                break;
+            }
+            case Surface::categoryTabMenu: {
+                QWidget host;
+                std::unique_ptr<QMenu> menu(CategoryTabMenu::make(*model, texts.get(), model->settings().categories[0],
+                                                                  CategoryTabMenu::AttributeStyle::icons,
+                                                                  PanelTheme(), &host));
+                QAction* manage = menu->findChild<QAction*>(QStringLiteral("manage"));
+                EXPECT_EQ(manage != nullptr, present);
+                if (manage) manage->trigger();
+                break;
+            }
+            }
+            settle();
+            EXPECT_EQ(requests.settingsOpenings, before + (present ? 1 : 0));
+        }
+    }
 }
 
 TEST_F(ClipboardPanelViewTest, PillsSelectTheirCategory)

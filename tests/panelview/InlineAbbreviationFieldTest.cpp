@@ -29,10 +29,7 @@ protected:
 
     InlineAbbreviationFieldTest()
     {
-        adjustServices = [this](PanelServices& services) {
-            services.texts = &keys;
-            services.textExpansionEnabled = true;
-        };
+        adjustServices = [this](PanelServices& services) { services.texts = &keys; };
     }
 
     void SetUp() override

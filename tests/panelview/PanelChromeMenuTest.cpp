@@ -18,11 +18,11 @@ namespace tulvo::chrome_testing {
 
 class PanelChromeMenuTest : public ChromeFixture {
 protected:
-    // A fresh menu for the current settings; `managed` counts the category-settings requests.
+    // A fresh menu for the current settings.
     std::unique_ptr<QMenu> freshMenu()
     {
         auto menu = std::make_unique<QMenu>();
-        panel_chrome_menu::fill(*menu, *model, [this] { ++managed; });
+        panel_chrome_menu::fill(*menu, *model);
         return menu;
     }
     static QMenu* submenu(QMenu& menu, int index) { return menu.actions().at(index)->menu(); }
@@ -53,7 +53,6 @@ protected:
         return writes;
     }
 
-    int managed = 0;
     int writes = 0;
 };
 
@@ -167,13 +166,9 @@ TEST_F(PanelChromeMenuTest, PreviewItemTogglesThePaneAndManageOpensTheCategorySe
     auto reopened = freshMenu();
     EXPECT_EQ(reopened->actions()[4]->text(), text("panel.showPreview"));
 
+    EXPECT_EQ(reopened->actions().back()->text(), text("category.menu.manage"));
     reopened->actions().back()->trigger();
-    EXPECT_EQ(managed, 1);
-    // Without a way to the category settings, the settings window opens.
-    QMenu plain;
-    panel_chrome_menu::fill(plain, *model, {});
-    plain.actions().back()->trigger();
-    EXPECT_TRUE(model->settingsOpen());
+    EXPECT_EQ(requests.settingsOpenings, 1);
 }
 
 TEST_F(PanelChromeMenuTest, OnlyTheSurfaceOpensTheMenu)

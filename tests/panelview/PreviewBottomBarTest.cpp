@@ -46,6 +46,8 @@ PreviewBarFacts factsOf(ClipKind kind, ClipSubkind subkind = ClipSubkind::none)
     facts.kind = kind;
     facts.subkind = subkind;
     facts.pinnableToDesktop = true;
+    facts.pinningAvailable = true;
+    facts.annotationAvailable = true;
     return facts;
 }
 
@@ -69,6 +71,13 @@ TEST(PreviewBottomBarRulesTest, ButtonsByKindAndState)
     missingFiles.pinHotkeyName = QStringLiteral("Ctrl+Shift+P");
     PreviewBarFacts withHotkey = factsOf(ClipKind::html);
     withHotkey.pinHotkeyName = QStringLiteral("Ctrl+Shift+P");
+    PreviewBarFacts imageWithoutPins = factsOf(ClipKind::image);
+    imageWithoutPins.pinningAvailable = false;
+    PreviewBarFacts imageWithoutEditor = factsOf(ClipKind::image);
+    imageWithoutEditor.annotationAvailable = false;
+    PreviewBarFacts textWithoutEither = factsOf(ClipKind::text);
+    textWithoutEither.pinningAvailable = false;
+    textWithoutEither.annotationAvailable = false;
     const std::vector<Case> cases{
         {"text",
          factsOf(ClipKind::text),
@@ -103,6 +112,16 @@ TEST(PreviewBottomBarRulesTest, ButtonsByKindAndState)
          snippet,
          {"pin pin panel.pinToDesktop 45deg", "edit pencil.tip.crop.circle [Ctrl+E] preview.edit",
           "snippet star.fill [Ctrl+S] preview.removeFromSnippets selected"}},
+        {"image, no pinning in this build",
+         imageWithoutPins,
+         {"annotate pencil.tip.crop.circle [Ctrl+E] preview.annotate",
+          "snippet star [Ctrl+S] preview.addToSnippets"}},
+        {"image, no annotation editor in this build",
+         imageWithoutEditor,
+         {"pin pin panel.pinToDesktop 45deg", "snippet star [Ctrl+S] preview.addToSnippets"}},
+        {"text without either: editing its content stays",
+         textWithoutEither,
+         {"edit pencil.tip.crop.circle [Ctrl+E] preview.edit", "snippet star [Ctrl+S] preview.addToSnippets"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(describe(PreviewBottomBarRules::buttons(c.facts)), c.expected) << c.name;
@@ -372,6 +391,43 @@ TEST_F(PreviewBottomBarTest, ButtonsActThroughTheModel)
     EXPECT_TRUE(model->selected()->isSnippet);
     EXPECT_EQ(bar->button(Role::snippet)->systemName(), u"star.fill"_qs);
     EXPECT_TRUE(bar->button(Role::snippet)->isSelected());
+}
+
+// Pin and annotate show only in a build with the feature, and then ask the application.
+TEST_F(PreviewBottomBarTest, PinAndAnnotateFollowTheBuildsFeatures)
+{
+    struct Case {
+        const char* name;
+        Feature feature;
+        Role role;
+        std::function<std::size_t(const FakePanelRequests&)> asked;
+    };
+    const std::vector<Case> cases{
+        {"pin", Feature::pinning, Role::pin, [](const FakePanelRequests& r) { return r.pinnedImages.size(); }},
+        {"annotate", Feature::annotation, Role::annotate,
+         [](const FakePanelRequests& r) { return r.annotatedImages.size(); }},
+    };
+    addClip(1, ClipKind::image, {{UTI::png, content_testing::encodedImage(4, 3)}});
+    for (const Case& c : cases) {
+        for (const bool present : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (present ? "" : ", without the feature"));
+            features = FakePanelRequests::allFeatures();
+            if (!present) features.remove(c.feature);
+            makeModel();
+            const auto bar = makeBar();
+            select(1);
+            settle();
+            const std::vector<Role> shownRoles = roles(*bar);
+            const bool shown = std::ranges::find(shownRoles, c.role) != shownRoles.end();
+            EXPECT_EQ(shown, present);
+            EXPECT_EQ(bar->button(c.role) != nullptr, present);
+            if (!present) continue;
+            const std::size_t before = c.asked(requests);
+            bar->button(c.role)->click();
+            settle();
+            EXPECT_EQ(c.asked(requests), before + 1);
+        }
+    }
 }
 
 TEST_F(PreviewBottomBarTest, RendersInLightAndDark)

@@ -50,32 +50,38 @@ void sendLeave(QWidget& widget)
 
 } // namespace
 
-TEST(PreviewMoreMenuModelTest, ItemsWithAndWithoutTextExpansion)
+TEST(PreviewMoreMenuModelTest, ItemsWithAndWithoutTextExpansionAndThePreviewWindow)
 {
     struct Case {
         const char* name;
         PreviewMoreMenuFacts facts;
         std::vector<std::string> expected;
     };
-    const std::vector<std::string> head{"menu.view [Ctrl+I] eye", "menu.copy doc.on.doc",
-                                        "menu.saveToFile [Ctrl+D] square.and.arrow.down",
+    const std::string view = "menu.view [Ctrl+I] eye";
+    const std::vector<std::string> rest{"menu.copy doc.on.doc", "menu.saveToFile [Ctrl+D] square.and.arrow.down",
                                         "menu.pasteAsText [Ctrl+Return] text.alignleft"};
-    const auto with = [&](std::vector<std::string> tail) {
-        std::vector<std::string> lines = head;
+    const auto with = [&](std::vector<std::string> tail, bool viewer = true) {
+        std::vector<std::string> lines;
+        if (viewer) lines.push_back(view);
+        lines.insert(lines.end(), rest.begin(), rest.end());
         lines.insert(lines.end(), tail.begin(), tail.end());
         return lines;
     };
     const std::vector<Case> cases{
         {"no text expansion in this build: no abbreviation item, no separator before it",
-         {false, QStringLiteral("sig"), QStringLiteral(";")},
+         {true, false, QStringLiteral("sig"), QStringLiteral(";")},
          with({"-", "common.delete [Ctrl+Backspace] trash"})},
         {"a clip without an abbreviation",
-         {true, std::nullopt, QStringLiteral(";")},
+         {true, true, std::nullopt, QStringLiteral(";")},
          with({"-", "menu.setAbbreviation [Ctrl+K] keyboard", "-", "common.delete [Ctrl+Backspace] trash"})},
         {"a snippet with its abbreviation, behind the expansion prefix",
-         {true, QStringLiteral("sig"), QStringLiteral("::")},
+         {true, true, QStringLiteral("sig"), QStringLiteral("::")},
          with({"-", "menu.editAbbreviation(::sig) [Ctrl+K] keyboard", "-",
                "common.delete [Ctrl+Backspace] trash"})},
+        {"no preview window in this build: no View",
+         {false, true, std::nullopt, QStringLiteral(";")},
+         with({"-", "menu.setAbbreviation [Ctrl+K] keyboard", "-", "common.delete [Ctrl+Backspace] trash"},
+              false)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(describe(PreviewMoreMenuModel::entries(c.facts)), c.expected) << c.name;
@@ -132,13 +138,6 @@ protected:
         testing::widgetApplication();
         store->addTextClips(1, 3);
         makeModel();
-        model->callbacks().writeClipToClipboard = [this](const std::vector<Representation>&) {
-            ++copies;
-            return true;
-        };
-        model->callbacks().onPasteRequested = [this](const ClipItem& pasted, bool plainText) {
-            pastes.emplace_back(pasted.id, plainText);
-        };
         button = std::make_unique<PreviewMoreMenu>(*model, mainQueue);
         button->setPointerPosition([this] { return pointer; });
         button->show();
@@ -167,8 +166,6 @@ protected:
 
     std::unique_ptr<PreviewMoreMenu> button;
     QPoint pointer;
-    int copies = 0;
-    std::vector<std::pair<ClipID, bool>> pastes;
 };
 
 TEST_F(PreviewMoreMenuTest, EnteringOpensOneMenuThatClosesOnceThePointerHasLeftBoth)
@@ -214,8 +211,8 @@ TEST_F(PreviewMoreMenuTest, AfterAnItemTheButtonIsIdleAndWaitsForTheNextEntry)
     paste->trigger();
     button->currentMenu()->close();
     settle();
-    ASSERT_EQ(pastes.size(), 1u);
-    EXPECT_EQ(pastes[0], std::make_pair(ClipID(2), true));
+    ASSERT_EQ(requests.pasted().size(), 1u);
+    EXPECT_EQ(requests.pasted()[0], std::make_pair(ClipID(2), true));
     EXPECT_FALSE(button->isMenuOpen());
     EXPECT_FALSE(button->isHovered()) << "idle although the pointer is still over it";
 
@@ -235,17 +232,15 @@ TEST_F(PreviewMoreMenuTest, AfterAnItemTheButtonIsIdleAndWaitsForTheNextEntry)
 
 TEST_F(PreviewMoreMenuTest, ItemsActOnTheSelectedClip)
 {
-    int quickLooks = 0;
     scripted->setRepresentations(3, {{UTI::plainText, "three"}});
     select(3);
     PreviewMoreMenuModel::run(*model, ClipMenuAction::quickLook);
-    model->callbacks().onQuickLookRequested = [&] { ++quickLooks; };
-    PreviewMoreMenuModel::run(*model, ClipMenuAction::quickLook);
-    EXPECT_EQ(quickLooks, 1);
+    EXPECT_EQ(requests.quickLookToggles, 1);
 
     PreviewMoreMenuModel::run(*model, ClipMenuAction::copyClip);
     settle();
-    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(requests.clipboardWrites,
+              (std::vector<std::vector<Representation>>{{{UTI::plainText, QByteArray("three")}}}));
 
     PreviewMoreMenuModel::run(*model, ClipMenuAction::editAbbreviation);
     EXPECT_EQ(state().editing.abbreviationEditingItemID, std::optional<ClipID>(3));
@@ -261,19 +256,31 @@ class PreviewMoreMenuOverNothingTest : public PanelFeatureFixture {};
 TEST_F(PreviewMoreMenuOverNothingTest, WithNothingSelectedCopyAndTheAbbreviationDoNothing)
 {
     makeModel();
-    int copies = 0;
-    model->callbacks().writeClipToClipboard = [&](const std::vector<Representation>&) {
-        ++copies;
-        return true;
-    };
     ASSERT_FALSE(model->selected());
     PreviewMoreMenuModel::run(*model, ClipMenuAction::copyClip);
     PreviewMoreMenuModel::run(*model, ClipMenuAction::editAbbreviation);
     PreviewMoreMenuModel::run(*model, ClipMenuAction::save);
     settle();
-    EXPECT_EQ(copies, 0);
+    EXPECT_TRUE(requests.clipboardWrites.empty());
     EXPECT_EQ(state().editing.abbreviationEditingItemID, std::nullopt);
     EXPECT_TRUE(toasts.empty());
+}
+
+TEST_F(PreviewMoreMenuOverNothingTest, ViewIsOfferedAndAsksOnlyInABuildWithThePreviewWindow)
+{
+    store->addTextClips(1, 1);
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present ? "with the preview window" : "without");
+        features = FakePanelRequests::allFeatures();
+        if (!present) features.remove(Feature::quickLook);
+        makeModel();
+        ASSERT_TRUE(model->selected());
+        EXPECT_EQ(PreviewMoreMenuModel::facts(*model, *model->selected()).quickLookAvailable, present);
+        const int before = requests.quickLookToggles;
+        PreviewMoreMenuModel::run(*model, ClipMenuAction::quickLook);
+        settle();
+        EXPECT_EQ(requests.quickLookToggles, before + (present ? 1 : 0));
+    }
 }
 
 TEST_F(PreviewMoreMenuTest, RendersInLightAndDark)

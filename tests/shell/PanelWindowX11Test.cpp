@@ -1,8 +1,11 @@
+#include "core/UTI.h"
 #include "fakes/FakeMemoryPressure.h"
+#include "fakes/FakePanelRequests.h"
 #include "fakes/InMemoryClipStore.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/ScriptedClipStore.h"
 #include "fakes/XvfbSession.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/BarPanelView.h"
@@ -15,12 +18,14 @@
 #include "settings/LiveAppSettings.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
+#include "shell/PanelKeyFilter.h"
 #include "shell/PanelPlacement.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
 #include "shell/ScreenCoordinates.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QGuiApplication>
 
 #include <QImage>
@@ -114,15 +119,24 @@ protected:
         defaults = std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("settings.json")));
         settingsStore = std::make_unique<SettingsStore>(*defaults);
         liveSettings = std::make_unique<LiveAppSettings>(AppSettings::defaults());
+        makeModel();
+    }
+
+    // The view model over the store, with the features in `features`.
+    void makeModel()
+    {
         PanelServices services;
-        services.store = store;
+        services.store = storeForModel ? storeForModel : store;
         services.settingsStore = settingsStore.get();
         services.liveSettings = liveSettings.get();
         services.clock = clock;
         services.mainQueue = mainQueue;
         services.executor = executor;
         services.memoryPressure = memoryPressure;
-        model = std::make_unique<ClipboardPanelViewModel>(std::move(services));
+        services.settingsChanged = [this](const AppSettings& settings) {
+            if (settingsChanged) settingsChanged(settings);
+        };
+        model = std::make_unique<ClipboardPanelViewModel>(std::move(services), requests.requests(features));
         pump();
     }
 
@@ -208,6 +222,12 @@ protected:
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<SettingsStore> settingsStore;
     std::unique_ptr<LiveAppSettings> liveSettings;
+    // The store the view model uses, when not `store` itself (a wrapper around it).
+    std::shared_ptr<ClipStore> storeForModel;
+    FakePanelRequests requests;
+    FeatureSet features = FakePanelRequests::allFeatures();
+    // What the application does with each settings record the panel assigns; none: nothing.
+    std::function<void(const AppSettings&)> settingsChanged;
     std::unique_ptr<ClipboardPanelViewModel> model;
     std::unique_ptr<X11ApplicationControl> applications;
     OwnKeyEvents ownEvents;
@@ -307,10 +327,6 @@ TEST_F(PanelWindowX11Test, KeysReachTheirActionsButNotWhileAnInputMethodComposes
 {
     store->addTextClips(1, 3);
     pump();
-    std::vector<std::pair<ClipID, bool>> pasted;
-    model->callbacks().onPasteRequested = [&](const ClipItem& clip, bool plain) {
-        pasted.emplace_back(clip.id, plain);
-    };
     makeController([](ClipboardPanelViewModel&) { return std::make_unique<QLineEdit>(); });
     controller->openPanel();
     ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
@@ -339,13 +355,13 @@ TEST_F(PanelWindowX11Test, KeysReachTheirActionsButNotWhileAnInputMethodComposes
     ASSERT_TRUE(eventually([&] { return model->state().selection.selection.selectedID == second; }));
     key("ctrl+Return");
     key("Return");
-    ASSERT_TRUE(eventually([&] { return pasted.size() == 2; }));
-    EXPECT_EQ(pasted[0], std::make_pair(second, true));
-    EXPECT_EQ(pasted[1], std::make_pair(second, false));
+    ASSERT_TRUE(eventually([&] { return requests.pasted().size() == 2; }));
+    EXPECT_EQ(requests.pasted()[0], std::make_pair(second, true));
+    EXPECT_EQ(requests.pasted()[1], std::make_pair(second, false));
     // The panel's keys were consumed; only the composed Down reached the field.
     EXPECT_EQ(reachingField.presses, 1);
     EXPECT_TRUE(std::ranges::any_of(log, [](const QString& line) {
-        return line == QStringLiteral("Return keyCode=36 action=paste(plainText: true) settingsOpen=false "
+        return line == QStringLiteral("Return keyCode=36 action=paste(plainText: true) settingsIsKey=false "
                                       "textInputActive=true modifiers=1048576");
     }));
 
@@ -552,9 +568,7 @@ TEST_F(PanelWindowX11Test, ANewDisplayModeMakesANewPanelAndItsKeySwitchesBack)
     makeController();
     std::vector<PanelDisplayMode> requested;
     // As the application wires it: the key writes the mode, the settings change reaches the window.
-    model->callbacks().onSettingsChanged = [&](const AppSettings& settings) {
-        controller->settingsChanged(settings);
-    };
+    settingsChanged = [&](const AppSettings& settings) { controller->settingsChanged(settings); };
     AppSettings settings = model->settings();
     settings.panelDisplayMode = PanelDisplayMode::topBar;
     model->setSettings(settings);
@@ -617,6 +631,67 @@ TEST_F(PanelWindowX11Test, DrawsThePanelWhereThePlacementPutsIt)
     EXPECT_NE(screen.pixelColor(590, 120), QColor(0xf6, 0xf6, 0xf7));
     if (const QByteArray path = qgetenv("TULVO_SHELL_SCREENSHOT"); !path.isEmpty()) {
         screen.save(QString::fromLocal8Bit(path));
+    }
+}
+
+// The key commands of a feature the build lacks are left to whoever else wants the key; with the
+// feature, each one asks the application.
+TEST_F(PanelWindowX11Test, KeyCommandsOfAnAbsentFeaturePassThrough)
+{
+    struct Case {
+        const char* name;
+        Feature feature;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        // How many requests of the feature the application has seen.
+        std::function<std::size_t(const FakePanelRequests&)> asked;
+    };
+    const std::vector<Case> cases{
+        {"Ctrl+I views the clip", Feature::quickLook, Qt::Key_I, Qt::ControlModifier,
+         [](const FakePanelRequests& r) { return static_cast<std::size_t>(r.quickLookToggles); }},
+        {"Ctrl+, opens the settings", Feature::settingsWindow, Qt::Key_Comma, Qt::ControlModifier,
+         [](const FakePanelRequests& r) { return static_cast<std::size_t>(r.settingsOpenings); }},
+        {"Ctrl+E annotates an image", Feature::annotation, Qt::Key_E, Qt::ControlModifier,
+         [](const FakePanelRequests& r) { return r.annotatedImages.size(); }},
+        {"Ctrl+H hides or shows the pins", Feature::pinning, Qt::Key_H, Qt::MetaModifier,
+         [](const FakePanelRequests& r) { return static_cast<std::size_t>(r.pinVisibilityToggles); }},
+    };
+
+    // One decodable image, the only clip, selected.
+    QImage pixels(5, 4, QImage::Format_ARGB32);
+    pixels.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(pixels.save(&buffer, "PNG"));
+    ClipItem image;
+    image.id = 1;
+    image.kind = ClipKind::image;
+    image.preview = QStringLiteral("image");
+    image.lastUsedAt = image.createdAt = image.updatedAt = 1000.0;
+    store->add(image);
+    auto scripted = std::make_shared<ScriptedClipStore>(store);
+    scripted->setRepresentations(1, {{UTI::png, png}});
+    storeForModel = scripted;
+
+    for (const Case& c : cases) {
+        for (const bool present : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (present ? "" : ", without the feature"));
+            features = FakePanelRequests::allFeatures();
+            if (!present) features.remove(c.feature);
+            makeModel();
+            ASSERT_EQ(model->items().size(), 1u);
+            model->selectionRules().setSelectedID(1);
+            PanelWindow panel(PanelDisplayMode::window);
+            PanelKeyFilter filter(*model, panel, {});
+            const std::size_t before = c.asked(requests);
+
+            QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+            EXPECT_EQ(filter.handleKeyPress(press), present);
+            ASSERT_TRUE(eventually([&] { return c.asked(requests) == before + (present ? 1 : 0); }));
+            pump();
+            EXPECT_EQ(c.asked(requests), before + (present ? 1 : 0));
+        }
     }
 }
 
