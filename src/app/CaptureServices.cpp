@@ -85,50 +85,70 @@ private:
 
 } // namespace
 
+QString HistoryOpenFailure::description() const
+{
+    return detail.isEmpty() ? rawName(error) : rawName(error) + QStringLiteral(": ") + detail;
+}
+
+QString HistoryOpenFailure::text(const Localizer& texts) const
+{
+    switch (error) {
+    case HistoryOpenError::noDataFolder: return texts.text(QStringLiteral("error.dataFolder.none"));
+    case HistoryOpenError::dataFolderNotMade:
+        return texts.text(QStringLiteral("error.dataFolder.create"), detail);
+    case HistoryOpenError::thumbnailsFolderNotMade:
+        return texts.text(QStringLiteral("error.thumbnails.create"), detail);
+    case HistoryOpenError::attachmentsUnavailable:
+        return texts.text(QStringLiteral("error.attachments.open"), detail);
+    case HistoryOpenError::databaseUnavailable:
+        return texts.text(QStringLiteral("error.database.open"), detail);
+    case HistoryOpenError::migrationFailed:
+        return texts.text(QStringLiteral("error.database.migrate"), detail);
+    }
+    return texts.text(QStringLiteral("error.database.open"), detail);
+}
+
 QString CaptureServices::defaultDataFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-std::expected<CaptureServices::History, QString>
-CaptureServices::openHistory(const QString& dataFolder, const Localizer& texts,
-                             std::shared_ptr<const Clock> clock, std::shared_ptr<BackgroundExecutor> executor)
+std::expected<CaptureServices::History, HistoryOpenFailure>
+CaptureServices::openHistory(const QString& dataFolder, std::shared_ptr<const Clock> clock,
+                             std::shared_ptr<BackgroundExecutor> executor)
 {
-    if (dataFolder.isEmpty()) return std::unexpected(texts.text(QStringLiteral("error.dataFolder.none")));
+    using Error = HistoryOpenError;
+    const auto fail = [](Error error, QString detail = {}) {
+        return std::unexpected(HistoryOpenFailure{error, std::move(detail)});
+    };
+    if (dataFolder.isEmpty()) return fail(Error::noDataFolder);
     const QString folder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
     const QDir dir(folder);
     // Only the user may look into the history, also when an older version left it open to others.
     if (!QDir().mkpath(QFileInfo(folder).path()) || !makeHistoryFolderPrivate(folder))
-        return std::unexpected(texts.text(QStringLiteral("error.dataFolder.create"), folder));
+        return fail(Error::dataFolderNotMade, folder);
 
     const QString thumbs = dir.filePath(QString::fromLatin1(kThumbnailsFolderName));
-    if (!makeHistoryFolderPrivate(thumbs))
-        return std::unexpected(texts.text(QStringLiteral("error.thumbnails.create"), thumbs));
+    if (!makeHistoryFolderPrivate(thumbs)) return fail(Error::thumbnailsFolderNotMade, thumbs);
 
     const QString attachmentsFolder = dir.filePath(QString::fromLatin1(kAttachmentsFolderName));
     if (!makeHistoryFolderPrivate(attachmentsFolder))
-        return std::unexpected(texts.text(QStringLiteral("error.attachments.open"), attachmentsFolder));
+        return fail(Error::attachmentsUnavailable, attachmentsFolder);
     auto attachments = AttachmentStore::open(attachmentsFolder);
-    if (!attachments)
-        return std::unexpected(
-            texts.text(QStringLiteral("error.attachments.open"), attachments.error().description()));
+    if (!attachments) return fail(Error::attachmentsUnavailable, attachments.error().description());
 
     const QString databasePath = dir.filePath(QString::fromLatin1(kDatabaseFileName));
     auto pool = TulvoDatabase::makePool(databasePath, executor);
-    if (!pool)
-        return std::unexpected(texts.text(QStringLiteral("error.database.open"), pool.error().description()));
+    if (!pool) return fail(Error::databaseUnavailable, pool.error().description());
     History history;
     std::shared_ptr<AttachmentStoring> attachmentFiles = std::move(*attachments);
     if (auto migrated = Migrations::migrate(**pool); !migrated) {
         if (migrated.error().code != kNewerVersionCode)
-            return std::unexpected(
-                texts.text(QStringLiteral("error.database.migrate"), migrated.error().description()));
+            return fail(Error::migrationFailed, migrated.error().description());
         // A newer version's history is not this version's to change: it is only read.
         pool->reset();
         pool = TulvoDatabase::makeReadOnlyPool(databasePath, migrated.error(), std::move(executor));
-        if (!pool)
-            return std::unexpected(
-                texts.text(QStringLiteral("error.database.open"), pool.error().description()));
+        if (!pool) return fail(Error::databaseUnavailable, pool.error().description());
         attachmentFiles = std::make_shared<ReadOnlyAttachments>(std::move(attachmentFiles), migrated.error());
         history.readOnly = true;
     }
@@ -150,8 +170,8 @@ CaptureServices::CaptureServices(const AppServices& services, Reporter report, c
     auto history = LaunchDiagnostics::step(
         QStringLiteral("bootstrapStore"), [&]() -> std::expected<History, StartupFailure> {
             LaunchDiagnostics::log(QStringLiteral("store"), QStringLiteral("support=") + dataFolder);
-            auto opened = openHistory(dataFolder, *services.localization, services.clock, m_executor);
-            if (!opened) return std::unexpected(StartupFailure{opened.error()});
+            auto opened = openHistory(dataFolder, services.clock, m_executor);
+            if (!opened) return std::unexpected(StartupFailure{opened.error().text(*services.localization)});
             return std::move(*opened);
         });
     if (!history) {

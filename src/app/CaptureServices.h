@@ -13,6 +13,7 @@
 #include "app/StartupFailure.h"
 #include "core/ClipItem.h"
 #include "core/Lifetime.h"
+#include "core/NameTable.h"
 #include "pasteboard/IngestState.h"
 #include "platform/x11/X11Error.h"
 
@@ -44,6 +45,41 @@ class SecurityScopedFileAccess;
 class Workspace;
 class X11Connection;
 
+// Why the history could not be opened.
+enum class HistoryOpenError {
+    noDataFolder,            // no data folder is known
+    dataFolderNotMade,       // the data folder could not be created
+    thumbnailsFolderNotMade, // its thumbnail folder could not be created
+    attachmentsUnavailable,  // its attachment folder could not be created or opened
+    databaseUnavailable,     // the database could not be opened
+    migrationFailed,         // the database could not be brought to the current layout
+};
+
+inline constexpr auto kHistoryOpenErrorNames = makeNameTable<HistoryOpenError>({
+    {HistoryOpenError::noDataFolder, u"noDataFolder"},
+    {HistoryOpenError::dataFolderNotMade, u"dataFolderNotMade"},
+    {HistoryOpenError::thumbnailsFolderNotMade, u"thumbnailsFolderNotMade"},
+    {HistoryOpenError::attachmentsUnavailable, u"attachmentsUnavailable"},
+    {HistoryOpenError::databaseUnavailable, u"databaseUnavailable"},
+    {HistoryOpenError::migrationFailed, u"migrationFailed"},
+});
+constexpr const auto& nameTable(std::type_identity<HistoryOpenError>)
+{
+    return kHistoryOpenErrorNames;
+}
+
+struct HistoryOpenFailure {
+    HistoryOpenError error = HistoryOpenError::databaseUnavailable;
+    // The folder concerned, or the lower layer's own description; empty for noDataFolder.
+    QString detail;
+
+    bool operator==(const HistoryOpenFailure&) const = default;
+    // "<error>: <detail>", for logs and tests.
+    QString description() const;
+    // The words shown to people, from the language tables.
+    QString text(const Localizer& texts) const;
+};
+
 class CaptureServices {
 public:
     using Reporter = std::function<void(const QString&)>;
@@ -71,10 +107,9 @@ public:
     // the user), its thumbnail and attachment folders, and the database brought to the current
     // layout. Clips and bookmarks are stamped by `clock`; the history's observations re-read on
     // `executor` (without one, on a worker of the database's own). A database that a newer version
-    // wrote is opened read-only instead of being migrated (History::readOnly). A reason worded by
-    // `texts` when any step fails.
-    static std::expected<History, QString>
-    openHistory(const QString& dataFolder, const Localizer& texts, std::shared_ptr<const Clock> clock,
+    // wrote is opened read-only instead of being migrated (History::readOnly).
+    static std::expected<History, HistoryOpenFailure>
+    openHistory(const QString& dataFolder, std::shared_ptr<const Clock> clock,
                 std::shared_ptr<BackgroundExecutor> executor = nullptr);
 
     // Opens the history, whose bookmark table becomes the bookmark store of the application's file

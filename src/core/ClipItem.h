@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <variant>
 #include <vector>
 
 namespace tulvo {
@@ -100,21 +99,5 @@ inline int rawValue(OCRStatus status)
 {
     return static_cast<int>(status);
 }
-
-enum class StoreError { notFound };
-
-// General failure of the clip model: a capture failed (with a reason) or a store call failed.
-struct TulvoError {
-    struct Capture {
-        QString reason;
-        bool operator==(const Capture&) const = default;
-    };
-    struct Storage {
-        StoreError error;
-        bool operator==(const Storage&) const = default;
-    };
-    std::variant<Capture, Storage> value;
-    bool operator==(const TulvoError&) const = default;
-};
 
 } // namespace tulvo

@@ -34,11 +34,6 @@ QString fromPath(const fs::path& path)
     return QFile::decodeName(QByteArray::fromStdString(path.native()));
 }
 
-QString describe(const std::error_code& error)
-{
-    return QString::fromStdString(error.message());
-}
-
 bool occupied(const fs::path& path)
 {
     std::error_code ignored;
@@ -72,24 +67,24 @@ bool isWithin(const fs::path& inner, const fs::path& outer)
 
 // Copies `source` (a file, or a folder with everything in it) to a temporary name beside `target`
 // and renames it into place; what was at `target` goes only once the copy is complete.
-std::expected<QString, QString> copyIntoPlace(const fs::path& source, const fs::path& target)
+std::expected<QString, FileSaveFailure> copyIntoPlace(const fs::path& source, const fs::path& target)
 {
     std::error_code error;
     const bool sourceIsFolder = fs::is_directory(source, error);
     if (sourceIsFolder && isWithin(target.parent_path(), source))
-        return std::unexpected(QStringLiteral("a folder cannot be copied into itself"));
+        return std::unexpected(FileSaveFailure{FileSaveError::copyIntoItself});
     // Replacing the destination must never take the source with it, nor empty a folder for a file.
     if (occupied(target) && isWithin(source, target))
-        return std::unexpected(QStringLiteral("the destination holds the source"));
+        return std::unexpected(FileSaveFailure{FileSaveError::destinationHoldsSource});
     if (!sourceIsFolder && fs::is_directory(fs::symlink_status(target, error)))
-        return std::unexpected(QStringLiteral("a folder is in the way"));
+        return std::unexpected(FileSaveFailure{FileSaveError::folderInTheWay});
 
     const fs::path temporary = temporaryBeside(target);
     fs::copy(source, temporary, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-    const auto fail = [&](const std::error_code& cause) -> std::expected<QString, QString> {
+    const auto fail = [&](const std::error_code& cause) -> std::expected<QString, FileSaveFailure> {
         std::error_code ignored;
         fs::remove_all(temporary, ignored);
-        return std::unexpected(describe(cause));
+        return std::unexpected(FileSaveFailure{FileSaveError::writeFailed, cause.value()});
     };
     if (error) return fail(error);
 
@@ -116,6 +111,11 @@ std::expected<QString, QString> copyIntoPlace(const fs::path& source, const fs::
 }
 
 } // namespace
+
+QString FileSaveFailure::description() const
+{
+    return code ? rawName(error) + QStringLiteral(" errno=") + QString::number(code) : rawName(error);
+}
 
 ClipFileSaving::ClipFileSaving(PanelState& state, PanelPublisher& publisher, PanelToasts& toasts,
                                std::shared_ptr<PanelFileDialogs> dialogs, const Lifetime& lifetime)
@@ -193,7 +193,7 @@ void ClipFileSaving::presentFileCopyPanel(const std::vector<QString>& paths)
             if (!copied) {
                 TulvoLog::plain(
                     QStringLiteral("[Tulvo][Save] copyFile failed source=%1 destination=%2 error=%3")
-                        .arg(source, *destination, copied.error()));
+                        .arg(source, *destination, copied.error().description()));
                 m_toasts.showToastKey(kCouldNotSave);
                 return;
             }
@@ -209,7 +209,7 @@ void ClipFileSaving::presentFileCopyPanel(const std::vector<QString>& paths)
         const auto copied = copyFiles(sources, *folder);
         if (!copied) {
             TulvoLog::plain(QStringLiteral("[Tulvo][Save] copyFiles failed destinationDirectory=%1 error=%2")
-                                .arg(*folder, copied.error()));
+                                .arg(*folder, copied.error().description()));
             m_toasts.showToastKey(kCouldNotSave);
             return;
         }
@@ -217,26 +217,26 @@ void ClipFileSaving::presentFileCopyPanel(const std::vector<QString>& paths)
     });
 }
 
-std::expected<QString, QString> ClipFileSaving::writeData(const QByteArray& data, const QString& path)
+std::expected<QString, FileSaveFailure> ClipFileSaving::writeData(const QByteArray& data, const QString& path)
 {
     // The bytes go to a temporary file beside the destination, renamed into place on commit.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return std::unexpected(file.errorString());
+    if (!file.open(QIODevice::WriteOnly)) return std::unexpected(FileSaveFailure{FileSaveError::writeFailed});
     if (file.write(data) != data.size()) {
-        const QString error = file.errorString();
         file.cancelWriting();
-        return std::unexpected(error);
+        return std::unexpected(FileSaveFailure{FileSaveError::writeFailed});
     }
-    if (!file.commit()) return std::unexpected(file.errorString());
+    if (!file.commit()) return std::unexpected(FileSaveFailure{FileSaveError::writeFailed});
     return path;
 }
 
-std::expected<QString, QString> ClipFileSaving::copyFile(const QString& source, const QString& destination)
+std::expected<QString, FileSaveFailure> ClipFileSaving::copyFile(const QString& source,
+                                                                 const QString& destination)
 {
     const fs::path from = toPath(source);
     fs::path target = toPath(destination);
     std::error_code error;
-    if (!fs::exists(from, error)) return std::unexpected(QStringLiteral("the file no longer exists"));
+    if (!fs::exists(from, error)) return std::unexpected(FileSaveFailure{FileSaveError::sourceMissing});
     // The same file under another path (a link, another spelling) must not be replaced by itself.
     std::error_code ignored;
     if (fs::equivalent(from, target, ignored)) {
@@ -246,15 +246,14 @@ std::expected<QString, QString> ClipFileSaving::copyFile(const QString& source, 
     return copyIntoPlace(from, target);
 }
 
-std::expected<std::vector<QString>, QString> ClipFileSaving::copyFiles(const std::vector<QString>& sources,
-                                                                       const QString& folder)
+std::expected<std::vector<QString>, FileSaveFailure>
+ClipFileSaving::copyFiles(const std::vector<QString>& sources, const QString& folder)
 {
     std::vector<QString> written;
     for (const QString& source : sources) {
         const fs::path from = toPath(source);
         std::error_code error;
-        if (!fs::exists(from, error))
-            return std::unexpected(QStringLiteral("%1 no longer exists").arg(source));
+        if (!fs::exists(from, error)) return std::unexpected(FileSaveFailure{FileSaveError::sourceMissing});
         const QString target = PreviewFileExport::uniqueDestinationPath(folder, QFileInfo(source).fileName());
         auto copied = copyIntoPlace(from, toPath(target));
         if (!copied) return std::unexpected(copied.error());

@@ -12,6 +12,7 @@
 // Main thread: the dialogs answer there, and the writes run there inside the dialog's answer. The
 // window flag savePanelOpen is true from the moment a dialog is asked for until its answer arrives.
 
+#include "core/NameTable.h"
 #include "panel/PanelFileDialogs.h"
 #include "panel/PanelPublisher.h"
 #include "panel/PanelState.h"
@@ -30,6 +31,36 @@
 namespace tulvo {
 
 class Lifetime;
+
+// Why a clip could not be saved to a file.
+enum class FileSaveError {
+    sourceMissing,          // the file to copy is no longer there
+    copyIntoItself,         // a folder would be copied into itself
+    destinationHoldsSource, // replacing the destination would take the source with it
+    folderInTheWay,         // a folder stands where the file would go
+    writeFailed,            // writing, copying or renaming failed
+};
+
+inline constexpr auto kFileSaveErrorNames = makeNameTable<FileSaveError>({
+    {FileSaveError::sourceMissing, u"sourceMissing"},
+    {FileSaveError::copyIntoItself, u"copyIntoItself"},
+    {FileSaveError::destinationHoldsSource, u"destinationHoldsSource"},
+    {FileSaveError::folderInTheWay, u"folderInTheWay"},
+    {FileSaveError::writeFailed, u"writeFailed"},
+});
+constexpr const auto& nameTable(std::type_identity<FileSaveError>)
+{
+    return kFileSaveErrorNames;
+}
+
+struct FileSaveFailure {
+    FileSaveError error = FileSaveError::writeFailed;
+    int code = 0; // errno of a failed copy or rename; 0 where there is none
+
+    bool operator==(const FileSaveFailure&) const = default;
+    // "<error>" or "<error> errno=<code>", for the log.
+    QString description() const;
+};
 
 class ClipFileSaving {
 public:
@@ -50,17 +81,18 @@ public:
     void presentFileCopyPanel(const std::vector<QString>& paths);
 
     // The file operations behind the dialogs, usable on their own; any thread. Each gives the path
-    // written (the list of them), or a description of what failed.
+    // written (the list of them), or what failed.
     //
     // Writes the bytes to `path`, replacing what is there only once all of them are written.
-    static std::expected<QString, QString> writeData(const QByteArray& data, const QString& path);
+    static std::expected<QString, FileSaveFailure> writeData(const QByteArray& data, const QString& path);
     // Copies `source` to `destination`, replacing a file there; when `destination` is the source
     // itself, the copy goes to a free name beside it.
-    static std::expected<QString, QString> copyFile(const QString& source, const QString& destination);
+    static std::expected<QString, FileSaveFailure> copyFile(const QString& source,
+                                                            const QString& destination);
     // Copies each source into `folder` under its own name, or the first free "name 2.ext",
     // "name 3.ext"...; stops at the first failure, keeping the copies made before it.
-    static std::expected<std::vector<QString>, QString> copyFiles(const std::vector<QString>& sources,
-                                                                  const QString& folder);
+    static std::expected<std::vector<QString>, FileSaveFailure> copyFiles(const std::vector<QString>& sources,
+                                                                          const QString& folder);
 
     // The name filter offered for an extension: "PNG image (*.png)" when the type is known, none
     // otherwise (no restriction).

@@ -5,7 +5,6 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,12 +16,6 @@ namespace {
 constexpr auto kFolderName = "tulvo-drag";
 constexpr mode_t kPrivateFolderMode = 0700;
 constexpr mode_t kPrivateFileMode = 0600;
-
-QString errnoText(const char* what)
-{
-    return QStringLiteral("%1: %2").arg(QString::fromUtf8(what),
-                                        QString::fromLocal8Bit(std::strerror(errno)));
-}
 
 bool isPlainFileName(const QString& name)
 {
@@ -41,39 +34,38 @@ QString DragTempFiles::defaultRoot()
 
 DragTempFiles::DragTempFiles(QString root) : m_folder(QDir(root).filePath(QLatin1String(kFolderName))) {}
 
-std::expected<void, QString> DragTempFiles::ensureFolder() const
+std::expected<void, DragFileError> DragTempFiles::ensureFolder() const
 {
     const QByteArray path = QFile::encodeName(m_folder);
     const QByteArray parent = QFile::encodeName(QFileInfo(m_folder).absolutePath());
     if (!QDir().mkpath(QString::fromLocal8Bit(parent)))
-        return std::unexpected(QStringLiteral("no root folder"));
+        return std::unexpected(DragFileError::folderUnavailable);
     if (::mkdir(path.constData(), kPrivateFolderMode) != 0 && errno != EEXIST)
-        return std::unexpected(errnoText("mkdir"));
+        return std::unexpected(DragFileError::folderUnavailable);
     // An existing entry must be our own real folder; it is then made private whatever it was.
     struct stat status {};
-    if (::lstat(path.constData(), &status) != 0) return std::unexpected(errnoText("lstat"));
+    if (::lstat(path.constData(), &status) != 0) return std::unexpected(DragFileError::folderUnavailable);
     if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid())
-        return std::unexpected(QStringLiteral("the drag folder is not a folder of this user"));
+        return std::unexpected(DragFileError::foreignFolder);
     if ((status.st_mode & 07777) != kPrivateFolderMode && ::chmod(path.constData(), kPrivateFolderMode) != 0)
-        return std::unexpected(errnoText("chmod"));
+        return std::unexpected(DragFileError::folderUnavailable);
     return {};
 }
 
-std::expected<QString, QString> DragTempFiles::write(const QString& name, const QByteArray& data) const
+std::expected<QString, DragFileError> DragTempFiles::write(const QString& name, const QByteArray& data) const
 {
-    if (!isPlainFileName(name)) return std::unexpected(QStringLiteral("not a plain file name"));
+    if (!isPlainFileName(name)) return std::unexpected(DragFileError::invalidName);
     if (auto ready = ensureFolder(); !ready) return std::unexpected(ready.error());
     QByteArray folderTemplate = QFile::encodeName(QDir(m_folder).filePath(QStringLiteral("XXXXXX")));
     // mkdtemp makes the folder 0700.
-    if (!::mkdtemp(folderTemplate.data())) return std::unexpected(errnoText("mkdtemp"));
+    if (!::mkdtemp(folderTemplate.data())) return std::unexpected(DragFileError::fileNotWritten);
     const QString folder = QFile::decodeName(folderTemplate);
     const QString path = QDir(folder).filePath(name);
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
     if (fd < 0) {
-        const QString error = errnoText("open");
         remove(folder);
-        return std::unexpected(error);
+        return std::unexpected(DragFileError::fileNotWritten);
     }
     const char* bytes = data.constData();
     qsizetype left = data.size();
@@ -81,18 +73,16 @@ std::expected<QString, QString> DragTempFiles::write(const QString& name, const 
         const ssize_t written = ::write(fd, bytes, static_cast<size_t>(left));
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
-            const QString error = errnoText("write");
             ::close(fd);
             remove(folder);
-            return std::unexpected(error);
+            return std::unexpected(DragFileError::fileNotWritten);
         }
         bytes += written;
         left -= written;
     }
     if (::close(fd) != 0) {
-        const QString error = errnoText("close");
         remove(folder);
-        return std::unexpected(error);
+        return std::unexpected(DragFileError::fileNotWritten);
     }
     return path;
 }

@@ -8,6 +8,8 @@
 //
 // Thread-safe: it keeps no state besides the root, so files may be written on any thread.
 
+#include "core/NameTable.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,6 +17,25 @@
 #include <optional>
 
 namespace tulvo {
+
+// Why a dragged image got no temporary file.
+enum class DragFileError {
+    invalidName,       // not a plain file name
+    folderUnavailable, // the drag folder could not be made or made private
+    foreignFolder,     // the drag folder is not a real folder of this user
+    fileNotWritten,    // the file's own folder, or the file, could not be made or written
+};
+
+inline constexpr auto kDragFileErrorNames = makeNameTable<DragFileError>({
+    {DragFileError::invalidName, u"invalidName"},
+    {DragFileError::folderUnavailable, u"folderUnavailable"},
+    {DragFileError::foreignFolder, u"foreignFolder"},
+    {DragFileError::fileNotWritten, u"fileNotWritten"},
+});
+constexpr const auto& nameTable(std::type_identity<DragFileError>)
+{
+    return kDragFileErrorNames;
+}
 
 class DragTempFiles {
 public:
@@ -30,7 +51,7 @@ public:
 
     // Writes `data` as a new file named `name` in a new private folder; returns the file's path.
     // The name must be a plain file name (no separators, not "." or ".."), as suggestedName makes.
-    std::expected<QString, QString> write(const QString& name, const QByteArray& data) const;
+    std::expected<QString, DragFileError> write(const QString& name, const QByteArray& data) const;
 
     // Removes one drag folder (a folder that write made) with its files; anything else is left
     // alone.
@@ -40,7 +61,7 @@ public:
 
 private:
     // Makes the drag folder or checks the existing one: a real folder of this user, mode 0700.
-    std::expected<void, QString> ensureFolder() const;
+    std::expected<void, DragFileError> ensureFolder() const;
 
     QString m_folder;
 };

@@ -90,7 +90,8 @@ QString uniqueDestinationPath(const QString& folder, const QString& filename)
     const QString base = hasExtension ? filename.left(dot) : filename;
     const QString extension = hasExtension ? filename.mid(dot) : QString();
     for (int n = 2;; ++n) {
-        const QString candidate = dir.filePath(QStringLiteral("%1 %2%3").arg(base).arg(n).arg(extension));
+        // Joined, not formatted: a name may itself hold "%1" and the like.
+        const QString candidate = dir.filePath(base + QLatin1Char(' ') + QString::number(n) + extension);
         if (!QFileInfo(candidate).exists() && !QFileInfo(candidate).isSymLink()) return candidate;
     }
 }

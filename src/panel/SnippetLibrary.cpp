@@ -109,7 +109,7 @@ void SnippetLibrary::createSnippetFolder(const std::optional<QString>& name,
         };
         const QString base = folderName;
         for (int number = 2; taken(folderName); ++number)
-            folderName = QStringLiteral("%1 %2").arg(base).arg(number);
+            folderName = base + QLatin1Char(' ') + QString::number(number);
     }
     write<StoreResult<SnippetFolder>>(
         [folderName](ClipStore& store) { return store.createSnippetFolder(folderName); },

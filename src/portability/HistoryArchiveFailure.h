@@ -8,6 +8,7 @@
 #include "core/ClipStore.h"
 #include "portability/HistoryArchiveCrypto.h"
 #include "portability/HistoryArchiveError.h"
+#include "portability/ZipArchiveWriter.h"
 
 #include <QString>
 
@@ -16,7 +17,7 @@
 namespace tulvo {
 
 struct HistoryArchiveFailure {
-    // The ZIP writer or reader failed; its message.
+    // The ZIP reader failed; its message.
     struct Zip {
         QString message;
         bool operator==(const Zip&) const = default;
@@ -31,7 +32,9 @@ struct HistoryArchiveFailure {
         bool operator==(const Cancelled&) const = default;
     };
 
-    std::variant<HistoryArchiveError, StoreFailure, HistoryArchiveCrypto::Error, Zip, File, Cancelled> value;
+    std::variant<HistoryArchiveError, StoreFailure, HistoryArchiveCrypto::Error, ArchiveWriteError, Zip, File,
+                 Cancelled>
+        value;
 
     bool operator==(const HistoryArchiveFailure&) const = default;
 

@@ -127,8 +127,7 @@ public:
     Result<void> addOnce(const QString& name, const QByteArray& bytes)
     {
         if (seen_.contains(name)) return {};
-        if (auto added = zip_.add(name, bytes); !added)
-            return std::unexpected(Failure{Failure::Zip{added.error()}});
+        if (auto added = zip_.add(name, bytes); !added) return std::unexpected(Failure{added.error()});
         seen_.insert(name);
         return {};
     }
@@ -208,7 +207,8 @@ Result<void> addManifest(ZipArchiveWriter& zip, QFile& itemsFile)
     const std::int64_t itemsSize = itemsFile.size();
     const std::int64_t total = std::int64_t(opening.size()) + itemsSize + std::int64_t(closing.size());
 
-    auto provider = [&](std::int64_t position, std::int64_t size) -> std::expected<QByteArray, QString> {
+    auto provider = [&](std::int64_t position,
+                        std::int64_t size) -> std::expected<QByteArray, ArchiveWriteError> {
         // Pieces are asked for in order; each comes from one of the three parts, cut at its end.
         const std::int64_t openingSize = std::int64_t(opening.size());
         if (position < openingSize)
@@ -216,8 +216,7 @@ Result<void> addManifest(ZipArchiveWriter& zip, QFile& itemsFile)
         const std::int64_t inItems = position - openingSize;
         if (inItems < itemsSize) {
             QByteArray piece = itemsFile.read(std::min(size, itemsSize - inItems));
-            if (piece.isEmpty())
-                return std::unexpected(QStringLiteral("the manifest items could not be read"));
+            if (piece.isEmpty()) return std::unexpected(ArchiveWriteError::sourceUnreadable);
             return piece;
         }
         const std::int64_t inClosing = inItems - itemsSize;
@@ -225,7 +224,7 @@ Result<void> addManifest(ZipArchiveWriter& zip, QFile& itemsFile)
                           qsizetype(std::min(size, std::int64_t(closing.size()) - inClosing)));
     };
     if (auto added = zip.add(QString(ArchiveEntryNames::manifest), total, provider); !added)
-        return std::unexpected(Failure{Failure::Zip{added.error()}});
+        return std::unexpected(Failure{added.error()});
     return {};
 }
 
@@ -304,7 +303,7 @@ HistoryExporter::exportTo(const QString& destination, const HistoryExportFilter&
     } while (cursor);
 
     if (auto added = addManifest(*zip, itemsFile); !added) return std::unexpected(added.error());
-    if (auto closed = zip->close(); !closed) return std::unexpected(Failure{Failure::Zip{closed.error()}});
+    if (auto closed = zip->close(); !closed) return std::unexpected(Failure{closed.error()});
     itemsFile.close();
 
     if (sealing) {

@@ -169,8 +169,10 @@ private:
     {
         if (const auto folderID = resolver_.folderID(item.snippetFolder, store_))
             (void)store_.setSnippetFolder({id}, *folderID);
+        // An archive from elsewhere adds no live trigger unless it says so: an entry without the
+        // switch keeps its abbreviation switched off, for the user to turn on.
         if (item.abbreviation && !item.abbreviation->isEmpty())
-            (void)store_.setTextExpansion(id, *item.abbreviation, item.expansionEnabled.value_or(true));
+            (void)store_.setTextExpansion(id, *item.abbreviation, item.expansionEnabled.value_or(false));
     }
 
     ClipStore& store_;

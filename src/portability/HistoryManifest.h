@@ -56,7 +56,7 @@ struct HistoryManifest {
         double lastUsedAt = 0;
         bool isSnippet = false;
         std::optional<QString> abbreviation;
-        std::optional<bool> expansionEnabled;
+        std::optional<bool> expansionEnabled; // absent: the abbreviation is imported switched off
         std::optional<QString> snippetFolder;
         std::optional<QString> thumb;
         std::vector<Rep> representations;

@@ -11,12 +11,6 @@ namespace {
 // Unique inner name: the library is built as a unity build.
 namespace zip_archive_writer_impl {
 
-QString message(struct archive* archive)
-{
-    const char* text = archive_error_string(archive);
-    return text ? QString::fromUtf8(text) : QStringLiteral("the ZIP writer failed");
-}
-
 struct EntryDeleter {
     void operator()(struct archive_entry* entry) const { archive_entry_free(entry); }
 };
@@ -38,11 +32,10 @@ ZipArchiveWriter::ZipArchiveWriter(ZipArchiveWriter&&) noexcept = default;
 ZipArchiveWriter& ZipArchiveWriter::operator=(ZipArchiveWriter&&) noexcept = default;
 ZipArchiveWriter::~ZipArchiveWriter() = default;
 
-std::expected<ZipArchiveWriter, QString> ZipArchiveWriter::open(int fd)
+std::expected<ZipArchiveWriter, ArchiveWriteError> ZipArchiveWriter::open(int fd)
 {
-    using namespace zip_archive_writer_impl;
     std::unique_ptr<struct archive, Deleter> archive(archive_write_new());
-    if (!archive) return std::unexpected(QStringLiteral("the ZIP writer could not start"));
+    if (!archive) return std::unexpected(ArchiveWriteError::writerUnavailable);
     if (archive_write_set_format_zip(archive.get()) != ARCHIVE_OK ||
         archive_write_zip_set_compression_deflate(archive.get()) != ARCHIVE_OK ||
         // The fastest deflate: much of a history (images, packed files) is compressed already, and on
@@ -51,17 +44,17 @@ std::expected<ZipArchiveWriter, QString> ZipArchiveWriter::open(int fd)
         // Write whole blocks as they fill, without padding the last one.
         archive_write_set_bytes_in_last_block(archive.get(), 1) != ARCHIVE_OK ||
         archive_write_open_fd(archive.get(), fd) != ARCHIVE_OK)
-        return std::unexpected(message(archive.get()));
+        return std::unexpected(ArchiveWriteError::writerUnavailable);
     return ZipArchiveWriter(std::move(archive));
 }
 
-std::expected<void, QString> ZipArchiveWriter::add(const QString& name, std::int64_t size,
-                                                   const Provider& provider)
+std::expected<void, ArchiveWriteError> ZipArchiveWriter::add(const QString& name, std::int64_t size,
+                                                             const Provider& provider)
 {
     using namespace zip_archive_writer_impl;
-    if (!archive_) return std::unexpected(QStringLiteral("the archive is closed"));
+    if (!archive_) return std::unexpected(ArchiveWriteError::archiveClosed);
     std::unique_ptr<struct archive_entry, EntryDeleter> entry(archive_entry_new());
-    if (!entry) return std::unexpected(QStringLiteral("out of memory"));
+    if (!entry) return std::unexpected(ArchiveWriteError::outOfMemory);
     const QByteArray utf8Name = name.toUtf8();
     archive_entry_set_pathname_utf8(entry.get(), utf8Name.constData());
     archive_entry_set_filetype(entry.get(), AE_IFREG);
@@ -69,43 +62,39 @@ std::expected<void, QString> ZipArchiveWriter::add(const QString& name, std::int
     archive_entry_set_size(entry.get(), size);
     archive_entry_set_mtime(entry.get(), std::time(nullptr), 0);
     if (archive_write_header(archive_.get(), entry.get()) != ARCHIVE_OK)
-        return std::unexpected(message(archive_.get()));
+        return std::unexpected(ArchiveWriteError::writeFailed);
 
     std::int64_t position = 0;
     while (position < size) {
         auto piece = provider(position, std::min(bufferSize, size - position));
         if (!piece) return std::unexpected(piece.error());
-        if (piece->isEmpty()) return std::unexpected(QStringLiteral("an entry's data ended early"));
+        if (piece->isEmpty()) return std::unexpected(ArchiveWriteError::entryEndedEarly);
         const la_ssize_t written =
             archive_write_data(archive_.get(), piece->constData(), size_t(piece->size()));
-        if (written < 0) return std::unexpected(message(archive_.get()));
+        if (written < 0) return std::unexpected(ArchiveWriteError::writeFailed);
         position += piece->size();
     }
     if (archive_write_finish_entry(archive_.get()) != ARCHIVE_OK)
-        return std::unexpected(message(archive_.get()));
+        return std::unexpected(ArchiveWriteError::writeFailed);
     return {};
 }
 
-std::expected<void, QString> ZipArchiveWriter::add(const QString& name, const QByteArray& bytes)
+std::expected<void, ArchiveWriteError> ZipArchiveWriter::add(const QString& name, const QByteArray& bytes)
 {
-    return add(name, bytes.size(),
-               [&bytes](std::int64_t position, std::int64_t size) -> std::expected<QByteArray, QString> {
-                   // A view of the caller's bytes: copies nothing.
-                   return QByteArray::fromRawData(bytes.constData() + position, qsizetype(size));
-               });
+    return add(
+        name, bytes.size(),
+        [&bytes](std::int64_t position, std::int64_t size) -> std::expected<QByteArray, ArchiveWriteError> {
+            // A view of the caller's bytes: copies nothing.
+            return QByteArray::fromRawData(bytes.constData() + position, qsizetype(size));
+        });
 }
 
-std::expected<void, QString> ZipArchiveWriter::close()
+std::expected<void, ArchiveWriteError> ZipArchiveWriter::close()
 {
-    using namespace zip_archive_writer_impl;
-    if (!archive_) return std::unexpected(QStringLiteral("the archive is closed"));
+    if (!archive_) return std::unexpected(ArchiveWriteError::archiveClosed);
     const int closed = archive_write_close(archive_.get());
-    if (closed != ARCHIVE_OK) {
-        QString error = message(archive_.get());
-        archive_.reset();
-        return std::unexpected(error);
-    }
     archive_.reset();
+    if (closed != ARCHIVE_OK) return std::unexpected(ArchiveWriteError::writeFailed);
     return {};
 }
 

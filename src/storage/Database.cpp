@@ -362,9 +362,11 @@ Result<void> SQLitePool::readImpl(const std::function<Result<void>(Connection&)>
 }
 
 Observation SQLitePool::observeImpl(std::function<Result<void>(Connection&)> fetch,
-                                    std::function<void()> deliver, std::function<void(const Error&)> onError)
+                                    std::function<void()> deliver, std::function<void(const Error&)> onError,
+                                    AfterFailedRead afterFailure)
 {
-    auto observer = std::make_shared<DatabaseObserver>(std::move(fetch), std::move(deliver), onError);
+    auto observer =
+        std::make_shared<DatabaseObserver>(std::move(fetch), std::move(deliver), onError, afterFailure);
     {
         // Registered before its first read, so no commit from now on can be missed.
         std::lock_guard lock(m_observersMutex);

@@ -125,6 +125,12 @@ private:
     std::function<void()> m_stop;
 };
 
+// What an observation does when a read fails.
+enum class AfterFailedRead {
+    end,             // it ends: nothing more is read or delivered
+    readAfterCommit, // it stays: the next commit that changes anything reads again
+};
+
 class Pool : public std::enable_shared_from_this<Pool> {
 public:
     // Opens (creating when missing) the database at `path` in WAL mode with one writer connection;
@@ -150,11 +156,13 @@ public:
     // Runs `fetch` on a reader now and again after every committed write that changed a table (for
     // updates: a column) that the fetch's statements read; writes that touch nothing it read do
     // not wake it. Each result goes to `onValue`, in order, on the pool's observation executor (one
-    // read of an observation at a time); a failing fetch calls `onError` once and ends the
-    // observation. Unchanged results are delivered again.
+    // read of an observation at a time); a failing fetch calls `onError` and then, by
+    // `afterFailure`, ends the observation or waits for the next commit. Unchanged results are
+    // delivered again.
     template <typename T>
     Observation observe(std::function<Result<T>(Connection&)> fetch, std::function<void(T)> onValue,
-                        std::function<void(const Error&)> onError);
+                        std::function<void(const Error&)> onError,
+                        AfterFailedRead afterFailure = AfterFailedRead::end);
 
 protected:
     Pool() = default;
@@ -164,8 +172,8 @@ protected:
     virtual Result<void> readImpl(const std::function<Result<void>(Connection&)>& body) = 0;
     // `fetch` stores its result where `deliver` can hand it on.
     virtual Observation observeImpl(std::function<Result<void>(Connection&)> fetch,
-                                    std::function<void()> deliver,
-                                    std::function<void(const Error&)> onError) = 0;
+                                    std::function<void()> deliver, std::function<void(const Error&)> onError,
+                                    AfterFailedRead afterFailure) = 0;
 };
 
 namespace detail {
@@ -208,7 +216,7 @@ template <typename T> Result<T> Pool::read(const std::function<Result<T>(Connect
 
 template <typename T>
 Observation Pool::observe(std::function<Result<T>(Connection&)> fetch, std::function<void(T)> onValue,
-                          std::function<void(const Error&)> onError)
+                          std::function<void(const Error&)> onError, AfterFailedRead afterFailure)
 {
     // One slot per observation; the observation's thread fills it and hands it on.
     auto slot = std::make_shared<std::optional<T>>();
@@ -223,7 +231,7 @@ Observation Pool::observe(std::function<Result<T>(Connection&)> fetch, std::func
             if (*slot) onValue(std::move(**slot));
             slot->reset();
         },
-        std::move(onError));
+        std::move(onError), afterFailure);
 }
 
 } // namespace tulvo::db

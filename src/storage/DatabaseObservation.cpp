@@ -7,8 +7,10 @@
 namespace tulvo::db {
 
 DatabaseObserver::DatabaseObserver(std::function<Result<void>(Connection&)> fetch,
-                                   std::function<void()> deliver, std::function<void(const Error&)> onError)
-    : m_fetch(std::move(fetch)), m_deliver(std::move(deliver)), m_onError(std::move(onError))
+                                   std::function<void()> deliver, std::function<void(const Error&)> onError,
+                                   AfterFailedRead afterFailure)
+    : m_fetch(std::move(fetch)), m_deliver(std::move(deliver)), m_onError(std::move(onError)),
+      m_afterFailure(afterFailure)
 {
 }
 
@@ -90,6 +92,7 @@ void DatabaseObserver::readWhileDirty()
         auto result = pool->readRecording(m_fetch, &region);
 
         std::optional<Error> failure;
+        bool ended = false;
         {
             std::lock_guard lock(m_mutex);
             m_fetching = false;
@@ -97,11 +100,21 @@ void DatabaseObserver::readWhileDirty()
                 m_posted = false;
                 return;
             }
-            if (!result) {
+            if (!result && m_afterFailure == AfterFailedRead::end) {
                 m_stopped = true;
                 m_posted = false;
                 m_pool.reset();
                 failure = result.error();
+                ended = true;
+            } else if (!result) {
+                // What the failed read covered is unknown, so any commit reads again; one that came
+                // while it ran reads at once. Never more than one read per commit: a read that keeps
+                // failing does not spin.
+                failure = result.error();
+                m_hasRegion = false;
+                m_region.clear();
+                if (!m_changedDuringFetch.isEmpty()) m_dirty = true;
+                m_changedDuringFetch.clear();
             } else {
                 if (m_changedDuringFetch.intersects(region)) m_dirty = true;
                 m_changedDuringFetch.clear();
@@ -109,10 +122,14 @@ void DatabaseObserver::readWhileDirty()
                 m_hasRegion = true;
             }
         }
-        if (failure) {
+        if (ended) {
             pool->removeObserver(this);
             if (m_onError) m_onError(*failure);
             return;
+        }
+        if (failure) {
+            if (m_onError) m_onError(*failure);
+            continue;
         }
         m_deliver();
     }

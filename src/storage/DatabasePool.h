@@ -40,7 +40,7 @@ protected:
     Result<void> writeImpl(const std::function<Result<void>(Connection&)>& body, bool transaction) override;
     Result<void> readImpl(const std::function<Result<void>(Connection&)>& body) override;
     Observation observeImpl(std::function<Result<void>(Connection&)> fetch, std::function<void()> deliver,
-                            std::function<void(const Error&)> onError) override;
+                            std::function<void(const Error&)> onError, AfterFailedRead afterFailure) override;
 
 private:
     SQLitePool(QString path, QString filePath, Configuration configuration);
@@ -70,12 +70,12 @@ private:
 };
 
 // One live observation. No thread waits for changes: the fetch runs on the background executor, once
-// at the start and again after each commit that changed what the last fetch read, one read at a
-// time, and hands the result on from there.
+// at the start and again after each commit that changed what the last fetch read (after a failed
+// read it does not end on: after any commit), one read at a time, and hands the result on from there.
 class DatabaseObserver : public std::enable_shared_from_this<DatabaseObserver> {
 public:
     DatabaseObserver(std::function<Result<void>(Connection&)> fetch, std::function<void()> deliver,
-                     std::function<void(const Error&)> onError);
+                     std::function<void(const Error&)> onError, AfterFailedRead afterFailure);
 
     // Posts the first read to `executor`. The observation holds the pool until it is stopped.
     void start(std::shared_ptr<SQLitePool> pool, std::shared_ptr<BackgroundExecutor> executor);
@@ -95,6 +95,7 @@ private:
     std::function<Result<void>(Connection&)> m_fetch;
     std::function<void()> m_deliver;
     std::function<void(const Error&)> m_onError;
+    AfterFailedRead m_afterFailure;
 
     std::mutex m_mutex;
     bool m_stopped = false;

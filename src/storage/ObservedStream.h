@@ -9,13 +9,15 @@
 // - observeOnMainQueue: the same results handed to a handler on the main queue while the returned
 //   subscription lives. The re-reads run on the pool's observation executor; nothing waits for
 //   changes. A result the main thread has not taken yet is replaced by a newer one. A failing fetch
-//   ends the observation silently.
+//   is logged (its code only: a message may quote a search) and hands nothing over; the observation
+//   reads again after the next commit, so a live list outlasts a passing failure.
 
 #include "core/AsyncStream.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "core/Subscription.h"
 #include "storage/Database.h"
+#include "storage/StorageDiagnostics.h"
 
 #include <functional>
 #include <memory>
@@ -92,7 +94,14 @@ Subscription observeOnMainQueue(db::Pool& pool, std::function<db::Result<T>(db::
         std::make_shared<observed_stream_detail::MainQueueDelivery<T>>(mainQueue, std::move(handler));
     auto observation = std::make_shared<db::Observation>(pool.observe<T>(
         std::move(fetch), [delivery](T value) { delivery->offer(std::move(value)); },
-        [](const db::Error&) {}));
+        [](const db::Error& error) {
+            StorageDiagnostics::log([&] {
+                return QStringLiteral("observation read FAILED [domain=") + db::Error::domain() +
+                       QStringLiteral(" code=") + QString::number(error.code) +
+                       QStringLiteral("]; it reads again after the next change");
+            });
+        },
+        db::AfterFailedRead::readAfterCommit));
     return Subscription([observation, delivery] {
         observation->cancel();
         delivery->end();

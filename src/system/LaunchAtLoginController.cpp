@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <cstring>
 #include <expected>
 
 namespace tulvo::launch_at_login_detail {
@@ -36,25 +35,26 @@ QString escapedValue(const QString& text)
     return result;
 }
 
-std::expected<void, QString> registerEntry(const LaunchAtLoginController::Location& location)
+using LaunchAtLoginController::Error;
+using LaunchAtLoginController::Failure;
+
+std::expected<void, Failure> registerEntry(const LaunchAtLoginController::Location& location)
 {
-    if (location.executable.isEmpty())
-        return std::unexpected(QStringLiteral("the program's path is unknown"));
+    if (location.executable.isEmpty()) return std::unexpected(Failure{Error::executableUnknown});
     if (!launch_detail::makePath(location.folder, 0700))
-        return std::unexpected(QStringLiteral("cannot create ") + location.folder + QStringLiteral(": ") +
-                               QString::fromLocal8Bit(std::strerror(errno)));
+        return std::unexpected(Failure{Error::folderNotMade, errno});
     QSaveFile file(entryPath(location));
-    if (!file.open(QIODevice::WriteOnly)) return std::unexpected(file.errorString());
+    if (!file.open(QIODevice::WriteOnly)) return std::unexpected(Failure{Error::entryNotWritten});
     file.write(LaunchAtLoginController::desktopEntry(location).toUtf8());
-    if (!file.commit()) return std::unexpected(file.errorString());
+    if (!file.commit()) return std::unexpected(Failure{Error::entryNotWritten});
     return {};
 }
 
-std::expected<void, QString> unregisterEntry(const LaunchAtLoginController::Location& location)
+std::expected<void, Failure> unregisterEntry(const LaunchAtLoginController::Location& location)
 {
     QFile file(entryPath(location));
     if (!file.exists() || file.remove()) return {};
-    return std::unexpected(file.errorString());
+    return std::unexpected(Failure{Error::entryNotRemoved});
 }
 
 } // namespace tulvo::launch_at_login_detail
@@ -106,9 +106,13 @@ void apply(bool enabled, const Location& location)
     if (enabled == isEnabled) return;
     const auto result = enabled ? launch_at_login_detail::registerEntry(location)
                                 : launch_at_login_detail::unregisterEntry(location);
-    if (!result)
-        TulvoLog::plain(QStringLiteral("[Tulvo] launch at login update failed enabled=") +
-                        TulvoLog::boolText(enabled) + QStringLiteral(": ") + result.error());
+    if (!result) {
+        const Failure& failure = result.error();
+        TulvoLog::plain(
+            QStringLiteral("[Tulvo] launch at login update failed enabled=") + TulvoLog::boolText(enabled) +
+            QStringLiteral(": ") + rawName(failure.error) +
+            (failure.code ? QStringLiteral(" errno=") + QString::number(failure.code) : QString()));
+    }
 }
 
 QString execArgument(const QString& path)

@@ -3,12 +3,40 @@
 // Makes the program start when the user logs in, or not, through an XDG autostart entry:
 // $XDG_CONFIG_HOME/autostart/<identifier>.desktop naming the running executable. The application
 // applies the launch-at-login setting at start-up and whenever the settings change. Never fails from
-// the caller's view: a failure is logged ("[Tulvo] launch at login update failed enabled=...: ...")
-// and the setting keeps the user's choice.
+// the caller's view: a failure is logged ("[Tulvo] launch at login update failed enabled=...: <error>",
+// with " errno=<n>" where the system gave one) and the setting keeps the user's choice.
+
+#include "core/NameTable.h"
 
 #include <QString>
 
 namespace tulvo::LaunchAtLoginController {
+
+// Why the entry could not be written or removed.
+enum class Error {
+    executableUnknown, // the running program's path could not be found
+    folderNotMade,     // the autostart folder could not be created
+    entryNotWritten,
+    entryNotRemoved,
+};
+
+inline constexpr auto kErrorNames = makeNameTable<Error>({
+    {Error::executableUnknown, u"executableUnknown"},
+    {Error::folderNotMade, u"folderNotMade"},
+    {Error::entryNotWritten, u"entryNotWritten"},
+    {Error::entryNotRemoved, u"entryNotRemoved"},
+});
+constexpr const auto& nameTable(std::type_identity<Error>)
+{
+    return kErrorNames;
+}
+
+struct Failure {
+    Error error = Error::entryNotWritten;
+    int code = 0; // errno, where the system gave one; 0 otherwise
+
+    bool operator==(const Failure&) const = default;
+};
 
 // Where the entry goes and what it starts.
 struct Location {

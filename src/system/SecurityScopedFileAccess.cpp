@@ -13,9 +13,9 @@ const QString kLogTag = QStringLiteral("sandbox");
 // A desktop without sandbox bookmarks: nothing can be bookmarked.
 class UnavailableBookmarkPlatform final : public SecurityScopedBookmarkPlatform {
 public:
-    std::expected<QByteArray, QString> bookmarkData(const QUrl&) override
+    std::expected<QByteArray, BookmarkError> bookmarkData(const QUrl&) override
     {
-        return std::unexpected(QStringLiteral("Security-scoped bookmarks are not available on this system."));
+        return std::unexpected(BookmarkError::unavailable);
     }
 };
 
@@ -92,10 +92,10 @@ void SecurityScopedFileAccess::captureFromPasteboard(const std::vector<Represent
         const QUrl url = QUrl::fromEncoded(representation.data.trimmed(), QUrl::StrictMode);
         const std::optional<QString> path = filePathOf(url);
         if (!path) continue;
-        std::expected<QByteArray, QString> data = m_platform->bookmarkData(url);
+        std::expected<QByteArray, BookmarkError> data = m_platform->bookmarkData(url);
         if (!data) {
             LaunchDiagnostics::log(kLogTag, QStringLiteral("bookmark mint failed for ") + url.fileName() +
-                                                QStringLiteral(": ") + data.error());
+                                                QStringLiteral(": ") + rawName(data.error()));
             continue;
         }
         minted.insert_or_assign(*path, std::move(*data));
@@ -109,8 +109,8 @@ void SecurityScopedFileAccess::mint(const QUrl& fileURL) const
     const auto store = activeStore();
     if (!store) return;
     const std::optional<QString> path = filePathOf(fileURL);
-    std::expected<QByteArray, QString> data =
-        path ? m_platform->bookmarkData(fileURL) : std::unexpected(QString());
+    std::expected<QByteArray, BookmarkError> data =
+        path ? m_platform->bookmarkData(fileURL) : std::unexpected(BookmarkError::fileNotFound);
     if (!data) {
         LaunchDiagnostics::log(kLogTag, QStringLiteral("mint failed for ") + fileURL.fileName());
         return;

@@ -3,14 +3,32 @@
 // What security-scoped file access needs of the system besides the bookmark store: making the
 // bookmark data of a file. Only the sandboxed distribution channel uses it.
 
+#include "core/NameTable.h"
+
 #include <QByteArray>
-#include <QString>
 #include <QUrl>
 
 #include <expected>
 #include <memory>
 
 namespace tulvo {
+
+// Why the system made no bookmark of a file.
+enum class BookmarkError {
+    unavailable,  // this system makes no security-scoped bookmarks
+    fileNotFound, // the file is not there
+    refused,      // the system refused for another reason
+};
+
+inline constexpr auto kBookmarkErrorNames = makeNameTable<BookmarkError>({
+    {BookmarkError::unavailable, u"unavailable"},
+    {BookmarkError::fileNotFound, u"fileNotFound"},
+    {BookmarkError::refused, u"refused"},
+});
+constexpr const auto& nameTable(std::type_identity<BookmarkError>)
+{
+    return kBookmarkErrorNames;
+}
 
 class SecurityScopedBookmarkPlatform {
 public:
@@ -22,9 +40,8 @@ public:
     virtual ~SecurityScopedBookmarkPlatform() = default;
 
     // The opaque bookmark data of a file URL, made with the security-scope creation option, no
-    // resource values and relative to no URL; on failure the system's description of the error.
-    // Any thread.
-    virtual std::expected<QByteArray, QString> bookmarkData(const QUrl& fileURL) = 0;
+    // resource values and relative to no URL. Any thread.
+    virtual std::expected<QByteArray, BookmarkError> bookmarkData(const QUrl& fileURL) = 0;
 
     // This system's: a desktop without sandbox bookmarks answers every request with an error.
     static std::shared_ptr<SecurityScopedBookmarkPlatform> system();

@@ -52,8 +52,7 @@ namespace app_delegate_test {
 
 std::int64_t clipCount(const QString& dataFolder)
 {
-    auto history =
-        CaptureServices::openHistory(dataFolder, *shippedLocalization(), std::make_shared<SystemClock>());
+    auto history = CaptureServices::openHistory(dataFolder, std::make_shared<SystemClock>());
     if (!history) return -1;
     auto count = history->store->count(std::nullopt);
     return count ? *count : -1;
@@ -448,9 +447,8 @@ TEST_F(AppDelegateTest, TheLoginItemFollowsTheStoredSetting)
 TEST_F(AppDelegateTest, AStoredHistoryLimitPrunesTheHistoryAtLaunch)
 {
     {
-        auto history = CaptureServices::openHistory(dataFolder(), *shippedLocalization(),
-                                                    std::make_shared<SystemClock>());
-        ASSERT_TRUE(history.has_value()) << history.error().toStdString();
+        auto history = CaptureServices::openHistory(dataFolder(), std::make_shared<SystemClock>());
+        ASSERT_TRUE(history.has_value()) << history.error().description().toStdString();
         for (int number = 0; number < 120; ++number)
             ASSERT_TRUE(history->store->ingest(app_delegate_test::textClip(number)));
     }
@@ -509,9 +507,8 @@ TEST_F(AppDelegateTest, TheTextOfScreenshotsIsReadSoSearchFindsIt)
     const QByteArray png = app_delegate_test::screenshotOfText(u"Quarterly harvest"_qs);
     std::int64_t id = 0;
     {
-        auto history = CaptureServices::openHistory(dataFolder(), *shippedLocalization(),
-                                                    std::make_shared<SystemClock>());
-        ASSERT_TRUE(history.has_value()) << history.error().toStdString();
+        auto history = CaptureServices::openHistory(dataFolder(), std::make_shared<SystemClock>());
+        ASSERT_TRUE(history.has_value()) << history.error().description().toStdString();
         auto stored = history->store->ingest(CapturedClip{ClipKind::image,
                                                           ClipSubkind::screenshot,
                                                           {{UTI::png, png}},
@@ -546,9 +543,8 @@ TEST_F(AppDelegateTest, TheTextOfScreenshotsIsReadSoSearchFindsIt)
 TEST_F(AppDelegateTest, AHistoryOfANewerVersionIsReportedAtLaunchAndShownInTheTray)
 {
     {
-        auto history = CaptureServices::openHistory(dataFolder(), *shippedLocalization(),
-                                                    std::make_shared<SystemClock>());
-        ASSERT_TRUE(history.has_value()) << history.error().toStdString();
+        auto history = CaptureServices::openHistory(dataFolder(), std::make_shared<SystemClock>());
+        ASSERT_TRUE(history.has_value()) << history.error().description().toStdString();
         ASSERT_TRUE(history->store->ingest(app_delegate_test::textClip(1)));
         ASSERT_TRUE(history->pool
                         ->write<void>([](db::Connection& c) {

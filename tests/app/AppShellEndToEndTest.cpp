@@ -57,8 +57,8 @@ protected:
     // The number of clips in the application's history.
     std::int64_t historyCount() const
     {
-        auto history = CaptureServices::openHistory(home.filePath(u"data/Tulvo"_qs), *shippedLocalization(),
-                                                    std::make_shared<SystemClock>());
+        auto history =
+            CaptureServices::openHistory(home.filePath(u"data/Tulvo"_qs), std::make_shared<SystemClock>());
         if (!history) return -1;
         const auto count = history->store->count(std::nullopt);
         return count ? *count : -1;

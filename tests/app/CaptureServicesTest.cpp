@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -114,10 +115,10 @@ std::map<QString, QByteArray> contentsBelow(const QString& folder)
 
 // Leaves a history in `dataFolder` as a newer version would: one clip, and a migration this
 // version does not know.
-void makeNewerHistory(const QString& dataFolder, const Localizer& texts)
+void makeNewerHistory(const QString& dataFolder)
 {
-    auto history = CaptureServices::openHistory(dataFolder, texts, std::make_shared<SystemClock>());
-    ASSERT_TRUE(history.has_value()) << history.error().toStdString();
+    auto history = CaptureServices::openHistory(dataFolder, std::make_shared<SystemClock>());
+    ASSERT_TRUE(history.has_value()) << history.error().description().toStdString();
     ASSERT_TRUE(history->store->ingest(clipWithAttachmentAndThumbnail()).has_value());
     ASSERT_TRUE(history->pool
                     ->write<void>([](db::Connection& c) {
@@ -149,11 +150,65 @@ protected:
     CaptureServices::Reporter reporter = [this](const QString& message) { reports << message; };
 };
 
+// A history that cannot be opened says which step failed; people read the words they always read.
+TEST_F(CaptureServicesTest, AHistoryThatCannotBeOpenedSaysWhichStepFailed)
+{
+    const QString folder = dataFolder();
+    const auto makeFile = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    };
+    struct Case {
+        const char* name;
+        QString dataFolder;
+        std::function<bool()> block;
+        HistoryOpenError error;
+        QString detail;
+        QString text;
+    };
+    const QString thumbs = folder + QStringLiteral("/thumbs");
+    const QString attachments = folder + QStringLiteral("/attachments");
+    const QString blockedFolder = parent.filePath(QStringLiteral("file/Tulvo"));
+    const std::vector<Case> cases{
+        {"no data folder", QString(), [] { return true; }, HistoryOpenError::noDataFolder, QString(),
+         QStringLiteral("There is no data folder")},
+        {"a file stands in the data folder's way", blockedFolder,
+         [&] { return makeFile(parent.filePath(QStringLiteral("file"))); },
+         HistoryOpenError::dataFolderNotMade, blockedFolder,
+         QStringLiteral("Cannot create the data folder ") + blockedFolder},
+        {"a file stands where the thumbnails go", folder, [&] { return makeFile(thumbs); },
+         HistoryOpenError::thumbnailsFolderNotMade, thumbs,
+         QStringLiteral("Cannot create the thumbnail folder ") + thumbs},
+        {"a file stands where the attachments go", folder,
+         [&] { return QFile::remove(thumbs) && makeFile(attachments); },
+         HistoryOpenError::attachmentsUnavailable, attachments,
+         QStringLiteral("Cannot open the attachment folder: ") + attachments},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.block()) << c.name;
+        const auto history = CaptureServices::openHistory(c.dataFolder, std::make_shared<SystemClock>());
+        ASSERT_FALSE(history.has_value()) << c.name;
+        EXPECT_EQ(history.error(), (HistoryOpenFailure{c.error, c.detail})) << c.name;
+        EXPECT_EQ(history.error().text(*texts), c.text) << c.name;
+    }
+
+    // A folder where the database file goes: the database layer's own words follow.
+    ASSERT_TRUE(QFile::remove(attachments));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Tulvo.sqlite")));
+    const auto history = CaptureServices::openHistory(folder, std::make_shared<SystemClock>());
+    ASSERT_FALSE(history.has_value());
+    EXPECT_EQ(history.error().error, HistoryOpenError::databaseUnavailable);
+    EXPECT_FALSE(history.error().detail.isEmpty());
+    EXPECT_EQ(history.error().text(*texts),
+              QStringLiteral("Cannot open the history database: ") + history.error().detail);
+}
+
 TEST_F(CaptureServicesTest, OpensTheHistoryInAPrivateDataFolderAndOpensItAgainLater)
 {
     {
-        auto history = CaptureServices::openHistory(dataFolder(), *texts, std::make_shared<SystemClock>());
-        ASSERT_TRUE(history.has_value()) << history.error().toStdString();
+        auto history = CaptureServices::openHistory(dataFolder(), std::make_shared<SystemClock>());
+        ASSERT_TRUE(history.has_value()) << history.error().description().toStdString();
         ASSERT_NE(history->store, nullptr);
         ASSERT_TRUE(history->store->ingest(CapturedClip{ClipKind::text,
                                                         ClipSubkind::none,
@@ -174,16 +229,16 @@ TEST_F(CaptureServicesTest, OpensTheHistoryInAPrivateDataFolderAndOpensItAgainLa
     EXPECT_TRUE(QFileInfo(folder.filePath(u"thumbs"_qs)).isDir());
     EXPECT_TRUE(QFileInfo(folder.filePath(u"attachments"_qs)).isDir());
 
-    auto again = CaptureServices::openHistory(dataFolder(), *texts, std::make_shared<SystemClock>());
-    ASSERT_TRUE(again.has_value()) << again.error().toStdString();
+    auto again = CaptureServices::openHistory(dataFolder(), std::make_shared<SystemClock>());
+    ASSERT_TRUE(again.has_value()) << again.error().description().toStdString();
     EXPECT_EQ(capture_services_test::clipCount(*again->store), 1);
 }
 
 TEST_F(CaptureServicesTest, ANewHistoryIsTheOwnersAlone)
 {
     using capture_services_test::modeOf;
-    auto history = CaptureServices::openHistory(dataFolder(), *texts, std::make_shared<SystemClock>());
-    ASSERT_TRUE(history.has_value()) << history.error().toStdString();
+    auto history = CaptureServices::openHistory(dataFolder(), std::make_shared<SystemClock>());
+    ASSERT_TRUE(history.has_value()) << history.error().description().toStdString();
     auto stored = history->store->ingest(capture_services_test::clipWithAttachmentAndThumbnail());
     ASSERT_TRUE(stored) << stored.error().description().toStdString();
 
@@ -212,8 +267,8 @@ TEST_F(CaptureServicesTest, AHistoryLeftOpenToOthersIsNarrowedWhenItOpens)
 {
     using capture_services_test::modeOf;
     {
-        auto first = CaptureServices::openHistory(dataFolder(), *texts, std::make_shared<SystemClock>());
-        ASSERT_TRUE(first.has_value()) << first.error().toStdString();
+        auto first = CaptureServices::openHistory(dataFolder(), std::make_shared<SystemClock>());
+        ASSERT_TRUE(first.has_value()) << first.error().description().toStdString();
     }
     const QDir folder(dataFolder());
     QFile notes(folder.filePath(u"notes.txt"_qs));
@@ -228,8 +283,8 @@ TEST_F(CaptureServicesTest, AHistoryLeftOpenToOthersIsNarrowedWhenItOpens)
     for (const QString& path : files)
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
 
-    auto again = CaptureServices::openHistory(dataFolder(), *texts, std::make_shared<SystemClock>());
-    ASSERT_TRUE(again.has_value()) << again.error().toStdString();
+    auto again = CaptureServices::openHistory(dataFolder(), std::make_shared<SystemClock>());
+    ASSERT_TRUE(again.has_value()) << again.error().description().toStdString();
     for (const QString& path : folders) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(modeOf(path), 0700);
@@ -250,8 +305,8 @@ TEST_F(CaptureServicesTest, AThumbnailFolderThatIsALinkIsNotFollowedToNarrowIt)
     const QString thumbs = QDir(dataFolder()).filePath(u"thumbs"_qs);
     ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), QFile::encodeName(thumbs).constData()), 0);
 
-    auto history = CaptureServices::openHistory(dataFolder(), *texts, std::make_shared<SystemClock>());
-    ASSERT_TRUE(history.has_value()) << history.error().toStdString();
+    auto history = CaptureServices::openHistory(dataFolder(), std::make_shared<SystemClock>());
+    ASSERT_TRUE(history.has_value()) << history.error().description().toStdString();
     EXPECT_EQ(modeOf(elsewhere), 0755);
     EXPECT_EQ(modeOf(dataFolder()), 0700);
     // The thumbnails written there are still the owner's alone.
@@ -363,12 +418,12 @@ TEST_F(CaptureServicesTest, TheGivenConfigurationDecidesWhatIsRecorded)
 
 TEST_F(CaptureServicesTest, AHistoryOfANewerVersionOpensReadOnlyAndIsNeverWritten)
 {
-    capture_services_test::makeNewerHistory(dataFolder(), *texts);
+    capture_services_test::makeNewerHistory(dataFolder());
     const auto before = capture_services_test::contentsBelow(dataFolder());
     ASSERT_FALSE(before.empty());
     {
-        auto history = CaptureServices::openHistory(dataFolder(), *texts, std::make_shared<SystemClock>());
-        ASSERT_TRUE(history.has_value()) << history.error().toStdString();
+        auto history = CaptureServices::openHistory(dataFolder(), std::make_shared<SystemClock>());
+        ASSERT_TRUE(history.has_value()) << history.error().description().toStdString();
         EXPECT_TRUE(history->readOnly);
         // What it holds can be read, the large text from its attachment too.
         const auto all = capture_services_test::clips(*history->store);
@@ -402,7 +457,7 @@ TEST_F(CaptureServicesTest, AHistoryOfANewerVersionOpensReadOnlyAndIsNeverWritte
 TEST_F(CaptureServicesTest, AHistoryOfANewerVersionIsReportedAndEveryCopyIsRefusedAndLogged)
 {
     ASSERT_FALSE(QStandardPaths::findExecutable(u"xclip"_qs).isEmpty()) << "xclip is not installed";
-    capture_services_test::makeNewerHistory(dataFolder(), *texts);
+    capture_services_test::makeNewerHistory(dataFolder());
     auto session = x11.acquire();
     ASSERT_TRUE(session.has_value()) << session.error().toStdString();
 

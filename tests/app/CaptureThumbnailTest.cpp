@@ -56,9 +56,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        auto history =
-            CaptureServices::openHistory(folder.filePath(u"Tulvo"_qs), *shippedLocalization(), clock);
-        ASSERT_TRUE(history.has_value()) << history.error().toStdString();
+        auto history = CaptureServices::openHistory(folder.filePath(u"Tulvo"_qs), clock);
+        ASSERT_TRUE(history.has_value()) << history.error().description().toStdString();
         store = history->store;
 
         // The job sees the history through this double, which passes every call on and holds the

@@ -85,8 +85,8 @@ protected:
         appTestApplication();
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(dataFolder.isValid());
-        auto opened = CaptureServices::openHistory(dataFolder.path(), *shippedLocalization(), clock);
-        ASSERT_TRUE(opened.has_value()) << opened.error().toStdString();
+        auto opened = CaptureServices::openHistory(dataFolder.path(), clock);
+        ASSERT_TRUE(opened.has_value()) << opened.error().description().toStdString();
         history = std::move(*opened);
         makeSink(history.store);
     }

@@ -22,8 +22,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        auto history = CaptureServices::openHistory(folder.path(), *shippedLocalization(), clock);
-        ASSERT_TRUE(history.has_value()) << history.error().toStdString();
+        auto history = CaptureServices::openHistory(folder.path(), clock);
+        ASSERT_TRUE(history.has_value()) << history.error().description().toStdString();
         pool = history->pool;
         store = std::make_shared<FileBookmarkStore>(pool, clock, platform);
         adapter = std::make_unique<FileBookmarkStoreAdapter>(store, clock);

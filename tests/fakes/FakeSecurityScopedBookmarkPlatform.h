@@ -32,12 +32,11 @@ public:
         return requested_;
     }
 
-    std::expected<QByteArray, QString> bookmarkData(const QUrl& fileURL) override
+    std::expected<QByteArray, BookmarkError> bookmarkData(const QUrl& fileURL) override
     {
         std::scoped_lock lock(mutex_);
         requested_.push_back(fileURL);
-        if (failing_.contains(fileURL.toLocalFile()))
-            return std::unexpected(QStringLiteral("The file does not exist."));
+        if (failing_.contains(fileURL.toLocalFile())) return std::unexpected(BookmarkError::fileNotFound);
         return QByteArray("bookmark:") + fileURL.toString(QUrl::FullyEncoded).toUtf8() + '#' +
                QByteArray::number(requested_.size());
     }

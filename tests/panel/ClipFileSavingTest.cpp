@@ -83,7 +83,7 @@ TEST_F(FileCopyTest, CopyingAFileOntoItselfWritesAFreeNameBesideIt)
     QFile::link(at(u"docs"_qs), at(u"alias"_qs));
     for (const QString& destination : {at(u"docs/report.pdf"_qs), at(u"alias/report.pdf"_qs)}) {
         const auto copied = ClipFileSaving::copyFile(at(u"docs/report.pdf"_qs), destination);
-        ASSERT_TRUE(copied.has_value()) << copied.error().toStdString();
+        ASSERT_TRUE(copied.has_value()) << copied.error().description().toStdString();
         EXPECT_EQ(readFile(at(u"docs/report.pdf"_qs)), "original") << "the source was touched";
         EXPECT_EQ(readFile(*copied), "original");
     }
@@ -96,12 +96,13 @@ TEST_F(FileCopyTest, ADestinationIsReplacedOnlyByACompleteCopy)
     writeFile(at(u"a/notes.txt"_qs), "new");
     writeFile(at(u"b/notes.txt"_qs), "old");
     const auto copied = ClipFileSaving::copyFile(at(u"a/notes.txt"_qs), at(u"b/notes.txt"_qs));
-    ASSERT_TRUE(copied.has_value()) << copied.error().toStdString();
+    ASSERT_TRUE(copied.has_value()) << copied.error().description().toStdString();
     EXPECT_EQ(readFile(at(u"b/notes.txt"_qs)), "new");
 
     // A failing copy (the source is gone) keeps the destination as it was, and leaves no scrap.
     writeFile(at(u"b/keep.txt"_qs), "keep me");
-    EXPECT_FALSE(ClipFileSaving::copyFile(at(u"a/missing.txt"_qs), at(u"b/keep.txt"_qs)).has_value());
+    EXPECT_EQ(ClipFileSaving::copyFile(at(u"a/missing.txt"_qs), at(u"b/keep.txt"_qs)),
+              std::unexpected(FileSaveFailure{FileSaveError::sourceMissing}));
     EXPECT_EQ(readFile(at(u"b/keep.txt"_qs)), "keep me");
     EXPECT_EQ(namesIn(at(u"b"_qs)), (QStringList{u"keep.txt"_qs, u"notes.txt"_qs}));
 }
@@ -117,15 +118,18 @@ TEST_F(FileCopyTest, AFolderIsCopiedWholeButNeverIntoItself)
         << "the old folder was merged, not replaced";
     EXPECT_EQ(namesIn(at(u"out"_qs)), QStringList{u"tree"_qs});
 
-    EXPECT_FALSE(ClipFileSaving::copyFile(at(u"src/tree"_qs), at(u"src/tree/sub/tree"_qs)).has_value());
+    EXPECT_EQ(ClipFileSaving::copyFile(at(u"src/tree"_qs), at(u"src/tree/sub/tree"_qs)),
+              std::unexpected(FileSaveFailure{FileSaveError::copyIntoItself}));
     EXPECT_EQ(namesIn(at(u"src/tree/sub"_qs)), QStringList{u"two.txt"_qs});
 
     // Replacing a folder that holds the source would delete the source with it.
-    EXPECT_FALSE(ClipFileSaving::copyFile(at(u"src/tree/sub"_qs), at(u"src/tree"_qs)).has_value());
+    EXPECT_EQ(ClipFileSaving::copyFile(at(u"src/tree/sub"_qs), at(u"src/tree"_qs)),
+              std::unexpected(FileSaveFailure{FileSaveError::destinationHoldsSource}));
     EXPECT_EQ(readFile(at(u"src/tree/sub/two.txt"_qs)), "2");
     EXPECT_EQ(namesIn(at(u"src"_qs)), QStringList{u"tree"_qs});
     // A file does not replace a folder and everything in it.
-    EXPECT_FALSE(ClipFileSaving::copyFile(at(u"src/tree/one.txt"_qs), at(u"out/tree"_qs)).has_value());
+    EXPECT_EQ(ClipFileSaving::copyFile(at(u"src/tree/one.txt"_qs), at(u"out/tree"_qs)),
+              std::unexpected(FileSaveFailure{FileSaveError::folderInTheWay}));
     EXPECT_EQ(readFile(at(u"out/tree/sub/two.txt"_qs)), "2");
 }
 
@@ -137,13 +141,13 @@ TEST_F(FileCopyTest, SeveralFilesGetFreeNamesAndStopAtTheFirstFailure)
     QDir().mkpath(at(u"out"_qs));
     const auto copied = ClipFileSaving::copyFiles(
         {at(u"x/a.txt"_qs), at(u"y/a.txt"_qs), at(u"y/Makefile"_qs)}, at(u"out"_qs));
-    ASSERT_TRUE(copied.has_value()) << copied.error().toStdString();
+    ASSERT_TRUE(copied.has_value()) << copied.error().description().toStdString();
     EXPECT_EQ(namesIn(at(u"out"_qs)), (QStringList{u"Makefile"_qs, u"a 2.txt"_qs, u"a.txt"_qs}));
     EXPECT_EQ(readFile(at(u"out/a 2.txt"_qs)), "from y");
 
     const auto failed = ClipFileSaving::copyFiles(
         {at(u"x/a.txt"_qs), at(u"x/gone.txt"_qs), at(u"y/Makefile"_qs)}, at(u"out"_qs));
-    EXPECT_FALSE(failed.has_value());
+    EXPECT_EQ(failed, std::unexpected(FileSaveFailure{FileSaveError::sourceMissing}));
     EXPECT_EQ(namesIn(at(u"out"_qs)),
               (QStringList{u"Makefile"_qs, u"a 2.txt"_qs, u"a 3.txt"_qs, u"a.txt"_qs}))
         << "the copy before the failure stays, none after it is made";
@@ -153,7 +157,8 @@ TEST_F(FileCopyTest, DataIsWrittenWholeOrNotAtAll)
 {
     ASSERT_TRUE(ClipFileSaving::writeData("bytes", at(u"clip.txt"_qs)).has_value());
     EXPECT_EQ(readFile(at(u"clip.txt"_qs)), "bytes");
-    EXPECT_FALSE(ClipFileSaving::writeData("bytes", at(u"no/such/folder/clip.txt"_qs)).has_value());
+    EXPECT_EQ(ClipFileSaving::writeData("bytes", at(u"no/such/folder/clip.txt"_qs)),
+              std::unexpected(FileSaveFailure{FileSaveError::writeFailed}));
 }
 
 class SaveToFileTest : public FeedbackFixture {
@@ -266,9 +271,8 @@ TEST_F(SaveToFileTest, AFailedCopyIsLoggedAndReported)
     TulvoLog::setSink({});
     EXPECT_EQ(shownToasts, (std::vector<QString>{u"toast.couldNotSave"_qs, u"toast.couldNotSave"_qs}));
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].startsWith(u"[Tulvo][Save] copyFile failed source=%1 destination=%2 error="_qs.arg(
-        at(u"gone.txt"_qs), at(u"copy.txt"_qs))))
-        << lines[0].toStdString();
+    EXPECT_EQ(lines[0], u"[Tulvo][Save] copyFile failed source=%1 destination=%2 error=sourceMissing"_qs.arg(
+                            at(u"gone.txt"_qs), at(u"copy.txt"_qs)));
 }
 
 TEST_F(SaveToFileTest, WithoutDialogsNothingIsAskedOrWritten)

@@ -13,6 +13,9 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace tulvo::panel_testing {
@@ -256,7 +259,7 @@ TEST(DragTempFilesTest, OnlyPlainNamesAreWrittenAndOnlyDragFoldersRemoved)
     const DragTempFiles files(root.path());
     for (const QString& name : {QString(), QStringLiteral("."), QStringLiteral(".."),
                                 QStringLiteral("../x.png"), QStringLiteral("a/b.png")})
-        EXPECT_FALSE(files.write(name, "x")) << name.toStdString();
+        EXPECT_EQ(files.write(name, "x"), std::unexpected(DragFileError::invalidName)) << name.toStdString();
 
     // A path outside the drag folder is left alone.
     QTemporaryDir outside;
@@ -266,6 +269,35 @@ TEST(DragTempFilesTest, OnlyPlainNamesAreWrittenAndOnlyDragFoldersRemoved)
     files.remove(outside.path());
     files.remove(files.folder() + QStringLiteral("/../") + QFileInfo(outside.path()).fileName());
     EXPECT_TRUE(keep.exists());
+}
+
+// Whatever stands at the drag folder's name must be a real folder: a file or a link to a folder
+// elsewhere gets no image written through it.
+TEST(DragTempFilesTest, NothingIsWrittenThroughAFileOrALinkAtTheDragFolder)
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.path();
+    struct Case {
+        const char* name;
+        std::function<bool(const QString&)> occupy;
+    };
+    const std::vector<Case> cases{
+        {"a file",
+         [](const QString& path) {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly);
+         }},
+        {"a link to a folder", [&](const QString& path) { return QFile::link(target, path); }},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir root;
+        const DragTempFiles files(root.path());
+        ASSERT_TRUE(c.occupy(files.folder())) << c.name;
+        EXPECT_EQ(files.write(QStringLiteral("image.png"), "x"),
+                  std::unexpected(DragFileError::foreignFolder))
+            << c.name;
+    }
+    EXPECT_TRUE(QDir(target).isEmpty());
 }
 
 // ---- Preparing, dragging and closing ---------------------------------------------------------

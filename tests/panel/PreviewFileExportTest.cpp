@@ -115,6 +115,14 @@ TEST(PreviewFileExportChoiceTest, UniqueNamesSkipEveryKindOfTakenName)
          {},
          {},
          u"Café menu 2.pdf"_qs},
+        {"percent markers in the name stay as they are",
+         u"a%1b%2c%3.jpg"_qs,
+         {u"a%1b%2c%3.jpg"_qs},
+         {},
+         {},
+         u"a%1b%2c%3 2.jpg"_qs},
+        {"percent markers in the extension", u"x.%1%2"_qs, {u"x.%1%2"_qs}, {}, {}, u"x 2.%1%2"_qs},
+        {"percent markers without an extension", u"%3 %2 %1"_qs, {u"%3 %2 %1"_qs}, {}, {}, u"%3 %2 %1 2"_qs},
     };
     for (const Case& c : cases) {
         QTemporaryDir folder;

@@ -322,10 +322,12 @@ TEST_F(HistoryImporterTest, ItemsAreRebuiltByTheFormatsRules)
     firstSnippet.isSnippet = true;
     firstSnippet.snippetFolder = QStringLiteral("  Team  ");
     firstSnippet.abbreviation = QStringLiteral(";sig");
+    firstSnippet.expansionEnabled = true;
     HistoryManifest::Item secondSnippet = textItem(QStringLiteral("snippet two"));
     secondSnippet.isSnippet = true;
     secondSnippet.snippetFolder = QStringLiteral("Team");
     secondSnippet.abbreviation = QStringLiteral(";SIGN"); // starts with the first's, ignoring case
+    secondSnippet.expansionEnabled = true;
     HistoryManifest::Item notSnippet = textItem(QStringLiteral("not a snippet"));
     notSnippet.abbreviation = QStringLiteral(";ns");
     notSnippet.snippetFolder = QStringLiteral("Team");
@@ -359,6 +361,40 @@ TEST_F(HistoryImporterTest, ItemsAreRebuiltByTheFormatsRules)
     const ClipItem plain = find("not a snippet");
     EXPECT_FALSE(plain.snippetAbbreviation.has_value());
     EXPECT_FALSE(plain.snippetFolderID.has_value());
+}
+
+// An archive made elsewhere must not switch on expansion triggers the user has not seen.
+TEST_F(HistoryImporterTest, AnAbbreviationIsSwitchedOnOnlyWhenTheArchiveSaysSo)
+{
+    struct Case {
+        const char* preview;
+        const char* abbreviation;
+        std::optional<bool> expansionEnabled;
+        bool expected;
+    };
+    const std::vector<Case> cases{
+        {"switch absent", ";abs", std::nullopt, false},
+        {"switched on", ";on", true, true},
+        {"switched off", ";off", false, false},
+    };
+    std::vector<HistoryManifest::Item> items;
+    for (const Case& c : cases) {
+        HistoryManifest::Item item = textItem(QString::fromUtf8(c.preview));
+        item.isSnippet = true;
+        item.abbreviation = QString::fromUtf8(c.abbreviation);
+        item.expansionEnabled = c.expansionEnabled;
+        items.push_back(std::move(item));
+    }
+    writeArchive(items);
+
+    ASSERT_EQ(importInto(target), (HistoryImporter::Summary{3, 0, 0}));
+    const auto clips = target.clips();
+    for (const Case& c : cases) {
+        const auto found = std::ranges::find(clips, QString::fromUtf8(c.preview), &ClipItem::preview);
+        ASSERT_NE(found, clips.end()) << c.preview;
+        EXPECT_EQ(found->snippetAbbreviation, QString::fromUtf8(c.abbreviation)) << c.preview;
+        EXPECT_EQ(found->snippetExpansionEnabled, c.expected) << c.preview;
+    }
 }
 
 TEST_F(HistoryImporterTest, AnEmptyManifestReportsOnceAndAnOldVersionIsAccepted)

@@ -1,3 +1,4 @@
+#include "DiagnosticLines.h"
 #include "StoreFixture.h"
 #include "storage/ClipSyncBookkeeping.h"
 
@@ -304,6 +305,48 @@ TEST_F(ClipStoreMainQueueObservationTest, SnippetFoldersAreObservedTheSameWay)
     executor->runAll();
     mainQueue.runPending();
     EXPECT_EQ(names, (std::vector<std::vector<QString>>{{}, {QStringLiteral("Work")}}));
+}
+
+// A failed re-read must not end the live list for good: it is logged, and the next change reads
+// again. A read that keeps failing runs once per change, never in a loop.
+TEST_F(ClipStoreMainQueueObservationTest, AFailedReadIsLoggedAndTheNextChangeReadsAgain)
+{
+    DiagnosticLines log;
+    const auto failures = [&] {
+        return log.lines().filter(QStringLiteral("observation read FAILED")).size();
+    };
+    const ClipItem first = ingest(QStringLiteral("needle one"), kStartTime);
+    exec("ALTER TABLE snippet_folder RENAME TO snippet_folder_gone");
+    // A search reads the folder names too.
+    Subscription subscription =
+        observed->observe(SearchQueryParser::parse(u"needle"), std::nullopt, false, 200, mainQueue,
+                          [this](ClipPage page) { pages.push_back(observation_test::idsOf(page)); });
+    EXPECT_EQ(executor->runAll(), 1);
+    mainQueue.runPending();
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(failures(), 1);
+    EXPECT_EQ(executor->pending(), 0u) << "a failed read waits for a change";
+
+    const ClipItem second = ingest(QStringLiteral("needle two"), kStartTime + 1);
+    EXPECT_EQ(executor->runAll(), 1) << "still broken: one read for the change";
+    mainQueue.runPending();
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(failures(), 2);
+    EXPECT_EQ(executor->pending(), 0u);
+
+    exec("ALTER TABLE snippet_folder_gone RENAME TO snippet_folder");
+    const ClipItem third = ingest(QStringLiteral("needle three"), kStartTime + 2);
+    EXPECT_EQ(executor->runAll(), 1);
+    mainQueue.runPending();
+    EXPECT_EQ(pages, (std::vector<std::vector<std::int64_t>>{{third.id, second.id, first.id}}));
+
+    // Back to following what it reads.
+    const ClipItem fourth = ingest(QStringLiteral("needle four"), kStartTime + 3);
+    EXPECT_EQ(executor->runAll(), 1);
+    mainQueue.runPending();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages.back().front(), fourth.id);
+    EXPECT_EQ(failures(), 2);
 }
 
 } // namespace tulvo::testing

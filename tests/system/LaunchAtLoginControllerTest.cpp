@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace tulvo {
 
 class LaunchAtLoginControllerTest : public ::testing::Test {
@@ -108,7 +110,7 @@ TEST_F(LaunchAtLoginControllerTest, TheExecutableIsQuotedByTheDesktopEntryRules)
         EXPECT_EQ(LaunchAtLoginController::execArgument(test.path), test.exec) << qPrintable(test.path);
 }
 
-TEST_F(LaunchAtLoginControllerTest, AFailedUpdateIsLoggedAndSwallowed)
+TEST_F(LaunchAtLoginControllerTest, AFailedUpdateIsLoggedByItsCauseAndSwallowed)
 {
     // The autostart folder cannot be made: a file stands where its parent should be.
     QFile blocker(temporary.filePath(QStringLiteral("config")));
@@ -118,8 +120,18 @@ TEST_F(LaunchAtLoginControllerTest, AFailedUpdateIsLoggedAndSwallowed)
     LaunchAtLoginController::apply(true, location);
     EXPECT_EQ(LaunchAtLoginController::status(location), LaunchAtLoginController::Status::notRegistered);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("[Tulvo] launch at login update failed enabled=true: ")))
-        << qPrintable(lines[0]);
+    EXPECT_EQ(lines[0],
+              QStringLiteral("[Tulvo] launch at login update failed enabled=true: folderNotMade errno=") +
+                  QString::number(EEXIST));
+
+    // Without the program's path there is nothing to start, and no system code to tell.
+    ASSERT_TRUE(blocker.remove());
+    lines.clear();
+    location.executable.clear();
+    LaunchAtLoginController::apply(true, location);
+    EXPECT_EQ(LaunchAtLoginController::status(location), LaunchAtLoginController::Status::notRegistered);
+    EXPECT_EQ(lines, std::vector<QString>{QStringLiteral(
+                         "[Tulvo] launch at login update failed enabled=true: executableUnknown")});
 }
 
 TEST_F(LaunchAtLoginControllerTest, TheDefaultLocationFollowsTheConfigFolderAndTheRunningProgram)

@@ -240,8 +240,7 @@ TEST_F(SecurityScopedFileAccessStoreChannelTest, ACopyMintsOneBookmarkPerFilePat
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_EQ(saved.at(u"/docs/a b.txt"_qs), QByteArray("bookmark:file:///docs/a%20b.txt#4"));
     EXPECT_EQ(saved.at(u"/docs/b.png"_qs), QByteArray("bookmark:file:///docs/b.png#3"));
-    EXPECT_TRUE(
-        logText().contains(u"[sandbox] bookmark mint failed for missing.pdf: The file does not exist."_qs))
+    EXPECT_TRUE(logText().contains(u"[sandbox] bookmark mint failed for missing.pdf: fileNotFound\n"_qs))
         << logText().toStdString();
     EXPECT_EQ(access.storedCount(), 2);
 }
@@ -274,7 +273,7 @@ TEST_F(SecurityScopedFileAccessStoreChannelTest, MintSavesTheOneBookmarkOrLogsTh
     EXPECT_EQ(store->saves.size(), 1u);
     const QString log = logText();
     EXPECT_TRUE(log.contains(u"[sandbox] mint failed for gone.mov\n"_qs)) << log.toStdString();
-    EXPECT_FALSE(log.contains(u"does not exist"_qs));
+    EXPECT_FALSE(log.contains(u"fileNotFound"_qs));
 }
 
 TEST_F(SecurityScopedFileAccessStoreChannelTest, BeginOpensThroughTheStoreAndStopEndsExactlyWhatItStarted)
@@ -362,7 +361,7 @@ TEST_F(SecurityScopedFileAccessStoreChannelTest, ThisSystemMakesNoBookmarksAndSa
     system.setStore(store);
     system.captureFromPasteboard({scoped_access_test::fileItem(u"/docs/a.txt"_qs)});
     EXPECT_TRUE(store->saves.empty());
-    EXPECT_TRUE(logText().contains(u"[sandbox] bookmark mint failed for a.txt: "_qs))
+    EXPECT_TRUE(logText().contains(u"[sandbox] bookmark mint failed for a.txt: unavailable\n"_qs))
         << logText().toStdString();
 }
 
