@@ -529,8 +529,7 @@ PanelRequests AppDelegate::panelRequests()
     m_panelWindowRequests = std::make_unique<AppPanelWindow>(m_services.mainQueue);
     m_textExpansionRules = std::make_unique<AppTextExpansionRules>(*m_paste);
     m_categorySync = std::make_unique<AppCategorySyncing>();
-    m_quickLook = std::make_unique<AppQuickLook>(std::make_shared<QuickLookController>(
-        m_services.mainQueue, m_services.quickLookPanels(), m_services.fileAccess));
+    m_quickLook = std::make_unique<AppQuickLook>(m_services);
     PanelRequests requests;
     requests.features = builtFeatures();
     requests.clipboard = m_panelClipboard.get();

@@ -17,7 +17,15 @@ struct AppServices::QuickLookWindowSlot {
     std::shared_ptr<const SecurityScopedFileAccess> access;
     std::shared_ptr<const LocalizationManager> texts;
     std::unique_ptr<QuickLookWindow> window;
+    // Whoever shows previews in the window: it becomes the window's data source when it opens.
+    std::weak_ptr<QuickLookPresenter> presenter;
 };
+
+void AppServices::presentQuickLookWith(const std::shared_ptr<QuickLookPresenter>& presenter) const
+{
+    quickLookWindow->presenter = presenter;
+    if (quickLookWindow->window) quickLookWindow->window->setPresenter(presenter);
+}
 
 AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
                               std::shared_ptr<PlatformServices> platform, std::shared_ptr<const Clock> clock,
@@ -50,9 +58,11 @@ QuickLookPanelAccess AppServices::quickLookPanels() const
                                     const auto kept = slot.lock();
                                     // The services outlive every controller that asks for the window.
                                     Q_ASSERT(kept);
-                                    if (!kept->window)
+                                    if (!kept->window) {
                                         kept->window =
                                             std::make_unique<QuickLookWindow>(*kept->access, *kept->texts);
+                                        kept->window->setPresenter(kept->presenter);
+                                    }
                                     return *kept->window;
                                 }};
 }

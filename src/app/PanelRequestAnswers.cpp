@@ -1,5 +1,6 @@
 #include "app/PanelRequestAnswers.h"
 
+#include "app/AppServices.h"
 #include "app/PasteServices.h"
 #include "core/MainQueue.h"
 #include "expansion/TextExpansionEngine.h"
@@ -76,6 +77,15 @@ void AppCategorySyncing::manualCategoriesUpserted(const std::vector<FilterCatego
 void AppCategorySyncing::manualCategoryDeleted(const QString& categoryID)
 {
     if (m_sync) m_sync->manualCategoryDeleted(categoryID);
+}
+
+AppQuickLook::AppQuickLook(const AppServices& services)
+    : m_controller(std::make_shared<QuickLookController>(services.mainQueue, services.quickLookPanels(),
+                                                         services.fileAccess)),
+      m_presenter(std::make_shared<QuickLookPresenter>())
+{
+    m_presenter->setController(m_controller);
+    services.presentQuickLookWith(m_presenter);
 }
 
 void AppQuickLook::toggleQuickLook(QuickLookController::PayloadProvider payload)

@@ -13,6 +13,7 @@
 
 namespace tulvo {
 
+struct AppServices;
 class ClipboardMonitor;
 class ClipboardPanelViewModel;
 class GeneralPasteboard;
@@ -99,17 +100,16 @@ private:
     SyncWiring* m_sync = nullptr;
 };
 
-// The preview window of the selected clip.
+// The preview window of the selected clip: the application's one window, with this controller as
+// its presenter.
 class AppQuickLook final : public QuickLookRequesting {
 public:
-    explicit AppQuickLook(std::shared_ptr<QuickLookController> controller)
-        : m_controller(std::move(controller))
-    {
-    }
+    explicit AppQuickLook(const AppServices& services);
     void toggleQuickLook(QuickLookController::PayloadProvider payload) override;
 
 private:
     std::shared_ptr<QuickLookController> m_controller;
+    std::shared_ptr<QuickLookPresenter> m_presenter;
 };
 
 } // namespace tulvo

@@ -8,6 +8,9 @@
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QAudioOutput>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -251,6 +254,16 @@ void QuickLookWindow::makeKeyAndOrderFront()
         if (presenter && presenter->acceptsPreviewPanelControl()) {
             controllingPresenter_ = presenter;
             presenter->beginPreviewPanelControl(*this);
+        }
+    }
+    if (!isVisible()) {
+        // Centred on the screen under the pointer, and no larger than it.
+        const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            resize(size().boundedTo(area.size()));
+            move(area.center() - rect().center());
         }
     }
     show();

@@ -10,11 +10,12 @@
 #include "panelview/ClipRowMenuModel.h"
 #include "panelview/PreviewBottomBarRules.h"
 #include "panelview/PreviewMoreMenu.h"
-#include "quicklook/QuickLookPanel.h"
+#include "quicklook/QuickLookWindow.h"
 #include "shell/PanelWindow.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <set>
@@ -107,6 +108,16 @@ protected:
         return QCoreApplication::sendEvent(panel, &event) && event.isAccepted();
     }
 
+    // The preview window shows, on the clip's text (written to a file of its own).
+    bool previewShows(const ClipItem& clip) const
+    {
+        auto* preview = dynamic_cast<QuickLookWindow*>(delegate->services().quickLookPanels().existing());
+        if (!preview || !preview->isPanelVisible() || !preview->windowTitle().startsWith(u"preview-"_qs))
+            return false;
+        const auto* text = preview->findChild<QPlainTextEdit*>();
+        return text && text->toPlainText() == clip.preview;
+    }
+
     ClipboardPanelViewModel* model = nullptr;
     PanelWindowController* window = nullptr;
 };
@@ -142,8 +153,7 @@ TEST_F(PanelWiringTest, EveryRowMenuCommandShownHasAnEffect)
         {ClipMenuAction::copyClip, "copy", [&] { return clipboardText() == clip.preview; }},
         {ClipMenuAction::quickLook, "view",
          [&] {
-             QuickLookPanel* preview = delegate->services().quickLookPanels().existing();
-             return preview && preview->isPanelVisible();
+             return previewShows(clip);
          }},
         {ClipMenuAction::renameClip, "rename",
          [&] { return model->state().editing.renamingItemID == clip.id; }},
@@ -205,16 +215,13 @@ TEST_F(PanelWiringTest, CtrlCCopiesTheSelectedClipAndSaysSo)
 
 TEST_F(PanelWiringTest, KeyCommandsOfAbsentFeaturesPassThroughAndViewOpensThePreview)
 {
-    select(0);
+    const ClipItem clip = select(0);
     // Settings and annotation are not built: their keys are not taken.
     EXPECT_FALSE(press(Qt::Key_Comma, Qt::ControlModifier));
     EXPECT_FALSE(press(Qt::Key_H, Qt::MetaModifier));
     // Ctrl+I shows the selected clip in the preview window.
     EXPECT_TRUE(press(Qt::Key_I, Qt::ControlModifier));
-    ASSERT_TRUE(driveUntil([&] {
-        QuickLookPanel* preview = delegate->services().quickLookPanels().existing();
-        return preview && preview->isPanelVisible();
-    }));
+    ASSERT_TRUE(driveUntil([&] { return previewShows(clip); }));
 }
 
 TEST_F(PanelWiringTest, ThePreviewOffersOnlyAnsweredCommands)
