@@ -112,7 +112,7 @@ void DragOut::dragOutMoved(bool insidePanel)
     if (insidePanel || m_state.window.isPinned) return;
     const int generation = drag.dragOutHideGeneration;
     drag.dragOutHidePending = true;
-    m_services.mainQueue->asyncAfter(kCloseAfterLeavingSeconds, m_lifetime, [this, generation] {
+    m_services.mainQueue->after(kCloseAfterLeavingSeconds, m_lifetime, [this, generation] {
         PanelDragState& current = m_state.drag;
         if (generation != current.dragOutHideGeneration || !current.dragOutHidePending) return;
         current.dragOutHidePending = false;
