@@ -1,7 +1,8 @@
 // Colouring a code clip: the highlighter's work for 100,000 characters of code, on the calling
-// thread and through a highlighting thread of its own (goal: under 100 ms).
+// thread and through the shared background executor (goal: under 100 ms).
 
 #include "codehighlight/CodeHighlighter.h"
+#include "core/ThreadPoolExecutor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,15 +46,16 @@ void BM_Highlight(benchmark::State& state)
 }
 BENCHMARK(BM_Highlight)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-void BM_HighlightedOnItsThread(benchmark::State& state)
+void BM_HighlightedOnTheExecutor(benchmark::State& state)
 {
     const QString code = codeSample(state.range(0));
+    ThreadPoolExecutor executor;
     for (auto _ : state) {
         std::mutex mutex;
         std::condition_variable done;
         bool finished = false;
         bool highlighted = false;
-        CodeHighlighter::highlighted(code, false, 13,
+        CodeHighlighter::highlighted(executor, code, false, 13,
                                      [&](std::optional<CodeHighlighter::HighlightedText> result) {
                                          const std::lock_guard lock(mutex);
                                          highlighted = result.has_value();
@@ -65,6 +67,6 @@ void BM_HighlightedOnItsThread(benchmark::State& state)
         if (!highlighted) state.SkipWithError("refused");
     }
 }
-BENCHMARK(BM_HighlightedOnItsThread)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HighlightedOnTheExecutor)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -92,7 +92,7 @@ struct PanelHistory {
         services.store = store;
         services.settingsStore = settings.get();
         services.clock = clock;
-        services.mainQueue = std::make_shared<QtMainQueue>();
+        services.mainQueue = std::make_shared<QtMainQueue>(clock);
         services.executor = std::make_shared<ThreadPoolExecutor>();
         services.texts = texts.get();
         model = std::make_unique<ClipboardPanelViewModel>(std::move(services), requests.requests());

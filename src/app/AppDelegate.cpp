@@ -566,7 +566,9 @@ PreviewServices AppDelegate::previewServices() const
     previews.workspace = m_fileWorkspace.get();
     previews.linkTitles = m_linkTitles.get();
     previews.linkIcons = m_linkIcons.get();
-    previews.makeMediaPlayer = [] { return std::make_unique<QtMediaPlayer>(); };
+    previews.makeMediaPlayer = [queue = m_services.mainQueue] {
+        return std::make_unique<QtMediaPlayer>(queue);
+    };
     previews.liveText = m_services.liveText;
     if (m_capture) {
         previews.pasteboard = m_capture->pasteboard().get();
@@ -601,8 +603,8 @@ void AppDelegate::buildPanelWindow()
                                 m_services.mainQueue});
     // What the preview's content views share: made once, kept as long as the application.
     m_fileWorkspace = std::make_unique<DesktopFileWorkspace>();
-    m_linkTitles = std::make_unique<LinkPreviewProvider>(LinkPreviewProvider::Options{});
-    m_linkIcons = std::make_unique<LinkIconCache>(LinkIconCache::Options{});
+    m_linkTitles = std::make_unique<LinkPreviewProvider>(m_services.mainQueue, m_services.executor);
+    m_linkIcons = std::make_unique<LinkIconCache>(m_services.mainQueue, m_services.executor);
     services.makeRootView = [self](ClipboardPanelViewModel& model) -> std::unique_ptr<QWidget> {
         PreviewServices previews;
         if (self) previews = self->previewServices();

@@ -34,7 +34,7 @@ AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
 {
     AppServices services;
     services.clock = clock ? std::move(clock) : std::make_shared<SystemClock>();
-    services.mainQueue = mainQueue ? std::move(mainQueue) : std::make_shared<QtMainQueue>();
+    services.mainQueue = mainQueue ? std::move(mainQueue) : std::make_shared<QtMainQueue>(services.clock);
     services.executor = executor ? std::move(executor) : std::make_shared<ThreadPoolExecutor>();
     services.localization = std::move(localization);
     services.platform = std::move(platform);

@@ -73,15 +73,10 @@ void CapturePause::scheduleExpiry(const AppSettings& settings)
     }
     const std::uint64_t generation = ++m_expiryGeneration;
     m_expiryArmed = true;
-    // The clock fires on a thread of its own; the resume itself runs on the main thread.
-    auto expire = m_lifetime.bind([this, generation] {
+    m_expiry = m_mainQueue->after(remaining, m_lifetime, [this, generation] {
         if (generation != m_expiryGeneration) return;
         m_expiryArmed = false;
         resume();
-    });
-    // The clock keeps its work; a weak hold on the queue keeps that from holding the queue alive.
-    m_expiry = m_clock->schedule(remaining, [mainQueue = std::weak_ptr(m_mainQueue), expire] {
-        if (const auto queue = mainQueue.lock()) queue->async(expire);
     });
 }
 

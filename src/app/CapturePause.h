@@ -9,8 +9,7 @@
 // monitor, whose capture config carries the pause flag, and to the panel's settings), then reported
 // through `onStateChanged` (the tray redraws its menu and icon).
 //
-// The end of a timed pause is measured on the injected clock; the clock's work comes back to the
-// main thread through the main queue. Main thread.
+// The end of a timed pause is a main-queue delay, measured on the injected clock. Main thread.
 
 #include "core/Clock.h"
 #include "core/Lifetime.h"

@@ -42,7 +42,7 @@ void FloatingToast::show(const QString& text, double seconds)
     }
     m_label->show();
     const int generation = ++m_generation;
-    m_mainQueue->asyncAfter(seconds, m_lifetime, [this, generation] {
+    m_mainQueue->after(seconds, m_lifetime, [this, generation] {
         if (generation == m_generation && m_label) m_label->hide();
     });
 }

@@ -7,7 +7,6 @@
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QApplication>
-#include <QTimer>
 
 int main(int argc, char* argv[])
 {
@@ -34,7 +33,7 @@ int main(int argc, char* argv[])
                      [&delegate] { delegate.applicationWillTerminate(); });
 
     // Launching finishes inside the event loop, as the desktop expects of a starting application.
-    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    delegate.services().mainQueue->async([&delegate] { delegate.applicationDidFinishLaunching(); });
 
     tulvo::LaunchDiagnostics::stage(QStringLiteral("QApplication.exec"));
     return app.exec();

@@ -1,12 +1,11 @@
 #include "codehighlight/CodeHighlighter.h"
 
+#include "core/BackgroundExecutor.h"
 #include "diagnostics/LaunchDiagnostics.h"
 
 #include <QTextBoundaryFinder>
 
-#include <pthread.h>
-
-#include <memory>
+#include <exception>
 
 namespace tulvo::CodeHighlighter {
 
@@ -151,51 +150,20 @@ QFont monospacedFont(double pointSize)
     return font;
 }
 
-namespace {
-
-struct Job {
-    QString text;
-    bool isDark = false;
-    double fontSize = 0;
-    Completion completion;
-};
-
-void* runJob(void* argument)
+void highlighted(BackgroundExecutor& executor, QString text, bool isDark, double fontSize,
+                 Completion completion)
 {
-    const std::unique_ptr<Job> job(static_cast<Job*>(argument));
-    pthread_setname_np(pthread_self(), threadName);
-    std::optional<HighlightedText> result;
-    try {
-        result = highlight(job->text, job->isDark, monospacedFont(job->fontSize));
-    } catch (const std::exception& error) {
-        LaunchDiagnostics::breadcrumb(QStringLiteral("highlight failed: ") +
-                                      LaunchDiagnostics::describe(error));
-    }
-    if (job->completion) job->completion(std::move(result));
-    return nullptr;
-}
-
-} // namespace
-
-void highlighted(QString text, bool isDark, double fontSize, Completion completion)
-{
-    auto job = std::make_unique<Job>(Job{std::move(text), isDark, fontSize, std::move(completion)});
-    pthread_attr_t attributes;
-    bool started = false;
-    if (pthread_attr_init(&attributes) == 0) {
-        pthread_t thread;
-        if (pthread_attr_setstacksize(&attributes, deepStackSize) == 0 &&
-            pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED) == 0 &&
-            pthread_create(&thread, &attributes, runJob, job.get()) == 0) {
-            (void)job.release();
-            started = true;
+    executor.post([text = std::move(text), isDark, fontSize, completion = std::move(completion)] {
+        std::optional<HighlightedText> result;
+        try {
+            result = highlight(text, isDark, monospacedFont(fontSize));
+        } catch (const std::exception& error) {
+            // The text stays plain, and the caller still hears back exactly once.
+            LaunchDiagnostics::breadcrumb(QStringLiteral("highlight failed: ") +
+                                          LaunchDiagnostics::describe(error));
         }
-        pthread_attr_destroy(&attributes);
-    }
-    if (started) return;
-    // No thread to be had: the text stays plain, and the caller still hears back exactly once.
-    LaunchDiagnostics::breadcrumb(QStringLiteral("highlight skipped (no thread)"));
-    if (job->completion) job->completion(std::nullopt);
+        if (completion) completion(std::move(result));
+    });
 }
 
 } // namespace tulvo::CodeHighlighter

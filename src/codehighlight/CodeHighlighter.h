@@ -7,8 +7,11 @@
 //
 // Texts of more than maxHighlightCharacters characters (grapheme clusters), or whose longest run
 // (see longestSegmentRun) is longer than maxSegmentRunLength, are refused and stay plain. The
-// highlighter keeps nothing between calls; highlighted() runs each call on a thread of its own with a
-// deep stack and hands the result to its completion on that thread.
+// highlighter keeps nothing between calls; highlighted() runs each call on the shared background
+// executor and hands the result to its completion there.
+//
+// The grammar is one scanning loop over the text (no recursion, no backtracking pattern matcher), so
+// its stack use does not grow with the text: an ordinary executor thread is deep enough.
 
 #include <QColor>
 #include <QFont>
@@ -22,13 +25,14 @@
 #include <optional>
 #include <vector>
 
+namespace tulvo {
+class BackgroundExecutor;
+}
+
 namespace tulvo::CodeHighlighter {
 
 inline constexpr qsizetype maxHighlightCharacters = 100'000;
 inline constexpr qsizetype maxSegmentRunLength = 2'048;
-inline constexpr std::size_t deepStackSize = 64 * 1024 * 1024;
-// The name of every highlighting thread (the kernel keeps at most 15 bytes).
-inline constexpr const char* threadName = "tulvo-highlight";
 
 enum class TokenClass : std::uint8_t {
     keyword,
@@ -99,10 +103,11 @@ QFont monospacedFont(double pointSize);
 
 using Completion = std::function<void(std::optional<HighlightedText>)>;
 
-// Starts a thread of its own (named threadName, with a stack of deepStackSize) that makes the font,
-// runs highlight() and hands the result, none included, to `completion` on that thread, exactly once.
-// Calls share nothing and are not limited in number; a caller that no longer wants a result drops it.
-// Callable from any thread.
-void highlighted(QString text, bool isDark, double fontSize, Completion completion);
+// Posts one item to `executor` that makes the font, runs highlight() and hands the result, none
+// included, to `completion` on the executor's thread, exactly once. Calls share nothing; a caller
+// that no longer wants a result drops it (bring it to the main thread with onMainThread(...), bound
+// to the caller's lifetime). Callable from any thread.
+void highlighted(BackgroundExecutor& executor, QString text, bool isDark, double fontSize,
+                 Completion completion);
 
 } // namespace tulvo::CodeHighlighter

@@ -1,34 +1,42 @@
 #include "core/QtMainQueue.h"
 
 #include <QCoreApplication>
-#include <QThread>
-#include <QTimer>
 
-#include <cmath>
+#include <atomic>
 
 namespace tulvo {
 
-void QtMainQueue::async(std::function<void()> work)
+namespace {
+
+void postToApplication(std::function<void()> work)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+    // Past the application's end (a clock firing during shutdown) there is no main thread to run on.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, std::move(work), Qt::QueuedConnection);
 }
 
-void QtMainQueue::asyncAfter(double seconds, std::function<void()> work)
+} // namespace
+
+QtMainQueue::QtMainQueue(std::shared_ptr<const Clock> clock) : clock_(std::move(clock)) {}
+
+void QtMainQueue::async(std::function<void()> work)
 {
-    if (!(seconds > 0)) {
-        async(std::move(work));
-        return;
-    }
-    const auto milliseconds = static_cast<int>(std::ceil(std::min(seconds, 86400.0) * 1000.0));
-    QObject* application = QCoreApplication::instance();
-    // A timer starts in the calling thread; from any other thread, start it on the main thread.
-    if (QThread::currentThread() != application->thread()) {
-        async([milliseconds, application, work = std::move(work)]() mutable {
-            QTimer::singleShot(milliseconds, Qt::PreciseTimer, application, std::move(work));
-        });
-        return;
-    }
-    QTimer::singleShot(milliseconds, Qt::PreciseTimer, application, std::move(work));
+    postToApplication(std::move(work));
+}
+
+Cancellable QtMainQueue::scheduleOnMain(double seconds, std::function<void()> work)
+{
+    // Checked again on the main thread: the clock may already have handed the work over.
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    auto guarded = [cancelled, work = std::move(work)] {
+        if (!cancelled->load()) work();
+    };
+    const Cancellable wait =
+        clock_->schedule(seconds, [guarded = std::move(guarded)] { postToApplication(guarded); });
+    return Cancellable([cancelled, wait] {
+        cancelled->store(true);
+        wait.cancel();
+    });
 }
 
 } // namespace tulvo

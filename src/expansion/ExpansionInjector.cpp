@@ -68,7 +68,7 @@ ExpansionInjector::~ExpansionInjector()
 
 void ExpansionInjector::later(double seconds, std::function<void()> work)
 {
-    mainQueue_.asyncAfter(seconds, lifetime_, std::move(work));
+    mainQueue_.after(seconds, lifetime_, std::move(work));
 }
 
 void ExpansionInjector::expand(int deleteCount, const ClipItem& item,

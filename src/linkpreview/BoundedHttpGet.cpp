@@ -1,12 +1,14 @@
 #include "linkpreview/BoundedHttpGet.h"
 
+#include "core/Lifetime.h"
+#include "core/MainQueue.h"
+
 #include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -47,10 +49,10 @@ bool isLocalIPv4(quint32 address)
 
 class Fetch final : public QObject {
 public:
-    Fetch(QNetworkAccessManager& manager, HttpFetchLimits limits, AddressClassifier isLocal,
-          std::function<void(HttpFetchResult)> done)
-        : QObject(&manager), manager_(manager), limits_(limits), isLocal_(std::move(isLocal)),
-          done_(std::move(done))
+    Fetch(QNetworkAccessManager& manager, MainQueue& mainQueue, HttpFetchLimits limits,
+          AddressClassifier isLocal, std::function<void(HttpFetchResult)> done)
+        : QObject(&manager), manager_(manager), mainQueue_(mainQueue), limits_(limits),
+          isLocal_(std::move(isLocal)), done_(std::move(done))
     {
         if (!isLocal_) isLocal_ = isLocalAddress;
     }
@@ -58,10 +60,8 @@ public:
     void begin(const QUrl& url)
     {
         origin_ = url;
-        auto* timer = new QTimer(this);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, [this] { fail(); });
-        timer->start(limits_.timeout);
+        const double seconds = std::chrono::duration<double>(limits_.timeout).count();
+        timeout_ = mainQueue_.after(seconds, lifetime_, [this] { fail(); });
         request(url);
     }
 
@@ -172,12 +172,14 @@ private:
     {
         if (finished_) return;
         finished_ = true;
+        timeout_.cancel();
         dropReply();
         deleteLater();
         if (done_) std::exchange(done_, nullptr)(std::move(result));
     }
 
     QNetworkAccessManager& manager_;
+    MainQueue& mainQueue_;
     HttpFetchLimits limits_;
     AddressClassifier isLocal_;
     std::function<void(HttpFetchResult)> done_;
@@ -188,6 +190,8 @@ private:
     int redirects_ = 0;
     std::optional<bool> originIsPublic_;
     bool finished_ = false;
+    Cancellable timeout_;
+    Lifetime lifetime_; // last: ends first, so the time limit never fires into a deleted fetch
 };
 
 } // namespace
@@ -211,10 +215,11 @@ bool isWebURL(const QUrl& url)
 
 namespace BoundedHttpGet {
 
-void start(QNetworkAccessManager& manager, const QUrl& url, const HttpFetchLimits& limits,
-           const AddressClassifier& isLocal, std::function<void(HttpFetchResult)> done)
+void start(QNetworkAccessManager& manager, MainQueue& mainQueue, const QUrl& url,
+           const HttpFetchLimits& limits, const AddressClassifier& isLocal,
+           std::function<void(HttpFetchResult)> done)
 {
-    (new Fetch(manager, limits, isLocal, std::move(done)))->begin(url);
+    (new Fetch(manager, mainQueue, limits, isLocal, std::move(done)))->begin(url);
 }
 
 std::unique_ptr<QNetworkAccessManager> makeManager()

@@ -2,7 +2,7 @@
 
 // One GET of an outside web address, bounded in every way a page could abuse:
 //   - only http and https, at the start and after every redirect (no file:, data:, ftp: ...);
-//   - a time limit for the whole fetch, redirects included;
+//   - a time limit for the whole fetch, redirects included, waited for on the main queue's clock;
 //   - at most `maxBytes` of the body are read: a longer body is cut there (and the transfer ended)
 //     or refused, as the caller chooses;
 //   - redirects are followed by hand, at most `maxRedirects` of them, and a chain that starts at a
@@ -12,8 +12,9 @@
 // Every failure (time-out, transport error, refused redirect, too long a body) is a result without
 // `ok`; an HTTP status of any value is an `ok` result that carries it.
 //
-// Runs on the thread of the network access manager it is given, which needs an event loop; the
-// callback runs there too, exactly once, unless the manager is destroyed first.
+// Runs on the main thread, where the network access manager it is given lives (the manager works
+// asynchronously from the event loop); the callback runs there too, exactly once, unless the manager
+// is destroyed first.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -25,6 +26,8 @@
 class QNetworkAccessManager;
 
 namespace tulvo {
+
+class MainQueue;
 
 struct HttpFetchLimits {
     std::chrono::milliseconds timeout{10'000};
@@ -60,11 +63,12 @@ struct HttpFetchResult {
 
 namespace BoundedHttpGet {
 
-void start(QNetworkAccessManager& manager, const QUrl& url, const HttpFetchLimits& limits,
-           const AddressClassifier& isLocal, std::function<void(HttpFetchResult)> done);
+void start(QNetworkAccessManager& manager, MainQueue& mainQueue, const QUrl& url,
+           const HttpFetchLimits& limits, const AddressClassifier& isLocal,
+           std::function<void(HttpFetchResult)> done);
 
 // A network access manager set up for these fetches: no cookie jar that keeps anything, no cache.
-// Made on, and used from, one thread.
+// Made on, and used from, the main thread.
 std::unique_ptr<QNetworkAccessManager> makeManager();
 
 } // namespace BoundedHttpGet

@@ -1,15 +1,15 @@
 #include "linkpreview/LinkIconCache.h"
 
+#include "core/BackgroundExecutor.h"
+#include "core/MainQueue.h"
 #include "linkpreview/LinkPageScan.h"
 #include "product/BuildTarget.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QImageReader>
 #include <QNetworkAccessManager>
-#include <QSet>
 #include <QStandardPaths>
 
 #include <memory>
@@ -37,6 +37,23 @@ std::optional<QImage> readBounded(QImageReader& reader)
     return image;
 }
 
+std::optional<QImage> readIconFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxIconFileBytes) return std::nullopt;
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    return readBounded(reader);
+}
+
+bool isValidHost(const QString& key)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(key, QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty();
+}
+
 } // namespace
 
 std::optional<QImage> LinkIconCache::decodeIcon(const QByteArray& bytes)
@@ -56,148 +73,92 @@ std::optional<QImage> LinkIconCache::decodeIcon(const QByteArray& bytes)
     return LinkPageScan::downsized(*best, LinkPageScan::kMaximumIconSide);
 }
 
-// One network search for a host's icon: the home page's icon links, then the fixed candidates,
-// each downloaded in turn until one gives an icon.
-class IconSearch final {
-public:
-    using Done = std::function<void(std::optional<QImage>)>;
+template <typename Result, typename Work, typename Then>
+void LinkIconCache::offMainThread(Work work, Then then)
+{
+    // The work holds only values; the way back is bound to the cache.
+    auto back = onMainThread<Result>(mainQueue_, lifetime_, std::move(then));
+    executor_->post([work = std::move(work), back = std::move(back)]() mutable { back(work()); });
+}
 
-    static void start(QNetworkAccessManager& manager, const LinkIconCache::Options& options,
-                      const QString& key, Done done)
+// One network search for a host's icon: the home page's icon links, then the fixed candidates,
+// each downloaded in turn until one gives an icon. Main thread; what it hands to the executor comes
+// back only while the cache lasts, and its fetches go with the cache's network manager.
+class LinkIconCache::Search final {
+public:
+    static void start(LinkIconCache& cache, const QString& key)
     {
-        auto search = std::shared_ptr<IconSearch>(new IconSearch(manager, options, key, std::move(done)));
+        auto search = std::shared_ptr<Search>(new Search(cache, key));
         search->readHomePage(search);
     }
 
 private:
-    IconSearch(QNetworkAccessManager& manager, const LinkIconCache::Options& options, const QString& key,
-               Done done)
-        : manager_(manager), options_(options), key_(key), done_(std::move(done))
+    Search(LinkIconCache& cache, const QString& key) : cache_(cache), key_(key)
     {
-        base_.setScheme(options_.siteScheme);
+        base_.setScheme(cache_.options_.siteScheme);
         base_.setHost(key_);
-        if (options_.sitePort > 0) base_.setPort(options_.sitePort);
+        if (cache_.options_.sitePort > 0) base_.setPort(cache_.options_.sitePort);
         base_.setPath(QStringLiteral("/"));
     }
 
-    void readHomePage(const std::shared_ptr<IconSearch>& self)
+    void readHomePage(const std::shared_ptr<Search>& self)
     {
-        HttpFetchLimits limits = options_.limits;
+        HttpFetchLimits limits = cache_.options_.limits;
         limits.cutLongBodies = true;
-        BoundedHttpGet::start(manager_, base_, limits, options_.isLocal, [self](HttpFetchResult result) {
-            QStringList candidates;
-            if (result.ok && result.status == 200)
-                candidates = LinkPageScan::iconLinks(result.body, self->base_);
-            for (const char* path :
-                 {"/apple-touch-icon.png", "/apple-touch-icon-precomposed.png", "/favicon.ico"})
-                candidates.append(
-                    self->base_.resolved(QUrl(QString::fromLatin1(path))).toString(QUrl::FullyEncoded));
-            if (!self->options_.faviconService.isEmpty()) {
-                QUrl service = self->options_.faviconService;
-                service.setPath(service.path() + self->key_ + QStringLiteral(".ico"));
-                candidates.append(service.toString(QUrl::FullyEncoded));
-            }
-            self->candidates_ = candidates;
-            self->tryNext(self);
-        });
-    }
-
-    void tryNext(const std::shared_ptr<IconSearch>& self)
-    {
-        while (next_ < candidates_.size() && tried_.contains(candidates_[next_]))
-            ++next_;
-        if (next_ >= candidates_.size()) return done_(std::nullopt);
-        const QString candidate = candidates_[next_++];
-        tried_.insert(candidate);
-        HttpFetchLimits limits = options_.limits;
-        limits.cutLongBodies = false;
-        BoundedHttpGet::start(manager_, QUrl(candidate, QUrl::StrictMode), limits, options_.isLocal,
+        BoundedHttpGet::start(*cache_.manager_, *cache_.mainQueue_, base_, limits, cache_.options_.isLocal,
                               [self](HttpFetchResult result) {
-                                  std::optional<QImage> icon;
-                                  if (result.ok && result.status == 200)
-                                      icon = LinkIconCache::decodeIcon(result.body);
-                                  if (icon) return self->done_(std::move(icon));
-                                  self->tryNext(self);
+                                  if (!result.ok || result.status != 200)
+                                      return self->tryCandidates(self, {});
+                                  self->cache_.offMainThread<QStringList>(
+                                      [body = std::move(result.body), base = self->base_] {
+                                          return LinkPageScan::iconLinks(body, base);
+                                      },
+                                      [self](const QStringList& links) { self->tryCandidates(self, links); });
                               });
     }
 
-    QNetworkAccessManager& manager_;
-    const LinkIconCache::Options& options_;
+    void tryCandidates(const std::shared_ptr<Search>& self, QStringList candidates)
+    {
+        for (const char* path :
+             {"/apple-touch-icon.png", "/apple-touch-icon-precomposed.png", "/favicon.ico"})
+            candidates.append(base_.resolved(QUrl(QString::fromLatin1(path))).toString(QUrl::FullyEncoded));
+        if (!cache_.options_.faviconService.isEmpty()) {
+            QUrl service = cache_.options_.faviconService;
+            service.setPath(service.path() + key_ + QStringLiteral(".ico"));
+            candidates.append(service.toString(QUrl::FullyEncoded));
+        }
+        candidates_ = candidates;
+        tryNext(self);
+    }
+
+    void tryNext(const std::shared_ptr<Search>& self)
+    {
+        while (next_ < candidates_.size() && tried_.contains(candidates_[next_]))
+            ++next_;
+        if (next_ >= candidates_.size()) return cache_.found(key_, std::nullopt);
+        const QString candidate = candidates_[next_++];
+        tried_.insert(candidate);
+        HttpFetchLimits limits = cache_.options_.limits;
+        limits.cutLongBodies = false;
+        BoundedHttpGet::start(
+            *cache_.manager_, *cache_.mainQueue_, QUrl(candidate, QUrl::StrictMode), limits,
+            cache_.options_.isLocal, [self](HttpFetchResult result) {
+                if (!result.ok || result.status != 200) return self->tryNext(self);
+                self->cache_.offMainThread<std::optional<QImage>>(
+                    [body = std::move(result.body)] { return LinkIconCache::decodeIcon(body); },
+                    [self](const std::optional<QImage>& icon) {
+                        if (icon) return self->cache_.found(self->key_, icon);
+                        self->tryNext(self);
+                    });
+            });
+    }
+
+    LinkIconCache& cache_;
     QString key_;
-    Done done_;
     QUrl base_;
     QStringList candidates_;
     QSet<QString> tried_;
     qsizetype next_ = 0;
-};
-
-class LinkIconCache::Worker final : public QObject {
-public:
-    Worker(Options options, QString directory)
-        : options_(std::move(options)), directory_(std::move(directory))
-    {
-    }
-
-    void icon(const QString& host, std::function<void(std::optional<QImage>)> done)
-    {
-        const QString key = LinkPageScan::hostKey(host);
-        if (key.isEmpty() || !isValidHost(key)) return done(std::nullopt);
-        if (const auto found = memory_.constFind(key); found != memory_.cend()) return done(*found);
-        if (missing_.contains(key)) return done(std::nullopt);
-        if (std::optional<QImage> stored = readFile(key)) {
-            memory_.insert(key, *stored);
-            return done(std::move(stored));
-        }
-        if (const auto running = inFlight_.find(key); running != inFlight_.end()) {
-            running->push_back(std::move(done));
-            return;
-        }
-        inFlight_[key].push_back(std::move(done));
-        if (!manager_) manager_ = BoundedHttpGet::makeManager();
-        IconSearch::start(*manager_, options_, key,
-                          [this, key](std::optional<QImage> icon) { finish(key, icon); });
-    }
-
-private:
-    bool isValidHost(const QString& key) const
-    {
-        QUrl url;
-        url.setScheme(QStringLiteral("https"));
-        url.setHost(key, QUrl::StrictMode);
-        return url.isValid() && !url.host().isEmpty();
-    }
-
-    QString path(const QString& key) const { return directory_ + u'/' + LinkPageScan::iconFileName(key); }
-
-    std::optional<QImage> readFile(const QString& key) const
-    {
-        QFile file(path(key));
-        if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxIconFileBytes) return std::nullopt;
-        QImageReader reader(&file);
-        reader.setDecideFormatFromContent(true);
-        return readBounded(reader);
-    }
-
-    void finish(const QString& key, const std::optional<QImage>& icon)
-    {
-        const auto waiting = inFlight_.take(key);
-        if (icon) {
-            memory_.insert(key, *icon);
-            // A write that fails leaves the icon in memory only.
-            (void)icon->save(path(key), "PNG");
-        } else {
-            missing_.insert(key);
-        }
-        for (const auto& done : waiting)
-            done(icon);
-    }
-
-    Options options_;
-    QString directory_;
-    QHash<QString, QImage> memory_;
-    QSet<QString> missing_;
-    QHash<QString, std::vector<std::function<void(std::optional<QImage>)>>> inFlight_;
-    std::unique_ptr<QNetworkAccessManager> manager_;
 };
 
 QString LinkIconCache::defaultDirectory()
@@ -209,25 +170,24 @@ QString LinkIconCache::defaultDirectory()
     return caches + u'/' + bundle + QStringLiteral("/link-icons");
 }
 
-LinkIconCache::LinkIconCache() : LinkIconCache(Options{}) {}
+LinkIconCache::LinkIconCache(std::shared_ptr<MainQueue> mainQueue,
+                             std::shared_ptr<BackgroundExecutor> executor)
+    : LinkIconCache(std::move(mainQueue), std::move(executor), Options{})
+{
+}
 
-LinkIconCache::LinkIconCache(Options options)
-    : directory_(options.directory.isEmpty() ? defaultDirectory() : options.directory)
+LinkIconCache::LinkIconCache(std::shared_ptr<MainQueue> mainQueue,
+                             std::shared_ptr<BackgroundExecutor> executor, Options options)
+    : mainQueue_(std::move(mainQueue)), executor_(std::move(executor)), options_(std::move(options)),
+      directory_(options_.directory.isEmpty() ? defaultDirectory() : options_.directory)
 {
     // A folder that cannot be made only means that icons stay in memory.
     (void)QDir().mkpath(directory_);
-    thread_.setObjectName(QStringLiteral("link-icons"));
-    worker_ = new Worker(std::move(options), directory_);
-    worker_->moveToThread(&thread_);
-    QObject::connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
-    thread_.start();
 }
 
-LinkIconCache::~LinkIconCache()
-{
-    thread_.quit();
-    thread_.wait();
-}
+// The lifetime ends first, so nothing comes back to the cache once it is going; the fetches go with
+// their manager.
+LinkIconCache::~LinkIconCache() = default;
 
 QString LinkIconCache::filePath(const QString& key) const
 {
@@ -236,10 +196,53 @@ QString LinkIconCache::filePath(const QString& key) const
 
 void LinkIconCache::icon(const QString& host, std::function<void(std::optional<QImage>)> done)
 {
-    QMetaObject::invokeMethod(
-        worker_,
-        [worker = worker_, host, done = std::move(done)]() mutable { worker->icon(host, std::move(done)); },
-        Qt::QueuedConnection);
+    mainQueue_->async(lifetime_,
+                      [this, host, done = std::move(done)]() mutable { lookUp(host, std::move(done)); });
+}
+
+void LinkIconCache::lookUp(const QString& host, Done done)
+{
+    const QString key = LinkPageScan::hostKey(host);
+    if (key.isEmpty() || !isValidHost(key)) return done(std::nullopt);
+    if (const auto known = memory_.constFind(key); known != memory_.cend()) return done(*known);
+    if (missing_.contains(key)) return done(std::nullopt);
+    if (const auto running = inFlight_.find(key); running != inFlight_.end()) {
+        running->push_back(std::move(done));
+        return;
+    }
+    inFlight_[key].push_back(std::move(done));
+    // The folder first: an icon kept from an earlier run needs no network.
+    offMainThread<std::optional<QImage>>([path = filePath(key)] { return readIconFile(path); },
+                                         [this, key](const std::optional<QImage>& stored) {
+                                             if (!stored) return startSearch(key);
+                                             memory_.insert(key, *stored);
+                                             answer(key, stored);
+                                         });
+}
+
+void LinkIconCache::startSearch(const QString& key)
+{
+    if (!manager_) manager_ = BoundedHttpGet::makeManager();
+    Search::start(*this, key);
+}
+
+void LinkIconCache::found(const QString& key, const std::optional<QImage>& icon)
+{
+    if (icon) {
+        memory_.insert(key, *icon);
+        // A write that fails leaves the icon in memory only.
+        executor_->post([icon = *icon, path = filePath(key)] { (void)icon.save(path, "PNG"); });
+    } else {
+        missing_.insert(key);
+    }
+    answer(key, icon);
+}
+
+void LinkIconCache::answer(const QString& key, const std::optional<QImage>& icon)
+{
+    const auto waiting = inFlight_.take(key);
+    for (const auto& done : waiting)
+        done(icon);
 }
 
 } // namespace tulvo

@@ -8,16 +8,28 @@
 // after another; an icon is accepted at 8 × 8 pixels or more and is reduced to 320 pixels on its
 // longer side. Hosts are keyed in lower case; concurrent requests for one host share one search.
 //
-// The application makes one cache and hands it to the views. Its state, the icon files and the
-// searches live on a thread of its own (fetches bounded as BoundedHttpGet describes); answers are
-// delivered on that thread.
+// The application makes one cache and hands it to the views. Its state and the fetches (bounded as
+// BoundedHttpGet describes) live on the main thread, where the network access manager works from the
+// event loop; reading and writing icon files, reading home pages for their icon links and decoding
+// images run on the shared background executor. Answers are delivered on the main thread, never on
+// the caller's stack.
 
+#include "core/Lifetime.h"
 #include "linkpreview/BoundedHttpGet.h"
 #include "linkpreview/LinkSources.h"
 
-#include <QThread>
+#include <QHash>
+#include <QSet>
+
+#include <memory>
+#include <vector>
+
+class QNetworkAccessManager;
 
 namespace tulvo {
+
+class BackgroundExecutor;
+class MainQueue;
 
 class LinkIconCache final : public LinkIconSource {
 public:
@@ -40,9 +52,11 @@ public:
     // "<XDG cache folder>/<bundle identifier>/link-icons".
     static QString defaultDirectory();
 
-    LinkIconCache();
-    explicit LinkIconCache(Options options);
-    // Ends the thread; searches under way are dropped and their callers never answered.
+    // Made on the main thread; both services must outlive the cache.
+    LinkIconCache(std::shared_ptr<MainQueue> mainQueue, std::shared_ptr<BackgroundExecutor> executor);
+    LinkIconCache(std::shared_ptr<MainQueue> mainQueue, std::shared_ptr<BackgroundExecutor> executor,
+                  Options options);
+    // On the main thread. Searches under way are dropped and their callers never answered.
     ~LinkIconCache() override;
 
     LinkIconCache(const LinkIconCache&) = delete;
@@ -58,10 +72,27 @@ public:
     static std::optional<QImage> decodeIcon(const QByteArray& bytes);
 
 private:
-    class Worker;
+    using Done = std::function<void(std::optional<QImage>)>;
+    class Search;
+
+    // These run on the main thread.
+    void lookUp(const QString& host, Done done);
+    void startSearch(const QString& key);
+    void found(const QString& key, const std::optional<QImage>& icon);
+    void answer(const QString& key, const std::optional<QImage>& icon);
+    // Runs `work` on the executor and hands what it returns to `then` on the main thread, unless
+    // the cache has gone by then.
+    template <typename Result, typename Work, typename Then> void offMainThread(Work work, Then then);
+
+    std::shared_ptr<MainQueue> mainQueue_;
+    std::shared_ptr<BackgroundExecutor> executor_;
+    Options options_;
     QString directory_;
-    QThread thread_;
-    Worker* worker_ = nullptr;
+    QHash<QString, QImage> memory_;
+    QSet<QString> missing_;
+    QHash<QString, std::vector<Done>> inFlight_;
+    std::unique_ptr<QNetworkAccessManager> manager_;
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace tulvo

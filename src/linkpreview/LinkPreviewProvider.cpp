@@ -1,76 +1,68 @@
 #include "linkpreview/LinkPreviewProvider.h"
 
+#include "core/BackgroundExecutor.h"
+#include "core/MainQueue.h"
 #include "linkpreview/LinkPageScan.h"
 
-#include <QHash>
 #include <QNetworkAccessManager>
-
-#include <vector>
 
 namespace tulvo {
 
-class LinkPreviewProvider::Worker final : public QObject {
-public:
-    explicit Worker(Options options) : options_(std::move(options)) {}
-
-    void title(const QUrl& url, std::function<void(std::optional<QString>)> done)
-    {
-        if (!isWebURL(url) || url.host().isEmpty()) return done(std::nullopt);
-        const QString key = url.toString(QUrl::FullyEncoded);
-        if (const auto stored = titles_.constFind(key); stored != titles_.cend()) return done(*stored);
-        if (const auto running = inFlight_.find(key); running != inFlight_.end()) {
-            running->push_back(std::move(done));
-            return;
-        }
-        inFlight_[key].push_back(std::move(done));
-        if (!manager_) manager_ = BoundedHttpGet::makeManager();
-        BoundedHttpGet::start(*manager_, url, options_.limits, options_.isLocal,
-                              [this, key](HttpFetchResult result) {
-                                  std::optional<QString> title;
-                                  if (result.ok && result.status >= 200 && result.status < 300)
-                                      title = LinkPageScan::pageTitle(result.body, result.contentType);
-                                  finish(key, title);
-                              });
-    }
-
-private:
-    void finish(const QString& key, const std::optional<QString>& title)
-    {
-        const std::vector<std::function<void(std::optional<QString>)>> waiting = inFlight_.take(key);
-        if (title && !title->isEmpty()) titles_.insert(key, *title);
-        for (const auto& done : waiting)
-            done(title);
-    }
-
-    Options options_;
-    QHash<QString, QString> titles_;
-    QHash<QString, std::vector<std::function<void(std::optional<QString>)>>> inFlight_;
-    std::unique_ptr<QNetworkAccessManager> manager_;
-};
-
-LinkPreviewProvider::LinkPreviewProvider() : LinkPreviewProvider(Options{}) {}
-
-LinkPreviewProvider::LinkPreviewProvider(Options options)
+LinkPreviewProvider::LinkPreviewProvider(std::shared_ptr<MainQueue> mainQueue,
+                                         std::shared_ptr<BackgroundExecutor> executor)
+    : LinkPreviewProvider(std::move(mainQueue), std::move(executor), Options{})
 {
-    thread_.setObjectName(QStringLiteral("link-titles"));
-    worker_ = new Worker(std::move(options));
-    worker_->moveToThread(&thread_);
-    QObject::connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
-    thread_.start();
 }
 
-LinkPreviewProvider::~LinkPreviewProvider()
+LinkPreviewProvider::LinkPreviewProvider(std::shared_ptr<MainQueue> mainQueue,
+                                         std::shared_ptr<BackgroundExecutor> executor, Options options)
+    : mainQueue_(std::move(mainQueue)), executor_(std::move(executor)), options_(std::move(options))
 {
-    thread_.quit();
-    thread_.wait();
 }
+
+// The lifetime ends first, so no answer reaches the provider once it is going; the fetches go with
+// their manager.
+LinkPreviewProvider::~LinkPreviewProvider() = default;
 
 void LinkPreviewProvider::title(const QUrl& url, std::function<void(std::optional<QString>)> done)
 {
-    QMetaObject::invokeMethod(
-        worker_,
-        [worker = worker_, url, done = std::move(done)]() mutable { worker->title(url, std::move(done)); },
-        Qt::QueuedConnection);
+    mainQueue_->async(lifetime_,
+                      [this, url, done = std::move(done)]() mutable { lookUp(url, std::move(done)); });
+}
+
+void LinkPreviewProvider::lookUp(const QUrl& url, Done done)
+{
+    if (!isWebURL(url) || url.host().isEmpty()) return done(std::nullopt);
+    const QString key = url.toString(QUrl::FullyEncoded);
+    if (const auto stored = titles_.constFind(key); stored != titles_.cend()) return done(*stored);
+    if (const auto running = inFlight_.find(key); running != inFlight_.end()) {
+        running->push_back(std::move(done));
+        return;
+    }
+    inFlight_[key].push_back(std::move(done));
+    if (!manager_) manager_ = BoundedHttpGet::makeManager();
+    // The fetch is a child of the manager, so it never answers once the provider is gone.
+    BoundedHttpGet::start(*manager_, *mainQueue_, url, options_.limits, options_.isLocal,
+                          [this, key](HttpFetchResult result) { fetched(key, std::move(result)); });
+}
+
+void LinkPreviewProvider::fetched(const QString& key, HttpFetchResult result)
+{
+    if (!result.ok || result.status < 200 || result.status >= 300) return finish(key, std::nullopt);
+    // Reading the page (up to the size limit) is no work for the main thread. The read holds only
+    // the page; the way back is bound to the provider.
+    auto found = onMainThread<std::optional<QString>>(
+        mainQueue_, lifetime_, [this, key](const std::optional<QString>& title) { finish(key, title); });
+    executor_->post([body = std::move(result.body), contentType = std::move(result.contentType),
+                     found = std::move(found)] { found(LinkPageScan::pageTitle(body, contentType)); });
+}
+
+void LinkPreviewProvider::finish(const QString& key, const std::optional<QString>& title)
+{
+    const std::vector<Done> waiting = inFlight_.take(key);
+    if (title && !title->isEmpty()) titles_.insert(key, *title);
+    for (const auto& done : waiting)
+        done(title);
 }
 
 } // namespace tulvo

@@ -4,18 +4,28 @@
 // (concurrent requests for one URL share the fetch), and every non-empty title found is kept for
 // the rest of the run; a failed fetch, a page without a title and an empty title are not kept, so
 // the next request fetches again. Keys are whole URLs: two URLs that differ in any character are
-// different pages. Only http and https URLs are fetched; any other answers none at once.
+// different pages. Only http and https URLs are fetched; any other answers none.
 //
-// The application makes one provider and hands it to the views. Its state lives on a thread of
-// its own, which also runs the fetches (see BoundedHttpGet for their limits) and reads the pages;
-// answers are delivered on that thread.
+// The application makes one provider and hands it to the views. Its state and the fetches (see
+// BoundedHttpGet for their limits) live on the main thread, where the network access manager works
+// from the event loop; reading a page for its title runs on the shared background executor. Answers
+// are delivered on the main thread, never on the caller's stack.
 
+#include "core/Lifetime.h"
 #include "linkpreview/BoundedHttpGet.h"
 #include "linkpreview/LinkSources.h"
 
-#include <QThread>
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+class QNetworkAccessManager;
 
 namespace tulvo {
+
+class BackgroundExecutor;
+class MainQueue;
 
 class LinkPreviewProvider final : public LinkTitleSource {
 public:
@@ -26,9 +36,11 @@ public:
         AddressClassifier isLocal;
     };
 
-    LinkPreviewProvider();
-    explicit LinkPreviewProvider(Options options);
-    // Ends the thread; fetches under way are dropped and their callers never answered.
+    // Made on the main thread; both services must outlive the provider.
+    LinkPreviewProvider(std::shared_ptr<MainQueue> mainQueue, std::shared_ptr<BackgroundExecutor> executor);
+    LinkPreviewProvider(std::shared_ptr<MainQueue> mainQueue, std::shared_ptr<BackgroundExecutor> executor,
+                        Options options);
+    // On the main thread. Fetches under way are dropped and their callers never answered.
     ~LinkPreviewProvider() override;
 
     LinkPreviewProvider(const LinkPreviewProvider&) = delete;
@@ -37,9 +49,20 @@ public:
     void title(const QUrl& url, std::function<void(std::optional<QString>)> done) override;
 
 private:
-    class Worker;
-    QThread thread_;
-    Worker* worker_ = nullptr;
+    using Done = std::function<void(std::optional<QString>)>;
+
+    // These run on the main thread.
+    void lookUp(const QUrl& url, Done done);
+    void fetched(const QString& key, HttpFetchResult result);
+    void finish(const QString& key, const std::optional<QString>& title);
+
+    std::shared_ptr<MainQueue> mainQueue_;
+    std::shared_ptr<BackgroundExecutor> executor_;
+    Options options_;
+    QHash<QString, QString> titles_;
+    QHash<QString, std::vector<Done>> inFlight_;
+    std::unique_ptr<QNetworkAccessManager> manager_;
+    Lifetime lifetime_; // last: ends first
 };
 
 } // namespace tulvo

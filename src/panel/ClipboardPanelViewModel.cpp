@@ -49,7 +49,7 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, PanelRe
       m_list(m_state, *this, m_selectionRules,
              {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor}, m_lifetime),
       m_navigation(m_state, *this, m_selectionRules, m_list, m_services.clock, m_services.setPointerHidden),
-      m_toasts(m_state, *this, m_services.clock, m_services.mainQueue, m_services.localization, m_lifetime),
+      m_toasts(m_state, *this, m_services.mainQueue, m_services.localization, m_lifetime),
       m_paste(m_state, m_selectionRules, m_list, m_navigation, m_toasts, m_requests,
               m_services.setPointerHidden, m_services.sync,
               {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor}, m_lifetime),

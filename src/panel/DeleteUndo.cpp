@@ -138,15 +138,9 @@ void DeleteUndo::startUndoWindow()
 {
     m_undoTimer.cancel();
     const int generation = ++m_windowGeneration;
-    auto endOnMain = m_lifetime.bind([this, generation] {
+    m_undoTimer = m_services.mainQueue->after(kUndoWindowSeconds, m_lifetime, [this, generation] {
         if (generation == m_windowGeneration) commitPendingDelete();
     });
-    // The timer holds the queue weakly: a queue that holds the clock must not be kept by it.
-    m_undoTimer = m_services.clock->schedule(
-        kUndoWindowSeconds, m_lifetime,
-        [queue = std::weak_ptr<MainQueue>(m_services.mainQueue), endOnMain]() mutable {
-            if (const auto mainQueue = queue.lock()) mainQueue->async(std::move(endOnMain));
-        });
 }
 
 void DeleteUndo::commitPendingDelete()

@@ -111,7 +111,7 @@ void DragOut::dragOutMoved(bool insidePanel)
     if (insidePanel || m_state.window.isPinned) return;
     const int generation = drag.dragOutHideGeneration;
     drag.dragOutHidePending = true;
-    m_services.mainQueue->asyncAfter(kCloseAfterLeavingSeconds, m_lifetime, [this, generation] {
+    m_services.mainQueue->after(kCloseAfterLeavingSeconds, m_lifetime, [this, generation] {
         PanelDragState& current = m_state.drag;
         if (generation != current.dragOutHideGeneration || !current.dragOutHidePending) return;
         current.dragOutHidePending = false;
@@ -174,17 +174,12 @@ void DragOut::retireFolders(std::vector<QString> folders, bool afterGrace)
         return;
     }
     for (QString& folder : folders) {
-        auto forget = m_lifetime.bind([this, folder] {
+        // After the grace the folder goes, off the main thread; one still waiting when the panel
+        // goes is removed by the destructor.
+        Cancellable removal = m_services.mainQueue->after(kFileGraceSeconds, m_lifetime, [this, folder] {
             std::erase_if(m_retiring, [&](const auto& entry) { return entry.first == folder; });
+            m_services.executor->post([files = m_services.files, folder] { files->remove(folder); });
         });
-        Cancellable removal = m_services.clock->schedule(
-            kFileGraceSeconds,
-            [files = m_services.files, weakQueue = std::weak_ptr<MainQueue>(m_services.mainQueue), folder,
-             forget = std::move(forget)]() mutable {
-                files->remove(folder);
-                // Weakly: the clock must not keep the queue (and through it, the clock) alive.
-                if (const auto mainQueue = weakQueue.lock()) mainQueue->async(std::move(forget));
-            });
         m_retiring.emplace_back(std::move(folder), std::move(removal));
     }
 }

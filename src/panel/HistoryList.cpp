@@ -83,15 +83,10 @@ void HistoryList::setSelectedCategoryID(const QString& id)
 void HistoryList::scheduleQueryRestart()
 {
     m_pendingRestart.cancel();
-    // The clock runs the wait on a thread of its own; the restart itself comes back to the main
-    // queue. A restart cancelled after it was queued still finds its number outdated.
     const int generation = ++m_restartGeneration;
-    auto restart = m_lifetime.bind([this, generation] {
+    m_pendingRestart = m_services.mainQueue->after(kQueryDebounceSeconds, m_lifetime, [this, generation] {
         if (generation == m_restartGeneration) restartObservation();
     });
-    m_pendingRestart = m_services.clock->schedule(
-        kQueryDebounceSeconds, m_lifetime,
-        [mainQueue = m_services.mainQueue, restart]() mutable { mainQueue->async(std::move(restart)); });
 }
 
 void HistoryList::restartObservation()

@@ -8,11 +8,10 @@
 
 namespace tulvo {
 
-PanelToasts::PanelToasts(PanelState& state, PanelPublisher& publisher, std::shared_ptr<const Clock> clock,
-                         std::shared_ptr<MainQueue> mainQueue, const Localizer* localizer,
-                         const Lifetime& lifetime)
-    : m_state(state), m_publisher(publisher), m_clock(std::move(clock)), m_mainQueue(std::move(mainQueue)),
-      m_localizer(localizer), m_lifetime(lifetime)
+PanelToasts::PanelToasts(PanelState& state, PanelPublisher& publisher, std::shared_ptr<MainQueue> mainQueue,
+                         const Localizer* localizer, const Lifetime& lifetime)
+    : m_state(state), m_publisher(publisher), m_mainQueue(std::move(mainQueue)), m_localizer(localizer),
+      m_lifetime(lifetime)
 {
 }
 
@@ -37,13 +36,7 @@ void PanelToasts::showToast(const QString& text)
     m_publisher.publish(PanelTopic::toast);
     m_timer.cancel();
     const int generation = ++m_generation;
-    auto clearOnMain = m_lifetime.bind([this, generation] { clear(generation); });
-    // The timer holds the queue weakly: a queue that holds the clock must not be kept by it.
-    m_timer = m_clock->schedule(kToastSeconds, m_lifetime,
-                                [queue = std::weak_ptr<MainQueue>(m_mainQueue), clearOnMain]() mutable {
-                                    if (const auto mainQueue = queue.lock())
-                                        mainQueue->async(std::move(clearOnMain));
-                                });
+    m_timer = m_mainQueue->after(kToastSeconds, m_lifetime, [this, generation] { clear(generation); });
 }
 
 void PanelToasts::clear(int generation)

@@ -3,7 +3,7 @@
 // The panel's toast: one short message at a time. A new toast replaces the shown one at once and
 // gets its own full display time; the older timer never clears the newer toast.
 //
-// Main thread; the display time runs on the injected clock.
+// Main thread; the display time is a main-queue delay (on the injected clock).
 
 #include "core/Clock.h"
 #include "panel/PanelPublisher.h"
@@ -24,8 +24,8 @@ public:
     static constexpr double kToastSeconds = 1.7;
 
     // `localizer` may be null: a key is then shown as it is. `lifetime` is the owner's.
-    PanelToasts(PanelState& state, PanelPublisher& publisher, std::shared_ptr<const Clock> clock,
-                std::shared_ptr<MainQueue> mainQueue, const Localizer* localizer, const Lifetime& lifetime);
+    PanelToasts(PanelState& state, PanelPublisher& publisher, std::shared_ptr<MainQueue> mainQueue,
+                const Localizer* localizer, const Lifetime& lifetime);
     ~PanelToasts();
     PanelToasts(const PanelToasts&) = delete;
     PanelToasts& operator=(const PanelToasts&) = delete;
@@ -41,7 +41,6 @@ private:
 
     PanelState& m_state;
     PanelPublisher& m_publisher;
-    std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<MainQueue> m_mainQueue;
     const Localizer* m_localizer;
     const Lifetime& m_lifetime;

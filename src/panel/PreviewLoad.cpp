@@ -181,7 +181,7 @@ void PreviewLoadCycle::beginLoading(Run& run)
     notify();
     auto token = std::make_shared<bool>(false);
     run.loadingToken = token;
-    m_model.services().mainQueue->asyncAfter(loadingIndicatorDelay, m_lifetime, [this, token] {
+    m_model.services().mainQueue->after(loadingIndicatorDelay, m_lifetime, [this, token] {
         if (*token || !m_isLoadingText || m_displayed) return;
         m_showsLoadingIndicator = true;
         notify();
@@ -505,7 +505,7 @@ void PreviewLoadCycle::schedulePrefetch(const ClipItem& item)
     auto task = std::make_shared<PrefetchTask>();
     task->targets = std::move(targets);
     m_prefetchTask = task;
-    m_model.services().mainQueue->asyncAfter(prefetchDelay, m_lifetime, [this, task] { prefetchNext(task); });
+    m_model.services().mainQueue->after(prefetchDelay, m_lifetime, [this, task] { prefetchNext(task); });
 }
 
 void PreviewLoadCycle::cancelPrefetch()

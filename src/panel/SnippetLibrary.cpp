@@ -165,12 +165,8 @@ void SnippetLibrary::moveSnippetFolders(const std::set<int>& from, int to, std::
         saveFolderOrder(generation);
         return;
     }
-    auto saveOnMain = m_lifetime.bind([this, generation] { saveFolderOrder(generation); });
-    m_orderSaveTimer = m_services.clock->schedule(
-        *persistAfter, m_lifetime,
-        [queue = std::weak_ptr<MainQueue>(m_services.mainQueue), saveOnMain]() mutable {
-            if (const auto mainQueue = queue.lock()) mainQueue->async(std::move(saveOnMain));
-        });
+    m_orderSaveTimer = m_services.mainQueue->after(*persistAfter, m_lifetime,
+                                                   [this, generation] { saveFolderOrder(generation); });
 }
 
 void SnippetLibrary::saveFolderOrder(int generation)

@@ -194,7 +194,8 @@ StartResult start(ClipboardPanelViewModel& model, const ClipItem& clip, QWidget*
     model.dragOut().setCurrentDragImage(label);
     model.dragOut().beginDragOut();
 
-    // Where the pointer is, while the drag runs its own event loop.
+    // Where the pointer is, while the drag runs its own event loop: the feedback window's frame
+    // tick, so a QTimer rather than a main-queue delay.
     QTimer tracker;
     tracker.setInterval(kPointerPollMilliseconds);
     QObject::connect(&tracker, &QTimer::timeout, [guarded, guardedSource, pointer, feedback] {

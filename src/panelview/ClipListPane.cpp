@@ -1,5 +1,6 @@
 #include "panelview/ClipListPane.h"
 
+#include "core/MainQueue.h"
 #include "localization/Localizer.h"
 #include "panel/ClipEditing.h"
 #include "panel/ClipboardPanelViewModel.h"
@@ -13,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -597,8 +597,8 @@ void ClipListPane::revealSelection()
     scrollToRow(*target, anchor);
     if (!forced) return;
     // Once more after the layout has settled (a page may just have arrived).
-    QTimer::singleShot(listscroll::kRevealRepeatDelayMs, this,
-                       [this, row = *target, anchor] { scrollToRow(row, anchor); });
+    m_model.services().mainQueue->after(listscroll::kRevealRepeatDelaySeconds, m_lifetime,
+                                        [this, row = *target, anchor] { scrollToRow(row, anchor); });
 }
 
 void ClipListPane::scrollToRow(int index, std::optional<ScrollAnchor> anchor)
@@ -628,8 +628,8 @@ void ClipListPane::scrollByPage(bool up, int attempt)
                                                static_cast<int>(m_model.items().size()));
     if (!target) {
         if (attempt >= listscroll::kMaxRetries) return;
-        QTimer::singleShot(listscroll::kRetryDelayMs, this,
-                           [this, up, attempt] { scrollByPage(up, attempt + 1); });
+        m_model.services().mainQueue->after(listscroll::kRetryDelaySeconds, m_lifetime,
+                                            [this, up, attempt] { scrollByPage(up, attempt + 1); });
         return;
     }
     m_scroll->scrollTo(rowTop(*target));
@@ -638,7 +638,7 @@ void ClipListPane::scrollByPage(bool up, int attempt)
 
 void ClipListPane::alignSelectionAfterPageScroll(bool up, int attempt)
 {
-    QTimer::singleShot(listscroll::kRetryDelayMs, this, [this, up, attempt] {
+    m_model.services().mainQueue->after(listscroll::kRetryDelaySeconds, m_lifetime, [this, up, attempt] {
         const ListScrollMetrics metrics = m_scroll->metrics();
         if (metrics.scrollY && metrics.viewportHeight && *metrics.viewportHeight > 1) {
             m_model.navigation().alignSelectionWithVisibleViewport(*metrics.scrollY, *metrics.viewportHeight,

@@ -16,6 +16,7 @@
 // hooks below. Main thread.
 
 #include "core/ClipItem.h"
+#include "core/Lifetime.h"
 #include "panel/PanelState.h"
 #include "panelview/ClipRowPainter.h"
 #include "panelview/InlineAbbreviationField.h"
@@ -123,6 +124,7 @@ private:
     QSet<QString> m_requested;
     std::unique_ptr<Localizer> m_keysOnly;
     int m_itemIDsVersion = -1;
+    Lifetime m_lifetime; // last: ends first, so no deferred work outlives the widget
 };
 
 } // namespace tulvo

@@ -28,7 +28,7 @@ void DragPreviewMorpher::setHoveringCategory(bool hovering)
     if (hovering == m_shrunken) return;
     m_pending = true;
     const int generation = m_generation;
-    m_mainQueue->asyncAfter(kSettleSeconds, m_lifetime, [this, generation, hovering] {
+    m_mainQueue->after(kSettleSeconds, m_lifetime, [this, generation, hovering] {
         if (generation != m_generation || !m_pending) return;
         m_pending = false;
         if (hovering)

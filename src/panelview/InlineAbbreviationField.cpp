@@ -1,5 +1,6 @@
 #include "panelview/InlineAbbreviationField.h"
 
+#include "core/MainQueue.h"
 #include "core/TextExpansion.h"
 #include "panel/ClipEditing.h"
 #include "panel/ClipboardPanelViewModel.h"
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 
 #include <cmath>
 
@@ -238,7 +238,7 @@ bool InlineAbbreviationField::eventFilter(QObject* watched, QEvent* event)
 void InlineAbbreviationField::publishFrame()
 {
     // Published on the next turn of the event loop, not during layout, and only when it moved.
-    QTimer::singleShot(0, this, [this] {
+    m_model.services().mainQueue->async(m_lifetime, [this] {
         if (!window()) return;
         const QRectF frame(mapTo(window(), QPointF(0, 0)), QSizeF(size()));
         if (m_model.state().editing.abbreviationEditorFrame != frame)

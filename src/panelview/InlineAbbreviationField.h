@@ -10,6 +10,7 @@
 // is stored. It publishes its frame, in the window's coordinates, for the click-outside rule.
 
 #include "core/ClipItem.h"
+#include "core/Lifetime.h"
 #include "panel/PanelState.h"
 #include "panelview/AbbreviationChip.h"
 #include "ui/PanelTheme.h"
@@ -79,6 +80,7 @@ private:
     bool m_retired = false;
     QMetaObject::Connection m_editors;
     int m_lastCommitToken = 0;
+    Lifetime m_lifetime; // last: ends first, so no deferred work outlives the widget
 };
 
 } // namespace tulvo

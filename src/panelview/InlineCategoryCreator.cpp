@@ -1,5 +1,6 @@
 #include "panelview/InlineCategoryCreator.h"
 
+#include "core/MainQueue.h"
 #include "panel/CategoryCreatorRules.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/ChromeText.h"
@@ -12,7 +13,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ namespace tulvo {
 
 namespace {
 
-constexpr int kSecondFocusClaimMilliseconds = 50;
+constexpr double kSecondFocusClaimSeconds = 0.05;
 
 // The leading button: a colour dot or a symbol, drawn by its creator.
 class CycleButton final : public QAbstractButton {
@@ -124,8 +124,9 @@ InlineCategoryCreator::InlineCategoryCreator(ClipboardPanelViewModel& model, con
     setTheme(m_theme);
     // Claimed at once, then again on the next turns: a host that is still settling may take it.
     m_field->setFocus(Qt::OtherFocusReason);
-    QTimer::singleShot(0, this, &InlineCategoryCreator::claimFocus);
-    QTimer::singleShot(kSecondFocusClaimMilliseconds, this, &InlineCategoryCreator::claimFocus);
+    MainQueue& mainQueue = *m_model.services().mainQueue;
+    mainQueue.async(m_lifetime, [this] { claimFocus(); });
+    mainQueue.after(kSecondFocusClaimSeconds, m_lifetime, [this] { claimFocus(); });
 }
 
 QSize InlineCategoryCreator::sizeHint() const
@@ -214,7 +215,7 @@ void InlineCategoryCreator::reportFrame()
 {
     if (!ownsPrompt() || !window()) return;
     const QRectF frame(QPointF(mapTo(window(), QPoint(0, 0))), QSizeF(size()));
-    QTimer::singleShot(0, this, [this, frame] {
+    m_model.services().mainQueue->async(m_lifetime, [this, frame] {
         if (ownsPrompt() && m_model.state().categories.categoryEditorFrame != frame)
             m_model.categoryEditing().setCategoryEditorFrame(frame);
     });
@@ -245,7 +246,7 @@ bool InlineCategoryCreator::eventFilter(QObject* watched, QEvent* event)
         // that stays away commits.
         if (event->type() == QEvent::FocusOut &&
             static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-            QTimer::singleShot(0, this, [this] {
+            m_model.services().mainQueue->async(m_lifetime, [this] {
                 if (!m_field->hasFocus()) commit();
             });
     }

@@ -6,6 +6,7 @@
 // commit token (a click elsewhere in the panel); an empty name cancels. A creator belongs to one
 // prompt: once that prompt has ended (or another replaced it) it commits nothing.
 
+#include "core/Lifetime.h"
 #include "panel/PanelState.h"
 #include "ui/PanelTheme.h"
 
@@ -87,6 +88,7 @@ private:
     QWidget* m_button = nullptr;
     PanelTheme m_theme;
     int m_seenCommitToken = 0;
+    Lifetime m_lifetime; // last: ends first, so no deferred work outlives the widget
 };
 
 } // namespace tulvo

@@ -1,11 +1,11 @@
 #include "panelview/InlineRenameField.h"
 
+#include "core/MainQueue.h"
 #include "panel/ClipboardPanelViewModel.h"
 
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 
 #include <cmath>
 
@@ -144,7 +144,7 @@ void InlineRenameField::resizeEvent(QResizeEvent* event)
 void InlineRenameField::publishFrame()
 {
     // Published on the next turn of the event loop, not during layout.
-    QTimer::singleShot(0, this, [this] {
+    m_model.services().mainQueue->async(m_lifetime, [this] {
         if (!window()) return;
         const QRectF frame(mapTo(window(), QPointF(0, 0)), QSizeF(size()));
         if (m_model.state().editing.renameEditorFrame != frame)

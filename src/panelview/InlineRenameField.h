@@ -6,6 +6,7 @@
 // is trimmed on commit: a title of only white space is no title.
 
 #include "core/ClipItem.h"
+#include "core/Lifetime.h"
 #include "panel/PanelState.h"
 #include "ui/PanelTheme.h"
 
@@ -62,6 +63,7 @@ private:
     std::optional<QString> m_defaultText;
     QMetaObject::Connection m_commitToken;
     int m_lastCommitToken = 0;
+    Lifetime m_lifetime; // last: ends first, so no deferred work outlives the widget
 };
 
 } // namespace tulvo

@@ -13,10 +13,10 @@ inline constexpr double kRowPitch = 44;
 // The first row's distance from the top of the scrolled content.
 inline constexpr double kTopInset = 12;
 // A page request made before the list has a size is tried again this often, at most this many times.
-inline constexpr int kRetryDelayMs = 30;
+inline constexpr double kRetryDelaySeconds = 0.03;
 inline constexpr int kMaxRetries = 8;
 // A forced reveal is repeated once this much later, after the layout has settled.
-inline constexpr int kRevealRepeatDelayMs = 30;
+inline constexpr double kRevealRepeatDelaySeconds = 0.03;
 
 // The index of the row at the top of the viewport (never negative).
 int topRowIndex(double scrollY);

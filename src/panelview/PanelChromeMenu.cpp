@@ -1,5 +1,6 @@
 #include "panelview/PanelChromeMenu.h"
 
+#include "core/MainQueue.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelTexts.h"
 #include "panelview/ClipRowContextMenu.h"
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 namespace tulvo::panel_chrome_menu {
@@ -138,7 +138,7 @@ void applyDisplayMode(ClipboardPanelViewModel& model, const QVariant& raw)
     const auto mode = fromRaw<PanelDisplayMode>(raw.toString());
     if (!mode || *mode == model.settings().panelDisplayMode) return;
     // The menu closes before the panel changes its layout under it.
-    QTimer::singleShot(0, &model, [model = QPointer(&model), mode = *mode] {
+    model.services().mainQueue->async([model = QPointer(&model), mode = *mode] {
         if (model) model->setDisplayMode(mode);
     });
 }

@@ -46,7 +46,8 @@ PreviewBusyIndicator::PreviewBusyIndicator(double diameter, QWidget* parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(sizeHint());
-    // The turning is only a look; nothing waits on it.
+    // The turning is only a look, an animation frame tick; nothing waits on it (so a QTimer, not a
+    // main-queue delay).
     m_timer->setInterval(kSpinInterval);
     connect(m_timer, &QTimer::timeout, this, [this] {
         m_step = (m_step + 1) % kSpokes;

@@ -246,7 +246,7 @@ void PreviewBottomBar::startRefreshTask(const ClipItem& clip)
                 m_fileByteSize = size;
                 update();
                 if (!m_mainQueue) return;
-                m_mainQueue->asyncAfter(kSyncRefreshDelaySeconds, m_lifetime, [this, id, current] {
+                m_mainQueue->after(kSyncRefreshDelaySeconds, m_lifetime, [this, id, current] {
                     if (!current()) return;
                     if (m_model->state().sync.syncStatusEnabled)
                         m_model->syncSituations().refreshSyncSituation(id);

@@ -210,7 +210,7 @@ void PreviewHoverMenuButton::showMenu()
 void PreviewHoverMenuButton::scheduleCloseCheck(int generation)
 {
     if (!m_mainQueue) return;
-    m_mainQueue->asyncAfter(kCloseCheckSeconds, m_lifetime, [this, generation] {
+    m_mainQueue->after(kCloseCheckSeconds, m_lifetime, [this, generation] {
         if (generation != m_generation || !m_menuOpen) return;
         if (m_menu) {
             const QRect button(mapToGlobal(QPoint(0, 0)), size());

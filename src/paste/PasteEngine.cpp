@@ -227,7 +227,7 @@ void PasteEngine::confirmFrontmost(const std::shared_ptr<Run>& run, double start
         frontmostConfirmed(run, false);
         return;
     }
-    mainQueue_.asyncAfter(frontmostPoll, lifetime_, [this, run, start] { confirmFrontmost(run, start); });
+    mainQueue_.after(frontmostPoll, lifetime_, [this, run, start] { confirmFrontmost(run, start); });
 }
 
 void PasteEngine::frontmostConfirmed(const std::shared_ptr<Run>& run, bool isFrontmost)
@@ -245,7 +245,7 @@ void PasteEngine::frontmostConfirmed(const std::shared_ptr<Run>& run, bool isFro
         finish(run, Result::copiedAwaitingManualPaste());
         return;
     }
-    mainQueue_.asyncAfter(settleDelay, lifetime_, [this, run] {
+    mainQueue_.after(settleDelay, lifetime_, [this, run] {
         TulvoLog::paste(QStringLiteral("posting ⌘V"));
         postCommandV();
         pasteRemaining(run, 0);
@@ -258,7 +258,7 @@ void PasteEngine::pasteRemaining(const std::shared_ptr<Run>& run, std::size_t po
         finish(run, Result::pasted());
         return;
     }
-    mainQueue_.asyncAfter(sequenceSpacing, lifetime_, [this, run, position] {
+    mainQueue_.after(sequenceSpacing, lifetime_, [this, run, position] {
         const std::size_t left = run->thenPaste.size() - position;
         const std::optional<RunningApplication> front = applications_.frontmostApplication();
         if (!front || front->processID != run->target->processID) {

@@ -308,7 +308,7 @@ void PasteQueueController::read()
 void PasteQueueController::scheduleWake(double at)
 {
     const int token = ++wakeToken_;
-    services_.mainQueue->asyncAfter(std::max(at - now(), 0.0), lifetime_, [this, token] {
+    services_.mainQueue->after(std::max(at - now(), 0.0), lifetime_, [this, token] {
         if (token != wakeToken_ || !queue_) return;
         perform(queue_->tick(now()));
     });

@@ -615,7 +615,7 @@ void PasteQueueHUDView::hover(const QString& label, bool inside)
     };
     if (inside) {
         hoveredControl_ = label;
-        mainQueue_->asyncAfter(kTooltipDelay, lifetime_, [this, label, syncTips] {
+        mainQueue_->after(kTooltipDelay, lifetime_, [this, label, syncTips] {
             if (hoveredControl_ != label) return;
             tipControl_ = label;
             syncTips();

@@ -191,7 +191,7 @@ void ImagePreviewCanvas::analyze()
     if (!m_overlay) return;
     m_overlay->setAnalysis(std::nullopt);
     if (m_image.isNull()) return;
-    m_services.mainQueue->asyncAfter(analysisDelaySeconds, m_lifetime, [this, generation] {
+    m_services.mainQueue->after(analysisDelaySeconds, m_lifetime, [this, generation] {
         if (generation != m_analysisGeneration) return;
         m_analyzer->analyze(m_image, m_overlay, [this, generation] {
             if (generation != m_analysisGeneration || !m_overlay->analysis()) return;

@@ -149,7 +149,7 @@ private:
 };
 
 LargeTextPreview::LargeTextPreview(PreviewServices& services, QWidget* parent)
-    : QWidget(parent), m_mainQueue(services.mainQueue)
+    : QWidget(parent), m_mainQueue(services.mainQueue), m_executor(services.executor)
 {
     m_edit = new TextEdit(this);
     auto* layout = new QVBoxLayout(this);
@@ -286,20 +286,18 @@ void LargeTextPreview::scheduleHighlight()
     const std::optional<std::int64_t> token = m_resetToken;
     const bool isDark = m_theme.isDark();
     const double fontSize = m_edit->font().pointSizeF();
-    m_mainQueue->asyncAfter(highlightDelaySeconds, m_lifetime,
-                            [this, generation, text, token, isDark, fontSize] {
-                                if (generation != m_highlightGeneration) return;
-                                CodeHighlighter::highlighted(
-                                    text, isDark, fontSize,
-                                    onMainThread<std::optional<CodeHighlighter::HighlightedText>>(
-                                        m_mainQueue, m_lifetime,
-                                        [this, generation, text, token](
-                                            const std::optional<CodeHighlighter::HighlightedText>& result) {
-                                            if (!result || generation != m_highlightGeneration) return;
-                                            if (token != m_resetToken || text != m_shownText) return;
-                                            applyHighlight(*result);
-                                        }));
-                            });
+    m_mainQueue->after(highlightDelaySeconds, m_lifetime, [this, generation, text, token, isDark, fontSize] {
+        if (generation != m_highlightGeneration) return;
+        CodeHighlighter::highlighted(*m_executor, text, isDark, fontSize,
+                                     onMainThread<std::optional<CodeHighlighter::HighlightedText>>(
+                                         m_mainQueue, m_lifetime,
+                                         [this, generation, text, token](
+                                             const std::optional<CodeHighlighter::HighlightedText>& result) {
+                                             if (!result || generation != m_highlightGeneration) return;
+                                             if (token != m_resetToken || text != m_shownText) return;
+                                             applyHighlight(*result);
+                                         }));
+    });
 }
 
 void LargeTextPreview::applyHighlight(const CodeHighlighter::HighlightedText& highlighted)

@@ -27,6 +27,7 @@ class QPlainTextEdit;
 
 namespace tulvo {
 
+class BackgroundExecutor;
 class MainQueue;
 struct PreviewServices;
 
@@ -96,6 +97,7 @@ private:
     QFont textFont() const;
 
     std::shared_ptr<MainQueue> m_mainQueue;
+    std::shared_ptr<BackgroundExecutor> m_executor;
     TextEdit* m_edit = nullptr;
     Ruler* m_ruler = nullptr;
     PanelTheme m_theme;

@@ -72,6 +72,7 @@ public:
 
 private:
     std::function<void(double)> m_tick;
+    // Animation frames are the one use of a QTimer: every wait goes through the main queue.
     QTimer m_timer;
     QElapsedTimer m_clock;
 };

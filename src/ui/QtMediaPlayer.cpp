@@ -1,5 +1,8 @@
 #include "ui/QtMediaPlayer.h"
 
+#include "core/Lifetime.h"
+#include "core/MainQueue.h"
+
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QTimer>
@@ -13,9 +16,12 @@ struct QtMediaPlayer::Private {
     QObject context;
     QMediaPlayer player;
     QAudioOutput audio;
+    // Frame ticks for the transport bar's progress while playing, not a wait: a QTimer.
     QTimer ticker;
     std::function<void()> onEnd;
     std::function<void()> tick;
+    std::shared_ptr<MainQueue> mainQueue;
+    Lifetime lifetime; // last: ends first, so no seek completion arrives once the player is gone
 
     void tickIfObserved()
     {
@@ -31,8 +37,9 @@ struct QtMediaPlayer::Private {
     }
 };
 
-QtMediaPlayer::QtMediaPlayer() : d(std::make_unique<Private>())
+QtMediaPlayer::QtMediaPlayer(std::shared_ptr<MainQueue> mainQueue) : d(std::make_unique<Private>())
 {
+    d->mainQueue = std::move(mainQueue);
     d->player.setAudioOutput(&d->audio);
     d->ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&d->ticker, &QTimer::timeout, &d->context, [this] { d->tickIfObserved(); });
@@ -101,7 +108,7 @@ void QtMediaPlayer::seek(double seconds, std::function<void()> completion)
 {
     // Milliseconds are the finest position the player takes.
     d->player.setPosition(std::llround(std::max(seconds, 0.0) * 1000.0));
-    if (completion) QTimer::singleShot(0, &d->context, std::move(completion));
+    if (completion) d->mainQueue->async(d->lifetime, std::move(completion));
 }
 
 void QtMediaPlayer::setPeriodicTimeObserver(double interval, std::function<void()> tick)

@@ -3,8 +3,8 @@
 // The application's MediaPlayer: Qt Multimedia (GStreamer underneath) with its own audio output.
 // A file that does not loop stays loaded after its end, so a seek to the start and play() play it
 // again. Seeks are handed to the backend at once, which carries them out exactly; their completion
-// is reported on the next turn of the event loop. The position is read 30 times a second while the
-// file plays and once more whenever it jumps (a seek, the length becoming known), never while paused.
+// is reported through the main queue, after the current event. The position is read 30 times a second while
+// the file plays and once more whenever it jumps (a seek, the length becoming known), never while paused.
 
 #include "ui/MediaPlayer.h"
 
@@ -12,9 +12,11 @@
 
 namespace tulvo {
 
+class MainQueue;
+
 class QtMediaPlayer final : public MediaPlayer {
 public:
-    QtMediaPlayer();
+    explicit QtMediaPlayer(std::shared_ptr<MainQueue> mainQueue);
     ~QtMediaPlayer() override;
 
     QtMediaPlayer(const QtMediaPlayer&) = delete;

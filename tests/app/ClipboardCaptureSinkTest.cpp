@@ -127,7 +127,8 @@ protected:
 
     QString captureFolder() const { return home.filePath(u"Pictures/Tulvo"_qs); }
 
-    QtMainQueue mainQueue;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kNow);
+    QtMainQueue mainQueue{clock};
     ThreadPoolExecutor executor;
     TemporaryHome home;
     QTemporaryDir dataFolder;
@@ -135,7 +136,6 @@ protected:
     FakePasteboard pasteboard;
     OwnPasteboardLedger ledger;
     std::shared_ptr<const SecurityScopedFileAccess> fileAccess = std::make_shared<SecurityScopedFileAccess>();
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(kNow);
     std::unique_ptr<ClipboardCaptureSink> sink;
     std::vector<capture_sink_test::Report> reports;
 };

@@ -1,14 +1,15 @@
 #include "codehighlight/CodeHighlighter.h"
 
+#include "core/ThreadPoolExecutor.h"
 #include "diagnostics/LaunchDiagnosticsInternal.h"
+#include "fakes/ManualExecutor.h"
 
 #include <gtest/gtest.h>
-
-#include <pthread.h>
 
 #include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 
 namespace tulvo {
 namespace code_highlighter_test {
@@ -325,54 +326,66 @@ TEST(CodeHighlighterColours, RunsCoverTheTextInThePaletteOfTheAppearance)
     EXPECT_EQ(light.color(TokenClass::plain), QColor::fromRgbF(0.13f, 0.13f, 0.13f));
 }
 
-struct ThreadReport {
+struct ExecutorReport {
     std::optional<CodeHighlighter::HighlightedText> result;
-    std::size_t stackSize = 0;
-    std::string threadName;
     bool onCallingThread = true;
+    int answers = 0;
 };
 
-ThreadReport highlightOnItsThread(const QString& text)
+// The work goes to the executor it is given and answers there, once.
+ExecutorReport highlightOnTheExecutor(const QString& text)
 {
-    auto promise = std::make_shared<std::promise<ThreadReport>>();
-    auto future = promise->get_future();
-    const pthread_t caller = pthread_self();
-    CodeHighlighter::highlighted(text, true, 13, [promise, caller](auto result) {
-        ThreadReport report;
-        report.result = std::move(result);
-        pthread_attr_t attributes;
-        if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-            pthread_attr_getstacksize(&attributes, &report.stackSize);
-            pthread_attr_destroy(&attributes);
-        }
-        char name[32] = {};
-        pthread_getname_np(pthread_self(), name, sizeof name);
-        report.threadName = name;
-        report.onCallingThread = pthread_equal(pthread_self(), caller) != 0;
-        promise->set_value(std::move(report));
-    });
-    if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-        ADD_FAILURE() << "the highlighting thread never answered";
-        return {};
-    }
-    return future.get();
+    ManualExecutor executor;
+    ExecutorReport report;
+    const std::thread::id caller = std::this_thread::get_id();
+    CodeHighlighter::highlighted(executor, text, true, 13,
+                                 [&](std::optional<CodeHighlighter::HighlightedText> result) {
+                                     report.result = std::move(result);
+                                     report.onCallingThread = std::this_thread::get_id() == caller;
+                                     ++report.answers;
+                                 });
+    // Nothing ran on the calling stack.
+    EXPECT_EQ(report.answers, 0);
+    EXPECT_EQ(executor.pending(), 1u);
+    std::thread worker([&] { executor.runAll(); });
+    worker.join();
+    return report;
 }
 
-TEST(CodeHighlighterThread, EachCallRunsOnADeepStackThreadOfItsOwn)
+TEST(CodeHighlighterExecutor, EachCallIsOneItemOnTheExecutorThatAnswersOnce)
 {
-    const ThreadReport highlighted = highlightOnItsThread(QStringLiteral("int main() { return 0; }"));
+    const ExecutorReport highlighted = highlightOnTheExecutor(QStringLiteral("int main() { return 0; }"));
+    EXPECT_EQ(highlighted.answers, 1);
     ASSERT_TRUE(highlighted.result.has_value());
     EXPECT_FALSE(highlighted.onCallingThread);
-    EXPECT_GE(highlighted.stackSize, CodeHighlighter::deepStackSize);
-    EXPECT_EQ(highlighted.threadName, CodeHighlighter::threadName);
     EXPECT_EQ(highlighted.result->runs.front().color,
               CodeHighlighter::Palette::forAppearance(true).color(TokenClass::type));
     EXPECT_DOUBLE_EQ(highlighted.result->font.pointSizeF(), 13);
 
     // A refused text still answers, with nothing.
-    const ThreadReport refused = highlightOnItsThread(QString(3000, u' '));
-    EXPECT_FALSE(refused.onCallingThread);
+    const ExecutorReport refused = highlightOnTheExecutor(QString(3000, u' '));
+    EXPECT_EQ(refused.answers, 1);
     EXPECT_FALSE(refused.result.has_value());
+}
+
+// The scanner is a loop, not a recursion: a text of the largest accepted size, made of the most
+// deeply "nested" constructs the grammar knows, scans on an ordinary executor thread.
+TEST(CodeHighlighterExecutor, TheLargestAcceptedNestedTextScansOnAnOrdinaryThread)
+{
+    QString text;
+    while (text.size() + 8 <= CodeHighlighter::maxHighlightCharacters)
+        text += QStringLiteral("f(\"(/*x");
+    ThreadPoolExecutor executor(1, "highlight-test");
+    std::promise<std::optional<CodeHighlighter::HighlightedText>> answered;
+    auto future = answered.get_future();
+    CodeHighlighter::highlighted(executor, text, false, 13,
+                                 [&](std::optional<CodeHighlighter::HighlightedText> result) {
+                                     answered.set_value(std::move(result));
+                                 });
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const auto result = future.get();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->text, text);
 }
 
 } // namespace code_highlighter_test

@@ -1,7 +1,7 @@
 #pragma once
 
-// A main queue that runs its work on the test's thread when the test says so: delayed work when
-// the manual clock is advanced past its deadline, immediate work at the next advance (of any amount,
+// A main queue that runs its work on the test's thread when the test says so: delayed work (after())
+// when the manual clock is advanced past its deadline, immediate work at the next advance (of any amount,
 // zero included) or at runPending().
 
 #include "core/MainQueue.h"
@@ -17,17 +17,19 @@ public:
     explicit ManualMainQueue(std::shared_ptr<ManualClock> clock) : clock_(std::move(clock)) {}
 
     using MainQueue::async;
-    using MainQueue::asyncAfter;
     void async(std::function<void()> work) override { clock_->schedule(0, std::move(work)); }
-    void asyncAfter(double seconds, std::function<void()> work) override
-    {
-        clock_->schedule(seconds, std::move(work));
-    }
 
     // Runs the work that is due now.
     void runPending() { clock_->advance(0); }
 
     ManualClock& clock() { return *clock_; }
+
+protected:
+    // The clock runs its work on the advancing (test) thread and checks cancellation right before.
+    Cancellable scheduleOnMain(double seconds, std::function<void()> work) override
+    {
+        return clock_->schedule(seconds, std::move(work));
+    }
 
 private:
     std::shared_ptr<ManualClock> clock_;

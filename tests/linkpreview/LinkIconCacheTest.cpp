@@ -1,6 +1,9 @@
 #include "linkpreview/LinkIconCache.h"
 
 #include "LoopbackHttpServer.h"
+#include "core/QtMainQueue.h"
+#include "core/ThreadPoolExecutor.h"
+#include "fakes/ManualClock.h"
 
 #include <QDir>
 #include <QImageWriter>
@@ -53,10 +56,19 @@ protected:
         return paths;
     }
 
+    std::unique_ptr<LinkIconCache> makeCache() const
+    {
+        return std::make_unique<LinkIconCache>(mainQueue, executor, options());
+    }
+
     const QString host = QStringLiteral("127.0.0.1");
     QTemporaryDir folder;
+    // The network and the answers run on this (the main) thread; files and images on the executor.
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<QtMainQueue> mainQueue = std::make_shared<QtMainQueue>(clock);
+    std::shared_ptr<ThreadPoolExecutor> executor = std::make_shared<ThreadPoolExecutor>(2, "link-test");
     LoopbackHttpServer server;
-    std::unique_ptr<LinkIconCache> cache = std::make_unique<LinkIconCache>(options());
+    std::unique_ptr<LinkIconCache> cache = makeCache();
 };
 
 TEST_F(LinkIconCacheTest, PageIconsAreTriedBestFirstThenTheFixedPathsThenTheService)
@@ -108,12 +120,13 @@ TEST_F(LinkIconCacheTest, AFoundIconIsWrittenToItsFileAndServedFromThereInTheNex
     ASSERT_TRUE(iconOf(*cache, host));
     const QString file = folder.path() + QStringLiteral("/link-icons/127.0.0.1.png");
     EXPECT_EQ(cache->filePath(host), file);
-    EXPECT_EQ(QImage(file).size(), QSize(48, 48));
+    // The file is written beside the answer.
+    EXPECT_TRUE(waitUntil([&] { return QImage(file).size() == QSize(48, 48); }));
     const std::size_t requests = server.requests().size();
 
     // Served from memory in this run, from the file in the next.
     EXPECT_TRUE(iconOf(*cache, host));
-    cache = std::make_unique<LinkIconCache>(options());
+    cache = makeCache();
     const std::optional<QImage> icon = iconOf(*cache, host);
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->pixelColor(4, 4), QColor(Qt::green));
@@ -149,7 +162,9 @@ TEST_F(LinkIconCacheTest, ConcurrentRequestsInAnyLetterCaseShareOneSearch)
     EXPECT_EQ(upper.at(0)->size(), QSize(24, 24));
     EXPECT_EQ(server.hits("/"), 1);
     EXPECT_EQ(server.hits("/shared.png"), 1);
-    EXPECT_TRUE(QFile::exists(folder.path() + QStringLiteral("/link-icons/localhost.png")));
+    // Written once, beside the answers.
+    EXPECT_TRUE(waitUntil(
+        [&] { return QFile::exists(folder.path() + QStringLiteral("/link-icons/localhost.png")); }));
 }
 
 TEST_F(LinkIconCacheTest, HostsThatAreNoHostNamesAnswerNoneWithoutAnyAccess)

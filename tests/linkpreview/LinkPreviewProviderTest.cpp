@@ -1,8 +1,13 @@
 #include "linkpreview/LinkPreviewProvider.h"
 
 #include "LoopbackHttpServer.h"
+#include "core/QtMainQueue.h"
+#include "core/ThreadPoolExecutor.h"
+#include "fakes/ManualClock.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace tulvo {
 namespace link_provider_test {
@@ -26,7 +31,7 @@ protected:
         LinkPreviewProvider::Options options;
         options.limits.timeout = timeout;
         options.isLocal = testIsLocal;
-        return std::make_unique<LinkPreviewProvider>(options);
+        return std::make_unique<LinkPreviewProvider>(mainQueue, executor, options);
     }
 
     std::optional<QString> titleOf(LinkPreviewProvider& provider, const QUrl& url)
@@ -37,6 +42,10 @@ protected:
         return answers.count() ? answers.at(0) : std::optional<QString>(QStringLiteral("<no answer>"));
     }
 
+    // Time-outs wait on the manual clock; the network and the answers run on this (the main) thread.
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<QtMainQueue> mainQueue = std::make_shared<QtMainQueue>(clock);
+    std::shared_ptr<ThreadPoolExecutor> executor = std::make_shared<ThreadPoolExecutor>(2, "link-test");
     LoopbackHttpServer server;
     std::unique_ptr<LinkPreviewProvider> provider = makeProvider();
 };
@@ -90,10 +99,52 @@ TEST_F(LinkPreviewProviderTest, APageThatDoesNotAnswerInTimeHasNoTitle)
 {
     auto quick = makeProvider(std::chrono::milliseconds(200));
     server.route("/never", {200, "<title>Too late</title>", {}, true});
-    EXPECT_EQ(titleOf(*quick, server.url(QStringLiteral("/never"))), std::nullopt);
-    // The fetch is over: a later request fetches again.
-    EXPECT_EQ(titleOf(*quick, server.url(QStringLiteral("/never"))), std::nullopt);
+    for (int hit = 1; hit <= 2; ++hit) {
+        Answers<std::optional<QString>> answers;
+        quick->title(server.url(QStringLiteral("/never")), answers.callback());
+        ASSERT_TRUE(waitUntil([&] { return server.hits("/never") == hit; }));
+        // Just short of the limit: a sentinel queued behind anything the clock handed over runs
+        // first, and the fetch is still waiting.
+        clock->advance(0.199);
+        bool sentinel = false;
+        mainQueue->async([&] { sentinel = true; });
+        ASSERT_TRUE(waitUntil([&] { return sentinel; }));
+        EXPECT_EQ(answers.count(), 0u);
+
+        clock->advance(0.001);
+        ASSERT_TRUE(answers.waitFor(1));
+        EXPECT_EQ(answers.at(0), std::nullopt);
+        // The fetch is over: the next round fetches again.
+    }
     EXPECT_EQ(server.hits("/never"), 2);
+}
+
+TEST_F(LinkPreviewProviderTest, AnswersComeOnTheMainThreadAndNeverAfterTheProviderIsGone)
+{
+    server.route("/page", {200, "<title>Held</title>", {{"Content-Type", "text/html"}}, true});
+    Answers<std::optional<QString>> answers;
+    std::optional<std::thread::id> answeredOn;
+    provider->title(QUrl(QStringLiteral("about:blank")),
+                    [&](std::optional<QString>) { answeredOn = std::this_thread::get_id(); });
+    // Never on the caller's stack.
+    EXPECT_FALSE(answeredOn);
+    ASSERT_TRUE(waitUntil([&] { return answeredOn.has_value(); }));
+    EXPECT_EQ(*answeredOn, std::this_thread::get_id());
+
+    provider->title(server.url(QStringLiteral("/page")), answers.callback());
+    ASSERT_TRUE(waitUntil([&] { return server.hits("/page") == 1; }));
+    provider.reset();
+    server.release("/page");
+    // Whatever was on its way is run now; nothing reaches the answers.
+    bool sentinel = false;
+    mainQueue->async([&] { sentinel = true; });
+    ASSERT_TRUE(waitUntil([&] { return sentinel; }));
+    executor.reset();
+    clock->advance(60);
+    sentinel = false;
+    mainQueue->async([&] { sentinel = true; });
+    ASSERT_TRUE(waitUntil([&] { return sentinel; }));
+    EXPECT_EQ(answers.count(), 0u);
 }
 
 TEST_F(LinkPreviewProviderTest, OnlyTheFirstThreeHundredKilobytesAreRead)

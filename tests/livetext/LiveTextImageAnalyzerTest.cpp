@@ -275,7 +275,7 @@ TEST(LiveTextImageAnalyzerThreads, WorksOffTheMainThreadAndAppliesOnIt)
     recognizer->setOnRecognize([&] { recognizedOn = QThread::currentThread(); });
     const auto texts = shippedLocalization();
     ImageAnalysisOverlayView overlay(*texts);
-    QtMainQueue mainQueue;
+    QtMainQueue mainQueue(std::make_shared<ManualClock>());
     ThreadPoolExecutor executor(2, "test.pool");
     LiveTextImageAnalyzer analyzer{std::make_shared<ImageAnalysisEngine>(recognizer, nullptr), mainQueue,
                                    executor};

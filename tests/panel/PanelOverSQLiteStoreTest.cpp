@@ -145,7 +145,7 @@ protected:
     QTemporaryDir databaseFolder;
     std::shared_ptr<db::Pool> pool;
     std::shared_ptr<ClipStoreSQLite> sqlite;
-    std::shared_ptr<QtMainQueue> qtQueue = std::make_shared<QtMainQueue>();
+    std::shared_ptr<QtMainQueue> qtQueue = std::make_shared<QtMainQueue>(clock);
     std::shared_ptr<ThreadPoolExecutor> threads = std::make_shared<ThreadPoolExecutor>(4, "panel.test");
     std::vector<ClipID> idByNumber; // by clip number - 1
 };

@@ -4,6 +4,7 @@
 #include "panelview/ClipCardView.h"
 #include "panelview/ClipListPane.h"
 #include "panelview/InlineCategoryCreator.h"
+#include "panelview/ListScrolling.h"
 #include "panelview/PanelChromeMenu.h"
 #include "panelview/PanelTopBar.h"
 
@@ -12,7 +13,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -207,11 +207,10 @@ TEST_F(BarPanelViewTest, PageRequestsScrollAndSelectTheCardAtTheVisibleEdge)
     const int last = static_cast<int>(std::floor((offset() + visible - 16) / stride)) - 1;
     EXPECT_EQ(model->selection().selectedID, model->items()[static_cast<std::size_t>(last)].id);
     EXPECT_FALSE(model->state().selection.selectionScrollAnchor);
-    // The window layout's list, put aside, leaves the selection alone: by the time a timer started
-    // now fires, its own page handling would have run.
-    bool sentinel = false;
-    QTimer::singleShot(200, [&] { sentinel = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sentinel; }, kDeadlineMs));
+    // The window layout's list, put aside, leaves the selection alone: once the clock has passed
+    // every retry of its own page handling, that would have run.
+    clock->advance(listscroll::kRetryDelaySeconds * (listscroll::kMaxRetries + 1));
+    settle();
     EXPECT_EQ(model->selection().selectedID, model->items()[static_cast<std::size_t>(last)].id);
 
     model->navigation().requestListScroll(ListScrollIntent::pageDown);

@@ -71,12 +71,14 @@ protected:
         release(pos);
     }
 
-    // Runs the event loop until `condition` holds or two seconds have passed.
+    // Runs the event loop and the main queue's due work until `condition` holds or two seconds have
+    // passed. Delays still wait for the test to move the clock.
     bool waitFor(const std::function<bool()>& condition)
     {
         QDeadlineTimer deadline(2000);
         while (!condition()) {
             if (deadline.hasExpired()) return false;
+            mainQueue->runPending();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
         return true;

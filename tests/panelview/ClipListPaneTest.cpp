@@ -163,9 +163,14 @@ TEST_F(ClipListPaneTest, PagingA440PointListMovesTenRowsAndThenTheSelection)
     model->navigation().requestListScroll(ListScrollIntent::pageDown);
     EXPECT_EQ(listscroll::topRowIndex(scrollY()), 10);
     const ClipID lastVisible = idAt(19);
+    // The selection follows once the scroll has settled, one retry delay later.
+    clock->advance(listscroll::kRetryDelaySeconds - 0.001);
+    EXPECT_NE(selectedID(), lastVisible) << "the selection moved before the scroll settled";
+    clock->advance(0.001);
     ASSERT_TRUE(waitFor([&] { return selectedID() == lastVisible; })) << "the last visible row is selected";
     model->navigation().requestListScroll(ListScrollIntent::pageUp);
     EXPECT_EQ(listscroll::topRowIndex(scrollY()), 0);
+    clock->advance(listscroll::kRetryDelaySeconds);
     ASSERT_TRUE(waitFor([&] { return selectedID() == idAt(0); })) << "the first visible row is selected";
     pane->scrollController().scrollTo(2000);
     model->navigation().requestListScroll(ListScrollIntent::toTop);

@@ -2,6 +2,7 @@
 
 #include "codehighlight/CodeHighlighter.h"
 #include "core/MainQueue.h"
+#include "core/ThreadPoolExecutor.h"
 #include "fakes/ManualClock.h"
 #include "fakes/WidgetTestApplication.h"
 #include "previews/PreviewServices.h"
@@ -29,7 +30,6 @@ public:
     explicit WaitableMainQueue(std::shared_ptr<ManualClock> clock) : clock_(std::move(clock)) {}
 
     using MainQueue::async;
-    using MainQueue::asyncAfter;
     void async(std::function<void()> work) override
     {
         clock_->schedule(0, std::move(work));
@@ -37,9 +37,9 @@ public:
         ++posted_;
         changed_.notify_all();
     }
-    void asyncAfter(double seconds, std::function<void()> work) override
+    Cancellable scheduleOnMain(double seconds, std::function<void()> work) override
     {
-        clock_->schedule(seconds, std::move(work));
+        return clock_->schedule(seconds, std::move(work));
     }
 
     int posted() const
@@ -68,6 +68,8 @@ protected:
         testing::widgetApplication();
         services.mainQueue = queue;
         services.clock = clock;
+        // A real worker thread: the highlight is waited for as it comes back from another thread.
+        services.executor = std::make_shared<ThreadPoolExecutor>(1, "highlight-test");
         view = std::make_unique<LargeTextPreview>(services);
         view->resize(420, 260);
         view->show();

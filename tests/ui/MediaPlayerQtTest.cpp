@@ -1,3 +1,5 @@
+#include "core/Clock.h"
+#include "core/QtMainQueue.h"
 #include "ui/QtMediaPlayer.h"
 
 #include "fakes/TemporaryHome.h"
@@ -51,7 +53,9 @@ TEST(MediaPlayerQt, PlaysAFileToItsEndAndStopsAtItsStart)
     ASSERT_TRUE(writeSilentWav(path, 400));
 
     SecurityScopedFileAccess access;
-    MediaPlayback playback(path, false, true, false, true, std::make_unique<QtMediaPlayer>(), access);
+    // The backend plays in real time, so the queue runs on the real clock too.
+    const auto queue = std::make_shared<QtMainQueue>(std::make_shared<SystemClock>());
+    MediaPlayback playback(path, false, true, false, true, std::make_unique<QtMediaPlayer>(queue), access);
     ASSERT_TRUE(QTest::qWaitFor([&] { return playback.duration() > 0; }, kDeadlineMs))
         << "the backend never reported the file's length";
     EXPECT_NEAR(playback.duration(), 0.4, 0.05);

@@ -301,7 +301,7 @@ void X11EventPoster::scheduleRestore()
     if (!state_->mainQueue) return;
     // Only the restore after the last post empties the spares.
     const std::uint64_t generation = ++state_->restoreGeneration;
-    state_->mainQueue->asyncAfter(kRestoreMappingDelay, lifetime_, [this, generation] {
+    state_->mainQueue->after(kRestoreMappingDelay, lifetime_, [this, generation] {
         if (state_->restoreGeneration == generation) state_->restoreSpares();
     });
 }

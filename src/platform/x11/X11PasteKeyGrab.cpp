@@ -345,7 +345,7 @@ struct X11PasteKeyGrab::Session {
             return;
         }
         // A release that never comes (a device gone while the key was down) holds nothing up for long.
-        mainQueue->asyncAfter(X11PasteKeyGrab::kKeyUpTimeout, lifetime, [this, wait] {
+        mainQueue->after(X11PasteKeyGrab::kKeyUpTimeout, lifetime, [this, wait] {
             std::vector<std::function<void()>> ready;
             {
                 std::lock_guard guard(heldMutex);
