@@ -110,7 +110,8 @@ X11PlatformServices::makeClickWatcher(std::shared_ptr<MainQueue> mainQueue,
 std::unique_ptr<GlobalHotKeyGrabbing>
 X11PlatformServices::makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue)
 {
-    return std::make_unique<X11HotKeys>(std::move(mainQueue), m_display);
+    auto display = connection();
+    return std::make_unique<X11HotKeys>(std::move(mainQueue), display ? *display : nullptr);
 }
 
 std::unique_ptr<PasteKeyGrabbing>
@@ -135,7 +136,8 @@ std::unique_ptr<ColorSchemeWatching> X11PlatformServices::makeColorSchemeWatcher
 std::unique_ptr<ActiveWindowWatching>
 X11PlatformServices::makeActiveWindowWatcher(std::shared_ptr<MainQueue> mainQueue)
 {
-    return std::make_unique<X11ActiveWindowWatcher>(std::move(mainQueue), m_display);
+    auto display = connection();
+    return std::make_unique<X11ActiveWindowWatcher>(std::move(mainQueue), display ? *display : nullptr);
 }
 
 std::shared_ptr<SystemPermissionPlatform> X11PlatformServices::makePermissions()

@@ -2,10 +2,11 @@
 
 // The platform services of an X11 desktop: the display's clipboard, windows and keyboard (XFixes,
 // EWMH, XTEST, XInput), the session bus's permission answers, Tesseract, ZXing and the desktop
-// entries. One connection to the display serves the services that read no events of their own (the
-// clipboard and the key watcher read theirs on connections of their own), one set of desktop entries
-// every service that names applications, and one registry of own key events the poster and the
-// watchers this bundle makes. Reasons are worded from the language tables.
+// entries. One connection to the display, with its one event thread, serves every service that
+// needs no connection of its own (the clipboard, the key watchers and the paste-key grab keep
+// theirs, each saying why), one set of desktop entries every service that names applications, and
+// one registry of own key events the poster and the watchers this bundle makes. Reasons are worded
+// from the language tables.
 //
 // Main thread.
 

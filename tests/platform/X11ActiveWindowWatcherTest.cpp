@@ -1,4 +1,5 @@
 #include "platform/x11/X11ActiveWindowWatcher.h"
+#include "platform/x11/X11Connection.h"
 
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
@@ -19,6 +20,9 @@ protected:
     {
         auto session = x11.acquire();
         ASSERT_TRUE(session) << session.error().toStdString();
+        auto opened = X11Connection::open();
+        ASSERT_TRUE(opened) << opened.error().description().toStdString();
+        display = std::move(*opened);
     }
 
     // Runs what the watcher handed to the main queue until `changes` reaches `count`.
@@ -33,12 +37,13 @@ protected:
     static inline SuiteXvfbSession x11;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000.0);
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>(clock);
+    std::shared_ptr<X11Connection> display;
     int changes = 0;
 };
 
 TEST_F(X11ActiveWindowWatcherTest, EachActivationIsReportedOnTheMainQueueUntilStopped)
 {
-    X11ActiveWindowWatcher watcher(queue, QString());
+    X11ActiveWindowWatcher watcher(queue, display);
     ASSERT_TRUE(watcher.start([this] { ++changes; }));
 
     auto first = TestWindow::show(u"first"_qs, u"First"_qs);
@@ -56,7 +61,7 @@ TEST_F(X11ActiveWindowWatcherTest, EachActivationIsReportedOnTheMainQueueUntilSt
     ASSERT_TRUE(activateWindow(first->id()));
     // A sentinel watcher started after the stop sees the activation; the stopped one stays silent.
     int sentinel = 0;
-    X11ActiveWindowWatcher later(queue, QString());
+    X11ActiveWindowWatcher later(queue, display);
     ASSERT_TRUE(later.start([&] { ++sentinel; }));
     ASSERT_TRUE(activateWindow(second->id()));
     ASSERT_TRUE(waitUntil([&] {
@@ -66,10 +71,30 @@ TEST_F(X11ActiveWindowWatcherTest, EachActivationIsReportedOnTheMainQueueUntilSt
     EXPECT_EQ(changes, stopped);
 }
 
-TEST_F(X11ActiveWindowWatcherTest, ADisplayThatCannotBeReachedIsNotWatched)
+TEST_F(X11ActiveWindowWatcherTest, WatchersOnOneConnectionDoNotTakeEachOthersNotices)
 {
-    X11ActiveWindowWatcher watcher(queue, u":4242"_qs);
-    EXPECT_FALSE(watcher.start([this] { ++changes; }));
+    // Two watchers select the root's property notices on the same connection; one stopping leaves
+    // the other its selection.
+    X11ActiveWindowWatcher stopped(queue, display);
+    X11ActiveWindowWatcher watcher(queue, display);
+    int stoppedChanges = 0;
+    ASSERT_TRUE(stopped.start([&] { ++stoppedChanges; }));
+    ASSERT_TRUE(watcher.start([this] { ++changes; }));
+    stopped.stop();
+
+    auto window = TestWindow::show(u"only"_qs, u"Only"_qs);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(activateWindow(window->id()));
+    ASSERT_TRUE(changesReach(1));
+    EXPECT_EQ(stoppedChanges, 0);
+}
+
+TEST_F(X11ActiveWindowWatcherTest, WithoutAWorkingConnectionNothingIsWatched)
+{
+    X11ActiveWindowWatcher unconnected(queue, nullptr);
+    EXPECT_FALSE(unconnected.start([this] { ++changes; }));
+    X11ActiveWindowWatcher unqueued(nullptr, display);
+    EXPECT_FALSE(unqueued.start([this] { ++changes; }));
 }
 
 } // namespace tulvo::x11_active_window_watcher_test

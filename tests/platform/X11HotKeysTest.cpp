@@ -1,5 +1,6 @@
 #include "platform/x11/X11HotKeys.h"
 #include "platform/x11/OwnKeyEvents.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11KeyMonitor.h"
 
 #include "hotkeys/GlobalHotkeys.h"
@@ -74,7 +75,10 @@ protected:
     {
         const auto session = x11.acquire();
         ASSERT_TRUE(session) << session.error().toStdString();
-        hotKeys = std::make_unique<X11HotKeys>(queue, QString());
+        auto opened = X11Connection::open();
+        ASSERT_TRUE(opened) << opened.error().description().toStdString();
+        display = std::move(*opened);
+        hotKeys = std::make_unique<X11HotKeys>(queue, display);
         hotKeys->setPressedHandler([this](std::uint32_t id) { pressed.push_back(id); });
     }
 
@@ -98,6 +102,7 @@ protected:
     static inline SuiteXvfbSession x11;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>(clock);
+    std::shared_ptr<X11Connection> display;
     std::unique_ptr<X11HotKeys> hotKeys;
     std::vector<std::uint32_t> pressed;
     bool numLockOn = false;
@@ -161,6 +166,13 @@ TEST_F(X11HotKeysTest, KeysTheKeyboardLacksAreUnavailable)
     // A code outside the key table, and one beyond any key.
     EXPECT_EQ(hotKeys->grab(1, 200, kCtrlShift), HotKeyGrabResult::unavailable);
     EXPECT_EQ(hotKeys->grab(1, 70000, kCtrlShift), HotKeyGrabResult::unavailable);
+}
+
+TEST_F(X11HotKeysTest, WithoutAConnectionEveryCombinationIsUnavailable)
+{
+    X11HotKeys unconnected(queue, nullptr);
+    EXPECT_EQ(unconnected.grab(1, 9, kCtrlShift), HotKeyGrabResult::unavailable);
+    EXPECT_EQ(unconnected.keyCodeForX11KeyCode(55), std::nullopt);
 }
 
 TEST_F(X11HotKeysTest, NativeKeysTranslateToStoredKeyCodes)

@@ -1,24 +1,24 @@
 #pragma once
 
 // The active window on X11: property notices of the root window's _NET_ACTIVE_WINDOW, which the
-// window manager sets whenever the active window changes, read on a connection and thread of their
-// own (the events of the shared connection are not this watcher's to read). Each change reaches the
-// callback on the main thread through the main queue.
+// window manager sets whenever the active window changes, as the shared connection's event thread
+// routes them. Each change reaches the callback on the main thread through the main queue; none
+// arrives after stop().
 
 #include "platform/ActiveWindowWatching.h"
-
-#include <QString>
 
 #include <memory>
 
 namespace tulvo {
 
 class MainQueue;
+class X11Connection;
 
 class X11ActiveWindowWatcher final : public ActiveWindowWatching {
 public:
-    // Watches `display` ($DISPLAY when empty) once started.
-    X11ActiveWindowWatcher(std::shared_ptr<MainQueue> mainQueue, QString display);
+    // Watches the display of `connection` once started; without a connection (or with a broken one)
+    // it cannot start.
+    X11ActiveWindowWatcher(std::shared_ptr<MainQueue> mainQueue, std::shared_ptr<X11Connection> connection);
     ~X11ActiveWindowWatcher() override;
 
     X11ActiveWindowWatcher(const X11ActiveWindowWatcher&) = delete;
@@ -31,7 +31,7 @@ public:
 
 private:
     std::shared_ptr<MainQueue> mainQueue_;
-    QString display_;
+    std::shared_ptr<X11Connection> connection_;
     std::unique_ptr<Session> session_;
 };
 

@@ -1,22 +1,17 @@
 #include "platform/x11/X11Connection.h"
 
+#include "platform/x11/X11EventRouter.h"
 #include "platform/x11/XcbSupport.h"
 
 #include <QHash>
 
-#include <poll.h>
-
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <unordered_map>
 
 namespace tulvo {
-
-namespace x11_connection_detail {
-
-constexpr int kTimestampPollMilliseconds = 50;
-
-} // namespace x11_connection_detail
 
 struct X11Connection::State {
     QString display;
@@ -27,11 +22,29 @@ struct X11Connection::State {
     QHash<QString, xcb_atom_t> atomsByName;
     QHash<xcb_atom_t, QString> namesByAtom;
 
-    // The one reader of this connection's events, serverTime(), holds it.
+    // serverTime() asks one at a time.
     std::mutex timeMutex;
     // A window of ours whose property changes give server timestamps; made on first use.
     xcb_window_t timeWindow = XCB_WINDOW_NONE;
     xcb_atom_t timeProperty = XCB_ATOM_NONE;
+    Subscription timeNotices;
+    // Changes asked for and notices seen: the server answers them in order, so the n-th notice
+    // answers the n-th change even when an earlier wait gave up.
+    std::uint64_t timeRequests = 0;
+    std::mutex noticeMutex;
+    std::condition_variable noticeArrived;
+    std::uint64_t noticesSeen = 0;
+    xcb_timestamp_t lastNoticeTime = XCB_CURRENT_TIME;
+    bool broken = false;
+
+    // Declared last: stopped (and the subscription above ended) before the connection closes.
+    std::unique_ptr<X11EventRouter> router;
+
+    ~State()
+    {
+        timeNotices.cancel();
+        if (router) router->stop();
+    }
 
     xcb_connection_t* conn() const { return connection.get(); }
 
@@ -50,6 +63,7 @@ std::expected<std::shared_ptr<X11Connection>, X11Error> X11Connection::open(cons
     state->display = display;
     state->connection = std::move(connected->connection);
     state->root = connected->root;
+    state->router = std::make_unique<X11EventRouter>(state->conn());
     return std::shared_ptr<X11Connection>(new X11Connection(std::move(state)));
 }
 
@@ -75,6 +89,11 @@ std::uint32_t X11Connection::root() const
 bool X11Connection::hasError() const
 {
     return xcb_connection_has_error(state_->conn()) != 0;
+}
+
+X11EventRouter& X11Connection::events() const
+{
+    return *state_->router;
 }
 
 xcb_atom_t X11Connection::atom(const QString& name)
@@ -125,37 +144,42 @@ QStringList X11Connection::atomNames(const std::vector<std::uint32_t>& atoms)
 
 std::uint32_t X11Connection::serverTime()
 {
-    using namespace x11_connection_detail;
     std::lock_guard guard(state_->timeMutex);
-    xcb_connection_t* conn = state_->conn();
+    State& state = *state_;
+    xcb_connection_t* conn = state.conn();
     if (xcb_connection_has_error(conn)) return XCB_CURRENT_TIME;
-    if (state_->timeWindow == XCB_WINDOW_NONE) {
-        state_->timeProperty = atom(QStringLiteral("_TULVO_TIMESTAMP"));
-        if (state_->timeProperty == XCB_ATOM_NONE) return XCB_CURRENT_TIME;
-        state_->timeWindow = xcb_generate_id(conn);
+    if (state.timeWindow == XCB_WINDOW_NONE) {
+        state.timeProperty = atom(QStringLiteral("_TULVO_TIMESTAMP"));
+        if (state.timeProperty == XCB_ATOM_NONE) return XCB_CURRENT_TIME;
+        state.timeWindow = xcb_generate_id(conn);
+        // Subscribed before the window exists, so no notice of it can pass unseen.
+        state.timeNotices = state.router->subscribe(
+            XCB_PROPERTY_NOTIFY, state.timeWindow,
+            [&state](const xcb_generic_event_t& event) {
+                std::lock_guard noticeGuard(state.noticeMutex);
+                ++state.noticesSeen;
+                state.lastNoticeTime = reinterpret_cast<const xcb_property_notify_event_t&>(event).time;
+                state.noticeArrived.notify_all();
+            },
+            [&state] {
+                std::lock_guard noticeGuard(state.noticeMutex);
+                state.broken = true;
+                state.noticeArrived.notify_all();
+            });
         const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(conn, XCB_COPY_FROM_PARENT, state_->timeWindow, state_->root, -1, -1, 1, 1, 0,
+        xcb_create_window(conn, XCB_COPY_FROM_PARENT, state.timeWindow, state.root, -1, -1, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
     }
-    xcb_change_property(conn, XCB_PROP_MODE_APPEND, state_->timeWindow, state_->timeProperty,
-                        XCB_ATOM_INTEGER, 32, 0, nullptr);
+    xcb_change_property(conn, XCB_PROP_MODE_APPEND, state.timeWindow, state.timeProperty, XCB_ATOM_INTEGER,
+                        32, 0, nullptr);
     xcb_flush(conn);
-    // Only our own window's property changes are selected on this connection; anything else that
-    // comes in (mapping notices, errors of requests nobody checked) is of no use to anyone here. The
-    // server answers at once; the wait is bounded all the same, falling back to "current time".
-    pollfd reader{xcb_get_file_descriptor(conn), POLLIN, 0};
-    for (int waited = 0; waited < kTimestampWaitMilliseconds; waited += kTimestampPollMilliseconds) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(conn)) {
-            const xcb_support::Owned<xcb_generic_event_t> owned(event);
-            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-                const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-                if (notify->window == state_->timeWindow) return notify->time;
-            }
-        }
-        if (xcb_connection_has_error(conn)) break;
-        ::poll(&reader, 1, kTimestampPollMilliseconds);
-    }
-    return XCB_CURRENT_TIME;
+    const std::uint64_t request = ++state.timeRequests;
+    // The server answers at once; the wait is bounded all the same, falling back to "current time".
+    std::unique_lock lock(state.noticeMutex);
+    const bool answered =
+        state.noticeArrived.wait_for(lock, std::chrono::milliseconds(kTimestampWaitMilliseconds),
+                                     [&] { return state.noticesSeen >= request || state.broken; });
+    return answered && !state.broken ? state.lastNoticeTime : XCB_CURRENT_TIME;
 }
 
 } // namespace tulvo

@@ -1,15 +1,15 @@
 #pragma once
 
 // One client connection to an X display and the one cache of its atoms, made once by the
-// application and handed to the X11 services that only send requests and read replies: the
-// workspace, application control, the key poster and the permission checks. Atoms belong to the
+// application and handed to the X11 services: the workspace, application control, the key poster,
+// the permission checks, the active-window watcher and the global shortcuts. Atoms belong to the
 // server, not to a connection, so the cache serves every connection to the same display.
 //
 // Every member may be called from any thread: xcb puts the requests of all threads in one stream
 // and hands each reply to the thread that waits for it. Events are different: whoever reads one
-// takes it from everyone else. So this connection reads one kind of event only, the property
-// notices of its own timestamp window (in serverTime()), and a service that needs events of its
-// own reads them on a connection and thread of its own (X11Pasteboard, X11KeyMonitor).
+// takes it from everyone else. So one event thread (events(), an X11EventRouter) reads every event
+// of this connection and routes each to the services that subscribed to it; no service reads
+// events itself. A service that keeps a connection of its own says why in its header.
 
 #include "platform/x11/X11Error.h"
 
@@ -25,6 +25,8 @@
 struct xcb_connection_t;
 
 namespace tulvo {
+
+class X11EventRouter;
 
 class X11Connection {
 public:
@@ -46,6 +48,10 @@ public:
     // Whether the connection is broken (the server went away); nothing works on it any more.
     bool hasError() const;
 
+    // The reader of this connection's events (X11EventRouter.h); it runs from open() until the
+    // connection is destroyed.
+    X11EventRouter& events() const;
+
     // The atom named `name`, asked of the server the first time only; XCB_ATOM_NONE (0) when the
     // server did not answer.
     std::uint32_t atom(const QString& name);
@@ -56,7 +62,8 @@ public:
     QStringList atomNames(const std::vector<std::uint32_t>& atoms);
 
     // A server timestamp for requests that must carry one: the time of a property change on a
-    // window of this connection. XCB_CURRENT_TIME (0) when the server does not answer in time.
+    // window of this connection, as the event thread hands it over. XCB_CURRENT_TIME (0) when the
+    // server does not answer in time. Not on the event thread (it waits for that thread).
     std::uint32_t serverTime();
 
     // How long serverTime() waits for the server's notice.

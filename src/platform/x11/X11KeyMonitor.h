@@ -6,9 +6,10 @@
 // and which modifiers are down. Key presses of modifier keys and scroll-wheel buttons are not
 // reported; key releases only serve to recognise the program's own events.
 //
-// The connection is its own, not the shared X11Connection, because its thread waits for and reads
-// every event that arrives on it: on the shared connection it would race the other reader there
-// (X11Connection::serverTime) for events.
+// The connection is its own, not the shared X11Connection: XInput 2 and XKB event selections belong
+// to a client, and each watcher (keys, modifiers, clicks) selects raw events and keyboard-state
+// notices for a keyboard state of its own; on one connection each selection would replace the
+// others'.
 //
 // The program's own key events are recognised through OwnKeyEvents and reported with their tag;
 // those posted behind the watchers are not reported at all. Events reach the callback on the main

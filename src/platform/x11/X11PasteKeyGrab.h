@@ -2,10 +2,12 @@
 
 // The paste key caught on X11: passive grabs of Ctrl+V and Ctrl+Shift+V on the root window, for
 // every state of Caps Lock and Num Lock, in synchronous keyboard mode, on a connection and thread of
-// their own. A grabbed press freezes the keyboard until it is decided: passed presses are replayed
-// to the focused window (ReplayKeyboard); for swallowed ones the grab they started is given up at
-// once (which thaws the keyboard without passing the press on), so that the paste the program then
-// posts reaches the focused window rather than this grab.
+// their own: grabs belong to a client, so on the shared connection these would silently replace a
+// global shortcut's grab of the same combination (releasing either would drop both), where the
+// server refuses that clash between two clients. A grabbed press freezes the keyboard until it is decided:
+// passed presses are replayed to the focused window (ReplayKeyboard); for swallowed ones the grab they
+// started is given up at once (which thaws the keyboard without passing the press on), so that the paste the
+// program then posts reaches the focused window rather than this grab.
 //
 // The keys grabbed are every key whose unmodified keysym is "v" in some group, and the key in the
 // V position (evdev code 55) when it types a letter of another script. A keyboard mapping change

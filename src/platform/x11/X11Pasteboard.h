@@ -10,9 +10,10 @@
 // read still in flight for the previous owner at once: that read yields nothing. Every member may be
 // called from any thread.
 //
-// The connection is its own, not the shared X11Connection, because that event thread waits for and
-// reads every event that arrives on it: on the shared connection it would race the other reader
-// there (X11Connection::serverTime) for events, and either could lose what the other waits for.
+// The connection is its own, not the shared X11Connection: owner changes (XFixes) must arrive in one
+// stream with the selection events of the transfers (a new owner's notice ends the read in flight,
+// the notice of our own write holds requests back until the write has counted itself), and that
+// hold blocks the event thread, which on the shared connection would stall every other subscriber.
 
 #include "platform/GeneralPasteboard.h"
 #include "platform/x11/X11Error.h"
