@@ -44,8 +44,6 @@ struct MultiPasteSegment {
 struct PanelCallbacks {
     template <typename T> using Completion = std::function<void(T)>;
 
-    // The last step of every settings change.
-    std::function<void(const AppSettings&)> onSettingsChanged;
     // Snippets or abbreviations changed, so text expansion reloads its triggers.
     std::function<void()> onTextExpansionRulesChanged;
     // Paste one clip, optionally as plain text.
