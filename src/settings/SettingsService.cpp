@@ -51,7 +51,7 @@ struct SettingsService::Shared {
     std::vector<Observation> observations;
     std::uint64_t nextID = 1;
     // Updates made during the round in progress, already edited and checked, waiting for its end.
-    std::deque<std::pair<SettingsGroup, AppSettings>> pending;
+    std::deque<AppSettings> pending;
     bool delivering = false;
     // False once the service is gone: a round in progress stops after the subscriber that ended it.
     bool alive = true;
@@ -97,14 +97,14 @@ void SettingsService::update(SettingsGroup group, Edit edit)
     const std::shared_ptr<Shared> shared = m_shared;
     // The edit runs now, over the record as the updates already waiting will leave it, so that what
     // it refers to need not outlive the call.
-    const AppSettings& base = shared->pending.empty() ? shared->current : shared->pending.back().second;
+    const AppSettings& base = shared->pending.empty() ? shared->current : shared->pending.back();
     std::optional<AppSettings> next = prepared(base, group, edit);
     if (!next) return;
-    shared->pending.emplace_back(group, std::move(*next));
+    shared->pending.push_back(std::move(*next));
     if (shared->delivering) return;
     shared->delivering = true;
     while (shared->alive && !shared->pending.empty()) {
-        AppSettings record = std::move(shared->pending.front().second);
+        AppSettings record = std::move(shared->pending.front());
         shared->pending.pop_front();
         commit(*shared, std::move(record));
     }
