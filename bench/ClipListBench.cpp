@@ -16,7 +16,7 @@
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/ClipListPane.h"
 #include "panelview/ListScrollController.h"
-#include "settings/LiveAppSettings.h"
+#include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 
@@ -58,7 +58,7 @@ struct ListedHistory {
     std::unique_ptr<tulvo::LocalizationManager> texts = tulvo::testing::shippedLocalization();
     std::unique_ptr<tulvo::UserDefaults> defaults;
     std::unique_ptr<tulvo::SettingsStore> settingsStore;
-    std::unique_ptr<tulvo::LiveAppSettings> liveSettings;
+    std::unique_ptr<tulvo::SettingsService> settings;
     std::unique_ptr<tulvo::ClipboardPanelViewModel> model;
     std::unique_ptr<tulvo::ClipListPane> pane;
 
@@ -68,12 +68,11 @@ struct ListedHistory {
         executor->setRunsAtOnce(true);
         defaults = std::make_unique<tulvo::UserDefaults>(folder.filePath(QStringLiteral("settings.json")));
         settingsStore = std::make_unique<tulvo::SettingsStore>(*defaults);
-        liveSettings = std::make_unique<tulvo::LiveAppSettings>(tulvo::AppSettings::defaults());
+        settings = std::make_unique<tulvo::SettingsService>(*settingsStore);
         addClips();
         tulvo::PanelServices services;
         services.store = store;
-        services.settingsStore = settingsStore.get();
-        services.liveSettings = liveSettings.get();
+        services.settings = settings.get();
         services.clock = clock;
         services.mainQueue = mainQueue;
         services.executor = executor;

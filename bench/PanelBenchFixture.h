@@ -10,6 +10,7 @@
 #include "fakes/FakePanelRequests.h"
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 #include "storage/ClipStoreSQLite.h"
@@ -66,7 +67,8 @@ struct PanelHistory {
     std::shared_ptr<db::Pool> pool;
     std::shared_ptr<ClipStoreSQLite> store;
     std::unique_ptr<UserDefaults> defaults;
-    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<SettingsStore> settingsStore;
+    std::unique_ptr<SettingsService> settings;
     // The panel's texts, when the benchmark shows them.
     std::unique_ptr<LocalizationManager> texts;
     FakePanelRequests requests;
@@ -87,10 +89,11 @@ struct PanelHistory {
     void makeModel(std::size_t listed)
     {
         defaults = std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("settings.json")));
-        settings = std::make_unique<SettingsStore>(*defaults);
+        settingsStore = std::make_unique<SettingsStore>(*defaults);
+        settings = std::make_unique<SettingsService>(*settingsStore);
         PanelServices services;
         services.store = store;
-        services.settingsStore = settings.get();
+        services.settings = settings.get();
         services.clock = clock;
         services.mainQueue = std::make_shared<QtMainQueue>(clock);
         services.executor = std::make_shared<ThreadPoolExecutor>();

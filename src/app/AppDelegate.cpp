@@ -44,7 +44,7 @@
 #include "previews/PreviewServices.h"
 #include "product/BuildTarget.h"
 #include "settings/ExcludedApplications.h"
-#include "settings/LiveAppSettings.h"
+#include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/SystemAppearance.h"
 #include "settings/UserDefaults.h"
@@ -122,7 +122,6 @@ AppDelegate::AppDelegate(Environment environment, Reporter report, QObject* pare
       m_services(makeServices(m_environment))
 {
     if (!m_environment.loginItem) m_environment.loginItem = LaunchAtLoginController::defaultLocation();
-    m_liveSettings = std::make_unique<LiveAppSettings>(AppSettings::defaults());
     m_store = LaunchDiagnostics::measure(QStringLiteral("init SettingsStore"),
                                          [&] { return std::make_unique<SettingsStore>(m_defaults); });
     m_syncStatus = std::make_unique<SyncStatusModel>();
@@ -141,11 +140,11 @@ void AppDelegate::applicationDidFinishLaunching()
     installStorageDiagnostics();
     // The texts are in the user's language from the first one on, the start-up failure's included.
     LaunchDiagnostics::step(QStringLiteral("applyLanguage"), [&] {
-        m_settings = m_store->load();
-        m_liveSettings->update(m_settings);
-        m_services.localization->apply(m_settings.appLanguage);
+        m_settings = std::make_unique<SettingsService>(*m_store);
+        m_services.localization->apply(settings().appLanguage);
         // Text in images is also read in the interface's language.
-        OCRLanguagePreference::addForAppLanguage(m_defaults, m_settings.appLanguage.ocrLanguage());
+        OCRLanguagePreference::addForAppLanguage(m_defaults, settings().appLanguage.ocrLanguage());
+        followSettings();
     });
     LaunchDiagnostics::step(QStringLiteral("probePermissions"), [&] {
         m_services.permissions = std::make_shared<SystemPermissions>(m_services.platform->makePermissions());
@@ -165,20 +164,20 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("setupAppearanceTracking"), [&] { setupAppearanceTracking(); });
     LaunchDiagnostics::step(QStringLiteral("setupScreenParamsTracking"),
                             [&] { setupScreenParamsTracking(); });
-    // The settings read by "applyLanguage" are kept current by every writer since (m_settings).
+    // The settings loaded at "applyLanguage", as every writer has changed them since.
     LaunchDiagnostics::step(QStringLiteral("loadSettings"), [&] {
-        for (const QString& line : settingsSnapshot(m_settings))
+        for (const QString& line : settingsSnapshot(settings()))
             LaunchDiagnostics::log(QStringLiteral("settings"), line);
     });
     LaunchDiagnostics::step(QStringLiteral("syncLaunchAtLogin"), [&] {
-        LaunchAtLoginController::apply(m_settings.launchAtLogin, *m_environment.loginItem);
+        LaunchAtLoginController::apply(settings().launchAtLogin, *m_environment.loginItem);
     });
     LaunchDiagnostics::step(QStringLiteral("setupStatusItem"), [&] { setupStatusItem(); });
     LaunchDiagnostics::step(QStringLiteral("setupCapture"), [&] { return setupCapture(); });
     LaunchDiagnostics::step(QStringLiteral("makePasteEngine"),
                             [&] { return m_paste->startPasteEngine(*m_capture); });
     LaunchDiagnostics::step(QStringLiteral("setupScreenshot"), [&] { m_capture->startCaptureSink(); });
-    LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { pruneHistory(m_settings); });
+    LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { pruneHistory(settings()); });
     scheduleOrphanReclaim();
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     LaunchDiagnostics::step(QStringLiteral("setupHotKey"), [&] { setupHotKeys(); });
@@ -188,7 +187,7 @@ void AppDelegate::applicationDidFinishLaunching()
             [](const QString& line) { LaunchDiagnostics::log(line); });
     });
     LaunchDiagnostics::step(QStringLiteral("setupTextExpansion"),
-                            [&] { m_paste->startTextExpansion(*m_capture, m_settings); });
+                            [&] { m_paste->startTextExpansion(*m_capture, settings()); });
     LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] {
         makeViewModel();
         buildPanelWindow();
@@ -197,7 +196,7 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] { seedDefaultExclusions(); });
     LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { setupSync(); });
-    if (m_settings.showPanelAtStartup) {
+    if (settings().showPanelAtStartup) {
         if (LaunchDiagnostics::isSafeMode()) {
             LaunchDiagnostics::log(QStringLiteral("safe mode — skipping startup panel"));
         } else {
@@ -238,17 +237,16 @@ std::expected<void, StartupFailure> AppDelegate::setupCapture()
 {
     // A timed pause that ended while the program was not running is over before recording starts;
     // one without an end stays.
-    if (m_settings.paused && m_settings.pausedUntil && *m_settings.pausedUntil <= m_services.clock->now()) {
-        m_settings.paused = false;
-        m_settings.pausedUntil.reset();
-        m_store->save(m_settings);
-        m_liveSettings->update(m_settings);
-        rebuildTray();
+    if (settings().paused && settings().pausedUntil && *settings().pausedUntil <= m_services.clock->now()) {
+        m_settings->update(SettingsGroup::capture, [](AppSettings& settings) {
+            settings.paused = false;
+            settings.pausedUntil.reset();
+        });
     }
     setupCopySound();
-    auto started = m_capture->startRecording(m_settings.captureConfig());
+    auto started = m_capture->startRecording(settings().captureConfig());
     // A timed pause saved by the last run ends on time.
-    m_pause->scheduleExpiry(m_settings);
+    m_pause->scheduleExpiry(settings());
     return started;
 }
 
@@ -376,7 +374,7 @@ void AppDelegate::setupCopySound()
     std::function<std::unique_ptr<CopySound>()> makeSound = m_environment.makeCopySound;
     if (!makeSound) makeSound = [] { return std::make_unique<QtCopySound>(); };
     m_copySound = std::make_unique<CopySoundPlayer>(m_services.clock, std::move(makeSound));
-    m_copySound->setEnabled(m_settings.playSoundOnCopy);
+    m_copySound->setEnabled(settings().playSoundOnCopy);
     // The history tells of each stored copy on the main thread.
     const QPointer<AppDelegate> self(this);
     m_capture->onStored = [self](const ClipItem& item) {
@@ -401,7 +399,7 @@ void AppDelegate::startTextRecognition()
             ? std::make_shared<ImageAnalysisEngine>(recognizer, m_services.platform->makeCodeDetector())
             : nullptr);
     if (!m_capture->store()) return;
-    m_ocr = std::make_unique<OCRCoordinator>(m_capture->store(), recognizer, m_settings.ocrEnabled,
+    m_ocr = std::make_unique<OCRCoordinator>(m_capture->store(), recognizer, settings().ocrEnabled,
                                              *m_services.mainQueue, *m_services.executor,
                                              [recognizer] { return recognizer->isAvailable(); });
     m_ocr->start();
@@ -425,19 +423,16 @@ void AppDelegate::seedDefaultExclusions()
     m_defaults.setBool(marker, true);
     std::vector<BlockedAppEntry> entries =
         DefaultAppExclusions::installedEntries(*m_services.platform->installedApplications());
-    if (entries.empty() || !m_viewModel) return;
-    AppSettings settings = m_viewModel->settings();
-    bool added = false;
-    for (auto& entry : entries) {
-        const bool listed = std::ranges::any_of(settings.blockedApps, [&](const BlockedAppEntry& kept) {
-            return kept.bundleID == entry.bundleID;
-        });
-        if (listed) continue;
-        settings.blockedApps.push_back(std::move(entry));
-        added = true;
-    }
-    // The model saves the settings and hands them on to the delegate's services.
-    if (added) m_viewModel->setSettings(settings);
+    if (entries.empty()) return;
+    // The service saves the list and tells the capture group's followers.
+    m_settings->update(SettingsGroup::capture, [&entries](AppSettings& settings) {
+        for (auto& entry : entries) {
+            const bool listed = std::ranges::any_of(settings.blockedApps, [&](const BlockedAppEntry& kept) {
+                return kept.bundleID == entry.bundleID;
+            });
+            if (!listed) settings.blockedApps.push_back(std::move(entry));
+        }
+    });
 }
 
 void AppDelegate::pruneHistory(const AppSettings& settings)
@@ -496,10 +491,8 @@ ClipboardPanelViewModel* AppDelegate::makeViewModel()
     buildPasteRoad();
     PanelServices services;
     services.store = m_capture->store();
-    services.settingsStore = m_store.get();
-    services.liveSettings = m_liveSettings.get();
+    services.settings = m_settings.get();
     services.localization = m_services.localization.get();
-    services.recognitionLanguages = &m_defaults;
     services.clock = m_services.clock;
     services.mainQueue = m_services.mainQueue;
     services.executor = m_services.executor;
@@ -512,10 +505,6 @@ ClipboardPanelViewModel* AppDelegate::makeViewModel()
     services.fileDialogs = std::make_shared<QtPanelFileDialogs>([self]() -> QWindow* {
         return self && self->m_panelWindowRequests ? self->m_panelWindowRequests->dialogParent() : nullptr;
     });
-    // The last step of every settings change the panel makes.
-    services.settingsChanged = [self](const AppSettings& settings) {
-        if (self) self->applySettings(settings);
-    };
     m_viewModel = std::make_unique<ClipboardPanelViewModel>(std::move(services), panelRequests());
     if (m_unavailablePasting) m_unavailablePasting->attach(m_viewModel.get());
     return m_viewModel.get();
@@ -771,24 +760,14 @@ void AppDelegate::setupHotKeys()
         if (self) self->togglePasteQueueCollecting();
     };
     m_hotkeys = std::make_unique<GlobalHotkeys>(*m_hotKeyGrabs, m_keyboard.get(), std::move(actions));
-    m_hotkeys->registerFromSettings(m_settings);
+    m_hotkeys->registerFromSettings(settings());
 }
 
 void AppDelegate::setupCapturePause()
 {
     const QPointer<AppDelegate> self(this);
-    m_pause = std::make_unique<CapturePause>(*m_store, m_services.clock, m_services.mainQueue);
-    // The pause reaches the panel's model when there is one, whose settings change reaches the
-    // delegate's services; else the delegate's services directly.
-    m_pause->applySettings = [self](const AppSettings& settings) {
-        if (!self) return;
-        if (self->m_viewModel) {
-            self->m_viewModel->setSettings(settings);
-        } else {
-            self->m_liveSettings->update(settings);
-            self->applySettings(settings);
-        }
-    };
+    // The pause writes the capture group; its followers (the clipboard monitor, the tray) hear of it.
+    m_pause = std::make_unique<CapturePause>(*m_settings, m_services.clock, m_services.mainQueue);
     m_pause->onStateChanged = [self] {
         if (self) self->rebuildTray();
     };
@@ -847,7 +826,7 @@ void AppDelegate::rebuildTray()
 {
     if (!m_shell) return;
     StatusMenuState state;
-    state.settings = m_settings;
+    state.settings = settings();
     state.target = BuildTarget::current();
     state.features = builtFeatures();
     state.now = m_services.clock->now();
@@ -855,7 +834,7 @@ void AppDelegate::rebuildTray()
         state.pasteQueue = StatusMenuState::PasteQueue{m_pasteQueue->isRunning(),
                                                        static_cast<std::int64_t>(m_pasteQueue->remaining())};
     m_shell->showMenu(StatusMenu::entries(state, *m_services.localization));
-    m_shell->showPauseState(StatusMenu::pauseSummary(m_settings, state.now, *m_services.localization));
+    m_shell->showPauseState(StatusMenu::pauseSummary(settings(), state.now, *m_services.localization));
 }
 
 void AppDelegate::setupSync()
@@ -863,19 +842,9 @@ void AppDelegate::setupSync()
     if (m_sync) return;
     const QPointer<AppDelegate> self(this);
     SyncSettingsAccess access;
-    access.current = [self] {
-        if (!self) return AppSettings::defaults();
-        return self->m_viewModel ? self->m_viewModel->settings() : self->m_settings;
-    };
-    access.assign = [self](const AppSettings& settings) {
-        if (!self) return;
-        if (self->m_viewModel) {
-            self->m_viewModel->setSettings(settings);
-        } else {
-            self->m_store->save(settings);
-            self->m_liveSettings->update(settings);
-            self->applySettings(settings);
-        }
+    access.current = [self] { return self ? self->settings() : AppSettings::defaults(); };
+    access.update = [self](SettingsGroup group, std::function<void(AppSettings&)> edit) {
+        if (self) self->m_settings->update(group, std::move(edit));
     };
     access.setApplyingRemoteCategories = [self](bool applying) {
         if (self && self->m_viewModel)
@@ -900,23 +869,56 @@ void AppDelegate::setupSync()
     m_sync->reevaluate();
 }
 
-void AppDelegate::applySettings(const AppSettings& settings)
+const AppSettings& AppDelegate::settings() const
 {
-    m_settings = settings;
-    if (m_capture && m_capture->monitor()) m_capture->monitor()->apply(settings.captureConfig());
-    if (m_copySound) m_copySound->setEnabled(settings.playSoundOnCopy);
-    pruneHistory(settings);
-    if (m_ocr) m_ocr->setEnabled(settings.ocrEnabled);
-    if (m_paste && m_paste->textExpansion()) m_paste->textExpansion()->apply(settings);
-    LaunchAtLoginController::apply(settings.launchAtLogin, *m_environment.loginItem);
-    if (m_panelWindowController) m_panelWindowController->settingsChanged(settings);
-    if (m_hotkeys) m_hotkeys->registerFromSettings(settings);
-    if (m_sync) {
-        m_sync->reevaluate();
-        m_sync->publishRetentionPolicyIfNeeded(settings);
-    }
-    rebuildTray();
-    Q_EMIT settingsApplied(settings);
+    return m_settings ? m_settings->current() : AppSettings::defaults();
+}
+
+void AppDelegate::followSettings()
+{
+    using enum SettingsGroup;
+    // Each service is reached once it exists; until then it reads the settings when it is made.
+    const auto follow = [this](std::initializer_list<SettingsGroup> groups,
+                               std::function<void(const AppSettings&, const AppSettings&)> observer) {
+        for (const SettingsGroup group : groups)
+            m_settingsSubscriptions.push_back(m_settings->subscribe(group, observer));
+    };
+    follow({language}, [this](const AppSettings&, const AppSettings& current) {
+        m_services.localization->apply(current.appLanguage);
+        OCRLanguagePreference::addForAppLanguage(m_defaults, current.appLanguage.ocrLanguage());
+    });
+    // The capture config carries the filter, the pause and the retention.
+    follow({capture, history}, [this](const AppSettings&, const AppSettings& current) {
+        if (m_capture && m_capture->monitor()) m_capture->monitor()->apply(current.captureConfig());
+    });
+    follow({history}, [this](const AppSettings&, const AppSettings& current) {
+        pruneHistory(current);
+        if (m_sync) m_sync->publishRetentionPolicyIfNeeded(current);
+    });
+    follow({sound}, [this](const AppSettings&, const AppSettings& current) {
+        if (m_copySound) m_copySound->setEnabled(current.playSoundOnCopy);
+    });
+    follow({ocr}, [this](const AppSettings&, const AppSettings& current) {
+        if (m_ocr) m_ocr->setEnabled(current.ocrEnabled);
+    });
+    follow({textExpansion}, [this](const AppSettings&, const AppSettings& current) {
+        if (m_paste && m_paste->textExpansion()) m_paste->textExpansion()->apply(current);
+    });
+    follow({general}, [this](const AppSettings&, const AppSettings& current) {
+        LaunchAtLoginController::apply(current.launchAtLogin, *m_environment.loginItem);
+    });
+    follow({panel}, [this](const AppSettings&, const AppSettings& current) {
+        if (m_panelWindowController) m_panelWindowController->settingsChanged(current);
+    });
+    // The capture shortcuts depend on who handles screen capture.
+    follow({hotkeys, screenCapture}, [this](const AppSettings&, const AppSettings& current) {
+        if (m_hotkeys) m_hotkeys->registerFromSettings(current);
+    });
+    follow({sync}, [this](const AppSettings&, const AppSettings&) {
+        if (m_sync) m_sync->reevaluate();
+    });
+    // The tray shows the pause, the panel's shortcut and its texts in the interface language.
+    follow({capture, hotkeys, language}, [this](const AppSettings&, const AppSettings&) { rebuildTray(); });
 }
 
 PasteQueueController* AppDelegate::pasteQueueController()
@@ -962,15 +964,9 @@ PasteQueueController* AppDelegate::pasteQueueController()
     };
     queue.onKeepsListChanged = [self](bool keeps) {
         if (!self) return;
-        AppSettings settings = self->m_viewModel ? self->m_viewModel->settings() : self->m_settings;
-        settings.pasteQueueKeepsListWhenDone = keeps;
-        if (self->m_viewModel) {
-            self->m_viewModel->setSettings(settings);
-        } else {
-            self->m_store->save(settings);
-            self->m_liveSettings->update(settings);
-            self->applySettings(settings);
-        }
+        self->m_settings->update(SettingsGroup::pasteQueue, [keeps](AppSettings& settings) {
+            settings.pasteQueueKeepsListWhenDone = keeps;
+        });
     };
     const std::shared_ptr<PlatformServices> platform = m_services.platform;
     queue.hud().onWindowShown = [platform](QWidget& window) {
@@ -983,8 +979,7 @@ void AppDelegate::startPasteQueue(const std::vector<ClipItem>& clips)
 {
     PasteQueueController* queue = pasteQueueController();
     if (!queue) return;
-    const bool keepsList = m_viewModel ? m_viewModel->settings().pasteQueueKeepsListWhenDone
-                                       : m_settings.pasteQueueKeepsListWhenDone;
+    const bool keepsList = settings().pasteQueueKeepsListWhenDone;
     PasteQueueController::StartResult result = queue->start(clips, false, keepsList);
     if (result == PasteQueueController::StartResult::alreadyRunning) {
         queue->end();
@@ -1012,8 +1007,7 @@ void AppDelegate::togglePasteQueueCollecting()
         queue->end();
         return;
     }
-    const bool keepsList = m_viewModel ? m_viewModel->settings().pasteQueueKeepsListWhenDone
-                                       : m_settings.pasteQueueKeepsListWhenDone;
+    const bool keepsList = settings().pasteQueueKeepsListWhenDone;
     if (queue->start({}, true, keepsList) == PasteQueueController::StartResult::needsAccessibility) {
         if (!m_floatingToast) m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue);
         m_floatingToast->show(

@@ -11,7 +11,8 @@
 //
 // It is the composition root: it makes every service once (AppServices) over the platform services
 // it is given, with the one user defaults (unless the environment hands some over), the one
-// localization and the one live copy of the settings, and hands each feature the parts it needs.
+// localization and the one settings service, and hands each feature the parts it needs. Each
+// service follows its settings group through a subscription made at launch.
 //
 // Lives on the main thread for the life of the application.
 
@@ -21,6 +22,7 @@
 #include "core/Clock.h"
 #include "core/Features.h"
 #include "core/RetentionPolicy.h"
+#include "core/Subscription.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "panel/PanelRequests.h"
 #include "platform/SyntheticEvents.h"
@@ -57,7 +59,6 @@ class KeyEventMonitoring;
 class PanelWindowController;
 class PasteRoad;
 class Clock;
-class LiveAppSettings;
 class LocalizationManager;
 class MainQueue;
 class OCRCoordinator;
@@ -67,6 +68,7 @@ class PasteQueueController;
 class PlatformServices;
 class SerialQueue;
 struct ClipItem;
+class SettingsService;
 class SettingsStore;
 class SourceAppIcon;
 class SyncEngine;
@@ -165,12 +167,13 @@ public:
     // choices, then the labels of the main shortcuts ("-" for none).
     static QStringList settingsSnapshot(const AppSettings& settings);
 
-    const AppSettings& settings() const { return m_settings; }
+    // The settings in effect: the service's record once launching has loaded it, the defaults before.
+    const AppSettings& settings() const;
     UserDefaults& defaults() const { return m_defaults; }
     // The texts of the application, in the language of the settings once launching has applied it.
     LocalizationManager& localization() const { return *m_services.localization; }
-    // The settings as loaded, and as changed since, for the parts that follow every change.
-    LiveAppSettings& liveSettings() const { return *m_liveSettings; }
+    // The one settings service, made when launching loads the settings.
+    SettingsService& settingsService() const { return *m_settings; }
     const AppServices& services() const { return m_services; }
     // What the launch log's inventory says of the services: the language tables in use and the
     // number of stored file bookmarks.
@@ -216,18 +219,15 @@ public:
     // another.
     std::function<std::optional<QString>()> askCustomPauseMinutes;
 
-    // A changed settings record reaches the delegate's own services (capture, pruning, text
-    // recognition, text expansion, the login item, the panel window, the global shortcuts, sync and
-    // the tray menu), then settingsApplied() tells the others.
-    void applySettings(const AppSettings& settings);
-
 Q_SIGNALS:
     void quitRequested();
-    // After every settings change the delegate has applied, for whoever else follows it.
-    void settingsApplied(const AppSettings& settings);
 
 private:
     void installStorageDiagnostics();
+    // Each of the delegate's services follows its settings group (capture, pruning, text
+    // recognition, text expansion, the login item, the panel window, the global shortcuts, sync, the
+    // copy sound, the language and the tray menu).
+    void followSettings();
     void setupStatusItem();
     std::expected<void, StartupFailure> setupCapture();
     void scheduleOrphanReclaim();
@@ -267,8 +267,7 @@ private:
     UserDefaults& m_defaults;
     AppServices m_services;
     std::unique_ptr<SettingsStore> m_store;
-    AppSettings m_settings;
-    std::unique_ptr<LiveAppSettings> m_liveSettings;
+    std::unique_ptr<SettingsService> m_settings;
     std::unique_ptr<TrayShell> m_shell;
     std::unique_ptr<CaptureServices> m_capture;
     std::unique_ptr<PasteServices> m_paste;
@@ -318,6 +317,8 @@ private:
     std::unique_ptr<PasteKeyGrabbing> m_pasteKeyGrab;
     std::unique_ptr<SerialQueue> m_pasteQueueReads;
     std::unique_ptr<PasteQueueController> m_pasteQueue;
+    // Last: they end first, so no settings change reaches a service being taken down.
+    std::vector<Subscription> m_settingsSubscriptions;
 };
 
 } // namespace tulvo

@@ -3,7 +3,7 @@
 #include "core/MainQueue.h"
 #include "localization/Localizer.h"
 #include "settings/AppSettings.h"
-#include "settings/SettingsStore.h"
+#include "settings/SettingsService.h"
 
 #include <limits>
 
@@ -15,7 +15,7 @@ constexpr double kSecondsPerMinute = 60;
 
 } // namespace
 
-CapturePause::CapturePause(SettingsStore& settings, std::shared_ptr<const Clock> clock,
+CapturePause::CapturePause(SettingsService& settings, std::shared_ptr<const Clock> clock,
                            std::shared_ptr<MainQueue> mainQueue)
     : m_settings(settings), m_clock(std::move(clock)), m_mainQueue(std::move(mainQueue))
 {
@@ -28,11 +28,13 @@ CapturePause::~CapturePause()
 
 void CapturePause::pause(std::optional<double> until)
 {
-    AppSettings settings = m_settings.load();
+    AppSettings settings = m_settings.current();
     settings.paused = true;
     settings.pausedUntil = until;
-    m_settings.save(settings);
-    if (applySettings) applySettings(settings);
+    m_settings.update(SettingsGroup::capture, [until](AppSettings& changed) {
+        changed.paused = true;
+        changed.pausedUntil = until;
+    });
     scheduleExpiry(settings);
     if (onStateChanged) onStateChanged();
 }
@@ -54,11 +56,10 @@ bool CapturePause::pauseForTypedMinutes(const QString& text)
 void CapturePause::resume()
 {
     cancelExpiry();
-    AppSettings settings = m_settings.load();
-    settings.paused = false;
-    settings.pausedUntil.reset();
-    m_settings.save(settings);
-    if (applySettings) applySettings(settings);
+    m_settings.update(SettingsGroup::capture, [](AppSettings& changed) {
+        changed.paused = false;
+        changed.pausedUntil.reset();
+    });
     if (onStateChanged) onStateChanged();
 }
 

@@ -5,9 +5,9 @@
 // `pausedUntil`), so a timed pause survives a restart: the launch re-arms its end from the saved
 // settings through scheduleExpiry().
 //
-// Each change is saved, then handed to `applySettings` (the application gives it to the clipboard
-// monitor, whose capture config carries the pause flag, and to the panel's settings), then reported
-// through `onStateChanged` (the tray redraws its menu and icon).
+// Each change is written to the capture group of the settings service (which saves it and tells the
+// group's subscribers: the clipboard monitor, whose capture config carries the pause flag), then
+// reported through `onStateChanged` (the tray redraws its menu and icon).
 //
 // The end of a timed pause is a main-queue delay, measured on the injected clock. Main thread.
 
@@ -26,7 +26,7 @@ namespace tulvo {
 struct AppSettings;
 class Localizer;
 class MainQueue;
-class SettingsStore;
+class SettingsService;
 
 class CapturePause {
 public:
@@ -35,11 +35,10 @@ public:
     // The fixed durations of the pause submenu, in minutes.
     static constexpr std::int64_t kDurations[] = {1, 2, 5, 15, 30, 60, 180, 480};
 
-    std::function<void(const AppSettings&)> applySettings;
     std::function<void()> onStateChanged;
 
     // `settings` must outlive the pause.
-    CapturePause(SettingsStore& settings, std::shared_ptr<const Clock> clock,
+    CapturePause(SettingsService& settings, std::shared_ptr<const Clock> clock,
                  std::shared_ptr<MainQueue> mainQueue);
     ~CapturePause();
 
@@ -69,9 +68,7 @@ public:
 
 private:
     void cancelExpiry();
-    void changed(const AppSettings& settings);
-
-    SettingsStore& m_settings;
+    SettingsService& m_settings;
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<MainQueue> m_mainQueue;
     Cancellable m_expiry;

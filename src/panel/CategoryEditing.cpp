@@ -37,41 +37,40 @@ CategoryEditing::CategoryEditing(PanelState& state, PanelPublisher& publisher, H
 
 FilterCategory CategoryEditing::selectedCategory() const
 {
-    return PanelCategories::selectedCategory(m_state.window.settings.categories,
-                                             m_state.list.selectedCategoryID);
+    return PanelCategories::selectedCategory(m_list.settings().categories, m_state.list.selectedCategoryID);
 }
 
 std::vector<FilterCategory> CategoryEditing::visibleCategories() const
 {
-    return PanelCategories::visibleCategories(m_state.window.settings.categories);
+    return PanelCategories::visibleCategories(m_list.settings().categories);
 }
 
 std::vector<FilterCategory> CategoryEditing::manualCategories() const
 {
-    return PanelCategories::manualCategories(m_state.window.settings.categories);
+    return PanelCategories::manualCategories(m_list.settings().categories);
 }
 
 void CategoryEditing::writeCategories(std::vector<FilterCategory> categories)
 {
-    AppSettings settings = m_state.window.settings;
-    settings.categories = std::move(categories);
-    m_services.writeSettings(settings);
+    m_services.editSettings([categories = std::move(categories)](AppSettings& settings) mutable {
+        settings.categories = std::move(categories);
+    });
 }
 
 void CategoryEditing::selectCategory(const QString& id)
 {
-    if (indexOf(m_state.window.settings.categories, id)) m_list.setSelectedCategoryID(id);
+    if (indexOf(m_list.settings().categories, id)) m_list.setSelectedCategoryID(id);
 }
 
 void CategoryEditing::setCategoryOrder(const std::vector<FilterCategory>& categories)
 {
-    if (categories == m_state.window.settings.categories) return;
+    if (categories == m_list.settings().categories) return;
     writeCategories(categories);
 }
 
 void CategoryEditing::setCategoryHidden(const QString& id, bool hidden)
 {
-    std::vector<FilterCategory> categories = m_state.window.settings.categories;
+    std::vector<FilterCategory> categories = m_list.settings().categories;
     const auto index = indexOf(categories, id);
     if (!index) return;
     FilterCategory& category = categories[*index];
@@ -83,13 +82,13 @@ void CategoryEditing::setCategoryHidden(const QString& id, bool hidden)
 
 void CategoryEditing::toggleCategoryHidden(const QString& id)
 {
-    const auto& categories = m_state.window.settings.categories;
+    const auto& categories = m_list.settings().categories;
     if (const auto index = indexOf(categories, id)) setCategoryHidden(id, !categories[*index].isHidden);
 }
 
 void CategoryEditing::deleteCategory(const QString& id)
 {
-    std::vector<FilterCategory> categories = m_state.window.settings.categories;
+    std::vector<FilterCategory> categories = m_list.settings().categories;
     const auto index = indexOf(categories, id);
     if (!index || !categories[*index].canDelete()) return;
     std::erase_if(categories, [&](const FilterCategory& c) { return c.id == id; });
@@ -100,10 +99,10 @@ void CategoryEditing::deleteCategory(const QString& id)
 void CategoryEditing::updateCategoryDefinition(const QString& id, const QString& name, const QString& symbol,
                                                const std::optional<QString>& tint)
 {
-    if (!indexOf(m_state.window.settings.categories, id)) return;
+    if (!indexOf(m_list.settings().categories, id)) return;
     // One settings change per field, each on the list as the previous change left it.
     const auto change = [&](const std::function<void(FilterCategory&)>& edit) {
-        std::vector<FilterCategory> categories = m_state.window.settings.categories;
+        std::vector<FilterCategory> categories = m_list.settings().categories;
         const auto index = indexOf(categories, id);
         if (!index) return;
         edit(categories[*index]);
@@ -117,13 +116,13 @@ void CategoryEditing::updateCategoryDefinition(const QString& id, const QString&
 
 void CategoryEditing::moveCategories(const std::set<int>& from, int to)
 {
-    if (auto moved = CategoryOrder::movingOffsets(m_state.window.settings.categories, from, to))
+    if (auto moved = CategoryOrder::movingOffsets(m_list.settings().categories, from, to))
         setCategoryOrder(*moved);
 }
 
 void CategoryEditing::addCategory(const FilterCategory& category)
 {
-    std::vector<FilterCategory> categories = m_state.window.settings.categories;
+    std::vector<FilterCategory> categories = m_list.settings().categories;
     categories.push_back(category);
     writeCategories(std::move(categories));
     m_list.setSelectedCategoryID(category.id);
@@ -131,7 +130,7 @@ void CategoryEditing::addCategory(const FilterCategory& category)
 
 void CategoryEditing::updateCategory(const FilterCategory& category)
 {
-    std::vector<FilterCategory> categories = m_state.window.settings.categories;
+    std::vector<FilterCategory> categories = m_list.settings().categories;
     const auto index = indexOf(categories, category.id);
     if (!index) return;
     categories[*index] = category;
@@ -140,7 +139,7 @@ void CategoryEditing::updateCategory(const FilterCategory& category)
 
 bool CategoryEditing::hasMissingBuiltins() const
 {
-    const auto& categories = m_state.window.settings.categories;
+    const auto& categories = m_list.settings().categories;
     return std::ranges::any_of(FilterCategory::builtinDefaults(), [&](const FilterCategory& builtin) {
         return !indexOf(categories, builtin.id);
     });
@@ -148,7 +147,7 @@ bool CategoryEditing::hasMissingBuiltins() const
 
 void CategoryEditing::restoreMissingBuiltins()
 {
-    std::vector<FilterCategory> categories = m_state.window.settings.categories;
+    std::vector<FilterCategory> categories = m_list.settings().categories;
     std::vector<FilterCategory> missing;
     for (const FilterCategory& builtin : FilterCategory::builtinDefaults())
         if (!indexOf(categories, builtin.id)) missing.push_back(builtin);
@@ -159,10 +158,8 @@ void CategoryEditing::restoreMissingBuiltins()
 
 void CategoryEditing::setDisplayMode(PanelDisplayMode mode)
 {
-    if (mode == m_state.window.settings.panelDisplayMode) return;
-    AppSettings settings = m_state.window.settings;
-    settings.panelDisplayMode = mode;
-    m_services.writeSettings(settings);
+    if (mode == m_list.settings().panelDisplayMode) return;
+    m_services.editSettings([mode](AppSettings& settings) { settings.panelDisplayMode = mode; });
 }
 
 QString CategoryEditing::localizedName(const FilterCategory& category) const
@@ -177,7 +174,7 @@ FilterCategory CategoryEditing::createManualCategory(const QString& name, const 
     if (trimmed.isEmpty())
         trimmed = panelText(m_services.texts, QStringLiteral("category.manual.defaultName"));
     const FilterCategory category = FilterCategory::newManual(trimmed, symbol, tint);
-    std::vector<FilterCategory> categories = m_state.window.settings.categories;
+    std::vector<FilterCategory> categories = m_list.settings().categories;
     categories.push_back(category);
     writeCategories(std::move(categories));
     selectCategory(category.id);
@@ -198,7 +195,7 @@ void CategoryEditing::openCategoryCreatePrompt(std::vector<ClipID> pendingItemID
 
 void CategoryEditing::requestEditCategory(const QString& id)
 {
-    if (!indexOf(m_state.window.settings.categories, id)) return;
+    if (!indexOf(m_list.settings().categories, id)) return;
     m_state.categories.categoryCreatePrompt = CategoryCreatePrompt{QUuid::createUuid(), {}, id};
     publishPrompt();
 }
@@ -298,24 +295,20 @@ void CategoryEditing::notifyManualCategoryChanges(const std::vector<FilterCatego
 void CategoryEditing::setBarHeight(double height)
 {
     const double clamped = std::clamp(height, kMinBarHeight, kMaxBarHeight);
-    if (clamped == m_state.window.settings.barHeight) return;
-    AppSettings settings = m_state.window.settings;
-    settings.barHeight = clamped;
-    m_services.writeSettings(settings);
+    if (clamped == m_list.settings().barHeight) return;
+    m_services.editSettings([clamped](AppSettings& settings) { settings.barHeight = clamped; });
 }
 
 void CategoryEditing::setListWidth(double width)
 {
-    AppSettings settings = m_state.window.settings;
-    settings.listWidth = std::clamp(width, kMinListWidth, kMaxListWidth);
-    m_services.writeSettings(settings);
+    const double clamped = std::clamp(width, kMinListWidth, kMaxListWidth);
+    m_services.editSettings([clamped](AppSettings& settings) { settings.listWidth = clamped; });
 }
 
 void CategoryEditing::togglePreviewVisible()
 {
-    AppSettings settings = m_state.window.settings;
-    settings.previewVisible = !settings.previewVisible;
-    m_services.writeSettings(settings);
+    m_services.editSettings(
+        [](AppSettings& settings) { settings.previewVisible = !settings.previewVisible; });
 }
 
 } // namespace tulvo

@@ -4,12 +4,12 @@
 // tabs, the inline field that creates or edits a manual category, filing clips under a manual
 // category, reporting changes of manual categories, and the panel's layout settings.
 //
-// Categories live in the settings record only; every change here is a settings change (through
-// `writeSettings`, which saves, publishes and runs the settings change steps). The report of
-// manual-category changes is one of those steps (notifyManualCategoryChanges); it stays silent while
+// Categories live in the settings record only; every change here is a change of the panel's settings
+// group (through `editSettings`, which saves and tells the group's subscribers). The report of
+// manual-category changes follows that group (notifyManualCategoryChanges); it stays silent while
 // categories received from another computer are written (applyingRemoteCategories).
 //
-// Main thread. Owns PanelState::categories; writes the settings only through `writeSettings`.
+// Main thread. Owns PanelState::categories; writes the settings only through `editSettings`.
 
 #include "core/Lifetime.h"
 #include "panel/PanelPublisher.h"
@@ -36,7 +36,8 @@ struct CategoryEditingServices {
     std::shared_ptr<MainQueue> mainQueue;
     std::shared_ptr<BackgroundExecutor> executor;
     const Localizer* texts = nullptr;
-    std::function<void(const AppSettings&)> writeSettings;
+    // Applies an edit to the panel's settings group.
+    std::function<void(std::function<void(AppSettings&)>)> editSettings;
     ShowToast showToast;
 };
 

@@ -55,7 +55,7 @@ void ClipEditing::toast(const QString& text) const
 
 QString ClipEditing::triggerText(const QString& abbreviation) const
 {
-    return m_state.window.settings.textExpansionPrefix + abbreviation;
+    return m_list.settings().textExpansionPrefix + abbreviation;
 }
 
 void ClipEditing::publishEditors()
@@ -321,8 +321,8 @@ void ClipEditing::toggleSnippetForSelection()
 
 bool ClipEditing::canReorderSnippets() const
 {
-    const FilterCategory category = PanelCategories::selectedCategory(m_state.window.settings.categories,
-                                                                      m_state.list.selectedCategoryID);
+    const FilterCategory category =
+        PanelCategories::selectedCategory(m_list.settings().categories, m_state.list.selectedCategoryID);
     return category.usesManualSnippetOrder() && m_state.list.query.trimmed().isEmpty();
 }
 

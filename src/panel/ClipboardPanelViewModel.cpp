@@ -3,14 +3,11 @@
 #include "core/Clock.h"
 #include "core/MainQueue.h"
 #include "localization/Localization.h"
-#include "ocr/OCRLanguagePreference.h"
 #include "platform/MemoryPressure.h"
-#include "settings/LiveAppSettings.h"
-#include "settings/SettingsStore.h"
+#include "settings/SettingsService.h"
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QThread>
 
 #include <utility>
 
@@ -47,7 +44,9 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, PanelRe
     : QObject(parent), m_services(withDefaultPointerHiding(std::move(services))),
       m_requests(checked(std::move(requests))), m_selectionRules(m_state, *this),
       m_list(m_state, *this, m_selectionRules,
-             {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor}, m_lifetime),
+             {m_services.store, m_services.clock, m_services.mainQueue, m_services.executor,
+              &m_services.settings->current()},
+             m_lifetime),
       m_navigation(m_state, *this, m_selectionRules, m_list, m_services.clock, m_services.setPointerHidden),
       m_toasts(m_state, *this, m_services.mainQueue, m_services.localization, m_lifetime),
       m_paste(m_state, m_selectionRules, m_list, m_navigation, m_toasts, m_requests,
@@ -69,11 +68,12 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, PanelRe
                                                            ? DragTempFiles::defaultRoot()
                                                            : m_services.dragFolderRoot)},
                 *m_requests.window, m_lifetime),
-      m_categoryEditing(m_state, *this, m_list, m_requests,
-                        {m_services.store, m_services.mainQueue, m_services.executor, texts(),
-                         [this](const AppSettings& settings) { setSettings(settings); },
-                         [this](const QString& text) { m_toasts.showToast(text); }},
-                        m_lifetime),
+      m_categoryEditing(
+          m_state, *this, m_list, m_requests,
+          {m_services.store, m_services.mainQueue, m_services.executor, texts(),
+           [this](std::function<void(AppSettings&)> edit) { editPanelSettings(std::move(edit)); },
+           [this](const QString& text) { m_toasts.showToast(text); }},
+          m_lifetime),
       m_clipEditing(m_state, *this, m_selectionRules, m_list, m_requests,
                     {m_services.store, m_services.mainQueue, m_services.executor, texts(),
                      m_requests.features.has(Feature::textExpansion),
@@ -83,7 +83,7 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, PanelRe
                        {m_services.sync, m_services.mainQueue, texts(),
                         [this](const QString& text) { m_toasts.showToast(text); }},
                        m_lifetime),
-      m_cleanup([this] { return m_state.window.settings.categories; }, m_list,
+      m_cleanup([this] { return settings().categories; }, m_list,
                 {m_services.store, m_services.mainQueue, m_services.executor, texts(),
                  [this](const QString& text) { m_toasts.showToast(text); }},
                 m_lifetime),
@@ -112,13 +112,8 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, PanelRe
 {
     // Decoded full-size and display images are what memory pressure gives back first.
     addMemoryPressureRelief([this] { m_images.releaseLargeImages(); });
-    addSettingsChangeStep([this](const AppSettings& previous, const AppSettings& current) {
-        m_categoryEditing.notifyManualCategoryChanges(previous.categories, current.categories);
-    });
-    // The stored record as it is: loading is not a change.
-    m_state.window.settings = m_services.settingsStore->load();
     rememberBarDisplayMode();
-    applyLanguage(m_state.window.settings);
+    followSettings();
     m_list.restartObservation();
     if (m_services.previewDerivatives) {
         // Derivatives older than a month go once per start; the newest image clips are warmed each
@@ -177,45 +172,33 @@ void ClipboardPanelViewModel::publish(PanelTopic topic)
     }
 }
 
-void ClipboardPanelViewModel::applyLanguage(const AppSettings& settings)
+void ClipboardPanelViewModel::followSettings()
 {
-    if (m_services.localization) m_services.localization->apply(settings.appLanguage);
-    if (m_services.recognitionLanguages)
-        OCRLanguagePreference::addForAppLanguage(*m_services.recognitionLanguages,
-                                                 settings.appLanguage.ocrLanguage());
+    m_settingsSubscriptions.push_back(m_services.settings->subscribe(
+        SettingsGroup::panel, [this](const AppSettings& previous, const AppSettings& current) {
+            rememberBarDisplayMode();
+            m_categoryEditing.notifyManualCategoryChanges(previous.categories, current.categories);
+        }));
+    for (const SettingsGroup group : kShownSettingsGroups)
+        m_settingsSubscriptions.push_back(m_services.settings->subscribe(
+            group, [this](const AppSettings&, const AppSettings&) { publish(PanelTopic::settings); }));
 }
 
-void ClipboardPanelViewModel::setSettings(const AppSettings& settings)
+const AppSettings& ClipboardPanelViewModel::settings() const
 {
-    const AppSettings previous = m_state.window.settings;
-    m_state.window.settings = settings;
-    rememberBarDisplayMode();
-    m_services.settingsStore->save(settings);
-    publishLiveSettings(settings);
-    if (!(settings.appLanguage == previous.appLanguage)) applyLanguage(settings);
-    // A step may assign the settings again; each assignment runs its own steps.
-    const auto steps = m_settingsChangeSteps;
-    for (const auto& step : steps)
-        step(previous, settings);
-    publish(PanelTopic::settings);
-    if (m_services.settingsChanged) m_services.settingsChanged(settings);
+    return m_services.settings->current();
+}
+
+void ClipboardPanelViewModel::editPanelSettings(std::function<void(AppSettings&)> edit)
+{
+    m_services.settings->update(SettingsGroup::panel, std::move(edit));
 }
 
 void ClipboardPanelViewModel::rememberBarDisplayMode()
 {
     // The bar used last is the one the display-mode toggle goes back to.
-    if (isBar(m_state.window.settings.panelDisplayMode))
-        m_state.categories.lastBarDisplayMode = m_state.window.settings.panelDisplayMode;
-}
-
-void ClipboardPanelViewModel::publishLiveSettings(const AppSettings& settings)
-{
-    if (!m_services.liveSettings) return;
-    if (QThread::currentThread() == thread()) {
-        m_services.liveSettings->update(settings);
-        return;
-    }
-    m_services.mainQueue->async(m_lifetime, [this, settings] { m_services.liveSettings->update(settings); });
+    if (isBar(settings().panelDisplayMode))
+        m_state.categories.lastBarDisplayMode = settings().panelDisplayMode;
 }
 
 std::optional<ClipItem> ClipboardPanelViewModel::selected() const
@@ -295,15 +278,10 @@ void ClipboardPanelViewModel::startOverAtNewestClips(std::function<void()> done)
 
 void ClipboardPanelViewModel::resetSearchStateForPanelDismissal()
 {
-    if (!m_state.window.settings.resetSearchOnPanelHide) return;
+    if (!settings().resetSearchOnPanelHide) return;
     if (!m_state.list.query.isEmpty()) m_list.setQuery(QString());
     if (m_state.list.selectedCategoryID != FilterCategory::BuiltinID::all)
         m_list.setSelectedCategoryID(FilterCategory::BuiltinID::all.toString());
-}
-
-void ClipboardPanelViewModel::addSettingsChangeStep(SettingsChangeStep step)
-{
-    m_settingsChangeSteps.push_back(std::move(step));
 }
 
 void ClipboardPanelViewModel::addMemoryPressureRelief(std::function<void()> relief)

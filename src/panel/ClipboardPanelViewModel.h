@@ -5,7 +5,7 @@
 // the history is open, and keeps it for the life of the process.
 //
 // State. Everything the panel shows or remembers lives in one PanelState record owned here, in
-// groups: the window's flags and the settings (window), the listed clips and the paging (list), the
+// groups: the window's flags (window), the listed clips and the paging (list), the
 // selection and the keyboard and pointer state around it (selection). Nothing else keeps a copy.
 //
 // Behaviour is split into components that share that record, each owning the writes to its group:
@@ -13,11 +13,15 @@
 //   - HistoryList: the observed first page, the query restart with its debounce, paging, merging and
 //     replacing, the id index, per-clip updates, the history snapshot;
 //   - ListNavigation: keyboard and pointer selection, ranges, the load-more row, tab cycling;
-//   - this class: construction, the settings change steps, panel show and dismissal, memory
-//     pressure, and the Qt signals.
+//   - this class: construction, following the settings, panel show and dismissal, memory pressure,
+//     and the Qt signals.
 // Features that come later join the same way, as components over the same record: they read what
-// they need, own their own group of fields, and plug in through the extension points below (settings
-// change steps, memory relief, preview warming) and the requests they make of the application.
+// they need, own their own group of fields, and plug in through the extension points below (memory
+// relief, preview warming) and the requests they make of the application.
+//
+// Settings. The record is the settings service's: the panel reads it as it is and writes only the
+// panel's group (editPanelSettings); it follows the groups it shows and announces each change of
+// them as settingsChanged().
 //
 // Publishing. A component announces a change of its group through PanelPublisher; this object
 // turns each topic into one Qt signal, emitted at once, after the state has changed.
@@ -55,6 +59,7 @@
 #include "panel/SnippetLibrary.h"
 #include "panel/SnippetTransfer.h"
 #include "panel/SyncSituations.h"
+#include "settings/SettingsGroup.h"
 
 #include <QObject>
 #include <QString>
@@ -70,27 +75,21 @@ class BackgroundExecutor;
 class Clock;
 class ClipSyncing;
 class ImagePreviewDerivativeCache;
-class LiveAppSettings;
 class LocalizationManager;
 class Localizer;
 class MainQueue;
 class MemoryPressure;
 class PanelFileDialogs;
 class SecurityScopedFileAccess;
-class SettingsStore;
-class UserDefaults;
+class SettingsService;
 
-// What the view model works with. The settings store is required; the other raw pointers may be
+// What the view model works with. The settings service is required; the other raw pointers may be
 // null (tests leave out what they do not look at) and must outlive the view model.
 struct PanelServices {
     std::shared_ptr<ClipStore> store;
-    SettingsStore* settingsStore = nullptr;
-    // Receives every new settings record, for the parts outside the panel.
-    LiveAppSettings* liveSettings = nullptr;
-    // Applies a changed interface language.
+    SettingsService* settings = nullptr;
+    // The texts in the interface language.
     LocalizationManager* localization = nullptr;
-    // Where the text recognition languages are kept; the interface language is added to them.
-    UserDefaults* recognitionLanguages = nullptr;
     std::shared_ptr<const Clock> clock;
     std::shared_ptr<MainQueue> mainQueue;
     std::shared_ptr<BackgroundExecutor> executor;
@@ -110,8 +109,6 @@ struct PanelServices {
     std::shared_ptr<const ImagePreviewDerivativeCache> previewDerivatives;
     // Hides the pointer while the keyboard drives the list; none: the application's override cursor.
     PointerHiding setPointerHidden;
-    // Told of every settings record the panel assigns.
-    std::function<void(const AppSettings&)> settingsChanged;
 };
 
 class ClipboardPanelViewModel : public QObject, private PanelPublisher {
@@ -126,9 +123,9 @@ class ClipboardPanelViewModel : public QObject, private PanelPublisher {
     Q_PROPERTY(bool hasInlineTextSession READ hasInlineTextSession NOTIFY inlineEditorsChanged)
 
 public:
-    // Loads the settings, applies their language and starts following the history at once. The
-    // requests must be complete and agree with their features (PanelRequests::inconsistency()): a
-    // model over incomplete requests is a fault of the program, which stops with the reason.
+    // Starts following the settings and the history at once. The requests must be complete and agree
+    // with their features (PanelRequests::inconsistency()): a model over incomplete requests is a
+    // fault of the program, which stops with the reason.
     ClipboardPanelViewModel(PanelServices services, PanelRequests requests, QObject* parent = nullptr);
     ~ClipboardPanelViewModel() override;
 
@@ -142,12 +139,14 @@ public:
     ListNavigation& navigation() { return m_navigation; }
     SelectionRules& selectionRules() { return m_selectionRules; }
 
-    // Settings: every assignment (also of the current record) saves it, publishes it to the live
-    // settings, applies a changed language, runs the settings change steps and tells the application.
-    const AppSettings& settings() const { return m_state.window.settings; }
-    void setSettings(const AppSettings& settings);
-    // Safe from any thread: the live settings are updated on the main thread.
-    void publishLiveSettings(const AppSettings& settings);
+    // The settings in effect (read-only: the settings service's record).
+    const AppSettings& settings() const;
+    // Applies `edit` to the panel's settings group (display, placement, sizes, appearance,
+    // categories); an edit of another group's fields is refused (see SettingsService).
+    void editPanelSettings(std::function<void(AppSettings&)> edit);
+    // The groups the panel shows; a change of any of them is announced as settingsChanged().
+    static constexpr SettingsGroup kShownSettingsGroups[] = {
+        SettingsGroup::panel, SettingsGroup::language, SettingsGroup::textExpansion, SettingsGroup::hotkeys};
 
     const QString& query() const { return m_state.list.query; }
     void setQuery(const QString& query) { m_list.setQuery(query); }
@@ -181,9 +180,6 @@ public:
     void resetSearchStateForPanelDismissal();
 
     // Extension points for the panel's other components.
-    using SettingsChangeStep = std::function<void(const AppSettings& previous, const AppSettings& current)>;
-    // Runs in every settings change, after the language step and before the application is told.
-    void addSettingsChangeStep(SettingsChangeStep step);
     // Runs on every memory pressure warning: drop what can be loaded again.
     void addMemoryPressureRelief(std::function<void()> relief);
     // Started (not awaited) each time the panel prepares to show.
@@ -347,14 +343,13 @@ private:
     ShowFileDialog showFileDialog();
     void rememberBarDisplayMode();
     void publish(PanelTopic topic) override;
-    void applyLanguage(const AppSettings& settings);
+    void followSettings();
     void relieveMemoryPressure();
     void startOverAtNewestClips(std::function<void()> done);
 
     PanelState m_state;
     PanelServices m_services;
     PanelRequests m_requests;
-    std::vector<SettingsChangeStep> m_settingsChangeSteps;
     std::vector<std::function<void()>> m_memoryReliefs;
     std::function<void()> m_previewWarmer;
     SelectionRules m_selectionRules;
@@ -379,6 +374,7 @@ private:
     // After the others: its end commits a pending deletion.
     DeleteUndo m_deleteUndo;
     Subscription m_memoryPressureSubscription;
+    std::vector<Subscription> m_settingsSubscriptions;
     // Last: it ends first, so no deferred work reaches a half-destroyed object.
     Lifetime m_lifetime;
 };

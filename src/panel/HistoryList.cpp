@@ -41,16 +41,15 @@ SearchQuery HistoryList::currentQuery() const
 
 std::optional<CategoryRule> HistoryList::currentCategoryRule() const
 {
-    const FilterCategory category = PanelCategories::selectedCategory(m_state.window.settings.categories,
-                                                                      m_state.list.selectedCategoryID);
+    const FilterCategory category =
+        PanelCategories::selectedCategory(settings().categories, m_state.list.selectedCategoryID);
     if (category.rule.isMatchAll()) return std::nullopt;
     return category.rule;
 }
 
 bool HistoryList::currentUsesManualSnippetOrder() const
 {
-    return PanelCategories::selectedCategory(m_state.window.settings.categories,
-                                             m_state.list.selectedCategoryID)
+    return PanelCategories::selectedCategory(settings().categories, m_state.list.selectedCategoryID)
         .usesManualSnippetOrder();
 }
 

@@ -37,6 +37,8 @@ struct PanelServicesForList {
     std::shared_ptr<const Clock> clock;
     std::shared_ptr<MainQueue> mainQueue;
     std::shared_ptr<BackgroundExecutor> executor;
+    // The settings service's record, which stays current (only the list and its readers need it).
+    const AppSettings* settings = nullptr;
 };
 
 class HistoryList {
@@ -56,6 +58,9 @@ public:
     ~HistoryList();
     HistoryList(const HistoryList&) = delete;
     HistoryList& operator=(const HistoryList&) = delete;
+
+    // The settings in effect (the settings service's record).
+    const AppSettings& settings() const { return *m_services.settings; }
 
     // The store's arguments for the current query text and category.
     SearchQuery currentQuery() const;

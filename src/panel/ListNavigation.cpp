@@ -173,7 +173,7 @@ void ListNavigation::extendSelection(int delta)
 void ListNavigation::cycleTab(bool reverse)
 {
     keyboardPreamble(false);
-    const auto categories = PanelCategories::visibleCategories(m_state.window.settings.categories);
+    const auto categories = PanelCategories::visibleCategories(m_list.settings().categories);
     if (categories.empty()) return;
     const auto k = categories.size();
     const auto found = std::ranges::find_if(

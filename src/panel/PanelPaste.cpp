@@ -235,7 +235,7 @@ void PanelPaste::pasteFetched(const ClipItem& clip, bool plainText)
 
 void PanelPaste::promoteAfterPaste(ClipID id)
 {
-    if (!m_state.window.settings.returnToTopAfterPaste) return;
+    if (!m_list.settings().returnToTopAfterPaste) return;
     const int generation = m_state.list.listGeneration;
     runOffMain<std::optional<ClipPage>>(
         m_services, m_lifetime,

@@ -6,7 +6,7 @@
 namespace tulvo {
 
 enum class PanelTopic {
-    settings,        // window.settings
+    settings,        // a group of the settings the panel shows
     windowFlags,     // window.savePanelOpen, isPinned
     items,           // list.items (and its index)
     paging,          // list.canLoadMore, list.isLoadingMore

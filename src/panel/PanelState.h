@@ -60,9 +60,8 @@ struct PanelSelection {
     bool operator==(const PanelSelection&) const = default;
 };
 
-// The panel window's own flags and the settings record it edits.
+// The panel window's own flags. The settings are the settings service's, read through the view model.
 struct PanelWindowState {
-    AppSettings settings;
     bool savePanelOpen = false;
     bool isPinned = false;
     std::optional<HistorySnapshot> historySnapshotAtLastPanelClose;

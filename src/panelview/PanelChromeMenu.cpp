@@ -147,18 +147,14 @@ void applyAppearance(ClipboardPanelViewModel& model, const QVariant& raw)
 {
     const auto appearance = fromRaw<AppearanceMode>(raw.toString());
     if (!appearance) return;
-    AppSettings settings = model.settings();
-    settings.appearanceMode = *appearance;
-    model.setSettings(settings);
+    model.editPanelSettings([mode = *appearance](AppSettings& settings) { settings.appearanceMode = mode; });
 }
 
 void applyAccent(ClipboardPanelViewModel& model, const QVariant& raw)
 {
     const auto accent = fromRaw<AccentColor>(raw.toString());
     if (!accent) return;
-    AppSettings settings = model.settings();
-    settings.accentColor = *accent;
-    model.setSettings(settings);
+    model.editPanelSettings([color = *accent](AppSettings& settings) { settings.accentColor = color; });
 }
 
 bool isChromeSurface(const QWidget* root, const QWidget* hit)

@@ -87,6 +87,7 @@ void writeList(UserDefaults& defaults, const QString& key, const std::vector<T>&
 
 // A Boolean; any stored kind is converted the way the user defaults convert it.
 struct Flag {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::flag;
     static bool read(const UserDefaults& defaults, const QString& key, bool)
     {
         return defaults.boolForKey(key);
@@ -100,6 +101,7 @@ struct Flag {
 
 // An integer; any stored kind is converted the way the user defaults convert it.
 struct Integer {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::integer;
     static std::int64_t read(const UserDefaults& defaults, const QString& key, std::int64_t)
     {
         return defaults.integerForKey(key);
@@ -113,6 +115,7 @@ struct Integer {
 
 // A decimal; any stored kind is converted the way the user defaults convert it.
 struct Real {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::real;
     static double read(const UserDefaults& defaults, const QString& key, double)
     {
         return defaults.doubleForKey(key);
@@ -126,6 +129,7 @@ struct Real {
 
 // A text (a stored number as its text); data or nothing stored gives the fallback.
 struct Text {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::text;
     static QString read(const UserDefaults& defaults, const QString& key, const QString& fallback)
     {
         return defaults.stringForKey(key).value_or(fallback);
@@ -139,6 +143,7 @@ struct Text {
 
 // A case of an enumeration by its raw name; nothing stored, or a name of no case, gives the fallback.
 struct Choice {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::choice;
     template <typename E> static E read(const UserDefaults& defaults, const QString& key, const E& fallback)
     {
         const std::optional<QString> raw = defaults.stringForKey(key);
@@ -155,6 +160,7 @@ struct Choice {
 // An integer only when one is stored (or a number without a fraction that fits); a text, a Boolean,
 // data or a number with a fraction gives the fallback.
 struct ExactInteger {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::integer;
     static std::int64_t read(const UserDefaults& defaults, const QString& key, std::int64_t fallback)
     {
         const auto value = defaults.objectForKey(key);
@@ -176,6 +182,7 @@ struct ExactInteger {
 
 // A Boolean only when one is stored; any other kind gives the fallback.
 struct ExactFlag {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::flag;
     static bool read(const UserDefaults& defaults, const QString& key, bool fallback)
     {
         const auto value = defaults.objectForKey(key);
@@ -192,6 +199,7 @@ struct ExactFlag {
 // A decimal that may be absent: nothing stored is none, any stored kind is converted; none removes
 // the key.
 struct OptionalReal {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::optionalReal;
     static std::optional<double> read(const UserDefaults& defaults, const QString& key,
                                       const std::optional<double>&)
     {
@@ -210,6 +218,7 @@ struct OptionalReal {
 
 // A text that may be absent: data or nothing stored is none; none removes the key.
 struct OptionalText {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::optionalText;
     static std::optional<QString> read(const UserDefaults& defaults, const QString& key,
                                        const std::optional<QString>&)
     {
@@ -226,6 +235,7 @@ struct OptionalText {
 
 // A list kept as a JSON array (see the top of SettingsStore.h).
 template <typename T> struct List {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::list;
     static std::vector<T> read(const UserDefaults& defaults, const QString& key, const std::vector<T>&)
     {
         return readableElements<T>(storedList(defaults, key));
@@ -259,6 +269,7 @@ std::vector<FilterCategory> loadCategories(UserDefaults& defaults)
 }
 
 struct Categories {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::list;
     static std::vector<FilterCategory> read(UserDefaults& defaults, const QString&,
                                             const std::vector<FilterCategory>&)
     {
@@ -285,10 +296,10 @@ inline constexpr bool registered = true;
 
 // A field of one key.
 template <typename Codec, bool isRegistered = false, typename T>
-Field field(const char* key, T AppSettings::*member, Rules<T> rules = {})
+Field field(SettingsGroup group, const char* key, T AppSettings::*member, Rules<T> rules = {})
 {
     const QString stored = keyName(key);
-    Field result{key, {stored}, {}, {}, {}, {}};
+    Field result{key, group, Codec::type, {stored}, {}, {}, {}, {}, {}, {}};
     result.registerDefaults = [stored, member](Dictionary& values) {
         if constexpr (isRegistered)
             values.insert_or_assign(stored, Codec::registered(AppSettings::defaults().*member));
@@ -307,6 +318,16 @@ Field field(const char* key, T AppSettings::*member, Rules<T> rules = {})
             Codec::write(defaults, stored, value);
     };
     result.equal = [member](const AppSettings& a, const AppSettings& b) { return a.*member == b.*member; };
+    result.assignDefault = [member](AppSettings& settings) {
+        settings.*member = AppSettings::defaults().*member;
+    };
+    result.clamp = [member, rules](AppSettings& settings) {
+        const T& fallback = AppSettings::defaults().*member;
+        T value = std::move(settings.*member);
+        if (rules.onSave) value = rules.onSave(std::move(value), fallback);
+        if (rules.onLoad) value = rules.onLoad(std::move(value), fallback);
+        settings.*member = std::move(value);
+    };
     return result;
 }
 
@@ -327,14 +348,15 @@ enum class HotkeyFallback { toDefault, toOff };
 // A global shortcut: three keys, its enabled flag, key code and modifiers. Registered shortcuts
 // register their key code and modifiers, never their flag.
 template <bool isRegistered = false>
-Field hotkey(const char* name, std::optional<GlobalHotkeyBinding> AppSettings::*member,
+Field hotkey(SettingsGroup group, const char* name, std::optional<GlobalHotkeyBinding> AppSettings::*member,
              const char* enabledKey, const char* keyCodeKey, const char* modifiersKey,
              HotkeyFallback fallbackRule)
 {
     const QString enabled = keyName(enabledKey);
     const QString keyCode = keyName(keyCodeKey);
     const QString modifiers = keyName(modifiersKey);
-    Field result{name, {enabled, keyCode, modifiers}, {}, {}, {}, {}};
+    Field result{name, group, SettingsStore::Type::hotkey, {enabled, keyCode, modifiers}, {}, {}, {}, {},
+                 {},   {}};
     result.registerDefaults = [member, keyCode, modifiers](Dictionary& values) {
         if constexpr (isRegistered) {
             const GlobalHotkeyBinding& binding = *(AppSettings::defaults().*member);
@@ -369,6 +391,11 @@ Field hotkey(const char* name, std::optional<GlobalHotkeyBinding> AppSettings::*
         defaults.setInteger(modifiers, binding->carbonModifiers);
     };
     result.equal = [member](const AppSettings& a, const AppSettings& b) { return a.*member == b.*member; };
+    result.assignDefault = [member](AppSettings& settings) {
+        settings.*member = AppSettings::defaults().*member;
+    };
+    // A binding is checked where it is recorded; whatever is set is kept.
+    result.clamp = [](AppSettings&) {};
     return result;
 }
 
@@ -415,108 +442,116 @@ std::vector<Field> makeFields()
 {
     using S = AppSettings;
     using enum HotkeyFallback;
+    using enum SettingsGroup;
     return {
-        field<Flag, registered>("launchAtLogin", &S::launchAtLogin),
-        field<Flag, registered>("showPanelAtStartup", &S::showPanelAtStartup),
-        field<Flag, registered>("playSoundOnCopy", &S::playSoundOnCopy),
-        field<Choice, registered>("panelDisplayMode", &S::panelDisplayMode),
-        field<Real, registered>("barHeight", &S::barHeight,
+        field<Flag, registered>(general, "launchAtLogin", &S::launchAtLogin),
+        field<Flag, registered>(general, "showPanelAtStartup", &S::showPanelAtStartup),
+        field<Flag, registered>(sound, "playSoundOnCopy", &S::playSoundOnCopy),
+        field<Choice, registered>(panel, "panelDisplayMode", &S::panelDisplayMode),
+        field<Real, registered>(panel, "barHeight", &S::barHeight,
                                 {.onLoad = barHeightOnLoad, .onSave = barHeightOnSave}),
-        field<Choice, registered>("openWindowPosition", &S::openWindowPosition),
-        field<OptionalReal>("windowOriginX", &S::windowOriginX, {.writes = hasWholeWindowOrigin}),
-        field<OptionalReal>("windowOriginY", &S::windowOriginY, {.writes = hasWholeWindowOrigin}),
-        field<Flag, registered>("returnToTopAfterPaste", &S::returnToTopAfterPaste),
-        field<Integer, registered>("historyLimit", &S::historyLimit),
-        field<Integer, registered>("retentionDays", &S::retentionDays),
+        field<Choice, registered>(panel, "openWindowPosition", &S::openWindowPosition),
+        field<OptionalReal>(panel, "windowOriginX", &S::windowOriginX, {.writes = hasWholeWindowOrigin}),
+        field<OptionalReal>(panel, "windowOriginY", &S::windowOriginY, {.writes = hasWholeWindowOrigin}),
+        field<Flag, registered>(panel, "returnToTopAfterPaste", &S::returnToTopAfterPaste),
+        field<Integer, registered>(history, "historyLimit", &S::historyLimit),
+        field<Integer, registered>(history, "retentionDays", &S::retentionDays),
         // Text recognition is no longer optional: a load ignores the stored value.
-        field<Flag, registered>("ocrEnabled", &S::ocrEnabled, {.onLoad = theDefault<bool>}),
-        field<Flag, registered>("paused", &S::paused),
-        field<OptionalReal>("pausedUntil", &S::pausedUntil),
-        field<Choice>("appearanceMode", &S::appearanceMode),
-        field<Choice>("accentColor", &S::accentColor),
-        field<Choice>("appLanguage", &S::appLanguage),
-        field<Real, registered>("windowWidth", &S::windowWidth),
-        field<Real, registered>("windowHeight", &S::windowHeight),
-        field<Real, registered>("listWidth", &S::listWidth),
+        field<Flag, registered>(ocr, "ocrEnabled", &S::ocrEnabled, {.onLoad = theDefault<bool>}),
+        field<Flag, registered>(capture, "paused", &S::paused),
+        field<OptionalReal>(capture, "pausedUntil", &S::pausedUntil),
+        field<Choice>(panel, "appearanceMode", &S::appearanceMode),
+        field<Choice>(panel, "accentColor", &S::accentColor),
+        field<Choice>(language, "appLanguage", &S::appLanguage),
+        field<Real, registered>(panel, "windowWidth", &S::windowWidth),
+        field<Real, registered>(panel, "windowHeight", &S::windowHeight),
+        field<Real, registered>(panel, "listWidth", &S::listWidth),
         // The panel shortcut's key code and modifiers keep the names of the first release.
-        hotkey<registered>("openPanelHotkey", &S::openPanelHotkey, "openPanelHotkeyEnabled",
+        hotkey<registered>(hotkeys, "openPanelHotkey", &S::openPanelHotkey, "openPanelHotkeyEnabled",
                            "globalHotkeyKeyCode", "globalHotkeyModifiers", toDefault),
-        hotkey<registered>("pinFirstItemHotkey", &S::pinFirstItemHotkey, "pinFirstItemHotkeyEnabled",
+        hotkey<registered>(hotkeys, "pinFirstItemHotkey", &S::pinFirstItemHotkey, "pinFirstItemHotkeyEnabled",
                            "pinFirstItemHotkeyKeyCode", "pinFirstItemHotkeyModifiers", toDefault),
-        hotkey<registered>("screenshotHotkey", &S::screenshotHotkey, "screenshotHotkeyEnabled",
+        hotkey<registered>(hotkeys, "screenshotHotkey", &S::screenshotHotkey, "screenshotHotkeyEnabled",
                            "screenshotHotkeyKeyCode", "screenshotHotkeyModifiers", toDefault),
-        hotkey("captureTextHotkey", &S::captureTextHotkey, "captureTextHotkeyEnabled",
+        hotkey(hotkeys, "captureTextHotkey", &S::captureTextHotkey, "captureTextHotkeyEnabled",
                "captureTextHotkeyKeyCode", "captureTextHotkeyModifiers", toOff),
-        hotkey("scrollCaptureHotkey", &S::scrollCaptureHotkey, "scrollCaptureHotkeyEnabled",
+        hotkey(hotkeys, "scrollCaptureHotkey", &S::scrollCaptureHotkey, "scrollCaptureHotkeyEnabled",
                "scrollCaptureHotkeyKeyCode", "scrollCaptureHotkeyModifiers", toOff),
-        hotkey("delayedScreenshotHotkey", &S::delayedScreenshotHotkey, "delayedScreenshotHotkeyEnabled",
-               "delayedScreenshotHotkeyKeyCode", "delayedScreenshotHotkeyModifiers", toOff),
-        field<ExactInteger>("screenshotDelaySeconds", &S::screenshotDelaySeconds),
-        field<ExactFlag>("captureCardEnabled", &S::captureCardEnabled),
-        field<Choice>("captureCardCorner", &S::captureCardCorner),
-        field<ExactInteger>("captureCardDismissSeconds", &S::captureCardDismissSeconds),
-        field<ExactInteger>("captureLibraryLimit", &S::captureLibraryLimit),
-        field<Flag>("captureHandledBySiblingApp", &S::captureHandledBySiblingApp),
-        field<Flag, registered>("screenshotElementSnap", &S::screenshotElementSnap),
-        field<Flag, registered>("scrollCaptureAutoScroll", &S::scrollCaptureAutoScroll),
-        hotkey<registered>("recordingHotkey", &S::recordingHotkey, "recordingHotkeyEnabled",
+        hotkey(hotkeys, "delayedScreenshotHotkey", &S::delayedScreenshotHotkey,
+               "delayedScreenshotHotkeyEnabled", "delayedScreenshotHotkeyKeyCode",
+               "delayedScreenshotHotkeyModifiers", toOff),
+        field<ExactInteger>(screenCapture, "screenshotDelaySeconds", &S::screenshotDelaySeconds),
+        field<ExactFlag>(screenCapture, "captureCardEnabled", &S::captureCardEnabled),
+        field<Choice>(screenCapture, "captureCardCorner", &S::captureCardCorner),
+        field<ExactInteger>(screenCapture, "captureCardDismissSeconds", &S::captureCardDismissSeconds),
+        field<ExactInteger>(screenCapture, "captureLibraryLimit", &S::captureLibraryLimit),
+        field<Flag>(screenCapture, "captureHandledBySiblingApp", &S::captureHandledBySiblingApp),
+        field<Flag, registered>(screenCapture, "screenshotElementSnap", &S::screenshotElementSnap),
+        field<Flag, registered>(screenCapture, "scrollCaptureAutoScroll", &S::scrollCaptureAutoScroll),
+        hotkey<registered>(hotkeys, "recordingHotkey", &S::recordingHotkey, "recordingHotkeyEnabled",
                            "recordingHotkeyKeyCode", "recordingHotkeyModifiers", toDefault),
-        field<Integer, registered>("recordingFPS", &S::recordingFPS),
-        field<Integer, registered>("recordingGIFFPS", &S::recordingGIFFPS),
-        field<Integer, registered>("recordingScale", &S::recordingScale),
-        field<Flag, registered>("recordingShowsCursor", &S::recordingShowsCursor),
-        field<Integer, registered>("recordingCountdown", &S::recordingCountdown),
-        field<Flag>("recordingCaptureSystemAudio", &S::recordingCaptureSystemAudio),
-        field<Flag>("recordingCaptureMic", &S::recordingCaptureMic),
-        field<Flag>("recordingCameraEnabled", &S::recordingCameraEnabled),
-        field<OptionalText>("recordingCameraDeviceID", &S::recordingCameraDeviceID),
-        field<ExactInteger>("recordingCameraSize", &S::recordingCameraSize, {.onLoad = cameraSizeOnLoad}),
-        field<Choice>("recordingCameraShape", &S::recordingCameraShape),
-        field<Flag>("recordingCameraMirrored", &S::recordingCameraMirrored),
-        field<Choice>("recordingCameraBackground", &S::recordingCameraBackground),
-        field<Choice>("recordingCameraQuality", &S::recordingCameraQuality),
-        hotkey("recordingPauseHotkey", &S::recordingPauseHotkey, "recordingPauseHotkeyEnabled",
+        field<Integer, registered>(screenCapture, "recordingFPS", &S::recordingFPS),
+        field<Integer, registered>(screenCapture, "recordingGIFFPS", &S::recordingGIFFPS),
+        field<Integer, registered>(screenCapture, "recordingScale", &S::recordingScale),
+        field<Flag, registered>(screenCapture, "recordingShowsCursor", &S::recordingShowsCursor),
+        field<Integer, registered>(screenCapture, "recordingCountdown", &S::recordingCountdown),
+        field<Flag>(screenCapture, "recordingCaptureSystemAudio", &S::recordingCaptureSystemAudio),
+        field<Flag>(screenCapture, "recordingCaptureMic", &S::recordingCaptureMic),
+        field<Flag>(screenCapture, "recordingCameraEnabled", &S::recordingCameraEnabled),
+        field<OptionalText>(screenCapture, "recordingCameraDeviceID", &S::recordingCameraDeviceID),
+        field<ExactInteger>(screenCapture, "recordingCameraSize", &S::recordingCameraSize,
+                            {.onLoad = cameraSizeOnLoad}),
+        field<Choice>(screenCapture, "recordingCameraShape", &S::recordingCameraShape),
+        field<Flag>(screenCapture, "recordingCameraMirrored", &S::recordingCameraMirrored),
+        field<Choice>(screenCapture, "recordingCameraBackground", &S::recordingCameraBackground),
+        field<Choice>(screenCapture, "recordingCameraQuality", &S::recordingCameraQuality),
+        hotkey(hotkeys, "recordingPauseHotkey", &S::recordingPauseHotkey, "recordingPauseHotkeyEnabled",
                "recordingPauseHotkeyKeyCode", "recordingPauseHotkeyModifiers", toOff),
-        hotkey("audioRecordingHotkey", &S::audioRecordingHotkey, "audioRecordingHotkeyEnabled",
+        hotkey(hotkeys, "audioRecordingHotkey", &S::audioRecordingHotkey, "audioRecordingHotkeyEnabled",
                "audioRecordingHotkeyKeyCode", "audioRecordingHotkeyModifiers", toOff),
-        hotkey("audioRecordingPauseHotkey", &S::audioRecordingPauseHotkey, "audioRecordingPauseHotkeyEnabled",
-               "audioRecordingPauseHotkeyKeyCode", "audioRecordingPauseHotkeyModifiers", toOff),
-        field<OptionalText>("audioRecordingInputDeviceID", &S::audioRecordingInputDeviceID),
-        field<Integer>("audioRecordingMaxMinutes", &S::audioRecordingMaxMinutes),
-        field<Choice>("audioRecordingQuality", &S::audioRecordingQuality),
-        field<Flag>("audioRecordingCapturesSystemAudio", &S::audioRecordingCapturesSystemAudio),
-        field<Choice, registered>("annotationDrawModifier", &S::annotationDrawModifier),
-        hotkey("presentationHotkey", &S::presentationHotkey, "presentationHotkeyEnabled",
+        hotkey(hotkeys, "audioRecordingPauseHotkey", &S::audioRecordingPauseHotkey,
+               "audioRecordingPauseHotkeyEnabled", "audioRecordingPauseHotkeyKeyCode",
+               "audioRecordingPauseHotkeyModifiers", toOff),
+        field<OptionalText>(screenCapture, "audioRecordingInputDeviceID", &S::audioRecordingInputDeviceID),
+        field<Integer>(screenCapture, "audioRecordingMaxMinutes", &S::audioRecordingMaxMinutes),
+        field<Choice>(screenCapture, "audioRecordingQuality", &S::audioRecordingQuality),
+        field<Flag>(screenCapture, "audioRecordingCapturesSystemAudio",
+                    &S::audioRecordingCapturesSystemAudio),
+        field<Choice, registered>(screenCapture, "annotationDrawModifier", &S::annotationDrawModifier),
+        hotkey(hotkeys, "presentationHotkey", &S::presentationHotkey, "presentationHotkeyEnabled",
                "presentationHotkeyKeyCode", "presentationHotkeyModifiers", toOff),
-        hotkey("presentationAnnotateHotkey", &S::presentationAnnotateHotkey,
+        hotkey(hotkeys, "presentationAnnotateHotkey", &S::presentationAnnotateHotkey,
                "presentationAnnotateHotkeyEnabled", "presentationAnnotateHotkeyKeyCode",
                "presentationAnnotateHotkeyModifiers", toOff),
-        hotkey("pasteQueueHotkey", &S::pasteQueueHotkey, "pasteQueueHotkeyEnabled", "pasteQueueHotkeyKeyCode",
-               "pasteQueueHotkeyModifiers", toOff),
-        field<Flag>("pasteQueueKeepsListWhenDone", &S::pasteQueueKeepsListWhenDone),
-        hotkey("translateRegionHotkey", &S::translateRegionHotkey, "translateRegionHotkeyEnabled",
+        hotkey(hotkeys, "pasteQueueHotkey", &S::pasteQueueHotkey, "pasteQueueHotkeyEnabled",
+               "pasteQueueHotkeyKeyCode", "pasteQueueHotkeyModifiers", toOff),
+        field<Flag>(pasteQueue, "pasteQueueKeepsListWhenDone", &S::pasteQueueKeepsListWhenDone),
+        hotkey(hotkeys, "translateRegionHotkey", &S::translateRegionHotkey, "translateRegionHotkeyEnabled",
                "translateRegionHotkeyKeyCode", "translateRegionHotkeyModifiers", toDefault),
-        field<Flag>("autoTranslateClipboard", &S::autoTranslateClipboard),
-        field<Flag>("autoTranslateAllowsCloud", &S::autoTranslateAllowsCloud),
-        field<Choice, registered>("presentationDrawModifier", &S::presentationDrawModifier),
-        field<Choice, registered>("doubleTapModifier", &S::doubleTapModifier),
-        field<Choice, registered>("pinFirstItemDoubleTapModifier", &S::pinFirstItemDoubleTapModifier),
-        field<Flag, registered>("textSnippetExpansionEnabled", &S::textSnippetExpansionEnabled),
-        field<Text, registered>("textExpansionPrefix", &S::textExpansionPrefix,
+        field<Flag>(translation, "autoTranslateClipboard", &S::autoTranslateClipboard),
+        field<Flag>(translation, "autoTranslateAllowsCloud", &S::autoTranslateAllowsCloud),
+        field<Choice, registered>(screenCapture, "presentationDrawModifier", &S::presentationDrawModifier),
+        field<Choice, registered>(hotkeys, "doubleTapModifier", &S::doubleTapModifier),
+        field<Choice, registered>(hotkeys, "pinFirstItemDoubleTapModifier",
+                                  &S::pinFirstItemDoubleTapModifier),
+        field<Flag, registered>(textExpansion, "textSnippetExpansionEnabled",
+                                &S::textSnippetExpansionEnabled),
+        field<Text, registered>(textExpansion, "textExpansionPrefix", &S::textExpansionPrefix,
                                 {.onLoad = nonEmptyOrDefault, .onSave = nonEmptyOrDefault}),
-        field<Flag, registered>("textExpansionCaseSensitive", &S::textExpansionCaseSensitive),
+        field<Flag, registered>(textExpansion, "textExpansionCaseSensitive", &S::textExpansionCaseSensitive),
         // Fixed: a load ignores the stored value and a save writes the default.
-        field<Integer, registered>("textExpansionDirectTextLimit", &S::textExpansionDirectTextLimit,
+        field<Integer, registered>(textExpansion, "textExpansionDirectTextLimit",
+                                   &S::textExpansionDirectTextLimit,
                                    {.onLoad = theDefault<std::int64_t>, .onSave = theDefault<std::int64_t>}),
-        field<List<BlockedAppEntry>>(SettingsStore::kBlockedAppsKey, &S::blockedApps),
-        field<Choice>("captureMode", &S::captureMode),
-        renamed("categories", field<Categories>(SettingsStore::kFilterCategoriesKey, &S::categories)),
-        field<Flag, registered>("previewVisible", &S::previewVisible),
-        field<Flag, registered>("resetSearchOnPanelHide", &S::resetSearchOnPanelHide),
-        field<Flag, registered>("syncEnabled", &S::syncEnabled),
-        field<Integer, registered>("syncImageAssetLimitMB", &S::syncImageAssetLimitMB),
-        field<Integer, registered>("syncAssetPrefetchMB", &S::syncAssetPrefetchMB),
-        field<Integer, registered>("syncFileContentMB", &S::syncFileContentMB),
+        field<List<BlockedAppEntry>>(capture, SettingsStore::kBlockedAppsKey, &S::blockedApps),
+        field<Choice>(capture, "captureMode", &S::captureMode),
+        renamed("categories", field<Categories>(panel, SettingsStore::kFilterCategoriesKey, &S::categories)),
+        field<Flag, registered>(panel, "previewVisible", &S::previewVisible),
+        field<Flag, registered>(panel, "resetSearchOnPanelHide", &S::resetSearchOnPanelHide),
+        field<Flag, registered>(sync, "syncEnabled", &S::syncEnabled),
+        field<Integer, registered>(sync, "syncImageAssetLimitMB", &S::syncImageAssetLimitMB),
+        field<Integer, registered>(sync, "syncAssetPrefetchMB", &S::syncAssetPrefetchMB),
+        field<Integer, registered>(sync, "syncFileContentMB", &S::syncFileContentMB),
     };
 }
 

@@ -9,15 +9,17 @@
 // the next save writes it back after the others, so nothing stored by another version is lost. A list
 // value that cannot be read at all is copied to "<key>.unreadable" before the key is written over.
 //
-// Every field is described once, in the table of fields() (its keys, how it is read and written,
-// whether its default is registered and how it is kept within range); registration, load, save and
-// the comparison of records by field all come from that table.
+// Every field is described once, in the table of fields() (its group, its keys and type, how it is
+// read and written, whether its default is registered and how it is kept within range);
+// registration, load, save, the comparison of records by field and the settings service's groups
+// all come from that table.
 //
 // A store holds nothing but the user defaults it works on, so any number of stores over the same
 // defaults agree. Main thread.
 
 #include "core/FilterCategory.h"
 #include "settings/AppSettings.h"
+#include "settings/SettingsGroup.h"
 #include "settings/UserDefaults.h"
 
 #include <QString>
@@ -31,9 +33,15 @@ namespace tulvo {
 class SettingsStore {
 public:
     // One field of the record as it is kept in the user defaults.
+    // How a field's value is kept.
+    enum class Type { flag, integer, real, text, choice, optionalReal, optionalText, list, hotkey };
+
     struct Field {
         // The field's name in AppSettings.
         const char* name;
+        // The area that follows the field and alone writes it.
+        SettingsGroup group;
+        Type type;
         // Every key the field is stored under.
         QStringList keys;
         // Adds the field's registered defaults, if it has any.
@@ -42,6 +50,11 @@ public:
         std::function<void(UserDefaults&, const AppSettings&)> save;
         // Whether two records agree on the field.
         std::function<bool(const AppSettings&, const AppSettings&)> equal;
+        // Sets the field to its default.
+        std::function<void(AppSettings&)> assignDefault;
+        // Brings the field to the value a save and a later load give it (the range of a height, a
+        // prefix that is never empty, a value that is fixed).
+        std::function<void(AppSettings&)> clamp;
     };
     // Every field of the record, in the record's order.
     static const std::vector<Field>& fields();

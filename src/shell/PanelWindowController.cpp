@@ -192,9 +192,7 @@ void PanelWindowController::positionPanel()
 
 void PanelWindowController::writeSettings(const std::function<void(AppSettings&)>& change)
 {
-    AppSettings settings = m_services.viewModel->settings();
-    change(settings);
-    m_services.viewModel->setSettings(settings);
+    m_services.viewModel->editPanelSettings(change);
 }
 
 void PanelWindowController::enforcePanelMinimumSize()

@@ -109,7 +109,7 @@ public:
     const std::optional<RunningApplication>& capturedApp() const { return m_capturedApp; }
     const std::optional<RunningApplication>& lastExternalApp() const { return m_lastExternalApp; }
 
-    // The settings changed (the view model's settings-changed callback): a new display mode makes a
+    // The panel's settings group changed (the application subscribes this): a new display mode makes a
     // new window (shown again when the old one was), the appearance follows, a preview switched on or
     // off resizes the window. Compared with the settings of the previous call (at first, those the
     // view model had when this controller was made).

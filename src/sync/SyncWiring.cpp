@@ -196,16 +196,12 @@ void SyncWiring::applySyncedPolicy(const SyncedPolicy& policy)
     // The settings change this causes is reported synchronously; the flag keeps it from being
     // published back.
     m_applyingRemotePolicy = true;
-    AppSettings settings = m_settings.current();
-    if (settings.historyLimit != *count) {
-        settings.historyLimit = *count;
-        m_settings.assign(settings);
-    }
-    settings = m_settings.current();
-    if (settings.retentionDays != *age) {
-        settings.retentionDays = *age;
-        m_settings.assign(settings);
-    }
+    if (m_settings.current().historyLimit != *count)
+        m_settings.update(SettingsGroup::history,
+                          [count = *count](AppSettings& settings) { settings.historyLimit = count; });
+    if (m_settings.current().retentionDays != *age)
+        m_settings.update(SettingsGroup::history,
+                          [age = *age](AppSettings& settings) { settings.retentionDays = age; });
     m_applyingRemotePolicy = false;
 }
 
@@ -233,9 +229,7 @@ void SyncWiring::applyRemoteCategory(const SyncedCategory& received)
             CategoryRule{CategoryRule::Combinator::all, {CategoryPredicate::manualCategory(received.id)}};
         settings.categories.push_back(std::move(category));
     }
-    if (m_settings.setApplyingRemoteCategories) m_settings.setApplyingRemoteCategories(true);
-    m_settings.assign(settings);
-    if (m_settings.setApplyingRemoteCategories) m_settings.setApplyingRemoteCategories(false);
+    assignCategories(settings.categories);
 
     // What is now here came from the cloud, as of the sender's time: nothing to publish back.
     const auto applied = std::ranges::find(settings.categories, received.id, &FilterCategory::id);
@@ -249,12 +243,18 @@ void SyncWiring::applyRemoteCategoryDeletion(const QString& id)
     const auto isTarget = [&](const FilterCategory& c) { return c.id == id && c.isManual(); };
     if (std::ranges::none_of(settings.categories, isTarget)) return;
     std::erase_if(settings.categories, isTarget);
-    if (m_settings.setApplyingRemoteCategories) m_settings.setApplyingRemoteCategories(true);
-    m_settings.assign(settings);
-    if (m_settings.setApplyingRemoteCategories) m_settings.setApplyingRemoteCategories(false);
+    assignCategories(settings.categories);
     std::vector<LedgerEntry> ledger = loadLedger();
     std::erase_if(ledger, [&](const LedgerEntry& entry) { return entry.id == id; });
     saveLedger(ledger);
+}
+
+void SyncWiring::assignCategories(const std::vector<FilterCategory>& categories)
+{
+    if (m_settings.setApplyingRemoteCategories) m_settings.setApplyingRemoteCategories(true);
+    m_settings.update(SettingsGroup::panel,
+                      [&categories](AppSettings& settings) { settings.categories = categories; });
+    if (m_settings.setApplyingRemoteCategories) m_settings.setApplyingRemoteCategories(false);
 }
 
 void SyncWiring::manualCategoriesChanged(const std::vector<FilterCategory>& upserted)

@@ -20,6 +20,7 @@
 #include "core/FilterCategory.h"
 #include "core/Lifetime.h"
 #include "settings/AppSettings.h"
+#include "settings/SettingsGroup.h"
 #include "sync/SyncEngine.h"
 
 #include <QString>
@@ -38,11 +39,12 @@ class OwnerAuthentication;
 class SyncStatusModel;
 class UserDefaults;
 
-// Where the settings live for sync: the application gives the panel's view model here (assigning
-// saves and reports the change) or the settings store when there is none.
+// Where the settings live for sync: the application gives the settings service here. Sync writes the
+// groups that hold what it receives: the history group (a synced retention policy) and the panel's
+// group (categories from another computer).
 struct SyncSettingsAccess {
     std::function<AppSettings()> current;
-    std::function<void(const AppSettings&)> assign;
+    std::function<void(SettingsGroup, std::function<void(AppSettings&)>)> update;
     // While set, the panel does not report category changes back for publishing.
     std::function<void(bool)> setApplyingRemoteCategories;
     std::function<void(bool)> setSyncStatusEnabled;
@@ -69,7 +71,7 @@ public:
     SyncWiring(const SyncWiring&) = delete;
     SyncWiring& operator=(const SyncWiring&) = delete;
 
-    // At launch, and after every settings change.
+    // At launch, and after every change of the sync group.
     void reevaluate();
     void applySyncedPolicy(const SyncedPolicy& policy);
     void applyRemoteCategory(const SyncedCategory& category);
@@ -77,7 +79,7 @@ public:
     // The panel reports manual categories that were added or changed, and deleted ones.
     void manualCategoriesChanged(const std::vector<FilterCategory>& upserted);
     void manualCategoryDeleted(const QString& id);
-    // After every settings change, right after reevaluate().
+    // After every change of the history group.
     void publishRetentionPolicyIfNeeded(const AppSettings& settings);
     void refreshStatus();
     // Before erasing cloud data: true only when the owner confirmed. Fails closed.
@@ -88,6 +90,8 @@ public:
 private:
     struct LedgerEntry;
     void registerCallbacks();
+    // Writes categories received from another computer, which the panel does not report back.
+    void assignCategories(const std::vector<FilterCategory>& categories);
     void publishPendingCategories(const std::vector<FilterCategory>& categories);
     std::vector<LedgerEntry> loadLedger() const;
     void saveLedger(const std::vector<LedgerEntry>& ledger);

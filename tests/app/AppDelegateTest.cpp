@@ -21,7 +21,7 @@
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "platform/ActiveWindowWatching.h"
-#include "settings/LiveAppSettings.h"
+#include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 #include "shell/PanelWindow.h"
@@ -384,9 +384,8 @@ TEST_F(AppDelegateTest, ThePanelFollowsADarkOrLightPaletteUnlessTheSettingsChose
     EXPECT_TRUE(panel->isDark());
 
     // An explicit light choice ignores the desktop.
-    AppSettings chosen = delegate->viewModel()->settings();
-    chosen.appearanceMode = AppearanceMode::light;
-    delegate->viewModel()->setSettings(chosen);
+    delegate->viewModel()->editPanelSettings(
+        [](AppSettings& s) { s.appearanceMode = AppearanceMode::light; });
     switchTo(light);
     switchTo(dark);
     EXPECT_FALSE(panel->isDark());
@@ -403,9 +402,8 @@ TEST_F(AppDelegateTest, TheCopySoundFollowsTheSettingAtLaunchAndOnEveryChange)
     delegate->copySound()->copyStored();
     EXPECT_EQ(copySoundPlays->count, 1);
 
-    AppSettings quiet = delegate->settings();
-    quiet.playSoundOnCopy = false;
-    delegate->applySettings(quiet);
+    delegate->settingsService().update(SettingsGroup::sound,
+                                       [](AppSettings& s) { s.playSoundOnCopy = false; });
     EXPECT_FALSE(delegate->copySound()->isEnabled());
 }
 
@@ -481,17 +479,17 @@ TEST_F(AppDelegateTest, TheLaunchInventoryNamesTheLanguageTablesInUse)
     EXPECT_EQ(lines, (QStringList{u"localizationTable = "_qs + table, u"fileBookmarks = n/a"_qs}));
 }
 
-TEST_F(AppDelegateTest, TheLiveSettingsStartFromTheStoredSettingsAndFollowTheSeeding)
+TEST_F(AppDelegateTest, TheSettingsServiceStartsFromTheStoredSettingsAndFollowsTheSeeding)
 {
     installed->install(u"/apps/org.keepassxc.KeePassXC.desktop"_qs,
                        ApplicationBundle{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs});
     store([](AppSettings& settings) { settings.historyLimit = 2000; });
     auto delegate = launch();
-    const AppSettings& live = delegate->liveSettings().settings();
+    const AppSettings& live = delegate->settingsService().current();
     EXPECT_EQ(live.historyLimit, 2000);
     ASSERT_EQ(live.blockedApps.size(), 1u);
     EXPECT_EQ(live.blockedApps.front().bundleID, u"org.keepassxc.KeePassXC"_qs);
-    EXPECT_EQ(live, delegate->settings());
+    EXPECT_EQ(live, SettingsStore(defaults).load());
 }
 
 TEST_F(AppDelegateTest, WithoutGivenDefaultsItOpensTheUsersOwn)
@@ -599,25 +597,31 @@ TEST_F(AppDelegateTest, AnOpenHistoryLaunchesWithoutAnAlert)
     EXPECT_NE(delegate->hotkeys(), nullptr);
 }
 
-TEST_F(AppDelegateTest, ThePanelModelIsBuiltOnceAndItsSettingsChangesReachTheServices)
+TEST_F(AppDelegateTest, ThePanelModelIsBuiltOnceAndSettingsChangesReachTheServicesOfTheirGroup)
 {
     auto delegate = launch();
     ClipboardPanelViewModel* model = delegate->viewModel();
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(delegate->makeViewModel(), model);
     ASSERT_TRUE(QFileInfo::exists(autostartEntry()));
+    SettingsService& settings = delegate->settingsService();
+    int panelChanges = 0;
+    QObject::connect(model, &ClipboardPanelViewModel::settingsChanged, [&] { ++panelChanges; });
 
-    QSignalSpy applied(delegate.get(), &AppDelegate::settingsApplied);
-    AppSettings changed = model->settings();
-    changed.launchAtLogin = false;
-    changed.historyLimit = 321;
-    model->setSettings(changed);
-
-    ASSERT_EQ(applied.count(), 1);
-    EXPECT_EQ(applied.front().front().value<AppSettings>().historyLimit, 321);
-    EXPECT_EQ(delegate->settings().historyLimit, 321);
+    // The login item follows the general group; the panel does not show it.
+    settings.update(SettingsGroup::general, [](AppSettings& s) { s.launchAtLogin = false; });
     EXPECT_FALSE(QFileInfo::exists(autostartEntry()));
+    EXPECT_EQ(panelChanges, 0);
+
+    settings.update(SettingsGroup::history, [](AppSettings& s) { s.historyLimit = 321; });
+    EXPECT_EQ(delegate->settings().historyLimit, 321);
+    EXPECT_EQ(model->settings().historyLimit, 321);
     EXPECT_EQ(SettingsStore(defaults).load().historyLimit, 321);
+
+    // A new language reaches the texts and the panel.
+    settings.update(SettingsGroup::language, [](AppSettings& s) { s.appLanguage = AppLanguage::de; });
+    EXPECT_EQ(delegate->localization().language(), AppLanguage::de);
+    EXPECT_EQ(panelChanges, 1);
 }
 
 TEST_F(AppDelegateTest, ThePanelModelsWindowRequestsReachThePanelWindow)
@@ -797,9 +801,8 @@ TEST_F(AppDelegateTest, ThePanelFollowsTheDesktopsColourSchemeWhenItFollowsTheSy
     EXPECT_FALSE(panel->isDark());
 
     // An explicit light choice ignores the desktop.
-    AppSettings chosen = delegate->viewModel()->settings();
-    chosen.appearanceMode = AppearanceMode::light;
-    delegate->viewModel()->setSettings(chosen);
+    delegate->viewModel()->editPanelSettings(
+        [](AppSettings& s) { s.appearanceMode = AppearanceMode::light; });
     platform->colorScheme->set(ColorSchemePreference::preferDark);
     EXPECT_FALSE(panel->isDark());
 

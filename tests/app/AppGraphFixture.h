@@ -31,6 +31,7 @@
 #include "platform/CodeDetecting.h"
 #include "platform/OCREngine.h"
 #include "quicklook/QuickLookThumbnail.h"
+#include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 #include "shell/PanelWindowController.h"

@@ -145,17 +145,14 @@ TEST_F(AppGraphTest, TheOpenPanelShortcutFollowsTheSettingsAndTogglesThePanelOve
     ASSERT_TRUE(driveUntil([&] { return !window->isPanelVisible() && !window->panelIsHiding(); }));
     EXPECT_EQ(platform->applications->frontmostApplication(), platform->editor);
 
-    // Every settings change registers again: another combination, then none.
-    ClipboardPanelViewModel& model = *delegate->viewModel();
-    AppSettings settings = model.settings();
+    // Every change of the shortcuts registers again: another combination, then none.
+    SettingsService& settings = delegate->settingsService();
     const GlobalHotkeyBinding other{9, GlobalHotkeyBinding::kControl | GlobalHotkeyBinding::kOption};
-    settings.openPanelHotkey = other;
-    model.setSettings(settings);
+    settings.update(SettingsGroup::hotkeys, [&](AppSettings& s) { s.openPanelHotkey = other; });
     ASSERT_TRUE(platform->hotKeys->held().contains(openPanel));
     EXPECT_EQ(platform->hotKeys->held().at(openPanel),
               (FakeGlobalHotKeyGrabbing::Combination{other.keyCode, other.carbonModifiers}));
-    settings.openPanelHotkey = std::nullopt;
-    model.setSettings(settings);
+    settings.update(SettingsGroup::hotkeys, [](AppSettings& s) { s.openPanelHotkey = std::nullopt; });
     EXPECT_FALSE(platform->hotKeys->held().contains(openPanel));
     EXPECT_FALSE(platform->hotKeys->press(openPanel));
     EXPECT_FALSE(window->isPanelVisible());

@@ -5,6 +5,7 @@
 #include "fakes/ManualMainQueue.h"
 #include "fakes/ShippedLocalization.h"
 #include "settings/AppSettings.h"
+#include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 
@@ -18,7 +19,6 @@ class CapturePauseTest : public ::testing::Test {
 protected:
     CapturePauseTest()
     {
-        pause.applySettings = [this](const AppSettings& settings) { applied.push_back(settings); };
         pause.onStateChanged = [this] { ++stateChanges; };
     }
 
@@ -28,9 +28,15 @@ protected:
     QTemporaryDir folder;
     UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
     SettingsStore store{defaults};
+    SettingsService service{store};
+    // What the capture group's subscribers (the clipboard monitor) are told.
+    Subscription followed =
+        service.subscribe(SettingsGroup::capture, [this](const AppSettings&, const AppSettings& current) {
+            applied.push_back(current);
+        });
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
-    CapturePause pause{store, clock, mainQueue};
+    CapturePause pause{service, clock, mainQueue};
     std::vector<AppSettings> applied;
     int stateChanges = 0;
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
@@ -87,14 +93,14 @@ TEST_F(CapturePauseTest, ASavedPauseIsReArmedAtLaunchAndAPassedOneResumesAtOnce)
     AppSettings settings = saved();
     settings.paused = true;
     settings.pausedUntil = clock->now() + 120;
-    store.save(settings);
+    service.update(SettingsGroup::capture, [&](AppSettings& s) { s = settings; });
     pause.scheduleExpiry(settings);
     EXPECT_TRUE(pause.hasPendingExpiry());
     clock->advance(120);
     EXPECT_FALSE(saved().paused);
 
     settings.pausedUntil = clock->now() - 1;
-    store.save(settings);
+    service.update(SettingsGroup::capture, [&](AppSettings& s) { s = settings; });
     pause.scheduleExpiry(settings);
     EXPECT_FALSE(saved().paused);
     EXPECT_FALSE(pause.hasPendingExpiry());

@@ -140,11 +140,9 @@ protected:
     void SetUp() override
     {
         store->addTextClips(1, 3);
-        adjustServices = [this, base = adjustServices](PanelServices& services) {
-            base(services);
-            services.settingsChanged = [this](const AppSettings&) { ++settingsWrites; };
-        };
         makeModel();
+        panelWrites = settings->subscribe(
+            SettingsGroup::panel, [this](const AppSettings&, const AppSettings&) { ++settingsWrites; });
     }
     CategoryEditing& categories() { return model->categoryEditing(); }
     const FilterCategory* find(const QString& id) const
@@ -155,6 +153,7 @@ protected:
     }
 
     int settingsWrites = 0;
+    Subscription panelWrites;
 };
 
 TEST_F(CategoryEditingTest, SelectingHidingAndDeletingFollowTheRules)
@@ -220,11 +219,11 @@ TEST_F(CategoryEditingTest, ManualCategoriesAreCreatedRedefinedAndDeletedWithThe
     EXPECT_EQ(requests.upsertedCategories.size(), 4u);
     EXPECT_EQ(find(made.id)->name, "Work");
     EXPECT_EQ(find(made.id)->tint, QStringLiteral("blue"));
-    // A blank name keeps the old one: two writes, and an unchanged field reports nothing.
+    // A blank name keeps the old one, and an unchanged field is no change: one write, one report.
     const int writesBefore = settingsWrites;
     categories().updateCategoryDefinition(made.id, QStringLiteral("  "), QStringLiteral("star"),
                                           std::nullopt);
-    EXPECT_EQ(settingsWrites, writesBefore + 2);
+    EXPECT_EQ(settingsWrites, writesBefore + 1);
     EXPECT_EQ(requests.upsertedCategories.size(), 5u);
     EXPECT_EQ(find(made.id)->name, "Work");
     EXPECT_EQ(find(made.id)->tint, std::nullopt);
@@ -251,11 +250,11 @@ TEST_F(CategoryEditingTest, CategoriesFromAnotherComputerAreNotReportedBack)
         categories().createManualCategory(QStringLiteral("Mine"), std::nullopt, QStringLiteral("folder"));
     requests.upsertedCategories.clear();
     categories().setApplyingRemoteCategories(true);
-    AppSettings remote = model->settings();
-    remote.categories.pop_back();
-    remote.categories.push_back(
-        FilterCategory::newManual(QStringLiteral("Theirs"), QStringLiteral("folder"), {}));
-    model->setSettings(remote);
+    settings->update(SettingsGroup::panel, [](AppSettings& remote) {
+        remote.categories.pop_back();
+        remote.categories.push_back(
+            FilterCategory::newManual(QStringLiteral("Theirs"), QStringLiteral("folder"), {}));
+    });
     categories().setApplyingRemoteCategories(false);
     settle();
     EXPECT_TRUE(requests.upsertedCategories.empty());
@@ -330,7 +329,7 @@ TEST_F(CategoryEditingTest, LayoutSettingsAreClamped)
     model->setListWidth(100);
     EXPECT_EQ(model->settings().listWidth, 260);
     model->setListWidth(100);
-    EXPECT_EQ(settingsWrites, 4) << "the list width is written every time";
+    EXPECT_EQ(settingsWrites, 3) << "an unchanged list width was written";
     model->setListWidth(9999);
     EXPECT_EQ(model->settings().listWidth, 520);
 
@@ -410,11 +409,10 @@ TEST_F(CategoryEditingTest, TheBarUsedLastIsRememberedAndTheSameModeWritesNothin
     EXPECT_EQ(settingsWrites, 2);
 
     // A bar chosen through the settings counts as well.
-    AppSettings settings = model->settings();
-    settings.panelDisplayMode = PanelDisplayMode::bottomBar;
-    model->setSettings(settings);
-    settings.panelDisplayMode = PanelDisplayMode::window;
-    model->setSettings(settings);
+    settings->update(SettingsGroup::panel,
+                     [](AppSettings& s) { s.panelDisplayMode = PanelDisplayMode::bottomBar; });
+    settings->update(SettingsGroup::panel,
+                     [](AppSettings& s) { s.panelDisplayMode = PanelDisplayMode::window; });
     EXPECT_EQ(model->lastBarDisplayMode(), PanelDisplayMode::bottomBar);
 }
 

@@ -198,9 +198,7 @@ TEST_F(CleanupStatisticsTest, ACategoryWhoseStatisticsFailCountsNothingAndTheOth
 
 TEST_F(CleanupStatisticsTest, NoCategoriesGiveNoEntries)
 {
-    AppSettings settings = model->settings();
-    settings.categories.clear();
-    model->setSettings(settings);
+    model->editPanelSettings([](AppSettings& s) { s.categories.clear(); });
     EXPECT_TRUE(statistics().empty());
 }
 

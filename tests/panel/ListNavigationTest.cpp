@@ -346,14 +346,12 @@ TEST_F(ListNavigationTest, AligningWithTheViewportSelectsWithoutScrolling)
 TEST_F(ListNavigationTest, CyclingTabsFollowsTheVisibleCategories)
 {
     listOf(3);
-    AppSettings settings = model->settings();
     std::vector<FilterCategory> categories;
     for (const auto id : {u"all", u"text", u"image", u"link"})
         categories.push_back(*FilterCategory::builtinDefault(id));
     for (FilterCategory& category : categories)
         category.isHidden = category.id == u"image";
-    settings.categories = categories;
-    model->setSettings(settings);
+    model->editPanelSettings([&](AppSettings& s) { s.categories = categories; });
 
     struct Step {
         bool reverse;

@@ -10,7 +10,7 @@
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "panel/ClipboardPanelViewModel.h"
-#include "settings/LiveAppSettings.h"
+#include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 
@@ -32,17 +32,16 @@ protected:
         executor->setRunsAtOnce(true);
         defaults = std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("settings.json")));
         settingsStore = std::make_unique<SettingsStore>(*defaults);
-        liveSettings = std::make_unique<LiveAppSettings>(AppSettings::defaults());
     }
 
     // Builds the view model and lets its first observed page arrive.
     void makeModel()
     {
+        // The settings as stored by then (tests store some before the model is made).
+        if (!settings) settings = std::make_unique<SettingsService>(*settingsStore);
         PanelServices services;
         services.store = storeForModel ? storeForModel : store;
-        services.settingsStore = settingsStore.get();
-        services.liveSettings = liveSettings.get();
-        services.recognitionLanguages = defaults.get();
+        services.settings = settings.get();
         services.clock = clock;
         services.mainQueue = mainQueue;
         services.executor = executor;
@@ -99,7 +98,7 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<SettingsStore> settingsStore;
-    std::unique_ptr<LiveAppSettings> liveSettings;
+    std::unique_ptr<SettingsService> settings;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();

@@ -220,16 +220,13 @@ TEST_F(PanelPasteTest, PromotionAfterAPasteFollowsTheSetting)
 {
     store->addTextClips(1, 5);
     settle();
-    AppSettings off = model->settings();
-    off.returnToTopAfterPaste = false;
-    model->setSettings(off);
+    model->editPanelSettings([](AppSettings& s) { s.returnToTopAfterPaste = false; });
     model->promoteAfterPaste(2);
     settle();
     EXPECT_TRUE(scripted->calls(Operation::touchAndPromote).empty());
     EXPECT_EQ(itemIDs().front(), 5);
 
-    off.returnToTopAfterPaste = true;
-    model->setSettings(off);
+    model->editPanelSettings([](AppSettings& s) { s.returnToTopAfterPaste = true; });
     model->navigation().selectFromPointer(clipAt(3));
     clock->advance(10); // the touch makes the clip the newest
     model->promoteAfterPaste(2);

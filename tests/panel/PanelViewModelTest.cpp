@@ -1,5 +1,4 @@
 #include "PanelFixture.h"
-#include "ocr/OCRLanguagePreference.h"
 #include "platform/desktop/PressureStallMemoryPressure.h"
 
 #include <unistd.h>
@@ -24,39 +23,65 @@ TEST_F(PanelViewModelTest, ConstructionLoadsTheStoredSettingsAndFollowsTheHistor
     EXPECT_EQ(model->selectedCategoryID(), QStringLiteral("all"));
 }
 
-// Every assignment saves, publishes and tells the application, even an unchanged record; the
-// language is applied only when it changed.
-TEST_F(PanelViewModelTest, EverySettingsAssignmentRunsTheChangeSteps)
+// The panel writes its own group through the service and announces the changes of every group it
+// shows, whoever made them; changes of groups it does not show pass it by.
+TEST_F(PanelViewModelTest, ThePanelWritesItsGroupAndFollowsTheGroupsItShows)
 {
-    std::vector<AppSettings> told;
-    adjustServices = [&](PanelServices& services) {
-        services.settingsChanged = [&](const AppSettings& s) { told.push_back(s); };
-    };
     makeModel();
-    ASSERT_TRUE(told.empty()) << "loading the settings told the application of a change";
-    std::vector<std::pair<double, double>> steps;
-    model->addSettingsChangeStep([&](const AppSettings& previous, const AppSettings& current) {
-        steps.emplace_back(previous.listWidth, current.listWidth);
-    });
-    OCRLanguagePreference::setLanguages(*defaults, {QStringLiteral("en-US")});
+    std::vector<std::pair<double, double>> panelChanges;
+    const Subscription panelGroup = settings->subscribe(
+        SettingsGroup::panel, [&](const AppSettings& previous, const AppSettings& current) {
+            panelChanges.emplace_back(previous.listWidth, current.listWidth);
+        });
 
-    AppSettings changed = model->settings();
-    changed.listWidth = 300;
-    model->setSettings(changed);
-    model->setSettings(changed);
-
-    EXPECT_EQ(told.size(), 2u);
-    EXPECT_EQ(steps, (std::vector<std::pair<double, double>>{{340, 300}, {300, 300}}));
-    EXPECT_EQ(signals["settings"], 2);
-    EXPECT_EQ(liveSettings->settings().listWidth, 300);
+    model->editPanelSettings([](AppSettings& s) { s.listWidth = 300; });
+    model->editPanelSettings([](AppSettings& s) { s.listWidth = 300; });
+    EXPECT_EQ(panelChanges, (std::vector<std::pair<double, double>>{{340, 300}}));
+    EXPECT_EQ(signals["settings"], 1);
+    EXPECT_EQ(model->settings().listWidth, 300);
     EXPECT_EQ(SettingsStore(*defaults).load().listWidth, 300);
-    EXPECT_EQ(OCRLanguagePreference::languages(*defaults), QStringList{QStringLiteral("en-US")})
-        << "an unchanged language was applied";
 
-    changed.appLanguage = AppLanguage::de;
-    model->setSettings(changed);
-    EXPECT_TRUE(
-        OCRLanguagePreference::languages(*defaults).contains(AppLanguage(AppLanguage::de).ocrLanguage()));
+    struct Case {
+        const char* name;
+        SettingsGroup group;
+        std::function<void(AppSettings&)> edit;
+        bool announced;
+    };
+    const Case cases[] = {
+        {"expansion prefix", SettingsGroup::textExpansion,
+         [](AppSettings& s) { s.textExpansionPrefix = u"::"_qs; }, true},
+        {"language", SettingsGroup::language, [](AppSettings& s) { s.appLanguage = AppLanguage::de; }, true},
+        {"pin shortcut", SettingsGroup::hotkeys, [](AppSettings& s) { s.pinFirstItemHotkey.reset(); }, true},
+        {"copy sound", SettingsGroup::sound, [](AppSettings& s) { s.playSoundOnCopy = true; }, false},
+        {"sync", SettingsGroup::sync, [](AppSettings& s) { s.syncEnabled = true; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = signals["settings"];
+        settings->update(c.group, c.edit);
+        EXPECT_EQ(signals["settings"], before + (c.announced ? 1 : 0));
+    }
+    EXPECT_EQ(model->settings().appLanguage, AppLanguage::de);
+}
+
+TEST(HistorySnapshotTest, SnapshotsAreEqualFieldByField)
+{
+    struct Case {
+        HistorySnapshot a;
+        HistorySnapshot b;
+        bool equal;
+    };
+    const std::vector<Case> cases = {
+        {HistorySnapshot::empty(), HistorySnapshot{}, true},
+        {HistorySnapshot::empty(), HistorySnapshot{1, 10.0, 1}, false},
+        {HistorySnapshot{1, 10.0, 5}, HistorySnapshot{1, 10.0, 5}, true},
+        {HistorySnapshot{1, 10.0, 5}, HistorySnapshot{1, 11.0, 5}, false}, // the newest clip was used again
+        {HistorySnapshot{1, 10.0, 5}, HistorySnapshot{2, 10.0, 5}, false},
+        {HistorySnapshot{1, 10.0, 5}, HistorySnapshot{1, 10.0, 6}, false},
+        {HistorySnapshot{std::nullopt, 10.0, 0}, HistorySnapshot{std::nullopt, std::nullopt, 0}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.a == c.b, c.equal) << c.a.itemCount << " vs " << c.b.itemCount;
 }
 
 class PanelShowTest : public PanelFixture {
@@ -149,9 +174,7 @@ TEST_F(PanelViewModelTest, DismissalStartsSearchAndCategoryAfreshUnlessSwitchedO
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query.toStdString() + (c.resetOnHide ? " reset on" : " reset off"));
         makeModel();
-        AppSettings settings = model->settings();
-        settings.resetSearchOnPanelHide = c.resetOnHide;
-        model->setSettings(settings);
+        model->editPanelSettings([&](AppSettings& s) { s.resetSearchOnPanelHide = c.resetOnHide; });
         model->setQuery(c.query);
         model->setSelectedCategoryID(QStringLiteral("image"));
         clock->advance(1);

@@ -138,7 +138,8 @@ TEST_F(BarPanelViewTest, CardAgesReadInTheInterfaceLanguage)
     makeBar();
     ASSERT_NE(strip().cardAt(0), nullptr);
     const QString english = strip().cardAt(0)->timeText();
-    changeSettings([](AppSettings& settings) { settings.appLanguage = AppLanguage::de; });
+    changeSettings([](AppSettings& settings) { settings.appLanguage = AppLanguage::de; },
+                   SettingsGroup::language);
     ASSERT_NE(strip().cardAt(0), nullptr);
     const QString german = strip().cardAt(0)->timeText();
     EXPECT_NE(german, english);

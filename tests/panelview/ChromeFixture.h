@@ -13,7 +13,7 @@
 #include "fakes/WidgetTestApplication.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/ClipboardPanelView.h"
-#include "settings/LiveAppSettings.h"
+#include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 
@@ -34,7 +34,6 @@ protected:
         executor->setRunsAtOnce(true);
         defaults = std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("settings.json")));
         settingsStore = std::make_unique<SettingsStore>(*defaults);
-        liveSettings = std::make_unique<LiveAppSettings>(AppSettings::defaults());
     }
 
     ~ChromeFixture() override
@@ -54,11 +53,11 @@ protected:
             adjust(settings);
             settingsStore->save(settings);
         }
+        // The settings as stored by now.
+        settingsService = std::make_unique<SettingsService>(*settingsStore);
         PanelServices services;
         services.store = storeForModel ? storeForModel : store;
-        services.settingsStore = settingsStore.get();
-        services.liveSettings = liveSettings.get();
-        services.recognitionLanguages = defaults.get();
+        services.settings = settingsService.get();
         services.clock = clock;
         services.mainQueue = mainQueue;
         services.executor = executor;
@@ -79,11 +78,11 @@ protected:
         settle();
     }
 
-    void changeSettings(const std::function<void(AppSettings&)>& change)
+    // A change of one settings group (the panel's unless another is named), as its area makes it.
+    void changeSettings(const std::function<void(AppSettings&)>& change,
+                        SettingsGroup group = SettingsGroup::panel)
     {
-        AppSettings settings = model->settings();
-        change(settings);
-        model->setSettings(settings);
+        settingsService->update(group, change);
         settle();
     }
 
@@ -101,7 +100,7 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<SettingsStore> settingsStore;
-    std::unique_ptr<LiveAppSettings> liveSettings;
+    std::unique_ptr<SettingsService> settingsService;
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);

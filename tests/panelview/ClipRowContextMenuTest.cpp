@@ -309,9 +309,9 @@ protected:
 TEST_F(ClipRowContextMenuTest, FactsComeFromTheViewModel)
 {
     model->selectionRules().setMultiSelectionOrder({2, 4, 1});
-    AppSettings settings = model->settings();
-    settings.categories.push_back(manualCategory(QStringLiteral("M"), QStringLiteral("Mine")));
-    model->setSettings(settings);
+    model->editPanelSettings([&](AppSettings& settings) {
+        settings.categories.push_back(manualCategory(QStringLiteral("M"), QStringLiteral("Mine")));
+    });
 
     const ClipMenuFacts member = ClipRowMenuModel::facts(*model, listed(4));
     EXPECT_TRUE(member.inMultiSelection);
@@ -339,10 +339,10 @@ TEST_F(ClipRowContextMenuTest, FactsComeFromTheViewModel)
 
 TEST_F(ClipRowContextMenuTest, TheMenuShowsTextsShortcutsAndChecks)
 {
-    AppSettings settings = model->settings();
-    settings.categories.push_back(
-        manualCategory(QStringLiteral("M"), QStringLiteral("Mine"), QStringLiteral("#336699")));
-    model->setSettings(settings);
+    model->editPanelSettings([&](AppSettings& settings) {
+        settings.categories.push_back(
+            manualCategory(QStringLiteral("M"), QStringLiteral("Mine"), QStringLiteral("#336699")));
+    });
     model->selectionRules().setMultiSelectionOrder({2, 4, 1});
 
     const auto menu = ClipRowContextMenu::make(*model, listed(4));
@@ -416,9 +416,9 @@ TEST_F(ClipRowContextMenuTest, RenameOpensTheFieldOnTheClipAndClosesTheAbbreviat
 
 TEST_F(ClipRowContextMenuTest, ChoosingTheCheckedCategoryTakesTheClipOut)
 {
-    AppSettings settings = model->settings();
-    settings.categories.push_back(manualCategory(QStringLiteral("M"), QStringLiteral("Mine")));
-    model->setSettings(settings);
+    model->editPanelSettings([&](AppSettings& settings) {
+        settings.categories.push_back(manualCategory(QStringLiteral("M"), QStringLiteral("Mine")));
+    });
     trigger(3, QStringLiteral("Mine"));
     EXPECT_EQ(scripted->history().item(3).value()->manualCategoryID, "M");
     EXPECT_EQ(toasts.back(), "toast.movedToCategory|Mine");
@@ -437,9 +437,9 @@ TEST_F(ClipRowContextMenuTest, ChoosingTheCheckedCategoryTakesTheClipOut)
 
 TEST_F(ClipRowContextMenuTest, AMultiSelectionMovesTogetherEvenIntoTheClipsOwnCategory)
 {
-    AppSettings settings = model->settings();
-    settings.categories.push_back(manualCategory(QStringLiteral("M"), QStringLiteral("Mine")));
-    model->setSettings(settings);
+    model->editPanelSettings([&](AppSettings& settings) {
+        settings.categories.push_back(manualCategory(QStringLiteral("M"), QStringLiteral("Mine")));
+    });
     model->selectionRules().setMultiSelectionOrder({2, 4});
     ClipItem filed = listed(4);
     filed.manualCategoryID = QStringLiteral("M");
@@ -456,9 +456,9 @@ TEST_F(ClipRowContextMenuTest, AMultiSelectionMovesTogetherEvenIntoTheClipsOwnCa
 
 TEST_F(ClipRowContextMenuTest, RemovingFromACategoryReportsAFailedWrite)
 {
-    AppSettings settings = model->settings();
-    settings.categories.push_back(manualCategory(QStringLiteral("M"), QStringLiteral("Mine")));
-    model->setSettings(settings);
+    model->editPanelSettings([&](AppSettings& settings) {
+        settings.categories.push_back(manualCategory(QStringLiteral("M"), QStringLiteral("Mine")));
+    });
     ClipItem filed = listed(3);
     filed.manualCategoryID = QStringLiteral("M");
 

@@ -118,7 +118,7 @@ TEST_F(PanelChromeMenuTest, ChoosingALayoutAppliesItAfterTheMenuClosesAndTheChec
     EXPECT_EQ(checked(*submenu(*freshMenu(), 0)), QStringList{"topBar"});
 }
 
-TEST_F(PanelChromeMenuTest, AppearanceAndAccentAreWrittenAtOnceEvenWhenUnchanged)
+TEST_F(PanelChromeMenuTest, AppearanceAndAccentAreWrittenAtOnce)
 {
     makeModel([](AppSettings& s) {
         s.appearanceMode = AppearanceMode::system;
@@ -130,13 +130,14 @@ TEST_F(PanelChromeMenuTest, AppearanceAndAccentAreWrittenAtOnceEvenWhenUnchanged
     EXPECT_EQ(checked(*submenu(*menu, 2)), QStringList{"graphite"});
     EXPECT_FALSE(choice(*submenu(*menu, 2), "amber")->icon().isNull()) << "accents show their colour";
 
+    // The current choice is no change.
     choice(*submenu(*menu, 1), "system")->trigger();
-    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(writes, 0);
     choice(*submenu(*menu, 1), "dark")->trigger();
     EXPECT_EQ(model->settings().appearanceMode, AppearanceMode::dark);
     choice(*submenu(*menu, 2), "indigo")->trigger();
     EXPECT_EQ(model->settings().accentColor, AccentColor::indigo);
-    EXPECT_EQ(writes, 3);
+    EXPECT_EQ(writes, 2);
     auto reopened = freshMenu();
     EXPECT_EQ(checked(*submenu(*reopened, 1)), QStringList{"dark"});
     EXPECT_EQ(checked(*submenu(*reopened, 2)), QStringList{"indigo"});

@@ -1,7 +1,8 @@
 #pragma once
 
 // Test help for settings records: the names of the fields in which two records differ, so that a
-// failed comparison says where. The fields are those of the settings store's table.
+// failed comparison says where (the fields are those of the settings store's table), and a record
+// in which every field differs from its default.
 
 #include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"
@@ -23,6 +24,95 @@ inline std::vector<std::string> differingFields(const AppSettings& a, const AppS
         if (!field.equal(a, b)) names.emplace_back(field.name);
     if (names.empty() && !(a == b)) names.emplace_back(kFieldOutsideTheTable);
     return names;
+}
+
+// Every field changed from its default to another valid value that a save and load keep as it is.
+inline AppSettings changedRecord()
+{
+    AppSettings s = AppSettings::defaults();
+    s.launchAtLogin = !s.launchAtLogin;
+    s.showPanelAtStartup = false;
+    s.playSoundOnCopy = true;
+    s.panelDisplayMode = PanelDisplayMode::topBar;
+    s.barHeight = 400;
+    s.openWindowPosition = OpenWindowPosition::nearMouse;
+    s.windowOriginX = 12.5;
+    s.windowOriginY = -30;
+    s.returnToTopAfterPaste = false;
+    s.historyLimit = 500;
+    s.retentionDays = 30;
+    s.paused = true;
+    s.pausedUntil = 1'700'000'000.25;
+    s.appearanceMode = AppearanceMode::dark;
+    s.accentColor = AccentColor::amber;
+    s.appLanguage = AppLanguage::zhHant;
+    s.windowWidth = 5000; // not clamped
+    s.windowHeight = 100;
+    s.listWidth = 280.5;
+    s.openPanelHotkey = GlobalHotkeyBinding{1, 256};
+    s.pinFirstItemHotkey = std::nullopt;
+    s.screenshotHotkey = GlobalHotkeyBinding{20, 2048 | 512};
+    s.captureTextHotkey = GlobalHotkeyBinding{21, 4096};
+    s.scrollCaptureHotkey = GlobalHotkeyBinding{22, 256 | 2048 | 4096 | 512};
+    s.delayedScreenshotHotkey = GlobalHotkeyBinding{0xFFFFFFFFu, 256};
+    s.screenshotDelaySeconds = 7;
+    s.captureCardEnabled = false;
+    s.captureCardCorner = CaptureCardCorner::topLeft;
+    s.captureCardDismissSeconds = 4;
+    s.captureLibraryLimit = 50;
+    s.captureHandledBySiblingApp = true;
+    s.screenshotElementSnap = false;
+    s.scrollCaptureAutoScroll = true;
+    s.recordingHotkey = std::nullopt;
+    s.recordingFPS = 60;
+    s.recordingGIFFPS = 15;
+    s.recordingScale = 1;
+    s.recordingShowsCursor = false;
+    s.recordingCountdown = 0;
+    s.recordingCaptureSystemAudio = true;
+    s.recordingCaptureMic = true;
+    s.recordingCameraEnabled = true;
+    s.recordingCameraDeviceID = u"cam-1"_qs;
+    s.recordingCameraSize = 120;
+    s.recordingCameraShape = RecordingCameraShape::wide;
+    s.recordingCameraMirrored = true;
+    s.recordingCameraBackground = RecordingCameraBackground::blur;
+    s.recordingCameraQuality = RecordingCameraQuality::hd1080;
+    s.recordingPauseHotkey = GlobalHotkeyBinding{23, 256};
+    s.audioRecordingHotkey = GlobalHotkeyBinding{24, 256};
+    s.audioRecordingPauseHotkey = GlobalHotkeyBinding{25, 256};
+    s.audioRecordingInputDeviceID = QString(); // an empty identifier stays empty
+    s.audioRecordingMaxMinutes = 90;
+    s.audioRecordingQuality = AudioRecordingQuality::high;
+    s.audioRecordingCapturesSystemAudio = true;
+    s.annotationDrawModifier = DoubleTapModifier::off;
+    s.presentationHotkey = GlobalHotkeyBinding{26, 256};
+    s.presentationAnnotateHotkey = GlobalHotkeyBinding{27, 256};
+    s.pasteQueueHotkey = GlobalHotkeyBinding{28, 256};
+    s.pasteQueueKeepsListWhenDone = true;
+    s.translateRegionHotkey = GlobalHotkeyBinding{29, 4096 | 512};
+    s.autoTranslateClipboard = true;
+    s.autoTranslateAllowsCloud = true;
+    s.presentationDrawModifier = DoubleTapModifier::option;
+    s.doubleTapModifier = DoubleTapModifier::command;
+    s.pinFirstItemDoubleTapModifier = DoubleTapModifier::control;
+    s.textSnippetExpansionEnabled = false;
+    s.textExpansionPrefix = u"::"_qs;
+    s.textExpansionCaseSensitive = true;
+    s.blockedApps = {BlockedAppEntry{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs},
+                     BlockedAppEntry{u"bitwarden"_qs, std::nullopt}};
+    s.captureMode = CaptureConfig::Mode::whitelist;
+    s.categories = {
+        *FilterCategory::builtinDefault(FilterCategory::BuiltinID::snippets),
+        *FilterCategory::builtinDefault(FilterCategory::BuiltinID::all),
+        FilterCategory::newCustom(u"Work"_qs, u"briefcase"_qs, u"#FF0000"_qs, CategoryRule::matchAll())};
+    s.previewVisible = false;
+    s.resetSearchOnPanelHide = false;
+    s.syncEnabled = true;
+    s.syncImageAssetLimitMB = 5;
+    s.syncAssetPrefetchMB = 1;
+    s.syncFileContentMB = 100;
+    return s;
 }
 
 } // namespace tulvo::testing

@@ -42,95 +42,6 @@ nlohmann::json categoryJson(QStringView builtinID)
     return nlohmann::json(FilterCategory::builtinDefault(builtinID)->toJson());
 }
 
-// Every field changed from its default to another valid value that a save and load keep as it is.
-AppSettings changedRecord()
-{
-    AppSettings s = AppSettings::defaults();
-    s.launchAtLogin = !s.launchAtLogin;
-    s.showPanelAtStartup = false;
-    s.playSoundOnCopy = true;
-    s.panelDisplayMode = PanelDisplayMode::topBar;
-    s.barHeight = 400;
-    s.openWindowPosition = OpenWindowPosition::nearMouse;
-    s.windowOriginX = 12.5;
-    s.windowOriginY = -30;
-    s.returnToTopAfterPaste = false;
-    s.historyLimit = 500;
-    s.retentionDays = 30;
-    s.paused = true;
-    s.pausedUntil = 1'700'000'000.25;
-    s.appearanceMode = AppearanceMode::dark;
-    s.accentColor = AccentColor::amber;
-    s.appLanguage = AppLanguage::zhHant;
-    s.windowWidth = 5000; // not clamped
-    s.windowHeight = 100;
-    s.listWidth = 280.5;
-    s.openPanelHotkey = GlobalHotkeyBinding{1, 256};
-    s.pinFirstItemHotkey = std::nullopt;
-    s.screenshotHotkey = GlobalHotkeyBinding{20, 2048 | 512};
-    s.captureTextHotkey = GlobalHotkeyBinding{21, 4096};
-    s.scrollCaptureHotkey = GlobalHotkeyBinding{22, 256 | 2048 | 4096 | 512};
-    s.delayedScreenshotHotkey = GlobalHotkeyBinding{0xFFFFFFFFu, 256};
-    s.screenshotDelaySeconds = 7;
-    s.captureCardEnabled = false;
-    s.captureCardCorner = CaptureCardCorner::topLeft;
-    s.captureCardDismissSeconds = 4;
-    s.captureLibraryLimit = 50;
-    s.captureHandledBySiblingApp = true;
-    s.screenshotElementSnap = false;
-    s.scrollCaptureAutoScroll = true;
-    s.recordingHotkey = std::nullopt;
-    s.recordingFPS = 60;
-    s.recordingGIFFPS = 15;
-    s.recordingScale = 1;
-    s.recordingShowsCursor = false;
-    s.recordingCountdown = 0;
-    s.recordingCaptureSystemAudio = true;
-    s.recordingCaptureMic = true;
-    s.recordingCameraEnabled = true;
-    s.recordingCameraDeviceID = u"cam-1"_qs;
-    s.recordingCameraSize = 120;
-    s.recordingCameraShape = RecordingCameraShape::wide;
-    s.recordingCameraMirrored = true;
-    s.recordingCameraBackground = RecordingCameraBackground::blur;
-    s.recordingCameraQuality = RecordingCameraQuality::hd1080;
-    s.recordingPauseHotkey = GlobalHotkeyBinding{23, 256};
-    s.audioRecordingHotkey = GlobalHotkeyBinding{24, 256};
-    s.audioRecordingPauseHotkey = GlobalHotkeyBinding{25, 256};
-    s.audioRecordingInputDeviceID = QString(); // an empty identifier stays empty
-    s.audioRecordingMaxMinutes = 90;
-    s.audioRecordingQuality = AudioRecordingQuality::high;
-    s.audioRecordingCapturesSystemAudio = true;
-    s.annotationDrawModifier = DoubleTapModifier::off;
-    s.presentationHotkey = GlobalHotkeyBinding{26, 256};
-    s.presentationAnnotateHotkey = GlobalHotkeyBinding{27, 256};
-    s.pasteQueueHotkey = GlobalHotkeyBinding{28, 256};
-    s.pasteQueueKeepsListWhenDone = true;
-    s.translateRegionHotkey = GlobalHotkeyBinding{29, 4096 | 512};
-    s.autoTranslateClipboard = true;
-    s.autoTranslateAllowsCloud = true;
-    s.presentationDrawModifier = DoubleTapModifier::option;
-    s.doubleTapModifier = DoubleTapModifier::command;
-    s.pinFirstItemDoubleTapModifier = DoubleTapModifier::control;
-    s.textSnippetExpansionEnabled = false;
-    s.textExpansionPrefix = u"::"_qs;
-    s.textExpansionCaseSensitive = true;
-    s.blockedApps = {BlockedAppEntry{u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs},
-                     BlockedAppEntry{u"bitwarden"_qs, std::nullopt}};
-    s.captureMode = CaptureConfig::Mode::whitelist;
-    s.categories = {
-        *FilterCategory::builtinDefault(FilterCategory::BuiltinID::snippets),
-        *FilterCategory::builtinDefault(FilterCategory::BuiltinID::all),
-        FilterCategory::newCustom(u"Work"_qs, u"briefcase"_qs, u"#FF0000"_qs, CategoryRule::matchAll())};
-    s.previewVisible = false;
-    s.resetSearchOnPanelHide = false;
-    s.syncEnabled = true;
-    s.syncImageAssetLimitMB = 5;
-    s.syncAssetPrefetchMB = 1;
-    s.syncFileContentMB = 100;
-    return s;
-}
-
 } // namespace settings_store_test
 
 class SettingsStoreTest : public ::testing::Test {
@@ -362,7 +273,7 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
 
     // A record with every optional part present writes exactly those keys, beside the seeding marker.
     store.load();
-    AppSettings settings = settings_store_test::changedRecord();
+    AppSettings settings = changedRecord();
     settings.pinFirstItemHotkey = GlobalHotkeyBinding{30, 256};
     settings.recordingHotkey = GlobalHotkeyBinding{31, 256};
     store.save(settings);
@@ -374,7 +285,7 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
 TEST_F(SettingsStoreTest, EveryFieldSurvivesASaveAndALoad)
 {
     store.load(); // seeds the categories, so that the saved list is kept as it is
-    const AppSettings changed = settings_store_test::changedRecord();
+    const AppSettings changed = changedRecord();
     store.save(changed);
     EXPECT_EQ(differingFields(store.load(), changed), kNoDifferences);
     // Through the file, by a store over other user defaults.
@@ -385,7 +296,7 @@ TEST_F(SettingsStoreTest, EveryFieldSurvivesASaveAndALoad)
 TEST_F(SettingsStoreTest, FieldsStoredAsTheirKinds)
 {
     using V = UserDefaults::Value;
-    const AppSettings changed = settings_store_test::changedRecord();
+    const AppSettings changed = changedRecord();
     store.save(changed);
     EXPECT_EQ(stored("panelDisplayMode"), V(u"topBar"_qs));
     EXPECT_EQ(stored("appLanguage"), V(u"zh-Hant"_qs));
@@ -583,7 +494,7 @@ TEST_F(SettingsStoreTest, SavingAShortcutOffWritesOnlyItsFlag)
 TEST_F(SettingsStoreTest, SaveWriteRules)
 {
     using V = UserDefaults::Value;
-    AppSettings settings = settings_store_test::changedRecord();
+    AppSettings settings = changedRecord();
     store.save(settings);
 
     settings.barHeight = 1000;
@@ -794,7 +705,7 @@ TEST_F(SettingsStoreTest, AnEarlierBackupIsNotReplaced)
 TEST_F(SettingsStoreTest, StoresOverTheSameDefaultsAgree)
 {
     store.load();
-    const AppSettings changed = settings_store_test::changedRecord();
+    const AppSettings changed = changedRecord();
     SettingsStore(defaults).save(changed);
     EXPECT_EQ(differingFields(SettingsStore(defaults).load(), changed), kNoDifferences);
     EXPECT_EQ(differingFields(store.load(), changed), kNoDifferences);

@@ -15,7 +15,7 @@
 #include "platform/x11/X11ApplicationControl.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11KeyMonitor.h"
-#include "settings/LiveAppSettings.h"
+#include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
 #include "shell/PanelKeyFilter.h"
@@ -118,7 +118,7 @@ protected:
         executor->setRunsAtOnce(true);
         defaults = std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("settings.json")));
         settingsStore = std::make_unique<SettingsStore>(*defaults);
-        liveSettings = std::make_unique<LiveAppSettings>(AppSettings::defaults());
+        settingsService = std::make_unique<SettingsService>(*settingsStore);
         makeModel();
     }
 
@@ -127,15 +127,11 @@ protected:
     {
         PanelServices services;
         services.store = storeForModel ? storeForModel : store;
-        services.settingsStore = settingsStore.get();
-        services.liveSettings = liveSettings.get();
+        services.settings = settingsService.get();
         services.clock = clock;
         services.mainQueue = mainQueue;
         services.executor = executor;
         services.memoryPressure = memoryPressure;
-        services.settingsChanged = [this](const AppSettings& settings) {
-            if (settingsChanged) settingsChanged(settings);
-        };
         model = std::make_unique<ClipboardPanelViewModel>(std::move(services), requests.requests(features));
         pump();
     }
@@ -152,6 +148,12 @@ protected:
             target->waitForFinished(5000);
         }
         target.reset();
+    }
+
+    // The panel's settings as `settings` has them (the tests change only the panel's group).
+    void writePanelSettings(const AppSettings& settings)
+    {
+        model->editPanelSettings([&](AppSettings& current) { current = settings; });
     }
 
     void makeController(std::function<std::unique_ptr<QWidget>(ClipboardPanelViewModel&)> rootView = {})
@@ -221,13 +223,11 @@ protected:
     std::shared_ptr<InMemoryClipStore> store = std::make_shared<InMemoryClipStore>(clock);
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<SettingsStore> settingsStore;
-    std::unique_ptr<LiveAppSettings> liveSettings;
+    std::unique_ptr<SettingsService> settingsService;
     // The store the view model uses, when not `store` itself (a wrapper around it).
     std::shared_ptr<ClipStore> storeForModel;
     FakePanelRequests requests;
     FeatureSet features = FakePanelRequests::allFeatures();
-    // What the application does with each settings record the panel assigns; none: nothing.
-    std::function<void(const AppSettings&)> settingsChanged;
     std::unique_ptr<ClipboardPanelViewModel> model;
     std::unique_ptr<X11ApplicationControl> applications;
     OwnKeyEvents ownEvents;
@@ -380,7 +380,7 @@ TEST_F(PanelWindowX11Test, ABottomBarSlidesInAndOutOnTheScreenUnderThePointer)
     AppSettings settings = model->settings();
     settings.panelDisplayMode = PanelDisplayMode::bottomBar;
     settings.barHeight = 300;
-    model->setSettings(settings);
+    writePanelSettings(settings);
     makeController();
     int hidden = 0;
     QObject::connect(controller.get(), &PanelWindowController::panelHidden, [&] { ++hidden; });
@@ -420,7 +420,7 @@ TEST_F(PanelWindowX11Test, ABarsHeightHandleResizesItWithinTheLimitsKeepingItsSc
         AppSettings settings = model->settings();
         settings.panelDisplayMode = drag.mode;
         settings.barHeight = 300;
-        model->setSettings(settings);
+        writePanelSettings(settings);
         makeController([](ClipboardPanelViewModel& viewModel) {
             return std::make_unique<ClipboardPanelView>(viewModel);
         });
@@ -457,7 +457,7 @@ TEST_F(PanelWindowX11Test, AVisibleBarFollowsItsScreenWhenTheScreensChange)
     AppSettings settings = model->settings();
     settings.panelDisplayMode = PanelDisplayMode::bottomBar;
     settings.barHeight = 300;
-    model->setSettings(settings);
+    writePanelSettings(settings);
     makeController();
     controller->openPanel();
     const QRect full(8, 800 - 8 - 300, 1280 - 16, 300);
@@ -528,7 +528,7 @@ TEST_F(PanelWindowX11Test, RemembersThePositionOnHideAndHidesWhenAnotherWindowTa
     // Stored on a screen to the right that is no longer there.
     settings.windowOriginX = 2000;
     settings.windowOriginY = 100;
-    model->setSettings(settings);
+    writePanelSettings(settings);
     makeController();
     int hidden = 0;
     QObject::connect(controller.get(), &PanelWindowController::panelHidden, [&] { ++hidden; });
@@ -568,13 +568,16 @@ TEST_F(PanelWindowX11Test, ANewDisplayModeMakesANewPanelAndItsKeySwitchesBack)
     makeController();
     std::vector<PanelDisplayMode> requested;
     // As the application wires it: the key writes the mode, the settings change reaches the window.
-    settingsChanged = [&](const AppSettings& settings) { controller->settingsChanged(settings); };
+    const Subscription followed =
+        settingsService->subscribe(SettingsGroup::panel, [&](const AppSettings&, const AppSettings& current) {
+            controller->settingsChanged(current);
+        });
     AppSettings settings = model->settings();
     settings.panelDisplayMode = PanelDisplayMode::topBar;
-    model->setSettings(settings);
+    writePanelSettings(settings);
     pump();
     settings.panelDisplayMode = PanelDisplayMode::window;
-    model->setSettings(settings);
+    writePanelSettings(settings);
     pump();
     controller->openPanel();
     ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
@@ -595,7 +598,7 @@ TEST_F(PanelWindowX11Test, ANewDisplayModeMakesANewPanelAndItsKeySwitchesBack)
     // Dark appearance follows at once.
     settings = model->settings();
     settings.appearanceMode = AppearanceMode::dark;
-    model->setSettings(settings);
+    writePanelSettings(settings);
     EXPECT_TRUE(controller->panel()->isDark());
 }
 
@@ -611,7 +614,7 @@ TEST_F(PanelWindowX11Test, DrawsThePanelWhereThePlacementPutsIt)
     settings.previewVisible = false;
     settings.windowWidth = 400;
     settings.windowHeight = 320;
-    model->setSettings(settings);
+    writePanelSettings(settings);
     runChild(QStringLiteral("xdotool"),
              {QStringLiteral("mousemove"), QStringLiteral("1000"), QStringLiteral("100")});
     ASSERT_TRUE(eventually([] { return QCursor::pos() == QPoint(1000, 100); }));

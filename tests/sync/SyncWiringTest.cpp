@@ -85,10 +85,11 @@ protected:
     {
         SyncSettingsAccess access;
         access.current = [this] { return settings; };
-        access.assign = [this](const AppSettings& changed) {
-            settings = changed;
+        access.update = [this](SettingsGroup group, const std::function<void(AppSettings&)>& edit) {
+            edit(settings);
             ++assignments;
-            if (wiring) wiring->publishRetentionPolicyIfNeeded(changed);
+            writtenGroups.push_back(group);
+            if (wiring) wiring->publishRetentionPolicyIfNeeded(settings);
         };
         access.setApplyingRemoteCategories = [this](bool on) { applyingRemote = on; };
         access.setSyncStatusEnabled = [this](bool on) { syncStatusEnabled = on; };
@@ -113,6 +114,7 @@ protected:
     SyncStatusModel status;
     AppSettings settings;
     int assignments = 0;
+    std::vector<SettingsGroup> writtenGroups;
     bool applyingRemote = false;
     std::optional<bool> syncStatusEnabled;
     int situationRefreshes = 0;
@@ -222,6 +224,8 @@ TEST_F(SyncWiringTest, ReceivedCategoriesTakeOnlyOfferedSymbolsAndAreNotSentBack
     EXPECT_EQ(changed.symbol, u"folder"_qs);
     EXPECT_EQ(changed.tint, u"#2F7BFF"_qs);
     EXPECT_FALSE(applyingRemote);
+    ASSERT_FALSE(writtenGroups.empty());
+    EXPECT_EQ(writtenGroups.back(), SettingsGroup::panel);
 
     // A new one is appended as a manual category over its own id.
     wiring->applyRemoteCategory(SyncedCategory{u"NEW-ID"_qs, u"Recipes"_qs, u"cart"_qs, std::nullopt, 200});
@@ -276,6 +280,8 @@ TEST_F(SyncWiringTest, ReceivedPoliciesAreTakenOnlyFromTheOfferedLimits)
     EXPECT_EQ(settings.historyLimit, 500);
     EXPECT_EQ(settings.retentionDays, 30);
     EXPECT_EQ(assignments, 2);
+    // A synced policy is the history group's to hold.
+    EXPECT_EQ(writtenGroups, (std::vector{SettingsGroup::history, SettingsGroup::history}));
     EXPECT_EQ(engine->policyPublishes, 0); // not sent back
     wiring->applySyncedPolicy(SyncedPolicy{u"30"_qs, u"500"_qs, 0});
     EXPECT_EQ(assignments, 2);
