@@ -129,7 +129,7 @@ TEST_F(PanelPasteTest, TextImageTextPastesThreeSegmentsInSelectionOrder)
 TEST_F(PanelPasteTest, AnUnreadableTextIsLeftOutOfAMultiPaste)
 {
     addClips({clipOf(1, ClipKind::text, u"one"_qs), clipOf(2, ClipKind::text, u"two"_qs)});
-    scripted->setFailing(Operation::plainText);
+    store->setFailing(Operation::plainText);
     multiSelect({1, 2});
     model->pasteSelected(false);
     settle();
@@ -220,7 +220,7 @@ TEST_F(PanelPasteTest, PromotionAfterAPasteFollowsTheSetting)
     model->setSettings(off);
     model->promoteAfterPaste(2);
     settle();
-    EXPECT_TRUE(scripted->calls(Operation::touchAndPromote).empty());
+    EXPECT_TRUE(store->calls(Operation::touchAndPromote).empty());
     EXPECT_EQ(itemIDs().front(), 5);
 
     off.returnToTopAfterPaste = true;
@@ -253,14 +253,14 @@ TEST_P(ContentPasteTest, ContentIsFetchedBeforeItIsPasted)
     const ContentCase& c = GetParam();
     addClips({clipOf(1, ClipKind::image)});
     const std::vector<Representation> png{{UTI::png, QByteArray("png")}};
-    if (c.storedHere) scripted->setRepresentations(1, png);
+    if (c.storedHere) store->setRepresentations(1, png);
     auto& callbacks = model->callbacks();
     if (c.canDownload) {
         callbacks.onSyncCanDownload = [&](std::int64_t, std::function<void(bool)> answer) {
             answer(*c.canDownload);
         };
         callbacks.onSyncAssetDownload = [&](std::int64_t id, std::function<void(bool)> done) {
-            if (c.contentAfterDownload) scripted->setRepresentations(id, png);
+            if (c.contentAfterDownload) store->setRepresentations(id, png);
             done(c.downloads);
         };
     }
@@ -309,7 +309,7 @@ TEST_F(PanelPasteTest, CopyingPutsTheClipOnTheClipboardAndPromotesIt)
 {
     addClips({clipOf(1, ClipKind::text, u"one"_qs), clipOf(2, ClipKind::text, u"two"_qs)});
     const std::vector<Representation> reps{{UTI::plainText, QByteArray("one")}};
-    scripted->setRepresentations(1, reps);
+    store->setRepresentations(1, reps);
     std::vector<std::vector<Representation>> written;
     bool clipboardTakes = true;
     model->callbacks().writeClipToClipboard = [&](const std::vector<Representation>& r) {
@@ -329,9 +329,9 @@ TEST_F(PanelPasteTest, CopyingPutsTheClipOnTheClipboardAndPromotesIt)
     model->copyFromPointer(clipAt(0));
     settle();
     EXPECT_EQ(shownToasts.back(), u"toast.couldNotCopy"_qs) << "a refused write was reported as copied";
-    EXPECT_EQ(scripted->calls(Operation::touchAndPromote).size(), 1u);
+    EXPECT_EQ(store->calls(Operation::touchAndPromote).size(), 1u);
 
-    scripted->setFailing(Operation::representations);
+    store->setFailing(Operation::representations);
     model->copyFromPointer(clipAt(0));
     settle();
     EXPECT_EQ(written.size(), 2u);
@@ -345,7 +345,7 @@ TEST_F(PanelPasteTest, LongTextsOfAMultiPasteArePastedWhole)
     while (longText.size() < 2'500'000)
         longText += u"é long line 😀\n"_qs;
     addClips({clipOf(1, ClipKind::text, u"short"_qs), clipOf(2, ClipKind::text)});
-    scripted->setPlainText(2, longText);
+    store->setPlainText(2, longText);
     multiSelect({1, 2});
     model->pasteSelected(false);
     settle();
@@ -381,7 +381,7 @@ TEST_P(RemoteCopyTest, RemoteContentIsFetchedOrTheClipboardIsLeftAlone)
             answer(*c.canDownload);
         };
         callbacks.onSyncAssetDownload = [&](std::int64_t id, std::function<void(bool)> done) {
-            if (c.downloads) scripted->setRepresentations(id, png);
+            if (c.downloads) store->setRepresentations(id, png);
             done(c.downloads);
         };
     }
@@ -390,7 +390,7 @@ TEST_P(RemoteCopyTest, RemoteContentIsFetchedOrTheClipboardIsLeftAlone)
     EXPECT_EQ(written, c.copied ? std::vector<std::vector<Representation>>{png}
                                 : std::vector<std::vector<Representation>>{})
         << "an empty write would wipe the clipboard";
-    EXPECT_EQ(scripted->callCount(Operation::touchAndPromote), c.copied ? 1 : 0);
+    EXPECT_EQ(store->callCount(Operation::touchAndPromote), c.copied ? 1 : 0);
     EXPECT_EQ(shownToasts, c.toasts);
 }
 

@@ -236,7 +236,7 @@ TEST_F(PreviewMoreMenuTest, AfterAnItemTheButtonIsIdleAndWaitsForTheNextEntry)
 TEST_F(PreviewMoreMenuTest, ItemsActOnTheSelectedClip)
 {
     int quickLooks = 0;
-    scripted->setRepresentations(3, {{UTI::plainText, "three"}});
+    store->setRepresentations(3, {{UTI::plainText, "three"}});
     select(3);
     PreviewMoreMenuModel::run(*model, ClipMenuAction::quickLook);
     model->callbacks().onQuickLookRequested = [&] { ++quickLooks; };
