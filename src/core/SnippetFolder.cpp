@@ -1,6 +1,6 @@
 #include "SnippetFolder.h"
 
-#include "ClipStore.h"
+#include "SnippetStoring.h"
 #include "TextRules.h"
 
 #include <nlohmann/json.hpp>
@@ -61,7 +61,7 @@ SnippetFolderNameResolver::SnippetFolderNameResolver(const std::vector<SnippetFo
 }
 
 std::optional<QString> SnippetFolderNameResolver::folderID(const std::optional<QString>& named,
-                                                           ClipStore& store)
+                                                           SnippetStoring& store)
 {
     if (!named) return std::nullopt;
     const std::optional<QString> name = SnippetFolder::normalizedName(*named);

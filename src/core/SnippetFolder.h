@@ -19,7 +19,7 @@
 
 namespace tulvo {
 
-class ClipStore;
+class SnippetStoring;
 
 struct SnippetFolder {
     QString id; // made by the store; never changes
@@ -46,7 +46,7 @@ public:
     // The id of the folder with that (normalized, exactly matching) name, creating the folder in the
     // store when none exists. None for an absent or blank name, and when the store fails to create
     // the folder (a later call tries again).
-    std::optional<QString> folderID(const std::optional<QString>& named, ClipStore& store);
+    std::optional<QString> folderID(const std::optional<QString>& named, SnippetStoring& store);
 
     const QHash<QString, QString>& idsByName() const { return idsByName_; }
 

@@ -1,8 +1,8 @@
 #include "pastequeueui/PasteQueueController.h"
 
 #include "core/BackgroundExecutor.h"
-#include "core/ClipStore.h"
 #include "core/Clock.h"
+#include "core/HistoryReading.h"
 #include "core/MainQueue.h"
 #include "diagnostics/TulvoLog.h"
 #include "localization/Localizer.h"
@@ -346,7 +346,7 @@ void PasteQueueController::load(std::int64_t entryID, std::int64_t clipID)
 {
     loading_.insert(entryID);
     const int generation = generation_;
-    std::weak_ptr<ClipStore> store = services_.store;
+    std::weak_ptr<HistoryReading> store = services_.store;
     std::shared_ptr<MainQueue> mainQueue = services_.mainQueue;
     auto done = lifetime_.bind(
         [this, entryID, generation](const std::optional<std::vector<Representation>>& content) {
@@ -354,7 +354,7 @@ void PasteQueueController::load(std::int64_t entryID, std::int64_t clipID)
         });
     services_.executor->post([store, clipID, mainQueue, done]() mutable {
         std::optional<std::vector<Representation>> content;
-        if (const std::shared_ptr<ClipStore> history = store.lock()) {
+        if (const std::shared_ptr<HistoryReading> history = store.lock()) {
             StoreResult<std::vector<Representation>> result = history->representations(clipID);
             if (result) {
                 content = std::move(*result);

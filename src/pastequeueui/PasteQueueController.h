@@ -38,7 +38,7 @@
 namespace tulvo {
 
 class BackgroundExecutor;
-class ClipStore;
+class HistoryReading;
 class Clock;
 class GeneralPasteboard;
 class Localizer;
@@ -62,7 +62,7 @@ public:
     enum class StartResult { started, needsAccessibility, alreadyRunning };
 
     struct Services {
-        std::shared_ptr<ClipStore> store;
+        std::shared_ptr<HistoryReading> store;
         // The general clipboard; must outlive the controller.
         GeneralPasteboard* pasteboard = nullptr;
         // The own-write ledger of that clipboard (none for another clipboard).

@@ -8,7 +8,6 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
-#include "fakes/ScriptedClipStore.h"
 #include "fakes/ShippedLocalization.h"
 #include "localization/Localization.h"
 #include "paste/PasteEngine.h"
@@ -142,8 +141,7 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>(clock);
     ManualExecutor executor;
-    std::shared_ptr<ScriptedClipStore> store =
-        std::make_shared<ScriptedClipStore>(std::make_shared<InMemoryClipStore>());
+    std::shared_ptr<InMemoryClipStore> store = std::make_shared<InMemoryClipStore>();
     std::shared_ptr<LocalizationManager> texts = shippedLocalization();
     FakePasteboard pasteboard;
     OwnPasteboardLedger ledger;
@@ -232,7 +230,7 @@ TEST_F(PasteRoadTest, ResultsDecideTheToastAndThePromotion)
 TEST_F(PasteRoadTest, AClipWhoseContentFailsToLoadStillReachesTheEngine)
 {
     build();
-    store->setFailing(ScriptedClipStore::Operation::representations, StoreFailure::database(5, u"busy"_qs));
+    store->setFailing(InMemoryClipStore::Operation::representations, StoreFailure::database(5, u"busy"_qs));
     road->paste(clip(9), false);
     settle();
     EXPECT_TRUE(std::any_of(logLines.begin(), logLines.end(), [](const QString& l) {

@@ -4,16 +4,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace tulvo {
 
 namespace {
 
-StoreFailure unsupported()
-{
-    return StoreFailure::database(1, QStringLiteral("not kept by the in-memory store"));
-}
+using ClipID = ClipStore::ClipID;
+using ClipIDs = ClipStore::ClipIDs;
 
 bool matchesQuery(const ClipItem& clip, const SearchQuery& query)
 {
@@ -28,40 +29,203 @@ bool matchesQuery(const ClipItem& clip, const SearchQuery& query)
     return true;
 }
 
-bool before(const ClipItem& a, const ClipItem& b)
+bool historyBefore(const ClipItem& a, const ClipItem& b)
 {
     if (a.lastUsedAt != b.lastUsedAt) return a.lastUsedAt > b.lastUsedAt;
     return a.id > b.id;
 }
 
-bool after(const ClipItem& clip, const ClipPage::Cursor& cursor)
+bool historyAfter(const ClipItem& clip, const ClipPage::Cursor& cursor)
 {
     return clip.lastUsedAt < cursor.lastUsedAt ||
            (clip.lastUsedAt == cursor.lastUsedAt && clip.id < cursor.id);
 }
 
+bool contains(const ClipIDs& ids, ClipID id)
+{
+    return std::ranges::find(ids, id) != ids.end();
+}
+
 } // namespace
 
-struct InMemoryClipStore::Observer {
-    SearchQuery query;
-    std::optional<CategoryRule> category;
-    int limit = 0;
-    MainQueue* mainQueue = nullptr;
-    std::function<void(ClipPage)> onPage;
-    std::shared_ptr<std::atomic<bool>> active = std::make_shared<std::atomic<bool>>(true);
-};
-
 struct InMemoryClipStore::Shared {
+    struct Row {
+        ClipItem clip;
+        bool deleted = false;
+        std::vector<Representation> representations;
+        std::optional<QByteArray> thumbnail;
+        bool ocrPending = false;
+        std::int64_t snippetOrder = 0;
+
+        static Row of(ClipItem clip)
+        {
+            Row row;
+            row.clip = std::move(clip);
+            return row;
+        }
+    };
+    template <typename Deliver> struct Observer {
+        MainQueue* mainQueue = nullptr;
+        Deliver deliver;
+        std::shared_ptr<std::atomic<bool>> active = std::make_shared<std::atomic<bool>>(true);
+    };
+    struct PageWatch {
+        SearchQuery query;
+        std::optional<CategoryRule> category;
+        bool manualSnippetOrder = false;
+        int limit = 0;
+    };
+    struct Failure {
+        StoreFailure failure;
+        int remaining = -1; // -1: until cleared
+    };
+    using PageObserver = Observer<std::function<void(ClipPage)>>;
+    using FolderObserver = Observer<std::function<void(std::vector<SnippetFolder>)>>;
+
     mutable std::mutex mutex;
     std::vector<Row> rows;
-    std::vector<std::shared_ptr<Observer>> observers;
-    bool pagesFail = false;
-    int pageCalls = 0;
-    int observeCalls = 0;
+    std::vector<SnippetFolder> folders;
+    int nextFolder = 1;
+    std::vector<std::pair<PageWatch, std::shared_ptr<PageObserver>>> pageObservers;
+    std::vector<std::shared_ptr<FolderObserver>> folderObservers;
+    bool announcesFolderChanges = true;
+    std::map<Operation, Failure> failing;
+    std::vector<Call> calls;
+    // What the test set in place of a clip's own content, kept by id (the clip need not exist).
+    std::map<ClipID, std::vector<Representation>> representationsSet;
+    std::map<ClipID, std::optional<QString>> textsSet;
+    ClipIDs restoreKeepsDeleted;
+    std::vector<ClipID> lastSnippetOrder;
     std::optional<SearchQuery> lastObservedQuery;
     std::optional<CategoryRule> lastObservedCategory;
     std::optional<ClipPage::Cursor> lastPageCursor;
+
+    Row* find(ClipID id)
+    {
+        for (Row& row : rows)
+            if (row.clip.id == id) return &row;
+        return nullptr;
+    }
+    Row* live(ClipID id)
+    {
+        Row* row = find(id);
+        return row && !row->deleted ? row : nullptr;
+    }
+    Row* liveWithContent(const QString& contentHash, ClipID except = 0)
+    {
+        for (Row& row : rows)
+            if (!row.deleted && row.clip.id != except && row.clip.contentHash == contentHash) return &row;
+        return nullptr;
+    }
+    ClipID nextID() const
+    {
+        ClipID largest = 0;
+        for (const Row& row : rows)
+            largest = std::max(largest, row.clip.id);
+        return largest + 1;
+    }
+    std::int64_t nextSnippetOrder() const
+    {
+        std::int64_t next = 0;
+        for (const Row& row : rows)
+            if (row.clip.isSnippet) next = std::max(next, row.snippetOrder + 1);
+        return next;
+    }
+    // The text set for the clip, else the live clip's own.
+    std::optional<QString> textOf(ClipID id)
+    {
+        if (const auto found = textsSet.find(id); found != textsSet.end()) return found->second;
+        const Row* row = live(id);
+        return row ? row->clip.plainText : std::nullopt;
+    }
+    // The live clips in the order of a page, before any cursor.
+    std::vector<const Row*> ordered(const SearchQuery& query, const std::optional<CategoryRule>& category,
+                                    bool manualSnippetOrder, TimePoint at) const
+    {
+        std::vector<const Row*> matching;
+        for (const Row& row : rows) {
+            if (row.deleted || !matchesQuery(row.clip, query)) continue;
+            if (category && !category->matches(row.clip, at)) continue;
+            matching.push_back(&row);
+        }
+        std::ranges::sort(matching, [&](const Row* a, const Row* b) {
+            if (manualSnippetOrder && a->clip.isSnippet != b->clip.isSnippet) return a->clip.isSnippet;
+            if (manualSnippetOrder && a->clip.isSnippet && a->snippetOrder != b->snippetOrder)
+                return a->snippetOrder < b->snippetOrder;
+            return historyBefore(a->clip, b->clip);
+        });
+        return matching;
+    }
+    ClipPage readPage(const PageWatch& watch, const std::optional<ClipPage::Cursor>& cursor,
+                      TimePoint at) const
+    {
+        const std::vector<const Row*> all =
+            ordered(watch.query, watch.category, watch.manualSnippetOrder, at);
+        auto start = all.begin();
+        if (cursor) {
+            if (watch.manualSnippetOrder) {
+                // The manual order is no keyset: continue after the cursor's clip.
+                const auto found =
+                    std::ranges::find_if(all, [&](const Row* row) { return row->clip.id == cursor->id; });
+                start = found == all.end() ? all.end() : found + 1;
+            } else {
+                start = std::ranges::find_if(
+                    all, [&](const Row* row) { return historyAfter(row->clip, *cursor); });
+            }
+        }
+        ClipPage page;
+        const auto limit = static_cast<std::size_t>(std::max(watch.limit, 0));
+        for (auto it = start; it != all.end() && page.items.size() < limit; ++it)
+            page.items.push_back((*it)->clip);
+        if (limit > 0 && page.items.size() == limit)
+            page.next = ClipPage::Cursor{page.items.back().lastUsedAt, page.items.back().id, 0};
+        return page;
+    }
+    std::vector<SnippetFolder> orderedFolders() const
+    {
+        std::vector<SnippetFolder> sorted = folders;
+        std::ranges::sort(sorted, [](const SnippetFolder& a, const SnippetFolder& b) {
+            if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
+            if (a.name != b.name) return a.name < b.name;
+            return a.id < b.id;
+        });
+        return sorted;
+    }
+    SnippetFolder* folder(const QString& id)
+    {
+        const auto found = std::ranges::find(folders, id, &SnippetFolder::id);
+        return found == folders.end() ? nullptr : &*found;
+    }
+    // Logs the call; the failure it is to give, if any.
+    std::optional<StoreFailure> enter(Call call)
+    {
+        const Operation operation = call.operation;
+        calls.push_back(std::move(call));
+        const auto found = failing.find(operation);
+        if (found == failing.end()) return std::nullopt;
+        StoreFailure failure = found->second.failure;
+        if (found->second.remaining > 0 && --found->second.remaining == 0) failing.erase(found);
+        return failure;
+    }
 };
+
+namespace {
+
+// Delivers on each observer's main queue, outside the store's lock; an ended observation is skipped.
+template <typename Observers, typename Values> void deliver(const Observers& observers, const Values& values)
+{
+    for (std::size_t i = 0; i < observers.size(); ++i)
+        observers[i]->mainQueue->async(
+            [active = observers[i]->active, onValue = observers[i]->deliver, value = values[i]]() {
+                if (active->load()) onValue(value);
+            });
+}
+
+} // namespace
+
+// Logs the call and returns its failure when the test made it fail.
+#define TULVO_FAKE_ENTER(...)                                                                                \
+    if (auto failure = m_shared->enter(Call{__VA_ARGS__})) return std::unexpected(*failure)
 
 InMemoryClipStore::InMemoryClipStore(std::shared_ptr<const Clock> clock)
     : m_clock(std::move(clock)), m_shared(std::make_shared<Shared>())
@@ -71,7 +235,9 @@ InMemoryClipStore::InMemoryClipStore(std::shared_ptr<const Clock> clock)
 InMemoryClipStore::~InMemoryClipStore()
 {
     std::lock_guard lock(m_shared->mutex);
-    for (const auto& observer : m_shared->observers)
+    for (const auto& entry : m_shared->pageObservers)
+        entry.second->active->store(false);
+    for (const auto& observer : m_shared->folderObservers)
         observer->active->store(false);
 }
 
@@ -80,13 +246,44 @@ TimePoint InMemoryClipStore::now() const
     return m_clock ? m_clock->now() : 0;
 }
 
-void InMemoryClipStore::add(ClipItem clip)
+void InMemoryClipStore::notify(bool pages, bool folders)
+{
+    std::vector<std::shared_ptr<Shared::PageObserver>> pageObservers;
+    std::vector<ClipPage> firstPages;
+    std::vector<std::shared_ptr<Shared::FolderObserver>> folderObservers;
+    std::vector<std::vector<SnippetFolder>> folderLists;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        const TimePoint at = now();
+        if (pages) {
+            for (const auto& [watch, observer] : m_shared->pageObservers) {
+                pageObservers.push_back(observer);
+                firstPages.push_back(m_shared->readPage(watch, std::nullopt, at));
+            }
+        }
+        if (folders && m_shared->announcesFolderChanges) {
+            for (const auto& observer : m_shared->folderObservers) {
+                folderObservers.push_back(observer);
+                folderLists.push_back(m_shared->orderedFolders());
+            }
+        }
+    }
+    deliver(pageObservers, firstPages);
+    deliver(folderObservers, folderLists);
+}
+
+// --- Setup ---
+
+void InMemoryClipStore::add(ClipItem clip, std::vector<Representation> representations)
 {
     {
         std::lock_guard lock(m_shared->mutex);
-        m_shared->rows.push_back({std::move(clip), false});
+        Shared::Row row = Shared::Row::of(std::move(clip));
+        row.representations = std::move(representations);
+        if (row.clip.isSnippet) row.snippetOrder = m_shared->nextSnippetOrder();
+        m_shared->rows.push_back(std::move(row));
     }
-    notifyObservers();
+    notify(true);
 }
 
 void InMemoryClipStore::addTextClips(ClipID first, int count)
@@ -101,43 +298,128 @@ void InMemoryClipStore::addTextClips(ClipID first, int count)
             clip.plainText = clip.preview;
             clip.contentHash = QStringLiteral("hash-%1").arg(clip.id);
             clip.createdAt = clip.updatedAt = clip.lastUsedAt = 1000.0 + static_cast<double>(clip.id);
-            m_shared->rows.push_back({std::move(clip), false});
+            m_shared->rows.push_back(Shared::Row::of(std::move(clip)));
         }
     }
-    notifyObservers();
+    notify(true);
 }
 
 void InMemoryClipStore::update(const ClipItem& clip)
 {
     {
         std::lock_guard lock(m_shared->mutex);
-        if (Row* row = find(clip.id)) row->clip = clip;
+        Shared::Row* row = m_shared->find(clip.id);
+        if (!row) return;
+        if (clip.isSnippet && !row->clip.isSnippet) row->snippetOrder = m_shared->nextSnippetOrder();
+        row->clip = clip;
     }
-    notifyObservers();
+    notify(true);
 }
 
-void InMemoryClipStore::setPagesFail(bool fail)
+void InMemoryClipStore::setRepresentations(ClipID id, std::vector<Representation> representations)
 {
     std::lock_guard lock(m_shared->mutex);
-    m_shared->pagesFail = fail;
+    m_shared->representationsSet[id] = std::move(representations);
 }
 
-int InMemoryClipStore::pageCallCount() const
+void InMemoryClipStore::setPlainText(ClipID id, std::optional<QString> text)
 {
     std::lock_guard lock(m_shared->mutex);
-    return m_shared->pageCalls;
+    m_shared->textsSet[id] = std::move(text);
 }
 
-int InMemoryClipStore::observeCallCount() const
+void InMemoryClipStore::setRestoreKeepsDeleted(ClipIDs ids)
 {
     std::lock_guard lock(m_shared->mutex);
-    return m_shared->observeCalls;
+    m_shared->restoreKeepsDeleted = std::move(ids);
+}
+
+void InMemoryClipStore::setAnnouncesFolderChanges(bool announces)
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->announcesFolderChanges = announces;
+}
+
+void InMemoryClipStore::announceFolders()
+{
+    std::vector<std::shared_ptr<Shared::FolderObserver>> observers;
+    std::vector<std::vector<SnippetFolder>> lists;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        observers = m_shared->folderObservers;
+        lists.assign(observers.size(), m_shared->orderedFolders());
+    }
+    deliver(observers, lists);
+}
+
+// --- Failures and the log ---
+
+StoreFailure InMemoryClipStore::injectedFailure()
+{
+    return StoreFailure::database(10, QStringLiteral("disk I/O error"));
+}
+
+void InMemoryClipStore::setFailing(Operation operation, StoreFailure failure)
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->failing.insert_or_assign(operation, Shared::Failure{std::move(failure), -1});
+}
+
+void InMemoryClipStore::failNext(Operation operation, int times, StoreFailure failure)
+{
+    std::lock_guard lock(m_shared->mutex);
+    if (times > 0) m_shared->failing.insert_or_assign(operation, Shared::Failure{std::move(failure), times});
+}
+
+void InMemoryClipStore::clearFailing(Operation operation)
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->failing.erase(operation);
+}
+
+std::vector<InMemoryClipStore::Call> InMemoryClipStore::calls() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->calls;
+}
+
+std::vector<InMemoryClipStore::Call> InMemoryClipStore::calls(Operation operation) const
+{
+    std::vector<Call> matching;
+    for (const Call& call : calls())
+        if (call.operation == operation) matching.push_back(call);
+    return matching;
+}
+
+int InMemoryClipStore::callCount(Operation operation) const
+{
+    return static_cast<int>(calls(operation).size());
+}
+
+void InMemoryClipStore::clearCalls()
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->calls.clear();
+}
+
+std::vector<ClipID> InMemoryClipStore::lastSnippetOrder() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->lastSnippetOrder;
+}
+
+std::optional<QByteArray> InMemoryClipStore::thumbnail(ClipID id) const
+{
+    std::lock_guard lock(m_shared->mutex);
+    for (const Shared::Row& row : m_shared->rows)
+        if (row.clip.id == id) return row.thumbnail;
+    return std::nullopt;
 }
 
 int InMemoryClipStore::activeObservationCount() const
 {
     std::lock_guard lock(m_shared->mutex);
-    return static_cast<int>(m_shared->observers.size());
+    return static_cast<int>(m_shared->pageObservers.size());
 }
 
 std::optional<SearchQuery> InMemoryClipStore::lastObservedQuery() const
@@ -158,216 +440,88 @@ std::optional<ClipPage::Cursor> InMemoryClipStore::lastPageCursor() const
     return m_shared->lastPageCursor;
 }
 
-InMemoryClipStore::Row* InMemoryClipStore::find(ClipID id)
+// --- Writes of whole clips ---
+
+namespace {
+
+ClipItem newClip(ClipID id, const CapturedClip& captured, TimePoint at)
 {
-    for (Row& row : m_shared->rows)
-        if (row.clip.id == id) return &row;
-    return nullptr;
+    ClipItem clip;
+    clip.id = id;
+    clip.kind = captured.kind;
+    clip.subkind = captured.subkind;
+    clip.preview = captured.preview;
+    clip.plainText = captured.plainText;
+    clip.source = captured.source;
+    clip.contentHash = captured.contentHash;
+    clip.byteSize = captured.totalBytes;
+    clip.createdAt = clip.updatedAt = clip.lastUsedAt = at;
+    if (captured.thumbnailPNG) clip.thumbPath = captured.contentHash + QStringLiteral(".png");
+    return clip;
 }
 
-ClipPage InMemoryClipStore::readPage(const SearchQuery& query, const std::optional<CategoryRule>& category,
-                                     int limit, const std::optional<ClipPage::Cursor>& cursor) const
-{
-    const TimePoint at = now();
-    std::vector<ClipItem> matching;
-    for (const Row& row : m_shared->rows) {
-        if (row.deleted || !matchesQuery(row.clip, query)) continue;
-        if (category && !category->matches(row.clip, at)) continue;
-        if (cursor && !after(row.clip, *cursor)) continue;
-        matching.push_back(row.clip);
-    }
-    std::ranges::sort(matching, before);
-    ClipPage page;
-    const auto size = std::min(matching.size(), static_cast<std::size_t>(std::max(limit, 0)));
-    page.items.assign(matching.begin(), matching.begin() + static_cast<std::ptrdiff_t>(size));
-    if (limit > 0 && page.items.size() == static_cast<std::size_t>(limit))
-        page.next = ClipPage::Cursor{page.items.back().lastUsedAt, page.items.back().id, 0};
-    return page;
-}
+} // namespace
 
-void InMemoryClipStore::notifyObservers()
+StoreResult<ClipItem> InMemoryClipStore::ingest(const CapturedClip& clip)
 {
-    std::vector<std::pair<std::shared_ptr<Observer>, ClipPage>> deliveries;
+    ClipItem stored;
     {
         std::lock_guard lock(m_shared->mutex);
-        for (const auto& observer : m_shared->observers)
-            deliveries.emplace_back(observer,
-                                    readPage(observer->query, observer->category, observer->limit, {}));
-    }
-    for (auto& [observer, page] : deliveries) {
-        observer->mainQueue->async([active = observer->active, onPage = observer->onPage, page]() {
-            if (active->load()) onPage(page);
-        });
-    }
-}
-
-StoreResult<ClipPage> InMemoryClipStore::page(const SearchQuery& query,
-                                              const std::optional<CategoryRule>& category, bool, int limit,
-                                              const std::optional<ClipPage::Cursor>& cursor)
-{
-    std::lock_guard lock(m_shared->mutex);
-    ++m_shared->pageCalls;
-    m_shared->lastPageCursor = cursor;
-    if (m_shared->pagesFail)
-        return std::unexpected(StoreFailure::database(10, QStringLiteral("disk I/O error")));
-    return readPage(query, category, limit, cursor);
-}
-
-AsyncStream<ClipPage> InMemoryClipStore::observe(const SearchQuery& query,
-                                                 const std::optional<CategoryRule>& category, bool, int limit)
-{
-    std::lock_guard lock(m_shared->mutex);
-    ++m_shared->observeCalls;
-    return AsyncStream<ClipPage>::of({readPage(query, category, limit, {})});
-}
-
-Subscription InMemoryClipStore::observe(const SearchQuery& query, const std::optional<CategoryRule>& category,
-                                        bool, int limit, MainQueue& mainQueue,
-                                        std::function<void(ClipPage)> onPage)
-{
-    auto observer = std::make_shared<Observer>();
-    observer->query = query;
-    observer->category = category;
-    observer->limit = limit;
-    observer->mainQueue = &mainQueue;
-    observer->onPage = std::move(onPage);
-    ClipPage first;
-    {
-        std::lock_guard lock(m_shared->mutex);
-        ++m_shared->observeCalls;
-        m_shared->lastObservedQuery = query;
-        m_shared->lastObservedCategory = category;
-        m_shared->observers.push_back(observer);
-        first = readPage(query, category, limit, {});
-    }
-    mainQueue.async([active = observer->active, onPage = observer->onPage, first]() {
-        if (active->load()) onPage(first);
-    });
-    return Subscription([weak = std::weak_ptr<Shared>(m_shared), observer] {
-        observer->active->store(false);
-        if (const auto shared = weak.lock()) {
-            std::lock_guard lock(shared->mutex);
-            std::erase(shared->observers, observer);
+        TULVO_FAKE_ENTER(Operation::ingest);
+        const TimePoint at = clip.capturedAt != 0 ? clip.capturedAt : now();
+        if (Shared::Row* same = m_shared->liveWithContent(clip.contentHash)) {
+            same->clip.lastUsedAt = at;
+            stored = same->clip;
+        } else {
+            Shared::Row row = Shared::Row::of(newClip(m_shared->nextID(), clip, at));
+            row.representations = clip.representations;
+            row.thumbnail = clip.thumbnailPNG;
+            row.ocrPending = clip.kind == ClipKind::image;
+            stored = row.clip;
+            m_shared->rows.push_back(std::move(row));
         }
-    });
+        m_shared->calls.back().ids = {stored.id};
+    }
+    notify(true);
+    return stored;
 }
 
-StoreResult<std::optional<ClipItem>> InMemoryClipStore::item(ClipID id)
+StoreResult<ClipItem> InMemoryClipStore::addSnippet(const CapturedClip& clip,
+                                                    const std::optional<QString>& title)
 {
-    std::lock_guard lock(m_shared->mutex);
-    const Row* row = find(id);
-    if (!row || row->deleted) return std::optional<ClipItem>();
-    return std::optional<ClipItem>(row->clip);
-}
-
-StoreResult<void> InMemoryClipStore::touchAndPromote(ClipID id)
-{
+    ClipItem stored;
     {
         std::lock_guard lock(m_shared->mutex);
-        Row* row = find(id);
-        if (!row || row->deleted) return {};
-        row->clip.lastUsedAt = now();
+        TULVO_FAKE_ENTER(Operation::addSnippet, {}, title);
+        const TimePoint at = clip.capturedAt != 0 ? clip.capturedAt : now();
+        Shared::Row* row = m_shared->liveWithContent(clip.contentHash);
+        if (!row) {
+            Shared::Row added = Shared::Row::of(newClip(m_shared->nextID(), clip, at));
+            added.representations = clip.representations;
+            added.thumbnail = clip.thumbnailPNG;
+            m_shared->rows.push_back(std::move(added));
+            row = &m_shared->rows.back();
+        }
+        if (!row->clip.isSnippet) row->snippetOrder = m_shared->nextSnippetOrder();
+        row->clip.isSnippet = true;
+        if (title) row->clip.customTitle = title;
+        stored = row->clip;
+        m_shared->calls.back().ids = {stored.id};
     }
-    notifyObservers();
-    return {};
+    notify(true);
+    return stored;
 }
 
-StoreResult<void> InMemoryClipStore::softDelete(const ClipIDs& ids)
-{
-    {
-        std::lock_guard lock(m_shared->mutex);
-        for (const ClipID id : ids)
-            if (Row* row = find(id)) row->deleted = true;
-    }
-    notifyObservers();
-    return {};
-}
-
-StoreResult<ClipStore::ClipIDs> InMemoryClipStore::restore(const ClipIDs& ids)
-{
-    {
-        std::lock_guard lock(m_shared->mutex);
-        for (const ClipID id : ids)
-            if (Row* row = find(id)) row->deleted = false;
-    }
-    notifyObservers();
-    return ClipIDs{};
-}
-
-StoreResult<void> InMemoryClipStore::hardDelete(const ClipIDs& ids)
-{
-    {
-        std::lock_guard lock(m_shared->mutex);
-        std::erase_if(m_shared->rows,
-                      [&](const Row& row) { return std::ranges::find(ids, row.clip.id) != ids.end(); });
-    }
-    notifyObservers();
-    return {};
-}
-
-StoreResult<void> InMemoryClipStore::setCustomTitle(ClipID id, const std::optional<QString>& title)
-{
-    {
-        std::lock_guard lock(m_shared->mutex);
-        Row* row = find(id);
-        if (!row || row->deleted) return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
-        row->clip.customTitle = title;
-    }
-    notifyObservers();
-    return {};
-}
-
-StoreResult<void> InMemoryClipStore::setThumbnail(ClipID id, const QString& contentHash,
-                                                  const QByteArray& png)
-{
-    (void)png;
-    {
-        std::lock_guard lock(m_shared->mutex);
-        Row* row = find(id);
-        if (!row || row->deleted || row->clip.contentHash != contentHash)
-            return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
-        row->clip.thumbPath = contentHash + QStringLiteral(".png");
-    }
-    notifyObservers();
-    return {};
-}
-
-StoreResult<void> InMemoryClipStore::setSnippet(ClipID id, bool isSnippet)
-{
-    {
-        std::lock_guard lock(m_shared->mutex);
-        Row* row = find(id);
-        if (!row || row->deleted) return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
-        row->clip.isSnippet = isSnippet;
-    }
-    notifyObservers();
-    return {};
-}
-
-StoreResult<std::int64_t> InMemoryClipStore::count(const std::optional<CategoryRule>& rule)
-{
-    std::lock_guard lock(m_shared->mutex);
-    const TimePoint at = now();
-    return static_cast<std::int64_t>(std::ranges::count_if(m_shared->rows, [&](const Row& row) {
-        return !row.deleted && (!rule || rule->matches(row.clip, at));
-    }));
-}
-
-StoreResult<ClipItem> InMemoryClipStore::ingest(const CapturedClip&)
-{
-    return std::unexpected(unsupported());
-}
-StoreResult<ClipItem> InMemoryClipStore::addSnippet(const CapturedClip&, const std::optional<QString>&)
-{
-    return std::unexpected(unsupported());
-}
 StoreResult<ClipItem> InMemoryClipStore::replaceContent(ClipID id, const CapturedClip& clip)
 {
     ClipItem updated;
     {
         std::lock_guard lock(m_shared->mutex);
-        Row* row = find(id);
-        if (!row || row->deleted) return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
+        TULVO_FAKE_ENTER(Operation::replaceContent, {id});
+        Shared::Row* row = m_shared->live(id);
+        if (!row) return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
+        if (m_shared->liveWithContent(clip.contentHash, id))
+            return std::unexpected(StoreFailure::of(ClipStoreError::duplicateContent));
         // The new content under the same id; what belongs to the clip (title, snippet) stays.
         row->clip.kind = clip.kind;
         row->clip.subkind = clip.subkind;
@@ -376,35 +530,124 @@ StoreResult<ClipItem> InMemoryClipStore::replaceContent(ClipID id, const Capture
         row->clip.contentHash = clip.contentHash;
         row->clip.byteSize = clip.totalBytes;
         row->clip.updatedAt = now();
+        row->representations = clip.representations;
+        m_shared->representationsSet.erase(id);
+        m_shared->textsSet.erase(id);
         updated = row->clip;
     }
-    notifyObservers();
+    notify(true);
     return updated;
 }
-StoreResult<ImportOutcome> InMemoryClipStore::importHistory(const CapturedClip&, TimePoint, TimePoint, bool,
-                                                            const std::optional<QString>&)
+
+StoreResult<ImportOutcome> InMemoryClipStore::importHistory(const CapturedClip& clip, TimePoint createdAt,
+                                                            TimePoint lastUsedAt, bool isSnippet,
+                                                            const std::optional<QString>& customTitle)
 {
-    return std::unexpected(unsupported());
+    ClipItem stored;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::importHistory, {}, customTitle);
+        if (m_shared->liveWithContent(clip.contentHash)) return ImportOutcome::skippedDuplicate();
+        Shared::Row row = Shared::Row::of(newClip(m_shared->nextID(), clip, createdAt));
+        row.clip.lastUsedAt = lastUsedAt;
+        row.clip.isSnippet = isSnippet;
+        row.clip.customTitle = customTitle;
+        row.representations = clip.representations;
+        row.thumbnail = clip.thumbnailPNG;
+        if (isSnippet) row.snippetOrder = m_shared->nextSnippetOrder();
+        stored = row.clip;
+        m_shared->rows.push_back(std::move(row));
+        m_shared->calls.back().ids = {stored.id};
+    }
+    notify(true);
+    return ImportOutcome::inserted(stored);
 }
-StoreResult<ClipStoreStats> InMemoryClipStore::stats(const std::optional<CategoryRule>&)
+
+// --- Reads ---
+
+StoreResult<std::optional<ClipItem>> InMemoryClipStore::item(ClipID id)
 {
-    return std::unexpected(unsupported());
+    std::lock_guard lock(m_shared->mutex);
+    TULVO_FAKE_ENTER(Operation::item, {id});
+    const Shared::Row* row = m_shared->live(id);
+    if (!row) return std::optional<ClipItem>();
+    return std::optional<ClipItem>(row->clip);
 }
-StoreResult<std::vector<Representation>> InMemoryClipStore::representations(ClipID)
+
+StoreResult<ClipPage> InMemoryClipStore::page(const SearchQuery& query,
+                                              const std::optional<CategoryRule>& category,
+                                              bool manualSnippetOrder, int limit,
+                                              const std::optional<ClipPage::Cursor>& cursor)
 {
-    return std::unexpected(unsupported());
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->lastPageCursor = cursor;
+    TULVO_FAKE_ENTER(Operation::page);
+    return m_shared->readPage({query, category, manualSnippetOrder, limit}, cursor, now());
 }
-StoreResult<std::optional<PlainTextPreview>> InMemoryClipStore::plainText(ClipID, std::int64_t)
+
+StoreResult<std::int64_t> InMemoryClipStore::count(const std::optional<CategoryRule>& rule)
 {
-    return std::unexpected(unsupported());
+    std::lock_guard lock(m_shared->mutex);
+    TULVO_FAKE_ENTER(Operation::count);
+    return static_cast<std::int64_t>(m_shared->ordered({}, rule, false, now()).size());
 }
+
+StoreResult<ClipStoreStats> InMemoryClipStore::stats(const std::optional<CategoryRule>& rule)
+{
+    std::lock_guard lock(m_shared->mutex);
+    TULVO_FAKE_ENTER(Operation::stats);
+    ClipStoreStats stats;
+    for (const Shared::Row* row : m_shared->ordered({}, rule, false, now())) {
+        ++stats.count;
+        stats.byteSize += row->clip.byteSize;
+    }
+    return stats;
+}
+
+StoreResult<std::vector<ClipItem>> InMemoryClipStore::largestClips(int limit,
+                                                                   const std::optional<CategoryRule>& rule)
+{
+    std::lock_guard lock(m_shared->mutex);
+    TULVO_FAKE_ENTER(Operation::largestClips);
+    std::vector<ClipItem> clips;
+    for (const Shared::Row* row : m_shared->ordered({}, rule, false, now()))
+        clips.push_back(row->clip);
+    std::ranges::sort(clips, [](const ClipItem& a, const ClipItem& b) {
+        return a.byteSize != b.byteSize ? a.byteSize > b.byteSize : a.id > b.id;
+    });
+    if (clips.size() > static_cast<std::size_t>(std::max(limit, 0)))
+        clips.resize(static_cast<std::size_t>(std::max(limit, 0)));
+    return clips;
+}
+
+StoreResult<std::vector<Representation>> InMemoryClipStore::representations(ClipID id)
+{
+    std::lock_guard lock(m_shared->mutex);
+    TULVO_FAKE_ENTER(Operation::representations, {id});
+    if (const auto found = m_shared->representationsSet.find(id); found != m_shared->representationsSet.end())
+        return found->second;
+    const Shared::Row* row = m_shared->find(id);
+    if (!row) return std::vector<Representation>{};
+    return row->representations;
+}
+
+StoreResult<std::optional<PlainTextPreview>> InMemoryClipStore::plainText(ClipID id, std::int64_t limit)
+{
+    std::lock_guard lock(m_shared->mutex);
+    TULVO_FAKE_ENTER(Operation::plainText, {id});
+    const std::optional<QString> text = m_shared->textOf(id);
+    if (!text) return std::optional<PlainTextPreview>{};
+    return PlainTextPreview::make(*text, text->toUtf8().size(), limit);
+}
+
 StoreResult<std::optional<PlainTextChunk>>
 InMemoryClipStore::plainTextChunk(ClipID id, std::int64_t byteOffset, std::int64_t maxBytes)
 {
     std::lock_guard lock(m_shared->mutex);
-    const Row* row = find(id);
-    if (!row || row->deleted || !row->clip.plainText) return std::optional<PlainTextChunk>{};
-    return std::optional<PlainTextChunk>(utf8Chunk(*row->clip.plainText, byteOffset, maxBytes));
+    TULVO_FAKE_ENTER(Operation::plainText, {id});
+    const std::optional<QString> text = m_shared->textOf(id);
+    if (!text) return std::optional<PlainTextChunk>{};
+    return std::optional<PlainTextChunk>(utf8Chunk(*text, byteOffset, maxBytes));
 }
 
 PlainTextChunk utf8Chunk(const QString& text, std::int64_t byteOffset, std::int64_t maxBytes)
@@ -427,45 +670,441 @@ PlainTextChunk utf8Chunk(const QString& text, std::int64_t byteOffset, std::int6
     }
     return PlainTextChunk{QString::fromUtf8(bytes.mid(start, end - start)), start, end, total, end >= total};
 }
-StoreResult<void> InMemoryClipStore::setSnippetOrder(const ClipIDs&)
+
+// --- Edits of single clips ---
+
+StoreResult<void> InMemoryClipStore::setSnippet(ClipID id, bool isSnippet)
 {
-    return std::unexpected(unsupported());
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::setSnippet, {id});
+        Shared::Row* row = m_shared->live(id);
+        if (!row) return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
+        if (isSnippet && !row->clip.isSnippet) row->snippetOrder = m_shared->nextSnippetOrder();
+        row->clip.isSnippet = isSnippet;
+    }
+    notify(true);
+    return {};
 }
-StoreResult<void> InMemoryClipStore::setManualCategory(const ClipIDs&, const std::optional<QString>&)
+
+StoreResult<void> InMemoryClipStore::setSnippetOrder(const ClipIDs& ids)
 {
-    return std::unexpected(unsupported());
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::setSnippetOrder, ids);
+        m_shared->lastSnippetOrder = ids;
+        std::int64_t order = 0;
+        for (const ClipID id : ids)
+            if (Shared::Row* row = m_shared->live(id); row && row->clip.isSnippet)
+                row->snippetOrder = order++;
+    }
+    notify(true);
+    return {};
 }
-StoreResult<void> InMemoryClipStore::clearManualCategory(const QString&)
+
+StoreResult<void> InMemoryClipStore::setCustomTitle(ClipID id, const std::optional<QString>& title)
 {
-    return std::unexpected(unsupported());
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::setCustomTitle, {id}, title);
+        Shared::Row* row = m_shared->live(id);
+        if (!row) return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
+        row->clip.customTitle = title;
+    }
+    notify(true);
+    return {};
 }
-StoreResult<void> InMemoryClipStore::setTextExpansion(ClipID, const std::optional<QString>&, bool)
+
+StoreResult<void> InMemoryClipStore::setManualCategory(const ClipIDs& ids,
+                                                       const std::optional<QString>& categoryID)
 {
-    return std::unexpected(unsupported());
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::setManualCategory, ids, categoryID);
+        for (const ClipID id : ids)
+            if (Shared::Row* row = m_shared->live(id)) row->clip.manualCategoryID = categoryID;
+    }
+    notify(true);
+    return {};
 }
+
+StoreResult<void> InMemoryClipStore::clearManualCategory(const QString& categoryID)
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::clearManualCategory, {}, categoryID);
+        for (Shared::Row& row : m_shared->rows)
+            if (row.clip.manualCategoryID == categoryID) row.clip.manualCategoryID.reset();
+    }
+    notify(true);
+    return {};
+}
+
+StoreResult<void> InMemoryClipStore::touchAndPromote(ClipID id)
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::touchAndPromote, {id});
+        Shared::Row* row = m_shared->live(id);
+        if (!row) return {};
+        row->clip.lastUsedAt = now();
+    }
+    notify(true);
+    return {};
+}
+
+StoreResult<void> InMemoryClipStore::softDelete(const ClipIDs& ids)
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::softDelete, ids);
+        for (const ClipID id : ids)
+            if (Shared::Row* row = m_shared->find(id)) row->deleted = true;
+    }
+    notify(true);
+    return {};
+}
+
+StoreResult<ClipStore::ClipIDs> InMemoryClipStore::restore(const ClipIDs& ids)
+{
+    ClipIDs kept;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::restore, ids);
+        for (const ClipID id : ids) {
+            Shared::Row* row = m_shared->find(id);
+            if (!row || !row->deleted) continue;
+            const bool contentTaken = m_shared->liveWithContent(row->clip.contentHash, id) != nullptr;
+            if (contentTaken || contains(m_shared->restoreKeepsDeleted, id))
+                kept.push_back(id);
+            else
+                row->deleted = false;
+        }
+    }
+    notify(true);
+    return kept;
+}
+
+StoreResult<void> InMemoryClipStore::hardDelete(const ClipIDs& ids)
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::hardDelete, ids);
+        std::erase_if(m_shared->rows, [&](const Shared::Row& row) { return contains(ids, row.clip.id); });
+    }
+    notify(true);
+    return {};
+}
+
+// --- Snippets and folders ---
+
+StoreResult<void> InMemoryClipStore::setTextExpansion(ClipID id, const std::optional<QString>& abbreviation,
+                                                      bool enabled)
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::setTextExpansion, {id}, abbreviation);
+        Shared::Row* row = m_shared->live(id);
+        if (!row) return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
+        const ClipItem updated = row->clip.withTextExpansion(abbreviation, enabled);
+        if (updated.snippetExpansionEnabled) {
+            if (!updated.isSnippet) return std::unexpected(StoreFailure::of(ClipStoreError::notSnippet));
+            // The rule of the real store (and of the abbreviation editors).
+            std::vector<TextExpansionTrigger> others;
+            for (const Shared::Row& other : m_shared->rows)
+                if (!other.deleted && other.clip.id != id && other.clip.isSnippet &&
+                    other.clip.snippetExpansionEnabled && other.clip.snippetAbbreviation)
+                    others.push_back({other.clip.id, *other.clip.snippetAbbreviation});
+            if (TextExpansionConflict::conflicting(*updated.snippetAbbreviation, id, others))
+                return std::unexpected(StoreFailure::of(ClipStoreError::duplicateSnippetAbbreviation));
+        }
+        row->clip = updated;
+    }
+    notify(true);
+    return {};
+}
+
 StoreResult<std::vector<TextExpansionTrigger>> InMemoryClipStore::textExpansionTriggers()
 {
-    return std::unexpected(unsupported());
+    std::lock_guard lock(m_shared->mutex);
+    TULVO_FAKE_ENTER(Operation::textExpansionTriggers);
+    std::vector<TextExpansionTrigger> triggers;
+    for (const Shared::Row* row : m_shared->ordered({}, std::nullopt, true, now()))
+        if (row->clip.isSnippet && row->clip.snippetExpansionEnabled && row->clip.snippetAbbreviation)
+            triggers.push_back({row->clip.id, *row->clip.snippetAbbreviation});
+    return triggers;
 }
-StoreResult<ClipStore::ClipIDs> InMemoryClipStore::imageClipsNeedingOCR(int)
+
+StoreResult<std::vector<SnippetFolder>> InMemoryClipStore::snippetFolders()
 {
-    return std::unexpected(unsupported());
+    std::lock_guard lock(m_shared->mutex);
+    TULVO_FAKE_ENTER(Operation::snippetFolders);
+    return m_shared->orderedFolders();
 }
-StoreResult<void> InMemoryClipStore::setOCRResult(ClipID, const std::optional<QString>&, OCRStatus)
+
+AsyncStream<std::vector<SnippetFolder>> InMemoryClipStore::observeSnippetFolders()
 {
-    return std::unexpected(unsupported());
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->calls.push_back({Operation::observeSnippetFolders, {}});
+    return AsyncStream<std::vector<SnippetFolder>>::of({m_shared->orderedFolders()});
 }
-StoreResult<void> InMemoryClipStore::clearAll(bool)
+
+Subscription
+InMemoryClipStore::observeSnippetFolders(MainQueue& mainQueue,
+                                         std::function<void(std::vector<SnippetFolder>)> onFolders)
 {
-    return std::unexpected(unsupported());
+    auto observer = std::make_shared<Shared::FolderObserver>();
+    observer->mainQueue = &mainQueue;
+    observer->deliver = std::move(onFolders);
+    std::vector<SnippetFolder> first;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->calls.push_back({Operation::observeSnippetFolders, {}});
+        m_shared->folderObservers.push_back(observer);
+        first = m_shared->orderedFolders();
+    }
+    deliver(std::vector{observer}, std::vector<std::vector<SnippetFolder>>{first});
+    return Subscription([weak = std::weak_ptr<Shared>(m_shared), observer] {
+        observer->active->store(false);
+        if (const auto shared = weak.lock()) {
+            std::lock_guard lock(shared->mutex);
+            std::erase(shared->folderObservers, observer);
+        }
+    });
 }
-StoreResult<void> InMemoryClipStore::clearMatching(const std::optional<CategoryRule>&, bool)
+
+StoreResult<SnippetFolder> InMemoryClipStore::createSnippetFolder(const QString& name)
 {
-    return std::unexpected(unsupported());
+    SnippetFolder made;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::createSnippetFolder, {}, name);
+        const std::optional<QString> normalized = SnippetFolder::normalizedName(name);
+        if (!normalized) return std::unexpected(StoreFailure::of(ClipStoreError::invalidFolderName));
+        std::int64_t order = 0;
+        for (const SnippetFolder& folder : m_shared->folders)
+            order = std::max(order, folder.sortOrder + 1);
+        made = {QStringLiteral("folder-%1").arg(m_shared->nextFolder++), *normalized, order, now()};
+        m_shared->folders.push_back(made);
+    }
+    notify(false, true);
+    return made;
 }
-StoreResult<void> InMemoryClipStore::pruneHistory(const RetentionPolicy&)
+
+StoreResult<void> InMemoryClipStore::renameSnippetFolder(const QString& id, const QString& name)
 {
-    return std::unexpected(unsupported());
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::renameSnippetFolder, {}, id);
+        const std::optional<QString> normalized = SnippetFolder::normalizedName(name);
+        if (!normalized) return std::unexpected(StoreFailure::of(ClipStoreError::invalidFolderName));
+        SnippetFolder* folder = m_shared->folder(id);
+        if (!folder) return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
+        folder->name = *normalized;
+        folder->updatedAt = now();
+    }
+    notify(false, true);
+    return {};
 }
+
+StoreResult<void> InMemoryClipStore::setSnippetFolderOrder(const std::vector<QString>& ids)
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::setSnippetFolderOrder, {}, std::nullopt, ids);
+        std::int64_t order = 0;
+        for (const QString& id : ids)
+            if (SnippetFolder* folder = m_shared->folder(id)) {
+                folder->sortOrder = order++;
+                folder->updatedAt = now();
+            }
+    }
+    notify(false, true);
+    return {};
+}
+
+StoreResult<void> InMemoryClipStore::deleteSnippetFolder(const QString& id)
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::deleteSnippetFolder, {}, id);
+        std::erase_if(m_shared->folders, [&](const SnippetFolder& folder) { return folder.id == id; });
+        for (Shared::Row& row : m_shared->rows)
+            if (row.clip.snippetFolderID == id) row.clip.snippetFolderID.reset();
+    }
+    notify(true, true);
+    return {};
+}
+
+StoreResult<void> InMemoryClipStore::setSnippetFolder(const ClipIDs& ids,
+                                                      const std::optional<QString>& folderID)
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::setSnippetFolder, ids, folderID);
+        for (const ClipID id : ids)
+            if (Shared::Row* row = m_shared->live(id)) row->clip.snippetFolderID = folderID;
+    }
+    notify(true);
+    return {};
+}
+
+// --- Maintenance ---
+
+StoreResult<ClipStore::ClipIDs> InMemoryClipStore::imageClipsNeedingOCR(int limit)
+{
+    std::lock_guard lock(m_shared->mutex);
+    TULVO_FAKE_ENTER(Operation::imageClipsNeedingOCR);
+    ClipIDs ids;
+    for (const Shared::Row* row : m_shared->ordered({}, std::nullopt, false, now()))
+        if (row->ocrPending && ids.size() < static_cast<std::size_t>(std::max(limit, 0)))
+            ids.push_back(row->clip.id);
+    return ids;
+}
+
+StoreResult<void> InMemoryClipStore::setOCRResult(ClipID id, const std::optional<QString>& text,
+                                                  OCRStatus status)
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::setOCRResult, {id}, text);
+        Shared::Row* row = m_shared->live(id);
+        if (!row) return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
+        row->clip.ocrText = text;
+        row->ocrPending = status == OCRStatus::pending;
+    }
+    notify(true);
+    return {};
+}
+
+StoreResult<void> InMemoryClipStore::setThumbnail(ClipID id, const QString& contentHash,
+                                                  const QByteArray& png)
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::setThumbnail, {id}, contentHash);
+        Shared::Row* row = m_shared->live(id);
+        if (!row || row->clip.contentHash != contentHash)
+            return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
+        row->clip.thumbPath = contentHash + QStringLiteral(".png");
+        row->thumbnail = png;
+    }
+    notify(true);
+    return {};
+}
+
+namespace {
+
+// What clearing keeps when asked to keep snippets: snippets and manually filed clips.
+bool keptByClearing(const ClipItem& clip, bool keepingSnippets)
+{
+    return keepingSnippets && (clip.isSnippet || clip.manualCategoryID.has_value());
+}
+
+} // namespace
+
+StoreResult<void> InMemoryClipStore::clearAll(bool keepingSnippets)
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::clearAll);
+        std::erase_if(m_shared->rows,
+                      [&](const Shared::Row& row) { return !keptByClearing(row.clip, keepingSnippets); });
+    }
+    notify(true);
+    return {};
+}
+
+StoreResult<void> InMemoryClipStore::clearMatching(const std::optional<CategoryRule>& rule,
+                                                   bool keepingSnippets)
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::clearMatching);
+        const TimePoint at = now();
+        std::erase_if(m_shared->rows, [&](const Shared::Row& row) {
+            return !row.deleted && (!rule || rule->matches(row.clip, at)) &&
+                   !keptByClearing(row.clip, keepingSnippets);
+        });
+    }
+    notify(true);
+    return {};
+}
+
+StoreResult<void> InMemoryClipStore::pruneHistory(const RetentionPolicy& policy)
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        TULVO_FAKE_ENTER(Operation::pruneHistory);
+        const TimePoint at = now();
+        // Snippets and manually filed clips are never pruned; the others by age, then by count.
+        std::vector<const Shared::Row*> prunable;
+        for (const Shared::Row* row : m_shared->ordered({}, std::nullopt, false, at))
+            if (!keptByClearing(row->clip, true)) prunable.push_back(row);
+        ClipIDs doomed;
+        const std::optional<double> maxAge = policy.seconds();
+        const std::optional<std::int64_t> maxCount = policy.limit();
+        std::int64_t kept = 0;
+        for (const Shared::Row* row : prunable) {
+            const bool tooOld = maxAge && row->clip.lastUsedAt < at - *maxAge;
+            if (tooOld || (maxCount && kept >= *maxCount))
+                doomed.push_back(row->clip.id);
+            else
+                ++kept;
+        }
+        std::erase_if(m_shared->rows, [&](const Shared::Row& row) { return contains(doomed, row.clip.id); });
+    }
+    notify(true);
+    return {};
+}
+
+StoreResult<std::int64_t> InMemoryClipStore::reclaimOrphans()
+{
+    std::lock_guard lock(m_shared->mutex);
+    TULVO_FAKE_ENTER(Operation::reclaimOrphans);
+    // Nothing lives in files here, so nothing is ever left over.
+    return std::int64_t{0};
+}
+
+// --- Observation ---
+
+AsyncStream<ClipPage> InMemoryClipStore::observe(const SearchQuery& query,
+                                                 const std::optional<CategoryRule>& category,
+                                                 bool manualSnippetOrder, int limit)
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->calls.push_back({Operation::observe, {}});
+    return AsyncStream<ClipPage>::of(
+        {m_shared->readPage({query, category, manualSnippetOrder, limit}, {}, now())});
+}
+
+Subscription InMemoryClipStore::observe(const SearchQuery& query, const std::optional<CategoryRule>& category,
+                                        bool manualSnippetOrder, int limit, MainQueue& mainQueue,
+                                        std::function<void(ClipPage)> onPage)
+{
+    auto observer = std::make_shared<Shared::PageObserver>();
+    observer->mainQueue = &mainQueue;
+    observer->deliver = std::move(onPage);
+    const Shared::PageWatch watch{query, category, manualSnippetOrder, limit};
+    ClipPage first;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->calls.push_back({Operation::observe, {}});
+        m_shared->lastObservedQuery = query;
+        m_shared->lastObservedCategory = category;
+        m_shared->pageObservers.emplace_back(watch, observer);
+        first = m_shared->readPage(watch, std::nullopt, now());
+    }
+    deliver(std::vector{observer}, std::vector<ClipPage>{first});
+    return Subscription([weak = std::weak_ptr<Shared>(m_shared), observer] {
+        observer->active->store(false);
+        if (const auto shared = weak.lock()) {
+            std::lock_guard lock(shared->mutex);
+            std::erase_if(shared->pageObservers, [&](const auto& entry) { return entry.second == observer; });
+        }
+    });
+}
+
+#undef TULVO_FAKE_ENTER
 
 } // namespace tulvo

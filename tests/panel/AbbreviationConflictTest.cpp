@@ -50,16 +50,16 @@ TEST_F(AbbreviationConflictTest, ACandidateCollidesWhenEitherAbbreviationStartsT
         model->requestAbbreviationEdit(listed(c.clip));
         settle();
         ASSERT_EQ(state().editing.abbreviationTriggers.size(), 2u) << "the triggers in use were not loaded";
-        const int writes = scripted->callCount(Operation::setTextExpansion);
+        const int writes = store->callCount(Operation::setTextExpansion);
         model->commitAbbreviationEdit(c.clip, c.text, false);
         settle();
         if (c.conflictToast) {
             EXPECT_EQ(toasts, std::vector<QString>{*c.conflictToast});
-            EXPECT_EQ(scripted->callCount(Operation::setTextExpansion), writes)
+            EXPECT_EQ(store->callCount(Operation::setTextExpansion), writes)
                 << "a colliding abbreviation was written";
         } else {
             EXPECT_EQ(activeAbbreviation(listed(c.clip)), c.text);
-            EXPECT_EQ(scripted->callCount(Operation::setTextExpansion), writes + 1);
+            EXPECT_EQ(store->callCount(Operation::setTextExpansion), writes + 1);
         }
         // Reset what a case stored.
         store->update(

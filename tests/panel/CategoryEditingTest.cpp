@@ -232,15 +232,15 @@ TEST_F(CategoryEditingTest, ManualCategoriesAreCreatedRedefinedAndDeletedWithThe
     categories().toggleCategoryHidden(made.id);
     EXPECT_EQ(requests.upsertedCategories.size(), 5u);
 
-    scripted->history().update(store->item(3).value().value().withManualCategory(made.id));
+    store->update(store->item(3).value().value().withManualCategory(made.id));
     categories().selectCategory(made.id);
     categories().deleteCategory(made.id);
     settle();
     EXPECT_EQ(requests.deletedCategories, std::vector<QString>{made.id});
-    EXPECT_EQ(scripted->calls(Operation::clearManualCategory),
-              (std::vector<ScriptedClipStore::Call>{{Operation::clearManualCategory, {}, made.id}}));
+    EXPECT_EQ(store->calls(Operation::clearManualCategory),
+              (std::vector<InMemoryClipStore::Call>{{Operation::clearManualCategory, {}, made.id}}));
     EXPECT_EQ(model->selectedCategoryID(), "all");
-    EXPECT_EQ(scripted->history().item(3).value()->manualCategoryID, std::nullopt);
+    EXPECT_EQ(store->item(3).value()->manualCategoryID, std::nullopt);
     EXPECT_EQ(store->item(3).value().has_value(), true) << "the clips stay in the history";
 }
 
@@ -259,7 +259,7 @@ TEST_F(CategoryEditingTest, CategoriesFromAnotherComputerAreNotReportedBack)
     settle();
     EXPECT_TRUE(requests.upsertedCategories.empty());
     EXPECT_TRUE(requests.deletedCategories.empty());
-    EXPECT_EQ(scripted->callCount(Operation::clearManualCategory), 0);
+    EXPECT_EQ(store->callCount(Operation::clearManualCategory), 0);
     EXPECT_EQ(find(made.id), nullptr);
 }
 
@@ -269,18 +269,18 @@ TEST_F(CategoryEditingTest, MovingClipsReportsWhereTheyWentOrThatTheMoveFailed)
         categories().createManualCategory(QStringLiteral("Work"), std::nullopt, QStringLiteral("folder"));
     categories().moveItems({}, made.id);
     settle();
-    EXPECT_EQ(scripted->callCount(Operation::setManualCategory), 0);
+    EXPECT_EQ(store->callCount(Operation::setManualCategory), 0);
 
     categories().moveItems({1, 2}, made.id);
     settle();
-    EXPECT_EQ(scripted->history().item(2).value()->manualCategoryID, made.id);
+    EXPECT_EQ(store->item(2).value()->manualCategoryID, made.id);
     categories().moveItems({2}, std::nullopt);
     settle();
-    EXPECT_EQ(scripted->history().item(2).value()->manualCategoryID, std::nullopt);
+    EXPECT_EQ(store->item(2).value()->manualCategoryID, std::nullopt);
     EXPECT_EQ(toasts, (std::vector<QString>{"toast.movedToCategory|Work", "toast.removedFromCategory"}));
 
     toasts.clear();
-    scripted->setFailing(Operation::setManualCategory, StoreFailure::database(5, QStringLiteral("busy")));
+    store->setFailing(Operation::setManualCategory, StoreFailure::database(5, QStringLiteral("busy")));
     const int generation = state().list.listGeneration;
     categories().moveItems({1}, made.id);
     settle();
@@ -300,7 +300,7 @@ TEST_F(CategoryEditingTest, ThePromptCreatesAndFilesOrEditsAndThenCloses)
     const auto manual = categories().manualCategories();
     ASSERT_EQ(manual.size(), 1u);
     EXPECT_EQ(manual[0].name, "Projects");
-    EXPECT_EQ(scripted->history().item(3).value()->manualCategoryID, manual[0].id);
+    EXPECT_EQ(store->item(3).value()->manualCategoryID, manual[0].id);
 
     categories().requestEditCategory(QStringLiteral("nonexistent"));
     EXPECT_FALSE(state().categories.categoryCreatePrompt);

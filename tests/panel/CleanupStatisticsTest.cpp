@@ -186,7 +186,7 @@ TEST_F(CleanupStatisticsTest, ACategoryWhoseStatisticsFailCountsNothingAndTheOth
 {
     const FilterCategory linkCategory = *FilterCategory::builtinDefault(FilterCategory::BuiltinID::link);
     ON_CALL(*mock, stats(std::optional<CategoryRule>(linkCategory.rule)))
-        .WillByDefault(Return(std::unexpected(ScriptedClipStore::injectedFailure())));
+        .WillByDefault(Return(std::unexpected(InMemoryClipStore::injectedFailure())));
 
     const auto numbers = byID(statistics());
     using Numbers = std::pair<std::int64_t, std::int64_t>;
@@ -226,7 +226,7 @@ TEST_F(CleanupStatisticsTest, ClearingACategoryDeletesItsClipsAndKeepsSnippetsWh
 TEST_F(CleanupStatisticsTest, AFailedClearingSaysSoAndReloadsTheList)
 {
     EXPECT_CALL(*mock, clearMatching(_, _))
-        .WillOnce(Return(std::unexpected(ScriptedClipStore::injectedFailure())));
+        .WillOnce(Return(std::unexpected(InMemoryClipStore::injectedFailure())));
     const int generation = state().list.listGeneration;
     bool done = false;
     model->cleanup().clearCategory(work, false, [&] { done = true; });
@@ -256,7 +256,7 @@ TEST_F(CleanupStatisticsTest, TheLargestClipsComeLargestFirstWithTheirTitles)
 TEST_F(CleanupStatisticsTest, AFailedLargestClipsQueryGivesNothingAndNoToast)
 {
     EXPECT_CALL(*mock, largestClips(_, _))
-        .WillOnce(Return(std::unexpected(ScriptedClipStore::injectedFailure())));
+        .WillOnce(Return(std::unexpected(InMemoryClipStore::injectedFailure())));
     EXPECT_TRUE(largest(5, std::nullopt).empty());
     EXPECT_TRUE(toasts.empty());
 }

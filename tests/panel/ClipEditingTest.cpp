@@ -41,7 +41,7 @@ TEST_F(ClipEditingTest, ARenameStoresTheTitleOfTheOpenFieldOnlyAndReportsAFailur
     model->commitRename(1, QStringLiteral("wrong field"));
     settle();
     EXPECT_EQ(state().editing.renamingItemID, 3) << "another clip's commit closed the field";
-    EXPECT_EQ(scripted->callCount(Operation::setCustomTitle), 0);
+    EXPECT_EQ(store->callCount(Operation::setCustomTitle), 0);
 
     model->commitRename(3, QStringLiteral("  Kept as typed "));
     EXPECT_FALSE(state().editing.renamingItemID);
@@ -49,7 +49,7 @@ TEST_F(ClipEditingTest, ARenameStoresTheTitleOfTheOpenFieldOnlyAndReportsAFailur
     EXPECT_EQ(listed(3).customTitle, QStringLiteral("  Kept as typed ")) << "the list follows the store";
     EXPECT_TRUE(toasts.empty());
 
-    scripted->setFailing(Operation::setCustomTitle, StoreFailure::database(5, QStringLiteral("busy")));
+    store->setFailing(Operation::setCustomTitle, StoreFailure::database(5, QStringLiteral("busy")));
     editing().setRenamingItemID(3);
     model->commitRename(3, QStringLiteral("Lost"));
     settle();
@@ -72,7 +72,7 @@ TEST_F(ClipEditingTest, OpeningTheAbbreviationEditorSelectsTheClipAndLoadsTheTri
 
     // A failing load leaves the list empty: the store is left to refuse a duplicate.
     editing().dismissInlineEditors();
-    scripted->setFailing(Operation::textExpansionTriggers, StoreFailure::database(5, QStringLiteral("busy")));
+    store->setFailing(Operation::textExpansionTriggers, StoreFailure::database(5, QStringLiteral("busy")));
     openAbbreviationEditor(3);
     EXPECT_TRUE(state().editing.abbreviationTriggers.empty());
     EXPECT_EQ(state().editing.abbreviationEditingItemID, 3);
@@ -89,7 +89,7 @@ TEST_F(ClipEditingTest, WithoutTextExpansionTheEditorNeverOpensAndTogglingWrites
     settle();
     model->toggleSnippetSelected(); // in again
     settle();
-    EXPECT_EQ(scripted->callCount(Operation::setTextExpansion), 0);
+    EXPECT_EQ(store->callCount(Operation::setTextExpansion), 0);
     EXPECT_EQ(toasts, (std::vector<QString>{"toast.removedFromSnippetsAbbrevOff|", "toast.addedToSnippets"}));
 }
 
@@ -167,7 +167,7 @@ TEST_F(ClipEditingTest, CommittingAnAbbreviation)
             store->item(3).value().value().withSnippet(false).withTextExpansion(std::nullopt, false));
         start();
         openAbbreviationEditor(c.clip);
-        const int writes = scripted->callCount(Operation::setTextExpansion);
+        const int writes = store->callCount(Operation::setTextExpansion);
         editing().commitAbbreviationEdit(c.clip, c.text, c.viaReturn);
         settle();
         EXPECT_EQ(state().editing.abbreviationEditingItemID.has_value(), c.editorStaysOpen);
@@ -175,7 +175,7 @@ TEST_F(ClipEditingTest, CommittingAnAbbreviation)
         const ClipItem after = listed(c.clip);
         EXPECT_EQ(activeAbbreviation(after), c.stored);
         EXPECT_EQ(after.isSnippet, c.snippet);
-        const bool wrote = scripted->callCount(Operation::setTextExpansion) > writes;
+        const bool wrote = store->callCount(Operation::setTextExpansion) > writes;
         EXPECT_EQ(wrote, c.toasts.size() == 1 && !c.toasts[0].startsWith("toast.abbrevConflict"));
         EXPECT_EQ(requests.expansionReloads, wrote ? 1 : 0);
     }
@@ -200,7 +200,7 @@ TEST_F(ClipEditingTest, AnAbbreviationTheStoreRefusesIsTakenBackFromTheList)
 
     toasts.clear();
     openAbbreviationEditor(2);
-    scripted->setFailing(Operation::setTextExpansion, StoreFailure::database(5, QStringLiteral("busy")));
+    store->setFailing(Operation::setTextExpansion, StoreFailure::database(5, QStringLiteral("busy")));
     editing().commitAbbreviationEdit(2, QStringLiteral("other"), false);
     settle();
     EXPECT_EQ(toasts, std::vector<QString>{"toast.couldNotSaveExpansion"});
@@ -230,19 +230,19 @@ TEST_F(ClipEditingTest, SnippetFlagFailuresPutTheFlagBack)
 {
     start();
     model->navigation().selectFromPointer(listed(3));
-    scripted->setFailing(Operation::setSnippet, StoreFailure::database(5, QStringLiteral("busy")));
+    store->setFailing(Operation::setSnippet, StoreFailure::database(5, QStringLiteral("busy")));
     model->toggleSnippetSelected();
     settle();
     EXPECT_FALSE(listed(3).isSnippet);
     EXPECT_EQ(toasts, std::vector<QString>{"toast.couldNotUpdateSnippet"});
 
     // Re-enabling the abbreviation fails: the clip is a snippet without it.
-    scripted->clearFailing(Operation::setSnippet);
+    store->clearFailing(Operation::setSnippet);
     toasts.clear();
     model->navigation().selectFromPointer(listed(2));
     model->toggleSnippetSelected();
     settle();
-    scripted->setFailing(Operation::setTextExpansion, StoreFailure::database(5, QStringLiteral("busy")));
+    store->setFailing(Operation::setTextExpansion, StoreFailure::database(5, QStringLiteral("busy")));
     model->toggleSnippetSelected();
     settle();
     EXPECT_TRUE(listed(2).isSnippet);
@@ -263,7 +263,7 @@ TEST_F(ClipEditingTest, AMultiSelectionIsToggledTogether)
     EXPECT_FALSE(listed(1).isSnippet || listed(3).isSnippet);
     EXPECT_EQ(toasts.back(), "toast.removedFromSnippets");
 
-    scripted->setFailing(Operation::setSnippet, StoreFailure::database(5, QStringLiteral("busy")));
+    store->setFailing(Operation::setSnippet, StoreFailure::database(5, QStringLiteral("busy")));
     model->toggleSnippetSelected();
     settle();
     EXPECT_FALSE(listed(1).isSnippet || listed(3).isSnippet);
@@ -275,7 +275,7 @@ TEST_F(ClipEditingTest, SnippetsAreReorderedOnlyInTheSnippetsCategoryWithoutASea
     store->update(store->item(1).value().value().withSnippet(true));
     start();
     editing().moveSnippet(0, 1);
-    EXPECT_EQ(scripted->callCount(Operation::setSnippetOrder), 0) << "reordered outside the snippets";
+    EXPECT_EQ(store->callCount(Operation::setSnippetOrder), 0) << "reordered outside the snippets";
 
     model->setSelectedCategoryID(QStringLiteral("snippets"));
     settle();
@@ -285,15 +285,15 @@ TEST_F(ClipEditingTest, SnippetsAreReorderedOnlyInTheSnippetsCategoryWithoutASea
     editing().moveSnippet(0, 0);
     editing().moveSnippet(5, 0);
     settle();
-    EXPECT_EQ(scripted->callCount(Operation::setSnippetOrder), 0);
+    EXPECT_EQ(store->callCount(Operation::setSnippetOrder), 0);
 
     editing().moveSnippet(0, 99);
     const std::vector<ClipID> expected{before[1], before[2], before[0]};
     EXPECT_EQ(itemIDs(), expected);
     settle();
-    EXPECT_EQ(scripted->lastSnippetOrder(), expected);
+    EXPECT_EQ(store->lastSnippetOrder(), expected);
 
-    scripted->setFailing(Operation::setSnippetOrder, StoreFailure::database(5, QStringLiteral("busy")));
+    store->setFailing(Operation::setSnippetOrder, StoreFailure::database(5, QStringLiteral("busy")));
     editing().moveSnippet(2, 0);
     settle();
     EXPECT_EQ(toasts, std::vector<QString>{"toast.couldNotSaveOrder"});

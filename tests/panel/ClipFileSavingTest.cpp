@@ -177,7 +177,7 @@ protected:
         clip.preview = QStringLiteral("clip %1").arg(id);
         clip.lastUsedAt = 1000.0 + static_cast<double>(id);
         store->add(clip);
-        scripted->setRepresentations(id, std::move(representations));
+        store->setRepresentations(id, std::move(representations));
         settle();
         model->selectionRules().setSelectedID(id);
     }

@@ -97,7 +97,7 @@ TEST_F(DeleteUndoTest, UndoWithinTheWindowRestoresExactlyTheDeletedClips)
 
     clock->advance(20);
     settle();
-    EXPECT_TRUE(scripted->calls(Operation::hardDelete).empty()) << "an undone deletion was committed";
+    EXPECT_TRUE(store->calls(Operation::hardDelete).empty()) << "an undone deletion was committed";
 }
 
 TEST_F(DeleteUndoTest, TheWindowEndsAfterTenSecondsWithAHardDelete)
@@ -105,7 +105,7 @@ TEST_F(DeleteUndoTest, TheWindowEndsAfterTenSecondsWithAHardDelete)
     deleteRow(3);
     clock->advance(DeleteUndo::kUndoWindowSeconds - 0.01);
     settle();
-    EXPECT_TRUE(scripted->calls(Operation::hardDelete).empty());
+    EXPECT_TRUE(store->calls(Operation::hardDelete).empty());
     EXPECT_TRUE(model->canUndoDelete());
 
     clock->advance(0.01);
@@ -116,7 +116,7 @@ TEST_F(DeleteUndoTest, TheWindowEndsAfterTenSecondsWithAHardDelete)
     const auto toastsBefore = shownToasts.size();
     model->undoDelete();
     settle();
-    EXPECT_TRUE(scripted->calls(Operation::restore).empty());
+    EXPECT_TRUE(store->calls(Operation::restore).empty());
     EXPECT_EQ(shownToasts.size(), toastsBefore) << "an undo after the window showed a toast";
     EXPECT_FALSE(listed(7));
 }
@@ -152,20 +152,25 @@ TEST_F(DeleteUndoTest, APendingDeletionIsCommittedWhenTheViewModelGoes)
 TEST_F(DeleteUndoTest, AnUndoNeverOvertakesItsDeletion)
 {
     executor->setRunsAtOnce(false);
+    store->clearCalls();
     deleteRow(2);
     model->undoDelete();
     settle();
-    const auto calls = scripted->calls();
+    // The list following the history reads pages meanwhile; every other call counts.
+    std::vector<InMemoryClipStore::Call> calls = store->calls();
+    std::erase_if(calls, [](const InMemoryClipStore::Call& call) {
+        return call.operation == Operation::page || call.operation == Operation::observe;
+    });
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], (ScriptedClipStore::Call{Operation::softDelete, {8}}));
-    EXPECT_EQ(calls[1], (ScriptedClipStore::Call{Operation::restore, {8}}));
+    EXPECT_EQ(calls[0], (InMemoryClipStore::Call{Operation::softDelete, {8}}));
+    EXPECT_EQ(calls[1], (InMemoryClipStore::Call{Operation::restore, {8}}));
     EXPECT_TRUE(store->item(8)->has_value());
     EXPECT_TRUE(listed(8));
 }
 
 TEST_F(DeleteUndoTest, AFailedDeletionPutsTheRowsBackAndSaysSo)
 {
-    scripted->setFailing(Operation::softDelete);
+    store->setFailing(Operation::softDelete);
     model->navigation().selectFromPointer(clipAt(1));
     model->navigation().handleModifiedClick(clipAt(1), true, false);
     model->navigation().handleModifiedClick(clipAt(4), true, false);
@@ -177,13 +182,13 @@ TEST_F(DeleteUndoTest, AFailedDeletionPutsTheRowsBackAndSaysSo)
     EXPECT_FALSE(model->canUndoDelete());
     clock->advance(DeleteUndo::kUndoWindowSeconds + 1);
     settle();
-    EXPECT_TRUE(scripted->calls(Operation::hardDelete).empty()) << "a deletion that failed was committed";
+    EXPECT_TRUE(store->calls(Operation::hardDelete).empty()) << "a deletion that failed was committed";
 }
 
 TEST_F(DeleteUndoTest, AFailedUndoLeavesTheClipsDeletedAndUndoable)
 {
     deleteRow(3); // 7
-    scripted->setFailing(Operation::restore);
+    store->setFailing(Operation::restore);
     model->undoDelete();
     settle();
     EXPECT_FALSE(listed(7));
@@ -191,7 +196,7 @@ TEST_F(DeleteUndoTest, AFailedUndoLeavesTheClipsDeletedAndUndoable)
     EXPECT_EQ(std::ranges::count(shownToasts, QStringLiteral("toast.restored")), 0);
     EXPECT_TRUE(model->canUndoDelete());
 
-    scripted->clearFailing(Operation::restore);
+    store->clearFailing(Operation::restore);
     model->undoDelete();
     settle();
     EXPECT_TRUE(listed(7));
@@ -201,7 +206,7 @@ TEST_F(DeleteUndoTest, AFailedUndoLeavesTheClipsDeletedAndUndoable)
 TEST_F(DeleteUndoTest, AFailedUndoIsCommittedWhenItsWindowEnds)
 {
     deleteRow(3);
-    scripted->setFailing(Operation::restore);
+    store->setFailing(Operation::restore);
     model->undoDelete();
     settle();
     clock->advance(DeleteUndo::kUndoWindowSeconds);
@@ -212,7 +217,7 @@ TEST_F(DeleteUndoTest, AFailedUndoIsCommittedWhenItsWindowEnds)
 TEST_F(DeleteUndoTest, AFailedCommitRestoresTheClipsAndSaysSo)
 {
     deleteRow(3);
-    scripted->setFailing(Operation::hardDelete);
+    store->setFailing(Operation::hardDelete);
     clock->advance(DeleteUndo::kUndoWindowSeconds);
     settle();
     EXPECT_EQ(idsOf(Operation::restore), std::vector<ClipID>{7});
@@ -235,7 +240,7 @@ TEST_F(DeleteUndoTest, ARestoreThatKeepsAClipDeletedLeavesItUnlisted)
     model->navigation().handleModifiedClick(clipAt(last - 1), true, false);
     model->deleteSelected();
     settle();
-    scripted->setRestoreKeepsDeleted({kept});
+    store->setRestoreKeepsDeleted({kept});
     model->undoDelete();
     settle();
     EXPECT_TRUE(listed(older));
@@ -245,16 +250,17 @@ TEST_F(DeleteUndoTest, ARestoreThatKeepsAClipDeletedLeavesItUnlisted)
 TEST_F(DeleteUndoTest, HardDeletingClipsReportsTheOutcome)
 {
     bool done = false;
+    store->clearCalls();
     model->hardDeleteClips({}, [&] { done = true; });
     EXPECT_TRUE(done);
-    EXPECT_TRUE(scripted->calls().empty());
+    EXPECT_TRUE(store->calls().empty());
 
     model->hardDeleteClips({1, 2});
     settle();
     EXPECT_EQ(shownToasts.back(), QStringLiteral("toast.historyCleared"));
     EXPECT_FALSE(listed(1));
 
-    scripted->setFailing(Operation::hardDelete);
+    store->setFailing(Operation::hardDelete);
     model->hardDeleteClips({3});
     settle();
     EXPECT_EQ(shownToasts.back(), QStringLiteral("toast.deleteFailed"));

@@ -85,14 +85,13 @@ protected:
                                      std::optional<QString> storeText = std::nullopt,
                                      QString name = "Tulvo.png")
     {
-        scripted->setRepresentations(7, std::move(reps));
-        scripted->setPlainText(7, std::move(storeText));
-        last = DragOutContents::resolve({7, kind, std::move(name)}, *scripted, files);
+        store->setRepresentations(7, std::move(reps));
+        store->setPlainText(7, std::move(storeText));
+        last = DragOutContents::resolve({7, kind, std::move(name)}, *store, files);
         return last.contents;
     }
 
-    std::shared_ptr<InMemoryClipStore> history = std::make_shared<InMemoryClipStore>();
-    std::shared_ptr<ScriptedClipStore> scripted = std::make_shared<ScriptedClipStore>(history);
+    std::shared_ptr<InMemoryClipStore> store = std::make_shared<InMemoryClipStore>();
     QTemporaryDir root;
     DragTempFiles files{root.path()};
     ResolvedDragContents last;
@@ -214,8 +213,8 @@ TEST_F(DragContentsTest, AFolderThatIsNotPrivateIsRefusedAndTheImageGoesAsDataOn
 
 TEST_F(DragContentsTest, AStoreFailureGivesNothing)
 {
-    scripted->setFailing(ScriptedClipStore::Operation::representations,
-                         StoreFailure::database(5, QStringLiteral("busy")));
+    store->setFailing(InMemoryClipStore::Operation::representations,
+                      StoreFailure::database(5, QStringLiteral("busy")));
     EXPECT_TRUE(resolve(ClipKind::text, {{UTI::plainText, "x"}}, QStringLiteral("x")).empty());
 }
 
@@ -308,7 +307,7 @@ protected:
     {
         for (ClipID id = 1; id <= 5; ++id) {
             store->add(clip(id, ClipKind::text));
-            scripted->setRepresentations(id, {{UTI::plainText, QByteArray::number(id)}});
+            store->setRepresentations(id, {{UTI::plainText, QByteArray::number(id)}});
         }
         makeModel();
     }
@@ -328,7 +327,7 @@ protected:
     void addImage(ClipID id, const QString& title)
     {
         store->add(clip(id, ClipKind::image, title));
-        scripted->setRepresentations(id, {{UTI::png, encoded("PNG")}});
+        store->setRepresentations(id, {{UTI::png, encoded("PNG")}});
         settle();
     }
 };

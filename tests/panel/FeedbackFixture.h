@@ -4,7 +4,7 @@
 // recorded in order.
 
 #include "PanelFixture.h"
-#include "fakes/ScriptedClipStore.h"
+#include "fakes/InMemoryClipStore.h"
 
 #include <QString>
 
@@ -14,9 +14,9 @@ namespace tulvo::panel_testing {
 
 class FeedbackFixture : public PanelFixture {
 protected:
-    using Operation = ScriptedClipStore::Operation;
+    using Operation = InMemoryClipStore::Operation;
 
-    FeedbackFixture() { storeForModel = scripted; }
+    FeedbackFixture() { storeForModel = store; }
 
     void makeFeedbackModel()
     {
@@ -29,13 +29,12 @@ protected:
     std::vector<ClipID> idsOf(Operation operation) const
     {
         std::vector<ClipID> ids;
-        for (const auto& call : scripted->calls(operation))
+        for (const auto& call : store->calls(operation))
             ids.insert(ids.end(), call.ids.begin(), call.ids.end());
         return ids;
     }
     bool listed(ClipID id) const { return state().list.itemIndexByID.contains(id); }
 
-    std::shared_ptr<ScriptedClipStore> scripted = std::make_shared<ScriptedClipStore>(store);
     std::vector<QString> shownToasts;
 };
 

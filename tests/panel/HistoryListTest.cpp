@@ -32,14 +32,15 @@ TEST_F(HistoryListTest, PagingFollowsThePageSize)
         makeModel();
         EXPECT_EQ(state().list.items.size(), c.firstListed);
         EXPECT_EQ(state().list.canLoadMore, c.canLoadMoreAtFirst);
-        const int readsBefore = store->pageCallCount();
+        const int readsBefore = store->callCount(InMemoryClipStore::Operation::page);
         while (state().list.canLoadMore) {
             model->list().loadMore();
             settle();
-            ASSERT_LE(store->pageCallCount() - readsBefore, 5) << "paging does not end";
+            ASSERT_LE(store->callCount(InMemoryClipStore::Operation::page) - readsBefore, 5)
+                << "paging does not end";
         }
         EXPECT_EQ(state().list.items.size(), c.listedAfterLoadingAll);
-        EXPECT_EQ(store->pageCallCount() - readsBefore, c.pageReadsToLoadAll);
+        EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::page) - readsBefore, c.pageReadsToLoadAll);
         EXPECT_FALSE(state().list.isLoadingMore);
         if (c.clips > 0) {
             EXPECT_EQ(state().list.items.front().id, c.clips); // newest first
@@ -70,7 +71,7 @@ TEST_F(HistoryListTest, AFailedPageLeavesTheListAsItWasAndDropsTheWaitingCallbac
     makeModel();
     model->navigation().selectFromPointer(clipAt(199)); // the last listed clip
     ASSERT_EQ(selectedID(), 101);
-    store->setPagesFail(true);
+    store->setFailing(InMemoryClipStore::Operation::page);
     model->navigation().selectPageEnd(); // on the last row: asks for the next page and waits for it
     ASSERT_TRUE(state().list.onNextPageLoaded);
     settle();
@@ -81,7 +82,7 @@ TEST_F(HistoryListTest, AFailedPageLeavesTheListAsItWasAndDropsTheWaitingCallbac
     EXPECT_EQ(selectedID(), 101);
 
     // Asked again, the page arrives; the dropped wait does not select its last clip.
-    store->setPagesFail(false);
+    store->clearFailing(InMemoryClipStore::Operation::page);
     model->list().loadMore();
     settle();
     EXPECT_EQ(state().list.items.size(), 300u);
@@ -93,12 +94,13 @@ TEST_F(HistoryListTest, StoreReadsRunOnTheBackgroundExecutorAndComeBackThroughTh
     store->addTextClips(1, 250);
     makeModel();
     executor->setRunsAtOnce(false);
-    const int reads = store->pageCallCount();
+    const int reads = store->callCount(InMemoryClipStore::Operation::page);
     model->list().loadMore();
     EXPECT_TRUE(state().list.isLoadingMore);
-    EXPECT_EQ(store->pageCallCount(), reads) << "the store was read on the main thread";
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::page), reads)
+        << "the store was read on the main thread";
     ASSERT_TRUE(executor->runNext());
-    EXPECT_EQ(store->pageCallCount(), reads + 1);
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::page), reads + 1);
     EXPECT_EQ(state().list.items.size(), 200u) << "applied before the main queue ran";
     mainQueue->runPending();
     EXPECT_EQ(state().list.items.size(), 250u);
@@ -244,25 +246,26 @@ TEST_F(HistoryListTest, TypingRestartsTheQueryOnceAfterTheLastKeystroke)
 {
     store->addTextClips(1, 30);
     makeModel();
-    const int observations = store->observeCallCount();
+    const int observations = store->callCount(InMemoryClipStore::Operation::observe);
     model->setQuery(QStringLiteral("c"));
     clock->advance(0.15);
     model->setQuery(QStringLiteral("cl"));
     clock->advance(0.15);
     model->setQuery(QStringLiteral("clip 2"));
     clock->advance(0.199);
-    EXPECT_EQ(store->observeCallCount(), observations) << "restarted before the typing paused";
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::observe), observations)
+        << "restarted before the typing paused";
     clock->advance(0.001);
-    EXPECT_EQ(store->observeCallCount(), observations + 1);
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::observe), observations + 1);
     ASSERT_TRUE(store->lastObservedQuery().has_value());
     EXPECT_EQ(store->lastObservedQuery()->terms,
               (std::vector<QString>{QStringLiteral("clip"), QStringLiteral("2")}));
     clock->advance(5);
-    EXPECT_EQ(store->observeCallCount(), observations + 1);
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::observe), observations + 1);
 
     model->setQuery(QString()); // clearing restarts too
     clock->advance(HistoryList::kQueryDebounceSeconds);
-    EXPECT_EQ(store->observeCallCount(), observations + 2);
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::observe), observations + 2);
     EXPECT_TRUE(store->lastObservedQuery()->isEmpty());
     EXPECT_EQ(store->activeObservationCount(), 1);
 }
@@ -278,10 +281,10 @@ TEST_F(HistoryListTest, AQueryWithTheSnippetFilterNeverPages)
     }
     makeModel();
     ASSERT_TRUE(state().list.canLoadMore);
-    const int observations = store->observeCallCount();
+    const int observations = store->callCount(InMemoryClipStore::Operation::observe);
     model->setQuery(QStringLiteral("is:snippet"));
     clock->advance(HistoryList::kQueryDebounceSeconds);
-    EXPECT_EQ(store->observeCallCount(), observations + 1);
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::observe), observations + 1);
     EXPECT_EQ(state().list.items.size(), 200u);
     EXPECT_FALSE(state().list.canLoadMore);
     EXPECT_FALSE(model->list().supportsPagination());
@@ -297,13 +300,14 @@ TEST_F(HistoryListTest, ACategoryChangeRestartsAtOnceAndReplacesTheList)
     makeModel();
     model->list().loadMore();
     settle();
-    const int observations = store->observeCallCount();
+    const int observations = store->callCount(InMemoryClipStore::Operation::observe);
     model->setSelectedCategoryID(FilterCategory::BuiltinID::all.toString());
-    EXPECT_EQ(store->observeCallCount(), observations) << "the same category restarted the list";
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::observe), observations)
+        << "the same category restarted the list";
 
     const int reveals = revealToken();
     model->setSelectedCategoryID(FilterCategory::BuiltinID::image.toString());
-    EXPECT_EQ(store->observeCallCount(), observations + 1);
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::observe), observations + 1);
     EXPECT_TRUE(store->lastObservedCategory().has_value());
     settle();
     EXPECT_EQ(itemIDs(), (std::vector<ClipID>{5000}));
@@ -341,16 +345,17 @@ TEST_F(HistoryListTest, ScrollingLoadsNearTheEndUnlessJustSentToTheLastRow)
 {
     store->addTextClips(1, 450);
     makeModel();
-    const int reads = store->pageCallCount();
+    const int reads = store->callCount(InMemoryClipStore::Operation::page);
     model->list().rowBecameVisible(clipAt(196)); // four rows from the end
-    EXPECT_EQ(store->pageCallCount(), reads);
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::page), reads);
     model->navigation().selectLast();
     model->list().rowBecameVisible(clipAt(197));
-    EXPECT_EQ(store->pageCallCount(), reads) << "loaded within the pause after jumping to the last row";
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::page), reads)
+        << "loaded within the pause after jumping to the last row";
     clock->advance(ListNavigation::kScrollAutoLoadPauseSeconds);
     model->list().rowBecameVisible(clipAt(197));
     settle();
-    EXPECT_EQ(store->pageCallCount(), reads + 1);
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::page), reads + 1);
     EXPECT_EQ(state().list.items.size(), 400u);
 }
 
@@ -368,7 +373,7 @@ TEST_F(HistoryListTest, TheHistorySnapshotDescribesTheNewestPageOfTheWholeHistor
     EXPECT_EQ(snapshot->topLastUsedAt, 1250.0);
     EXPECT_EQ(snapshot->itemCount, 200);
 
-    store->setPagesFail(true);
+    store->setFailing(InMemoryClipStore::Operation::page);
     snapshot.reset();
     model->list().fetchGlobalHistorySnapshot([&](HistorySnapshot s) { snapshot = s; });
     settle();

@@ -66,13 +66,14 @@ TEST_F(ListNavigationTest, StepsWrapsAndTheLoadMoreRow)
         listOf(c.clips);
         putSelectionAt(c.from);
         const int reveals = revealToken();
-        const int reads = store->pageCallCount();
+        const int reads = store->callCount(InMemoryClipStore::Operation::page);
         model->navigation().moveSelection(c.delta, c.wrap);
         EXPECT_EQ(position(), c.to);
         EXPECT_EQ(state().selection.selectionScrollAnchor, c.anchor);
         EXPECT_EQ(state().selection.selectionScrollForced, c.forced);
         EXPECT_EQ(revealToken(), reveals + 1);
-        EXPECT_EQ(store->pageCallCount(), reads) << "the load-more row loads nothing by itself";
+        EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::page), reads)
+            << "the load-more row loads nothing by itself";
         model.reset();
     }
 }
@@ -95,12 +96,12 @@ TEST_F(ListNavigationTest, MovingOntoTheLastThreeRowsLoadsTheNextPage)
 {
     listOf(450);
     putSelectionAt(195);
-    const int reads = store->pageCallCount();
+    const int reads = store->callCount(InMemoryClipStore::Operation::page);
     model->navigation().moveSelection(1, false); // row 196: four from the end
-    EXPECT_EQ(store->pageCallCount(), reads);
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::page), reads);
     model->navigation().moveSelection(1, false); // row 197
     settle();
-    EXPECT_EQ(store->pageCallCount(), reads + 1);
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::page), reads + 1);
     EXPECT_EQ(state().list.items.size(), 400u);
     EXPECT_EQ(position(), 197);
 
@@ -109,7 +110,7 @@ TEST_F(ListNavigationTest, MovingOntoTheLastThreeRowsLoadsTheNextPage)
     model->navigation().selectLast();
     model->navigation().extendSelection(-1);
     settle();
-    EXPECT_EQ(store->pageCallCount(), reads + 1);
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::page), reads + 1);
 }
 
 TEST_F(ListNavigationTest, PageEndSelectsTheLastRowAndOnItLoadsAndSelectsTheNewLastRow)

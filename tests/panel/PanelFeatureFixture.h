@@ -1,13 +1,13 @@
 #pragma once
 
 // The panel fixture with the store, texts, sync and drag folder that the drag-out, category,
-// editing and sync tests look at: a scripted store over the in-memory one, texts that show their
+// editing and sync tests look at: the in-memory store with its failures and call log, texts that show their
 // key and arguments ("toast.abbrevSet|;sig"), the toasts shown, a sync that answers by hand, and a
 // private folder for dragged-out files.
 
 #include "PanelFixture.h"
 #include "fakes/FakeClipSyncing.h"
-#include "fakes/ScriptedClipStore.h"
+#include "fakes/InMemoryClipStore.h"
 #include "localization/Localizer.h"
 
 #include <QStringList>
@@ -39,12 +39,12 @@ public:
 
 class PanelFeatureFixture : public PanelFixture {
 protected:
-    using Operation = ScriptedClipStore::Operation;
+    using Operation = InMemoryClipStore::Operation;
 
     PanelFeatureFixture()
     {
         adjustServices = [this](PanelServices& services) {
-            services.store = scripted;
+            services.store = store;
             services.texts = &localizer;
             services.sync = sync;
             services.dragFolderRoot = dragRoot.path();
@@ -69,7 +69,6 @@ protected:
     }
 
     KeyLocalizer localizer;
-    std::shared_ptr<ScriptedClipStore> scripted = std::make_shared<ScriptedClipStore>(store);
     std::shared_ptr<FakeClipSyncing> sync = std::make_shared<FakeClipSyncing>();
     QTemporaryDir dragRoot;
     std::vector<QString> toasts;

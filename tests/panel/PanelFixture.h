@@ -103,7 +103,7 @@ protected:
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::shared_ptr<InMemoryClipStore> store = std::make_shared<InMemoryClipStore>(clock);
-    // The store the view model uses, when not `store` itself (a wrapper around it).
+    // The store the view model uses, when not `store` itself (the real store, for tests over it).
     std::shared_ptr<ClipStore> storeForModel;
     std::shared_ptr<FakeMemoryPressure> memoryPressure = std::make_shared<FakeMemoryPressure>();
     // Runs on the services just before the view model is made, for tests that need more of them.

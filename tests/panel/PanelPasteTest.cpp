@@ -134,7 +134,7 @@ TEST_F(PanelPasteTest, TextImageTextPastesThreeSegmentsInSelectionOrder)
 TEST_F(PanelPasteTest, AnUnreadableTextIsLeftOutOfAMultiPaste)
 {
     addClips({clipOf(1, ClipKind::text, u"one"_qs), clipOf(2, ClipKind::text, u"two"_qs)});
-    scripted->setFailing(Operation::plainText);
+    store->setFailing(Operation::plainText);
     multiSelect({1, 2});
     model->pasteSelected(false);
     settle();
@@ -223,7 +223,7 @@ TEST_F(PanelPasteTest, PromotionAfterAPasteFollowsTheSetting)
     model->editPanelSettings([](AppSettings& s) { s.returnToTopAfterPaste = false; });
     model->promoteAfterPaste(2);
     settle();
-    EXPECT_TRUE(scripted->calls(Operation::touchAndPromote).empty());
+    EXPECT_TRUE(store->calls(Operation::touchAndPromote).empty());
     EXPECT_EQ(itemIDs().front(), 5);
 
     model->editPanelSettings([](AppSettings& s) { s.returnToTopAfterPaste = true; });
@@ -279,13 +279,13 @@ TEST_P(ContentPasteTest, ContentIsFetchedBeforeItIsPasted)
     const ContentCase& c = GetParam();
     addClips({clipOf(1, ClipKind::image)});
     const std::vector<Representation> png{{UTI::png, QByteArray("png")}};
-    if (c.storedHere) scripted->setRepresentations(1, png);
+    if (c.storedHere) store->setRepresentations(1, png);
     model->pasteSelected(false);
     settle();
     if (c.canDownload.value_or(false)) {
         EXPECT_TRUE(pastedClips().empty()) << "pasted before the download finished";
         finishDownload(c.downloads, [&] {
-            if (c.contentAfterDownload) scripted->setRepresentations(1, png);
+            if (c.contentAfterDownload) store->setRepresentations(1, png);
         });
     } else {
         EXPECT_TRUE(sync->downloads.empty());
@@ -333,7 +333,7 @@ TEST_F(PanelPasteTest, CopyingPutsTheClipOnTheClipboardAndPromotesIt)
 {
     addClips({clipOf(1, ClipKind::text, u"one"_qs), clipOf(2, ClipKind::text, u"two"_qs)});
     const std::vector<Representation> reps{{UTI::plainText, QByteArray("one")}};
-    scripted->setRepresentations(1, reps);
+    store->setRepresentations(1, reps);
     const auto& written = requests.clipboardWrites;
     model->copyFromPointer(clipAt(1));
     EXPECT_EQ(selectedID(), 1);
@@ -347,9 +347,9 @@ TEST_F(PanelPasteTest, CopyingPutsTheClipOnTheClipboardAndPromotesIt)
     model->copyFromPointer(clipAt(0));
     settle();
     EXPECT_EQ(shownToasts.back(), u"toast.couldNotCopy"_qs) << "a refused write was reported as copied";
-    EXPECT_EQ(scripted->calls(Operation::touchAndPromote).size(), 1u);
+    EXPECT_EQ(store->calls(Operation::touchAndPromote).size(), 1u);
 
-    scripted->setFailing(Operation::representations);
+    store->setFailing(Operation::representations);
     model->copyFromPointer(clipAt(0));
     settle();
     EXPECT_EQ(written.size(), 2u);
@@ -363,7 +363,7 @@ TEST_F(PanelPasteTest, LongTextsOfAMultiPasteArePastedWhole)
     while (longText.size() < 2'500'000)
         longText += u"é long line 😀\n"_qs;
     addClips({clipOf(1, ClipKind::text, u"short"_qs), clipOf(2, ClipKind::text)});
-    scripted->setPlainText(2, longText);
+    store->setPlainText(2, longText);
     multiSelect({1, 2});
     model->pasteSelected(false);
     settle();
@@ -393,7 +393,7 @@ TEST_P(RemoteCopyTest, RemoteContentIsFetchedOrTheClipboardIsLeftAlone)
     if (c.canDownload.value_or(false)) {
         EXPECT_TRUE(requests.clipboardWrites.empty()) << "written before the download finished";
         finishDownload(c.downloads, [&] {
-            if (c.downloads) scripted->setRepresentations(1, png);
+            if (c.downloads) store->setRepresentations(1, png);
         });
     } else {
         EXPECT_TRUE(sync->downloads.empty());
@@ -401,7 +401,7 @@ TEST_P(RemoteCopyTest, RemoteContentIsFetchedOrTheClipboardIsLeftAlone)
     EXPECT_EQ(requests.clipboardWrites, c.copied ? std::vector<std::vector<Representation>>{png}
                                                  : std::vector<std::vector<Representation>>{})
         << "an empty write would wipe the clipboard";
-    EXPECT_EQ(scripted->callCount(Operation::touchAndPromote), c.copied ? 1 : 0);
+    EXPECT_EQ(store->callCount(Operation::touchAndPromote), c.copied ? 1 : 0);
     EXPECT_EQ(shownToasts, c.toasts);
 }
 

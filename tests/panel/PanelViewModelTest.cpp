@@ -153,7 +153,8 @@ TEST_F(PanelShowTest, AFailingPageKeepsTheListButStillSelectsTheTop)
     model->setQuery(QStringLiteral("clip"));
     clock->advance(HistoryList::kQueryDebounceSeconds);
     model->navigation().selectFromPointer(clipAt(2));
-    store->setPagesFail(true); // the snapshot fails too: the empty snapshot differs from the recorded one
+    // The snapshot fails too: the empty snapshot differs from the recorded one.
+    store->setFailing(InMemoryClipStore::Operation::page);
     show();
     EXPECT_EQ(model->selectedCategoryID(), QStringLiteral("all"));
     EXPECT_EQ(model->query(), QStringLiteral("clip")) << "showing changed the search text";
@@ -178,12 +179,12 @@ TEST_F(PanelViewModelTest, DismissalStartsSearchAndCategoryAfreshUnlessSwitchedO
         model->setQuery(c.query);
         model->setSelectedCategoryID(QStringLiteral("image"));
         clock->advance(1);
-        const int observations = store->observeCallCount();
+        const int observations = store->callCount(InMemoryClipStore::Operation::observe);
         model->resetSearchStateForPanelDismissal();
         clock->advance(1);
         EXPECT_EQ(model->query(), c.resets ? QString() : c.query);
         EXPECT_EQ(model->selectedCategoryID(), c.resets ? QStringLiteral("all") : QStringLiteral("image"));
-        EXPECT_EQ(store->observeCallCount() > observations, c.resets);
+        EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::observe) > observations, c.resets);
         model.reset();
     }
 }
@@ -207,13 +208,13 @@ TEST_F(PanelViewModelTest, DestroyingTheModelStopsTheObservationAndAPendingResta
     store->addTextClips(1, 5);
     makeModel();
     model->setQuery(QStringLiteral("clip"));
-    const int observations = store->observeCallCount();
+    const int observations = store->callCount(InMemoryClipStore::Operation::observe);
     model.reset();
     EXPECT_EQ(store->activeObservationCount(), 0);
     clock->advance(1);
     store->add(newestClip(77));
     settle();
-    EXPECT_EQ(store->observeCallCount(), observations);
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::observe), observations);
 }
 
 TEST_F(PanelViewModelTest, WindowFlagsArePublishedOnlyWhenTheyChange)

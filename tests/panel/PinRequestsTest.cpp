@@ -85,7 +85,7 @@ protected:
         clip.kind = kind;
         clip.lastUsedAt = 1000.0 + static_cast<double>(id);
         store->add(clip);
-        scripted->setRepresentations(id, std::move(representations));
+        store->setRepresentations(id, std::move(representations));
         settle();
         return clip;
     }
@@ -109,15 +109,16 @@ TEST_F(PinRequestsTest, PinningTheSelectedClipAlsoCopiesAndPromotesIt)
 TEST_F(PinRequestsTest, PinFailuresAndKindsThatCannotBePinned)
 {
     addClip(1, ClipKind::color, {{UTI::color, "#fff"}});
+    store->clearCalls();
     model->requestPinImage();
     model->requestAnnotateImage();
     settle();
     EXPECT_TRUE(requests.pinnedImages.empty());
     EXPECT_TRUE(shownToasts.empty()) << "a colour clip is ignored without a word";
-    EXPECT_TRUE(scripted->calls().empty());
+    EXPECT_TRUE(store->calls().empty());
 
     addClip(2, ClipKind::text, {{UTI::plainText, "two"}});
-    scripted->setFailing(Operation::representations);
+    store->setFailing(Operation::representations);
     model->requestPinImage();
     settle();
     EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.couldNotPin"_qs});
@@ -150,7 +151,7 @@ TEST_F(PinRequestsTest, PinningOneClipLeavesTheClipboardAndHistoryAlone)
     EXPECT_EQ(requests.pinnedToDesktop.size(), 1u);
     EXPECT_TRUE(requests.pinnedImages.empty());
     EXPECT_TRUE(requests.clipboardWrites.empty());
-    EXPECT_TRUE(scripted->calls(Operation::touchAndPromote).empty());
+    EXPECT_TRUE(store->calls(Operation::touchAndPromote).empty());
     EXPECT_EQ(shownToasts, std::vector<QString>{u"toast.couldNotPin"_qs}) << "content on another device";
 }
 
@@ -227,7 +228,7 @@ TEST_F(PinRequestsTest, SavingHandsFilesOrBytesToTheSaveDialogs)
     dialogs->answer.reset();
     addClip(3, ClipKind::color, {{UTI::color, "#fff"}});
     model->saveSelectedToFile();
-    scripted->setFailing(Operation::representations);
+    store->setFailing(Operation::representations);
     model->selectionRules().setSelectedID(2);
     model->saveSelectedToFile();
     settle();
@@ -276,7 +277,7 @@ TEST_P(PinRequestsWithoutFeatureTest, TheRequestDoesNothing)
     }
     settle();
     EXPECT_TRUE(requests.clipboardWrites.empty()) << "the clipboard was written";
-    EXPECT_TRUE(scripted->calls().empty()) << "the store was read or a clip promoted";
+    EXPECT_TRUE(store->calls().empty()) << "the store was read or a clip promoted";
     EXPECT_TRUE(requests.pinnedImages.empty());
     EXPECT_TRUE(requests.pinnedToDesktop.empty());
     EXPECT_EQ(requests.clipboardPins, 0);

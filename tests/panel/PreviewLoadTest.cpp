@@ -5,7 +5,6 @@
 #include "core/UTI.h"
 #include "fakes/FakeClipSyncing.h"
 #include "fakes/PreviewClips.h"
-#include "fakes/ScriptedClipStore.h"
 #include "panel/PreviewSnapshotCache.h"
 
 #include <QTextDocument>
@@ -27,7 +26,7 @@ protected:
     PreviewLoadFixture()
     {
         content_testing::ensureGuiApplication();
-        storeForModel = scripted;
+        storeForModel = store;
     }
 
     ~PreviewLoadFixture() override
@@ -81,10 +80,9 @@ protected:
         return text;
     }
 
-    std::shared_ptr<ScriptedClipStore> scripted = std::make_shared<ScriptedClipStore>(store);
     PreviewSnapshotCache cache;
     std::unique_ptr<PreviewLoadCycle> cycle;
-    PreviewClips clips{*store, *scripted};
+    PreviewClips clips{*store};
     int changes = 0;
     std::vector<std::optional<ClipID>> shownIDs;
 };
@@ -150,7 +148,7 @@ TEST_F(PreviewLoadFixture, SlowLoadOfAnEarlierSelectionNeverShows)
     // Clip 1 is an image whose loaders answer late; clip 2 is text.
     addClip(1, ClipKind::image);
     addClip(2, ClipKind::text, QStringLiteral("second"));
-    scripted->setRepresentations(1, {{UTI::png, content_testing::encodedImage(8, 8)}});
+    store->setRepresentations(1, {{UTI::png, content_testing::encodedImage(8, 8)}});
     executor->setRunsAtOnce(false);
     start();
     ASSERT_EQ(cycle->key()->id, 1);
@@ -201,7 +199,7 @@ TEST_F(PreviewLoadFixture, DeselectingMidwayWritesNothingAnywhere)
     EXPECT_FALSE(everShown(1));
     EXPECT_FALSE(cycle->showsLoadingIndicator());
     EXPECT_EQ(cache.size(), 0u);
-    EXPECT_EQ(scripted->callCount(ScriptedClipStore::Operation::plainText), 0);
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::plainText), 0);
 }
 
 TEST_F(PreviewLoadFixture, StoppedCycleWritesNothing)
@@ -260,7 +258,7 @@ TEST_F(PreviewLoadFixture, ReloadTokenReloadsTheSameClip)
     start();
     settle();
     EXPECT_EQ(cycle->displayed()->previewText, u"before");
-    scripted->setPlainText(1, QStringLiteral("after"));
+    store->setPlainText(1, QStringLiteral("after"));
     model->requestPreviewReload();
     EXPECT_EQ(cycle->key()->reload, 1);
     settle();
@@ -283,13 +281,13 @@ TEST_F(PreviewLoadFixture, CompleteTextIsCachedAndShownAgainWithoutReading)
     EXPECT_TRUE(cache.contains(clipAt(1), 0));
     EXPECT_TRUE(cache.contains(clipAt(2), 0));
     EXPECT_FALSE(cache.contains(clipAt(3), 0));
-    const int reads = scripted->callCount(ScriptedClipStore::Operation::plainText);
+    const int reads = store->callCount(InMemoryClipStore::Operation::plainText);
     select(2);
     // A cache hit shows at once, before any work has run.
     EXPECT_EQ(shownID(), 2);
     EXPECT_EQ(cycle->displayed()->previewText, u"two");
     settle();
-    EXPECT_EQ(scripted->callCount(ScriptedClipStore::Operation::plainText), reads);
+    EXPECT_EQ(store->callCount(InMemoryClipStore::Operation::plainText), reads);
 }
 
 TEST_F(PreviewLoadFixture, PrefetchFollowsTheDirectionAndIsCancelledByANewSelection)
@@ -320,7 +318,7 @@ TEST_F(PreviewLoadFixture, PrefetchFollowsTheDirectionAndIsCancelledByANewSelect
 TEST_F(PreviewLoadFixture, RichTextDocumentIsShownAndCached)
 {
     addClip(1, ClipKind::richText, QStringLiteral("plain"));
-    scripted->setRepresentations(1, {{UTI::rtf, QByteArray("{\\rtf1\\ansi {\\b bold} text}")}});
+    store->setRepresentations(1, {{UTI::rtf, QByteArray("{\\rtf1\\ansi {\\b bold} text}")}});
     start();
     settle();
     ASSERT_EQ(shownID(), 1);
@@ -352,7 +350,7 @@ TEST_F(PreviewLoadFixture, ColourClipIsShownFromTheEmptySnapshot)
 TEST_F(PreviewLoadFixture, ImageClipShowsItsDisplayImage)
 {
     addClip(1, ClipKind::image);
-    scripted->setRepresentations(1, {{UTI::png, content_testing::encodedImage(30, 20)}});
+    store->setRepresentations(1, {{UTI::png, content_testing::encodedImage(30, 20)}});
     start();
     settle();
     ASSERT_EQ(shownID(), 1);
@@ -386,7 +384,7 @@ TEST_F(PreviewLoadFixture, FileClipWithPathsShowsThemAndWithoutFallsBackToText)
 {
     addClip(1, ClipKind::fileURL);
     addClip(2, ClipKind::fileURL, QStringLiteral("file text"));
-    scripted->setRepresentations(
+    store->setRepresentations(
         1, content_testing::fileURLs({QStringLiteral("/tmp/a.txt"), QStringLiteral("/tmp/b.txt")}));
     start();
     settle();
@@ -404,7 +402,7 @@ TEST_F(PreviewLoadFixture, VideoFileIsShownWithoutImageWork)
     ClipItem clip = addClip(1, ClipKind::fileURL);
     clip.subkind = ClipSubkind::videoFile;
     store->update(clip);
-    scripted->setRepresentations(1, content_testing::fileURLs({QStringLiteral("/tmp/movie.mp4")}));
+    store->setRepresentations(1, content_testing::fileURLs({QStringLiteral("/tmp/movie.mp4")}));
     start();
     settle();
     ASSERT_EQ(shownID(), 1);

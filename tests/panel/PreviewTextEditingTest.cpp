@@ -45,7 +45,7 @@ protected:
     void addText(ClipID id, const QString& text)
     {
         store->add(newestClip(id));
-        scripted->setPlainText(id, text);
+        store->setPlainText(id, text);
     }
 };
 
@@ -61,14 +61,13 @@ TEST_F(EditableTextTest, TextsUpToTheLimitLoadLongerOnesAreTooLarge)
 
     using ContentEditing::EditableText;
     using ContentEditing::readEditableText;
-    EXPECT_EQ(readEditableText(*scripted, 1, limit), (EditableText{u"short"_qs, false}));
-    EXPECT_EQ(readEditableText(*scripted, 2, limit), (EditableText{emoji.repeated(10), false}));
-    EXPECT_TRUE(readEditableText(*scripted, 3, limit).truncated);
-    EXPECT_TRUE(readEditableText(*scripted, 4, limit).truncated);
-    EXPECT_EQ(readEditableText(*scripted, 99, limit), EditableText{}) << "no such clip: empty, not too large";
-    scripted->setFailing(Operation::plainText);
-    EXPECT_EQ(readEditableText(*scripted, 1, limit), EditableText{})
-        << "a failing read: empty, not too large";
+    EXPECT_EQ(readEditableText(*store, 1, limit), (EditableText{u"short"_qs, false}));
+    EXPECT_EQ(readEditableText(*store, 2, limit), (EditableText{emoji.repeated(10), false}));
+    EXPECT_TRUE(readEditableText(*store, 3, limit).truncated);
+    EXPECT_TRUE(readEditableText(*store, 4, limit).truncated);
+    EXPECT_EQ(readEditableText(*store, 99, limit), EditableText{}) << "no such clip: empty, not too large";
+    store->setFailing(Operation::plainText);
+    EXPECT_EQ(readEditableText(*store, 1, limit), EditableText{}) << "a failing read: empty, not too large";
 }
 
 } // namespace tulvo::panel_testing

@@ -1,4 +1,4 @@
-// The snippet pages' folders and managed snippets over the real history.
+// The snippet pages' folders and managed snippets over the in-memory history.
 
 #include "panel/SnippetLibrary.h"
 #include "SnippetFixture.h"
@@ -24,33 +24,33 @@ TEST_F(SnippetLibraryTest, TheFolderObservationPublishesFoldersAndReloadsSnippet
 {
     const QString mail = addFolder(QStringLiteral("Mail"));
     const ClipID filed = addSnippet(QStringLiteral("Best regards"));
-    ASSERT_TRUE(sqlite->setSnippetFolder({filed}, mail).has_value());
+    ASSERT_TRUE(store->setSnippetFolder({filed}, mail).has_value());
     start();
     int folderSignals = 0;
     QObject::connect(model.get(), &ClipboardPanelViewModel::snippetFoldersChanged, [&] { ++folderSignals; });
     library().observeSnippetFolders();
     library().observeSnippetFolders();
     settle();
-    EXPECT_EQ(snippetStore->calls("observeSnippetFolders"), 1) << "the observation starts once";
+    EXPECT_EQ(store->callCount(Operation::observeSnippetFolders), 1) << "the observation starts once";
     EXPECT_EQ(folderNames(), std::vector<QString>{QStringLiteral("Mail")});
     EXPECT_GT(folderSignals, 0);
     EXPECT_EQ(managedIDs(), std::vector<ClipID>{filed}) << "the first list loads the managed snippets";
     EXPECT_EQ(library().managedSnippets(SnippetFolderFilter::folder(mail)).size(), 1u);
 
     // A rename keeps the same folders: no reload.
-    const int pages = snippetStore->calls("page");
-    ASSERT_TRUE(sqlite->renameSnippetFolder(mail, QStringLiteral("Post")).has_value());
-    snippetStore->announceFolders();
+    const int pages = store->callCount(Operation::page);
+    ASSERT_TRUE(store->renameSnippetFolder(mail, QStringLiteral("Post")).has_value());
+    store->announceFolders();
     settle();
     EXPECT_EQ(folderNames(), std::vector<QString>{QStringLiteral("Post")});
-    EXPECT_EQ(snippetStore->calls("page"), pages) << "a rename reloaded the snippets";
+    EXPECT_EQ(store->callCount(Operation::page), pages) << "a rename reloaded the snippets";
 
     // One folder more reloads them.
     addFolder(QStringLiteral("Work"));
-    snippetStore->announceFolders();
+    store->announceFolders();
     settle();
     EXPECT_EQ(folderNames(), (std::vector<QString>{QStringLiteral("Post"), QStringLiteral("Work")}));
-    EXPECT_EQ(snippetStore->calls("page"), pages + 1);
+    EXPECT_EQ(store->callCount(Operation::page), pages + 1);
 }
 
 TEST_F(SnippetLibraryTest, AFolderWithoutANameGetsTheFirstFreeNumber)
@@ -78,7 +78,7 @@ TEST_F(SnippetLibraryTest, AFolderWithoutANameGetsTheFirstFreeNumber)
     EXPECT_EQ(created.back()->id, state().snippets.folders.back().id);
     EXPECT_TRUE(toasts.empty());
 
-    snippetStore->setFailing("createSnippetFolder");
+    store->setFailing(Operation::createSnippetFolder);
     create(QStringLiteral("Refused"));
     EXPECT_EQ(created.back(), std::nullopt);
     EXPECT_EQ(folderNames().size(), 4u);
@@ -91,21 +91,21 @@ TEST_F(SnippetLibraryTest, RenamingShowsTheNameAtOnceAndReportsAFailedWrite)
     startObserving();
     library().renameSnippetFolder(mail, QStringLiteral("  \t "));
     settle();
-    EXPECT_EQ(snippetStore->calls("renameSnippetFolder"), 0) << "a blank name was written";
+    EXPECT_EQ(store->callCount(Operation::renameSnippetFolder), 0) << "a blank name was written";
 
-    snippetStore->setAnnouncesFolderChanges(false);
+    store->setAnnouncesFolderChanges(false);
     library().renameSnippetFolder(mail, QStringLiteral("  Post  "));
     EXPECT_EQ(folderNames(), std::vector<QString>{QStringLiteral("Post")})
         << "shown before the store answers";
     settle();
     EXPECT_EQ(storedFolderNames(), std::vector<QString>{QStringLiteral("Post")});
 
-    snippetStore->setFailing("renameSnippetFolder");
+    store->setFailing(Operation::renameSnippetFolder);
     library().renameSnippetFolder(mail, QStringLiteral("Lost"));
     settle();
     EXPECT_EQ(toasts, std::vector<QString>{"toast.couldNotSave"});
     EXPECT_EQ(folderNames(), std::vector<QString>{QStringLiteral("Lost")}) << "the local name stays";
-    snippetStore->announceFolders();
+    store->announceFolders();
     settle();
     EXPECT_EQ(folderNames(), std::vector<QString>{QStringLiteral("Post")}) << "until the store's list comes";
 }
@@ -134,14 +134,14 @@ TEST_F(SnippetLibraryTest, ABurstOfFolderMovesWritesOnlyTheLastOrderAfterTheDela
     EXPECT_TRUE(state().snippets.folderOrderSavePending);
 
     // The store's lists stay off the screen while the order waits.
-    snippetStore->announceFolders();
+    store->announceFolders();
     settle();
     EXPECT_EQ(folderNames(), names({"D", "B", "C", "A"}));
-    EXPECT_TRUE(snippetStore->folderOrders().empty()) << "an order was written before the delay";
+    EXPECT_TRUE(folderOrders().empty()) << "an order was written before the delay";
 
     clock->advance(delay);
     settle();
-    ASSERT_EQ(snippetStore->folderOrders().size(), 1u);
+    ASSERT_EQ(folderOrders().size(), 1u);
     EXPECT_EQ(storedFolderNames(), names({"D", "B", "C", "A"}));
     EXPECT_FALSE(state().snippets.folderOrderSavePending);
 
@@ -150,10 +150,10 @@ TEST_F(SnippetLibraryTest, ABurstOfFolderMovesWritesOnlyTheLastOrderAfterTheDela
     library().moveSnippetFolders({0}, 5);
     library().moveSnippetFolders({1}, 1);
     settle();
-    EXPECT_EQ(snippetStore->folderOrders().size(), 1u);
+    EXPECT_EQ(folderOrders().size(), 1u);
 
     // Without a delay the order is written at once; a failure keeps it on screen and says so.
-    snippetStore->setFailing("setSnippetFolderOrder");
+    store->setFailing(Operation::setSnippetFolderOrder);
     library().moveSnippetFolders({0}, 4);
     settle();
     EXPECT_EQ(folderNames(), names({"B", "C", "A", "D"}));
@@ -166,15 +166,15 @@ TEST_F(SnippetLibraryTest, DeletingAFolderLeavesItsSnippetsUngrouped)
     const QString mail = addFolder(QStringLiteral("Mail"));
     const QString work = addFolder(QStringLiteral("Work"));
     const ClipID filed = addSnippet(QStringLiteral("in mail"));
-    ASSERT_TRUE(sqlite->setSnippetFolder({filed}, mail).has_value());
+    ASSERT_TRUE(store->setSnippetFolder({filed}, mail).has_value());
     startObserving();
 
-    snippetStore->setFailing("deleteSnippetFolder");
+    store->setFailing(Operation::deleteSnippetFolder);
     library().deleteSnippetFolder(work);
     EXPECT_EQ(folderNames(), std::vector<QString>{QStringLiteral("Mail")}) << "removed at once";
     settle();
     EXPECT_EQ(toasts, std::vector<QString>{"toast.couldNotSave"});
-    snippetStore->setFailing("deleteSnippetFolder", false);
+    store->clearFailing(Operation::deleteSnippetFolder);
 
     library().deleteSnippetFolder(mail);
     EXPECT_EQ(library().managedSnippets(SnippetFolderFilter::ungrouped()).size(), 1u)
@@ -198,7 +198,7 @@ TEST_F(SnippetLibraryTest, SnippetsMoveIntoFoldersAndReorderInsideAFolderView)
 
     library().moveSnippets({}, mail);
     settle();
-    EXPECT_EQ(snippetStore->calls("setSnippetFolder"), 0);
+    EXPECT_EQ(store->callCount(Operation::setSnippetFolder), 0);
     library().moveSnippets({a, c, d}, mail);
     settle();
     EXPECT_EQ(library().managedSnippets(SnippetFolderFilter::folder(mail)).size(), 3u)
@@ -213,16 +213,16 @@ TEST_F(SnippetLibraryTest, SnippetsMoveIntoFoldersAndReorderInsideAFolderView)
         stored.push_back(clip.id);
     EXPECT_EQ(stored, (std::vector<ClipID>{d, b, a, c}));
 
-    const int orderWrites = snippetStore->calls("setSnippetOrder");
+    const int orderWrites = store->callCount(Operation::setSnippetOrder);
     library().moveManagedSnippets(SnippetFolderFilter::folder(mail), {1}, 2);
     settle();
-    EXPECT_EQ(snippetStore->calls("setSnippetOrder"), orderWrites) << "an unchanged order was written";
+    EXPECT_EQ(store->callCount(Operation::setSnippetOrder), orderWrites) << "an unchanged order was written";
 
-    snippetStore->setFailing("setSnippetOrder");
+    store->setFailing(Operation::setSnippetOrder);
     library().moveManagedSnippets(SnippetFolderFilter::all(), {0}, 4);
     settle();
     EXPECT_EQ(managedIDs(), (std::vector<ClipID>{b, a, c, d})) << "the local order stays";
-    snippetStore->setFailing("setSnippetFolder");
+    store->setFailing(Operation::setSnippetFolder);
     library().moveSnippets({b}, mail);
     settle();
     EXPECT_EQ(toasts, (std::vector<QString>{"toast.couldNotSaveOrder", "toast.couldNotSave"}));
@@ -260,7 +260,7 @@ TEST_F(SnippetLibraryTest, AddingASnippetFilesItAndSwitchesItsAbbreviationOn)
     EXPECT_FALSE(state().list.managedSnippets.back().snippetExpansionEnabled);
     EXPECT_EQ(toasts.back(), QStringLiteral("toast.addedAbbrevTaken"));
 
-    snippetStore->setFailing("addSnippet");
+    store->setFailing(Operation::addSnippet);
     library().enqueueAddSnippetClip(textCopy(QStringLiteral("lost")), std::nullopt, std::nullopt,
                                     std::nullopt, QStringLiteral("added"));
     settle();
@@ -275,19 +275,19 @@ TEST_F(SnippetLibraryTest, DeletedSnippetsCanBeBroughtBackAndAFailedDeletionIsRe
     startObserving();
     model->deleteSnippets({});
     settle();
-    EXPECT_EQ(snippetStore->calls("softDelete"), 0);
+    EXPECT_EQ(store->callCount(Operation::softDelete), 0);
 
     model->deleteSnippets({a});
     EXPECT_EQ(managedIDs(), std::vector<ClipID>{b}) << "gone from the page at once";
     settle();
     EXPECT_EQ(toasts, std::vector<QString>{"toast.deletedUndo"});
-    EXPECT_FALSE(sqlite->item(a).value().has_value());
+    EXPECT_FALSE(store->item(a).value().has_value());
     ASSERT_TRUE(model->canUndoDelete());
     model->undoDelete();
     settle();
     EXPECT_EQ(managedIDs(), (std::vector<ClipID>{a, b}));
 
-    snippetStore->setFailing("softDelete");
+    store->setFailing(Operation::softDelete);
     model->deleteSnippets({b});
     settle();
     EXPECT_EQ(toasts.back(), QStringLiteral("toast.deleteFailed")) << "a failed deletion passed for one";

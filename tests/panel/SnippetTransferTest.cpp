@@ -1,4 +1,4 @@
-// Writing the snippets to a file and reading them back, over the real history.
+// Writing the snippets to a file and reading them back, over the in-memory history.
 
 #include "panel/SnippetTransfer.h"
 #include "SnippetFixture.h"
@@ -60,10 +60,10 @@ TEST_F(SnippetTransferTest, TheExportHoldsEverySnippetWithItsWholeTextAndReadsBa
     const QString mail = addFolder(QStringLiteral("Mail"));
     const QString doomed = addFolder(QStringLiteral("Doomed"));
     const ClipID signature = addSnippet(QStringLiteral("Best regards"), QStringLiteral("Signature"));
-    ASSERT_TRUE(sqlite->setSnippetFolder({signature}, mail).has_value());
-    ASSERT_TRUE(sqlite->setTextExpansion(signature, QStringLiteral("sig"), true).has_value());
+    ASSERT_TRUE(store->setSnippetFolder({signature}, mail).has_value());
+    ASSERT_TRUE(store->setTextExpansion(signature, QStringLiteral("sig"), true).has_value());
     const ClipID plain = addSnippet(QStringLiteral("http://example.org/a/b"));
-    ASSERT_TRUE(sqlite->setSnippetFolder({plain}, doomed).has_value());
+    ASSERT_TRUE(store->setSnippetFolder({plain}, doomed).has_value());
     // A long text in several scripts, past any single read.
     QString longText;
     for (int line = 0; longText.toUtf8().size() < 450'000; ++line)
@@ -74,7 +74,7 @@ TEST_F(SnippetTransferTest, TheExportHoldsEverySnippetWithItsWholeTextAndReadsBa
     // The folder goes after the list was read: its snippet's folder is no longer known.
     model->reloadManagedSnippets();
     settle();
-    ASSERT_TRUE(sqlite->deleteSnippetFolder(doomed).has_value());
+    ASSERT_TRUE(store->deleteSnippetFolder(doomed).has_value());
 
     dialogs->answer = pathOf(QStringLiteral("out.json"));
     model->exportSnippets();
@@ -96,13 +96,8 @@ TEST_F(SnippetTransferTest, TheExportHoldsEverySnippetWithItsWholeTextAndReadsBa
     EXPECT_EQ(file.snippets[2].text, longText) << "a long text was cut";
 
     // Another history reads it back as it was.
-    QTemporaryDir otherFolder;
-    auto otherPool = TulvoDatabase::makePool(otherFolder.filePath(QStringLiteral("Other.sqlite"))).value();
-    ASSERT_TRUE(Migrations::migrate(*otherPool).has_value());
-    sqlite =
-        std::make_shared<ClipStoreSQLite>(otherPool, clock, otherFolder.filePath(QStringLiteral("thumbs")));
-    snippetStore = std::make_shared<SnippetTestStore>(sqlite);
     model.reset();
+    store = std::make_shared<InMemoryClipStore>(clock);
     toasts.clear();
     start();
     importFrom(QStringLiteral("out.json"));
@@ -115,16 +110,13 @@ TEST_F(SnippetTransferTest, TheExportHoldsEverySnippetWithItsWholeTextAndReadsBa
     EXPECT_TRUE(back.snippetExpansionEnabled);
     ASSERT_TRUE(back.snippetFolderID);
     EXPECT_EQ(storedFolderNames(), std::vector<QString>{QStringLiteral("Mail")});
-    model.reset();
-    snippetStore.reset();
-    sqlite.reset();
 }
 
 TEST_F(SnippetTransferTest, ImportedEntriesBecomeSnippetsInFileOrder)
 {
     const QString mail = addFolder(QStringLiteral("Mail"));
     const ClipID existing = addSnippet(QStringLiteral("Existing"));
-    ASSERT_TRUE(sqlite->setTextExpansion(existing, QStringLiteral("addr"), true).has_value());
+    ASSERT_TRUE(store->setTextExpansion(existing, QStringLiteral("addr"), true).has_value());
     start();
     writeFile(QStringLiteral("in.json"), R"({"version": 7, "snippets": [
         {"text": "  First  \n", "title": "One", "folder": "  Mail ", "abbreviation": "fst", "expansionEnabled": true},
@@ -213,13 +205,13 @@ TEST_F(SnippetTransferTest, AnExportOfNothingIsAnEmptyFileAndAFailedWriteKeepsTh
 
     // Snippets whose text cannot be read are left out; the folders missing leave names out.
     addSnippet(QStringLiteral("kept"));
-    snippetStore->setFailing("snippetFolders");
+    store->setFailing(Operation::snippetFolders);
     const SnippetExportFile one = exportTo(QStringLiteral("one.json"));
     ASSERT_EQ(one.snippets.size(), 1u);
     EXPECT_EQ(one.snippets[0].folder, std::nullopt);
-    snippetStore->setFailing("plainTextChunk");
+    store->setFailing(Operation::plainText);
     EXPECT_TRUE(exportTo(QStringLiteral("none.json")).snippets.empty());
-    snippetStore->setFailing("plainTextChunk", false);
+    store->clearFailing(Operation::plainText);
 
     // A destination that cannot be written: the failure is said, nothing is left behind.
     toasts.clear();

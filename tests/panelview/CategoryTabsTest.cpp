@@ -170,6 +170,8 @@ TEST_F(CategoryTabsTest, WindowRowHoverShowsTheNameBelowThePill)
 
 TEST_F(CategoryTabsTest, DropsFileClipsOnlyUnderManualTabsAndOnlyWhenThereAreClips)
 {
+    // The store refuses the move, so the panel's answer shows that the drop reached it.
+    store->setFailing(InMemoryClipStore::Operation::setManualCategory);
     for (const bool barRow : {false, true}) {
         SCOPED_TRACE(barRow ? "bar" : "window");
         const QString manualID = startDraggingClips();
@@ -184,7 +186,7 @@ TEST_F(CategoryTabsTest, DropsFileClipsOnlyUnderManualTabsAndOnlyWhenThereAreCli
             EXPECT_TRUE(row.dropClips(manual));
             EXPECT_TRUE(model->state().drag.dragHandledInternally);
             settle();
-            // The move reached the store (the in-memory store refuses it, and the panel says so).
+            // The move reached the store (which refused it, and the panel says so).
             EXPECT_EQ(model->toast(), text("toast.couldNotMoveToCategory"));
             model->dragOut().endDragOut(true);
             settle();

@@ -106,7 +106,7 @@ protected:
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::shared_ptr<InMemoryClipStore> store = std::make_shared<InMemoryClipStore>(clock);
-    // The store the view model uses, when not `store` itself (a wrapper around it).
+    // The store the view model uses, when not `store` itself.
     std::shared_ptr<ClipStore> storeForModel;
     std::shared_ptr<FakeMemoryPressure> memoryPressure = std::make_shared<FakeMemoryPressure>();
     // What the model asks of the application, and the features it is built with.

@@ -20,7 +20,7 @@ protected:
     {
         store->addTextClips(1, count);
         for (ClipID id = 1; id <= count; ++id)
-            scripted->setRepresentations(id, {{UTI::plainText, QByteArray::number(id)}});
+            store->setRepresentations(id, {{UTI::plainText, QByteArray::number(id)}});
         makeModel();
         // In a strip, as in the bar.
         host = std::make_unique<QWidget>();

@@ -123,7 +123,7 @@ protected:
              std::optional<QString> title = std::nullopt)
     {
         store->add(clip(id, kind, std::move(title)));
-        scripted->setRepresentations(id, std::move(representations));
+        store->setRepresentations(id, std::move(representations));
         settle();
     }
 

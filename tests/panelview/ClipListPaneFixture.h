@@ -3,7 +3,7 @@
 // A clip list pane over a view model of the in-memory store, at the list column's default size,
 // with helpers that move, press and release the pointer over its rows.
 
-#include "fakes/ScriptedClipStore.h"
+#include "fakes/InMemoryClipStore.h"
 #include "fakes/WidgetTestApplication.h"
 #include "panel/PanelFixture.h"
 #include "panelview/ClipListPane.h"
@@ -26,7 +26,7 @@ protected:
     ClipListPaneFixture()
     {
         testing::widgetApplication();
-        storeForModel = scripted;
+        storeForModel = store;
     }
 
     // Builds the view model over what the store holds, and the pane over it.
@@ -85,7 +85,6 @@ protected:
     }
 
     // Over the history; gives clips their stored contents.
-    std::shared_ptr<ScriptedClipStore> scripted = std::make_shared<ScriptedClipStore>(store);
     std::unique_ptr<ClipListPane> pane;
 };
 

@@ -108,7 +108,7 @@ TEST_F(ClipListPaneTest, DragOutStartsSixPointsFromThePressOnceTheContentsAreRea
 {
     store->addTextClips(1, 10);
     for (ClipID id = 1; id <= 10; ++id)
-        scripted->setRepresentations(id, {{UTI::plainText, QByteArray::number(id)}});
+        store->setRepresentations(id, {{UTI::plainText, QByteArray::number(id)}});
     makePane();
     std::vector<std::vector<ClipID>> started;
     pane->onStartDrag = [&](const std::vector<ClipItem>& clips, QWidget* source) {
@@ -140,7 +140,7 @@ TEST_F(ClipListPaneTest, DraggingAMultiSelectedRowTakesTheWholeMultiSelection)
 {
     store->addTextClips(1, 10);
     for (ClipID id = 1; id <= 10; ++id)
-        scripted->setRepresentations(id, {{UTI::plainText, QByteArray::number(id)}});
+        store->setRepresentations(id, {{UTI::plainText, QByteArray::number(id)}});
     makePane();
     std::vector<ClipID> dragged;
     pane->onStartDrag = [&](const std::vector<ClipItem>& clips, QWidget*) {

@@ -420,7 +420,7 @@ TEST_F(ClipRowContextMenuTest, ChoosingTheCheckedCategoryTakesTheClipOut)
         settings.categories.push_back(manualCategory(QStringLiteral("M"), QStringLiteral("Mine")));
     });
     trigger(3, QStringLiteral("Mine"));
-    EXPECT_EQ(scripted->history().item(3).value()->manualCategoryID, "M");
+    EXPECT_EQ(store->item(3).value()->manualCategoryID, "M");
     EXPECT_EQ(toasts.back(), "toast.movedToCategory|Mine");
 
     ClipItem filed = listed(3);
@@ -431,7 +431,7 @@ TEST_F(ClipRowContextMenuTest, ChoosingTheCheckedCategoryTakesTheClipOut)
     EXPECT_TRUE(mine->isChecked());
     mine->trigger();
     settle();
-    EXPECT_EQ(scripted->history().item(3).value()->manualCategoryID, std::nullopt);
+    EXPECT_EQ(store->item(3).value()->manualCategoryID, std::nullopt);
     EXPECT_EQ(toasts.back(), "toast.removedFromCategory");
 }
 
@@ -445,13 +445,13 @@ TEST_F(ClipRowContextMenuTest, AMultiSelectionMovesTogetherEvenIntoTheClipsOwnCa
     filed.manualCategoryID = QStringLiteral("M");
     ClipRowContextMenu::Target(*model, filed).run(ClipMenuAction::moveToCategory, QStringLiteral("M"));
     settle();
-    EXPECT_EQ(scripted->history().item(2).value()->manualCategoryID, "M");
-    EXPECT_EQ(scripted->history().item(4).value()->manualCategoryID, "M")
+    EXPECT_EQ(store->item(2).value()->manualCategoryID, "M");
+    EXPECT_EQ(store->item(4).value()->manualCategoryID, "M")
         << "only a single clip leaves the category it is filed under";
 
     ClipRowContextMenu::Target(*model, filed).run(ClipMenuAction::moveToCategory, std::nullopt);
     settle();
-    EXPECT_EQ(scripted->history().item(4).value()->manualCategoryID, "M") << "a move without a category";
+    EXPECT_EQ(store->item(4).value()->manualCategoryID, "M") << "a move without a category";
 }
 
 TEST_F(ClipRowContextMenuTest, RemovingFromACategoryReportsAFailedWrite)
@@ -462,19 +462,19 @@ TEST_F(ClipRowContextMenuTest, RemovingFromACategoryReportsAFailedWrite)
     ClipItem filed = listed(3);
     filed.manualCategoryID = QStringLiteral("M");
 
-    scripted->setFailing(Operation::setManualCategory);
+    store->setFailing(Operation::setManualCategory);
     ClipRowContextMenu::Target(*model, filed).run(ClipMenuAction::removeFromCategory);
     settle();
     EXPECT_EQ(toasts, std::vector<QString>{"toast.couldNotMoveToCategory"})
         << "a failed removal was reported as done";
 
     toasts.clear();
-    scripted->clearFailing(Operation::setManualCategory);
+    store->clearFailing(Operation::setManualCategory);
     store->setManualCategory({3}, QStringLiteral("M"));
     ClipRowContextMenu::Target(*model, filed).run(ClipMenuAction::removeFromCategory);
     settle();
     EXPECT_EQ(toasts, std::vector<QString>{"toast.removedFromCategory"});
-    EXPECT_EQ(scripted->history().item(3).value()->manualCategoryID, std::nullopt);
+    EXPECT_EQ(store->item(3).value()->manualCategoryID, std::nullopt);
 }
 
 TEST_F(ClipRowContextMenuTest, DeleteTakesTheMultiSelectionOnlyWhenTheClipBelongsToIt)

@@ -25,7 +25,7 @@ public:
 
 class InlineAbbreviationFieldTest : public ClipListPaneFixture {
 protected:
-    using Operation = ScriptedClipStore::Operation;
+    using Operation = InMemoryClipStore::Operation;
 
     InlineAbbreviationFieldTest()
     {
@@ -57,7 +57,7 @@ protected:
         return pane->abbreviationField();
     }
     std::optional<QString> stored(ClipID id) { return store->item(id).value()->snippetAbbreviation; }
-    int writes() const { return scripted->callCount(Operation::setTextExpansion); }
+    int writes() const { return store->callCount(Operation::setTextExpansion); }
 
     AbbreviationFieldTexts keys;
     std::vector<QString> toasts;

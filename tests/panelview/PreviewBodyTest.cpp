@@ -2,8 +2,8 @@
 
 #include "ChromeFixture.h"
 #include "core/ByteCount.h"
+#include "fakes/InMemoryClipStore.h"
 #include "fakes/PreviewClips.h"
-#include "fakes/ScriptedClipStore.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PreviewSnapshotCache.h"
 #include "panelview/PreviewColumn.h"
@@ -52,7 +52,7 @@ Made recordOf(const PreviewRoute& route)
 // records the routes it gets (its views are plain widgets).
 class PreviewBodyFixture : public chrome_testing::ChromeFixture {
 protected:
-    PreviewBodyFixture() { storeForModel = scripted; }
+    PreviewBodyFixture() { storeForModel = store; }
 
     ~PreviewBodyFixture() override
     {
@@ -99,13 +99,12 @@ protected:
                std::ranges::any_of(updated, [&](const Made& m) { return m.clip == clip; });
     }
 
-    std::shared_ptr<ScriptedClipStore> scripted = std::make_shared<ScriptedClipStore>(store);
     PreviewSnapshotCache cache;
     std::unique_ptr<PreviewPane> pane;
     PreviewBody* body = nullptr;
     std::vector<Made> made;
     std::vector<Made> updated;
-    PreviewClips clips{*store, *scripted};
+    PreviewClips clips{*store};
     // Whether the body's store work runs as it is posted (else the test runs it).
     bool executorRunsAtOnce = true;
 };
@@ -133,7 +132,7 @@ TEST_F(PreviewBodyFixture, SlowLoadOfClipAFinishingAfterClipBIsSelectedNeverShow
 {
     addClip(1, ClipKind::image);
     addClip(2, ClipKind::text, QStringLiteral("clip B"));
-    scripted->setRepresentations(1, {{QStringLiteral("public.png"), QByteArray("not really an image")}});
+    store->setRepresentations(1, {{QStringLiteral("public.png"), QByteArray("not really an image")}});
     executorRunsAtOnce = false;
     executor->setRunsAtOnce(false);
     makeBody();

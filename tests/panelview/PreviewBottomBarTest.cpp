@@ -241,7 +241,7 @@ protected:
         made.byteSize = 1200 * id;
         made.source = SourceApp{QStringLiteral("org.example.notes"), QStringLiteral("Notes")};
         store->add(made);
-        if (!representations.empty()) scripted->setRepresentations(id, std::move(representations));
+        if (!representations.empty()) store->setRepresentations(id, std::move(representations));
         settle();
         return made;
     }

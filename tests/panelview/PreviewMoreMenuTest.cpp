@@ -232,7 +232,7 @@ TEST_F(PreviewMoreMenuTest, AfterAnItemTheButtonIsIdleAndWaitsForTheNextEntry)
 
 TEST_F(PreviewMoreMenuTest, ItemsActOnTheSelectedClip)
 {
-    scripted->setRepresentations(3, {{UTI::plainText, "three"}});
+    store->setRepresentations(3, {{UTI::plainText, "three"}});
     select(3);
     PreviewMoreMenuModel::run(*model, ClipMenuAction::quickLook);
     EXPECT_EQ(requests.quickLookToggles, 1);

@@ -36,7 +36,7 @@ protected:
         ClipItem made = clip(id, kind);
         made.preview = text.left(40);
         store->add(made);
-        scripted->setPlainText(id, text);
+        store->setPlainText(id, text);
         settle();
         return made;
     }

@@ -5,10 +5,10 @@
 #include "diagnostics/TulvoLog.h"
 #include "fakes/FakePasteKeyGrabbing.h"
 #include "fakes/FakePasteboard.h"
+#include "fakes/InMemoryClipStore.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
-#include "fakes/ScriptedClipStore.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/WidgetTestApplication.h"
 #include "pasteboard/OwnPasteboardLedger.h"
@@ -121,8 +121,7 @@ protected:
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     SerialQueue readQueue{*executor, "paste queue test reads"};
-    std::shared_ptr<ScriptedClipStore> store =
-        std::make_shared<ScriptedClipStore>(std::make_shared<InMemoryClipStore>());
+    std::shared_ptr<InMemoryClipStore> store = std::make_shared<InMemoryClipStore>();
     FakePasteboard pasteboard;
     std::shared_ptr<OwnPasteboardLedger> ledger = std::make_shared<OwnPasteboardLedger>();
     FakePasteKeyGrabbing grabbing;
@@ -288,7 +287,7 @@ TEST_F(PasteQueueControllerTest, MissingContentAndAnUnreadableHistoryAreToldApar
 
     // The history cannot be read: told apart, and logged with the kind of failure only.
     problems.clear();
-    store->setFailing(ScriptedClipStore::Operation::representations);
+    store->setFailing(InMemoryClipStore::Operation::representations);
     controller->start(clips({"delta", "epsilon"}), false, false);
     settle();
     EXPECT_EQ(problems, std::vector<PasteQueueContentProblem>{PasteQueueContentProblem::unreadable});

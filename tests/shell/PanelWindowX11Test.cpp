@@ -5,7 +5,6 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
-#include "fakes/ScriptedClipStore.h"
 #include "fakes/XvfbSession.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/BarPanelView.h"
@@ -126,7 +125,7 @@ protected:
     void makeModel()
     {
         PanelServices services;
-        services.store = storeForModel ? storeForModel : store;
+        services.store = store;
         services.settings = settingsService.get();
         services.clock = clock;
         services.mainQueue = mainQueue;
@@ -224,8 +223,6 @@ protected:
     std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<SettingsStore> settingsStore;
     std::unique_ptr<SettingsService> settingsService;
-    // The store the view model uses, when not `store` itself (a wrapper around it).
-    std::shared_ptr<ClipStore> storeForModel;
     FakePanelRequests requests;
     FeatureSet features = FakePanelRequests::allFeatures();
     std::unique_ptr<ClipboardPanelViewModel> model;
@@ -673,9 +670,7 @@ TEST_F(PanelWindowX11Test, KeyCommandsOfAnAbsentFeaturePassThrough)
     image.preview = QStringLiteral("image");
     image.lastUsedAt = image.createdAt = image.updatedAt = 1000.0;
     store->add(image);
-    auto scripted = std::make_shared<ScriptedClipStore>(store);
-    scripted->setRepresentations(1, {{UTI::png, png}});
-    storeForModel = scripted;
+    store->setRepresentations(1, {{UTI::png, png}});
 
     for (const Case& c : cases) {
         for (const bool present : {true, false}) {
