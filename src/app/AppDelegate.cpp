@@ -620,7 +620,7 @@ void AppDelegate::buildPanelWindow()
     services.quit = [self] {
         if (self) Q_EMIT self->quitRequested();
     };
-    // No settings window of its own yet: the settings show inside the panel.
+    // There is no settings window yet, so it never has the keyboard.
     services.settingsIsKey = [] { return false; };
     m_panelWindowController = std::make_unique<PanelWindowController>(std::move(services));
     m_panelWindowRequests->attach(m_panelWindowController.get());

@@ -195,7 +195,7 @@ public:
     FloatingToast* floatingToast() const { return m_floatingToast.get(); }
     // The panel's window, built with the panel's model; null without one.
     PanelWindowController* panelWindow() const { return m_panelWindowController.get(); }
-    // The global shortcuts, registered at launch and after every settings change.
+    // The global shortcuts, registered at launch and after every change of their settings.
     GlobalHotkeys* hotkeys() const { return m_hotkeys.get(); }
     // Pausing and resuming the recording of copies (the tray menu's pause entries).
     CapturePause* capturePause() const { return m_pause.get(); }

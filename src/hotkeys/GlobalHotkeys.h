@@ -8,7 +8,7 @@
 // (3 to 11) only while the program keeps screen capture to itself, the paste queue's only in builds
 // that have one. Each attempt writes its log line ("[Tulvo] hotkey Ctrl+Shift+V registered: true");
 // a combination another application holds is refused, logged as such and shown by status(). Last
-// it rebuilds the double-tap monitors. It runs at launch and after every change of the settings,
+// it rebuilds the double-tap monitors. It runs at launch and after every change of the shortcut settings,
 // without comparing with the previous settings.
 //
 // A press reaches the action of its id. Actions left empty do nothing. Main thread only.

@@ -155,10 +155,9 @@ double swatchDiameter(const QSizeF& bodySize)
 
 QString loadTaskID(const ClipItem& clip)
 {
-    return QStringLiteral("%1-%2-%3")
-        .arg(clip.id)
-        .arg(clip.thumbPath.value_or(QString()))
-        .arg(clip.isSnippet ? QStringLiteral("true") : QStringLiteral("false"));
+    // Joined, not filled in: a path may hold "%1" itself.
+    return QString::number(clip.id) + u'-' + clip.thumbPath.value_or(QString()) + u'-' +
+           (clip.isSnippet ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 QRectF snapshotRect(const QRectF& cardFrame, const QRectF& regionFrame)

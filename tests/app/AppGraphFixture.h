@@ -235,6 +235,14 @@ protected:
         settingsStore.save(settings);
     }
 
+    void TearDown() override
+    {
+        // Work still waiting on the hand-driven clock holds parts of the graph: once the graph is
+        // gone it runs as nothing (its owners have ended) and lets go of them.
+        delegate.reset();
+        clock->advance(60);
+    }
+
     void launch()
     {
         AppDelegate::Environment environment;

@@ -263,6 +263,7 @@ TEST_P(PinRequestsWithoutFeatureTest, TheRequestDoesNothing)
     const ClipItem text = addClip(1, ClipKind::text, {{UTI::plainText, "one"}});
     addClip(2, ClipKind::image, {{UTI::png, png}});
     model->selectionRules().setSelectedID(2);
+    store->clearCalls();
     switch (GetParam().action) {
     case AbsentAction::pinSelectedImage: model->requestPinImage(); break;
     case AbsentAction::pinMultiSelection:

@@ -141,6 +141,9 @@ TEST(ClipCardRules, LoadKeyAndSnapshot)
     clip.thumbPath = QStringLiteral("/t/a.png");
     clip.isSnippet = true;
     EXPECT_EQ(loadTaskID(clip), QStringLiteral("7-/t/a.png-true"));
+    // A path that holds a placeholder is kept as it is.
+    clip.thumbPath = QStringLiteral("/t/%3 %1.png");
+    EXPECT_EQ(loadTaskID(clip), QStringLiteral("7-/t/%3 %1.png-true"));
     // A region at (12, 10) over a card at the origin sees the card at (-12, -10).
     EXPECT_EQ(snapshotRect(QRectF(0, 0, 240, 300), QRectF(12, 10, 80, 18)), QRectF(-12, -10, 240, 300));
     EXPECT_EQ(snapshotRect(QRectF(), QRectF(12, 10, 80, 18)), QRectF(0, 0, 80, 18));
