@@ -113,146 +113,146 @@ bool isBlank(QChar c)
 
 class Scanner {
 public:
-    explicit Scanner(QStringView text) : text_(text), size_(text.size()) {}
+    explicit Scanner(QStringView text) : m_text(text), m_size(text.size()) {}
 
     std::vector<Token> run()
     {
-        while (i_ < size_)
+        while (m_i < m_size)
             step();
-        return std::move(tokens_);
+        return std::move(m_tokens);
     }
 
 private:
-    QChar at(qsizetype index) const { return index < size_ ? text_[index] : QChar(); }
+    QChar at(qsizetype index) const { return index < m_size ? m_text[index] : QChar(); }
 
     void emit(qsizetype start, qsizetype end, TokenClass tokenClass)
     {
-        if (end > start) tokens_.push_back({start, end - start, tokenClass});
+        if (end > start) m_tokens.push_back({start, end - start, tokenClass});
     }
 
     qsizetype lineEnd(qsizetype from) const
     {
-        const qsizetype found = text_.indexOf(u'\n', from);
-        return found < 0 ? size_ : found;
+        const qsizetype found = m_text.indexOf(u'\n', from);
+        return found < 0 ? m_size : found;
     }
 
     // The first character after `from` that is not a blank.
     qsizetype skipBlanks(qsizetype from) const
     {
-        while (from < size_ && isBlank(text_[from]))
+        while (from < m_size && isBlank(m_text[from]))
             ++from;
         return from;
     }
 
-    bool precededBySpace() const { return i_ == 0 || text_[i_ - 1].isSpace(); }
+    bool precededBySpace() const { return m_i == 0 || m_text[m_i - 1].isSpace(); }
 
     void step()
     {
-        const QChar c = text_[i_];
+        const QChar c = m_text[m_i];
         if (c == u'\n') {
-            lineStart_ = true;
-            ++i_;
+            m_lineStart = true;
+            ++m_i;
             return;
         }
         if (c.isSpace()) {
-            ++i_;
+            ++m_i;
             return;
         }
-        const bool atLineStart = lineStart_;
-        lineStart_ = false;
-        const QChar next = at(i_ + 1);
+        const bool atLineStart = m_lineStart;
+        m_lineStart = false;
+        const QChar next = at(m_i + 1);
 
         if (c == u'/' && next == u'/') return lineComment();
         if (c == u'/' && next == u'*') return blockComment(u"*/", 2);
-        if (c == u'<' && text_.mid(i_).startsWith(u"<!--")) return blockComment(u"-->", 4);
+        if (c == u'<' && m_text.mid(m_i).startsWith(u"<!--")) return blockComment(u"-->", 4);
         if (c == u'#') return hash(atLineStart);
-        if (c == u'-' && next == u'-' && (i_ + 2 >= size_ || text_[i_ + 2].isSpace()) && precededBySpace())
+        if (c == u'-' && next == u'-' && (m_i + 2 >= m_size || m_text[m_i + 2].isSpace()) && precededBySpace())
             return lineComment();
         if (c == u'"' || c == u'\'' || c == u'`') return quoted(c);
         if (isDigit(c) || (c == u'.' && isDigit(next) && !afterWord())) return number();
         if (c == u'@') return attribute();
         qsizetype width = 1;
-        const char32_t code = codePointAt(text_, i_, width);
+        const char32_t code = codePointAt(m_text, m_i, width);
         if (isWordStart(code)) return identifier();
-        lastSignificant_ = c;
-        i_ += width;
+        m_lastSignificant = c;
+        m_i += width;
     }
 
     bool afterWord() const
     {
-        if (i_ == 0) return false;
-        const QChar previous = text_[i_ - 1];
+        if (m_i == 0) return false;
+        const QChar previous = m_text[m_i - 1];
         return previous.isLetterOrNumber() || previous == u'_';
     }
 
     void lineComment()
     {
-        const qsizetype end = lineEnd(i_);
-        emit(i_, end, TokenClass::comment);
-        i_ = end;
+        const qsizetype end = lineEnd(m_i);
+        emit(m_i, end, TokenClass::comment);
+        m_i = end;
     }
 
     void blockComment(QStringView closing, qsizetype openingLength)
     {
-        const qsizetype found = text_.indexOf(closing, i_ + openingLength);
-        const qsizetype end = found < 0 ? size_ : found + closing.size();
-        emit(i_, end, TokenClass::comment);
-        i_ = end;
+        const qsizetype found = m_text.indexOf(closing, m_i + openingLength);
+        const qsizetype end = found < 0 ? m_size : found + closing.size();
+        emit(m_i, end, TokenClass::comment);
+        m_i = end;
     }
 
     void hash(bool atLineStart)
     {
         if (atLineStart) {
-            qsizetype wordStart = skipBlanks(i_ + 1);
+            qsizetype wordStart = skipBlanks(m_i + 1);
             qsizetype wordEnd = wordStart;
-            while (wordEnd < size_ && text_[wordEnd].isLetter())
+            while (wordEnd < m_size && m_text[wordEnd].isLetter())
                 ++wordEnd;
             if (wordEnd > wordStart &&
-                directives().contains(wordOf(text_.sliced(wordStart, wordEnd - wordStart)))) {
+                directives().contains(wordOf(m_text.sliced(wordStart, wordEnd - wordStart)))) {
                 // To the end of the line, over lines continued with a backslash.
-                qsizetype end = lineEnd(i_);
-                while (end < size_ && end > 0 && text_[end - 1] == u'\\')
+                qsizetype end = lineEnd(m_i);
+                while (end < m_size && end > 0 && m_text[end - 1] == u'\\')
                     end = lineEnd(end + 1);
-                emit(i_, end, TokenClass::preprocessor);
-                i_ = end;
+                emit(m_i, end, TokenClass::preprocessor);
+                m_i = end;
                 return;
             }
         }
         // A colour in hexadecimal ("#1e90ff").
-        qsizetype digits = i_ + 1;
-        while (digits < size_ && isHexDigit(text_[digits]))
+        qsizetype digits = m_i + 1;
+        while (digits < m_size && isHexDigit(m_text[digits]))
             ++digits;
-        const qsizetype count = digits - i_ - 1;
+        const qsizetype count = digits - m_i - 1;
         if ((count == 3 || count == 4 || count == 6 || count == 8) &&
-            (digits >= size_ || !text_[digits].isLetterOrNumber())) {
-            emit(i_, digits, TokenClass::number);
-            i_ = digits;
-            lastSignificant_ = u'0';
+            (digits >= m_size || !m_text[digits].isLetterOrNumber())) {
+            emit(m_i, digits, TokenClass::number);
+            m_i = digits;
+            m_lastSignificant = u'0';
             return;
         }
         if (atLineStart || precededBySpace()) return lineComment();
-        lastSignificant_ = u'#';
-        ++i_;
+        m_lastSignificant = u'#';
+        ++m_i;
     }
 
     void quoted(QChar quote)
     {
-        const qsizetype start = i_;
+        const qsizetype start = m_i;
         if (quote == u'\'' && isLifetime()) {
-            lastSignificant_ = quote;
-            ++i_;
+            m_lastSignificant = quote;
+            ++m_i;
             return;
         }
         qsizetype end = -1;
-        if (at(i_ + 1) == quote && at(i_ + 2) == quote && quote != u'`') {
+        if (at(m_i + 1) == quote && at(m_i + 2) == quote && quote != u'`') {
             const QChar triple[3] = {quote, quote, quote};
-            const qsizetype found = text_.indexOf(QStringView(triple, 3), i_ + 3);
-            end = found < 0 ? size_ : found + 3;
+            const qsizetype found = m_text.indexOf(QStringView(triple, 3), m_i + 3);
+            end = found < 0 ? m_size : found + 3;
         } else {
             const bool multiline = quote == u'`';
-            qsizetype index = i_ + 1;
-            while (index < size_) {
-                const QChar c = text_[index];
+            qsizetype index = m_i + 1;
+            while (index < m_size) {
+                const QChar c = m_text[index];
                 if (c == u'\\') {
                     index += 2;
                     continue;
@@ -267,69 +267,69 @@ private:
             if (end < 0) {
                 if (quote == u'\'') {
                     // An apostrophe without its partner on the line (a lifetime, prose): plain.
-                    lastSignificant_ = quote;
-                    ++i_;
+                    m_lastSignificant = quote;
+                    ++m_i;
                     return;
                 }
-                end = std::min(index, size_);
+                end = std::min(index, m_size);
             }
         }
         // A quoted key before a colon ("name": 1) is a property.
         const qsizetype after = skipBlanks(end);
         const bool isKey = quote != u'`' && at(after) == u':' && at(after + 1) != u':';
         emit(start, end, isKey ? TokenClass::property : TokenClass::string);
-        i_ = end;
-        lastSignificant_ = quote;
+        m_i = end;
+        m_lastSignificant = quote;
     }
 
     // A Rust lifetime ('a in <'a>, &'a and , 'b) rather than a character literal.
     bool isLifetime() const
     {
-        if (lastSignificant_ != u'<' && lastSignificant_ != u'&' && lastSignificant_ != u',') return false;
+        if (m_lastSignificant != u'<' && m_lastSignificant != u'&' && m_lastSignificant != u',') return false;
         qsizetype width = 1;
-        if (i_ + 1 >= size_ || !isWordStart(codePointAt(text_, i_ + 1, width))) return false;
-        return at(wordEnd(i_ + 1)) != u'\'';
+        if (m_i + 1 >= m_size || !isWordStart(codePointAt(m_text, m_i + 1, width))) return false;
+        return at(wordEnd(m_i + 1)) != u'\'';
     }
 
     void number()
     {
-        const qsizetype start = i_;
-        const QChar base = at(i_ + 1).toLower();
-        if (text_[i_] == u'0' && (base == u'x' || base == u'b' || base == u'o')) {
-            i_ += 2;
-            while (i_ < size_ && (isHexDigit(text_[i_]) || text_[i_] == u'_'))
-                ++i_;
+        const qsizetype start = m_i;
+        const QChar base = at(m_i + 1).toLower();
+        if (m_text[m_i] == u'0' && (base == u'x' || base == u'b' || base == u'o')) {
+            m_i += 2;
+            while (m_i < m_size && (isHexDigit(m_text[m_i]) || m_text[m_i] == u'_'))
+                ++m_i;
         } else {
-            while (i_ < size_ && (isDigit(text_[i_]) || text_[i_] == u'_'))
-                ++i_;
-            if (at(i_) == u'.' && isDigit(at(i_ + 1))) {
-                ++i_;
-                while (i_ < size_ && (isDigit(text_[i_]) || text_[i_] == u'_'))
-                    ++i_;
+            while (m_i < m_size && (isDigit(m_text[m_i]) || m_text[m_i] == u'_'))
+                ++m_i;
+            if (at(m_i) == u'.' && isDigit(at(m_i + 1))) {
+                ++m_i;
+                while (m_i < m_size && (isDigit(m_text[m_i]) || m_text[m_i] == u'_'))
+                    ++m_i;
             }
-            const QChar e = at(i_);
+            const QChar e = at(m_i);
             if (e == u'e' || e == u'E') {
-                qsizetype index = i_ + 1;
+                qsizetype index = m_i + 1;
                 if (at(index) == u'+' || at(index) == u'-') ++index;
                 if (isDigit(at(index))) {
-                    i_ = index;
-                    while (i_ < size_ && isDigit(text_[i_]))
-                        ++i_;
+                    m_i = index;
+                    while (m_i < m_size && isDigit(m_text[m_i]))
+                        ++m_i;
                 }
             }
         }
         // Suffixes: 10u, 2.5f, 7i64, 100ms.
-        while (i_ < size_ && (text_[i_].isLetterOrNumber() || text_[i_] == u'_'))
-            ++i_;
-        emit(start, i_, TokenClass::number);
-        lastSignificant_ = u'0';
+        while (m_i < m_size && (m_text[m_i].isLetterOrNumber() || m_text[m_i] == u'_'))
+            ++m_i;
+        emit(start, m_i, TokenClass::number);
+        m_lastSignificant = u'0';
     }
 
     qsizetype wordEnd(qsizetype from) const
     {
-        while (from < size_) {
+        while (from < m_size) {
             qsizetype width = 1;
-            if (!isWordPart(codePointAt(text_, from, width))) break;
+            if (!isWordPart(codePointAt(m_text, from, width))) break;
             from += width;
         }
         return from;
@@ -338,27 +338,27 @@ private:
     void attribute()
     {
         qsizetype width = 1;
-        if (i_ + 1 < size_ && isWordStart(codePointAt(text_, i_ + 1, width))) {
-            const qsizetype end = wordEnd(i_ + 1);
-            emit(i_, end, TokenClass::preprocessor);
-            i_ = end;
-            lastSignificant_ = u'a';
+        if (m_i + 1 < m_size && isWordStart(codePointAt(m_text, m_i + 1, width))) {
+            const qsizetype end = wordEnd(m_i + 1);
+            emit(m_i, end, TokenClass::preprocessor);
+            m_i = end;
+            m_lastSignificant = u'a';
             return;
         }
-        lastSignificant_ = u'@';
-        ++i_;
+        m_lastSignificant = u'@';
+        ++m_i;
     }
 
     void identifier()
     {
-        const qsizetype start = i_;
-        const qsizetype end = wordEnd(i_);
-        const QStringView word = text_.sliced(start, end - start);
+        const qsizetype start = m_i;
+        const qsizetype end = wordEnd(m_i);
+        const QStringView word = m_text.sliced(start, end - start);
         const qsizetype after = skipBlanks(end);
         const QChar following = at(after);
         const bool isCalled = following == u'(';
         TokenClass tokenClass = TokenClass::plain;
-        if (lastSignificant_ == u'.') {
+        if (m_lastSignificant == u'.') {
             tokenClass = isCalled ? TokenClass::call : TokenClass::dotAccess;
         } else if (keywords().contains(wordOf(word))) {
             tokenClass = TokenClass::keyword;
@@ -370,8 +370,8 @@ private:
             tokenClass = TokenClass::property;
         }
         if (tokenClass != TokenClass::plain) emit(start, end, tokenClass);
-        i_ = end;
-        lastSignificant_ = u'a';
+        m_i = end;
+        m_lastSignificant = u'a';
     }
 
     // A capitalised name with a lower-case letter in it (String, URLSession); ALL_CAPS stays plain.
@@ -383,13 +383,13 @@ private:
         return false;
     }
 
-    QStringView text_;
-    qsizetype size_;
-    qsizetype i_ = 0;
-    bool lineStart_ = true;
+    QStringView m_text;
+    qsizetype m_size;
+    qsizetype m_i = 0;
+    bool m_lineStart = true;
     // The last character of the previous token or punctuation (white space skipped).
-    QChar lastSignificant_;
-    std::vector<Token> tokens_;
+    QChar m_lastSignificant;
+    std::vector<Token> m_tokens;
 };
 
 } // namespace

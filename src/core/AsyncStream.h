@@ -72,7 +72,7 @@ public:
         // Buffers the value; false (and the value is dropped) once the stream has ended.
         bool yield(T value) const
         {
-            State& state = *handle_->state;
+            State& state = *m_handle->state;
             {
                 std::lock_guard lock(state.mutex);
                 if (state.terminated) return false;
@@ -83,13 +83,13 @@ public:
         }
 
         // Ends the stream; the consumer still receives what is buffered.
-        void finish() const { handle_->state->terminate(Termination::finished); }
+        void finish() const { m_handle->state->terminate(Termination::finished); }
 
         // Installs the action that stops the producer's work. Runs at once when the stream has
         // already ended.
         void onTermination(std::function<void(Termination)> handler) const
         {
-            State& state = *handle_->state;
+            State& state = *m_handle->state;
             Termination ending;
             {
                 std::lock_guard lock(state.mutex);
@@ -104,15 +104,15 @@ public:
 
         bool isTerminated() const
         {
-            State& state = *handle_->state;
+            State& state = *m_handle->state;
             std::lock_guard lock(state.mutex);
             return state.terminated;
         }
 
     private:
         friend class AsyncStream;
-        explicit Continuation(std::shared_ptr<ProducerHandle> handle) : handle_(std::move(handle)) {}
-        std::shared_ptr<ProducerHandle> handle_;
+        explicit Continuation(std::shared_ptr<ProducerHandle> handle) : m_handle(std::move(handle)) {}
+        std::shared_ptr<ProducerHandle> m_handle;
     };
 
     static std::pair<AsyncStream, Continuation> makeStream()
@@ -131,12 +131,12 @@ public:
         return std::move(stream);
     }
 
-    AsyncStream(AsyncStream&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
+    AsyncStream(AsyncStream&& other) noexcept : m_state(std::exchange(other.m_state, nullptr)) {}
     AsyncStream& operator=(AsyncStream&& other) noexcept
     {
         if (this != &other) {
             cancel();
-            state_ = std::exchange(other.state_, nullptr);
+            m_state = std::exchange(other.m_state, nullptr);
         }
         return *this;
     }
@@ -149,9 +149,9 @@ public:
     // Blocks until a value arrives; nothing once the stream has ended and its buffer is drained.
     std::optional<T> next()
     {
-        if (!state_) return std::nullopt;
-        std::unique_lock lock(state_->mutex);
-        state_->changed.wait(lock, [&] { return !state_->buffer.empty() || state_->terminated; });
+        if (!m_state) return std::nullopt;
+        std::unique_lock lock(m_state->mutex);
+        m_state->changed.wait(lock, [&] { return !m_state->buffer.empty() || m_state->terminated; });
         return takeLocked();
     }
 
@@ -159,52 +159,52 @@ public:
     // An infinite or huge timeout waits as long as it takes.
     std::optional<T> nextFor(double seconds)
     {
-        if (!state_) return std::nullopt;
+        if (!m_state) return std::nullopt;
         // NaN and negative timeouts do not wait; longer ones are cut to a span the clock can add.
         const double bounded = seconds > 0 ? std::min(seconds, kLongestWaitSeconds) : 0.0;
-        std::unique_lock lock(state_->mutex);
-        state_->changed.wait_for(lock, std::chrono::duration<double>(bounded),
-                                 [&] { return !state_->buffer.empty() || state_->terminated; });
+        std::unique_lock lock(m_state->mutex);
+        m_state->changed.wait_for(lock, std::chrono::duration<double>(bounded),
+                                 [&] { return !m_state->buffer.empty() || m_state->terminated; });
         return takeLocked();
     }
 
     // A buffered value, without waiting.
     std::optional<T> tryNext()
     {
-        if (!state_) return std::nullopt;
-        std::lock_guard lock(state_->mutex);
+        if (!m_state) return std::nullopt;
+        std::lock_guard lock(m_state->mutex);
         return takeLocked();
     }
 
     // True when the stream has ended and every buffered value has been taken.
     bool isFinished() const
     {
-        if (!state_) return true;
-        std::lock_guard lock(state_->mutex);
-        return state_->terminated && state_->buffer.empty();
+        if (!m_state) return true;
+        std::lock_guard lock(m_state->mutex);
+        return m_state->terminated && m_state->buffer.empty();
     }
 
     // Ends the stream from the consumer's side: drops what is buffered and stops the producer.
     void cancel()
     {
-        if (state_) state_->terminate(Termination::cancelled);
+        if (m_state) m_state->terminate(Termination::cancelled);
     }
 
 private:
     // A century: far beyond any wait, yet small enough that now + it stays inside the steady clock.
     static constexpr double kLongestWaitSeconds = 100.0 * 365.0 * 86400.0;
 
-    explicit AsyncStream(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    explicit AsyncStream(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 
     std::optional<T> takeLocked()
     {
-        if (state_->buffer.empty()) return std::nullopt;
-        std::optional<T> value(std::move(state_->buffer.front()));
-        state_->buffer.pop_front();
+        if (m_state->buffer.empty()) return std::nullopt;
+        std::optional<T> value(std::move(m_state->buffer.front()));
+        m_state->buffer.pop_front();
         return value;
     }
 
-    std::shared_ptr<State> state_;
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace tulvo

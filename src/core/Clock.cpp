@@ -15,13 +15,13 @@
 namespace tulvo {
 
 Cancellable::Cancellable(std::function<void()> action)
-    : action_(action ? std::make_shared<const std::function<void()>>(std::move(action)) : nullptr)
+    : m_action(action ? std::make_shared<const std::function<void()>>(std::move(action)) : nullptr)
 {
 }
 
 void Cancellable::cancel() const
 {
-    if (action_) (*action_)();
+    if (m_action) (*m_action)();
 }
 
 namespace clock_detail {
@@ -62,13 +62,13 @@ public:
     void submit(Steady::time_point due, std::shared_ptr<CancelState> state, std::function<void()> work)
     {
         {
-            std::lock_guard lock(mutex_);
-            if (stopping_) return;
-            items_.push_back(Item{due, nextSeq_++, std::move(state), std::move(work)});
-            std::push_heap(items_.begin(), items_.end(), Later{});
-            if (!thread_.joinable()) thread_ = std::thread([self = shared_from_this()] { self->run(); });
+            std::lock_guard lock(m_mutex);
+            if (m_stopping) return;
+            m_items.push_back(Item{due, m_nextSeq++, std::move(state), std::move(work)});
+            std::push_heap(m_items.begin(), m_items.end(), Later{});
+            if (!m_thread.joinable()) m_thread = std::thread([self = shared_from_this()] { self->run(); });
         }
-        wake_.notify_one();
+        m_wake.notify_one();
     }
 
     // Drops the pending items and ends the thread once the item under way (if any) returns.
@@ -77,14 +77,14 @@ public:
         std::vector<Item> dropped;
         std::thread thread;
         {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-            dropped.swap(items_);
-            thread.swap(thread_);
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            dropped.swap(m_items);
+            thread.swap(m_thread);
         }
         // Released outside the lock: what the work captured may schedule more work as it goes.
         dropped.clear();
-        wake_.notify_all();
+        m_wake.notify_all();
         if (!thread.joinable()) return;
         if (thread.get_id() == std::this_thread::get_id()) {
             // The clock goes from inside one of its items; the thread cannot join itself.
@@ -112,20 +112,20 @@ private:
 
     void run()
     {
-        std::unique_lock lock(mutex_);
-        while (!stopping_) {
-            if (items_.empty()) {
-                wake_.wait(lock);
+        std::unique_lock lock(m_mutex);
+        while (!m_stopping) {
+            if (m_items.empty()) {
+                m_wake.wait(lock);
                 continue;
             }
-            const Steady::time_point due = items_.front().due;
+            const Steady::time_point due = m_items.front().due;
             if (Steady::now() < due) {
-                wake_.wait_until(lock, due);
+                m_wake.wait_until(lock, due);
                 continue;
             }
-            std::pop_heap(items_.begin(), items_.end(), Later{});
-            Item item = std::move(items_.back());
-            items_.pop_back();
+            std::pop_heap(m_items.begin(), m_items.end(), Later{});
+            Item item = std::move(m_items.back());
+            m_items.pop_back();
             lock.unlock();
             runItem(item);
             item = Item{}; // release what the work captured before waiting again
@@ -149,19 +149,19 @@ private:
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::vector<Item> items_;
-    std::uint64_t nextSeq_ = 0;
-    bool stopping_ = false;
-    std::thread thread_;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<Item> m_items;
+    std::uint64_t m_nextSeq = 0;
+    bool m_stopping = false;
+    std::thread m_thread;
 };
 
-SystemClock::SystemClock() : timers_(std::make_shared<TimerQueue>()) {}
+SystemClock::SystemClock() : m_timers(std::make_shared<TimerQueue>()) {}
 
 SystemClock::~SystemClock()
 {
-    timers_->stop();
+    m_timers->stop();
 }
 
 TimePoint SystemClock::now() const
@@ -195,7 +195,7 @@ std::expected<void, Cancelled> SystemClock::sleep(double seconds, std::stop_toke
 Cancellable SystemClock::schedule(double after, std::function<void()> work) const
 {
     auto state = std::make_shared<clock_detail::CancelState>();
-    timers_->submit(clock_detail::deadlineAfter(after), state, std::move(work));
+    m_timers->submit(clock_detail::deadlineAfter(after), state, std::move(work));
     return Cancellable([state] {
         std::lock_guard lock(state->mutex);
         state->cancelled = true;

@@ -29,7 +29,7 @@ public:
     void cancel() const;
 
 private:
-    std::shared_ptr<const std::function<void()>> action_;
+    std::shared_ptr<const std::function<void()>> m_action;
 };
 
 // Durations are seconds as doubles; zero or negative means "as soon as possible".
@@ -76,7 +76,7 @@ public:
 
 private:
     class TimerQueue;
-    std::shared_ptr<TimerQueue> timers_;
+    std::shared_ptr<TimerQueue> m_timers;
 };
 
 } // namespace tulvo

@@ -158,17 +158,17 @@ public:
     void take(const std::vector<QString>& paths)
     {
         for (const QString& path : paths) {
-            if (path.isEmpty() || seen_.contains(path)) continue;
-            seen_.insert(path);
-            result_.push_back(path);
+            if (path.isEmpty() || m_seen.contains(path)) continue;
+            m_seen.insert(path);
+            m_result.push_back(path);
         }
     }
-    bool isEmpty() const { return result_.empty(); }
-    std::vector<QString> result() && { return std::move(result_); }
+    bool isEmpty() const { return m_result.empty(); }
+    std::vector<QString> result() && { return std::move(m_result); }
 
 private:
-    QSet<QString> seen_;
-    std::vector<QString> result_;
+    QSet<QString> m_seen;
+    std::vector<QString> m_result;
 };
 
 } // namespace tulvo::file_url_path_detail

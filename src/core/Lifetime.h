@@ -45,7 +45,7 @@ public:
     // arguments `work` takes and returns nothing; it may outlive the lifetime (it then does nothing).
     template <typename Work> auto bind(Work work) const
     {
-        return [state = state_, work = std::move(work)](auto&&... arguments) mutable {
+        return [state = m_state, work = std::move(work)](auto&&... arguments) mutable {
             const Entry entry(state);
             if (!entry.entered()) return;
             std::invoke(work, std::forward<decltype(arguments)>(arguments)...);
@@ -68,14 +68,14 @@ private:
         ~Entry();
         Entry(const Entry&) = delete;
         Entry& operator=(const Entry&) = delete;
-        bool entered() const { return entered_; }
+        bool entered() const { return m_entered; }
 
     private:
-        std::shared_ptr<State> state_;
-        bool entered_ = false;
+        std::shared_ptr<State> m_state;
+        bool m_entered = false;
     };
 
-    std::shared_ptr<State> state_;
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace tulvo

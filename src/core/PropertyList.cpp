@@ -69,21 +69,21 @@ enum : unsigned { kIntMarker = 0x1, kASCIIStringMarker = 0x5, kUTF16StringMarker
 
 class BinaryPlist {
 public:
-    explicit BinaryPlist(const QByteArray& data) : data_(data) {}
+    explicit BinaryPlist(const QByteArray& data) : m_data(data) {}
 
     std::optional<QStringList> stringArray()
     {
         if (!readTrailer()) return std::nullopt;
-        const auto top = objectOffset(topObject_);
+        const auto top = objectOffset(m_topObject);
         if (!top) return std::nullopt;
         const auto array = collection(*top, kArrayMarker);
         if (!array) return std::nullopt;
 
-        if (array->count > (offsetTable_ - array->start) / objectRefSize_) return std::nullopt;
+        if (array->count > (m_offsetTable - array->start) / m_objectRefSize) return std::nullopt;
 
         QStringList strings;
         for (std::uint64_t i = 0; i < array->count; ++i) {
-            const auto ref = readUnsigned(array->start + i * objectRefSize_, objectRefSize_, offsetTable_);
+            const auto ref = readUnsigned(array->start + i * m_objectRefSize, m_objectRefSize, m_offsetTable);
             if (!ref) return std::nullopt;
             const auto offset = objectOffset(*ref);
             if (!offset) return std::nullopt;
@@ -100,10 +100,10 @@ private:
         std::uint64_t count = 0;
     };
 
-    std::uint64_t size() const { return static_cast<std::uint64_t>(data_.size()); }
+    std::uint64_t size() const { return static_cast<std::uint64_t>(m_data.size()); }
     unsigned char byteAt(std::uint64_t offset) const
     {
-        return static_cast<unsigned char>(data_[static_cast<qsizetype>(offset)]);
+        return static_cast<unsigned char>(m_data[static_cast<qsizetype>(offset)]);
     }
 
     // A big-endian unsigned number of `width` bytes, all of them before `limit`.
@@ -120,32 +120,32 @@ private:
 
     bool readTrailer()
     {
-        if (data_.size() < kBinaryHeaderSize + kBinaryTrailerSize) return false;
-        if (!data_.startsWith(QByteArrayView(kBinaryMagic, kBinaryHeaderSize))) return false;
+        if (m_data.size() < kBinaryHeaderSize + kBinaryTrailerSize) return false;
+        if (!m_data.startsWith(QByteArrayView(kBinaryMagic, kBinaryHeaderSize))) return false;
         const std::uint64_t trailer = size() - kBinaryTrailerSize;
-        offsetIntSize_ = byteAt(trailer + 6);
-        objectRefSize_ = byteAt(trailer + 7);
+        m_offsetIntSize = byteAt(trailer + 6);
+        m_objectRefSize = byteAt(trailer + 7);
         const auto objectCount = readUnsigned(trailer + 8, 8);
         const auto topObject = readUnsigned(trailer + 16, 8);
         const auto offsetTable = readUnsigned(trailer + 24, 8);
         if (!objectCount || !topObject || !offsetTable) return false;
-        if (offsetIntSize_ < 1 || offsetIntSize_ > 8 || objectRefSize_ < 1 || objectRefSize_ > 8)
+        if (m_offsetIntSize < 1 || m_offsetIntSize > 8 || m_objectRefSize < 1 || m_objectRefSize > 8)
             return false;
         if (*objectCount == 0 || *topObject >= *objectCount) return false;
         if (*offsetTable < kBinaryHeaderSize || *offsetTable > trailer) return false;
-        if (*objectCount > (trailer - *offsetTable) / offsetIntSize_) return false;
-        objectCount_ = *objectCount;
-        topObject_ = *topObject;
-        offsetTable_ = *offsetTable;
+        if (*objectCount > (trailer - *offsetTable) / m_offsetIntSize) return false;
+        m_objectCount = *objectCount;
+        m_topObject = *topObject;
+        m_offsetTable = *offsetTable;
         return true;
     }
 
     // Where object `index` starts; objects lie between the header and the offset table.
     std::optional<std::uint64_t> objectOffset(std::uint64_t index) const
     {
-        if (index >= objectCount_) return std::nullopt;
-        const auto offset = readUnsigned(offsetTable_ + index * offsetIntSize_, offsetIntSize_);
-        if (!offset || *offset < kBinaryHeaderSize || *offset >= offsetTable_) return std::nullopt;
+        if (index >= m_objectCount) return std::nullopt;
+        const auto offset = readUnsigned(m_offsetTable + index * m_offsetIntSize, m_offsetIntSize);
+        if (!offset || *offset < kBinaryHeaderSize || *offset >= m_offsetTable) return std::nullopt;
         return offset;
     }
 
@@ -157,11 +157,11 @@ private:
         if ((marker >> 4) != type) return std::nullopt;
         const unsigned info = marker & 0x0F;
         if (info != 0x0F) return Collection{offset + 1, info};
-        if (offset + 1 >= offsetTable_) return std::nullopt;
+        if (offset + 1 >= m_offsetTable) return std::nullopt;
         const unsigned char intMarker = byteAt(offset + 1);
         if ((intMarker >> 4) != kIntMarker || (intMarker & 0x0F) > 3) return std::nullopt;
         const unsigned width = 1u << (intMarker & 0x0F);
-        const auto count = readUnsigned(offset + 2, width, offsetTable_);
+        const auto count = readUnsigned(offset + 2, width, m_offsetTable);
         if (!count) return std::nullopt;
         return Collection{offset + 2 + width, *count};
     }
@@ -173,26 +173,26 @@ private:
         const auto text = collection(offset, type);
         if (!text) return std::nullopt;
         const std::uint64_t unitSize = type == kUTF16StringMarker ? 2 : 1;
-        const std::uint64_t available = offsetTable_ - std::min(text->start, offsetTable_);
+        const std::uint64_t available = m_offsetTable - std::min(text->start, m_offsetTable);
         if (text->count > available / unitSize) return std::nullopt;
         const auto begin = static_cast<qsizetype>(text->start);
         const auto count = static_cast<qsizetype>(text->count);
-        if (type == kASCIIStringMarker) return QString::fromLatin1(data_.constData() + begin, count);
+        if (type == kASCIIStringMarker) return QString::fromLatin1(m_data.constData() + begin, count);
         QString result(count, Qt::Uninitialized);
         for (qsizetype i = 0; i < count; ++i) {
-            const auto high = static_cast<unsigned char>(data_[begin + 2 * i]);
-            const auto low = static_cast<unsigned char>(data_[begin + 2 * i + 1]);
+            const auto high = static_cast<unsigned char>(m_data[begin + 2 * i]);
+            const auto low = static_cast<unsigned char>(m_data[begin + 2 * i + 1]);
             result[i] = QChar(static_cast<char16_t>((high << 8) | low));
         }
         return result;
     }
 
-    const QByteArray& data_;
-    unsigned offsetIntSize_ = 0;
-    unsigned objectRefSize_ = 0;
-    std::uint64_t objectCount_ = 0;
-    std::uint64_t topObject_ = 0;
-    std::uint64_t offsetTable_ = 0;
+    const QByteArray& m_data;
+    unsigned m_offsetIntSize = 0;
+    unsigned m_objectRefSize = 0;
+    std::uint64_t m_objectCount = 0;
+    std::uint64_t m_topObject = 0;
+    std::uint64_t m_offsetTable = 0;
 };
 
 // ---- XML writing ---------------------------------------------------------------------------------

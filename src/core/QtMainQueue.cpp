@@ -17,7 +17,7 @@ void postToApplication(std::function<void()> work)
 
 } // namespace
 
-QtMainQueue::QtMainQueue(std::shared_ptr<const Clock> clock) : clock_(std::move(clock)) {}
+QtMainQueue::QtMainQueue(std::shared_ptr<const Clock> clock) : m_clock(std::move(clock)) {}
 
 void QtMainQueue::async(std::function<void()> work)
 {
@@ -32,7 +32,7 @@ Cancellable QtMainQueue::scheduleOnMain(double seconds, std::function<void()> wo
         if (!cancelled->load()) work();
     };
     const Cancellable wait =
-        clock_->schedule(seconds, [guarded = std::move(guarded)] { postToApplication(guarded); });
+        m_clock->schedule(seconds, [guarded = std::move(guarded)] { postToApplication(guarded); });
     return Cancellable([cancelled, wait] {
         cancelled->store(true);
         wait.cancel();

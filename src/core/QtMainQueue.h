@@ -21,7 +21,7 @@ protected:
     Cancellable scheduleOnMain(double seconds, std::function<void()> work) override;
 
 private:
-    std::shared_ptr<const Clock> clock_;
+    std::shared_ptr<const Clock> m_clock;
 };
 
 } // namespace tulvo

@@ -31,16 +31,16 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor();
 
-    int fd() const { return fd_; }
+    int fd() const { return m_fd; }
     // The file's size when it was opened.
-    qint64 size() const { return size_; }
+    qint64 size() const { return m_size; }
 
 private:
     friend std::optional<Descriptor> open(const QString& path);
-    Descriptor(int fd, qint64 size) : fd_(fd), size_(size) {}
+    Descriptor(int fd, qint64 size) : m_fd(fd), m_size(size) {}
 
-    int fd_ = -1;
-    qint64 size_ = 0;
+    int m_fd = -1;
+    qint64 m_size = 0;
 };
 
 // Opens the regular file at `path` for reading (close-on-exec), or nothing when it is not a regular

@@ -24,16 +24,16 @@ class ThreadNameScope {
 public:
     explicit ThreadNameScope(const std::string& label)
     {
-        pthread_getname_np(pthread_self(), previous_, sizeof previous_);
+        pthread_getname_np(pthread_self(), m_previous, sizeof m_previous);
         const std::string name = label.substr(0, kMaxThreadNameLength);
         pthread_setname_np(pthread_self(), name.c_str());
     }
-    ~ThreadNameScope() { pthread_setname_np(pthread_self(), previous_); }
+    ~ThreadNameScope() { pthread_setname_np(pthread_self(), m_previous); }
     ThreadNameScope(const ThreadNameScope&) = delete;
     ThreadNameScope& operator=(const ThreadNameScope&) = delete;
 
 private:
-    char previous_[kThreadNameBuffer] = {};
+    char m_previous[kThreadNameBuffer] = {};
 };
 
 } // namespace serial_queue_detail
@@ -88,22 +88,22 @@ struct SerialQueue::State {
 thread_local const SerialQueue::State* SerialQueue::State::current = nullptr;
 
 SerialQueue::SerialQueue(BackgroundExecutor& executor, std::string label)
-    : executor_(executor), state_(std::make_shared<State>())
+    : m_executor(executor), m_state(std::make_shared<State>())
 {
-    state_->label = std::move(label);
+    m_state->label = std::move(label);
 }
 
 SerialQueue::~SerialQueue()
 {
     if (isCurrent()) qFatal("SerialQueue: a queue cannot be destroyed from its own work");
-    std::unique_lock lock(state_->mutex);
+    std::unique_lock lock(m_state->mutex);
     // A drain under way on the executor runs everything, including what its items post.
-    state_->idle.wait(lock, [this] { return !state_->running; });
-    if (state_->items.empty()) return;
+    m_state->idle.wait(lock, [this] { return !m_state->running; });
+    if (m_state->items.empty()) return;
     // What the executor has not started runs here, so destruction never depends on the executor.
-    state_->running = true;
-    state_->runItems(lock);
-    state_->idle.notify_all();
+    m_state->running = true;
+    m_state->runItems(lock);
+    m_state->idle.notify_all();
 }
 
 void SerialQueue::async(std::function<void()> work)
@@ -111,14 +111,14 @@ void SerialQueue::async(std::function<void()> work)
     if (!work) return;
     bool post = false;
     {
-        std::lock_guard lock(state_->mutex);
-        state_->items.push_back(std::move(work));
-        if (!state_->running && !state_->posted) {
-            state_->posted = true;
+        std::lock_guard lock(m_state->mutex);
+        m_state->items.push_back(std::move(work));
+        if (!m_state->running && !m_state->posted) {
+            m_state->posted = true;
             post = true;
         }
     }
-    if (post) executor_.post([state = state_] { State::drain(state); });
+    if (post) m_executor.post([state = m_state] { State::drain(state); });
 }
 
 void SerialQueue::sync(const std::function<void()>& work)
@@ -148,12 +148,12 @@ void SerialQueue::sync(const std::function<void()>& work)
 
 bool SerialQueue::isCurrent() const
 {
-    return State::current == state_.get();
+    return State::current == m_state.get();
 }
 
 const std::string& SerialQueue::label() const
 {
-    return state_->label;
+    return m_state->label;
 }
 
 } // namespace tulvo

@@ -43,8 +43,8 @@ public:
 private:
     struct State;
 
-    BackgroundExecutor& executor_;
-    std::shared_ptr<State> state_;
+    BackgroundExecutor& m_executor;
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace tulvo

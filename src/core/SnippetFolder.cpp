@@ -56,7 +56,7 @@ SnippetFolderNameResolver::SnippetFolderNameResolver(const std::vector<SnippetFo
     std::ranges::stable_sort(sorted, {}, &SnippetFolder::sortOrder);
     for (const SnippetFolder* folder : sorted) {
         // Names as stored; the first folder of a shared name wins.
-        if (!idsByName_.contains(folder->name)) idsByName_.insert(folder->name, folder->id);
+        if (!m_idsByName.contains(folder->name)) m_idsByName.insert(folder->name, folder->id);
     }
 }
 
@@ -66,12 +66,12 @@ std::optional<QString> SnippetFolderNameResolver::folderID(const std::optional<Q
     if (!named) return std::nullopt;
     const std::optional<QString> name = SnippetFolder::normalizedName(*named);
     if (!name) return std::nullopt;
-    if (const auto found = idsByName_.constFind(*name); found != idsByName_.constEnd()) return *found;
+    if (const auto found = m_idsByName.constFind(*name); found != m_idsByName.constEnd()) return *found;
 
     // A failed creation is not remembered, so the next snippet with this name tries again.
     const StoreResult<SnippetFolder> created = store.createSnippetFolder(*name);
     if (!created) return std::nullopt;
-    idsByName_.insert(*name, created->id);
+    m_idsByName.insert(*name, created->id);
     return created->id;
 }
 

@@ -48,10 +48,10 @@ public:
     // the folder (a later call tries again).
     std::optional<QString> folderID(const std::optional<QString>& named, SnippetStoring& store);
 
-    const QHash<QString, QString>& idsByName() const { return idsByName_; }
+    const QHash<QString, QString>& idsByName() const { return m_idsByName; }
 
 private:
-    QHash<QString, QString> idsByName_;
+    QHash<QString, QString> m_idsByName;
 };
 
 } // namespace tulvo

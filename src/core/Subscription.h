@@ -12,13 +12,13 @@ namespace tulvo {
 class Subscription {
 public:
     Subscription() = default;
-    explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
-    Subscription(Subscription&& other) noexcept : cancel_(std::exchange(other.cancel_, nullptr)) {}
+    explicit Subscription(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
+    Subscription(Subscription&& other) noexcept : m_cancel(std::exchange(other.m_cancel, nullptr)) {}
     Subscription& operator=(Subscription&& other) noexcept
     {
         if (this != &other) {
             cancel();
-            cancel_ = std::exchange(other.cancel_, nullptr);
+            m_cancel = std::exchange(other.m_cancel, nullptr);
         }
         return *this;
     }
@@ -29,13 +29,13 @@ public:
     // Ends the observation; harmless when it has ended already.
     void cancel()
     {
-        if (auto cancel = std::exchange(cancel_, nullptr)) cancel();
+        if (auto cancel = std::exchange(m_cancel, nullptr)) cancel();
     }
 
-    bool isActive() const { return static_cast<bool>(cancel_); }
+    bool isActive() const { return static_cast<bool>(m_cancel); }
 
 private:
-    std::function<void()> cancel_;
+    std::function<void()> m_cancel;
 };
 
 } // namespace tulvo

@@ -29,69 +29,69 @@ int characterCount(QStringView text)
 
 TextExpansionMatcher::TextExpansionMatcher(TextExpansionConfig config,
                                            std::vector<TextExpansionTrigger> triggers)
-    : config_(std::move(config)), triggers_(std::move(triggers))
+    : m_config(std::move(config)), m_triggers(std::move(triggers))
 {
     rebuild();
 }
 
 void TextExpansionMatcher::update(TextExpansionConfig config, std::vector<TextExpansionTrigger> triggers)
 {
-    config_ = std::move(config);
-    triggers_ = std::move(triggers);
+    m_config = std::move(config);
+    m_triggers = std::move(triggers);
     rebuild();
     reset();
 }
 
 QString TextExpansionMatcher::comparisonForm(QStringView character) const
 {
-    return text::nfc(config_.isCaseSensitive ? character.toString() : text::lowercased(character));
+    return text::nfc(m_config.isCaseSensitive ? character.toString() : text::lowercased(character));
 }
 
 void TextExpansionMatcher::rebuild()
 {
     // The prefix and the abbreviation are counted apart, and empty abbreviations count too.
-    const int prefixLength = characterCount(config_.prefix);
-    maxTriggerLength_ = prefixLength;
-    for (const TextExpansionTrigger& trigger : triggers_) {
-        maxTriggerLength_ = std::max(maxTriggerLength_, prefixLength + characterCount(trigger.abbreviation));
+    const int prefixLength = characterCount(m_config.prefix);
+    m_maxTriggerLength = prefixLength;
+    for (const TextExpansionTrigger& trigger : m_triggers) {
+        m_maxTriggerLength = std::max(m_maxTriggerLength, prefixLength + characterCount(trigger.abbreviation));
     }
 
-    tokens_.clear();
-    candidatesByLastCharacter_.clear();
-    for (const TextExpansionTrigger& trigger : triggers_) {
+    m_tokens.clear();
+    m_candidatesByLastCharacter.clear();
+    for (const TextExpansionTrigger& trigger : m_triggers) {
         if (trigger.abbreviation.isEmpty()) continue;
-        const QString token = config_.prefix + trigger.abbreviation;
-        tokens_.push_back(Token{
-            trigger.clipID, canonicalCharacters(config_.isCaseSensitive ? token : text::lowercased(token))});
+        const QString token = m_config.prefix + trigger.abbreviation;
+        m_tokens.push_back(Token{
+            trigger.clipID, canonicalCharacters(m_config.isCaseSensitive ? token : text::lowercased(token))});
     }
 
     // A token is blocked when a different token begins with it. In sorted order every token that
     // begins with T follows T (and its equals) directly, so looking at the next different token is
     // enough.
-    std::vector<int> order(tokens_.size());
+    std::vector<int> order(m_tokens.size());
     std::iota(order.begin(), order.end(), 0);
     std::ranges::stable_sort(order, [this](int a, int b) {
-        const QStringList& x = tokens_[a].characters;
-        const QStringList& y = tokens_[b].characters;
+        const QStringList& x = m_tokens[a].characters;
+        const QStringList& y = m_tokens[b].characters;
         return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end());
     });
     for (size_t i = 0; i < order.size(); ++i) {
-        Token& token = tokens_[order[i]];
+        Token& token = m_tokens[order[i]];
         size_t next = i + 1;
-        while (next < order.size() && tokens_[order[next]].characters == token.characters)
+        while (next < order.size() && m_tokens[order[next]].characters == token.characters)
             ++next;
-        token.blocked = next < order.size() && startsWith(tokens_[order[next]].characters, token.characters);
+        token.blocked = next < order.size() && startsWith(m_tokens[order[next]].characters, token.characters);
     }
 
-    for (int i = 0; i < static_cast<int>(tokens_.size()); ++i) {
-        if (tokens_[i].blocked || tokens_[i].characters.isEmpty()) continue;
-        candidatesByLastCharacter_[tokens_[i].characters.last()].push_back(i);
+    for (int i = 0; i < static_cast<int>(m_tokens.size()); ++i) {
+        if (m_tokens[i].blocked || m_tokens[i].characters.isEmpty()) continue;
+        m_candidatesByLastCharacter[m_tokens[i].characters.last()].push_back(i);
     }
 }
 
 std::optional<TextExpansionMatch> TextExpansionMatcher::feed(QStringView character)
 {
-    if (!config_.isEnabled || config_.prefix.isEmpty()) {
+    if (!m_config.isEnabled || m_config.prefix.isEmpty()) {
         reset();
         return std::nullopt;
     }
@@ -99,22 +99,22 @@ std::optional<TextExpansionMatch> TextExpansionMatcher::feed(QStringView charact
 
     // A combining character joins the character before it, as it does in the typed text.
     QStringList added;
-    if (!buffer_.empty()) {
-        added = text::graphemeClusters(buffer_.back() + character.toString());
-        buffer_.pop_back();
-        comparisonBuffer_.pop_back();
+    if (!m_buffer.empty()) {
+        added = text::graphemeClusters(m_buffer.back() + character.toString());
+        m_buffer.pop_back();
+        m_comparisonBuffer.pop_back();
     } else {
         added = text::graphemeClusters(character);
     }
     for (const QString& c : added) {
-        buffer_.push_back(c);
-        comparisonBuffer_.push_back(comparisonForm(c));
+        m_buffer.push_back(c);
+        m_comparisonBuffer.push_back(comparisonForm(c));
     }
 
-    if (maxTriggerLength_ > 0) {
-        while (buffer_.size() > static_cast<size_t>(maxTriggerLength_)) {
-            buffer_.pop_front();
-            comparisonBuffer_.pop_front();
+    if (m_maxTriggerLength > 0) {
+        while (m_buffer.size() > static_cast<size_t>(m_maxTriggerLength)) {
+            m_buffer.pop_front();
+            m_comparisonBuffer.pop_front();
         }
     }
     return match();
@@ -122,16 +122,16 @@ std::optional<TextExpansionMatch> TextExpansionMatcher::feed(QStringView charact
 
 std::optional<TextExpansionMatch> TextExpansionMatcher::match() const
 {
-    if (comparisonBuffer_.empty()) return std::nullopt;
-    const auto candidates = candidatesByLastCharacter_.constFind(comparisonBuffer_.back());
-    if (candidates == candidatesByLastCharacter_.constEnd()) return std::nullopt;
+    if (m_comparisonBuffer.empty()) return std::nullopt;
+    const auto candidates = m_candidatesByLastCharacter.constFind(m_comparisonBuffer.back());
+    if (candidates == m_candidatesByLastCharacter.constEnd()) return std::nullopt;
 
     const Token* best = nullptr;
     for (const int index : *candidates) { // trigger order: the first of equal lengths wins
-        const Token& token = tokens_[index];
+        const Token& token = m_tokens[index];
         const auto length = static_cast<size_t>(token.characters.size());
-        if (length > comparisonBuffer_.size()) continue;
-        if (!std::equal(token.characters.begin(), token.characters.end(), comparisonBuffer_.end() - length)) {
+        if (length > m_comparisonBuffer.size()) continue;
+        if (!std::equal(token.characters.begin(), token.characters.end(), m_comparisonBuffer.end() - length)) {
             continue;
         }
         if (!best || token.characters.size() > best->characters.size()) best = &token;
@@ -142,21 +142,21 @@ std::optional<TextExpansionMatch> TextExpansionMatcher::match() const
 
 void TextExpansionMatcher::backspace()
 {
-    if (buffer_.empty()) return;
-    buffer_.pop_back();
-    comparisonBuffer_.pop_back();
+    if (m_buffer.empty()) return;
+    m_buffer.pop_back();
+    m_comparisonBuffer.pop_back();
 }
 
 void TextExpansionMatcher::reset()
 {
-    buffer_.clear();
-    comparisonBuffer_.clear();
+    m_buffer.clear();
+    m_comparisonBuffer.clear();
 }
 
 QString TextExpansionMatcher::bufferedText() const
 {
     QString result;
-    for (const QString& c : buffer_)
+    for (const QString& c : m_buffer)
         result += c;
     return result;
 }

@@ -62,9 +62,9 @@ public:
     void backspace();
     void reset();
 
-    const TextExpansionConfig& config() const { return config_; }
-    const std::vector<TextExpansionTrigger>& triggers() const { return triggers_; }
-    int maxTriggerLength() const { return maxTriggerLength_; }
+    const TextExpansionConfig& config() const { return m_config; }
+    const std::vector<TextExpansionTrigger>& triggers() const { return m_triggers; }
+    int maxTriggerLength() const { return m_maxTriggerLength; }
     // The buffered characters, oldest first.
     QString bufferedText() const;
 
@@ -79,16 +79,16 @@ private:
     QString comparisonForm(QStringView character) const;
     std::optional<TextExpansionMatch> match() const;
 
-    TextExpansionConfig config_;
-    std::vector<TextExpansionTrigger> triggers_;
-    int maxTriggerLength_ = 0;
+    TextExpansionConfig m_config;
+    std::vector<TextExpansionTrigger> m_triggers;
+    int m_maxTriggerLength = 0;
 
     // Unblocked tokens by their last character, so a keystroke only looks at tokens it can end.
-    std::vector<Token> tokens_; // trigger order
-    QHash<QString, std::vector<int>> candidatesByLastCharacter_;
+    std::vector<Token> m_tokens; // trigger order
+    QHash<QString, std::vector<int>> m_candidatesByLastCharacter;
 
-    std::deque<QString> buffer_;           // typed characters as typed
-    std::deque<QString> comparisonBuffer_; // the same characters in comparison form
+    std::deque<QString> m_buffer;           // typed characters as typed
+    std::deque<QString> m_comparisonBuffer; // the same characters in comparison form
 };
 
 namespace TextExpansionConflict {

@@ -58,20 +58,20 @@ struct ThreadPoolExecutor::State {
 };
 
 ThreadPoolExecutor::ThreadPoolExecutor(int maximumThreads, std::string name)
-    : maximumThreads_(std::max(maximumThreads, 1)), state_(std::make_shared<State>())
+    : m_maximumThreads(std::max(maximumThreads, 1)), m_state(std::make_shared<State>())
 {
-    state_->name = std::move(name);
+    m_state->name = std::move(name);
 }
 
 ThreadPoolExecutor::~ThreadPoolExecutor()
 {
     std::vector<std::thread> threads;
     {
-        std::lock_guard lock(state_->mutex);
-        state_->stopping = true;
-        threads.swap(state_->threads);
+        std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
+        threads.swap(m_state->threads);
     }
-    state_->wake.notify_all();
+    m_state->wake.notify_all();
     for (std::thread& thread : threads) {
         if (thread.get_id() == std::this_thread::get_id())
             thread.detach(); // it cannot join itself; it ends once the queue is empty
@@ -84,20 +84,20 @@ void ThreadPoolExecutor::post(std::function<void()> work)
 {
     if (!work) return;
     {
-        std::lock_guard lock(state_->mutex);
-        state_->items.push_back(std::move(work));
+        std::lock_guard lock(m_state->mutex);
+        m_state->items.push_back(std::move(work));
         // Work already waiting for a thread counts against the idle ones.
-        const bool needsThread = state_->idle < static_cast<int>(state_->items.size());
-        if (needsThread && !state_->stopping && static_cast<int>(state_->threads.size()) < maximumThreads_)
-            state_->threads.emplace_back([state = state_] { State::run(state); });
+        const bool needsThread = m_state->idle < static_cast<int>(m_state->items.size());
+        if (needsThread && !m_state->stopping && static_cast<int>(m_state->threads.size()) < m_maximumThreads)
+            m_state->threads.emplace_back([state = m_state] { State::run(state); });
     }
-    state_->wake.notify_one();
+    m_state->wake.notify_one();
 }
 
 int ThreadPoolExecutor::threadCount() const
 {
-    std::lock_guard lock(state_->mutex);
-    return static_cast<int>(state_->threads.size());
+    std::lock_guard lock(m_state->mutex);
+    return static_cast<int>(m_state->threads.size());
 }
 
 } // namespace tulvo

@@ -34,15 +34,15 @@ public:
     using BackgroundExecutor::post;
     void post(std::function<void()> work) override;
 
-    int maximumThreads() const { return maximumThreads_; }
+    int maximumThreads() const { return m_maximumThreads; }
     // Threads started so far.
     int threadCount() const;
 
 private:
     struct State;
 
-    int maximumThreads_;
-    std::shared_ptr<State> state_;
+    int m_maximumThreads;
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace tulvo

@@ -42,8 +42,8 @@ class RawText {
 public:
     RawText& operator<<(const char* text)
     {
-        while (*text != '\0' && length_ < sizeof buffer_)
-            buffer_[length_++] = *text++;
+        while (*text != '\0' && m_length < sizeof m_buffer)
+            m_buffer[m_length++] = *text++;
         return *this;
     }
     RawText& operator<<(std::int64_t value)
@@ -56,25 +56,25 @@ public:
             digits[count++] = static_cast<char>('0' + magnitude % 10);
             magnitude /= 10;
         } while (magnitude != 0);
-        if (value < 0 && length_ < sizeof buffer_) buffer_[length_++] = '-';
-        while (count > 0 && length_ < sizeof buffer_)
-            buffer_[length_++] = digits[--count];
+        if (value < 0 && m_length < sizeof m_buffer) m_buffer[m_length++] = '-';
+        while (count > 0 && m_length < sizeof m_buffer)
+            m_buffer[m_length++] = digits[--count];
         return *this;
     }
     // The breadcrumb up to its first zero byte.
     RawText& appendBreadcrumb()
     {
         for (std::size_t index = 0; index < kBreadcrumbSize && g_breadcrumb[index] != '\0'; ++index) {
-            if (length_ == sizeof buffer_) break;
-            buffer_[length_++] = g_breadcrumb[index];
+            if (m_length == sizeof m_buffer) break;
+            m_buffer[m_length++] = g_breadcrumb[index];
         }
         return *this;
     }
-    void write() const { rawWrite(buffer_, length_); }
+    void write() const { rawWrite(m_buffer, m_length); }
 
 private:
-    char buffer_[1024];
-    std::size_t length_ = 0;
+    char m_buffer[1024];
+    std::size_t m_length = 0;
 };
 
 void fsyncLog()

@@ -43,24 +43,24 @@ QuitOnSignal::QuitOnSignal(std::function<void()> onQuit, QObject* parent)
 {
     const auto& ends = quit_on_signal_detail::processPipe();
     if (ends[0] < 0) return;
-    readFD_ = ends[0];
-    writeFD_ = ends[1];
+    m_readFD = ends[0];
+    m_writeFD = ends[1];
     // A wake-up meant for an earlier object is not a request to this one.
-    quit_on_signal_detail::drainPipe(readFD_);
-    notifier_ = new QSocketNotifier(readFD_, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &QuitOnSignal::drain);
-    launch_detail::g_quitPipeFD.store(writeFD_);
+    quit_on_signal_detail::drainPipe(m_readFD);
+    m_notifier = new QSocketNotifier(m_readFD, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &QuitOnSignal::drain);
+    launch_detail::g_quitPipeFD.store(m_writeFD);
 }
 
 QuitOnSignal::~QuitOnSignal()
 {
-    if (writeFD_ >= 0) launch_detail::g_quitPipeFD.store(-1);
-    delete notifier_;
+    if (m_writeFD >= 0) launch_detail::g_quitPipeFD.store(-1);
+    delete m_notifier;
 }
 
 void QuitOnSignal::drain()
 {
-    if (quit_on_signal_detail::drainPipe(readFD_) && onQuit_) onQuit_();
+    if (quit_on_signal_detail::drainPipe(m_readFD) && onQuit_) onQuit_();
 }
 
 } // namespace tulvo

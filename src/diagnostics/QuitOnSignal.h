@@ -31,15 +31,15 @@ public:
     QuitOnSignal& operator=(const QuitOnSignal&) = delete;
 
     // Whether the pipe could be made; without it the signals end the process at once.
-    bool isActive() const { return writeFD_ >= 0; }
+    bool isActive() const { return m_writeFD >= 0; }
 
 private:
     void drain();
 
     std::function<void()> onQuit_;
-    int readFD_ = -1;
-    int writeFD_ = -1;
-    QSocketNotifier* notifier_ = nullptr;
+    int m_readFD = -1;
+    int m_writeFD = -1;
+    QSocketNotifier* m_notifier = nullptr;
 };
 
 } // namespace tulvo

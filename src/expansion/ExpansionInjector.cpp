@@ -53,30 +53,30 @@ ExpansionInjector::ExpansionInjector(GeneralPasteboard& pasteboard, OwnPasteboar
                                      const SecurityScopedFileAccess& fileAccess, EventPosting& posting,
                                      SyntheticKeystroke& keystroke, MainQueue& mainQueue,
                                      BackgroundExecutor& executor)
-    : pasteboard_(pasteboard), ownWrites_(ownWrites), fileAccess_(fileAccess), posting_(posting),
-      keystroke_(keystroke), mainQueue_(mainQueue),
-      reads_(std::make_unique<SerialQueue>(executor, kReadQueueLabel))
+    : m_pasteboard(pasteboard), m_ownWrites(ownWrites), m_fileAccess(fileAccess), m_posting(posting),
+      m_keystroke(keystroke), m_mainQueue(mainQueue),
+      m_reads(std::make_unique<SerialQueue>(executor, kReadQueueLabel))
 {
 }
 
 ExpansionInjector::~ExpansionInjector()
 {
     // Nothing is pasted or restored from here on; a read under way finishes on its queue.
-    lifetime_.end();
-    reads_.reset();
+    m_lifetime.end();
+    m_reads.reset();
 }
 
 void ExpansionInjector::later(double seconds, std::function<void()> work)
 {
-    mainQueue_.after(seconds, lifetime_, std::move(work));
+    m_mainQueue.after(seconds, m_lifetime, std::move(work));
 }
 
 void ExpansionInjector::expand(int deleteCount, const ClipItem& item,
                                const std::vector<Representation>& representations,
                                std::int64_t directTextLimit)
 {
-    if (!posting_.preflightPostEventAccess()) {
-        posting_.requestPostEventAccess();
+    if (!m_posting.preflightPostEventAccess()) {
+        m_posting.requestPostEventAccess();
         return;
     }
     // Deleting the abbreviation only to insert nothing would lose what the user typed.
@@ -84,8 +84,8 @@ void ExpansionInjector::expand(int deleteCount, const ClipItem& item,
 
     Insertion insertion;
     insertion.deleteCount = std::max(deleteCount, 0);
-    insertion.gap = posting_.inputSourceIsInputMethod() ? kInputMethodBackspaceGap : 0.0;
-    insertion.route = keystroke_.currentRoute();
+    insertion.gap = m_posting.inputSourceIsInputMethod() ? kInputMethodBackspaceGap : 0.0;
+    insertion.route = m_keystroke.currentRoute();
     insertion.text = directText(representations, item);
     if (insertion.text && directTextLimit < expansion_injector_detail::characterCount(*insertion.text))
         insertion.text.reset();
@@ -96,11 +96,11 @@ void ExpansionInjector::expand(int deleteCount, const ClipItem& item,
 void ExpansionInjector::insert(Insertion insertion)
 {
     // An earlier expansion is still under way: this one comes after it, backspaces included.
-    if (underWay_) {
-        waiting_.push_back([this, insertion = std::move(insertion)] { insert(insertion); });
+    if (m_underWay) {
+        m_waiting.push_back([this, insertion = std::move(insertion)] { insert(insertion); });
         return;
     }
-    underWay_ = true;
+    m_underWay = true;
     if (!insertion.text) {
         pasteRepresentations(std::move(insertion));
         return;
@@ -146,20 +146,20 @@ void ExpansionInjector::postUnicode(const QString& text, const Route& route)
     using namespace expansion_injector_detail;
     if (text.isEmpty()) return;
     // The whole text goes in one event pair; splitting it would let the target reorder pieces.
-    keystroke_.deliver(taggedEvent(true, kUnicodeKeyCode, 0, text),
+    m_keystroke.deliver(taggedEvent(true, kUnicodeKeyCode, 0, text),
                        taggedEvent(false, kUnicodeKeyCode, 0, text), route);
 }
 
 void ExpansionInjector::postKey(std::uint16_t keyCode, std::uint64_t flags, const Route& route)
 {
     using namespace expansion_injector_detail;
-    keystroke_.deliver(taggedEvent(true, keyCode, flags), taggedEvent(false, keyCode, flags), route);
+    m_keystroke.deliver(taggedEvent(true, keyCode, flags), taggedEvent(false, keyCode, flags), route);
 }
 
 const PasteboardSnapshot* ExpansionInjector::heldSnapshot() const
 {
-    if (pendingRestore_ && pasteboard_.changeCount() == pendingRestore_->transientChangeCount)
-        return &pendingRestore_->snapshot;
+    if (m_pendingRestore && m_pasteboard.changeCount() == m_pendingRestore->transientChangeCount)
+        return &m_pendingRestore->snapshot;
     return nullptr;
 }
 
@@ -172,33 +172,33 @@ void ExpansionInjector::pasteRepresentations(Insertion insertion)
         pasteWithSnapshot(*held, std::move(insertion));
         return;
     }
-    readUnderWay_ = true;
+    m_readUnderWay = true;
     readThenPaste(std::move(insertion), 1);
 }
 
 void ExpansionInjector::readThenPaste(Insertion insertion, int attempt)
 {
     PasteboardSnapshot::captureLater(
-        pasteboard_, *reads_, mainQueue_, lifetime_,
+        m_pasteboard, *m_reads, m_mainQueue, m_lifetime,
         [this, insertion = std::move(insertion), attempt](PasteboardSnapshot snapshot, int readAt) mutable {
             if (const PasteboardSnapshot* held = heldSnapshot()) {
                 snapshot = *held;
-            } else if (pasteboard_.changeCount() != readAt && attempt < kMaxSnapshotReads) {
+            } else if (m_pasteboard.changeCount() != readAt && attempt < kMaxSnapshotReads) {
                 // Someone copied (or a restore ran) since the read: what was read may be gone.
                 readThenPaste(std::move(insertion), attempt + 1);
                 return;
             }
-            readUnderWay_ = false;
+            m_readUnderWay = false;
             pasteWithSnapshot(std::move(snapshot), std::move(insertion));
         });
 }
 
 void ExpansionInjector::finished()
 {
-    underWay_ = false;
-    while (!waiting_.empty() && !underWay_) {
-        std::function<void()> next = std::move(waiting_.front());
-        waiting_.pop_front();
+    m_underWay = false;
+    while (!m_waiting.empty() && !m_underWay) {
+        std::function<void()> next = std::move(m_waiting.front());
+        m_waiting.pop_front();
         next();
     }
 }
@@ -209,15 +209,15 @@ void ExpansionInjector::pasteWithSnapshot(PasteboardSnapshot snapshot, Insertion
     // would insert something else, and the typed abbreviation stays as it is.
     const std::optional<int> written =
         PasteEngine::writeToPasteboard(std::vector<PasteEngine::Clip>{insertion.representations},
-                                       OwnPasteboardWrite::transient, pasteboard_, &ownWrites_, fileAccess_);
+                                       OwnPasteboardWrite::transient, m_pasteboard, &m_ownWrites, m_fileAccess);
     if (!written) {
         finished();
         return;
     }
 
-    pendingRestore_ = PendingRestore{std::move(snapshot), *written, ++generation_};
+    m_pendingRestore = PendingRestore{std::move(snapshot), *written, ++m_generation};
     postBackspaces(insertion.deleteCount, insertion.gap, insertion.route,
-                   [this, route = insertion.route, generation = generation_] {
+                   [this, route = insertion.route, generation = m_generation] {
                        later(kContentDelay, [this, route, generation] {
                            postKey(KeyCodes::v, KeyFlags::command, route);
                            later(kRestoreDelay, [this, generation] { restoreAfterPaste(generation); });
@@ -229,12 +229,12 @@ void ExpansionInjector::pasteWithSnapshot(PasteboardSnapshot snapshot, Insertion
 void ExpansionInjector::restoreAfterPaste(std::uint64_t generation)
 {
     // A later paste took the snapshot over and restores it itself.
-    if (!pendingRestore_ || pendingRestore_->generation != generation) return;
-    const PendingRestore pending = std::move(*pendingRestore_);
-    pendingRestore_.reset();
+    if (!m_pendingRestore || m_pendingRestore->generation != generation) return;
+    const PendingRestore pending = std::move(*m_pendingRestore);
+    m_pendingRestore.reset();
     // Someone copied meanwhile: their content stays.
-    if (pasteboard_.changeCount() != pending.transientChangeCount) return;
-    pending.snapshot.restore(pasteboard_, &ownWrites_);
+    if (m_pasteboard.changeCount() != pending.transientChangeCount) return;
+    pending.snapshot.restore(m_pasteboard, &m_ownWrites);
 }
 
 } // namespace tulvo

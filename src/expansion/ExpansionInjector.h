@@ -73,9 +73,9 @@ public:
                                              const ClipItem& item);
 
     // Whether a pasted expansion still waits to put the user's clipboard back.
-    bool isRestorePending() const { return pendingRestore_.has_value(); }
+    bool isRestorePending() const { return m_pendingRestore.has_value(); }
     // Whether an expansion waits for the user's clipboard content to be read.
-    bool isReadPending() const { return readUnderWay_; }
+    bool isReadPending() const { return m_readUnderWay; }
 
 private:
     using Route = SyntheticKeystroke::Route;
@@ -113,22 +113,22 @@ private:
     // Runs `work` on the main queue after `seconds`, unless this injector is gone by then.
     void later(double seconds, std::function<void()> work);
 
-    GeneralPasteboard& pasteboard_;
-    OwnPasteboardLedger& ownWrites_;
-    const SecurityScopedFileAccess& fileAccess_;
-    EventPosting& posting_;
-    SyntheticKeystroke& keystroke_;
-    MainQueue& mainQueue_;
-    std::unique_ptr<SerialQueue> reads_;
-    std::optional<PendingRestore> pendingRestore_;
-    std::uint64_t generation_ = 0;
-    bool readUnderWay_ = false;
+    GeneralPasteboard& m_pasteboard;
+    OwnPasteboardLedger& m_ownWrites;
+    const SecurityScopedFileAccess& m_fileAccess;
+    EventPosting& m_posting;
+    SyntheticKeystroke& m_keystroke;
+    MainQueue& m_mainQueue;
+    std::unique_ptr<SerialQueue> m_reads;
+    std::optional<PendingRestore> m_pendingRestore;
+    std::uint64_t m_generation = 0;
+    bool m_readUnderWay = false;
     // From an expansion's first backspace (for a pasted one: from reading the clipboard) until its
     // content is posted.
-    bool underWay_ = false;
+    bool m_underWay = false;
     // Later expansions, waiting for the one under way, in order.
-    std::deque<std::function<void()>> waiting_;
-    Lifetime lifetime_; // last: ends first
+    std::deque<std::function<void()>> m_waiting;
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tulvo

@@ -35,7 +35,7 @@ bool isLineBreak(char32_t codePoint)
 } // namespace keystroke_tap_detail
 
 KeystrokeTap::KeystrokeTap(KeyEventMonitoring& monitor, ApplicationControl& applications)
-    : monitor_(monitor), applications_(applications)
+    : m_monitor(monitor), m_applications(applications)
 {
 }
 
@@ -47,24 +47,24 @@ KeystrokeTap::~KeystrokeTap()
 bool KeystrokeTap::start()
 {
     stop();
-    if (!applications_.isAccessibilityTrusted()) return false;
+    if (!m_applications.isAccessibilityTrusted()) return false;
 
-    session_ = std::make_unique<Lifetime>();
-    running_ = monitor_.start(session_->bind([this](const ObservedEvent& event) { handle(event); }));
-    if (!running_) session_.reset();
-    return running_;
+    m_session = std::make_unique<Lifetime>();
+    m_running = m_monitor.start(m_session->bind([this](const ObservedEvent& event) { handle(event); }));
+    if (!m_running) m_session.reset();
+    return m_running;
 }
 
 void KeystrokeTap::stop()
 {
-    if (running_) monitor_.stop();
-    running_ = false;
-    session_.reset();
+    if (m_running) m_monitor.stop();
+    m_running = false;
+    m_session.reset();
 }
 
 void KeystrokeTap::handle(const ObservedEvent& event)
 {
-    const Report report = classify(event, [this] { return monitor_.isSecureEventInputEnabled(); });
+    const Report report = classify(event, [this] { return m_monitor.isSecureEventInputEnabled(); });
     switch (report.kind) {
     case Report::Kind::none: break;
     case Report::Kind::character:

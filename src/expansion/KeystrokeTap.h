@@ -48,7 +48,7 @@ public:
     bool start();
     // Stops watching; harmless when not running.
     void stop();
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return m_running; }
 
     // The report for one event. Secure input is asked only for key presses that get that far.
     static Report classify(const ObservedEvent& event, const std::function<bool()>& isSecureInputOn);
@@ -58,11 +58,11 @@ public:
 private:
     void handle(const ObservedEvent& event);
 
-    KeyEventMonitoring& monitor_;
-    ApplicationControl& applications_;
-    bool running_ = false;
+    KeyEventMonitoring& m_monitor;
+    ApplicationControl& m_applications;
+    bool m_running = false;
     // One per start: events delivered after a stop (or after this tap is gone) are dropped.
-    std::unique_ptr<Lifetime> session_;
+    std::unique_ptr<Lifetime> m_session;
 };
 
 } // namespace tulvo

@@ -16,23 +16,23 @@ TextExpansionEngine::TextExpansionEngine(std::shared_ptr<ClipStore> store, AppSe
                                          std::unique_ptr<ExpansionInjector> injector,
                                          ApplicationControl& applications, EventPosting& posting,
                                          MainQueue& mainQueue, BackgroundExecutor& executor)
-    : store_(std::move(store)), tap_(std::move(tap)), injector_(std::move(injector)),
-      settings_(std::move(settings)), matcher_(configFor(settings_), {}), applications_(applications),
-      posting_(posting), mainQueue_(mainQueue),
-      worker_(std::make_unique<SerialQueue>(executor, "app.tulvo.expansion"))
+    : m_store(std::move(store)), m_tap(std::move(tap)), m_injector(std::move(injector)),
+      m_settings(std::move(settings)), m_matcher(configFor(m_settings), {}), m_applications(applications),
+      m_posting(posting), m_mainQueue(mainQueue),
+      m_worker(std::make_unique<SerialQueue>(executor, "app.tulvo.expansion"))
 {
     // The tap belongs to this engine, so its callbacks never outlive it.
-    tap_->onCharacter = [this](const QString& character) { handle(character); };
-    tap_->onBackspace = [this] { matcher_.backspace(); };
-    tap_->onReset = [this] { matcher_.reset(); };
+    m_tap->onCharacter = [this](const QString& character) { handle(character); };
+    m_tap->onBackspace = [this] { m_matcher.backspace(); };
+    m_tap->onReset = [this] { m_matcher.reset(); };
 }
 
 TextExpansionEngine::~TextExpansionEngine()
 {
     // No result is applied from here on; the store call under way finishes.
-    lifetime_.end();
-    worker_.reset();
-    tap_->stop();
+    m_lifetime.end();
+    m_worker.reset();
+    m_tap->stop();
 }
 
 TextExpansionConfig TextExpansionEngine::configFor(const AppSettings& settings)
@@ -44,39 +44,39 @@ TextExpansionConfig TextExpansionEngine::configFor(const AppSettings& settings)
 void TextExpansionEngine::start()
 {
     reloadTriggers();
-    apply(settings_);
+    apply(m_settings);
 }
 
 void TextExpansionEngine::apply(const AppSettings& settings)
 {
-    settings_ = settings;
-    matcher_.update(configFor(settings_), currentTriggers_);
+    m_settings = settings;
+    m_matcher.update(configFor(m_settings), m_currentTriggers);
 
-    if (settings_.textSnippetExpansionEnabled && applications_.isAccessibilityTrusted() &&
-        posting_.preflightPostEventAccess()) {
-        if (!isTapRunning_) isTapRunning_ = tap_->start();
+    if (m_settings.textSnippetExpansionEnabled && m_applications.isAccessibilityTrusted() &&
+        m_posting.preflightPostEventAccess()) {
+        if (!m_isTapRunning) m_isTapRunning = m_tap->start();
         return;
     }
-    tap_->stop();
-    isTapRunning_ = false;
-    matcher_.reset();
+    m_tap->stop();
+    m_isTapRunning = false;
+    m_matcher.reset();
 }
 
 void TextExpansionEngine::stop()
 {
-    tap_->stop();
-    isTapRunning_ = false;
-    matcher_.reset();
+    m_tap->stop();
+    m_isTapRunning = false;
+    m_matcher.reset();
 }
 
 void TextExpansionEngine::reloadTriggers()
 {
     // Bound here, on the main thread: the store call may outlive the engine.
-    auto loaded = lifetime_.bind([this](std::vector<TextExpansionTrigger> triggers) {
-        currentTriggers_ = std::move(triggers);
-        matcher_.update(configFor(settings_), currentTriggers_);
+    auto loaded = m_lifetime.bind([this](std::vector<TextExpansionTrigger> triggers) {
+        m_currentTriggers = std::move(triggers);
+        m_matcher.update(configFor(m_settings), m_currentTriggers);
     });
-    worker_->async([store = store_, loaded, &mainQueue = mainQueue_]() mutable {
+    m_worker->async([store = m_store, loaded, &mainQueue = m_mainQueue]() mutable {
         auto result = store->textExpansionTriggers();
         std::vector<TextExpansionTrigger> triggers =
             result ? std::move(*result) : std::vector<TextExpansionTrigger>{};
@@ -86,33 +86,33 @@ void TextExpansionEngine::reloadTriggers()
 
 bool TextExpansionEngine::isBlocked(const QString& bundleID) const
 {
-    return std::any_of(settings_.blockedApps.begin(), settings_.blockedApps.end(),
+    return std::any_of(m_settings.blockedApps.begin(), m_settings.blockedApps.end(),
                        [&](const BlockedAppEntry& entry) { return entry.bundleID == bundleID; });
 }
 
 void TextExpansionEngine::handle(const QString& character)
 {
     // Excluded applications never expand, whichever way the capture filter is set.
-    if (const auto front = applications_.frontmostApplication(); front && front->bundleID) {
+    if (const auto front = m_applications.frontmostApplication(); front && front->bundleID) {
         if (isBlocked(*front->bundleID)) {
-            matcher_.reset();
+            m_matcher.reset();
             return;
         }
     }
-    const std::optional<TextExpansionMatch> match = matcher_.feed(character);
+    const std::optional<TextExpansionMatch> match = m_matcher.feed(character);
     if (!match) return;
     // Whatever is typed next starts a new abbreviation.
-    matcher_.reset();
+    m_matcher.reset();
     expand(*match);
 }
 
 void TextExpansionEngine::expand(const TextExpansionMatch& match)
 {
-    auto fetched = lifetime_.bind([this, match](const ClipItem& clip,
+    auto fetched = m_lifetime.bind([this, match](const ClipItem& clip,
                                                 const std::vector<Representation>& representations) {
-        injector_->expand(match.deleteCount, clip, representations, settings_.textExpansionDirectTextLimit);
+        m_injector->expand(match.deleteCount, clip, representations, m_settings.textExpansionDirectTextLimit);
     });
-    worker_->async([store = store_, fetched, match, &mainQueue = mainQueue_]() mutable {
+    m_worker->async([store = m_store, fetched, match, &mainQueue = m_mainQueue]() mutable {
         auto item = store->item(match.clipID);
         if (!item || !*item) return;
         if (!(*item)->isSnippet || !(*item)->snippetExpansionEnabled) return;

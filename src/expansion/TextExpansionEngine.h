@@ -49,11 +49,11 @@ public:
     // Stops the tap for good (at termination) and forgets the typed text.
     void stop();
 
-    bool isTapRunning() const { return isTapRunning_; }
-    const std::vector<TextExpansionTrigger>& currentTriggers() const { return currentTriggers_; }
-    const AppSettings& settings() const { return settings_; }
+    bool isTapRunning() const { return m_isTapRunning; }
+    const std::vector<TextExpansionTrigger>& currentTriggers() const { return m_currentTriggers; }
+    const AppSettings& settings() const { return m_settings; }
     // The typed text the matcher holds now.
-    QString bufferedText() const { return matcher_.bufferedText(); }
+    QString bufferedText() const { return m_matcher.bufferedText(); }
 
 private:
     static TextExpansionConfig configFor(const AppSettings& settings);
@@ -61,20 +61,20 @@ private:
     bool isBlocked(const QString& bundleID) const;
     void expand(const TextExpansionMatch& match);
 
-    std::shared_ptr<ClipStore> store_;
-    std::unique_ptr<KeystrokeTap> tap_;
-    std::unique_ptr<ExpansionInjector> injector_;
-    AppSettings settings_;
-    TextExpansionMatcher matcher_;
-    bool isTapRunning_ = false;
-    std::vector<TextExpansionTrigger> currentTriggers_;
+    std::shared_ptr<ClipStore> m_store;
+    std::unique_ptr<KeystrokeTap> m_tap;
+    std::unique_ptr<ExpansionInjector> m_injector;
+    AppSettings m_settings;
+    TextExpansionMatcher m_matcher;
+    bool m_isTapRunning = false;
+    std::vector<TextExpansionTrigger> m_currentTriggers;
 
-    ApplicationControl& applications_;
-    EventPosting& posting_;
-    MainQueue& mainQueue_;
-    std::unique_ptr<SerialQueue> worker_;
+    ApplicationControl& m_applications;
+    EventPosting& m_posting;
+    MainQueue& m_mainQueue;
+    std::unique_ptr<SerialQueue> m_worker;
     // Results that arrive after the engine is gone are dropped.
-    Lifetime lifetime_; // last: ends first
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tulvo

@@ -16,14 +16,14 @@ std::optional<std::uint64_t> eventFlag(DoubleTapModifier modifier)
 bool DoubleTapDetector::flagsChanged(std::uint64_t flags, double timestamp)
 {
     const std::uint64_t held = flags & kWatchedFlags;
-    if (held == target_) {
-        if (firstPress_ && timestamp - *firstPress_ <= kMaximumInterval) {
-            firstPress_.reset();
+    if (held == m_target) {
+        if (m_firstPress && timestamp - *m_firstPress <= kMaximumInterval) {
+            m_firstPress.reset();
             return true;
         }
-        firstPress_ = timestamp;
+        m_firstPress = timestamp;
     } else if (held != 0) {
-        firstPress_.reset();
+        m_firstPress.reset();
     }
     return false;
 }
@@ -36,22 +36,22 @@ std::unique_ptr<DoubleTapMonitor> DoubleTapMonitor::make(DoubleTapModifier modif
     const auto flag = eventFlag(modifier);
     if (!flag || target.channel == BuildChannel::appStore) return nullptr;
     std::unique_ptr<DoubleTapMonitor> monitor(new DoubleTapMonitor(*flag, keyboard, std::move(handler)));
-    if (!monitor->token_) return nullptr;
+    if (!monitor->m_token) return nullptr;
     return monitor;
 }
 
 DoubleTapMonitor::DoubleTapMonitor(std::uint64_t target, GlobalKeyboardMonitor& keyboard,
                                    std::function<void()> handler)
-    : detector_(target), keyboard_(keyboard), handler_(std::move(handler))
+    : m_detector(target), m_keyboard(keyboard), m_handler(std::move(handler))
 {
-    token_ =
-        keyboard_.install(GlobalKeyboardMonitor::flagsChanged | GlobalKeyboardMonitor::keyDown,
+    m_token =
+        m_keyboard.install(GlobalKeyboardMonitor::flagsChanged | GlobalKeyboardMonitor::keyDown,
                           [this](const GlobalKeyboardMonitor::Event& event) {
                               if (event.type == ObservedEvent::Type::keyDown) {
-                                  detector_.keyDown();
-                              } else if (detector_.flagsChanged(event.flags, event.timestamp) && handler_) {
+                                  m_detector.keyDown();
+                              } else if (m_detector.flagsChanged(event.flags, event.timestamp) && m_handler) {
                                   // The handler may release this monitor: run a copy.
-                                  const auto handler = handler_;
+                                  const auto handler = m_handler;
                                   handler();
                               }
                           });
@@ -64,8 +64,8 @@ DoubleTapMonitor::~DoubleTapMonitor()
 
 void DoubleTapMonitor::stop()
 {
-    if (token_) keyboard_.remove(*token_);
-    token_.reset();
+    if (m_token) m_keyboard.remove(*m_token);
+    m_token.reset();
 }
 
 } // namespace tulvo

@@ -29,18 +29,18 @@ public:
     // Shift, Control, Option and Command: Caps Lock and the like take no part.
     static constexpr std::uint64_t kWatchedFlags = 0x1E0000;
 
-    explicit DoubleTapDetector(std::uint64_t targetFlag) : target_(targetFlag) {}
+    explicit DoubleTapDetector(std::uint64_t targetFlag) : m_target(targetFlag) {}
 
     // The modifiers held after a change, at `timestamp` seconds; true when this completes a double tap.
     bool flagsChanged(std::uint64_t flags, double timestamp);
     // A key was pressed: the pending first press is dropped.
-    void keyDown() { firstPress_.reset(); }
+    void keyDown() { m_firstPress.reset(); }
 
-    bool isPending() const { return firstPress_.has_value(); }
+    bool isPending() const { return m_firstPress.has_value(); }
 
 private:
-    std::uint64_t target_;
-    std::optional<double> firstPress_;
+    std::uint64_t m_target;
+    std::optional<double> m_firstPress;
 };
 
 class DoubleTapMonitor {
@@ -60,10 +60,10 @@ public:
 private:
     DoubleTapMonitor(std::uint64_t target, GlobalKeyboardMonitor& keyboard, std::function<void()> handler);
 
-    DoubleTapDetector detector_;
-    GlobalKeyboardMonitor& keyboard_;
-    std::function<void()> handler_;
-    std::optional<GlobalKeyboardMonitor::Token> token_;
+    DoubleTapDetector m_detector;
+    GlobalKeyboardMonitor& m_keyboard;
+    std::function<void()> m_handler;
+    std::optional<GlobalKeyboardMonitor::Token> m_token;
 };
 
 } // namespace tulvo

@@ -61,24 +61,24 @@ void run(const std::function<void()>& action)
 
 GlobalHotkeys::GlobalHotkeys(GlobalHotKeyGrabbing& grabbing, GlobalKeyboardMonitor* keyboard,
                              HotkeyActions actions, BuildTarget target, QObject* parent)
-    : QObject(parent), grabbing_(grabbing), keyboard_(keyboard), actions_(std::move(actions)), target_(target)
+    : QObject(parent), m_grabbing(grabbing), m_keyboard(keyboard), m_actions(std::move(actions)), m_target(target)
 {
-    statuses_.fill(HotkeyStatus::off);
-    grabbing_.setPressedHandler([self = QPointer(this)](std::uint32_t id) {
+    m_statuses.fill(HotkeyStatus::off);
+    m_grabbing.setPressedHandler([self = QPointer(this)](std::uint32_t id) {
         if (self) self->pressed(id);
     });
 }
 
 GlobalHotkeys::~GlobalHotkeys()
 {
-    grabbing_.setPressedHandler({});
+    m_grabbing.setPressedHandler({});
     for (const auto& row : global_hotkeys_detail::kRows)
-        grabbing_.release(std::uint32_t(row.action));
+        m_grabbing.release(std::uint32_t(row.action));
 }
 
 HotkeyStatus GlobalHotkeys::status(HotkeyAction action) const
 {
-    return statuses_[index(action)];
+    return m_statuses[index(action)];
 }
 
 void GlobalHotkeys::registerRow(HotkeyAction action, const std::optional<GlobalHotkeyBinding>& binding,
@@ -86,17 +86,17 @@ void GlobalHotkeys::registerRow(HotkeyAction action, const std::optional<GlobalH
 {
     using namespace global_hotkeys_detail;
     const auto id = std::uint32_t(action);
-    grabbing_.release(id);
-    statuses_[index(action)] = HotkeyStatus::off;
+    m_grabbing.release(id);
+    m_statuses[index(action)] = HotkeyStatus::off;
     const Row& row = rowOf(action);
     if (condition && binding && hotkey_binding::isValid(*binding)) {
         HotkeyStatus status = HotkeyStatus::unavailable;
-        switch (grabbing_.grab(id, binding->keyCode, binding->carbonModifiers)) {
+        switch (m_grabbing.grab(id, binding->keyCode, binding->carbonModifiers)) {
         case HotKeyGrabResult::grabbed: status = HotkeyStatus::registered; break;
         case HotKeyGrabResult::refused: status = HotkeyStatus::refused; break;
         case HotKeyGrabResult::unavailable: status = HotkeyStatus::unavailable; break;
         }
-        statuses_[index(action)] = status;
+        m_statuses[index(action)] = status;
         if (row.prefix)
             TulvoLog::plain(QLatin1String(row.prefix) + hotkey_binding::displayName(*binding) +
                             QStringLiteral(" registered: ") + outcomeText(status));
@@ -111,63 +111,63 @@ void GlobalHotkeys::registerFromSettings(const AppSettings& settings)
     // from every other application for nothing.
     const auto offered = [](const std::function<void()>& action) { return static_cast<bool>(action); };
     registerRow(HotkeyAction::openPanel, settings.openPanelHotkey, true);
-    registerRow(HotkeyAction::pinFirstItem, settings.pinFirstItemHotkey, offered(actions_.pinFirstItem));
-    const bool capturing = !SiblingApp::shouldYieldCapture(settings, target_);
+    registerRow(HotkeyAction::pinFirstItem, settings.pinFirstItemHotkey, offered(m_actions.pinFirstItem));
+    const bool capturing = !SiblingApp::shouldYieldCapture(settings, m_target);
     registerRow(HotkeyAction::screenshot, settings.screenshotHotkey,
-                capturing && offered(actions_.captureRegion));
+                capturing && offered(m_actions.captureRegion));
     registerRow(HotkeyAction::captureText, settings.captureTextHotkey,
-                capturing && offered(actions_.captureText));
+                capturing && offered(m_actions.captureText));
     registerRow(HotkeyAction::recording, settings.recordingHotkey,
-                capturing && offered(actions_.toggleRecording));
+                capturing && offered(m_actions.toggleRecording));
     registerRow(HotkeyAction::recordingPause, settings.recordingPauseHotkey,
-                capturing && offered(actions_.toggleRecordingPause));
+                capturing && offered(m_actions.toggleRecordingPause));
     registerRow(HotkeyAction::audioRecording, settings.audioRecordingHotkey,
-                capturing && offered(actions_.toggleAudioRecording));
+                capturing && offered(m_actions.toggleAudioRecording));
     registerRow(HotkeyAction::audioRecordingPause, settings.audioRecordingPauseHotkey,
-                capturing && offered(actions_.toggleAudioRecordingPause));
+                capturing && offered(m_actions.toggleAudioRecordingPause));
     registerRow(HotkeyAction::presentation, settings.presentationHotkey,
-                capturing && offered(actions_.togglePresentation));
+                capturing && offered(m_actions.togglePresentation));
     std::optional<QString> exitHotkeyName;
     if (status(HotkeyAction::presentation) == HotkeyStatus::registered && settings.presentationHotkey)
         exitHotkeyName = hotkey_binding::displayName(*settings.presentationHotkey);
     registerRow(HotkeyAction::presentationAnnotate, settings.presentationAnnotateHotkey,
-                capturing && offered(actions_.togglePresentationAnnotate));
+                capturing && offered(m_actions.togglePresentationAnnotate));
     registerRow(HotkeyAction::translateRegion, settings.translateRegionHotkey,
-                capturing && offered(actions_.translateRegion));
+                capturing && offered(m_actions.translateRegion));
     registerRow(HotkeyAction::pasteQueue, settings.pasteQueueHotkey,
-                target_.pasteQueueEnabled() && offered(actions_.togglePasteQueueCollecting));
+                m_target.pasteQueueEnabled() && offered(m_actions.togglePasteQueueCollecting));
 
-    if (actions_.presentationSettingsChanged) {
+    if (m_actions.presentationSettingsChanged) {
         std::optional<DoubleTapModifier> drawModifier;
-        if (target_.channel != BuildChannel::appStore && eventFlag(settings.presentationDrawModifier))
+        if (m_target.channel != BuildChannel::appStore && eventFlag(settings.presentationDrawModifier))
             drawModifier = settings.presentationDrawModifier;
-        actions_.presentationSettingsChanged(exitHotkeyName, drawModifier);
+        m_actions.presentationSettingsChanged(exitHotkeyName, drawModifier);
     }
 
     // The double taps: rebuilt every time, which drops a pending first press.
-    doubleTap_.reset();
-    pinDoubleTap_.reset();
-    if (keyboard_) {
+    m_doubleTap.reset();
+    m_pinDoubleTap.reset();
+    if (m_keyboard) {
         const QPointer self(this);
-        doubleTap_ = DoubleTapMonitor::make(
-            settings.doubleTapModifier, *keyboard_,
+        m_doubleTap = DoubleTapMonitor::make(
+            settings.doubleTapModifier, *m_keyboard,
             [self] {
-                if (self) global_hotkeys_detail::run(self->actions_.togglePanel);
+                if (self) global_hotkeys_detail::run(self->m_actions.togglePanel);
             },
-            target_);
-        if (offered(actions_.pinFirstItem))
-            pinDoubleTap_ = DoubleTapMonitor::make(
-                settings.pinFirstItemDoubleTapModifier, *keyboard_,
+            m_target);
+        if (offered(m_actions.pinFirstItem))
+            m_pinDoubleTap = DoubleTapMonitor::make(
+                settings.pinFirstItemDoubleTapModifier, *m_keyboard,
                 [self] {
-                    if (self) global_hotkeys_detail::run(self->actions_.pinFirstItem);
+                    if (self) global_hotkeys_detail::run(self->m_actions.pinFirstItem);
                 },
-                target_);
+                m_target);
     }
     TulvoLog::plain(QStringLiteral("[Tulvo] double-tap ") + rawName(settings.doubleTapModifier) +
-                    QStringLiteral(" monitor active: ") + TulvoLog::boolText(doubleTap_ != nullptr));
+                    QStringLiteral(" monitor active: ") + TulvoLog::boolText(m_doubleTap != nullptr));
     TulvoLog::plain(QStringLiteral("[Tulvo] pin double-tap ") +
                     rawName(settings.pinFirstItemDoubleTapModifier) + QStringLiteral(" monitor active: ") +
-                    TulvoLog::boolText(pinDoubleTap_ != nullptr));
+                    TulvoLog::boolText(m_pinDoubleTap != nullptr));
     Q_EMIT statusChanged();
 }
 
@@ -175,18 +175,18 @@ void GlobalHotkeys::pressed(std::uint32_t id)
 {
     using global_hotkeys_detail::run;
     switch (HotkeyAction(id)) {
-    case HotkeyAction::openPanel: run(actions_.togglePanel); break;
-    case HotkeyAction::pinFirstItem: run(actions_.pinFirstItem); break;
-    case HotkeyAction::screenshot: run(actions_.captureRegion); break;
-    case HotkeyAction::captureText: run(actions_.captureText); break;
-    case HotkeyAction::recording: run(actions_.toggleRecording); break;
-    case HotkeyAction::audioRecording: run(actions_.toggleAudioRecording); break;
-    case HotkeyAction::audioRecordingPause: run(actions_.toggleAudioRecordingPause); break;
-    case HotkeyAction::recordingPause: run(actions_.toggleRecordingPause); break;
-    case HotkeyAction::presentation: run(actions_.togglePresentation); break;
-    case HotkeyAction::presentationAnnotate: run(actions_.togglePresentationAnnotate); break;
-    case HotkeyAction::translateRegion: run(actions_.translateRegion); break;
-    case HotkeyAction::pasteQueue: run(actions_.togglePasteQueueCollecting); break;
+    case HotkeyAction::openPanel: run(m_actions.togglePanel); break;
+    case HotkeyAction::pinFirstItem: run(m_actions.pinFirstItem); break;
+    case HotkeyAction::screenshot: run(m_actions.captureRegion); break;
+    case HotkeyAction::captureText: run(m_actions.captureText); break;
+    case HotkeyAction::recording: run(m_actions.toggleRecording); break;
+    case HotkeyAction::audioRecording: run(m_actions.toggleAudioRecording); break;
+    case HotkeyAction::audioRecordingPause: run(m_actions.toggleAudioRecordingPause); break;
+    case HotkeyAction::recordingPause: run(m_actions.toggleRecordingPause); break;
+    case HotkeyAction::presentation: run(m_actions.togglePresentation); break;
+    case HotkeyAction::presentationAnnotate: run(m_actions.togglePresentationAnnotate); break;
+    case HotkeyAction::translateRegion: run(m_actions.translateRegion); break;
+    case HotkeyAction::pasteQueue: run(m_actions.togglePasteQueueCollecting); break;
     }
 }
 

@@ -90,8 +90,8 @@ public:
 
     HotkeyStatus status(HotkeyAction action) const;
     // Whether the double tap of the setting is watched.
-    bool isDoubleTapActive() const { return doubleTap_ != nullptr; }
-    bool isPinDoubleTapActive() const { return pinDoubleTap_ != nullptr; }
+    bool isDoubleTapActive() const { return m_doubleTap != nullptr; }
+    bool isPinDoubleTapActive() const { return m_pinDoubleTap != nullptr; }
 
 Q_SIGNALS:
     // After every registerFromSettings().
@@ -102,13 +102,13 @@ private:
     void registerRow(HotkeyAction action, const std::optional<GlobalHotkeyBinding>& binding, bool condition);
     static std::size_t index(HotkeyAction action) { return std::size_t(action) - 1; }
 
-    GlobalHotKeyGrabbing& grabbing_;
-    GlobalKeyboardMonitor* keyboard_;
-    HotkeyActions actions_;
-    BuildTarget target_;
-    std::array<HotkeyStatus, 12> statuses_{};
-    std::unique_ptr<DoubleTapMonitor> doubleTap_;
-    std::unique_ptr<DoubleTapMonitor> pinDoubleTap_;
+    GlobalHotKeyGrabbing& m_grabbing;
+    GlobalKeyboardMonitor* m_keyboard;
+    HotkeyActions m_actions;
+    BuildTarget m_target;
+    std::array<HotkeyStatus, 12> m_statuses{};
+    std::unique_ptr<DoubleTapMonitor> m_doubleTap;
+    std::unique_ptr<DoubleTapMonitor> m_pinDoubleTap;
 };
 
 } // namespace tulvo

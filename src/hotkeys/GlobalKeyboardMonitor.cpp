@@ -8,34 +8,34 @@ namespace tulvo {
 
 GlobalKeyboardMonitor::GlobalKeyboardMonitor(std::unique_ptr<KeyEventMonitoring> watcher,
                                              std::shared_ptr<const Clock> clock, BuildTarget target)
-    : watcher_(std::move(watcher)), clock_(std::move(clock)), target_(target)
+    : m_watcher(std::move(watcher)), m_clock(std::move(clock)), m_target(target)
 {
 }
 
 GlobalKeyboardMonitor::~GlobalKeyboardMonitor()
 {
-    if (watching_) watcher_->stop();
+    if (m_watching) m_watcher->stop();
 }
 
 std::optional<GlobalKeyboardMonitor::Token> GlobalKeyboardMonitor::install(std::uint32_t mask,
                                                                            Handler handler)
 {
-    if (!target_.globalKeyboardMonitoringEnabled() || !watcher_) return std::nullopt;
-    if (!watching_) {
-        watching_ = watcher_->start([this](const ObservedEvent& event) { dispatch(event); });
-        if (!watching_) return std::nullopt;
+    if (!m_target.globalKeyboardMonitoringEnabled() || !m_watcher) return std::nullopt;
+    if (!m_watching) {
+        m_watching = m_watcher->start([this](const ObservedEvent& event) { dispatch(event); });
+        if (!m_watching) return std::nullopt;
     }
-    const Token token = nextToken_++;
-    entries_.emplace(token, std::make_shared<const Entry>(Entry{mask, std::move(handler)}));
+    const Token token = m_nextToken++;
+    m_entries.emplace(token, std::make_shared<const Entry>(Entry{mask, std::move(handler)}));
     return token;
 }
 
 void GlobalKeyboardMonitor::remove(Token token)
 {
-    entries_.erase(token);
-    if (entries_.empty() && watching_) {
-        watching_ = false;
-        watcher_->stop();
+    m_entries.erase(token);
+    if (m_entries.empty() && m_watching) {
+        m_watching = false;
+        m_watcher->stop();
     }
 }
 
@@ -48,12 +48,12 @@ void GlobalKeyboardMonitor::dispatch(const ObservedEvent& observed)
         kind = keyDown;
     else
         return;
-    const Event event{observed.type, observed.keyCode, observed.flags, clock_->uptime()};
+    const Event event{observed.type, observed.keyCode, observed.flags, m_clock->uptime()};
 
     // Handlers installed while this event is handled do not see it; removed ones are skipped.
-    std::vector<std::pair<Token, std::shared_ptr<const Entry>>> current(entries_.begin(), entries_.end());
+    std::vector<std::pair<Token, std::shared_ptr<const Entry>>> current(m_entries.begin(), m_entries.end());
     for (const auto& [token, entry] : current) {
-        if (!(entry->mask & kind) || !entries_.contains(token)) continue;
+        if (!(entry->mask & kind) || !m_entries.contains(token)) continue;
         entry->handler(event);
     }
 }

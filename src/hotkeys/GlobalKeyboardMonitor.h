@@ -50,7 +50,7 @@ public:
     // Removes an installed handler; unknown tokens are ignored.
     void remove(Token token);
 
-    bool isWatching() const { return watching_; }
+    bool isWatching() const { return m_watching; }
 
 private:
     struct Entry {
@@ -59,12 +59,12 @@ private:
     };
     void dispatch(const ObservedEvent& event);
 
-    std::unique_ptr<KeyEventMonitoring> watcher_;
-    std::shared_ptr<const Clock> clock_;
-    BuildTarget target_;
-    std::map<Token, std::shared_ptr<const Entry>> entries_;
-    Token nextToken_ = 1;
-    bool watching_ = false;
+    std::unique_ptr<KeyEventMonitoring> m_watcher;
+    std::shared_ptr<const Clock> m_clock;
+    BuildTarget m_target;
+    std::map<Token, std::shared_ptr<const Entry>> m_entries;
+    Token m_nextToken = 1;
+    bool m_watching = false;
 };
 
 } // namespace tulvo

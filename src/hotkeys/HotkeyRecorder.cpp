@@ -8,8 +8,8 @@ namespace tulvo {
 
 void HotkeyRecorderGroup::setActiveRecorder(std::optional<QString> id)
 {
-    if (active_ == id) return;
-    active_ = std::move(id);
+    if (m_active == id) return;
+    m_active = std::move(id);
     Q_EMIT activeRecorderChanged();
 }
 
@@ -25,69 +25,69 @@ std::optional<QString> modifierPreview(std::uint64_t flags)
 
 HotkeyRecorder::HotkeyRecorder(QString id, HotkeyRecorderGroup& group, const Localizer& texts,
                                std::optional<GlobalHotkeyBinding> defaultBinding, QObject* parent)
-    : QObject(parent), id_(std::move(id)), group_(group), texts_(texts), defaultBinding_(defaultBinding)
+    : QObject(parent), m_id(std::move(id)), m_group(group), m_texts(texts), m_defaultBinding(defaultBinding)
 {
     // Another recorder starting stops this one and drops its preview.
-    connect(&group_, &HotkeyRecorderGroup::activeRecorderChanged, this, [this] {
-        if (!isRecording()) preview_.reset();
+    connect(&m_group, &HotkeyRecorderGroup::activeRecorderChanged, this, [this] {
+        if (!isRecording()) m_preview.reset();
         Q_EMIT changed();
     });
 }
 
 void HotkeyRecorder::setBinding(std::optional<GlobalHotkeyBinding> binding)
 {
-    if (binding_ == binding) return;
-    binding_ = binding;
+    if (m_binding == binding) return;
+    m_binding = binding;
     Q_EMIT changed();
 }
 
 bool HotkeyRecorder::isRecording() const
 {
-    return group_.activeRecorder() == id_;
+    return m_group.activeRecorder() == m_id;
 }
 
 QString HotkeyRecorder::pillText() const
 {
     if (isRecording()) {
-        if (preview_) return hotkey_binding::spaced(*preview_);
-        return texts_.string(QStringLiteral("hotkey.recording.short"));
+        if (m_preview) return hotkey_binding::spaced(*m_preview);
+        return m_texts.string(QStringLiteral("hotkey.recording.short"));
     }
-    if (binding_) return hotkey_binding::spaced(hotkey_binding::displayName(*binding_));
-    return texts_.string(QStringLiteral("hotkey.notSet"));
+    if (m_binding) return hotkey_binding::spaced(hotkey_binding::displayName(*m_binding));
+    return m_texts.string(QStringLiteral("hotkey.notSet"));
 }
 
 HotkeyRecorder::TrailingControl HotkeyRecorder::trailingControl() const
 {
     if (isRecording()) return TrailingControl::none;
-    if (!defaultBinding_) return binding_ ? TrailingControl::clear : TrailingControl::none;
-    return binding_ == defaultBinding_ ? TrailingControl::clear : TrailingControl::reset;
+    if (!m_defaultBinding) return m_binding ? TrailingControl::clear : TrailingControl::none;
+    return m_binding == m_defaultBinding ? TrailingControl::clear : TrailingControl::reset;
 }
 
 void HotkeyRecorder::click()
 {
-    preview_.reset();
-    errorMessage_.reset();
+    m_preview.reset();
+    m_errorMessage.reset();
     // The group's change signal announces the new state.
     if (isRecording())
-        group_.setActiveRecorder(std::nullopt);
+        m_group.setActiveRecorder(std::nullopt);
     else
-        group_.setActiveRecorder(id_);
+        m_group.setActiveRecorder(m_id);
     Q_EMIT changed();
 }
 
 void HotkeyRecorder::stopRecording()
 {
-    preview_.reset();
-    errorMessage_.reset();
-    if (isRecording()) group_.setActiveRecorder(std::nullopt);
+    m_preview.reset();
+    m_errorMessage.reset();
+    if (isRecording()) m_group.setActiveRecorder(std::nullopt);
 }
 
 void HotkeyRecorder::edit(std::optional<GlobalHotkeyBinding> binding)
 {
-    binding_ = binding;
+    m_binding = binding;
     stopRecording();
     Q_EMIT changed();
-    Q_EMIT bindingEdited(binding_);
+    Q_EMIT bindingEdited(m_binding);
 }
 
 void HotkeyRecorder::clear()
@@ -97,13 +97,13 @@ void HotkeyRecorder::clear()
 
 void HotkeyRecorder::reset()
 {
-    edit(defaultBinding_);
+    edit(m_defaultBinding);
 }
 
 bool HotkeyRecorder::flagsChanged(std::uint64_t flags)
 {
     if (!isRecording()) return false;
-    preview_ = modifierPreview(flags);
+    m_preview = modifierPreview(flags);
     Q_EMIT changed();
     return true;
 }
@@ -118,7 +118,7 @@ bool HotkeyRecorder::keyDown(std::uint16_t keyCode, std::uint64_t flags)
     }
     const auto recorded = hotkey_binding::bindingForKeyDown(keyCode, flags);
     if (!recorded) {
-        errorMessage_ = texts_.string(QStringLiteral("hotkey.needModifier"));
+        m_errorMessage = m_texts.string(QStringLiteral("hotkey.needModifier"));
         Q_EMIT changed();
         return true;
     }

@@ -28,14 +28,14 @@ public:
     using QObject::QObject;
 
     // The id of the recorder that records now; none when none does.
-    const std::optional<QString>& activeRecorder() const { return active_; }
+    const std::optional<QString>& activeRecorder() const { return m_active; }
     void setActiveRecorder(std::optional<QString> id);
 
 Q_SIGNALS:
     void activeRecorderChanged();
 
 private:
-    std::optional<QString> active_;
+    std::optional<QString> m_active;
 };
 
 class HotkeyRecorder : public QObject {
@@ -47,14 +47,14 @@ public:
                    std::optional<GlobalHotkeyBinding> defaultBinding = std::nullopt,
                    QObject* parent = nullptr);
 
-    const QString& id() const { return id_; }
-    const std::optional<GlobalHotkeyBinding>& binding() const { return binding_; }
+    const QString& id() const { return m_id; }
+    const std::optional<GlobalHotkeyBinding>& binding() const { return m_binding; }
     // Shows a binding edited elsewhere; writes nothing back.
     void setBinding(std::optional<GlobalHotkeyBinding> binding);
-    const std::optional<GlobalHotkeyBinding>& defaultBinding() const { return defaultBinding_; }
+    const std::optional<GlobalHotkeyBinding>& defaultBinding() const { return m_defaultBinding; }
     bool isRecording() const;
-    const std::optional<QString>& preview() const { return preview_; }
-    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    const std::optional<QString>& preview() const { return m_preview; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
 
     QString pillText() const;
     TrailingControl trailingControl() const;
@@ -79,13 +79,13 @@ private:
     void stopRecording();
     void edit(std::optional<GlobalHotkeyBinding> binding);
 
-    QString id_;
-    HotkeyRecorderGroup& group_;
-    const Localizer& texts_;
-    std::optional<GlobalHotkeyBinding> defaultBinding_;
-    std::optional<GlobalHotkeyBinding> binding_;
-    std::optional<QString> preview_;
-    std::optional<QString> errorMessage_;
+    QString m_id;
+    HotkeyRecorderGroup& m_group;
+    const Localizer& m_texts;
+    std::optional<GlobalHotkeyBinding> m_defaultBinding;
+    std::optional<GlobalHotkeyBinding> m_binding;
+    std::optional<QString> m_preview;
+    std::optional<QString> m_errorMessage;
 };
 
 // The held modifiers by their names, "Ctrl+Alt+" style without the key; none when none is held.

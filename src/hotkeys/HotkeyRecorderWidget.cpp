@@ -74,7 +74,7 @@ bool isModifierKey(int key)
 class RecorderPill : public QAbstractButton {
 public:
     RecorderPill(const HotkeyRecorder& recorder, QWidget* parent)
-        : QAbstractButton(parent), recorder_(recorder)
+        : QAbstractButton(parent), m_recorder(recorder)
     {
         QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         font.setPointSize(HotkeyRecorderWidget::kPillFontPointSize);
@@ -101,7 +101,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QPalette& colours = palette();
-        const bool recording = recorder_.isRecording();
+        const bool recording = m_recorder.isRecording();
         const QColor tint = recording ? accentColor(colours) : secondaryColor(colours);
         const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const double radius = frame.height() / 2;
@@ -115,7 +115,7 @@ protected:
         QColor textColour = colours.color(QPalette::WindowText);
         if (recording)
             textColour = accentColor(colours);
-        else if (!recorder_.binding())
+        else if (!m_recorder.binding())
             textColour = secondaryColor(colours);
         painter.setPen(textColour);
         painter.setFont(font());
@@ -130,7 +130,7 @@ protected:
     }
 
 private:
-    const HotkeyRecorder& recorder_;
+    const HotkeyRecorder& m_recorder;
 };
 
 // The clear button (a crossed disc) or the reset button (a backward turning arrow).
@@ -146,11 +146,11 @@ public:
 
     void setControl(HotkeyRecorder::TrailingControl control)
     {
-        control_ = control;
+        m_control = control;
         setVisible(control != HotkeyRecorder::TrailingControl::none);
         update();
     }
-    HotkeyRecorder::TrailingControl control() const { return control_; }
+    HotkeyRecorder::TrailingControl control() const { return m_control; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -164,7 +164,7 @@ protected:
         const QColor colour = secondaryColor(palette());
         const double size = HotkeyRecorderWidget::kTrailingSymbolSize;
         const QRectF symbol(QPointF(width() - size, height() - size) / 2, QSizeF(size, size));
-        if (control_ == HotkeyRecorder::TrailingControl::clear) {
+        if (m_control == HotkeyRecorder::TrailingControl::clear) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(colour);
             painter.drawEllipse(symbol);
@@ -175,7 +175,7 @@ protected:
             const QRectF cross = symbol.adjusted(inset, inset, -inset, -inset);
             painter.drawLine(cross.topLeft(), cross.bottomRight());
             painter.drawLine(cross.topRight(), cross.bottomLeft());
-        } else if (control_ == HotkeyRecorder::TrailingControl::reset) {
+        } else if (m_control == HotkeyRecorder::TrailingControl::reset) {
             painter.setPen(QPen(colour, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter.setBrush(Qt::NoBrush);
             // A U-turn: along the top to the right, round the right side and back along the bottom
@@ -198,7 +198,7 @@ protected:
     }
 
 private:
-    HotkeyRecorder::TrailingControl control_ = HotkeyRecorder::TrailingControl::none;
+    HotkeyRecorder::TrailingControl m_control = HotkeyRecorder::TrailingControl::none;
 };
 
 } // namespace
@@ -223,58 +223,58 @@ std::uint64_t hotkeyFlagsAfter(const QKeyEvent& event)
 HotkeyRecorderWidget::HotkeyRecorderWidget(QString id, HotkeyRecorderGroup& group, const Localizer& texts,
                                            KeyCodeMapping keyCodeFor,
                                            std::optional<GlobalHotkeyBinding> defaultBinding, QWidget* parent)
-    : QWidget(parent), texts_(texts), recorder_(std::move(id), group, texts, defaultBinding),
-      keyCodeFor_(std::move(keyCodeFor))
+    : QWidget(parent), m_texts(texts), m_recorder(std::move(id), group, texts, defaultBinding),
+      m_keyCodeFor(std::move(keyCodeFor))
 {
-    pill_ = new RecorderPill(recorder_, this);
-    trailing_ = new RecorderTrailingButton(pill_);
-    refusal_ = new QLabel(this);
-    refusal_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_pill = new RecorderPill(m_recorder, this);
+    m_trailing = new RecorderTrailingButton(m_pill);
+    m_refusal = new QLabel(this);
+    m_refusal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSpacing);
-    column->addWidget(pill_, 0, Qt::AlignRight);
-    column->addWidget(refusal_, 0, Qt::AlignRight);
+    column->addWidget(m_pill, 0, Qt::AlignRight);
+    column->addWidget(m_refusal, 0, Qt::AlignRight);
 
-    pill_->setToolTip(texts_.string(QStringLiteral("hotkey.clickToEdit")));
-    connect(pill_, &QAbstractButton::clicked, &recorder_, &HotkeyRecorder::click);
-    connect(trailing_, &QAbstractButton::clicked, this, [this] {
-        if (static_cast<RecorderTrailingButton*>(trailing_)->control() ==
+    m_pill->setToolTip(m_texts.string(QStringLiteral("hotkey.clickToEdit")));
+    connect(m_pill, &QAbstractButton::clicked, &m_recorder, &HotkeyRecorder::click);
+    connect(m_trailing, &QAbstractButton::clicked, this, [this] {
+        if (static_cast<RecorderTrailingButton*>(m_trailing)->control() ==
             HotkeyRecorder::TrailingControl::reset)
-            recorder_.reset();
+            m_recorder.reset();
         else
-            recorder_.clear();
+            m_recorder.clear();
     });
-    connect(&recorder_, &HotkeyRecorder::changed, this, &HotkeyRecorderWidget::refresh);
+    connect(&m_recorder, &HotkeyRecorder::changed, this, &HotkeyRecorderWidget::refresh);
     styleRefusal();
     refresh();
 }
 
 HotkeyRecorderWidget::~HotkeyRecorderWidget()
 {
-    if (filtering_) qApp->removeEventFilter(this);
+    if (m_filtering) qApp->removeEventFilter(this);
 }
 
 void HotkeyRecorderWidget::refresh()
 {
-    pill_->setText(recorder_.pillText());
-    pill_->setAccessibleName(recorder_.pillText());
-    pill_->updateGeometry();
-    pill_->update();
+    m_pill->setText(m_recorder.pillText());
+    m_pill->setAccessibleName(m_recorder.pillText());
+    m_pill->updateGeometry();
+    m_pill->update();
 
-    auto* trailing = static_cast<RecorderTrailingButton*>(trailing_);
-    const auto control = recorder_.trailingControl();
+    auto* trailing = static_cast<RecorderTrailingButton*>(m_trailing);
+    const auto control = m_recorder.trailingControl();
     trailing->setControl(control);
-    trailing->setToolTip(texts_.string(control == HotkeyRecorder::TrailingControl::reset
+    trailing->setToolTip(m_texts.string(control == HotkeyRecorder::TrailingControl::reset
                                            ? QStringLiteral("hotkey.reset")
                                            : QStringLiteral("hotkey.clear")));
     trailing->setAccessibleName(trailing->toolTip());
-    trailing->move(pill_->sizeHint().width() - kTrailingButtonInset - kTrailingButtonSize,
-                   (pill_->sizeHint().height() - kTrailingButtonSize) / 2);
+    trailing->move(m_pill->sizeHint().width() - kTrailingButtonInset - kTrailingButtonSize,
+                   (m_pill->sizeHint().height() - kTrailingButtonSize) / 2);
 
-    refusal_->setText(recorder_.errorMessage().value_or(QString()));
-    refusal_->setVisible(recorder_.errorMessage().has_value());
+    m_refusal->setText(m_recorder.errorMessage().value_or(QString()));
+    m_refusal->setVisible(m_recorder.errorMessage().has_value());
     syncKeyFilter();
 }
 
@@ -291,18 +291,18 @@ void HotkeyRecorderWidget::styleRefusal()
 {
     QFont caption = font();
     caption.setPointSizeF(std::max(1.0, caption.pointSizeF() - 2));
-    refusal_->setFont(caption);
-    QPalette colours = refusal_->palette();
+    m_refusal->setFont(caption);
+    QPalette colours = m_refusal->palette();
     colours.setColor(QPalette::WindowText,
                      isDark(palette()) ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xC9, 0x6A, 0x00));
-    refusal_->setPalette(colours);
+    m_refusal->setPalette(colours);
 }
 
 void HotkeyRecorderWidget::syncKeyFilter()
 {
-    const bool recording = recorder_.isRecording();
-    if (recording == filtering_) return;
-    filtering_ = recording;
+    const bool recording = m_recorder.isRecording();
+    if (recording == m_filtering) return;
+    m_filtering = recording;
     if (recording)
         qApp->installEventFilter(this);
     else
@@ -311,7 +311,7 @@ void HotkeyRecorderWidget::syncKeyFilter()
 
 bool HotkeyRecorderWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!filtering_ || !recorder_.isRecording()) return QWidget::eventFilter(watched, event);
+    if (!m_filtering || !m_recorder.isRecording()) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::ShortcutOverride:
         // Claimed, so no menu or window shortcut fires; the key press then comes here.
@@ -325,12 +325,12 @@ bool HotkeyRecorderWidget::eventFilter(QObject* watched, QEvent* event)
 
 bool HotkeyRecorderWidget::handleKey(QKeyEvent& event)
 {
-    if (isModifierKey(event.key())) return recorder_.flagsChanged(hotkeyFlagsAfter(event));
+    if (isModifierKey(event.key())) return m_recorder.flagsChanged(hotkeyFlagsAfter(event));
     if (event.type() != QEvent::KeyPress) return false;
-    const auto keyCode = keyCodeFor_(event);
+    const auto keyCode = m_keyCodeFor(event);
     // A key outside the bindings' vocabulary cannot be stored; it is taken and changes nothing.
     if (!keyCode) return true;
-    return recorder_.keyDown(*keyCode, hotkeyFlagsAfter(event));
+    return m_recorder.keyDown(*keyCode, hotkeyFlagsAfter(event));
 }
 
 } // namespace tulvo

@@ -47,13 +47,13 @@ public:
                          QWidget* parent = nullptr);
     ~HotkeyRecorderWidget() override;
 
-    HotkeyRecorder& recorder() { return recorder_; }
-    const HotkeyRecorder& recorder() const { return recorder_; }
+    HotkeyRecorder& recorder() { return m_recorder; }
+    const HotkeyRecorder& recorder() const { return m_recorder; }
 
     // The parts, for tests and accessibility.
-    QAbstractButton* pill() const { return pill_; }
-    QAbstractButton* trailingButton() const { return trailing_; }
-    QLabel* refusalLabel() const { return refusal_; }
+    QAbstractButton* pill() const { return m_pill; }
+    QAbstractButton* trailingButton() const { return m_trailing; }
+    QLabel* refusalLabel() const { return m_refusal; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -66,13 +66,13 @@ private:
     void syncKeyFilter();
     bool handleKey(QKeyEvent& event);
 
-    const Localizer& texts_;
-    HotkeyRecorder recorder_;
-    KeyCodeMapping keyCodeFor_;
-    QAbstractButton* pill_ = nullptr;
-    QAbstractButton* trailing_ = nullptr;
-    QLabel* refusal_ = nullptr;
-    bool filtering_ = false;
+    const Localizer& m_texts;
+    HotkeyRecorder m_recorder;
+    KeyCodeMapping m_keyCodeFor;
+    QAbstractButton* m_pill = nullptr;
+    QAbstractButton* m_trailing = nullptr;
+    QLabel* m_refusal = nullptr;
+    bool m_filtering = false;
 };
 
 // The modifier flags of the bindings' vocabulary (Ctrl is Command, Super is Control, Alt is Option)

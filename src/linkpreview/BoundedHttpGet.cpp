@@ -51,17 +51,17 @@ class Fetch final : public QObject {
 public:
     Fetch(QNetworkAccessManager& manager, MainQueue& mainQueue, HttpFetchLimits limits,
           AddressClassifier isLocal, std::function<void(HttpFetchResult)> done)
-        : QObject(&manager), manager_(manager), mainQueue_(mainQueue), limits_(limits),
-          isLocal_(std::move(isLocal)), done_(std::move(done))
+        : QObject(&manager), m_manager(manager), m_mainQueue(mainQueue), m_limits(limits),
+          m_isLocal(std::move(isLocal)), done_(std::move(done))
     {
-        if (!isLocal_) isLocal_ = isLocalAddress;
+        if (!m_isLocal) m_isLocal = isLocalAddress;
     }
 
     void begin(const QUrl& url)
     {
-        origin_ = url;
-        const double seconds = std::chrono::duration<double>(limits_.timeout).count();
-        timeout_ = mainQueue_.after(seconds, lifetime_, [this] { fail(); });
+        m_origin = url;
+        const double seconds = std::chrono::duration<double>(m_limits.timeout).count();
+        m_timeout = m_mainQueue.after(seconds, m_lifetime, [this] { fail(); });
         request(url);
     }
 
@@ -69,8 +69,8 @@ private:
     void request(const QUrl& url)
     {
         if (!isWebURL(url) || url.host().isEmpty()) return fail();
-        current_ = url;
-        body_.clear();
+        m_current = url;
+        m_body.clear();
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -80,51 +80,51 @@ private:
         request.setRawHeader("Accept", "text/html,application/xhtml+xml,image/*;q=0.9,*/*;q=0.5");
         request.setHeader(QNetworkRequest::UserAgentHeader,
                           QByteArrayLiteral("Mozilla/5.0 (X11; Linux x86_64)"));
-        reply_ = manager_.get(request);
-        reply_->setReadBufferSize(limits_.maxBytes + 1);
-        connect(reply_, &QNetworkReply::readyRead, this, [this] { readAvailable(); });
-        connect(reply_, &QNetworkReply::finished, this, [this] { replyFinished(); });
+        m_reply = m_manager.get(request);
+        m_reply->setReadBufferSize(m_limits.maxBytes + 1);
+        connect(m_reply, &QNetworkReply::readyRead, this, [this] { readAvailable(); });
+        connect(m_reply, &QNetworkReply::finished, this, [this] { replyFinished(); });
     }
 
-    int status() const { return reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+    int status() const { return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
 
     void readAvailable()
     {
-        if (!reply_) return;
-        body_ += reply_->read(limits_.maxBytes + 1 - body_.size());
-        if (body_.size() <= limits_.maxBytes) return;
-        if (isRedirectStatus(status()) || !limits_.cutLongBodies) return fail();
-        body_.truncate(limits_.maxBytes);
+        if (!m_reply) return;
+        m_body += m_reply->read(m_limits.maxBytes + 1 - m_body.size());
+        if (m_body.size() <= m_limits.maxBytes) return;
+        if (isRedirectStatus(status()) || !m_limits.cutLongBodies) return fail();
+        m_body.truncate(m_limits.maxBytes);
         succeed(true);
     }
 
     void replyFinished()
     {
         readAvailable();
-        if (!reply_) return;
-        const QVariant code = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!m_reply) return;
+        const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!code.isValid()) return fail();
-        const QNetworkReply::NetworkError error = reply_->error();
+        const QNetworkReply::NetworkError error = m_reply->error();
         // Transport and protocol failures (as opposed to an HTTP status the server chose).
         if ((error >= 1 && error < 200) || (error >= 300 && error < 400)) return fail();
         const int status = code.toInt();
-        if (isRedirectStatus(status) && reply_->hasRawHeader("Location"))
-            return redirect(current_.resolved(QUrl(QString::fromUtf8(reply_->rawHeader("Location")))));
+        if (isRedirectStatus(status) && m_reply->hasRawHeader("Location"))
+            return redirect(m_current.resolved(QUrl(QString::fromUtf8(m_reply->rawHeader("Location")))));
         succeed(false);
     }
 
     void redirect(const QUrl& target)
     {
         dropReply();
-        if (++redirects_ > limits_.maxRedirects || !isWebURL(target) || target.host().isEmpty())
+        if (++m_redirects > m_limits.maxRedirects || !isWebURL(target) || target.host().isEmpty())
             return fail();
-        if (!originIsPublic_) {
-            QHostInfo::lookupHost(origin_.host(), this, [this, target](const QHostInfo& info) {
+        if (!m_originIsPublic) {
+            QHostInfo::lookupHost(m_origin.host(), this, [this, target](const QHostInfo& info) {
                 bool local = false;
                 for (const QHostAddress& address : info.addresses())
-                    local = local || isLocal_(address);
+                    local = local || m_isLocal(address);
                 // An origin that cannot be resolved now is held to the strict rule.
-                originIsPublic_ = !local;
+                m_originIsPublic = !local;
                 followRedirect(target);
             });
             return;
@@ -134,12 +134,12 @@ private:
 
     void followRedirect(const QUrl& target)
     {
-        if (!*originIsPublic_) return request(target);
+        if (!*m_originIsPublic) return request(target);
         QHostInfo::lookupHost(target.host(), this, [this, target](const QHostInfo& info) {
             const QList<QHostAddress> addresses = info.addresses();
             bool local = addresses.isEmpty();
             for (const QHostAddress& address : addresses)
-                local = local || isLocal_(address);
+                local = local || m_isLocal(address);
             if (local) return fail();
             request(target);
         });
@@ -150,10 +150,10 @@ private:
         HttpFetchResult result;
         result.ok = true;
         result.status = status();
-        result.body = std::move(body_);
+        result.body = std::move(m_body);
         result.cut = cut;
-        result.contentType = reply_->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        result.url = current_;
+        result.contentType = m_reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        result.url = m_current;
         finish(std::move(result));
     }
 
@@ -161,8 +161,8 @@ private:
 
     void dropReply()
     {
-        if (!reply_) return;
-        QNetworkReply* reply = std::exchange(reply_, nullptr);
+        if (!m_reply) return;
+        QNetworkReply* reply = std::exchange(m_reply, nullptr);
         disconnect(reply, nullptr, this, nullptr);
         if (reply->isRunning()) reply->abort();
         reply->deleteLater();
@@ -170,28 +170,28 @@ private:
 
     void finish(HttpFetchResult result)
     {
-        if (finished_) return;
-        finished_ = true;
-        timeout_.cancel();
+        if (m_finished) return;
+        m_finished = true;
+        m_timeout.cancel();
         dropReply();
         deleteLater();
         if (done_) std::exchange(done_, nullptr)(std::move(result));
     }
 
-    QNetworkAccessManager& manager_;
-    MainQueue& mainQueue_;
-    HttpFetchLimits limits_;
-    AddressClassifier isLocal_;
+    QNetworkAccessManager& m_manager;
+    MainQueue& m_mainQueue;
+    HttpFetchLimits m_limits;
+    AddressClassifier m_isLocal;
     std::function<void(HttpFetchResult)> done_;
-    QUrl origin_;
-    QUrl current_;
-    QNetworkReply* reply_ = nullptr;
-    QByteArray body_;
-    int redirects_ = 0;
-    std::optional<bool> originIsPublic_;
-    bool finished_ = false;
-    Cancellable timeout_;
-    Lifetime lifetime_; // last: ends first, so the time limit never fires into a deleted fetch
+    QUrl m_origin;
+    QUrl m_current;
+    QNetworkReply* m_reply = nullptr;
+    QByteArray m_body;
+    int m_redirects = 0;
+    std::optional<bool> m_originIsPublic;
+    bool m_finished = false;
+    Cancellable m_timeout;
+    Lifetime m_lifetime; // last: ends first, so the time limit never fires into a deleted fetch
 };
 
 } // namespace

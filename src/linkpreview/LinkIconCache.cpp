@@ -77,8 +77,8 @@ template <typename Result, typename Work, typename Then>
 void LinkIconCache::offMainThread(Work work, Then then)
 {
     // The work holds only values; the way back is bound to the cache.
-    auto back = onMainThread<Result>(mainQueue_, lifetime_, std::move(then));
-    executor_->post([work = std::move(work), back = std::move(back)]() mutable { back(work()); });
+    auto back = onMainThread<Result>(m_mainQueue, m_lifetime, std::move(then));
+    m_executor->post([work = std::move(work), back = std::move(back)]() mutable { back(work()); });
 }
 
 // One network search for a host's icon: the home page's icon links, then the fixed candidates,
@@ -93,24 +93,24 @@ public:
     }
 
 private:
-    Search(LinkIconCache& cache, const QString& key) : cache_(cache), key_(key)
+    Search(LinkIconCache& cache, const QString& key) : m_cache(cache), m_key(key)
     {
-        base_.setScheme(cache_.options_.siteScheme);
-        base_.setHost(key_);
-        if (cache_.options_.sitePort > 0) base_.setPort(cache_.options_.sitePort);
-        base_.setPath(QStringLiteral("/"));
+        m_base.setScheme(m_cache.m_options.siteScheme);
+        m_base.setHost(m_key);
+        if (m_cache.m_options.sitePort > 0) m_base.setPort(m_cache.m_options.sitePort);
+        m_base.setPath(QStringLiteral("/"));
     }
 
     void readHomePage(const std::shared_ptr<Search>& self)
     {
-        HttpFetchLimits limits = cache_.options_.limits;
+        HttpFetchLimits limits = m_cache.m_options.limits;
         limits.cutLongBodies = true;
-        BoundedHttpGet::start(*cache_.manager_, *cache_.mainQueue_, base_, limits, cache_.options_.isLocal,
+        BoundedHttpGet::start(*m_cache.m_manager, *m_cache.m_mainQueue, m_base, limits, m_cache.m_options.isLocal,
                               [self](HttpFetchResult result) {
                                   if (!result.ok || result.status != 200)
                                       return self->tryCandidates(self, {});
-                                  self->cache_.offMainThread<QStringList>(
-                                      [body = std::move(result.body), base = self->base_] {
+                                  self->m_cache.offMainThread<QStringList>(
+                                      [body = std::move(result.body), base = self->m_base] {
                                           return LinkPageScan::iconLinks(body, base);
                                       },
                                       [self](const QStringList& links) { self->tryCandidates(self, links); });
@@ -121,44 +121,44 @@ private:
     {
         for (const char* path :
              {"/apple-touch-icon.png", "/apple-touch-icon-precomposed.png", "/favicon.ico"})
-            candidates.append(base_.resolved(QUrl(QString::fromLatin1(path))).toString(QUrl::FullyEncoded));
-        if (!cache_.options_.faviconService.isEmpty()) {
-            QUrl service = cache_.options_.faviconService;
-            service.setPath(service.path() + key_ + QStringLiteral(".ico"));
+            candidates.append(m_base.resolved(QUrl(QString::fromLatin1(path))).toString(QUrl::FullyEncoded));
+        if (!m_cache.m_options.faviconService.isEmpty()) {
+            QUrl service = m_cache.m_options.faviconService;
+            service.setPath(service.path() + m_key + QStringLiteral(".ico"));
             candidates.append(service.toString(QUrl::FullyEncoded));
         }
-        candidates_ = candidates;
+        m_candidates = candidates;
         tryNext(self);
     }
 
     void tryNext(const std::shared_ptr<Search>& self)
     {
-        while (next_ < candidates_.size() && tried_.contains(candidates_[next_]))
-            ++next_;
-        if (next_ >= candidates_.size()) return cache_.found(key_, std::nullopt);
-        const QString candidate = candidates_[next_++];
-        tried_.insert(candidate);
-        HttpFetchLimits limits = cache_.options_.limits;
+        while (m_next < m_candidates.size() && m_tried.contains(m_candidates[m_next]))
+            ++m_next;
+        if (m_next >= m_candidates.size()) return m_cache.found(m_key, std::nullopt);
+        const QString candidate = m_candidates[m_next++];
+        m_tried.insert(candidate);
+        HttpFetchLimits limits = m_cache.m_options.limits;
         limits.cutLongBodies = false;
         BoundedHttpGet::start(
-            *cache_.manager_, *cache_.mainQueue_, QUrl(candidate, QUrl::StrictMode), limits,
-            cache_.options_.isLocal, [self](HttpFetchResult result) {
+            *m_cache.m_manager, *m_cache.m_mainQueue, QUrl(candidate, QUrl::StrictMode), limits,
+            m_cache.m_options.isLocal, [self](HttpFetchResult result) {
                 if (!result.ok || result.status != 200) return self->tryNext(self);
-                self->cache_.offMainThread<std::optional<QImage>>(
+                self->m_cache.offMainThread<std::optional<QImage>>(
                     [body = std::move(result.body)] { return LinkIconCache::decodeIcon(body); },
                     [self](const std::optional<QImage>& icon) {
-                        if (icon) return self->cache_.found(self->key_, icon);
+                        if (icon) return self->m_cache.found(self->m_key, icon);
                         self->tryNext(self);
                     });
             });
     }
 
-    LinkIconCache& cache_;
-    QString key_;
-    QUrl base_;
-    QStringList candidates_;
-    QSet<QString> tried_;
-    qsizetype next_ = 0;
+    LinkIconCache& m_cache;
+    QString m_key;
+    QUrl m_base;
+    QStringList m_candidates;
+    QSet<QString> m_tried;
+    qsizetype m_next = 0;
 };
 
 QString LinkIconCache::defaultDirectory()
@@ -178,11 +178,11 @@ LinkIconCache::LinkIconCache(std::shared_ptr<MainQueue> mainQueue,
 
 LinkIconCache::LinkIconCache(std::shared_ptr<MainQueue> mainQueue,
                              std::shared_ptr<BackgroundExecutor> executor, Options options)
-    : mainQueue_(std::move(mainQueue)), executor_(std::move(executor)), options_(std::move(options)),
-      directory_(options_.directory.isEmpty() ? defaultDirectory() : options_.directory)
+    : m_mainQueue(std::move(mainQueue)), m_executor(std::move(executor)), m_options(std::move(options)),
+      m_directory(m_options.directory.isEmpty() ? defaultDirectory() : m_options.directory)
 {
     // A folder that cannot be made only means that icons stay in memory.
-    (void)QDir().mkpath(directory_);
+    (void)QDir().mkpath(m_directory);
 }
 
 // The lifetime ends first, so nothing comes back to the cache once it is going; the fetches go with
@@ -191,12 +191,12 @@ LinkIconCache::~LinkIconCache() = default;
 
 QString LinkIconCache::filePath(const QString& key) const
 {
-    return directory_ + u'/' + LinkPageScan::iconFileName(LinkPageScan::hostKey(key));
+    return m_directory + u'/' + LinkPageScan::iconFileName(LinkPageScan::hostKey(key));
 }
 
 void LinkIconCache::icon(const QString& host, std::function<void(std::optional<QImage>)> done)
 {
-    mainQueue_->async(lifetime_,
+    m_mainQueue->async(m_lifetime,
                       [this, host, done = std::move(done)]() mutable { lookUp(host, std::move(done)); });
 }
 
@@ -204,43 +204,43 @@ void LinkIconCache::lookUp(const QString& host, Done done)
 {
     const QString key = LinkPageScan::hostKey(host);
     if (key.isEmpty() || !isValidHost(key)) return done(std::nullopt);
-    if (const auto known = memory_.constFind(key); known != memory_.cend()) return done(*known);
-    if (missing_.contains(key)) return done(std::nullopt);
-    if (const auto running = inFlight_.find(key); running != inFlight_.end()) {
+    if (const auto known = m_memory.constFind(key); known != m_memory.cend()) return done(*known);
+    if (m_missing.contains(key)) return done(std::nullopt);
+    if (const auto running = m_inFlight.find(key); running != m_inFlight.end()) {
         running->push_back(std::move(done));
         return;
     }
-    inFlight_[key].push_back(std::move(done));
+    m_inFlight[key].push_back(std::move(done));
     // The folder first: an icon kept from an earlier run needs no network.
     offMainThread<std::optional<QImage>>([path = filePath(key)] { return readIconFile(path); },
                                          [this, key](const std::optional<QImage>& stored) {
                                              if (!stored) return startSearch(key);
-                                             memory_.insert(key, *stored);
+                                             m_memory.insert(key, *stored);
                                              answer(key, stored);
                                          });
 }
 
 void LinkIconCache::startSearch(const QString& key)
 {
-    if (!manager_) manager_ = BoundedHttpGet::makeManager();
+    if (!m_manager) m_manager = BoundedHttpGet::makeManager();
     Search::start(*this, key);
 }
 
 void LinkIconCache::found(const QString& key, const std::optional<QImage>& icon)
 {
     if (icon) {
-        memory_.insert(key, *icon);
+        m_memory.insert(key, *icon);
         // A write that fails leaves the icon in memory only.
-        executor_->post([icon = *icon, path = filePath(key)] { (void)icon.save(path, "PNG"); });
+        m_executor->post([icon = *icon, path = filePath(key)] { (void)icon.save(path, "PNG"); });
     } else {
-        missing_.insert(key);
+        m_missing.insert(key);
     }
     answer(key, icon);
 }
 
 void LinkIconCache::answer(const QString& key, const std::optional<QImage>& icon)
 {
-    const auto waiting = inFlight_.take(key);
+    const auto waiting = m_inFlight.take(key);
     for (const auto& done : waiting)
         done(icon);
 }

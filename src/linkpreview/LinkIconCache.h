@@ -84,15 +84,15 @@ private:
     // the cache has gone by then.
     template <typename Result, typename Work, typename Then> void offMainThread(Work work, Then then);
 
-    std::shared_ptr<MainQueue> mainQueue_;
-    std::shared_ptr<BackgroundExecutor> executor_;
-    Options options_;
-    QString directory_;
-    QHash<QString, QImage> memory_;
-    QSet<QString> missing_;
-    QHash<QString, std::vector<Done>> inFlight_;
-    std::unique_ptr<QNetworkAccessManager> manager_;
-    Lifetime lifetime_; // last: ends first
+    std::shared_ptr<MainQueue> m_mainQueue;
+    std::shared_ptr<BackgroundExecutor> m_executor;
+    Options m_options;
+    QString m_directory;
+    QHash<QString, QImage> m_memory;
+    QSet<QString> m_missing;
+    QHash<QString, std::vector<Done>> m_inFlight;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tulvo

@@ -16,7 +16,7 @@ LinkPreviewProvider::LinkPreviewProvider(std::shared_ptr<MainQueue> mainQueue,
 
 LinkPreviewProvider::LinkPreviewProvider(std::shared_ptr<MainQueue> mainQueue,
                                          std::shared_ptr<BackgroundExecutor> executor, Options options)
-    : mainQueue_(std::move(mainQueue)), executor_(std::move(executor)), options_(std::move(options))
+    : m_mainQueue(std::move(mainQueue)), m_executor(std::move(executor)), m_options(std::move(options))
 {
 }
 
@@ -26,7 +26,7 @@ LinkPreviewProvider::~LinkPreviewProvider() = default;
 
 void LinkPreviewProvider::title(const QUrl& url, std::function<void(std::optional<QString>)> done)
 {
-    mainQueue_->async(lifetime_,
+    m_mainQueue->async(m_lifetime,
                       [this, url, done = std::move(done)]() mutable { lookUp(url, std::move(done)); });
 }
 
@@ -34,15 +34,15 @@ void LinkPreviewProvider::lookUp(const QUrl& url, Done done)
 {
     if (!isWebURL(url) || url.host().isEmpty()) return done(std::nullopt);
     const QString key = url.toString(QUrl::FullyEncoded);
-    if (const auto stored = titles_.constFind(key); stored != titles_.cend()) return done(*stored);
-    if (const auto running = inFlight_.find(key); running != inFlight_.end()) {
+    if (const auto stored = m_titles.constFind(key); stored != m_titles.cend()) return done(*stored);
+    if (const auto running = m_inFlight.find(key); running != m_inFlight.end()) {
         running->push_back(std::move(done));
         return;
     }
-    inFlight_[key].push_back(std::move(done));
-    if (!manager_) manager_ = BoundedHttpGet::makeManager();
+    m_inFlight[key].push_back(std::move(done));
+    if (!m_manager) m_manager = BoundedHttpGet::makeManager();
     // The fetch is a child of the manager, so it never answers once the provider is gone.
-    BoundedHttpGet::start(*manager_, *mainQueue_, url, options_.limits, options_.isLocal,
+    BoundedHttpGet::start(*m_manager, *m_mainQueue, url, m_options.limits, m_options.isLocal,
                           [this, key](HttpFetchResult result) { fetched(key, std::move(result)); });
 }
 
@@ -52,15 +52,15 @@ void LinkPreviewProvider::fetched(const QString& key, HttpFetchResult result)
     // Reading the page (up to the size limit) is no work for the main thread. The read holds only
     // the page; the way back is bound to the provider.
     auto found = onMainThread<std::optional<QString>>(
-        mainQueue_, lifetime_, [this, key](const std::optional<QString>& title) { finish(key, title); });
-    executor_->post([body = std::move(result.body), contentType = std::move(result.contentType),
+        m_mainQueue, m_lifetime, [this, key](const std::optional<QString>& title) { finish(key, title); });
+    m_executor->post([body = std::move(result.body), contentType = std::move(result.contentType),
                      found = std::move(found)] { found(LinkPageScan::pageTitle(body, contentType)); });
 }
 
 void LinkPreviewProvider::finish(const QString& key, const std::optional<QString>& title)
 {
-    const std::vector<Done> waiting = inFlight_.take(key);
-    if (title && !title->isEmpty()) titles_.insert(key, *title);
+    const std::vector<Done> waiting = m_inFlight.take(key);
+    if (title && !title->isEmpty()) m_titles.insert(key, *title);
     for (const auto& done : waiting)
         done(title);
 }

@@ -56,13 +56,13 @@ private:
     void fetched(const QString& key, HttpFetchResult result);
     void finish(const QString& key, const std::optional<QString>& title);
 
-    std::shared_ptr<MainQueue> mainQueue_;
-    std::shared_ptr<BackgroundExecutor> executor_;
-    Options options_;
-    QHash<QString, QString> titles_;
-    QHash<QString, std::vector<Done>> inFlight_;
-    std::unique_ptr<QNetworkAccessManager> manager_;
-    Lifetime lifetime_; // last: ends first
+    std::shared_ptr<MainQueue> m_mainQueue;
+    std::shared_ptr<BackgroundExecutor> m_executor;
+    Options m_options;
+    QHash<QString, QString> m_titles;
+    QHash<QString, std::vector<Done>> m_inFlight;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tulvo

@@ -6,16 +6,16 @@ namespace tulvo {
 
 ImageAnalysisEngine::ImageAnalysisEngine(std::shared_ptr<TextRecognizing> recognizer,
                                          std::shared_ptr<CodeDetecting> codes)
-    : recognizer_(std::move(recognizer)), codes_(std::move(codes))
+    : m_recognizer(std::move(recognizer)), m_codes(std::move(codes))
 {
 }
 
 std::optional<ImageAnalysis> ImageAnalysisEngine::analyze(const QImage& image) const
 {
-    if (image.isNull() || !recognizer_) return std::nullopt;
+    if (image.isNull() || !m_recognizer) return std::nullopt;
     ImageAnalysis analysis;
-    if (codes_) analysis.codes = codes_->detectCodes(image);
-    analysis.lines = recognizer_->recognizeLines(image);
+    if (m_codes) analysis.codes = m_codes->detectCodes(image);
+    analysis.lines = m_recognizer->recognizeLines(image);
     // The modules of a QR code often read as a line of nonsense letters; the code already stands for
     // that area.
     std::erase_if(analysis.lines, [&](const RecognizedLine& line) {
@@ -29,8 +29,8 @@ std::optional<ImageAnalysis> ImageAnalysisEngine::analyze(const QImage& image) c
 std::vector<QRectF> ImageAnalysisEngine::textRegions(const QImage& image) const
 {
     std::vector<QRectF> regions;
-    if (image.isNull() || !recognizer_) return regions;
-    for (const RecognizedLine& line : recognizer_->recognizeLines(image))
+    if (image.isNull() || !m_recognizer) return regions;
+    for (const RecognizedLine& line : m_recognizer->recognizeLines(image))
         regions.push_back(line.normalizedBox);
     return regions;
 }

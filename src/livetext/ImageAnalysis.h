@@ -41,8 +41,8 @@ public:
     std::vector<QRectF> textRegions(const QImage& image) const;
 
 private:
-    std::shared_ptr<TextRecognizing> recognizer_;
-    std::shared_ptr<CodeDetecting> codes_;
+    std::shared_ptr<TextRecognizing> m_recognizer;
+    std::shared_ptr<CodeDetecting> m_codes;
 };
 
 } // namespace tulvo

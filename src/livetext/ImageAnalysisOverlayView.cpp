@@ -26,14 +26,14 @@ constexpr qreal kPadding = 1.5;
 namespace tulvo {
 
 ImageAnalysisOverlayView::ImageAnalysisOverlayView(const Localizer& texts, QWidget* parent)
-    : QWidget(parent), texts_(texts)
+    : QWidget(parent), m_texts(texts)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     setAttribute(Qt::WA_NoSystemBackground, true);
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::IBeamCursor);
-    copyAction_ = new QAction(texts_.text(u"livetext.copy"_qs), this);
-    connect(copyAction_, &QAction::triggered, this, [this] { copySelection(); });
+    m_copyAction = new QAction(m_texts.text(u"livetext.copy"_qs), this);
+    connect(m_copyAction, &QAction::triggered, this, [this] { copySelection(); });
     updateCopyAction();
 }
 
@@ -41,23 +41,23 @@ ImageAnalysisOverlayView::~ImageAnalysisOverlayView() = default;
 
 void ImageAnalysisOverlayView::setAnalysis(std::optional<ImageAnalysis> analysis)
 {
-    analysis_ = std::move(analysis);
-    dragStart_.reset();
-    dragRect_ = {};
-    setAttribute(Qt::WA_TransparentForMouseEvents, !analysis_);
+    m_analysis = std::move(analysis);
+    m_dragStart.reset();
+    m_dragRect = {};
+    setAttribute(Qt::WA_TransparentForMouseEvents, !m_analysis);
     setSpans({}, false);
     update();
 }
 
 void ImageAnalysisOverlayView::setImageRect(const QRectF& rect)
 {
-    imageRect_ = rect;
+    m_imageRect = rect;
     update();
 }
 
 QRectF ImageAnalysisOverlayView::imageRect() const
 {
-    return imageRect_.isNull() ? QRectF(rect()) : imageRect_;
+    return m_imageRect.isNull() ? QRectF(rect()) : m_imageRect;
 }
 
 QRectF ImageAnalysisOverlayView::toWidget(const QRectF& unitRect) const
@@ -83,14 +83,14 @@ QRectF ImageAnalysisOverlayView::toUnit(const QRectF& widgetRect) const
 
 void ImageAnalysisOverlayView::setSelectionRect(const QRectF& unitRect)
 {
-    if (!analysis_) return;
-    setSpans(LiveTextSelection::spans(*analysis_, unitRect), true);
+    if (!m_analysis) return;
+    setSpans(LiveTextSelection::spans(*m_analysis, unitRect), true);
 }
 
 void ImageAnalysisOverlayView::selectAll()
 {
-    if (!analysis_) return;
-    setSpans(LiveTextSelection::all(*analysis_), true);
+    if (!m_analysis) return;
+    setSpans(LiveTextSelection::all(*m_analysis), true);
 }
 
 void ImageAnalysisOverlayView::clearSelection()
@@ -100,28 +100,28 @@ void ImageAnalysisOverlayView::clearSelection()
 
 QString ImageAnalysisOverlayView::selectedText() const
 {
-    if (!analysis_) return {};
-    return LiveTextSelection::text(*analysis_, spans_);
+    if (!m_analysis) return {};
+    return LiveTextSelection::text(*m_analysis, m_spans);
 }
 
 void ImageAnalysisOverlayView::setPasteboard(GeneralPasteboard* pasteboard, OwnPasteboardLedger* ownWrites)
 {
-    pasteboard_ = pasteboard;
-    ownWrites_ = ownWrites;
+    m_pasteboard = pasteboard;
+    m_ownWrites = ownWrites;
     updateCopyAction();
 }
 
 bool ImageAnalysisOverlayView::copySelection()
 {
-    if (!pasteboard_) return false;
-    return LiveTextSelectionCopy::copySelection(this, *pasteboard_, ownWrites_).has_value();
+    if (!m_pasteboard) return false;
+    return LiveTextSelectionCopy::copySelection(this, *m_pasteboard, m_ownWrites).has_value();
 }
 
 void ImageAnalysisOverlayView::setSpans(std::vector<LiveTextSpan> spans, bool active)
 {
-    const bool changed = spans != spans_ || active != selectionActive_;
-    spans_ = std::move(spans);
-    selectionActive_ = active;
+    const bool changed = spans != m_spans || active != m_selectionActive;
+    m_spans = std::move(spans);
+    m_selectionActive = active;
     updateCopyAction();
     if (!changed) return;
     update();
@@ -130,13 +130,13 @@ void ImageAnalysisOverlayView::setSpans(std::vector<LiveTextSpan> spans, bool ac
 
 void ImageAnalysisOverlayView::updateCopyAction()
 {
-    copyAction_->setEnabled(pasteboard_ != nullptr && !selectedText().isEmpty());
+    m_copyAction->setEnabled(m_pasteboard != nullptr && !selectedText().isEmpty());
 }
 
 void ImageAnalysisOverlayView::paintEvent(QPaintEvent*)
 {
     using namespace overlay_view_detail;
-    if (!analysis_) return;
+    if (!m_analysis) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor highlight = palette().color(QPalette::Highlight);
@@ -148,77 +148,77 @@ void ImageAnalysisOverlayView::paintEvent(QPaintEvent*)
     itemFill.setAlpha(kItemAlpha);
     painter.setPen(Qt::NoPen);
     painter.setBrush(itemFill);
-    for (const RecognizedLine& line : analysis_->lines)
+    for (const RecognizedLine& line : m_analysis->lines)
         painter.drawRoundedRect(padded(line.normalizedBox), kCornerRadius, kCornerRadius);
 
     QColor codeOutline = highlight;
     codeOutline.setAlpha(kCodeOutlineAlpha);
     painter.setPen(QPen(codeOutline, 2.0));
-    for (const DetectedCode& code : analysis_->codes)
+    for (const DetectedCode& code : m_analysis->codes)
         painter.drawRoundedRect(padded(code.normalizedBox), kCornerRadius, kCornerRadius);
 
     QColor selectionFill = highlight;
     selectionFill.setAlpha(kSelectionAlpha);
     painter.setPen(Qt::NoPen);
     painter.setBrush(selectionFill);
-    for (const LiveTextSpan& span : spans_)
+    for (const LiveTextSpan& span : m_spans)
         painter.drawRoundedRect(padded(span.normalizedBox), kCornerRadius, kCornerRadius);
 
-    if (dragStart_ && !dragRect_.isEmpty()) {
+    if (m_dragStart && !m_dragRect.isEmpty()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(highlight, 1.0, Qt::DashLine));
-        painter.drawRect(dragRect_);
+        painter.drawRect(m_dragRect);
     }
 }
 
 void ImageAnalysisOverlayView::mousePressEvent(QMouseEvent* event)
 {
-    if (!analysis_ || event->button() != Qt::LeftButton) {
+    if (!m_analysis || event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
     }
-    dragStart_ = event->position();
-    dragRect_ = {};
+    m_dragStart = event->position();
+    m_dragRect = {};
     event->accept();
 }
 
 void ImageAnalysisOverlayView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!dragStart_ || !(event->buttons() & Qt::LeftButton)) {
+    if (!m_dragStart || !(event->buttons() & Qt::LeftButton)) {
         QWidget::mouseMoveEvent(event);
         return;
     }
     const QPointF current = event->position();
-    if (dragRect_.isNull() && (current - *dragStart_).manhattanLength() < QApplication::startDragDistance())
+    if (m_dragRect.isNull() && (current - *m_dragStart).manhattanLength() < QApplication::startDragDistance())
         return;
-    dragRect_ = QRectF(*dragStart_, current).normalized();
-    setSelectionRect(toUnit(dragRect_));
+    m_dragRect = QRectF(*m_dragStart, current).normalized();
+    setSelectionRect(toUnit(m_dragRect));
     update();
     event->accept();
 }
 
 void ImageAnalysisOverlayView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!dragStart_ || event->button() != Qt::LeftButton) {
+    if (!m_dragStart || event->button() != Qt::LeftButton) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
     // A click without a drag ends the selection.
-    if (dragRect_.isNull()) clearSelection();
-    dragStart_.reset();
-    dragRect_ = {};
+    if (m_dragRect.isNull()) clearSelection();
+    m_dragStart.reset();
+    m_dragRect = {};
     update();
     event->accept();
 }
 
 void ImageAnalysisOverlayView::keyPressEvent(QKeyEvent* event)
 {
-    if (analysis_ && event->matches(QKeySequence::Copy)) {
+    if (m_analysis && event->matches(QKeySequence::Copy)) {
         copySelection();
         event->accept();
         return;
     }
-    if (analysis_ && event->matches(QKeySequence::SelectAll)) {
+    if (m_analysis && event->matches(QKeySequence::SelectAll)) {
         selectAll();
         event->accept();
         return;
@@ -228,15 +228,15 @@ void ImageAnalysisOverlayView::keyPressEvent(QKeyEvent* event)
 
 void ImageAnalysisOverlayView::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (!analysis_) {
+    if (!m_analysis) {
         QWidget::contextMenuEvent(event);
         return;
     }
     // The language may have changed since the overlay was made.
-    copyAction_->setText(texts_.text(u"livetext.copy"_qs));
+    m_copyAction->setText(m_texts.text(u"livetext.copy"_qs));
     updateCopyAction();
     QMenu menu(this);
-    menu.addAction(copyAction_);
+    menu.addAction(m_copyAction);
     menu.exec(event->globalPos());
     event->accept();
 }

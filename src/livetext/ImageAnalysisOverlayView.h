@@ -33,7 +33,7 @@ public:
     explicit ImageAnalysisOverlayView(const Localizer& texts, QWidget* parent = nullptr);
     ~ImageAnalysisOverlayView() override;
 
-    const std::optional<ImageAnalysis>& analysis() const { return analysis_; }
+    const std::optional<ImageAnalysis>& analysis() const { return m_analysis; }
     // Replaces the analysis shown (none removes it); any selection ends.
     void setAnalysis(std::optional<ImageAnalysis> analysis);
 
@@ -51,19 +51,19 @@ public:
     void selectAll();
     void clearSelection();
     // Whether the user has made a selection, even one that covers no text.
-    bool hasActiveTextSelection() const { return selectionActive_; }
-    const std::vector<LiveTextSpan>& selectedSpans() const { return spans_; }
+    bool hasActiveTextSelection() const { return m_selectionActive; }
+    const std::vector<LiveTextSpan>& selectedSpans() const { return m_spans; }
     QString selectedText() const;
 
     // The clipboard Copy writes to, and the ledger its writes are registered in (the general
     // clipboard's; none for another clipboard); without a clipboard, Copy is unavailable.
     void setPasteboard(GeneralPasteboard* pasteboard, OwnPasteboardLedger* ownWrites);
-    GeneralPasteboard* pasteboard() const { return pasteboard_; }
+    GeneralPasteboard* pasteboard() const { return m_pasteboard; }
     // Copies the selected text to the clipboard; false when there was nothing to copy or the
     // clipboard could not be taken.
     bool copySelection();
     // The Copy command of the context menu; host views may add it to their own menus.
-    QAction* copyAction() const { return copyAction_; }
+    QAction* copyAction() const { return m_copyAction; }
 
 Q_SIGNALS:
     void selectionChanged();
@@ -80,16 +80,16 @@ private:
     void setSpans(std::vector<LiveTextSpan> spans, bool active);
     void updateCopyAction();
 
-    const Localizer& texts_;
-    std::optional<ImageAnalysis> analysis_;
-    QRectF imageRect_;
-    bool selectionActive_ = false;
-    std::vector<LiveTextSpan> spans_;
-    std::optional<QPointF> dragStart_;
-    QRectF dragRect_; // widget coordinates, while dragging
-    GeneralPasteboard* pasteboard_ = nullptr;
-    OwnPasteboardLedger* ownWrites_ = nullptr;
-    QAction* copyAction_ = nullptr;
+    const Localizer& m_texts;
+    std::optional<ImageAnalysis> m_analysis;
+    QRectF m_imageRect;
+    bool m_selectionActive = false;
+    std::vector<LiveTextSpan> m_spans;
+    std::optional<QPointF> m_dragStart;
+    QRectF m_dragRect; // widget coordinates, while dragging
+    GeneralPasteboard* m_pasteboard = nullptr;
+    OwnPasteboardLedger* m_ownWrites = nullptr;
+    QAction* m_copyAction = nullptr;
 };
 
 } // namespace tulvo

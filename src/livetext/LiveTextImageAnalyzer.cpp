@@ -15,7 +15,7 @@ LiveTextImageAnalyzer::LiveTextImageAnalyzer(const LiveTextImageSupport& support
 
 LiveTextImageAnalyzer::LiveTextImageAnalyzer(std::shared_ptr<const ImageAnalysisEngine> engine,
                                              MainQueue& mainQueue, BackgroundExecutor& executor)
-    : state_(std::make_shared<LiveTextRequests>(std::move(engine), mainQueue, executor))
+    : m_state(std::make_shared<LiveTextRequests>(std::move(engine), mainQueue, executor))
 {
 }
 
@@ -24,37 +24,37 @@ LiveTextImageAnalyzer::~LiveTextImageAnalyzer() = default;
 
 int LiveTextImageAnalyzer::generation() const
 {
-    return state_->generation;
+    return m_state->generation;
 }
 
 void LiveTextImageAnalyzer::analyze(const QImage& image, ImageAnalysisOverlayView* overlay,
                                     std::function<void()> onAnalysis)
 {
-    if (!state_->engine) return;
-    const int request = state_->generation + 1;
-    auto previous = state_->supersede();
+    if (!m_state->engine) return;
+    const int request = m_state->generation + 1;
+    auto previous = m_state->supersede();
     if (overlay) overlay->setAnalysis(std::nullopt);
 
     auto task = std::make_shared<LiveTextTask>();
-    state_->task = task;
+    m_state->task = task;
     QPointer<ImageAnalysisOverlayView> weakOverlay(overlay);
 
-    auto apply = lifetime_.bind([this, task, request, weakOverlay,
+    auto apply = m_lifetime.bind([this, task, request, weakOverlay,
                                  onAnalysis = std::move(onAnalysis)](std::optional<ImageAnalysis> analysis) {
-        const bool current = !task->isCancelled() && state_->generation == request;
+        const bool current = !task->isCancelled() && m_state->generation == request;
         if (analysis && current && weakOverlay) {
             weakOverlay->setAnalysis(std::move(analysis));
             if (onAnalysis) onAnalysis();
         }
         task->finish();
     });
-    startAfter(*state_->mainQueue, std::move(previous), lifetime_.bind([this, task, request, image, apply] {
-        if (task->isCancelled() || state_->generation != request) {
+    startAfter(*m_state->mainQueue, std::move(previous), m_lifetime.bind([this, task, request, image, apply] {
+        if (task->isCancelled() || m_state->generation != request) {
             task->finish();
             return;
         }
         // The analysis holds what it needs; only its result comes back to the analyzer.
-        state_->executor->post([engine = state_->engine, mainQueue = state_->mainQueue, image, apply] {
+        m_state->executor->post([engine = m_state->engine, mainQueue = m_state->mainQueue, image, apply] {
             auto analysis = engine->analyze(image);
             mainQueue->async(
                 [apply, analysis = std::move(analysis)]() mutable { apply(std::move(analysis)); });
@@ -64,13 +64,13 @@ void LiveTextImageAnalyzer::analyze(const QImage& image, ImageAnalysisOverlayVie
 
 void LiveTextImageAnalyzer::clear(ImageAnalysisOverlayView* overlay)
 {
-    state_->supersede();
+    m_state->supersede();
     if (overlay) overlay->setAnalysis(std::nullopt);
 }
 
 void LiveTextImageAnalyzer::cancel()
 {
-    state_->supersede();
+    m_state->supersede();
 }
 
 } // namespace tulvo

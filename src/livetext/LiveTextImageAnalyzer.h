@@ -55,9 +55,9 @@ public:
     int generation() const;
 
 private:
-    std::shared_ptr<LiveTextRequests> state_;
+    std::shared_ptr<LiveTextRequests> m_state;
     // A result that arrives after the analyzer is gone is dropped.
-    Lifetime lifetime_; // last: ends first
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tulvo

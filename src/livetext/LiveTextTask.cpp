@@ -4,18 +4,18 @@ namespace tulvo {
 
 void LiveTextTask::whenFinished(std::function<void()> next)
 {
-    if (finished_) {
+    if (m_finished) {
         next();
         return;
     }
-    waiting_.push_back(std::move(next));
+    m_waiting.push_back(std::move(next));
 }
 
 void LiveTextTask::finish()
 {
-    if (finished_) return;
-    finished_ = true;
-    auto waiting = std::exchange(waiting_, {});
+    if (m_finished) return;
+    m_finished = true;
+    auto waiting = std::exchange(m_waiting, {});
     for (auto& next : waiting)
         next();
 }

@@ -21,11 +21,11 @@ class ImageAnalysisEngine;
 // The state of one request; touched on the main thread only.
 class LiveTextTask {
 public:
-    bool isCancelled() const { return cancelled_; }
-    bool isFinished() const { return finished_; }
+    bool isCancelled() const { return m_cancelled; }
+    bool isFinished() const { return m_finished; }
 
     // Marks the task cancelled; its work (if it runs) is still waited for by the next request.
-    void cancel() { cancelled_ = true; }
+    void cancel() { m_cancelled = true; }
 
     // Runs `next` once the task has finished: at once when it already has.
     void whenFinished(std::function<void()> next);
@@ -34,9 +34,9 @@ public:
     void finish();
 
 private:
-    bool cancelled_ = false;
-    bool finished_ = false;
-    std::vector<std::function<void()>> waiting_;
+    bool m_cancelled = false;
+    bool m_finished = false;
+    std::vector<std::function<void()>> m_waiting;
 };
 
 // The requests of one analyzer (detector): the engine and where its work runs, the task of the newest

@@ -12,28 +12,28 @@ TextRegionDetector::TextRegionDetector(const LiveTextImageSupport& support, Main
 
 TextRegionDetector::TextRegionDetector(std::shared_ptr<const ImageAnalysisEngine> engine,
                                        MainQueue& mainQueue, BackgroundExecutor& executor)
-    : state_(std::make_shared<LiveTextRequests>(std::move(engine), mainQueue, executor))
+    : m_state(std::make_shared<LiveTextRequests>(std::move(engine), mainQueue, executor))
 {
 }
 
 int TextRegionDetector::generation() const
 {
-    return state_->generation;
+    return m_state->generation;
 }
 
 void TextRegionDetector::detect(const QImage& image, std::function<void(Regions)> onResult)
 {
-    const int request = state_->generation + 1;
-    auto previous = state_->supersede();
+    const int request = m_state->generation + 1;
+    auto previous = m_state->supersede();
     if (onResult) onResult({});
     if (image.isNull()) return;
 
     auto task = std::make_shared<LiveTextTask>();
-    state_->task = task;
-    std::shared_ptr<LiveTextRequests> state = state_; // the detection keeps the detector's state alive
-    MainQueue* mainQueue = state_->mainQueue;
-    BackgroundExecutor* executor = state_->executor;
-    std::shared_ptr<const ImageAnalysisEngine> engine = state_->engine;
+    m_state->task = task;
+    std::shared_ptr<LiveTextRequests> state = m_state; // the detection keeps the detector's state alive
+    MainQueue* mainQueue = m_state->mainQueue;
+    BackgroundExecutor* executor = m_state->executor;
+    std::shared_ptr<const ImageAnalysisEngine> engine = m_state->engine;
 
     startAfter(*mainQueue, std::move(previous), [=]() {
         if (task->isCancelled() || state->generation != request) {
@@ -52,7 +52,7 @@ void TextRegionDetector::detect(const QImage& image, std::function<void(Regions)
 
 void TextRegionDetector::cancel()
 {
-    state_->supersede();
+    m_state->supersede();
 }
 
 } // namespace tulvo

@@ -55,7 +55,7 @@ public:
     int generation() const;
 
 private:
-    std::shared_ptr<LiveTextRequests> state_;
+    std::shared_ptr<LiveTextRequests> m_state;
 };
 
 } // namespace tulvo

@@ -33,14 +33,14 @@ QString failureLine(const char* what, ClipStore::ClipID id, const StoreFailure& 
 } // namespace clip_thumbnailer_detail
 
 ClipThumbnailer::ClipThumbnailer(std::shared_ptr<ClipStore> store, BackgroundExecutor& executor, int maxPixel)
-    : store_(std::move(store)), maker_(maxPixel), queue_(executor, kQueueLabel)
+    : m_store(std::move(store)), m_maker(maxPixel), m_queue(executor, kQueueLabel)
 {
 }
 
 ClipThumbnailer::~ClipThumbnailer()
 {
     // Jobs not started yet do nothing from here on; the queue then runs through them.
-    lifetime_.end();
+    m_lifetime.end();
 }
 
 bool ClipThumbnailer::needsThumbnail(const ClipItem& item)
@@ -53,14 +53,14 @@ bool ClipThumbnailer::needsThumbnail(const ClipItem& item)
 void ClipThumbnailer::scheduleIfNeeded(const ClipItem& item)
 {
     if (!needsThumbnail(item)) return;
-    queue_.async(lifetime_, [this, id = item.id, contentHash = item.contentHash] { make(id, contentHash); });
+    m_queue.async(m_lifetime, [this, id = item.id, contentHash = item.contentHash] { make(id, contentHash); });
 }
 
 void ClipThumbnailer::make(ClipStore::ClipID id, const QString& contentHash)
 {
     using namespace clip_thumbnailer_detail;
 
-    const StoreResult<std::optional<ClipItem>> current = store_->item(id);
+    const StoreResult<std::optional<ClipItem>> current = m_store->item(id);
     if (!current) {
         qCWarning(thumbnailLog).noquote() << failureLine("thumbnail not made", id, current.error());
         return;
@@ -68,17 +68,17 @@ void ClipThumbnailer::make(ClipStore::ClipID id, const QString& contentHash)
     if (!*current || (*current)->contentHash != contentHash || !needsThumbnail(**current)) return;
     const ClipItem& item = **current;
 
-    const StoreResult<std::vector<Representation>> representations = store_->representations(id);
+    const StoreResult<std::vector<Representation>> representations = m_store->representations(id);
     if (!representations) {
         qCWarning(thumbnailLog).noquote() << failureLine("thumbnail not made", id, representations.error());
         return;
     }
     std::optional<QByteArray> png;
     if (item.kind == ClipKind::image) {
-        png = maker_.makePNG(firstImageData(*representations));
+        png = m_maker.makePNG(firstImageData(*representations));
     } else if (const std::vector<QString> paths = FileURLPathDecoder::paths(*representations);
                !paths.empty()) {
-        png = VideoThumbnailMaker::firstFramePNG(paths.front(), maker_.maxPixel);
+        png = VideoThumbnailMaker::firstFramePNG(paths.front(), m_maker.maxPixel);
     }
     if (!png) {
         // Not decodable within its budget, or gone: the clip stays without a thumbnail.
@@ -86,7 +86,7 @@ void ClipThumbnailer::make(ClipStore::ClipID id, const QString& contentHash)
             << QStringLiteral("thumbnail not made: id=%1 kind=%2").arg(id).arg(rawName(item.kind));
         return;
     }
-    const StoreResult<void> stored = store_->setThumbnail(id, contentHash, *png);
+    const StoreResult<void> stored = m_store->setThumbnail(id, contentHash, *png);
     // A clip deleted or replaced while its thumbnail was made needs it no more.
     if (!stored && !stored.error().is(ClipStoreError::notFound)) {
         qCWarning(thumbnailLog).noquote() << failureLine("thumbnail not stored", id, stored.error());

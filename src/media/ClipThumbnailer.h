@@ -52,10 +52,10 @@ private:
     // Runs on the queue.
     void make(ClipStore::ClipID id, const QString& contentHash);
 
-    std::shared_ptr<ClipStore> store_;
-    ThumbnailMaker maker_;
-    SerialQueue queue_;
-    Lifetime lifetime_; // last: ends first
+    std::shared_ptr<ClipStore> m_store;
+    ThumbnailMaker m_maker;
+    SerialQueue m_queue;
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tulvo

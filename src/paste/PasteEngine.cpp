@@ -103,8 +103,8 @@ PasteEngine::PasteEngine(GeneralPasteboard& pasteboard, OwnPasteboardLedger& own
                          const SecurityScopedFileAccess& fileAccess, ApplicationControl& applications,
                          EventPosting& posting, SyntheticKeystroke& keystroke, MainQueue& mainQueue,
                          const Clock& clock, BuildTarget target)
-    : pasteboard_(pasteboard), ownWrites_(ownWrites), fileAccess_(fileAccess), applications_(applications),
-      posting_(posting), keystroke_(keystroke), mainQueue_(mainQueue), clock_(clock), target_(target)
+    : m_pasteboard(pasteboard), m_ownWrites(ownWrites), m_fileAccess(fileAccess), m_applications(applications),
+      m_posting(posting), m_keystroke(keystroke), m_mainQueue(mainQueue), m_clock(clock), m_target(target)
 {
 }
 
@@ -131,11 +131,11 @@ void PasteEngine::returnFocusAndPaste(std::optional<RunningApplication> target,
 
 void PasteEngine::runSerially(std::function<void()> operation)
 {
-    if (busy_) {
-        waiting_.push_back(std::move(operation));
+    if (m_busy) {
+        m_waiting.push_back(std::move(operation));
         return;
     }
-    busy_ = true;
+    m_busy = true;
     operation();
 }
 
@@ -145,12 +145,12 @@ void PasteEngine::finish(const std::shared_ptr<Run>& run, const Result& result)
     run->reported = true;
     // The next waiting paste starts only after this result has been handed over; until then the
     // engine stays busy, so a paste started by the result handler queues behind it.
-    if (waiting_.empty()) {
-        busy_ = false;
+    if (m_waiting.empty()) {
+        m_busy = false;
     } else {
-        std::function<void()> next = std::move(waiting_.front());
-        waiting_.pop_front();
-        mainQueue_.async(lifetime_, std::move(next));
+        std::function<void()> next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        m_mainQueue.async(m_lifetime, std::move(next));
     }
     if (run->onResult) run->onResult(result);
 }
@@ -162,14 +162,14 @@ void PasteEngine::startSequence(std::vector<Clip> sequence, std::optional<Runnin
                     QStringLiteral(" target=") + describe(target));
     std::vector<Clip> thenPaste;
     std::optional<int> written;
-    if (target_.postEventPasteEnabled()) {
+    if (m_target.postEventPasteEnabled()) {
         written = writeToPasteboard(std::vector<Clip>{sequence.front()}, OwnPasteboardWrite::alreadyRecorded,
-                                    pasteboard_, &ownWrites_, fileAccess_);
+                                    m_pasteboard, &m_ownWrites, m_fileAccess);
         thenPaste.assign(std::make_move_iterator(sequence.begin() + 1),
                          std::make_move_iterator(sequence.end()));
     } else {
-        written = writeToPasteboard(sequence, OwnPasteboardWrite::alreadyRecorded, pasteboard_, &ownWrites_,
-                                    fileAccess_);
+        written = writeToPasteboard(sequence, OwnPasteboardWrite::alreadyRecorded, m_pasteboard, &m_ownWrites,
+                                    m_fileAccess);
     }
     if (!written) {
         // Nothing of the clip reached the clipboard: there is nothing to paste, by key or by hand.
@@ -195,47 +195,47 @@ void PasteEngine::returnFocusAndPasteNow(std::optional<RunningApplication> targe
 
     if (afterClosing) afterClosing();
     TulvoLog::paste(QStringLiteral("panel closed; frontmost=") +
-                    describe(applications_.frontmostApplication()));
-    run->postEventPasteEnabled = target_.postEventPasteEnabled();
+                    describe(m_applications.frontmostApplication()));
+    run->postEventPasteEnabled = m_target.postEventPasteEnabled();
 
-    if (run->postEventPasteEnabled && !posting_.preflightPostEventAccess()) {
+    if (run->postEventPasteEnabled && !m_posting.preflightPostEventAccess()) {
         TulvoLog::paste(QStringLiteral("blocked: Post Event permission missing — requesting access"));
-        posting_.requestPostEventAccess();
+        m_posting.requestPostEventAccess();
         finish(run, Result::copiedOnly(permissionMissingReason()));
         return;
     }
-    if (!run->target || applications_.isTerminated(*run->target)) {
+    if (!run->target || m_applications.isTerminated(*run->target)) {
         TulvoLog::paste(QStringLiteral("blocked: no valid target app"));
         finish(run, Result::copiedOnly(noTargetReason()));
         return;
     }
     TulvoLog::paste(QStringLiteral("activating target ") + describe(run->target));
-    applications_.activate(*run->target);
-    confirmFrontmost(run, clock_.uptime());
+    m_applications.activate(*run->target);
+    confirmFrontmost(run, m_clock.uptime());
 }
 
 void PasteEngine::confirmFrontmost(const std::shared_ptr<Run>& run, double start)
 {
-    const std::optional<RunningApplication> front = applications_.frontmostApplication();
+    const std::optional<RunningApplication> front = m_applications.frontmostApplication();
     const bool passes =
-        front && front->processID == run->target->processID && applications_.isActive(*run->target);
+        front && front->processID == run->target->processID && m_applications.isActive(*run->target);
     if (passes) {
         frontmostConfirmed(run, true);
         return;
     }
-    if (clock_.uptime() - start >= frontmostDeadline - paste_engine_detail::deadlineTolerance) {
+    if (m_clock.uptime() - start >= frontmostDeadline - paste_engine_detail::deadlineTolerance) {
         frontmostConfirmed(run, false);
         return;
     }
-    mainQueue_.after(frontmostPoll, lifetime_, [this, run, start] { confirmFrontmost(run, start); });
+    m_mainQueue.after(frontmostPoll, m_lifetime, [this, run, start] { confirmFrontmost(run, start); });
 }
 
 void PasteEngine::frontmostConfirmed(const std::shared_ptr<Run>& run, bool isFrontmost)
 {
     TulvoLog::paste(QStringLiteral("frontmost check isFrontmost=") + TulvoLog::boolText(isFrontmost) +
-                    QStringLiteral(" front=") + describe(applications_.frontmostApplication()) +
+                    QStringLiteral(" front=") + describe(m_applications.frontmostApplication()) +
                     QStringLiteral(" targetActive=") +
-                    TulvoLog::boolText(applications_.isActive(*run->target)));
+                    TulvoLog::boolText(m_applications.isActive(*run->target)));
     if (!isFrontmost) {
         finish(run, Result::copiedOnly(didNotReturnReason()));
         return;
@@ -245,7 +245,7 @@ void PasteEngine::frontmostConfirmed(const std::shared_ptr<Run>& run, bool isFro
         finish(run, Result::copiedAwaitingManualPaste());
         return;
     }
-    mainQueue_.after(settleDelay, lifetime_, [this, run] {
+    m_mainQueue.after(settleDelay, m_lifetime, [this, run] {
         TulvoLog::paste(QStringLiteral("posting ⌘V"));
         postCommandV();
         pasteRemaining(run, 0);
@@ -258,9 +258,9 @@ void PasteEngine::pasteRemaining(const std::shared_ptr<Run>& run, std::size_t po
         finish(run, Result::pasted());
         return;
     }
-    mainQueue_.after(sequenceSpacing, lifetime_, [this, run, position] {
+    m_mainQueue.after(sequenceSpacing, m_lifetime, [this, run, position] {
         const std::size_t left = run->thenPaste.size() - position;
-        const std::optional<RunningApplication> front = applications_.frontmostApplication();
+        const std::optional<RunningApplication> front = m_applications.frontmostApplication();
         if (!front || front->processID != run->target->processID) {
             TulvoLog::paste(QStringLiteral("sequence stopped: target left the front with ") +
                             QString::number(left) + QStringLiteral(" clip(s) left"));
@@ -268,7 +268,7 @@ void PasteEngine::pasteRemaining(const std::shared_ptr<Run>& run, std::size_t po
             return;
         }
         if (!writeToPasteboard(std::vector<Clip>{run->thenPaste[position]},
-                               OwnPasteboardWrite::alreadyRecorded, pasteboard_, &ownWrites_, fileAccess_)) {
+                               OwnPasteboardWrite::alreadyRecorded, m_pasteboard, &m_ownWrites, m_fileAccess)) {
             // Posting the key now would paste the previous clip a second time.
             TulvoLog::paste(QStringLiteral("sequence stopped: clipboard write failed with ") +
                             QString::number(left) + QStringLiteral(" clip(s) left"));
@@ -284,7 +284,7 @@ void PasteEngine::pasteRemaining(const std::shared_ptr<Run>& run, std::size_t po
 
 void PasteEngine::postCommandV()
 {
-    const SyntheticKeystroke::Route route = keystroke_.currentRoute();
+    const SyntheticKeystroke::Route route = m_keystroke.currentRoute();
     TulvoLog::paste(QStringLiteral("⌘V route=") + route.description());
     KeyEvent down;
     down.isKeyDown = true;
@@ -292,12 +292,12 @@ void PasteEngine::postCommandV()
     down.flags = KeyFlags::command;
     KeyEvent up = down;
     up.isKeyDown = false;
-    keystroke_.deliver(down, up, route);
+    m_keystroke.deliver(down, up, route);
 }
 
 QString PasteEngine::describe(const std::optional<RunningApplication>& app)
 {
-    return TulvoLog::runningAppDescription(app, applications_);
+    return TulvoLog::runningAppDescription(app, m_applications);
 }
 
 std::vector<GeneralPasteboard::Item> PasteEngine::itemPlan(const Clip& clip)

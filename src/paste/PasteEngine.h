@@ -129,20 +129,20 @@ private:
     void postCommandV();
     QString describe(const std::optional<RunningApplication>& app);
 
-    GeneralPasteboard& pasteboard_;
-    OwnPasteboardLedger& ownWrites_;
-    const SecurityScopedFileAccess& fileAccess_;
-    ApplicationControl& applications_;
-    EventPosting& posting_;
-    SyntheticKeystroke& keystroke_;
-    MainQueue& mainQueue_;
-    const Clock& clock_;
-    BuildTarget target_;
+    GeneralPasteboard& m_pasteboard;
+    OwnPasteboardLedger& m_ownWrites;
+    const SecurityScopedFileAccess& m_fileAccess;
+    ApplicationControl& m_applications;
+    EventPosting& m_posting;
+    SyntheticKeystroke& m_keystroke;
+    MainQueue& m_mainQueue;
+    const Clock& m_clock;
+    BuildTarget m_target;
 
     // Whether a paste is under way; the pastes waiting for it, in call order.
-    bool busy_ = false;
-    std::deque<std::function<void()>> waiting_;
-    Lifetime lifetime_; // last: ends first
+    bool m_busy = false;
+    std::deque<std::function<void()>> m_waiting;
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tulvo

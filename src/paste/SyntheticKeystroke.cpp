@@ -10,16 +10,16 @@ QString SyntheticKeystroke::Route::description() const
 
 SyntheticKeystroke::SyntheticKeystroke(ApplicationControl& applications, EventPosting& posting,
                                        BuildTarget target)
-    : applications_(applications), posting_(posting), target_(target)
+    : m_applications(applications), m_posting(posting), m_target(target)
 {
 }
 
 std::optional<std::int32_t> SyntheticKeystroke::focusedUIProcessID()
 {
     // The store channel may not inspect other applications at all.
-    if (target_.channel == BuildChannel::appStore) return std::nullopt;
-    if (!applications_.isAccessibilityTrusted()) return std::nullopt;
-    const std::optional<std::int32_t> pid = applications_.focusedApplicationProcessID();
+    if (m_target.channel == BuildChannel::appStore) return std::nullopt;
+    if (!m_applications.isAccessibilityTrusted()) return std::nullopt;
+    const std::optional<std::int32_t> pid = m_applications.focusedApplicationProcessID();
     if (!pid || *pid <= 0) return std::nullopt;
     return pid;
 }
@@ -28,8 +28,8 @@ SyntheticKeystroke::Route SyntheticKeystroke::currentRoute()
 {
     const std::optional<std::int32_t> focused = focusedUIProcessID();
     if (!focused) return Route::annotatedSessionTap();
-    if (*focused == applications_.ownProcessID()) return Route::annotatedSessionTap();
-    const std::optional<RunningApplication> front = applications_.frontmostApplication();
+    if (*focused == m_applications.ownProcessID()) return Route::annotatedSessionTap();
+    const std::optional<RunningApplication> front = m_applications.frontmostApplication();
     if (front && front->processID == *focused) return Route::annotatedSessionTap();
     return Route::focusedPanel(*focused);
 }
@@ -40,12 +40,12 @@ void SyntheticKeystroke::deliver(const std::optional<KeyEvent>& down, const std:
     for (const std::optional<KeyEvent>* event : {&down, &up}) {
         if (!event->has_value()) continue;
         if (route.kind == Route::Kind::annotatedSessionTap) {
-            posting_.post(**event, EventTapLocation::annotatedSession);
+            m_posting.post(**event, EventTapLocation::annotatedSession);
             continue;
         }
         KeyEvent tagged = **event;
         if (tagged.userData == 0) tagged.userData = EventTags::routing;
-        posting_.post(tagged, EventTapLocation::session);
+        m_posting.post(tagged, EventTapLocation::session);
     }
 }
 

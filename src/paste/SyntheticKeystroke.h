@@ -52,9 +52,9 @@ private:
     // The application holding the keyboard focus, when it may be known and qualifies.
     std::optional<std::int32_t> focusedUIProcessID();
 
-    ApplicationControl& applications_;
-    EventPosting& posting_;
-    BuildTarget target_;
+    ApplicationControl& m_applications;
+    EventPosting& m_posting;
+    BuildTarget m_target;
 };
 
 } // namespace tulvo

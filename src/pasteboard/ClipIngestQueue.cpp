@@ -19,8 +19,8 @@ bool keepsTheClip(StoreFailureCause cause)
 
 ClipIngestQueue::ClipIngestQueue(std::shared_ptr<ClipStore> store, std::shared_ptr<const Clock> clock,
                                  BackgroundExecutor& executor)
-    : store_(std::move(store)), clock_(std::move(clock)),
-      queue_(std::make_unique<SerialQueue>(executor, kQueueLabel))
+    : m_store(std::move(store)), m_clock(std::move(clock)),
+      m_queue(std::make_unique<SerialQueue>(executor, kQueueLabel))
 {
 }
 
@@ -28,24 +28,24 @@ ClipIngestQueue::~ClipIngestQueue()
 {
     // Every clip already given is tried; what the history still refuses after that is lost, and
     // the log says which.
-    queue_->sync([this] {
-        retry_.cancel();
-        for (const Entry& entry : pending_)
+    m_queue->sync([this] {
+        m_retry.cancel();
+        for (const Entry& entry : m_pending)
             CaptureLog::dropped(entry.clip, QStringLiteral("the program ended before the history took it"));
-        pending_.clear();
-        pendingBytes_ = 0;
+        m_pending.clear();
+        m_pendingBytes = 0;
     });
     // A retry firing now finds the lifetime over.
-    lifetime_.end();
-    queue_.reset();
+    m_lifetime.end();
+    m_queue.reset();
 }
 
 void ClipIngestQueue::enqueue(CapturedClip clip, RetentionPolicy policy, Callback onStored)
 {
     // The entry holds the clip, the policy and the callback of this moment.
-    queue_->async(lifetime_, [this, entry = Entry{std::move(clip), std::move(policy), std::move(onStored)}] {
-        pendingBytes_ += entry.clip.totalBytes;
-        pending_.push_back(entry);
+    m_queue->async(m_lifetime, [this, entry = Entry{std::move(clip), std::move(policy), std::move(onStored)}] {
+        m_pendingBytes += entry.clip.totalBytes;
+        m_pending.push_back(entry);
         storePending();
         keepWithinBound();
     });
@@ -53,30 +53,30 @@ void ClipIngestQueue::enqueue(CapturedClip clip, RetentionPolicy policy, Callbac
 
 void ClipIngestQueue::waitUntilIdle()
 {
-    queue_->sync([] {});
+    m_queue->sync([] {});
 }
 
 void ClipIngestQueue::storePending()
 {
-    while (!pending_.empty()) {
+    while (!m_pending.empty()) {
         // Taken off first: a store that throws loses this clip only (the queue logs the exception),
         // as it would have without the others waiting.
-        Entry entry = std::move(pending_.front());
-        pending_.pop_front();
-        pendingBytes_ -= entry.clip.totalBytes;
+        Entry entry = std::move(m_pending.front());
+        m_pending.pop_front();
+        m_pendingBytes -= entry.clip.totalBytes;
 
         StoreResult<ClipItem> item = std::unexpected(StoreFailure::of(ClipStoreError::notFound));
         try {
-            item = store_->ingest(entry.clip);
+            item = m_store->ingest(entry.clip);
         } catch (...) {
-            if (!pending_.empty()) scheduleRetry();
+            if (!m_pending.empty()) scheduleRetry();
             throw;
         }
 
         if (item) {
             if (entry.refused) CaptureLog::storedAfterRetry(entry.clip);
             setState(IngestState::writable());
-            (void)store_->pruneHistory(entry.policy);
+            (void)m_store->pruneHistory(entry.policy);
             if (entry.onStored) entry.onStored(*item);
             continue;
         }
@@ -87,10 +87,10 @@ void ClipIngestQueue::storePending()
         if (!keepsTheClip(cause)) continue;
 
         entry.refused = true;
-        pendingBytes_ += entry.clip.totalBytes;
-        pending_.push_front(std::move(entry));
+        m_pendingBytes += entry.clip.totalBytes;
+        m_pending.push_front(std::move(entry));
         // The clips behind it are not stored either, for the same reason.
-        for (Entry& waiting : pending_) {
+        for (Entry& waiting : m_pending) {
             if (waiting.refused) continue;
             CaptureLog::refused(waiting.clip, item.error());
             waiting.refused = true;
@@ -99,18 +99,18 @@ void ClipIngestQueue::storePending()
         return;
     }
     // Nothing waits: no retry is needed.
-    retry_.cancel();
-    retryScheduled_ = false;
+    m_retry.cancel();
+    m_retryScheduled = false;
 }
 
 void ClipIngestQueue::keepWithinBound()
 {
     // The newest clip stays whatever its size.
-    while (pending_.size() > kMaximumPendingClips ||
-           (pendingBytes_ > kMaximumPendingBytes && pending_.size() > 1)) {
-        const Entry oldest = std::move(pending_.front());
-        pending_.pop_front();
-        pendingBytes_ -= oldest.clip.totalBytes;
+    while (m_pending.size() > kMaximumPendingClips ||
+           (m_pendingBytes > kMaximumPendingBytes && m_pending.size() > 1)) {
+        const Entry oldest = std::move(m_pending.front());
+        m_pending.pop_front();
+        m_pendingBytes -= oldest.clip.totalBytes;
         CaptureLog::dropped(oldest.clip,
                             QStringLiteral("more than %1 captures or %2 bytes wait for the history")
                                 .arg(kMaximumPendingClips)
@@ -120,18 +120,18 @@ void ClipIngestQueue::keepWithinBound()
 
 void ClipIngestQueue::setState(const IngestState& state)
 {
-    if (state == state_) return;
-    state_ = state;
-    if (onStateChanged) onStateChanged(state_);
+    if (state == m_state) return;
+    m_state = state;
+    if (onStateChanged) onStateChanged(m_state);
 }
 
 void ClipIngestQueue::scheduleRetry()
 {
-    if (retryScheduled_) return;
-    retryScheduled_ = true;
-    retry_ = clock_->schedule(kRetryInterval, lifetime_, [this] {
-        queue_->async(lifetime_, [this] {
-            retryScheduled_ = false;
+    if (m_retryScheduled) return;
+    m_retryScheduled = true;
+    m_retry = m_clock->schedule(kRetryInterval, m_lifetime, [this] {
+        m_queue->async(m_lifetime, [this] {
+            m_retryScheduled = false;
             storePending();
         });
     });

@@ -88,18 +88,18 @@ private:
     void setState(const IngestState& state);
     void scheduleRetry();
 
-    std::shared_ptr<ClipStore> store_;
-    std::shared_ptr<const Clock> clock_;
-    std::unique_ptr<SerialQueue> queue_;
+    std::shared_ptr<ClipStore> m_store;
+    std::shared_ptr<const Clock> m_clock;
+    std::unique_ptr<SerialQueue> m_queue;
 
     // Touched on the queue only.
-    std::deque<Entry> pending_;
-    std::int64_t pendingBytes_ = 0;
-    IngestState state_;
-    Cancellable retry_;
-    bool retryScheduled_ = false;
+    std::deque<Entry> m_pending;
+    std::int64_t m_pendingBytes = 0;
+    IngestState m_state;
+    Cancellable m_retry;
+    bool m_retryScheduled = false;
 
-    Lifetime lifetime_; // last: ends first
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tulvo

@@ -16,151 +16,151 @@ namespace tulvo {
 class ClipboardMonitor::Timer {
 public:
     Timer(std::shared_ptr<const Clock> clock, std::function<void(std::uint64_t generation)> post)
-        : clock_(std::move(clock)), post_(std::move(post))
+        : m_clock(std::move(clock)), post_(std::move(post))
     {
     }
 
     // Cancels the present series and starts one whose first firing is `interval` from now.
     void arm(double interval)
     {
-        std::lock_guard lock(mutex_);
-        pending_.cancel();
-        ++generation_;
-        armed_ = true;
-        scheduleLocked(generation_, interval);
+        std::lock_guard lock(m_mutex);
+        m_pending.cancel();
+        ++m_generation;
+        m_armed = true;
+        scheduleLocked(m_generation, interval);
     }
 
     // Cancels the present series; nothing fires until the next arm().
     void disarm()
     {
-        std::lock_guard lock(mutex_);
-        pending_.cancel();
-        pending_ = Cancellable();
-        ++generation_;
-        armed_ = false;
+        std::lock_guard lock(m_mutex);
+        m_pending.cancel();
+        m_pending = Cancellable();
+        ++m_generation;
+        m_armed = false;
     }
 
     // Whether a tick of that series may still run.
     bool isCurrent(std::uint64_t generation) const
     {
-        std::lock_guard lock(mutex_);
-        return armed_ && generation == generation_;
+        std::lock_guard lock(m_mutex);
+        return m_armed && generation == m_generation;
     }
 
 private:
     void scheduleLocked(std::uint64_t generation, double interval)
     {
-        pending_ = clock_->schedule(interval, lifetime_, [this, generation, interval] {
-            std::lock_guard lock(mutex_);
-            if (!armed_ || generation_ != generation) return;
+        m_pending = m_clock->schedule(interval, m_lifetime, [this, generation, interval] {
+            std::lock_guard lock(m_mutex);
+            if (!m_armed || m_generation != generation) return;
             post_(generation);
             scheduleLocked(generation, interval);
         });
     }
 
-    mutable std::mutex mutex_;
-    std::shared_ptr<const Clock> clock_;
+    mutable std::mutex m_mutex;
+    std::shared_ptr<const Clock> m_clock;
     std::function<void(std::uint64_t)> post_;
-    std::uint64_t generation_ = 0;
-    bool armed_ = false;
-    Cancellable pending_;
-    Lifetime lifetime_; // last: ends first
+    std::uint64_t m_generation = 0;
+    bool m_armed = false;
+    Cancellable m_pending;
+    Lifetime m_lifetime; // last: ends first
 };
 
 ClipboardMonitor::ClipboardMonitor(std::shared_ptr<PasteboardSource> source, PasteboardReader reader,
                                    std::shared_ptr<ClipStore> store, std::shared_ptr<const Clock> clock,
                                    CaptureConfig config, OwnPasteboardLedger& ownWrites,
                                    BackgroundExecutor& executor, std::shared_ptr<SerialQueue> queue)
-    : queue_(queue ? std::move(queue) : std::make_shared<SerialQueue>(executor, kQueueLabel)),
-      source_(std::move(source)), reader_(std::move(reader)), store_(std::move(store)),
-      clock_(std::move(clock)), ownWrites_(ownWrites), config_(std::move(config)),
-      ingestQueue_(std::make_unique<ClipIngestQueue>(store_, clock_, executor))
+    : m_queue(queue ? std::move(queue) : std::make_shared<SerialQueue>(executor, kQueueLabel)),
+      m_source(std::move(source)), m_reader(std::move(reader)), m_store(std::move(store)),
+      m_clock(std::move(clock)), m_ownWrites(ownWrites), m_config(std::move(config)),
+      m_ingestQueue(std::make_unique<ClipIngestQueue>(m_store, m_clock, executor))
 {
-    lastChangeCount_ = source_->changeCount();
-    lastChangeAt_ = clock_->uptime();
-    currentInterval_ = config_.activeInterval;
-    currentLeewayMilliseconds_ = leewayMilliseconds(currentInterval_);
-    timer_ = std::make_unique<Timer>(clock_, [this](std::uint64_t generation) {
-        queue_->async(lifetime_, [this, generation] {
-            if (timer_->isCurrent(generation)) tick();
+    m_lastChangeCount = m_source->changeCount();
+    m_lastChangeAt = m_clock->uptime();
+    m_currentInterval = m_config.activeInterval;
+    m_currentLeewayMilliseconds = leewayMilliseconds(m_currentInterval);
+    m_timer = std::make_unique<Timer>(m_clock, [this](std::uint64_t generation) {
+        m_queue->async(m_lifetime, [this, generation] {
+            if (m_timer->isCurrent(generation)) tick();
         });
     });
-    changes_ = source_->observeChanges([this] { wake(); });
+    m_changes = m_source->observeChanges([this] { wake(); });
 }
 
 ClipboardMonitor::~ClipboardMonitor()
 {
     // Once cancelled, the source calls wake() no more.
-    changes_.cancel();
+    m_changes.cancel();
     {
         // Once disarmed, the timer posts nothing more.
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         stopTimerLocked();
     }
     // The looks already asked for run; ticks posted before the stop find their series stale.
-    queue_->sync([] {});
-    lifetime_.end();
+    m_queue->sync([] {});
+    m_lifetime.end();
     // Stores every clip already captured, in order.
-    ingestQueue_.reset();
+    m_ingestQueue.reset();
 }
 
 void ClipboardMonitor::start()
 {
-    std::lock_guard lock(mutex_);
-    if (timerExists_ && !isSuspended_) return;
-    timerExists_ = true;
+    std::lock_guard lock(m_mutex);
+    if (m_timerExists && !m_isSuspended) return;
+    m_timerExists = true;
     scheduleTimerLocked();
-    isSuspended_ = false;
+    m_isSuspended = false;
 }
 
 void ClipboardMonitor::pause()
 {
-    std::lock_guard lock(mutex_);
-    if (!timerExists_ || isSuspended_) return;
-    timer_->disarm();
-    isSuspended_ = true;
+    std::lock_guard lock(m_mutex);
+    if (!m_timerExists || m_isSuspended) return;
+    m_timer->disarm();
+    m_isSuspended = true;
 }
 
 void ClipboardMonitor::resume()
 {
-    std::lock_guard lock(mutex_);
-    if (!timerExists_ || !isSuspended_) return;
+    std::lock_guard lock(m_mutex);
+    if (!m_timerExists || !m_isSuspended) return;
     scheduleTimerLocked();
-    isSuspended_ = false;
+    m_isSuspended = false;
 }
 
 void ClipboardMonitor::readRaw(std::function<void(RawPasteboard)> done)
 {
-    queue_->async(lifetime_, [this, done = std::move(done)] { done(source_->read()); });
+    m_queue->async(m_lifetime, [this, done = std::move(done)] { done(m_source->read()); });
 }
 
 void ClipboardMonitor::pollNow()
 {
-    queue_->async(lifetime_, [this] { look(); });
+    m_queue->async(m_lifetime, [this] { look(); });
 }
 
 void ClipboardMonitor::shutdown()
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     stopTimerLocked();
 }
 
 void ClipboardMonitor::apply(const CaptureConfig& config)
 {
-    std::lock_guard lock(mutex_);
-    config_ = config;
+    std::lock_guard lock(m_mutex);
+    m_config = config;
 }
 
 double ClipboardMonitor::currentInterval() const
 {
-    std::lock_guard lock(mutex_);
-    return currentInterval_;
+    std::lock_guard lock(m_mutex);
+    return m_currentInterval;
 }
 
 std::int64_t ClipboardMonitor::currentLeewayMilliseconds() const
 {
-    std::lock_guard lock(mutex_);
-    return currentLeewayMilliseconds_;
+    std::lock_guard lock(m_mutex);
+    return m_currentLeewayMilliseconds;
 }
 
 std::int64_t ClipboardMonitor::leewayMilliseconds(double interval)
@@ -173,23 +173,23 @@ std::int64_t ClipboardMonitor::leewayMilliseconds(double interval)
 
 void ClipboardMonitor::waitForPendingIngests()
 {
-    queue_->sync([] {});
-    ingestQueue_->waitUntilIdle();
+    m_queue->sync([] {});
+    m_ingestQueue->waitUntilIdle();
 }
 
 void ClipboardMonitor::wake()
 {
     {
-        std::lock_guard lock(mutex_);
-        if (!timerExists_ || isSuspended_ || wakeQueued_) return;
-        wakeQueued_ = true;
+        std::lock_guard lock(m_mutex);
+        if (!m_timerExists || m_isSuspended || m_wakeQueued) return;
+        m_wakeQueued = true;
     }
-    queue_->async(lifetime_, [this] {
+    m_queue->async(m_lifetime, [this] {
         {
             // From here on a further change queues another wake, which looks after this one.
-            std::lock_guard lock(mutex_);
-            wakeQueued_ = false;
-            if (!timerExists_ || isSuspended_) return;
+            std::lock_guard lock(m_mutex);
+            m_wakeQueued = false;
+            if (!m_timerExists || m_isSuspended) return;
         }
         tick();
     });
@@ -204,17 +204,17 @@ void ClipboardMonitor::look()
 void ClipboardMonitor::tick()
 {
     Look look = captureIfChanged();
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(m_mutex);
     switch (look.outcome) {
     case Outcome::unchanged:
-        if (clock_->uptime() - lastChangeAt_ < config_.idleAfter) return;
-        if (config_.idleInterval != currentInterval_) setIntervalLocked(config_.idleInterval);
+        if (m_clock->uptime() - m_lastChangeAt < m_config.idleAfter) return;
+        if (m_config.idleInterval != m_currentInterval) setIntervalLocked(m_config.idleInterval);
         return;
     case Outcome::filtered:
-        if (config_.activeInterval != currentInterval_) setIntervalLocked(config_.activeInterval);
+        if (m_config.activeInterval != m_currentInterval) setIntervalLocked(m_config.activeInterval);
         return;
     case Outcome::captured:
-        if (config_.activeInterval != currentInterval_) setIntervalLocked(config_.activeInterval);
+        if (m_config.activeInterval != m_currentInterval) setIntervalLocked(m_config.activeInterval);
         lock.unlock();
         ingest(std::move(*look.clip));
         return;
@@ -223,22 +223,22 @@ void ClipboardMonitor::tick()
 
 ClipboardMonitor::Look ClipboardMonitor::captureIfChanged()
 {
-    const int changeCount = source_->changeCount();
-    if (changeCount == lastChangeCount_) return {Outcome::unchanged, std::nullopt};
+    const int changeCount = m_source->changeCount();
+    if (changeCount == m_lastChangeCount) return {Outcome::unchanged, std::nullopt};
     // From here on the change is consumed, whatever the outcome.
-    lastChangeCount_ = changeCount;
-    lastChangeAt_ = clock_->uptime();
+    m_lastChangeCount = changeCount;
+    m_lastChangeAt = m_clock->uptime();
 
-    const std::optional<OwnPasteboardWrite> ownWrite = ownWrites_.kind(changeCount);
+    const std::optional<OwnPasteboardWrite> ownWrite = m_ownWrites.kind(changeCount);
     if (ownWrite == OwnPasteboardWrite::transient || ownWrite == OwnPasteboardWrite::alreadyRecorded)
         return {Outcome::filtered, std::nullopt};
 
     // The read may wait long for the clipboard's owner: no lock is held meanwhile.
-    RawPasteboard snapshot = source_->read();
+    RawPasteboard snapshot = m_source->read();
     CaptureConfig config;
     {
-        std::lock_guard lock(mutex_);
-        config = config_;
+        std::lock_guard lock(m_mutex);
+        config = m_config;
     }
     // New content of the program's own is recorded whatever application is in front, unless
     // capture is paused; only when the read belongs to the very write that was registered.
@@ -248,7 +248,7 @@ ClipboardMonitor::Look ClipboardMonitor::captureIfChanged()
         snapshot.frontmostBundleID.reset();
     }
 
-    std::optional<CapturedClip> clip = reader_.makeClip(snapshot, config, clock_->now());
+    std::optional<CapturedClip> clip = m_reader.makeClip(snapshot, config, m_clock->now());
     if (!clip) {
         // A read cut short because the next copy came is not a failure: that copy is read next.
         if (!PasteboardReader::hasContent(snapshot) && snapshot.changeCount == changeCount)
@@ -260,23 +260,23 @@ ClipboardMonitor::Look ClipboardMonitor::captureIfChanged()
 
 void ClipboardMonitor::setIntervalLocked(double interval)
 {
-    currentInterval_ = interval;
-    currentLeewayMilliseconds_ = leewayMilliseconds(interval);
-    if (timerExists_ && !isSuspended_) timer_->arm(interval);
+    m_currentInterval = interval;
+    m_currentLeewayMilliseconds = leewayMilliseconds(interval);
+    if (m_timerExists && !m_isSuspended) m_timer->arm(interval);
 }
 
 void ClipboardMonitor::scheduleTimerLocked()
 {
-    currentLeewayMilliseconds_ = leewayMilliseconds(currentInterval_);
-    timer_->arm(currentInterval_);
+    m_currentLeewayMilliseconds = leewayMilliseconds(m_currentInterval);
+    m_timer->arm(m_currentInterval);
 }
 
 void ClipboardMonitor::stopTimerLocked()
 {
-    if (!timerExists_) return;
-    timer_->disarm();
-    timerExists_ = false;
-    isSuspended_ = true;
+    if (!m_timerExists) return;
+    m_timer->disarm();
+    m_timerExists = false;
+    m_isSuspended = true;
 }
 
 void ClipboardMonitor::ingest(CapturedClip clip)
@@ -284,13 +284,13 @@ void ClipboardMonitor::ingest(CapturedClip clip)
     RetentionPolicy policy;
     std::function<void(const ClipItem&)> callback;
     {
-        std::lock_guard lock(mutex_);
-        policy = config_.retentionPolicy;
+        std::lock_guard lock(m_mutex);
+        policy = m_config.retentionPolicy;
         callback = onCaptured;
     }
     // One queue stores them in capture order, so an older copy can never move a row's last use
     // back behind a newer one.
-    ingestQueue_->enqueue(std::move(clip), policy, std::move(callback));
+    m_ingestQueue->enqueue(std::move(clip), policy, std::move(callback));
 }
 
 } // namespace tulvo

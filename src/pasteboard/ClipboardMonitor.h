@@ -97,7 +97,7 @@ public:
     void waitForPendingIngests();
 
     // Where captured clips are stored; its state tells whether the history takes them.
-    ClipIngestQueue& ingestQueue() const { return *ingestQueue_; }
+    ClipIngestQueue& ingestQueue() const { return *m_ingestQueue; }
 
     // Called with the stored item after each successful capture, on the ingest queue.
     // Set by the owner before start(); the value present at a capture is the one called for it.
@@ -120,35 +120,35 @@ private:
     Look captureIfChanged();
     void ingest(CapturedClip clip);
 
-    // These run with `mutex_` held.
+    // These run with `m_mutex` held.
     void setIntervalLocked(double interval);
     void scheduleTimerLocked();
     void stopTimerLocked();
 
-    std::shared_ptr<SerialQueue> queue_;
-    std::shared_ptr<PasteboardSource> source_;
-    PasteboardReader reader_;
-    std::shared_ptr<ClipStore> store_;
-    std::shared_ptr<const Clock> clock_;
-    OwnPasteboardLedger& ownWrites_;
+    std::shared_ptr<SerialQueue> m_queue;
+    std::shared_ptr<PasteboardSource> m_source;
+    PasteboardReader m_reader;
+    std::shared_ptr<ClipStore> m_store;
+    std::shared_ptr<const Clock> m_clock;
+    OwnPasteboardLedger& m_ownWrites;
 
     // The settings and the timer's state; never held across a clipboard read.
-    mutable std::mutex mutex_;
-    CaptureConfig config_;
-    bool timerExists_ = false;
-    bool isSuspended_ = true;
-    bool wakeQueued_ = false; // a wake is on the queue and has not begun
-    double currentInterval_ = 0;
-    std::int64_t currentLeewayMilliseconds_ = 0;
-    std::unique_ptr<Timer> timer_;
+    mutable std::mutex m_mutex;
+    CaptureConfig m_config;
+    bool m_timerExists = false;
+    bool m_isSuspended = true;
+    bool m_wakeQueued = false; // a wake is on the queue and has not begun
+    double m_currentInterval = 0;
+    std::int64_t m_currentLeewayMilliseconds = 0;
+    std::unique_ptr<Timer> m_timer;
 
     // Touched on the capture queue only.
-    int lastChangeCount_ = 0;
-    double lastChangeAt_ = 0;
+    int m_lastChangeCount = 0;
+    double m_lastChangeAt = 0;
 
-    std::unique_ptr<ClipIngestQueue> ingestQueue_;
-    Subscription changes_; // the source's change events; ended first on destruction
-    Lifetime lifetime_;    // last: ends first
+    std::unique_ptr<ClipIngestQueue> m_ingestQueue;
+    Subscription m_changes; // the source's change events; ended first on destruction
+    Lifetime m_lifetime;    // last: ends first
 };
 
 } // namespace tulvo

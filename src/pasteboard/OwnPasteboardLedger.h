@@ -32,8 +32,8 @@ public:
     std::optional<OwnPasteboardWrite> kind(int changeCount) const;
 
 private:
-    mutable std::mutex lock_;
-    std::vector<std::pair<int, OwnPasteboardWrite>> entries_; // oldest first
+    mutable std::mutex m_lock;
+    std::vector<std::pair<int, OwnPasteboardWrite>> m_entries; // oldest first
 };
 
 } // namespace tulvo

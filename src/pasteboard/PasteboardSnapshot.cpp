@@ -33,7 +33,7 @@ std::optional<int> PasteboardSnapshot::restore(GeneralPasteboard& pasteboard,
 {
     // The content is the user's own earlier content: already recorded, and stamped with nothing of
     // ours, so the markers it carried come back as they were.
-    return OwnPasteboard::writeItems(pasteboard, items_, OwnPasteboardWrite::alreadyRecorded, ledger,
+    return OwnPasteboard::writeItems(pasteboard, m_items, OwnPasteboardWrite::alreadyRecorded, ledger,
                                      /*stampsSource=*/false);
 }
 

@@ -24,7 +24,7 @@ class SerialQueue;
 class PasteboardSnapshot {
 public:
     PasteboardSnapshot() = default;
-    explicit PasteboardSnapshot(std::vector<GeneralPasteboard::Item> items) : items_(std::move(items)) {}
+    explicit PasteboardSnapshot(std::vector<GeneralPasteboard::Item> items) : m_items(std::move(items)) {}
 
     // Reads the whole clipboard now, also data its owner only promised. A type whose data cannot be
     // read is left out; an item none of whose types could be read stays as an empty item. Blocks
@@ -45,12 +45,12 @@ public:
     // nothing when the clipboard could not be taken.
     std::optional<int> restore(GeneralPasteboard& pasteboard, OwnPasteboardLedger* ledger) const;
 
-    const std::vector<GeneralPasteboard::Item>& items() const { return items_; }
+    const std::vector<GeneralPasteboard::Item>& items() const { return m_items; }
 
     bool operator==(const PasteboardSnapshot&) const = default;
 
 private:
-    std::vector<GeneralPasteboard::Item> items_;
+    std::vector<GeneralPasteboard::Item> m_items;
 };
 
 } // namespace tulvo

@@ -9,26 +9,26 @@ namespace tulvo {
 
 SystemPasteboardSource::SystemPasteboardSource(std::shared_ptr<GeneralPasteboard> pasteboard,
                                                std::shared_ptr<Workspace> workspace, ReadCallback onRead)
-    : pasteboard_(std::move(pasteboard)), workspace_(std::move(workspace)), onRead_(std::move(onRead))
+    : m_pasteboard(std::move(pasteboard)), m_workspace(std::move(workspace)), m_onRead(std::move(onRead))
 {
 }
 
 int SystemPasteboardSource::changeCount() const
 {
-    return pasteboard_->changeCount();
+    return m_pasteboard->changeCount();
 }
 
 Subscription SystemPasteboardSource::observeChanges(std::function<void()> onChange)
 {
-    return pasteboard_->observeChanges(std::move(onChange));
+    return m_pasteboard->observeChanges(std::move(onChange));
 }
 
 RawPasteboard SystemPasteboardSource::read()
 {
     // The origin belongs to the copy whose count this is; asked before the data, whose reading takes
     // time in which the user may switch windows.
-    const std::optional<CopyOrigin> origin = pasteboard_->copyOrigin(pasteboard_->changeCount());
-    const std::vector<std::vector<QString>> itemTypes = pasteboard_->itemTypes();
+    const std::optional<CopyOrigin> origin = m_pasteboard->copyOrigin(m_pasteboard->changeCount());
+    const std::vector<std::vector<QString>> itemTypes = m_pasteboard->itemTypes();
 
     // A marked clipboard costs a type listing only: none of its data is loaded.
     const auto& markers = UTI::doNotRecordMarkers();
@@ -36,7 +36,7 @@ RawPasteboard SystemPasteboardSource::read()
         for (const QString& uti : types) {
             if (markers.contains(uti)) {
                 RawPasteboard marked;
-                marked.changeCount = pasteboard_->changeCount();
+                marked.changeCount = m_pasteboard->changeCount();
                 marked.representations.push_back(Representation{uti, QByteArray()});
                 return marked;
             }
@@ -45,12 +45,12 @@ RawPasteboard SystemPasteboardSource::read()
 
     RawPasteboard raw;
     // A type the owner cannot deliver is left out; the item's other types stay.
-    auto items = pasteboard_->readItems(itemTypes, GeneralPasteboard::MissingData::leaveOut);
+    auto items = m_pasteboard->readItems(itemTypes, GeneralPasteboard::MissingData::leaveOut);
     for (auto& item : *items)
         for (auto& rep : item)
             raw.representations.push_back(std::move(rep));
 
-    if (onRead_) onRead_(raw.representations);
+    if (m_onRead) m_onRead(raw.representations);
 
     const std::optional<SourceApp> copier = sourceApp(copyingApplication(origin));
     raw.frontmostBundleID = copier ? copier->bundleID : std::nullopt;
@@ -65,19 +65,19 @@ RawPasteboard SystemPasteboardSource::read()
     raw.source = SourceAttribution::resolve(SourceAttribution::markerBundleID(markerData), copier,
                                             [this](const QString& bundleID) { return appName(bundleID); });
 
-    raw.changeCount = pasteboard_->changeCount();
+    raw.changeCount = m_pasteboard->changeCount();
     return raw;
 }
 
 std::optional<RunningApplication>
 SystemPasteboardSource::copyingApplication(const std::optional<CopyOrigin>& origin)
 {
-    if (!origin) return workspace_->frontmostApplication();
+    if (!origin) return m_workspace->frontmostApplication();
     if (origin->processID > 0) {
-        if (auto app = workspace_->applicationOfProcess(origin->processID); sourceApp(app)) return app;
+        if (auto app = m_workspace->applicationOfProcess(origin->processID); sourceApp(app)) return app;
     }
     if (origin->activeWindowID != 0) {
-        if (auto app = workspace_->applicationOfWindow(origin->activeWindowID); sourceApp(app)) return app;
+        if (auto app = m_workspace->applicationOfWindow(origin->activeWindowID); sourceApp(app)) return app;
     }
     // Never the application in front now: the user may have left the copying one since.
     return std::nullopt;
@@ -85,7 +85,7 @@ SystemPasteboardSource::copyingApplication(const std::optional<CopyOrigin>& orig
 
 std::optional<QString> SystemPasteboardSource::appName(const QString& bundleID) const
 {
-    return workspace_->appName(bundleID);
+    return m_workspace->appName(bundleID);
 }
 
 } // namespace tulvo

@@ -47,9 +47,9 @@ private:
     // The application that made the copy from `origin`; the one in front now without an origin.
     std::optional<RunningApplication> copyingApplication(const std::optional<CopyOrigin>& origin);
 
-    std::shared_ptr<GeneralPasteboard> pasteboard_;
-    std::shared_ptr<Workspace> workspace_;
-    ReadCallback onRead_;
+    std::shared_ptr<GeneralPasteboard> m_pasteboard;
+    std::shared_ptr<Workspace> m_workspace;
+    ReadCallback m_onRead;
 };
 
 } // namespace tulvo

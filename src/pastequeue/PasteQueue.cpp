@@ -5,8 +5,8 @@
 namespace tulvo {
 
 PasteQueue::PasteQueue(std::vector<bool> isImage, bool keepsOpen, bool keepsListWhenDone)
-    : isImage_(std::move(isImage)), keepsOpen_(keepsOpen), keepsListWhenDone_(keepsListWhenDone),
-      states_(isImage_.size(), EntryState::loading)
+    : m_isImage(std::move(isImage)), m_keepsOpen(keepsOpen), m_keepsListWhenDone(keepsListWhenDone),
+      m_states(m_isImage.size(), EntryState::loading)
 {
 }
 
@@ -14,8 +14,8 @@ PasteQueue::PasteQueue(std::vector<bool> isImage, bool keepsOpen, bool keepsList
 
 std::optional<std::size_t> PasteQueue::firstPendingFrom(std::size_t index) const
 {
-    for (std::size_t i = index; i < states_.size(); ++i)
-        if (isPending(states_[i])) return i;
+    for (std::size_t i = index; i < m_states.size(); ++i)
+        if (isPending(m_states[i])) return i;
     return std::nullopt;
 }
 
@@ -26,19 +26,19 @@ bool PasteQueue::pendingFrom(std::size_t index) const
 
 std::optional<std::size_t> PasteQueue::nextIndex() const
 {
-    return firstPendingFrom(cursor_);
+    return firstPendingFrom(m_cursor);
 }
 
 std::size_t PasteQueue::remaining() const
 {
-    const auto from = states_.begin() + static_cast<std::ptrdiff_t>(std::min(cursor_, states_.size()));
-    return static_cast<std::size_t>(std::count_if(from, states_.end(), isPending));
+    const auto from = m_states.begin() + static_cast<std::ptrdiff_t>(std::min(m_cursor, m_states.size()));
+    return static_cast<std::size_t>(std::count_if(from, m_states.end(), isPending));
 }
 
 std::optional<std::size_t> PasteQueue::stepBackIndex() const
 {
-    for (std::size_t i = std::min(cursor_, states_.size()); i-- > 0;) {
-        switch (states_[i]) {
+    for (std::size_t i = std::min(m_cursor, m_states.size()); i-- > 0;) {
+        switch (m_states[i]) {
         case EntryState::posted:
         case EntryState::pasted:
         case EntryState::unconfirmed:
@@ -51,78 +51,78 @@ std::optional<std::size_t> PasteQueue::stepBackIndex() const
 
 std::optional<double> PasteQueue::postDeadline() const
 {
-    if (!lastPostAt_) return std::nullopt;
-    if (lastPostRead_) return *lastPostAt_ + kReadPostDelay;
-    if (lastPostIndex_ && isImage_[*lastPostIndex_]) return *lastPostAt_ + kUnreadImagePostDelay;
-    return *lastPostAt_ + kUnreadPostDelay;
+    if (!m_lastPostAt) return std::nullopt;
+    if (m_lastPostRead) return *m_lastPostAt + kReadPostDelay;
+    if (m_lastPostIndex && m_isImage[*m_lastPostIndex]) return *m_lastPostAt + kUnreadImagePostDelay;
+    return *m_lastPostAt + kUnreadPostDelay;
 }
 
 double PasteQueue::drainDeadline() const
 {
-    if (!lastPostAt_) return 0;
-    if (lastPostRead_)
-        return lastReadAt_ ? *lastReadAt_ + kDrainAfterReadDelay : *lastPostAt_ + kReadPostDelay;
-    if (lastPostIndex_ && isImage_[*lastPostIndex_]) return *lastPostAt_ + kUnreadImagePostDelay;
-    return *lastPostAt_ + kUnreadPostDelay;
+    if (!m_lastPostAt) return 0;
+    if (m_lastPostRead)
+        return m_lastReadAt ? *m_lastReadAt + kDrainAfterReadDelay : *m_lastPostAt + kReadPostDelay;
+    if (m_lastPostIndex && m_isImage[*m_lastPostIndex]) return *m_lastPostAt + kUnreadImagePostDelay;
+    return *m_lastPostAt + kUnreadPostDelay;
 }
 
 // ---- private steps
 
 void PasteQueue::settlePrevious()
 {
-    if (lastPostSettled_ || !lastPostIndex_) return;
-    lastPostSettled_ = true;
-    EntryState& state = states_[*lastPostIndex_];
-    if (state == EntryState::posted) state = lastPostRead_ ? EntryState::pasted : EntryState::unconfirmed;
+    if (m_lastPostSettled || !m_lastPostIndex) return;
+    m_lastPostSettled = true;
+    EntryState& state = m_states[*m_lastPostIndex];
+    if (state == EntryState::posted) state = m_lastPostRead ? EntryState::pasted : EntryState::unconfirmed;
 }
 
 void PasteQueue::flushAfterRestore(Actions& actions)
 {
-    for (const Key& key : afterRestore_)
+    for (const Key& key : m_afterRestore)
         actions.push_back(Action::postAfterRestore(key));
-    afterRestore_.clear();
+    m_afterRestore.clear();
 }
 
 // Keys held back for after the restore serve entries again once the queue has something to paste.
 void PasteQueue::reviveAfterRestoreKeys()
 {
-    waiting_.insert(waiting_.end(), afterRestore_.begin(), afterRestore_.end());
-    afterRestore_.clear();
+    m_waiting.insert(m_waiting.end(), m_afterRestore.begin(), m_afterRestore.end());
+    m_afterRestore.clear();
 }
 
 PasteQueue::Actions PasteQueue::pump(double now)
 {
     Actions actions;
-    if (phase_ != Phase::active) return actions;
-    const std::size_t n = states_.size();
+    if (m_phase != Phase::active) return actions;
+    const std::size_t n = m_states.size();
     while (true) {
-        while (cursor_ < n && !isPending(states_[cursor_]))
-            ++cursor_;
-        if (cursor_ >= n) {
+        while (m_cursor < n && !isPending(m_states[m_cursor]))
+            ++m_cursor;
+        if (m_cursor >= n) {
             const Actions tail = ranOut(now);
             actions.insert(actions.end(), tail.begin(), tail.end());
             return actions;
         }
-        if (waiting_.empty() || states_[cursor_] == EntryState::loading) return actions;
+        if (m_waiting.empty() || m_states[m_cursor] == EntryState::loading) return actions;
         if (const auto deadline = postDeadline(); deadline && now < *deadline) {
             actions.push_back(Action::wake(*deadline));
             return actions;
         }
         settlePrevious();
-        const Key key = waiting_.front();
-        waiting_.erase(waiting_.begin());
-        const bool servedClick = clickWaiting_;
-        clickWaiting_ = false;
-        actions.push_back(Action::paste(cursor_, key));
-        states_[cursor_] = EntryState::posted;
-        lastPostAt_ = now;
-        lastPostIndex_ = cursor_;
-        lastPostRead_ = false;
-        lastReadAt_.reset();
-        lastPostSettled_ = false;
-        ++cursor_;
-        if (servedClick && !pendingFrom(cursor_)) wrapToTop();
-        if (paused_) {
+        const Key key = m_waiting.front();
+        m_waiting.erase(m_waiting.begin());
+        const bool servedClick = m_clickWaiting;
+        m_clickWaiting = false;
+        actions.push_back(Action::paste(m_cursor, key));
+        m_states[m_cursor] = EntryState::posted;
+        m_lastPostAt = now;
+        m_lastPostIndex = m_cursor;
+        m_lastPostRead = false;
+        m_lastReadAt.reset();
+        m_lastPostSettled = false;
+        ++m_cursor;
+        if (servedClick && !pendingFrom(m_cursor)) wrapToTop();
+        if (m_paused) {
             const Actions tail = beginDraining(now);
             actions.insert(actions.end(), tail.begin(), tail.end());
             return actions;
@@ -132,13 +132,13 @@ PasteQueue::Actions PasteQueue::pump(double now)
 
 PasteQueue::Actions PasteQueue::ranOut(double now)
 {
-    afterRestore_.insert(afterRestore_.end(), waiting_.begin(), waiting_.end());
-    waiting_.clear();
-    if (lastPostIndex_) return beginDraining(now);
-    if (!keepsOpen_) {
-        if (keepsListWhenDone_)
-            paused_ = true;
-        else if (!paused_)
+    m_afterRestore.insert(m_afterRestore.end(), m_waiting.begin(), m_waiting.end());
+    m_waiting.clear();
+    if (m_lastPostIndex) return beginDraining(now);
+    if (!m_keepsOpen) {
+        if (m_keepsListWhenDone)
+            m_paused = true;
+        else if (!m_paused)
             return finish();
     }
     Actions actions;
@@ -148,7 +148,7 @@ PasteQueue::Actions PasteQueue::ranOut(double now)
 
 PasteQueue::Actions PasteQueue::beginDraining(double now)
 {
-    phase_ = Phase::draining;
+    m_phase = Phase::draining;
     const double deadline = drainDeadline();
     if (now >= deadline) return drained();
     return {Action::wake(deadline)};
@@ -156,51 +156,51 @@ PasteQueue::Actions PasteQueue::beginDraining(double now)
 
 PasteQueue::Actions PasteQueue::drained()
 {
-    if (!keepsOpen_ && !keepsListWhenDone_ && !paused_ && !pendingFrom(cursor_)) return finish();
+    if (!m_keepsOpen && !m_keepsListWhenDone && !m_paused && !pendingFrom(m_cursor)) return finish();
     settlePrevious();
     Actions actions{Action::restore()};
     flushAfterRestore(actions);
-    lastPostAt_.reset();
-    lastPostIndex_.reset();
-    lastReadAt_.reset();
-    lastPostRead_ = false;
-    phase_ = Phase::active;
-    if (!keepsOpen_ && keepsListWhenDone_ && !pendingFrom(cursor_)) paused_ = true;
+    m_lastPostAt.reset();
+    m_lastPostIndex.reset();
+    m_lastReadAt.reset();
+    m_lastPostRead = false;
+    m_phase = Phase::active;
+    if (!m_keepsOpen && m_keepsListWhenDone && !pendingFrom(m_cursor)) m_paused = true;
     return actions;
 }
 
 PasteQueue::Actions PasteQueue::finish()
 {
     settlePrevious();
-    phase_ = Phase::finished;
+    m_phase = Phase::finished;
     Actions actions;
-    if (lastPostIndex_) actions.push_back(Action::restore());
+    if (m_lastPostIndex) actions.push_back(Action::restore());
     flushAfterRestore(actions);
     return actions;
 }
 
 void PasteQueue::wrapToTop()
 {
-    for (EntryState& state : states_)
+    for (EntryState& state : m_states)
         if (state != EntryState::failed) state = EntryState::loading;
-    cursor_ = 0;
+    m_cursor = 0;
 }
 
 // ---- operations
 
 PasteQueue::Actions PasteQueue::pressed(Key key, double now)
 {
-    if (paused_) return {};
-    switch (phase_) {
+    if (m_paused) return {};
+    switch (m_phase) {
     case Phase::active:
-        if (waiting_.size() < remaining()) {
-            waiting_.push_back(key);
+        if (m_waiting.size() < remaining()) {
+            m_waiting.push_back(key);
             return pump(now);
         }
         // More keys than entries: the surplus pastes the user's own content afterwards.
-        afterRestore_.push_back(key);
+        m_afterRestore.push_back(key);
         return {};
-    case Phase::draining: afterRestore_.push_back(key); return {};
+    case Phase::draining: m_afterRestore.push_back(key); return {};
     case Phase::finished: return {};
     }
     return {};
@@ -208,30 +208,30 @@ PasteQueue::Actions PasteQueue::pressed(Key key, double now)
 
 PasteQueue::Actions PasteQueue::pasteRow(std::size_t row, Key key, double now)
 {
-    if (phase_ == Phase::finished || row >= states_.size() || states_[row] == EntryState::failed ||
-        clickWaiting_)
+    if (m_phase == Phase::finished || row >= m_states.size() || m_states[row] == EntryState::failed ||
+        m_clickWaiting)
         return {};
-    if (lastClick_ && lastClick_->index == row && now - lastClick_->at < kDoubleClickInterval) return {};
-    lastClick_ = Click{row, now};
+    if (m_lastClick && m_lastClick->index == row && now - m_lastClick->at < kDoubleClickInterval) return {};
+    m_lastClick = Click{row, now};
     settlePrevious();
 
     Actions actions;
-    for (std::size_t i = cursor_; i < row; ++i) {
-        if (!isPending(states_[i])) continue;
-        states_[i] = EntryState::skipped;
+    for (std::size_t i = m_cursor; i < row; ++i) {
+        if (!isPending(m_states[i])) continue;
+        m_states[i] = EntryState::skipped;
         actions.push_back(Action::skipped(i));
     }
-    if (states_[row] == EntryState::skipped) states_[row] = EntryState::loading;
-    for (std::size_t i = row; i < states_.size(); ++i) {
-        EntryState& state = states_[i];
+    if (m_states[row] == EntryState::skipped) m_states[row] = EntryState::loading;
+    for (std::size_t i = row; i < m_states.size(); ++i) {
+        EntryState& state = m_states[i];
         if (state == EntryState::posted || state == EntryState::pasted || state == EntryState::unconfirmed)
             state = EntryState::loading;
     }
-    cursor_ = row;
+    m_cursor = row;
     reviveAfterRestoreKeys();
-    if (phase_ == Phase::draining) phase_ = Phase::active;
-    waiting_.insert(waiting_.begin(), key);
-    clickWaiting_ = true;
+    if (m_phase == Phase::draining) m_phase = Phase::active;
+    m_waiting.insert(m_waiting.begin(), key);
+    m_clickWaiting = true;
     const Actions tail = pump(now);
     actions.insert(actions.end(), tail.begin(), tail.end());
     return actions;
@@ -239,26 +239,26 @@ PasteQueue::Actions PasteQueue::pasteRow(std::size_t row, Key key, double now)
 
 void PasteQueue::append(bool isImage)
 {
-    if (phase_ == Phase::finished || paused_) return;
-    isImage_.push_back(isImage);
-    states_.push_back(EntryState::loading);
+    if (m_phase == Phase::finished || m_paused) return;
+    m_isImage.push_back(isImage);
+    m_states.push_back(EntryState::loading);
     reviveAfterRestoreKeys();
-    if (phase_ == Phase::draining) phase_ = Phase::active;
+    if (m_phase == Phase::draining) m_phase = Phase::active;
 }
 
 PasteQueue::Actions PasteQueue::loaded(std::size_t index, double now)
 {
-    if (index >= states_.size() || states_[index] != EntryState::loading) return {};
-    states_[index] = EntryState::ready;
-    return phase_ == Phase::active ? pump(now) : Actions{};
+    if (index >= m_states.size() || m_states[index] != EntryState::loading) return {};
+    m_states[index] = EntryState::ready;
+    return m_phase == Phase::active ? pump(now) : Actions{};
 }
 
 PasteQueue::Actions PasteQueue::failedToLoad(std::size_t index, double now)
 {
-    if (index >= states_.size() || states_[index] != EntryState::loading) return {};
-    states_[index] = EntryState::failed;
+    if (index >= m_states.size() || m_states[index] != EntryState::loading) return {};
+    m_states[index] = EntryState::failed;
     Actions actions{Action::unavailable(index)};
-    if (phase_ == Phase::active) {
+    if (m_phase == Phase::active) {
         const Actions tail = pump(now);
         actions.insert(actions.end(), tail.begin(), tail.end());
     }
@@ -267,7 +267,7 @@ PasteQueue::Actions PasteQueue::failedToLoad(std::size_t index, double now)
 
 PasteQueue::Actions PasteQueue::tick(double now)
 {
-    switch (phase_) {
+    switch (m_phase) {
     case Phase::active: return pump(now);
     case Phase::draining: {
         const double deadline = drainDeadline();
@@ -281,13 +281,13 @@ PasteQueue::Actions PasteQueue::tick(double now)
 
 PasteQueue::Actions PasteQueue::resume(double now)
 {
-    if (phase_ == Phase::finished || !paused_) return {};
-    paused_ = false;
-    if (!keepsOpen_ && !pendingFrom(cursor_)) wrapToTop();
-    if (phase_ == Phase::active) return pump(now);
-    if (pendingFrom(cursor_)) {
+    if (m_phase == Phase::finished || !m_paused) return {};
+    m_paused = false;
+    if (!m_keepsOpen && !pendingFrom(m_cursor)) wrapToTop();
+    if (m_phase == Phase::active) return pump(now);
+    if (pendingFrom(m_cursor)) {
         reviveAfterRestoreKeys();
-        phase_ = Phase::active;
+        m_phase = Phase::active;
         return pump(now);
     }
     return {};
@@ -295,12 +295,12 @@ PasteQueue::Actions PasteQueue::resume(double now)
 
 PasteQueue::Actions PasteQueue::skipNext(double now)
 {
-    if (phase_ == Phase::finished) return {};
-    const auto next = firstPendingFrom(cursor_);
+    if (m_phase == Phase::finished) return {};
+    const auto next = firstPendingFrom(m_cursor);
     if (!next) return {};
-    states_[*next] = EntryState::skipped;
+    m_states[*next] = EntryState::skipped;
     Actions actions{Action::skipped(*next)};
-    if (phase_ == Phase::active) {
+    if (m_phase == Phase::active) {
         const Actions tail = pump(now);
         actions.insert(actions.end(), tail.begin(), tail.end());
     }
@@ -309,86 +309,86 @@ PasteQueue::Actions PasteQueue::skipNext(double now)
 
 PasteQueue::Actions PasteQueue::stepBack(double now)
 {
-    if (phase_ == Phase::finished) return {};
+    if (m_phase == Phase::finished) return {};
     const auto back = stepBackIndex();
     if (!back) return {};
     settlePrevious();
-    states_[*back] = EntryState::loading;
-    cursor_ = *back;
+    m_states[*back] = EntryState::loading;
+    m_cursor = *back;
     reviveAfterRestoreKeys();
-    if (phase_ == Phase::draining) phase_ = Phase::active;
+    if (m_phase == Phase::draining) m_phase = Phase::active;
     return pump(now);
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> PasteQueue::reverseRemaining()
 {
-    if (phase_ == Phase::finished || remaining() < 2) return std::nullopt;
-    const std::size_t first = *firstPendingFrom(cursor_);
-    const std::size_t n = states_.size();
-    std::reverse(isImage_.begin() + static_cast<std::ptrdiff_t>(first), isImage_.end());
-    std::reverse(states_.begin() + static_cast<std::ptrdiff_t>(first), states_.end());
-    if (lastPostIndex_ && *lastPostIndex_ >= first) lastPostIndex_ = first + n - 1 - *lastPostIndex_;
-    cursor_ = first;
+    if (m_phase == Phase::finished || remaining() < 2) return std::nullopt;
+    const std::size_t first = *firstPendingFrom(m_cursor);
+    const std::size_t n = m_states.size();
+    std::reverse(m_isImage.begin() + static_cast<std::ptrdiff_t>(first), m_isImage.end());
+    std::reverse(m_states.begin() + static_cast<std::ptrdiff_t>(first), m_states.end());
+    if (m_lastPostIndex && *m_lastPostIndex >= first) m_lastPostIndex = first + n - 1 - *m_lastPostIndex;
+    m_cursor = first;
     return std::pair{first, n};
 }
 
 PasteQueue::Actions PasteQueue::move(std::size_t from, std::size_t to, double now)
 {
-    const std::size_t n = states_.size();
-    if (phase_ == Phase::finished || from == to || from >= n || to >= n) return {};
-    const bool wasActive = phase_ == Phase::active;
-    const auto next = firstPendingFrom(cursor_);
-    const bool movedPending = isPending(states_[from]);
+    const std::size_t n = m_states.size();
+    if (m_phase == Phase::finished || from == to || from >= n || to >= n) return {};
+    const bool wasActive = m_phase == Phase::active;
+    const auto next = firstPendingFrom(m_cursor);
+    const bool movedPending = isPending(m_states[from]);
 
-    const bool image = isImage_[from];
-    const EntryState state = states_[from];
-    isImage_.erase(isImage_.begin() + static_cast<std::ptrdiff_t>(from));
-    states_.erase(states_.begin() + static_cast<std::ptrdiff_t>(from));
-    isImage_.insert(isImage_.begin() + static_cast<std::ptrdiff_t>(to), image);
-    states_.insert(states_.begin() + static_cast<std::ptrdiff_t>(to), state);
+    const bool image = m_isImage[from];
+    const EntryState state = m_states[from];
+    m_isImage.erase(m_isImage.begin() + static_cast<std::ptrdiff_t>(from));
+    m_states.erase(m_states.begin() + static_cast<std::ptrdiff_t>(from));
+    m_isImage.insert(m_isImage.begin() + static_cast<std::ptrdiff_t>(to), image);
+    m_states.insert(m_states.begin() + static_cast<std::ptrdiff_t>(to), state);
 
     const auto adjusted = [&](std::size_t x) {
         if (from < x && x <= to) return x - 1;
         if (to <= x && x < from) return x + 1;
         return x;
     };
-    if (lastPostIndex_) lastPostIndex_ = *lastPostIndex_ == from ? to : adjusted(*lastPostIndex_);
+    if (m_lastPostIndex) m_lastPostIndex = *m_lastPostIndex == from ? to : adjusted(*m_lastPostIndex);
 
     if (next && *next == from)
-        cursor_ = std::min(from, to);
+        m_cursor = std::min(from, to);
     else if (movedPending)
-        cursor_ = next ? std::min(adjusted(*next), to) : to;
+        m_cursor = next ? std::min(adjusted(*next), to) : to;
     else
-        cursor_ = next ? adjusted(*next) : n;
+        m_cursor = next ? adjusted(*next) : n;
 
     return wasActive ? pump(now) : Actions{};
 }
 
 PasteQueue::Actions PasteQueue::noteRead(double now)
 {
-    if (phase_ == Phase::finished || !lastPostAt_) return {};
-    lastPostRead_ = true;
-    lastReadAt_ = now;
-    if (phase_ == Phase::draining) return {Action::wake(now + kDrainAfterReadDelay)};
-    return waiting_.empty() ? Actions{} : pump(now);
+    if (m_phase == Phase::finished || !m_lastPostAt) return {};
+    m_lastPostRead = true;
+    m_lastReadAt = now;
+    if (m_phase == Phase::draining) return {Action::wake(now + kDrainAfterReadDelay)};
+    return m_waiting.empty() ? Actions{} : pump(now);
 }
 
 PasteQueue::Actions PasteQueue::pause(double now)
 {
-    if (phase_ == Phase::finished || paused_) return {};
-    paused_ = true;
-    waiting_.clear();
-    clickWaiting_ = false;
-    if (phase_ == Phase::active && lastPostIndex_) return beginDraining(now);
+    if (m_phase == Phase::finished || m_paused) return {};
+    m_paused = true;
+    m_waiting.clear();
+    m_clickWaiting = false;
+    if (m_phase == Phase::active && m_lastPostIndex) return beginDraining(now);
     return {};
 }
 
 PasteQueue::Actions PasteQueue::end()
 {
-    if (phase_ == Phase::finished) return {};
-    waiting_.clear();
-    afterRestore_.clear();
-    clickWaiting_ = false;
+    if (m_phase == Phase::finished) return {};
+    m_waiting.clear();
+    m_afterRestore.clear();
+    m_clickWaiting = false;
     return finish();
 }
 

@@ -90,23 +90,23 @@ public:
     Actions end();
 
     // The owner flips this when the user toggles the keep-list control; nothing else happens then.
-    void setKeepsListWhenDone(bool keeps) { keepsListWhenDone_ = keeps; }
+    void setKeepsListWhenDone(bool keeps) { m_keepsListWhenDone = keeps; }
 
     std::optional<std::size_t> nextIndex() const;
     std::size_t remaining() const;
     std::optional<std::size_t> stepBackIndex() const;
 
-    std::size_t count() const { return states_.size(); }
-    const std::vector<EntryState>& states() const { return states_; }
-    const std::vector<bool>& isImage() const { return isImage_; }
-    Phase phase() const { return phase_; }
-    bool paused() const { return paused_; }
-    bool keepsOpen() const { return keepsOpen_; }
-    bool keepsListWhenDone() const { return keepsListWhenDone_; }
-    std::size_t cursor() const { return cursor_; }
-    const std::vector<Key>& waiting() const { return waiting_; }
-    const std::vector<Key>& afterRestore() const { return afterRestore_; }
-    std::optional<std::size_t> lastPostIndex() const { return lastPostIndex_; }
+    std::size_t count() const { return m_states.size(); }
+    const std::vector<EntryState>& states() const { return m_states; }
+    const std::vector<bool>& isImage() const { return m_isImage; }
+    Phase phase() const { return m_phase; }
+    bool paused() const { return m_paused; }
+    bool keepsOpen() const { return m_keepsOpen; }
+    bool keepsListWhenDone() const { return m_keepsListWhenDone; }
+    std::size_t cursor() const { return m_cursor; }
+    const std::vector<Key>& waiting() const { return m_waiting; }
+    const std::vector<Key>& afterRestore() const { return m_afterRestore; }
+    std::optional<std::size_t> lastPostIndex() const { return m_lastPostIndex; }
 
     bool operator==(const PasteQueue&) const = default;
 
@@ -137,22 +137,22 @@ private:
     void flushAfterRestore(Actions& actions);
     void reviveAfterRestoreKeys();
 
-    std::vector<bool> isImage_;
-    bool keepsOpen_ = false;
-    bool keepsListWhenDone_ = false;
-    bool paused_ = false;
-    std::vector<EntryState> states_;
-    Phase phase_ = Phase::active;
-    std::size_t cursor_ = 0;
-    std::vector<Key> waiting_;
-    std::vector<Key> afterRestore_;
-    std::optional<double> lastPostAt_;
-    std::optional<std::size_t> lastPostIndex_;
-    bool lastPostRead_ = false;
-    std::optional<double> lastReadAt_;
-    bool lastPostSettled_ = true;
-    bool clickWaiting_ = false;
-    std::optional<Click> lastClick_;
+    std::vector<bool> m_isImage;
+    bool m_keepsOpen = false;
+    bool m_keepsListWhenDone = false;
+    bool m_paused = false;
+    std::vector<EntryState> m_states;
+    Phase m_phase = Phase::active;
+    std::size_t m_cursor = 0;
+    std::vector<Key> m_waiting;
+    std::vector<Key> m_afterRestore;
+    std::optional<double> m_lastPostAt;
+    std::optional<std::size_t> m_lastPostIndex;
+    bool m_lastPostRead = false;
+    std::optional<double> m_lastReadAt;
+    bool m_lastPostSettled = true;
+    bool m_clickWaiting = false;
+    std::optional<Click> m_lastClick;
 };
 
 } // namespace tulvo

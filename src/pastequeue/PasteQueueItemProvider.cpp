@@ -6,26 +6,26 @@ namespace tulvo {
 
 PasteQueueItemProvider::PasteQueueItemProvider(Plan plan, GeneralPasteboard& pasteboard,
                                                std::shared_ptr<MainQueue> mainQueue)
-    : plan_(std::move(plan)), mainQueue_(std::move(mainQueue))
+    : m_plan(std::move(plan)), m_mainQueue(std::move(mainQueue))
 {
     // Reads are told on the clipboard's thread; the count they name is compared on the main thread,
     // after wrote() has run for the write that a read can be of.
-    reads_ = pasteboard.observeServedReads([this](int changeCount) {
-        mainQueue_->async(lifetime_, [this, changeCount] {
-            if (changeCount_ == changeCount && onRead) onRead();
+    m_reads = pasteboard.observeServedReads([this](int changeCount) {
+        m_mainQueue->async(m_lifetime, [this, changeCount] {
+            if (m_changeCount == changeCount && onRead) onRead();
         });
     });
 }
 
 PasteQueueItemProvider::~PasteQueueItemProvider()
 {
-    reads_.cancel();
-    lifetime_.end();
+    m_reads.cancel();
+    m_lifetime.end();
 }
 
 void PasteQueueItemProvider::wrote(int changeCount)
 {
-    changeCount_ = changeCount;
+    m_changeCount = changeCount;
 }
 
 } // namespace tulvo

@@ -39,18 +39,18 @@ public:
     std::function<void()> onRead;
 
     // The items to write, one per plan entry, in plan order.
-    const Plan& makeItems() const { return plan_; }
+    const Plan& makeItems() const { return m_plan; }
 
     // The change count of the write that put the items on the clipboard: reads of that content
     // count from now (also those answered between the write and this call).
     void wrote(int changeCount);
 
 private:
-    Plan plan_;
-    std::shared_ptr<MainQueue> mainQueue_;
-    std::optional<int> changeCount_;
-    Subscription reads_;
-    Lifetime lifetime_;
+    Plan m_plan;
+    std::shared_ptr<MainQueue> m_mainQueue;
+    std::optional<int> m_changeCount;
+    Subscription m_reads;
+    Lifetime m_lifetime;
 };
 
 } // namespace tulvo

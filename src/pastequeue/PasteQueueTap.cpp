@@ -8,7 +8,7 @@
 namespace tulvo {
 
 PasteQueueTap::PasteQueueTap(PasteKeyGrabbing& grabbing, std::shared_ptr<MainQueue> mainQueue)
-    : grabbing_(grabbing), mainQueue_(std::move(mainQueue))
+    : m_grabbing(grabbing), m_mainQueue(std::move(mainQueue))
 {
 }
 
@@ -21,29 +21,29 @@ bool PasteQueueTap::start()
 {
     stop();
     // The grabbing calls nothing after stop(), which the destructor makes: `this` stays valid.
-    running_ = grabbing_.start([this](const PasteKeyPress& press) { return handle(press); },
+    m_running = m_grabbing.start([this](const PasteKeyPress& press) { return handle(press); },
                                [this] {
-                                   mainQueue_->async(lifetime_, [this] {
+                                   m_mainQueue->async(m_lifetime, [this] {
                                        if (onLost) onLost();
                                    });
                                });
-    return running_;
+    return m_running;
 }
 
 void PasteQueueTap::stop()
 {
-    if (!running_) return;
-    running_ = false;
-    grabbing_.stop();
+    if (!m_running) return;
+    m_running = false;
+    m_grabbing.stop();
 }
 
 void PasteQueueTap::whenPasteKeyIsUp(std::function<void()> then)
 {
-    if (!running_) {
+    if (!m_running) {
         then();
         return;
     }
-    grabbing_.whenPasteKeyIsUp(std::move(then));
+    m_grabbing.whenPasteKeyIsUp(std::move(then));
 }
 
 bool PasteQueueTap::isPasteKey(std::uint64_t flags, const std::optional<QString>& characters,
@@ -66,7 +66,7 @@ PasteKeyVerdict PasteQueueTap::handle(const PasteKeyPress& press)
     if (wantsPasteKey && !wantsPasteKey()) return PasteKeyVerdict::pass;
     // Holding the key pastes one entry.
     if (press.isRepeat) return PasteKeyVerdict::swallow;
-    mainQueue_->async(lifetime_, [this, key = PasteQueue::Key{press.keyCode, press.flags}] {
+    m_mainQueue->async(m_lifetime, [this, key = PasteQueue::Key{press.keyCode, press.flags}] {
         if (onPasteKey) onPasteKey(key);
     });
     return PasteKeyVerdict::swallow;

@@ -59,10 +59,10 @@ public:
     PasteKeyVerdict handle(const PasteKeyPress& press);
 
 private:
-    PasteKeyGrabbing& grabbing_;
-    std::shared_ptr<MainQueue> mainQueue_;
-    bool running_ = false;
-    Lifetime lifetime_;
+    PasteKeyGrabbing& m_grabbing;
+    std::shared_ptr<MainQueue> m_mainQueue;
+    bool m_running = false;
+    Lifetime m_lifetime;
 };
 
 } // namespace tulvo

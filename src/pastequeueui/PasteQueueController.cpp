@@ -37,37 +37,37 @@ template <typename T> void moveElement(std::vector<T>& values, std::size_t from,
 } // namespace
 
 PasteQueueController::PasteQueueController(Services services)
-    : services_(std::move(services)), hud_(*services_.texts, services_.mainQueue, services_.isDark)
+    : m_services(std::move(services)), m_hud(*m_services.texts, m_services.mainQueue, m_services.isDark)
 {
     keystrokeIsTulvos = [] { return QGuiApplication::focusWindow() != nullptr; };
 }
 
 PasteQueueController::~PasteQueueController()
 {
-    lifetime_.end();
-    if (tap_) tap_->stop();
+    m_lifetime.end();
+    if (m_tap) m_tap->stop();
 }
 
 double PasteQueueController::now() const
 {
-    return services_.clock->uptime();
+    return m_services.clock->uptime();
 }
 
 PasteQueueController::StartResult PasteQueueController::start(const std::vector<ClipItem>& clips,
                                                               bool collecting, bool keepsListWhenDone)
 {
-    if (queue_) return StartResult::alreadyRunning;
+    if (m_queue) return StartResult::alreadyRunning;
     // The last queue's tap may still wait for the paste key to come up; the new one takes over.
-    if (retiredTap_) retiredTap_->stop();
+    if (m_retiredTap) m_retiredTap->stop();
     if (requiresSystemAccess) {
-        auto tap = services_.keyGrabbing
-                       ? std::make_unique<PasteQueueTap>(*services_.keyGrabbing, services_.mainQueue)
+        auto tap = m_services.keyGrabbing
+                       ? std::make_unique<PasteQueueTap>(*m_services.keyGrabbing, m_services.mainQueue)
                        : nullptr;
         if (tap) {
-            tap->onPasteKey = lifetime_.bind([this](PasteQueue::Key key) { pasteKeyPressed(key); });
+            tap->onPasteKey = m_lifetime.bind([this](PasteQueue::Key key) { pasteKeyPressed(key); });
             tap->wantsPasteKey = [this] { return wantsPasteKey(); };
             tap->keystrokeIsTulvos = [this] { return keystrokeIsTulvos ? keystrokeIsTulvos() : false; };
-            tap->onLost = lifetime_.bind([this] {
+            tap->onLost = m_lifetime.bind([this] {
                 log(QStringLiteral("tap lost — ending"));
                 end();
             });
@@ -77,22 +77,22 @@ PasteQueueController::StartResult PasteQueueController::start(const std::vector<
             if (requestSystemAccess) requestSystemAccess();
             return StartResult::needsAccessibility;
         }
-        tap_ = std::move(tap);
+        m_tap = std::move(tap);
     }
-    ++generation_;
+    ++m_generation;
     renewSnapshot();
-    items_ = clips;
-    entryIDs_.clear();
+    m_items = clips;
+    m_entryIDs.clear();
     for (std::size_t i = 0; i < clips.size(); ++i)
-        entryIDs_.push_back(static_cast<std::int64_t>(i));
-    nextEntryID_ = static_cast<std::int64_t>(clips.size());
+        m_entryIDs.push_back(static_cast<std::int64_t>(i));
+    m_nextEntryID = static_cast<std::int64_t>(clips.size());
     std::vector<bool> isImage;
     for (const ClipItem& clip : clips)
         isImage.push_back(clip.kind == ClipKind::image);
-    queue_.emplace(std::move(isImage), collecting, keepsListWhenDone);
-    reportedMissing_.clear();
+    m_queue.emplace(std::move(isImage), collecting, keepsListWhenDone);
+    m_reportedMissing.clear();
     log(QStringLiteral("start items=%1 collecting=%2").arg(clips.size()).arg(TulvoLog::boolText(collecting)));
-    hud_.show(entryIDs_, titles(), collecting, hudActions());
+    m_hud.show(m_entryIDs, titles(), collecting, hudActions());
     refreshHUD();
     prefetchDue();
     reportChange();
@@ -104,35 +104,35 @@ PasteQueueHUDActions PasteQueueController::hudActions()
     // The list outlives no queue of its own, but its callbacks may run late: each checks that the
     // controller is still there.
     PasteQueueHUDActions actions;
-    actions.pasteRow = lifetime_.bind([this](std::size_t row) { pasteRow(row); });
-    actions.move = lifetime_.bind([this](std::size_t from, std::size_t to) { move(from, to); });
-    actions.togglePause = lifetime_.bind([this] { togglePause(); });
-    actions.stepBack = lifetime_.bind([this] { stepBack(); });
-    actions.skip = lifetime_.bind([this] { skip(); });
-    actions.reverse = lifetime_.bind([this] { reverse(); });
-    actions.toggleKeepsList = lifetime_.bind([this] { toggleKeepsList(); });
-    actions.end = lifetime_.bind([this] { end(); });
+    actions.pasteRow = m_lifetime.bind([this](std::size_t row) { pasteRow(row); });
+    actions.move = m_lifetime.bind([this](std::size_t from, std::size_t to) { move(from, to); });
+    actions.togglePause = m_lifetime.bind([this] { togglePause(); });
+    actions.stepBack = m_lifetime.bind([this] { stepBack(); });
+    actions.skip = m_lifetime.bind([this] { skip(); });
+    actions.reverse = m_lifetime.bind([this] { reverse(); });
+    actions.toggleKeepsList = m_lifetime.bind([this] { toggleKeepsList(); });
+    actions.end = m_lifetime.bind([this] { end(); });
     return actions;
 }
 
 std::vector<QString> PasteQueueController::titles() const
 {
     std::vector<QString> result;
-    result.reserve(items_.size());
-    for (const ClipItem& item : items_)
-        result.push_back(ClipListTitle::title(item, *services_.texts));
+    result.reserve(m_items.size());
+    for (const ClipItem& item : m_items)
+        result.push_back(ClipListTitle::title(item, *m_services.texts));
     return result;
 }
 
 void PasteQueueController::append(const ClipItem& clip)
 {
-    if (!queue_ || queue_->paused() || queue_->phase() == PasteQueue::Phase::finished) return;
-    queue_->append(clip.kind == ClipKind::image);
-    items_.push_back(clip);
-    entryIDs_.push_back(nextEntryID_);
-    hud_.append(nextEntryID_, ClipListTitle::title(clip, *services_.texts));
-    ++nextEntryID_;
-    log(QStringLiteral("appended → %1").arg(items_.size()));
+    if (!m_queue || m_queue->paused() || m_queue->phase() == PasteQueue::Phase::finished) return;
+    m_queue->append(clip.kind == ClipKind::image);
+    m_items.push_back(clip);
+    m_entryIDs.push_back(m_nextEntryID);
+    m_hud.append(m_nextEntryID, ClipListTitle::title(clip, *m_services.texts));
+    ++m_nextEntryID;
+    log(QStringLiteral("appended → %1").arg(m_items.size()));
     refreshHUD();
     reportChange();
     prefetchDue();
@@ -140,17 +140,17 @@ void PasteQueueController::append(const ClipItem& clip)
 
 void PasteQueueController::end()
 {
-    if (!queue_) return;
-    perform(queue_->end());
+    if (!m_queue) return;
+    perform(m_queue->end());
 }
 
 bool PasteQueueController::wantsPasteKey() const
 {
-    if (!queue_ || queue_->paused()) return false;
-    switch (queue_->phase()) {
+    if (!m_queue || m_queue->paused()) return false;
+    switch (m_queue->phase()) {
     case PasteQueue::Phase::active:
-        if (queue_->keepsOpen() || queue_->keepsListWhenDone())
-            return queue_->waiting().size() < queue_->remaining();
+        if (m_queue->keepsOpen() || m_queue->keepsListWhenDone())
+            return m_queue->waiting().size() < m_queue->remaining();
         return true;
     case PasteQueue::Phase::draining: return true;
     case PasteQueue::Phase::finished: return false;
@@ -160,27 +160,27 @@ bool PasteQueueController::wantsPasteKey() const
 
 void PasteQueueController::pasteKeyPressed(PasteQueue::Key key)
 {
-    if (!queue_) return;
-    perform(queue_->pressed(key, now()));
+    if (!m_queue) return;
+    perform(m_queue->pressed(key, now()));
 }
 
 void PasteQueueController::perform(const PasteQueue::Actions& actions)
 {
     for (const PasteQueue::Action& action : actions) {
-        if (!queue_) break;
+        if (!m_queue) break;
         switch (action.kind) {
         case PasteQueue::Action::Kind::paste: paste(action.index, action.key); break;
         case PasteQueue::Action::Kind::postAfterRestore: postPasteKey(action.key); break;
         case PasteQueue::Action::Kind::wake: scheduleWake(action.at); break;
         case PasteQueue::Action::Kind::skipped:
-            if (action.index < entryIDs_.size()) loaded_.erase(entryIDs_[action.index]);
+            if (action.index < m_entryIDs.size()) m_loaded.erase(m_entryIDs[action.index]);
             break;
         case PasteQueue::Action::Kind::unavailable:
-            if (action.index < entryIDs_.size()) {
-                const std::int64_t id = entryIDs_[action.index];
-                loaded_.erase(id);
-                const auto problem = loadProblems_.find(id);
-                reportMissing(problem != loadProblems_.end() ? problem->second
+            if (action.index < m_entryIDs.size()) {
+                const std::int64_t id = m_entryIDs[action.index];
+                m_loaded.erase(id);
+                const auto problem = m_loadProblems.find(id);
+                reportMissing(problem != m_loadProblems.end() ? problem->second
                                                              : PasteQueueContentProblem::onOtherDevice);
             }
             break;
@@ -188,24 +188,24 @@ void PasteQueueController::perform(const PasteQueue::Actions& actions)
         }
     }
     refreshHUD();
-    if (queue_ && queue_->phase() == PasteQueue::Phase::finished) tearDown();
+    if (m_queue && m_queue->phase() == PasteQueue::Phase::finished) tearDown();
     reportChange();
 }
 
 void PasteQueueController::reportMissing(PasteQueueContentProblem problem)
 {
-    if (!reportedMissing_.insert(problem).second) return;
+    if (!m_reportedMissing.insert(problem).second) return;
     if (onContentMissing) onContentMissing(problem);
 }
 
 void PasteQueueController::paste(std::size_t index, PasteQueue::Key key)
 {
-    if (index >= entryIDs_.size() || !loaded_.contains(entryIDs_[index])) return;
+    if (index >= m_entryIDs.size() || !m_loaded.contains(m_entryIDs[index])) return;
     // The clipboard was given back and the user copied since: that copy is what goes back later.
-    if (!snapshotPending_ && !holdsPasteboard_ && services_.pasteboard->changeCount() != snapshotChangeCount_)
+    if (!m_snapshotPending && !m_holdsPasteboard && m_services.pasteboard->changeCount() != m_snapshotChangeCount)
         renewSnapshot();
-    if (snapshotPending_) {
-        deferredPastes_.push_back({entryIDs_[index], key});
+    if (m_snapshotPending) {
+        m_deferredPastes.push_back({m_entryIDs[index], key});
         return;
     }
     writeEntry(index, key);
@@ -213,51 +213,51 @@ void PasteQueueController::paste(std::size_t index, PasteQueue::Key key)
 
 void PasteQueueController::writeEntry(std::size_t index, PasteQueue::Key key)
 {
-    const std::int64_t id = entryIDs_[index];
-    const auto content = loaded_.find(id);
-    if (content == loaded_.end()) return;
+    const std::int64_t id = m_entryIDs[index];
+    const auto content = m_loaded.find(id);
+    if (content == m_loaded.end()) return;
     auto provider = std::make_unique<PasteQueueItemProvider>(PasteEngine::itemPlan(content->second),
-                                                             *services_.pasteboard, services_.mainQueue);
-    provider->onRead = lifetime_.bind([this] { read(); });
+                                                             *m_services.pasteboard, m_services.mainQueue);
+    provider->onRead = m_lifetime.bind([this] { read(); });
     const std::optional<int> changeCount = OwnPasteboard::writeItems(
-        *services_.pasteboard, provider->makeItems(), OwnPasteboardWrite::alreadyRecorded,
-        services_.ownWrites.get(), /*stampsSource=*/true);
-    loaded_.erase(content);
+        *m_services.pasteboard, provider->makeItems(), OwnPasteboardWrite::alreadyRecorded,
+        m_services.ownWrites.get(), /*stampsSource=*/true);
+    m_loaded.erase(content);
     if (!changeCount) {
         // Nothing of this entry is on the clipboard: posting the key would paste something else.
-        log(QStringLiteral("write failed at %1/%2").arg(index + 1).arg(items_.size()));
-        writeFailed_.insert(id);
+        log(QStringLiteral("write failed at %1/%2").arg(index + 1).arg(m_items.size()));
+        m_writeFailed.insert(id);
         prefetchDue();
         return;
     }
     provider->wrote(*changeCount);
     // The previous provider may be the one calling (a read that let the next post go).
-    if (provider_)
-        services_.mainQueue->async([old = std::shared_ptr<PasteQueueItemProvider>(std::move(provider_))] {});
-    provider_ = std::move(provider);
-    writeFailed_.erase(id);
-    holdsPasteboard_ = true;
-    lastWriteChangeCount_ = *changeCount;
+    if (m_provider)
+        m_services.mainQueue->async([old = std::shared_ptr<PasteQueueItemProvider>(std::move(m_provider))] {});
+    m_provider = std::move(provider);
+    m_writeFailed.erase(id);
+    m_holdsPasteboard = true;
+    m_lastWriteChangeCount = *changeCount;
     postPasteKey(key);
-    log(QStringLiteral("pasted %1/%2").arg(index + 1).arg(items_.size()));
+    log(QStringLiteral("pasted %1/%2").arg(index + 1).arg(m_items.size()));
     prefetchDue();
 }
 
 void PasteQueueController::retire(std::unique_ptr<PasteQueueItemProvider> provider)
 {
-    retiredProviders_.push_back(std::move(provider));
-    services_.mainQueue->async(lifetime_, [this] { retiredProviders_.clear(); });
+    m_retiredProviders.push_back(std::move(provider));
+    m_services.mainQueue->async(m_lifetime, [this] { m_retiredProviders.clear(); });
 }
 
 void PasteQueueController::postPasteKey(PasteQueue::Key key)
 {
     // The press this answers was swallowed while its V went down; a V posted before the user lets
     // theirs go would be dropped by the keyboard.
-    if (!tap_) {
+    if (!m_tap) {
         if (postKey) postKey(key);
         return;
     }
-    tap_->whenPasteKeyIsUp(lifetime_.bind([this, key] {
+    m_tap->whenPasteKeyIsUp(m_lifetime.bind([this, key] {
         if (postKey) postKey(key);
     }));
 }
@@ -265,33 +265,33 @@ void PasteQueueController::postPasteKey(PasteQueue::Key key)
 void PasteQueueController::restore()
 {
     // Only the queue's own content is replaced: something the user copied meanwhile stays.
-    const bool ownContentShown = holdsPasteboard_ && lastWriteChangeCount_ &&
-                                 services_.pasteboard->changeCount() == *lastWriteChangeCount_;
-    if (ownContentShown && snapshot_) {
-        snapshot_->restore(*services_.pasteboard, services_.ownWrites.get());
+    const bool ownContentShown = m_holdsPasteboard && m_lastWriteChangeCount &&
+                                 m_services.pasteboard->changeCount() == *m_lastWriteChangeCount;
+    if (ownContentShown && m_snapshot) {
+        m_snapshot->restore(*m_services.pasteboard, m_services.ownWrites.get());
         log(QStringLiteral("restored the pre-queue pasteboard"));
-    } else if (holdsPasteboard_ && !ownContentShown) {
+    } else if (m_holdsPasteboard && !ownContentShown) {
         log(QStringLiteral("kept the clipboard changed during the queue"));
     }
-    snapshotChangeCount_ = services_.pasteboard->changeCount();
-    holdsPasteboard_ = false;
+    m_snapshotChangeCount = m_services.pasteboard->changeCount();
+    m_holdsPasteboard = false;
 }
 
 void PasteQueueController::renewSnapshot()
 {
-    snapshotPending_ = true;
-    const int generation = generation_;
+    m_snapshotPending = true;
+    const int generation = m_generation;
     PasteboardSnapshot::captureLater(
-        *services_.pasteboard, *services_.readQueue, *services_.mainQueue, lifetime_,
+        *m_services.pasteboard, *m_services.readQueue, *m_services.mainQueue, m_lifetime,
         [this, generation](PasteboardSnapshot snapshot, int changeCount) {
-            if (generation != generation_ || !queue_) return;
-            snapshot_ = std::move(snapshot);
-            snapshotChangeCount_ = changeCount;
-            snapshotPending_ = false;
+            if (generation != m_generation || !m_queue) return;
+            m_snapshot = std::move(snapshot);
+            m_snapshotChangeCount = changeCount;
+            m_snapshotPending = false;
             std::deque<DeferredPaste> deferred;
-            deferred.swap(deferredPastes_);
+            deferred.swap(m_deferredPastes);
             for (const DeferredPaste& paste : deferred) {
-                if (!queue_) break;
+                if (!m_queue) break;
                 if (const std::optional<std::size_t> index = indexOf(paste.entryID))
                     writeEntry(*index, paste.key);
             }
@@ -301,58 +301,58 @@ void PasteQueueController::renewSnapshot()
 
 void PasteQueueController::read()
 {
-    if (!queue_) return;
-    perform(queue_->noteRead(now()));
+    if (!m_queue) return;
+    perform(m_queue->noteRead(now()));
 }
 
 void PasteQueueController::scheduleWake(double at)
 {
-    const int token = ++wakeToken_;
-    services_.mainQueue->after(std::max(at - now(), 0.0), lifetime_, [this, token] {
-        if (token != wakeToken_ || !queue_) return;
-        perform(queue_->tick(now()));
+    const int token = ++m_wakeToken;
+    m_services.mainQueue->after(std::max(at - now(), 0.0), m_lifetime, [this, token] {
+        if (token != m_wakeToken || !m_queue) return;
+        perform(m_queue->tick(now()));
     });
 }
 
 std::optional<std::size_t> PasteQueueController::indexOf(std::int64_t entryID) const
 {
-    const auto found = std::find(entryIDs_.begin(), entryIDs_.end(), entryID);
-    if (found == entryIDs_.end()) return std::nullopt;
-    return static_cast<std::size_t>(found - entryIDs_.begin());
+    const auto found = std::find(m_entryIDs.begin(), m_entryIDs.end(), entryID);
+    if (found == m_entryIDs.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - m_entryIDs.begin());
 }
 
 void PasteQueueController::prefetchDue()
 {
-    if (!queue_) return;
+    if (!m_queue) return;
     // The first two pending entries from the cursor.
     std::vector<std::int64_t> due;
-    const auto& states = queue_->states();
-    for (std::size_t i = queue_->cursor(); i < states.size() && due.size() < 2; ++i)
+    const auto& states = m_queue->states();
+    for (std::size_t i = m_queue->cursor(); i < states.size() && due.size() < 2; ++i)
         if (states[i] == PasteQueue::EntryState::loading || states[i] == PasteQueue::EntryState::ready)
-            due.push_back(entryIDs_[i]);
+            due.push_back(m_entryIDs[i]);
     for (const std::int64_t id : due) {
-        if (!queue_) return;
+        if (!m_queue) return;
         const std::optional<std::size_t> index = indexOf(id);
-        if (!index || queue_->states()[*index] != PasteQueue::EntryState::loading) continue;
-        if (loaded_.contains(id)) {
-            perform(queue_->loaded(*index, now()));
-        } else if (!loading_.contains(id)) {
-            load(id, items_[*index].id);
+        if (!index || m_queue->states()[*index] != PasteQueue::EntryState::loading) continue;
+        if (m_loaded.contains(id)) {
+            perform(m_queue->loaded(*index, now()));
+        } else if (!m_loading.contains(id)) {
+            load(id, m_items[*index].id);
         }
     }
 }
 
 void PasteQueueController::load(std::int64_t entryID, std::int64_t clipID)
 {
-    loading_.insert(entryID);
-    const int generation = generation_;
-    std::weak_ptr<HistoryReading> store = services_.store;
-    std::shared_ptr<MainQueue> mainQueue = services_.mainQueue;
-    auto done = lifetime_.bind(
+    m_loading.insert(entryID);
+    const int generation = m_generation;
+    std::weak_ptr<HistoryReading> store = m_services.store;
+    std::shared_ptr<MainQueue> mainQueue = m_services.mainQueue;
+    auto done = m_lifetime.bind(
         [this, entryID, generation](const std::optional<std::vector<Representation>>& content) {
             loadFinished(entryID, generation, content);
         });
-    services_.executor->post([store, clipID, mainQueue, done]() mutable {
+    m_services.executor->post([store, clipID, mainQueue, done]() mutable {
         std::optional<std::vector<Representation>> content;
         if (const std::shared_ptr<HistoryReading> history = store.lock()) {
             StoreResult<std::vector<Representation>> result = history->representations(clipID);
@@ -377,119 +377,119 @@ void PasteQueueController::load(std::int64_t entryID, std::int64_t clipID)
 void PasteQueueController::loadFinished(std::int64_t entryID, int generation,
                                         const std::optional<std::vector<Representation>>& content)
 {
-    if (generation != generation_ || !queue_) return;
-    loading_.erase(entryID);
+    if (generation != m_generation || !m_queue) return;
+    m_loading.erase(entryID);
     const std::optional<std::size_t> index = indexOf(entryID);
-    if (!index || queue_->states()[*index] != PasteQueue::EntryState::loading) return;
+    if (!index || m_queue->states()[*index] != PasteQueue::EntryState::loading) return;
     if (content && !content->empty()) {
-        loaded_[entryID] = *content;
-        perform(queue_->loaded(*index, now()));
+        m_loaded[entryID] = *content;
+        perform(m_queue->loaded(*index, now()));
     } else {
-        loadProblems_[entryID] =
+        m_loadProblems[entryID] =
             content ? PasteQueueContentProblem::onOtherDevice : PasteQueueContentProblem::unreadable;
-        perform(queue_->failedToLoad(*index, now()));
+        perform(m_queue->failedToLoad(*index, now()));
     }
 }
 
 void PasteQueueController::refreshHUD()
 {
-    if (!queue_) return;
+    if (!m_queue) return;
     PasteQueueHUDModel::QueueView view;
-    view.states = queue_->states();
-    for (std::size_t i = 0; i < view.states.size() && i < entryIDs_.size(); ++i)
-        if (writeFailed_.contains(entryIDs_[i]) && view.states[i] != PasteQueue::EntryState::loading &&
+    view.states = m_queue->states();
+    for (std::size_t i = 0; i < view.states.size() && i < m_entryIDs.size(); ++i)
+        if (m_writeFailed.contains(m_entryIDs[i]) && view.states[i] != PasteQueue::EntryState::loading &&
             view.states[i] != PasteQueue::EntryState::ready)
             view.states[i] = PasteQueue::EntryState::failed;
-    view.next = queue_->nextIndex();
-    view.paused = queue_->paused();
-    view.keepsListWhenDone = queue_->keepsListWhenDone();
-    const bool finished = queue_->phase() == PasteQueue::Phase::finished;
-    view.canStepBack = !finished && queue_->stepBackIndex().has_value();
+    view.next = m_queue->nextIndex();
+    view.paused = m_queue->paused();
+    view.keepsListWhenDone = m_queue->keepsListWhenDone();
+    const bool finished = m_queue->phase() == PasteQueue::Phase::finished;
+    view.canStepBack = !finished && m_queue->stepBackIndex().has_value();
     view.canSkip = !finished && view.next.has_value();
-    view.canReverse = !finished && queue_->remaining() > 1;
-    hud_.model().setQueue(view);
+    view.canReverse = !finished && m_queue->remaining() > 1;
+    m_hud.model().setQueue(view);
 }
 
 void PasteQueueController::reportChange()
 {
-    const Reported current{queue_.has_value(), remaining(), queue_ ? queue_->paused() : false};
-    if (reported_ == current) return;
-    reported_ = current;
+    const Reported current{m_queue.has_value(), remaining(), m_queue ? m_queue->paused() : false};
+    if (m_reported == current) return;
+    m_reported = current;
     if (onChange) onChange();
 }
 
 void PasteQueueController::pasteRow(std::size_t row)
 {
-    if (!queue_) return;
-    perform(queue_->pasteRow(row, kRowClickKey, now()));
+    if (!m_queue) return;
+    perform(m_queue->pasteRow(row, kRowClickKey, now()));
     prefetchDue();
 }
 
 void PasteQueueController::move(std::size_t from, std::size_t to)
 {
-    if (!queue_ || from >= items_.size() || to >= items_.size() || from == to) return;
-    const PasteQueue::Actions actions = queue_->move(from, to, now());
-    moveElement(items_, from, to);
-    moveElement(entryIDs_, from, to);
-    hud_.model().setRows(entryIDs_, titles());
+    if (!m_queue || from >= m_items.size() || to >= m_items.size() || from == to) return;
+    const PasteQueue::Actions actions = m_queue->move(from, to, now());
+    moveElement(m_items, from, to);
+    moveElement(m_entryIDs, from, to);
+    m_hud.model().setRows(m_entryIDs, titles());
     perform(actions);
     prefetchDue();
 }
 
 void PasteQueueController::reverse()
 {
-    if (!queue_) return;
-    const auto range = queue_->reverseRemaining();
+    if (!m_queue) return;
+    const auto range = m_queue->reverseRemaining();
     if (!range) return;
-    std::reverse(items_.begin() + static_cast<std::ptrdiff_t>(range->first),
-                 items_.begin() + static_cast<std::ptrdiff_t>(range->second));
-    std::reverse(entryIDs_.begin() + static_cast<std::ptrdiff_t>(range->first),
-                 entryIDs_.begin() + static_cast<std::ptrdiff_t>(range->second));
-    hud_.model().setRows(entryIDs_, titles());
+    std::reverse(m_items.begin() + static_cast<std::ptrdiff_t>(range->first),
+                 m_items.begin() + static_cast<std::ptrdiff_t>(range->second));
+    std::reverse(m_entryIDs.begin() + static_cast<std::ptrdiff_t>(range->first),
+                 m_entryIDs.begin() + static_cast<std::ptrdiff_t>(range->second));
+    m_hud.model().setRows(m_entryIDs, titles());
     perform({});
     prefetchDue();
 }
 
 void PasteQueueController::togglePause()
 {
-    if (!queue_) return;
-    const bool resuming = queue_->paused();
+    if (!m_queue) return;
+    const bool resuming = m_queue->paused();
     // Resuming with the clipboard given back: what the user has there now is what goes back later.
-    if (resuming && !holdsPasteboard_) renewSnapshot();
-    perform(resuming ? queue_->resume(now()) : queue_->pause(now()));
+    if (resuming && !m_holdsPasteboard) renewSnapshot();
+    perform(resuming ? m_queue->resume(now()) : m_queue->pause(now()));
     prefetchDue();
     log(resuming ? QStringLiteral("resumed") : QStringLiteral("paused"));
 }
 
 void PasteQueueController::stepBack()
 {
-    if (!queue_) return;
-    perform(queue_->stepBack(now()));
+    if (!m_queue) return;
+    perform(m_queue->stepBack(now()));
     prefetchDue();
 }
 
 void PasteQueueController::skip()
 {
-    if (!queue_) return;
-    perform(queue_->skipNext(now()));
+    if (!m_queue) return;
+    perform(m_queue->skipNext(now()));
     prefetchDue();
 }
 
 void PasteQueueController::toggleKeepsList()
 {
-    if (!queue_) return;
-    const bool keeps = !queue_->keepsListWhenDone();
-    queue_->setKeepsListWhenDone(keeps);
+    if (!m_queue) return;
+    const bool keeps = !m_queue->keepsListWhenDone();
+    m_queue->setKeepsListWhenDone(keeps);
     if (onKeepsListChanged) onKeepsListChanged(keeps);
     refreshHUD();
 }
 
 void PasteQueueController::retireTap()
 {
-    if (!retiredTap_) return;
-    retiredTap_->stop();
-    services_.mainQueue->async(lifetime_, [this, number = retiredTapNumber_] {
-        if (number == retiredTapNumber_) retiredTap_.reset();
+    if (!m_retiredTap) return;
+    m_retiredTap->stop();
+    m_services.mainQueue->async(m_lifetime, [this, number = m_retiredTapNumber] {
+        if (number == m_retiredTapNumber) m_retiredTap.reset();
     });
 }
 
@@ -499,30 +499,30 @@ void PasteQueueController::tearDown()
     // The tap and the provider may be the ones calling: they go once the call has returned. The tap
     // goes on catching until the user's paste key is up, so a paste still waiting for that is posted
     // first.
-    if (tap_) {
-        if (retiredTap_) retiredTap_->stop();
-        retiredTap_ = std::move(tap_);
-        retiredTap_->whenPasteKeyIsUp(lifetime_.bind([this, number = ++retiredTapNumber_] {
-            if (number == retiredTapNumber_) retireTap();
+    if (m_tap) {
+        if (m_retiredTap) m_retiredTap->stop();
+        m_retiredTap = std::move(m_tap);
+        m_retiredTap->whenPasteKeyIsUp(m_lifetime.bind([this, number = ++m_retiredTapNumber] {
+            if (number == m_retiredTapNumber) retireTap();
         }));
     }
-    if (provider_) retire(std::move(provider_));
-    ++wakeToken_;
-    hud_.close();
-    queue_.reset();
-    items_.clear();
-    entryIDs_.clear();
-    loaded_.clear();
-    loading_.clear();
-    loadProblems_.clear();
-    writeFailed_.clear();
-    ++generation_;
-    snapshot_.reset();
-    snapshotChangeCount_ = -1;
-    snapshotPending_ = false;
-    deferredPastes_.clear();
-    holdsPasteboard_ = false;
-    lastWriteChangeCount_.reset();
+    if (m_provider) retire(std::move(m_provider));
+    ++m_wakeToken;
+    m_hud.close();
+    m_queue.reset();
+    m_items.clear();
+    m_entryIDs.clear();
+    m_loaded.clear();
+    m_loading.clear();
+    m_loadProblems.clear();
+    m_writeFailed.clear();
+    ++m_generation;
+    m_snapshot.reset();
+    m_snapshotChangeCount = -1;
+    m_snapshotPending = false;
+    m_deferredPastes.clear();
+    m_holdsPasteboard = false;
+    m_lastWriteChangeCount.reset();
 }
 
 } // namespace tulvo

@@ -106,9 +106,9 @@ public:
     // A newly stored copy: the last entry of a running queue that is not paused.
     void append(const ClipItem& clip);
     void end();
-    bool isRunning() const { return queue_.has_value(); }
-    const std::optional<PasteQueue>& queue() const { return queue_; }
-    std::size_t remaining() const { return queue_ ? queue_->remaining() : 0; }
+    bool isRunning() const { return m_queue.has_value(); }
+    const std::optional<PasteQueue>& queue() const { return m_queue; }
+    std::size_t remaining() const { return m_queue ? m_queue->remaining() : 0; }
 
     // The list's controls.
     void pasteRow(std::size_t row);
@@ -123,9 +123,9 @@ public:
     bool wantsPasteKey() const;
     void pasteKeyPressed(PasteQueue::Key key);
 
-    PasteQueueHUD& hud() { return hud_; }
+    PasteQueueHUD& hud() { return m_hud; }
     // Whether a snapshot of the user's clipboard is held now (its content is not exposed).
-    bool holdsSnapshot() const { return snapshot_.has_value(); }
+    bool holdsSnapshot() const { return m_snapshot.has_value(); }
 
     // The key a click on a row pastes with: Ctrl+V whatever the layout.
     static constexpr PasteQueue::Key kRowClickKey{9, 0x100000};
@@ -160,47 +160,47 @@ private:
     std::vector<QString> titles() const;
     PasteQueueHUDActions hudActions();
 
-    Services services_;
-    PasteQueueHUD hud_;
-    std::optional<PasteQueue> queue_;
-    std::vector<ClipItem> items_;
-    std::vector<std::int64_t> entryIDs_;
-    std::int64_t nextEntryID_ = 0;
-    std::map<std::int64_t, std::vector<Representation>> loaded_;
-    std::set<std::int64_t> loading_;
+    Services m_services;
+    PasteQueueHUD m_hud;
+    std::optional<PasteQueue> m_queue;
+    std::vector<ClipItem> m_items;
+    std::vector<std::int64_t> m_entryIDs;
+    std::int64_t m_nextEntryID = 0;
+    std::map<std::int64_t, std::vector<Representation>> m_loaded;
+    std::set<std::int64_t> m_loading;
     // Why a failed load failed, by entry.
-    std::map<std::int64_t, PasteQueueContentProblem> loadProblems_;
+    std::map<std::int64_t, PasteQueueContentProblem> m_loadProblems;
     // Entries whose clipboard write failed; shown as failed.
-    std::set<std::int64_t> writeFailed_;
-    int generation_ = 0;
-    std::unique_ptr<PasteQueueTap> tap_;
+    std::set<std::int64_t> m_writeFailed;
+    int m_generation = 0;
+    std::unique_ptr<PasteQueueTap> m_tap;
     // The user's clipboard content while a queue runs; in memory only.
-    std::optional<PasteboardSnapshot> snapshot_;
-    int snapshotChangeCount_ = -1;
+    std::optional<PasteboardSnapshot> m_snapshot;
+    int m_snapshotChangeCount = -1;
     // A snapshot is being read; pastes wait for it.
-    bool snapshotPending_ = false;
-    std::deque<DeferredPaste> deferredPastes_;
-    bool holdsPasteboard_ = false;
+    bool m_snapshotPending = false;
+    std::deque<DeferredPaste> m_deferredPastes;
+    bool m_holdsPasteboard = false;
     // The change count of the queue's last clipboard write.
-    std::optional<int> lastWriteChangeCount_;
+    std::optional<int> m_lastWriteChangeCount;
     struct Reported {
         bool running = false;
         std::size_t remaining = 0;
         bool paused = false;
         bool operator==(const Reported&) const = default;
     };
-    std::optional<Reported> reported_;
-    std::unique_ptr<PasteQueueItemProvider> provider_;
+    std::optional<Reported> m_reported;
+    std::unique_ptr<PasteQueueItemProvider> m_provider;
     // Replaced or stopped while they may still be calling; dropped on the next turn of the main queue.
     // The tap of a finished queue stops once the user's paste key is up, after the pastes waiting
     // for that.
-    std::unique_ptr<PasteQueueTap> retiredTap_;
-    std::uint64_t retiredTapNumber_ = 0;
-    std::vector<std::unique_ptr<PasteQueueItemProvider>> retiredProviders_;
+    std::unique_ptr<PasteQueueTap> m_retiredTap;
+    std::uint64_t m_retiredTapNumber = 0;
+    std::vector<std::unique_ptr<PasteQueueItemProvider>> m_retiredProviders;
     // The pending wake-up's token; a wake-up with another token does nothing.
-    int wakeToken_ = 0;
-    std::set<PasteQueueContentProblem> reportedMissing_;
-    Lifetime lifetime_;
+    int m_wakeToken = 0;
+    std::set<PasteQueueContentProblem> m_reportedMissing;
+    Lifetime m_lifetime;
 };
 
 } // namespace tulvo

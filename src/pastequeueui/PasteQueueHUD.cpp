@@ -43,7 +43,7 @@ public:
     Window(PasteQueueHUD& hud, const Localizer& texts)
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
-          hud_(hud)
+          m_hud(hud)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TranslucentBackground);
@@ -53,23 +53,23 @@ public:
         setMinimumSize(kMinimumWidth, kMinimumHeight);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        view_ = new PasteQueueHUDView(hud.model_, texts, hud.mainQueue_, this);
-        view_->setTheme(PanelTheme(hud.isDark_ && hud.isDark_(), AccentColor::graphite));
-        layout->addWidget(view_);
-        view_->installEventFilter(this);
+        m_view = new PasteQueueHUDView(hud.m_model, texts, hud.m_mainQueue, this);
+        m_view->setTheme(PanelTheme(hud.isDark_ && hud.isDark_(), AccentColor::graphite));
+        layout->addWidget(m_view);
+        m_view->installEventFilter(this);
     }
 
-    PasteQueueHUDView* view() const { return view_; }
+    PasteQueueHUDView* view() const { return m_view; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        hud_.windowResized(size());
+        m_hud.windowResized(size());
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == view_ && event->type() == QEvent::MouseButtonPress) {
+        if (watched == m_view && event->type() == QEvent::MouseButtonPress) {
             auto* press = static_cast<QMouseEvent*>(event);
             const QPoint point = press->position().toPoint();
             if (press->button() == Qt::LeftButton && windowHandle()) {
@@ -87,32 +87,32 @@ protected:
     }
 
 private:
-    PasteQueueHUD& hud_;
-    PasteQueueHUDView* view_ = nullptr;
+    PasteQueueHUD& m_hud;
+    PasteQueueHUDView* m_view = nullptr;
 };
 
 PasteQueueHUD::PasteQueueHUD(const Localizer& texts, std::shared_ptr<MainQueue> mainQueue,
                              std::function<bool()> isDark)
-    : texts_(texts), mainQueue_(std::move(mainQueue)), isDark_(std::move(isDark))
+    : m_texts(texts), m_mainQueue(std::move(mainQueue)), isDark_(std::move(isDark))
 {
 }
 
 PasteQueueHUD::~PasteQueueHUD()
 {
-    if (window_) lastOrigin_ = window_->pos();
-    window_.reset();
-    for (const QPointer<QWidget>& closed : closing_)
+    if (m_window) m_lastOrigin = m_window->pos();
+    m_window.reset();
+    for (const QPointer<QWidget>& closed : m_closing)
         delete closed.data();
 }
 
 QWidget* PasteQueueHUD::window() const
 {
-    return window_.get();
+    return m_window.get();
 }
 
 PasteQueueHUDView* PasteQueueHUD::view() const
 {
-    return window_ ? window_->view() : nullptr;
+    return m_window ? m_window->view() : nullptr;
 }
 
 int PasteQueueHUD::heightForRows(std::size_t rows)
@@ -151,8 +151,8 @@ QPoint PasteQueueHUD::originFor(const QSize& size) const
     std::vector<QRect> screens;
     for (QScreen* screen : QGuiApplication::screens())
         screens.push_back(screen->availableGeometry());
-    if (lastOrigin_) {
-        if (const std::optional<QPoint> placed = placedOnScreens(QRect(*lastOrigin_, size), screens))
+    if (m_lastOrigin) {
+        if (const std::optional<QPoint> placed = placedOnScreens(QRect(*m_lastOrigin, size), screens))
             return *placed;
     }
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
@@ -165,51 +165,51 @@ void PasteQueueHUD::show(std::vector<std::int64_t> ids, std::vector<QString> tit
                          PasteQueueHUDActions actions)
 {
     const std::size_t rows = titles.size();
-    model_.reset(std::move(ids), std::move(titles), collecting, std::move(actions));
-    if (window_) return;
-    const QSize size = userSize_ ? *userSize_ : QSize(kWidth, heightForRows(rows));
-    ownSize_ = size;
-    window_ = std::make_unique<Window>(*this, texts_);
-    window_->resize(size);
-    window_->move(originFor(size));
-    window_->show();
-    if (onWindowShown) onWindowShown(*window_);
+    m_model.reset(std::move(ids), std::move(titles), collecting, std::move(actions));
+    if (m_window) return;
+    const QSize size = m_userSize ? *m_userSize : QSize(kWidth, heightForRows(rows));
+    m_ownSize = size;
+    m_window = std::make_unique<Window>(*this, m_texts);
+    m_window->resize(size);
+    m_window->move(originFor(size));
+    m_window->show();
+    if (onWindowShown) onWindowShown(*m_window);
 }
 
 void PasteQueueHUD::append(std::int64_t id, const QString& title)
 {
-    model_.append(id, title);
-    if (!window_ || userSize_) return;
-    const QSize size(kWidth, heightForRows(model_.titles().size()));
-    if (window_->size() != size) resizeKeepingBottom(size);
+    m_model.append(id, title);
+    if (!m_window || m_userSize) return;
+    const QSize size(kWidth, heightForRows(m_model.titles().size()));
+    if (m_window->size() != size) resizeKeepingBottom(size);
 }
 
 void PasteQueueHUD::resizeKeepingBottom(const QSize& size)
 {
-    const QRect frame = window_->geometry();
-    ownSize_ = size;
-    window_->setGeometry(frame.x(), frame.y() + frame.height() - size.height(), size.width(), size.height());
-    window_->repaint();
+    const QRect frame = m_window->geometry();
+    m_ownSize = size;
+    m_window->setGeometry(frame.x(), frame.y() + frame.height() - size.height(), size.width(), size.height());
+    m_window->repaint();
 }
 
 void PasteQueueHUD::windowResized(const QSize& size)
 {
     // A size the HUD did not give the window itself is the user's.
-    if (size != ownSize_) userSize_ = size;
+    if (size != m_ownSize) m_userSize = size;
 }
 
 void PasteQueueHUD::close()
 {
-    if (!window_) return;
-    lastOrigin_ = window_->pos();
-    window_->hide();
+    if (!m_window) return;
+    m_lastOrigin = m_window->pos();
+    m_window->hide();
     // A button of the window may be the one asking: the window goes once the event is handled.
-    Window* closed = window_.release();
+    Window* closed = m_window.release();
     closed->deleteLater();
-    closing_.erase(std::remove_if(closing_.begin(), closing_.end(),
+    m_closing.erase(std::remove_if(m_closing.begin(), m_closing.end(),
                                   [](const QPointer<QWidget>& w) { return w.isNull(); }),
-                   closing_.end());
-    closing_.emplace_back(closed);
+                   m_closing.end());
+    m_closing.emplace_back(closed);
 }
 
 } // namespace tulvo

@@ -53,8 +53,8 @@ public:
     // to keep it on every workspace.
     std::function<void(QWidget&)> onWindowShown;
 
-    PasteQueueHUDModel& model() { return model_; }
-    const PasteQueueHUDModel& model() const { return model_; }
+    PasteQueueHUDModel& model() { return m_model; }
+    const PasteQueueHUDModel& model() const { return m_model; }
 
     // A new queue: the model reset to the given rows, and the window on screen if it is not yet (a
     // window on screen keeps its place and size).
@@ -78,8 +78,8 @@ public:
     // overlaps most (as far as it fits); none when it overlaps none of them.
     static std::optional<QPoint> placedOnScreens(const QRect& frame, const std::vector<QRect>& screens);
 
-    const std::optional<QPoint>& lastOrigin() const { return lastOrigin_; }
-    const std::optional<QSize>& userSize() const { return userSize_; }
+    const std::optional<QPoint>& lastOrigin() const { return m_lastOrigin; }
+    const std::optional<QSize>& userSize() const { return m_userSize; }
 
 private:
     class Window;
@@ -89,17 +89,17 @@ private:
     void resizeKeepingBottom(const QSize& size);
     QPoint originFor(const QSize& size) const;
 
-    const Localizer& texts_;
-    std::shared_ptr<MainQueue> mainQueue_;
+    const Localizer& m_texts;
+    std::shared_ptr<MainQueue> m_mainQueue;
     std::function<bool()> isDark_;
-    PasteQueueHUDModel model_;
-    std::unique_ptr<Window> window_;
+    PasteQueueHUDModel m_model;
+    std::unique_ptr<Window> m_window;
     // Closed windows waiting to be deleted once the event that closed them is handled.
-    std::vector<QPointer<QWidget>> closing_;
+    std::vector<QPointer<QWidget>> m_closing;
     // The sizes this HUD gave the window itself; any other size is the user's.
-    QSize ownSize_;
-    std::optional<QPoint> lastOrigin_;
-    std::optional<QSize> userSize_;
+    QSize m_ownSize;
+    std::optional<QPoint> m_lastOrigin;
+    std::optional<QSize> m_userSize;
 };
 
 } // namespace tulvo

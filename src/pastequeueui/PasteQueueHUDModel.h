@@ -40,20 +40,20 @@ public:
 
     PasteQueueHUDModel() = default;
 
-    const std::vector<std::int64_t>& ids() const { return ids_; }
-    const std::vector<QString>& titles() const { return titles_; }
-    const std::vector<EntryState>& states() const { return states_; }
+    const std::vector<std::int64_t>& ids() const { return m_ids; }
+    const std::vector<QString>& titles() const { return m_titles; }
+    const std::vector<EntryState>& states() const { return m_states; }
     // The row the next paste takes; none when no row is due.
-    std::optional<std::size_t> next() const { return next_; }
-    bool paused() const { return paused_; }
+    std::optional<std::size_t> next() const { return m_next; }
+    bool paused() const { return m_paused; }
     // The queue started empty and takes every copy as it is made.
-    bool collecting() const { return collecting_; }
-    bool keepsListWhenDone() const { return keepsListWhenDone_; }
-    bool canStepBack() const { return canStepBack_; }
-    bool canSkip() const { return canSkip_; }
-    bool canReverse() const { return canReverse_; }
+    bool collecting() const { return m_collecting; }
+    bool keepsListWhenDone() const { return m_keepsListWhenDone; }
+    bool canStepBack() const { return m_canStepBack; }
+    bool canSkip() const { return m_canSkip; }
+    bool canReverse() const { return m_canReverse; }
     // None before the first queue.
-    const std::optional<PasteQueueHUDActions>& actions() const { return actions_; }
+    const std::optional<PasteQueueHUDActions>& actions() const { return m_actions; }
 
     // The rows of a new queue, all loading, the first one due; not paused.
     void reset(std::vector<std::int64_t> ids, std::vector<QString> titles, bool collecting,
@@ -82,17 +82,17 @@ Q_SIGNALS:
     void changed();
 
 private:
-    std::vector<std::int64_t> ids_;
-    std::vector<QString> titles_;
-    std::vector<EntryState> states_;
-    std::optional<std::size_t> next_;
-    bool paused_ = false;
-    bool collecting_ = false;
-    bool keepsListWhenDone_ = false;
-    bool canStepBack_ = false;
-    bool canSkip_ = false;
-    bool canReverse_ = false;
-    std::optional<PasteQueueHUDActions> actions_;
+    std::vector<std::int64_t> m_ids;
+    std::vector<QString> m_titles;
+    std::vector<EntryState> m_states;
+    std::optional<std::size_t> m_next;
+    bool m_paused = false;
+    bool m_collecting = false;
+    bool m_keepsListWhenDone = false;
+    bool m_canStepBack = false;
+    bool m_canSkip = false;
+    bool m_canReverse = false;
+    std::optional<PasteQueueHUDActions> m_actions;
 };
 
 } // namespace tulvo

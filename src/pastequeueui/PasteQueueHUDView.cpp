@@ -69,93 +69,93 @@ std::vector<QString> wrapped(const QString& text, const QFont& font, double widt
 class PasteQueueHUDButton final : public QAbstractButton {
 public:
     PasteQueueHUDButton(PasteQueueHUDView& view, PanelTooltipPlacement placement)
-        : QAbstractButton(&view), view_(view), tooltip_(new PanelTooltip(this))
+        : QAbstractButton(&view), m_view(view), m_tooltip(new PanelTooltip(this))
     {
         setFixedSize(int(PasteQueueHUDView::kButtonSide), int(PasteQueueHUDView::kButtonSide));
         setFocusPolicy(Qt::NoFocus);
-        tooltip_->setPlacement(placement);
-        tooltip_->setAnchor(PanelTooltipAnchor::trailing);
+        m_tooltip->setPlacement(placement);
+        m_tooltip->setAnchor(PanelTooltipAnchor::trailing);
         connect(this, &QAbstractButton::clicked, this, [this] {
-            if (actionEnabled_ && action_) action_();
+            if (m_actionEnabled && m_action) m_action();
         });
     }
 
     void configure(const QString& symbol, const QString& label, bool enabled, bool active,
                    std::function<void()> action)
     {
-        const bool relabelled = label != label_;
-        if (relabelled && hovered_) view_.hover(label_, false);
-        symbol_ = symbol;
-        label_ = label;
-        actionEnabled_ = enabled;
-        active_ = active;
-        action_ = std::move(action);
+        const bool relabelled = label != m_label;
+        if (relabelled && m_hovered) m_view.hover(m_label, false);
+        m_symbol = symbol;
+        m_label = label;
+        m_actionEnabled = enabled;
+        m_active = active;
+        m_action = std::move(action);
         setAccessibleName(label);
         setProperty("symbol", symbol);
         setProperty("active", active);
         setProperty("actionEnabled", enabled);
-        tooltip_->setText(label);
-        if (relabelled && hovered_) view_.hover(label_, true);
+        m_tooltip->setText(label);
+        if (relabelled && m_hovered) m_view.hover(m_label, true);
         update();
     }
 
     void setTheme(const PanelTheme& theme)
     {
-        theme_ = theme;
-        tooltip_->setTheme(theme);
+        m_theme = theme;
+        m_tooltip->setTheme(theme);
         update();
     }
-    void showTip(bool on) { tooltip_->setTrigger(on); }
-    PanelTooltip* tooltip() const { return tooltip_; }
-    const QString& label() const { return label_; }
+    void showTip(bool on) { m_tooltip->setTrigger(on); }
+    PanelTooltip* tooltip() const { return m_tooltip; }
+    const QString& label() const { return m_label; }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool highlighted = actionEnabled_ && hovered_;
-        painter.setOpacity(actionEnabled_ ? 1.0 : 0.35);
+        const bool highlighted = m_actionEnabled && m_hovered;
+        painter.setOpacity(m_actionEnabled ? 1.0 : 0.35);
         const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
         const double scale = highlighted ? 1.08 : 1.0;
         painter.translate(frame.center());
         painter.scale(scale, scale);
         painter.translate(-frame.center());
-        const QColor fill = active_ ? faded(theme_.accent(), highlighted ? 0.8 : 1.0)
-                                    : faded(theme_.fgPrimary(), highlighted ? 0.22 : 0.1);
+        const QColor fill = m_active ? faded(m_theme.accent(), highlighted ? 0.8 : 1.0)
+                                    : faded(m_theme.fgPrimary(), highlighted ? 0.22 : 0.1);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawEllipse(frame);
         const double glyph = 11;
         Symbols::paint(painter,
                        QRectF(frame.center().x() - glyph / 2, frame.center().y() - glyph / 2, glyph, glyph),
-                       symbol_, active_ ? QColor(Qt::white) : theme_.fgPrimary());
+                       m_symbol, m_active ? QColor(Qt::white) : m_theme.fgPrimary());
     }
     void enterEvent(QEnterEvent* event) override
     {
-        hovered_ = true;
+        m_hovered = true;
         update();
-        view_.hover(label_, true);
+        m_view.hover(m_label, true);
         QAbstractButton::enterEvent(event);
     }
     void leaveEvent(QEvent* event) override
     {
-        hovered_ = false;
+        m_hovered = false;
         update();
-        view_.hover(label_, false);
+        m_view.hover(m_label, false);
         QAbstractButton::leaveEvent(event);
     }
 
 private:
-    PasteQueueHUDView& view_;
-    PanelTooltip* tooltip_;
-    PanelTheme theme_;
-    QString symbol_;
-    QString label_;
-    bool actionEnabled_ = true;
-    bool active_ = false;
-    bool hovered_ = false;
-    std::function<void()> action_;
+    PasteQueueHUDView& m_view;
+    PanelTooltip* m_tooltip;
+    PanelTheme m_theme;
+    QString m_symbol;
+    QString m_label;
+    bool m_actionEnabled = true;
+    bool m_active = false;
+    bool m_hovered = false;
+    std::function<void()> m_action;
 };
 
 double PasteQueueHUDView::rowOpacity(PasteQueue::EntryState state)
@@ -188,35 +188,35 @@ QString PasteQueueHUDView::hintKey(bool paused, bool collecting)
 
 PasteQueueHUDView::PasteQueueHUDView(PasteQueueHUDModel& model, const Localizer& texts,
                                      std::shared_ptr<MainQueue> mainQueue, QWidget* parent)
-    : QWidget(parent), model_(model), texts_(texts), mainQueue_(std::move(mainQueue))
+    : QWidget(parent), m_model(model), m_texts(texts), m_mainQueue(std::move(mainQueue))
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
-    buttons_.push_back(new PasteQueueHUDButton(*this, PanelTooltipPlacement::below));
+    m_buttons.push_back(new PasteQueueHUDButton(*this, PanelTooltipPlacement::below));
     for (int i = 0; i < 5; ++i)
-        buttons_.push_back(new PasteQueueHUDButton(*this, PanelTooltipPlacement::above));
-    connect(&model_, &PasteQueueHUDModel::changed, this, [this] { modelChanged(); });
-    setTheme(theme_);
+        m_buttons.push_back(new PasteQueueHUDButton(*this, PanelTooltipPlacement::above));
+    connect(&m_model, &PasteQueueHUDModel::changed, this, [this] { modelChanged(); });
+    setTheme(m_theme);
     modelChanged();
 }
 
 PasteQueueHUDView::~PasteQueueHUDView()
 {
-    lifetime_.end();
+    m_lifetime.end();
 }
 
 void PasteQueueHUDView::setTheme(const PanelTheme& theme)
 {
-    theme_ = theme;
-    for (PasteQueueHUDButton* button : buttons_)
+    m_theme = theme;
+    for (PasteQueueHUDButton* button : m_buttons)
         button->setTheme(theme);
     update();
 }
 
 QAbstractButton* PasteQueueHUDView::button(Control control) const
 {
-    return buttons_.at(static_cast<std::size_t>(control));
+    return m_buttons.at(static_cast<std::size_t>(control));
 }
 
 void PasteQueueHUDView::modelChanged()
@@ -224,30 +224,30 @@ void PasteQueueHUDView::modelChanged()
     // The buttons call the model's actions as they are when pressed.
     auto call = [this](std::function<void()> PasteQueueHUDActions::*member) {
         return [this, member] {
-            if (model_.actions() && (*model_.actions()).*member) ((*model_.actions()).*member)();
+            if (m_model.actions() && (*m_model.actions()).*member) ((*m_model.actions()).*member)();
         };
     };
-    const bool paused = model_.paused();
-    buttons_[0]->configure(QStringLiteral("xmark"), texts_.text(key("end")), true, false,
+    const bool paused = m_model.paused();
+    m_buttons[0]->configure(QStringLiteral("xmark"), m_texts.text(key("end")), true, false,
                            call(&PasteQueueHUDActions::end));
-    buttons_[1]->configure(paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"),
-                           texts_.text(paused ? key("resume") : key("pause")), true, false,
+    m_buttons[1]->configure(paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"),
+                           m_texts.text(paused ? key("resume") : key("pause")), true, false,
                            call(&PasteQueueHUDActions::togglePause));
-    buttons_[2]->configure(QStringLiteral("arrow.uturn.backward"), texts_.text(key("back")),
-                           model_.canStepBack(), false, call(&PasteQueueHUDActions::stepBack));
-    buttons_[3]->configure(QStringLiteral("forward.end"), texts_.text(key("skip")), model_.canSkip(), false,
+    m_buttons[2]->configure(QStringLiteral("arrow.uturn.backward"), m_texts.text(key("back")),
+                           m_model.canStepBack(), false, call(&PasteQueueHUDActions::stepBack));
+    m_buttons[3]->configure(QStringLiteral("forward.end"), m_texts.text(key("skip")), m_model.canSkip(), false,
                            call(&PasteQueueHUDActions::skip));
-    buttons_[4]->configure(QStringLiteral("arrow.up.arrow.down"), texts_.text(key("reverse")),
-                           model_.canReverse(), false, call(&PasteQueueHUDActions::reverse));
-    buttons_[5]->configure(model_.keepsListWhenDone() ? QStringLiteral("pin.fill") : QStringLiteral("pin"),
-                           texts_.text(key("keepList")), true, model_.keepsListWhenDone(),
+    m_buttons[4]->configure(QStringLiteral("arrow.up.arrow.down"), m_texts.text(key("reverse")),
+                           m_model.canReverse(), false, call(&PasteQueueHUDActions::reverse));
+    m_buttons[5]->configure(m_model.keepsListWhenDone() ? QStringLiteral("pin.fill") : QStringLiteral("pin"),
+                           m_texts.text(key("keepList")), true, m_model.keepsListWhenDone(),
                            call(&PasteQueueHUDActions::toggleKeepsList));
-    if (hoveredRow_ && *hoveredRow_ >= model_.ids().size()) hoveredRow_.reset();
+    if (m_hoveredRow && *m_hoveredRow >= m_model.ids().size()) m_hoveredRow.reset();
     // The due row is brought into view, unless a row is being dragged.
-    const std::optional<std::size_t> next = model_.next();
-    if (next != lastNext_) {
-        lastNext_ = next;
-        if (next && !reorder_.isDragging()) scrollToRow(*next);
+    const std::optional<std::size_t> next = m_model.next();
+    if (next != m_lastNext) {
+        m_lastNext = next;
+        if (next && !m_reorder.isDragging()) scrollToRow(*next);
     }
     clampScroll();
     layoutControls();
@@ -262,8 +262,8 @@ double PasteQueueHUDView::footerTextWidth() const
 
 QString PasteQueueHUDView::footerLine() const
 {
-    if (statusTip_) return *statusTip_;
-    return texts_.text(hintKey(model_.paused(), model_.collecting()));
+    if (m_statusTip) return *m_statusTip;
+    return m_texts.text(hintKey(m_model.paused(), m_model.collecting()));
 }
 
 double PasteQueueHUDView::footerHeight() const
@@ -283,27 +283,27 @@ QRectF PasteQueueHUDView::listRect() const
 
 double PasteQueueHUDView::contentHeight() const
 {
-    return static_cast<double>(model_.ids().size()) * kRowHeight;
+    return static_cast<double>(m_model.ids().size()) * kRowHeight;
 }
 
 void PasteQueueHUDView::clampScroll()
 {
     const double most = std::max(0.0, contentHeight() - listRect().height());
-    scrollOffset_ = std::clamp(scrollOffset_, 0.0, most);
+    m_scrollOffset = std::clamp(m_scrollOffset, 0.0, most);
 }
 
 void PasteQueueHUDView::scrollToRow(std::size_t row)
 {
     const QRectF list = listRect();
-    scrollOffset_ = (static_cast<double>(row) + 0.5) * kRowHeight - list.height() / 2;
+    m_scrollOffset = (static_cast<double>(row) + 0.5) * kRowHeight - list.height() / 2;
     clampScroll();
 }
 
 QRectF PasteQueueHUDView::rowRect(std::size_t row) const
 {
     const QRectF list = listRect();
-    const double y = list.top() + static_cast<double>(row) * kRowHeight - scrollOffset_ +
-                     reorder_.offset(static_cast<int>(row));
+    const double y = list.top() + static_cast<double>(row) * kRowHeight - m_scrollOffset +
+                     m_reorder.offset(static_cast<int>(row));
     return {list.left(), y, list.width(), kRowHeight};
 }
 
@@ -322,19 +322,19 @@ QRectF PasteQueueHUDView::warningRect(std::size_t row) const
 std::optional<std::size_t> PasteQueueHUDView::rowAt(const QPointF& point) const
 {
     if (!listRect().contains(point)) return std::nullopt;
-    for (std::size_t row = 0; row < model_.ids().size(); ++row)
+    for (std::size_t row = 0; row < m_model.ids().size(); ++row)
         if (rowRect(row).contains(point)) return row;
     return std::nullopt;
 }
 
 void PasteQueueHUDView::layoutControls()
 {
-    buttons_[0]->move(int(width() - kPaddingX - kButtonSide), int(kPaddingY));
+    m_buttons[0]->move(int(width() - kPaddingX - kButtonSide), int(kPaddingY));
     const double footer = footerHeight();
     const double y = height() - kPaddingY - footer + (footer - kButtonSide) / 2;
     double x = width() - kPaddingX - 5 * kButtonSide - 4 * kButtonSpacing;
-    for (std::size_t i = 1; i < buttons_.size(); ++i) {
-        buttons_[i]->move(int(std::round(x)), int(std::round(y)));
+    for (std::size_t i = 1; i < m_buttons.size(); ++i) {
+        m_buttons[i]->move(int(std::round(x)), int(std::round(y)));
         x += kButtonSide + kButtonSpacing;
     }
 }
@@ -353,8 +353,8 @@ void PasteQueueHUDView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     // The window's surface.
     const QRectF surface = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(theme_.stroke(), 1));
-    painter.setBrush(faded(theme_.background(), 0.97));
+    painter.setPen(QPen(m_theme.stroke(), 1));
+    painter.setBrush(faded(m_theme.background(), 0.97));
     painter.drawRoundedRect(surface, kCornerRadius, kCornerRadius);
     paintRows(painter);
     paintHeader(painter);
@@ -366,34 +366,34 @@ void PasteQueueHUDView::paintHeader(QPainter& painter)
     const QRectF strip(kPaddingX, kPaddingY, width() - 2 * kPaddingX - kButtonSide - 8, kHeaderHeight);
     double x = strip.left();
     const QFont titleFont = panelFont(13, QFont::DemiBold);
-    const QString title = texts_.text(key("title"));
+    const QString title = m_texts.text(key("title"));
     painter.setFont(titleFont);
-    painter.setPen(theme_.fgPrimary());
+    painter.setPen(m_theme.fgPrimary());
     const double titleWidth = std::min(textWidth(titleFont, title), strip.width());
     painter.drawText(QRectF(x, strip.top(), titleWidth, strip.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(titleFont).elidedText(title, Qt::ElideRight, titleWidth + 1));
     x += titleWidth + 6;
-    const QString counts = progress(model_.ids().size(), model_.next());
+    const QString counts = progress(m_model.ids().size(), m_model.next());
     if (!counts.isEmpty()) {
         const QFont font = digitsFont(12, QFont::Medium);
         painter.setFont(font);
-        painter.setPen(theme_.fgSecondary());
+        painter.setPen(m_theme.fgSecondary());
         const double w = textWidth(font, counts);
         painter.drawText(QRectF(x, strip.top(), w + 1, strip.height()), Qt::AlignLeft | Qt::AlignVCenter,
                          counts);
         x += w + 6;
     }
-    if (model_.paused()) {
+    if (m_model.paused()) {
         const QFont font = panelFont(10, QFont::DemiBold);
-        const QString text = texts_.text(key("paused"));
+        const QString text = m_texts.text(key("paused"));
         const QFontMetricsF metrics(font);
         const QRectF badge(x, strip.center().y() - (metrics.height() + 4) / 2, textWidth(font, text) + 12,
                            metrics.height() + 4);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(faded(orange(theme_), 0.2));
+        painter.setBrush(faded(orange(m_theme), 0.2));
         painter.drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
         painter.setFont(font);
-        painter.setPen(orange(theme_));
+        painter.setPen(orange(m_theme));
         painter.drawText(badge, Qt::AlignCenter, text);
     }
 }
@@ -401,18 +401,18 @@ void PasteQueueHUDView::paintHeader(QPainter& painter)
 void PasteQueueHUDView::paintRows(QPainter& painter)
 {
     const QRectF list = listRect();
-    if (model_.ids().empty()) {
+    if (m_model.ids().empty()) {
         const QFont font = panelFont(12);
         painter.setFont(font);
-        painter.setPen(theme_.fgSecondary());
+        painter.setPen(m_theme.fgSecondary());
         painter.drawText(list.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         texts_.text(key("empty")));
+                         m_texts.text(key("empty")));
         return;
     }
     painter.save();
     painter.setClipRect(list);
-    const std::optional<VerticalReorder::Session>& session = reorder_.session();
-    for (std::size_t row = 0; row < model_.ids().size(); ++row) {
+    const std::optional<VerticalReorder::Session>& session = m_reorder.session();
+    for (std::size_t row = 0; row < m_model.ids().size(); ++row) {
         if (session && static_cast<int>(row) == session->startIndex) continue;
         if (!rowRect(row).intersects(list)) continue;
         paintRow(painter, row);
@@ -428,7 +428,7 @@ void PasteQueueHUDView::paintRows(QPainter& painter)
                 frame.translated(0, 2).adjusted(-step / 2.0, -step / 2.0, step / 2.0, step / 2.0),
                 kRowCornerRadius + step / 2.0, kRowCornerRadius + step / 2.0);
         }
-        painter.setBrush(theme_.background());
+        painter.setBrush(m_theme.background());
         painter.drawRoundedRect(frame, kRowCornerRadius, kRowCornerRadius);
         paintRow(painter, row);
     }
@@ -438,16 +438,16 @@ void PasteQueueHUDView::paintRows(QPainter& painter)
 void PasteQueueHUDView::paintRow(QPainter& painter, std::size_t row)
 {
     const QRectF frame = rowRect(row);
-    const bool isNext = model_.next() == row;
-    const State state = row < model_.states().size() ? model_.states()[row] : State::loading;
+    const bool isNext = m_model.next() == row;
+    const State state = row < m_model.states().size() ? m_model.states()[row] : State::loading;
     painter.save();
     painter.setOpacity(rowOpacity(state));
     painter.setPen(Qt::NoPen);
     if (isNext) {
-        painter.setBrush(faded(theme_.accent(), 0.14));
+        painter.setBrush(faded(m_theme.accent(), 0.14));
         painter.drawRoundedRect(frame, kRowCornerRadius, kRowCornerRadius);
-    } else if (hoveredRow_ == row) {
-        painter.setBrush(faded(theme_.fgPrimary(), 0.06));
+    } else if (m_hoveredRow == row) {
+        painter.setBrush(faded(m_theme.fgPrimary(), 0.06));
         painter.drawRoundedRect(frame, kRowCornerRadius, kRowCornerRadius);
     }
     // The number badge.
@@ -456,22 +456,22 @@ void PasteQueueHUDView::paintRow(QPainter& painter, std::size_t row)
     const double badgeWidth =
         std::max(kBadgeSide, textWidth(badgeFont, number) + (row + 1 >= 10 ? 2 * kBadgeWideInset : 0));
     const QRectF badge(frame.left() + kRowInset, frame.center().y() - kBadgeSide / 2, badgeWidth, kBadgeSide);
-    painter.setBrush(isNext ? theme_.accent() : faded(theme_.fgPrimary(), 0.08));
+    painter.setBrush(isNext ? m_theme.accent() : faded(m_theme.fgPrimary(), 0.08));
     painter.drawRoundedRect(badge, kBadgeSide / 2, kBadgeSide / 2);
     painter.setFont(badgeFont);
-    painter.setPen(isNext ? QColor(Qt::white) : theme_.fgSecondary());
+    painter.setPen(isNext ? QColor(Qt::white) : m_theme.fgSecondary());
     painter.drawText(badge, Qt::AlignCenter, number);
     // The state icon, left of the grip.
     const QRectF grip = gripRect(row);
     double titleRight = grip.left() - 4;
     if (state == State::posted || state == State::pasted) {
         const QRectF icon(grip.left() - 12, frame.center().y() - 5, 10, 10);
-        Symbols::paint(painter, icon, QStringLiteral("checkmark"), theme_.fgSecondary());
+        Symbols::paint(painter, icon, QStringLiteral("checkmark"), m_theme.fgSecondary());
         titleRight = icon.left() - 8;
     } else if (state == State::unconfirmed) {
         const QRectF icon = warningRect(row);
         Symbols::paint(painter, icon.adjusted(1, 1, -1, -1), QStringLiteral("exclamationmark.triangle.fill"),
-                       orange(theme_));
+                       orange(m_theme));
         titleRight = icon.left() - 8;
     }
     // The title.
@@ -479,15 +479,15 @@ void PasteQueueHUDView::paintRow(QPainter& painter, std::size_t row)
     titleFont.setStrikeOut(state == State::failed || state == State::skipped);
     const double titleLeft = badge.right() + 8;
     const QRectF titleRect(titleLeft, frame.top(), std::max(0.0, titleRight - titleLeft), frame.height());
-    const QString title = row < model_.titles().size() ? model_.titles()[row] : QString();
+    const QString title = row < m_model.titles().size() ? m_model.titles()[row] : QString();
     painter.setFont(titleFont);
-    painter.setPen(theme_.fgPrimary());
+    painter.setPen(m_theme.fgPrimary());
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(titleFont).elidedText(title, Qt::ElideRight, titleRect.width()));
     // The grip, while the pointer is on the row or the row is dragged.
-    if (hoveredRow_ == row || reorder_.isDragging(static_cast<int>(row))) {
+    if (m_hoveredRow == row || m_reorder.isDragging(static_cast<int>(row))) {
         const QRectF glyph(grip.center().x() - 6, grip.center().y() - 6, 12, 12);
-        Symbols::paint(painter, glyph, QStringLiteral("line.3.horizontal"), theme_.fgSecondary());
+        Symbols::paint(painter, glyph, QStringLiteral("line.3.horizontal"), m_theme.fgSecondary());
     }
     painter.restore();
 }
@@ -501,7 +501,7 @@ void PasteQueueHUDView::paintFooter(QPainter& painter)
     const double lineHeight = QFontMetricsF(font).lineSpacing();
     double y = top + (footer - static_cast<double>(lines.size()) * lineHeight) / 2;
     painter.setFont(font);
-    painter.setPen(theme_.fgSecondary());
+    painter.setPen(m_theme.fgSecondary());
     for (const QString& line : lines) {
         painter.drawText(QRectF(kPaddingX, y, footerTextWidth(), lineHeight),
                          Qt::AlignLeft | Qt::AlignVCenter, line);
@@ -511,28 +511,28 @@ void PasteQueueHUDView::paintFooter(QPainter& painter)
 
 void PasteQueueHUDView::setStatusTip(const std::optional<QString>& tip)
 {
-    if (tip == statusTip_) return;
-    statusTip_ = tip;
+    if (tip == m_statusTip) return;
+    m_statusTip = tip;
     layoutControls();
     update();
 }
 
 void PasteQueueHUDView::updateHover(const QPointF& point)
 {
-    const std::optional<std::size_t> row = reorder_.isDragging() ? hoveredRow_ : rowAt(point);
-    if (row != hoveredRow_) {
-        hoveredRow_ = row;
+    const std::optional<std::size_t> row = m_reorder.isDragging() ? m_hoveredRow : rowAt(point);
+    if (row != m_hoveredRow) {
+        m_hoveredRow = row;
         update();
     }
     std::optional<QString> tip;
-    if (row && !reorder_.isDragging()) {
-        const State state = *row < model_.states().size() ? model_.states()[*row] : State::loading;
+    if (row && !m_reorder.isDragging()) {
+        const State state = *row < m_model.states().size() ? m_model.states()[*row] : State::loading;
         if (gripRect(*row).contains(point))
-            tip = texts_.text(key("dragToReorder"));
+            tip = m_texts.text(key("dragToReorder"));
         else if (state == State::unconfirmed && warningRect(*row).contains(point))
-            tip = texts_.text(key("unconfirmed"));
-    } else if (reorder_.isDragging()) {
-        tip = statusTip_;
+            tip = m_texts.text(key("unconfirmed"));
+    } else if (m_reorder.isDragging()) {
+        tip = m_statusTip;
     }
     setStatusTip(tip);
 }
@@ -542,24 +542,24 @@ void PasteQueueHUDView::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton) return;
     const QPointF point = event->position();
     if (const std::optional<std::size_t> row = rowAt(point))
-        press_ = Press{*row, gripRect(*row).contains(point), point};
+        m_press = Press{*row, gripRect(*row).contains(point), point};
     else
-        press_.reset();
+        m_press.reset();
 }
 
 void PasteQueueHUDView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF point = event->position();
-    if (press_ && press_->onGrip && (event->buttons() & Qt::LeftButton)) {
-        const double dy = point.y() - press_->at.y();
-        if (!reorder_.isDragging() && std::hypot(point.x() - press_->at.x(), dy) >= kDragDistance) {
-            reorder_.heights.clear();
-            for (std::size_t row = 0; row < model_.ids().size(); ++row)
-                reorder_.heights[static_cast<int>(row)] = kRowHeight;
-            reorder_.begin(static_cast<int>(press_->row));
+    if (m_press && m_press->onGrip && (event->buttons() & Qt::LeftButton)) {
+        const double dy = point.y() - m_press->at.y();
+        if (!m_reorder.isDragging() && std::hypot(point.x() - m_press->at.x(), dy) >= kDragDistance) {
+            m_reorder.heights.clear();
+            for (std::size_t row = 0; row < m_model.ids().size(); ++row)
+                m_reorder.heights[static_cast<int>(row)] = kRowHeight;
+            m_reorder.begin(static_cast<int>(m_press->row));
         }
-        if (reorder_.isDragging()) {
-            reorder_.update(dy, static_cast<int>(model_.ids().size()));
+        if (m_reorder.isDragging()) {
+            m_reorder.update(dy, static_cast<int>(m_model.ids().size()));
             update();
         }
         return;
@@ -569,13 +569,13 @@ void PasteQueueHUDView::mouseMoveEvent(QMouseEvent* event)
 
 void PasteQueueHUDView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !press_) return;
-    const Press press = *press_;
-    press_.reset();
-    if (reorder_.isDragging()) {
-        reorder_.end([this](int from, int to) {
-            if (model_.actions() && model_.actions()->move)
-                model_.actions()->move(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+    if (event->button() != Qt::LeftButton || !m_press) return;
+    const Press press = *m_press;
+    m_press.reset();
+    if (m_reorder.isDragging()) {
+        m_reorder.end([this](int from, int to) {
+            if (m_model.actions() && m_model.actions()->move)
+                m_model.actions()->move(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
         });
         update();
         updateHover(event->position());
@@ -584,15 +584,15 @@ void PasteQueueHUDView::mouseReleaseEvent(QMouseEvent* event)
     if (press.onGrip) return;
     const std::optional<std::size_t> row = rowAt(event->position());
     if (row != press.row || gripRect(*row).contains(event->position())) return;
-    const State state = *row < model_.states().size() ? model_.states()[*row] : State::loading;
+    const State state = *row < m_model.states().size() ? m_model.states()[*row] : State::loading;
     if (state == State::failed) return;
-    if (model_.actions() && model_.actions()->pasteRow) model_.actions()->pasteRow(*row);
+    if (m_model.actions() && m_model.actions()->pasteRow) m_model.actions()->pasteRow(*row);
 }
 
 void PasteQueueHUDView::leaveEvent(QEvent* event)
 {
-    if (!reorder_.isDragging()) {
-        hoveredRow_.reset();
+    if (!m_reorder.isDragging()) {
+        m_hoveredRow.reset();
         setStatusTip(std::nullopt);
         update();
     }
@@ -601,7 +601,7 @@ void PasteQueueHUDView::leaveEvent(QEvent* event)
 
 void PasteQueueHUDView::wheelEvent(QWheelEvent* event)
 {
-    scrollOffset_ -= event->angleDelta().y() / 120.0 * kRowHeight;
+    m_scrollOffset -= event->angleDelta().y() / 120.0 * kRowHeight;
     clampScroll();
     updateHover(event->position());
     update();
@@ -610,21 +610,21 @@ void PasteQueueHUDView::wheelEvent(QWheelEvent* event)
 void PasteQueueHUDView::hover(const QString& label, bool inside)
 {
     auto syncTips = [this] {
-        for (PasteQueueHUDButton* button : buttons_)
-            button->showTip(tipControl_ == button->label());
+        for (PasteQueueHUDButton* button : m_buttons)
+            button->showTip(m_tipControl == button->label());
     };
     if (inside) {
-        hoveredControl_ = label;
-        mainQueue_->after(kTooltipDelay, lifetime_, [this, label, syncTips] {
-            if (hoveredControl_ != label) return;
-            tipControl_ = label;
+        m_hoveredControl = label;
+        m_mainQueue->after(kTooltipDelay, m_lifetime, [this, label, syncTips] {
+            if (m_hoveredControl != label) return;
+            m_tipControl = label;
             syncTips();
         });
         return;
     }
-    if (hoveredControl_ != label) return;
-    hoveredControl_.reset();
-    tipControl_.reset();
+    if (m_hoveredControl != label) return;
+    m_hoveredControl.reset();
+    m_tipControl.reset();
     syncTips();
 }
 

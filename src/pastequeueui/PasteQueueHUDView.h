@@ -70,7 +70,7 @@ public:
     ~PasteQueueHUDView() override;
 
     void setTheme(const PanelTheme& theme);
-    const PanelTheme& theme() const { return theme_; }
+    const PanelTheme& theme() const { return m_theme; }
 
     // What a test reads and drives.
     enum class Control { close, pause, stepBack, skip, reverse, keepList };
@@ -83,10 +83,10 @@ public:
     QRectF listRect() const;
     // The footer's current line.
     QString footerLine() const;
-    const std::optional<QString>& statusTip() const { return statusTip_; }
-    const std::optional<QString>& tipControl() const { return tipControl_; }
-    double scrollOffset() const { return scrollOffset_; }
-    const VerticalReorder& reorder() const { return reorder_; }
+    const std::optional<QString>& statusTip() const { return m_statusTip; }
+    const std::optional<QString>& tipControl() const { return m_tipControl; }
+    double scrollOffset() const { return m_scrollOffset; }
+    const VerticalReorder& reorder() const { return m_reorder; }
 
     // The pointer entered or left the button labelled `label`: its tooltip shows after the delay if
     // the pointer is still there.
@@ -118,19 +118,19 @@ private:
     void clampScroll();
     double contentHeight() const;
 
-    PasteQueueHUDModel& model_;
-    const Localizer& texts_;
-    std::shared_ptr<MainQueue> mainQueue_;
-    PanelTheme theme_;
-    std::vector<PasteQueueHUDButton*> buttons_;
+    PasteQueueHUDModel& m_model;
+    const Localizer& m_texts;
+    std::shared_ptr<MainQueue> m_mainQueue;
+    PanelTheme m_theme;
+    std::vector<PasteQueueHUDButton*> m_buttons;
 
-    std::optional<std::size_t> hoveredRow_;
-    VerticalReorder reorder_;
-    std::optional<QString> hoveredControl_;
-    std::optional<QString> tipControl_;
-    std::optional<QString> statusTip_;
-    double scrollOffset_ = 0;
-    std::optional<std::size_t> lastNext_;
+    std::optional<std::size_t> m_hoveredRow;
+    VerticalReorder m_reorder;
+    std::optional<QString> m_hoveredControl;
+    std::optional<QString> m_tipControl;
+    std::optional<QString> m_statusTip;
+    double m_scrollOffset = 0;
+    std::optional<std::size_t> m_lastNext;
 
     // The press that may become a click on a row or a grip drag.
     struct Press {
@@ -138,8 +138,8 @@ private:
         bool onGrip = false;
         QPointF at;
     };
-    std::optional<Press> press_;
-    Lifetime lifetime_;
+    std::optional<Press> m_press;
+    Lifetime m_lifetime;
 };
 
 } // namespace tulvo

@@ -66,12 +66,12 @@ std::uint32_t readUInt32BE(const unsigned char* in)
 // so the close of a successful run is checked; on failure paths it is only closed.
 class OutputFile {
 public:
-    explicit OutputFile(int fd) : fd_(fd) {}
+    explicit OutputFile(int fd) : m_fd(fd) {}
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile()
     {
-        if (fd_ >= 0) ::close(fd_);
+        if (m_fd >= 0) ::close(m_fd);
     }
 
     static std::optional<OutputFile> create(const QString& path)
@@ -86,7 +86,7 @@ public:
     Result write(const unsigned char* data, qsizetype length)
     {
         while (length > 0) {
-            const ssize_t written = ::write(fd_, data, static_cast<size_t>(length));
+            const ssize_t written = ::write(m_fd, data, static_cast<size_t>(length));
             if (written < 0) {
                 if (errno == EINTR) continue;
                 return std::unexpected(failure(Kind::writeFailed, errno));
@@ -99,13 +99,13 @@ public:
 
     Result close()
     {
-        const int fd = std::exchange(fd_, -1);
+        const int fd = std::exchange(m_fd, -1);
         if (::close(fd) != 0 && errno != EINTR) return std::unexpected(failure(Kind::writeFailed, errno));
         return {};
     }
 
 private:
-    int fd_ = -1;
+    int m_fd = -1;
 };
 
 // Reads up to `length` bytes, fewer only at the end of the file. Nothing on a read error.
@@ -348,7 +348,7 @@ bool isEncrypted(const QString& path)
 }
 
 PlaintextFile::PlaintextFile(PrivateTempDir folder, QString path)
-    : folder_(std::move(folder)), path_(std::move(path))
+    : m_folder(std::move(folder)), m_path(std::move(path))
 {
 }
 
@@ -368,8 +368,8 @@ std::expected<PlaintextFile, int> PlaintextFile::create(QStringView fileName)
 
 void PlaintextFile::remove()
 {
-    folder_.remove();
-    path_.clear();
+    m_folder.remove();
+    m_path.clear();
 }
 
 std::expected<PlaintextFile, Error> decryptToPrivateCopy(const QString& source, QStringView password,

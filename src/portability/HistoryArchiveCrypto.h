@@ -116,15 +116,15 @@ public:
     ~PlaintextFile() = default;
 
     // Absolute path of the file; empty after remove().
-    const QString& path() const { return path_; }
+    const QString& path() const { return m_path; }
     // Removes the file and its folder now. Failures are ignored.
     void remove();
 
 private:
     PlaintextFile(PrivateTempDir folder, QString path);
 
-    PrivateTempDir folder_;
-    QString path_;
+    PrivateTempDir m_folder;
+    QString m_path;
 };
 
 // Opens the sealed file at `source` into a fresh PlaintextFile named "tulvo-decrypt-<UUID>.tulvo".

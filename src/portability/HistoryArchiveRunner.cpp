@@ -48,30 +48,30 @@ struct HistoryArchiveRunner::ProgressRelay {
 
 HistoryArchiveRunner::HistoryArchiveRunner(std::shared_ptr<BackgroundExecutor> executor,
                                            std::shared_ptr<MainQueue> mainQueue)
-    : executor_(std::move(executor)), mainQueue_(std::move(mainQueue))
+    : m_executor(std::move(executor)), m_mainQueue(std::move(mainQueue))
 {
 }
 
 HistoryArchiveRunner::~HistoryArchiveRunner()
 {
-    stop_.request_stop();
-    lifetime_.end();
+    m_stop.request_stop();
+    m_lifetime.end();
 }
 
 void HistoryArchiveRunner::cancel()
 {
-    stop_.request_stop();
-    stop_ = std::stop_source(); // later runs start afresh
+    m_stop.request_stop();
+    m_stop = std::stop_source(); // later runs start afresh
 }
 
 std::shared_ptr<HistoryArchiveRunner::ProgressRelay>
 HistoryArchiveRunner::makeRelay(ProgressHandler onProgress)
 {
     auto relay = std::make_shared<ProgressRelay>();
-    relay->mainQueue = mainQueue_;
+    relay->mainQueue = m_mainQueue;
     relay->onProgress = std::move(onProgress);
     // The relay is kept by the wrapped hop only through a weak reference: no cycle.
-    relay->deliver = lifetime_.bind([weak = std::weak_ptr<ProgressRelay>(relay)] {
+    relay->deliver = m_lifetime.bind([weak = std::weak_ptr<ProgressRelay>(relay)] {
         if (auto strong = weak.lock()) strong->deliverNewest();
     });
     return relay;
@@ -82,15 +82,15 @@ void HistoryArchiveRunner::runExport(HistoryExporter exporter, QString destinati
                                      ProgressHandler onProgress, ExportHandler onFinished)
 {
     auto relay = makeRelay(std::move(onProgress));
-    auto finish = lifetime_.bind([relay, onFinished = std::move(onFinished)](
+    auto finish = m_lifetime.bind([relay, onFinished = std::move(onFinished)](
                                      std::expected<HistoryExporter::Summary, HistoryArchiveFailure> result) {
         if (onFinished) onFinished(std::move(result));
     });
     // The work holds what it uses by value: it is not bound to the lifetime, so the runner's
     // destructor does not wait for a long export; it asks it to stop instead.
-    executor_->post([exporter = std::move(exporter), destination = std::move(destination),
+    m_executor->post([exporter = std::move(exporter), destination = std::move(destination),
                      filter = std::move(filter), password = std::move(password), relay,
-                     finish = std::move(finish), mainQueue = mainQueue_, stop = stop_.get_token()]() mutable {
+                     finish = std::move(finish), mainQueue = m_mainQueue, stop = m_stop.get_token()]() mutable {
         auto result = exporter.exportTo(
             destination, filter, password,
             [&relay](std::int64_t done, std::int64_t total) { relay->report(done, total); }, stop);
@@ -104,13 +104,13 @@ void HistoryArchiveRunner::runImport(HistoryImporter importer, QString path, std
                                      ProgressHandler onProgress, ImportHandler onFinished)
 {
     auto relay = makeRelay(std::move(onProgress));
-    auto finish = lifetime_.bind([relay, onFinished = std::move(onFinished)](
+    auto finish = m_lifetime.bind([relay, onFinished = std::move(onFinished)](
                                      std::expected<HistoryImporter::Summary, HistoryArchiveFailure> result) {
         if (onFinished) onFinished(std::move(result));
     });
-    executor_->post([importer = std::move(importer), path = std::move(path), password = std::move(password),
-                     relay, finish = std::move(finish), mainQueue = mainQueue_,
-                     stop = stop_.get_token()]() mutable {
+    m_executor->post([importer = std::move(importer), path = std::move(path), password = std::move(password),
+                     relay, finish = std::move(finish), mainQueue = m_mainQueue,
+                     stop = m_stop.get_token()]() mutable {
         auto result = importer.importFrom(
             path, password, [&relay](std::int64_t done, std::int64_t total) { relay->report(done, total); },
             stop);

@@ -48,10 +48,10 @@ private:
     struct ProgressRelay;
     std::shared_ptr<ProgressRelay> makeRelay(ProgressHandler onProgress);
 
-    std::shared_ptr<BackgroundExecutor> executor_;
-    std::shared_ptr<MainQueue> mainQueue_;
-    std::stop_source stop_;
-    Lifetime lifetime_; // last: ends first
+    std::shared_ptr<BackgroundExecutor> m_executor;
+    std::shared_ptr<MainQueue> m_mainQueue;
+    std::stop_source m_stop;
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tulvo

@@ -37,26 +37,26 @@ Failure fileFailure(int code)
 // An open descriptor, closed when the object goes.
 class Descriptor {
 public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     void reset(int fd)
     {
         close();
-        fd_ = fd;
+        m_fd = fd;
     }
     ~Descriptor() { close(); }
-    int get() const { return fd_; }
+    int get() const { return m_fd; }
     // The errno of a failed close, or 0.
     int close()
     {
-        if (fd_ < 0) return 0;
-        const int result = ::close(std::exchange(fd_, -1));
+        if (m_fd < 0) return 0;
+        const int result = ::close(std::exchange(m_fd, -1));
         return result == 0 ? 0 : errno;
     }
 
 private:
-    int fd_;
+    int m_fd;
 };
 
 // A temporary file next to the destination; removed when the object goes unless it was renamed into
@@ -75,27 +75,27 @@ public:
         return SiblingTemporary(std::move(path));
     }
 
-    SiblingTemporary(SiblingTemporary&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+    SiblingTemporary(SiblingTemporary&& other) noexcept : m_path(std::exchange(other.m_path, {})) {}
     SiblingTemporary& operator=(SiblingTemporary&&) = delete;
     ~SiblingTemporary()
     {
-        if (!path_.isEmpty()) ::unlink(path_.constData());
+        if (!m_path.isEmpty()) ::unlink(m_path.constData());
     }
 
-    QString path() const { return QFile::decodeName(path_); }
+    QString path() const { return QFile::decodeName(m_path); }
 
     // Renames the file over the destination; on success nothing is left to remove.
     std::expected<void, int> placeAt(const QString& destination)
     {
-        if (::rename(path_.constData(), QFile::encodeName(destination).constData()) != 0)
+        if (::rename(m_path.constData(), QFile::encodeName(destination).constData()) != 0)
             return std::unexpected(errno);
-        path_.clear();
+        m_path.clear();
         return {};
     }
 
 private:
-    explicit SiblingTemporary(QByteArray path) : path_(std::move(path)) {}
-    QByteArray path_;
+    explicit SiblingTemporary(QByteArray path) : m_path(std::move(path)) {}
+    QByteArray m_path;
 };
 
 // Opens a new file 0600 inside a private folder.
@@ -116,7 +116,7 @@ double secondsSince1970()
 class Run {
 public:
     Run(ClipStore& store, ZipArchiveWriter& zip, QFile& itemsFile)
-        : store_(store), zip_(zip), itemsFile_(itemsFile)
+        : m_store(store), m_zip(zip), m_itemsFile(itemsFile)
     {
     }
 
@@ -126,16 +126,16 @@ public:
     // Writes the entry once per archive.
     Result<void> addOnce(const QString& name, const QByteArray& bytes)
     {
-        if (seen_.contains(name)) return {};
-        if (auto added = zip_.add(name, bytes); !added) return std::unexpected(Failure{added.error()});
-        seen_.insert(name);
+        if (m_seen.contains(name)) return {};
+        if (auto added = m_zip.add(name, bytes); !added) return std::unexpected(Failure{added.error()});
+        m_seen.insert(name);
         return {};
     }
 
     // Builds the clip's record, writes its entries and appends the record to the items file.
     Result<void> addClip(const ClipItem& clip)
     {
-        auto representations = store_.representations(clip.id);
+        auto representations = m_store.representations(clip.id);
         if (!representations) return std::unexpected(Failure{representations.error()});
 
         HistoryManifest::Item item;
@@ -161,7 +161,7 @@ public:
                 item.thumb = name;
             }
         }
-        if (auto text = store_.plainText(clip.id, HistoryExporter::plainTextLimit); text && *text)
+        if (auto text = m_store.plainText(clip.id, HistoryExporter::plainTextLimit); text && *text)
             item.plainText = (*text)->text;
 
         item.kind = rawName(clip.kind);
@@ -183,17 +183,17 @@ public:
 
         std::string record = HistoryManifest::serialize(HistoryManifest::toJson(item));
         if (itemCount > 0) record.insert(record.begin(), ',');
-        if (itemsFile_.write(record.data(), qint64(record.size())) != qint64(record.size()))
+        if (m_itemsFile.write(record.data(), qint64(record.size())) != qint64(record.size()))
             return std::unexpected(fileFailure(EIO));
         ++itemCount;
         return {};
     }
 
 private:
-    ClipStore& store_;
-    ZipArchiveWriter& zip_;
-    QFile& itemsFile_;
-    QSet<QString> seen_;
+    ClipStore& m_store;
+    ZipArchiveWriter& m_zip;
+    QFile& m_itemsFile;
+    QSet<QString> m_seen;
 };
 
 // The manifest entry: the opening with the export time, the items file, the closing.
@@ -232,7 +232,7 @@ Result<void> addManifest(ZipArchiveWriter& zip, QFile& itemsFile)
 } // namespace
 
 HistoryExporter::HistoryExporter(std::shared_ptr<ClipStore> store, int pageSize)
-    : store_(std::move(store)), pageSize_(pageSize)
+    : m_store(std::move(store)), m_pageSize(pageSize)
 {
 }
 
@@ -248,7 +248,7 @@ HistoryExporter::exportTo(const QString& destination, const HistoryExportFilter&
     const bool sealing = password && !password->isEmpty();
 
     const std::optional<CategoryRule> rule = filter.categoryRule();
-    const std::int64_t total = store_->count(rule).value_or(0);
+    const std::int64_t total = m_store->count(rule).value_or(0);
     report(0, total);
 
     // The work folder: the manifest's items and, when sealing, the plain archive. Removed with
@@ -281,8 +281,8 @@ HistoryExporter::exportTo(const QString& destination, const HistoryExportFilter&
     auto zip = ZipArchiveWriter::open(sealing ? plainFd.get() : destinationFd.get());
     if (!zip) return std::unexpected(Failure{HistoryArchiveError::archiveUnavailable});
 
-    Run run(*store_, *zip, itemsFile);
-    if (auto folders = store_->snippetFolders()) {
+    Run run(*m_store, *zip, itemsFile);
+    if (auto folders = m_store->snippetFolders()) {
         for (const SnippetFolder& folder : *folders) {
             if (!run.folderNames.contains(folder.id)) run.folderNames.insert(folder.id, folder.name);
         }
@@ -292,7 +292,7 @@ HistoryExporter::exportTo(const QString& destination, const HistoryExportFilter&
     std::int64_t done = 0;
     do {
         if (stop.stop_requested()) return std::unexpected(Failure{Failure::Cancelled{}});
-        auto page = store_->page(SearchQuery::empty(), rule, false, pageSize_, cursor);
+        auto page = m_store->page(SearchQuery::empty(), rule, false, m_pageSize, cursor);
         if (!page) return std::unexpected(Failure{page.error()});
         for (const ClipItem& clip : page->items) {
             if (stop.stop_requested()) return std::unexpected(Failure{Failure::Cancelled{}});

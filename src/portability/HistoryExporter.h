@@ -60,8 +60,8 @@ public:
                                                            std::stop_token stop = {}) const;
 
 private:
-    std::shared_ptr<ClipStore> store_;
-    int pageSize_;
+    std::shared_ptr<ClipStore> m_store;
+    int m_pageSize;
 };
 
 } // namespace tulvo

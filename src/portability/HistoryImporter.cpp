@@ -28,21 +28,21 @@ Failure archiveError(HistoryArchiveError error)
 // Reads the manifest entry as a stream of pieces; a failure of the reader is kept for the caller.
 class ManifestPieces {
 public:
-    explicit ManifestPieces(ZipArchiveReader::Entry entry) : entry_(std::move(entry)) {}
+    explicit ManifestPieces(ZipArchiveReader::Entry entry) : m_entry(std::move(entry)) {}
 
     std::optional<ZipArchiveReader::Error> error;
 
     HistoryManifestReader::Source source()
     {
         return [this](QByteArray& piece) {
-            auto read = entry_.next(piece);
+            auto read = m_entry.next(piece);
             if (!read) error = read.error();
             return read.has_value();
         };
     }
 
 private:
-    ZipArchiveReader::Entry entry_;
+    ZipArchiveReader::Entry m_entry;
 };
 
 // Reads the manifest once through, handing each item to `onItem`. The errors are the import's.
@@ -114,7 +114,7 @@ class Run {
 public:
     Run(ClipStore& store, const ZipArchiveReader& archive, std::int64_t maxEntryBytes,
         std::vector<SnippetFolder> folders)
-        : store_(store), archive_(archive), maxEntryBytes_(maxEntryBytes), resolver_(folders)
+        : m_store(store), m_archive(archive), m_maxEntryBytes(maxEntryBytes), m_resolver(folders)
     {
     }
 
@@ -130,7 +130,7 @@ public:
                 continue;
             }
             if (!rep.ref) continue;
-            auto bytes = archive_.read(*rep.ref, maxEntryBytes_);
+            auto bytes = m_archive.read(*rep.ref, m_maxEntryBytes);
             if (!bytes) {
                 ++summary.failed;
                 return;
@@ -143,12 +143,12 @@ public:
         }
         std::optional<QByteArray> thumbnail;
         if (item.thumb) {
-            if (auto bytes = archive_.read(*item.thumb, maxEntryBytes_); bytes && *bytes)
+            if (auto bytes = m_archive.read(*item.thumb, m_maxEntryBytes); bytes && *bytes)
                 thumbnail = std::move(**bytes);
         }
 
         auto outcome =
-            store_.importHistory(capturedClip(item, std::move(representations), std::move(thumbnail)),
+            m_store.importHistory(capturedClip(item, std::move(representations), std::move(thumbnail)),
                                  item.createdAt, item.lastUsedAt, item.isSnippet, item.customTitle);
         if (!outcome) {
             ++summary.failed;
@@ -167,25 +167,25 @@ private:
     // Failures leave the clip stored without the setting.
     void applySnippetSettings(const HistoryManifest::Item& item, ClipStore::ClipID id)
     {
-        if (const auto folderID = resolver_.folderID(item.snippetFolder, store_))
-            (void)store_.setSnippetFolder({id}, *folderID);
+        if (const auto folderID = m_resolver.folderID(item.snippetFolder, m_store))
+            (void)m_store.setSnippetFolder({id}, *folderID);
         // An archive from elsewhere adds no live trigger unless it says so: an entry without the
         // switch keeps its abbreviation switched off, for the user to turn on.
         if (item.abbreviation && !item.abbreviation->isEmpty())
-            (void)store_.setTextExpansion(id, *item.abbreviation, item.expansionEnabled.value_or(false));
+            (void)m_store.setTextExpansion(id, *item.abbreviation, item.expansionEnabled.value_or(false));
     }
 
-    ClipStore& store_;
-    const ZipArchiveReader& archive_;
-    std::int64_t maxEntryBytes_;
-    SnippetFolderNameResolver resolver_;
+    ClipStore& m_store;
+    const ZipArchiveReader& m_archive;
+    std::int64_t m_maxEntryBytes;
+    SnippetFolderNameResolver m_resolver;
 };
 
 } // namespace history_importer_impl
 } // namespace
 
 HistoryImporter::HistoryImporter(std::shared_ptr<ClipStore> store, Limits limits)
-    : store_(std::move(store)), limits_(limits)
+    : m_store(std::move(store)), m_limits(limits)
 {
 }
 
@@ -218,14 +218,14 @@ HistoryImporter::importFrom(const QString& path, const std::optional<QString>& p
 
     const auto archive = ZipArchiveReader::open(plainCopy ? plainCopy->path() : path);
     if (!archive) return std::unexpected(archiveError(HistoryArchiveError::archiveUnavailable));
-    if (archive->totalDeclaredSize() > std::uint64_t(limits_.maxTotalBytes))
+    if (archive->totalDeclaredSize() > std::uint64_t(m_limits.maxTotalBytes))
         return std::unexpected(archiveError(HistoryArchiveError::malformedManifest));
 
     // First pass: the whole manifest is checked before anything is stored.
     auto checked = readManifest(
-        *archive, limits_.maxManifestBytes,
+        *archive, m_limits.maxManifestBytes,
         [&](std::int64_t, HistoryManifest::Item&& item) {
-            return !stop.stop_requested() && entriesAcceptable(*archive, limits_.maxEntryBytes, item);
+            return !stop.stop_requested() && entriesAcceptable(*archive, m_limits.maxEntryBytes, item);
         },
         stop);
     if (!checked) return std::unexpected(checked.error());
@@ -233,10 +233,10 @@ HistoryImporter::importFrom(const QString& path, const std::optional<QString>& p
     const std::int64_t total = checked->itemCount;
     if (progress) progress(0, total);
 
-    Run run(*store_, *archive, limits_.maxEntryBytes,
-            store_->snippetFolders().value_or(std::vector<SnippetFolder>()));
+    Run run(*m_store, *archive, m_limits.maxEntryBytes,
+            m_store->snippetFolders().value_or(std::vector<SnippetFolder>()));
     auto stored = readManifest(
-        *archive, limits_.maxManifestBytes,
+        *archive, m_limits.maxManifestBytes,
         [&](std::int64_t index, HistoryManifest::Item&& item) {
             if (stop.stop_requested()) return false;
             run.add(item);

@@ -74,8 +74,8 @@ public:
                                                              std::stop_token stop = {}) const;
 
 private:
-    std::shared_ptr<ClipStore> store_;
-    Limits limits_;
+    std::shared_ptr<ClipStore> m_store;
+    Limits m_limits;
 };
 
 } // namespace tulvo

@@ -32,13 +32,13 @@ std::unexpected<DecodingError> failure(DecodingError::Kind kind, const char* key
 // be missing or null. Either way, a value that is there must have the right type.
 class Fields {
 public:
-    explicit Fields(const json& object) : object_(object) {}
+    explicit Fields(const json& object) : m_object(object) {}
 
     // Null when the key is missing or null.
     const json* find(const char* key) const
     {
-        const auto found = object_.find(key);
-        if (found == object_.end() || found->is_null()) return nullptr;
+        const auto found = m_object.find(key);
+        if (found == m_object.end() || found->is_null()) return nullptr;
         return &*found;
     }
 
@@ -118,7 +118,7 @@ public:
     }
 
 private:
-    const json& object_;
+    const json& m_object;
 };
 
 std::unexpected<DecodingError> notAnObject(const char* what)
@@ -129,9 +129,9 @@ std::unexpected<DecodingError> notAnObject(const char* what)
 // Assigns the field's value or returns its error from the enclosing function.
 #define TULVO_FIELD(target, expression)                                                                      \
     do {                                                                                                     \
-        auto field_ = (expression);                                                                          \
-        if (!field_) return std::unexpected(field_.error());                                                 \
-        target = std::move(*field_);                                                                         \
+        auto m_field = (expression);                                                                          \
+        if (!m_field) return std::unexpected(m_field.error());                                                 \
+        target = std::move(*m_field);                                                                         \
     } while (false)
 
 } // namespace history_manifest_impl
@@ -185,10 +185,10 @@ nlohmann::json HistoryManifest::toJson(const Item& item)
 nlohmann::json HistoryManifest::toJson() const
 {
     using namespace history_manifest_impl;
-    json items_ = json::array();
+    json m_items = json::array();
     for (const Item& item : items)
-        items_.push_back(toJson(item));
-    return json{{"version", version}, {"exportedAt", exportedAt}, {"items", std::move(items_)}};
+        m_items.push_back(toJson(item));
+    return json{{"version", version}, {"exportedAt", exportedAt}, {"items", std::move(m_items)}};
 }
 
 Decoded<HistoryManifest::Source> HistoryManifest::sourceFromJson(const nlohmann::json& json)

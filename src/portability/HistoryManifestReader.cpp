@@ -23,59 +23,59 @@ DecodingError corrupted(std::string description)
 // Builds one JSON value from SAX events.
 class ValueBuilder {
 public:
-    bool active() const { return active_; }
+    bool active() const { return m_active; }
     void begin()
     {
-        root_ = json();
-        stack_.clear();
-        active_ = true;
+        m_root = json();
+        m_stack.clear();
+        m_active = true;
     }
     // True when the value is complete.
     bool scalar(json value)
     {
         place(std::move(value));
-        return stack_.empty();
+        return m_stack.empty();
     }
-    void open(json container) { stack_.push_back(place(std::move(container))); }
-    void key(std::string key) { key_ = std::move(key); }
+    void open(json container) { m_stack.push_back(place(std::move(container))); }
+    void key(std::string key) { m_key = std::move(key); }
     // True when the value is complete.
     bool close()
     {
-        stack_.pop_back();
-        return stack_.empty();
+        m_stack.pop_back();
+        return m_stack.empty();
     }
     json take()
     {
-        active_ = false;
-        return std::move(root_);
+        m_active = false;
+        return std::move(m_root);
     }
 
 private:
     json* place(json value)
     {
-        if (stack_.empty()) {
-            root_ = std::move(value);
-            return &root_;
+        if (m_stack.empty()) {
+            m_root = std::move(value);
+            return &m_root;
         }
-        json& top = *stack_.back();
+        json& top = *m_stack.back();
         if (top.is_array()) {
             top.push_back(std::move(value));
             return &top.back();
         }
-        json& slot = top[key_];
+        json& slot = top[m_key];
         slot = std::move(value);
         return &slot;
     }
 
-    json root_;
-    std::vector<json*> stack_;
-    std::string key_;
-    bool active_ = false;
+    json m_root;
+    std::vector<json*> m_stack;
+    std::string m_key;
+    bool m_active = false;
 };
 
 class ManifestSax {
 public:
-    explicit ManifestSax(const HistoryManifestReader::ItemHandler& onItem) : onItem_(onItem) {}
+    explicit ManifestSax(const HistoryManifestReader::ItemHandler& onItem) : m_onItem(onItem) {}
 
     std::optional<DecodingError> error;
     json header = json::object(); // version and exportedAt as read
@@ -97,13 +97,13 @@ public:
 
     bool key(std::string& k)
     {
-        if (skipDepth_ > 0) return true;
-        if (builder_.active()) {
-            builder_.key(std::move(k));
+        if (m_skipDepth > 0) return true;
+        if (m_builder.active()) {
+            m_builder.key(std::move(k));
             return true;
         }
         // A key of the root object.
-        rootKey_ = std::move(k);
+        m_rootKey = std::move(k);
         return true;
     }
 
@@ -124,17 +124,17 @@ private:
 
     bool value(json v)
     {
-        if (skipDepth_ > 0) return true;
-        if (builder_.active()) return builder_.scalar(std::move(v)) ? finishBuilt() : true;
-        switch (place_) {
+        if (m_skipDepth > 0) return true;
+        if (m_builder.active()) return m_builder.scalar(std::move(v)) ? finishBuilt() : true;
+        switch (m_place) {
         case Place::beforeRoot: return fail("the manifest is not an object");
-        case Place::inItems: builder_.begin(); return builder_.scalar(std::move(v)) ? finishBuilt() : true;
+        case Place::inItems: m_builder.begin(); return m_builder.scalar(std::move(v)) ? finishBuilt() : true;
         case Place::inRoot:
-            if (rootKey_ == "items") {
+            if (m_rootKey == "items") {
                 if (v.is_null()) return true; // reads as missing
                 return fail("items is not a list");
             }
-            if (rootKey_ == "version" || rootKey_ == "exportedAt") header[rootKey_] = std::move(v);
+            if (m_rootKey == "version" || m_rootKey == "exportedAt") header[m_rootKey] = std::move(v);
             return true;
         case Place::afterRoot: return fail("data after the manifest");
         }
@@ -143,36 +143,36 @@ private:
 
     bool open(json container)
     {
-        if (skipDepth_ > 0) {
-            ++skipDepth_;
+        if (m_skipDepth > 0) {
+            ++m_skipDepth;
             return true;
         }
-        if (builder_.active()) {
-            builder_.open(std::move(container));
+        if (m_builder.active()) {
+            m_builder.open(std::move(container));
             return true;
         }
-        switch (place_) {
+        switch (m_place) {
         case Place::beforeRoot:
             if (!container.is_object()) return fail("the manifest is not an object");
-            place_ = Place::inRoot;
+            m_place = Place::inRoot;
             return true;
         case Place::inItems:
-            builder_.begin();
-            builder_.open(std::move(container));
+            m_builder.begin();
+            m_builder.open(std::move(container));
             return true;
         case Place::inRoot:
-            if (rootKey_ == "items") {
+            if (m_rootKey == "items") {
                 if (!container.is_array()) return fail("items is not a list");
                 if (sawItems) return fail("items given twice");
                 sawItems = true;
-                place_ = Place::inItems;
+                m_place = Place::inItems;
                 return true;
             }
-            if (rootKey_ == "version" || rootKey_ == "exportedAt") {
+            if (m_rootKey == "version" || m_rootKey == "exportedAt") {
                 // Not a number: keep a stand-in of the wrong type and skip the contents.
-                header[rootKey_] = json::object();
+                header[m_rootKey] = json::object();
             }
-            skipDepth_ = 1;
+            m_skipDepth = 1;
             return true;
         case Place::afterRoot: return fail("data after the manifest");
         }
@@ -181,39 +181,39 @@ private:
 
     bool close()
     {
-        if (skipDepth_ > 0) {
-            --skipDepth_;
+        if (m_skipDepth > 0) {
+            --m_skipDepth;
             return true;
         }
-        if (builder_.active()) return builder_.close() ? finishBuilt() : true;
-        if (place_ == Place::inItems) {
-            place_ = Place::inRoot;
+        if (m_builder.active()) return m_builder.close() ? finishBuilt() : true;
+        if (m_place == Place::inItems) {
+            m_place = Place::inRoot;
             return true;
         }
-        place_ = Place::afterRoot;
+        m_place = Place::afterRoot;
         return true;
     }
 
     // An element of "items" is complete.
     bool finishBuilt()
     {
-        auto item = HistoryManifest::itemFromJson(builder_.take());
+        auto item = HistoryManifest::itemFromJson(m_builder.take());
         if (!item) {
             DecodingError failure = std::move(item.error());
             failure.codingPath.insert(failure.codingPath.begin(), "items[" + std::to_string(itemCount) + "]");
             error = std::move(failure);
             return false;
         }
-        if (!onItem_(itemCount, std::move(*item))) return fail(HistoryManifestReader::stoppedDescription);
+        if (!m_onItem(itemCount, std::move(*item))) return fail(HistoryManifestReader::stoppedDescription);
         ++itemCount;
         return true;
     }
 
-    const HistoryManifestReader::ItemHandler& onItem_;
-    Place place_ = Place::beforeRoot;
-    std::string rootKey_;
-    int skipDepth_ = 0;
-    ValueBuilder builder_;
+    const HistoryManifestReader::ItemHandler& m_onItem;
+    Place m_place = Place::beforeRoot;
+    std::string m_rootKey;
+    int m_skipDepth = 0;
+    ValueBuilder m_builder;
 };
 
 // Feeds the parser from the source, a piece at a time.
@@ -248,13 +248,13 @@ public:
     };
 
     PieceIterator() = default;
-    explicit PieceIterator(State* state) : state_(state) { state_->fill(); }
+    explicit PieceIterator(State* state) : m_state(state) { m_state->fill(); }
 
-    const char& operator*() const { return state_->piece.constData()[state_->offset]; }
+    const char& operator*() const { return m_state->piece.constData()[m_state->offset]; }
     PieceIterator& operator++()
     {
-        ++state_->offset;
-        state_->fill();
+        ++m_state->offset;
+        m_state->fill();
         return *this;
     }
     PieceIterator operator++(int)
@@ -266,8 +266,8 @@ public:
     bool operator==(const PieceIterator& other) const { return atEnd() == other.atEnd(); }
 
 private:
-    bool atEnd() const { return !state_ || state_->ended; }
-    State* state_ = nullptr;
+    bool atEnd() const { return !m_state || m_state->ended; }
+    State* m_state = nullptr;
 };
 
 Decoded<HistoryManifestReader::Header> finish(bool parsed, ManifestSax& sax)

@@ -28,7 +28,7 @@ void ZipArchiveReader::Deleter::operator()(struct zip* archive) const
 }
 
 ZipArchiveReader::ZipArchiveReader(std::unique_ptr<struct zip, Deleter> archive)
-    : archive_(std::move(archive))
+    : m_archive(std::move(archive))
 {
 }
 ZipArchiveReader::ZipArchiveReader(ZipArchiveReader&&) noexcept = default;
@@ -50,7 +50,7 @@ std::optional<std::uint64_t> ZipArchiveReader::declaredSize(const QString& name)
 {
     zip_stat_t info;
     zip_stat_init(&info);
-    if (zip_stat(archive_.get(), name.toUtf8().constData(), 0, &info) != 0) return std::nullopt;
+    if (zip_stat(m_archive.get(), name.toUtf8().constData(), 0, &info) != 0) return std::nullopt;
     if (!(info.valid & ZIP_STAT_SIZE)) return std::numeric_limits<std::uint64_t>::max();
     return info.size;
 }
@@ -58,9 +58,9 @@ std::optional<std::uint64_t> ZipArchiveReader::declaredSize(const QString& name)
 QStringList ZipArchiveReader::entryNames() const
 {
     QStringList names;
-    const zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
+    const zip_int64_t count = zip_get_num_entries(m_archive.get(), 0);
     for (zip_int64_t index = 0; index < count; ++index) {
-        if (const char* name = zip_get_name(archive_.get(), zip_uint64_t(index), 0))
+        if (const char* name = zip_get_name(m_archive.get(), zip_uint64_t(index), 0))
             names.append(QString::fromUtf8(name));
     }
     return names;
@@ -68,13 +68,13 @@ QStringList ZipArchiveReader::entryNames() const
 
 std::uint64_t ZipArchiveReader::totalDeclaredSize() const
 {
-    const zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
+    const zip_int64_t count = zip_get_num_entries(m_archive.get(), 0);
     std::uint64_t total = 0;
     for (zip_int64_t index = 0; index < count; ++index) {
         zip_stat_t info;
         zip_stat_init(&info);
         std::uint64_t size = std::numeric_limits<std::uint64_t>::max();
-        if (zip_stat_index(archive_.get(), zip_uint64_t(index), 0, &info) == 0 &&
+        if (zip_stat_index(m_archive.get(), zip_uint64_t(index), 0, &info) == 0 &&
             (info.valid & ZIP_STAT_SIZE))
             size = info.size;
         if (size > std::numeric_limits<std::uint64_t>::max() - total)
@@ -96,7 +96,7 @@ struct ZipArchiveReader::Entry::State {
     bool ended = false;
 };
 
-ZipArchiveReader::Entry::Entry(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ZipArchiveReader::Entry::Entry(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 ZipArchiveReader::Entry::Entry(Entry&&) noexcept = default;
 ZipArchiveReader::Entry& ZipArchiveReader::Entry::operator=(Entry&&) noexcept = default;
 ZipArchiveReader::Entry::~Entry() = default;
@@ -105,24 +105,24 @@ std::expected<void, ZipArchiveReader::Error> ZipArchiveReader::Entry::next(QByte
 {
     using namespace zip_archive_reader_impl;
     piece.clear();
-    if (state_->ended) return {};
+    if (m_state->ended) return {};
     piece.resize(bufferSize);
-    const zip_int64_t got = zip_fread(state_->file.get(), piece.data(), zip_uint64_t(bufferSize));
+    const zip_int64_t got = zip_fread(m_state->file.get(), piece.data(), zip_uint64_t(bufferSize));
     if (got < 0) {
         piece.clear();
-        return std::unexpected(damaged(state_->file.get()));
+        return std::unexpected(damaged(m_state->file.get()));
     }
     piece.truncate(qsizetype(got));
     if (got == 0) {
-        state_->ended = true;
-        if (std::uint64_t(state_->total) != state_->declared)
+        m_state->ended = true;
+        if (std::uint64_t(m_state->total) != m_state->declared)
             return std::unexpected(
                 Error{Error::Kind::damaged, QStringLiteral("entry shorter than declared")});
         return {};
     }
-    state_->total += got;
+    m_state->total += got;
     // The data must not outgrow what the archive declared, whatever the deflate stream holds.
-    if (std::uint64_t(state_->total) > state_->declared || state_->total > state_->maxBytes) {
+    if (std::uint64_t(m_state->total) > m_state->declared || m_state->total > m_state->maxBytes) {
         piece.clear();
         return std::unexpected(Error{Error::Kind::tooLarge, {}});
     }
@@ -139,9 +139,9 @@ ZipArchiveReader::openEntry(const QString& name, std::int64_t maxBytes) const
 
     // Looked up by the exact name; libzip checks the CRC-32 at the end of the entry's data.
     std::unique_ptr<zip_file_t, ZipArchiveFileCloser> file(
-        zip_fopen(archive_.get(), name.toUtf8().constData(), 0));
+        zip_fopen(m_archive.get(), name.toUtf8().constData(), 0));
     if (!file) {
-        zip_error_t* error = zip_get_error(archive_.get());
+        zip_error_t* error = zip_get_error(m_archive.get());
         const char* text = error ? zip_error_strerror(error) : nullptr;
         return std::unexpected(Error{Error::Kind::damaged, text ? QString::fromUtf8(text) : QString()});
     }

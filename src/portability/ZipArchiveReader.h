@@ -63,7 +63,7 @@ public:
         friend class ZipArchiveReader;
         struct State;
         explicit Entry(std::unique_ptr<State> state);
-        std::unique_ptr<State> state_;
+        std::unique_ptr<State> m_state;
     };
 
     // None when there is no such entry; tooLarge when its declared size is over `maxBytes`.
@@ -84,7 +84,7 @@ private:
     };
     explicit ZipArchiveReader(std::unique_ptr<struct zip, Deleter> archive);
 
-    std::unique_ptr<struct zip, Deleter> archive_;
+    std::unique_ptr<struct zip, Deleter> m_archive;
 };
 
 } // namespace tulvo

@@ -24,7 +24,7 @@ void ZipArchiveWriter::Deleter::operator()(struct archive* archive) const
 }
 
 ZipArchiveWriter::ZipArchiveWriter(std::unique_ptr<struct archive, Deleter> archive)
-    : archive_(std::move(archive))
+    : m_archive(std::move(archive))
 {
 }
 
@@ -52,7 +52,7 @@ std::expected<void, ArchiveWriteError> ZipArchiveWriter::add(const QString& name
                                                              const Provider& provider)
 {
     using namespace zip_archive_writer_impl;
-    if (!archive_) return std::unexpected(ArchiveWriteError::archiveClosed);
+    if (!m_archive) return std::unexpected(ArchiveWriteError::archiveClosed);
     std::unique_ptr<struct archive_entry, EntryDeleter> entry(archive_entry_new());
     if (!entry) return std::unexpected(ArchiveWriteError::outOfMemory);
     const QByteArray utf8Name = name.toUtf8();
@@ -61,7 +61,7 @@ std::expected<void, ArchiveWriteError> ZipArchiveWriter::add(const QString& name
     archive_entry_set_perm(entry.get(), 0644);
     archive_entry_set_size(entry.get(), size);
     archive_entry_set_mtime(entry.get(), std::time(nullptr), 0);
-    if (archive_write_header(archive_.get(), entry.get()) != ARCHIVE_OK)
+    if (archive_write_header(m_archive.get(), entry.get()) != ARCHIVE_OK)
         return std::unexpected(ArchiveWriteError::writeFailed);
 
     std::int64_t position = 0;
@@ -70,11 +70,11 @@ std::expected<void, ArchiveWriteError> ZipArchiveWriter::add(const QString& name
         if (!piece) return std::unexpected(piece.error());
         if (piece->isEmpty()) return std::unexpected(ArchiveWriteError::entryEndedEarly);
         const la_ssize_t written =
-            archive_write_data(archive_.get(), piece->constData(), size_t(piece->size()));
+            archive_write_data(m_archive.get(), piece->constData(), size_t(piece->size()));
         if (written < 0) return std::unexpected(ArchiveWriteError::writeFailed);
         position += piece->size();
     }
-    if (archive_write_finish_entry(archive_.get()) != ARCHIVE_OK)
+    if (archive_write_finish_entry(m_archive.get()) != ARCHIVE_OK)
         return std::unexpected(ArchiveWriteError::writeFailed);
     return {};
 }
@@ -91,9 +91,9 @@ std::expected<void, ArchiveWriteError> ZipArchiveWriter::add(const QString& name
 
 std::expected<void, ArchiveWriteError> ZipArchiveWriter::close()
 {
-    if (!archive_) return std::unexpected(ArchiveWriteError::archiveClosed);
-    const int closed = archive_write_close(archive_.get());
-    archive_.reset();
+    if (!m_archive) return std::unexpected(ArchiveWriteError::archiveClosed);
+    const int closed = archive_write_close(m_archive.get());
+    m_archive.reset();
     if (closed != ARCHIVE_OK) return std::unexpected(ArchiveWriteError::writeFailed);
     return {};
 }

@@ -73,7 +73,7 @@ private:
     };
     explicit ZipArchiveWriter(std::unique_ptr<struct archive, Deleter> archive);
 
-    std::unique_ptr<struct archive, Deleter> archive_;
+    std::unique_ptr<struct archive, Deleter> m_archive;
 };
 
 } // namespace tulvo

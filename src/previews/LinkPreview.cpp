@@ -126,7 +126,7 @@ QSizeF fitted(const QSize& image, double maxSide)
 // ---- BrowserOpenLink
 
 BrowserOpenLink::BrowserOpenLink(PreviewServices& services, QWidget* parent)
-    : QWidget(parent), services_(services), opener_(openWithDesktop)
+    : QWidget(parent), m_services(services), m_opener(openWithDesktop)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -136,27 +136,27 @@ BrowserOpenLink::BrowserOpenLink(PreviewServices& services, QWidget* parent)
 
 void BrowserOpenLink::update(const BrowserOpenLinkInput& input)
 {
-    if (input == input_) return;
-    input_ = input;
-    setToolTip(input_.url.toDisplayString());
+    if (input == m_input) return;
+    m_input = input;
+    setToolTip(m_input.url.toDisplayString());
 }
 
 void BrowserOpenLink::setTheme(const PanelTheme& theme)
 {
-    if (theme == theme_) return;
-    theme_ = theme;
+    if (theme == m_theme) return;
+    m_theme = theme;
     QWidget::update();
 }
 
 void BrowserOpenLink::setOpener(std::function<void(const QUrl&)> opener)
 {
-    opener_ = opener ? std::move(opener) : std::function<void(const QUrl&)>(openWithDesktop);
+    m_opener = opener ? std::move(opener) : std::function<void(const QUrl&)>(openWithDesktop);
 }
 
 QString BrowserOpenLink::text() const
 {
     const QString key = QStringLiteral("preview.openInBrowser");
-    return services_.texts ? services_.texts->string(key) : key;
+    return m_services.texts ? m_services.texts->string(key) : key;
 }
 
 QFont BrowserOpenLink::font() const
@@ -176,8 +176,8 @@ void BrowserOpenLink::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor color = theme_.accent();
-    if (hovered_) color.setAlphaF(color.alphaF() * kHoveredOpacity);
+    QColor color = m_theme.accent();
+    if (m_hovered) color.setAlphaF(color.alphaF() * kHoveredOpacity);
     const QSize hint = sizeHint();
     const double left = std::max(0.0, (width() - hint.width()) / 2.0);
     const double middle = height() / 2.0;
@@ -190,24 +190,24 @@ void BrowserOpenLink::paintEvent(QPaintEvent*)
     painter.setFont(textFont);
     painter.setPen(color);
     painter.drawText(QPointF(textLeft, baseline), text());
-    if (hovered_) {
+    if (m_hovered) {
         // The underline in the accent at full strength.
         const double y = baseline + std::max(1.0, metrics.underlinePos());
-        painter.setPen(QPen(theme_.accent(), std::max(1.0, metrics.lineWidth())));
+        painter.setPen(QPen(m_theme.accent(), std::max(1.0, metrics.lineWidth())));
         painter.drawLine(QPointF(textLeft, y), QPointF(textLeft + metrics.horizontalAdvance(text()), y));
     }
 }
 
 void BrowserOpenLink::enterEvent(QEnterEvent* event)
 {
-    hovered_ = true;
+    m_hovered = true;
     QWidget::update();
     QWidget::enterEvent(event);
 }
 
 void BrowserOpenLink::leaveEvent(QEvent* event)
 {
-    hovered_ = false;
+    m_hovered = false;
     QWidget::update();
     QWidget::leaveEvent(event);
 }
@@ -229,14 +229,14 @@ void BrowserOpenLink::keyPressEvent(QKeyEvent* event)
 
 void BrowserOpenLink::open()
 {
-    if (!input_.url.isValid() || input_.url.isEmpty()) return;
-    opener_(input_.url);
+    if (!m_input.url.isValid() || m_input.url.isEmpty()) return;
+    m_opener(m_input.url);
 }
 
 // ---- LinkDetailPreview
 
 LinkDetailPreview::LinkDetailPreview(PreviewServices& services, QWidget* parent)
-    : QWidget(parent), services_(services)
+    : QWidget(parent), m_services(services)
 {
     const auto makeLabel = [this](const QFont& font) {
         auto* label = new QLabel(this);
@@ -249,91 +249,91 @@ LinkDetailPreview::LinkDetailPreview(PreviewServices& services, QWidget* parent)
         label->setCursor(Qt::IBeamCursor);
         return label;
     };
-    titleLabel_ = makeLabel(panelFont(15, QFont::DemiBold));
-    textLabel_ = makeLabel(panelFont(12.5, QFont::Normal));
-    openLink_ = new BrowserOpenLink(services_, this);
+    m_titleLabel = makeLabel(panelFont(15, QFont::DemiBold));
+    m_textLabel = makeLabel(panelFont(12.5, QFont::Normal));
+    m_openLink = new BrowserOpenLink(m_services, this);
     applyTheme();
 }
 
 LinkDetailPreview::~LinkDetailPreview()
 {
-    lifetime_.end();
+    m_lifetime.end();
 }
 
 void LinkDetailPreview::update(const LinkDetailPreviewInput& input)
 {
-    if (hasInput_ && input == input_) return;
-    const bool urlChanged = !hasInput_ || input.url != input_.url;
-    input_ = input;
-    hasInput_ = true;
-    openLink_->update({input_.url});
+    if (m_hasInput && input == m_input) return;
+    const bool urlChanged = !m_hasInput || input.url != m_input.url;
+    m_input = input;
+    m_hasInput = true;
+    m_openLink->update({m_input.url});
     if (urlChanged) load();
     relayout();
 }
 
 void LinkDetailPreview::setTheme(const PanelTheme& theme)
 {
-    if (theme == theme_) return;
-    theme_ = theme;
+    if (theme == m_theme) return;
+    m_theme = theme;
     applyTheme();
 }
 
 void LinkDetailPreview::setOpener(std::function<void(const QUrl&)> opener)
 {
-    openLink_->setOpener(std::move(opener));
+    m_openLink->setOpener(std::move(opener));
 }
 
 QString LinkDetailPreview::shownTitle() const
 {
-    return LinkPreviewRules::displayTitle(title_, hostOf(input_.url), input_.displayText);
+    return LinkPreviewRules::displayTitle(m_title, hostOf(m_input.url), m_input.displayText);
 }
 
 void LinkDetailPreview::load()
 {
-    const quint64 generation = ++generation_;
-    titleStored_ = false;
-    pendingIcon_.reset();
+    const quint64 generation = ++m_generation;
+    m_titleStored = false;
+    m_pendingIcon.reset();
     const auto storeIcon = [this](const std::optional<QImage>& icon) {
-        image_ = icon;
+        m_image = icon;
         relayout();
     };
-    if (services_.linkTitles) {
-        services_.linkTitles->title(
-            input_.url,
+    if (m_services.linkTitles) {
+        m_services.linkTitles->title(
+            m_input.url,
             onMainThread<std::optional<QString>>(
-                services_.mainQueue, lifetime_, [this, generation, storeIcon](std::optional<QString> title) {
-                    if (generation != generation_) return;
-                    title_ = std::move(title);
-                    titleStored_ = true;
-                    if (pendingIcon_) storeIcon(*std::exchange(pendingIcon_, std::nullopt));
+                m_services.mainQueue, m_lifetime, [this, generation, storeIcon](std::optional<QString> title) {
+                    if (generation != m_generation) return;
+                    m_title = std::move(title);
+                    m_titleStored = true;
+                    if (m_pendingIcon) storeIcon(*std::exchange(m_pendingIcon, std::nullopt));
                     relayout();
                 }));
     } else {
-        titleStored_ = true;
+        m_titleStored = true;
     }
-    if (services_.linkIcons) {
-        services_.linkIcons->icon(
-            hostOf(input_.url),
-            onMainThread<std::optional<QImage>>(services_.mainQueue, lifetime_,
+    if (m_services.linkIcons) {
+        m_services.linkIcons->icon(
+            hostOf(m_input.url),
+            onMainThread<std::optional<QImage>>(m_services.mainQueue, m_lifetime,
                                                 [this, generation, storeIcon](std::optional<QImage> icon) {
-                                                    if (generation != generation_) return;
-                                                    if (titleStored_)
+                                                    if (generation != m_generation) return;
+                                                    if (m_titleStored)
                                                         storeIcon(icon);
                                                     else
-                                                        pendingIcon_ = std::move(icon);
+                                                        m_pendingIcon = std::move(icon);
                                                 }));
     }
 }
 
 void LinkDetailPreview::applyTheme()
 {
-    QPalette titlePalette = titleLabel_->palette();
-    titlePalette.setColor(QPalette::WindowText, theme_.fgPrimary());
-    titleLabel_->setPalette(titlePalette);
-    QPalette textPalette = textLabel_->palette();
-    textPalette.setColor(QPalette::WindowText, theme_.fgSecondary());
-    textLabel_->setPalette(textPalette);
-    openLink_->setTheme(theme_);
+    QPalette titlePalette = m_titleLabel->palette();
+    titlePalette.setColor(QPalette::WindowText, m_theme.fgPrimary());
+    m_titleLabel->setPalette(titlePalette);
+    QPalette textPalette = m_textLabel->palette();
+    textPalette.setColor(QPalette::WindowText, m_theme.fgSecondary());
+    m_textLabel->setPalette(textPalette);
+    m_openLink->setTheme(m_theme);
     QWidget::update();
 }
 
@@ -346,34 +346,34 @@ void LinkDetailPreview::resizeEvent(QResizeEvent* event)
 void LinkDetailPreview::relayout()
 {
     const double contentWidth = std::max(1.0, width() - 2 * kHorizontalPadding);
-    titleLabel_->setText(
-        LinkPreviewRules::elidedToLines(shownTitle(), titleLabel_->font(), contentWidth, kTitleMaxLines));
-    textLabel_->setText(
-        LinkPreviewRules::elidedToLines(input_.displayText, textLabel_->font(), contentWidth, kTextMaxLines));
-    const bool hasText = !input_.displayText.isEmpty();
-    textLabel_->setVisible(hasText);
+    m_titleLabel->setText(
+        LinkPreviewRules::elidedToLines(shownTitle(), m_titleLabel->font(), contentWidth, kTitleMaxLines));
+    m_textLabel->setText(
+        LinkPreviewRules::elidedToLines(m_input.displayText, m_textLabel->font(), contentWidth, kTextMaxLines));
+    const bool hasText = !m_input.displayText.isEmpty();
+    m_textLabel->setVisible(hasText);
 
     const QSizeF icon =
-        image_ ? fitted(image_->size(), kIconMaxSide) : QSizeF(kPlaceholderSide, kPlaceholderSide);
-    const double iconFrame = image_ ? std::min(kIconMaxSide, icon.height()) : kPlaceholderSide;
+        m_image ? fitted(m_image->size(), kIconMaxSide) : QSizeF(kPlaceholderSide, kPlaceholderSide);
+    const double iconFrame = m_image ? std::min(kIconMaxSide, icon.height()) : kPlaceholderSide;
     const int labelWidth = int(contentWidth);
-    const int titleHeight = titleLabel_->heightForWidth(labelWidth);
-    const int textHeight = hasText ? textLabel_->heightForWidth(labelWidth) : 0;
-    const QSize linkSize = openLink_->sizeHint();
+    const int titleHeight = m_titleLabel->heightForWidth(labelWidth);
+    const int textHeight = hasText ? m_textLabel->heightForWidth(labelWidth) : 0;
+    const QSize linkSize = m_openLink->sizeHint();
     const int items = hasText ? 4 : 3;
     const double total = iconFrame + titleHeight + textHeight + linkSize.height() + kSpacing * (items - 1);
     double y = std::max(0.0, (height() - total) / 2);
 
-    iconRect_ = QRectF((width() - icon.width()) / 2, y + (iconFrame - icon.height()) / 2, icon.width(),
+    m_iconRect = QRectF((width() - icon.width()) / 2, y + (iconFrame - icon.height()) / 2, icon.width(),
                        icon.height());
     y += iconFrame + kSpacing;
-    titleLabel_->setGeometry(int(kHorizontalPadding), int(y), labelWidth, titleHeight);
+    m_titleLabel->setGeometry(int(kHorizontalPadding), int(y), labelWidth, titleHeight);
     y += titleHeight + kSpacing;
     if (hasText) {
-        textLabel_->setGeometry(int(kHorizontalPadding), int(y), labelWidth, textHeight);
+        m_textLabel->setGeometry(int(kHorizontalPadding), int(y), labelWidth, textHeight);
         y += textHeight + kSpacing;
     }
-    openLink_->setGeometry(int((width() - linkSize.width()) / 2), int(y), linkSize.width(),
+    m_openLink->setGeometry(int((width() - linkSize.width()) / 2), int(y), linkSize.width(),
                            linkSize.height());
     QWidget::update();
 }
@@ -382,72 +382,72 @@ void LinkDetailPreview::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (image_) {
-        paintShadow(painter, iconRect_, kCornerRadius, 0.18, 6, QPointF(0, 2));
-        paintRoundedImage(painter, iconRect_, kCornerRadius, *image_);
+    if (m_image) {
+        paintShadow(painter, m_iconRect, kCornerRadius, 0.18, 6, QPointF(0, 2));
+        paintRoundedImage(painter, m_iconRect, kCornerRadius, *m_image);
     } else {
-        paintLinkTile(painter, iconRect_, kCornerRadius, 30);
+        paintLinkTile(painter, m_iconRect, kCornerRadius, 30);
     }
 }
 
 // ---- LinkPreviewIcon
 
 LinkPreviewIcon::LinkPreviewIcon(PreviewServices& services, QWidget* parent)
-    : QWidget(parent), services_(services)
+    : QWidget(parent), m_services(services)
 {
 }
 
 LinkPreviewIcon::~LinkPreviewIcon()
 {
-    lifetime_.end();
+    m_lifetime.end();
 }
 
 void LinkPreviewIcon::update(const LinkPreviewIconInput& input)
 {
-    if (hasInput_ && input == input_) return;
-    const bool sizeChanged = !hasInput_ || input.size != input_.size;
-    input_ = input;
-    hasInput_ = true;
+    if (m_hasInput && input == m_input) return;
+    const bool sizeChanged = !m_hasInput || input.size != m_input.size;
+    m_input = input;
+    m_hasInput = true;
     if (sizeChanged) updateGeometry();
     QWidget::update();
 
-    const QString host = hostOf(input_.url);
-    const QString key = host.isEmpty() ? input_.url.toString() : host;
-    if (key == requestedKey_) return;
-    requestedKey_ = key;
-    if (image_ || host.isEmpty() || !services_.linkIcons) return;
-    services_.linkIcons->icon(
-        host, onMainThread<std::optional<QImage>>(services_.mainQueue, lifetime_,
+    const QString host = hostOf(m_input.url);
+    const QString key = host.isEmpty() ? m_input.url.toString() : host;
+    if (key == m_requestedKey) return;
+    m_requestedKey = key;
+    if (m_image || host.isEmpty() || !m_services.linkIcons) return;
+    m_services.linkIcons->icon(
+        host, onMainThread<std::optional<QImage>>(m_services.mainQueue, m_lifetime,
                                                   [this, key](std::optional<QImage> icon) {
-                                                      if (key != requestedKey_ || image_ || !icon) return;
-                                                      image_ = std::move(icon);
+                                                      if (key != m_requestedKey || m_image || !icon) return;
+                                                      m_image = std::move(icon);
                                                       QWidget::update();
                                                   }));
 }
 
 void LinkPreviewIcon::setTheme(const PanelTheme& theme)
 {
-    if (theme == theme_) return;
-    theme_ = theme;
+    if (theme == m_theme) return;
+    m_theme = theme;
     QWidget::update();
 }
 
 QSize LinkPreviewIcon::sizeHint() const
 {
-    const int side = int(std::ceil(input_.size));
+    const int side = int(std::ceil(m_input.size));
     return {side, side};
 }
 
 QRectF LinkPreviewIcon::tileRect() const
 {
-    const double side = input_.size;
+    const double side = m_input.size;
     return {(width() - side) / 2, (height() - side) / 2, side, side};
 }
 
 QRectF LinkPreviewIcon::badgeRect() const
 {
     const QRectF tile = tileRect();
-    const double side = LinkPreviewRules::badgeSide(input_.size);
+    const double side = LinkPreviewRules::badgeSide(m_input.size);
     const double shift = 0.28 * side;
     return {tile.right() - side + shift, tile.top() - shift, side, side};
 }
@@ -457,22 +457,22 @@ void LinkPreviewIcon::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF tile = tileRect();
-    if (!image_) {
-        paintLinkTile(painter, tile, 0.28 * input_.size, 0.42 * input_.size);
+    if (!m_image) {
+        paintLinkTile(painter, tile, 0.28 * m_input.size, 0.42 * m_input.size);
         return;
     }
-    const QSizeF shown = fitted(image_->size(), input_.size);
+    const QSizeF shown = fitted(m_image->size(), m_input.size);
     paintRoundedImage(painter, QRectF(tile.center() - QPointF(shown.width() / 2, shown.height() / 2), shown),
-                      0.22 * input_.size, *image_);
+                      0.22 * m_input.size, *m_image);
     const QRectF badge = badgeRect();
-    QColor fill = theme_.card();
+    QColor fill = m_theme.card();
     fill.setAlphaF(fill.alphaF() * 0.92);
     painter.setBrush(fill);
-    painter.setPen(QPen(theme_.stroke(), 1));
+    painter.setPen(QPen(m_theme.stroke(), 1));
     painter.drawEllipse(badge.adjusted(0.5, 0.5, -0.5, -0.5));
     const double glyph = 0.5 * badge.width();
     Symbols::paint(painter, QRectF(badge.center() - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph)),
-                   QStringLiteral("link"), theme_.fgSecondary());
+                   QStringLiteral("link"), m_theme.fgSecondary());
 }
 
 } // namespace tulvo

@@ -65,8 +65,8 @@ public:
     // What opens the URL; the desktop's default handler (QDesktopServices) unless set.
     void setOpener(std::function<void(const QUrl&)> opener);
 
-    const QUrl& url() const { return input_.url; }
-    bool isHovered() const { return hovered_; }
+    const QUrl& url() const { return m_input.url; }
+    bool isHovered() const { return m_hovered; }
     QString text() const;
 
     QSize sizeHint() const override;
@@ -82,11 +82,11 @@ private:
     void open();
     QFont font() const;
 
-    PreviewServices& services_;
-    BrowserOpenLinkInput input_;
-    PanelTheme theme_;
-    std::function<void(const QUrl&)> opener_;
-    bool hovered_ = false;
+    PreviewServices& m_services;
+    BrowserOpenLinkInput m_input;
+    PanelTheme m_theme;
+    std::function<void(const QUrl&)> m_opener;
+    bool m_hovered = false;
 };
 
 struct LinkDetailPreviewInput {
@@ -118,12 +118,12 @@ public:
     void setTheme(const PanelTheme& theme);
     void setOpener(std::function<void(const QUrl&)> opener);
 
-    const std::optional<QString>& title() const { return title_; }
-    const std::optional<QImage>& image() const { return image_; }
+    const std::optional<QString>& title() const { return m_title; }
+    const std::optional<QImage>& image() const { return m_image; }
     // The title line as shown (before it is shortened to its lines).
     QString shownTitle() const;
-    BrowserOpenLink* openLink() const { return openLink_; }
-    QRectF iconRect() const { return iconRect_; }
+    BrowserOpenLink* openLink() const { return m_openLink; }
+    QRectF iconRect() const { return m_iconRect; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -134,21 +134,21 @@ private:
     void relayout();
     void applyTheme();
 
-    PreviewServices& services_;
-    LinkDetailPreviewInput input_;
-    bool hasInput_ = false;
-    PanelTheme theme_;
-    std::optional<QString> title_;
-    std::optional<QImage> image_;
+    PreviewServices& m_services;
+    LinkDetailPreviewInput m_input;
+    bool m_hasInput = false;
+    PanelTheme m_theme;
+    std::optional<QString> m_title;
+    std::optional<QImage> m_image;
     // The answers of the current load: the icon waits for the title.
-    bool titleStored_ = false;
-    std::optional<std::optional<QImage>> pendingIcon_;
-    quint64 generation_ = 0;
-    QLabel* titleLabel_ = nullptr;
-    QLabel* textLabel_ = nullptr;
-    BrowserOpenLink* openLink_ = nullptr;
-    QRectF iconRect_;
-    Lifetime lifetime_;
+    bool m_titleStored = false;
+    std::optional<std::optional<QImage>> m_pendingIcon;
+    quint64 m_generation = 0;
+    QLabel* m_titleLabel = nullptr;
+    QLabel* m_textLabel = nullptr;
+    BrowserOpenLink* m_openLink = nullptr;
+    QRectF m_iconRect;
+    Lifetime m_lifetime;
 };
 
 struct LinkPreviewIconInput {
@@ -170,7 +170,7 @@ public:
     void update(const LinkPreviewIconInput& input);
     void setTheme(const PanelTheme& theme);
 
-    const std::optional<QImage>& image() const { return image_; }
+    const std::optional<QImage>& image() const { return m_image; }
     // The tile's square and its badge's circle, in the widget.
     QRectF tileRect() const;
     QRectF badgeRect() const;
@@ -181,13 +181,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    PreviewServices& services_;
-    LinkPreviewIconInput input_;
-    bool hasInput_ = false;
-    PanelTheme theme_;
-    std::optional<QImage> image_;
-    QString requestedKey_;
-    Lifetime lifetime_;
+    PreviewServices& m_services;
+    LinkPreviewIconInput m_input;
+    bool m_hasInput = false;
+    PanelTheme m_theme;
+    std::optional<QImage> m_image;
+    QString m_requestedKey;
+    Lifetime m_lifetime;
 };
 
 } // namespace tulvo

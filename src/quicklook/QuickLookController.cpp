@@ -12,7 +12,7 @@ namespace tulvo {
 
 void QuickLookPresenter::beginPreviewPanelControl(QuickLookPanel& panel)
 {
-    const std::shared_ptr<QuickLookController> controller = controller_.lock();
+    const std::shared_ptr<QuickLookController> controller = m_controller.lock();
     if (!controller) return;
     panel.setDataSource(controller);
     panel.setDelegate(controller);
@@ -20,21 +20,21 @@ void QuickLookPresenter::beginPreviewPanelControl(QuickLookPanel& panel)
 
 void QuickLookPresenter::endPreviewPanelControl(QuickLookPanel&)
 {
-    if (const std::shared_ptr<QuickLookController> controller = controller_.lock()) controller->handleClose();
+    if (const std::shared_ptr<QuickLookController> controller = m_controller.lock()) controller->handleClose();
 }
 
 QuickLookController::QuickLookController(std::shared_ptr<MainQueue> mainQueue, QuickLookPanelAccess panels,
                                          std::shared_ptr<const SecurityScopedFileAccess> fileAccess,
                                          QString temporaryRoot)
-    : mainQueue_(std::move(mainQueue)), panels_(std::move(panels)), fileAccess_(std::move(fileAccess)),
-      temporaryRoot_(std::move(temporaryRoot))
+    : m_mainQueue(std::move(mainQueue)), m_panels(std::move(panels)), m_fileAccess(std::move(fileAccess)),
+      m_temporaryRoot(std::move(temporaryRoot))
 {
 }
 
 QuickLookController::~QuickLookController()
 {
     removeTemporaryFolder();
-    if (access_) access_->stop();
+    if (m_access) m_access->stop();
 }
 
 QString QuickLookController::defaultTemporaryRoot()
@@ -57,21 +57,21 @@ QString QuickLookController::sanitizedExtension(const QString& ext)
 
 bool QuickLookController::isVisible() const
 {
-    QuickLookPanel* panel = panels_.existing ? panels_.existing() : nullptr;
+    QuickLookPanel* panel = m_panels.existing ? m_panels.existing() : nullptr;
     return panel != nullptr && panel->isPanelVisible();
 }
 
 void QuickLookController::toggle(PayloadProvider payloadProvider)
 {
     if (isVisible()) {
-        panels_.existing()->orderOut();
+        m_panels.existing()->orderOut();
         return;
     }
     if (!payloadProvider) return;
     // The pending preview keeps the controller alive; the payload is taken on the main thread whatever
     // thread the provider answers on.
     std::shared_ptr<QuickLookController> self = shared_from_this();
-    std::shared_ptr<MainQueue> queue = mainQueue_;
+    std::shared_ptr<MainQueue> queue = m_mainQueue;
     payloadProvider([self = std::move(self), queue = std::move(queue)](QuickLookPayload payload) mutable {
         queue->async([self = std::move(self), payload = std::move(payload)] { self->open(payload); });
     });
@@ -81,16 +81,16 @@ void QuickLookController::open(const QuickLookPayload& payload)
 {
     const std::vector<QUrl> urls = materialize(payload);
     if (urls.empty()) return;
-    if (access_) access_->stop();
+    if (m_access) m_access->stop();
     std::vector<QString> paths;
     paths.reserve(urls.size());
     for (const QUrl& url : urls)
         paths.push_back(url.isLocalFile() ? url.toLocalFile() : url.toString());
-    access_ = fileAccess_->begin(paths);
-    items_.clear();
-    for (const QUrl& url : access_->urls())
-        items_.emplace_back(url);
-    QuickLookPanel& panel = panels_.panel();
+    m_access = m_fileAccess->begin(paths);
+    m_items.clear();
+    for (const QUrl& url : m_access->urls())
+        m_items.emplace_back(url);
+    QuickLookPanel& panel = m_panels.panel();
     panel.makeKeyAndOrderFront();
     panel.reloadData();
 }
@@ -106,17 +106,17 @@ std::vector<QUrl> QuickLookController::materialize(const QuickLookPayload& paylo
 
 std::optional<QString> QuickLookController::ensureTemporaryFolder()
 {
-    if (tempDir_ && QFileInfo(*tempDir_).isDir()) return tempDir_;
+    if (m_tempDir && QFileInfo(*m_tempDir).isDir()) return m_tempDir;
     // A missing root is made; a failure shows up as mkdtemp's.
-    QDir().mkpath(temporaryRoot_);
+    QDir().mkpath(m_temporaryRoot);
     QByteArray pattern = QFile::encodeName(
-        QDir(temporaryRoot_).filePath(QString::fromUtf16(temporaryFolderPrefix) + u"-XXXXXX"_qs));
+        QDir(m_temporaryRoot).filePath(QString::fromUtf16(temporaryFolderPrefix) + u"-XXXXXX"_qs));
     if (::mkdtemp(pattern.data()) == nullptr) {
-        tempDir_.reset();
+        m_tempDir.reset();
         return std::nullopt;
     }
-    tempDir_ = QFile::decodeName(pattern);
-    return tempDir_;
+    m_tempDir = QFile::decodeName(pattern);
+    return m_tempDir;
 }
 
 std::optional<QUrl> QuickLookController::writeTemporaryFile(const QuickLookPayload::Data& data)
@@ -146,39 +146,39 @@ std::optional<QUrl> QuickLookController::writeTemporaryFile(const QuickLookPaylo
 
 void QuickLookController::removeTemporaryFolder()
 {
-    if (!tempDir_) return;
+    if (!m_tempDir) return;
     // Failures, such as a folder already gone, are of no consequence.
-    QDir(*tempDir_).removeRecursively();
-    tempDir_.reset();
+    QDir(*m_tempDir).removeRecursively();
+    m_tempDir.reset();
 }
 
 void QuickLookController::handleClose()
 {
     removeTemporaryFolder();
-    if (access_) {
-        access_->stop();
-        access_.reset();
+    if (m_access) {
+        m_access->stop();
+        m_access.reset();
     }
-    items_.clear();
+    m_items.clear();
     if (onClose) onClose();
 }
 
 qsizetype QuickLookController::numberOfPreviewItems() const
 {
-    return qsizetype(items_.size());
+    return qsizetype(m_items.size());
 }
 
 std::optional<QuickLookItem> QuickLookController::previewItemAt(qsizetype index) const
 {
-    if (index < 0 || index >= qsizetype(items_.size())) return std::nullopt;
-    return items_[std::size_t(index)];
+    if (index < 0 || index >= qsizetype(m_items.size())) return std::nullopt;
+    return m_items[std::size_t(index)];
 }
 
 bool QuickLookController::handlePreviewPanelEvent(const QEvent& event)
 {
     if (event.type() != QEvent::KeyPress) return false;
     if (static_cast<const QKeyEvent&>(event).key() != Qt::Key_Space) return false;
-    if (QuickLookPanel* panel = panels_.existing ? panels_.existing() : nullptr) panel->orderOut();
+    if (QuickLookPanel* panel = m_panels.existing ? m_panels.existing() : nullptr) panel->orderOut();
     return true;
 }
 

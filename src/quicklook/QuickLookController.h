@@ -109,11 +109,11 @@ public:
     // The space bar closes the panel.
     bool handlePreviewPanelEvent(const QEvent& event) override;
 
-    const std::vector<QuickLookItem>& items() const { return items_; }
-    const std::optional<SecurityScopedFileAccess::Handle>& access() const { return access_; }
+    const std::vector<QuickLookItem>& items() const { return m_items; }
+    const std::optional<SecurityScopedFileAccess::Handle>& access() const { return m_access; }
     // The private folder of the temporary files, while one exists.
-    const std::optional<QString>& tempDir() const { return tempDir_; }
-    const QString& temporaryRoot() const { return temporaryRoot_; }
+    const std::optional<QString>& tempDir() const { return m_tempDir; }
+    const QString& temporaryRoot() const { return m_temporaryRoot; }
 
     std::function<void()> onClose;
 
@@ -124,14 +124,14 @@ private:
     std::optional<QString> ensureTemporaryFolder();
     void removeTemporaryFolder();
 
-    const std::shared_ptr<MainQueue> mainQueue_;
-    const QuickLookPanelAccess panels_;
-    const std::shared_ptr<const SecurityScopedFileAccess> fileAccess_;
-    const QString temporaryRoot_;
+    const std::shared_ptr<MainQueue> m_mainQueue;
+    const QuickLookPanelAccess m_panels;
+    const std::shared_ptr<const SecurityScopedFileAccess> m_fileAccess;
+    const QString m_temporaryRoot;
 
-    std::vector<QuickLookItem> items_;
-    std::optional<SecurityScopedFileAccess::Handle> access_;
-    std::optional<QString> tempDir_;
+    std::vector<QuickLookItem> m_items;
+    std::optional<SecurityScopedFileAccess::Handle> m_access;
+    std::optional<QString> m_tempDir;
 };
 
 } // namespace tulvo

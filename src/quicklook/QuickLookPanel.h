@@ -66,16 +66,16 @@ public:
 // while it holds one.
 class QuickLookPresenter {
 public:
-    void setController(std::weak_ptr<QuickLookController> controller) { controller_ = std::move(controller); }
+    void setController(std::weak_ptr<QuickLookController> controller) { m_controller = std::move(controller); }
 
-    bool acceptsPreviewPanelControl() const { return !controller_.expired(); }
+    bool acceptsPreviewPanelControl() const { return !m_controller.expired(); }
     // Makes the controller the panel's data source and delegate.
     void beginPreviewPanelControl(QuickLookPanel& panel);
     // The panel closed: the controller cleans up.
     void endPreviewPanelControl(QuickLookPanel& panel);
 
 private:
-    std::weak_ptr<QuickLookController> controller_;
+    std::weak_ptr<QuickLookController> m_controller;
 };
 
 } // namespace tulvo

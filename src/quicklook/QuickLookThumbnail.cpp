@@ -146,7 +146,7 @@ QImage generate(const SecurityScopedFileAccess& access, const QString& path, dou
 namespace tulvo {
 
 QuickLookThumbnailCache::QuickLookThumbnailCache(Generator generator, int capacity)
-    : generator_(std::move(generator)), cache_(std::max(capacity, 1))
+    : m_generator(std::move(generator)), m_cache(std::max(capacity, 1))
 {
 }
 
@@ -178,22 +178,22 @@ QuickLookThumbnailCache::cachedDetailed(const QString& path, double maxPixel, do
     if (!modified.isValid()) return std::nullopt;
     const QString cacheKey = key(path, modified.toMSecsSinceEpoch(), info.size(), maxPixel, scale);
     {
-        std::lock_guard guard(lock_);
-        if (const QuickLookThumbnail::Result* hit = cache_.object(cacheKey)) return *hit;
+        std::lock_guard guard(m_lock);
+        if (const QuickLookThumbnail::Result* hit = m_cache.object(cacheKey)) return *hit;
     }
     // Made outside the lock; two requests that miss at once both make one, and the later one stays.
-    QuickLookThumbnail::Result made = generator_(path, maxPixel, scale);
+    QuickLookThumbnail::Result made = m_generator(path, maxPixel, scale);
     {
-        std::lock_guard guard(lock_);
-        cache_.insert(cacheKey, new QuickLookThumbnail::Result(made));
+        std::lock_guard guard(m_lock);
+        m_cache.insert(cacheKey, new QuickLookThumbnail::Result(made));
     }
     return made;
 }
 
 int QuickLookThumbnailCache::count() const
 {
-    std::lock_guard guard(lock_);
-    return int(cache_.count());
+    std::lock_guard guard(m_lock);
+    return int(m_cache.count());
 }
 
 } // namespace tulvo

@@ -81,9 +81,9 @@ public:
     int count() const;
 
 private:
-    const Generator generator_;
-    mutable std::mutex lock_; // guards cache_
-    QCache<QString, QuickLookThumbnail::Result> cache_;
+    const Generator m_generator;
+    mutable std::mutex m_lock; // guards m_cache
+    QCache<QString, QuickLookThumbnail::Result> m_cache;
 };
 
 } // namespace tulvo

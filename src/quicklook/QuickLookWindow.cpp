@@ -42,7 +42,7 @@ constexpr int fileIconSide = 128;
 // An image fitted into the widget, aspect kept, never enlarged past its pixels.
 class ImagePreview final : public QWidget {
 public:
-    explicit ImagePreview(QImage image, QWidget* parent = nullptr) : QWidget(parent), image_(std::move(image))
+    explicit ImagePreview(QImage image, QWidget* parent = nullptr) : QWidget(parent), m_image(std::move(image))
     {
     }
 
@@ -51,14 +51,14 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QSize fitted = image_.size();
+        QSize fitted = m_image.size();
         if (fitted.width() > width() || fitted.height() > height()) fitted.scale(size(), Qt::KeepAspectRatio);
         const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
-        painter.drawImage(target, image_);
+        painter.drawImage(target, m_image);
     }
 
 private:
-    QImage image_;
+    QImage m_image;
 };
 
 // HTML shown as formatted text only: nothing it names (images, style sheets, other files) is loaded,
@@ -75,36 +75,36 @@ public:
     MediaPreview(const QUrl& url, const Localizer& texts, QWidget* parent = nullptr) : QWidget(parent)
     {
         auto* layout = new QVBoxLayout(this);
-        video_ = new QVideoWidget(this);
-        layout->addWidget(video_, 1);
-        button_ = new QPushButton(texts.text(QStringLiteral("quicklook.play")), this);
-        layout->addWidget(button_, 0, Qt::AlignHCenter);
-        audio_ = new QAudioOutput(this);
-        player_ = new QMediaPlayer(this);
-        player_->setAudioOutput(audio_);
-        player_->setVideoOutput(video_);
-        player_->setSource(url);
-        QObject::connect(button_, &QPushButton::clicked, this, [this] {
-            if (player_->playbackState() == QMediaPlayer::PlayingState) {
-                player_->pause();
+        m_video = new QVideoWidget(this);
+        layout->addWidget(m_video, 1);
+        m_button = new QPushButton(texts.text(QStringLiteral("quicklook.play")), this);
+        layout->addWidget(m_button, 0, Qt::AlignHCenter);
+        m_audio = new QAudioOutput(this);
+        m_player = new QMediaPlayer(this);
+        m_player->setAudioOutput(m_audio);
+        m_player->setVideoOutput(m_video);
+        m_player->setSource(url);
+        QObject::connect(m_button, &QPushButton::clicked, this, [this] {
+            if (m_player->playbackState() == QMediaPlayer::PlayingState) {
+                m_player->pause();
             } else {
-                player_->play();
+                m_player->play();
             }
         });
-        QObject::connect(player_, &QMediaPlayer::playbackStateChanged, this,
+        QObject::connect(m_player, &QMediaPlayer::playbackStateChanged, this,
                          [this, &texts](QMediaPlayer::PlaybackState state) {
-                             button_->setText(texts.text(state == QMediaPlayer::PlayingState
+                             m_button->setText(texts.text(state == QMediaPlayer::PlayingState
                                                              ? QStringLiteral("quicklook.pause")
                                                              : QStringLiteral("quicklook.play")));
                          });
     }
-    ~MediaPreview() override { player_->stop(); }
+    ~MediaPreview() override { m_player->stop(); }
 
 private:
-    QVideoWidget* video_ = nullptr;
-    QPushButton* button_ = nullptr;
-    QAudioOutput* audio_ = nullptr;
-    QMediaPlayer* player_ = nullptr;
+    QVideoWidget* m_video = nullptr;
+    QPushButton* m_button = nullptr;
+    QAudioOutput* m_audio = nullptr;
+    QMediaPlayer* m_player = nullptr;
 };
 
 // At most `limit` bytes from the start of a regular file.
@@ -220,16 +220,16 @@ QuickLookPreviewKind quickLookPreviewKind(const QString& path)
 
 QuickLookWindow::QuickLookWindow(const SecurityScopedFileAccess& fileAccess, const Localizer& texts,
                                  QWidget* parent)
-    : QWidget(parent, Qt::Window), fileAccess_(fileAccess), texts_(texts)
+    : QWidget(parent, Qt::Window), m_fileAccess(fileAccess), m_texts(texts)
 {
     resize(detail::defaultWindowSize);
     auto* layout = new QVBoxLayout(this);
-    title_ = new QLabel(this);
-    title_->setTextFormat(Qt::PlainText);
-    title_->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title_);
-    stack_ = new QStackedLayout;
-    layout->addLayout(stack_, 1);
+    m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_title);
+    m_stack = new QStackedLayout;
+    layout->addLayout(m_stack, 1);
 }
 
 QuickLookWindow::~QuickLookWindow()
@@ -249,10 +249,10 @@ void QuickLookWindow::orderOut()
 
 void QuickLookWindow::makeKeyAndOrderFront()
 {
-    if (!controllingPresenter_) {
-        std::shared_ptr<QuickLookPresenter> presenter = presenter_.lock();
+    if (!m_controllingPresenter) {
+        std::shared_ptr<QuickLookPresenter> presenter = m_presenter.lock();
         if (presenter && presenter->acceptsPreviewPanelControl()) {
-            controllingPresenter_ = presenter;
+            m_controllingPresenter = presenter;
             presenter->beginPreviewPanelControl(*this);
         }
     }
@@ -278,42 +278,42 @@ void QuickLookWindow::reloadData()
 
 void QuickLookWindow::setDataSource(std::weak_ptr<QuickLookPreviewDataSource> dataSource)
 {
-    dataSource_ = std::move(dataSource);
+    m_dataSource = std::move(dataSource);
 }
 
 void QuickLookWindow::setDelegate(std::weak_ptr<QuickLookPreviewDelegate> delegate)
 {
-    delegate_ = std::move(delegate);
+    m_delegate = std::move(delegate);
 }
 
 void QuickLookWindow::clearPreview()
 {
-    if (preview_ != nullptr) {
-        stack_->removeWidget(preview_);
+    if (m_preview != nullptr) {
+        m_stack->removeWidget(m_preview);
         // Deleted at once: a player must stop with its preview.
-        delete preview_;
-        preview_ = nullptr;
+        delete m_preview;
+        m_preview = nullptr;
     }
-    currentKind_.reset();
-    title_->clear();
+    m_currentKind.reset();
+    m_title->clear();
 }
 
 void QuickLookWindow::showItem(qsizetype index)
 {
     clearPreview();
-    const std::shared_ptr<QuickLookPreviewDataSource> source = dataSource_.lock();
+    const std::shared_ptr<QuickLookPreviewDataSource> source = m_dataSource.lock();
     if (!source) return;
     const qsizetype count = source->numberOfPreviewItems();
     if (count <= 0) return;
     index = std::clamp<qsizetype>(index, 0, count - 1);
     const std::optional<QuickLookItem> item = source->previewItemAt(index);
     if (!item) return;
-    currentIndex_ = index;
+    m_currentIndex = index;
     const QUrl url = item->previewItemURL();
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
     const QString name = QFileInfo(path).fileName();
     setWindowTitle(name);
-    title_->setText(count > 1 ? texts_.text(QStringLiteral("quicklook.itemPosition"), name, qint64(index + 1),
+    m_title->setText(count > 1 ? m_texts.text(QStringLiteral("quicklook.itemPosition"), name, qint64(index + 1),
                                             qint64(count))
                               : name);
 
@@ -321,7 +321,7 @@ void QuickLookWindow::showItem(qsizetype index)
     QWidget* view = nullptr;
     switch (kind) {
     case QuickLookPreviewKind::image:
-        if (auto image = ImageDownsampler::downsample(fileAccess_, url, maxImagePixel)) {
+        if (auto image = ImageDownsampler::downsample(m_fileAccess, url, maxImagePixel)) {
             view = new detail::ImagePreview(std::move(image->image));
         }
         break;
@@ -340,35 +340,35 @@ void QuickLookWindow::showItem(qsizetype index)
         }
         break;
     case QuickLookPreviewKind::pdf: view = detail::pdfPreview(path); break;
-    case QuickLookPreviewKind::media: view = new detail::MediaPreview(url, texts_); break;
+    case QuickLookPreviewKind::media: view = new detail::MediaPreview(url, m_texts); break;
     case QuickLookPreviewKind::file: break;
     }
     if (view == nullptr) {
         kind = QuickLookPreviewKind::file;
-        view = detail::filePreview(fileAccess_, path, texts_);
+        view = detail::filePreview(m_fileAccess, path, m_texts);
     }
-    preview_ = view;
-    currentKind_ = kind;
-    stack_->addWidget(view);
-    stack_->setCurrentWidget(view);
+    m_preview = view;
+    m_currentKind = kind;
+    m_stack->addWidget(view);
+    m_stack->setCurrentWidget(view);
 }
 
 void QuickLookWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (const std::shared_ptr<QuickLookPreviewDelegate> delegate = delegate_.lock()) {
+    if (const std::shared_ptr<QuickLookPreviewDelegate> delegate = m_delegate.lock()) {
         if (delegate->handlePreviewPanelEvent(*event)) return;
     }
     switch (event->key()) {
     case Qt::Key_Escape: orderOut(); return;
     case Qt::Key_Left:
     case Qt::Key_Up:
-        if (currentIndex_ > 0) showItem(currentIndex_ - 1);
+        if (m_currentIndex > 0) showItem(m_currentIndex - 1);
         return;
     case Qt::Key_Right:
     case Qt::Key_Down:
-        if (const auto source = dataSource_.lock();
-            source && currentIndex_ + 1 < source->numberOfPreviewItems()) {
-            showItem(currentIndex_ + 1);
+        if (const auto source = m_dataSource.lock();
+            source && m_currentIndex + 1 < source->numberOfPreviewItems()) {
+            showItem(m_currentIndex + 1);
         }
         return;
     default: QWidget::keyPressEvent(event);
@@ -387,9 +387,9 @@ void QuickLookWindow::hideEvent(QHideEvent* event)
 
 void QuickLookWindow::endControl()
 {
-    std::shared_ptr<QuickLookPresenter> presenter = std::exchange(controllingPresenter_, nullptr);
-    dataSource_.reset();
-    delegate_.reset();
+    std::shared_ptr<QuickLookPresenter> presenter = std::exchange(m_controllingPresenter, nullptr);
+    m_dataSource.reset();
+    m_delegate.reset();
     if (presenter) presenter->endPreviewPanelControl(*this);
 }
 

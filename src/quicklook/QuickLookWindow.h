@@ -47,7 +47,7 @@ public:
     ~QuickLookWindow() override;
 
     // Who takes control of the panel while it shows.
-    void setPresenter(std::weak_ptr<QuickLookPresenter> presenter) { presenter_ = std::move(presenter); }
+    void setPresenter(std::weak_ptr<QuickLookPresenter> presenter) { m_presenter = std::move(presenter); }
 
     bool isPanelVisible() const override;
     void orderOut() override;
@@ -57,9 +57,9 @@ public:
     void setDelegate(std::weak_ptr<QuickLookPreviewDelegate> delegate) override;
 
     // What the window shows now, for the tests and the accessibility name.
-    qsizetype currentIndex() const { return currentIndex_; }
-    std::optional<QuickLookPreviewKind> currentKind() const { return currentKind_; }
-    QWidget* currentPreview() const { return preview_; }
+    qsizetype currentIndex() const { return m_currentIndex; }
+    std::optional<QuickLookPreviewKind> currentKind() const { return m_currentKind; }
+    QWidget* currentPreview() const { return m_preview; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -70,18 +70,18 @@ private:
     void clearPreview();
     void endControl();
 
-    const SecurityScopedFileAccess& fileAccess_;
-    const Localizer& texts_;
-    std::weak_ptr<QuickLookPresenter> presenter_;
-    std::shared_ptr<QuickLookPresenter> controllingPresenter_;
-    std::weak_ptr<QuickLookPreviewDataSource> dataSource_;
-    std::weak_ptr<QuickLookPreviewDelegate> delegate_;
+    const SecurityScopedFileAccess& m_fileAccess;
+    const Localizer& m_texts;
+    std::weak_ptr<QuickLookPresenter> m_presenter;
+    std::shared_ptr<QuickLookPresenter> m_controllingPresenter;
+    std::weak_ptr<QuickLookPreviewDataSource> m_dataSource;
+    std::weak_ptr<QuickLookPreviewDelegate> m_delegate;
 
-    QLabel* title_ = nullptr;
-    QStackedLayout* stack_ = nullptr;
-    QWidget* preview_ = nullptr;
-    qsizetype currentIndex_ = 0;
-    std::optional<QuickLookPreviewKind> currentKind_;
+    QLabel* m_title = nullptr;
+    QStackedLayout* m_stack = nullptr;
+    QWidget* m_preview = nullptr;
+    qsizetype m_currentIndex = 0;
+    std::optional<QuickLookPreviewKind> m_currentKind;
 };
 
 } // namespace tulvo

@@ -57,18 +57,18 @@ StoreFailure missingAttachment(const QString& relativePath)
 // Closes the descriptor on every way out; a failing close changes nothing for a reader.
 class AttachmentFd {
 public:
-    explicit AttachmentFd(int fd) : fd_(fd) {}
+    explicit AttachmentFd(int fd) : m_fd(fd) {}
     AttachmentFd(const AttachmentFd&) = delete;
     AttachmentFd& operator=(const AttachmentFd&) = delete;
     ~AttachmentFd()
     {
-        if (fd_ >= 0) ::close(fd_);
+        if (m_fd >= 0) ::close(m_fd);
     }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
 
 private:
-    int fd_;
+    int m_fd;
 };
 
 StoreResult<AttachmentFd> openAttachment(const QString& absolutePath, const QString& relativePath)
@@ -119,7 +119,7 @@ bool writeAttachmentBytes(int fd, const QByteArray& bytes)
 
 } // namespace
 
-AttachmentStore::AttachmentStore(QString rootDirectory) : rootDirectory_(std::move(rootDirectory)) {}
+AttachmentStore::AttachmentStore(QString rootDirectory) : m_rootDirectory(std::move(rootDirectory)) {}
 
 StoreResult<std::shared_ptr<AttachmentStore>> AttachmentStore::open(const QString& rootDirectory)
 {
@@ -153,7 +153,7 @@ bool AttachmentStore::isRelativePath(QStringView path)
 
 QString AttachmentStore::resolved(const QString& relativePath) const
 {
-    return rootDirectory_ + QLatin1Char('/') + relativePath;
+    return m_rootDirectory + QLatin1Char('/') + relativePath;
 }
 
 StoreResult<QString> AttachmentStore::put(const QByteArray& bytes, const QString& hash)
@@ -242,7 +242,7 @@ StoreResult<void> AttachmentStore::release(const QString& path)
 StoreResult<std::int64_t> AttachmentStore::sweepOrphans(const QSet<QString>& keeping)
 {
     namespace fs = std::filesystem;
-    const std::string root = QFile::encodeName(rootDirectory_).toStdString();
+    const std::string root = QFile::encodeName(m_rootDirectory).toStdString();
     std::error_code error;
     fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
     if (error) return std::int64_t{0};

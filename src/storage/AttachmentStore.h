@@ -34,7 +34,7 @@ public:
     // hexadecimal hash that starts with those two digits.
     static bool isRelativePath(QStringView path);
 
-    const QString& rootDirectory() const { return rootDirectory_; }
+    const QString& rootDirectory() const { return m_rootDirectory; }
 
     // Writes atomically (a temporary file beside the final name, then renamed); an existing file of
     // that name is kept untouched, equal names meaning equal content. The hash must be 64 lower-case
@@ -59,7 +59,7 @@ private:
 
     QString resolved(const QString& relativePath) const;
 
-    QString rootDirectory_;
+    QString m_rootDirectory;
 };
 
 } // namespace tulvo

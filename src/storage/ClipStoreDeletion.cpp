@@ -84,8 +84,8 @@ db::Result<void> removeWhere(db::Connection& connection, const std::string& cond
 StoreResult<void> ClipStoreSQLite::softDelete(const ClipIDs& ids)
 {
     if (ids.empty()) return {};
-    const double now = clock_->now();
-    return clipstore::writeLocally(*this, *writer_, [&](db::Connection& connection) -> StoreResult<void> {
+    const double now = m_clock->now();
+    return clipstore::writeLocally(*this, *m_writer, [&](db::Connection& connection) -> StoreResult<void> {
         auto status = clipsql::forEachIdChunk(ids, [&](std::span<const ClipID> chunk) {
             return deletion::setDeletedAt(connection, chunk, now);
         });
@@ -99,10 +99,10 @@ StoreResult<void> ClipStoreSQLite::softDelete(const ClipIDs& ids)
 StoreResult<ClipStore::ClipIDs> ClipStoreSQLite::restore(const ClipIDs& ids)
 {
     if (ids.empty()) return ClipIDs{};
-    const double now = clock_->now();
+    const double now = m_clock->now();
     ClipIDs notRestored;
     auto result =
-        clipstore::writeTransaction<void>(*writer_, [&](db::Connection& connection) -> StoreResult<void> {
+        clipstore::writeTransaction<void>(*m_writer, [&](db::Connection& connection) -> StoreResult<void> {
             notRestored.clear();
             auto status = clipsql::forEachIdChunk(ids, [&](std::span<const ClipID> chunk) {
                 return deletion::restoreRows(connection, chunk, notRestored);
@@ -135,7 +135,7 @@ StoreResult<void> ClipStoreSQLite::hardDelete(const ClipIDs& ids)
 {
     if (ids.empty()) return {};
     auto result =
-        clipstore::writeTransaction<void>(*writer_, [&](db::Connection& connection) -> StoreResult<void> {
+        clipstore::writeTransaction<void>(*m_writer, [&](db::Connection& connection) -> StoreResult<void> {
             auto status = clipsql::forEachIdChunk(ids, [&](std::span<const ClipID> chunk) {
                 db::Arguments arguments;
                 clipsql::appendIds(arguments, chunk);
@@ -154,7 +154,7 @@ StoreResult<void> ClipStoreSQLite::hardDelete(const ClipIDs& ids)
 StoreResult<void> ClipStoreSQLite::clearAll(bool keepingSnippets)
 {
     auto result =
-        clipstore::writeTransaction<void>(*writer_, [&](db::Connection& connection) -> StoreResult<void> {
+        clipstore::writeTransaction<void>(*m_writer, [&](db::Connection& connection) -> StoreResult<void> {
             std::string queue(clipsql::queuePendingDeletePrefix);
             queue += keepingSnippets ? "is_snippet = 0 AND manual_category_id IS NULL" : "1 = 1";
             queue += ')';
@@ -176,7 +176,7 @@ StoreResult<void> ClipStoreSQLite::clearAll(bool keepingSnippets)
 StoreResult<void> ClipStoreSQLite::clearMatching(const std::optional<CategoryRule>& rule,
                                                  bool keepingSnippets)
 {
-    const double now = clock_->now();
+    const double now = m_clock->now();
     const double todayStart = clipstore::startOfDay(now);
 
     std::vector<std::string> conditions;
@@ -204,7 +204,7 @@ StoreResult<void> ClipStoreSQLite::clearMatching(const std::optional<CategoryRul
     if (where.empty()) where = "1 = 1";
 
     auto result =
-        clipstore::writeTransaction<void>(*writer_, [&](db::Connection& connection) -> StoreResult<void> {
+        clipstore::writeTransaction<void>(*m_writer, [&](db::Connection& connection) -> StoreResult<void> {
             if (auto status = deletion::removeWhere(connection, where, arguments); !status)
                 return clipstore::databaseFailure(status.error());
             return {};

@@ -13,8 +13,8 @@ namespace tulvo {
 
 StoreResult<void> ClipStoreSQLite::setSnippet(ClipID id, bool isSnippet)
 {
-    const double now = clock_->now();
-    return clipstore::writeLocally(*this, *writer_, [&](db::Connection& connection) -> StoreResult<void> {
+    const double now = m_clock->now();
+    return clipstore::writeLocally(*this, *m_writer, [&](db::Connection& connection) -> StoreResult<void> {
         db::Result<void> status;
         if (isSnippet) {
             // The clip goes to the end of the order. A clip that becomes a snippet lands outside any
@@ -47,8 +47,8 @@ StoreResult<void> ClipStoreSQLite::setSnippet(ClipID id, bool isSnippet)
 StoreResult<void> ClipStoreSQLite::setSnippetOrder(const ClipIDs& ids)
 {
     if (ids.empty()) return {};
-    const double now = clock_->now();
-    return clipstore::writeLocally(*this, *writer_, [&](db::Connection& connection) -> StoreResult<void> {
+    const double now = m_clock->now();
+    return clipstore::writeLocally(*this, *m_writer, [&](db::Connection& connection) -> StoreResult<void> {
         for (std::size_t position = 0; position < ids.size(); ++position) {
             auto status = connection.execute("UPDATE clip_item SET snippet_order = ? WHERE id = ?",
                                              {static_cast<std::int64_t>(position), ids[position]});
@@ -64,8 +64,8 @@ StoreResult<void> ClipStoreSQLite::setManualCategory(const ClipIDs& ids,
                                                      const std::optional<QString>& categoryID)
 {
     if (ids.empty()) return {};
-    const double now = clock_->now();
-    return clipstore::writeLocally(*this, *writer_, [&](db::Connection& connection) -> StoreResult<void> {
+    const double now = m_clock->now();
+    return clipstore::writeLocally(*this, *m_writer, [&](db::Connection& connection) -> StoreResult<void> {
         auto status = clipsql::forEachIdChunk(ids, [&](std::span<const ClipID> chunk) {
             db::Arguments arguments{clipsql::textOrNull(categoryID)};
             clipsql::appendIds(arguments, chunk);
@@ -83,9 +83,9 @@ StoreResult<void> ClipStoreSQLite::setManualCategory(const ClipIDs& ids,
 
 StoreResult<void> ClipStoreSQLite::clearManualCategory(const QString& categoryID)
 {
-    const double now = clock_->now();
+    const double now = m_clock->now();
     auto result =
-        clipstore::writeTransaction<void>(*writer_, [&](db::Connection& connection) -> StoreResult<void> {
+        clipstore::writeTransaction<void>(*m_writer, [&](db::Connection& connection) -> StoreResult<void> {
             // Soft-deleted clips lose the category too: restoring one must not bring it back.
             auto rows =
                 connection.fetchAll("SELECT id FROM clip_item WHERE manual_category_id = ?", {categoryID});
@@ -111,14 +111,14 @@ StoreResult<void> ClipStoreSQLite::clearManualCategory(const QString& categoryID
 
 StoreResult<void> ClipStoreSQLite::setCustomTitle(ClipID id, const std::optional<QString>& title)
 {
-    const double now = clock_->now();
+    const double now = m_clock->now();
     std::optional<QString> stored;
     if (title) {
         QString trimmed = text::trimmedWhitespaceAndNewlines(*title);
         if (!trimmed.isEmpty()) stored = std::move(trimmed);
     }
     auto result =
-        clipstore::writeTransaction<void>(*writer_, [&](db::Connection& connection) -> StoreResult<void> {
+        clipstore::writeTransaction<void>(*m_writer, [&](db::Connection& connection) -> StoreResult<void> {
             auto status =
                 connection.execute("UPDATE clip_item SET custom_title = ?, updated_at = ? WHERE id = ?",
                                    {clipsql::textOrNull(stored), now, id});

@@ -202,7 +202,7 @@ db::Value optionalText(const std::optional<QString>& text)
 StoreResult<std::vector<SnippetFolder>> ClipStoreSQLite::snippetFolders()
 {
     return clipstore::readTransaction<std::vector<SnippetFolder>>(
-        *writer_, [](db::Connection& c) -> StoreResult<std::vector<SnippetFolder>> {
+        *m_writer, [](db::Connection& c) -> StoreResult<std::vector<SnippetFolder>> {
             auto folders = folder_detail::fetchSnippetFolders(c);
             if (!folders) return clipstore::databaseFailure(folders.error());
             return std::move(*folders);
@@ -211,20 +211,20 @@ StoreResult<std::vector<SnippetFolder>> ClipStoreSQLite::snippetFolders()
 
 AsyncStream<std::vector<SnippetFolder>> ClipStoreSQLite::observeSnippetFolders()
 {
-    return observeAsStream<std::vector<SnippetFolder>>(*writer_, folder_detail::fetchSnippetFolders);
+    return observeAsStream<std::vector<SnippetFolder>>(*m_writer, folder_detail::fetchSnippetFolders);
 }
 
 Subscription ClipStoreSQLite::observeSnippetFolders(MainQueue& mainQueue,
                                                     std::function<void(std::vector<SnippetFolder>)> onFolders)
 {
-    return observeOnMainQueue<std::vector<SnippetFolder>>(*writer_, folder_detail::fetchSnippetFolders,
+    return observeOnMainQueue<std::vector<SnippetFolder>>(*m_writer, folder_detail::fetchSnippetFolders,
                                                           mainQueue, std::move(onFolders));
 }
 
 StoreResult<std::optional<SnippetFolder>> ClipStoreSQLite::snippetFolder(const QString& id)
 {
     return clipstore::readTransaction<std::optional<SnippetFolder>>(
-        *writer_, [&](db::Connection& c) -> StoreResult<std::optional<SnippetFolder>> {
+        *m_writer, [&](db::Connection& c) -> StoreResult<std::optional<SnippetFolder>> {
             auto row = c.fetchOne(folder_detail::kFetchFolder, {id});
             if (!row) return clipstore::databaseFailure(row.error());
             if (!*row) return std::optional<SnippetFolder>{};
@@ -236,9 +236,9 @@ StoreResult<SnippetFolder> ClipStoreSQLite::createSnippetFolder(const QString& n
 {
     const auto normalized = SnippetFolder::normalizedName(name);
     if (!normalized) return std::unexpected(StoreFailure::of(ClipStoreError::invalidFolderName));
-    const double now = folder_detail::roundedToMilliseconds(clock_->now());
+    const double now = folder_detail::roundedToMilliseconds(m_clock->now());
     auto created = clipstore::writeTransaction<SnippetFolder>(
-        *writer_, [&](db::Connection& c) -> StoreResult<SnippetFolder> {
+        *m_writer, [&](db::Connection& c) -> StoreResult<SnippetFolder> {
             auto next = c.fetchOne(folder_detail::kNextPosition);
             if (!next) return clipstore::databaseFailure(next.error());
             const std::int64_t position = *next ? (*next)->optionalInt64(0).value_or(0) : 0;
@@ -261,8 +261,8 @@ StoreResult<void> ClipStoreSQLite::renameSnippetFolder(const QString& id, const 
 {
     const auto normalized = SnippetFolder::normalizedName(name);
     if (!normalized) return std::unexpected(StoreFailure::of(ClipStoreError::invalidFolderName));
-    const double now = folder_detail::roundedToMilliseconds(clock_->now());
-    auto renamed = clipstore::writeTransaction<bool>(*writer_, [&](db::Connection& c) -> StoreResult<bool> {
+    const double now = folder_detail::roundedToMilliseconds(m_clock->now());
+    auto renamed = clipstore::writeTransaction<bool>(*m_writer, [&](db::Connection& c) -> StoreResult<bool> {
         if (auto done = c.execute(folder_detail::kRenameFolder, {*normalized, now, id, *normalized}); !done) {
             return clipstore::databaseFailure(done.error());
         }
@@ -280,8 +280,8 @@ StoreResult<void> ClipStoreSQLite::renameSnippetFolder(const QString& id, const 
 StoreResult<void> ClipStoreSQLite::setSnippetFolderOrder(const std::vector<QString>& ids)
 {
     if (ids.empty()) return {};
-    const double now = folder_detail::roundedToMilliseconds(clock_->now());
-    auto moved = clipstore::writeTransaction<bool>(*writer_, [&](db::Connection& c) -> StoreResult<bool> {
+    const double now = folder_detail::roundedToMilliseconds(m_clock->now());
+    auto moved = clipstore::writeTransaction<bool>(*m_writer, [&](db::Connection& c) -> StoreResult<bool> {
         folder_detail::IDList changed;
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const auto position = static_cast<std::int64_t>(i);
@@ -303,8 +303,8 @@ StoreResult<void> ClipStoreSQLite::setSnippetFolderOrder(const std::vector<QStri
 
 StoreResult<void> ClipStoreSQLite::deleteSnippetFolder(const QString& id)
 {
-    const double now = clock_->now();
-    auto deleted = clipstore::writeTransaction<void>(*writer_, [&](db::Connection& c) -> StoreResult<void> {
+    const double now = m_clock->now();
+    auto deleted = clipstore::writeTransaction<void>(*m_writer, [&](db::Connection& c) -> StoreResult<void> {
         if (auto done = c.execute(folder_detail::kDeleteFolder, {id}); !done) {
             return clipstore::databaseFailure(done.error());
         }
@@ -345,8 +345,8 @@ StoreResult<void> ClipStoreSQLite::setSnippetFolder(const ClipIDs& ids,
                                                     const std::optional<QString>& folderID)
 {
     if (ids.empty()) return {};
-    const double now = clock_->now();
-    auto moved = clipstore::writeTransaction<bool>(*writer_, [&](db::Connection& c) -> StoreResult<bool> {
+    const double now = m_clock->now();
+    auto moved = clipstore::writeTransaction<bool>(*m_writer, [&](db::Connection& c) -> StoreResult<bool> {
         std::string select(folder_detail::kSnippetsToMovePrefix);
         select += folder_detail::placeholders(ids.size());
         select += folder_detail::kSnippetsToMoveSuffix;
@@ -380,7 +380,7 @@ StoreResult<void> ClipStoreSQLite::setSnippetFolder(const ClipIDs& ids,
 
 StoreResult<void> ClipStoreSQLite::applyRemoteSnippetFolder(const SnippetFolder& folder)
 {
-    return clipstore::writeTransaction<void>(*writer_, [&](db::Connection& c) -> StoreResult<void> {
+    return clipstore::writeTransaction<void>(*m_writer, [&](db::Connection& c) -> StoreResult<void> {
         auto buried = folder_detail::listContains(c, folder_detail::kGraveyard, folder.id);
         if (!buried) return clipstore::databaseFailure(buried.error());
         if (*buried) return {};
@@ -421,7 +421,7 @@ StoreResult<void> ClipStoreSQLite::applyRemoteSnippetFolder(const SnippetFolder&
 
 StoreResult<void> ClipStoreSQLite::applyRemoteSnippetFolderDeletion(const QString& id)
 {
-    return clipstore::writeTransaction<void>(*writer_, [&](db::Connection& c) -> StoreResult<void> {
+    return clipstore::writeTransaction<void>(*m_writer, [&](db::Connection& c) -> StoreResult<void> {
         if (auto done = c.execute(folder_detail::kDeleteFolder, {id}); !done) {
             return clipstore::databaseFailure(done.error());
         }
@@ -438,7 +438,7 @@ StoreResult<void> ClipStoreSQLite::applyRemoteSnippetFolderDeletion(const QStrin
 StoreResult<ClipStoreSQLite::SnippetFolderSyncChanges> ClipStoreSQLite::takeSnippetFolderSyncChanges()
 {
     return clipstore::writeTransaction<SnippetFolderSyncChanges>(
-        *writer_, [](db::Connection& c) -> StoreResult<SnippetFolderSyncChanges> {
+        *m_writer, [](db::Connection& c) -> StoreResult<SnippetFolderSyncChanges> {
             auto saves = folder_detail::idList(c, folder_detail::kPendingSaves);
             if (!saves) return clipstore::databaseFailure(saves.error());
             auto deletes = folder_detail::idList(c, folder_detail::kTombstones);
@@ -457,7 +457,7 @@ StoreResult<std::vector<QString>>
 ClipStoreSQLite::snippetFolderIDs(const QString& missingCloudRecordWithPrefix)
 {
     return clipstore::readTransaction<std::vector<QString>>(
-        *writer_, [&](db::Connection& c) -> StoreResult<std::vector<QString>> {
+        *m_writer, [&](db::Connection& c) -> StoreResult<std::vector<QString>> {
             auto rows = c.fetchAll(folder_detail::kFoldersMissingRecord, {missingCloudRecordWithPrefix});
             if (!rows) return clipstore::databaseFailure(rows.error());
             std::vector<QString> ids;

@@ -23,7 +23,7 @@ StoreResult<ImportOutcome> ClipStoreSQLite::importHistory(const CapturedClip& cl
                                                           const std::optional<QString>& customTitle)
 {
     namespace impl = clip_store_import_impl;
-    const double now = clock_->now();
+    const double now = m_clock->now();
     std::optional<QString> title;
     if (customTitle) {
         QString trimmed = text::trimmedWhitespaceAndNewlines(*customTitle);
@@ -32,17 +32,17 @@ StoreResult<ImportOutcome> ClipStoreSQLite::importHistory(const CapturedClip& cl
 
     // Files written from here on are not referenced by a committed row until the commit.
     auto filesGuard = storefiles::holdUncommittedFiles();
-    auto prepared = clipstore::prepareRepresentations(attachments_.get(), clip.representations);
+    auto prepared = clipstore::prepareRepresentations(m_attachments.get(), clip.representations);
     if (!prepared) return std::unexpected(prepared.error());
 
     auto outcome = clipstore::writeTransaction<ImportOutcome>(
-        *writer_, [&](db::Connection& connection) -> StoreResult<ImportOutcome> {
+        *m_writer, [&](db::Connection& connection) -> StoreResult<ImportOutcome> {
             auto existing = connection.fetchOne(impl::kFindLiveByHash, {clip.contentHash});
             if (!existing) return clipstore::databaseFailure(existing.error());
             // The live clip keeps its times, title and snippet state.
             if (*existing) return ImportOutcome::skippedDuplicate();
 
-            auto item = clipstore::insertClip(connection, thumbsDirectory_, clip,
+            auto item = clipstore::insertClip(connection, m_thumbsDirectory, clip,
                                               {.customTitle = title,
                                                .isSnippet = isSnippet,
                                                .createdAt = createdAt,

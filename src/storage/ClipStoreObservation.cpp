@@ -31,8 +31,8 @@ AsyncStream<ClipPage> ClipStoreSQLite::observe(const SearchQuery& query,
                                                const std::optional<CategoryRule>& category,
                                                bool manualSnippetOrder, int limit)
 {
-    return observeAsStream<ClipPage>(*writer_, clip_store_observation_detail::pageFetch(
-                                                   *clock_, query, category, manualSnippetOrder, limit));
+    return observeAsStream<ClipPage>(*m_writer, clip_store_observation_detail::pageFetch(
+                                                   *m_clock, query, category, manualSnippetOrder, limit));
 }
 
 Subscription ClipStoreSQLite::observe(const SearchQuery& query, const std::optional<CategoryRule>& category,
@@ -40,8 +40,8 @@ Subscription ClipStoreSQLite::observe(const SearchQuery& query, const std::optio
                                       std::function<void(ClipPage)> onPage)
 {
     return observeOnMainQueue<ClipPage>(
-        *writer_,
-        clip_store_observation_detail::pageFetch(*clock_, query, category, manualSnippetOrder, limit),
+        *m_writer,
+        clip_store_observation_detail::pageFetch(*m_clock, query, category, manualSnippetOrder, limit),
         mainQueue, std::move(onPage));
 }
 

@@ -93,9 +93,9 @@ StoreResult<void> ClipStoreSQLite::pruneHistory(const RetentionPolicy& policy)
     const std::optional<std::int64_t> countCap = policy.limit();
     const std::optional<double> ageCap = policy.seconds();
     if (!countCap && !ageCap) return {};
-    const double now = clock_->now();
+    const double now = m_clock->now();
 
-    return clipstore::writeLocally(*this, *writer_, [&](db::Connection& connection) -> StoreResult<void> {
+    return clipstore::writeLocally(*this, *m_writer, [&](db::Connection& connection) -> StoreResult<void> {
         // Age first: the count cap then counts only what the age cap left.
         if (ageCap) {
             const double cutoff = now - *ageCap;
@@ -151,7 +151,7 @@ StoreResult<std::int64_t> ClipStoreSQLite::reclaimOrphans()
     const auto guard = storefiles::lockForReclaim();
 
     auto references = clipstore::readTransaction<pruning::References>(
-        *writer_, [](db::Connection& connection) -> StoreResult<pruning::References> {
+        *m_writer, [](db::Connection& connection) -> StoreResult<pruning::References> {
             pruning::References references;
             auto files = pruning::readTexts(
                 connection, "SELECT DISTINCT file_path FROM clip_rep WHERE file_path IS NOT NULL");
@@ -169,12 +169,12 @@ StoreResult<std::int64_t> ClipStoreSQLite::reclaimOrphans()
     if (!references) return std::unexpected(references.error());
 
     std::int64_t deleted = 0;
-    if (attachments_) {
+    if (m_attachments) {
         // A failing attachment sweep deletes nothing we can count; the other folders still go.
-        if (auto swept = attachments_->sweepOrphans(references->attachmentPaths)) deleted += *swept;
+        if (auto swept = m_attachments->sweepOrphans(references->attachmentPaths)) deleted += *swept;
     }
-    deleted += pruning::sweepThumbs(thumbsDirectory_, references->thumbPaths);
-    deleted += pruning::sweepSyncedFiles(thumbsDirectory_, references->contentHashes);
+    deleted += pruning::sweepThumbs(m_thumbsDirectory, references->thumbPaths);
+    deleted += pruning::sweepSyncedFiles(m_thumbsDirectory, references->contentHashes);
     return deleted;
 }
 

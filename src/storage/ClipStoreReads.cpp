@@ -223,7 +223,7 @@ StoreResult<std::optional<ClipItem>> ClipStoreSQLite::item(ClipID id)
     const std::string sql = "SELECT " + std::string(clipstore::itemColumns) +
                             " FROM clip_item WHERE id = ? AND deleted_at IS NULL";
     return clipstore::readTransaction<std::optional<ClipItem>>(
-        *writer_, [&](db::Connection& connection) -> StoreResult<std::optional<ClipItem>> {
+        *m_writer, [&](db::Connection& connection) -> StoreResult<std::optional<ClipItem>> {
             auto row = connection.fetchOne(sql, {id});
             if (!row) return clipstore::databaseFailure(row.error());
             if (!*row) return std::optional<ClipItem>();
@@ -238,18 +238,18 @@ StoreResult<ClipPage> ClipStoreSQLite::page(const SearchQuery& query,
                                             bool manualSnippetOrder, int limit,
                                             const std::optional<ClipPage::Cursor>& after)
 {
-    const double now = clock_->now();
+    const double now = m_clock->now();
     const PageQuery::Statement statement =
         PageQuery::build(query, category, manualSnippetOrder, limit, after, clipstore::startOfDay(now), now);
     const auto read = [&] {
-        return writer_->read<ClipPage>(
+        return m_writer->read<ClipPage>(
             [&](db::Connection& connection) { return clipstore::fetchPage(connection, statement, limit); });
     };
     auto page = read();
     // A damaged search index is rebuilt once and the search asked again; what fails then is the
     // answer.
     if (!page && statement.usesSearchIndex && ClipSearchIndex::isDamage(page.error()) &&
-        ClipSearchIndex::rebuildAfterDamage(*writer_, page.error())) {
+        ClipSearchIndex::rebuildAfterDamage(*m_writer, page.error())) {
         page = read();
     }
     if (!page) return clipstore::databaseFailure(page.error());
@@ -258,10 +258,10 @@ StoreResult<ClipPage> ClipStoreSQLite::page(const SearchQuery& query,
 
 StoreResult<std::int64_t> ClipStoreSQLite::count(const std::optional<CategoryRule>& rule)
 {
-    const double now = clock_->now();
+    const double now = m_clock->now();
     const auto filter = clip_store_reads_impl::liveClipFilter(rule, clipstore::startOfDay(now), now);
     const std::string sql = "SELECT COUNT(*) FROM clip_item WHERE " + filter.sql;
-    auto counted = writer_->read<std::int64_t>([&](db::Connection& connection) -> db::Result<std::int64_t> {
+    auto counted = m_writer->read<std::int64_t>([&](db::Connection& connection) -> db::Result<std::int64_t> {
         auto row = connection.fetchOne(sql, filter.arguments);
         if (!row) return std::unexpected(row.error());
         if (!*row || (*row)->isNull(0)) return 0;
@@ -273,11 +273,11 @@ StoreResult<std::int64_t> ClipStoreSQLite::count(const std::optional<CategoryRul
 
 StoreResult<ClipStoreStats> ClipStoreSQLite::stats(const std::optional<CategoryRule>& rule)
 {
-    const double now = clock_->now();
+    const double now = m_clock->now();
     const auto filter = clip_store_reads_impl::liveClipFilter(rule, clipstore::startOfDay(now), now);
     const std::string sql =
         "SELECT COUNT(*) AS cnt, COALESCE(SUM(byte_size), 0) AS total\nFROM clip_item WHERE " + filter.sql;
-    auto stats = writer_->read<ClipStoreStats>([&](db::Connection& connection) -> db::Result<ClipStoreStats> {
+    auto stats = m_writer->read<ClipStoreStats>([&](db::Connection& connection) -> db::Result<ClipStoreStats> {
         auto row = connection.fetchOne(sql, filter.arguments);
         if (!row) return std::unexpected(row.error());
         if (!*row) return ClipStoreStats{};
@@ -292,12 +292,12 @@ StoreResult<std::vector<ClipItem>> ClipStoreSQLite::largestClips(int limit,
                                                                  const std::optional<CategoryRule>& rule)
 {
     if (limit < 1) return std::vector<ClipItem>();
-    const double now = clock_->now();
+    const double now = m_clock->now();
     auto filter = clip_store_reads_impl::liveClipFilter(rule, clipstore::startOfDay(now), now);
     const std::string sql = "SELECT " + std::string(clipstore::itemColumns) + " FROM clip_item\nWHERE " +
                             filter.sql + "\nORDER BY byte_size DESC, id DESC\nLIMIT ?";
     filter.arguments.emplace_back(std::int64_t{limit});
-    auto items = writer_->read<std::vector<ClipItem>>(
+    auto items = m_writer->read<std::vector<ClipItem>>(
         [&](db::Connection& connection) -> db::Result<std::vector<ClipItem>> {
             auto rows = connection.fetchAll(sql, filter.arguments);
             if (!rows) return std::unexpected(rows.error());
@@ -309,7 +309,7 @@ StoreResult<std::vector<ClipItem>> ClipStoreSQLite::largestClips(int limit,
 
 StoreResult<std::vector<Representation>> ClipStoreSQLite::representations(ClipID id)
 {
-    auto rows = writer_->read<std::vector<db::Row>>([&](db::Connection& connection) {
+    auto rows = m_writer->read<std::vector<db::Row>>([&](db::Connection& connection) {
         return connection.fetchAll(clip_store_reads_impl::kRepresentationRows, {id});
     });
     if (!rows) return clipstore::databaseFailure(rows.error());
@@ -318,8 +318,8 @@ StoreResult<std::vector<Representation>> ClipStoreSQLite::representations(ClipID
     for (const db::Row& row : *rows) {
         if (!row.isNull(1)) {
             representations.push_back({row.text(0), row.blob(1)});
-        } else if (!row.isNull(2) && attachments_) {
-            auto bytes = attachments_->read(row.text(2));
+        } else if (!row.isNull(2) && m_attachments) {
+            auto bytes = m_attachments->read(row.text(2));
             if (!bytes) return std::unexpected(bytes.error());
             representations.push_back({row.text(0), std::move(*bytes)});
         }
@@ -334,7 +334,7 @@ StoreResult<std::optional<PlainTextPreview>> ClipStoreSQLite::plainText(ClipID i
         QString preview;
         std::optional<db::Row> best;
     };
-    auto found = writer_->read<std::optional<Found>>(
+    auto found = m_writer->read<std::optional<Found>>(
         [&](db::Connection& connection) -> db::Result<std::optional<Found>> {
             auto preview = connection.fetchOne(impl::kLivePreview, {id});
             if (!preview) return std::unexpected(preview.error());
@@ -359,9 +359,9 @@ StoreResult<std::optional<PlainTextPreview>> ClipStoreSQLite::plainText(ClipID i
             if (text.isEmpty()) return std::nullopt;
             return PlainTextPreview::make(text, totalBytes, limit);
         };
-        if (!row.isNull(2) && attachments_) {
+        if (!row.isNull(2) && m_attachments) {
             // An unreadable file falls back to the stored preview text.
-            if (auto bytes = attachments_->readPrefix(row.text(2), std::max<std::int64_t>(limit, 0))) {
+            if (auto bytes = m_attachments->readPrefix(row.text(2), std::max<std::int64_t>(limit, 0))) {
                 if (auto preview = previewOf(*bytes)) return preview;
             }
         } else if (!row.isNull(1)) {
@@ -378,7 +378,7 @@ StoreResult<std::optional<PlainTextChunk>> ClipStoreSQLite::plainTextChunk(ClipI
     namespace impl = clip_store_reads_impl;
     if (maxBytes < 1) return std::optional<PlainTextChunk>();
 
-    auto meta = writer_->read<std::optional<impl::StoredTextRepMeta>>(
+    auto meta = m_writer->read<std::optional<impl::StoredTextRepMeta>>(
         [&](db::Connection& connection) { return impl::preferredTextRepresentationMeta(connection, id); });
     if (!meta) return clipstore::databaseFailure(meta.error());
 
@@ -389,12 +389,12 @@ StoreResult<std::optional<PlainTextChunk>> ClipStoreSQLite::plainTextChunk(ClipI
             return std::optional<PlainTextChunk>(impl::emptyFinalChunk(byteOffset, total));
 
         QByteArray bytes;
-        if (rep.filePath && attachments_) {
-            auto read = attachments_->readRange(*rep.filePath, byteOffset, maxBytes);
+        if (rep.filePath && m_attachments) {
+            auto read = m_attachments->readRange(*rep.filePath, byteOffset, maxBytes);
             if (!read) return std::unexpected(read.error());
             bytes = std::move(*read);
         } else {
-            auto read = writer_->read<QByteArray>([&](db::Connection& connection) -> db::Result<QByteArray> {
+            auto read = m_writer->read<QByteArray>([&](db::Connection& connection) -> db::Result<QByteArray> {
                 auto row = connection.fetchOne(impl::kInlineRange, {byteOffset + 1, maxBytes, rep.repID});
                 if (!row) return std::unexpected(row.error());
                 if (!*row || (*row)->isNull(0)) return QByteArray();
@@ -412,7 +412,7 @@ StoreResult<std::optional<PlainTextChunk>> ClipStoreSQLite::plainTextChunk(ClipI
                                                             next >= total || decoded.consumedBytes == 0});
     }
 
-    auto preview = writer_->read<std::optional<QString>>(
+    auto preview = m_writer->read<std::optional<QString>>(
         [&](db::Connection& connection) -> db::Result<std::optional<QString>> {
             auto row = connection.fetchOne(impl::kLivePreview, {id});
             if (!row) return std::unexpected(row.error());

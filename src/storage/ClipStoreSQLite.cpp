@@ -112,17 +112,17 @@ ClipStoreSQLite::ClipStoreSQLite(std::shared_ptr<db::Pool> writer, std::shared_p
                                  std::optional<QString> thumbsDirectory,
                                  std::shared_ptr<AttachmentStoring> attachments,
                                  std::shared_ptr<FileBookmarkStore> fileBookmarks)
-    : writer_(std::move(writer)), clock_(std::move(clock)), attachments_(std::move(attachments)),
-      fileBookmarks_(std::move(fileBookmarks))
+    : m_writer(std::move(writer)), m_clock(std::move(clock)), m_attachments(std::move(attachments)),
+      m_fileBookmarks(std::move(fileBookmarks))
 {
     if (thumbsDirectory) {
-        thumbsDirectory_ = *thumbsDirectory;
+        m_thumbsDirectory = *thumbsDirectory;
         // A failure surfaces later, when a thumbnail write into the missing folder fails.
-        QDir().mkpath(thumbsDirectory_);
+        QDir().mkpath(m_thumbsDirectory);
     } else if (auto folder = PrivateTempDir::create(QString::fromLatin1(temporaryThumbsPrefix))) {
         // Removed with the store: nothing outlives a store that was given no folder of its own.
-        temporaryThumbs_ = std::make_unique<PrivateTempDir>(std::move(*folder));
-        thumbsDirectory_ = temporaryThumbs_->path();
+        m_temporaryThumbs = std::make_unique<PrivateTempDir>(std::move(*folder));
+        m_thumbsDirectory = m_temporaryThumbs->path();
     }
 }
 
@@ -130,24 +130,24 @@ ClipStoreSQLite::~ClipStoreSQLite() = default;
 
 void ClipStoreSQLite::setOnLocalMutation(Callback callback)
 {
-    std::lock_guard lock(callbackMutex_);
-    onLocalMutation_ = std::move(callback);
+    std::lock_guard lock(m_callbackMutex);
+    m_onLocalMutation = std::move(callback);
 }
 
 void ClipStoreSQLite::notifyLocalMutation() const
 {
-    invokeCallback(onLocalMutation_);
+    invokeCallback(m_onLocalMutation);
 }
 
 void ClipStoreSQLite::setOnSnippetFolderMutation(Callback callback)
 {
-    std::lock_guard lock(callbackMutex_);
-    onSnippetFolderMutation_ = std::move(callback);
+    std::lock_guard lock(m_callbackMutex);
+    m_onSnippetFolderMutation = std::move(callback);
 }
 
 void ClipStoreSQLite::notifySnippetFolderMutation() const
 {
-    invokeCallback(onSnippetFolderMutation_);
+    invokeCallback(m_onSnippetFolderMutation);
 }
 
 void ClipStoreSQLite::invokeCallback(const Callback& slot) const
@@ -155,7 +155,7 @@ void ClipStoreSQLite::invokeCallback(const Callback& slot) const
     // Called outside the lock, so a callback may install callbacks itself.
     Callback callback;
     {
-        std::lock_guard lock(callbackMutex_);
+        std::lock_guard lock(m_callbackMutex);
         callback = slot;
     }
     if (callback) callback();
@@ -280,11 +280,11 @@ StoreResult<ClipItem> ClipStoreSQLite::ingest(const CapturedClip& clip)
 
     // Files written from here on are not referenced by a committed row until the commit.
     auto filesGuard = storefiles::holdUncommittedFiles();
-    auto prepared = clipstore::prepareRepresentations(attachments_.get(), clip.representations);
+    auto prepared = clipstore::prepareRepresentations(m_attachments.get(), clip.representations);
     if (!prepared) return std::unexpected(prepared.error());
 
     auto stored = clipstore::writeTransaction<ClipItem>(
-        *writer_, [&](db::Connection& connection) -> StoreResult<ClipItem> {
+        *m_writer, [&](db::Connection& connection) -> StoreResult<ClipItem> {
             auto existing = connection.fetchOne(impl::kFindLiveByHash, {clip.contentHash});
             if (!existing) return clipstore::databaseFailure(existing.error());
             if (*existing) {
@@ -297,7 +297,7 @@ StoreResult<ClipItem> ClipStoreSQLite::ingest(const CapturedClip& clip)
                 return clipstore::readItemRow(connection, id);
             }
 
-            return clipstore::insertClip(connection, thumbsDirectory_, clip,
+            return clipstore::insertClip(connection, m_thumbsDirectory, clip,
                                          {.customTitle = std::nullopt,
                                           .isSnippet = false,
                                           .createdAt = capturedAt,

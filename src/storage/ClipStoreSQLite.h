@@ -76,7 +76,7 @@ public:
     void setOnSnippetFolderMutation(Callback callback);
     void notifySnippetFolderMutation() const;
 
-    const QString& thumbsDirectory() const { return thumbsDirectory_; }
+    const QString& thumbsDirectory() const { return m_thumbsDirectory; }
 
     // --- ClipStore ---
 
@@ -146,20 +146,20 @@ public:
     StoreResult<std::vector<QString>> snippetFolderIDs(const QString& missingCloudRecordWithPrefix);
 
 private:
-    std::shared_ptr<db::Pool> writer_;
-    std::shared_ptr<const Clock> clock_;
-    std::shared_ptr<AttachmentStoring> attachments_;
-    QString thumbsDirectory_;
-    std::shared_ptr<FileBookmarkStore> fileBookmarks_;
+    std::shared_ptr<db::Pool> m_writer;
+    std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<AttachmentStoring> m_attachments;
+    QString m_thumbsDirectory;
+    std::shared_ptr<FileBookmarkStore> m_fileBookmarks;
     // Owns the thumbnail folder when the store had to make a temporary one.
-    std::unique_ptr<PrivateTempDir> temporaryThumbs_;
+    std::unique_ptr<PrivateTempDir> m_temporaryThumbs;
 
     // Runs the callback held in `slot` (one of the members below) as it is at the call.
     void invokeCallback(const Callback& slot) const;
 
-    mutable std::mutex callbackMutex_;
-    Callback onLocalMutation_;
-    Callback onSnippetFolderMutation_;
+    mutable std::mutex m_callbackMutex;
+    Callback m_onLocalMutation;
+    Callback m_onSnippetFolderMutation;
 };
 
 } // namespace tulvo

@@ -45,11 +45,11 @@ StoreResult<ClipItem> ClipStoreSQLite::addSnippet(const CapturedClip& clip,
     // Attachments are written before the transaction and the thumbnail inside it: keep the reclaim
     // off them until the row that refers to them is committed.
     auto uncommittedFiles = storefiles::holdUncommittedFiles();
-    auto stored = clipstore::prepareRepresentations(attachments_.get(), clip.representations);
+    auto stored = clipstore::prepareRepresentations(m_attachments.get(), clip.representations);
     if (!stored) return std::unexpected(stored.error());
 
     auto result = clipstore::writeTransaction<ClipItem>(
-        *writer_, [&](db::Connection& connection) -> StoreResult<ClipItem> {
+        *m_writer, [&](db::Connection& connection) -> StoreResult<ClipItem> {
             auto existing = connection.fetchOne(
                 "SELECT id, is_snippet FROM clip_item WHERE content_hash = ? AND deleted_at IS NULL",
                 {clip.contentHash});
@@ -87,7 +87,7 @@ StoreResult<ClipItem> ClipStoreSQLite::addSnippet(const CapturedClip& clip,
                 return clipstore::readItemRow(connection, id);
             }
 
-            return clipstore::insertClip(connection, thumbsDirectory_, clip,
+            return clipstore::insertClip(connection, m_thumbsDirectory, clip,
                                          {.customTitle = customTitle,
                                           .isSnippet = true,
                                           .createdAt = t,
@@ -110,9 +110,9 @@ StoreResult<void> ClipStoreSQLite::setTextExpansion(ClipID id, const std::option
         if (!trimmed.isEmpty()) stored = std::move(trimmed);
     }
     const bool effectivelyEnabled = enabled && stored.has_value();
-    const double now = clock_->now();
+    const double now = m_clock->now();
 
-    return clipstore::writeLocally(*this, *writer_, [&](db::Connection& connection) -> StoreResult<void> {
+    return clipstore::writeLocally(*this, *m_writer, [&](db::Connection& connection) -> StoreResult<void> {
         auto row = connection.fetchOne(
             "SELECT id, is_snippet FROM clip_item WHERE id = ? AND deleted_at IS NULL", {id});
         if (!row) return clipstore::databaseFailure(row.error());
@@ -155,7 +155,7 @@ StoreResult<void> ClipStoreSQLite::setTextExpansion(ClipID id, const std::option
 StoreResult<std::vector<TextExpansionTrigger>> ClipStoreSQLite::textExpansionTriggers()
 {
     return clipstore::readTransaction<std::vector<TextExpansionTrigger>>(
-        *writer_, [](db::Connection& connection) -> StoreResult<std::vector<TextExpansionTrigger>> {
+        *m_writer, [](db::Connection& connection) -> StoreResult<std::vector<TextExpansionTrigger>> {
             auto rows = connection.fetchAll("SELECT id, snippet_abbreviation\n"
                                             "FROM clip_item\n"
                                             "WHERE snippet_expansion_enabled = 1\n"
@@ -182,11 +182,11 @@ StoreResult<ClipItem> ClipStoreSQLite::replaceContent(ClipID id, const CapturedC
     const std::optional<QString> plainText = snippets::storedPlainText(clip.plainText);
 
     auto uncommittedFiles = storefiles::holdUncommittedFiles();
-    auto stored = clipstore::prepareRepresentations(attachments_.get(), clip.representations);
+    auto stored = clipstore::prepareRepresentations(m_attachments.get(), clip.representations);
     if (!stored) return std::unexpected(stored.error());
 
     auto result = clipstore::writeTransaction<ClipItem>(
-        *writer_, [&](db::Connection& connection) -> StoreResult<ClipItem> {
+        *m_writer, [&](db::Connection& connection) -> StoreResult<ClipItem> {
             auto live =
                 connection.fetchOne("SELECT id FROM clip_item WHERE id = ? AND deleted_at IS NULL", {id});
             if (!live) return clipstore::databaseFailure(live.error());
@@ -198,7 +198,7 @@ StoreResult<ClipItem> ClipStoreSQLite::replaceContent(ClipID id, const CapturedC
             if (!duplicate) return clipstore::databaseFailure(duplicate.error());
             if (*duplicate) return std::unexpected(StoreFailure::of(ClipStoreError::duplicateContent));
 
-            auto thumbPath = clipstore::writeThumbnail(thumbsDirectory_, clip);
+            auto thumbPath = clipstore::writeThumbnail(m_thumbsDirectory, clip);
             if (!thumbPath) return std::unexpected(thumbPath.error());
 
             // The recognised text belonged to the old content: the clip waits for recognition again.
@@ -229,8 +229,8 @@ StoreResult<ClipItem> ClipStoreSQLite::replaceContent(ClipID id, const CapturedC
 
 StoreResult<void> ClipStoreSQLite::touchAndPromote(ClipID id)
 {
-    const double now = clock_->now();
-    return clipstore::writeLocally(*this, *writer_, [&](db::Connection& connection) -> StoreResult<void> {
+    const double now = m_clock->now();
+    return clipstore::writeLocally(*this, *m_writer, [&](db::Connection& connection) -> StoreResult<void> {
         auto status = connection.execute(
             "UPDATE clip_item SET last_used_at = ?, sync_state = 1 WHERE id = ? AND deleted_at IS NULL",
             {now, id});
@@ -243,7 +243,7 @@ StoreResult<ClipStore::ClipIDs> ClipStoreSQLite::imageClipsNeedingOCR(int limit)
 {
     if (limit < 1) return ClipIDs{};
     return clipstore::readTransaction<ClipIDs>(
-        *writer_, [&](db::Connection& connection) -> StoreResult<ClipIDs> {
+        *m_writer, [&](db::Connection& connection) -> StoreResult<ClipIDs> {
             // Image clips without representation rows (synced ones not downloaded yet) have nothing to
             // recognise.
             auto rows = connection.fetchAll(
@@ -267,8 +267,8 @@ StoreResult<void> ClipStoreSQLite::setOCRResult(ClipID id, const std::optional<Q
 {
     std::optional<QString> stored;
     if (text) stored = StoragePolicy::truncateToByteLimit(*text, StoragePolicy::ocrTextIndexLimit);
-    const double now = clock_->now();
-    return clipstore::writeLocally(*this, *writer_, [&](db::Connection& connection) -> StoreResult<void> {
+    const double now = m_clock->now();
+    return clipstore::writeLocally(*this, *m_writer, [&](db::Connection& connection) -> StoreResult<void> {
         auto updated = connection.execute(
             "UPDATE clip_item SET ocr_text = ?, ocr_status = ?, updated_at = ?, sync_state = 1 WHERE id = ?",
             {clipsql::textOrNull(stored), std::int64_t{rawValue(status)}, now, id});

@@ -13,7 +13,7 @@ StoreResult<void> ClipStoreSQLite::setThumbnail(ClipID id, const QString& conten
     // The file is written inside the transaction; no row refers to it until the commit.
     auto uncommittedFiles = storefiles::holdUncommittedFiles();
     // A thumbnail is derived on each device and never synced: the row is not flagged for upload.
-    return clipstore::writeTransaction<void>(*writer_, [&](db::Connection& connection) -> StoreResult<void> {
+    return clipstore::writeTransaction<void>(*m_writer, [&](db::Connection& connection) -> StoreResult<void> {
         // The content is checked too: a clip whose content was replaced meanwhile keeps the
         // thumbnail of its new content, or none.
         auto live = connection.fetchOne(
@@ -21,7 +21,7 @@ StoreResult<void> ClipStoreSQLite::setThumbnail(ClipID id, const QString& conten
             {id, contentHash});
         if (!live) return clipstore::databaseFailure(live.error());
         if (!*live) return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
-        auto path = clipstore::writeThumbnail(thumbsDirectory_, contentHash, png);
+        auto path = clipstore::writeThumbnail(m_thumbsDirectory, contentHash, png);
         if (!path) return std::unexpected(path.error());
         auto updated = connection.execute("UPDATE clip_item SET thumb_path = ? WHERE id = ?", {*path, id});
         if (!updated) return clipstore::databaseFailure(updated.error());

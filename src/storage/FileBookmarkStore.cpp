@@ -154,7 +154,7 @@ void FileBookmarkStore::ScopedFileAccess::stop() const
 
 FileBookmarkStore::FileBookmarkStore(std::shared_ptr<db::Pool> writer, std::shared_ptr<const Clock> clock,
                                      std::shared_ptr<const FileBookmarkPlatform> platform)
-    : writer_(std::move(writer)), clock_(std::move(clock)), platform_(std::move(platform))
+    : m_writer(std::move(writer)), m_clock(std::move(clock)), m_platform(std::move(platform))
 {
 }
 
@@ -169,7 +169,7 @@ FileBookmarkStore::Bookmarks FileBookmarkStore::bookmarks(const std::vector<QStr
         arguments.emplace_back(paths[i]);
     }
     sql += ")";
-    auto rows = writer_->read<std::vector<db::Row>>(
+    auto rows = m_writer->read<std::vector<db::Row>>(
         [&](db::Connection& c) -> db::Result<std::vector<db::Row>> { return c.fetchAll(sql, arguments); });
     if (!rows) return {};
     Bookmarks result;
@@ -185,7 +185,7 @@ FileBookmarkStore::Bookmarks FileBookmarkStore::bookmarks(const std::vector<QStr
 std::optional<QByteArray> FileBookmarkStore::bookmark(const QString& path) const
 {
     auto row =
-        writer_->read<std::optional<db::Row>>([&](db::Connection& c) -> db::Result<std::optional<db::Row>> {
+        m_writer->read<std::optional<db::Row>>([&](db::Connection& c) -> db::Result<std::optional<db::Row>> {
             return c.fetchOne(file_bookmark_detail::kFetchOne, {path});
         });
     if (!row || !*row) return std::nullopt;
@@ -196,7 +196,7 @@ void FileBookmarkStore::save(const Bookmarks& bookmarks, TimePoint now) const
 {
     if (bookmarks.empty()) return;
     // A failed batch is rolled back whole; callers have nothing to do about it.
-    (void)writer_->write<void>([&](db::Connection& c) -> db::Result<void> {
+    (void)m_writer->write<void>([&](db::Connection& c) -> db::Result<void> {
         for (const auto& [path, data] : bookmarks) {
             if (auto done = c.execute(file_bookmark_detail::kUpsert, {path, data, now}); !done) return done;
         }
@@ -207,7 +207,7 @@ void FileBookmarkStore::save(const Bookmarks& bookmarks, TimePoint now) const
 std::int64_t FileBookmarkStore::count() const
 {
     auto row =
-        writer_->read<std::optional<db::Row>>([&](db::Connection& c) -> db::Result<std::optional<db::Row>> {
+        m_writer->read<std::optional<db::Row>>([&](db::Connection& c) -> db::Result<std::optional<db::Row>> {
             return c.fetchOne(file_bookmark_detail::kCount);
         });
     if (!row || !*row) return 0;
@@ -216,8 +216,8 @@ std::int64_t FileBookmarkStore::count() const
 
 void FileBookmarkStore::pruneUnreferenced() const
 {
-    const double cutoff = clock_->now() - kPruneAgeSeconds;
-    (void)writer_->write<void>([&](db::Connection& c) -> db::Result<void> {
+    const double cutoff = m_clock->now() - kPruneAgeSeconds;
+    (void)m_writer->write<void>([&](db::Connection& c) -> db::Result<void> {
         return c.execute(file_bookmark_detail::kPrune, {cutoff});
     });
 }
@@ -225,8 +225,8 @@ void FileBookmarkStore::pruneUnreferenced() const
 FileBookmarkStore::ScopedFileAccess FileBookmarkStore::beginAccess(const std::vector<QString>& paths) const
 {
     file_bookmark_detail::Resolution resolution =
-        file_bookmark_detail::resolveAll(paths, bookmarks(paths), platform_);
-    if (!resolution.renewed.empty()) save(resolution.renewed, clock_->now());
+        file_bookmark_detail::resolveAll(paths, bookmarks(paths), m_platform);
+    if (!resolution.renewed.empty()) save(resolution.renewed, m_clock->now());
     return std::move(resolution.access);
 }
 
@@ -239,10 +239,10 @@ FileBookmarkStore::ScopedFileAccess FileBookmarkStore::beginAccess(const std::ve
         if (!row || !*row) continue;
         if (auto data = (*row)->optionalBlob(0)) stored[path] = *data;
     }
-    file_bookmark_detail::Resolution resolution = file_bookmark_detail::resolveAll(paths, stored, platform_);
+    file_bookmark_detail::Resolution resolution = file_bookmark_detail::resolveAll(paths, stored, m_platform);
     for (const auto& [path, data] : resolution.renewed) {
         // One row failing leaves the others to renew; the caller's transaction goes on.
-        (void)db.execute(file_bookmark_detail::kRenew, {data, clock_->now(), path});
+        (void)db.execute(file_bookmark_detail::kRenew, {data, m_clock->now(), path});
     }
     return std::move(resolution.access);
 }

@@ -116,9 +116,9 @@ public:
     ScopedFileAccess beginAccess(const std::vector<QString>& paths, db::Connection& db) const;
 
 private:
-    std::shared_ptr<db::Pool> writer_;
-    std::shared_ptr<const Clock> clock_;
-    std::shared_ptr<const FileBookmarkPlatform> platform_;
+    std::shared_ptr<db::Pool> m_writer;
+    std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<const FileBookmarkPlatform> m_platform;
 };
 
 } // namespace tulvo

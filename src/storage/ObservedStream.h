@@ -46,42 +46,42 @@ namespace observed_stream_detail {
 template <typename T> class MainQueueDelivery : public std::enable_shared_from_this<MainQueueDelivery<T>> {
 public:
     MainQueueDelivery(MainQueue& mainQueue, std::function<void(T)> handler)
-        : mainQueue_(mainQueue), handler_(std::move(handler))
+        : m_mainQueue(mainQueue), m_handler(std::move(handler))
     {
     }
 
     void offer(T value)
     {
         {
-            std::lock_guard lock(mutex_);
-            latest_ = std::move(value);
-            if (hopQueued_) return;
-            hopQueued_ = true;
+            std::lock_guard lock(m_mutex);
+            m_latest = std::move(value);
+            if (m_hopQueued) return;
+            m_hopQueued = true;
         }
-        mainQueue_.async(lifetime_, [self = this->shared_from_this()] { self->handOver(); });
+        m_mainQueue.async(m_lifetime, [self = this->shared_from_this()] { self->handOver(); });
     }
 
     // Nothing is handed over once this returns (on the main thread: after the running handler).
-    void end() { lifetime_.end(); }
+    void end() { m_lifetime.end(); }
 
 private:
     void handOver()
     {
         std::optional<T> value;
         {
-            std::lock_guard lock(mutex_);
-            value = std::exchange(latest_, std::nullopt);
-            hopQueued_ = false;
+            std::lock_guard lock(m_mutex);
+            value = std::exchange(m_latest, std::nullopt);
+            m_hopQueued = false;
         }
-        if (value && handler_) handler_(std::move(*value));
+        if (value && m_handler) m_handler(std::move(*value));
     }
 
-    MainQueue& mainQueue_;
-    std::function<void(T)> handler_;
-    std::mutex mutex_;
-    std::optional<T> latest_;
-    bool hopQueued_ = false;
-    Lifetime lifetime_; // last: ends first
+    MainQueue& m_mainQueue;
+    std::function<void(T)> m_handler;
+    std::mutex m_mutex;
+    std::optional<T> m_latest;
+    bool m_hopQueued = false;
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace observed_stream_detail

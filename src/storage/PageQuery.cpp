@@ -382,7 +382,7 @@ db::Error damagedRow(QStringView column, QStringView problem)
 // Reads one column of a clip row by name, checking its type.
 class ClipRowReader {
 public:
-    explicit ClipRowReader(const db::Row& row) : row_(row) {}
+    explicit ClipRowReader(const db::Row& row) : m_row(row) {}
 
     std::optional<db::Error> error;
 
@@ -426,12 +426,12 @@ private:
     const db::Value* find(QStringView name)
     {
         if (error) return nullptr;
-        const int index = row_.indexOf(name);
+        const int index = m_row.indexOf(name);
         if (index < 0) {
             fail(name, u"is missing");
             return nullptr;
         }
-        return &row_.value(index);
+        return &m_row.value(index);
     }
 
     void fail(QStringView name, QStringView problem)
@@ -439,7 +439,7 @@ private:
         if (!error) error = damagedRow(name, problem);
     }
 
-    const db::Row& row_;
+    const db::Row& m_row;
 };
 
 } // namespace page_query_impl

@@ -67,9 +67,9 @@ std::expected<PrivateTempDir, int> PrivateTempDir::create(QStringView prefix)
     return PrivateTempDir(QFile::decodeName(pattern));
 }
 
-PrivateTempDir::PrivateTempDir(QString path) : path_(std::move(path)) {}
+PrivateTempDir::PrivateTempDir(QString path) : m_path(std::move(path)) {}
 
-PrivateTempDir::PrivateTempDir(PrivateTempDir&& other) noexcept : path_(std::exchange(other.path_, QString()))
+PrivateTempDir::PrivateTempDir(PrivateTempDir&& other) noexcept : m_path(std::exchange(other.m_path, QString()))
 {
 }
 
@@ -77,7 +77,7 @@ PrivateTempDir& PrivateTempDir::operator=(PrivateTempDir&& other) noexcept
 {
     if (this != &other) {
         remove();
-        path_ = std::exchange(other.path_, QString());
+        m_path = std::exchange(other.m_path, QString());
     }
     return *this;
 }
@@ -89,15 +89,15 @@ PrivateTempDir::~PrivateTempDir()
 
 QString PrivateTempDir::release()
 {
-    return std::exchange(path_, QString());
+    return std::exchange(m_path, QString());
 }
 
 void PrivateTempDir::remove()
 {
-    if (path_.isEmpty()) return;
+    if (m_path.isEmpty()) return;
     std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(path_).toStdString()), ignored);
-    path_.clear();
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(m_path).toStdString()), ignored);
+    m_path.clear();
 }
 
 } // namespace tulvo

@@ -32,7 +32,7 @@ public:
     ~PrivateTempDir();
 
     // Absolute path of the folder; empty after release() or remove().
-    const QString& path() const { return path_; }
+    const QString& path() const { return m_path; }
 
     // Gives up ownership: the folder stays and the caller removes it. Returns its path.
     QString release();
@@ -44,7 +44,7 @@ public:
 private:
     explicit PrivateTempDir(QString path);
 
-    QString path_;
+    QString m_path;
 };
 
 } // namespace tulvo

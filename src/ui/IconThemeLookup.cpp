@@ -72,7 +72,7 @@ int intValue(const QHash<QString, QString>& keys, const QString& key, int fallba
 } // namespace
 
 IconThemeLookup::IconThemeLookup(QStringList themeFolders, QStringList pixmapFolders)
-    : themeFolders_(std::move(themeFolders)), pixmapFolders_(std::move(pixmapFolders))
+    : m_themeFolders(std::move(themeFolders)), m_pixmapFolders(std::move(pixmapFolders))
 {
 }
 
@@ -123,7 +123,7 @@ std::optional<QString> IconThemeLookup::find(const QString& name, int pixelSize,
         if (!found) continue;
         if (auto path = findInTheme(*found, name, pixelSize)) return path;
     }
-    for (const QString& folder : pixmapFolders_) {
+    for (const QString& folder : m_pixmapFolders) {
         for (const char* extension : kExtensions) {
             const QString path = folder + u'/' + name + QLatin1StringView(extension);
             if (isRegularFile(path)) return path;
@@ -135,13 +135,13 @@ std::optional<QString> IconThemeLookup::find(const QString& name, int pixelSize,
 std::shared_ptr<const IconThemeLookup::Theme> IconThemeLookup::theme(const QString& name) const
 {
     {
-        std::lock_guard lock(mutex_);
-        if (const auto it = themes_.find(name); it != themes_.end()) return it->second;
+        std::lock_guard lock(m_mutex);
+        if (const auto it = m_themes.find(name); it != m_themes.end()) return it->second;
     }
     auto read = readTheme(name);
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     // Another caller may have read it meanwhile: the first one kept wins.
-    return themes_.emplace(name, std::move(read)).first->second;
+    return m_themes.emplace(name, std::move(read)).first->second;
 }
 
 std::shared_ptr<const IconThemeLookup::Theme> IconThemeLookup::readTheme(const QString& name) const
@@ -149,7 +149,7 @@ std::shared_ptr<const IconThemeLookup::Theme> IconThemeLookup::readTheme(const Q
     if (name.contains(u'/') || name == u"." || name == u"..") return nullptr;
     auto theme = std::make_shared<Theme>();
     QString index;
-    for (const QString& folder : themeFolders_) {
+    for (const QString& folder : m_themeFolders) {
         const QString root = folder + u'/' + name;
         if (!QFileInfo(root).isDir()) continue;
         theme->roots.append(root);

@@ -58,11 +58,11 @@ private:
     static bool matches(const SizeFolder& folder, int size);
     static int distance(const SizeFolder& folder, int size);
 
-    QStringList themeFolders_;
-    QStringList pixmapFolders_;
-    mutable std::mutex mutex_;
+    QStringList m_themeFolders;
+    QStringList m_pixmapFolders;
+    mutable std::mutex m_mutex;
     // A theme that could not be found is kept as null, so it is not searched for again.
-    mutable std::map<QString, std::shared_ptr<const Theme>> themes_;
+    mutable std::map<QString, std::shared_ptr<const Theme>> m_themes;
 };
 
 } // namespace tulvo

@@ -50,24 +50,24 @@ void animateTo(QVariantAnimation* animation, double from, double to)
 } // namespace
 
 PanelIconButton::PanelIconButton(QString systemName, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), systemName_(std::move(systemName)), action_(std::move(action))
+    : QAbstractButton(parent), m_systemName(std::move(systemName)), m_action(std::move(action))
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     setFixedSize(sizeHint());
-    hoverAnimation_ = makeAnimation(this, [this](double value) {
-        hoverProgress_ = value;
+    m_hoverAnimation = makeAnimation(this, [this](double value) {
+        m_hoverProgress = value;
         update();
     });
-    pressAnimation_ = makeAnimation(this, [this](double value) {
-        pressProgress_ = value;
+    m_pressAnimation = makeAnimation(this, [this](double value) {
+        m_pressProgress = value;
         update();
     });
-    connect(this, &QAbstractButton::pressed, this, [this] { animateTo(pressAnimation_, pressProgress_, 1); });
+    connect(this, &QAbstractButton::pressed, this, [this] { animateTo(m_pressAnimation, m_pressProgress, 1); });
     connect(this, &QAbstractButton::released, this,
-            [this] { animateTo(pressAnimation_, pressProgress_, 0); });
+            [this] { animateTo(m_pressAnimation, m_pressProgress, 0); });
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (enabled_ && action_) action_();
+        if (m_enabled && m_action) m_action();
     });
     updateAccessibleName();
 }
@@ -76,83 +76,83 @@ PanelIconButton::~PanelIconButton() = default;
 
 void PanelIconButton::setSystemName(const QString& name)
 {
-    systemName_ = name;
+    m_systemName = name;
     updateAccessibleName();
     update();
 }
 
 void PanelIconButton::setFontSize(double points)
 {
-    fontSize_ = points;
+    m_fontSize = points;
     update();
 }
 
 void PanelIconButton::setFrameSize(double points)
 {
-    frameSize_ = points;
+    m_frameSize = points;
     setFixedSize(sizeHint());
     update();
 }
 
 void PanelIconButton::setCornerRadius(double points)
 {
-    cornerRadius_ = points;
+    m_cornerRadius = points;
     update();
 }
 
 void PanelIconButton::setSelected(bool selected)
 {
-    selected_ = selected;
+    m_selected = selected;
     update();
 }
 
 void PanelIconButton::setActionEnabled(bool enabled)
 {
-    enabled_ = enabled;
+    m_enabled = enabled;
     update();
 }
 
 void PanelIconButton::setTooltip(const std::optional<QString>& text)
 {
-    tooltipText_ = text;
+    m_tooltipText = text;
     updateAccessibleName();
     syncTooltip();
 }
 
 void PanelIconButton::setTooltipPlacement(PanelTooltipPlacement placement)
 {
-    tooltipPlacement_ = placement;
+    m_tooltipPlacement = placement;
     syncTooltip();
 }
 
 void PanelIconButton::setTooltipAnchor(PanelTooltipAnchor anchor)
 {
-    tooltipAnchor_ = anchor;
+    m_tooltipAnchor = anchor;
     syncTooltip();
 }
 
 void PanelIconButton::setTooltipShortcut(const std::optional<QString>& shortcut)
 {
-    tooltipShortcut_ = shortcut;
+    m_tooltipShortcut = shortcut;
     syncTooltip();
 }
 
 void PanelIconButton::setIconRotationDegrees(double degrees)
 {
-    rotation_ = degrees;
+    m_rotation = degrees;
     update();
 }
 
 void PanelIconButton::setAction(std::function<void()> action)
 {
-    action_ = std::move(action);
+    m_action = std::move(action);
 }
 
 void PanelIconButton::setTheme(const PanelTheme& theme)
 {
-    if (theme == theme_) return;
-    theme_ = theme;
-    if (tooltip_) tooltip_->setTheme(theme);
+    if (theme == m_theme) return;
+    m_theme = theme;
+    if (m_tooltip) m_tooltip->setTheme(theme);
     update();
 }
 
@@ -177,7 +177,7 @@ QString PanelIconButton::glyphName(const QString& systemName, bool selected)
 
 QSize PanelIconButton::sizeHint() const
 {
-    const int side = int(std::ceil(frameSize_));
+    const int side = int(std::ceil(m_frameSize));
     return {side, side};
 }
 
@@ -185,25 +185,25 @@ void PanelIconButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame(0, 0, frameSize_, frameSize_);
+    const QRectF frame(0, 0, m_frameSize, m_frameSize);
     // The pressed look: the whole label fades a little and shrinks about its centre.
-    painter.setOpacity(1.0 - (1.0 - kPressedOpacity) * pressProgress_);
-    const double scale = 1.0 - (1.0 - kPressedScale) * pressProgress_;
+    painter.setOpacity(1.0 - (1.0 - kPressedOpacity) * m_pressProgress);
+    const double scale = 1.0 - (1.0 - kPressedScale) * m_pressProgress;
     painter.translate(frame.center());
     painter.scale(scale, scale);
     painter.translate(-frame.center());
 
-    const QColor fill = hoverFill(theme_, enabled_, true);
-    if (enabled_ && hoverProgress_ > 0) {
+    const QColor fill = hoverFill(m_theme, m_enabled, true);
+    if (m_enabled && m_hoverProgress > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(fill, fill.alphaF() * hoverProgress_));
-        painter.drawRoundedRect(frame, cornerRadius_, cornerRadius_);
+        painter.setBrush(withOpacity(fill, fill.alphaF() * m_hoverProgress));
+        painter.drawRoundedRect(frame, m_cornerRadius, m_cornerRadius);
     }
-    const QColor glyph = mix(glyphColor(theme_, enabled_, selected_, false),
-                             glyphColor(theme_, enabled_, selected_, true), hoverProgress_);
-    const QRectF glyphRect(frame.center().x() - fontSize_ / 2, frame.center().y() - fontSize_ / 2, fontSize_,
-                           fontSize_);
-    Symbols::paint(painter, glyphRect, glyphName(systemName_, selected_), glyph, rotation_);
+    const QColor glyph = mix(glyphColor(m_theme, m_enabled, m_selected, false),
+                             glyphColor(m_theme, m_enabled, m_selected, true), m_hoverProgress);
+    const QRectF glyphRect(frame.center().x() - m_fontSize / 2, frame.center().y() - m_fontSize / 2, m_fontSize,
+                           m_fontSize);
+    Symbols::paint(painter, glyphRect, glyphName(m_systemName, m_selected), glyph, m_rotation);
 }
 
 void PanelIconButton::enterEvent(QEnterEvent* event)
@@ -225,29 +225,29 @@ bool PanelIconButton::hitButton(const QPoint& pos) const
 
 void PanelIconButton::setHovered(bool hovered)
 {
-    if (hovered == hovered_) return;
-    hovered_ = hovered;
-    animateTo(hoverAnimation_, hoverProgress_, hovered ? 1 : 0);
+    if (hovered == m_hovered) return;
+    m_hovered = hovered;
+    animateTo(m_hoverAnimation, m_hoverProgress, hovered ? 1 : 0);
     syncTooltip();
 }
 
 void PanelIconButton::updateAccessibleName()
 {
-    setAccessibleName(tooltipText_ ? *tooltipText_ : systemName_);
+    setAccessibleName(m_tooltipText ? *m_tooltipText : m_systemName);
 }
 
 void PanelIconButton::syncTooltip()
 {
-    if (!tooltip_ && !tooltipText_) return;
-    if (!tooltip_) {
-        tooltip_ = new PanelTooltip(this);
-        tooltip_->setTheme(theme_);
+    if (!m_tooltip && !m_tooltipText) return;
+    if (!m_tooltip) {
+        m_tooltip = new PanelTooltip(this);
+        m_tooltip->setTheme(m_theme);
     }
-    tooltip_->setPlacement(tooltipPlacement_);
-    tooltip_->setAnchor(tooltipAnchor_);
-    tooltip_->setText(tooltipText_);
-    tooltip_->setShortcut(tooltipShortcut_);
-    tooltip_->setTrigger(hovered_);
+    m_tooltip->setPlacement(m_tooltipPlacement);
+    m_tooltip->setAnchor(m_tooltipAnchor);
+    m_tooltip->setText(m_tooltipText);
+    m_tooltip->setShortcut(m_tooltipShortcut);
+    m_tooltip->setTrigger(m_hovered);
 }
 
 QColor PanelTabPillLabel::fill(const PanelTheme& theme) const

@@ -48,15 +48,15 @@ public:
     void setAction(std::function<void()> action);
     void setTheme(const PanelTheme& theme);
 
-    const QString& systemName() const { return systemName_; }
-    bool isSelected() const { return selected_; }
-    bool isActionEnabled() const { return enabled_; }
-    bool isHovered() const { return hovered_; }
+    const QString& systemName() const { return m_systemName; }
+    bool isSelected() const { return m_selected; }
+    bool isActionEnabled() const { return m_enabled; }
+    bool isHovered() const { return m_hovered; }
     // How far the hover and press looks have come, 0 to 1 (they animate).
-    double hoverAmount() const { return hoverProgress_; }
-    double pressAmount() const { return pressProgress_; }
-    const PanelTheme& theme() const { return theme_; }
-    PanelTooltip* tooltipBubble() const { return tooltip_; }
+    double hoverAmount() const { return m_hoverProgress; }
+    double pressAmount() const { return m_pressProgress; }
+    const PanelTheme& theme() const { return m_theme; }
+    PanelTooltip* tooltipBubble() const { return m_tooltip; }
 
     // The looks, by state.
     static QColor glyphColor(const PanelTheme& theme, bool enabled, bool selected, bool hovered);
@@ -78,26 +78,26 @@ private:
     void updateAccessibleName();
     void syncTooltip();
 
-    QString systemName_;
-    double fontSize_ = kDefaultFontSize;
-    double frameSize_ = kDefaultFrameSize;
-    double cornerRadius_ = kDefaultCornerRadius;
-    bool selected_ = false;
-    bool enabled_ = true;
-    std::optional<QString> tooltipText_;
-    std::optional<QString> tooltipShortcut_;
-    PanelTooltipPlacement tooltipPlacement_ = PanelTooltipPlacement::above;
-    PanelTooltipAnchor tooltipAnchor_ = PanelTooltipAnchor::center;
-    double rotation_ = 0;
-    std::function<void()> action_;
-    PanelTheme theme_;
-    bool hovered_ = false;
+    QString m_systemName;
+    double m_fontSize = kDefaultFontSize;
+    double m_frameSize = kDefaultFrameSize;
+    double m_cornerRadius = kDefaultCornerRadius;
+    bool m_selected = false;
+    bool m_enabled = true;
+    std::optional<QString> m_tooltipText;
+    std::optional<QString> m_tooltipShortcut;
+    PanelTooltipPlacement m_tooltipPlacement = PanelTooltipPlacement::above;
+    PanelTooltipAnchor m_tooltipAnchor = PanelTooltipAnchor::center;
+    double m_rotation = 0;
+    std::function<void()> m_action;
+    PanelTheme m_theme;
+    bool m_hovered = false;
     // 0 at rest, 1 hovered / pressed; animated.
-    double hoverProgress_ = 0;
-    double pressProgress_ = 0;
-    QVariantAnimation* hoverAnimation_ = nullptr;
-    QVariantAnimation* pressAnimation_ = nullptr;
-    PanelTooltip* tooltip_ = nullptr;
+    double m_hoverProgress = 0;
+    double m_pressProgress = 0;
+    QVariantAnimation* m_hoverAnimation = nullptr;
+    QVariantAnimation* m_pressAnimation = nullptr;
+    PanelTooltip* m_tooltip = nullptr;
 };
 
 // The glyph pill of a category tab.

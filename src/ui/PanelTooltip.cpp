@@ -157,7 +157,7 @@ bool panelTooltipShows(const std::optional<QString>& text, bool trigger)
     return trigger && text && !text->isEmpty();
 }
 
-PanelTooltip::PanelTooltip(QWidget* host) : QWidget(host->window()), host_(host)
+PanelTooltip::PanelTooltip(QWidget* host) : QWidget(host->window()), m_host(host)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -166,116 +166,116 @@ PanelTooltip::PanelTooltip(QWidget* host) : QWidget(host->window()), host_(host)
     host->installEventFilter(this);
     connect(host, &QObject::destroyed, this, &QObject::deleteLater);
 
-    animation_ = new QVariantAnimation(this);
-    animation_->setDuration(kTooltipTransitionMs);
-    animation_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        scale_ = value.toDouble();
+    m_animation = new QVariantAnimation(this);
+    m_animation->setDuration(kTooltipTransitionMs);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_scale = value.toDouble();
         QWidget::update();
     });
-    connect(animation_, &QVariantAnimation::finished, this, [this] {
-        if (!shown_) hide();
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        if (!m_shown) hide();
     });
 }
 
 PanelTooltip::~PanelTooltip()
 {
-    if (host_) host_->removeEventFilter(this);
+    if (m_host) m_host->removeEventFilter(this);
 }
 
 void PanelTooltip::setText(const std::optional<QString>& text)
 {
-    if (text == text_) return;
-    text_ = text;
-    shadow_ = {};
+    if (text == m_text) return;
+    m_text = text;
+    m_shadow = {};
     update(true);
 }
 
 void PanelTooltip::setShortcut(const std::optional<QString>& shortcut)
 {
-    if (shortcut == shortcut_) return;
-    shortcut_ = shortcut;
-    shadow_ = {};
+    if (shortcut == m_shortcut) return;
+    m_shortcut = shortcut;
+    m_shadow = {};
     update(true);
 }
 
 void PanelTooltip::setPlacement(PanelTooltipPlacement placement)
 {
-    placement_ = placement;
+    m_placement = placement;
     place();
 }
 
 void PanelTooltip::setAnchor(PanelTooltipAnchor anchor)
 {
-    anchor_ = anchor;
+    m_anchor = anchor;
     place();
 }
 
 void PanelTooltip::setTheme(const PanelTheme& theme)
 {
-    if (theme == theme_) return;
-    theme_ = theme;
-    shadow_ = {};
+    if (theme == m_theme) return;
+    m_theme = theme;
+    m_shadow = {};
     QWidget::update();
 }
 
 void PanelTooltip::setTrigger(bool on)
 {
-    if (on == trigger_) return;
-    trigger_ = on;
+    if (on == m_trigger) return;
+    m_trigger = on;
     update(true);
 }
 
 QRectF PanelTooltip::bubbleFrame() const
 {
-    if (!host_) return {};
-    const QRectF hostFrame(host_->mapTo(host_->window(), QPointF(0, 0)), QSizeF(host_->size()));
-    return panelTooltipFrame(hostFrame, PanelTooltipLabel::size(text_.value_or(QString()), shortcut_),
-                             placement_, anchor_, host_->layoutDirection());
+    if (!m_host) return {};
+    const QRectF hostFrame(m_host->mapTo(m_host->window(), QPointF(0, 0)), QSizeF(m_host->size()));
+    return panelTooltipFrame(hostFrame, PanelTooltipLabel::size(m_text.value_or(QString()), m_shortcut),
+                             m_placement, m_anchor, m_host->layoutDirection());
 }
 
 void PanelTooltip::place()
 {
-    if (!host_) return;
-    if (parentWidget() != host_->window()) setParent(host_->window());
+    if (!m_host) return;
+    if (parentWidget() != m_host->window()) setParent(m_host->window());
     const QRectF frame = bubbleFrame();
     setGeometry(frame.toAlignedRect().adjusted(-kShadowMargin, -kShadowMargin, kShadowMargin, kShadowMargin));
 }
 
 void PanelTooltip::update(bool animate)
 {
-    const bool shows = host_ && host_->isVisible() && panelTooltipShows(text_, trigger_);
-    if (shows == shown_) {
-        if (shown_) place();
+    const bool shows = m_host && m_host->isVisible() && panelTooltipShows(m_text, m_trigger);
+    if (shows == m_shown) {
+        if (m_shown) place();
         QWidget::update();
         return;
     }
-    shown_ = shows;
-    animation_->stop();
-    if (shown_) {
+    m_shown = shows;
+    m_animation->stop();
+    if (m_shown) {
         place();
         show();
         raise();
     }
     if (!animate) {
-        scale_ = 1.0;
-        if (!shown_) hide();
+        m_scale = 1.0;
+        if (!m_shown) hide();
         return;
     }
-    animation_->setStartValue(shown_ ? kHiddenScale : 1.0);
-    animation_->setEndValue(shown_ ? 1.0 : kHiddenScale);
-    animation_->start();
+    m_animation->setStartValue(m_shown ? kHiddenScale : 1.0);
+    m_animation->setEndValue(m_shown ? 1.0 : kHiddenScale);
+    m_animation->start();
 }
 
 bool PanelTooltip::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == host_) {
+    if (watched == m_host) {
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::ParentChange:
         case QEvent::LayoutDirectionChange:
-            if (shown_) place();
+            if (m_shown) place();
             break;
         case QEvent::Show:
         case QEvent::Hide: update(event->type() == QEvent::Show); break;
@@ -287,17 +287,17 @@ bool PanelTooltip::eventFilter(QObject* watched, QEvent* event)
 
 void PanelTooltip::paintEvent(QPaintEvent*)
 {
-    if (!text_ || text_->isEmpty()) return;
+    if (!m_text || m_text->isEmpty()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bubble(kShadowMargin, kShadowMargin, width() - 2 * kShadowMargin,
                         height() - 2 * kShadowMargin);
     // Scaled about the bubble's centre, as one group with its shadow.
     painter.translate(bubble.center());
-    painter.scale(scale_, scale_);
+    painter.scale(m_scale, m_scale);
     painter.translate(-bubble.center());
 
-    if (shadow_.isNull() || shadow_.size() != size()) {
+    if (m_shadow.isNull() || m_shadow.size() != size()) {
         QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
         shape.fill(Qt::transparent);
         {
@@ -308,13 +308,13 @@ void PanelTooltip::paintEvent(QPaintEvent*)
             shapePainter.drawRoundedRect(bubble, PanelTooltipLabel::kCornerRadius,
                                          PanelTooltipLabel::kCornerRadius);
         }
-        shadow_ = blurred(shape, int(PanelTooltipLabel::kShadowBlur / 2));
+        m_shadow = blurred(shape, int(PanelTooltipLabel::kShadowBlur / 2));
     }
     painter.save();
-    painter.setOpacity(PanelTooltipLabel::shadowOpacity(theme_));
-    painter.drawImage(QPointF(0, PanelTooltipLabel::kShadowOffsetY), shadow_);
+    painter.setOpacity(PanelTooltipLabel::shadowOpacity(m_theme));
+    painter.drawImage(QPointF(0, PanelTooltipLabel::kShadowOffsetY), m_shadow);
     painter.restore();
-    PanelTooltipLabel::paint(painter, bubble, *text_, shortcut_, theme_);
+    PanelTooltipLabel::paint(painter, bubble, *m_text, m_shortcut, m_theme);
 }
 
 PanelTooltip* panelTooltip(QWidget* host, const std::optional<QString>& text,

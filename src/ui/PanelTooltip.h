@@ -80,11 +80,11 @@ public:
 
     // Whether the bubble is (or is becoming) shown; it stays on screen a moment longer while it
     // shrinks away.
-    bool isShown() const { return shown_; }
+    bool isShown() const { return m_shown; }
     // The bubble's frame in the window's coordinates (without the room for its shadow).
     QRectF bubbleFrame() const;
-    PanelTooltipPlacement placement() const { return placement_; }
-    PanelTooltipAnchor anchor() const { return anchor_; }
+    PanelTooltipPlacement placement() const { return m_placement; }
+    PanelTooltipAnchor anchor() const { return m_anchor; }
 
     // The margin around the bubble that its shadow needs.
     static constexpr int kShadowMargin = 8;
@@ -97,17 +97,17 @@ private:
     void update(bool animate);
     void place();
 
-    QPointer<QWidget> host_;
-    std::optional<QString> text_;
-    std::optional<QString> shortcut_;
-    PanelTooltipPlacement placement_ = PanelTooltipPlacement::above;
-    PanelTooltipAnchor anchor_ = PanelTooltipAnchor::center;
-    PanelTheme theme_;
-    bool trigger_ = false;
-    bool shown_ = false;
-    double scale_ = 1.0;
-    QVariantAnimation* animation_ = nullptr;
-    QImage shadow_;
+    QPointer<QWidget> m_host;
+    std::optional<QString> m_text;
+    std::optional<QString> m_shortcut;
+    PanelTooltipPlacement m_placement = PanelTooltipPlacement::above;
+    PanelTooltipAnchor m_anchor = PanelTooltipAnchor::center;
+    PanelTheme m_theme;
+    bool m_trigger = false;
+    bool m_shown = false;
+    double m_scale = 1.0;
+    QVariantAnimation* m_animation = nullptr;
+    QImage m_shadow;
 };
 
 // The bubble of `host`, made on first use and kept as the host's child object: sets its text,

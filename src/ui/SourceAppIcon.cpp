@@ -30,13 +30,13 @@ constexpr double kMaxPoints = 16384;
 } // namespace
 
 SourceAppIcon::SourceAppIcon(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services))
+    : QObject(parent), m_services(std::move(services))
 {
 }
 
 SourceAppIcon::~SourceAppIcon()
 {
-    lifetime_.end();
+    m_lifetime.end();
 }
 
 QString SourceAppIcon::bitmapKey(const QString& bundleID, double points, bool dark, double zoom)
@@ -56,20 +56,20 @@ std::optional<QString> SourceAppIcon::iconFile(const SourceApp& source)
     if (!source.bundleID || source.bundleID->isEmpty()) return std::nullopt;
     const QString& id = *source.bundleID;
     {
-        std::lock_guard lock(mutex_);
-        if (const auto it = icons_.find(id); it != icons_.end()) return it->second;
+        std::lock_guard lock(m_mutex);
+        if (const auto it = m_icons.find(id); it != m_icons.end()) return it->second;
     }
     std::optional<QString> file;
-    if (services_.iconName && services_.themes) {
+    if (m_services.iconName && m_services.themes) {
         // The largest size a view draws (a filled 64-point tile at twice the pixels, zoomed) decides
         // which of a theme's sizes is taken; smaller bitmaps are drawn down from it.
         constexpr int kPreferredPixels = 256;
-        if (const auto name = services_.iconName(id); name && !name->isEmpty())
-            file = services_.themes->find(*name, kPreferredPixels, services_.themeNames);
+        if (const auto name = m_services.iconName(id); name && !name->isEmpty())
+            file = m_services.themes->find(*name, kPreferredPixels, m_services.themeNames);
     }
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     // Whoever stored first wins, so every caller sees the same answer.
-    return icons_.emplace(id, std::move(file)).first->second;
+    return m_icons.emplace(id, std::move(file)).first->second;
 }
 
 std::optional<QImage> SourceAppIcon::drawBitmap(const QString& bundleID, double points, double zoom)
@@ -86,9 +86,9 @@ std::optional<QImage> SourceAppIcon::drawBitmap(const QString& bundleID, double 
 
 std::optional<QImage> SourceAppIcon::store(const QString& key, std::optional<QImage> image)
 {
-    std::lock_guard lock(mutex_);
-    pending_.erase(key);
-    return bitmaps_.emplace(key, std::move(image)).first->second;
+    std::lock_guard lock(m_mutex);
+    m_pending.erase(key);
+    return m_bitmaps.emplace(key, std::move(image)).first->second;
 }
 
 std::optional<QImage> SourceAppIcon::bitmap(const SourceApp& source, double points, bool dark, double zoom)
@@ -96,8 +96,8 @@ std::optional<QImage> SourceAppIcon::bitmap(const SourceApp& source, double poin
     if (!source.bundleID || source.bundleID->isEmpty()) return std::nullopt;
     const QString key = bitmapKey(*source.bundleID, points, dark, zoom);
     {
-        std::lock_guard lock(mutex_);
-        if (const auto it = bitmaps_.find(key); it != bitmaps_.end()) return it->second;
+        std::lock_guard lock(m_mutex);
+        if (const auto it = m_bitmaps.find(key); it != m_bitmaps.end()) return it->second;
     }
     // Icons of the desktop's themes do not change with the appearance: the dark bitmap is drawn the
     // same way, and kept under its own key.
@@ -111,28 +111,28 @@ std::optional<QImage> SourceAppIcon::cachedBitmap(const SourceApp& source, doubl
     const QString id = *source.bundleID;
     const QString key = bitmapKey(id, points, dark, zoom);
     {
-        std::lock_guard lock(mutex_);
-        if (const auto it = bitmaps_.find(key); it != bitmaps_.end()) return it->second;
-        if (!services_.executor || !pending_.insert(key).second) return std::nullopt;
+        std::lock_guard lock(m_mutex);
+        if (const auto it = m_bitmaps.find(key); it != m_bitmaps.end()) return it->second;
+        if (!m_services.executor || !m_pending.insert(key).second) return std::nullopt;
     }
-    services_.executor->post(lifetime_, [this, id, key, points, zoom] {
+    m_services.executor->post(m_lifetime, [this, id, key, points, zoom] {
         store(key, drawBitmap(id, points, zoom));
-        if (services_.mainQueue)
-            services_.mainQueue->async(lifetime_, [this, id] { Q_EMIT bitmapReady(id); });
+        if (m_services.mainQueue)
+            m_services.mainQueue->async(m_lifetime, [this, id] { Q_EMIT bitmapReady(id); });
     });
     return std::nullopt;
 }
 
 std::size_t SourceAppIcon::cachedIconCount() const
 {
-    std::lock_guard lock(mutex_);
-    return icons_.size();
+    std::lock_guard lock(m_mutex);
+    return m_icons.size();
 }
 
 std::size_t SourceAppIcon::cachedBitmapCount() const
 {
-    std::lock_guard lock(mutex_);
-    return bitmaps_.size();
+    std::lock_guard lock(m_mutex);
+    return m_bitmaps.size();
 }
 
 } // namespace tulvo

@@ -85,13 +85,13 @@ private:
     std::optional<QImage> drawBitmap(const QString& bundleID, double points, double zoom);
     std::optional<QImage> store(const QString& key, std::optional<QImage> image);
 
-    Services services_;
-    mutable std::mutex mutex_;
-    std::map<QString, std::optional<QString>> icons_;
-    std::map<QString, std::optional<QImage>> bitmaps_;
-    std::set<QString> pending_;
+    Services m_services;
+    mutable std::mutex m_mutex;
+    std::map<QString, std::optional<QString>> m_icons;
+    std::map<QString, std::optional<QImage>> m_bitmaps;
+    std::set<QString> m_pending;
     // Declared last: ends first, so no background hop runs into a half-destroyed object.
-    Lifetime lifetime_;
+    Lifetime m_lifetime;
 };
 
 } // namespace tulvo

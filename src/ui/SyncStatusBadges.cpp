@@ -76,23 +76,23 @@ SyncStatusVisual SyncStatusVisual::of(ClipSyncSituation situation, const Localiz
 }
 
 SyncStatusBadge::SyncStatusBadge(SyncStatusVisual style, bool actionable, QWidget* parent)
-    : QWidget(parent), style_(std::move(style)), actionable_(actionable)
+    : QWidget(parent), m_style(std::move(style)), m_actionable(actionable)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(style_.label);
+    setAccessibleName(m_style.label);
 }
 
 void SyncStatusBadge::setStyle(const SyncStatusVisual& style)
 {
-    style_ = style;
-    setAccessibleName(style_.label);
+    m_style = style;
+    setAccessibleName(m_style.label);
     updateGeometry();
     update();
 }
 
 void SyncStatusBadge::setActionable(bool actionable)
 {
-    actionable_ = actionable;
+    m_actionable = actionable;
     update();
 }
 
@@ -104,7 +104,7 @@ QColor SyncStatusBadge::fill(const SyncStatusVisual& style, bool actionable)
 QSize SyncStatusBadge::sizeHint() const
 {
     const QFontMetricsF metrics(captionFont());
-    const double width = kSymbolPoints + kSpacing + metrics.horizontalAdvance(style_.label) + 2 * kPaddingX;
+    const double width = kSymbolPoints + kSpacing + metrics.horizontalAdvance(m_style.label) + 2 * kPaddingX;
     const double height = std::max(kSymbolPoints, metrics.height()) + 2 * kPaddingY;
     return {int(std::ceil(width)), int(std::ceil(height))};
 }
@@ -116,12 +116,12 @@ void SyncStatusBadge::paintEvent(QPaintEvent*)
     const QRectF bounds = rect();
     const double radius = bounds.height() / 2;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(fill(style_, actionable_));
+    painter.setBrush(fill(m_style, m_actionable));
     painter.drawRoundedRect(bounds, radius, radius);
-    if (actionable_) {
+    if (m_actionable) {
         // Inside the capsule's edge.
         const double inset = kOutlineWidth / 2;
-        painter.setPen(QPen(faded(style_.color, kOutlineOpacity), kOutlineWidth));
+        painter.setPen(QPen(faded(m_style.color, kOutlineOpacity), kOutlineWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), radius - inset,
                                 radius - inset);
@@ -130,21 +130,21 @@ void SyncStatusBadge::paintEvent(QPaintEvent*)
     Symbols::paint(
         painter,
         QRectF(content.left(), content.center().y() - kSymbolPoints / 2, kSymbolPoints, kSymbolPoints),
-        style_.icon, style_.color);
+        m_style.icon, m_style.color);
     painter.setFont(captionFont());
-    painter.setPen(style_.color);
+    painter.setPen(m_style.color);
     painter.drawText(content.adjusted(kSymbolPoints + kSpacing, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                     style_.label);
+                     m_style.label);
 }
 
 CircularSyncProgress::CircularSyncProgress(double progress, QColor color, QWidget* parent)
-    : QWidget(parent), progress_(progress), drawn_(shownFraction(progress)), color_(std::move(color))
+    : QWidget(parent), m_progress(progress), m_drawn(shownFraction(progress)), m_color(std::move(color))
 {
-    animation_ = new QVariantAnimation(this);
-    animation_->setDuration(kAnimationMs);
-    animation_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        drawn_ = value.toDouble();
+    m_animation = new QVariantAnimation(this);
+    m_animation->setDuration(kAnimationMs);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_drawn = value.toDouble();
         update();
     });
 }
@@ -157,17 +157,17 @@ double CircularSyncProgress::shownFraction(double progress)
 
 void CircularSyncProgress::setProgress(double progress)
 {
-    if (progress == progress_) return;
-    progress_ = progress;
-    animation_->stop();
-    animation_->setStartValue(drawn_);
-    animation_->setEndValue(shownFraction(progress));
-    animation_->start();
+    if (progress == m_progress) return;
+    m_progress = progress;
+    m_animation->stop();
+    m_animation->setStartValue(m_drawn);
+    m_animation->setEndValue(shownFraction(progress));
+    m_animation->start();
 }
 
 void CircularSyncProgress::setColor(const QColor& color)
 {
-    color_ = color;
+    m_color = color;
     update();
 }
 
@@ -179,13 +179,13 @@ void CircularSyncProgress::paintEvent(QPaintEvent*)
     if (side <= 0) return;
     const QRectF circle(rect().center().x() + 0.5 - side / 2, rect().center().y() + 0.5 - side / 2, side,
                         side);
-    QPen track(faded(color_, kTrackOpacity), kLineWidth, Qt::SolidLine, Qt::FlatCap);
+    QPen track(faded(m_color, kTrackOpacity), kLineWidth, Qt::SolidLine, Qt::FlatCap);
     painter.setPen(track);
     painter.drawEllipse(circle);
-    QPen arc(color_, kLineWidth, Qt::SolidLine, Qt::RoundCap);
+    QPen arc(m_color, kLineWidth, Qt::SolidLine, Qt::RoundCap);
     painter.setPen(arc);
     // From the top, clockwise (Qt counts sixteenths of a degree, counter-clockwise from three o'clock).
-    painter.drawArc(circle, 90 * 16, -int(std::lround(drawn_ * 360 * 16)));
+    painter.drawArc(circle, 90 * 16, -int(std::lround(m_drawn * 360 * 16)));
 }
 
 } // namespace tulvo

@@ -54,8 +54,8 @@ public:
 
     void setStyle(const SyncStatusVisual& style);
     void setActionable(bool actionable);
-    const SyncStatusVisual& style() const { return style_; }
-    bool isActionable() const { return actionable_; }
+    const SyncStatusVisual& style() const { return m_style; }
+    bool isActionable() const { return m_actionable; }
 
     // The capsule's fill: the colour at 0.22 when actionable, 0.14 otherwise.
     static QColor fill(const SyncStatusVisual& style, bool actionable);
@@ -67,8 +67,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    SyncStatusVisual style_;
-    bool actionable_ = false;
+    SyncStatusVisual m_style;
+    bool m_actionable = false;
 };
 
 class CircularSyncProgress final : public QWidget {
@@ -86,9 +86,9 @@ public:
     // Animates from the fraction shown now to the new one.
     void setProgress(double progress);
     void setColor(const QColor& color);
-    double progress() const { return progress_; }
+    double progress() const { return m_progress; }
     // The fraction drawn now (it animates).
-    double drawnFraction() const { return drawn_; }
+    double drawnFraction() const { return m_drawn; }
 
     // The fraction a progress shows: lowered to at most 1, then raised to at least 0.03.
     static double shownFraction(double progress);
@@ -97,10 +97,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    double progress_ = 0;
-    double drawn_ = 0;
-    QColor color_;
-    QVariantAnimation* animation_ = nullptr;
+    double m_progress = 0;
+    double m_drawn = 0;
+    QColor m_color;
+    QVariantAnimation* m_animation = nullptr;
 };
 
 } // namespace tulvo

@@ -71,17 +71,17 @@ class FakeActiveWindowWatching final : public ActiveWindowWatching {
 public:
     bool start(std::function<void()> onChange) override
     {
-        onChange_ = std::move(onChange);
+        m_onChange = std::move(onChange);
         return true;
     }
-    void stop() override { onChange_ = {}; }
+    void stop() override { m_onChange = {}; }
     void changed()
     {
-        if (onChange_) onChange_();
+        if (m_onChange) m_onChange();
     }
 
 private:
-    std::function<void()> onChange_;
+    std::function<void()> m_onChange;
 };
 
 // Hands out fakes the test keeps hold of, counts what was opened and notes the clock and main queue

@@ -43,16 +43,16 @@ class CopyingApplication {
 public:
     CopyingApplication(const QString& instance, const QString& windowClass)
     {
-        process_.start(QStringLiteral(TULVO_COPY_SOURCE), {instance, windowClass});
-        if (process_.waitForStarted(10000)) windowID_ = readLine();
+        m_process.start(QStringLiteral(TULVO_COPY_SOURCE), {instance, windowClass});
+        if (m_process.waitForStarted(10000)) m_windowID = readLine();
     }
 
     ~CopyingApplication()
     {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
         }
     }
 
@@ -60,12 +60,12 @@ public:
     CopyingApplication& operator=(const CopyingApplication&) = delete;
 
     // Empty when the window could not be shown.
-    QString windowID() const { return windowID_; }
+    QString windowID() const { return m_windowID; }
 
     // Has the application copy `text`; true once it owns the clipboard.
     bool copy(const QByteArray& text)
     {
-        process_.write("copy " + text + '\n');
+        m_process.write("copy " + text + '\n');
         return readLine() == u"copied"_qs;
     }
 
@@ -74,15 +74,15 @@ private:
     QString readLine()
     {
         const QDeadlineTimer deadline(20000);
-        while (!process_.canReadLine()) {
-            if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) return {};
-            process_.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
+        while (!m_process.canReadLine()) {
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) return {};
+            m_process.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
         }
-        return QString::fromUtf8(process_.readLine()).trimmed();
+        return QString::fromUtf8(m_process.readLine()).trimmed();
     }
 
-    QProcess process_;
-    QString windowID_;
+    QProcess m_process;
+    QString m_windowID;
 };
 
 } // namespace capture_end_to_end_detail

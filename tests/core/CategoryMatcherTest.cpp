@@ -56,14 +56,14 @@ class LocalTimeZone {
 public:
     explicit LocalTimeZone(const char* zone)
     {
-        if (const char* tz = std::getenv("TZ")) previous_ = tz;
+        if (const char* tz = std::getenv("TZ")) m_previous = tz;
         ::setenv("TZ", zone, 1);
         ::tzset();
     }
     ~LocalTimeZone()
     {
-        if (previous_) {
-            ::setenv("TZ", previous_->c_str(), 1);
+        if (m_previous) {
+            ::setenv("TZ", m_previous->c_str(), 1);
         } else {
             ::unsetenv("TZ");
         }
@@ -73,7 +73,7 @@ public:
     LocalTimeZone& operator=(const LocalTimeZone&) = delete;
 
 private:
-    std::optional<std::string> previous_;
+    std::optional<std::string> m_previous;
 };
 
 TimePoint localTime(int y, int m, int d, int hh, int mm, int ss)

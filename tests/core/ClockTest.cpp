@@ -41,29 +41,29 @@ public:
     void add(int value)
     {
         {
-            std::lock_guard lock(mutex_);
-            values_.push_back(value);
+            std::lock_guard lock(m_mutex);
+            m_values.push_back(value);
         }
-        changed_.notify_all();
+        m_changed.notify_all();
     }
 
     // Waits (generously) until `count` values arrived.
     bool waitFor(size_t count)
     {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 10s, [&] { return values_.size() >= count; });
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 10s, [&] { return m_values.size() >= count; });
     }
 
     std::vector<int> values()
     {
-        std::lock_guard lock(mutex_);
-        return values_;
+        std::lock_guard lock(m_mutex);
+        return m_values;
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<int> values_;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<int> m_values;
 };
 
 // Holds the system clock's background thread inside one work item until the gate goes out of
@@ -72,14 +72,14 @@ class QueueGate {
 public:
     explicit QueueGate(const Clock& clock)
     {
-        clock.schedule(0.0, [opened = opened_.get_future().share()] { opened.wait_for(10s); });
+        clock.schedule(0.0, [opened = m_opened.get_future().share()] { opened.wait_for(10s); });
     }
-    ~QueueGate() { opened_.set_value(); }
+    ~QueueGate() { m_opened.set_value(); }
     QueueGate(const QueueGate&) = delete;
     QueueGate& operator=(const QueueGate&) = delete;
 
 private:
-    std::promise<void> opened_;
+    std::promise<void> m_opened;
 };
 
 TEST(Cancellable, CopiesShareTheActionAndCancellingTwiceIsHarmless)

@@ -47,7 +47,7 @@ template <typename Condition> bool eventually(Condition done)
 // One run of the child program with a home of its own.
 class Child {
 public:
-    Child(const QString& home, QStringList arguments, const QProcessEnvironment& extra = {}) : home_(home)
+    Child(const QString& home, QStringList arguments, const QProcessEnvironment& extra = {}) : m_home(home)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home);
@@ -76,8 +76,8 @@ public:
         const QByteArray out = QFile::encodeName(stdoutPath());
         const QByteArray err = QFile::encodeName(stderrPath());
 
-        pid_ = ::fork();
-        if (pid_ == 0) {
+        m_pid = ::fork();
+        if (m_pid == 0) {
             // No core files from the deliberate crashes.
             const rlimit noCore{0, 0};
             ::setrlimit(RLIMIT_CORE, &noCore);
@@ -93,21 +93,21 @@ public:
 
     ~Child()
     {
-        if (pid_ > 0 && !status_) {
-            ::kill(pid_, SIGKILL);
+        if (m_pid > 0 && !m_status) {
+            ::kill(m_pid, SIGKILL);
             int status = 0;
-            ::waitpid(pid_, &status, 0);
+            ::waitpid(m_pid, &status, 0);
         }
     }
 
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    pid_t pid() const { return pid_; }
-    QString logPath() const { return home_ + QStringLiteral("/state/Tulvo/launch.log"); }
-    QString statePath() const { return home_ + QStringLiteral("/state/Tulvo/launch-state.json"); }
-    QString stdoutPath() const { return home_ + QStringLiteral("/stdout.txt"); }
-    QString stderrPath() const { return home_ + QStringLiteral("/stderr.txt"); }
+    pid_t pid() const { return m_pid; }
+    QString logPath() const { return m_home + QStringLiteral("/state/Tulvo/launch.log"); }
+    QString statePath() const { return m_home + QStringLiteral("/state/Tulvo/launch-state.json"); }
+    QString stdoutPath() const { return m_home + QStringLiteral("/stdout.txt"); }
+    QString stderrPath() const { return m_home + QStringLiteral("/stderr.txt"); }
     QByteArray log() const { return readFile(logPath()); }
     QByteArray standardError() const { return readFile(stderrPath()); }
     std::optional<LaunchDiagnostics::SessionState> state() const
@@ -123,27 +123,27 @@ public:
     {
         return eventually([&] { return log().contains(text); });
     }
-    void send(int signal) const { ::kill(pid_, signal); }
+    void send(int signal) const { ::kill(m_pid, signal); }
 
     // The wait status once the process has ended; nothing when it is still running at the deadline.
     std::optional<int> wait()
     {
         eventually([&] { return finished(); });
-        return status_;
+        return m_status;
     }
 
 private:
     bool finished() const
     {
-        if (status_) return true;
+        if (m_status) return true;
         int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
-        return status_.has_value();
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) m_status = status;
+        return m_status.has_value();
     }
 
-    QString home_;
-    pid_t pid_ = -1;
-    mutable std::optional<int> status_;
+    QString m_home;
+    pid_t m_pid = -1;
+    mutable std::optional<int> m_status;
 };
 
 QProcessEnvironment crashTest(const char* kind)

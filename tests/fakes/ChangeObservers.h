@@ -18,10 +18,10 @@ class ChangeObservers {
 public:
     Subscription add(std::function<void()> onChange)
     {
-        std::lock_guard lock(state_->mutex);
-        const std::uint64_t id = state_->next++;
-        state_->observers.emplace(id, std::move(onChange));
-        return Subscription([state = std::weak_ptr(state_), id] {
+        std::lock_guard lock(m_state->mutex);
+        const std::uint64_t id = m_state->next++;
+        m_state->observers.emplace(id, std::move(onChange));
+        return Subscription([state = std::weak_ptr(m_state), id] {
             if (const auto alive = state.lock()) {
                 std::lock_guard lock(alive->mutex);
                 alive->observers.erase(id);
@@ -31,15 +31,15 @@ public:
 
     void notify() const
     {
-        std::lock_guard lock(state_->mutex);
-        for (const auto& [id, observer] : state_->observers)
+        std::lock_guard lock(m_state->mutex);
+        for (const auto& [id, observer] : m_state->observers)
             observer();
     }
 
     std::size_t count() const
     {
-        std::lock_guard lock(state_->mutex);
-        return state_->observers.size();
+        std::lock_guard lock(m_state->mutex);
+        return m_state->observers.size();
     }
 
 private:
@@ -48,7 +48,7 @@ private:
         std::uint64_t next = 0;
         std::map<std::uint64_t, std::function<void()>> observers;
     };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 } // namespace tulvo

@@ -24,33 +24,33 @@ public:
     // From now on no new bookmark data is made.
     void refuseNewData(bool refused = true)
     {
-        std::scoped_lock lock(mutex_);
-        refuseNewData_ = refused;
+        std::scoped_lock lock(m_mutex);
+        m_refuseNewData = refused;
     }
 
     // Access to these paths does not start.
     void refuseAccess(std::set<QString> paths)
     {
-        std::scoped_lock lock(mutex_);
-        refusedPaths_ = std::move(paths);
+        std::scoped_lock lock(m_mutex);
+        m_refusedPaths = std::move(paths);
     }
 
     std::vector<QUrl> starts() const
     {
-        std::scoped_lock lock(mutex_);
-        return starts_;
+        std::scoped_lock lock(m_mutex);
+        return m_starts;
     }
 
     std::vector<QUrl> stops() const
     {
-        std::scoped_lock lock(mutex_);
-        return stops_;
+        std::scoped_lock lock(m_mutex);
+        return m_stops;
     }
 
     std::optional<QByteArray> makeBookmark(const QUrl& url) const override
     {
-        std::scoped_lock lock(mutex_);
-        if (refuseNewData_) return std::nullopt;
+        std::scoped_lock lock(m_mutex);
+        if (m_refuseNewData) return std::nullopt;
         return "fresh:" + url.toLocalFile().toUtf8();
     }
 
@@ -65,24 +65,24 @@ public:
 
     bool startAccess(const QUrl& url) const override
     {
-        std::scoped_lock lock(mutex_);
-        if (refusedPaths_.contains(url.toLocalFile())) return false;
-        starts_.push_back(url);
+        std::scoped_lock lock(m_mutex);
+        if (m_refusedPaths.contains(url.toLocalFile())) return false;
+        m_starts.push_back(url);
         return true;
     }
 
     void stopAccess(const QUrl& url) const override
     {
-        std::scoped_lock lock(mutex_);
-        stops_.push_back(url);
+        std::scoped_lock lock(m_mutex);
+        m_stops.push_back(url);
     }
 
 private:
-    mutable std::mutex mutex_;
-    bool refuseNewData_ = false;
-    std::set<QString> refusedPaths_;
-    mutable std::vector<QUrl> starts_;
-    mutable std::vector<QUrl> stops_;
+    mutable std::mutex m_mutex;
+    bool m_refuseNewData = false;
+    std::set<QString> m_refusedPaths;
+    mutable std::vector<QUrl> m_starts;
+    mutable std::vector<QUrl> m_stops;
 };
 
 } // namespace tulvo

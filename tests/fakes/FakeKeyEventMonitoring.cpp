@@ -6,29 +6,29 @@ namespace tulvo {
 
 bool FakeKeyEventMonitoring::start(std::function<void(const ObservedEvent&)> onEvent)
 {
-    if (!startable_) return false;
-    ++starts_;
-    onEvent_ = std::move(onEvent);
+    if (!m_startable) return false;
+    ++m_starts;
+    m_onEvent = std::move(onEvent);
     return true;
 }
 
 void FakeKeyEventMonitoring::stop()
 {
-    ++stops_;
-    onEvent_ = nullptr;
+    ++m_stops;
+    m_onEvent = nullptr;
 }
 
 bool FakeKeyEventMonitoring::isSecureEventInputEnabled()
 {
-    ++secureInputQueries_;
-    return secureInput_;
+    ++m_secureInputQueries;
+    return m_secureInput;
 }
 
 bool FakeKeyEventMonitoring::deliver(const ObservedEvent& event)
 {
-    if (!onEvent_) return false;
+    if (!m_onEvent) return false;
     // The callback may stop watching; keep it alive for this call.
-    const auto callback = onEvent_;
+    const auto callback = m_onEvent;
     callback(event);
     return true;
 }

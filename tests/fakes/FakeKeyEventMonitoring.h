@@ -14,8 +14,8 @@ public:
     bool isSecureEventInputEnabled() override;
 
     // Makes start() fail, as when no watcher can be created.
-    void setStartable(bool startable) { startable_ = startable; }
-    void setSecureEventInput(bool on) { secureInput_ = on; }
+    void setStartable(bool startable) { m_startable = startable; }
+    void setSecureEventInput(bool on) { m_secureInput = on; }
 
     // Hands the event to the watcher's callback; false when not watching.
     bool deliver(const ObservedEvent& event);
@@ -24,18 +24,18 @@ public:
     // One key press per character of `text`; space, tab and line feed come with their key codes.
     void typeText(const QString& text);
 
-    bool isWatching() const { return static_cast<bool>(onEvent_); }
-    int starts() const { return starts_; }
-    int stops() const { return stops_; }
-    int secureInputQueries() const { return secureInputQueries_; }
+    bool isWatching() const { return static_cast<bool>(m_onEvent); }
+    int starts() const { return m_starts; }
+    int stops() const { return m_stops; }
+    int secureInputQueries() const { return m_secureInputQueries; }
 
 private:
-    std::function<void(const ObservedEvent&)> onEvent_;
-    bool startable_ = true;
-    bool secureInput_ = false;
-    int starts_ = 0;
-    int stops_ = 0;
-    int secureInputQueries_ = 0;
+    std::function<void(const ObservedEvent&)> m_onEvent;
+    bool m_startable = true;
+    bool m_secureInput = false;
+    int m_starts = 0;
+    int m_stops = 0;
+    int m_secureInputQueries = 0;
 };
 
 } // namespace tulvo

@@ -17,14 +17,14 @@ public:
     bool start(Decide decide, std::function<void()> onLost) override
     {
         if (!startSucceeds) return false;
-        decide_ = std::move(decide);
-        onLost_ = std::move(onLost);
+        m_decide = std::move(decide);
+        m_onLost = std::move(onLost);
         return true;
     }
     void stop() override
     {
-        decide_ = nullptr;
-        onLost_ = nullptr;
+        m_decide = nullptr;
+        m_onLost = nullptr;
         releaseKey();
     }
 
@@ -47,22 +47,22 @@ public:
     }
     std::size_t waitingForKeyUp() const { return waitingForKeyUp_.size(); }
 
-    bool isStarted() const { return static_cast<bool>(decide_); }
+    bool isStarted() const { return static_cast<bool>(m_decide); }
 
     // The verdict on `press`; none while stopped (the key is not caught at all).
     std::optional<PasteKeyVerdict> press(const PasteKeyPress& press) const
     {
-        if (!decide_) return std::nullopt;
-        return decide_(press);
+        if (!m_decide) return std::nullopt;
+        return m_decide(press);
     }
     void lose() const
     {
-        if (onLost_) onLost_();
+        if (m_onLost) m_onLost();
     }
 
 private:
-    Decide decide_;
-    std::function<void()> onLost_;
+    Decide m_decide;
+    std::function<void()> m_onLost;
     std::vector<std::function<void()>> waitingForKeyUp_;
 };
 

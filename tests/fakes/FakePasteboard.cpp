@@ -4,21 +4,21 @@ namespace tulvo {
 
 int FakePasteboard::changeCount() const
 {
-    std::lock_guard guard(mutex_);
-    return changeCount_;
+    std::lock_guard guard(m_mutex);
+    return m_changeCount;
 }
 
 std::vector<std::vector<QString>> FakePasteboard::itemTypes()
 {
     std::shared_ptr<ReadGate> gate;
     {
-        std::lock_guard guard(mutex_);
-        gate = gate_;
+        std::lock_guard guard(m_mutex);
+        gate = m_gate;
     }
     if (gate) gate->pass();
-    std::lock_guard guard(mutex_);
+    std::lock_guard guard(m_mutex);
     std::vector<std::vector<QString>> types;
-    for (const auto& item : items_) {
+    for (const auto& item : m_items) {
         auto& itemTypes = types.emplace_back();
         for (const auto& rep : item)
             itemTypes.push_back(rep.uti);
@@ -28,10 +28,10 @@ std::vector<std::vector<QString>> FakePasteboard::itemTypes()
 
 std::optional<QByteArray> FakePasteboard::data(std::size_t item, const QString& uti)
 {
-    std::lock_guard guard(mutex_);
-    ++dataRequests_;
-    if (item >= items_.size() || undeliverable_.contains(uti)) return std::nullopt;
-    for (const auto& rep : items_[item])
+    std::lock_guard guard(m_mutex);
+    ++m_dataRequests;
+    if (item >= m_items.size() || m_undeliverable.contains(uti)) return std::nullopt;
+    for (const auto& rep : m_items[item])
         if (rep.uti == uti) return rep.data;
     return std::nullopt;
 }
@@ -42,52 +42,52 @@ std::optional<int> FakePasteboard::write(const std::vector<Item>& items,
     int next = 0;
     bool announce = false;
     {
-        std::lock_guard guard(mutex_);
-        if (!writable_) return std::nullopt;
-        next = changeCount_ + 1;
+        std::lock_guard guard(m_mutex);
+        if (!m_writable) return std::nullopt;
+        next = m_changeCount + 1;
         if (beforeVisible) beforeVisible(next);
-        items_ = items;
-        changeCount_ = next;
-        ++writes_;
-        announce = sendsChangeEvents_;
+        m_items = items;
+        m_changeCount = next;
+        ++m_writes;
+        announce = m_sendsChangeEvents;
     }
-    if (announce) observers_.notify();
+    if (announce) m_observers.notify();
     return next;
 }
 
 bool FakePasteboard::isGeneral() const
 {
-    std::lock_guard guard(mutex_);
-    return general_;
+    std::lock_guard guard(m_mutex);
+    return m_general;
 }
 
 void FakePasteboard::setGeneral(bool general)
 {
-    std::lock_guard guard(mutex_);
-    general_ = general;
+    std::lock_guard guard(m_mutex);
+    m_general = general;
 }
 
 Subscription FakePasteboard::observeChanges(std::function<void()> onChange)
 {
-    return observers_.add(std::move(onChange));
+    return m_observers.add(std::move(onChange));
 }
 
 Subscription FakePasteboard::observeServedReads(std::function<void(int changeCount)> onServed)
 {
-    return servedReads_.add([this, onServed = std::move(onServed)] { onServed(servedCount_.load()); });
+    return m_servedReads.add([this, onServed = std::move(onServed)] { onServed(m_servedCount.load()); });
 }
 
 void FakePasteboard::serveRead()
 {
-    servedCount_ = changeCount();
-    servedReads_.notify();
+    m_servedCount = changeCount();
+    m_servedReads.notify();
 }
 
 std::optional<CopyOrigin> FakePasteboard::copyOrigin(int changeCount) const
 {
-    std::lock_guard guard(mutex_);
-    const auto found = origins_.constFind(changeCount);
-    if (found == origins_.constEnd()) return std::nullopt;
+    std::lock_guard guard(m_mutex);
+    const auto found = m_origins.constFind(changeCount);
+    if (found == m_origins.constEnd()) return std::nullopt;
     return *found;
 }
 
@@ -95,60 +95,60 @@ void FakePasteboard::setItems(std::vector<Item> items)
 {
     bool announce = false;
     {
-        std::lock_guard guard(mutex_);
-        items_ = std::move(items);
-        ++changeCount_;
-        announce = sendsChangeEvents_;
+        std::lock_guard guard(m_mutex);
+        m_items = std::move(items);
+        ++m_changeCount;
+        announce = m_sendsChangeEvents;
     }
-    if (announce) observers_.notify();
+    if (announce) m_observers.notify();
 }
 
 void FakePasteboard::setCopyOrigin(int changeCount, CopyOrigin origin)
 {
-    std::lock_guard guard(mutex_);
-    origins_.insert(changeCount, origin);
+    std::lock_guard guard(m_mutex);
+    m_origins.insert(changeCount, origin);
 }
 
 void FakePasteboard::setSendsChangeEvents(bool sends)
 {
-    std::lock_guard guard(mutex_);
-    sendsChangeEvents_ = sends;
+    std::lock_guard guard(m_mutex);
+    m_sendsChangeEvents = sends;
 }
 
 void FakePasteboard::setUndeliverable(QSet<QString> types)
 {
-    std::lock_guard guard(mutex_);
-    undeliverable_ = std::move(types);
+    std::lock_guard guard(m_mutex);
+    m_undeliverable = std::move(types);
 }
 
 void FakePasteboard::setWritable(bool writable)
 {
-    std::lock_guard guard(mutex_);
-    writable_ = writable;
+    std::lock_guard guard(m_mutex);
+    m_writable = writable;
 }
 
 std::vector<GeneralPasteboard::Item> FakePasteboard::items() const
 {
-    std::lock_guard guard(mutex_);
-    return items_;
+    std::lock_guard guard(m_mutex);
+    return m_items;
 }
 
 int FakePasteboard::dataRequests() const
 {
-    std::lock_guard guard(mutex_);
-    return dataRequests_;
+    std::lock_guard guard(m_mutex);
+    return m_dataRequests;
 }
 
 void FakePasteboard::setReadGate(std::shared_ptr<ReadGate> gate)
 {
-    std::lock_guard guard(mutex_);
-    gate_ = std::move(gate);
+    std::lock_guard guard(m_mutex);
+    m_gate = std::move(gate);
 }
 
 int FakePasteboard::writes() const
 {
-    std::lock_guard guard(mutex_);
-    return writes_;
+    std::lock_guard guard(m_mutex);
+    return m_writes;
 }
 
 } // namespace tulvo

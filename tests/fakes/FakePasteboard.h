@@ -58,20 +58,20 @@ public:
     void setReadGate(std::shared_ptr<ReadGate> gate);
 
 private:
-    mutable std::mutex mutex_;
-    int changeCount_ = 0;
-    std::vector<Item> items_;
-    QSet<QString> undeliverable_;
-    bool writable_ = true;
-    bool general_ = true;
-    int dataRequests_ = 0;
-    int writes_ = 0;
-    std::shared_ptr<ReadGate> gate_;
-    QHash<int, CopyOrigin> origins_;
-    bool sendsChangeEvents_ = false;
-    ChangeObservers observers_;
-    ChangeObservers servedReads_;
-    std::atomic<int> servedCount_ = 0;
+    mutable std::mutex m_mutex;
+    int m_changeCount = 0;
+    std::vector<Item> m_items;
+    QSet<QString> m_undeliverable;
+    bool m_writable = true;
+    bool m_general = true;
+    int m_dataRequests = 0;
+    int m_writes = 0;
+    std::shared_ptr<ReadGate> m_gate;
+    QHash<int, CopyOrigin> m_origins;
+    bool m_sendsChangeEvents = false;
+    ChangeObservers m_observers;
+    ChangeObservers m_servedReads;
+    std::atomic<int> m_servedCount = 0;
 };
 
 } // namespace tulvo

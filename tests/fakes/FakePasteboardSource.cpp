@@ -4,16 +4,16 @@
 
 namespace tulvo {
 
-FakePasteboardSource::FakePasteboardSource(int changeCount) : changeCount_(changeCount)
+FakePasteboardSource::FakePasteboardSource(int changeCount) : m_changeCount(changeCount)
 {
-    snapshot_.changeCount = changeCount;
+    m_snapshot.changeCount = changeCount;
 }
 
 int FakePasteboardSource::changeCount() const
 {
-    std::lock_guard lock(mutex_);
-    ++changeCountQueries_;
-    return changeCount_;
+    std::lock_guard lock(m_mutex);
+    ++m_changeCountQueries;
+    return m_changeCount;
 }
 
 RawPasteboard FakePasteboardSource::read()
@@ -21,42 +21,42 @@ RawPasteboard FakePasteboardSource::read()
     std::shared_ptr<ReadGate> gate;
     RawPasteboard snapshot;
     {
-        std::lock_guard lock(mutex_);
-        gate = gate_;
-        snapshot = snapshot_;
+        std::lock_guard lock(m_mutex);
+        gate = m_gate;
+        snapshot = m_snapshot;
     }
     if (gate) gate->pass();
-    std::lock_guard lock(mutex_);
-    ++reads_;
+    std::lock_guard lock(m_mutex);
+    ++m_reads;
     return snapshot;
 }
 
 Subscription FakePasteboardSource::observeChanges(std::function<void()> onChange)
 {
-    return observers_.add(std::move(onChange));
+    return m_observers.add(std::move(onChange));
 }
 
 void FakePasteboardSource::setSendsChangeEvents(bool sends)
 {
-    std::lock_guard lock(mutex_);
-    sendsChangeEvents_ = sends;
+    std::lock_guard lock(m_mutex);
+    m_sendsChangeEvents = sends;
 }
 
 void FakePasteboardSource::setChangeCount(int changeCount)
 {
     bool announce = false;
     {
-        std::lock_guard lock(mutex_);
-        announce = sendsChangeEvents_ && changeCount != changeCount_;
-        changeCount_ = changeCount;
+        std::lock_guard lock(m_mutex);
+        announce = m_sendsChangeEvents && changeCount != m_changeCount;
+        m_changeCount = changeCount;
     }
-    if (announce) observers_.notify();
+    if (announce) m_observers.notify();
 }
 
 void FakePasteboardSource::setSnapshot(RawPasteboard snapshot)
 {
-    std::lock_guard lock(mutex_);
-    snapshot_ = std::move(snapshot);
+    std::lock_guard lock(m_mutex);
+    m_snapshot = std::move(snapshot);
 }
 
 int FakePasteboardSource::copy(RawPasteboard snapshot)
@@ -64,37 +64,37 @@ int FakePasteboardSource::copy(RawPasteboard snapshot)
     int count = 0;
     bool announce = false;
     {
-        std::lock_guard lock(mutex_);
-        count = ++changeCount_;
-        snapshot_ = std::move(snapshot);
-        snapshot_.changeCount = count;
-        announce = sendsChangeEvents_;
+        std::lock_guard lock(m_mutex);
+        count = ++m_changeCount;
+        m_snapshot = std::move(snapshot);
+        m_snapshot.changeCount = count;
+        announce = m_sendsChangeEvents;
     }
-    if (announce) observers_.notify();
+    if (announce) m_observers.notify();
     return count;
 }
 
 void FakePasteboardSource::setReadGate(std::shared_ptr<ReadGate> gate)
 {
-    std::lock_guard lock(mutex_);
-    gate_ = std::move(gate);
+    std::lock_guard lock(m_mutex);
+    m_gate = std::move(gate);
 }
 
 int FakePasteboardSource::readCount() const
 {
-    std::lock_guard lock(mutex_);
-    return reads_;
+    std::lock_guard lock(m_mutex);
+    return m_reads;
 }
 
 int FakePasteboardSource::changeCountQueries() const
 {
-    std::lock_guard lock(mutex_);
-    return changeCountQueries_;
+    std::lock_guard lock(m_mutex);
+    return m_changeCountQueries;
 }
 
 std::size_t FakePasteboardSource::observerCount() const
 {
-    return observers_.count();
+    return m_observers.count();
 }
 
 } // namespace tulvo

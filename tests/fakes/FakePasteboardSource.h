@@ -44,14 +44,14 @@ public:
     void setReadGate(std::shared_ptr<ReadGate> gate);
 
 private:
-    mutable std::mutex mutex_;
-    int changeCount_ = 0;
-    RawPasteboard snapshot_;
-    int reads_ = 0;
-    mutable int changeCountQueries_ = 0;
-    bool sendsChangeEvents_ = false;
-    std::shared_ptr<ReadGate> gate_;
-    ChangeObservers observers_;
+    mutable std::mutex m_mutex;
+    int m_changeCount = 0;
+    RawPasteboard m_snapshot;
+    int m_reads = 0;
+    mutable int m_changeCountQueries = 0;
+    bool m_sendsChangeEvents = false;
+    std::shared_ptr<ReadGate> m_gate;
+    ChangeObservers m_observers;
 };
 
 } // namespace tulvo

@@ -22,29 +22,29 @@ public:
     // Requests for this file fail as for a missing file.
     void failFor(const QString& path)
     {
-        std::scoped_lock lock(mutex_);
-        failing_.insert(path);
+        std::scoped_lock lock(m_mutex);
+        m_failing.insert(path);
     }
 
     std::vector<QUrl> requested() const
     {
-        std::scoped_lock lock(mutex_);
-        return requested_;
+        std::scoped_lock lock(m_mutex);
+        return m_requested;
     }
 
     std::expected<QByteArray, BookmarkError> bookmarkData(const QUrl& fileURL) override
     {
-        std::scoped_lock lock(mutex_);
-        requested_.push_back(fileURL);
-        if (failing_.contains(fileURL.toLocalFile())) return std::unexpected(BookmarkError::fileNotFound);
+        std::scoped_lock lock(m_mutex);
+        m_requested.push_back(fileURL);
+        if (m_failing.contains(fileURL.toLocalFile())) return std::unexpected(BookmarkError::fileNotFound);
         return QByteArray("bookmark:") + fileURL.toString(QUrl::FullyEncoded).toUtf8() + '#' +
-               QByteArray::number(requested_.size());
+               QByteArray::number(m_requested.size());
     }
 
 private:
-    mutable std::mutex mutex_;
-    QSet<QString> failing_;
-    std::vector<QUrl> requested_;
+    mutable std::mutex m_mutex;
+    QSet<QString> m_failing;
+    std::vector<QUrl> m_requested;
 };
 
 } // namespace tulvo

@@ -4,45 +4,45 @@ namespace tulvo {
 
 bool FakeEventPosting::preflightPostEventAccess()
 {
-    ++preflights_;
-    return granted_;
+    ++m_preflights;
+    return m_granted;
 }
 
 void FakeEventPosting::requestPostEventAccess()
 {
-    ++accessRequests_;
-    if (requestGrants_) granted_ = true;
+    ++m_accessRequests;
+    if (m_requestGrants) m_granted = true;
 }
 
 void FakeEventPosting::post(const KeyEvent& event, EventTapLocation location)
 {
-    posted_.push_back({event, location});
-    if (onPost_) onPost_(posted_.back());
+    m_posted.push_back({event, location});
+    if (m_onPost) m_onPost(m_posted.back());
 }
 
 bool FakeEventPosting::inputSourceIsInputMethod()
 {
-    return inputMethod_;
+    return m_inputMethod;
 }
 
 void FakeEventPosting::setPostEventAccess(bool granted)
 {
-    granted_ = granted;
+    m_granted = granted;
 }
 
 void FakeEventPosting::setRequestGrantsAccess(bool grants)
 {
-    requestGrants_ = grants;
+    m_requestGrants = grants;
 }
 
 void FakeEventPosting::setInputMethod(bool isInputMethod)
 {
-    inputMethod_ = isInputMethod;
+    m_inputMethod = isInputMethod;
 }
 
 void FakeEventPosting::setOnPost(std::function<void(const PostedKeyEvent&)> onPost)
 {
-    onPost_ = std::move(onPost);
+    m_onPost = std::move(onPost);
 }
 
 FakeApplicationControl::FakeApplicationControl() = default;
@@ -51,139 +51,139 @@ FakeApplicationControl::~FakeApplicationControl() = default;
 
 std::optional<RunningApplication> FakeApplicationControl::frontmostApplication()
 {
-    ++frontmostQueries_;
-    if (!frontmost_) return std::nullopt;
-    if (auto found = apps_.find(*frontmost_); found != apps_.end()) return found->second;
+    ++m_frontmostQueries;
+    if (!m_frontmost) return std::nullopt;
+    if (auto found = m_apps.find(*m_frontmost); found != m_apps.end()) return found->second;
     RunningApplication unknown;
-    unknown.processID = *frontmost_;
+    unknown.processID = *m_frontmost;
     return unknown;
 }
 
 std::vector<RunningApplication> FakeApplicationControl::runningApplications()
 {
     std::vector<RunningApplication> running;
-    for (const auto& [pid, app] : apps_)
-        if (!terminated_.contains(pid)) running.push_back(app);
+    for (const auto& [pid, app] : m_apps)
+        if (!m_terminated.contains(pid)) running.push_back(app);
     return running;
 }
 
 std::optional<QString> FakeApplicationControl::appName(const QString& bundleID)
 {
-    for (const auto& [pid, app] : apps_)
+    for (const auto& [pid, app] : m_apps)
         if (app.bundleID == bundleID && app.name) return app.name;
     return std::nullopt;
 }
 
 bool FakeApplicationControl::isTerminated(const RunningApplication& app)
 {
-    return terminated_.contains(app.processID);
+    return m_terminated.contains(app.processID);
 }
 
 bool FakeApplicationControl::isActive(const RunningApplication& app)
 {
-    return active_.contains(app.processID) && !terminated_.contains(app.processID);
+    return m_active.contains(app.processID) && !m_terminated.contains(app.processID);
 }
 
 void FakeApplicationControl::activate(const RunningApplication& app)
 {
-    activations_.push_back(app.processID);
-    if (!activationEffective_ || terminated_.contains(app.processID)) return;
-    if (delayClock_ == nullptr || delaySeconds_ <= 0) {
+    m_activations.push_back(app.processID);
+    if (!m_activationEffective || m_terminated.contains(app.processID)) return;
+    if (m_delayClock == nullptr || m_delaySeconds <= 0) {
         applyActivation(app.processID);
         return;
     }
     const std::int32_t pid = app.processID;
-    delayClock_->schedule(delaySeconds_, lifetime_, [this, pid] { applyActivation(pid); });
+    m_delayClock->schedule(m_delaySeconds, m_lifetime, [this, pid] { applyActivation(pid); });
 }
 
 void FakeApplicationControl::applyActivation(std::int32_t pid)
 {
-    if (terminated_.contains(pid)) return;
-    frontmost_ = pid;
-    active_.clear();
-    if (activationMakesActive_) active_.insert(pid);
-    focused_ = pid;
+    if (m_terminated.contains(pid)) return;
+    m_frontmost = pid;
+    m_active.clear();
+    if (m_activationMakesActive) m_active.insert(pid);
+    m_focused = pid;
 }
 
 bool FakeApplicationControl::isAccessibilityTrusted()
 {
-    return trusted_;
+    return m_trusted;
 }
 
 std::optional<std::int32_t> FakeApplicationControl::focusedApplicationProcessID()
 {
-    ++focusQueries_;
-    return focused_;
+    ++m_focusQueries;
+    return m_focused;
 }
 
 std::int32_t FakeApplicationControl::ownProcessID()
 {
-    return ownPid_;
+    return m_ownPid;
 }
 
 void FakeApplicationControl::addApplication(const RunningApplication& app)
 {
-    apps_[app.processID] = app;
+    m_apps[app.processID] = app;
 }
 
 void FakeApplicationControl::setFrontmost(std::optional<std::int32_t> pid)
 {
-    frontmost_ = pid;
+    m_frontmost = pid;
 }
 
 void FakeApplicationControl::setActive(std::int32_t pid, bool active)
 {
     if (active)
-        active_.insert(pid);
+        m_active.insert(pid);
     else
-        active_.erase(pid);
+        m_active.erase(pid);
 }
 
 void FakeApplicationControl::setTerminated(std::int32_t pid, bool terminated)
 {
     if (terminated)
-        terminated_.insert(pid);
+        m_terminated.insert(pid);
     else
-        terminated_.erase(pid);
+        m_terminated.erase(pid);
 }
 
 void FakeApplicationControl::bringToFront(std::int32_t pid)
 {
-    frontmost_ = pid;
-    active_.clear();
-    active_.insert(pid);
-    focused_ = pid;
+    m_frontmost = pid;
+    m_active.clear();
+    m_active.insert(pid);
+    m_focused = pid;
 }
 
 void FakeApplicationControl::setFocusedProcessID(std::optional<std::int32_t> pid)
 {
-    focused_ = pid;
+    m_focused = pid;
 }
 
 void FakeApplicationControl::setAccessibilityTrusted(bool trusted)
 {
-    trusted_ = trusted;
+    m_trusted = trusted;
 }
 
 void FakeApplicationControl::setOwnProcessID(std::int32_t pid)
 {
-    ownPid_ = pid;
+    m_ownPid = pid;
 }
 
 void FakeApplicationControl::setActivationDelay(const Clock& clock, double seconds)
 {
-    delayClock_ = &clock;
-    delaySeconds_ = seconds;
+    m_delayClock = &clock;
+    m_delaySeconds = seconds;
 }
 
 void FakeApplicationControl::setActivationEffect(bool effective)
 {
-    activationEffective_ = effective;
+    m_activationEffective = effective;
 }
 
 void FakeApplicationControl::setActivationMakesActive(bool makesActive)
 {
-    activationMakesActive_ = makesActive;
+    m_activationMakesActive = makesActive;
 }
 
 } // namespace tulvo

@@ -41,19 +41,19 @@ public:
     // Called for every posted event, after it has been recorded (to look at other fakes then).
     void setOnPost(std::function<void(const PostedKeyEvent&)> onPost);
 
-    const std::vector<PostedKeyEvent>& posted() const { return posted_; }
-    void clearPosted() { posted_.clear(); }
-    int accessRequests() const { return accessRequests_; }
-    int preflights() const { return preflights_; }
+    const std::vector<PostedKeyEvent>& posted() const { return m_posted; }
+    void clearPosted() { m_posted.clear(); }
+    int accessRequests() const { return m_accessRequests; }
+    int preflights() const { return m_preflights; }
 
 private:
-    bool granted_ = true;
-    bool requestGrants_ = false;
-    bool inputMethod_ = false;
-    int accessRequests_ = 0;
-    int preflights_ = 0;
-    std::vector<PostedKeyEvent> posted_;
-    std::function<void(const PostedKeyEvent&)> onPost_;
+    bool m_granted = true;
+    bool m_requestGrants = false;
+    bool m_inputMethod = false;
+    int m_accessRequests = 0;
+    int m_preflights = 0;
+    std::vector<PostedKeyEvent> m_posted;
+    std::function<void(const PostedKeyEvent&)> m_onPost;
 };
 
 // Running applications keyed by process identifier. Main thread (test thread) only.
@@ -102,29 +102,29 @@ public:
     void setActivationMakesActive(bool makesActive);
 
     // Process identifiers of every activate() call, in order.
-    const std::vector<std::int32_t>& activations() const { return activations_; }
-    int frontmostQueries() const { return frontmostQueries_; }
-    int focusQueries() const { return focusQueries_; }
+    const std::vector<std::int32_t>& activations() const { return m_activations; }
+    int frontmostQueries() const { return m_frontmostQueries; }
+    int focusQueries() const { return m_focusQueries; }
 
 private:
     void applyActivation(std::int32_t pid);
 
-    std::map<std::int32_t, RunningApplication> apps_;
-    std::optional<std::int32_t> frontmost_;
-    std::set<std::int32_t> active_;
-    std::set<std::int32_t> terminated_;
-    std::optional<std::int32_t> focused_;
-    bool trusted_ = true;
-    std::int32_t ownPid_ = 4242;
-    const Clock* delayClock_ = nullptr;
-    double delaySeconds_ = 0;
-    bool activationEffective_ = true;
-    bool activationMakesActive_ = true;
-    std::vector<std::int32_t> activations_;
-    int frontmostQueries_ = 0;
-    int focusQueries_ = 0;
+    std::map<std::int32_t, RunningApplication> m_apps;
+    std::optional<std::int32_t> m_frontmost;
+    std::set<std::int32_t> m_active;
+    std::set<std::int32_t> m_terminated;
+    std::optional<std::int32_t> m_focused;
+    bool m_trusted = true;
+    std::int32_t m_ownPid = 4242;
+    const Clock* m_delayClock = nullptr;
+    double m_delaySeconds = 0;
+    bool m_activationEffective = true;
+    bool m_activationMakesActive = true;
+    std::vector<std::int32_t> m_activations;
+    int m_frontmostQueries = 0;
+    int m_focusQueries = 0;
     // Pending delayed activations do nothing once this is gone.
-    Lifetime lifetime_; // last: ends first
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tulvo

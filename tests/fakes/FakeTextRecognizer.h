@@ -23,36 +23,36 @@ public:
     // The outcome for these bytes; bytes without one read as "text of <bytes>".
     void setOutcome(const QByteArray& imageData, OCROutcome outcome)
     {
-        std::scoped_lock lock(mutex_);
-        outcomes_[imageData] = std::move(outcome);
+        std::scoped_lock lock(m_mutex);
+        m_outcomes[imageData] = std::move(outcome);
     }
 
     // The lines of every bitmap of this width; other widths have none.
     void setLines(int imageWidth, std::vector<RecognizedLine> lines)
     {
-        std::scoped_lock lock(mutex_);
-        lines_[imageWidth] = std::move(lines);
+        std::scoped_lock lock(m_mutex);
+        m_lines[imageWidth] = std::move(lines);
     }
 
     // Runs inside every recognition, text or lines, on the thread that asked, before the answer.
     void setOnRecognize(std::function<void()> hook)
     {
-        std::scoped_lock lock(mutex_);
-        onRecognize_ = std::move(hook);
+        std::scoped_lock lock(m_mutex);
+        m_onRecognize = std::move(hook);
     }
 
     // The bytes of every text recognition, in order.
     std::vector<QByteArray> seen() const
     {
-        std::scoped_lock lock(mutex_);
-        return seen_;
+        std::scoped_lock lock(m_mutex);
+        return m_seen;
     }
 
     // How many line recognitions ran.
     int lineCalls() const
     {
-        std::scoped_lock lock(mutex_);
-        return lineCalls_;
+        std::scoped_lock lock(m_mutex);
+        return m_lineCalls;
     }
 
     OCROutcome recognizeText(const QByteArray& imageData) override
@@ -61,10 +61,10 @@ public:
         OCROutcome outcome =
             OCROutcome::recognized(QStringLiteral("text of ") + QString::fromUtf8(imageData));
         {
-            std::scoped_lock lock(mutex_);
-            seen_.push_back(imageData);
-            hook = onRecognize_;
-            if (const auto found = outcomes_.find(imageData); found != outcomes_.end())
+            std::scoped_lock lock(m_mutex);
+            m_seen.push_back(imageData);
+            hook = m_onRecognize;
+            if (const auto found = m_outcomes.find(imageData); found != m_outcomes.end())
                 outcome = found->second;
         }
         if (hook) hook();
@@ -76,22 +76,22 @@ public:
         std::function<void()> hook;
         std::vector<RecognizedLine> lines;
         {
-            std::scoped_lock lock(mutex_);
-            ++lineCalls_;
-            hook = onRecognize_;
-            if (const auto found = lines_.find(image.width()); found != lines_.end()) lines = found->second;
+            std::scoped_lock lock(m_mutex);
+            ++m_lineCalls;
+            hook = m_onRecognize;
+            if (const auto found = m_lines.find(image.width()); found != m_lines.end()) lines = found->second;
         }
         if (hook) hook();
         return lines;
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::map<QByteArray, OCROutcome> outcomes_;
-    std::map<int, std::vector<RecognizedLine>> lines_;
-    std::function<void()> onRecognize_;
-    std::vector<QByteArray> seen_;
-    int lineCalls_ = 0;
+    mutable std::mutex m_mutex;
+    std::map<QByteArray, OCROutcome> m_outcomes;
+    std::map<int, std::vector<RecognizedLine>> m_lines;
+    std::function<void()> m_onRecognize;
+    std::vector<QByteArray> m_seen;
+    int m_lineCalls = 0;
 };
 
 } // namespace tulvo

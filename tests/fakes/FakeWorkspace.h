@@ -37,13 +37,13 @@ public:
     int runningQueries() const;
 
 private:
-    mutable std::mutex mutex_;
-    std::optional<RunningApplication> frontmost_;
-    std::vector<RunningApplication> running_;
-    QHash<QString, QString> names_;
-    QHash<std::uint64_t, RunningApplication> windows_;
-    int nameLookups_ = 0;
-    int runningQueries_ = 0;
+    mutable std::mutex m_mutex;
+    std::optional<RunningApplication> m_frontmost;
+    std::vector<RunningApplication> m_running;
+    QHash<QString, QString> m_names;
+    QHash<std::uint64_t, RunningApplication> m_windows;
+    int m_nameLookups = 0;
+    int m_runningQueries = 0;
 };
 
 } // namespace tulvo

@@ -16,16 +16,16 @@ namespace tulvo {
 
 class LogCapture {
 public:
-    explicit LogCapture(QString category) : category_(std::move(category))
+    explicit LogCapture(QString category) : m_category(std::move(category))
     {
         std::lock_guard lock(mutex());
         current() = this;
-        previous_ = qInstallMessageHandler(&LogCapture::handle);
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
     }
 
     ~LogCapture()
     {
-        qInstallMessageHandler(previous_);
+        qInstallMessageHandler(m_previous);
         std::lock_guard lock(mutex());
         current() = nullptr;
     }
@@ -36,7 +36,7 @@ public:
     std::vector<QString> lines() const
     {
         std::lock_guard lock(mutex());
-        return lines_;
+        return m_lines;
     }
 
 private:
@@ -57,11 +57,11 @@ private:
         {
             std::lock_guard lock(mutex());
             LogCapture* capture = current();
-            if (capture && context.category && capture->category_ == QLatin1String(context.category)) {
-                capture->lines_.push_back(message);
+            if (capture && context.category && capture->m_category == QLatin1String(context.category)) {
+                capture->m_lines.push_back(message);
                 return;
             }
-            if (capture) previous = capture->previous_;
+            if (capture) previous = capture->m_previous;
         }
         if (previous)
             previous(type, context, message);
@@ -69,9 +69,9 @@ private:
             std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
     }
 
-    QString category_;
-    QtMessageHandler previous_ = nullptr;
-    std::vector<QString> lines_;
+    QString m_category;
+    QtMessageHandler m_previous = nullptr;
+    std::vector<QString> m_lines;
 };
 
 } // namespace tulvo

@@ -57,14 +57,14 @@ private:
         std::function<void()> work;
     };
 
-    mutable std::mutex mutex_;
-    mutable std::condition_variable_any changed_;
-    TimePoint wallAtStart_;
-    double uptimeAtStart_;
-    double elapsed_ = 0; // monotonic time advanced so far
-    mutable std::vector<Item> items_;
-    mutable std::uint64_t nextSeq_ = 0;
-    mutable int sleepers_ = 0;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable_any m_changed;
+    TimePoint m_wallAtStart;
+    double m_uptimeAtStart;
+    double m_elapsed = 0; // monotonic time advanced so far
+    mutable std::vector<Item> m_items;
+    mutable std::uint64_t m_nextSeq = 0;
+    mutable int m_sleepers = 0;
 };
 
 } // namespace tulvo

@@ -19,8 +19,8 @@ public:
     void post(std::function<void()> work) override
     {
         {
-            std::lock_guard lock(mutex_);
-            if (!runsAtOnce_) {
+            std::lock_guard lock(m_mutex);
+            if (!m_runsAtOnce) {
                 work_.push_back(std::move(work));
                 return;
             }
@@ -31,8 +31,8 @@ public:
     // From now on, posted work runs at once (true) or waits for the test (false).
     void setRunsAtOnce(bool atOnce)
     {
-        std::lock_guard lock(mutex_);
-        runsAtOnce_ = atOnce;
+        std::lock_guard lock(m_mutex);
+        m_runsAtOnce = atOnce;
     }
 
     // Runs the oldest waiting piece of work; false when none waits.
@@ -40,7 +40,7 @@ public:
     {
         std::function<void()> work;
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(m_mutex);
             if (work_.empty()) return false;
             work = std::move(work_.front());
             work_.pop_front();
@@ -55,7 +55,7 @@ public:
     {
         std::function<void()> work;
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(m_mutex);
             if (work_.empty()) return false;
             work = std::move(work_.back());
             work_.pop_back();
@@ -75,14 +75,14 @@ public:
 
     std::size_t pending() const
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         return work_.size();
     }
 
 private:
-    mutable std::mutex mutex_;
+    mutable std::mutex m_mutex;
     std::deque<std::function<void()>> work_;
-    bool runsAtOnce_ = false;
+    bool m_runsAtOnce = false;
 };
 
 } // namespace tulvo

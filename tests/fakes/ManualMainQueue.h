@@ -14,25 +14,25 @@ namespace tulvo {
 
 class ManualMainQueue final : public MainQueue {
 public:
-    explicit ManualMainQueue(std::shared_ptr<ManualClock> clock) : clock_(std::move(clock)) {}
+    explicit ManualMainQueue(std::shared_ptr<ManualClock> clock) : m_clock(std::move(clock)) {}
 
     using MainQueue::async;
-    void async(std::function<void()> work) override { clock_->schedule(0, std::move(work)); }
+    void async(std::function<void()> work) override { m_clock->schedule(0, std::move(work)); }
 
     // Runs the work that is due now.
-    void runPending() { clock_->advance(0); }
+    void runPending() { m_clock->advance(0); }
 
-    ManualClock& clock() { return *clock_; }
+    ManualClock& clock() { return *m_clock; }
 
 protected:
     // The clock runs its work on the advancing (test) thread and checks cancellation right before.
     Cancellable scheduleOnMain(double seconds, std::function<void()> work) override
     {
-        return clock_->schedule(seconds, std::move(work));
+        return m_clock->schedule(seconds, std::move(work));
     }
 
 private:
-    std::shared_ptr<ManualClock> clock_;
+    std::shared_ptr<ManualClock> m_clock;
 };
 
 } // namespace tulvo

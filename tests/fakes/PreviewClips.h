@@ -13,7 +13,7 @@ namespace tulvo {
 
 class PreviewClips {
 public:
-    explicit PreviewClips(InMemoryClipStore& store) : store_(store) {}
+    explicit PreviewClips(InMemoryClipStore& store) : m_store(store) {}
 
     ClipItem add(ClipID id, ClipKind kind, std::optional<QString> text = std::nullopt)
     {
@@ -22,15 +22,15 @@ public:
         clip.kind = kind;
         clip.preview = text.value_or(QStringLiteral("clip %1").arg(id)).left(40);
         clip.plainText = text;
-        clip.lastUsedAt = clip.createdAt = clip.updatedAt = 10'000.0 - static_cast<double>(++added_);
-        store_.add(clip);
-        if (text) store_.setPlainText(id, text);
+        clip.lastUsedAt = clip.createdAt = clip.updatedAt = 10'000.0 - static_cast<double>(++m_added);
+        m_store.add(clip);
+        if (text) m_store.setPlainText(id, text);
         return clip;
     }
 
 private:
-    InMemoryClipStore& store_;
-    int added_ = 0;
+    InMemoryClipStore& m_store;
+    int m_added = 0;
 };
 
 } // namespace tulvo

@@ -276,28 +276,28 @@ TestSelectionOwner::take(std::vector<std::pair<QString, QByteArray>> targets, Be
     return std::unique_ptr<TestSelectionOwner>(new TestSelectionOwner(std::move(state)));
 }
 
-TestSelectionOwner::TestSelectionOwner(std::unique_ptr<State> state) : state_(std::move(state)) {}
+TestSelectionOwner::TestSelectionOwner(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
 TestSelectionOwner::~TestSelectionOwner()
 {
-    state_->quit();
+    m_state->quit();
 }
 
 QStringList TestSelectionOwner::requestedTargets() const
 {
-    std::lock_guard guard(state_->mutex);
-    return state_->requested;
+    std::lock_guard guard(m_state->mutex);
+    return m_state->requested;
 }
 
 int TestSelectionOwner::chunksSent() const
 {
-    std::lock_guard guard(state_->mutex);
-    return state_->chunks;
+    std::lock_guard guard(m_state->mutex);
+    return m_state->chunks;
 }
 
 void TestSelectionOwner::quit()
 {
-    state_->quit();
+    m_state->quit();
 }
 
 struct TestWindow::State {
@@ -331,16 +331,16 @@ std::unique_ptr<TestWindow> TestWindow::show(const QString& instance, const QStr
     return std::unique_ptr<TestWindow>(new TestWindow(std::move(state)));
 }
 
-TestWindow::TestWindow(std::unique_ptr<State> state) : state_(std::move(state)) {}
+TestWindow::TestWindow(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
 TestWindow::~TestWindow()
 {
-    xcb_disconnect(state_->conn);
+    xcb_disconnect(m_state->conn);
 }
 
 QString TestWindow::id() const
 {
-    return QString::number(state_->window);
+    return QString::number(m_state->window);
 }
 
 } // namespace tulvo::x11_test

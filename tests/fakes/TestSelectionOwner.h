@@ -44,7 +44,7 @@ public:
 
 private:
     explicit TestSelectionOwner(std::unique_ptr<State> state);
-    std::unique_ptr<State> state_;
+    std::unique_ptr<State> m_state;
 };
 
 // A top-level window of its own client with the given WM_CLASS (none when both names are empty)
@@ -60,7 +60,7 @@ public:
 
 private:
     explicit TestWindow(std::unique_ptr<State> state);
-    std::unique_ptr<State> state_;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace tulvo::x11_test

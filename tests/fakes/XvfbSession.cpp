@@ -119,25 +119,25 @@ void ignoreBrokenPipes()
 // server reports a change.
 class RootWatcher {
 public:
-    explicit RootWatcher(const QString& display) : conn_(xcb_connect(display.toLatin1().constData(), nullptr))
+    explicit RootWatcher(const QString& display) : m_conn(xcb_connect(display.toLatin1().constData(), nullptr))
     {
-        if (xcb_connection_has_error(conn_)) return;
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+        if (xcb_connection_has_error(m_conn)) return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(conn_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_window_attributes(m_conn, m_root, XCB_CW_EVENT_MASK, &mask);
     }
-    ~RootWatcher() { xcb_disconnect(conn_); }
+    ~RootWatcher() { xcb_disconnect(m_conn); }
     RootWatcher(const RootWatcher&) = delete;
     RootWatcher& operator=(const RootWatcher&) = delete;
 
-    bool isConnected() const { return !xcb_connection_has_error(conn_); }
-    xcb_connection_t* connection() const { return conn_; }
-    xcb_window_t root() const { return root_; }
+    bool isConnected() const { return !xcb_connection_has_error(m_conn); }
+    xcb_connection_t* connection() const { return m_conn; }
+    xcb_window_t root() const { return m_root; }
 
     xcb_atom_t atom(const char* name) const
     {
         auto* reply = xcb_intern_atom_reply(
-            conn_, xcb_intern_atom(conn_, 0, uint16_t(std::strlen(name)), name), nullptr);
+            m_conn, xcb_intern_atom(m_conn, 0, uint16_t(std::strlen(name)), name), nullptr);
         const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return atom;
@@ -146,7 +146,7 @@ public:
     bool hasRootProperty(xcb_atom_t property) const
     {
         auto* reply = xcb_get_property_reply(
-            conn_, xcb_get_property(conn_, 0, root_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+            m_conn, xcb_get_property(m_conn, 0, m_root, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
         const bool set = reply && reply->type != XCB_ATOM_NONE;
         std::free(reply);
         return set;
@@ -159,7 +159,7 @@ public:
         const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         xcb_generic_error_t* error = nullptr;
         xcb_res_query_client_ids_reply_t* reply =
-            xcb_res_query_client_ids_reply(conn_, xcb_res_query_client_ids(conn_, 1, &spec), &error);
+            xcb_res_query_client_ids_reply(m_conn, xcb_res_query_client_ids(m_conn, 1, &spec), &error);
         std::free(error);
         std::optional<pid_t> pid;
         if (reply) {
@@ -176,7 +176,7 @@ public:
     std::vector<uint32_t> rootProperty(xcb_atom_t property) const
     {
         auto* reply = xcb_get_property_reply(
-            conn_, xcb_get_property(conn_, 0, root_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
+            m_conn, xcb_get_property(m_conn, 0, m_root, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
         std::vector<uint32_t> values;
         if (reply && reply->format == 32) {
             const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
@@ -189,7 +189,7 @@ public:
     xcb_window_t selectionOwner(xcb_atom_t selection) const
     {
         auto* reply =
-            xcb_get_selection_owner_reply(conn_, xcb_get_selection_owner(conn_, selection), nullptr);
+            xcb_get_selection_owner_reply(m_conn, xcb_get_selection_owner(m_conn, selection), nullptr);
         const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
         std::free(reply);
         return owner;
@@ -202,12 +202,12 @@ public:
         while (isConnected()) {
             if (condition()) return true;
             bool queued = false;
-            while (xcb_generic_event_t* event = xcb_poll_for_event(conn_)) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_conn)) {
                 std::free(event);
                 queued = true;
             }
             if (queued) continue;
-            pollfd reader{xcb_get_file_descriptor(conn_), POLLIN, 0};
+            pollfd reader{xcb_get_file_descriptor(m_conn), POLLIN, 0};
             const int ready = ::poll(&reader, 1, millisecondsUntil(deadline));
             if (ready < 0 && errno == EINTR) continue;
             if (ready <= 0) return condition();
@@ -216,8 +216,8 @@ public:
     }
 
 private:
-    xcb_connection_t* conn_;
-    xcb_window_t root_ = XCB_WINDOW_NONE;
+    xcb_connection_t* m_conn;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
 };
 
 } // namespace xvfb_session_detail
@@ -237,14 +237,14 @@ std::expected<std::unique_ptr<XvfbSession>, QString> XvfbSession::start(double t
     // Xvfb picks a free display number and writes it to this pipe once it listens.
     int displayPipe[2];
     if (::pipe2(displayPipe, O_CLOEXEC) != 0) return std::unexpected(QStringLiteral("pipe failed"));
-    session->serverPid_ =
+    session->m_serverPid =
         spawn(xvfb,
               {QStringLiteral("-displayfd"), QString::number(displayPipe[1]), QStringLiteral("-screen"),
                QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
                QStringLiteral("tcp"), QStringLiteral("-noreset")},
               0, -1, -1, displayPipe[1]);
     ::close(displayPipe[1]);
-    if (session->serverPid_ <= 0) {
+    if (session->m_serverPid <= 0) {
         ::close(displayPipe[0]);
         return std::unexpected(QStringLiteral("Xvfb could not be started"));
     }
@@ -261,34 +261,34 @@ std::expected<std::unique_ptr<XvfbSession>, QString> XvfbSession::start(double t
     ::close(displayPipe[0]);
     number = number.trimmed();
     if (number.isEmpty()) return std::unexpected(QStringLiteral("Xvfb did not report a display in time"));
-    session->display_ = QLatin1Char(':') + QString::fromLatin1(number);
+    session->m_display = QLatin1Char(':') + QString::fromLatin1(number);
 
     if (!waitUntil([&] { return acceptsConnections(QString::fromLatin1(number)); },
                    millisecondsUntil(deadline) / 1000.0))
         return std::unexpected(
-            QStringLiteral("Xvfb does not accept connections on %1").arg(session->display_));
+            QStringLiteral("Xvfb does not accept connections on %1").arg(session->m_display));
 
-    if (qEnvironmentVariableIsSet("DISPLAY")) session->previousDisplay_ = qgetenv("DISPLAY");
-    qputenv("DISPLAY", session->display_.toLatin1());
+    if (qEnvironmentVariableIsSet("DISPLAY")) session->m_previousDisplay = qgetenv("DISPLAY");
+    qputenv("DISPLAY", session->m_display.toLatin1());
 
     // openbox takes the screen long before it handles requests (it loads its settings and theme
     // first); its startup command runs once it does, and marks the root window.
     const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
     if (xprop.isEmpty()) return std::unexpected(QStringLiteral("xprop is not installed"));
-    RootWatcher watcher(session->display_);
+    RootWatcher watcher(session->m_display);
     const char* const readyName = "_TULVO_TEST_WM_READY";
     const xcb_atom_t ready = watcher.atom(readyName);
-    session->windowManagerPid_ =
+    session->m_windowManagerPid =
         spawn(openbox,
               {QStringLiteral("--startup"),
                QStringLiteral("%1 -root -f %2 8s -set %2 ready").arg(xprop, readyName)},
-              session->serverPid_);
-    if (session->windowManagerPid_ <= 0)
+              session->m_serverPid);
+    if (session->m_windowManagerPid <= 0)
         return std::unexpected(QStringLiteral("openbox could not be started"));
     const bool managed =
         watcher.isConnected() && watcher.waitFor([&] { return watcher.hasRootProperty(ready); }, deadline);
     if (!managed)
-        return std::unexpected(QStringLiteral("openbox did not manage %1 in time").arg(session->display_));
+        return std::unexpected(QStringLiteral("openbox did not manage %1 in time").arg(session->m_display));
     return session;
 }
 
@@ -300,11 +300,11 @@ XvfbSession::~XvfbSession()
 void XvfbSession::stop()
 {
     using namespace xvfb_session_detail;
-    if (serverPid_ > 0) {
+    if (m_serverPid > 0) {
         // The window manager shares the server's process group.
-        ::kill(-serverPid_, SIGTERM);
-        std::vector<pid_t> children{serverPid_};
-        if (windowManagerPid_ > 0) children.push_back(windowManagerPid_);
+        ::kill(-m_serverPid, SIGTERM);
+        std::vector<pid_t> children{m_serverPid};
+        if (m_windowManagerPid > 0) children.push_back(m_windowManagerPid);
         const auto deadline = SteadyClock::now() + kStopGrace;
         std::erase_if(children, [&](pid_t pid) {
             while (SteadyClock::now() < deadline) {
@@ -313,17 +313,17 @@ void XvfbSession::stop()
             }
             return false;
         });
-        if (!children.empty()) ::kill(-serverPid_, SIGKILL);
+        if (!children.empty()) ::kill(-m_serverPid, SIGKILL);
         for (pid_t pid : children)
             ::waitpid(pid, nullptr, 0);
-        serverPid_ = windowManagerPid_ = -1;
+        m_serverPid = m_windowManagerPid = -1;
     }
-    if (!display_.isEmpty()) {
-        if (previousDisplay_)
-            qputenv("DISPLAY", *previousDisplay_);
+    if (!m_display.isEmpty()) {
+        if (m_previousDisplay)
+            qputenv("DISPLAY", *m_previousDisplay);
         else
             qunsetenv("DISPLAY");
-        display_.clear();
+        m_display.clear();
     }
 }
 
@@ -331,8 +331,8 @@ std::expected<void, QString> XvfbSession::reset(double timeoutSeconds)
 {
     using namespace xvfb_session_detail;
     const auto deadline = deadlineAfter(timeoutSeconds);
-    RootWatcher watcher(display_);
-    if (!watcher.isConnected()) return std::unexpected(QStringLiteral("cannot connect to %1").arg(display_));
+    RootWatcher watcher(m_display);
+    if (!watcher.isConnected()) return std::unexpected(QStringLiteral("cannot connect to %1").arg(m_display));
     xcb_connection_t* conn = watcher.connection();
     const xcb_atom_t clipboard = watcher.atom("CLIPBOARD");
     const xcb_atom_t clientList = watcher.atom("_NET_CLIENT_LIST");
@@ -366,34 +366,34 @@ std::expected<void, QString> XvfbSession::reset(double timeoutSeconds)
     };
     if (!watcher.waitFor([&] { return leftOver().isEmpty(); }, deadline))
         return std::unexpected(QStringLiteral("the desktop on %1 did not settle: %2 left")
-                                   .arg(display_, leftOver().join(u", ")));
+                                   .arg(m_display, leftOver().join(u", ")));
     // openbox keeps naming the last active window after it is gone; a fresh desktop names none.
     xcb_delete_property(conn, watcher.root(), activeWindow);
     if (!watcher.waitFor([&] { return watcher.rootProperty(activeWindow).empty(); }, deadline))
-        return std::unexpected(QStringLiteral("the active window on %1 is still named").arg(display_));
+        return std::unexpected(QStringLiteral("the active window on %1 is still named").arg(m_display));
     return {};
 }
 
 std::expected<XvfbSession*, QString> SuiteXvfbSession::acquire()
 {
-    if (failure_) return std::unexpected(*failure_);
-    if (!session_) {
+    if (m_failure) return std::unexpected(*m_failure);
+    if (!m_session) {
         auto started = XvfbSession::start();
         if (!started) {
-            failure_ = started.error();
-            return std::unexpected(*failure_);
+            m_failure = started.error();
+            return std::unexpected(*m_failure);
         }
-        session_ = std::move(*started);
-        return session_.get();
+        m_session = std::move(*started);
+        return m_session.get();
     }
-    if (auto reset = session_->reset(); !reset) return std::unexpected(reset.error());
-    return session_.get();
+    if (auto reset = m_session->reset(); !reset) return std::unexpected(reset.error());
+    return m_session.get();
 }
 
 void SuiteXvfbSession::end()
 {
-    session_.reset();
-    failure_.reset();
+    m_session.reset();
+    m_failure.reset();
 }
 
 ChildRun runChild(const QString& program, const QStringList& arguments, const QByteArray& input,

@@ -32,7 +32,7 @@ public:
     XvfbSession& operator=(const XvfbSession&) = delete;
 
     // ":N"
-    QString display() const { return display_; }
+    QString display() const { return m_display; }
 
     // Brings the desktop back to how a fresh session starts, for the next test on it: nobody owns
     // the clipboard or the primary selection (xclip copies still serving them end), no client window
@@ -44,10 +44,10 @@ private:
     XvfbSession() = default;
     void stop();
 
-    QString display_;
-    pid_t serverPid_ = -1;
-    pid_t windowManagerPid_ = -1;
-    std::optional<QByteArray> previousDisplay_;
+    QString m_display;
+    pid_t m_serverPid = -1;
+    pid_t m_windowManagerPid = -1;
+    std::optional<QByteArray> m_previousDisplay;
 };
 
 // One session for all the cases of a test suite. The first case that asks starts it; a failure to
@@ -63,8 +63,8 @@ public:
     void end();
 
 private:
-    std::unique_ptr<XvfbSession> session_;
-    std::optional<QString> failure_;
+    std::unique_ptr<XvfbSession> m_session;
+    std::optional<QString> m_failure;
 };
 
 struct ChildRun {

@@ -88,51 +88,51 @@ public:
     explicit LoopbackHttpServer(const QHostAddress& address = QHostAddress::LocalHost)
     {
         application();
-        listening_ = server_.listen(address, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        m_listening = m_server.listen(address, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { read(socket); });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
     }
 
-    bool isListening() const { return listening_; }
-    quint16 port() const { return server_.serverPort(); }
+    bool isListening() const { return m_listening; }
+    quint16 port() const { return m_server.serverPort(); }
     QString origin() const
     {
-        return QStringLiteral("http://%1:%2").arg(server_.serverAddress().toString()).arg(port());
+        return QStringLiteral("http://%1:%2").arg(m_server.serverAddress().toString()).arg(port());
     }
     QUrl url(const QString& path) const { return QUrl(origin() + path); }
 
     // Unscripted paths answer 404.
-    void route(const QByteArray& path, Response response) { routes_[path] = std::move(response); }
+    void route(const QByteArray& path, Response response) { m_routes[path] = std::move(response); }
 
     // Answers the held requests for `path` with its response, which holds no more.
     void release(const QByteArray& path)
     {
-        routes_[path].hold = false;
-        auto held = std::move(held_);
+        m_routes[path].hold = false;
+        auto held = std::move(m_held);
         for (auto& [socket, heldPath] : held) {
             if (heldPath == path && socket)
                 answer(socket, path);
             else
-                held_.emplace_back(socket, heldPath);
+                m_held.emplace_back(socket, heldPath);
         }
     }
 
-    const std::vector<Request>& requests() const { return requests_; }
+    const std::vector<Request>& requests() const { return m_requests; }
     std::vector<QByteArray> paths() const
     {
         std::vector<QByteArray> paths;
-        for (const Request& request : requests_)
+        for (const Request& request : m_requests)
             paths.push_back(request.path);
         return paths;
     }
     int hits(const QByteArray& path) const
     {
         int count = 0;
-        for (const Request& request : requests_)
+        for (const Request& request : m_requests)
             count += request.path == path ? 1 : 0;
         return count;
     }
@@ -140,7 +140,7 @@ public:
 private:
     void read(QTcpSocket* socket)
     {
-        QByteArray& buffer = buffers_[socket];
+        QByteArray& buffer = m_buffers[socket];
         buffer += socket->readAll();
         const qsizetype end = buffer.indexOf("\r\n\r\n");
         if (end < 0) return;
@@ -148,9 +148,9 @@ private:
         buffer.clear();
         const QList<QByteArray> requestLine = head.split('\n').value(0).trimmed().split(' ');
         const QByteArray path = requestLine.value(1);
-        requests_.push_back({path, head});
-        if (routes_.contains(path) && routes_[path].hold) {
-            held_.emplace_back(socket, path);
+        m_requests.push_back({path, head});
+        if (m_routes.contains(path) && m_routes[path].hold) {
+            m_held.emplace_back(socket, path);
             return;
         }
         answer(socket, path);
@@ -159,7 +159,7 @@ private:
     void answer(QTcpSocket* socket, const QByteArray& path)
     {
         const Response response =
-            routes_.value(path, Response{404, "not here", {{"Content-Type", "text/plain"}}});
+            m_routes.value(path, Response{404, "not here", {{"Content-Type", "text/plain"}}});
         QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Scripted\r\n";
         for (const auto& [name, value] : response.headers)
             out += name + ": " + value + "\r\n";
@@ -170,12 +170,12 @@ private:
         socket->disconnectFromHost();
     }
 
-    QTcpServer server_;
-    bool listening_ = false;
-    QMap<QByteArray, Response> routes_;
-    std::map<QTcpSocket*, QByteArray> buffers_;
-    std::vector<std::pair<QPointer<QTcpSocket>, QByteArray>> held_;
-    std::vector<Request> requests_;
+    QTcpServer m_server;
+    bool m_listening = false;
+    QMap<QByteArray, Response> m_routes;
+    std::map<QTcpSocket*, QByteArray> m_buffers;
+    std::vector<std::pair<QPointer<QTcpSocket>, QByteArray>> m_held;
+    std::vector<Request> m_requests;
 };
 
 // Answers that arrive on another thread, collected for the test's thread.
@@ -184,14 +184,14 @@ public:
     std::function<void(Value)> callback()
     {
         return [this](Value value) {
-            const std::lock_guard lock(mutex_);
-            values_.push_back(std::move(value));
+            const std::lock_guard lock(m_mutex);
+            m_values.push_back(std::move(value));
         };
     }
     std::size_t count() const
     {
-        const std::lock_guard lock(mutex_);
-        return values_.size();
+        const std::lock_guard lock(m_mutex);
+        return m_values.size();
     }
     bool waitFor(std::size_t count, int milliseconds = 5000)
     {
@@ -199,13 +199,13 @@ public:
     }
     Value at(std::size_t index) const
     {
-        const std::lock_guard lock(mutex_);
-        return values_.at(index);
+        const std::lock_guard lock(m_mutex);
+        return m_values.at(index);
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<Value> values_;
+    mutable std::mutex m_mutex;
+    std::vector<Value> m_values;
 };
 
 } // namespace tulvo::link_testing

@@ -35,19 +35,19 @@ class FakeCodeDetector final : public CodeDetecting {
 public:
     void setCodes(int imageWidth, std::vector<DetectedCode> codes)
     {
-        std::scoped_lock lock(mutex_);
-        codes_[imageWidth] = std::move(codes);
+        std::scoped_lock lock(m_mutex);
+        m_codes[imageWidth] = std::move(codes);
     }
     std::vector<DetectedCode> detectCodes(const QImage& image) override
     {
-        std::scoped_lock lock(mutex_);
-        auto found = codes_.find(image.width());
-        return found == codes_.end() ? std::vector<DetectedCode>{} : found->second;
+        std::scoped_lock lock(m_mutex);
+        auto found = m_codes.find(image.width());
+        return found == m_codes.end() ? std::vector<DetectedCode>{} : found->second;
     }
 
 private:
-    std::mutex mutex_;
-    std::map<int, std::vector<DetectedCode>> codes_;
+    std::mutex m_mutex;
+    std::map<int, std::vector<DetectedCode>> m_codes;
 };
 
 } // namespace tulvo::testing

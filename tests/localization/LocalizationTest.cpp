@@ -344,7 +344,7 @@ TEST(ShippedEnglishTableTest, HoldsEveryKeyTheSourcesName)
         QDir::cleanPath(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/../../src"));
     ASSERT_TRUE(QFileInfo(sources).isDir()) << s(sources);
 
-    // texts.text(QStringLiteral("key")) or texts_->text(u"key"_qs), alone or followed by arguments.
+    // texts.text(QStringLiteral("key")) or m_texts->text(u"key"_qs), alone or followed by arguments.
     const QRegularExpression lookup(QStringLiteral(
         R"re((?:\.|->)text\(\s*(?:QStringLiteral\(\s*"([^"\\]+)"\s*\)|u"([^"\\]+)"_qs)\s*[,)])re"));
     int found = 0;

@@ -62,7 +62,7 @@ protected:
 
     ClipID addSnippet(const QString& text, const std::optional<QString>& title)
     {
-        auto added = sqlite->addSnippet(textCopy(text, 10 + static_cast<double>(++added_)), title);
+        auto added = sqlite->addSnippet(textCopy(text, 10 + static_cast<double>(++m_added)), title);
         EXPECT_TRUE(added.has_value());
         return added ? added->id : 0;
     }
@@ -95,7 +95,7 @@ protected:
     ClipID snippet = 0;
     ClipID other = 0;
     ClipID plainClip = 0;
-    int added_ = 0;
+    int m_added = 0;
     std::vector<QString> toasts;
 };
 

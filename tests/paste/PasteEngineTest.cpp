@@ -50,9 +50,9 @@ std::vector<QString> typesOf(const GeneralPasteboard::Item& item)
 // A clipboard that refuses any write holding a given type, as when the platform cannot take an item.
 class RefusingPasteboard final : public GeneralPasteboard {
 public:
-    explicit RefusingPasteboard(QString refusedType) : refusedType_(std::move(refusedType)) {}
+    explicit RefusingPasteboard(QString refusedType) : m_refusedType(std::move(refusedType)) {}
 
-    int changeCount() const override { return changeCount_; }
+    int changeCount() const override { return m_changeCount; }
     std::vector<std::vector<QString>> itemTypes() override { return {}; }
     std::optional<QByteArray> data(std::size_t, const QString&) override { return std::nullopt; }
     std::optional<int> write(const std::vector<Item>& items,
@@ -60,19 +60,19 @@ public:
     {
         for (const Item& item : items)
             for (const Representation& representation : item)
-                if (representation.uti == refusedType_) return std::nullopt;
-        ++changeCount_;
-        if (beforeVisible) beforeVisible(changeCount_);
-        items_ = items;
-        return changeCount_;
+                if (representation.uti == m_refusedType) return std::nullopt;
+        ++m_changeCount;
+        if (beforeVisible) beforeVisible(m_changeCount);
+        m_items = items;
+        return m_changeCount;
     }
 
-    const std::vector<Item>& items() const { return items_; }
+    const std::vector<Item>& items() const { return m_items; }
 
 private:
-    QString refusedType_;
-    int changeCount_ = 500;
-    std::vector<Item> items_;
+    QString m_refusedType;
+    int m_changeCount = 500;
+    std::vector<Item> m_items;
 };
 
 } // namespace paste_engine_test

@@ -42,42 +42,42 @@ public:
     SwitchableStore()
     {
         ON_CALL(*this, ingest(_)).WillByDefault([this](const CapturedClip& clip) -> StoreResult<ClipItem> {
-            std::lock_guard lock(mutex_);
-            attempts_.push_back(clip.plainText.value_or(QString()).toStdString());
-            if (refusal_) return std::unexpected(*refusal_);
+            std::lock_guard lock(m_mutex);
+            m_attempts.push_back(clip.plainText.value_or(QString()).toStdString());
+            if (m_refusal) return std::unexpected(*m_refusal);
             ClipItem item;
-            item.id = static_cast<std::int64_t>(attempts_.size());
+            item.id = static_cast<std::int64_t>(m_attempts.size());
             item.plainText = clip.plainText;
             return item;
         });
         ON_CALL(*this, pruneHistory(_)).WillByDefault([this](const RetentionPolicy&) -> StoreResult<void> {
-            std::lock_guard lock(mutex_);
-            ++prunes_;
+            std::lock_guard lock(m_mutex);
+            ++m_prunes;
             return {};
         });
     }
 
     void refuse(std::optional<StoreFailure> refusal)
     {
-        std::lock_guard lock(mutex_);
-        refusal_ = std::move(refusal);
+        std::lock_guard lock(m_mutex);
+        m_refusal = std::move(refusal);
     }
     std::vector<std::string> attempts() const
     {
-        std::lock_guard lock(mutex_);
-        return attempts_;
+        std::lock_guard lock(m_mutex);
+        return m_attempts;
     }
     int prunes() const
     {
-        std::lock_guard lock(mutex_);
-        return prunes_;
+        std::lock_guard lock(m_mutex);
+        return m_prunes;
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::optional<StoreFailure> refusal_;
-    std::vector<std::string> attempts_;
-    int prunes_ = 0;
+    mutable std::mutex m_mutex;
+    std::optional<StoreFailure> m_refusal;
+    std::vector<std::string> m_attempts;
+    int m_prunes = 0;
 };
 
 const StoreFailure kDiskFull = StoreFailure::database(13, QStringLiteral("database or disk is full"));

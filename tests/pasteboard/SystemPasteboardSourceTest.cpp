@@ -20,28 +20,28 @@ Representation rep(const QString& uti, const char* data)
 // A clipboard that someone copies to again while its data is being read.
 class MovingPasteboard final : public GeneralPasteboard {
 public:
-    explicit MovingPasteboard(std::shared_ptr<FakePasteboard> inner) : inner_(std::move(inner)) {}
+    explicit MovingPasteboard(std::shared_ptr<FakePasteboard> inner) : m_inner(std::move(inner)) {}
 
-    int changeCount() const override { return inner_->changeCount(); }
-    std::vector<std::vector<QString>> itemTypes() override { return inner_->itemTypes(); }
+    int changeCount() const override { return m_inner->changeCount(); }
+    std::vector<std::vector<QString>> itemTypes() override { return m_inner->itemTypes(); }
     std::optional<QByteArray> data(std::size_t item, const QString& uti) override
     {
-        auto data = inner_->data(item, uti);
-        inner_->setItems(inner_->items()); // a new copy of the same content
+        auto data = m_inner->data(item, uti);
+        m_inner->setItems(m_inner->items()); // a new copy of the same content
         return data;
     }
     std::optional<int> write(const std::vector<Item>& items,
                              const std::function<void(int changeCount)>& beforeVisible) override
     {
-        return inner_->write(items, beforeVisible);
+        return m_inner->write(items, beforeVisible);
     }
     std::optional<CopyOrigin> copyOrigin(int changeCount) const override
     {
-        return inner_->copyOrigin(changeCount);
+        return m_inner->copyOrigin(changeCount);
     }
 
 private:
-    std::shared_ptr<FakePasteboard> inner_;
+    std::shared_ptr<FakePasteboard> m_inner;
 };
 
 class SystemPasteboardSourceTest : public ::testing::Test {

@@ -26,20 +26,20 @@ public:
     void add(const xcb_generic_event_t& event)
     {
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(m_mutex);
             const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-            atoms_.push_back(notify.atom);
+            m_atoms.push_back(notify.atom);
         }
-        changed_.notify_all();
+        m_changed.notify_all();
     }
 
     void broke()
     {
         {
-            std::lock_guard lock(mutex_);
-            ++broken_;
+            std::lock_guard lock(m_mutex);
+            ++m_broken;
         }
-        changed_.notify_all();
+        m_changed.notify_all();
     }
 
     X11EventRouter::EventHandler onEvent()
@@ -53,33 +53,33 @@ public:
 
     bool waitForAtoms(std::size_t count)
     {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, kDeadline, [&] { return atoms_.size() >= count; });
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, kDeadline, [&] { return m_atoms.size() >= count; });
     }
 
     bool waitForBreak()
     {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, kDeadline, [&] { return broken_ > 0; });
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, kDeadline, [&] { return m_broken > 0; });
     }
 
     std::vector<xcb_atom_t> atoms() const
     {
-        std::lock_guard lock(mutex_);
-        return atoms_;
+        std::lock_guard lock(m_mutex);
+        return m_atoms;
     }
 
     int breaks() const
     {
-        std::lock_guard lock(mutex_);
-        return broken_;
+        std::lock_guard lock(m_mutex);
+        return m_broken;
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<xcb_atom_t> atoms_;
-    int broken_ = 0;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<xcb_atom_t> m_atoms;
+    int m_broken = 0;
 };
 
 class X11EventRouterTest : public ::testing::Test {

@@ -23,23 +23,23 @@ constexpr std::uint32_t kKeysymV = 'v';
 // Another X client, which can hold a key grab of its own.
 class OtherClient {
 public:
-    OtherClient() : conn_(xcb_connect(nullptr, nullptr))
+    OtherClient() : m_conn(xcb_connect(nullptr, nullptr))
     {
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
     }
-    ~OtherClient() { xcb_disconnect(conn_); }
+    ~OtherClient() { xcb_disconnect(m_conn); }
     OtherClient(const OtherClient&) = delete;
     OtherClient& operator=(const OtherClient&) = delete;
 
-    bool connected() const { return !xcb_connection_has_error(conn_); }
+    bool connected() const { return !xcb_connection_has_error(m_conn); }
 
     // The first keycode whose unmodified keysym is `keysym`; 0 when none.
     xcb_keycode_t keycodeOf(std::uint32_t keysym) const
     {
-        const xcb_setup_t* setup = xcb_get_setup(conn_);
+        const xcb_setup_t* setup = xcb_get_setup(m_conn);
         const int count = setup->max_keycode - setup->min_keycode + 1;
         auto* mapping = xcb_get_keyboard_mapping_reply(
-            conn_, xcb_get_keyboard_mapping(conn_, setup->min_keycode, uint8_t(count)), nullptr);
+            m_conn, xcb_get_keyboard_mapping(m_conn, setup->min_keycode, uint8_t(count)), nullptr);
         xcb_keycode_t found = 0;
         if (mapping) {
             const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping);
@@ -55,7 +55,7 @@ public:
     bool grabCtrlShift(xcb_keycode_t key, std::uint16_t more = 0)
     {
         xcb_generic_error_t* error = xcb_request_check(
-            conn_, xcb_grab_key_checked(conn_, 1, root_, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | more,
+            m_conn, xcb_grab_key_checked(m_conn, 1, m_root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | more,
                                         key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         const bool taken = error == nullptr;
         std::free(error);
@@ -63,8 +63,8 @@ public:
     }
 
 private:
-    xcb_connection_t* conn_;
-    xcb_window_t root_ = XCB_WINDOW_NONE;
+    xcb_connection_t* m_conn;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
 };
 
 class X11HotKeysTest : public ::testing::Test {

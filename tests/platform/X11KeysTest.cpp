@@ -44,60 +44,60 @@ public:
     static std::unique_ptr<ProbeWindow> show(const QString& windowClass, std::uint32_t pid)
     {
         std::unique_ptr<ProbeWindow> probe(new ProbeWindow);
-        probe->conn_ = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(probe->conn_)) return nullptr;
-        xcb_connection_t* conn = probe->conn_;
+        probe->m_conn = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(probe->m_conn)) return nullptr;
+        xcb_connection_t* conn = probe->m_conn;
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn)).data;
-        probe->window_ = xcb_generate_id(conn);
+        probe->m_window = xcb_generate_id(conn);
         const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS;
-        xcb_create_window(conn, XCB_COPY_FROM_PARENT, probe->window_, screen->root, 20, 20, 300, 200, 0,
+        xcb_create_window(conn, XCB_COPY_FROM_PARENT, probe->m_window, screen->root, 20, 20, 300, 200, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &mask);
         const QByteArray names = windowClass.toLower().toLatin1() + '\0' + windowClass.toLatin1() + '\0';
-        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, probe->window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
+        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, probe->m_window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING,
                             8, uint32_t(names.size()), names.constData());
-        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, probe->window_, probe->intern("_NET_WM_PID"),
+        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, probe->m_window, probe->intern("_NET_WM_PID"),
                             XCB_ATOM_CARDINAL, 32, 1, &pid);
-        probe->wakeUp_ = probe->intern("PROBE_WAKE_UP");
+        probe->m_wakeUp = probe->intern("PROBE_WAKE_UP");
         // Wake-up messages go to a window of their own, which outlives close().
-        probe->wakeWindow_ = xcb_generate_id(conn);
-        xcb_create_window(conn, 0, probe->wakeWindow_, screen->root, 0, 0, 1, 1, 0,
+        probe->m_wakeWindow = xcb_generate_id(conn);
+        xcb_create_window(conn, 0, probe->m_wakeWindow, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         if (!xkb_x11_setup_xkb_extension(conn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
                                          XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr,
                                          nullptr))
             return nullptr;
-        probe->context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-        xcb_map_window(conn, probe->window_);
+        probe->m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        xcb_map_window(conn, probe->m_window);
         xcb_flush(conn);
         ProbeWindow* raw = probe.get();
-        probe->thread_ = std::thread([raw] { raw->run(); });
+        probe->m_thread = std::thread([raw] { raw->run(); });
         return probe;
     }
 
     ~ProbeWindow()
     {
-        if (thread_.joinable()) {
+        if (m_thread.joinable()) {
             xcb_client_message_event_t message{};
             message.response_type = XCB_CLIENT_MESSAGE;
             message.format = 32;
-            message.window = wakeWindow_;
-            message.type = wakeUp_;
-            xcb_send_event(conn_, 0, wakeWindow_, XCB_EVENT_MASK_NO_EVENT,
+            message.window = m_wakeWindow;
+            message.type = m_wakeUp;
+            xcb_send_event(m_conn, 0, m_wakeWindow, XCB_EVENT_MASK_NO_EVENT,
                            reinterpret_cast<const char*>(&message));
-            xcb_flush(conn_);
-            thread_.join();
+            xcb_flush(m_conn);
+            m_thread.join();
         }
-        if (context_) xkb_context_unref(context_);
-        xcb_disconnect(conn_);
+        if (m_context) xkb_context_unref(m_context);
+        xcb_disconnect(m_conn);
     }
 
-    std::uint32_t window() const { return window_; }
-    QString id() const { return QString::number(window_); }
+    std::uint32_t window() const { return m_window; }
+    QString id() const { return QString::number(m_window); }
 
     std::vector<ReceivedKey> keys() const
     {
-        std::lock_guard guard(mutex_);
-        return keys_;
+        std::lock_guard guard(m_mutex);
+        return m_keys;
     }
 
     QString typedText() const
@@ -111,8 +111,8 @@ public:
     // Removes the window, as its application closing it.
     void close()
     {
-        xcb_destroy_window(conn_, window_);
-        xcb_flush(conn_);
+        xcb_destroy_window(m_conn, m_window);
+        xcb_flush(m_conn);
     }
 
 private:
@@ -121,7 +121,7 @@ private:
     xcb_atom_t intern(const char* name) const
     {
         auto* reply = xcb_intern_atom_reply(
-            conn_, xcb_intern_atom(conn_, 0, uint16_t(std::strlen(name)), name), nullptr);
+            m_conn, xcb_intern_atom(m_conn, 0, uint16_t(std::strlen(name)), name), nullptr);
         const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return atom;
@@ -130,9 +130,9 @@ private:
     void record(const xcb_key_press_event_t& press)
     {
         // The keymap as it is now: typing tools change it for the characters they type.
-        const int32_t device = xkb_x11_get_core_keyboard_device_id(conn_);
+        const int32_t device = xkb_x11_get_core_keyboard_device_id(m_conn);
         xkb_keymap* keymap =
-            xkb_x11_keymap_new_from_device(context_, conn_, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
+            xkb_x11_keymap_new_from_device(m_context, m_conn, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
         if (!keymap) return;
         xkb_state* state = xkb_state_new(keymap);
         xkb_state_update_mask(state, press.state & 0xff, 0, 0, 0, 0, (press.state >> 13) & 0x3);
@@ -150,30 +150,30 @@ private:
             key.text = QString::fromUtf8(text);
         xkb_state_unref(state);
         xkb_keymap_unref(keymap);
-        std::lock_guard guard(mutex_);
-        keys_.push_back(key);
+        std::lock_guard guard(m_mutex);
+        m_keys.push_back(key);
     }
 
     void run()
     {
-        while (xcb_generic_event_t* event = xcb_wait_for_event(conn_)) {
+        while (xcb_generic_event_t* event = xcb_wait_for_event(m_conn)) {
             const uint8_t type = event->response_type & 0x7f;
             const bool wakeUp = type == XCB_CLIENT_MESSAGE &&
-                                reinterpret_cast<xcb_client_message_event_t*>(event)->type == wakeUp_;
+                                reinterpret_cast<xcb_client_message_event_t*>(event)->type == m_wakeUp;
             if (type == XCB_KEY_PRESS) record(*reinterpret_cast<xcb_key_press_event_t*>(event));
             std::free(event);
             if (wakeUp) return;
         }
     }
 
-    xcb_connection_t* conn_ = nullptr;
-    xcb_window_t window_ = XCB_WINDOW_NONE;
-    xcb_window_t wakeWindow_ = XCB_WINDOW_NONE;
-    xcb_atom_t wakeUp_ = XCB_ATOM_NONE;
-    xkb_context* context_ = nullptr;
-    std::thread thread_;
-    mutable std::mutex mutex_;
-    std::vector<ReceivedKey> keys_;
+    xcb_connection_t* m_conn = nullptr;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+    xcb_window_t m_wakeWindow = XCB_WINDOW_NONE;
+    xcb_atom_t m_wakeUp = XCB_ATOM_NONE;
+    xkb_context* m_context = nullptr;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::vector<ReceivedKey> m_keys;
 };
 
 // How many key codes of the keymap carry `keysym`.

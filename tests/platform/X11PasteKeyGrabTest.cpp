@@ -28,27 +28,27 @@ constexpr xcb_keycode_t kModifierKeys[] = {37, 105, 50, 62, 64, 108, 66, 133, 13
 // The focused application: a window of another connection that records the keys it is given.
 class KeyWindow {
 public:
-    KeyWindow() : conn_(xcb_connect(nullptr, nullptr))
+    KeyWindow() : m_conn(xcb_connect(nullptr, nullptr))
     {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data;
-        window_ = xcb_generate_id(conn_);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        m_window = xcb_generate_id(m_conn);
         const std::uint32_t mask = XCB_EVENT_MASK_KEY_PRESS;
-        xcb_create_window(conn_, XCB_COPY_FROM_PARENT, window_, screen->root, 10, 10, 200, 100, 0,
+        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, m_window, screen->root, 10, 10, 200, 100, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &mask);
-        xcb_map_window(conn_, window_);
-        xcb_flush(conn_);
+        xcb_map_window(m_conn, m_window);
+        xcb_flush(m_conn);
     }
-    ~KeyWindow() { xcb_disconnect(conn_); }
+    ~KeyWindow() { xcb_disconnect(m_conn); }
     KeyWindow(const KeyWindow&) = delete;
     KeyWindow& operator=(const KeyWindow&) = delete;
 
-    QString id() const { return QString::number(window_); }
+    QString id() const { return QString::number(m_window); }
 
     // The presses of keys other than modifiers received since the last call, in order.
     std::vector<xcb_keycode_t> takePresses()
     {
         std::vector<xcb_keycode_t> presses;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(conn_)) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_conn)) {
             if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
                 const xcb_keycode_t key = reinterpret_cast<xcb_key_press_event_t*>(event)->detail;
                 if (std::ranges::find(kModifierKeys, key) == std::end(kModifierKeys)) presses.push_back(key);
@@ -62,7 +62,7 @@ public:
     std::uint32_t keysymOf(xcb_keycode_t key)
     {
         auto* mapping =
-            xcb_get_keyboard_mapping_reply(conn_, xcb_get_keyboard_mapping(conn_, key, 1), nullptr);
+            xcb_get_keyboard_mapping_reply(m_conn, xcb_get_keyboard_mapping(m_conn, key, 1), nullptr);
         std::uint32_t keysym = 0;
         if (mapping && mapping->keysyms_per_keycode > 0)
             keysym = xcb_get_keyboard_mapping_keysyms(mapping)[0];
@@ -71,8 +71,8 @@ public:
     }
 
 private:
-    xcb_connection_t* conn_;
-    xcb_window_t window_ = XCB_WINDOW_NONE;
+    xcb_connection_t* m_conn;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
 };
 
 class X11PasteKeyGrabTest : public ::testing::Test {

@@ -55,27 +55,27 @@ public:
             return std::unexpected(QStringLiteral("dbus-daemon did not start: ") +
                                    QString::fromUtf8(run.output));
         auto bus = std::unique_ptr<PrivateBus>(new PrivateBus);
-        bus->address_ = QString::fromUtf8(lines.at(0).trimmed());
-        bus->pid_ = lines.at(1).trimmed().toInt();
-        if (bus->pid_ <= 0) return std::unexpected(QStringLiteral("dbus-daemon gave no process id"));
+        bus->m_address = QString::fromUtf8(lines.at(0).trimmed());
+        bus->m_pid = lines.at(1).trimmed().toInt();
+        if (bus->m_pid <= 0) return std::unexpected(QStringLiteral("dbus-daemon gave no process id"));
         return bus;
     }
 
     ~PrivateBus()
     {
         QDBusConnection::disconnectFromBus(kConnectionName);
-        if (pid_ > 0) ::kill(pid_, SIGTERM);
+        if (m_pid > 0) ::kill(m_pid, SIGTERM);
     }
 
-    QString address() const { return address_; }
-    QDBusConnection connection() const { return QDBusConnection::connectToBus(address_, kConnectionName); }
+    QString address() const { return m_address; }
+    QDBusConnection connection() const { return QDBusConnection::connectToBus(m_address, kConnectionName); }
 
 private:
     PrivateBus() = default;
 
     static constexpr auto kConnectionName = "tulvo-permissions-test-bus";
-    QString address_;
-    pid_t pid_ = -1;
+    QString m_address;
+    pid_t m_pid = -1;
 };
 
 // The application's connection to `display`; none when nobody serves it.

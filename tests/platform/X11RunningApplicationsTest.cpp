@@ -36,42 +36,42 @@ class WindowMaker {
 public:
     WindowMaker()
     {
-        conn_ = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(conn_)) return;
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
-        wmPid_ = intern("_NET_WM_PID");
-        clientList_ = intern("_NET_CLIENT_LIST");
+        m_conn = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_conn)) return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+        m_wmPid = intern("_NET_WM_PID");
+        m_clientList = intern("_NET_CLIENT_LIST");
     }
-    ~WindowMaker() { xcb_disconnect(conn_); }
+    ~WindowMaker() { xcb_disconnect(m_conn); }
     WindowMaker(const WindowMaker&) = delete;
     WindowMaker& operator=(const WindowMaker&) = delete;
 
     bool isConnected() const
     {
-        return !xcb_connection_has_error(conn_) && wmPid_ != XCB_ATOM_NONE && clientList_ != XCB_ATOM_NONE;
+        return !xcb_connection_has_error(m_conn) && m_wmPid != XCB_ATOM_NONE && m_clientList != XCB_ATOM_NONE;
     }
 
     // Maps a window and waits until the window manager lists it; an empty class gives no WM_CLASS,
     // no pid no _NET_WM_PID.
     xcb_window_t show(const QByteArray& windowClass, std::optional<std::uint32_t> pid)
     {
-        const xcb_window_t window = xcb_generate_id(conn_);
-        xcb_create_window(conn_, XCB_COPY_FROM_PARENT, window, root_, 10, 10, 120, 80, 0,
+        const xcb_window_t window = xcb_generate_id(m_conn);
+        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, window, m_root, 10, 10, 120, 80, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         if (!windowClass.isEmpty()) {
             const QByteArray names = windowClass.toLower() + '\0' + windowClass + '\0';
-            xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+            xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                                 std::uint32_t(names.size()), names.constData());
         }
         if (pid)
-            xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, window, wmPid_, XCB_ATOM_CARDINAL, 32, 1,
+            xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, window, m_wmPid, XCB_ATOM_CARDINAL, 32, 1,
                                 &*pid);
         // A window manager that is still starting may miss a map request: map it again until it is
         // listed.
         const bool listed = waitUntil([&] {
-            xcb_unmap_window(conn_, window);
-            xcb_map_window(conn_, window);
-            xcb_flush(conn_);
+            xcb_unmap_window(m_conn, window);
+            xcb_map_window(m_conn, window);
+            xcb_flush(m_conn);
             return waitUntil([&] { return isListed(window); }, 1.0);
         });
         EXPECT_TRUE(listed) << "the window manager did not list window " << window;
@@ -80,15 +80,15 @@ public:
 
     void destroy(xcb_window_t window)
     {
-        xcb_destroy_window(conn_, window);
-        xcb_flush(conn_);
+        xcb_destroy_window(m_conn, window);
+        xcb_flush(m_conn);
     }
 
 private:
     xcb_atom_t intern(const char* name) const
     {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            conn_, xcb_intern_atom(conn_, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+            m_conn, xcb_intern_atom(m_conn, 0, std::uint16_t(std::strlen(name)), name), nullptr);
         const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return atom;
@@ -97,7 +97,7 @@ private:
     bool isListed(xcb_window_t window) const
     {
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            conn_, xcb_get_property(conn_, 0, root_, clientList_, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+            m_conn, xcb_get_property(m_conn, 0, m_root, m_clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr);
         bool found = false;
         if (reply && reply->format == 32) {
             const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
@@ -107,10 +107,10 @@ private:
         return found;
     }
 
-    xcb_connection_t* conn_ = nullptr;
-    xcb_window_t root_ = XCB_WINDOW_NONE;
-    xcb_atom_t wmPid_ = XCB_ATOM_NONE;
-    xcb_atom_t clientList_ = XCB_ATOM_NONE;
+    xcb_connection_t* m_conn = nullptr;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    xcb_atom_t m_wmPid = XCB_ATOM_NONE;
+    xcb_atom_t m_clientList = XCB_ATOM_NONE;
 };
 
 class X11RunningApplicationsTest : public ::testing::Test {

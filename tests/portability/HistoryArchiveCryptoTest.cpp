@@ -208,20 +208,20 @@ protected:
     {
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
-        plain_ = new QByteArray(pseudoRandomBytes(2 * kMiB + 100, 3));
+        m_plain = new QByteArray(pseudoRandomBytes(2 * kMiB + 100, 3));
         const QString source = folder.filePath(QStringLiteral("plain"));
-        ASSERT_TRUE(writeFile(source, *plain_));
-        for (QByteArray** sealed : {&sealed_, &other_}) {
+        ASSERT_TRUE(writeFile(source, *m_plain));
+        for (QByteArray** sealed : {&m_sealed, &m_other}) {
             const QString destination = folder.filePath(QStringLiteral("sealed"));
             ASSERT_TRUE(AE::encrypt(source, destination, u"secret").has_value());
             *sealed = new QByteArray(readFile(destination).value());
         }
-        ASSERT_EQ(sealed_->size(), kRecord2 + kRecordHeader + 128);
+        ASSERT_EQ(m_sealed->size(), kRecord2 + kRecordHeader + 128);
     }
 
     static void TearDownTestSuite()
     {
-        for (QByteArray** bytes : {&plain_, &sealed_, &other_}) {
+        for (QByteArray** bytes : {&m_plain, &m_sealed, &m_other}) {
             delete *bytes;
             *bytes = nullptr;
         }
@@ -234,10 +234,10 @@ protected:
         return sealed.mid(start, kRecordHeader + uint32At(sealed, start));
     }
 
-    static inline QByteArray* plain_ = nullptr;
-    static inline QByteArray* sealed_ = nullptr;
+    static inline QByteArray* m_plain = nullptr;
+    static inline QByteArray* m_sealed = nullptr;
     // The same plain file sealed a second time with the same password.
-    static inline QByteArray* other_ = nullptr;
+    static inline QByteArray* m_other = nullptr;
 };
 
 TEST_F(SealedRecordsTest, DamagedRecordsAreRefusedAfterThePlaintextBeforeThem)
@@ -270,7 +270,7 @@ TEST_F(SealedRecordsTest, DamagedRecordsAreRefusedAfterThePlaintextBeforeThem)
          Kind::authenticationFailed, kMiB},
         {"record 1 taken from another sealing",
          [](const QByteArray& s) {
-             return s.left(kHeader) + record(s, 0) + record(*other_, 1) + record(s, 2);
+             return s.left(kHeader) + record(s, 0) + record(*m_other, 1) + record(s, 2);
          },
          Kind::authenticationFailed, kMiB},
         {"the salt altered", flip(9), Kind::authenticationFailed, 0},
@@ -312,7 +312,7 @@ TEST_F(SealedRecordsTest, DamagedRecordsAreRefusedAfterThePlaintextBeforeThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto [result, opened] = openBytes(c.damage(*sealed_), u"secret");
+        const auto [result, opened] = openBytes(c.damage(*m_sealed), u"secret");
         if (c.failure) {
             ASSERT_FALSE(result.has_value());
             EXPECT_EQ(result.error().kind, *c.failure);
@@ -321,13 +321,13 @@ TEST_F(SealedRecordsTest, DamagedRecordsAreRefusedAfterThePlaintextBeforeThem)
         }
         ASSERT_TRUE(opened.has_value());
         EXPECT_EQ(opened->size(), c.plaintextWritten);
-        EXPECT_TRUE(*opened == plain_->left(c.plaintextWritten));
+        EXPECT_TRUE(*opened == m_plain->left(c.plaintextWritten));
     }
 }
 
 TEST_F(SealedRecordsTest, AWrongPasswordFailsAtTheFirstChunkAndWritesNothing)
 {
-    const auto [result, opened] = openBytes(*sealed_, u"Secret");
+    const auto [result, opened] = openBytes(*m_sealed, u"Secret");
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, Kind::authenticationFailed);
     EXPECT_EQ(opened, QByteArray());
@@ -339,16 +339,16 @@ TEST_F(SealedRecordsTest, ABrokenHeaderIsMalformedBeforeAnythingIsWritten)
         const char* name;
         QByteArray bytes;
     };
-    QByteArray wrongMagic = *sealed_;
+    QByteArray wrongMagic = *m_sealed;
     wrongMagic[7] = '2';
-    QByteArray tooManyIterations = *sealed_;
+    QByteArray tooManyIterations = *m_sealed;
     setUInt32At(tooManyIterations, 25, AE::maxIterations + 1);
-    QByteArray mostIterations = *sealed_;
+    QByteArray mostIterations = *m_sealed;
     setUInt32At(mostIterations, 25, 0xffffffffu);
     const Case cases[] = {
-        {"cut to 8 bytes", sealed_->left(8)},
-        {"cut to 20 bytes", sealed_->left(20)},
-        {"cut to 28 bytes", sealed_->left(28)},
+        {"cut to 8 bytes", m_sealed->left(8)},
+        {"cut to 20 bytes", m_sealed->left(20)},
+        {"cut to 28 bytes", m_sealed->left(28)},
         {"another magic", wrongMagic},
         {"an iteration count above the cap", tooManyIterations},
         {"the largest iteration count", mostIterations},

@@ -27,38 +27,38 @@ namespace large_text_preview_test {
 // it from another thread, such as the highlighter's result.
 class WaitableMainQueue final : public MainQueue {
 public:
-    explicit WaitableMainQueue(std::shared_ptr<ManualClock> clock) : clock_(std::move(clock)) {}
+    explicit WaitableMainQueue(std::shared_ptr<ManualClock> clock) : m_clock(std::move(clock)) {}
 
     using MainQueue::async;
     void async(std::function<void()> work) override
     {
-        clock_->schedule(0, std::move(work));
-        const std::lock_guard lock(mutex_);
-        ++posted_;
-        changed_.notify_all();
+        m_clock->schedule(0, std::move(work));
+        const std::lock_guard lock(m_mutex);
+        ++m_posted;
+        m_changed.notify_all();
     }
     Cancellable scheduleOnMain(double seconds, std::function<void()> work) override
     {
-        return clock_->schedule(seconds, std::move(work));
+        return m_clock->schedule(seconds, std::move(work));
     }
 
     int posted() const
     {
-        const std::lock_guard lock(mutex_);
-        return posted_;
+        const std::lock_guard lock(m_mutex);
+        return m_posted;
     }
     // Waits until more than `count` items have been posted with async(); false after 30 s.
     bool waitForPostsBeyond(int count)
     {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return posted_ > count; });
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_posted > count; });
     }
 
 private:
-    std::shared_ptr<ManualClock> clock_;
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    int posted_ = 0;
+    std::shared_ptr<ManualClock> m_clock;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_posted = 0;
 };
 
 class LargeTextPreviewTest : public ::testing::Test {

@@ -46,20 +46,20 @@ namespace tulvo::window_testing {
 // The desktop-wide click watcher, counting what it delivers: the sentinel that a click has been seen.
 class CountingWatcher final : public KeyEventMonitoring {
 public:
-    explicit CountingWatcher(std::unique_ptr<KeyEventMonitoring> inner) : inner_(std::move(inner)) {}
+    explicit CountingWatcher(std::unique_ptr<KeyEventMonitoring> inner) : m_inner(std::move(inner)) {}
     bool start(std::function<void(const ObservedEvent&)> onEvent) override
     {
-        return inner_->start([this, onEvent = std::move(onEvent)](const ObservedEvent& event) {
+        return m_inner->start([this, onEvent = std::move(onEvent)](const ObservedEvent& event) {
             if (event.type == ObservedEvent::Type::mouseDown) ++clicks;
             onEvent(event);
         });
     }
-    void stop() override { inner_->stop(); }
+    void stop() override { m_inner->stop(); }
     bool isSecureEventInputEnabled() override { return false; }
     int clicks = 0;
 
 private:
-    std::unique_ptr<KeyEventMonitoring> inner_;
+    std::unique_ptr<KeyEventMonitoring> m_inner;
 };
 
 // Counts the key presses that reach a widget, modifier keys aside.

@@ -40,11 +40,11 @@ public:
     static ClipBuilder text(const QString& text)
     {
         ClipBuilder builder;
-        builder.clip_.kind = ClipKind::text;
-        builder.clip_.representations.push_back({UTI::plainText, text.toUtf8()});
-        builder.clip_.plainText = text;
-        builder.clip_.preview = text;
-        builder.hash_ = ContentHash::text(text);
+        builder.m_clip.kind = ClipKind::text;
+        builder.m_clip.representations.push_back({UTI::plainText, text.toUtf8()});
+        builder.m_clip.plainText = text;
+        builder.m_clip.preview = text;
+        builder.m_hash = ContentHash::text(text);
         return builder;
     }
 
@@ -52,75 +52,75 @@ public:
     static ClipBuilder data(const QString& uti, const QByteArray& bytes, ClipKind kind = ClipKind::other)
     {
         ClipBuilder builder;
-        builder.clip_.kind = kind;
-        builder.clip_.representations.push_back({uti, bytes});
-        builder.clip_.preview = uti;
+        builder.m_clip.kind = kind;
+        builder.m_clip.representations.push_back({uti, bytes});
+        builder.m_clip.preview = uti;
         return builder;
     }
 
     ClipBuilder& kind(ClipKind kind)
     {
-        clip_.kind = kind;
+        m_clip.kind = kind;
         return *this;
     }
     ClipBuilder& subkind(ClipSubkind subkind)
     {
-        clip_.subkind = subkind;
+        m_clip.subkind = subkind;
         return *this;
     }
     ClipBuilder& preview(const QString& preview)
     {
-        clip_.preview = preview;
+        m_clip.preview = preview;
         return *this;
     }
     ClipBuilder& plainText(const std::optional<QString>& text)
     {
-        clip_.plainText = text;
+        m_clip.plainText = text;
         return *this;
     }
     // Adds a representation after the existing ones.
     ClipBuilder& representation(const QString& uti, const QByteArray& bytes)
     {
-        clip_.representations.push_back({uti, bytes});
+        m_clip.representations.push_back({uti, bytes});
         return *this;
     }
     ClipBuilder& noRepresentations()
     {
-        clip_.representations.clear();
+        m_clip.representations.clear();
         return *this;
     }
     ClipBuilder& source(const std::optional<QString>& bundleID, const std::optional<QString>& name)
     {
-        clip_.source = SourceApp{bundleID, name};
+        m_clip.source = SourceApp{bundleID, name};
         return *this;
     }
     ClipBuilder& thumbnail(const QByteArray& png)
     {
-        clip_.thumbnailPNG = png;
+        m_clip.thumbnailPNG = png;
         return *this;
     }
     ClipBuilder& contentHash(const QString& hash)
     {
-        hash_ = hash;
+        m_hash = hash;
         return *this;
     }
     ClipBuilder& totalBytes(std::int64_t bytes)
     {
-        totalBytes_ = bytes;
+        m_totalBytes = bytes;
         return *this;
     }
     ClipBuilder& capturedAt(TimePoint at)
     {
-        clip_.capturedAt = at;
+        m_clip.capturedAt = at;
         return *this;
     }
 
     CapturedClip build() const
     {
-        CapturedClip clip = clip_;
-        clip.contentHash = hash_ ? *hash_ : ContentHash::representations(clip.representations);
-        if (totalBytes_) {
-            clip.totalBytes = *totalBytes_;
+        CapturedClip clip = m_clip;
+        clip.contentHash = m_hash ? *m_hash : ContentHash::representations(clip.representations);
+        if (m_totalBytes) {
+            clip.totalBytes = *m_totalBytes;
         } else {
             clip.totalBytes = 0;
             for (const Representation& representation : clip.representations) {
@@ -133,9 +133,9 @@ public:
     operator CapturedClip() const { return build(); }
 
 private:
-    CapturedClip clip_;
-    std::optional<QString> hash_;
-    std::optional<std::int64_t> totalBytes_;
+    CapturedClip m_clip;
+    std::optional<QString> m_hash;
+    std::optional<std::int64_t> m_totalBytes;
 };
 
 class StoreFixture : public ::testing::Test {

@@ -12,9 +12,9 @@ namespace icon_theme_lookup_test {
 // Two theme folders (a user's and a system's) and a pixmap folder, built per test.
 class IconThemeLookupTest : public ::testing::Test {
 protected:
-    QString themes() const { return root_.filePath(QStringLiteral("icons")); }
-    QString userThemes() const { return root_.filePath(QStringLiteral("user-icons")); }
-    QString pixmaps() const { return root_.filePath(QStringLiteral("pixmaps")); }
+    QString themes() const { return m_root.filePath(QStringLiteral("icons")); }
+    QString userThemes() const { return m_root.filePath(QStringLiteral("user-icons")); }
+    QString pixmaps() const { return m_root.filePath(QStringLiteral("pixmaps")); }
 
     void write(const QString& path, const QByteArray& bytes = "x")
     {
@@ -32,7 +32,7 @@ protected:
 
     IconThemeLookup lookup() const { return IconThemeLookup({userThemes(), themes()}, {pixmaps()}); }
 
-    QTemporaryDir root_;
+    QTemporaryDir m_root;
 };
 
 const QString kSizes = QStringLiteral("Directories=16x16/apps,48x48/apps,scalable/apps\n"
@@ -94,12 +94,12 @@ TEST_F(IconThemeLookupTest, SurvivesInheritanceLoopsAndMissingThemes)
 
 TEST_F(IconThemeLookupTest, TakesAbsolutePathsAsTheyAreAndNeverLeavesTheFoldersForANamePath)
 {
-    write(root_.filePath(QStringLiteral("own/icon.png")));
+    write(m_root.filePath(QStringLiteral("own/icon.png")));
     write(pixmaps() + QStringLiteral("/../secret.png"));
     const auto found = lookup();
-    EXPECT_EQ(found.find(root_.filePath(QStringLiteral("own/icon.png")), 32, {}),
-              root_.filePath(QStringLiteral("own/icon.png")));
-    EXPECT_EQ(found.find(root_.filePath(QStringLiteral("own/missing.png")), 32, {}), std::nullopt);
+    EXPECT_EQ(found.find(m_root.filePath(QStringLiteral("own/icon.png")), 32, {}),
+              m_root.filePath(QStringLiteral("own/icon.png")));
+    EXPECT_EQ(found.find(m_root.filePath(QStringLiteral("own/missing.png")), 32, {}), std::nullopt);
     EXPECT_EQ(found.find(QStringLiteral("../secret"), 32, {}), std::nullopt);
     EXPECT_EQ(found.find(QString(), 32, {}), std::nullopt);
 }

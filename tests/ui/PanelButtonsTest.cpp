@@ -183,91 +183,91 @@ protected:
     void SetUp() override
     {
         testing::widgetApplication();
-        windowOwner_ = std::make_unique<QWidget>();
-        window_ = windowOwner_.get();
-        window_->resize(300, 200);
-        button_ = new PanelIconButton(
-            QStringLiteral("pin"), [this] { ++runs_; }, window_);
-        button_->move(130, 80);
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
+        m_windowOwner = std::make_unique<QWidget>();
+        m_window = m_windowOwner.get();
+        m_window->resize(300, 200);
+        m_button = new PanelIconButton(
+            QStringLiteral("pin"), [this] { ++m_runs; }, m_window);
+        m_button->move(130, 80);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
     }
 
-    std::unique_ptr<QWidget> windowOwner_;
-    QWidget* window_ = nullptr;
-    PanelIconButton* button_ = nullptr;
-    int runs_ = 0;
+    std::unique_ptr<QWidget> m_windowOwner;
+    QWidget* m_window = nullptr;
+    PanelIconButton* m_button = nullptr;
+    int m_runs = 0;
 };
 
 TEST_F(PanelIconButtonTest, HoverShowsTheTooltipAboveAndLeavingHidesIt)
 {
-    button_->setTooltip(QStringLiteral("Keep open"));
-    button_->setTooltipShortcut(QStringLiteral("Ctrl+P"));
-    ASSERT_NE(button_->tooltipBubble(), nullptr);
-    EXPECT_FALSE(button_->tooltipBubble()->isShown());
+    m_button->setTooltip(QStringLiteral("Keep open"));
+    m_button->setTooltipShortcut(QStringLiteral("Ctrl+P"));
+    ASSERT_NE(m_button->tooltipBubble(), nullptr);
+    EXPECT_FALSE(m_button->tooltipBubble()->isShown());
 
-    hover(button_, true);
-    PanelTooltip* bubble = button_->tooltipBubble();
+    hover(m_button, true);
+    PanelTooltip* bubble = m_button->tooltipBubble();
     EXPECT_TRUE(bubble->isShown());
     EXPECT_TRUE(bubble->isVisible());
-    EXPECT_EQ(bubble->parentWidget(), window_);
+    EXPECT_EQ(bubble->parentWidget(), m_window);
     EXPECT_TRUE(bubble->testAttribute(Qt::WA_TransparentForMouseEvents));
     const QRectF frame = bubble->bubbleFrame();
     EXPECT_DOUBLE_EQ(frame.top(), 80 - kPanelTooltipOffset);
     EXPECT_DOUBLE_EQ(frame.center().x(), 145);
-    EXPECT_TRUE(settled([&] { return button_->hoverAmount() == 1.0; }));
+    EXPECT_TRUE(settled([&] { return m_button->hoverAmount() == 1.0; }));
 
-    hover(button_, false);
+    hover(m_button, false);
     EXPECT_FALSE(bubble->isShown());
     EXPECT_TRUE(settled([&] { return !bubble->isVisible(); }));
 }
 
 TEST_F(PanelIconButtonTest, ADisabledButtonShowsItsTooltipButNoFillAndDoesNotAct)
 {
-    button_->setTooltip(QStringLiteral("Paste"));
-    button_->setActionEnabled(false);
-    hover(button_, true);
-    EXPECT_TRUE(button_->tooltipBubble()->isShown());
-    ASSERT_TRUE(settled([&] { return button_->hoverAmount() == 1.0; }));
-    const QImage image = window_->grab().toImage();
+    m_button->setTooltip(QStringLiteral("Paste"));
+    m_button->setActionEnabled(false);
+    hover(m_button, true);
+    EXPECT_TRUE(m_button->tooltipBubble()->isShown());
+    ASSERT_TRUE(settled([&] { return m_button->hoverAmount() == 1.0; }));
+    const QImage image = m_window->grab().toImage();
     // The corner of the button: no fill over the window's own background.
-    EXPECT_EQ(image.pixelColor(131, 81), window_->palette().window().color());
+    EXPECT_EQ(image.pixelColor(131, 81), m_window->palette().window().color());
 
-    QTest::mouseClick(button_, Qt::LeftButton, {}, QPoint(15, 15));
-    EXPECT_EQ(runs_, 0);
-    button_->setActionEnabled(true);
-    QTest::mouseClick(button_, Qt::LeftButton, {}, QPoint(15, 15));
-    EXPECT_EQ(runs_, 1);
+    QTest::mouseClick(m_button, Qt::LeftButton, {}, QPoint(15, 15));
+    EXPECT_EQ(m_runs, 0);
+    m_button->setActionEnabled(true);
+    QTest::mouseClick(m_button, Qt::LeftButton, {}, QPoint(15, 15));
+    EXPECT_EQ(m_runs, 1);
 }
 
 TEST_F(PanelIconButtonTest, PressingShowsThePressedLookUntilRelease)
 {
-    QTest::mousePress(button_, Qt::LeftButton, {}, QPoint(15, 15));
-    EXPECT_TRUE(settled([&] { return button_->pressAmount() == 1.0; }));
-    QTest::mouseRelease(button_, Qt::LeftButton, {}, QPoint(15, 15));
-    EXPECT_TRUE(settled([&] { return button_->pressAmount() == 0.0; }));
-    EXPECT_EQ(runs_, 1);
+    QTest::mousePress(m_button, Qt::LeftButton, {}, QPoint(15, 15));
+    EXPECT_TRUE(settled([&] { return m_button->pressAmount() == 1.0; }));
+    QTest::mouseRelease(m_button, Qt::LeftButton, {}, QPoint(15, 15));
+    EXPECT_TRUE(settled([&] { return m_button->pressAmount() == 0.0; }));
+    EXPECT_EQ(m_runs, 1);
 }
 
 TEST_F(PanelIconButtonTest, AnEmptyTooltipShowsNoBubbleAndIsTheAccessibleName)
 {
-    EXPECT_EQ(button_->accessibleName(), QStringLiteral("pin"));
-    button_->setTooltip(QString());
-    hover(button_, true);
-    EXPECT_FALSE(button_->tooltipBubble()->isShown());
-    EXPECT_FALSE(button_->tooltipBubble()->isVisible());
-    EXPECT_EQ(button_->accessibleName(), QString());
-    button_->setTooltip(QStringLiteral("Settings"));
-    EXPECT_EQ(button_->accessibleName(), QStringLiteral("Settings"));
-    EXPECT_TRUE(button_->tooltipBubble()->isShown());
+    EXPECT_EQ(m_button->accessibleName(), QStringLiteral("pin"));
+    m_button->setTooltip(QString());
+    hover(m_button, true);
+    EXPECT_FALSE(m_button->tooltipBubble()->isShown());
+    EXPECT_FALSE(m_button->tooltipBubble()->isVisible());
+    EXPECT_EQ(m_button->accessibleName(), QString());
+    m_button->setTooltip(QStringLiteral("Settings"));
+    EXPECT_EQ(m_button->accessibleName(), QStringLiteral("Settings"));
+    EXPECT_TRUE(m_button->tooltipBubble()->isShown());
 }
 
 TEST_F(PanelIconButtonTest, ASelectedHoveredButtonDrawsTheAccentOnTheHoverFill)
 {
-    button_->setSelected(true);
-    hover(button_, true);
-    ASSERT_TRUE(settled([&] { return button_->hoverAmount() == 1.0; }));
-    const QImage image = window_->grab().toImage();
+    m_button->setSelected(true);
+    hover(m_button, true);
+    ASSERT_TRUE(settled([&] { return m_button->hoverAmount() == 1.0; }));
+    const QImage image = m_window->grab().toImage();
     EXPECT_EQ(image.pixelColor(131, 85), QColor(0xF3, 0xF5, 0xF6));
     bool accentFound = false;
     for (int y = 80; y < 110 && !accentFound; ++y)
@@ -278,7 +278,7 @@ TEST_F(PanelIconButtonTest, ASelectedHoveredButtonDrawsTheAccentOnTheHoverFill)
 
 TEST_F(PanelIconButtonTest, APanelTooltipFollowsItsTriggerAndGoesWithItsHost)
 {
-    auto* host = new QWidget(window_);
+    auto* host = new QWidget(m_window);
     host->setGeometry(20, 120, 40, 20);
     host->show();
 

@@ -54,23 +54,23 @@ TEST(RoundedMaterialMask, StretchingKeepsTheCornersRound)
 class ScrollbarStyleTest : public ::testing::Test {
 protected:
     QString key() const { return QString::fromUtf16(ScrollbarStylePolicy::defaultsKey); }
-    qint64 fileSize() const { return QFileInfo(path_).exists() ? QFileInfo(path_).size() : -1; }
+    qint64 fileSize() const { return QFileInfo(m_path).exists() ? QFileInfo(m_path).size() : -1; }
 
-    QTemporaryDir folder_;
-    QString path_ = folder_.filePath(QStringLiteral("settings.json"));
-    UserDefaults defaults_{path_};
+    QTemporaryDir m_folder;
+    QString m_path = m_folder.filePath(QStringLiteral("settings.json"));
+    UserDefaults m_defaults{m_path};
 };
 
 TEST_F(ScrollbarStyleTest, AlwaysOnTheDesktopRemovesTheApplicationsOwnValue)
 {
-    defaults_.setString(key(), QStringLiteral("WhenScrolling"));
-    ScrollbarStyle::applyOverride(defaults_, QStringLiteral("Always"));
-    EXPECT_EQ(defaults_.persistentObjectForKey(key()), std::nullopt);
-    EXPECT_FALSE(ScrollbarStyle::showsOnlyWhileScrolling(defaults_, QStringLiteral("Always")));
+    m_defaults.setString(key(), QStringLiteral("WhenScrolling"));
+    ScrollbarStyle::applyOverride(m_defaults, QStringLiteral("Always"));
+    EXPECT_EQ(m_defaults.persistentObjectForKey(key()), std::nullopt);
+    EXPECT_FALSE(ScrollbarStyle::showsOnlyWhileScrolling(m_defaults, QStringLiteral("Always")));
 
     // With no value of its own, nothing is written.
-    QFile::remove(path_);
-    ScrollbarStyle::applyOverride(defaults_, QStringLiteral("Always"));
+    QFile::remove(m_path);
+    ScrollbarStyle::applyOverride(m_defaults, QStringLiteral("Always"));
     EXPECT_EQ(fileSize(), -1);
 }
 
@@ -79,23 +79,23 @@ TEST_F(ScrollbarStyleTest, AnyOtherDesktopChoiceStoresWhenScrollingOnce)
     for (const std::optional<QString>& global :
          {std::optional<QString>(QStringLiteral("Automatic")), std::optional<QString>(),
           std::optional<QString>(QStringLiteral("always"))}) {
-        defaults_.removeObject(key());
-        ScrollbarStyle::applyOverride(defaults_, global);
-        EXPECT_EQ(defaults_.stringForKey(key()), QStringLiteral("WhenScrolling"));
-        EXPECT_TRUE(ScrollbarStyle::showsOnlyWhileScrolling(defaults_, global));
+        m_defaults.removeObject(key());
+        ScrollbarStyle::applyOverride(m_defaults, global);
+        EXPECT_EQ(m_defaults.stringForKey(key()), QStringLiteral("WhenScrolling"));
+        EXPECT_TRUE(ScrollbarStyle::showsOnlyWhileScrolling(m_defaults, global));
         // A second launch writes nothing.
-        QFile::remove(path_);
-        ScrollbarStyle::applyOverride(defaults_, global);
+        QFile::remove(m_path);
+        ScrollbarStyle::applyOverride(m_defaults, global);
         EXPECT_EQ(fileSize(), -1);
     }
 }
 
 TEST_F(ScrollbarStyleTest, ADesktopAlreadyShowingWhileScrollingNeedsNoValueOfOurOwn)
 {
-    ScrollbarStyle::applyOverride(defaults_, QStringLiteral("WhenScrolling"));
-    EXPECT_EQ(defaults_.persistentObjectForKey(key()), std::nullopt);
+    ScrollbarStyle::applyOverride(m_defaults, QStringLiteral("WhenScrolling"));
+    EXPECT_EQ(m_defaults.persistentObjectForKey(key()), std::nullopt);
     EXPECT_EQ(fileSize(), -1);
-    EXPECT_TRUE(ScrollbarStyle::showsOnlyWhileScrolling(defaults_, QStringLiteral("WhenScrolling")));
+    EXPECT_TRUE(ScrollbarStyle::showsOnlyWhileScrolling(m_defaults, QStringLiteral("WhenScrolling")));
 }
 
 struct HighlightCase {

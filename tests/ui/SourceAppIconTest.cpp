@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         testing::widgetApplication();
-        const QString themes = root_.filePath(QStringLiteral("icons"));
+        const QString themes = m_root.filePath(QStringLiteral("icons"));
         QDir().mkpath(themes + QStringLiteral("/hicolor/128x128/apps"));
         QFile index(themes + QStringLiteral("/hicolor/index.theme"));
         ASSERT_TRUE(index.open(QIODevice::WriteOnly));
@@ -40,26 +40,26 @@ protected:
 
         SourceAppIcon::Services services;
         services.iconName = [this](const QString& id) -> std::optional<QString> {
-            ++lookups_;
-            if (id == u"org.example.Editor" || (installedLater_ && id == u"org.example.Later"))
+            ++m_lookups;
+            if (id == u"org.example.Editor" || (m_installedLater && id == u"org.example.Later"))
                 return QStringLiteral("editor");
             return std::nullopt;
         };
         services.themes = std::make_shared<IconThemeLookup>(QStringList{themes}, QStringList{});
-        services.executor = &executor_;
-        services.mainQueue = mainQueue_;
-        icons_ = std::make_unique<SourceAppIcon>(std::move(services));
+        services.executor = &m_executor;
+        services.mainQueue = m_mainQueue;
+        m_icons = std::make_unique<SourceAppIcon>(std::move(services));
     }
 
     static SourceApp app(const char* id) { return SourceApp{QString::fromLatin1(id), std::nullopt}; }
 
-    QTemporaryDir root_;
-    std::atomic<int> lookups_ = 0;
-    std::atomic<bool> installedLater_ = false;
-    ManualExecutor executor_;
-    std::shared_ptr<ManualMainQueue> mainQueue_ =
+    QTemporaryDir m_root;
+    std::atomic<int> m_lookups = 0;
+    std::atomic<bool> m_installedLater = false;
+    ManualExecutor m_executor;
+    std::shared_ptr<ManualMainQueue> m_mainQueue =
         std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
-    std::unique_ptr<SourceAppIcon> icons_;
+    std::unique_ptr<SourceAppIcon> m_icons;
 };
 
 TEST(SourceAppIconKeys, NameTheIdSizeZoomAndAppearance)
@@ -84,94 +84,94 @@ TEST(SourceAppIconKeys, NameTheIdSizeZoomAndAppearance)
 
 TEST_F(SourceAppIconTest, ASourceWithoutIdentifierGivesNothingAndKeepsNothing)
 {
-    EXPECT_EQ(icons_->iconFile(SourceApp{std::nullopt, QStringLiteral("Editor")}), std::nullopt);
-    EXPECT_EQ(icons_->bitmap(SourceApp{std::nullopt, QStringLiteral("Editor")}, 32, false, 1), std::nullopt);
-    EXPECT_EQ(icons_->cachedBitmap(SourceApp{QString(), std::nullopt}, 32, false, 1), std::nullopt);
-    EXPECT_EQ(icons_->cachedIconCount(), 0u);
-    EXPECT_EQ(icons_->cachedBitmapCount(), 0u);
-    EXPECT_EQ(lookups_, 0);
-    EXPECT_EQ(executor_.pending(), 0u);
+    EXPECT_EQ(m_icons->iconFile(SourceApp{std::nullopt, QStringLiteral("Editor")}), std::nullopt);
+    EXPECT_EQ(m_icons->bitmap(SourceApp{std::nullopt, QStringLiteral("Editor")}, 32, false, 1), std::nullopt);
+    EXPECT_EQ(m_icons->cachedBitmap(SourceApp{QString(), std::nullopt}, 32, false, 1), std::nullopt);
+    EXPECT_EQ(m_icons->cachedIconCount(), 0u);
+    EXPECT_EQ(m_icons->cachedBitmapCount(), 0u);
+    EXPECT_EQ(m_lookups, 0);
+    EXPECT_EQ(m_executor.pending(), 0u);
 }
 
 TEST_F(SourceAppIconTest, AMissingApplicationIsRememberedAsMissing)
 {
-    EXPECT_EQ(icons_->bitmap(app("org.example.Later"), 32, false, 1), std::nullopt);
-    installedLater_ = true;
-    EXPECT_EQ(icons_->iconFile(app("org.example.Later")), std::nullopt);
-    EXPECT_EQ(icons_->bitmap(app("org.example.Later"), 32, false, 1), std::nullopt);
-    EXPECT_EQ(lookups_, 1);
-    EXPECT_EQ(icons_->cachedIconCount(), 1u);
-    EXPECT_EQ(icons_->cachedBitmapCount(), 1u);
+    EXPECT_EQ(m_icons->bitmap(app("org.example.Later"), 32, false, 1), std::nullopt);
+    m_installedLater = true;
+    EXPECT_EQ(m_icons->iconFile(app("org.example.Later")), std::nullopt);
+    EXPECT_EQ(m_icons->bitmap(app("org.example.Later"), 32, false, 1), std::nullopt);
+    EXPECT_EQ(m_lookups, 1);
+    EXPECT_EQ(m_icons->cachedIconCount(), 1u);
+    EXPECT_EQ(m_icons->cachedBitmapCount(), 1u);
 }
 
 TEST_F(SourceAppIconTest, BitmapsAreTwiceTheirPointsAndReportTheirPoints)
 {
     for (const double points : {32.0, 15.5, 15.25}) {
-        const auto image = icons_->bitmap(app("org.example.Editor"), points, false, 1);
+        const auto image = m_icons->bitmap(app("org.example.Editor"), points, false, 1);
         ASSERT_TRUE(image);
         const int side = SourceAppIcon::pixelSide(points);
         EXPECT_EQ(image->size(), QSize(side, side));
         EXPECT_NEAR(image->deviceIndependentSize().width(), points, 1e-9);
         EXPECT_NEAR(image->deviceIndependentSize().height(), points, 1e-9);
     }
-    EXPECT_EQ(lookups_, 1);
+    EXPECT_EQ(m_lookups, 1);
 }
 
 TEST_F(SourceAppIconTest, AZoomAboveOneCropsTheIconAndBelowOneLeavesMargins)
 {
     auto pixel = [](const QImage& image, int x, int y) { return image.pixelColor(x, y); };
-    const QImage whole = *icons_->bitmap(app("org.example.Editor"), 32, false, 1);
+    const QImage whole = *m_icons->bitmap(app("org.example.Editor"), 32, false, 1);
     EXPECT_EQ(pixel(whole, 1, 32), QColor(Qt::blue));
     EXPECT_EQ(pixel(whole, 32, 32), QColor(Qt::red));
 
     // 76.8 pixels drawn from -6.4: the 5 % frame (3.84 pixels) lies outside the bitmap.
-    const QImage filled = *icons_->bitmap(app("org.example.Editor"), 32, false, SourceAppIcon::fillTileZoom);
+    const QImage filled = *m_icons->bitmap(app("org.example.Editor"), 32, false, SourceAppIcon::fillTileZoom);
     EXPECT_EQ(pixel(filled, 0, 32), QColor(Qt::red));
     EXPECT_EQ(pixel(filled, 32, 0), QColor(Qt::red));
 
-    const QImage small = *icons_->bitmap(app("org.example.Editor"), 32, false, 0.5);
+    const QImage small = *m_icons->bitmap(app("org.example.Editor"), 32, false, 0.5);
     EXPECT_EQ(pixel(small, 2, 2).alpha(), 0);
     EXPECT_EQ(pixel(small, 32, 32), QColor(Qt::red));
 }
 
 TEST_F(SourceAppIconTest, EachKeyIsDrawnOnceAndDarkAndLightAreKeptApart)
 {
-    const auto light = icons_->bitmap(app("org.example.Editor"), 32, false, 1.2);
-    const auto again = icons_->bitmap(app("org.example.Editor"), 32, false, 1.2);
-    const auto dark = icons_->bitmap(app("org.example.Editor"), 32, true, 1.2);
+    const auto light = m_icons->bitmap(app("org.example.Editor"), 32, false, 1.2);
+    const auto again = m_icons->bitmap(app("org.example.Editor"), 32, false, 1.2);
+    const auto dark = m_icons->bitmap(app("org.example.Editor"), 32, true, 1.2);
     ASSERT_TRUE(light && again && dark);
     EXPECT_EQ(light->cacheKey(), again->cacheKey());
     EXPECT_NE(light->cacheKey(), dark->cacheKey());
-    EXPECT_EQ(icons_->cachedBitmapCount(), 2u);
-    EXPECT_EQ(icons_->cachedIconCount(), 1u);
+    EXPECT_EQ(m_icons->cachedBitmapCount(), 2u);
+    EXPECT_EQ(m_icons->cachedIconCount(), 1u);
 }
 
 TEST_F(SourceAppIconTest, ViewsGetTheBitmapInTheBackgroundOnceAndAreToldWhenItIsReady)
 {
-    QSignalSpy ready(icons_.get(), &SourceAppIcon::bitmapReady);
-    EXPECT_EQ(icons_->cachedBitmap(app("org.example.Editor"), 24, false, 1), std::nullopt);
-    EXPECT_EQ(icons_->cachedBitmap(app("org.example.Editor"), 24, false, 1), std::nullopt);
-    EXPECT_EQ(executor_.pending(), 1u);
-    EXPECT_EQ(lookups_, 0);
+    QSignalSpy ready(m_icons.get(), &SourceAppIcon::bitmapReady);
+    EXPECT_EQ(m_icons->cachedBitmap(app("org.example.Editor"), 24, false, 1), std::nullopt);
+    EXPECT_EQ(m_icons->cachedBitmap(app("org.example.Editor"), 24, false, 1), std::nullopt);
+    EXPECT_EQ(m_executor.pending(), 1u);
+    EXPECT_EQ(m_lookups, 0);
 
-    ASSERT_TRUE(executor_.runNext());
+    ASSERT_TRUE(m_executor.runNext());
     EXPECT_EQ(ready.count(), 0); // announced on the main thread only
-    mainQueue_->runPending();
+    m_mainQueue->runPending();
     ASSERT_EQ(ready.count(), 1);
     EXPECT_EQ(ready.front().front().toString(), QStringLiteral("org.example.Editor"));
-    const auto image = icons_->cachedBitmap(app("org.example.Editor"), 24, false, 1);
+    const auto image = m_icons->cachedBitmap(app("org.example.Editor"), 24, false, 1);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), QSize(48, 48));
-    EXPECT_EQ(executor_.pending(), 0u);
+    EXPECT_EQ(m_executor.pending(), 0u);
 }
 
 TEST_F(SourceAppIconTest, WorkLeftBehindByADestroyedCacheDoesNothing)
 {
-    EXPECT_EQ(icons_->cachedBitmap(app("org.example.Editor"), 24, false, 1), std::nullopt);
-    icons_.reset();
-    EXPECT_TRUE(executor_.runNext());
-    mainQueue_->runPending();
-    EXPECT_EQ(lookups_, 0);
+    EXPECT_EQ(m_icons->cachedBitmap(app("org.example.Editor"), 24, false, 1), std::nullopt);
+    m_icons.reset();
+    EXPECT_TRUE(m_executor.runNext());
+    m_mainQueue->runPending();
+    EXPECT_EQ(m_lookups, 0);
 }
 
 TEST_F(SourceAppIconTest, ConcurrentCallersAllSeeTheSameImage)
@@ -180,12 +180,12 @@ TEST_F(SourceAppIconTest, ConcurrentCallersAllSeeTheSameImage)
     std::vector<qint64> keys(8);
     for (int i = 0; i < 8; ++i)
         threads.emplace_back(
-            [&, i] { keys[i] = icons_->bitmap(app("org.example.Editor"), 20, false, 1)->cacheKey(); });
+            [&, i] { keys[i] = m_icons->bitmap(app("org.example.Editor"), 20, false, 1)->cacheKey(); });
     for (auto& thread : threads)
         thread.join();
     for (const qint64 key : keys)
         EXPECT_EQ(key, keys.front());
-    EXPECT_EQ(icons_->cachedBitmapCount(), 1u);
+    EXPECT_EQ(m_icons->cachedBitmapCount(), 1u);
 }
 
 } // namespace source_app_icon_test

@@ -140,8 +140,8 @@ std::optional<QString> idUnder(const QString& path, const QString& folder)
 } // namespace desktop_entries_detail
 
 DesktopEntries::DesktopEntries(QStringList applicationFolders, QString localeName)
-    : folders_(std::move(applicationFolders)),
-      localeKeys_(desktop_entries_detail::localeKeysFor(std::move(localeName)))
+    : m_folders(std::move(applicationFolders)),
+      m_localeKeys(desktop_entries_detail::localeKeysFor(std::move(localeName)))
 {
 }
 
@@ -169,8 +169,8 @@ QStringList DesktopEntries::standardApplicationFolders()
 
 bool DesktopEntries::isCurrentLocked() const
 {
-    if (!loaded_ || racy_) return false;
-    for (const FolderStamp& stamp : stamps_) {
+    if (!m_loaded || m_racy) return false;
+    for (const FolderStamp& stamp : m_stamps) {
         std::error_code error;
         const auto modified = std::filesystem::last_write_time(stamp.path, error);
         const auto now = error ? std::nullopt : std::optional(modified);
@@ -184,15 +184,15 @@ void DesktopEntries::refreshLocked()
     namespace fs = std::filesystem;
     using namespace desktop_entries_detail;
 
-    entries_.clear();
-    stamps_.clear();
+    m_entries.clear();
+    m_stamps.clear();
     const auto scanTime = fs::file_time_type::clock::now();
     QSet<QString> ids;
-    for (const QString& folder : folders_) {
+    for (const QString& folder : m_folders) {
         const fs::path root(folder.toStdString());
         std::error_code error;
         const auto rootModified = fs::last_write_time(root, error);
-        stamps_.push_back({root, error ? std::nullopt : std::optional(rootModified)});
+        m_stamps.push_back({root, error ? std::nullopt : std::optional(rootModified)});
         if (error) continue;
 
         std::vector<fs::path> files;
@@ -201,7 +201,7 @@ void DesktopEntries::refreshLocked()
             std::error_code statError;
             if (it->is_directory(statError)) {
                 const auto modified = fs::last_write_time(it->path(), statError);
-                stamps_.push_back({it->path(), statError ? std::nullopt : std::optional(modified)});
+                m_stamps.push_back({it->path(), statError ? std::nullopt : std::optional(modified)});
             } else if (it->path().extension() == ".desktop" && it->is_regular_file(statError)) {
                 files.push_back(it->path());
             }
@@ -216,15 +216,15 @@ void DesktopEntries::refreshLocked()
             ids.insert(id);
 
             const QString path = QString::fromStdString(file.string());
-            entries_.push_back(makeEntry(desktopEntryGroup(path).value_or(QHash<QString, QString>()),
-                                         localeKeys_, id, QString::fromStdString(file.stem().string()),
+            m_entries.push_back(makeEntry(desktopEntryGroup(path).value_or(QHash<QString, QString>()),
+                                         m_localeKeys, id, QString::fromStdString(file.stem().string()),
                                          path));
         }
     }
-    loaded_ = true;
+    m_loaded = true;
     // A folder changed within the file system's timestamp granularity of this scan may change
     // again without its time moving: such a scan is not trusted for later calls.
-    racy_ = std::any_of(stamps_.begin(), stamps_.end(), [&](const FolderStamp& stamp) {
+    m_racy = std::any_of(m_stamps.begin(), m_stamps.end(), [&](const FolderStamp& stamp) {
         return stamp.modified && *stamp.modified >= scanTime - kRacyWindow;
     });
 }
@@ -232,7 +232,7 @@ void DesktopEntries::refreshLocked()
 std::optional<DesktopEntry> DesktopEntries::forWindowClass(const QString& instance,
                                                            const QString& windowClass)
 {
-    std::lock_guard guard(mutex_);
+    std::lock_guard guard(m_mutex);
     if (!isCurrentLocked()) refreshLocked();
 
     QStringList names;
@@ -241,46 +241,46 @@ std::optional<DesktopEntry> DesktopEntries::forWindowClass(const QString& instan
     if (names.isEmpty()) return std::nullopt;
 
     for (const QString& name : names)
-        for (const DesktopEntry& entry : entries_)
+        for (const DesktopEntry& entry : m_entries)
             if (entry.startupWMClass == name) return entry;
     for (const QString& name : names)
-        for (const DesktopEntry& entry : entries_)
+        for (const DesktopEntry& entry : m_entries)
             if (entry.fileName.compare(name, Qt::CaseInsensitive) == 0) return entry;
     return std::nullopt;
 }
 
 std::optional<QString> DesktopEntries::nameFor(const QString& appID)
 {
-    std::lock_guard guard(mutex_);
+    std::lock_guard guard(m_mutex);
     if (!isCurrentLocked()) refreshLocked();
     if (appID.isEmpty()) return std::nullopt;
 
-    for (const DesktopEntry& entry : entries_)
+    for (const DesktopEntry& entry : m_entries)
         if (entry.id == appID) return entry.name;
-    for (const DesktopEntry& entry : entries_)
+    for (const DesktopEntry& entry : m_entries)
         if (entry.startupWMClass == appID) return entry.name;
     return std::nullopt;
 }
 
 std::optional<QString> DesktopEntries::iconFor(const QString& appID)
 {
-    std::lock_guard guard(mutex_);
+    std::lock_guard guard(m_mutex);
     if (!isCurrentLocked()) refreshLocked();
     if (appID.isEmpty()) return std::nullopt;
 
-    for (const DesktopEntry& entry : entries_)
+    for (const DesktopEntry& entry : m_entries)
         if (entry.id == appID) return entry.icon;
-    for (const DesktopEntry& entry : entries_)
+    for (const DesktopEntry& entry : m_entries)
         if (entry.startupWMClass == appID) return entry.icon;
     return std::nullopt;
 }
 
 std::optional<DesktopEntry> DesktopEntries::entryWithID(const QString& id)
 {
-    std::lock_guard guard(mutex_);
+    std::lock_guard guard(m_mutex);
     if (!isCurrentLocked()) refreshLocked();
     if (id.isEmpty()) return std::nullopt;
-    for (const DesktopEntry& entry : entries_)
+    for (const DesktopEntry& entry : m_entries)
         if (entry.id == id) return entry;
     return std::nullopt;
 }
@@ -298,7 +298,7 @@ std::optional<DesktopEntry> DesktopEntries::entryAt(const QString& path) const
     const QString cleaned = QDir::cleanPath(info.absoluteFilePath());
     const QString canonical = info.canonicalFilePath();
     std::optional<QString> id;
-    for (const QString& folder : folders_) {
+    for (const QString& folder : m_folders) {
         id = idUnder(cleaned, folder);
         // A folder reached through a link holds the file under its real path.
         if (!id && !canonical.isEmpty()) {
@@ -308,7 +308,7 @@ std::optional<DesktopEntry> DesktopEntries::entryAt(const QString& path) const
         if (id) break;
     }
     const QString stem = fileName.chopped(kDesktopSuffix.size());
-    return makeEntry(*keys, localeKeys_, id.value_or(stem), stem, cleaned);
+    return makeEntry(*keys, m_localeKeys, id.value_or(stem), stem, cleaned);
 }
 
 } // namespace tulvo

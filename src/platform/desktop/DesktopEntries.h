@@ -65,7 +65,7 @@ public:
     // has no [Desktop Entry] group.
     std::optional<DesktopEntry> entryAt(const QString& path) const;
 
-    const QStringList& applicationFolders() const { return folders_; }
+    const QStringList& applicationFolders() const { return m_folders; }
 
 private:
     struct FolderStamp {
@@ -76,13 +76,13 @@ private:
     void refreshLocked();
     bool isCurrentLocked() const;
 
-    QStringList folders_;
-    QStringList localeKeys_;
-    std::mutex mutex_;
-    bool loaded_ = false;
-    bool racy_ = false;
-    std::vector<DesktopEntry> entries_;
-    std::vector<FolderStamp> stamps_;
+    QStringList m_folders;
+    QStringList m_localeKeys;
+    std::mutex m_mutex;
+    bool m_loaded = false;
+    bool m_racy = false;
+    std::vector<DesktopEntry> m_entries;
+    std::vector<FolderStamp> m_stamps;
 };
 
 } // namespace tulvo

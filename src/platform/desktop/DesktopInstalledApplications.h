@@ -27,7 +27,7 @@ public:
     std::optional<QString> iconName(const QString& bundleID) override;
 
 private:
-    std::shared_ptr<DesktopEntries> entries_;
+    std::shared_ptr<DesktopEntries> m_entries;
 };
 
 } // namespace tulvo

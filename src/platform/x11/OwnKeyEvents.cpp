@@ -6,22 +6,22 @@ namespace tulvo {
 
 OwnKeyEvents::SubscriberID OwnKeyEvents::subscribe()
 {
-    std::lock_guard guard(mutex_);
-    const SubscriberID subscriber = nextSubscriber_++;
-    pending_[subscriber];
+    std::lock_guard guard(m_mutex);
+    const SubscriberID subscriber = m_nextSubscriber++;
+    m_pending[subscriber];
     return subscriber;
 }
 
 void OwnKeyEvents::unsubscribe(SubscriberID subscriber)
 {
-    std::lock_guard guard(mutex_);
-    pending_.erase(subscriber);
+    std::lock_guard guard(m_mutex);
+    m_pending.erase(subscriber);
 }
 
 void OwnKeyEvents::notePosted(std::uint8_t xKeyCode, bool isPress, Note note, double now)
 {
-    std::lock_guard guard(mutex_);
-    for (auto& [subscriber, entries] : pending_) {
+    std::lock_guard guard(m_mutex);
+    for (auto& [subscriber, entries] : m_pending) {
         // Notes go in in time order, so the expired ones are at the front.
         while (!entries.empty() && entries.front().expires <= now)
             entries.pop_front();
@@ -32,9 +32,9 @@ void OwnKeyEvents::notePosted(std::uint8_t xKeyCode, bool isPress, Note note, do
 std::optional<OwnKeyEvents::Note> OwnKeyEvents::take(SubscriberID subscriber, std::uint8_t xKeyCode,
                                                      bool isPress, double now)
 {
-    std::lock_guard guard(mutex_);
-    const auto found = pending_.find(subscriber);
-    if (found == pending_.end()) return std::nullopt;
+    std::lock_guard guard(m_mutex);
+    const auto found = m_pending.find(subscriber);
+    if (found == m_pending.end()) return std::nullopt;
     auto& entries = found->second;
     while (!entries.empty() && entries.front().expires <= now)
         entries.pop_front();

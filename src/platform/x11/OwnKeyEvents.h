@@ -51,9 +51,9 @@ private:
         double expires = 0;
     };
 
-    std::mutex mutex_;
-    SubscriberID nextSubscriber_ = 1;
-    std::map<SubscriberID, std::deque<Entry>> pending_;
+    std::mutex m_mutex;
+    SubscriberID m_nextSubscriber = 1;
+    std::map<SubscriberID, std::deque<Entry>> m_pending;
 };
 
 } // namespace tulvo

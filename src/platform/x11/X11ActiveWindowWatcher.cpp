@@ -25,7 +25,7 @@ struct X11ActiveWindowWatcher::Session {
 
 X11ActiveWindowWatcher::X11ActiveWindowWatcher(std::shared_ptr<MainQueue> mainQueue,
                                                std::shared_ptr<X11Connection> connection)
-    : mainQueue_(std::move(mainQueue)), connection_(std::move(connection))
+    : m_mainQueue(std::move(mainQueue)), m_connection(std::move(connection))
 {
 }
 
@@ -37,28 +37,28 @@ X11ActiveWindowWatcher::~X11ActiveWindowWatcher()
 bool X11ActiveWindowWatcher::start(std::function<void()> onChange)
 {
     stop();
-    if (!mainQueue_ || !connection_ || !onChange || connection_->hasError()) return false;
-    const std::uint32_t activeWindowAtom = connection_->atom(QStringLiteral("_NET_ACTIVE_WINDOW"));
+    if (!m_mainQueue || !m_connection || !onChange || m_connection->hasError()) return false;
+    const std::uint32_t activeWindowAtom = m_connection->atom(QStringLiteral("_NET_ACTIVE_WINDOW"));
     if (activeWindowAtom == XCB_ATOM_NONE) return false;
-    auto selection = connection_->events().selectEvents(connection_->root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
+    auto selection = m_connection->events().selectEvents(m_connection->root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
     if (!selection) return false;
     auto session = std::make_unique<Session>();
-    session->mainQueue = mainQueue_;
+    session->mainQueue = m_mainQueue;
     session->onChange = std::make_shared<const std::function<void()>>(std::move(onChange));
     session->rootSelection = std::move(*selection);
     Session* raw = session.get();
-    session->notices = connection_->events().subscribe(
-        XCB_PROPERTY_NOTIFY, connection_->root(), [raw, activeWindowAtom](const xcb_generic_event_t& event) {
+    session->notices = m_connection->events().subscribe(
+        XCB_PROPERTY_NOTIFY, m_connection->root(), [raw, activeWindowAtom](const xcb_generic_event_t& event) {
             if (reinterpret_cast<const xcb_property_notify_event_t&>(event).atom != activeWindowAtom) return;
             raw->mainQueue->async(raw->lifetime.bind([callback = raw->onChange] { (*callback)(); }));
         });
-    session_ = std::move(session);
+    m_session = std::move(session);
     return true;
 }
 
 void X11ActiveWindowWatcher::stop()
 {
-    session_.reset();
+    m_session.reset();
 }
 
 } // namespace tulvo

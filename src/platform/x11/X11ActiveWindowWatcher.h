@@ -30,9 +30,9 @@ public:
     struct Session;
 
 private:
-    std::shared_ptr<MainQueue> mainQueue_;
-    std::shared_ptr<X11Connection> connection_;
-    std::unique_ptr<Session> session_;
+    std::shared_ptr<MainQueue> m_mainQueue;
+    std::shared_ptr<X11Connection> m_connection;
+    std::unique_ptr<Session> m_session;
 };
 
 } // namespace tulvo

@@ -114,23 +114,23 @@ X11ApplicationControl::open(std::shared_ptr<X11Connection> connection,
     return std::unique_ptr<X11ApplicationControl>(new X11ApplicationControl(std::move(state)));
 }
 
-X11ApplicationControl::X11ApplicationControl(std::unique_ptr<State> state) : state_(std::move(state)) {}
+X11ApplicationControl::X11ApplicationControl(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
 X11ApplicationControl::~X11ApplicationControl() = default;
 
 std::optional<RunningApplication> X11ApplicationControl::frontmostApplication()
 {
-    return state_->workspace->frontmostApplication();
+    return m_state->workspace->frontmostApplication();
 }
 
 std::vector<RunningApplication> X11ApplicationControl::runningApplications()
 {
-    return state_->workspace->runningApplications();
+    return m_state->workspace->runningApplications();
 }
 
 std::optional<QString> X11ApplicationControl::appName(const QString& bundleID)
 {
-    return state_->workspace->appName(bundleID);
+    return m_state->workspace->appName(bundleID);
 }
 
 bool X11ApplicationControl::isTerminated(const RunningApplication& app)
@@ -138,36 +138,36 @@ bool X11ApplicationControl::isTerminated(const RunningApplication& app)
     if (app.processID <= 0 && app.windowID == 0) return true;
     if (app.processID > 0 && ::kill(app.processID, 0) != 0 && errno == ESRCH) return true;
     if (app.windowID == 0) return false;
-    if (xcb_connection_has_error(state_->conn())) return false;
-    return !state_->windowExists(xcb_window_t(app.windowID));
+    if (xcb_connection_has_error(m_state->conn())) return false;
+    return !m_state->windowExists(xcb_window_t(app.windowID));
 }
 
 bool X11ApplicationControl::isActive(const RunningApplication& app)
 {
-    if (xcb_connection_has_error(state_->conn())) return false;
-    const xcb_window_t active = state_->activeWindow();
+    if (xcb_connection_has_error(m_state->conn())) return false;
+    const xcb_window_t active = m_state->activeWindow();
     if (active == XCB_WINDOW_NONE) return false;
     const bool ours = (app.windowID != 0 && active == app.windowID) ||
-                      (app.processID > 0 && state_->processOf(active) == app.processID);
+                      (app.processID > 0 && m_state->processOf(active) == app.processID);
     if (!ours) return false;
-    return std::ranges::count(state_->selfAndAncestors(state_->focusWindow()), active) > 0;
+    return std::ranges::count(m_state->selfAndAncestors(m_state->focusWindow()), active) > 0;
 }
 
 void X11ApplicationControl::activate(const RunningApplication& app)
 {
     using namespace x11_application_control_detail;
-    xcb_connection_t* conn = state_->conn();
+    xcb_connection_t* conn = m_state->conn();
     if (xcb_connection_has_error(conn)) return;
 
     xcb_window_t target = XCB_WINDOW_NONE;
-    if (app.windowID != 0 && state_->windowExists(xcb_window_t(app.windowID)))
+    if (app.windowID != 0 && m_state->windowExists(xcb_window_t(app.windowID)))
         target = xcb_window_t(app.windowID);
     if (target == XCB_WINDOW_NONE && app.processID > 0) {
         // The stacking list runs bottom to top.
-        const auto clients = state_->words(state_->root, state_->atoms[clientListStackingAtom],
+        const auto clients = m_state->words(m_state->root, m_state->atoms[clientListStackingAtom],
                                            XCB_ATOM_WINDOW, kMaxClientListWords);
         for (auto client = clients.rbegin(); client != clients.rend() && target == XCB_WINDOW_NONE; ++client)
-            if (state_->processOf(*client) == app.processID) target = *client;
+            if (m_state->processOf(*client) == app.processID) target = *client;
     }
     if (target == XCB_WINDOW_NONE) return;
 
@@ -175,11 +175,11 @@ void X11ApplicationControl::activate(const RunningApplication& app)
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = target;
-    message.type = state_->atoms[activeWindowAtom];
+    message.type = m_state->atoms[activeWindowAtom];
     message.data.data32[0] = kSourceIndicationPager;
-    message.data.data32[1] = state_->connection->serverTime();
-    message.data.data32[2] = state_->activeWindow();
-    xcb_send_event(conn, 0, state_->root,
+    message.data.data32[1] = m_state->connection->serverTime();
+    message.data.data32[2] = m_state->activeWindow();
+    xcb_send_event(conn, 0, m_state->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(conn);
@@ -187,9 +187,9 @@ void X11ApplicationControl::activate(const RunningApplication& app)
 
 std::optional<std::int32_t> X11ApplicationControl::focusedApplicationProcessID()
 {
-    if (xcb_connection_has_error(state_->conn())) return std::nullopt;
-    for (const xcb_window_t window : state_->selfAndAncestors(state_->focusWindow()))
-        if (const std::int32_t pid = state_->processOf(window); pid > 0) return pid;
+    if (xcb_connection_has_error(m_state->conn())) return std::nullopt;
+    for (const xcb_window_t window : m_state->selfAndAncestors(m_state->focusWindow()))
+        if (const std::int32_t pid = m_state->processOf(window); pid > 0) return pid;
     return std::nullopt;
 }
 

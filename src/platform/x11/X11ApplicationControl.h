@@ -58,7 +58,7 @@ public:
 private:
     explicit X11ApplicationControl(std::unique_ptr<State> state);
 
-    std::unique_ptr<State> state_;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace tulvo

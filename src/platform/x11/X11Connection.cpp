@@ -67,33 +67,33 @@ std::expected<std::shared_ptr<X11Connection>, X11Error> X11Connection::open(cons
     return std::shared_ptr<X11Connection>(new X11Connection(std::move(state)));
 }
 
-X11Connection::X11Connection(std::unique_ptr<State> state) : state_(std::move(state)) {}
+X11Connection::X11Connection(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
 X11Connection::~X11Connection() = default;
 
 const QString& X11Connection::display() const
 {
-    return state_->display;
+    return m_state->display;
 }
 
 xcb_connection_t* X11Connection::get() const
 {
-    return state_->conn();
+    return m_state->conn();
 }
 
 std::uint32_t X11Connection::root() const
 {
-    return state_->root;
+    return m_state->root;
 }
 
 bool X11Connection::hasError() const
 {
-    return xcb_connection_has_error(state_->conn()) != 0;
+    return xcb_connection_has_error(m_state->conn()) != 0;
 }
 
 X11EventRouter& X11Connection::events() const
 {
-    return *state_->router;
+    return *m_state->router;
 }
 
 xcb_atom_t X11Connection::atom(const QString& name)
@@ -103,49 +103,49 @@ xcb_atom_t X11Connection::atom(const QString& name)
 
 std::vector<std::uint32_t> X11Connection::atoms(const std::vector<QString>& names)
 {
-    std::lock_guard guard(state_->atomMutex);
+    std::lock_guard guard(m_state->atomMutex);
     std::vector<QString> missing;
     for (const QString& name : names)
-        if (!state_->atomsByName.contains(name) && std::ranges::find(missing, name) == missing.end())
+        if (!m_state->atomsByName.contains(name) && std::ranges::find(missing, name) == missing.end())
             missing.push_back(name);
     if (!missing.empty()) {
-        const auto interned = xcb_support::internAtoms(state_->conn(), missing);
+        const auto interned = xcb_support::internAtoms(m_state->conn(), missing);
         for (std::size_t i = 0; i < missing.size(); ++i)
-            if (interned[i] != XCB_ATOM_NONE) state_->rememberLocked(missing[i], interned[i]);
+            if (interned[i] != XCB_ATOM_NONE) m_state->rememberLocked(missing[i], interned[i]);
     }
     std::vector<std::uint32_t> result;
     result.reserve(names.size());
     for (const QString& name : names)
-        result.push_back(state_->atomsByName.value(name, XCB_ATOM_NONE));
+        result.push_back(m_state->atomsByName.value(name, XCB_ATOM_NONE));
     return result;
 }
 
 QStringList X11Connection::atomNames(const std::vector<std::uint32_t>& atoms)
 {
-    std::lock_guard guard(state_->atomMutex);
-    xcb_connection_t* conn = state_->conn();
+    std::lock_guard guard(m_state->atomMutex);
+    xcb_connection_t* conn = m_state->conn();
     std::unordered_map<xcb_atom_t, xcb_get_atom_name_cookie_t> pending;
     for (const xcb_atom_t atom : atoms)
-        if (!state_->namesByAtom.contains(atom) && !pending.contains(atom))
+        if (!m_state->namesByAtom.contains(atom) && !pending.contains(atom))
             pending.emplace(atom, xcb_get_atom_name(conn, atom));
     for (const auto& [atom, cookie] : pending) {
         const xcb_support::Owned<xcb_get_atom_name_reply_t> reply(
             xcb_get_atom_name_reply(conn, cookie, nullptr));
         if (!reply) continue;
-        state_->rememberLocked(QString::fromUtf8(xcb_get_atom_name_name(reply.get()),
+        m_state->rememberLocked(QString::fromUtf8(xcb_get_atom_name_name(reply.get()),
                                                  xcb_get_atom_name_name_length(reply.get())),
                                atom);
     }
     QStringList names;
     for (const xcb_atom_t atom : atoms)
-        names << state_->namesByAtom.value(atom);
+        names << m_state->namesByAtom.value(atom);
     return names;
 }
 
 std::uint32_t X11Connection::serverTime()
 {
-    std::lock_guard guard(state_->timeMutex);
-    State& state = *state_;
+    std::lock_guard guard(m_state->timeMutex);
+    State& state = *m_state;
     xcb_connection_t* conn = state.conn();
     if (xcb_connection_has_error(conn)) return XCB_CURRENT_TIME;
     if (state.timeWindow == XCB_WINDOW_NONE) {

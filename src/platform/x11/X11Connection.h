@@ -73,7 +73,7 @@ private:
     struct State;
     explicit X11Connection(std::unique_ptr<State> state);
 
-    std::unique_ptr<State> state_;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace tulvo

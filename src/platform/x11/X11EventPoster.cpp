@@ -208,24 +208,24 @@ std::unique_ptr<X11EventPoster> X11EventPoster::open(std::shared_ptr<X11Connecti
     return std::unique_ptr<X11EventPoster>(new X11EventPoster(std::move(state)));
 }
 
-X11EventPoster::X11EventPoster(std::unique_ptr<State> state) : state_(std::move(state)) {}
+X11EventPoster::X11EventPoster(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
 X11EventPoster::~X11EventPoster()
 {
     // No delayed restore runs from here on; this one empties what is left.
-    lifetime_.end();
-    state_->restoreSpares();
+    m_lifetime.end();
+    m_state->restoreSpares();
 }
 
 bool X11EventPoster::preflightPostEventAccess()
 {
-    return state_->hasXTest && !xcb_connection_has_error(state_->conn());
+    return m_state->hasXTest && !xcb_connection_has_error(m_state->conn());
 }
 
 void X11EventPoster::post(const KeyEvent& event, EventTapLocation location)
 {
     using namespace x11_event_poster_detail;
-    State& state = *state_;
+    State& state = *m_state;
     if (!preflightPostEventAccess()) return;
     const bool typesText = event.keyCode == 0 && !event.text.isEmpty();
     // The key-down event of a text post types the whole text.
@@ -298,11 +298,11 @@ void X11EventPoster::post(const KeyEvent& event, EventTapLocation location)
 
 void X11EventPoster::scheduleRestore()
 {
-    if (!state_->mainQueue) return;
+    if (!m_state->mainQueue) return;
     // Only the restore after the last post empties the spares.
-    const std::uint64_t generation = ++state_->restoreGeneration;
-    state_->mainQueue->after(kRestoreMappingDelay, lifetime_, [this, generation] {
-        if (state_->restoreGeneration == generation) state_->restoreSpares();
+    const std::uint64_t generation = ++m_state->restoreGeneration;
+    m_state->mainQueue->after(kRestoreMappingDelay, m_lifetime, [this, generation] {
+        if (m_state->restoreGeneration == generation) m_state->restoreSpares();
     });
 }
 

@@ -73,8 +73,8 @@ private:
 
     void scheduleRestore();
 
-    std::unique_ptr<State> state_;
-    Lifetime lifetime_;
+    std::unique_ptr<State> m_state;
+    Lifetime m_lifetime;
 };
 
 } // namespace tulvo

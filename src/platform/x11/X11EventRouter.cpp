@@ -67,10 +67,10 @@ struct X11EventRouter::Shared {
 };
 
 X11EventRouter::X11EventRouter(xcb_connection_t* connection)
-    : connection_(connection), shared_(std::make_shared<Shared>())
+    : m_connection(connection), m_shared(std::make_shared<Shared>())
 {
-    shared_->connection = connection;
-    thread_ = std::thread([this] { run(); });
+    m_shared->connection = connection;
+    m_thread = std::thread([this] { run(); });
 }
 
 X11EventRouter::~X11EventRouter()
@@ -80,25 +80,25 @@ X11EventRouter::~X11EventRouter()
 
 void X11EventRouter::stop()
 {
-    std::lock_guard guard(stopMutex_);
-    if (!thread_.joinable()) return;
+    std::lock_guard guard(m_stopMutex);
+    if (!m_thread.joinable()) return;
     {
-        std::lock_guard routesGuard(shared_->mutex);
-        shared_->stopping = true;
+        std::lock_guard routesGuard(m_shared->mutex);
+        m_shared->stopping = true;
     }
     // The thread waits inside xcb for the socket; a server that is gone or hung would never wake
     // it, a socket shut down always does. What was asked for still goes out first.
-    xcb_flush(connection_);
-    ::shutdown(xcb_get_file_descriptor(connection_), SHUT_RDWR);
-    thread_.join();
-    std::lock_guard selectGuard(shared_->selectMutex);
-    shared_->connection = nullptr;
+    xcb_flush(m_connection);
+    ::shutdown(xcb_get_file_descriptor(m_connection), SHUT_RDWR);
+    m_thread.join();
+    std::lock_guard selectGuard(m_shared->selectMutex);
+    m_shared->connection = nullptr;
 }
 
 bool X11EventRouter::isBroken() const
 {
-    std::lock_guard guard(shared_->mutex);
-    return shared_->broken;
+    std::lock_guard guard(m_shared->mutex);
+    return m_shared->broken;
 }
 
 void X11EventRouter::run()
@@ -106,14 +106,14 @@ void X11EventRouter::run()
     using namespace x11_event_router_detail;
     std::vector<std::shared_ptr<Route>> routes;
     // Only a broken connection (or one shut down by stop()) ends the wait.
-    while (xcb_generic_event_t* next = xcb_wait_for_event(connection_)) {
+    while (xcb_generic_event_t* next = xcb_wait_for_event(m_connection)) {
         const xcb_support::Owned<xcb_generic_event_t> event(next);
         const std::uint8_t type = event->response_type & kTypeMask;
         const std::optional<xcb_window_t> window = eventWindow(*event);
         {
-            std::lock_guard guard(shared_->mutex);
+            std::lock_guard guard(m_shared->mutex);
             routes.clear();
-            for (const auto& route : shared_->routes)
+            for (const auto& route : m_shared->routes)
                 if (!route->type ||
                     (*route->type == type && (route->window == kAnyWindow || route->window == window)))
                     routes.push_back(route);
@@ -123,10 +123,10 @@ void X11EventRouter::run()
     }
     routes.clear();
     {
-        std::lock_guard guard(shared_->mutex);
-        if (shared_->stopping) return;
-        shared_->broken = true;
-        routes = shared_->routes;
+        std::lock_guard guard(m_shared->mutex);
+        if (m_shared->stopping) return;
+        m_shared->broken = true;
+        routes = m_shared->routes;
     }
     for (const auto& route : routes)
         route->onBroken();
@@ -165,13 +165,13 @@ Subscription X11EventRouter::add(std::shared_ptr<Route> route)
 {
     bool broken = false;
     {
-        std::lock_guard guard(shared_->mutex);
-        broken = shared_->broken;
-        if (!broken) shared_->routes.push_back(route);
+        std::lock_guard guard(m_shared->mutex);
+        broken = m_shared->broken;
+        if (!broken) m_shared->routes.push_back(route);
     }
     // Nothing more will arrive; the subscriber hears so as every earlier one did.
     if (broken) route->onBroken();
-    return Subscription([weakShared = std::weak_ptr<Shared>(shared_), route] {
+    return Subscription([weakShared = std::weak_ptr<Shared>(m_shared), route] {
         if (const auto shared = weakShared.lock()) shared->remove(route);
         route->lifetime.end();
     });
@@ -179,22 +179,22 @@ Subscription X11EventRouter::add(std::shared_ptr<Route> route)
 
 std::optional<Subscription> X11EventRouter::selectEvents(xcb_window_t window, std::uint32_t mask)
 {
-    std::lock_guard guard(shared_->selectMutex);
-    xcb_connection_t* conn = shared_->connection;
+    std::lock_guard guard(m_shared->selectMutex);
+    xcb_connection_t* conn = m_shared->connection;
     if (!conn || xcb_connection_has_error(conn)) return std::nullopt;
-    auto& masks = shared_->selections[window];
+    auto& masks = m_shared->selections[window];
     std::uint32_t combined = mask;
     for (const auto& [other, otherMask] : masks)
         combined |= otherMask;
     const xcb_support::Owned<xcb_generic_error_t> error(xcb_request_check(
         conn, xcb_change_window_attributes_checked(conn, window, XCB_CW_EVENT_MASK, &combined)));
     if (error || xcb_connection_has_error(conn)) {
-        if (masks.empty()) shared_->selections.erase(window);
+        if (masks.empty()) m_shared->selections.erase(window);
         return std::nullopt;
     }
-    const std::uint64_t id = shared_->nextSelection++;
+    const std::uint64_t id = m_shared->nextSelection++;
     masks.emplace(id, mask);
-    return Subscription([weakShared = std::weak_ptr<Shared>(shared_), window, id] {
+    return Subscription([weakShared = std::weak_ptr<Shared>(m_shared), window, id] {
         if (const auto shared = weakShared.lock()) shared->unselect(window, id);
     });
 }

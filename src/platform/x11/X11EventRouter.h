@@ -86,11 +86,11 @@ private:
     void run();
     Subscription add(std::shared_ptr<Route> route);
 
-    xcb_connection_t* connection_;
+    xcb_connection_t* m_connection;
     // Shared with the handles, which may outlive the router.
-    std::shared_ptr<Shared> shared_;
-    std::mutex stopMutex_;
-    std::thread thread_;
+    std::shared_ptr<Shared> m_shared;
+    std::mutex m_stopMutex;
+    std::thread m_thread;
 };
 
 } // namespace tulvo

@@ -286,8 +286,8 @@ struct X11KeyMonitor::Session {
 X11KeyMonitor::X11KeyMonitor(std::shared_ptr<MainQueue> mainQueue, QString display,
                              std::shared_ptr<const Clock> clock, OwnKeyEvents& ownEvents,
                              ModifierReports modifierReports)
-    : mainQueue_(std::move(mainQueue)), display_(std::move(display)), clock_(std::move(clock)),
-      ownEvents_(&ownEvents), modifierReports_(modifierReports)
+    : m_mainQueue(std::move(mainQueue)), m_display(std::move(display)), m_clock(std::move(clock)),
+      m_ownEvents(&ownEvents), m_modifierReports(modifierReports)
 {
 }
 
@@ -300,17 +300,17 @@ bool X11KeyMonitor::start(std::function<void(const ObservedEvent&)> onEvent)
 {
     using namespace x11_key_monitor_detail;
     stop();
-    if (!mainQueue_) return false;
-    auto connected = xcb_support::connectToDisplay(display_);
+    if (!m_mainQueue) return false;
+    auto connected = xcb_support::connectToDisplay(m_display);
     if (!connected) return false;
 
     auto session = std::make_unique<Session>();
     session->connection = std::move(connected->connection);
     session->root = connected->root;
-    session->mainQueue = mainQueue_;
-    session->clock = clock_;
-    session->ownEvents = ownEvents_;
-    session->reportsModifiers = modifierReports_ == ModifierReports::flagsChanged;
+    session->mainQueue = m_mainQueue;
+    session->clock = m_clock;
+    session->ownEvents = m_ownEvents;
+    session->reportsModifiers = m_modifierReports == ModifierReports::flagsChanged;
     xcb_connection_t* conn = session->conn();
 
     const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(conn, &xcb_input_id);
@@ -331,7 +331,7 @@ bool X11KeyMonitor::start(std::function<void(const ObservedEvent&)> onEvent)
     if (!session->context || !session->selectXkbEvents() || !session->loadKeymap()) return false;
 
     // Notes of own posts are kept from here on, before the first raw event can arrive.
-    session->subscriber = ownEvents_->subscribe();
+    session->subscriber = m_ownEvents->subscribe();
     if (!session->selectRawEvents()) return false;
 
     session->onEvent = std::make_shared<const std::function<void(const ObservedEvent&)>>(std::move(onEvent));
@@ -339,13 +339,13 @@ bool X11KeyMonitor::start(std::function<void(const ObservedEvent&)> onEvent)
     if (!session->reader.start(session->conn(),
                                [raw](const xcb_generic_event_t* event) { raw->handle(event); }))
         return false;
-    session_ = std::move(session);
+    m_session = std::move(session);
     return true;
 }
 
 void X11KeyMonitor::stop()
 {
-    session_.reset();
+    m_session.reset();
 }
 
 } // namespace tulvo

@@ -367,8 +367,8 @@ struct X11PasteKeyGrab::Session {
 
 X11PasteKeyGrab::X11PasteKeyGrab(std::shared_ptr<MainQueue> mainQueue, QString display,
                                  std::shared_ptr<const Clock> clock, OwnKeyEvents& ownEvents)
-    : mainQueue_(std::move(mainQueue)), display_(std::move(display)), clock_(std::move(clock)),
-      ownEvents_(&ownEvents)
+    : m_mainQueue(std::move(mainQueue)), m_display(std::move(display)), m_clock(std::move(clock)),
+      m_ownEvents(&ownEvents)
 {
 }
 
@@ -380,19 +380,19 @@ X11PasteKeyGrab::~X11PasteKeyGrab()
 bool X11PasteKeyGrab::start(Decide decide, std::function<void()> onLost)
 {
     stop();
-    if (!mainQueue_ || !clock_) return false;
-    auto connected = xcb_support::connectToDisplay(display_);
+    if (!m_mainQueue || !m_clock) return false;
+    auto connected = xcb_support::connectToDisplay(m_display);
     if (!connected) return false;
     auto session = std::make_unique<Session>();
     session->connection = std::move(connected->connection);
     session->root = connected->root;
-    session->mainQueue = mainQueue_;
-    session->clock = clock_;
-    session->ownEvents = ownEvents_;
+    session->mainQueue = m_mainQueue;
+    session->clock = m_clock;
+    session->ownEvents = m_ownEvents;
     session->decide = std::make_shared<const Decide>(std::move(decide));
     session->onLost = std::make_shared<const std::function<void()>>(std::move(onLost));
     // Notes of own posts are kept from here on, before the first grabbed press can arrive.
-    session->subscriber = ownEvents_->subscribe();
+    session->subscriber = m_ownEvents->subscribe();
     if (session->selectRawKeyEvents())
         session->xinputOpcode = xcb_get_extension_data(session->conn(), &xcb_input_id)->major_opcode;
     if (!session->loadMapping() || !session->grabAll()) return false;
@@ -400,26 +400,26 @@ bool X11PasteKeyGrab::start(Decide decide, std::function<void()> onLost)
     if (!session->reader.start(session->conn(),
                                [raw](const xcb_generic_event_t* event) { raw->handle(event); }))
         return false;
-    session_ = std::move(session);
+    m_session = std::move(session);
     return true;
 }
 
 void X11PasteKeyGrab::stop()
 {
-    if (!session_) return;
-    const auto waiting = session_->takeWaiting();
-    session_.reset();
+    if (!m_session) return;
+    const auto waiting = m_session->takeWaiting();
+    m_session.reset();
     // Nothing is watched any more: what waited for the key to come up goes now.
     Session::runAll(waiting);
 }
 
 void X11PasteKeyGrab::whenPasteKeyIsUp(std::function<void()> then)
 {
-    if (!session_) {
+    if (!m_session) {
         then();
         return;
     }
-    session_->whenKeyIsUp(std::move(then));
+    m_session->whenKeyIsUp(std::move(then));
 }
 
 } // namespace tulvo

@@ -59,11 +59,11 @@ public:
     struct Session;
 
 private:
-    std::shared_ptr<MainQueue> mainQueue_;
-    QString display_;
-    std::shared_ptr<const Clock> clock_;
-    OwnKeyEvents* ownEvents_ = nullptr;
-    std::unique_ptr<Session> session_;
+    std::shared_ptr<MainQueue> m_mainQueue;
+    QString m_display;
+    std::shared_ptr<const Clock> m_clock;
+    OwnKeyEvents* m_ownEvents = nullptr;
+    std::unique_ptr<Session> m_session;
 };
 
 } // namespace tulvo

@@ -92,54 +92,54 @@ template <typename... Args> class Observers {
 public:
     quint64 add(std::function<void(Args...)> onChange)
     {
-        std::lock_guard guard(mutex_);
-        const quint64 id = nextID_++;
-        observers_.emplace(id, std::make_shared<const std::function<void(Args...)>>(std::move(onChange)));
+        std::lock_guard guard(m_mutex);
+        const quint64 id = m_nextID++;
+        m_observers.emplace(id, std::make_shared<const std::function<void(Args...)>>(std::move(onChange)));
         return id;
     }
 
     bool empty() const
     {
-        std::lock_guard guard(mutex_);
-        return observers_.empty();
+        std::lock_guard guard(m_mutex);
+        return m_observers.empty();
     }
 
     void remove(quint64 id)
     {
-        std::unique_lock lock(mutex_);
-        observers_.erase(id);
-        if (callingThread_ != std::this_thread::get_id()) idle_.wait(lock, [&] { return calling_ != id; });
+        std::unique_lock lock(m_mutex);
+        m_observers.erase(id);
+        if (m_callingThread != std::this_thread::get_id()) m_idle.wait(lock, [&] { return m_calling != id; });
     }
 
     void notifyAll(Args... args)
     {
-        std::unique_lock lock(mutex_);
+        std::unique_lock lock(m_mutex);
         std::vector<quint64> ids;
-        ids.reserve(observers_.size());
-        for (const auto& [id, observer] : observers_)
+        ids.reserve(m_observers.size());
+        for (const auto& [id, observer] : m_observers)
             ids.push_back(id);
         for (const quint64 id : ids) {
-            const auto found = observers_.find(id);
-            if (found == observers_.end()) continue;
+            const auto found = m_observers.find(id);
+            if (found == m_observers.end()) continue;
             const auto observer = found->second;
-            calling_ = id;
-            callingThread_ = std::this_thread::get_id();
+            m_calling = id;
+            m_callingThread = std::this_thread::get_id();
             lock.unlock();
             (*observer)(args...);
             lock.lock();
-            calling_ = 0;
-            callingThread_ = {};
-            idle_.notify_all();
+            m_calling = 0;
+            m_callingThread = {};
+            m_idle.notify_all();
         }
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::condition_variable idle_;
-    std::map<quint64, std::shared_ptr<const std::function<void(Args...)>>> observers_;
-    quint64 nextID_ = 1;
-    quint64 calling_ = 0;
-    std::thread::id callingThread_;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_idle;
+    std::map<quint64, std::shared_ptr<const std::function<void(Args...)>>> m_observers;
+    quint64 m_nextID = 1;
+    quint64 m_calling = 0;
+    std::thread::id m_callingThread;
 };
 
 // Where a write of ours stands with the event thread: the write waits until the event thread has
@@ -974,34 +974,34 @@ std::expected<std::unique_ptr<X11Pasteboard>, X11Error> X11Pasteboard::open(cons
     return std::unique_ptr<X11Pasteboard>(new X11Pasteboard(std::move(state)));
 }
 
-X11Pasteboard::X11Pasteboard(std::unique_ptr<State> state) : state_(std::move(state)) {}
+X11Pasteboard::X11Pasteboard(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
 X11Pasteboard::~X11Pasteboard() = default;
 
 int X11Pasteboard::changeCount() const
 {
-    return state_->changeCount.load();
+    return m_state->changeCount.load();
 }
 
 Subscription X11Pasteboard::observeChanges(std::function<void()> onChange)
 {
-    return State::observe(state_->observers, std::move(onChange));
+    return State::observe(m_state->observers, std::move(onChange));
 }
 
 Subscription X11Pasteboard::observeServedReads(std::function<void(int changeCount)> onServed)
 {
-    return State::observe(state_->servedReads, std::move(onServed));
+    return State::observe(m_state->servedReads, std::move(onServed));
 }
 
 std::optional<CopyOrigin> X11Pasteboard::copyOrigin(int changeCount) const
 {
-    return state_->originFor(changeCount);
+    return m_state->originFor(changeCount);
 }
 
 std::vector<std::vector<QString>> X11Pasteboard::itemTypes()
 {
     std::vector<std::vector<QString>> types;
-    for (const Item& item : *state_->items()) {
+    for (const Item& item : *m_state->items()) {
         auto& itemTypes = types.emplace_back();
         for (const Representation& representation : item)
             itemTypes.push_back(representation.uti);
@@ -1011,7 +1011,7 @@ std::vector<std::vector<QString>> X11Pasteboard::itemTypes()
 
 std::optional<QByteArray> X11Pasteboard::data(std::size_t item, const QString& uti)
 {
-    const auto items = state_->items();
+    const auto items = m_state->items();
     if (item >= items->size()) return std::nullopt;
     for (const Representation& representation : (*items)[item])
         if (representation.uti == uti) return representation.data;
@@ -1021,7 +1021,7 @@ std::optional<QByteArray> X11Pasteboard::data(std::size_t item, const QString& u
 std::optional<int> X11Pasteboard::write(const std::vector<Item>& items,
                                         const std::function<void(int changeCount)>& beforeVisible)
 {
-    return state_->write(items, beforeVisible);
+    return m_state->write(items, beforeVisible);
 }
 
 } // namespace tulvo

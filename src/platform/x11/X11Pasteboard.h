@@ -80,7 +80,7 @@ private:
     struct State;
     explicit X11Pasteboard(std::unique_ptr<State> state);
 
-    std::unique_ptr<State> state_;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace tulvo

@@ -14,23 +14,23 @@
 
 namespace tulvo {
 
-X11Permissions::X11Permissions(std::shared_ptr<X11Connection> display) : display_(std::move(display)) {}
+X11Permissions::X11Permissions(std::shared_ptr<X11Connection> display) : m_display(std::move(display)) {}
 
 X11Permissions::X11Permissions(std::shared_ptr<X11Connection> display, QDBusConnection sessionBus)
-    : display_(std::move(display)), sessionBus_(std::move(sessionBus))
+    : m_display(std::move(display)), m_sessionBus(std::move(sessionBus))
 {
 }
 
 bool X11Permissions::canPostSyntheticInput()
 {
-    if (!display_ || display_->hasError()) return false;
-    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(display_->get(), &xcb_test_id);
+    if (!m_display || m_display->hasError()) return false;
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(m_display->get(), &xcb_test_id);
     return xtest && xtest->present;
 }
 
 bool X11Permissions::isTrustedAccessibilityClient()
 {
-    const QDBusConnection bus = sessionBus_ ? *sessionBus_ : QDBusConnection::sessionBus();
+    const QDBusConnection bus = m_sessionBus ? *m_sessionBus : QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
     const QDBusMessage request =
         QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),

@@ -47,8 +47,8 @@ public:
     static constexpr int kBusTimeoutMilliseconds = 3000;
 
 private:
-    std::shared_ptr<X11Connection> display_;
-    std::optional<QDBusConnection> sessionBus_;
+    std::shared_ptr<X11Connection> m_display;
+    std::optional<QDBusConnection> m_sessionBus;
 };
 
 } // namespace tulvo

@@ -92,40 +92,40 @@ X11Workspace::open(std::shared_ptr<X11Connection> connection, std::shared_ptr<De
     return std::unique_ptr<X11Workspace>(new X11Workspace(std::move(state)));
 }
 
-X11Workspace::X11Workspace(std::unique_ptr<State> state) : state_(std::move(state)) {}
+X11Workspace::X11Workspace(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
 X11Workspace::~X11Workspace() = default;
 
 std::optional<RunningApplication> X11Workspace::frontmostApplication()
 {
     using namespace x11_workspace_detail;
-    if (state_->connection->hasError()) return std::nullopt;
-    const xcb_window_t active = window_identity::activeWindow(state_->conn(), state_->connection->root(),
-                                                              state_->atoms[activeWindowAtom]);
+    if (m_state->connection->hasError()) return std::nullopt;
+    const xcb_window_t active = window_identity::activeWindow(m_state->conn(), m_state->connection->root(),
+                                                              m_state->atoms[activeWindowAtom]);
     if (active == XCB_WINDOW_NONE) return std::nullopt;
     // A window that cannot be named is still the frontmost one, by its window and process.
-    return state_->applicationAt(active, state_->processOf(active));
+    return m_state->applicationAt(active, m_state->processOf(active));
 }
 
 std::vector<RunningApplication> X11Workspace::runningApplications()
 {
     using namespace x11_workspace_detail;
-    if (state_->connection->hasError()) return {};
-    xcb_connection_t* conn = state_->conn();
+    if (m_state->connection->hasError()) return {};
+    xcb_connection_t* conn = m_state->conn();
     std::vector<ListedWindow> windows;
     std::set<std::int32_t> seenProcesses;
-    for (const xcb_window_t window : state_->clientList()) {
-        ListedWindow listed{window, state_->processOf(window), {}};
+    for (const xcb_window_t window : m_state->clientList()) {
+        ListedWindow listed{window, m_state->processOf(window), {}};
         // A process's first window stands for it.
         if (listed.processID > 0 && !seenProcesses.insert(listed.processID).second) continue;
-        listed.names = window_identity::readWindowNames(conn, listed.window, state_->atoms[wmPidAtom]);
+        listed.names = window_identity::readWindowNames(conn, listed.window, m_state->atoms[wmPidAtom]);
         windows.push_back(std::move(listed));
     }
 
     std::vector<RunningApplication> applications;
     QSet<QString> namedWithoutProcess;
     for (const ListedWindow& listed : windows) {
-        const auto identified = window_identity::identifyApplication(listed.names, *state_->entries);
+        const auto identified = window_identity::identifyApplication(listed.names, *m_state->entries);
         if (listed.processID == 0) {
             // Without a process the name is all that tells such applications apart.
             if (!identified || !identified->bundleID || namedWithoutProcess.contains(*identified->bundleID))
@@ -146,15 +146,15 @@ std::vector<RunningApplication> X11Workspace::runningApplications()
 
 std::optional<QString> X11Workspace::appName(const QString& bundleID)
 {
-    return state_->entries->nameFor(bundleID);
+    return m_state->entries->nameFor(bundleID);
 }
 
 std::optional<RunningApplication> X11Workspace::applicationOfProcess(std::int32_t processID)
 {
-    if (processID <= 0 || state_->connection->hasError()) return std::nullopt;
-    for (const xcb_window_t window : state_->clientList()) {
+    if (processID <= 0 || m_state->connection->hasError()) return std::nullopt;
+    for (const xcb_window_t window : m_state->clientList()) {
         // The process's first window stands for it, as in the list of running applications.
-        if (state_->processOf(window) == processID) return state_->applicationAt(window, processID);
+        if (m_state->processOf(window) == processID) return m_state->applicationAt(window, processID);
     }
     return std::nullopt;
 }
@@ -162,10 +162,10 @@ std::optional<RunningApplication> X11Workspace::applicationOfProcess(std::int32_
 std::optional<RunningApplication> X11Workspace::applicationOfWindow(std::uint64_t windowID)
 {
     if (windowID == XCB_WINDOW_NONE || windowID > std::numeric_limits<xcb_window_t>::max() ||
-        state_->connection->hasError())
+        m_state->connection->hasError())
         return std::nullopt;
     const auto window = xcb_window_t(windowID);
-    RunningApplication app = state_->applicationAt(window, state_->processOf(window));
+    RunningApplication app = m_state->applicationAt(window, m_state->processOf(window));
     // A window that is gone answers neither.
     if (app.processID == 0 && !app.bundleID && !app.name) return std::nullopt;
     return app;

@@ -53,7 +53,7 @@ private:
     struct State;
     explicit X11Workspace(std::unique_ptr<State> state);
 
-    std::unique_ptr<State> state_;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace tulvo

@@ -53,43 +53,43 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const QString& name)
 bool EventReader::start(xcb_connection_t* connection, std::function<void(const xcb_generic_event_t*)> handle)
 {
     stop();
-    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd_ < 0) return false;
-    connection_ = connection;
-    handle_ = std::move(handle);
-    stopping_ = false;
-    thread_ = std::thread([this] { run(); });
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeFd < 0) return false;
+    m_connection = connection;
+    m_handle = std::move(handle);
+    m_stopping = false;
+    m_thread = std::thread([this] { run(); });
     return true;
 }
 
 void EventReader::wake() const
 {
-    if (wakeFd_ < 0) return;
+    if (m_wakeFd < 0) return;
     const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof(one));
+    [[maybe_unused]] const auto written = ::write(m_wakeFd, &one, sizeof(one));
 }
 
 void EventReader::stop()
 {
-    stopping_ = true;
+    m_stopping = true;
     wake();
-    if (thread_.joinable()) thread_.join();
-    if (wakeFd_ >= 0) ::close(wakeFd_);
-    wakeFd_ = -1;
+    if (m_thread.joinable()) m_thread.join();
+    if (m_wakeFd >= 0) ::close(m_wakeFd);
+    m_wakeFd = -1;
 }
 
 void EventReader::run()
 {
-    pollfd fds[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    while (!stopping_ && !xcb_connection_has_error(connection_)) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+    pollfd fds[2] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+    while (!m_stopping && !xcb_connection_has_error(m_connection)) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
             const Owned<xcb_generic_event_t> owned(event);
-            handle_(event);
+            m_handle(event);
         }
         if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
         if (fds[1].revents & POLLIN) {
             std::uint64_t count = 0;
-            [[maybe_unused]] const auto read = ::read(wakeFd_, &count, sizeof(count));
+            [[maybe_unused]] const auto read = ::read(m_wakeFd, &count, sizeof(count));
         }
     }
 }

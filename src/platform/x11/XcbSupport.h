@@ -61,11 +61,11 @@ public:
 private:
     void run();
 
-    xcb_connection_t* connection_ = nullptr;
-    std::function<void(const xcb_generic_event_t*)> handle_;
-    int wakeFd_ = -1;
-    std::atomic<bool> stopping_ = false;
-    std::thread thread_;
+    xcb_connection_t* m_connection = nullptr;
+    std::function<void(const xcb_generic_event_t*)> m_handle;
+    int m_wakeFd = -1;
+    std::atomic<bool> m_stopping = false;
+    std::thread m_thread;
 };
 
 } // namespace tulvo::xcb_support
