@@ -1,16 +1,13 @@
 #include "core/SnippetFolder.h"
-#include "fakes/MockClipStore.h"
+#include "fakes/InMemoryClipStore.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 namespace tulvo {
 namespace {
 
-using ::testing::_;
-using ::testing::Return;
-using ::testing::StrictMock;
+using Operation = InMemoryClipStore::Operation;
 
 SnippetFolder folder(const char* id, const char* name, std::int64_t sortOrder)
 {
@@ -53,7 +50,14 @@ TEST(SnippetFolder, JsonKeepsTheKeyOrderAndRoundTrips)
 
 class SnippetFolderNameResolverTest : public ::testing::Test {
 protected:
-    StrictMock<MockClipStore> store;
+    // Creation is the only store call a resolver may make.
+    void TearDown() override
+    {
+        for (const InMemoryClipStore::Call& call : store.calls())
+            EXPECT_EQ(call.operation, Operation::createSnippetFolder);
+    }
+
+    InMemoryClipStore store;
 };
 
 TEST_F(SnippetFolderNameResolverTest, SharedNamesResolveToTheFirstBySortOrder)
@@ -63,6 +67,7 @@ TEST_F(SnippetFolderNameResolverTest, SharedNamesResolveToTheFirstBySortOrder)
 
     SnippetFolderNameResolver byListOrder({folder("a", "Work", 0), folder("b", "Work", 0)});
     EXPECT_EQ(byListOrder.folderID(QStringLiteral(" Work \n"), store), QStringLiteral("a"));
+    EXPECT_TRUE(store.calls().empty());
 }
 
 TEST_F(SnippetFolderNameResolverTest, AbsentAndBlankNamesCreateNothing)
@@ -70,28 +75,43 @@ TEST_F(SnippetFolderNameResolverTest, AbsentAndBlankNamesCreateNothing)
     SnippetFolderNameResolver resolver({folder("a", "Work", 0)});
     EXPECT_EQ(resolver.folderID(std::nullopt, store), std::nullopt);
     EXPECT_EQ(resolver.folderID(QStringLiteral("  \t"), store), std::nullopt);
+    EXPECT_TRUE(store.calls().empty());
 }
 
 TEST_F(SnippetFolderNameResolverTest, AMissingNameIsCreatedOnceWithTheNormalizedName)
 {
     SnippetFolderNameResolver resolver({folder("a", "Work", 0)});
-    EXPECT_CALL(store, createSnippetFolder(QStringLiteral("work")))
-        .WillOnce(Return(StoreResult<SnippetFolder>(folder("n", "work", 1))));
     // Matching is exact: case counts.
-    EXPECT_EQ(resolver.folderID(QStringLiteral(" work "), store), QStringLiteral("n"));
-    EXPECT_EQ(resolver.folderID(QStringLiteral("work"), store), QStringLiteral("n"));
-    EXPECT_EQ(resolver.idsByName().value(QStringLiteral("work")), QStringLiteral("n"));
+    const std::optional<QString> made = resolver.folderID(QStringLiteral(" work "), store);
+    ASSERT_TRUE(made.has_value());
+    EXPECT_NE(made, QStringLiteral("a"));
+    EXPECT_EQ(resolver.folderID(QStringLiteral("work"), store), made);
+    EXPECT_EQ(resolver.idsByName().value(QStringLiteral("work")), made);
+
+    EXPECT_EQ(store.calls(), std::vector<InMemoryClipStore::Call>(
+                                 {{Operation::createSnippetFolder, {}, QStringLiteral("work")}}));
+    const auto stored = store.snippetFolders();
+    store.clearCalls(); // the test's own read
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_EQ(stored->size(), 1u);
+    EXPECT_EQ(stored->front().id, made);
+    EXPECT_EQ(stored->front().name, QStringLiteral("work"));
 }
 
 TEST_F(SnippetFolderNameResolverTest, AFailedCreationReturnsNothingAndIsTriedAgain)
 {
     SnippetFolderNameResolver resolver({});
-    EXPECT_CALL(store, createSnippetFolder(QStringLiteral("New")))
-        .WillOnce(Return(std::unexpected(StoreFailure::database(5, QStringLiteral("database is locked")))))
-        .WillOnce(Return(StoreResult<SnippetFolder>(folder("n", "New", 0))));
+    store.failNext(Operation::createSnippetFolder, 1,
+                   StoreFailure::database(5, QStringLiteral("database is locked")));
     EXPECT_EQ(resolver.folderID(QStringLiteral("New"), store), std::nullopt);
     EXPECT_FALSE(resolver.idsByName().contains(QStringLiteral("New")));
-    EXPECT_EQ(resolver.folderID(QStringLiteral("New"), store), QStringLiteral("n"));
+
+    const std::optional<QString> made = resolver.folderID(QStringLiteral("New"), store);
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(resolver.idsByName().value(QStringLiteral("New")), made);
+    const InMemoryClipStore::Call create{Operation::createSnippetFolder, {}, QStringLiteral("New")};
+    EXPECT_EQ(store.calls(Operation::createSnippetFolder),
+              std::vector<InMemoryClipStore::Call>({create, create}));
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 #include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeSyntheticEvents.h"
+#include "fakes/InMemoryClipStore.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
-#include "fakes/MockClipStore.h"
 #include "system/SecurityScopedFileAccess.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +22,7 @@
 
 namespace tulvo::testing {
 
-using ::testing::NiceMock;
-using ::testing::Return;
+using Operation = InMemoryClipStore::Operation;
 
 namespace text_expansion_engine_test {
 
@@ -40,9 +39,10 @@ ClipItem snippet(std::int64_t id, bool isSnippet = true, bool expansionEnabled =
     return item;
 }
 
-StoreFailure databaseFailure()
+const std::vector<Representation>& signatureContent()
 {
-    return StoreFailure::database(1, u"disk I/O error"_qs);
+    static const std::vector<Representation> content{Representation{UTI::plainText, "Best regards"}};
+    return content;
 }
 
 } // namespace text_expansion_engine_test
@@ -52,13 +52,7 @@ protected:
     TextExpansionEngineTest()
     {
         using namespace text_expansion_engine_test;
-        ON_CALL(*store, textExpansionTriggers())
-            .WillByDefault(Return(std::vector<TextExpansionTrigger>{{kSignatureID, u"sig"_qs}}));
-        ON_CALL(*store, item(kSignatureID))
-            .WillByDefault(Return(std::optional<ClipItem>(snippet(kSignatureID))));
-        ON_CALL(*store, representations(kSignatureID))
-            .WillByDefault(
-                Return(std::vector<Representation>{Representation{UTI::plainText, "Best regards"}}));
+        store->add(snippet(kSignatureID), signatureContent());
         applications.addApplication(RunningApplication{100, u"org.example.Editor"_qs, u"Editor"_qs, 1});
         applications.addApplication(
             RunningApplication{200, u"org.keepassxc.KeePassXC"_qs, u"KeePassXC"_qs, 2});
@@ -103,7 +97,7 @@ protected:
             }));
     }
 
-    std::shared_ptr<NiceMock<MockClipStore>> store = std::make_shared<NiceMock<MockClipStore>>();
+    std::shared_ptr<InMemoryClipStore> store = std::make_shared<InMemoryClipStore>();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     ManualMainQueue mainQueue{clock};
     ManualExecutor executor;
@@ -203,38 +197,45 @@ TEST_F(TextExpansionEngineTest, SnippetsThatCannotExpandLeaveTheAbbreviationType
     using namespace text_expansion_engine_test;
     struct Case {
         const char* name;
-        StoreResult<std::optional<ClipItem>> item;
-        StoreResult<std::vector<Representation>> representations;
+        std::optional<ClipItem> stored; // none: deleted
+        std::optional<Operation> failing;
     };
-    const std::vector<Representation> content{Representation{UTI::plainText, "Best regards"}};
     const Case cases[] = {
-        {"expansion switched off after loading", std::optional<ClipItem>(snippet(kSignatureID, true, false)),
-         content},
-        {"no longer a snippet", std::optional<ClipItem>(snippet(kSignatureID, false, true)), content},
-        {"deleted meanwhile", std::optional<ClipItem>(), content},
-        {"item lookup failed", std::unexpected(databaseFailure()), content},
+        {"expansion switched off after loading", snippet(kSignatureID, true, false), std::nullopt},
+        {"no longer a snippet", snippet(kSignatureID, false, true), std::nullopt},
+        {"deleted meanwhile", std::nullopt, std::nullopt},
+        {"item lookup failed", snippet(kSignatureID), Operation::item},
         // Deleting the abbreviation would leave the user with nothing in its place.
-        {"content lookup failed", std::optional<ClipItem>(snippet(kSignatureID)),
-         std::unexpected(databaseFailure())},
+        {"content lookup failed", snippet(kSignatureID), Operation::representations},
     };
     auto engine = startedEngine();
     for (const Case& c : cases) {
-        EXPECT_CALL(*store, item(kSignatureID)).WillOnce(Return(c.item));
-        ON_CALL(*store, representations(kSignatureID)).WillByDefault(Return(c.representations));
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store->hardDelete({kSignatureID}));
+        if (c.stored) store->add(*c.stored, signatureContent());
+        if (c.failing) store->failNext(*c.failing);
+        store->clearCalls();
         monitor.typeText(u";sig"_qs);
         mainQueue.runPending();
         clock->advance(1);
-        EXPECT_TRUE(posting.posted().empty()) << c.name;
-        EXPECT_EQ(pasteboard.writes(), 0) << c.name;
+        EXPECT_EQ(store->callCount(Operation::item), 1);
+        // The failure was met, not skipped.
+        if (c.failing) {
+            EXPECT_EQ(store->callCount(*c.failing), 1);
+        }
+        EXPECT_TRUE(posting.posted().empty());
+        EXPECT_EQ(pasteboard.writes(), 0);
     }
 }
 
 TEST_F(TextExpansionEngineTest, ASecondAbbreviationTypedAtOnceIsMatchedFromScratch)
 {
     auto engine = startedEngine();
-    EXPECT_CALL(*store, item(text_expansion_engine_test::kSignatureID)).Times(2);
+    store->clearCalls();
     monitor.typeText(u";sig;sig"_qs);
     mainQueue.runPending();
+    const InMemoryClipStore::Call lookup{Operation::item, {text_expansion_engine_test::kSignatureID}};
+    EXPECT_EQ(store->calls(Operation::item), std::vector<InMemoryClipStore::Call>({lookup, lookup}));
     EXPECT_EQ(typedTexts().size(), 2);
     EXPECT_EQ(backspaces(), 8);
 }
@@ -295,10 +296,10 @@ TEST_F(TextExpansionEngineTest, ReloadedAbbreviationsReplaceTheOldOnesAndAFailed
     auto engine = startedEngine();
     monitor.typeText(u";si"_qs);
 
-    EXPECT_CALL(*store, textExpansionTriggers())
-        .WillOnce(
-            Return(std::vector<TextExpansionTrigger>{{text_expansion_engine_test::kSignatureID, u"bye"_qs}}))
-        .WillOnce(Return(std::unexpected(text_expansion_engine_test::databaseFailure())));
+    ClipItem renamed = text_expansion_engine_test::snippet(text_expansion_engine_test::kSignatureID);
+    renamed.snippetAbbreviation = u"bye"_qs;
+    store->update(renamed);
+    store->clearCalls();
     engine->reloadTriggers();
     // Until the result is back on the main thread the old abbreviations hold.
     EXPECT_EQ(engine->currentTriggers().front().abbreviation, u"sig"_qs);
@@ -310,9 +311,11 @@ TEST_F(TextExpansionEngineTest, ReloadedAbbreviationsReplaceTheOldOnesAndAFailed
     mainQueue.runPending();
     EXPECT_EQ(typedTexts().size(), 1);
 
+    store->failNext(Operation::textExpansionTriggers);
     engine->reloadTriggers();
     mainQueue.runPending();
     EXPECT_TRUE(engine->currentTriggers().empty());
+    EXPECT_EQ(store->callCount(Operation::textExpansionTriggers), 2);
 }
 
 TEST_F(TextExpansionEngineTest, ResultsArrivingAfterTheEngineIsGoneAreDropped)
@@ -331,9 +334,10 @@ TEST_F(TextExpansionEngineTest, StoreCallsRunOffTheMainThreadOnARealExecutor)
 {
     const auto mainThread = std::this_thread::get_id();
     std::atomic<bool> ranOnMainThread = false;
-    ON_CALL(*store, textExpansionTriggers()).WillByDefault([&] {
+    std::atomic<int> loads = 0;
+    store->setOnCall(Operation::textExpansionTriggers, [&] {
+        ++loads;
         if (std::this_thread::get_id() == mainThread) ranOnMainThread = true;
-        return std::vector<TextExpansionTrigger>{{text_expansion_engine_test::kSignatureID, u"sig"_qs}};
     });
 
     ThreadPoolExecutor realExecutor(2, "test.pool");
@@ -350,6 +354,7 @@ TEST_F(TextExpansionEngineTest, StoreCallsRunOffTheMainThreadOnARealExecutor)
         mainQueue.runPending();
     }
     ASSERT_EQ(engine->currentTriggers().size(), 1u);
+    EXPECT_GE(loads.load(), 1);
     EXPECT_FALSE(ranOnMainThread);
 
     monitor.typeText(u";sig"_qs);

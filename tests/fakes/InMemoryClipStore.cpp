@@ -90,6 +90,7 @@ struct InMemoryClipStore::Shared {
     std::vector<std::shared_ptr<FolderObserver>> folderObservers;
     bool announcesFolderChanges = true;
     std::map<Operation, Failure> failing;
+    std::map<Operation, std::function<void()>> hooks;
     std::vector<Call> calls;
     // What the test set in place of a clip's own content, kept by id (the clip need not exist).
     std::map<ClipID, std::vector<Representation>> representationsSet;
@@ -352,6 +353,26 @@ void InMemoryClipStore::announceFolders()
     deliver(observers, lists);
 }
 
+void InMemoryClipStore::setOnCall(Operation operation, std::function<void()> hook)
+{
+    std::lock_guard lock(m_shared->mutex);
+    if (hook)
+        m_shared->hooks.insert_or_assign(operation, std::move(hook));
+    else
+        m_shared->hooks.erase(operation);
+}
+
+void InMemoryClipStore::runHook(Operation operation) const
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (const auto found = m_shared->hooks.find(operation); found != m_shared->hooks.end())
+            hook = found->second;
+    }
+    if (hook) hook();
+}
+
 // --- Failures and the log ---
 
 StoreFailure InMemoryClipStore::injectedFailure()
@@ -464,10 +485,11 @@ ClipItem newClip(ClipID id, const CapturedClip& captured, TimePoint at)
 
 StoreResult<ClipItem> InMemoryClipStore::ingest(const CapturedClip& clip)
 {
+    runHook(Operation::ingest);
     ClipItem stored;
     {
         std::lock_guard lock(m_shared->mutex);
-        TULVO_FAKE_ENTER(Operation::ingest);
+        TULVO_FAKE_ENTER(Operation::ingest, {}, clip.contentHash);
         const TimePoint at = clip.capturedAt != 0 ? clip.capturedAt : now();
         if (Shared::Row* same = m_shared->liveWithContent(clip.contentHash)) {
             same->clip.lastUsedAt = at;
@@ -489,6 +511,7 @@ StoreResult<ClipItem> InMemoryClipStore::ingest(const CapturedClip& clip)
 StoreResult<ClipItem> InMemoryClipStore::addSnippet(const CapturedClip& clip,
                                                     const std::optional<QString>& title)
 {
+    runHook(Operation::addSnippet);
     ClipItem stored;
     {
         std::lock_guard lock(m_shared->mutex);
@@ -514,6 +537,7 @@ StoreResult<ClipItem> InMemoryClipStore::addSnippet(const CapturedClip& clip,
 
 StoreResult<ClipItem> InMemoryClipStore::replaceContent(ClipID id, const CapturedClip& clip)
 {
+    runHook(Operation::replaceContent);
     ClipItem updated;
     {
         std::lock_guard lock(m_shared->mutex);
@@ -543,6 +567,7 @@ StoreResult<ImportOutcome> InMemoryClipStore::importHistory(const CapturedClip& 
                                                             TimePoint lastUsedAt, bool isSnippet,
                                                             const std::optional<QString>& customTitle)
 {
+    runHook(Operation::importHistory);
     ClipItem stored;
     {
         std::lock_guard lock(m_shared->mutex);
@@ -567,6 +592,7 @@ StoreResult<ImportOutcome> InMemoryClipStore::importHistory(const CapturedClip& 
 
 StoreResult<std::optional<ClipItem>> InMemoryClipStore::item(ClipID id)
 {
+    runHook(Operation::item);
     std::lock_guard lock(m_shared->mutex);
     TULVO_FAKE_ENTER(Operation::item, {id});
     const Shared::Row* row = m_shared->live(id);
@@ -579,6 +605,7 @@ StoreResult<ClipPage> InMemoryClipStore::page(const SearchQuery& query,
                                               bool manualSnippetOrder, int limit,
                                               const std::optional<ClipPage::Cursor>& cursor)
 {
+    runHook(Operation::page);
     std::lock_guard lock(m_shared->mutex);
     m_shared->lastPageCursor = cursor;
     TULVO_FAKE_ENTER(Operation::page);
@@ -587,6 +614,7 @@ StoreResult<ClipPage> InMemoryClipStore::page(const SearchQuery& query,
 
 StoreResult<std::int64_t> InMemoryClipStore::count(const std::optional<CategoryRule>& rule)
 {
+    runHook(Operation::count);
     std::lock_guard lock(m_shared->mutex);
     TULVO_FAKE_ENTER(Operation::count);
     return static_cast<std::int64_t>(m_shared->ordered({}, rule, false, now()).size());
@@ -594,6 +622,7 @@ StoreResult<std::int64_t> InMemoryClipStore::count(const std::optional<CategoryR
 
 StoreResult<ClipStoreStats> InMemoryClipStore::stats(const std::optional<CategoryRule>& rule)
 {
+    runHook(Operation::stats);
     std::lock_guard lock(m_shared->mutex);
     TULVO_FAKE_ENTER(Operation::stats);
     ClipStoreStats stats;
@@ -607,6 +636,7 @@ StoreResult<ClipStoreStats> InMemoryClipStore::stats(const std::optional<Categor
 StoreResult<std::vector<ClipItem>> InMemoryClipStore::largestClips(int limit,
                                                                    const std::optional<CategoryRule>& rule)
 {
+    runHook(Operation::largestClips);
     std::lock_guard lock(m_shared->mutex);
     TULVO_FAKE_ENTER(Operation::largestClips);
     std::vector<ClipItem> clips;
@@ -622,6 +652,7 @@ StoreResult<std::vector<ClipItem>> InMemoryClipStore::largestClips(int limit,
 
 StoreResult<std::vector<Representation>> InMemoryClipStore::representations(ClipID id)
 {
+    runHook(Operation::representations);
     std::lock_guard lock(m_shared->mutex);
     TULVO_FAKE_ENTER(Operation::representations, {id});
     if (const auto found = m_shared->representationsSet.find(id); found != m_shared->representationsSet.end())
@@ -633,6 +664,7 @@ StoreResult<std::vector<Representation>> InMemoryClipStore::representations(Clip
 
 StoreResult<std::optional<PlainTextPreview>> InMemoryClipStore::plainText(ClipID id, std::int64_t limit)
 {
+    runHook(Operation::plainText);
     std::lock_guard lock(m_shared->mutex);
     TULVO_FAKE_ENTER(Operation::plainText, {id});
     const std::optional<QString> text = m_shared->textOf(id);
@@ -643,6 +675,7 @@ StoreResult<std::optional<PlainTextPreview>> InMemoryClipStore::plainText(ClipID
 StoreResult<std::optional<PlainTextChunk>>
 InMemoryClipStore::plainTextChunk(ClipID id, std::int64_t byteOffset, std::int64_t maxBytes)
 {
+    runHook(Operation::plainText);
     std::lock_guard lock(m_shared->mutex);
     TULVO_FAKE_ENTER(Operation::plainText, {id});
     const std::optional<QString> text = m_shared->textOf(id);
@@ -675,6 +708,7 @@ PlainTextChunk utf8Chunk(const QString& text, std::int64_t byteOffset, std::int6
 
 StoreResult<void> InMemoryClipStore::setSnippet(ClipID id, bool isSnippet)
 {
+    runHook(Operation::setSnippet);
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::setSnippet, {id});
@@ -689,6 +723,7 @@ StoreResult<void> InMemoryClipStore::setSnippet(ClipID id, bool isSnippet)
 
 StoreResult<void> InMemoryClipStore::setSnippetOrder(const ClipIDs& ids)
 {
+    runHook(Operation::setSnippetOrder);
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::setSnippetOrder, ids);
@@ -704,6 +739,7 @@ StoreResult<void> InMemoryClipStore::setSnippetOrder(const ClipIDs& ids)
 
 StoreResult<void> InMemoryClipStore::setCustomTitle(ClipID id, const std::optional<QString>& title)
 {
+    runHook(Operation::setCustomTitle);
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::setCustomTitle, {id}, title);
@@ -718,6 +754,7 @@ StoreResult<void> InMemoryClipStore::setCustomTitle(ClipID id, const std::option
 StoreResult<void> InMemoryClipStore::setManualCategory(const ClipIDs& ids,
                                                        const std::optional<QString>& categoryID)
 {
+    runHook(Operation::setManualCategory);
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::setManualCategory, ids, categoryID);
@@ -730,6 +767,7 @@ StoreResult<void> InMemoryClipStore::setManualCategory(const ClipIDs& ids,
 
 StoreResult<void> InMemoryClipStore::clearManualCategory(const QString& categoryID)
 {
+    runHook(Operation::clearManualCategory);
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::clearManualCategory, {}, categoryID);
@@ -742,6 +780,7 @@ StoreResult<void> InMemoryClipStore::clearManualCategory(const QString& category
 
 StoreResult<void> InMemoryClipStore::touchAndPromote(ClipID id)
 {
+    runHook(Operation::touchAndPromote);
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::touchAndPromote, {id});
@@ -755,6 +794,7 @@ StoreResult<void> InMemoryClipStore::touchAndPromote(ClipID id)
 
 StoreResult<void> InMemoryClipStore::softDelete(const ClipIDs& ids)
 {
+    runHook(Operation::softDelete);
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::softDelete, ids);
@@ -767,6 +807,7 @@ StoreResult<void> InMemoryClipStore::softDelete(const ClipIDs& ids)
 
 StoreResult<ClipStore::ClipIDs> InMemoryClipStore::restore(const ClipIDs& ids)
 {
+    runHook(Operation::restore);
     ClipIDs kept;
     {
         std::lock_guard lock(m_shared->mutex);
@@ -787,6 +828,7 @@ StoreResult<ClipStore::ClipIDs> InMemoryClipStore::restore(const ClipIDs& ids)
 
 StoreResult<void> InMemoryClipStore::hardDelete(const ClipIDs& ids)
 {
+    runHook(Operation::hardDelete);
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::hardDelete, ids);
@@ -801,6 +843,7 @@ StoreResult<void> InMemoryClipStore::hardDelete(const ClipIDs& ids)
 StoreResult<void> InMemoryClipStore::setTextExpansion(ClipID id, const std::optional<QString>& abbreviation,
                                                       bool enabled)
 {
+    runHook(Operation::setTextExpansion);
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::setTextExpansion, {id}, abbreviation);
@@ -826,6 +869,7 @@ StoreResult<void> InMemoryClipStore::setTextExpansion(ClipID id, const std::opti
 
 StoreResult<std::vector<TextExpansionTrigger>> InMemoryClipStore::textExpansionTriggers()
 {
+    runHook(Operation::textExpansionTriggers);
     std::lock_guard lock(m_shared->mutex);
     TULVO_FAKE_ENTER(Operation::textExpansionTriggers);
     std::vector<TextExpansionTrigger> triggers;
@@ -837,6 +881,7 @@ StoreResult<std::vector<TextExpansionTrigger>> InMemoryClipStore::textExpansionT
 
 StoreResult<std::vector<SnippetFolder>> InMemoryClipStore::snippetFolders()
 {
+    runHook(Operation::snippetFolders);
     std::lock_guard lock(m_shared->mutex);
     TULVO_FAKE_ENTER(Operation::snippetFolders);
     return m_shared->orderedFolders();
@@ -844,6 +889,7 @@ StoreResult<std::vector<SnippetFolder>> InMemoryClipStore::snippetFolders()
 
 AsyncStream<std::vector<SnippetFolder>> InMemoryClipStore::observeSnippetFolders()
 {
+    runHook(Operation::observeSnippetFolders);
     std::lock_guard lock(m_shared->mutex);
     m_shared->calls.push_back({Operation::observeSnippetFolders, {}});
     return AsyncStream<std::vector<SnippetFolder>>::of({m_shared->orderedFolders()});
@@ -853,6 +899,7 @@ Subscription
 InMemoryClipStore::observeSnippetFolders(MainQueue& mainQueue,
                                          std::function<void(std::vector<SnippetFolder>)> onFolders)
 {
+    runHook(Operation::observeSnippetFolders);
     auto observer = std::make_shared<Shared::FolderObserver>();
     observer->mainQueue = &mainQueue;
     observer->deliver = std::move(onFolders);
@@ -875,6 +922,7 @@ InMemoryClipStore::observeSnippetFolders(MainQueue& mainQueue,
 
 StoreResult<SnippetFolder> InMemoryClipStore::createSnippetFolder(const QString& name)
 {
+    runHook(Operation::createSnippetFolder);
     SnippetFolder made;
     {
         std::lock_guard lock(m_shared->mutex);
@@ -893,6 +941,7 @@ StoreResult<SnippetFolder> InMemoryClipStore::createSnippetFolder(const QString&
 
 StoreResult<void> InMemoryClipStore::renameSnippetFolder(const QString& id, const QString& name)
 {
+    runHook(Operation::renameSnippetFolder);
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::renameSnippetFolder, {}, id);
@@ -909,6 +958,7 @@ StoreResult<void> InMemoryClipStore::renameSnippetFolder(const QString& id, cons
 
 StoreResult<void> InMemoryClipStore::setSnippetFolderOrder(const std::vector<QString>& ids)
 {
+    runHook(Operation::setSnippetFolderOrder);
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::setSnippetFolderOrder, {}, std::nullopt, ids);
@@ -925,6 +975,7 @@ StoreResult<void> InMemoryClipStore::setSnippetFolderOrder(const std::vector<QSt
 
 StoreResult<void> InMemoryClipStore::deleteSnippetFolder(const QString& id)
 {
+    runHook(Operation::deleteSnippetFolder);
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::deleteSnippetFolder, {}, id);
@@ -939,6 +990,7 @@ StoreResult<void> InMemoryClipStore::deleteSnippetFolder(const QString& id)
 StoreResult<void> InMemoryClipStore::setSnippetFolder(const ClipIDs& ids,
                                                       const std::optional<QString>& folderID)
 {
+    runHook(Operation::setSnippetFolder);
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::setSnippetFolder, ids, folderID);
@@ -953,6 +1005,7 @@ StoreResult<void> InMemoryClipStore::setSnippetFolder(const ClipIDs& ids,
 
 StoreResult<ClipStore::ClipIDs> InMemoryClipStore::imageClipsNeedingOCR(int limit)
 {
+    runHook(Operation::imageClipsNeedingOCR);
     std::lock_guard lock(m_shared->mutex);
     TULVO_FAKE_ENTER(Operation::imageClipsNeedingOCR);
     ClipIDs ids;
@@ -965,6 +1018,7 @@ StoreResult<ClipStore::ClipIDs> InMemoryClipStore::imageClipsNeedingOCR(int limi
 StoreResult<void> InMemoryClipStore::setOCRResult(ClipID id, const std::optional<QString>& text,
                                                   OCRStatus status)
 {
+    runHook(Operation::setOCRResult);
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::setOCRResult, {id}, text);
@@ -980,6 +1034,7 @@ StoreResult<void> InMemoryClipStore::setOCRResult(ClipID id, const std::optional
 StoreResult<void> InMemoryClipStore::setThumbnail(ClipID id, const QString& contentHash,
                                                   const QByteArray& png)
 {
+    runHook(Operation::setThumbnail);
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::setThumbnail, {id}, contentHash);
@@ -1005,6 +1060,7 @@ bool keptByClearing(const ClipItem& clip, bool keepingSnippets)
 
 StoreResult<void> InMemoryClipStore::clearAll(bool keepingSnippets)
 {
+    runHook(Operation::clearAll);
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::clearAll);
@@ -1018,6 +1074,7 @@ StoreResult<void> InMemoryClipStore::clearAll(bool keepingSnippets)
 StoreResult<void> InMemoryClipStore::clearMatching(const std::optional<CategoryRule>& rule,
                                                    bool keepingSnippets)
 {
+    runHook(Operation::clearMatching);
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::clearMatching);
@@ -1033,6 +1090,7 @@ StoreResult<void> InMemoryClipStore::clearMatching(const std::optional<CategoryR
 
 StoreResult<void> InMemoryClipStore::pruneHistory(const RetentionPolicy& policy)
 {
+    runHook(Operation::pruneHistory);
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::pruneHistory);
@@ -1060,6 +1118,7 @@ StoreResult<void> InMemoryClipStore::pruneHistory(const RetentionPolicy& policy)
 
 StoreResult<std::int64_t> InMemoryClipStore::reclaimOrphans()
 {
+    runHook(Operation::reclaimOrphans);
     std::lock_guard lock(m_shared->mutex);
     TULVO_FAKE_ENTER(Operation::reclaimOrphans);
     // Nothing lives in files here, so nothing is ever left over.
@@ -1072,6 +1131,7 @@ AsyncStream<ClipPage> InMemoryClipStore::observe(const SearchQuery& query,
                                                  const std::optional<CategoryRule>& category,
                                                  bool manualSnippetOrder, int limit)
 {
+    runHook(Operation::observe);
     std::lock_guard lock(m_shared->mutex);
     m_shared->calls.push_back({Operation::observe, {}});
     return AsyncStream<ClipPage>::of(
@@ -1082,6 +1142,7 @@ Subscription InMemoryClipStore::observe(const SearchQuery& query, const std::opt
                                         bool manualSnippetOrder, int limit, MainQueue& mainQueue,
                                         std::function<void(ClipPage)> onPage)
 {
+    runHook(Operation::observe);
     auto observer = std::make_shared<Shared::PageObserver>();
     observer->mainQueue = &mainQueue;
     observer->deliver = std::move(onPage);

@@ -19,12 +19,14 @@
 //   - restore can keep chosen clips deleted and report them;
 //   - any operation fails from now on, or for its next calls only, until cleared;
 //   - every call is logged in order with the clips (and category, folder or name) it names;
-//   - folder changes can be held back until the test announces them.
+//   - folder changes can be held back until the test announces them;
+//   - a call can run the test's code first, to hold it midway or see where it runs.
 // Thread-safe.
 
 #include "core/ClipStore.h"
 #include "core/Clock.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -76,7 +78,7 @@ public:
     struct Call {
         Operation operation;
         ClipIDs ids{};                // the clips the call names, if any
-        std::optional<QString> key{}; // the category, folder or name the call names
+        std::optional<QString> key{}; // the category, folder, name or content hash the call names
         std::vector<QString> order{}; // the folder order of setSnippetFolderOrder
         bool operator==(const Call&) const = default;
     };
@@ -106,6 +108,9 @@ public:
     void setAnnouncesFolderChanges(bool announces);
     // Hands the current folders to every folder observation.
     void announceFolders();
+    // Each call of the operation runs `hook` first, on the caller's thread and outside the store's
+    // lock, so it may block; an empty hook removes it.
+    void setOnCall(Operation operation, std::function<void()> hook);
 
     // --- Failures ---
 
@@ -194,6 +199,7 @@ private:
     struct Shared;
 
     TimePoint now() const;
+    void runHook(Operation operation) const;
     // Hands each live observation its current value after a write: the first page to the history
     // observations, and the folder list to the folder observations when the folders changed.
     void notify(bool pages, bool folders = false);

@@ -2,13 +2,12 @@
 
 #include "core/ContentHash.h"
 #include "core/UTI.h"
+#include "fakes/InMemoryClipStore.h"
 #include "fakes/LogCapture.h"
 #include "fakes/ManualExecutor.h"
-#include "fakes/MockClipStore.h"
 #include "fakes/PNGBuilder.h"
 #include "fakes/TestMedia.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -25,11 +24,8 @@
 namespace tulvo {
 namespace clip_thumbnailer_test {
 
-using ::testing::_;
-using ::testing::Eq;
-using ::testing::Return;
-using ::testing::SaveArg;
-using ::testing::StrictMock;
+using Call = InMemoryClipStore::Call;
+using Operation = InMemoryClipStore::Operation;
 using test_media::encodedImage;
 
 ClipItem storedClip(std::int64_t id, ClipKind kind, ClipSubkind subkind, QString contentHash)
@@ -84,15 +80,17 @@ protected:
     static QString path(const char* name) { return folder->filePath(QString::fromLatin1(name)); }
 
     // The store as it is when the clip's job starts.
-    void holds(const Stored& stored)
+    void holds(const Stored& stored) { store->add(stored.item, stored.representations); }
+
+    // What a job that reads the clip and gives up asks of the store.
+    static std::vector<Call> reads(std::int64_t id)
     {
-        ON_CALL(*store, item(stored.item.id)).WillByDefault(Return(std::optional<ClipItem>(stored.item)));
-        ON_CALL(*store, representations(stored.item.id)).WillByDefault(Return(stored.representations));
+        return {{Operation::item, {id}}, {Operation::representations, {id}}};
     }
 
     static inline std::unique_ptr<QTemporaryDir> folder;
     ManualExecutor executor;
-    std::shared_ptr<StrictMock<MockClipStore>> store = std::make_shared<StrictMock<MockClipStore>>();
+    std::shared_ptr<InMemoryClipStore> store = std::make_shared<InMemoryClipStore>();
     std::unique_ptr<ClipThumbnailer> thumbnailer =
         std::make_unique<ClipThumbnailer>(store, executor, 480); // last: goes first
 };
@@ -113,24 +111,22 @@ TEST_F(ClipThumbnailerTest, MakesTheThumbnailOfAnImageOrACopiedVideoAndStoresIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         holds(c.stored);
-        QByteArray png;
-        EXPECT_CALL(*store, item(c.stored.item.id));
-        EXPECT_CALL(*store, representations(c.stored.item.id));
-        EXPECT_CALL(*store, setThumbnail(c.stored.item.id, Eq(c.stored.item.contentHash), _))
-            .WillOnce([&](ClipStore::ClipID, const QString&, const QByteArray& made) -> StoreResult<void> {
-                png = made;
-                return {};
-            });
+        store->clearCalls();
 
         thumbnailer->scheduleIfNeeded(c.stored.item);
         // Nothing is made until the job runs on its queue.
-        EXPECT_TRUE(png.isEmpty());
+        EXPECT_TRUE(store->calls().empty());
+        EXPECT_EQ(store->thumbnail(c.stored.item.id), std::nullopt);
         executor.runAll();
 
+        std::vector<Call> expected = reads(c.stored.item.id);
+        expected.push_back({Operation::setThumbnail, {c.stored.item.id}, c.stored.item.contentHash});
+        EXPECT_EQ(store->calls(), expected);
+        const std::optional<QByteArray> png = store->thumbnail(c.stored.item.id);
+        ASSERT_TRUE(png.has_value());
         QImage thumbnail;
-        ASSERT_TRUE(thumbnail.loadFromData(png, "PNG"));
+        ASSERT_TRUE(thumbnail.loadFromData(*png, "PNG"));
         EXPECT_EQ(thumbnail.size(), c.thumbnail);
-        ::testing::Mock::VerifyAndClearExpectations(store.get());
     }
 }
 
@@ -148,8 +144,8 @@ TEST_F(ClipThumbnailerTest, ClipsThatNeedNoThumbnailGetNoJob)
         EXPECT_FALSE(ClipThumbnailer::needsThumbnail(item)) << item.id;
         thumbnailer->scheduleIfNeeded(item);
     }
-    // The strict store sees no call either.
     EXPECT_EQ(executor.pending(), 0u);
+    EXPECT_TRUE(store->calls().empty());
 }
 
 TEST_F(ClipThumbnailerTest, HostileImagesAndUnplayableVideosGiveNoThumbnail)
@@ -164,14 +160,18 @@ TEST_F(ClipThumbnailerTest, HostileImagesAndUnplayableVideosGiveNoThumbnail)
         videoClip(6, path("gone.mp4")),
     };
     LogCapture log(QStringLiteral("tulvo.thumbnails"));
+    std::vector<Call> expected;
     for (const Stored& stored : cases) {
         holds(stored);
-        EXPECT_CALL(*store, item(stored.item.id));
-        EXPECT_CALL(*store, representations(stored.item.id));
         thumbnailer->scheduleIfNeeded(stored.item);
+        for (const Call& call : reads(stored.item.id))
+            expected.push_back(call);
     }
-    // setThumbnail is never called: the strict store would fail the test.
     executor.runAll();
+    // Each job reads its clip once and stores nothing.
+    EXPECT_EQ(store->calls(), expected);
+    for (const Stored& stored : cases)
+        EXPECT_EQ(store->thumbnail(stored.item.id), std::nullopt) << stored.item.id;
     const std::vector<QString> lines = log.lines();
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines.front(), u"thumbnail not made: id=1 kind=image"_qs);
@@ -180,40 +180,46 @@ TEST_F(ClipThumbnailerTest, HostileImagesAndUnplayableVideosGiveNoThumbnail)
 
 TEST_F(ClipThumbnailerTest, AClipChangedBeforeItsJobStartsIsLeftAlone)
 {
+    // Gone from the store by the time its job starts.
     const Stored deleted = imageClip(1, encodedImage(64, 64, "PNG"));
-    EXPECT_CALL(*store, item(1)).WillOnce(Return(std::optional<ClipItem>()));
 
     // Asked for twice (copied again before the first job ran): the second job finds it made.
     const Stored twice = imageClip(2, encodedImage(64, 64, "JPG"), UTI::jpeg);
-    ClipItem made = twice.item;
-    made.thumbPath = QStringLiteral("/thumbs/made.png");
-    EXPECT_CALL(*store, item(2))
-        .WillOnce(Return(std::optional<ClipItem>(twice.item)))
-        .WillOnce(Return(std::optional<ClipItem>(made)));
-    EXPECT_CALL(*store, representations(2)).WillOnce(Return(twice.representations));
-    EXPECT_CALL(*store, setThumbnail(2, Eq(twice.item.contentHash), _)).WillOnce(Return(StoreResult<void>()));
+    holds(twice);
 
     const Stored replaced = imageClip(3, encodedImage(64, 64, "PNG"));
-    ClipItem otherContent = replaced.item;
-    otherContent.contentHash = ContentHash::image("other picture");
-    EXPECT_CALL(*store, item(3)).WillOnce(Return(std::optional<ClipItem>(otherContent)));
+    Stored otherContent = replaced;
+    otherContent.item.contentHash = ContentHash::image("other picture");
+    holds(otherContent);
 
     for (const ClipItem& item : {deleted.item, twice.item, twice.item, replaced.item})
         thumbnailer->scheduleIfNeeded(item);
     executor.runAll();
+
+    EXPECT_EQ(store->calls(), (std::vector<Call>{
+                                  {Operation::item, {1}},
+                                  {Operation::item, {2}},
+                                  {Operation::representations, {2}},
+                                  {Operation::setThumbnail, {2}, twice.item.contentHash},
+                                  {Operation::item, {2}},
+                                  {Operation::item, {3}},
+                              }));
+    EXPECT_TRUE(store->thumbnail(2).has_value());
+    EXPECT_EQ(store->thumbnail(3), std::nullopt);
 }
 
 TEST_F(ClipThumbnailerTest, AStoreThatRefusesTheThumbnailIsLogged)
 {
     const Stored image = imageClip(7, encodedImage(64, 64, "PNG"));
     holds(image);
-    EXPECT_CALL(*store, item(7));
-    EXPECT_CALL(*store, representations(7));
-    EXPECT_CALL(*store, setThumbnail(7, _, _))
-        .WillOnce(Return(std::unexpected(StoreFailure::file(28, u"thumbnail write failed"_qs))));
+    store->failNext(Operation::setThumbnail, 1, StoreFailure::file(28, u"thumbnail write failed"_qs));
     LogCapture log(QStringLiteral("tulvo.thumbnails"));
     thumbnailer->scheduleIfNeeded(image.item);
     executor.runAll();
+    std::vector<Call> expected = reads(7);
+    expected.push_back({Operation::setThumbnail, {7}, image.item.contentHash});
+    EXPECT_EQ(store->calls(), expected);
+    EXPECT_EQ(store->thumbnail(7), std::nullopt);
     EXPECT_EQ(
         log.lines(),
         (std::vector<QString>{u"thumbnail not stored: id=7 error=file error 28: thumbnail write failed"_qs}));
@@ -224,8 +230,9 @@ TEST_F(ClipThumbnailerTest, JobsNotStartedWhenTheThumbnailerGoesAreDropped)
     thumbnailer->scheduleIfNeeded(imageClip(1, encodedImage(64, 64, "PNG")).item);
     thumbnailer->scheduleIfNeeded(videoClip(2, path("clip.mp4")).item);
     thumbnailer.reset();
-    // Whatever the executor still runs touches no store: the strict store would fail the test.
+    // Whatever the executor still runs touches no store.
     executor.runAll();
+    EXPECT_TRUE(store->calls().empty());
 }
 
 } // namespace clip_thumbnailer_test

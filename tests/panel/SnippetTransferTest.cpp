@@ -66,8 +66,12 @@ TEST_F(SnippetTransferTest, TheExportHoldsEverySnippetWithItsWholeTextAndReadsBa
     ASSERT_TRUE(store->setSnippetFolder({plain}, doomed).has_value());
     // A long text in several scripts, past any single read.
     QString longText;
-    for (int line = 0; longText.toUtf8().size() < 450'000; ++line)
-        longText += QStringLiteral("line %1 \u00e9\u4e2d\U0001F600\n").arg(line);
+    // Its size in UTF-8 is counted line by line: measuring the whole text each time takes minutes.
+    for (qsizetype bytes = 0, line = 0; bytes < 450'000; ++line) {
+        const QString next = QStringLiteral("line %1 \u00e9\u4e2d\U0001F600\n").arg(line);
+        bytes += next.toUtf8().size();
+        longText += next;
+    }
     longText += QStringLiteral("end");
     addSnippet(longText);
     start();

@@ -3,11 +3,10 @@
 #include "core/ContentHash.h"
 #include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
+#include "fakes/InMemoryClipStore.h"
 #include "fakes/LogCapture.h"
 #include "fakes/ManualClock.h"
-#include "fakes/MockClipStore.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -18,10 +17,6 @@
 #include <vector>
 
 namespace tulvo::clip_ingest_queue_test {
-
-using ::testing::_;
-using ::testing::ElementsAre;
-using ::testing::NiceMock;
 
 CapturedClip textClip(const QString& text)
 {
@@ -35,50 +30,34 @@ CapturedClip textClip(const QString& text)
     return clip;
 }
 
-// A store that refuses every clip while a refusal is set and takes them otherwise, recording the
-// order in which clips reach it.
-class SwitchableStore : public NiceMock<MockClipStore> {
-public:
-    SwitchableStore()
-    {
-        ON_CALL(*this, ingest(_)).WillByDefault([this](const CapturedClip& clip) -> StoreResult<ClipItem> {
-            std::lock_guard lock(m_mutex);
-            m_attempts.push_back(clip.plainText.value_or(QString()).toStdString());
-            if (m_refusal) return std::unexpected(*m_refusal);
-            ClipItem item;
-            item.id = static_cast<std::int64_t>(m_attempts.size());
-            item.plainText = clip.plainText;
-            return item;
-        });
-        ON_CALL(*this, pruneHistory(_)).WillByDefault([this](const RetentionPolicy&) -> StoreResult<void> {
-            std::lock_guard lock(m_mutex);
-            ++m_prunes;
-            return {};
-        });
-    }
+using Operation = InMemoryClipStore::Operation;
 
-    void refuse(std::optional<StoreFailure> refusal)
-    {
-        std::lock_guard lock(m_mutex);
-        m_refusal = std::move(refusal);
-    }
-    std::vector<std::string> attempts() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_attempts;
-    }
-    int prunes() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_prunes;
-    }
+// The store refuses every clip while a refusal is set and takes them otherwise.
+void refuse(InMemoryClipStore& store, std::optional<StoreFailure> refusal)
+{
+    if (refusal)
+        store.setFailing(Operation::ingest, *refusal);
+    else
+        store.clearFailing(Operation::ingest);
+}
 
-private:
-    mutable std::mutex m_mutex;
-    std::optional<StoreFailure> m_refusal;
-    std::vector<std::string> m_attempts;
-    int m_prunes = 0;
-};
+// The clips that reached the store, in order, by their content.
+std::vector<QString> attempts(const InMemoryClipStore& store)
+{
+    std::vector<QString> hashes;
+    for (const InMemoryClipStore::Call& call : store.calls(Operation::ingest))
+        hashes.push_back(call.key.value_or(QString()));
+    return hashes;
+}
+
+// What the store's log shows for clips of these texts.
+std::vector<QString> hashesOf(std::initializer_list<const char*> texts)
+{
+    std::vector<QString> hashes;
+    for (const char* text : texts)
+        hashes.push_back(ContentHash::text(QString::fromUtf8(text)));
+    return hashes;
+}
 
 const StoreFailure kDiskFull = StoreFailure::database(13, QStringLiteral("database or disk is full"));
 
@@ -127,7 +106,7 @@ protected:
     // First: the queue runs work on it.
     ThreadPoolExecutor executor{2, "test.ingest"};
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<SwitchableStore> store = std::make_shared<SwitchableStore>();
+    std::shared_ptr<InMemoryClipStore> store = std::make_shared<InMemoryClipStore>();
     std::mutex mutex;
     std::vector<std::string> stored;
     std::vector<IngestState> states;
@@ -139,19 +118,19 @@ TEST_F(ClipIngestQueueTest, RefusedClipsAreLoggedWithoutContentKeptAndStoredInOr
     enum class Trigger { retryTimer, nextCapture };
     for (const Trigger trigger : {Trigger::retryTimer, Trigger::nextCapture}) {
         SCOPED_TRACE(trigger == Trigger::retryTimer ? "retry timer" : "next capture");
-        store = std::make_shared<SwitchableStore>();
+        store = std::make_shared<InMemoryClipStore>();
         build();
         stored.clear();
         states.clear();
         const LogCapture log(QStringLiteral("tulvo.capture"));
 
-        store->refuse(kDiskFull);
+        refuse(*store, kDiskFull);
         capture(QStringLiteral("private words"));
         capture(QStringLiteral("second secret"));
         // The second waits behind the first: the store only saw the oldest again.
-        EXPECT_THAT(store->attempts(), ElementsAre("private words", "private words"));
+        EXPECT_EQ(attempts(*store), hashesOf({"private words", "private words"}));
         EXPECT_TRUE(storedTexts().empty());
-        EXPECT_EQ(store->prunes(), 0);
+        EXPECT_EQ(store->callCount(Operation::pruneHistory), 0);
         EXPECT_EQ(
             log.lines(),
             (std::vector<QString>{
@@ -164,7 +143,7 @@ TEST_F(ClipIngestQueueTest, RefusedClipsAreLoggedWithoutContentKeptAndStoredInOr
         retry();
         EXPECT_EQ(log.lines().size(), 2u);
 
-        store->refuse(std::nullopt);
+        refuse(*store, std::nullopt);
         if (trigger == Trigger::retryTimer) {
             retry();
             EXPECT_EQ(storedTexts(), (std::vector<std::string>{"private words", "second secret"}));
@@ -172,7 +151,7 @@ TEST_F(ClipIngestQueueTest, RefusedClipsAreLoggedWithoutContentKeptAndStoredInOr
             capture(QStringLiteral("third"));
             EXPECT_EQ(storedTexts(), (std::vector<std::string>{"private words", "second secret", "third"}));
         }
-        EXPECT_EQ(store->prunes(), static_cast<int>(storedTexts().size()));
+        EXPECT_EQ(store->callCount(Operation::pruneHistory), static_cast<int>(storedTexts().size()));
         const std::vector<QString> lines = log.lines();
         ASSERT_EQ(lines.size(), 4u);
         EXPECT_EQ(lines[2], QStringLiteral("capture stored after a retry: kind=text subkind=none bytes=13"));
@@ -212,15 +191,15 @@ TEST_F(ClipIngestQueueTest, EachCauseIsReportedAndOnlyAHistoryThatMayHealKeepsTh
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        store = std::make_shared<SwitchableStore>();
+        store = std::make_shared<InMemoryClipStore>();
         build();
         stored.clear();
         states.clear();
 
-        store->refuse(test.failure);
+        refuse(*store, test.failure);
         capture(QStringLiteral("refused"));
         EXPECT_EQ(stateChanges(), std::vector<IngestState>{IngestState::refusing(test.cause)});
-        store->refuse(std::nullopt);
+        refuse(*store, std::nullopt);
         capture(QStringLiteral("next"));
         EXPECT_EQ(storedTexts(), test.kept ? (std::vector<std::string>{"refused", "next"})
                                            : std::vector<std::string>{"next"});
@@ -232,17 +211,17 @@ TEST_F(ClipIngestQueueTest, EachCauseIsReportedAndOnlyAHistoryThatMayHealKeepsTh
 TEST_F(ClipIngestQueueTest, AHistoryOfANewerVersionIsLoggedOncePerClipAndNeverRetried)
 {
     const LogCapture log(QStringLiteral("tulvo.capture"));
-    store->refuse(StoreFailure::database(kNewerVersionCode, QStringLiteral("written by a newer version")));
+    refuse(*store, StoreFailure::database(kNewerVersionCode, QStringLiteral("written by a newer version")));
     capture(QStringLiteral("one"));
     capture(QStringLiteral("two"));
-    EXPECT_THAT(store->attempts(), ElementsAre("one", "two"));
+    EXPECT_EQ(attempts(*store), hashesOf({"one", "two"}));
     EXPECT_EQ(log.lines().size(), 2u);
     EXPECT_EQ(clock->pendingWorkCount(), 0);
 
     // However long it runs, neither is tried again.
     for (int i = 0; i < 3; ++i)
         retry();
-    EXPECT_THAT(store->attempts(), ElementsAre("one", "two"));
+    EXPECT_EQ(attempts(*store), hashesOf({"one", "two"}));
     EXPECT_EQ(log.lines().size(), 2u);
     EXPECT_EQ(stateChanges(),
               std::vector<IngestState>{IngestState::refusing(StoreFailureCause::newerVersion)});
@@ -264,10 +243,10 @@ TEST_F(ClipIngestQueueTest, BeyondTheBoundTheOldestPendingClipIsDroppedWithItsOw
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        store = std::make_shared<SwitchableStore>();
+        store = std::make_shared<InMemoryClipStore>();
         build();
         stored.clear();
-        store->refuse(kDiskFull);
+        refuse(*store, kDiskFull);
         const LogCapture log(QStringLiteral("tulvo.capture"));
         for (std::size_t i = 0; i < test.sizes.size(); ++i) {
             CapturedClip clip = textClip(QString::number(i));
@@ -292,7 +271,7 @@ TEST_F(ClipIngestQueueTest, BeyondTheBoundTheOldestPendingClipIsDroppedWithItsOw
         }
 
         // Once writable, the rest is stored in capture order.
-        store->refuse(std::nullopt);
+        refuse(*store, std::nullopt);
         retry();
         std::vector<std::string> expected;
         for (std::size_t i = 0; i < test.sizes.size(); ++i) {
@@ -305,7 +284,7 @@ TEST_F(ClipIngestQueueTest, BeyondTheBoundTheOldestPendingClipIsDroppedWithItsOw
 
 TEST_F(ClipIngestQueueTest, ClipsStillRefusedWhenTheQueueGoesAreDroppedWithALineAndNoTimerIsLeft)
 {
-    store->refuse(kDiskFull);
+    refuse(*store, kDiskFull);
     capture(QStringLiteral("last words"));
     EXPECT_EQ(clock->pendingWorkCount(), 1);
 
@@ -317,7 +296,7 @@ TEST_F(ClipIngestQueueTest, ClipsStillRefusedWhenTheQueueGoesAreDroppedWithALine
     EXPECT_EQ(clock->pendingWorkCount(), 0);
     // The retry that was due never reaches the store.
     clock->advance(ClipIngestQueue::kRetryInterval);
-    EXPECT_THAT(store->attempts(), ElementsAre("last words"));
+    EXPECT_EQ(attempts(*store), hashesOf({"last words"}));
 }
 
 } // namespace tulvo::clip_ingest_queue_test
