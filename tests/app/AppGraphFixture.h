@@ -238,9 +238,11 @@ protected:
     void TearDown() override
     {
         // Work still waiting on the hand-driven clock holds parts of the graph: once the graph is
-        // gone it runs as nothing (its owners have ended) and lets go of them.
+        // gone it runs as nothing (its owners have ended) and lets go of them; what is due later
+        // (periodic work re-arms itself) is dropped unrun.
         delegate.reset();
         clock->advance(60);
+        clock->close();
     }
 
     void launch()

@@ -39,6 +39,8 @@ Cancellable ManualClock::schedule(double after, std::function<void()> work) cons
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     {
         std::lock_guard lock(m_mutex);
+        // A closed clock drops the work after the lock is released (when `work` ends).
+        if (m_closed) return Cancellable([cancelled] { cancelled->store(true); });
         m_items.push_back(Item{m_elapsed + std::max(after, 0.0), m_nextSeq++, cancelled, std::move(work)});
     }
     return Cancellable([cancelled] { cancelled->store(true); });
@@ -72,6 +74,17 @@ void ManualClock::setNow(TimePoint now)
 {
     std::lock_guard lock(m_mutex);
     m_wallAtStart = now - m_elapsed;
+}
+
+void ManualClock::close()
+{
+    std::vector<Item> dropped;
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        dropped.swap(m_items);
+    }
+    // `dropped` ends here, outside the lock: the work it releases may schedule or cancel.
 }
 
 int ManualClock::pendingWorkCount() const

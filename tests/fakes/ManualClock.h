@@ -41,6 +41,10 @@ public:
     void advance(double seconds);
     // Jumps the wall clock only; pending work and sleepers are not affected.
     void setNow(TimePoint now);
+    // Drops every pending item unrun, and from then on drops what is scheduled. Work often holds what
+    // holds this clock, so a test that ends with work still pending (a periodic timer, or a result a
+    // background thread posts late) lets go of it here.
+    void close();
 
     // Scheduled items that have neither run nor been cancelled.
     int pendingWorkCount() const;
@@ -65,6 +69,7 @@ private:
     mutable std::vector<Item> m_items;
     mutable std::uint64_t m_nextSeq = 0;
     mutable int m_sleepers = 0;
+    bool m_closed = false;
 };
 
 } // namespace tulvo
