@@ -85,6 +85,9 @@ protected:
         ASSERT_TRUE(session) << session.error().toStdString();
         target.emplace();
         ASSERT_TRUE(activateWindow(target->id()));
+        // A fresh server may still be settling its keyboard and focus: the first test's keys must
+        // not be lost to that. A key that reaches the window says both are ready.
+        ASSERT_TRUE(pressesUpToSentinel(false).empty());
         grab = std::make_unique<X11PasteKeyGrab>(mainQueue, QString(), grabClock, ownEvents);
     }
 
