@@ -1,13 +1,14 @@
 // Export and import of the whole history as an archive: throughput in bytes of clip content per
 // second, plain and sealed, and the process's peak resident memory during the run. The history is
-// made up on the fly by a store double (no database, nothing of it held in memory), so the peak
-// measures the archive code alone; it must stay flat, not grow with the number of clips or the
-// size of the attachments.
+// the tests' in-memory store (no database): the exported one is filled before the measurement
+// starts, so the peak's growth is the archive code's alone; the store an import fills keeps what it
+// takes, which `kept_by_store_KiB` reports so that it can be told apart. What the archive code
+// itself holds must stay flat, not grow with the number of clips or the size of the attachments.
 //
 // Arguments: clips, then mebibytes of attachments spread evenly over every tenth clip (each such
 // clip carries one incompressible payload over the inline limit); every clip also has a short text.
 
-#include "fakes/MockClipStore.h"
+#include "fakes/InMemoryClipStore.h"
 #include "portability/HistoryExporter.h"
 #include "portability/HistoryImporter.h"
 
@@ -16,8 +17,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <gmock/gmock.h>
-
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -25,8 +24,6 @@
 #include <string>
 
 using namespace tulvo;
-using ::testing::_;
-using ::testing::NiceMock;
 
 namespace {
 
@@ -50,7 +47,7 @@ double statusKiB(const char* field)
     return 0;
 }
 
-// A history of `clips` clips whose content is made when asked for.
+// A history of `clips` clips whose content is made from its id.
 struct SyntheticHistory {
     std::int64_t clips = 0;
     std::int64_t attachmentBytes = 0; // per clip that has one
@@ -66,11 +63,15 @@ struct SyntheticHistory {
         return bytes;
     }
 
+    static QByteArray text(std::int64_t id)
+    {
+        return QByteArray("Clip number ") + QByteArray::number(id) +
+               QByteArray(" with a line of ordinary text.");
+    }
+
     std::vector<Representation> representations(std::int64_t id) const
     {
-        std::vector<Representation> reps{
-            {QStringLiteral("public.utf8-plain-text"), QByteArray("Clip number ") + QByteArray::number(id) +
-                                                           QByteArray(" with a line of ordinary text.")}};
+        std::vector<Representation> reps{{QStringLiteral("public.utf8-plain-text"), text(id)}};
         if (id % kAttachmentEvery == 0) reps.push_back({QStringLiteral("public.data"), attachment(id)});
         return reps;
     }
@@ -89,50 +90,20 @@ struct SyntheticHistory {
         clip.id = id;
         clip.kind = ClipKind::text;
         clip.preview = QStringLiteral("Clip number %1").arg(id);
+        clip.plainText = QString::fromUtf8(text(id));
         clip.contentHash = QString::number(id);
         clip.createdAt = 1'700'000'000.0 + double(id);
         clip.lastUsedAt = clip.createdAt;
         return clip;
     }
 
-    // Serves the history to an exporter: most recently used (largest id) first, page by page.
-    void serve(NiceMock<MockClipStore>& store) const
+    // Puts the history into the store: most recently used is the largest id.
+    void fill(InMemoryClipStore& store) const
     {
-        ON_CALL(store, count(_)).WillByDefault([this](const auto&) {
-            return StoreResult<std::int64_t>(clips);
-        });
-        ON_CALL(store, page(_, _, _, _, _))
-            .WillByDefault([this](const auto&, const auto&, bool, int limit,
-                                  const std::optional<ClipPage::Cursor>& after) {
-                ClipPage page;
-                std::int64_t id = after ? after->id - 1 : clips;
-                for (; id >= 1 && std::ssize(page.items) < limit; --id)
-                    page.items.push_back(item(id));
-                if (std::ssize(page.items) == limit && limit > 0)
-                    page.next = ClipPage::Cursor{page.items.back().lastUsedAt, page.items.back().id, 0};
-                return StoreResult<ClipPage>(std::move(page));
-            });
-        ON_CALL(store, representations(_)).WillByDefault([this](std::int64_t id) {
-            return StoreResult<std::vector<Representation>>(representations(id));
-        });
-        ON_CALL(store, plainText(_, _)).WillByDefault([](std::int64_t id, std::int64_t) {
-            return StoreResult<std::optional<PlainTextPreview>>(
-                PlainTextPreview{QStringLiteral("Clip number %1").arg(id), false, 0});
-        });
+        for (std::int64_t id = 1; id <= clips; ++id)
+            store.add(item(id), representations(id));
     }
 };
-
-// Accepts every imported clip without keeping it.
-void acceptImports(NiceMock<MockClipStore>& store)
-{
-    ON_CALL(store, importHistory(_, _, _, _, _))
-        .WillByDefault(
-            [id = std::int64_t{0}](const CapturedClip&, TimePoint, TimePoint, bool, const auto&) mutable {
-                ClipItem clip;
-                clip.id = ++id;
-                return StoreResult<ImportOutcome>(ImportOutcome::inserted(std::move(clip)));
-            });
-}
 
 SyntheticHistory historyFor(const benchmark::State& state)
 {
@@ -159,11 +130,18 @@ void report(benchmark::State& state, const SyntheticHistory& history, double bef
     state.SetBytesProcessed(state.iterations() * history.contentBytes());
 }
 
+// A store holding the whole synthetic history.
+std::shared_ptr<InMemoryClipStore> filledStore(const SyntheticHistory& history)
+{
+    auto store = std::make_shared<InMemoryClipStore>();
+    history.fill(*store);
+    return store;
+}
+
 void exportHistory(benchmark::State& state, bool sealed)
 {
     const SyntheticHistory history = historyFor(state);
-    auto store = std::make_shared<NiceMock<MockClipStore>>();
-    history.serve(*store);
+    const std::shared_ptr<InMemoryClipStore> store = filledStore(history);
     BenchFolders folders;
     const HistoryExporter exporter(store, 500);
     const double before = statusKiB("VmRSS");
@@ -180,8 +158,7 @@ void exportHistory(benchmark::State& state, bool sealed)
 void importHistory(benchmark::State& state, bool sealed)
 {
     const SyntheticHistory history = historyFor(state);
-    auto source = std::make_shared<NiceMock<MockClipStore>>();
-    history.serve(*source);
+    std::shared_ptr<InMemoryClipStore> source = filledStore(history);
     BenchFolders folders;
     if (!HistoryExporter(source, 500)
              .exportTo(folders.archive(), HistoryExportFilter::all(),
@@ -190,8 +167,7 @@ void importHistory(benchmark::State& state, bool sealed)
         return;
     }
     source.reset();
-    auto target = std::make_shared<NiceMock<MockClipStore>>();
-    acceptImports(*target);
+    auto target = std::make_shared<InMemoryClipStore>();
     const HistoryImporter importer(target);
     const double before = statusKiB("VmRSS");
     resetPeakMemory();
@@ -201,6 +177,7 @@ void importHistory(benchmark::State& state, bool sealed)
         if (!summary || summary->inserted != history.clips) state.SkipWithError("import failed");
     }
     report(state, history, before);
+    state.counters["kept_by_store_KiB"] = double(history.contentBytes()) / 1024.0;
 }
 
 void BM_ExportPlain(benchmark::State& state)

@@ -1,6 +1,7 @@
 // Thumbnails are made after a copy is stored, away from the capture and ingest queues: the monitor,
 // the history and the thumbnail job put together as the application's capture services put them,
-// with the job's reads of the history held at a gate so the test decides when it may go on.
+// over the in-memory history, whose reads of a clip's content are held at a gate so the test
+// decides when the job may go on.
 
 #include "app/CaptureServices.h"
 
@@ -9,9 +10,9 @@
 #include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "fakes/FakePasteboardSource.h"
+#include "fakes/InMemoryClipStore.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
-#include "fakes/MockClipStore.h"
 #include "fakes/PNGBuilder.h"
 #include "fakes/ReadGate.h"
 #include "fakes/ShippedLocalization.h"
@@ -20,16 +21,12 @@
 #include "pasteboard/ClipboardMonitor.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "pasteboard/PasteboardReader.h"
-#include "storage/ClipStoreSQLite.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QTemporaryDir>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -55,28 +52,11 @@ class CaptureThumbnailTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        auto history = CaptureServices::openHistory(folder.filePath(u"Tulvo"_qs), clock);
-        ASSERT_TRUE(history.has_value()) << history.error().description().toStdString();
-        store = history->store;
+        // Only the job reads a clip's content; that read waits at the gate.
+        store->setOnCall(InMemoryClipStore::Operation::representations, [gate = gate] { gate->pass(); });
 
-        // The job sees the history through this double, which passes every call on and holds the
-        // job's read of a clip's content at the gate.
-        ON_CALL(*thumbnailStore, item(::testing::_)).WillByDefault([this](ClipStore::ClipID id) {
-            return store->item(id);
-        });
-        ON_CALL(*thumbnailStore, representations(::testing::_)).WillByDefault([this](ClipStore::ClipID id) {
-            gate->pass();
-            return store->representations(id);
-        });
-        ON_CALL(*thumbnailStore, setThumbnail(::testing::_, ::testing::_, ::testing::_))
-            .WillByDefault([this](ClipStore::ClipID id, const QString& hash, const QByteArray& png) {
-                ++thumbnailsStored;
-                return store->setThumbnail(id, hash, png);
-            });
-
-        auto thumbnailer = std::make_shared<ClipThumbnailer>(thumbnailStore, thumbnailExecutor,
-                                                             CaptureServices::kThumbnailMaxPixel);
+        auto thumbnailer =
+            std::make_shared<ClipThumbnailer>(store, thumbnailExecutor, CaptureServices::kThumbnailMaxPixel);
         monitor = std::make_unique<ClipboardMonitor>(source, PasteboardReader(), store, clock,
                                                      CaptureConfig::defaults(), ledger, executor);
         monitor->onCaptured = [thumbnailer](const ClipItem& item) { thumbnailer->scheduleIfNeeded(item); };
@@ -105,16 +85,21 @@ protected:
         return page ? page->items : std::vector<ClipItem>{};
     }
 
+    int thumbnailsStored() const { return store->callCount(InMemoryClipStore::Operation::setThumbnail); }
+
+    // The stored thumbnail's size; an empty size when the clip has none.
+    QSize thumbnailSize(const ClipItem& clip) const
+    {
+        const std::optional<QByteArray> png = store->thumbnail(clip.id);
+        return png ? QImage::fromData(*png).size() : QSize();
+    }
+
     // First: everything below runs work on them.
     ThreadPoolExecutor executor{4, "test.pool"};
     ManualExecutor thumbnailExecutor;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000.0);
-    QTemporaryDir folder;
-    std::shared_ptr<ClipStoreSQLite> store;
+    std::shared_ptr<InMemoryClipStore> store = std::make_shared<InMemoryClipStore>(clock);
     std::shared_ptr<ReadGate> gate = std::make_shared<ReadGate>();
-    std::shared_ptr<::testing::NiceMock<MockClipStore>> thumbnailStore =
-        std::make_shared<::testing::NiceMock<MockClipStore>>();
-    std::atomic<int> thumbnailsStored{0};
     std::shared_ptr<FakePasteboardSource> source = std::make_shared<FakePasteboardSource>(1);
     OwnPasteboardLedger ledger;
     std::thread worker;
@@ -155,7 +140,7 @@ TEST_F(CaptureThumbnailTest, CopiesAreStoredWithoutWaitingForThumbnailsWhichArri
     for (const ClipItem& item : stored)
         EXPECT_EQ(item.thumbPath, std::nullopt) << item.preview.toStdString();
     EXPECT_EQ(gate->heldReads(), 1) << "the first job is still under way";
-    EXPECT_EQ(thumbnailsStored.load(), 0);
+    EXPECT_EQ(thumbnailsStored(), 0);
 
     // The jobs finish: the picture has its thumbnail, the hostile images none.
     gate->open();
@@ -164,10 +149,10 @@ TEST_F(CaptureThumbnailTest, CopiesAreStoredWithoutWaitingForThumbnailsWhichArri
     stored = clips();
     ASSERT_EQ(stored.size(), 4u);
     ASSERT_TRUE(stored[3].thumbPath.has_value());
-    EXPECT_EQ(QImage(*stored[3].thumbPath).size(), QSize(480, 270));
+    EXPECT_EQ(thumbnailSize(stored[3]), QSize(480, 270));
     EXPECT_EQ(stored[2].thumbPath, std::nullopt);
     EXPECT_EQ(stored[1].thumbPath, std::nullopt);
-    EXPECT_EQ(thumbnailsStored.load(), 1);
+    EXPECT_EQ(thumbnailsStored(), 1);
 
     // Copying the picture again brings back its clip with its thumbnail, and asks for no new one.
     copy(copyOf(UTI::png, picture));
@@ -176,7 +161,7 @@ TEST_F(CaptureThumbnailTest, CopiesAreStoredWithoutWaitingForThumbnailsWhichArri
     EXPECT_EQ(stored[0].contentHash, ContentHash::image(picture));
     EXPECT_TRUE(stored[0].thumbPath.has_value());
     EXPECT_EQ(thumbnailExecutor.pending(), 0u);
-    EXPECT_EQ(thumbnailsStored.load(), 1);
+    EXPECT_EQ(thumbnailsStored(), 1);
 }
 
 } // namespace tulvo::testing

@@ -8,9 +8,9 @@
 #include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "fakes/FakePasteboard.h"
+#include "fakes/InMemoryClipStore.h"
 #include "fakes/LogCapture.h"
 #include "fakes/ManualClock.h"
-#include "fakes/MockClipStore.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TemporaryHome.h"
 #include "pasteboard/OwnPasteboardLedger.h"
@@ -27,7 +27,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -36,8 +35,6 @@
 namespace tulvo::testing {
 
 namespace capture_sink_test {
-
-using ::testing::_;
 
 constexpr int kDeadlineMilliseconds = 20000;
 
@@ -338,9 +335,12 @@ TEST(ClipboardCaptureSinkFileClip, SubkindAndThumbnailFollowTheExtension)
     }
 }
 
-// The same sink over a store double, for what a real store cannot be made to do.
-class ClipboardCaptureSinkMockStoreTest : public ClipboardCaptureSinkTest {
+// The same sink over the in-memory store, for what a real store cannot be made to do: hold a call
+// midway, or fail.
+class ClipboardCaptureSinkInMemoryStoreTest : public ClipboardCaptureSinkTest {
 protected:
+    using Operation = InMemoryClipStore::Operation;
+
     void SetUp() override
     {
         appTestApplication();
@@ -356,55 +356,64 @@ protected:
         }
     }
 
-    std::shared_ptr<::testing::StrictMock<MockClipStore>> store =
-        std::make_shared<::testing::StrictMock<MockClipStore>>();
+    // What the sink asked of the store, in order.
+    std::vector<Operation> operations() const
+    {
+        std::vector<Operation> asked;
+        for (const InMemoryClipStore::Call& call : store->calls())
+            asked.push_back(call.operation);
+        return asked;
+    }
+
+    // No clock of its own: a clip's times are the capture's stamp.
+    std::shared_ptr<InMemoryClipStore> store = std::make_shared<InMemoryClipStore>();
 };
 
-TEST_F(ClipboardCaptureSinkMockStoreTest, ASinkReleasedBeforeItsWorkStartsDoesNothing)
+TEST_F(ClipboardCaptureSinkInMemoryStoreTest, ASinkReleasedBeforeItsWorkStartsDoesNothing)
 {
-    // A strict store: any ingest fails the test.
     sink->deliver(capture_sink_test::pngOf(8, 8));
     sink->deliver(QUrl::fromLocalFile(u"/tmp/recording.mov"_qs));
     sink.reset();
     drainEvents();
+    EXPECT_TRUE(store->calls().empty()) << "the store was asked";
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(pasteboard.writes(), 0);
 }
 
-TEST_F(ClipboardCaptureSinkMockStoreTest, ASinkReleasedWhileStoringLetsTheClipLandButWritesAndReportsNothing)
+TEST_F(ClipboardCaptureSinkInMemoryStoreTest,
+       ASinkReleasedWhileStoringLetsTheClipLandButWritesAndReportsNothing)
 {
     std::binary_semaphore started(0);
     std::binary_semaphore proceed(0);
-    std::atomic<bool> stored = false;
-    EXPECT_CALL(*store, ingest(capture_sink_test::_))
-        .WillOnce([&](const CapturedClip&) -> StoreResult<ClipItem> {
-            started.release();
-            proceed.acquire();
-            stored = true;
-            return ClipItem{};
-        });
+    store->setOnCall(Operation::ingest, [&] {
+        started.release();
+        proceed.acquire();
+    });
     sink->deliver(capture_sink_test::pngOf(8, 8));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return started.try_acquire(); }, capture_sink_test::kDeadlineMilliseconds));
     proceed.release();
     sink.reset(); // waits for the store call under way
-    EXPECT_TRUE(stored);
+    EXPECT_EQ(operations(), std::vector<Operation>{Operation::ingest});
+    const std::optional<ClipItem> stored = store->storedClip(1);
+    ASSERT_TRUE(stored.has_value()) << "the clip did not land";
+    EXPECT_EQ(stored->kind, ClipKind::image);
     drainEvents();
     EXPECT_TRUE(reports.empty());
     EXPECT_EQ(pasteboard.writes(), 0);
 }
 
-TEST_F(ClipboardCaptureSinkMockStoreTest, AStoreFailureIsLoggedAndStillCopiesAndReports)
+TEST_F(ClipboardCaptureSinkInMemoryStoreTest, AStoreFailureIsLoggedAndStillCopiesAndReports)
 {
     const LogCapture log(u"tulvo.capture"_qs);
-    EXPECT_CALL(*store, ingest(capture_sink_test::_))
-        .WillOnce(::testing::Return(std::unexpected(StoreFailure::database(10, u"disk I/O error"_qs))));
+    store->failNext(Operation::ingest, 1, StoreFailure::database(10, u"disk I/O error"_qs));
     const QUrl url = QUrl::fromLocalFile(u"/tmp/take.m4a"_qs);
     sink->deliver(url);
     ASSERT_TRUE(waitForReports(1));
     EXPECT_EQ(reports[0].delivery, (CaptureDelivery{CaptureDelivery::Media{url}, url, true, std::nullopt}));
     EXPECT_EQ(pasteboard.items(), std::vector<GeneralPasteboard::Item>{
                                       capture_sink_test::stampedItem({UTI::fileURL, url.toEncoded()})});
+    EXPECT_EQ(operations(), std::vector<Operation>{Operation::ingest});
 
     // Kind, size and error; the file's name is the clip's content and stays out.
     const qsizetype size = url.toEncoded().size();
@@ -415,23 +424,25 @@ TEST_F(ClipboardCaptureSinkMockStoreTest, AStoreFailureIsLoggedAndStillCopiesAnd
         EXPECT_FALSE(line.contains(u"take"_qs));
 }
 
-TEST_F(ClipboardCaptureSinkMockStoreTest, AnAudioRecordingIsAnAudioFileClipWithoutThumbnail)
+TEST_F(ClipboardCaptureSinkInMemoryStoreTest, AnAudioRecordingIsAnAudioFileClipWithoutThumbnail)
 {
-    CapturedClip ingested;
     int clipboardWritesWhileStoring = -1;
-    EXPECT_CALL(*store, ingest(capture_sink_test::_)).WillOnce([&](const CapturedClip& clip) {
-        ingested = clip;
-        clipboardWritesWhileStoring = pasteboard.writes();
-        return StoreResult<ClipItem>(ClipItem{});
-    });
+    store->setOnCall(Operation::ingest, [&] { clipboardWritesWhileStoring = pasteboard.writes(); });
     const QUrl url = QUrl::fromLocalFile(u"/tmp/Audio Recording.m4a"_qs);
     sink->deliver(url);
     ASSERT_TRUE(waitForReports(1));
-    EXPECT_EQ(ingested.kind, ClipKind::fileURL);
-    EXPECT_EQ(ingested.subkind, ClipSubkind::audioFile);
-    EXPECT_EQ(ingested.thumbnailPNG, std::nullopt);
-    EXPECT_EQ(ingested.plainText, u"/tmp/Audio Recording.m4a"_qs);
-    EXPECT_EQ(ingested.capturedAt, kNow);
+    EXPECT_EQ(operations(), std::vector<Operation>{Operation::ingest});
+    const std::vector<InMemoryClipStore::Call> ingests = store->calls(Operation::ingest);
+    ASSERT_EQ(ingests.size(), 1u);
+    ASSERT_EQ(ingests[0].ids.size(), 1u);
+    const std::optional<ClipItem> ingested = store->storedClip(ingests[0].ids[0]);
+    ASSERT_TRUE(ingested.has_value());
+    EXPECT_EQ(ingested->kind, ClipKind::fileURL);
+    EXPECT_EQ(ingested->subkind, ClipSubkind::audioFile);
+    EXPECT_EQ(ingested->thumbPath, std::nullopt);
+    EXPECT_EQ(store->thumbnail(ingested->id), std::nullopt);
+    EXPECT_EQ(ingested->plainText, u"/tmp/Audio Recording.m4a"_qs);
+    EXPECT_EQ(ingested->createdAt, kNow);
     // The clipboard changes only once the clip is in the history.
     EXPECT_EQ(clipboardWritesWhileStoring, 0);
     EXPECT_EQ(pasteboard.writes(), 1);

@@ -1,6 +1,7 @@
 #include "fakes/InMemoryClipStore.h"
 
 #include "core/MainQueue.h"
+#include "core/PlainText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -54,7 +55,7 @@ struct InMemoryClipStore::Shared {
         bool deleted = false;
         std::vector<Representation> representations;
         std::optional<QByteArray> thumbnail;
-        bool ocrPending = false;
+        OCRStatus ocrStatus = OCRStatus::pending;
         std::int64_t snippetOrder = 0;
 
         static Row of(ClipItem clip)
@@ -78,12 +79,18 @@ struct InMemoryClipStore::Shared {
     struct Failure {
         StoreFailure failure;
         int remaining = -1; // -1: until cleared
+        CallFilter picks{}; // none: every call
     };
     using PageObserver = Observer<std::function<void(ClipPage)>>;
     using FolderObserver = Observer<std::function<void(std::vector<SnippetFolder>)>>;
 
     mutable std::mutex mutex;
+    // Rows in the order they were added; `append` keeps the indexes below, other changes mark them
+    // stale.
     std::vector<Row> rows;
+    std::map<ClipID, std::size_t> positions;
+    std::multimap<QString, ClipID> byContent;
+    bool indexesValid = true;
     std::vector<SnippetFolder> folders;
     int nextFolder = 1;
     std::vector<std::pair<PageWatch, std::shared_ptr<PageObserver>>> pageObservers;
@@ -100,12 +107,41 @@ struct InMemoryClipStore::Shared {
     std::optional<SearchQuery> lastObservedQuery;
     std::optional<CategoryRule> lastObservedCategory;
     std::optional<ClipPage::Cursor> lastPageCursor;
+    std::optional<RetentionPolicy> lastRetentionPolicy;
 
+    // The indexes are rebuilt after rows go or a clip's content changes, so that lookups stay cheap
+    // for histories of benchmark size.
+    void ensureIndexes()
+    {
+        if (indexesValid) return;
+        positions.clear();
+        byContent.clear();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            positions.emplace(rows[i].clip.id, i);
+            byContent.emplace(rows[i].clip.contentHash, rows[i].clip.id);
+        }
+        indexesValid = true;
+    }
+    void invalidateIndexes() { indexesValid = false; }
+    Row& append(Row row)
+    {
+        rows.push_back(std::move(row));
+        Row& added = rows.back();
+        if (indexesValid) {
+            positions.emplace(added.clip.id, rows.size() - 1);
+            byContent.emplace(added.clip.contentHash, added.clip.id);
+        }
+        return added;
+    }
+    template <typename Predicate> void removeIf(Predicate doomed)
+    {
+        if (std::erase_if(rows, doomed) > 0) invalidateIndexes();
+    }
     Row* find(ClipID id)
     {
-        for (Row& row : rows)
-            if (row.clip.id == id) return &row;
-        return nullptr;
+        ensureIndexes();
+        const auto found = positions.find(id);
+        return found == positions.end() ? nullptr : &rows[found->second];
     }
     Row* live(ClipID id)
     {
@@ -114,16 +150,24 @@ struct InMemoryClipStore::Shared {
     }
     Row* liveWithContent(const QString& contentHash, ClipID except = 0)
     {
-        for (Row& row : rows)
-            if (!row.deleted && row.clip.id != except && row.clip.contentHash == contentHash) return &row;
+        ensureIndexes();
+        const auto [first, last] = byContent.equal_range(contentHash);
+        for (auto it = first; it != last; ++it)
+            if (Row* row = live(it->second); row && it->second != except) return row;
         return nullptr;
     }
-    ClipID nextID() const
+    ClipID nextID()
     {
-        ClipID largest = 0;
-        for (const Row& row : rows)
-            largest = std::max(largest, row.clip.id);
-        return largest + 1;
+        ensureIndexes();
+        return positions.empty() ? 1 : positions.rbegin()->first + 1;
+    }
+    // What the test set in place of the clip's representations, else its own.
+    const std::vector<Representation>* representationsOf(ClipID id)
+    {
+        if (const auto found = representationsSet.find(id); found != representationsSet.end())
+            return &found->second;
+        const Row* row = find(id);
+        return row ? &row->representations : nullptr;
     }
     std::int64_t nextSnippetOrder() const
     {
@@ -204,6 +248,7 @@ struct InMemoryClipStore::Shared {
         calls.push_back(std::move(call));
         const auto found = failing.find(operation);
         if (found == failing.end()) return std::nullopt;
+        if (found->second.picks && !found->second.picks(calls.back())) return std::nullopt;
         StoreFailure failure = found->second.failure;
         if (found->second.remaining > 0 && --found->second.remaining == 0) failing.erase(found);
         return failure;
@@ -282,7 +327,7 @@ void InMemoryClipStore::add(ClipItem clip, std::vector<Representation> represent
         Shared::Row row = Shared::Row::of(std::move(clip));
         row.representations = std::move(representations);
         if (row.clip.isSnippet) row.snippetOrder = m_shared->nextSnippetOrder();
-        m_shared->rows.push_back(std::move(row));
+        m_shared->append(std::move(row));
     }
     notify(true);
 }
@@ -299,7 +344,7 @@ void InMemoryClipStore::addTextClips(ClipID first, int count)
             clip.plainText = clip.preview;
             clip.contentHash = QStringLiteral("hash-%1").arg(clip.id);
             clip.createdAt = clip.updatedAt = clip.lastUsedAt = 1000.0 + static_cast<double>(clip.id);
-            m_shared->rows.push_back(Shared::Row::of(std::move(clip)));
+            m_shared->append(Shared::Row::of(std::move(clip)));
         }
     }
     notify(true);
@@ -313,6 +358,7 @@ void InMemoryClipStore::update(const ClipItem& clip)
         if (!row) return;
         if (clip.isSnippet && !row->clip.isSnippet) row->snippetOrder = m_shared->nextSnippetOrder();
         row->clip = clip;
+        m_shared->invalidateIndexes();
     }
     notify(true);
 }
@@ -392,6 +438,17 @@ void InMemoryClipStore::failNext(Operation operation, int times, StoreFailure fa
     if (times > 0) m_shared->failing.insert_or_assign(operation, Shared::Failure{std::move(failure), times});
 }
 
+void InMemoryClipStore::setFailingWhere(Operation operation, CallFilter picks, StoreFailure failure)
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->failing.insert_or_assign(operation, Shared::Failure{std::move(failure), -1, std::move(picks)});
+}
+
+InMemoryClipStore::CallFilter InMemoryClipStore::naming(ClipID id)
+{
+    return [id](const Call& call) { return contains(call.ids, id); };
+}
+
 void InMemoryClipStore::clearFailing(Operation operation)
 {
     std::lock_guard lock(m_shared->mutex);
@@ -417,6 +474,11 @@ int InMemoryClipStore::callCount(Operation operation) const
     return static_cast<int>(calls(operation).size());
 }
 
+int InMemoryClipStore::callCount(Operation operation, ClipID id) const
+{
+    return static_cast<int>(std::ranges::count_if(calls(operation), naming(id)));
+}
+
 void InMemoryClipStore::clearCalls()
 {
     std::lock_guard lock(m_shared->mutex);
@@ -427,6 +489,26 @@ std::vector<ClipID> InMemoryClipStore::lastSnippetOrder() const
 {
     std::lock_guard lock(m_shared->mutex);
     return m_shared->lastSnippetOrder;
+}
+
+std::optional<ClipItem> InMemoryClipStore::storedClip(ClipID id) const
+{
+    std::lock_guard lock(m_shared->mutex);
+    const Shared::Row* row = m_shared->find(id);
+    return row ? std::optional(row->clip) : std::nullopt;
+}
+
+std::optional<OCRStatus> InMemoryClipStore::ocrStatus(ClipID id) const
+{
+    std::lock_guard lock(m_shared->mutex);
+    const Shared::Row* row = m_shared->find(id);
+    return row ? std::optional(row->ocrStatus) : std::nullopt;
+}
+
+std::optional<RetentionPolicy> InMemoryClipStore::lastRetentionPolicy() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->lastRetentionPolicy;
 }
 
 std::optional<QByteArray> InMemoryClipStore::thumbnail(ClipID id) const
@@ -498,9 +580,8 @@ StoreResult<ClipItem> InMemoryClipStore::ingest(const CapturedClip& clip)
             Shared::Row row = Shared::Row::of(newClip(m_shared->nextID(), clip, at));
             row.representations = clip.representations;
             row.thumbnail = clip.thumbnailPNG;
-            row.ocrPending = clip.kind == ClipKind::image;
             stored = row.clip;
-            m_shared->rows.push_back(std::move(row));
+            m_shared->append(std::move(row));
         }
         m_shared->calls.back().ids = {stored.id};
     }
@@ -522,8 +603,7 @@ StoreResult<ClipItem> InMemoryClipStore::addSnippet(const CapturedClip& clip,
             Shared::Row added = Shared::Row::of(newClip(m_shared->nextID(), clip, at));
             added.representations = clip.representations;
             added.thumbnail = clip.thumbnailPNG;
-            m_shared->rows.push_back(std::move(added));
-            row = &m_shared->rows.back();
+            row = &m_shared->append(std::move(added));
         }
         if (!row->clip.isSnippet) row->snippetOrder = m_shared->nextSnippetOrder();
         row->clip.isSnippet = true;
@@ -554,7 +634,11 @@ StoreResult<ClipItem> InMemoryClipStore::replaceContent(ClipID id, const Capture
         row->clip.contentHash = clip.contentHash;
         row->clip.byteSize = clip.totalBytes;
         row->clip.updatedAt = now();
+        // The recognised text belonged to the old content.
+        row->clip.ocrText.reset();
+        row->ocrStatus = OCRStatus::pending;
         row->representations = clip.representations;
+        m_shared->invalidateIndexes();
         m_shared->representationsSet.erase(id);
         m_shared->textsSet.erase(id);
         updated = row->clip;
@@ -581,7 +665,7 @@ StoreResult<ImportOutcome> InMemoryClipStore::importHistory(const CapturedClip& 
         row.thumbnail = clip.thumbnailPNG;
         if (isSnippet) row.snippetOrder = m_shared->nextSnippetOrder();
         stored = row.clip;
-        m_shared->rows.push_back(std::move(row));
+        m_shared->append(std::move(row));
         m_shared->calls.back().ids = {stored.id};
     }
     notify(true);
@@ -608,7 +692,7 @@ StoreResult<ClipPage> InMemoryClipStore::page(const SearchQuery& query,
     runHook(Operation::page);
     std::lock_guard lock(m_shared->mutex);
     m_shared->lastPageCursor = cursor;
-    TULVO_FAKE_ENTER(Operation::page);
+    TULVO_FAKE_ENTER(Operation::page, {}, {}, {}, limit, {}, category, manualSnippetOrder);
     return m_shared->readPage({query, category, manualSnippetOrder, limit}, cursor, now());
 }
 
@@ -616,7 +700,7 @@ StoreResult<std::int64_t> InMemoryClipStore::count(const std::optional<CategoryR
 {
     runHook(Operation::count);
     std::lock_guard lock(m_shared->mutex);
-    TULVO_FAKE_ENTER(Operation::count);
+    TULVO_FAKE_ENTER(Operation::count, {}, {}, {}, {}, {}, rule);
     return static_cast<std::int64_t>(m_shared->ordered({}, rule, false, now()).size());
 }
 
@@ -624,7 +708,7 @@ StoreResult<ClipStoreStats> InMemoryClipStore::stats(const std::optional<Categor
 {
     runHook(Operation::stats);
     std::lock_guard lock(m_shared->mutex);
-    TULVO_FAKE_ENTER(Operation::stats);
+    TULVO_FAKE_ENTER(Operation::stats, {}, {}, {}, {}, {}, rule);
     ClipStoreStats stats;
     for (const Shared::Row* row : m_shared->ordered({}, rule, false, now())) {
         ++stats.count;
@@ -638,7 +722,7 @@ StoreResult<std::vector<ClipItem>> InMemoryClipStore::largestClips(int limit,
 {
     runHook(Operation::largestClips);
     std::lock_guard lock(m_shared->mutex);
-    TULVO_FAKE_ENTER(Operation::largestClips);
+    TULVO_FAKE_ENTER(Operation::largestClips, {}, {}, {}, limit, {}, rule);
     std::vector<ClipItem> clips;
     for (const Shared::Row* row : m_shared->ordered({}, rule, false, now()))
         clips.push_back(row->clip);
@@ -655,18 +739,16 @@ StoreResult<std::vector<Representation>> InMemoryClipStore::representations(Clip
     runHook(Operation::representations);
     std::lock_guard lock(m_shared->mutex);
     TULVO_FAKE_ENTER(Operation::representations, {id});
-    if (const auto found = m_shared->representationsSet.find(id); found != m_shared->representationsSet.end())
-        return found->second;
-    const Shared::Row* row = m_shared->find(id);
-    if (!row) return std::vector<Representation>{};
-    return row->representations;
+    const std::vector<Representation>* representations = m_shared->representationsOf(id);
+    if (!representations) return std::vector<Representation>{};
+    return *representations;
 }
 
 StoreResult<std::optional<PlainTextPreview>> InMemoryClipStore::plainText(ClipID id, std::int64_t limit)
 {
     runHook(Operation::plainText);
     std::lock_guard lock(m_shared->mutex);
-    TULVO_FAKE_ENTER(Operation::plainText, {id});
+    TULVO_FAKE_ENTER(Operation::plainText, {id}, {}, {}, limit);
     const std::optional<QString> text = m_shared->textOf(id);
     if (!text) return std::optional<PlainTextPreview>{};
     return PlainTextPreview::make(*text, text->toUtf8().size(), limit);
@@ -677,7 +759,7 @@ InMemoryClipStore::plainTextChunk(ClipID id, std::int64_t byteOffset, std::int64
 {
     runHook(Operation::plainText);
     std::lock_guard lock(m_shared->mutex);
-    TULVO_FAKE_ENTER(Operation::plainText, {id});
+    TULVO_FAKE_ENTER(Operation::plainText, {id}, {}, {}, maxBytes, byteOffset);
     const std::optional<QString> text = m_shared->textOf(id);
     if (!text) return std::optional<PlainTextChunk>{};
     return std::optional<PlainTextChunk>(utf8Chunk(*text, byteOffset, maxBytes));
@@ -832,7 +914,7 @@ StoreResult<void> InMemoryClipStore::hardDelete(const ClipIDs& ids)
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::hardDelete, ids);
-        std::erase_if(m_shared->rows, [&](const Shared::Row& row) { return contains(ids, row.clip.id); });
+        m_shared->removeIf([&](const Shared::Row& row) { return contains(ids, row.clip.id); });
     }
     notify(true);
     return {};
@@ -1007,11 +1089,16 @@ StoreResult<ClipStore::ClipIDs> InMemoryClipStore::imageClipsNeedingOCR(int limi
 {
     runHook(Operation::imageClipsNeedingOCR);
     std::lock_guard lock(m_shared->mutex);
-    TULVO_FAKE_ENTER(Operation::imageClipsNeedingOCR);
+    TULVO_FAKE_ENTER(Operation::imageClipsNeedingOCR, {}, {}, {}, limit);
     ClipIDs ids;
-    for (const Shared::Row* row : m_shared->ordered({}, std::nullopt, false, now()))
-        if (row->ocrPending && ids.size() < static_cast<std::size_t>(std::max(limit, 0)))
+    // As the real store: pending image clips that have content here, most recently used first.
+    for (const Shared::Row* row : m_shared->ordered({}, std::nullopt, false, now())) {
+        if (ids.size() >= static_cast<std::size_t>(std::max(limit, 0))) break;
+        const std::vector<Representation>* representations = m_shared->representationsOf(row->clip.id);
+        if (row->clip.kind == ClipKind::image && row->ocrStatus == OCRStatus::pending && representations &&
+            !representations->empty())
             ids.push_back(row->clip.id);
+    }
     return ids;
 }
 
@@ -1022,10 +1109,13 @@ StoreResult<void> InMemoryClipStore::setOCRResult(ClipID id, const std::optional
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::setOCRResult, {id}, text);
-        Shared::Row* row = m_shared->live(id);
-        if (!row) return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
-        row->clip.ocrText = text;
-        row->ocrPending = status == OCRStatus::pending;
+        // As the real store: the row is updated whether deleted or not, and a missing one is no error.
+        Shared::Row* row = m_shared->find(id);
+        if (!row) return {};
+        row->clip.ocrText =
+            text ? std::optional(StoragePolicy::truncateToByteLimit(*text, StoragePolicy::ocrTextIndexLimit))
+                 : std::nullopt;
+        row->ocrStatus = status;
     }
     notify(true);
     return {};
@@ -1050,10 +1140,19 @@ StoreResult<void> InMemoryClipStore::setThumbnail(ClipID id, const QString& cont
 
 namespace {
 
-// What clearing keeps when asked to keep snippets: snippets and manually filed clips.
-bool keptByClearing(const ClipItem& clip, bool keepingSnippets)
+// What clearing keeps when asked to keep snippets: snippets, and manually filed clips unless the
+// clearing is of a manual category.
+bool keptByClearing(const ClipItem& clip, bool keepingSnippets, bool clearsManualCategory = false)
 {
-    return keepingSnippets && (clip.isSnippet || clip.manualCategoryID.has_value());
+    return keepingSnippets &&
+           (clip.isSnippet || (clip.manualCategoryID.has_value() && !clearsManualCategory));
+}
+
+bool namesManualCategory(const std::optional<CategoryRule>& rule)
+{
+    return rule && std::ranges::any_of(rule->predicates, [](const CategoryPredicate& predicate) {
+               return predicate.as<CategoryPredicate::ManualCategory>() != nullptr;
+           });
 }
 
 } // namespace
@@ -1064,8 +1163,8 @@ StoreResult<void> InMemoryClipStore::clearAll(bool keepingSnippets)
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::clearAll);
-        std::erase_if(m_shared->rows,
-                      [&](const Shared::Row& row) { return !keptByClearing(row.clip, keepingSnippets); });
+        m_shared->removeIf(
+            [&](const Shared::Row& row) { return !keptByClearing(row.clip, keepingSnippets); });
     }
     notify(true);
     return {};
@@ -1077,11 +1176,12 @@ StoreResult<void> InMemoryClipStore::clearMatching(const std::optional<CategoryR
     runHook(Operation::clearMatching);
     {
         std::lock_guard lock(m_shared->mutex);
-        TULVO_FAKE_ENTER(Operation::clearMatching);
+        TULVO_FAKE_ENTER(Operation::clearMatching, {}, {}, {}, {}, {}, rule);
         const TimePoint at = now();
-        std::erase_if(m_shared->rows, [&](const Shared::Row& row) {
+        const bool manual = namesManualCategory(rule);
+        m_shared->removeIf([&](const Shared::Row& row) {
             return !row.deleted && (!rule || rule->matches(row.clip, at)) &&
-                   !keptByClearing(row.clip, keepingSnippets);
+                   !keptByClearing(row.clip, keepingSnippets, manual);
         });
     }
     notify(true);
@@ -1094,8 +1194,10 @@ StoreResult<void> InMemoryClipStore::pruneHistory(const RetentionPolicy& policy)
     {
         std::lock_guard lock(m_shared->mutex);
         TULVO_FAKE_ENTER(Operation::pruneHistory);
+        m_shared->lastRetentionPolicy = policy;
         const TimePoint at = now();
-        // Snippets and manually filed clips are never pruned; the others by age, then by count.
+        // Snippets and manually filed clips are never pruned; the others by age (since they were
+        // made), then by count (the most recently used stay).
         std::vector<const Shared::Row*> prunable;
         for (const Shared::Row* row : m_shared->ordered({}, std::nullopt, false, at))
             if (!keptByClearing(row->clip, true)) prunable.push_back(row);
@@ -1104,13 +1206,13 @@ StoreResult<void> InMemoryClipStore::pruneHistory(const RetentionPolicy& policy)
         const std::optional<std::int64_t> maxCount = policy.limit();
         std::int64_t kept = 0;
         for (const Shared::Row* row : prunable) {
-            const bool tooOld = maxAge && row->clip.lastUsedAt < at - *maxAge;
+            const bool tooOld = maxAge && row->clip.createdAt < at - *maxAge;
             if (tooOld || (maxCount && kept >= *maxCount))
                 doomed.push_back(row->clip.id);
             else
                 ++kept;
         }
-        std::erase_if(m_shared->rows, [&](const Shared::Row& row) { return contains(doomed, row.clip.id); });
+        m_shared->removeIf([&](const Shared::Row& row) { return contains(doomed, row.clip.id); });
     }
     notify(true);
     return {};
@@ -1133,7 +1235,10 @@ AsyncStream<ClipPage> InMemoryClipStore::observe(const SearchQuery& query,
 {
     runHook(Operation::observe);
     std::lock_guard lock(m_shared->mutex);
-    m_shared->calls.push_back({Operation::observe, {}});
+    m_shared->calls.push_back(Call{.operation = Operation::observe,
+                                   .limit = limit,
+                                   .category = category,
+                                   .manualSnippetOrder = manualSnippetOrder});
     return AsyncStream<ClipPage>::of(
         {m_shared->readPage({query, category, manualSnippetOrder, limit}, {}, now())});
 }
@@ -1150,7 +1255,10 @@ Subscription InMemoryClipStore::observe(const SearchQuery& query, const std::opt
     ClipPage first;
     {
         std::lock_guard lock(m_shared->mutex);
-        m_shared->calls.push_back({Operation::observe, {}});
+        m_shared->calls.push_back(Call{.operation = Operation::observe,
+                                       .limit = limit,
+                                       .category = category,
+                                       .manualSnippetOrder = manualSnippetOrder});
         m_shared->lastObservedQuery = query;
         m_shared->lastObservedCategory = category;
         m_shared->pageObservers.emplace_back(watch, observer);

@@ -9,23 +9,35 @@
 // at the clock's time. Same content is stored once (ingest promotes it, import skips it, a content
 // replacement refuses it), abbreviations follow the collision rule, folders keep their order and
 // leave their snippets ungrouped when deleted, and restore keeps deleted a clip whose content a
-// live clip holds again. Every write hands the first page of each live main-queue observation to
-// its main queue (and a folder change the folder list to each folder observation), as the real
-// store's change notification does; the blocking observations give their first value and end.
+// live clip holds again. Live image clips with content wait for text recognition until a result is
+// written (new content waits again); pruning by age counts from when a clip was made; clearing
+// with snippets kept also keeps manually filed clips, unless it clears a manual category; the
+// tests under tests/storage hold these rules to the real store's. Every write hands the first page of each
+// live main-queue observation to its main queue (and a folder change the folder list to each folder
+// observation), as the real store's change notification does; the blocking observations give their first
+// value and end.
 //
 // What tests need on top:
 //   - each clip's representations and plain text as the test sets them (a clip added without
 //     representations has none, as one whose content is on another device);
 //   - restore can keep chosen clips deleted and report them;
-//   - any operation fails from now on, or for its next calls only, until cleared;
-//   - every call is logged in order with the clips (and category, folder or name) it names;
+//   - any operation fails from now on, for its next calls only, or only for the calls a test picks
+//     (those naming a clip, or reading by a category), until cleared;
+//   - every call is logged in order with the clips (and category, folder or name) it names, and with
+//     the limit, offset and category rule of a read;
+//   - a clip as stored, its text-recognition state and the retention policy last pruned to can be
+//     looked at without a logged call;
 //   - folder changes can be held back until the test announces them;
 //   - a call can run the test's code first, to hold it midway or see where it runs.
 // Thread-safe.
 
+#include "core/CategoryRule.h"
+#include "core/ClipItem.h"
 #include "core/ClipStore.h"
 #include "core/Clock.h"
+#include "core/RetentionPolicy.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -80,8 +92,16 @@ public:
         ClipIDs ids{};                // the clips the call names, if any
         std::optional<QString> key{}; // the category, folder, name or content hash the call names
         std::vector<QString> order{}; // the folder order of setSnippetFolderOrder
+        // Reads: the most clips or bytes asked for, where a piecewise read starts, the category rule
+        // read or cleared by, and whether the manual snippet order was asked for.
+        std::optional<std::int64_t> limit{};
+        std::optional<std::int64_t> offset{};
+        std::optional<CategoryRule> category{};
+        bool manualSnippetOrder = false;
         bool operator==(const Call&) const = default;
     };
+    // Picks the calls a failure applies to.
+    using CallFilter = std::function<bool(const Call&)>;
 
     // `clock` gives "now" for category rules, stored times and touches; none: time 0.
     explicit InMemoryClipStore(std::shared_ptr<const Clock> clock = {});
@@ -120,6 +140,10 @@ public:
     void setFailing(Operation operation, StoreFailure failure = injectedFailure());
     // Only the operation's next `times` calls fail; later ones work.
     void failNext(Operation operation, int times = 1, StoreFailure failure = injectedFailure());
+    // Only the calls of the operation that `picks` chooses fail from now on, until cleared.
+    void setFailingWhere(Operation operation, CallFilter picks, StoreFailure failure = injectedFailure());
+    // Picks the calls that name the clip.
+    static CallFilter naming(ClipID id);
     void clearFailing(Operation operation);
 
     // --- What happened ---
@@ -128,7 +152,15 @@ public:
     std::vector<Call> calls() const;
     std::vector<Call> calls(Operation operation) const;
     int callCount(Operation operation) const;
+    // How many calls of the operation name the clip.
+    int callCount(Operation operation, ClipID id) const;
     void clearCalls();
+    // The clip as stored, deleted or not; none when there is no such row.
+    std::optional<ClipItem> storedClip(ClipID id) const;
+    // Where text recognition of the clip stands; none when there is no such row.
+    std::optional<OCRStatus> ocrStatus(ClipID id) const;
+    // The policy of the most recent pruning.
+    std::optional<RetentionPolicy> lastRetentionPolicy() const;
     // The snippet order last stored.
     std::vector<ClipID> lastSnippetOrder() const;
     // The stored thumbnail of a clip, if it has one.

@@ -3,36 +3,21 @@
 #include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "fakes/FakeTextRecognizer.h"
+#include "fakes/InMemoryClipStore.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
-#include "fakes/MockClipStore.h"
 #include "ocr/TextRecognizing.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <deque>
-#include <map>
-#include <mutex>
-#include <set>
 #include <thread>
+#include <utility>
 
 namespace tulvo::testing {
 
 namespace ocr_coordinator_test {
-
-using ::testing::_;
-using ::testing::Eq;
-using ::testing::NiceMock;
-using ::testing::Return;
-
-struct StoredClip {
-    std::vector<Representation> representations;
-    OCRStatus status = OCRStatus::pending;
-    std::optional<QString> text;
-    bool deleted = false;
-};
 
 struct Write {
     ClipStore::ClipID id;
@@ -45,54 +30,12 @@ struct Write {
 
 using namespace ocr_coordinator_test;
 
-// The store is a mock backed by a small in-memory history; background work waits in a queue until
-// the test runs it, so the test decides what happens between two steps of a drain.
+// The history is the in-memory store; background work waits in a queue until the test runs it, so
+// the test decides what happens between two steps of a drain.
 class OcrCoordinatorTest : public ::testing::Test {
 protected:
     using ClipID = ClipStore::ClipID;
-
-    void SetUp() override
-    {
-        ON_CALL(*store, imageClipsNeedingOCR(_))
-            .WillByDefault([this](int limit) -> StoreResult<ClipStore::ClipIDs> {
-                ++fetches;
-                if (failFetch) return std::unexpected(StoreFailure::database(1, QStringLiteral("fetch")));
-                ClipStore::ClipIDs ids;
-                // Most recently used first: here, the higher id is the more recent clip.
-                for (auto it = clips.rbegin(); it != clips.rend() && static_cast<int>(ids.size()) < limit;
-                     ++it) {
-                    if (it->second.status == OCRStatus::pending && !it->second.deleted &&
-                        !it->second.representations.empty())
-                        ids.push_back(it->first);
-                }
-                return ids;
-            });
-        ON_CALL(*store, representations(_))
-            .WillByDefault([this](ClipID id) -> StoreResult<std::vector<Representation>> {
-                if (failingReads.contains(id))
-                    return std::unexpected(StoreFailure::database(1, QStringLiteral("read")));
-                const auto found = clips.find(id);
-                if (found == clips.end()) return std::vector<Representation>{};
-                return found->second.representations;
-            });
-        ON_CALL(*store, setOCRResult(_, _, _))
-            .WillByDefault(
-                [this](ClipID id, const std::optional<QString>& text, OCRStatus status) -> StoreResult<void> {
-                    if (failingWrites.contains(id))
-                        return std::unexpected(StoreFailure::database(5, QStringLiteral("busy")));
-                    writes.push_back({id, text, status});
-                    clips[id].status = status;
-                    clips[id].text = text;
-                    return {};
-                });
-        // The observation hands its pages to the main queue it was given, as the store does.
-        ON_CALL(*store, observe(_, _, _, _, _, _))
-            .WillByDefault([this](const SearchQuery&, const std::optional<CategoryRule>&, bool, int,
-                                  MainQueue& queue, std::function<void(ClipPage)> onPage) {
-                pages = [&queue, onPage] { queue.async([onPage] { onPage(ClipPage{}); }); };
-                return Subscription([this] { ++observationsEnded; });
-            });
-    }
+    using Operation = InMemoryClipStore::Operation;
 
     std::unique_ptr<OCRCoordinator> makeCoordinator(bool enabled = true)
     {
@@ -100,10 +43,21 @@ protected:
                                                 [this] { return available; });
     }
 
+    // An image clip waiting for recognition; the higher the id, the more recently it was used.
     void addImage(ClipID id, QByteArray bytes = {})
     {
         if (bytes.isEmpty()) bytes = "img" + QByteArray::number(id);
-        clips[id].representations = {Representation{UTI::png, bytes}};
+        addImage(id, std::vector<Representation>{Representation{UTI::png, bytes}});
+    }
+    void addImage(ClipID id, std::vector<Representation> representations)
+    {
+        ClipItem clip;
+        clip.id = id;
+        clip.kind = ClipKind::image;
+        clip.preview = QStringLiteral("image %1").arg(id);
+        clip.contentHash = QStringLiteral("image-%1").arg(id);
+        clip.createdAt = clip.updatedAt = clip.lastUsedAt = 1000.0 + static_cast<double>(id);
+        store->add(clip, std::move(representations));
     }
 
     // Runs background work and main-queue work until neither has anything left.
@@ -120,53 +74,47 @@ protected:
     // Runs until `count` more results have been written (or nothing is left to run).
     void runUntilWrites(std::size_t count)
     {
-        const std::size_t target = writes.size() + count;
-        while (writes.size() < target) {
+        const std::size_t target = writes().size() + count;
+        while (writes().size() < target) {
             mainQueue.runPending();
             if (!executor.runNext()) break;
         }
     }
 
-    // The store reports a change of the image clips.
-    void reportChange()
+    int fetches() const { return store->callCount(Operation::imageClipsNeedingOCR); }
+
+    // The results the store took, in the order they were written; a write the store refused left
+    // its clip pending and is not among them.
+    std::vector<Write> writes() const
     {
-        ASSERT_TRUE(pages);
-        pages();
+        std::vector<Write> written;
+        for (const InMemoryClipStore::Call& call : store->calls(Operation::setOCRResult)) {
+            const ClipID id = call.ids.at(0);
+            const std::optional<OCRStatus> status = store->ocrStatus(id);
+            if (status && *status != OCRStatus::pending) written.push_back({id, call.key, *status});
+        }
+        return written;
     }
 
     std::vector<ClipID> writtenIDs() const
     {
         std::vector<ClipID> ids;
-        for (const Write& write : writes)
+        for (const Write& write : writes())
             ids.push_back(write.id);
         return ids;
     }
 
-    std::shared_ptr<NiceMock<MockClipStore>> store = std::make_shared<NiceMock<MockClipStore>>();
+    std::shared_ptr<InMemoryClipStore> store = std::make_shared<InMemoryClipStore>();
     std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>();
     ManualMainQueue mainQueue{std::make_shared<ManualClock>()};
     ManualExecutor executor;
-    // Hands the observation a page, once the coordinator observes.
-    std::function<void()> pages;
-    int observationsEnded = 0;
-
-    std::map<ClipID, StoredClip> clips;
-    std::set<ClipID> failingReads;
-    std::set<ClipID> failingWrites;
-    bool failFetch = false;
     bool available = true;
-    int fetches = 0;
-    std::vector<Write> writes;
 };
 
 TEST_F(OcrCoordinatorTest, StartObservesImageClipsAndDrainsAnEmptyHistoryWithoutWriting)
 {
     CategoryRule imagesOnly;
     imagesOnly.predicates = {CategoryPredicate::kind({ClipKind::image})};
-    EXPECT_CALL(*store, observe(Eq(SearchQuery::empty()), Eq(std::optional<CategoryRule>(imagesOnly)), false,
-                                200, _, _))
-        .Times(1);
-    EXPECT_CALL(*store, imageClipsNeedingOCR(8)).Times(1);
 
     auto coordinator = makeCoordinator();
     EXPECT_FALSE(coordinator->isObserving());
@@ -176,8 +124,19 @@ TEST_F(OcrCoordinatorTest, StartObservesImageClipsAndDrainsAnEmptyHistoryWithout
     EXPECT_TRUE(coordinator->isDraining());
     runAll();
 
+    const std::vector<InMemoryClipStore::Call> observations = store->calls(Operation::observe);
+    ASSERT_EQ(observations.size(), 1u);
+    EXPECT_EQ(observations[0].category, std::optional<CategoryRule>(imagesOnly));
+    EXPECT_EQ(observations[0].limit, 200);
+    EXPECT_FALSE(observations[0].manualSnippetOrder);
+    EXPECT_EQ(store->lastObservedQuery(), std::optional<SearchQuery>(SearchQuery::empty()));
+    EXPECT_EQ(store->activeObservationCount(), 1);
+    const std::vector<InMemoryClipStore::Call> fetched = store->calls(Operation::imageClipsNeedingOCR);
+    ASSERT_EQ(fetched.size(), 1u);
+    EXPECT_EQ(fetched[0].limit, 8);
+
     EXPECT_FALSE(coordinator->isDraining());
-    EXPECT_TRUE(writes.empty());
+    EXPECT_TRUE(writes().empty());
     EXPECT_TRUE(recognizer->seen().empty());
 }
 
@@ -185,22 +144,24 @@ TEST_F(OcrCoordinatorTest, TwentyPendingClipsTakeThreePassesOfEightThenAnEmptyFe
 {
     for (ClipID id = 1; id <= 20; ++id)
         addImage(id);
-    std::vector<int> batchSizes;
-    ON_CALL(*store, imageClipsNeedingOCR(_))
-        .WillByDefault([this, &batchSizes](int limit) -> StoreResult<ClipStore::ClipIDs> {
-            ++fetches;
-            ClipStore::ClipIDs ids;
-            for (auto it = clips.rbegin(); it != clips.rend() && static_cast<int>(ids.size()) < limit; ++it)
-                if (it->second.status == OCRStatus::pending) ids.push_back(it->first);
-            batchSizes.push_back(static_cast<int>(ids.size()));
-            return ids;
-        });
 
     auto coordinator = makeCoordinator();
     coordinator->start();
     runAll();
 
+    // Each fetch asks for eight; every clip a fetch returned is written before the next fetch.
+    std::vector<int> batchSizes;
+    for (const InMemoryClipStore::Call& call : store->calls()) {
+        if (call.operation == Operation::imageClipsNeedingOCR) {
+            EXPECT_EQ(call.limit, 8);
+            batchSizes.push_back(0);
+        } else if (call.operation == Operation::setOCRResult) {
+            ASSERT_FALSE(batchSizes.empty()) << "a write before the first fetch";
+            ++batchSizes.back();
+        }
+    }
     EXPECT_EQ(batchSizes, (std::vector<int>{8, 8, 4, 0}));
+    const std::vector<Write> writes = this->writes();
     ASSERT_EQ(writes.size(), 20u);
     // Most recently used first, one clip after another.
     for (std::size_t i = 0; i < writes.size(); ++i) {
@@ -239,6 +200,7 @@ TEST_F(OcrCoordinatorTest, WritesWhatTheRecognizerReturnsOrTheFailure)
     coordinator->start();
     runAll();
 
+    const std::vector<Write> writes = this->writes();
     ASSERT_EQ(writes.size(), cases.size());
     for (const Write& write : writes) {
         const Case& c = cases[static_cast<std::size_t>(write.id - 1)];
@@ -275,39 +237,44 @@ TEST_F(OcrCoordinatorTest, ChoosesTheImageBytesByTypePreference)
 
 TEST_F(OcrCoordinatorTest, ClipsWithoutImageBytesFailAndClipsWithoutRepresentationsStayPending)
 {
-    addImage(3, "tiff-bytes");
-    clips[3].representations = {{UTI::tiff, "tiff-bytes"}, {UTI::png, "png-bytes"}};
-    clips[2].representations = {{UTI::plainText, "not an image"}};
+    addImage(3, std::vector<Representation>{{UTI::tiff, "tiff-bytes"}, {UTI::png, "png-bytes"}});
+    addImage(2, std::vector<Representation>{{UTI::plainText, "not an image"}});
     addImage(1);
-    // Read as empty: the clip was deleted for good after the batch was fetched.
-    ON_CALL(*store, representations(1)).WillByDefault(Return(std::vector<Representation>{}));
+    // Clip 1 is deleted for good once the batch has been fetched: its content reads as empty.
+    bool deleted = false;
+    store->setOnCall(Operation::representations, [&] {
+        if (std::exchange(deleted, true)) return;
+        ASSERT_TRUE(store->hardDelete({1}).has_value());
+    });
 
     auto coordinator = makeCoordinator();
     coordinator->start();
     runAll();
 
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(store->callCount(Operation::representations, 1), 1) << "the deleted clip was read";
     EXPECT_EQ(recognizer->seen(), std::vector<QByteArray>{"png-bytes"});
-    EXPECT_EQ(writes, (std::vector<Write>{{3, QStringLiteral("text of png-bytes"), OCRStatus::done},
-                                          {2, std::nullopt, OCRStatus::failed}}));
-    EXPECT_EQ(clips[1].status, OCRStatus::pending);
+    EXPECT_EQ(writes(), (std::vector<Write>{{3, QStringLiteral("text of png-bytes"), OCRStatus::done},
+                                            {2, std::nullopt, OCRStatus::failed}}));
+    EXPECT_EQ(store->callCount(Operation::setOCRResult, 1), 0) << "a result for a clip that is gone";
     EXPECT_FALSE(coordinator->isDraining());
 }
 
 TEST_F(OcrCoordinatorTest, FailedFetchEndsTheDrainUntilTheNextChange)
 {
     addImage(1);
-    failFetch = true;
+    store->failNext(Operation::imageClipsNeedingOCR);
     auto coordinator = makeCoordinator();
     coordinator->start();
     runAll();
-    EXPECT_EQ(fetches, 1);
+    EXPECT_EQ(fetches(), 1);
     EXPECT_FALSE(coordinator->isDraining());
-    EXPECT_TRUE(writes.empty());
+    EXPECT_TRUE(writes().empty());
 
-    failFetch = false;
-    reportChange();
+    // The next change of the image clips: another image is copied.
+    addImage(2);
     runAll();
-    EXPECT_EQ(writtenIDs(), std::vector<ClipID>{1});
+    EXPECT_EQ(writtenIDs(), (std::vector<ClipID>{2, 1}));
 }
 
 TEST_F(OcrCoordinatorTest, PassWithoutProgressEndsTheDrainAndLeavesTheClipsPending)
@@ -318,24 +285,21 @@ TEST_F(OcrCoordinatorTest, PassWithoutProgressEndsTheDrainAndLeavesTheClipsPendi
         bool failWrites;
     };
     for (const Case c : {Case{"reads fail", true, false}, Case{"writes fail", false, true}}) {
-        clips.clear();
-        writes.clear();
-        fetches = 0;
-        failingReads.clear();
-        failingWrites.clear();
-        for (ClipID id = 1; id <= 3; ++id) {
+        store = std::make_shared<InMemoryClipStore>();
+        for (ClipID id = 1; id <= 3; ++id)
             addImage(id);
-            if (c.failReads) failingReads.insert(id);
-            if (c.failWrites) failingWrites.insert(id);
-        }
+        if (c.failReads) store->setFailing(Operation::representations);
+        if (c.failWrites) store->setFailing(Operation::setOCRResult, StoreFailure::database(5, "busy"));
         auto coordinator = makeCoordinator();
         coordinator->start();
         runAll();
 
-        EXPECT_EQ(fetches, 1) << c.name;
+        EXPECT_EQ(fetches(), 1) << c.name;
         EXPECT_FALSE(coordinator->isDraining()) << c.name;
-        for (const auto& [id, clip] : clips)
-            EXPECT_EQ(clip.status, OCRStatus::pending) << c.name << " clip " << id;
+        // Every clip was tried, and each is still pending.
+        EXPECT_EQ(store->callCount(Operation::representations), 3) << c.name;
+        for (ClipID id = 1; id <= 3; ++id)
+            EXPECT_EQ(store->ocrStatus(id), OCRStatus::pending) << c.name << " clip " << id;
     }
 }
 
@@ -343,15 +307,17 @@ TEST_F(OcrCoordinatorTest, StuckClipIsFetchedAgainOnlyWhileOtherClipsProgress)
 {
     for (ClipID id = 1; id <= 10; ++id)
         addImage(id);
-    failingWrites.insert(10); // the most recent clip can never be written
+    // The most recent clip can never be written.
+    store->setFailingWhere(Operation::setOCRResult, InMemoryClipStore::naming(10));
     auto coordinator = makeCoordinator();
     coordinator->start();
     runAll();
 
     // Pass 1: 10..3 (7 written), pass 2: 10, 2, 1 (2 written), pass 3: only 10, no progress.
-    EXPECT_EQ(fetches, 3);
+    EXPECT_EQ(fetches(), 3);
     EXPECT_EQ(writtenIDs(), (std::vector<ClipID>{9, 8, 7, 6, 5, 4, 3, 2, 1}));
-    EXPECT_EQ(clips[10].status, OCRStatus::pending);
+    EXPECT_EQ(store->callCount(Operation::setOCRResult, 10), 3);
+    EXPECT_EQ(store->ocrStatus(10), OCRStatus::pending);
     EXPECT_FALSE(coordinator->isDraining());
 }
 
@@ -364,10 +330,10 @@ TEST_F(OcrCoordinatorTest, UnavailableRecognitionLeavesClipsPendingUntilItReturn
     coordinator->start();
     runAll();
 
-    EXPECT_TRUE(writes.empty());
+    EXPECT_TRUE(store->calls(Operation::setOCRResult).empty());
     EXPECT_TRUE(recognizer->seen().empty());
     EXPECT_FALSE(coordinator->isDraining());
-    EXPECT_EQ(clips[1].status, OCRStatus::pending);
+    EXPECT_EQ(store->ocrStatus(1), OCRStatus::pending);
 
     available = true;
     coordinator->setEnabled(false);
@@ -394,7 +360,8 @@ TEST_F(OcrCoordinatorTest, SwitchingOffEndsTheDrainBeforeTheNextClipAndOnResumes
     runAll();
     EXPECT_EQ(writtenIDs(), (std::vector<ClipID>{5, 4}));
     EXPECT_FALSE(coordinator->isDraining());
-    EXPECT_EQ(clips[3].status, OCRStatus::pending);
+    EXPECT_EQ(store->callCount(Operation::setOCRResult, 3), 0);
+    EXPECT_EQ(store->ocrStatus(3), OCRStatus::pending);
 
     coordinator->setEnabled(true);
     runAll();
@@ -407,28 +374,29 @@ TEST_F(OcrCoordinatorTest, SwitchingOnWhenAlreadyOnDoesNothing)
     auto coordinator = makeCoordinator();
     coordinator->setEnabled(true);
     runAll();
-    EXPECT_EQ(fetches, 0);
+    EXPECT_EQ(fetches(), 0);
     EXPECT_FALSE(coordinator->isDraining());
 }
 
 TEST_F(OcrCoordinatorTest, DisabledAtLaunchObservesButDrainsOnlyOnceSwitchedOn)
 {
     addImage(1);
-    EXPECT_CALL(*store, observe(_, _, _, _, _, _)).Times(1);
     auto coordinator = makeCoordinator(false);
     coordinator->start();
     runAll();
     EXPECT_TRUE(coordinator->isObserving());
-    EXPECT_EQ(fetches, 0);
+    EXPECT_EQ(store->callCount(Operation::observe), 1);
+    EXPECT_EQ(fetches(), 0);
 
     // A change of the image clips starts nothing while switched off.
-    reportChange();
+    addImage(2);
     runAll();
-    EXPECT_EQ(fetches, 0);
+    EXPECT_EQ(fetches(), 0);
 
     coordinator->setEnabled(true);
     runAll();
-    EXPECT_EQ(writtenIDs(), std::vector<ClipID>{1});
+    EXPECT_EQ(writtenIDs(), (std::vector<ClipID>{2, 1}));
+    EXPECT_EQ(store->callCount(Operation::observe), 1);
 }
 
 TEST_F(OcrCoordinatorTest, ClipCopiedDuringADrainIsReadByALaterPassOfTheSameDrain)
@@ -439,14 +407,13 @@ TEST_F(OcrCoordinatorTest, ClipCopiedDuringADrainIsReadByALaterPassOfTheSameDrai
     coordinator->start();
     runUntilWrites(1);
 
-    // A new image arrives and the observation reports it while the drain runs.
+    // A new image arrives while the drain runs; the observation reports it.
     addImage(3);
-    reportChange();
     runAll();
 
     // Pass 1: 2, 1; pass 2: 3; pass 3: empty. No second drain fetched in between.
     EXPECT_EQ(writtenIDs(), (std::vector<ClipID>{2, 1, 3}));
-    EXPECT_EQ(fetches, 3);
+    EXPECT_EQ(fetches(), 3);
 }
 
 TEST_F(OcrCoordinatorTest, ReleasedCoordinatorWritesNothingMore)
@@ -457,18 +424,19 @@ TEST_F(OcrCoordinatorTest, ReleasedCoordinatorWritesNothingMore)
     coordinator->start();
     runUntilWrites(1);
     mainQueue.runPending(); // the next clip's work is queued
+    ASSERT_EQ(store->activeObservationCount(), 1);
     coordinator.reset();
-    EXPECT_EQ(observationsEnded, 1);
+    EXPECT_EQ(store->activeObservationCount(), 0);
     runAll();
 
     // The recognition already handed to the background finishes; nothing starts after it.
     EXPECT_EQ(writtenIDs(), (std::vector<ClipID>{3, 2}));
-    EXPECT_EQ(fetches, 1);
+    EXPECT_EQ(fetches(), 1);
 
-    // A change reported after the coordinator is gone starts nothing either.
-    reportChange();
+    // A change after the coordinator is gone starts nothing either.
+    addImage(4);
     runAll();
-    EXPECT_EQ(fetches, 1);
+    EXPECT_EQ(fetches(), 1);
 }
 
 TEST_F(OcrCoordinatorTest, RecognisesOffTheCallingThreadOnARealExecutor)

@@ -1,12 +1,10 @@
-// The cleanup statistics, clearing a category and the largest clips, over the real history: a
-// migrated SQLite database in a temporary folder. The view model reaches it through a mock that
-// passes every call the cleanup makes on to the database unless a test makes it fail.
+// The cleanup statistics, clearing a category and the largest clips, over the in-memory history
+// (which counts and clears by category as the real one does), with failures injected into its calls.
 
 #include "PanelFeatureFixture.h"
-#include "SQLiteHistory.h"
-#include "fakes/MockClipStore.h"
+#include "core/ContentHash.h"
+#include "core/UTI.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,9 +14,19 @@ namespace tulvo::panel_testing {
 
 namespace {
 
-using ::testing::_;
-using ::testing::NiceMock;
-using ::testing::Return;
+// A copied plain text of the given kind that claims `bytes` as its size.
+CapturedClip copied(ClipKind kind, const QString& text, std::int64_t bytes, TimePoint at)
+{
+    CapturedClip clip;
+    clip.kind = kind;
+    clip.representations.push_back({UTI::plainText, text.toUtf8()});
+    clip.plainText = text;
+    clip.preview = text;
+    clip.contentHash = ContentHash::text(text);
+    clip.totalBytes = bytes;
+    clip.capturedAt = at;
+    return clip;
+}
 
 ClipItem titled(ClipSubkind subkind, const QString& preview, std::optional<QString> customTitle)
 {
@@ -63,13 +71,10 @@ class CleanupStatisticsTest : public PanelFeatureFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(history.open(clock, executor));
-        sqlite = history.store;
-
         const TimePoint start = clock->now();
         const auto add = [&](ClipKind kind, const QString& text, std::int64_t bytes) {
             clock->setNow(clock->now() + 1);
-            auto stored = sqlite->ingest(SQLiteHistory::copied(kind, text, bytes, clock->now()));
+            auto stored = store->ingest(copied(kind, text, bytes, clock->now()));
             EXPECT_TRUE(stored.has_value());
             return stored ? stored->id : ClipID{0};
         };
@@ -77,9 +82,9 @@ protected:
         beta = add(ClipKind::text, QStringLiteral("beta\n\ngamma"), 5000);
         link = add(ClipKind::link, QStringLiteral("https://example.com"), 300);
         clock->setNow(start + 10);
-        auto snippet = sqlite->addSnippet(
-            SQLiteHistory::copied(ClipKind::text, QStringLiteral("kind regards"), 40, clock->now()),
-            QStringLiteral("Sign-off"));
+        auto snippet =
+            store->addSnippet(copied(ClipKind::text, QStringLiteral("kind regards"), 40, clock->now()),
+                              QStringLiteral("Sign-off"));
         ASSERT_TRUE(snippet.has_value());
         signature = snippet->id;
 
@@ -95,39 +100,8 @@ protected:
             if (category.id == FilterCategory::BuiltinID::all) category.rule = snippetsRule;
         settings.categories.push_back(work);
         settingsStore->save(settings);
-        ASSERT_TRUE(sqlite->setManualCategory({alpha, link}, work.id).has_value());
-
-        // Every call of the cleanup goes to the database; the list sees it too.
-        ON_CALL(*mock, stats(_)).WillByDefault([this](const std::optional<CategoryRule>& rule) {
-            return sqlite->stats(rule);
-        });
-        ON_CALL(*mock, clearMatching(_, _))
-            .WillByDefault([this](const std::optional<CategoryRule>& rule, bool keepingSnippets) {
-                return sqlite->clearMatching(rule, keepingSnippets);
-            });
-        ON_CALL(*mock, largestClips(_, _))
-            .WillByDefault([this](int limit, const std::optional<CategoryRule>& rule) {
-                return sqlite->largestClips(limit, rule);
-            });
-        ON_CALL(*mock, observe(_, _, _, _, _, _))
-            .WillByDefault([this](const SearchQuery& query, const std::optional<CategoryRule>& category,
-                                  bool manualOrder, int limit, MainQueue& queue,
-                                  std::function<void(ClipPage)> onPage) {
-                return sqlite->observe(query, category, manualOrder, limit, queue, std::move(onPage));
-            });
-        adjustServices = [this, base = adjustServices](PanelServices& services) {
-            base(services);
-            services.store = mock;
-        };
+        ASSERT_TRUE(store->setManualCategory({alpha, link}, work.id).has_value());
         makeModel();
-    }
-
-    void TearDown() override
-    {
-        model.reset();
-        mock.reset();
-        sqlite.reset();
-        history.close();
     }
 
     std::vector<CategoryCleanupEntry> statistics()
@@ -156,11 +130,8 @@ protected:
         EXPECT_TRUE(answer.has_value()) << "no answer";
         return answer.value_or(std::vector<LargeClipEntry>{});
     }
-    bool live(ClipID id) { return sqlite->item(id).value_or(std::nullopt).has_value(); }
+    bool live(ClipID id) { return store->item(id).value_or(std::nullopt).has_value(); }
 
-    SQLiteHistory history;
-    std::shared_ptr<ClipStoreSQLite> sqlite;
-    std::shared_ptr<NiceMock<MockClipStore>> mock = std::make_shared<NiceMock<MockClipStore>>();
     FilterCategory work;
     CategoryRule snippetsRule;
     ClipID alpha = 0, beta = 0, link = 0, signature = 0;
@@ -185,10 +156,16 @@ TEST_F(CleanupStatisticsTest, EveryCategoryIsCountedInOrderHiddenOnesIncludedAnd
 TEST_F(CleanupStatisticsTest, ACategoryWhoseStatisticsFailCountsNothingAndTheOthersAreStillCounted)
 {
     const FilterCategory linkCategory = *FilterCategory::builtinDefault(FilterCategory::BuiltinID::link);
-    ON_CALL(*mock, stats(std::optional<CategoryRule>(linkCategory.rule)))
-        .WillByDefault(Return(std::unexpected(InMemoryClipStore::injectedFailure())));
+    store->setFailingWhere(Operation::stats, [rule = linkCategory.rule](const InMemoryClipStore::Call& call) {
+        return call.category == rule;
+    });
 
     const auto numbers = byID(statistics());
+    const FilterCategory& link = linkCategory;
+    EXPECT_EQ(std::ranges::count_if(
+                  store->calls(Operation::stats),
+                  [&](const InMemoryClipStore::Call& call) { return call.category == link.rule; }),
+              1);
     using Numbers = std::pair<std::int64_t, std::int64_t>;
     EXPECT_EQ(numbers.at("link"), (Numbers{0, 0}));
     EXPECT_EQ(numbers.at("all"), (Numbers{4, 5440}));
@@ -225,8 +202,7 @@ TEST_F(CleanupStatisticsTest, ClearingACategoryDeletesItsClipsAndKeepsSnippetsWh
 
 TEST_F(CleanupStatisticsTest, AFailedClearingSaysSoAndReloadsTheList)
 {
-    EXPECT_CALL(*mock, clearMatching(_, _))
-        .WillOnce(Return(std::unexpected(InMemoryClipStore::injectedFailure())));
+    store->failNext(Operation::clearMatching);
     const int generation = state().list.listGeneration;
     bool done = false;
     model->cleanup().clearCategory(work, false, [&] { done = true; });
@@ -235,6 +211,7 @@ TEST_F(CleanupStatisticsTest, AFailedClearingSaysSoAndReloadsTheList)
     EXPECT_EQ(toasts, std::vector<QString>{"toast.couldNotClearHistory"});
     EXPECT_GT(state().list.listGeneration, generation);
     EXPECT_TRUE(live(alpha));
+    EXPECT_EQ(store->callCount(Operation::clearMatching), 1);
 }
 
 TEST_F(CleanupStatisticsTest, TheLargestClipsComeLargestFirstWithTheirTitles)
@@ -255,10 +232,10 @@ TEST_F(CleanupStatisticsTest, TheLargestClipsComeLargestFirstWithTheirTitles)
 
 TEST_F(CleanupStatisticsTest, AFailedLargestClipsQueryGivesNothingAndNoToast)
 {
-    EXPECT_CALL(*mock, largestClips(_, _))
-        .WillOnce(Return(std::unexpected(InMemoryClipStore::injectedFailure())));
+    store->failNext(Operation::largestClips);
     EXPECT_TRUE(largest(5, std::nullopt).empty());
     EXPECT_TRUE(toasts.empty());
+    EXPECT_EQ(store->callCount(Operation::largestClips), 1);
 }
 
 } // namespace tulvo::panel_testing

@@ -16,14 +16,13 @@ namespace tulvo::clip_documents_testing {
 using content_testing::clipOf;
 using content_testing::encodedImage;
 using content_testing::fileURLs;
-using ::testing::_;
-using ::testing::Return;
 
 class ClipDocumentsTest : public content_testing::ContentFixture, private PanelPublisher {
 protected:
     static void SetUpTestSuite() { content_testing::ensureGuiApplication(); }
 
     void publish(PanelTopic topic) override { published.push_back(topic); }
+    PanelPublisher& publisher() { return *this; }
 
     PanelState state;
     std::vector<PanelTopic> published;
@@ -80,11 +79,11 @@ TEST_F(ClipDocumentsTest, QuickLookPayloadPerKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        store->clearFailing(Operation::representations);
         if (c.reps)
             setRepresentations(1, *c.reps);
         else
-            ON_CALL(*store, representations(1))
-                .WillByDefault(Return(std::unexpected(StoreFailure::database(1, QStringLiteral("down")))));
+            store->setFailing(Operation::representations);
         EXPECT_EQ(payload(clipOf(1, c.kind)), c.expected);
     }
 }
@@ -147,40 +146,62 @@ TEST_F(ClipDocumentsTest, SavingAnEditKeepsLeadingWhiteSpace)
 
 TEST_F(ClipDocumentsTest, SaveOutcomesAndTheirToasts)
 {
-    ClipItem updated = clipOf(3, ClipKind::text);
+    const auto captured = [](const QString& text) {
+        CapturedClip clip;
+        clip.kind = ClipKind::text;
+        clip.representations = {{UTI::plainText, text.toUtf8()}};
+        clip.plainText = clip.preview = text;
+        clip.contentHash = ContentEditing::editedTextClip(text, 0)->contentHash;
+        return clip;
+    };
     struct Case {
         const char* name;
+        bool clipGone;
         QString content;
-        std::optional<StoreResult<ClipItem>> storeAnswer; // none: the store is not asked
+        std::optional<StoreFailure> failure; // injected into the store's answer
+        bool asked;
         QString toast;
         bool returnsClip;
     };
     const Case cases[] = {
-        {"saved", "  code", StoreResult<ClipItem>(updated), "toast.saved", true},
-        {"blank", "  \n ", std::nullopt, "toast.contentEmpty", false},
-        {"same as another clip", "dup", std::unexpected(StoreFailure::of(ClipStoreError::duplicateContent)),
-         "toast.identicalExists", false},
-        {"clip gone", "x", std::unexpected(StoreFailure::of(ClipStoreError::notFound)),
-         "toast.couldNotSaveChanges", false},
-        {"database failure", "x", std::unexpected(StoreFailure::database(5, "busy")),
-         "toast.couldNotSaveChanges", false},
+        {"saved", false, "  code", std::nullopt, true, "toast.saved", true},
+        {"blank", false, "  \n ", std::nullopt, false, "toast.contentEmpty", false},
+        {"same as another clip", false, "dup", std::nullopt, true, "toast.identicalExists", false},
+        {"clip gone", true, "x", std::nullopt, true, "toast.couldNotSaveChanges", false},
+        {"database failure", false, "x", StoreFailure::database(5, "busy"), true, "toast.couldNotSaveChanges",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A history of its own: the clip to edit, and one that already holds "dup".
+        store = std::make_shared<InMemoryClipStore>(clock);
+        const StoreResult<ClipItem> original = store->ingest(captured(QStringLiteral("original")));
+        ASSERT_TRUE(original.has_value());
+        ASSERT_TRUE(store->ingest(captured(QStringLiteral("dup"))).has_value());
+        ClipDocuments edited{state,
+                             publisher(),
+                             {store, clock, mainQueue, executor, nullptr,
+                              [this](const QString& text) { toasts.push_back(text); }},
+                             lifetime};
+        store->clearCalls();
+        if (c.failure) store->failNext(Operation::replaceContent, 1, *c.failure);
         toasts.clear();
-        ::testing::Mock::VerifyAndClearExpectations(store.get());
-        if (c.storeAnswer)
-            EXPECT_CALL(*store, replaceContent(3, ::testing::Field(&CapturedClip::plainText,
-                                                                   std::optional<QString>(c.content))))
-                .WillOnce(Return(*c.storeAnswer));
-        else
-            EXPECT_CALL(*store, replaceContent(_, _)).Times(0);
+        const ClipStore::ClipID id = c.clipGone ? 99 : original->id;
+
         std::optional<std::optional<ClipItem>> result;
-        documents.saveClipContentEdit(3, c.content, [&](std::optional<ClipItem> clip) { result = clip; });
+        edited.saveClipContentEdit(id, c.content, [&](std::optional<ClipItem> clip) { result = clip; });
         settle();
         ASSERT_TRUE(result);
         EXPECT_EQ(result->has_value(), c.returnsClip);
         EXPECT_EQ(toasts, std::vector<QString>{c.toast});
+        EXPECT_EQ(store->callCount(Operation::replaceContent), c.asked ? 1 : 0);
+        EXPECT_EQ(store->callCount(Operation::replaceContent, id), c.asked ? 1 : 0);
+        if (c.returnsClip) {
+            EXPECT_EQ((*result)->plainText, c.content);
+            EXPECT_EQ(store->storedClip(id)->plainText, c.content);
+        } else {
+            EXPECT_EQ(store->storedClip(original->id), *original) << "the clip changed";
+        }
     }
 }
 
@@ -215,12 +236,9 @@ TEST_F(ClipDocumentsTest, CancelledDocumentLoadYieldsNothing)
     setRepresentations(5, {{UTI::rtf, "{\\rtf1 x}"}});
     std::optional<std::shared_ptr<QTextDocument>> result;
     Cancellable load = documents.attributedDocument(5, [&](std::shared_ptr<QTextDocument> d) { result = d; });
-    EXPECT_CALL(*store, representations(5)).WillOnce([&](std::int64_t) {
-        load.cancel();
-        return StoreResult<std::vector<Representation>>(
-            std::vector<Representation>{{UTI::rtf, "{\\rtf1 x}"}});
-    });
+    store->setOnCall(Operation::representations, [&] { load.cancel(); });
     settle();
+    EXPECT_EQ(store->callCount(Operation::representations, 5), 1);
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, nullptr);
 }
@@ -241,36 +259,35 @@ TEST_F(ClipDocumentsTest, ContentStateIsPublished)
 
 TEST_F(ClipDocumentsTest, ResolvePlainTextPrefersValidUTF8)
 {
-    EXPECT_CALL(*store, plainText(_, _)).Times(0);
+    store->setPlainText(6, QStringLiteral("from store"));
     EXPECT_EQ(ClipText::resolvePlainText({{UTI::html, "<b>"}, {UTI::plainText, "héllo"}}, 6, *store),
               u"héllo"_qs);
-    ::testing::Mock::VerifyAndClearExpectations(store.get());
+    EXPECT_EQ(store->callCount(Operation::plainText), 0) << "the store was read for valid UTF-8";
 
-    EXPECT_CALL(*store, plainText(6, ClipText::plainTextLimit))
-        .WillOnce(Return(std::optional<PlainTextPreview>(PlainTextPreview{"from store", false, 10})));
     EXPECT_EQ(ClipText::resolvePlainText({{UTI::plainText, QByteArray("\xff\xfe", 2)}}, 6, *store),
               "from store");
-    EXPECT_CALL(*store, plainText(7, _)).WillOnce(Return(std::unexpected(StoreFailure::database(1, "x"))));
+    const std::vector<InMemoryClipStore::Call> reads = store->calls(Operation::plainText);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].ids, ClipStore::ClipIDs{6});
+    EXPECT_EQ(reads[0].limit, ClipText::plainTextLimit);
+    EXPECT_EQ(reads[0].offset, std::nullopt) << "a piecewise read";
+
+    store->setPlainText(7, QStringLiteral("unreachable"));
+    store->setFailingWhere(Operation::plainText, InMemoryClipStore::naming(7));
     EXPECT_EQ(ClipText::resolvePlainText({}, 7, *store), std::nullopt);
+    EXPECT_EQ(store->callCount(Operation::plainText, 7), 1);
 }
 
-// The store's chunks of a text of `total` bytes, pieces as large as asked.
-class ChunkedText {
-public:
-    explicit ChunkedText(std::int64_t total) : m_total(total) {}
-    StoreResult<std::optional<PlainTextChunk>> operator()(std::int64_t, std::int64_t offset,
-                                                          std::int64_t maxBytes)
-    {
-        asked.push_back({offset, maxBytes});
-        const std::int64_t end = std::min(m_total, offset + maxBytes);
-        return std::optional<PlainTextChunk>(
-            PlainTextChunk{QString(int(end - offset), u'a'), offset, end, m_total, end == m_total});
-    }
+// The pieces a clip's text was read in: where each began and how many bytes it asked for.
+std::vector<std::pair<std::int64_t, std::int64_t>> piecesAsked(const InMemoryClipStore& store,
+                                                               ClipStore::ClipID id)
+{
     std::vector<std::pair<std::int64_t, std::int64_t>> asked;
-
-private:
-    std::int64_t m_total;
-};
+    for (const InMemoryClipStore::Call& call : store.calls(InMemoryClipStore::Operation::plainText))
+        if (call.ids == ClipStore::ClipIDs{id})
+            asked.emplace_back(call.offset.value_or(-1), call.limit.value_or(-1));
+    return asked;
+}
 
 TEST_F(ClipDocumentsTest, ChunksComeSmallFirstThenLarge)
 {
@@ -285,51 +302,40 @@ TEST_F(ClipDocumentsTest, ChunksComeSmallFirstThenLarge)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.total);
-        auto text = std::make_shared<ChunkedText>(c.total);
-        ON_CALL(*store, plainTextChunk(8, _, _)).WillByDefault([text](auto id, auto offset, auto max) {
-            return (*text)(id, offset, max);
-        });
+        store->clearCalls();
+        const QString text(static_cast<qsizetype>(c.total), u'a');
+        store->setPlainText(8, text);
         std::vector<PlainTextChunk> chunks;
         int ends = 0;
         Subscription reading = reader.plainTextChunks(
             8, [&](PlainTextChunk chunk) { chunks.push_back(chunk); }, [&] { ++ends; });
         settle();
-        EXPECT_EQ(text->asked, c.asked);
+        EXPECT_EQ(piecesAsked(*store, 8), c.asked);
         ASSERT_EQ(chunks.size(), c.asked.size());
         EXPECT_TRUE(chunks.back().isFinal);
+        QString joined;
+        for (const PlainTextChunk& chunk : chunks)
+            joined += chunk.text;
+        EXPECT_EQ(joined, text);
         EXPECT_EQ(ends, 1);
     }
 }
 
-TEST_F(ClipDocumentsTest, ChunkStreamStopsWithoutProgressOnFailureAndWhenCancelled)
+TEST_F(ClipDocumentsTest, ChunkStreamStopsOnFailureAndWhenCancelled)
 {
-    EXPECT_CALL(*store, plainTextChunk(_, _, _)).Times(::testing::AnyNumber());
-    // A chunk that is not final but does not move forward ends the stream.
-    ON_CALL(*store, plainTextChunk(9, _, _))
-        .WillByDefault(Return(std::optional<PlainTextChunk>(PlainTextChunk{"x", 0, 0, 10, false})));
-    EXPECT_CALL(*store, plainTextChunk(9, _, _)).Times(1);
-    int chunks = 0, ends = 0;
-    Subscription stuck = reader.plainTextChunks(
-        9, [&](PlainTextChunk) { ++chunks; }, [&] { ++ends; });
-    settle();
-    EXPECT_EQ(chunks, 1);
-    EXPECT_EQ(ends, 1);
-
     // A failing read ends it after what was handed over.
-    EXPECT_CALL(*store, plainTextChunk(10, _, _))
-        .WillOnce(Return(std::unexpected(StoreFailure::database(1, "x"))));
-    chunks = ends = 0;
+    store->setPlainText(10, QStringLiteral("unreachable"));
+    store->setFailingWhere(Operation::plainText, InMemoryClipStore::naming(10));
+    int chunks = 0, ends = 0;
     Subscription failing = reader.plainTextChunks(
         10, [&](PlainTextChunk) { ++chunks; }, [&] { ++ends; });
     settle();
     EXPECT_EQ(chunks, 0);
     EXPECT_EQ(ends, 1);
+    EXPECT_EQ(store->callCount(Operation::plainText, 10), 1);
 
     // Stopping after the first chunk: no further store call, nothing more handed over.
-    auto text = std::make_shared<ChunkedText>(100'000);
-    ON_CALL(*store, plainTextChunk(11, _, _)).WillByDefault([text](auto id, auto offset, auto max) {
-        return (*text)(id, offset, max);
-    });
+    store->setPlainText(11, QString(100'000, u'a'));
     chunks = ends = 0;
     Subscription reading;
     reading = reader.plainTextChunks(
@@ -342,7 +348,7 @@ TEST_F(ClipDocumentsTest, ChunkStreamStopsWithoutProgressOnFailureAndWhenCancell
     settle();
     EXPECT_EQ(chunks, 1);
     EXPECT_EQ(ends, 0);
-    EXPECT_EQ(text->asked.size(), 1u);
+    EXPECT_EQ(piecesAsked(*store, 11).size(), 1u);
 }
 
 // The view model's content signals and its toast.

@@ -1,15 +1,15 @@
 #pragma once
 
 // Helpers for the tests of clip images, texts and documents: image bytes made on the spot, file
-// clips, a GUI application for text documents, and a fixture whose store is a mock and whose
+// clips, a GUI application for text documents, and a fixture over the in-memory store whose
 // background work and main queue run only when the test says so.
 
 #include "core/Lifetime.h"
 #include "core/UTI.h"
+#include "fakes/InMemoryClipStore.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
-#include "fakes/MockClipStore.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -18,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -89,13 +88,7 @@ inline ClipItem clipOf(std::int64_t id, ClipKind kind)
 
 class ContentFixture : public ::testing::Test {
 protected:
-    ContentFixture()
-    {
-        using ::testing::_;
-        using ::testing::Return;
-        ON_CALL(*store, representations(_))
-            .WillByDefault(Return(std::unexpected(StoreFailure::database(1, QStringLiteral("no clip")))));
-    }
+    using Operation = InMemoryClipStore::Operation;
 
     // Runs the background work, then what it handed to the main queue, until nothing is left.
     void settle()
@@ -118,14 +111,13 @@ protected:
 
     void setRepresentations(std::int64_t id, std::vector<Representation> reps)
     {
-        ON_CALL(*store, representations(id)).WillByDefault(::testing::Return(reps));
+        store->setRepresentations(id, std::move(reps));
     }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
-    std::shared_ptr<::testing::NiceMock<MockClipStore>> store =
-        std::make_shared<::testing::NiceMock<MockClipStore>>();
+    std::shared_ptr<InMemoryClipStore> store = std::make_shared<InMemoryClipStore>(clock);
     Lifetime lifetime;
     QTemporaryDir dir;
 };

@@ -12,7 +12,6 @@ namespace tulvo::panel_image_derivatives_testing {
 using content_testing::clipOf;
 using content_testing::encodedImage;
 using content_testing::fileURLs;
-using ::testing::_;
 
 QString hashOf(std::int64_t id)
 {
@@ -46,7 +45,6 @@ protected:
 TEST_F(PanelImageDerivativesTest, AMissWritesTheDerivativeAndAHitSparesTheStore)
 {
     setRepresentations(1, {{UTI::png, encodedImage(5120, 2560, "png", Qt::green)}});
-    EXPECT_CALL(*store, representations(1)).Times(1);
     const auto first = display(imageClip(1), 2560);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->image.size(), QSize(2560, 1280));
@@ -59,6 +57,7 @@ TEST_F(PanelImageDerivativesTest, AMissWritesTheDerivativeAndAHitSparesTheStore)
     ASSERT_TRUE(second);
     EXPECT_EQ(second->image.size(), QSize(1024, 512));
     EXPECT_EQ(second->size, QSizeF(5120, 2560));
+    EXPECT_EQ(store->callCount(Operation::representations, 1), 1);
 }
 
 TEST_F(PanelImageDerivativesTest, WhatGetsNoDerivative)
@@ -91,23 +90,26 @@ TEST_F(PanelImageDerivativesTest, WhatGetsNoDerivative)
 TEST_F(PanelImageDerivativesTest, WarmingWritesTheMissingDerivativesOfTheNewestImageClips)
 {
     const QString file = writeFile(QStringLiteral("one.png"), encodedImage(30, 20));
-    ClipPage page;
-    page.items = {clipOf(10, ClipKind::text), imageClip(11), imageClip(12), imageClip(13), imageClip(14)};
-    ON_CALL(*store, page(_, _, _, _, _)).WillByDefault(::testing::Return(page));
+    // The newest page, most recent first: 10 (a text), then the images 11 to 14.
+    for (const ClipItem& clip :
+         {clipOf(10, ClipKind::text), imageClip(11), imageClip(12), imageClip(13), imageClip(14)}) {
+        ClipItem stored = clip;
+        stored.lastUsedAt = 100.0 - static_cast<double>(clip.id);
+        store->add(stored);
+    }
     setRepresentations(11, {{UTI::png, encodedImage(40, 20)}});
     setRepresentations(12, fileURLs({file}));
+    setRepresentations(13, {{UTI::png, encodedImage(40, 20)}});
     setRepresentations(14, {{UTI::png, encodedImage(40, 20)}});
     derivatives->store(QImage(8, 8, QImage::Format_RGB32), QSizeF(8, 8), hashOf(13));
-    EXPECT_CALL(*store, representations(_)).Times(::testing::AnyNumber());
-    EXPECT_CALL(*store, representations(13)).Times(0);
-    EXPECT_CALL(*store, representations(14)).Times(0); // beyond the limit
 
     EXPECT_EQ(images.loader().warmPreviewDerivatives(3), 1);
     EXPECT_TRUE(derivatives->contains(hashOf(11)));
     EXPECT_EQ(derivatives->naturalPixelSize(hashOf(11)), QSizeF(40, 20));
     EXPECT_FALSE(derivatives->contains(hashOf(12)));
     EXPECT_FALSE(derivatives->contains(hashOf(14)));
-    ::testing::Mock::VerifyAndClearExpectations(store.get());
+    EXPECT_EQ(store->callCount(Operation::representations, 13), 0) << "read although on disk";
+    EXPECT_EQ(store->callCount(Operation::representations, 14), 0) << "read beyond the limit";
 
     // The asynchronous form runs on the executor.
     images.warmPreviewDerivatives(8);

@@ -14,7 +14,6 @@ using content_testing::clipOf;
 using content_testing::encodedImage;
 using content_testing::fileURLs;
 using content_testing::gifBytes;
-using ::testing::_;
 
 class PanelImagesTest : public content_testing::ContentFixture {
 protected:
@@ -146,8 +145,11 @@ TEST_F(PanelImagesTest, FileClipsAndTheirVerdicts)
               std::optional<QString>(one));
 
     // A failing read: false, and nothing remembered, so the next call asks again.
+    store->setFailingWhere(Operation::representations, InMemoryClipStore::naming(99));
     EXPECT_EQ(await<bool>([&](auto done) { images.fileClipShowsAsSingleImage(99, done); }), false);
     EXPECT_FALSE(images.cachedFileClipShowsAsSingleImage(99));
+    EXPECT_EQ(await<bool>([&](auto done) { images.fileClipShowsAsSingleImage(99, done); }), false);
+    EXPECT_EQ(store->callCount(Operation::representations, 99), 2);
 }
 
 TEST_F(PanelImagesTest, CardImageWithoutAReadableSizeIsStillShown)
@@ -178,13 +180,12 @@ TEST_F(PanelImagesTest, AnimatedVerdictIsRemembered)
 {
     setRepresentations(7, {{UTI::png, encodedImage(2, 2)}});
     setRepresentations(8, {{UTI::gif, gifBytes(3)}});
-    EXPECT_CALL(*store, representations(_)).Times(::testing::AnyNumber());
-    EXPECT_CALL(*store, representations(7)).Times(1);
     EXPECT_EQ(await<std::optional<QByteArray>>([&](auto done) { images.animatedImageData(7, done); }),
               content_testing::answeredNothing<QByteArray>());
     EXPECT_EQ(images.caches().animatedVerdictCache.object("7-animated"), false);
     EXPECT_EQ(await<std::optional<QByteArray>>([&](auto done) { images.animatedImageData(7, done); }),
               content_testing::answeredNothing<QByteArray>());
+    EXPECT_EQ(store->callCount(Operation::representations, 7), 1);
 
     EXPECT_EQ(await<std::optional<QByteArray>>([&](auto done) { images.animatedImageData(8, done); }),
               std::optional<QByteArray>(gifBytes(3)));
@@ -204,6 +205,7 @@ TEST_F(PanelImagesTest, PlaceholderTakesTheSourceSize)
     EXPECT_EQ((*placeholder)->size, QSizeF(1200, 600));
 
     // No natural size to be found (the store fails): the thumbnail at its own size.
+    store->setFailingWhere(Operation::representations, InMemoryClipStore::naming(10));
     ClipItem orphan = clipOf(10, ClipKind::image);
     orphan.thumbPath = thumb;
     const auto own =
@@ -260,6 +262,8 @@ TEST_F(PanelImagesTest, ALateAnswerDoesNotReplaceANewerOne)
 
 TEST_F(PanelImagesTest, StoreFailuresCacheNothing)
 {
+    setRepresentations(14, {{UTI::gif, gifBytes(3)}});
+    store->setFailing(Operation::representations);
     const ClipItem clip = clipOf(14, ClipKind::image);
     EXPECT_EQ(await<std::optional<QImage>>([&](auto done) { images.thumbnailImage(clip, done); }),
               content_testing::answeredNothing<QImage>());

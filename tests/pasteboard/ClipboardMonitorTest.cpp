@@ -3,13 +3,13 @@
 #include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "fakes/FakePasteboardSource.h"
+#include "fakes/InMemoryClipStore.h"
 #include "fakes/LogCapture.h"
 #include "fakes/ManualClock.h"
-#include "fakes/MockClipStore.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -22,9 +22,7 @@
 
 namespace tulvo::clipboard_monitor_test {
 
-using ::testing::_;
-using ::testing::NiceMock;
-using ::testing::Return;
+using Operation = InMemoryClipStore::Operation;
 
 // A plain-text copy, attributed to `source` (when given) with `frontmost` in front.
 RawPasteboard textCopy(const QString& text, std::optional<QString> source = std::nullopt,
@@ -56,19 +54,6 @@ CaptureConfig exactPace()
 
 class ClipboardMonitorTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ON_CALL(*store, ingest(_)).WillByDefault([this](const CapturedClip& clip) -> StoreResult<ClipItem> {
-            std::lock_guard lock(mutex);
-            ingested.push_back(clip);
-            ClipItem item;
-            item.id = static_cast<std::int64_t>(ingested.size());
-            item.plainText = clip.plainText;
-            item.lastUsedAt = clip.capturedAt;
-            return item;
-        });
-    }
-
     void build(CaptureConfig config = CaptureConfig::defaults())
     {
         monitor = std::make_unique<ClipboardMonitor>(source, PasteboardReader(), store, clock,
@@ -97,12 +82,22 @@ protected:
         monitor->waitForPendingIngests();
     }
 
-    // As standard strings, so that failures print readably.
-    std::vector<std::string> ingestedTexts()
+    // The clips the store took, one per ingest it answered, in the order of the ingests.
+    std::vector<ClipItem> ingested() const
     {
-        std::lock_guard lock(mutex);
+        std::vector<ClipItem> clips;
+        for (const InMemoryClipStore::Call& call : store->calls(Operation::ingest))
+            if (!call.ids.empty())
+                if (const std::optional<ClipItem> clip = store->storedClip(call.ids.front()))
+                    clips.push_back(*clip);
+        return clips;
+    }
+
+    // As standard strings, so that failures print readably.
+    std::vector<std::string> ingestedTexts() const
+    {
         std::vector<std::string> texts;
-        for (const CapturedClip& clip : ingested)
+        for (const ClipItem& clip : ingested())
             texts.push_back(clip.plainText.value_or(QStringLiteral("<none>")).toStdString());
         return texts;
     }
@@ -120,11 +115,11 @@ protected:
     ThreadPoolExecutor executor{4, "test.pool"};
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<FakePasteboardSource> source = std::make_shared<FakePasteboardSource>(41);
-    std::shared_ptr<NiceMock<MockClipStore>> store = std::make_shared<NiceMock<MockClipStore>>();
+    // No clock of its own: a clip's times are the capture's stamp or nothing.
+    std::shared_ptr<InMemoryClipStore> store = std::make_shared<InMemoryClipStore>();
     std::shared_ptr<SerialQueue> queue = std::make_shared<SerialQueue>(executor, "test.capture");
     OwnPasteboardLedger ledger;
     std::mutex mutex;
-    std::vector<CapturedClip> ingested;
     std::vector<ClipItem> delivered;
     std::unique_ptr<ClipboardMonitor> monitor; // last: goes first
 };
@@ -190,16 +185,19 @@ TEST_F(ClipboardMonitorTest, CaptureStampsTheClockAndPrunesToThePolicyOfThatMome
     CaptureConfig config;
     config.retentionPolicy = {RetentionPolicy::Count::n100, RetentionPolicy::Age::d7, 5};
     build(config);
-    EXPECT_CALL(*store, pruneHistory(config.retentionPolicy)).Times(1);
 
     source->copy(textCopy("stamped"));
     const TimePoint at = clock->now();
     pollNow();
+    EXPECT_EQ(store->callCount(Operation::pruneHistory), 1);
+    EXPECT_EQ(store->lastRetentionPolicy(), config.retentionPolicy);
+    const std::vector<ClipItem> stored = ingested();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].createdAt, at);
     std::lock_guard lock(mutex);
-    ASSERT_EQ(ingested.size(), 1u);
-    EXPECT_EQ(ingested[0].capturedAt, at);
     ASSERT_EQ(delivered.size(), 1u);
-    EXPECT_EQ(delivered[0].id, 1);
+    EXPECT_EQ(delivered[0].id, stored[0].id);
+    EXPECT_EQ(delivered[0].lastUsedAt, at);
 }
 
 TEST_F(ClipboardMonitorTest, OwnTransientAndAlreadyRecordedWritesAreFilteredUnreadAndConsumed)
@@ -279,9 +277,9 @@ TEST_F(ClipboardMonitorTest, DerivedWritesBypassTheApplicationFilterButNotPauseO
     }
 
     // The relaxation is for that one read: the source stays as read, the settings are untouched.
-    std::lock_guard lock(mutex);
-    ASSERT_FALSE(ingested.empty());
-    EXPECT_EQ(ingested.front().source, (SourceApp{self, std::nullopt}));
+    const std::vector<ClipItem> stored = ingested();
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.front().source, (SourceApp{self, std::nullopt}));
 }
 
 TEST_F(ClipboardMonitorTest, ACopyMadeWhilePausedIsNeverCapturedLater)
@@ -468,40 +466,36 @@ TEST_F(ClipboardMonitorTest, LifecycleFollowsItsStates)
 
 TEST_F(ClipboardMonitorTest, StoreFailuresDropTheClipAndTheWorkerGoesOn)
 {
+    enum class Failure { ingestFails, ingestThrows, pruneFails };
     struct Case {
         const char* name;
-        std::function<StoreResult<ClipItem>(const CapturedClip&)> ingest;
-        bool pruneFails;
+        Failure failure;
+        int ingestsAnswered; // of the two copies' ingests, those that reached the store
         int prunes;
         bool delivered;
     };
-    const auto stored = [](const CapturedClip& clip) -> StoreResult<ClipItem> {
-        ClipItem item;
-        item.id = 7;
-        item.plainText = clip.plainText;
-        return item;
-    };
     const Case cases[] = {
-        {"ingest fails",
-         [](const CapturedClip&) -> StoreResult<ClipItem> {
-             return std::unexpected(StoreFailure::database(10, QStringLiteral("disk I/O error")));
-         },
-         false, 0, false},
-        {"ingest throws",
-         [](const CapturedClip&) -> StoreResult<ClipItem> { throw std::runtime_error("store broke"); }, false,
-         0, false},
-        {"prune fails", stored, true, 1, true},
+        {"ingest fails", Failure::ingestFails, 2, 1, false},
+        {"ingest throws", Failure::ingestThrows, 1, 1, false},
+        {"prune fails", Failure::pruneFails, 2, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         monitor.reset();
         delivered.clear();
-        ::testing::Mock::VerifyAndClearExpectations(store.get());
-        EXPECT_CALL(*store, ingest(_)).WillOnce(c.ingest).WillOnce(stored);
-        auto& prune = EXPECT_CALL(*store, pruneHistory(_)).Times(c.prunes + 1);
-        if (c.pruneFails)
-            prune.WillOnce(Return(StoreResult<void>(std::unexpected(StoreFailure::database(5, "busy")))));
-        prune.WillRepeatedly(Return(StoreResult<void>()));
+        store = std::make_shared<InMemoryClipStore>();
+        std::atomic<int> throws = 0;
+        switch (c.failure) {
+        case Failure::ingestFails: store->failNext(Operation::ingest); break;
+        case Failure::ingestThrows:
+            store->setOnCall(Operation::ingest, [&throws] {
+                if (throws++ == 0) throw std::runtime_error("store broke");
+            });
+            break;
+        case Failure::pruneFails:
+            store->failNext(Operation::pruneHistory, 1, StoreFailure::database(5, "busy"));
+            break;
+        }
         build();
 
         source->copy(textCopy("x"));
@@ -511,28 +505,23 @@ TEST_F(ClipboardMonitorTest, StoreFailuresDropTheClipAndTheWorkerGoesOn)
         source->copy(textCopy("next"));
         pollNow();
         EXPECT_EQ(deliveredTexts().back(), "next");
+        EXPECT_EQ(store->callCount(Operation::ingest), c.ingestsAnswered);
+        EXPECT_EQ(store->callCount(Operation::pruneHistory), c.prunes);
+        EXPECT_EQ(ingestedTexts().back(), "next");
     }
 }
 
 TEST_F(ClipboardMonitorTest, ClipsAreStoredInCaptureOrderEvenWhenAnIngestIsSlow)
 {
+    // The first ingest is held until the test lets it go.
     std::latch firstEntered(1);
     std::latch releaseFirst(1);
-    std::vector<std::string> finished;
-    EXPECT_CALL(*store, ingest(_))
-        .Times(2)
-        .WillRepeatedly([&](const CapturedClip& clip) -> StoreResult<ClipItem> {
-            if (clip.plainText == QStringLiteral("older")) {
-                firstEntered.count_down();
-                releaseFirst.wait();
-            }
-            std::lock_guard lock(mutex);
-            finished.push_back(clip.plainText->toStdString());
-            ClipItem item;
-            item.plainText = clip.plainText;
-            item.lastUsedAt = clip.capturedAt;
-            return item;
-        });
+    std::atomic<int> entered = 0;
+    store->setOnCall(Operation::ingest, [&] {
+        if (entered++ > 0) return;
+        firstEntered.count_down();
+        releaseFirst.wait();
+    });
     build();
 
     source->copy(textCopy("older"));
@@ -544,8 +533,8 @@ TEST_F(ClipboardMonitorTest, ClipsAreStoredInCaptureOrderEvenWhenAnIngestIsSlow)
     releaseFirst.count_down();
     monitor->waitForPendingIngests();
 
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"older", "newer"}));
     std::lock_guard lock(mutex);
-    EXPECT_EQ(finished, (std::vector<std::string>{"older", "newer"}));
     ASSERT_EQ(delivered.size(), 2u);
     EXPECT_EQ(delivered[0].plainText, QStringLiteral("older"));
     EXPECT_LT(delivered[0].lastUsedAt, delivered[1].lastUsedAt);
@@ -555,17 +544,12 @@ TEST_F(ClipboardMonitorTest, DestroyingTheMonitorStillStoresWhatWasCaptured)
 {
     std::latch firstEntered(1);
     std::latch releaseFirst(1);
-    EXPECT_CALL(*store, ingest(_))
-        .Times(2)
-        .WillRepeatedly([&](const CapturedClip& clip) -> StoreResult<ClipItem> {
-            if (clip.plainText == QStringLiteral("slow")) {
-                firstEntered.count_down();
-                releaseFirst.wait();
-            }
-            ClipItem item;
-            item.plainText = clip.plainText;
-            return item;
-        });
+    std::atomic<int> entered = 0;
+    store->setOnCall(Operation::ingest, [&] {
+        if (entered++ > 0) return;
+        firstEntered.count_down();
+        releaseFirst.wait();
+    });
     build();
     monitor->start();
     source->copy(textCopy("slow"));
@@ -577,21 +561,21 @@ TEST_F(ClipboardMonitorTest, DestroyingTheMonitorStillStoresWhatWasCaptured)
     std::jthread releaser([&] { releaseFirst.count_down(); });
     monitor.reset();
     EXPECT_EQ(deliveredTexts(), (std::vector<std::string>{"slow", "queued"}));
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"slow", "queued"}));
     EXPECT_EQ(clock->pendingWorkCount(), 0);
 }
 
 TEST_F(ClipboardMonitorTest, ACaptureTheStoreRefusesIsLoggedByKindSizeAndErrorWithoutItsContent)
 {
     const LogCapture log(QStringLiteral("tulvo.capture"));
-    EXPECT_CALL(*store, ingest(_))
-        .WillOnce(Return(
-            StoreResult<ClipItem>(std::unexpected(StoreFailure::database(13, "database or disk is full")))));
-    EXPECT_CALL(*store, pruneHistory(_)).Times(0);
+    store->failNext(Operation::ingest, 1, StoreFailure::database(13, "database or disk is full"));
     build();
 
     source->copy(textCopy("private words"));
     pollNow();
     EXPECT_TRUE(deliveredTexts().empty());
+    EXPECT_EQ(store->callCount(Operation::ingest), 1);
+    EXPECT_EQ(store->callCount(Operation::pruneHistory), 0) << "pruned after a refused capture";
     ASSERT_EQ(log.lines().size(), 1u);
     const QString line = log.lines().front();
     EXPECT_EQ(line.toStdString(), "capture not stored: kind=text subkind=none bytes=13 error=database error "
