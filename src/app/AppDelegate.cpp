@@ -24,7 +24,6 @@
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/TextRecognizer.h"
 #include "panel/ClipboardPanelViewModel.h"
-#include "paste/PasteEngine.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "platform/ActiveWindowWatching.h"
 #include "platform/ColorSchemeWatching.h"
