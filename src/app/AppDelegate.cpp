@@ -2,78 +2,54 @@
 
 #include "app/CapturePause.h"
 #include "app/CaptureServices.h"
+#include "app/ClipboardPanelModule.h"
 #include "app/CopySound.h"
 #include "app/FloatingToast.h"
-#include "app/PanelRequestAnswers.h"
-#include "app/PasteRoad.h"
+#include "app/HotkeysModule.h"
+#include "app/PasteQueueModule.h"
 #include "app/PasteServices.h"
 #include "app/PlatformServices.h"
-#include "app/QtPanelFileDialogs.h"
+#include "app/SyncModule.h"
 #include "app/TrayShell.h"
 #include "app/UpdaterController.h"
 #include "app/X11PlatformServices.h"
 #include "core/SerialQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "expansion/TextExpansionEngine.h"
-#include "hotkeys/GlobalHotkeys.h"
-#include "hotkeys/GlobalKeyboardMonitor.h"
 #include "hotkeys/HotkeyBinding.h"
-#include "linkpreview/LinkIconCache.h"
-#include "linkpreview/LinkPreviewProvider.h"
 #include "livetext/ImageAnalysis.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "localization/Localization.h"
-#include "media/ImagePreviewDerivativeCache.h"
 #include "ocr/OCRCoordinator.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/TextRecognizer.h"
 #include "panel/ClipboardPanelViewModel.h"
-#include "panelview/ClipboardPanelView.h"
-#include "paste/PasteEngine.h"
-#include "paste/SyntheticKeystroke.h"
 #include "pasteboard/ClipboardMonitor.h"
-#include "pasteboard/OwnPasteboard.h"
-#include "pastequeueui/PasteQueueController.h"
 #include "platform/ActiveWindowWatching.h"
 #include "platform/ColorSchemeWatching.h"
-#include "platform/GlobalHotKeyGrabbing.h"
 #include "platform/InstalledApplications.h"
-#include "platform/PasteKeyGrabbing.h"
-#include "platform/dbus/DesktopFileWorkspace.h"
-#include "previews/FileContentThumbnail.h"
-#include "previews/PreviewServices.h"
 #include "product/BuildTarget.h"
 #include "settings/ExcludedApplications.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/SystemAppearance.h"
 #include "settings/UserDefaults.h"
-#include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"
 #include "storage/StorageDiagnostics.h"
-#include "sync/OwnerAuthentication.h"
 #include "sync/SyncEngine.h"
-#include "sync/SyncStatusModel.h"
-#include "sync/SyncWiring.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
-#include "ui/IconThemeLookup.h"
 #include "ui/PanelSurface.h"
-#include "ui/QtMediaPlayer.h"
-#include "ui/SourceAppIcon.h"
 
 #include <QApplication>
-#include <QIcon>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QSystemTrayIcon>
-
-#include <QGuiApplication>
-#include <QWidget>
 
 #include <algorithm>
 #include <mutex>
@@ -124,7 +100,6 @@ AppDelegate::AppDelegate(Environment environment, Reporter report, QObject* pare
     if (!m_environment.loginItem) m_environment.loginItem = LaunchAtLoginController::defaultLocation();
     m_store = LaunchDiagnostics::measure(QStringLiteral("init SettingsStore"),
                                          [&] { return std::make_unique<SettingsStore>(m_defaults); });
-    m_syncStatus = std::make_unique<SyncStatusModel>();
     // Before any view exists: the lists show their scroll bars as the desktop wants.
     ScrollbarStyle::applyOverride(m_defaults, std::nullopt);
 }
@@ -141,6 +116,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // The texts are in the user's language from the first one on, the start-up failure's included.
     LaunchDiagnostics::step(QStringLiteral("applyLanguage"), [&] {
         m_settings = std::make_unique<SettingsService>(*m_store);
+        m_modules = std::make_unique<AppModules>(*m_settings);
         m_services.localization->apply(settings().appLanguage);
         // Text in images is also read in the interface's language.
         OCRLanguagePreference::addForAppLanguage(m_defaults, settings().appLanguage.ocrLanguage());
@@ -160,6 +136,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // Who is in front is asked of the running applications, which pasting uses too.
     LaunchDiagnostics::step(QStringLiteral("openApplicationControl"),
                             [&] { m_paste = std::make_unique<PasteServices>(m_services, m_report); });
+    makeModules();
     LaunchDiagnostics::step(QStringLiteral("setupActivationTracking"), [&] { setupActivationTracking(); });
     LaunchDiagnostics::step(QStringLiteral("setupAppearanceTracking"), [&] { setupAppearanceTracking(); });
     LaunchDiagnostics::step(QStringLiteral("setupScreenParamsTracking"),
@@ -180,7 +157,10 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { pruneHistory(settings()); });
     scheduleOrphanReclaim();
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
-    LaunchDiagnostics::step(QStringLiteral("setupHotKey"), [&] { setupHotKeys(); });
+    LaunchDiagnostics::step(QStringLiteral("setupHotKey"), [&] {
+        m_modules->start(*m_pasteQueue);
+        m_modules->start(*m_hotkeys);
+    });
     LaunchDiagnostics::step(QStringLiteral("setupUpdater"), [&] {
         m_updater = UpdaterController::makeIfSupported(
             std::make_shared<UnsupportedUpdaterBackend>(), BuildTarget::current(), false,
@@ -188,20 +168,15 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     LaunchDiagnostics::step(QStringLiteral("setupTextExpansion"),
                             [&] { m_paste->startTextExpansion(*m_capture, settings()); });
-    LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] {
-        makeViewModel();
-        buildPanelWindow();
-        // The panel pastes into the last other application when it opens over this one.
-        if (m_panelWindowController) m_panelWindowController->rememberExternalApp(m_lastExternalApp);
-    });
+    LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] { makeViewModel(); });
     LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] { seedDefaultExclusions(); });
-    LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { setupSync(); });
+    LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { m_modules->start(*m_sync); });
     if (settings().showPanelAtStartup) {
         if (LaunchDiagnostics::isSafeMode()) {
             LaunchDiagnostics::log(QStringLiteral("safe mode — skipping startup panel"));
         } else {
             LaunchDiagnostics::step(QStringLiteral("openPanel"), [&] {
-                if (m_panelWindowController) m_panelWindowController->openPanel();
+                if (PanelWindowController* window = panelWindow()) window->openPanel();
             });
         }
     }
@@ -317,10 +292,10 @@ void AppDelegate::applicationWillTerminate()
     if (m_terminated) return;
     m_terminated = true;
     LaunchDiagnostics::willTerminate();
-    // A running paste queue gives the user's clipboard back before anything goes.
-    if (m_pasteQueue) m_pasteQueue->end();
-    // The panel's position and size are saved and its handling taken down before anything it uses goes.
-    if (m_panelWindowController) m_panelWindowController->prepareForTermination();
+    // The modules stop, the last started first: the sync, the panel (its position and size saved
+    // before anything it uses goes), the shortcuts, then the paste queue, which gives the user's
+    // clipboard back. Nothing of theirs is used after this.
+    if (m_modules) m_modules->stopAll();
     // No typed key is watched or kept any more.
     if (m_paste && m_paste->textExpansion()) m_paste->textExpansion()->stop();
     if (m_capture && m_capture->monitor()) m_capture->monitor()->shutdown();
@@ -328,23 +303,15 @@ void AppDelegate::applicationWillTerminate()
     if (m_activeWindow) m_activeWindow->stop();
     m_activeWindow.reset();
 
-    // Then the rest goes: the shortcuts first, then the panel window before the model it shows; the
-    // panel's model and the paste road go before the services they use; pasting and reading images
+    // Then the rest goes: the modules before the services they use; pasting and reading images
     // before the history they use; the capture services store what they read.
     m_orphanReclaim.cancel();
     if (m_colorScheme) m_colorScheme->stop();
     m_colorScheme.reset();
-    m_hotkeys.reset();
-    m_keyboard.reset();
-    m_hotKeyGrabs.reset();
-    m_pasteQueue.reset();
-    m_pasteQueueReads.reset();
-    m_pasteKeyGrab.reset();
-    if (m_panelWindowRequests) m_panelWindowRequests->attach(nullptr);
-    m_panelWindowController.reset();
-    m_clickWatcher.reset();
-    if (m_categorySync) m_categorySync->attach(nullptr);
     m_sync.reset();
+    m_hotkeys.reset();
+    m_panel.reset();
+    m_pasteQueue.reset();
     m_updater.reset();
     m_pause.reset();
     if (m_shell) {
@@ -352,15 +319,7 @@ void AppDelegate::applicationWillTerminate()
         m_shell->onMenuAboutToShow = {};
         m_shell->onActivated = {};
     }
-    if (m_unavailablePasting) m_unavailablePasting->attach(nullptr);
-    m_viewModel.reset();
-    m_unavailablePasting.reset();
-    m_quickLook.reset();
-    m_categorySync.reset();
-    m_textExpansionRules.reset();
-    m_panelWindowRequests.reset();
-    m_panelClipboard.reset();
-    m_pasteRoad.reset();
+    m_floatingToast.reset();
     m_ocr.reset();
     m_paste.reset();
     m_pruning.reset();
@@ -381,7 +340,7 @@ void AppDelegate::setupCopySound()
         if (!self) return;
         if (self->m_copySound) self->m_copySound->copyStored();
         // The newest image clips get their display derivatives before the panel asks for them.
-        if (self->m_viewModel) self->m_viewModel->warmPreviewDerivatives(2);
+        if (ClipboardPanelViewModel* model = self->viewModel()) model->warmPreviewDerivatives(2);
         // Every stored copy joins a running paste queue.
         if (self->m_pasteQueue) self->m_pasteQueue->append(item);
     };
@@ -450,180 +409,63 @@ void AppDelegate::pruneHistory(const AppSettings& settings)
     });
 }
 
-void AppDelegate::buildPasteRoad()
+void AppDelegate::makeModules()
 {
-    if (m_pasteRoad || !m_capture || !m_capture->store() || !m_capture->pasteboard() || !m_paste ||
-        !m_paste->pasteEngine() || !m_paste->applications())
-        return;
-    if (!m_floatingToast) m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue);
-    PasteRoad::Hooks hooks;
-    const QPointer<AppDelegate> self(this);
-    hooks.target = [self]() -> std::optional<RunningApplication> {
-        return self ? self->capturedApp() : std::nullopt;
-    };
-    // A pinned panel stays on screen through a paste; otherwise it goes at once, without a slide.
-    hooks.closePanel = [self] {
-        if (!self || !self->m_panelWindowController) return;
-        if (self->m_viewModel && self->m_viewModel->isPinned()) return;
-        self->m_panelWindowController->hide(0.0);
-    };
-    hooks.showPanelToast = [self](const QString& text) {
-        if (self && self->m_viewModel) self->m_viewModel->showToast(text);
-    };
-    hooks.showFloatingToast = [self](const QString& text, double seconds) {
-        if (self && self->m_floatingToast) self->m_floatingToast->show(text, seconds);
-    };
-    hooks.promote = [self](std::int64_t id) {
-        if (self && self->m_viewModel) self->m_viewModel->promoteAfterPaste(id);
-    };
-    m_pasteRoad = std::make_unique<PasteRoad>(
-        PasteRoad::Services{m_capture->store(), *m_paste->pasteEngine(), *m_capture->pasteboard(),
-                            *m_services.ownPasteboardWrites, *m_services.fileAccess, *m_paste->applications(),
-                            *m_services.executor, m_services.mainQueue, *m_services.localization},
-        std::move(hooks));
+    if (m_panel || !m_capture || !m_paste) return;
+    m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue);
+    m_pasteQueue = std::make_unique<PasteQueueModule>(
+        PasteQueueModule::Deps{m_services, *m_settings, *m_capture, *m_paste, *m_floatingToast, *this});
+    m_panel = std::make_unique<ClipboardPanelModule>(ClipboardPanelModule::Deps{
+        m_services, *m_settings, m_defaults, *m_capture, *m_paste, *m_floatingToast, *this, m_features,
+        m_pasteQueue.get(), m_environment.previewDerivativesFolder});
+    m_hotkeys = std::make_unique<HotkeysModule>(
+        HotkeysModule::Deps{m_services, *m_settings, m_features, *m_panel, *m_pasteQueue});
+    m_sync = std::make_unique<SyncModule>(SyncModule::Deps{
+        m_services, *m_settings, m_defaults,
+        m_environment.syncEngine ? m_environment.syncEngine : std::make_shared<UnavailableSyncEngine>(),
+        m_panel.get()});
 }
 
 ClipboardPanelViewModel* AppDelegate::makeViewModel()
 {
-    if (m_viewModel) return m_viewModel.get();
-    // The model shows the history and pastes: without them there is nothing to build it over.
-    if (!m_capture || !m_capture->store()) return nullptr;
-    buildPasteRoad();
-    PanelServices services;
-    services.store = m_capture->store();
-    services.settings = m_settings.get();
-    services.localization = m_services.localization.get();
-    services.clock = m_services.clock;
-    services.mainQueue = m_services.mainQueue;
-    services.executor = m_services.executor;
-    services.fileAccess = m_services.fileAccess;
-    services.previewDerivatives = std::make_shared<const ImagePreviewDerivativeCache>(
-        m_environment.previewDerivativesFolder.isEmpty() ? ImagePreviewDerivativeCache::defaultDirectory()
-                                                         : m_environment.previewDerivativesFolder);
-    // The panel's dialogs stay on the window the model names for them.
-    const QPointer<AppDelegate> self(this);
-    services.fileDialogs = std::make_shared<QtPanelFileDialogs>([self]() -> QWindow* {
-        return self && self->m_panelWindowRequests ? self->m_panelWindowRequests->dialogParent() : nullptr;
-    });
-    m_viewModel = std::make_unique<ClipboardPanelViewModel>(std::move(services), panelRequests());
-    if (m_unavailablePasting) m_unavailablePasting->attach(m_viewModel.get());
-    return m_viewModel.get();
+    if (!m_panel) return nullptr;
+    m_modules->start(*m_panel);
+    return m_panel->viewModel();
 }
 
-PanelRequests AppDelegate::panelRequests()
+ClipboardPanelViewModel* AppDelegate::viewModel() const
 {
-    m_panelClipboard = std::make_unique<AppPanelClipboard>(
-        m_capture->pasteboard(), m_services.ownPasteboardWrites, m_services.fileAccess, m_capture->monitor(),
-        m_services.mainQueue);
-    m_panelWindowRequests = std::make_unique<AppPanelWindow>(m_services.mainQueue);
-    m_textExpansionRules = std::make_unique<AppTextExpansionRules>(*m_paste);
-    m_categorySync = std::make_unique<AppCategorySyncing>();
-    m_quickLook = std::make_unique<AppQuickLook>(m_services);
-    PanelRequests requests;
-    requests.features = builtFeatures();
-    requests.clipboard = m_panelClipboard.get();
-    if (m_pasteRoad) {
-        requests.pasting = m_pasteRoad.get();
-    } else {
-        m_unavailablePasting =
-            std::make_unique<AppUnavailablePasting>(m_paste->engineFailure().value_or(QString()));
-        requests.pasting = m_unavailablePasting.get();
-    }
-    requests.window = m_panelWindowRequests.get();
-    requests.textExpansion = m_textExpansionRules.get();
-    requests.categorySync = m_categorySync.get();
-    if (requests.features.has(Feature::pasteQueue)) requests.pasteQueue = this;
-    requests.quickLook = m_quickLook.get();
-    return requests;
+    return m_panel ? m_panel->viewModel() : nullptr;
+}
+
+PasteRoad* AppDelegate::pasteRoad() const
+{
+    return m_panel ? m_panel->pasteRoad() : nullptr;
+}
+
+PanelWindowController* AppDelegate::panelWindow() const
+{
+    return m_panel ? m_panel->window() : nullptr;
 }
 
 std::optional<RunningApplication> AppDelegate::capturedApp() const
 {
-    return m_panelWindowController ? m_panelWindowController->capturedApp() : std::nullopt;
+    return m_panel ? m_panel->capturedApp() : std::nullopt;
 }
 
-PreviewServices AppDelegate::previewServices() const
+GlobalHotkeys* AppDelegate::hotkeys() const
 {
-    PreviewServices previews;
-    previews.mainQueue = m_services.mainQueue;
-    previews.executor = m_services.executor;
-    previews.clock = m_services.clock;
-    previews.texts = m_services.localization.get();
-    previews.defaults = &m_defaults;
-    previews.fileAccess = m_services.fileAccess;
-    previews.thumbnails = m_services.thumbnails;
-    previews.workspace = m_fileWorkspace.get();
-    previews.linkTitles = m_linkTitles.get();
-    previews.linkIcons = m_linkIcons.get();
-    previews.makeMediaPlayer = [queue = m_services.mainQueue] {
-        return std::make_unique<QtMediaPlayer>(queue);
-    };
-    previews.liveText = m_services.liveText;
-    if (m_capture) {
-        previews.pasteboard = m_capture->pasteboard().get();
-        previews.writeDerivedText = [pasteboard = m_capture->pasteboard(),
-                                     ledger = m_services.ownPasteboardWrites](const QString& text) {
-            return OwnPasteboard::writeString(OwnPasteboardWrite::derived, text, *pasteboard, ledger.get());
-        };
-    }
-    previews.ownPasteboardWrites = m_services.ownPasteboardWrites.get();
-    return previews;
+    return m_hotkeys ? m_hotkeys->hotkeys() : nullptr;
 }
 
-void AppDelegate::buildPanelWindow()
+SyncWiring* AppDelegate::sync() const
 {
-    if (m_panelWindowController || !m_viewModel) return;
-    const QPointer<AppDelegate> self(this);
-    m_clickWatcher = m_services.platform->makeClickWatcher(m_services.mainQueue, m_services.clock);
-    PanelWindowServices services;
-    services.viewModel = m_viewModel.get();
-    services.mainQueue = m_services.mainQueue;
-    services.applications = m_paste ? m_paste->applications() : nullptr;
-    services.clickWatcher = m_clickWatcher.get();
-    services.systemIsDark = [self] { return self && self->systemIsDark(); };
-    // The icons of the applications clips came from, drawn in the background and kept.
-    m_appIcons = std::make_unique<SourceAppIcon>(
-        SourceAppIcon::Services{[applications = m_services.platform->installedApplications()](
-                                    const QString& bundleID) { return applications->iconName(bundleID); },
-                                std::make_shared<IconThemeLookup>(IconThemeLookup::standardThemeFolders(),
-                                                                  IconThemeLookup::standardPixmapFolders()),
-                                {QIcon::themeName(), QStringLiteral("Adwaita")},
-                                m_services.executor.get(),
-                                m_services.mainQueue});
-    // What the preview's content views share: made once, kept as long as the application.
-    m_fileWorkspace = std::make_unique<DesktopFileWorkspace>();
-    m_linkTitles = std::make_unique<LinkPreviewProvider>(m_services.mainQueue, m_services.executor);
-    m_linkIcons = std::make_unique<LinkIconCache>(m_services.mainQueue, m_services.executor);
-    services.makeRootView = [self](ClipboardPanelViewModel& model) -> std::unique_ptr<QWidget> {
-        PreviewServices previews;
-        if (self) previews = self->previewServices();
-        auto view = std::make_unique<ClipboardPanelView>(model, self ? self->m_appIcons.get() : nullptr,
-                                                         std::move(previews));
-        if (self) {
-            view->cardFileThumbnail = [thumbnails = self->m_services.thumbnails,
-                                       executor = self->m_services.executor,
-                                       mainQueue = self->m_services.mainQueue](
-                                          const QString& path, int maxPixel, FileThumbnails::Done done) {
-                FileThumbnails::load(thumbnails, *executor, mainQueue, path, maxPixel, std::move(done));
-            };
-        }
-        view->setSystemDark(self && self->systemIsDark());
-        return view;
-    };
-    services.breadcrumb = [](const QString& line) { LaunchDiagnostics::log(line); };
-    services.log = [](const QString& line) { LaunchDiagnostics::log(QStringLiteral("panel"), line); };
-    services.willOpen = [self] {
-        if (!self) return;
-        if (self->m_capture && self->m_capture->monitor()) self->m_capture->monitor()->pollNow();
-        self->kickSyncForPanelOpen();
-    };
-    services.quit = [self] {
-        if (self) Q_EMIT self->quitRequested();
-    };
-    // There is no settings window yet, so it never has the keyboard.
-    services.settingsIsKey = [] { return false; };
-    m_panelWindowController = std::make_unique<PanelWindowController>(std::move(services));
-    m_panelWindowRequests->attach(m_panelWindowController.get());
+    return m_sync ? m_sync->wiring() : nullptr;
+}
+
+void AppDelegate::quit()
+{
+    Q_EMIT quitRequested();
 }
 
 void AppDelegate::setupActivationTracking()
@@ -656,7 +498,7 @@ void AppDelegate::rememberExternalApp(const std::optional<RunningApplication>& a
                                         : static_cast<std::int32_t>(QCoreApplication::applicationPid());
     if (app->processID == ownProcess) return;
     m_lastExternalApp = app;
-    if (m_panelWindowController) m_panelWindowController->rememberExternalApp(app);
+    if (m_panel) m_panel->rememberExternalApp(app);
 }
 
 void AppDelegate::setupAppearanceTracking()
@@ -679,15 +521,7 @@ bool AppDelegate::systemIsDark() const
 
 void AppDelegate::systemAppearanceChanged()
 {
-    if (!m_panelWindowController) return;
-    // The panel's views hear of every change and decide with the appearance setting themselves.
-    if (PanelWindow* panel = m_panelWindowController->panel())
-        if (auto* view = qobject_cast<ClipboardPanelView*>(panel->rootView()))
-            view->setSystemDark(systemIsDark());
-    // An explicit light or dark choice ignores the desktop.
-    if (!m_viewModel) return;
-    if (m_viewModel->settings().appearanceMode != AppearanceMode::system) return;
-    m_panelWindowController->systemAppearanceChanged();
+    if (m_panel) m_panel->systemAppearanceChanged(systemIsDark());
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
@@ -698,30 +532,16 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void AppDelegate::kickSyncForPanelOpen()
-{
-    if (!m_syncEngine) return;
-    const double now = m_services.clock->now();
-    if (now - m_lastPanelSyncKick <= kPanelSyncKickIntervalSeconds) return;
-    m_lastPanelSyncKick = now;
-    // Opening does not wait for it.
-    const QPointer<AppDelegate> self(this);
-    m_services.mainQueue->async([self, engine = m_syncEngine] {
-        engine->syncNow();
-        if (self && self->m_sync) self->m_sync->refreshStatus();
-    });
-}
-
 void AppDelegate::setupScreenParamsTracking()
 {
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!application) return;
     connect(application, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
         watchScreen(screen);
-        if (m_panelWindowController) m_panelWindowController->screensChanged();
+        if (m_panel) m_panel->screensChanged();
     });
     connect(application, &QGuiApplication::screenRemoved, this, [this] {
-        if (m_panelWindowController) m_panelWindowController->screensChanged();
+        if (m_panel) m_panel->screensChanged();
     });
     for (QScreen* screen : QGuiApplication::screens())
         watchScreen(screen);
@@ -730,37 +550,10 @@ void AppDelegate::setupScreenParamsTracking()
 void AppDelegate::watchScreen(QScreen* screen)
 {
     auto changed = [this] {
-        if (m_panelWindowController) m_panelWindowController->screensChanged();
+        if (m_panel) m_panel->screensChanged();
     };
     connect(screen, &QScreen::geometryChanged, this, changed);
     connect(screen, &QScreen::availableGeometryChanged, this, changed);
-}
-
-void AppDelegate::setupHotKeys()
-{
-    m_hotKeyGrabs = m_services.platform->makeHotKeyGrabbing(m_services.mainQueue);
-    m_keyboard = std::make_unique<GlobalKeyboardMonitor>(
-        m_services.platform->makeModifierMonitor(m_services.mainQueue, m_services.clock), m_services.clock);
-    const QPointer<AppDelegate> self(this);
-    HotkeyActions actions;
-    actions.togglePanel = [self] {
-        if (self && self->m_panelWindowController) self->m_panelWindowController->togglePanel();
-    };
-    // Pinning is not part of this program yet: its shortcut is left to other applications.
-    if (builtFeatures().has(Feature::pinning)) {
-        actions.pinFirstItem = [self] {
-            if (!self || !self->m_viewModel) return;
-            if (self->m_panelWindowController && self->m_panelWindowController->isPanelVisible())
-                self->m_viewModel->requestPinImage();
-            else
-                self->m_viewModel->requestPinFromClipboard();
-        };
-    }
-    actions.togglePasteQueueCollecting = [self] {
-        if (self) self->togglePasteQueueCollecting();
-    };
-    m_hotkeys = std::make_unique<GlobalHotkeys>(*m_hotKeyGrabs, m_keyboard.get(), std::move(actions));
-    m_hotkeys->registerFromSettings(settings());
 }
 
 void AppDelegate::setupCapturePause()
@@ -791,7 +584,7 @@ void AppDelegate::setupCapturePause()
         if (self) self->menuAction(action, minutes);
     };
     m_shell->onActivated = [self] {
-        if (self && self->m_panelWindowController) self->m_panelWindowController->togglePanel();
+        if (self && self->m_panel) self->m_panel->togglePanel();
     };
     m_shell->shortcutLabel = [](const GlobalHotkeyBinding& binding) {
         return hotkey_binding::menuKeySequence(binding).toString(QKeySequence::NativeText);
@@ -802,7 +595,7 @@ void AppDelegate::menuAction(StatusMenuAction action, std::int64_t minutes)
 {
     switch (action) {
     case StatusMenuAction::togglePanel:
-        if (m_panelWindowController) m_panelWindowController->togglePanel();
+        if (m_panel) m_panel->togglePanel();
         break;
     case StatusMenuAction::pauseIndefinitely: m_pause->pause(std::nullopt); break;
     case StatusMenuAction::pauseForDuration: m_pause->pauseForMinutes(minutes); break;
@@ -812,7 +605,9 @@ void AppDelegate::menuAction(StatusMenuAction action, std::int64_t minutes)
             m_pause->pauseForTypedMinutes(*typed);
         break;
     case StatusMenuAction::resume: m_pause->resume(); break;
-    case StatusMenuAction::togglePasteQueue: togglePasteQueueCollecting(); break;
+    case StatusMenuAction::togglePasteQueue:
+        if (m_pasteQueue) m_pasteQueue->toggleCollecting();
+        break;
     case StatusMenuAction::quit:
         // The tray reports Quit through its own signal as well, which the delegate passes on.
         break;
@@ -828,45 +623,13 @@ void AppDelegate::rebuildTray()
     StatusMenuState state;
     state.settings = settings();
     state.target = BuildTarget::current();
-    state.features = builtFeatures();
+    state.features = m_features;
     state.now = m_services.clock->now();
-    if (m_pasteQueue)
-        state.pasteQueue = StatusMenuState::PasteQueue{m_pasteQueue->isRunning(),
-                                                       static_cast<std::int64_t>(m_pasteQueue->remaining())};
+    if (const PasteQueueController* queue = m_pasteQueue ? m_pasteQueue->existing() : nullptr)
+        state.pasteQueue =
+            StatusMenuState::PasteQueue{queue->isRunning(), static_cast<std::int64_t>(queue->remaining())};
     m_shell->showMenu(StatusMenu::entries(state, *m_services.localization));
     m_shell->showPauseState(StatusMenu::pauseSummary(settings(), state.now, *m_services.localization));
-}
-
-void AppDelegate::setupSync()
-{
-    if (m_sync) return;
-    const QPointer<AppDelegate> self(this);
-    SyncSettingsAccess access;
-    access.current = [self] { return self ? self->settings() : AppSettings::defaults(); };
-    access.update = [self](SettingsGroup group, std::function<void(AppSettings&)> edit) {
-        if (self) self->m_settings->update(group, std::move(edit));
-    };
-    access.setApplyingRemoteCategories = [self](bool applying) {
-        if (self && self->m_viewModel)
-            self->m_viewModel->categoryEditing().setApplyingRemoteCategories(applying);
-    };
-    access.setSyncStatusEnabled = [self](bool enabled) {
-        if (self && self->m_viewModel) self->m_viewModel->setSyncStatusEnabled(enabled);
-    };
-    access.refreshSyncSituations = [self] {
-        if (self && self->m_viewModel) self->m_viewModel->refreshSyncSituations();
-    };
-    access.setAutoUploadProgress = [self](std::int64_t clipID, std::optional<double> progress) {
-        if (self && self->m_viewModel)
-            self->m_viewModel->syncSituations().setAutoUploadProgress(clipID, progress);
-    };
-    m_syncEngine =
-        m_environment.syncEngine ? m_environment.syncEngine : std::make_shared<UnavailableSyncEngine>();
-    m_sync = std::make_unique<SyncWiring>(
-        m_syncEngine, *m_syncStatus, std::make_shared<PolkitOwnerAuthentication>(), m_defaults,
-        m_services.clock, m_services.mainQueue, *m_services.localization, std::move(access));
-    if (m_categorySync) m_categorySync->attach(m_sync.get());
-    m_sync->reevaluate();
 }
 
 const AppSettings& AppDelegate::settings() const
@@ -891,10 +654,7 @@ void AppDelegate::followSettings()
     follow({capture, history}, [this](const AppSettings&, const AppSettings& current) {
         if (m_capture && m_capture->monitor()) m_capture->monitor()->apply(current.captureConfig());
     });
-    follow({history}, [this](const AppSettings&, const AppSettings& current) {
-        pruneHistory(current);
-        if (m_sync) m_sync->publishRetentionPolicyIfNeeded(current);
-    });
+    follow({history}, [this](const AppSettings&, const AppSettings& current) { pruneHistory(current); });
     follow({sound}, [this](const AppSettings&, const AppSettings& current) {
         if (m_copySound) m_copySound->setEnabled(current.playSoundOnCopy);
     });
@@ -907,112 +667,8 @@ void AppDelegate::followSettings()
     follow({general}, [this](const AppSettings&, const AppSettings& current) {
         LaunchAtLoginController::apply(current.launchAtLogin, *m_environment.loginItem);
     });
-    follow({panel}, [this](const AppSettings&, const AppSettings& current) {
-        if (m_panelWindowController) m_panelWindowController->settingsChanged(current);
-    });
-    // The capture shortcuts depend on who handles screen capture.
-    follow({hotkeys, screenCapture}, [this](const AppSettings&, const AppSettings& current) {
-        if (m_hotkeys) m_hotkeys->registerFromSettings(current);
-    });
-    follow({sync}, [this](const AppSettings&, const AppSettings&) {
-        if (m_sync) m_sync->reevaluate();
-    });
     // The tray shows the pause, the panel's shortcut and its texts in the interface language.
     follow({capture, hotkeys, language}, [this](const AppSettings&, const AppSettings&) { rebuildTray(); });
-}
-
-PasteQueueController* AppDelegate::pasteQueueController()
-{
-    if (m_pasteQueue) return m_pasteQueue.get();
-    if (!m_capture || !m_capture->store() || !m_capture->pasteboard()) return nullptr;
-    m_pasteKeyGrab = m_services.platform->makePasteKeyGrabbing(m_services.mainQueue, m_services.clock);
-    m_pasteQueueReads = std::make_unique<SerialQueue>(*m_services.executor, "paste queue clipboard reads");
-    const QPointer<AppDelegate> self(this);
-    PasteQueueController::Services services;
-    services.store = m_capture->store();
-    services.pasteboard = m_capture->pasteboard().get();
-    services.ownWrites = m_services.ownPasteboardWrites;
-    services.clock = m_services.clock;
-    services.mainQueue = m_services.mainQueue;
-    services.executor = m_services.executor;
-    services.readQueue = m_pasteQueueReads.get();
-    services.keyGrabbing = m_pasteKeyGrab.get();
-    services.texts = m_services.localization;
-    services.isDark = [self] { return self && self->systemIsDark(); };
-    m_pasteQueue = std::make_unique<PasteQueueController>(std::move(services));
-    PasteQueueController& queue = *m_pasteQueue;
-    // Presses meant for the program itself pass: one of its windows has the keyboard (the list of
-    // the queue never takes it).
-    queue.keystrokeIsTulvos = [] { return QGuiApplication::focusWindow() != nullptr; };
-    queue.postKey = [self](PasteQueue::Key key) {
-        if (!self || !self->m_paste || !self->m_paste->keystroke()) return;
-        SyntheticKeystroke& keystroke = *self->m_paste->keystroke();
-        const std::uint64_t flags = key.flags & (KeyFlags::command | KeyFlags::shift);
-        const KeyEvent down{true, key.keyCode, flags, {}, EventTags::pasteQueue};
-        const KeyEvent up{false, key.keyCode, flags, {}, EventTags::pasteQueue};
-        keystroke.deliver(down, up, keystroke.currentRoute());
-    };
-    queue.onContentMissing = [self](PasteQueueContentProblem problem) {
-        if (!self || !self->m_floatingToast) return;
-        const char* text = problem == PasteQueueContentProblem::onOtherDevice
-                               ? "sync.toast.contentOnOtherDevice"
-                               : "pasteQueue.toast.contentUnreadable";
-        self->m_floatingToast->show(self->m_services.localization->text(QString::fromLatin1(text)), 1.6);
-    };
-    queue.onChange = [self] {
-        if (self) self->rebuildTray();
-    };
-    queue.onKeepsListChanged = [self](bool keeps) {
-        if (!self) return;
-        self->m_settings->update(SettingsGroup::pasteQueue, [keeps](AppSettings& settings) {
-            settings.pasteQueueKeepsListWhenDone = keeps;
-        });
-    };
-    const std::shared_ptr<PlatformServices> platform = m_services.platform;
-    queue.hud().onWindowShown = [platform](QWidget& window) {
-        platform->showOnAllDesktops(static_cast<std::uint64_t>(window.winId()));
-    };
-    return m_pasteQueue.get();
-}
-
-void AppDelegate::startPasteQueue(const std::vector<ClipItem>& clips)
-{
-    PasteQueueController* queue = pasteQueueController();
-    if (!queue) return;
-    const bool keepsList = settings().pasteQueueKeepsListWhenDone;
-    PasteQueueController::StartResult result = queue->start(clips, false, keepsList);
-    if (result == PasteQueueController::StartResult::alreadyRunning) {
-        queue->end();
-        result = queue->start(clips, false, keepsList);
-    }
-    switch (result) {
-    case PasteQueueController::StartResult::started:
-        if (m_viewModel) m_viewModel->selectionRules().clearMultiSelection();
-        if (m_panelWindowController) m_panelWindowController->hide(0.0);
-        break;
-    case PasteQueueController::StartResult::needsAccessibility:
-        if (m_viewModel)
-            m_viewModel->showToast(
-                m_services.localization->text(QStringLiteral("pasteQueue.toast.needsAccessibility")));
-        break;
-    case PasteQueueController::StartResult::alreadyRunning: break;
-    }
-}
-
-void AppDelegate::togglePasteQueueCollecting()
-{
-    PasteQueueController* queue = pasteQueueController();
-    if (!queue) return;
-    if (queue->isRunning()) {
-        queue->end();
-        return;
-    }
-    const bool keepsList = settings().pasteQueueKeepsListWhenDone;
-    if (queue->start({}, true, keepsList) == PasteQueueController::StartResult::needsAccessibility) {
-        if (!m_floatingToast) m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue);
-        m_floatingToast->show(
-            m_services.localization->text(QStringLiteral("pasteQueue.toast.needsAccessibility")), 1.6);
-    }
 }
 
 } // namespace tulvo

@@ -11,12 +11,16 @@
 //
 // It is the composition root: it makes every service once (AppServices) over the platform services
 // it is given, with the one user defaults (unless the environment hands some over), the one
-// localization and the one settings service, and hands each feature the parts it needs. Each
-// service follows its settings group through a subscription made at launch.
+// localization and the one settings service, and builds the feature modules from them (the paste
+// queue, the global shortcuts, the clipboard panel, the sync). The modules start at their launch
+// steps, follow their settings groups while they run and stop in the reverse order at the end; the
+// delegate keeps the launch steps, the tray and the services it follows settings for itself.
 //
 // Lives on the main thread for the life of the application.
 
+#include "app/AppModule.h"
 #include "app/AppServices.h"
+#include "app/AppShell.h"
 #include "app/StartupFailure.h"
 #include "app/StatusMenu.h"
 #include "core/Clock.h"
@@ -24,7 +28,6 @@
 #include "core/RetentionPolicy.h"
 #include "core/Subscription.h"
 #include "diagnostics/LaunchDiagnostics.h"
-#include "panel/PanelRequests.h"
 #include "platform/SyntheticEvents.h"
 #include "settings/AppSettings.h"
 #include "system/LaunchAtLoginController.h"
@@ -43,53 +46,38 @@ class QScreen;
 
 namespace tulvo {
 
+class ActiveWindowWatching;
+class CapturePause;
 class CaptureServices;
+class ClipboardPanelModule;
+class ClipboardPanelViewModel;
 class ColorSchemeWatching;
 class CopySound;
 class CopySoundPlayer;
-class CapturePause;
-class ActiveWindowWatching;
-class BackgroundExecutor;
-class ClipboardPanelViewModel;
 class FloatingToast;
-class GlobalHotKeyGrabbing;
 class GlobalHotkeys;
-class GlobalKeyboardMonitor;
-class KeyEventMonitoring;
-class PanelWindowController;
-class PasteRoad;
-class Clock;
+class HotkeysModule;
 class LocalizationManager;
-class MainQueue;
 class OCRCoordinator;
+class PanelWindowController;
+class PasteQueueModule;
+class PasteRoad;
 class PasteServices;
-class PasteKeyGrabbing;
-class PasteQueueController;
 class PlatformServices;
 class SerialQueue;
-struct ClipItem;
 class SettingsService;
 class SettingsStore;
-class SourceAppIcon;
 class SyncEngine;
-class SyncStatusModel;
+class SyncModule;
 class SyncWiring;
 class TrayShell;
 class UpdaterController;
 class UserDefaults;
-class FileWorkspace;
-class LinkIconCache;
-class LinkPreviewProvider;
-struct PreviewServices;
+class BackgroundExecutor;
+class Clock;
+class MainQueue;
 
-class AppCategorySyncing;
-class AppPanelClipboard;
-class AppPanelWindow;
-class AppQuickLook;
-class AppUnavailablePasting;
-class AppTextExpansionRules;
-
-class AppDelegate : public QObject, private PasteQueueStarting {
+class AppDelegate : public QObject, private AppShell {
     Q_OBJECT
 
 public:
@@ -128,8 +116,6 @@ public:
         std::shared_ptr<SyncEngine> syncEngine;
     };
 
-    // A panel opened sooner than this after the last sync it started starts none.
-    static constexpr double kPanelSyncKickIntervalSeconds = 60.0;
     // The history's unreferenced files are reclaimed this long after launching.
     static constexpr double kOrphanReclaimDelaySeconds = 3.0;
 
@@ -139,6 +125,8 @@ public:
     // The features this program has, from the parts it is built with: the controls, tray rows and
     // shortcuts of the others are not shown or grabbed.
     static FeatureSet builtFeatures();
+    // builtFeatures(), as the delegate learnt it once when made.
+    FeatureSet features() const { return m_features; }
 
     AppDelegate(Environment environment, Reporter report, QObject* parent = nullptr);
     ~AppDelegate() override;
@@ -161,7 +149,7 @@ public:
     void rememberExternalApp(const std::optional<RunningApplication>& app);
     const std::optional<RunningApplication>& lastExternalApp() const { return m_lastExternalApp; }
     // Whether the desktop looks dark now: its colour-scheme preference, else the palette.
-    bool systemIsDark() const;
+    bool systemIsDark() const override;
 
     // The two lines the launch log gets about the settings (under the tag "settings"): the general
     // choices, then the labels of the main shortcuts ("-" for none).
@@ -185,36 +173,31 @@ public:
     // The panel's model, built and wired once (at the launch step "makeViewModel"); null without a
     // history to show.
     ClipboardPanelViewModel* makeViewModel();
-    ClipboardPanelViewModel* viewModel() const { return m_viewModel.get(); }
+    ClipboardPanelViewModel* viewModel() const;
     // The road from a chosen clip to a paste; null without a history or a paste engine.
-    PasteRoad* pasteRoad() const { return m_pasteRoad.get(); }
+    PasteRoad* pasteRoad() const;
     // The paste target: the application in front when the panel opened (the panel window captures
     // it on every open). Every paste goes to it.
     std::optional<RunningApplication> capturedApp() const;
-    // The toast shown while the panel may be closed.
+    // The toast shown while the panel may be closed; null until the history is open.
     FloatingToast* floatingToast() const { return m_floatingToast.get(); }
     // The panel's window, built with the panel's model; null without one.
-    PanelWindowController* panelWindow() const { return m_panelWindowController.get(); }
+    PanelWindowController* panelWindow() const;
     // The global shortcuts, registered at launch and after every change of their settings.
-    GlobalHotkeys* hotkeys() const { return m_hotkeys.get(); }
+    GlobalHotkeys* hotkeys() const;
     // Pausing and resuming the recording of copies (the tray menu's pause entries).
     CapturePause* capturePause() const { return m_pause.get(); }
     // The sound after each stored copy; null until the history is open.
     CopySoundPlayer* copySound() const { return m_copySound.get(); }
     // Updating the program; none in builds that do not update themselves.
     UpdaterController* updater() const { return m_updater.get(); }
-    SyncWiring* sync() const { return m_sync.get(); }
-    // The one paste queue, made on first use over the history and the clipboard; null without them.
-    PasteQueueController* pasteQueueController();
-    // A queue of the clips the panel chose: the panel's selection is cleared and the panel hidden; a
-    // running queue is ended first.
-    void startPasteQueue(const std::vector<ClipItem>& clips) override;
-    // The shortcut and the tray menu: ends a running queue, or starts an empty one that collects
-    // copies.
-    void togglePasteQueueCollecting();
+    SyncWiring* sync() const;
+    // The feature modules, made once the history is open; null before and without one.
+    ClipboardPanelModule* panelModule() const { return m_panel.get(); }
+    PasteQueueModule* pasteQueue() const { return m_pasteQueue.get(); }
 
     // Redraws the tray menu and the pause state of its icon from the settings now.
-    void rebuildTray();
+    void rebuildTray() override;
     // The typed duration of a custom pause; none when the user cancelled. A dialog unless a test sets
     // another.
     std::function<std::optional<QString>()> askCustomPauseMinutes;
@@ -224,17 +207,15 @@ Q_SIGNALS:
 
 private:
     void installStorageDiagnostics();
-    // Each of the delegate's services follows its settings group (capture, pruning, text
-    // recognition, text expansion, the login item, the panel window, the global shortcuts, sync, the
-    // copy sound, the language and the tray menu).
+    // Each of the delegate's own services follows its settings group (capture, pruning, text
+    // recognition, text expansion, the login item, the copy sound, the language and the tray menu);
+    // the modules follow theirs while they run.
     void followSettings();
     void setupStatusItem();
     std::expected<void, StartupFailure> setupCapture();
     void scheduleOrphanReclaim();
     // The desktop switched between dark and light: a panel that follows the system looks again.
     void systemAppearanceChanged();
-    // A panel that opens starts a sync run, at most once a minute.
-    void kickSyncForPanelOpen();
     void seedDefaultExclusions();
     void presentFatalError(const QString& reason);
     // Image clips get their text read in the background, so search finds words in screenshots.
@@ -242,15 +223,10 @@ private:
     // A stored copy plays the copy sound when the settings ask for it.
     void setupCopySound();
     void pruneHistory(const AppSettings& settings);
-    void buildPasteRoad();
-    // The panel's requests, answered by the application's parts.
-    PanelRequests panelRequests();
-    void buildPanelWindow();
-    // What the preview's content views share.
-    PreviewServices previewServices() const;
+    // The feature modules over the open history and the paste services; each starts at its step.
+    void makeModules();
+    void quit() override;
     void setupCapturePause();
-    void setupHotKeys();
-    void setupSync();
     void setupActivationTracking();
     // The panel follows the desktop's switch between dark and light (its colour-scheme preference,
     // or the application palette without one), and a bar stays on its screen when screens come, go
@@ -277,46 +253,23 @@ private:
     std::unique_ptr<SerialQueue> m_pruning;
     // The retention last pruned to in this process: an unchanged policy is not pruned again.
     std::optional<RetentionPolicy> m_lastPrunedRetentionPolicy;
-    std::unique_ptr<FloatingToast> m_floatingToast;
-    std::unique_ptr<PasteRoad> m_pasteRoad;
-    // What answers the panel's requests; they go after the panel's model.
-    std::unique_ptr<AppPanelClipboard> m_panelClipboard;
-    // Answers pastes when the paste engine could not be built.
-    std::unique_ptr<AppUnavailablePasting> m_unavailablePasting;
-    std::unique_ptr<AppPanelWindow> m_panelWindowRequests;
-    std::unique_ptr<AppTextExpansionRules> m_textExpansionRules;
-    std::unique_ptr<AppCategorySyncing> m_categorySync;
-    std::unique_ptr<AppQuickLook> m_quickLook;
-    std::unique_ptr<ClipboardPanelViewModel> m_viewModel;
     std::unique_ptr<CapturePause> m_pause;
     std::unique_ptr<UpdaterController> m_updater;
-    std::shared_ptr<SyncEngine> m_syncEngine;
-    std::unique_ptr<SyncStatusModel> m_syncStatus;
-    std::unique_ptr<SyncWiring> m_sync;
-    // The panel's own watcher of clicks elsewhere; outlives the panel window.
-    std::unique_ptr<KeyEventMonitoring> m_clickWatcher;
-    std::unique_ptr<PanelWindowController> m_panelWindowController;
-    // Tells the delegate which other application was last in front; goes before the panel window.
+    // Tells the delegate which other application was last in front.
     std::unique_ptr<ActiveWindowWatching> m_activeWindow;
     std::optional<RunningApplication> m_lastExternalApp;
     std::unique_ptr<ColorSchemeWatching> m_colorScheme;
-    std::unique_ptr<SourceAppIcon> m_appIcons;
-    // The preview's file manager access and its link titles and site icons.
-    std::unique_ptr<FileWorkspace> m_fileWorkspace;
-    std::unique_ptr<LinkPreviewProvider> m_linkTitles;
-    std::unique_ptr<LinkIconCache> m_linkIcons;
-    // When the panel last started a sync run (seconds since 1970; 0: never).
-    double m_lastPanelSyncKick = 0;
     Cancellable m_orphanReclaim;
     bool m_terminated = false;
-    // The shortcuts go before the grabs and the keyboard monitor they use.
-    std::unique_ptr<GlobalHotKeyGrabbing> m_hotKeyGrabs;
-    std::unique_ptr<GlobalKeyboardMonitor> m_keyboard;
-    std::unique_ptr<GlobalHotkeys> m_hotkeys;
-    // The paste queue, after the catcher of the paste key and the clipboard reads it uses.
-    std::unique_ptr<PasteKeyGrabbing> m_pasteKeyGrab;
-    std::unique_ptr<SerialQueue> m_pasteQueueReads;
-    std::unique_ptr<PasteQueueController> m_pasteQueue;
+    const FeatureSet m_features = builtFeatures();
+    // Shared by the panel's pastes and the paste queue.
+    std::unique_ptr<FloatingToast> m_floatingToast;
+    // The feature modules, and the order they were started in.
+    std::unique_ptr<PasteQueueModule> m_pasteQueue;
+    std::unique_ptr<ClipboardPanelModule> m_panel;
+    std::unique_ptr<HotkeysModule> m_hotkeys;
+    std::unique_ptr<SyncModule> m_sync;
+    std::unique_ptr<AppModules> m_modules;
     // Last: they end first, so no settings change reaches a service being taken down.
     std::vector<Subscription> m_settingsSubscriptions;
 };

@@ -9,7 +9,6 @@
 #include "pasteboard/ClipboardMonitor.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
-#include "sync/SyncWiring.h"
 
 namespace tulvo {
 
@@ -67,16 +66,6 @@ QWindow* AppPanelWindow::dialogParent() const
 void AppTextExpansionRules::rulesChanged()
 {
     if (TextExpansionEngine* expansion = m_paste.textExpansion()) expansion->reloadTriggers();
-}
-
-void AppCategorySyncing::manualCategoriesUpserted(const std::vector<FilterCategory>& categories)
-{
-    if (m_sync) m_sync->manualCategoriesChanged(categories);
-}
-
-void AppCategorySyncing::manualCategoryDeleted(const QString& categoryID)
-{
-    if (m_sync) m_sync->manualCategoryDeleted(categoryID);
 }
 
 AppQuickLook::AppQuickLook(const AppServices& services)

@@ -1,8 +1,8 @@
 #pragma once
 
 // The application's answers to the panel's requests: the clipboard, the panel's window, the reload of
-// text expansion, the sync of the manual categories, the paste queue and the preview window. Each is
-// made once by the application over the services it names and outlives the panel's model.
+// text expansion and the preview window. Each is made once by the panel's module over the services it
+// names and outlives the panel's model.
 //
 // Main thread.
 
@@ -23,7 +23,6 @@ class PanelWindowController;
 class PasteServices;
 class QuickLookController;
 class SecurityScopedFileAccess;
-class SyncWiring;
 
 // The program's own writes go through the ledger, so the recorder knows the clip is already in the
 // history; whole reads go through the recorder's queue, between its own reads.
@@ -87,17 +86,6 @@ public:
 
 private:
     PasteServices& m_paste;
-};
-
-// Manual category changes go to the sync, which publishes them when it runs.
-class AppCategorySyncing final : public CategorySyncing {
-public:
-    void attach(SyncWiring* sync) { m_sync = sync; }
-    void manualCategoriesUpserted(const std::vector<FilterCategory>& categories) override;
-    void manualCategoryDeleted(const QString& categoryID) override;
-
-private:
-    SyncWiring* m_sync = nullptr;
 };
 
 // The preview window of the selected clip: the application's one window, with this controller as

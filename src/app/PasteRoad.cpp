@@ -50,8 +50,8 @@ struct PasteRoad::Loaded {
     int missing = 0;
 };
 
-PasteRoad::PasteRoad(Services services, Hooks hooks)
-    : m_services(std::move(services)), m_hooks(std::move(hooks))
+PasteRoad::PasteRoad(Services services, Surface& surface)
+    : m_services(std::move(services)), m_surface(surface)
 {
 }
 
@@ -59,7 +59,7 @@ PasteRoad::~PasteRoad() = default;
 
 std::optional<RunningApplication> PasteRoad::target() const
 {
-    return m_hooks.target ? m_hooks.target() : std::nullopt;
+    return m_surface.pasteTarget();
 }
 
 QString PasteRoad::targetDescription(const std::optional<RunningApplication>& target)
@@ -69,14 +69,13 @@ QString PasteRoad::targetDescription(const std::optional<RunningApplication>& ta
 
 void PasteRoad::showFloatingToastKey(const char* key)
 {
-    if (m_hooks.showFloatingToast)
-        m_hooks.showFloatingToast(m_services.texts.text(QString::fromLatin1(key)), kFloatingToastDuration);
+    m_surface.showFloatingToast(m_services.texts.text(QString::fromLatin1(key)), kFloatingToastDuration);
 }
 
 void PasteRoad::checkFileAccess(const std::vector<QString>& paths)
 {
     if (paths.empty() || m_services.fileAccess.inaccessible(paths).empty()) return;
-    if (m_hooks.showPanelToast) m_hooks.showPanelToast(m_services.texts.text(kFileNoAccess));
+    m_surface.showPanelToast(m_services.texts.text(kFileNoAccess));
 }
 
 void PasteRoad::checkFileAccess(const std::vector<Representation>& representations)
@@ -120,10 +119,8 @@ void PasteRoad::pasteLoaded(const ClipItem& item, bool plainText, std::vector<Re
 
     const std::int64_t id = item.id;
     m_services.engine.returnFocusAndPaste(
-        app, m_lifetime.bind([this] {
-            if (m_hooks.closePanel) m_hooks.closePanel();
-        }),
-        {}, m_lifetime.bind([this, id](const PasteEngine::Result& result) {
+        app, m_lifetime.bind([this] { m_surface.closePanelForPaste(); }), {},
+        m_lifetime.bind([this, id](const PasteEngine::Result& result) {
             switch (result.kind) {
             case PasteEngine::Result::Kind::pasted: TulvoLog::paste(QStringLiteral("result=pasted")); break;
             case PasteEngine::Result::Kind::copiedAwaitingManualPaste:
@@ -134,7 +131,7 @@ void PasteRoad::pasteLoaded(const ClipItem& item, bool plainText, std::vector<Re
                 TulvoLog::paste(QStringLiteral("result=copiedOnly reason=") + result.reason);
                 return; // neither toast nor promotion
             }
-            if (m_hooks.promote) m_hooks.promote(id);
+            m_surface.promoteAfterPaste(id);
         }));
 }
 
@@ -149,10 +146,8 @@ void PasteRoad::pasteCombinedText(const QString& text)
     // Reported like a single clip, so a paste left to the user is told as such; there is no clip to
     // promote.
     m_services.engine.returnFocusAndPaste(
-        app, m_lifetime.bind([this] {
-            if (m_hooks.closePanel) m_hooks.closePanel();
-        }),
-        {}, m_lifetime.bind([this](const PasteEngine::Result& result) {
+        app, m_lifetime.bind([this] { m_surface.closePanelForPaste(); }), {},
+        m_lifetime.bind([this](const PasteEngine::Result& result) {
             switch (result.kind) {
             case PasteEngine::Result::Kind::pasted:
                 TulvoLog::paste(QStringLiteral("combined result=pasted"));
@@ -213,14 +208,12 @@ void PasteRoad::pasteSequence(std::shared_ptr<Loaded> loaded, std::size_t segmen
                     QStringLiteral(" missing=") + QString::number(loaded->missing));
     if (loaded->missing == 0) {
         checkFileAccess(loaded->paths);
-    } else if (m_hooks.showPanelToast) {
-        m_hooks.showPanelToast(m_services.texts.text(kContentOnOtherDevice));
+    } else {
+        m_surface.showPanelToast(m_services.texts.text(kContentOnOtherDevice));
     }
     if (loaded->sequence.empty()) return;
     m_services.engine.paste(
-        std::move(loaded->sequence), target(), m_lifetime.bind([this] {
-            if (m_hooks.closePanel) m_hooks.closePanel();
-        }),
+        std::move(loaded->sequence), target(), m_lifetime.bind([this] { m_surface.closePanelForPaste(); }),
         m_lifetime.bind([this](const PasteEngine::Result& result) {
             switch (result.kind) {
             case PasteEngine::Result::Kind::pasted:

@@ -58,20 +58,22 @@ public:
         const Localizer& texts;
     };
 
-    // What the road asks of the application; each one left empty is skipped.
-    struct Hooks {
+    // What the road asks of the panel it pastes from; must outlive the road.
+    class Surface {
+    public:
+        virtual ~Surface() = default;
         // The paste target: the application captured when the panel opened.
-        std::function<std::optional<RunningApplication>()> target;
+        virtual std::optional<RunningApplication> pasteTarget() const = 0;
         // Closes the panel before the target is brought back (a pinned panel stays).
-        std::function<void()> closePanel;
+        virtual void closePanelForPaste() = 0;
         // The panel's own toast, and the floating toast that shows while the panel is closed.
-        std::function<void(const QString&)> showPanelToast;
-        std::function<void(const QString&, double seconds)> showFloatingToast;
+        virtual void showPanelToast(const QString& text) = 0;
+        virtual void showFloatingToast(const QString& text, double seconds) = 0;
         // The clip is moved to the top of the history (as the settings say).
-        std::function<void(std::int64_t clipID)> promote;
+        virtual void promoteAfterPaste(std::int64_t clipID) = 0;
     };
 
-    PasteRoad(Services services, Hooks hooks);
+    PasteRoad(Services services, Surface& surface);
     ~PasteRoad();
 
     PasteRoad(const PasteRoad&) = delete;
@@ -95,7 +97,7 @@ private:
     void showFloatingToastKey(const char* key);
 
     Services m_services;
-    Hooks m_hooks;
+    Surface& m_surface;
     Lifetime m_lifetime; // last: ends first
 };
 

@@ -64,8 +64,9 @@ using paste_road_test::kSecret;
 using paste_road_test::textReps;
 
 // The road over an in-memory history and fake desktop: an editor is the captured target, the
-// program itself is in front (its panel open).
-class PasteRoadTest : public ::testing::Test {
+// program itself is in front (its panel open). The fixture is the panel the road pastes from and
+// records what it is asked.
+class PasteRoadTest : public ::testing::Test, public PasteRoad::Surface {
 protected:
     static constexpr std::int32_t kOwnPid = 4242;
     static constexpr std::int32_t kEditorPid = 100;
@@ -99,20 +100,21 @@ protected:
         keystroke = std::make_unique<SyntheticKeystroke>(applications, posting, target);
         engine = std::make_unique<PasteEngine>(pasteboard, ledger, *fileAccess, applications, posting,
                                                *keystroke, *queue, *clock, target);
-        PasteRoad::Hooks hooks;
-        hooks.target = [this] { return captured; };
-        hooks.closePanel = [this] { ++closings; };
-        hooks.showPanelToast = [this](const QString& text) { panelToasts.push_back(text); };
-        hooks.showFloatingToast = [this](const QString& text, double seconds) {
-            floatingToasts.push_back(text);
-            floatingSeconds = seconds;
-        };
-        hooks.promote = [this](std::int64_t id) { promoted.push_back(id); };
         road =
             std::make_unique<PasteRoad>(PasteRoad::Services{store, *engine, pasteboard, ledger, *fileAccess,
                                                             applications, executor, queue, *texts},
-                                        std::move(hooks));
+                                        *this);
     }
+
+    std::optional<RunningApplication> pasteTarget() const override { return captured; }
+    void closePanelForPaste() override { ++closings; }
+    void showPanelToast(const QString& text) override { panelToasts.push_back(text); }
+    void showFloatingToast(const QString& text, double seconds) override
+    {
+        floatingToasts.push_back(text);
+        floatingSeconds = seconds;
+    }
+    void promoteAfterPaste(std::int64_t id) override { promoted.push_back(id); }
 
     // Runs every wait of the paste to its end.
     void settle()

@@ -1,0 +1,20 @@
+#pragma once
+
+// What the feature modules ask of the application itself: the desktop's look, the tray menu and
+// quitting. The application (AppDelegate) answers them.
+//
+// Main thread.
+
+namespace tulvo {
+
+class AppShell {
+public:
+    virtual ~AppShell() = default;
+    // Whether the desktop looks dark now.
+    virtual bool systemIsDark() const = 0;
+    // The tray menu shows what changed (a paste queue's progress).
+    virtual void rebuildTray() = 0;
+    virtual void quit() = 0;
+};
+
+} // namespace tulvo

@@ -1,0 +1,328 @@
+#include "app/ClipboardPanelModule.h"
+
+#include "app/AppServices.h"
+#include "app/AppShell.h"
+#include "app/CaptureServices.h"
+#include "app/FloatingToast.h"
+#include "app/PanelRequestAnswers.h"
+#include "app/PasteQueueModule.h"
+#include "app/PasteServices.h"
+#include "app/PlatformServices.h"
+#include "app/QtPanelFileDialogs.h"
+#include "diagnostics/LaunchDiagnostics.h"
+#include "linkpreview/LinkIconCache.h"
+#include "linkpreview/LinkPreviewProvider.h"
+#include "localization/Localization.h"
+#include "media/ImagePreviewDerivativeCache.h"
+#include "panel/ClipboardPanelViewModel.h"
+#include "panelview/ClipboardPanelView.h"
+#include "paste/PasteEngine.h"
+#include "pasteboard/ClipboardMonitor.h"
+#include "pasteboard/OwnPasteboard.h"
+#include "platform/InstalledApplications.h"
+#include "platform/dbus/DesktopFileWorkspace.h"
+#include "previews/FileContentThumbnail.h"
+#include "previews/PreviewServices.h"
+#include "settings/SettingsService.h"
+#include "shell/PanelWindow.h"
+#include "shell/PanelWindowController.h"
+#include "storage/ClipStoreSQLite.h"
+#include "ui/IconThemeLookup.h"
+#include "ui/QtMediaPlayer.h"
+#include "ui/SourceAppIcon.h"
+
+#include <QIcon>
+
+namespace tulvo {
+
+ClipboardPanelModule::ClipboardPanelModule(Deps deps) : m_deps(std::move(deps)) {}
+
+ClipboardPanelModule::~ClipboardPanelModule()
+{
+    stop();
+}
+
+void ClipboardPanelModule::start()
+{
+    // The model shows the history and pastes: without it there is nothing to build it over.
+    CaptureServices& capture = m_deps.capture;
+    if (m_viewModel || !capture.store()) return;
+    const AppServices& services = m_deps.services;
+    PasteServices& paste = m_deps.paste;
+    if (capture.pasteboard() && paste.pasteEngine() && paste.applications()) {
+        m_pasteRoad = std::make_unique<PasteRoad>(
+            PasteRoad::Services{capture.store(), *paste.pasteEngine(), *capture.pasteboard(),
+                                *services.ownPasteboardWrites, *services.fileAccess, *paste.applications(),
+                                *services.executor, services.mainQueue, *services.localization},
+            static_cast<PasteRoad::Surface&>(*this));
+    }
+    PanelServices panel;
+    panel.store = capture.store();
+    panel.settings = &m_deps.settings;
+    panel.localization = services.localization.get();
+    panel.clock = services.clock;
+    panel.mainQueue = services.mainQueue;
+    panel.executor = services.executor;
+    panel.fileAccess = services.fileAccess;
+    panel.previewDerivatives = std::make_shared<const ImagePreviewDerivativeCache>(
+        m_deps.previewDerivativesFolder.isEmpty() ? ImagePreviewDerivativeCache::defaultDirectory()
+                                                  : m_deps.previewDerivativesFolder);
+    // The panel's dialogs stay on the window the model names for them.
+    m_windowRequests = std::make_unique<AppPanelWindow>(services.mainQueue);
+    panel.fileDialogs = std::make_shared<QtPanelFileDialogs>(
+        [this]() -> QWindow* { return m_windowRequests ? m_windowRequests->dialogParent() : nullptr; });
+    m_viewModel = std::make_unique<ClipboardPanelViewModel>(std::move(panel), requests());
+    if (m_unavailablePasting) m_unavailablePasting->attach(m_viewModel.get());
+    buildWindow();
+    // The panel pastes into the last other application when it opens over this one.
+    if (m_window) m_window->rememberExternalApp(m_lastExternalApp);
+}
+
+PanelRequests ClipboardPanelModule::requests()
+{
+    const AppServices& services = m_deps.services;
+    CaptureServices& capture = m_deps.capture;
+    m_clipboard =
+        std::make_unique<AppPanelClipboard>(capture.pasteboard(), services.ownPasteboardWrites,
+                                            services.fileAccess, capture.monitor(), services.mainQueue);
+    m_textExpansionRules = std::make_unique<AppTextExpansionRules>(m_deps.paste);
+    m_quickLook = std::make_unique<AppQuickLook>(services);
+    PanelRequests requests;
+    requests.features = m_deps.features;
+    requests.clipboard = m_clipboard.get();
+    if (m_pasteRoad) {
+        requests.pasting = m_pasteRoad.get();
+    } else {
+        m_unavailablePasting =
+            std::make_unique<AppUnavailablePasting>(m_deps.paste.engineFailure().value_or(QString()));
+        requests.pasting = m_unavailablePasting.get();
+    }
+    requests.window = m_windowRequests.get();
+    requests.textExpansion = m_textExpansionRules.get();
+    requests.categorySync = this;
+    if (requests.features.has(Feature::pasteQueue) && m_deps.pasteQueue) requests.pasteQueue = this;
+    requests.quickLook = m_quickLook.get();
+    return requests;
+}
+
+PreviewServices ClipboardPanelModule::previewServices() const
+{
+    const AppServices& services = m_deps.services;
+    PreviewServices previews;
+    previews.mainQueue = services.mainQueue;
+    previews.executor = services.executor;
+    previews.clock = services.clock;
+    previews.texts = services.localization.get();
+    previews.defaults = &m_deps.defaults;
+    previews.fileAccess = services.fileAccess;
+    previews.thumbnails = services.thumbnails;
+    previews.workspace = m_fileWorkspace.get();
+    previews.linkTitles = m_linkTitles.get();
+    previews.linkIcons = m_linkIcons.get();
+    previews.makeMediaPlayer = [queue = services.mainQueue] {
+        return std::make_unique<QtMediaPlayer>(queue);
+    };
+    previews.liveText = services.liveText;
+    previews.pasteboard = m_deps.capture.pasteboard().get();
+    previews.writeDerivedText = [pasteboard = m_deps.capture.pasteboard(),
+                                 ledger = services.ownPasteboardWrites](const QString& text) {
+        return pasteboard &&
+               OwnPasteboard::writeString(OwnPasteboardWrite::derived, text, *pasteboard, ledger.get());
+    };
+    previews.ownPasteboardWrites = services.ownPasteboardWrites.get();
+    return previews;
+}
+
+void ClipboardPanelModule::buildWindow()
+{
+    const AppServices& services = m_deps.services;
+    m_clickWatcher = services.platform->makeClickWatcher(services.mainQueue, services.clock);
+    PanelWindowServices window;
+    window.viewModel = m_viewModel.get();
+    window.mainQueue = services.mainQueue;
+    window.applications = m_deps.paste.applications();
+    window.clickWatcher = m_clickWatcher.get();
+    AppShell& shell = m_deps.shell;
+    window.systemIsDark = [&shell] { return shell.systemIsDark(); };
+    // The icons of the applications clips came from, drawn in the background and kept.
+    m_appIcons = std::make_unique<SourceAppIcon>(
+        SourceAppIcon::Services{[applications = services.platform->installedApplications()](
+                                    const QString& bundleID) { return applications->iconName(bundleID); },
+                                std::make_shared<IconThemeLookup>(IconThemeLookup::standardThemeFolders(),
+                                                                  IconThemeLookup::standardPixmapFolders()),
+                                {QIcon::themeName(), QStringLiteral("Adwaita")},
+                                services.executor.get(),
+                                services.mainQueue});
+    // What the preview's content views share: made once, kept as long as the panel.
+    m_fileWorkspace = std::make_unique<DesktopFileWorkspace>();
+    m_linkTitles = std::make_unique<LinkPreviewProvider>(services.mainQueue, services.executor);
+    m_linkIcons = std::make_unique<LinkIconCache>(services.mainQueue, services.executor);
+    // The window and its views go before this module's parts they use.
+    window.makeRootView = [this](ClipboardPanelViewModel& model) -> std::unique_ptr<QWidget> {
+        auto view = std::make_unique<ClipboardPanelView>(model, m_appIcons.get(), previewServices());
+        view->cardFileThumbnail = [thumbnails = m_deps.services.thumbnails,
+                                   executor = m_deps.services.executor,
+                                   mainQueue = m_deps.services.mainQueue](const QString& path, int maxPixel,
+                                                                          FileThumbnails::Done done) {
+            FileThumbnails::load(thumbnails, *executor, mainQueue, path, maxPixel, std::move(done));
+        };
+        view->setSystemDark(m_deps.shell.systemIsDark());
+        return view;
+    };
+    window.breadcrumb = [](const QString& line) { LaunchDiagnostics::log(line); };
+    window.log = [](const QString& line) { LaunchDiagnostics::log(QStringLiteral("panel"), line); };
+    window.willOpen = [this] {
+        if (ClipboardMonitor* monitor = m_deps.capture.monitor()) monitor->pollNow();
+        if (m_sync) m_sync->panelWillOpen();
+    };
+    window.quit = [&shell] { shell.quit(); };
+    // There is no settings window yet, so it never has the keyboard.
+    window.settingsIsKey = [] { return false; };
+    m_window = std::make_unique<PanelWindowController>(std::move(window));
+    m_windowRequests->attach(m_window.get());
+}
+
+void ClipboardPanelModule::stop()
+{
+    // The panel's position and size are saved and its handling taken down before anything it uses goes.
+    if (m_window) m_window->prepareForTermination();
+    if (m_windowRequests) m_windowRequests->attach(nullptr);
+    m_window.reset();
+    m_clickWatcher.reset();
+    m_sync = nullptr;
+    if (m_unavailablePasting) m_unavailablePasting->attach(nullptr);
+    m_viewModel.reset();
+    m_linkIcons.reset();
+    m_linkTitles.reset();
+    m_fileWorkspace.reset();
+    m_appIcons.reset();
+    m_unavailablePasting.reset();
+    m_quickLook.reset();
+    m_textExpansionRules.reset();
+    m_windowRequests.reset();
+    m_clipboard.reset();
+    m_pasteRoad.reset();
+}
+
+void ClipboardPanelModule::settingsChanged(SettingsGroup, const AppSettings& current)
+{
+    if (m_window) m_window->settingsChanged(current);
+}
+
+void ClipboardPanelModule::togglePanel()
+{
+    if (m_window) m_window->togglePanel();
+}
+
+void ClipboardPanelModule::pinFirstItem()
+{
+    if (!m_viewModel) return;
+    if (isPanelVisible())
+        m_viewModel->requestPinImage();
+    else
+        m_viewModel->requestPinFromClipboard();
+}
+
+bool ClipboardPanelModule::isPanelVisible() const
+{
+    return m_window && m_window->isPanelVisible();
+}
+
+std::optional<RunningApplication> ClipboardPanelModule::capturedApp() const
+{
+    return m_window ? m_window->capturedApp() : std::nullopt;
+}
+
+void ClipboardPanelModule::rememberExternalApp(const std::optional<RunningApplication>& app)
+{
+    m_lastExternalApp = app;
+    if (m_window) m_window->rememberExternalApp(app);
+}
+
+void ClipboardPanelModule::screensChanged()
+{
+    if (m_window) m_window->screensChanged();
+}
+
+void ClipboardPanelModule::systemAppearanceChanged(bool dark)
+{
+    if (!m_window) return;
+    // The panel's views hear of every change and decide with the appearance setting themselves.
+    if (PanelWindow* panel = m_window->panel())
+        if (auto* view = qobject_cast<ClipboardPanelView*>(panel->rootView())) view->setSystemDark(dark);
+    // An explicit light or dark choice ignores the desktop.
+    if (!m_viewModel || m_viewModel->settings().appearanceMode != AppearanceMode::system) return;
+    m_window->systemAppearanceChanged();
+}
+
+void ClipboardPanelModule::setApplyingRemoteCategories(bool applying)
+{
+    if (m_viewModel) m_viewModel->categoryEditing().setApplyingRemoteCategories(applying);
+}
+
+void ClipboardPanelModule::setSyncStatusEnabled(bool enabled)
+{
+    if (m_viewModel) m_viewModel->setSyncStatusEnabled(enabled);
+}
+
+void ClipboardPanelModule::refreshSyncSituations()
+{
+    if (m_viewModel) m_viewModel->refreshSyncSituations();
+}
+
+void ClipboardPanelModule::setAutoUploadProgress(std::int64_t clipID, std::optional<double> progress)
+{
+    if (m_viewModel) m_viewModel->syncSituations().setAutoUploadProgress(clipID, progress);
+}
+
+void ClipboardPanelModule::closePanelForPaste()
+{
+    // A pinned panel stays on screen through a paste; otherwise it goes at once, without a slide.
+    if (!m_window || (m_viewModel && m_viewModel->isPinned())) return;
+    m_window->hide(0.0);
+}
+
+void ClipboardPanelModule::showPanelToast(const QString& text)
+{
+    if (m_viewModel) m_viewModel->showToast(text);
+}
+
+void ClipboardPanelModule::showFloatingToast(const QString& text, double seconds)
+{
+    m_deps.floatingToast.show(text, seconds);
+}
+
+void ClipboardPanelModule::promoteAfterPaste(std::int64_t clipID)
+{
+    if (m_viewModel) m_viewModel->promoteAfterPaste(clipID);
+}
+
+void ClipboardPanelModule::startPasteQueue(const std::vector<ClipItem>& clips)
+{
+    if (!m_deps.pasteQueue) return;
+    const std::optional<PasteQueueController::StartResult> result = m_deps.pasteQueue->startQueue(clips);
+    if (!result) return;
+    switch (*result) {
+    case PasteQueueController::StartResult::started:
+        if (m_viewModel) m_viewModel->selectionRules().clearMultiSelection();
+        if (m_window) m_window->hide(0.0);
+        break;
+    case PasteQueueController::StartResult::needsAccessibility:
+        showPanelToast(
+            m_deps.services.localization->text(QStringLiteral("pasteQueue.toast.needsAccessibility")));
+        break;
+    case PasteQueueController::StartResult::alreadyRunning: break;
+    }
+}
+
+void ClipboardPanelModule::manualCategoriesUpserted(const std::vector<FilterCategory>& categories)
+{
+    if (m_sync) m_sync->manualCategoriesUpserted(categories);
+}
+
+void ClipboardPanelModule::manualCategoryDeleted(const QString& categoryID)
+{
+    if (m_sync) m_sync->manualCategoryDeleted(categoryID);
+}
+
+} // namespace tulvo

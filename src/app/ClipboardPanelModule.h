@@ -1,0 +1,151 @@
+#pragma once
+
+// The clipboard panel as the application runs it: the panel's model over the history, the road from
+// a chosen clip to a paste, the answers to the panel's requests, the panel's window and what the
+// preview's content views share (the file manager, link titles and site icons, the icons of the
+// applications clips came from), the preview window and the floating toast's use while the panel is
+// closed. Started at the launch step that makes the panel; without a history nothing is built.
+//
+// The application tells it of the front application, the screens and the desktop's look; the sync
+// attaches itself while it runs (SyncPanel); the panel's chosen clips start the paste queue.
+//
+// Main thread.
+
+#include "app/AppModule.h"
+#include "app/PanelSyncLink.h"
+#include "app/PasteRoad.h"
+#include "core/Features.h"
+#include "panel/PanelRequests.h"
+#include "platform/SyntheticEvents.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tulvo {
+
+struct AppServices;
+class AppShell;
+class AppPanelClipboard;
+class AppPanelWindow;
+class AppQuickLook;
+class AppTextExpansionRules;
+class AppUnavailablePasting;
+class CaptureServices;
+class ClipboardPanelViewModel;
+class FileWorkspace;
+class FloatingToast;
+class KeyEventMonitoring;
+class LinkIconCache;
+class LinkPreviewProvider;
+class PanelWindowController;
+class PasteQueueModule;
+class PasteServices;
+class SettingsService;
+class SourceAppIcon;
+class UserDefaults;
+struct PreviewServices;
+
+class ClipboardPanelModule final : public AppModule,
+                                   public SyncPanel,
+                                   private PasteRoad::Surface,
+                                   private PasteQueueStarting,
+                                   private CategorySyncing {
+public:
+    // Each reference must outlive the module.
+    struct Deps {
+        const AppServices& services;
+        SettingsService& settings;
+        UserDefaults& defaults;
+        CaptureServices& capture;
+        PasteServices& paste;
+        FloatingToast& floatingToast;
+        AppShell& shell;
+        // The features of this build: the panel offers the controls of these only.
+        FeatureSet features;
+        // Required when `features` has the paste queue.
+        PasteQueueModule* pasteQueue = nullptr;
+        // The folder of the preview's image derivatives; empty: the user's caches folder.
+        QString previewDerivativesFolder;
+    };
+
+    explicit ClipboardPanelModule(Deps deps);
+    ~ClipboardPanelModule() override;
+
+    ClipboardPanelModule(const ClipboardPanelModule&) = delete;
+    ClipboardPanelModule& operator=(const ClipboardPanelModule&) = delete;
+
+    // Builds the model, the paste road and the window (nothing without a history).
+    void start() override;
+    // Saves the panel's position and size and takes it down, the window before the model it shows.
+    void stop() override;
+    std::vector<SettingsGroup> settingsGroups() const override { return {SettingsGroup::panel}; }
+    void settingsChanged(SettingsGroup group, const AppSettings& current) override;
+
+    // Null before start and without a history.
+    ClipboardPanelViewModel* viewModel() const { return m_viewModel.get(); }
+    PanelWindowController* window() const { return m_window.get(); }
+    // Null without a paste engine (each paste then says why).
+    PasteRoad* pasteRoad() const { return m_pasteRoad.get(); }
+
+    // The shortcut, the tray icon and its row.
+    void togglePanel();
+    // The pin shortcut: the panel's selection while the panel shows, else the clipboard's content.
+    void pinFirstItem();
+    bool isPanelVisible() const;
+    // The paste target: the application in front when the panel opened.
+    std::optional<RunningApplication> capturedApp() const;
+    // The last other application in front: a panel opened over this one pastes into it.
+    void rememberExternalApp(const std::optional<RunningApplication>& app);
+    void screensChanged();
+    // The desktop switched between dark and light.
+    void systemAppearanceChanged(bool dark);
+
+    // SyncPanel
+    void attachSync(PanelSyncing* sync) override { m_sync = sync; }
+    void setApplyingRemoteCategories(bool applying) override;
+    void setSyncStatusEnabled(bool enabled) override;
+    void refreshSyncSituations() override;
+    void setAutoUploadProgress(std::int64_t clipID, std::optional<double> progress) override;
+
+private:
+    // PasteRoad::Surface
+    std::optional<RunningApplication> pasteTarget() const override { return capturedApp(); }
+    void closePanelForPaste() override;
+    void showPanelToast(const QString& text) override;
+    void showFloatingToast(const QString& text, double seconds) override;
+    void promoteAfterPaste(std::int64_t clipID) override;
+    // PasteQueueStarting: the panel's selection is cleared and the panel hidden once it runs.
+    void startPasteQueue(const std::vector<ClipItem>& clips) override;
+    // CategorySyncing: to the attached sync, if any.
+    void manualCategoriesUpserted(const std::vector<FilterCategory>& categories) override;
+    void manualCategoryDeleted(const QString& categoryID) override;
+
+    PanelRequests requests();
+    void buildWindow();
+    PreviewServices previewServices() const;
+
+    Deps m_deps;
+    PanelSyncing* m_sync = nullptr;
+    std::optional<RunningApplication> m_lastExternalApp;
+    std::unique_ptr<PasteRoad> m_pasteRoad;
+    // What answers the panel's requests; they go after the panel's model.
+    std::unique_ptr<AppPanelClipboard> m_clipboard;
+    // Answers pastes when the paste engine could not be built.
+    std::unique_ptr<AppUnavailablePasting> m_unavailablePasting;
+    std::unique_ptr<AppPanelWindow> m_windowRequests;
+    std::unique_ptr<AppTextExpansionRules> m_textExpansionRules;
+    std::unique_ptr<AppQuickLook> m_quickLook;
+    // What the preview's content views and the cards share; they outlive the window.
+    std::unique_ptr<SourceAppIcon> m_appIcons;
+    std::unique_ptr<FileWorkspace> m_fileWorkspace;
+    std::unique_ptr<LinkPreviewProvider> m_linkTitles;
+    std::unique_ptr<LinkIconCache> m_linkIcons;
+    std::unique_ptr<ClipboardPanelViewModel> m_viewModel;
+    // The panel's own watcher of clicks elsewhere; outlives the window.
+    std::unique_ptr<KeyEventMonitoring> m_clickWatcher;
+    std::unique_ptr<PanelWindowController> m_window;
+};
+
+} // namespace tulvo

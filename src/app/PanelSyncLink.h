@@ -1,0 +1,34 @@
+#pragma once
+
+// The two sides between the panel and the sync. The sync hears of the panel's manual category
+// changes and of every opening of the panel (PanelSyncing); the panel shows what the sync tells it
+// (SyncPanel). The sync starts after the panel and attaches itself to it while it runs.
+//
+// Main thread.
+
+#include "panel/PanelRequests.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace tulvo {
+
+class PanelSyncing : public CategorySyncing {
+public:
+    // The panel is about to show.
+    virtual void panelWillOpen() = 0;
+};
+
+class SyncPanel {
+public:
+    virtual ~SyncPanel() = default;
+    // The sync that hears of the panel from now on; null: none.
+    virtual void attachSync(PanelSyncing* sync) = 0;
+    // While set, the panel does not report category changes back for publishing.
+    virtual void setApplyingRemoteCategories(bool applying) = 0;
+    virtual void setSyncStatusEnabled(bool enabled) = 0;
+    virtual void refreshSyncSituations() = 0;
+    virtual void setAutoUploadProgress(std::int64_t clipID, std::optional<double> progress) = 0;
+};
+
+} // namespace tulvo

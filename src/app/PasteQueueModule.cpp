@@ -1,0 +1,128 @@
+#include "app/PasteQueueModule.h"
+
+#include "app/AppServices.h"
+#include "app/AppShell.h"
+#include "app/CaptureServices.h"
+#include "app/FloatingToast.h"
+#include "app/PasteServices.h"
+#include "app/PlatformServices.h"
+#include "core/SerialQueue.h"
+#include "localization/Localization.h"
+#include "paste/SyntheticKeystroke.h"
+#include "platform/PasteKeyGrabbing.h"
+#include "settings/SettingsService.h"
+#include "storage/ClipStoreSQLite.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+namespace tulvo {
+
+namespace {
+
+constexpr double kToastSeconds = 1.6;
+
+} // namespace
+
+PasteQueueModule::PasteQueueModule(Deps deps) : m_deps(deps) {}
+
+PasteQueueModule::~PasteQueueModule()
+{
+    stop();
+}
+
+void PasteQueueModule::stop()
+{
+    m_stopped = true;
+    if (m_controller) m_controller->end();
+    m_controller.reset();
+    m_reads.reset();
+    m_keyGrab.reset();
+}
+
+PasteQueueController* PasteQueueModule::controller()
+{
+    if (m_controller) return m_controller.get();
+    CaptureServices& capture = m_deps.capture;
+    if (m_stopped || !capture.store() || !capture.pasteboard()) return nullptr;
+    const AppServices& services = m_deps.services;
+    m_keyGrab = services.platform->makePasteKeyGrabbing(services.mainQueue, services.clock);
+    m_reads = std::make_unique<SerialQueue>(*services.executor, "paste queue clipboard reads");
+    PasteQueueController::Services made;
+    made.store = capture.store();
+    made.pasteboard = capture.pasteboard().get();
+    made.ownWrites = services.ownPasteboardWrites;
+    made.clock = services.clock;
+    made.mainQueue = services.mainQueue;
+    made.executor = services.executor;
+    made.readQueue = m_reads.get();
+    made.keyGrabbing = m_keyGrab.get();
+    made.texts = services.localization;
+    AppShell& shell = m_deps.shell;
+    made.isDark = [&shell] { return shell.systemIsDark(); };
+    m_controller = std::make_unique<PasteQueueController>(std::move(made));
+    PasteQueueController& queue = *m_controller;
+    // Presses meant for the program itself pass: one of its windows has the keyboard (the list of
+    // the queue never takes it).
+    queue.keystrokeIsTulvos = [] { return QGuiApplication::focusWindow() != nullptr; };
+    queue.postKey = [&paste = m_deps.paste](PasteQueue::Key key) {
+        if (!paste.keystroke()) return;
+        SyntheticKeystroke& keystroke = *paste.keystroke();
+        const std::uint64_t flags = key.flags & (KeyFlags::command | KeyFlags::shift);
+        const KeyEvent down{true, key.keyCode, flags, {}, EventTags::pasteQueue};
+        const KeyEvent up{false, key.keyCode, flags, {}, EventTags::pasteQueue};
+        keystroke.deliver(down, up, keystroke.currentRoute());
+    };
+    queue.onContentMissing = [&toast = m_deps.floatingToast,
+                              texts = services.localization](PasteQueueContentProblem problem) {
+        const char* text = problem == PasteQueueContentProblem::onOtherDevice
+                               ? "sync.toast.contentOnOtherDevice"
+                               : "pasteQueue.toast.contentUnreadable";
+        toast.show(texts->text(QString::fromLatin1(text)), kToastSeconds);
+    };
+    queue.onChange = [&shell] { shell.rebuildTray(); };
+    queue.onKeepsListChanged = [&settings = m_deps.settings](bool keeps) {
+        settings.update(SettingsGroup::pasteQueue,
+                        [keeps](AppSettings& edited) { edited.pasteQueueKeepsListWhenDone = keeps; });
+    };
+    queue.hud().onWindowShown = [platform = services.platform](QWidget& window) {
+        platform->showOnAllDesktops(static_cast<std::uint64_t>(window.winId()));
+    };
+    return m_controller.get();
+}
+
+std::optional<PasteQueueController::StartResult>
+PasteQueueModule::startQueue(const std::vector<ClipItem>& clips)
+{
+    PasteQueueController* queue = controller();
+    if (!queue) return std::nullopt;
+    const bool keepsList = m_deps.settings.current().pasteQueueKeepsListWhenDone;
+    PasteQueueController::StartResult result = queue->start(clips, false, keepsList);
+    if (result == PasteQueueController::StartResult::alreadyRunning) {
+        queue->end();
+        result = queue->start(clips, false, keepsList);
+    }
+    return result;
+}
+
+void PasteQueueModule::toggleCollecting()
+{
+    PasteQueueController* queue = controller();
+    if (!queue) return;
+    if (queue->isRunning()) {
+        queue->end();
+        return;
+    }
+    const bool keepsList = m_deps.settings.current().pasteQueueKeepsListWhenDone;
+    if (queue->start({}, true, keepsList) == PasteQueueController::StartResult::needsAccessibility)
+        m_deps.floatingToast.show(
+            m_deps.services.localization->text(QStringLiteral("pasteQueue.toast.needsAccessibility")),
+            kToastSeconds);
+}
+
+void PasteQueueModule::append(const ClipItem& item)
+{
+    if (m_controller) m_controller->append(item);
+}
+
+} // namespace tulvo

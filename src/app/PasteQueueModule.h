@@ -1,0 +1,69 @@
+#pragma once
+
+// The paste queue as the application runs it: the catcher of the paste key, the clipboard reads of
+// the queue and its controller, all made on first use over the history and the clipboard (none
+// without them). Its entry points are the shortcut and the tray row (toggleCollecting()) and the
+// panel's chosen clips (start()); every stored copy joins a running queue (append()). Its progress
+// shows in the tray; a queue that cannot start says why in the floating toast.
+//
+// Main thread.
+
+#include "app/AppModule.h"
+#include "pastequeueui/PasteQueueController.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tulvo {
+
+struct AppServices;
+class AppShell;
+class CaptureServices;
+class FloatingToast;
+class PasteKeyGrabbing;
+class PasteServices;
+class SerialQueue;
+class SettingsService;
+
+class PasteQueueModule final : public AppModule {
+public:
+    // Each must outlive the module.
+    struct Deps {
+        const AppServices& services;
+        SettingsService& settings;
+        CaptureServices& capture;
+        PasteServices& paste;
+        FloatingToast& floatingToast;
+        AppShell& shell;
+    };
+
+    explicit PasteQueueModule(Deps deps);
+    ~PasteQueueModule() override;
+
+    // Nothing to start: the queue is made on first use.
+    void start() override {}
+    // A running queue gives the user's clipboard back; then the queue goes.
+    void stop() override;
+
+    // The one queue; null without a history or a clipboard, or once stopped.
+    PasteQueueController* controller();
+    // A queue of `clips`, ending a running one first, kept as the settings say; none without a queue.
+    std::optional<PasteQueueController::StartResult> startQueue(const std::vector<ClipItem>& clips);
+    // Ends a running queue, or starts an empty one that collects copies.
+    void toggleCollecting();
+    // A stored copy joins a running queue.
+    void append(const ClipItem& item);
+    // The queue that runs now, if one was ever made.
+    const PasteQueueController* existing() const { return m_controller.get(); }
+
+private:
+    Deps m_deps;
+    bool m_stopped = false;
+    // The controller goes before the catcher of the paste key and the clipboard reads it uses.
+    std::unique_ptr<PasteKeyGrabbing> m_keyGrab;
+    std::unique_ptr<SerialQueue> m_reads;
+    std::unique_ptr<PasteQueueController> m_controller;
+};
+
+} // namespace tulvo

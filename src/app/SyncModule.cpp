@@ -1,0 +1,87 @@
+#include "app/SyncModule.h"
+
+#include "app/AppServices.h"
+#include "core/MainQueue.h"
+#include "localization/Localization.h"
+#include "settings/SettingsService.h"
+#include "sync/OwnerAuthentication.h"
+#include "sync/SyncEngine.h"
+#include "sync/SyncStatusModel.h"
+#include "sync/SyncWiring.h"
+
+namespace tulvo {
+
+SyncModule::SyncModule(Deps deps) : m_deps(std::move(deps)), m_status(std::make_unique<SyncStatusModel>()) {}
+
+SyncModule::~SyncModule()
+{
+    stop();
+}
+
+void SyncModule::start()
+{
+    if (m_wiring) return;
+    SettingsService& settings = m_deps.settings;
+    SyncPanel* panel = m_deps.panel;
+    SyncSettingsAccess access;
+    access.current = [&settings] { return settings.current(); };
+    access.update = [&settings](SettingsGroup group, std::function<void(AppSettings&)> edit) {
+        settings.update(group, std::move(edit));
+    };
+    if (panel) {
+        access.setApplyingRemoteCategories = [panel](bool applying) {
+            panel->setApplyingRemoteCategories(applying);
+        };
+        access.setSyncStatusEnabled = [panel](bool enabled) { panel->setSyncStatusEnabled(enabled); };
+        access.refreshSyncSituations = [panel] { panel->refreshSyncSituations(); };
+        access.setAutoUploadProgress = [panel](std::int64_t clipID, std::optional<double> progress) {
+            panel->setAutoUploadProgress(clipID, progress);
+        };
+    }
+    const AppServices& services = m_deps.services;
+    m_wiring = std::make_unique<SyncWiring>(
+        m_deps.engine, *m_status, std::make_shared<PolkitOwnerAuthentication>(), m_deps.defaults,
+        services.clock, services.mainQueue, *services.localization, std::move(access));
+    if (panel) panel->attachSync(this);
+    m_wiring->reevaluate();
+}
+
+void SyncModule::stop()
+{
+    if (!m_wiring) return;
+    if (m_deps.panel) m_deps.panel->attachSync(nullptr);
+    m_wiring.reset();
+}
+
+void SyncModule::settingsChanged(SettingsGroup group, const AppSettings& current)
+{
+    if (!m_wiring) return;
+    if (group == SettingsGroup::history) m_wiring->publishRetentionPolicyIfNeeded(current);
+    if (group == SettingsGroup::sync) m_wiring->reevaluate();
+}
+
+void SyncModule::panelWillOpen()
+{
+    if (!m_wiring) return;
+    const AppServices& services = m_deps.services;
+    const double now = services.clock->now();
+    if (now - m_lastPanelKick <= kPanelSyncKickIntervalSeconds) return;
+    m_lastPanelKick = now;
+    // Opening does not wait for it.
+    services.mainQueue->async(m_lifetime, [this] {
+        m_deps.engine->syncNow();
+        if (m_wiring) m_wiring->refreshStatus();
+    });
+}
+
+void SyncModule::manualCategoriesUpserted(const std::vector<FilterCategory>& categories)
+{
+    if (m_wiring) m_wiring->manualCategoriesChanged(categories);
+}
+
+void SyncModule::manualCategoryDeleted(const QString& categoryID)
+{
+    if (m_wiring) m_wiring->manualCategoryDeleted(categoryID);
+}
+
+} // namespace tulvo

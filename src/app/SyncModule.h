@@ -1,0 +1,72 @@
+#pragma once
+
+// The history's sync as the application runs it: the engine (made by the application), the status
+// the panel shows and the wiring between them and the settings. It follows the sync group (which
+// re-decides whether it runs) and the history group (whose retention it publishes), hears of the
+// panel's manual category changes and starts a run when the panel opens, at most once a minute.
+//
+// Main thread.
+
+#include "app/AppModule.h"
+#include "app/PanelSyncLink.h"
+#include "core/Lifetime.h"
+
+#include <memory>
+
+namespace tulvo {
+
+struct AppServices;
+class SettingsService;
+class SyncEngine;
+class SyncStatusModel;
+class SyncWiring;
+class UserDefaults;
+
+class SyncModule final : public AppModule, public PanelSyncing {
+public:
+    // A panel opened sooner than this after the last sync it started starts none.
+    static constexpr double kPanelSyncKickIntervalSeconds = 60.0;
+
+    // Each reference and pointer must outlive the module.
+    struct Deps {
+        const AppServices& services;
+        SettingsService& settings;
+        UserDefaults& defaults;
+        std::shared_ptr<SyncEngine> engine;
+        // The panel the sync shows its state in; none: no panel.
+        SyncPanel* panel = nullptr;
+    };
+
+    explicit SyncModule(Deps deps);
+    ~SyncModule() override;
+
+    SyncModule(const SyncModule&) = delete;
+    SyncModule& operator=(const SyncModule&) = delete;
+
+    // Wires the engine, attaches to the panel and decides whether sync runs.
+    void start() override;
+    void stop() override;
+    std::vector<SettingsGroup> settingsGroups() const override
+    {
+        return {SettingsGroup::history, SettingsGroup::sync};
+    }
+    void settingsChanged(SettingsGroup group, const AppSettings& current) override;
+
+    // PanelSyncing
+    void panelWillOpen() override;
+    void manualCategoriesUpserted(const std::vector<FilterCategory>& categories) override;
+    void manualCategoryDeleted(const QString& categoryID) override;
+
+    // Null before start and after stop.
+    SyncWiring* wiring() const { return m_wiring.get(); }
+
+private:
+    Deps m_deps;
+    std::unique_ptr<SyncStatusModel> m_status;
+    std::unique_ptr<SyncWiring> m_wiring;
+    // When the panel last started a sync run (seconds since 1970; 0: never).
+    double m_lastPanelKick = 0;
+    Lifetime m_lifetime; // last: ends first
+};
+
+} // namespace tulvo
