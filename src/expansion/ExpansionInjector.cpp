@@ -61,9 +61,32 @@ ExpansionInjector::ExpansionInjector(GeneralPasteboard& pasteboard, OwnPasteboar
 
 ExpansionInjector::~ExpansionInjector()
 {
-    // Nothing is pasted or restored from here on; a read under way finishes on its queue.
+    // Nothing is pasted or restored from here on; a read under way finishes on its queue. The user's
+    // keys held for expansions that will not finish go out now.
     m_lifetime.end();
     m_reads.reset();
+    while (m_holds > 0)
+        releaseHold();
+}
+
+void ExpansionInjector::releaseHold()
+{
+    --m_holds;
+    m_posting.releaseUserKeys();
+}
+
+void ExpansionInjector::whenModifiersReleased(std::uint64_t allowed, double waited,
+                                              std::function<void()> then)
+{
+    // A modifier the user still holds would change what the posted keys do (Ctrl+Backspace deletes
+    // a word); the user's other keys are held meanwhile, so their release is only waited for.
+    if ((m_posting.modifiersHeldDown() & ~allowed) == 0 || waited >= kMaxModifierWait) {
+        then();
+        return;
+    }
+    later(kModifierPoll, [this, allowed, waited, then = std::move(then)]() mutable {
+        whenModifiersReleased(allowed, waited + kModifierPoll, std::move(then));
+    });
 }
 
 void ExpansionInjector::later(double seconds, std::function<void()> work)
@@ -81,6 +104,9 @@ void ExpansionInjector::expand(int deleteCount, const ClipItem& item,
     }
     // Deleting the abbreviation only to insert nothing would lose what the user typed.
     if (representations.empty()) return;
+    // What the user types from here on arrives after the expansion, not inside it.
+    m_posting.holdUserKeys();
+    ++m_holds;
 
     Insertion insertion;
     insertion.deleteCount = std::max(deleteCount, 0);
@@ -105,13 +131,18 @@ void ExpansionInjector::insert(Insertion insertion)
         pasteRepresentations(std::move(insertion));
         return;
     }
-    postBackspaces(insertion.deleteCount, insertion.gap, insertion.route,
-                   [this, route = insertion.route, text = *insertion.text] {
-                       later(kContentDelay, [this, route, text] {
-                           postUnicode(text, route);
-                           finished();
+    whenModifiersReleased(0, 0.0, [this, insertion = std::move(insertion)] {
+        postBackspaces(insertion.deleteCount, insertion.gap, insertion.route,
+                       [this, route = insertion.route, text = *insertion.text] {
+                           later(kContentDelay, [this, route, text] {
+                               whenModifiersReleased(0, 0.0, [this, route, text] {
+                                   postUnicode(text, route);
+                                   releaseHold();
+                                   finished();
+                               });
+                           });
                        });
-                   });
+    });
 }
 
 void ExpansionInjector::postBackspaces(int remaining, double gap, const Route& route,
@@ -147,7 +178,7 @@ void ExpansionInjector::postUnicode(const QString& text, const Route& route)
     if (text.isEmpty()) return;
     // The whole text goes in one event pair; splitting it would let the target reorder pieces.
     m_keystroke.deliver(taggedEvent(true, kUnicodeKeyCode, 0, text),
-                       taggedEvent(false, kUnicodeKeyCode, 0, text), route);
+                        taggedEvent(false, kUnicodeKeyCode, 0, text), route);
 }
 
 void ExpansionInjector::postKey(std::uint16_t keyCode, std::uint64_t flags, const Route& route)
@@ -207,23 +238,35 @@ void ExpansionInjector::pasteWithSnapshot(PasteboardSnapshot snapshot, Insertion
 {
     // The snippet goes on the clipboard before anything is deleted: without it the paste command
     // would insert something else, and the typed abbreviation stays as it is.
-    const std::optional<int> written =
-        PasteEngine::writeToPasteboard(std::vector<PasteEngine::Clip>{insertion.representations},
-                                       OwnPasteboardWrite::transient, m_pasteboard, &m_ownWrites, m_fileAccess);
+    const std::optional<int> written = PasteEngine::writeToPasteboard(
+        std::vector<PasteEngine::Clip>{insertion.representations}, OwnPasteboardWrite::transient,
+        m_pasteboard, &m_ownWrites, m_fileAccess);
     if (!written) {
+        releaseHold();
         finished();
         return;
     }
 
     m_pendingRestore = PendingRestore{std::move(snapshot), *written, ++m_generation};
-    postBackspaces(insertion.deleteCount, insertion.gap, insertion.route,
-                   [this, route = insertion.route, generation = m_generation] {
-                       later(kContentDelay, [this, route, generation] {
-                           postKey(KeyCodes::v, KeyFlags::command, route);
-                           later(kRestoreDelay, [this, generation] { restoreAfterPaste(generation); });
-                           finished();
+    const std::uint64_t generation = m_generation;
+    whenModifiersReleased(0, 0.0, [this, insertion = std::move(insertion), generation] {
+        postBackspaces(insertion.deleteCount, insertion.gap, insertion.route,
+                       [this, route = insertion.route, generation] {
+                           later(kContentDelay, [this, route, generation] {
+                               // A Ctrl the user holds serves the paste command as well.
+                               whenModifiersReleased(KeyFlags::command, 0.0, [this, route, generation] {
+                                   postKey(KeyCodes::v, KeyFlags::command, route);
+                                   // The application fetches the pasted content after it got the command:
+                                   // keys typed meanwhile stay held until then.
+                                   later(kRestoreDelay, [this, generation] {
+                                       restoreAfterPaste(generation);
+                                       releaseHold();
+                                   });
+                                   finished();
+                               });
+                           });
                        });
-                   });
+    });
 }
 
 void ExpansionInjector::restoreAfterPaste(std::uint64_t generation)

@@ -10,6 +10,11 @@
 // main queue. The user's clipboard content is read on a serial queue of the background executor
 // ("app.tulvo.snapshot") and comes back through the main queue: the main thread never waits for
 // the clipboard's owner.
+//
+// From expand() until the content is in (for a pasted snippet: until the clipboard is put back),
+// the user's keys are held, so what they type meanwhile arrives after the expansion, in order, and
+// never between the backspaces and the content. Keys are not posted while the user holds a modifier
+// the event does not ask for: that is waited for, briefly.
 
 #include "core/ClipItem.h"
 #include "core/Lifetime.h"
@@ -41,8 +46,13 @@ public:
     static constexpr double kInputMethodBackspaceGap = 0.02;
     // Between the last backspace and the content.
     static constexpr double kContentDelay = 0.04;
-    // Between the paste command and putting the user's clipboard back.
+    // Between the paste command and putting the user's clipboard back (and sending on the keys the
+    // user typed during the expansion).
     static constexpr double kRestoreDelay = 0.35;
+    // Before the first backspace and before the content, modifiers the user holds are waited for:
+    // checked this often, for at most this long.
+    static constexpr double kModifierPoll = 0.01;
+    static constexpr double kMaxModifierWait = 1.0;
     // A clipboard that changes while it is being read is read again, this many times at most; the
     // last read is used then.
     static constexpr int kMaxSnapshotReads = 3;
@@ -112,6 +122,11 @@ private:
     void finished();
     // Runs `work` on the main queue after `seconds`, unless this injector is gone by then.
     void later(double seconds, std::function<void()> work);
+    // Runs `then` once the user holds no modifier but `allowed` (at once when none), or after
+    // `kMaxModifierWait` in all.
+    void whenModifiersReleased(std::uint64_t allowed, double waited, std::function<void()> then);
+    // Ends one hold of the user's keys taken by expand().
+    void releaseHold();
 
     GeneralPasteboard& m_pasteboard;
     OwnPasteboardLedger& m_ownWrites;
@@ -126,6 +141,9 @@ private:
     // From an expansion's first backspace (for a pasted one: from reading the clipboard) until its
     // content is posted.
     bool m_underWay = false;
+    // Holds of the user's keys taken and not yet released: one per expansion from expand() until
+    // its content is in (for a pasted one: until the clipboard is put back).
+    int m_holds = 0;
     // Later expansions, waiting for the one under way, in order.
     std::deque<std::function<void()>> m_waiting;
     Lifetime m_lifetime; // last: ends first

@@ -29,10 +29,13 @@ TextExpansionEngine::TextExpansionEngine(std::shared_ptr<ClipStore> store, AppSe
 
 TextExpansionEngine::~TextExpansionEngine()
 {
-    // No result is applied from here on; the store call under way finishes.
+    // No result is applied from here on; the store call under way finishes. The user's keys held
+    // for the expansions it was fetching go out.
     m_lifetime.end();
     m_worker.reset();
     m_tap->stop();
+    for (; m_fetching > 0; --m_fetching)
+        m_posting.releaseUserKeys();
 }
 
 TextExpansionConfig TextExpansionEngine::configFor(const AppSettings& settings)
@@ -103,26 +106,36 @@ void TextExpansionEngine::handle(const QString& character)
     if (!match) return;
     // Whatever is typed next starts a new abbreviation.
     m_matcher.reset();
+    // Keys typed during an expansion are held and reach the application only after it: an
+    // abbreviation among them is not there yet to be replaced, so it stays as typed.
+    if (m_fetching > 0 || m_posting.isHoldingUserKeys()) return;
     expand(*match);
 }
 
 void TextExpansionEngine::expand(const TextExpansionMatch& match)
 {
-    auto fetched = m_lifetime.bind([this, match](const ClipItem& clip,
-                                                const std::vector<Representation>& representations) {
-        m_injector->expand(match.deleteCount, clip, representations, m_settings.textExpansionDirectTextLimit);
+    // From the match on, what the user types goes into the application after the expansion: held
+    // while the snippet is fetched, then by the injector until its content is in.
+    m_posting.holdUserKeys();
+    ++m_fetching;
+    using Snippet = std::pair<ClipItem, std::vector<Representation>>;
+    auto fetched = m_lifetime.bind([this, match](const std::optional<Snippet>& snippet) {
+        if (snippet)
+            m_injector->expand(match.deleteCount, snippet->first, snippet->second,
+                               m_settings.textExpansionDirectTextLimit);
+        --m_fetching;
+        m_posting.releaseUserKeys();
     });
     m_worker->async([store = m_store, fetched, match, &mainQueue = m_mainQueue]() mutable {
+        const auto answer = [&](std::optional<Snippet> snippet) {
+            mainQueue.async([fetched, snippet = std::move(snippet)]() mutable { fetched(snippet); });
+        };
         auto item = store->item(match.clipID);
-        if (!item || !*item) return;
-        if (!(*item)->isSnippet || !(*item)->snippetExpansionEnabled) return;
+        if (!item || !*item || !(*item)->isSnippet || !(*item)->snippetExpansionEnabled) return answer({});
         // Without the content there is nothing to insert, so the typed abbreviation stays.
         auto representations = store->representations(match.clipID);
-        if (!representations) return;
-        mainQueue.async(
-            [fetched, clip = std::move(**item), representations = std::move(*representations)]() mutable {
-                fetched(clip, representations);
-            });
+        if (!representations) return answer({});
+        answer(Snippet{std::move(**item), std::move(*representations)});
     });
 }
 

@@ -8,6 +8,9 @@
 // All state lives on the main thread. Store calls run on a serial queue of the background executor,
 // one after another, and their results come back through the main queue. Store failures drop that
 // reload or expansion silently.
+//
+// From a match until the expansion is done the user's keys are held (see
+// EventPosting::holdUserKeys); an abbreviation typed meanwhile is not expanded.
 
 #include "core/Lifetime.h"
 #include "core/TextExpansion.h"
@@ -67,6 +70,8 @@ private:
     AppSettings m_settings;
     TextExpansionMatcher m_matcher;
     bool m_isTapRunning = false;
+    // Matches whose snippet is being fetched, each holding the user's keys meanwhile.
+    int m_fetching = 0;
     std::vector<TextExpansionTrigger> m_currentTriggers;
 
     ApplicationControl& m_applications;

@@ -83,6 +83,18 @@ public:
     // Whether the keyboard input source is an input method (composition), not a plain layout.
     virtual bool inputSourceIsInputMethod() = 0;
 
+    // Keeps what the user types from every application until the matching releaseUserKeys(), so
+    // that events posted meanwhile arrive as one piece; the held keys then arrive after them, in
+    // the order they were typed. Holds nest: the keys go out when the last one ends. Every call is
+    // paired with a release, also when it returns false (the keyboard could not be held, say
+    // because another program holds it: the user's keys keep arriving as typed).
+    virtual bool holdUserKeys() = 0;
+    virtual void releaseUserKeys() = 0;
+    // Whether the user's keys are held now (until the held ones have been delivered).
+    virtual bool isHoldingUserKeys() = 0;
+    // The modifiers the user holds down now, as key flags (Caps Lock and Num Lock are not among them).
+    virtual std::uint64_t modifiersHeldDown() = 0;
+
 protected:
     EventPosting() = default;
     EventPosting(const EventPosting&) = default;

@@ -67,6 +67,29 @@ QStringList presses(const std::vector<PostedKeyEvent>& posted)
     return words;
 }
 
+// What the application in front received, one word each: "bs", "cmd-v", "text:<text>" for posted
+// keys and "user:<text>" for the user's.
+QStringList arrivals(const std::vector<ArrivedKey>& arrived)
+{
+    QStringList words;
+    for (const ArrivedKey& key : arrived) {
+        if (key.fromUser)
+            words << u"user:"_qs + key.event.text;
+        else if (key.event.keyCode == KeyCodes::deleteBackward)
+            words << u"bs"_qs;
+        else if (key.event.keyCode == KeyCodes::v && key.event.flags == KeyFlags::command)
+            words << u"cmd-v"_qs;
+        else
+            words << u"text:"_qs + key.event.text;
+    }
+    return words;
+}
+
+KeyEvent userKey(const QString& text)
+{
+    return KeyEvent{true, 0, 0, text, 0};
+}
+
 QStringList repeated(const QString& word, int count)
 {
     QStringList words;
@@ -373,6 +396,117 @@ TEST_F(ExpansionInjectorTest, TheRouteIsChosenOnceForTheWholeExpansion)
     EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"bs"_qs, u"text:x"_qs}));
     for (const PostedKeyEvent& event : posting.posted())
         EXPECT_EQ(event.location, EventTapLocation::session);
+}
+
+// The user goes on typing while the abbreviation is replaced: their keys arrive after the
+// expansion, in the order typed, never between the backspaces and the content.
+TEST_F(ExpansionInjectorTest, KeysTypedDuringAnExpansionArriveAfterIt)
+{
+    using namespace expansion_injector_test;
+    struct Case {
+        const char* name;
+        std::vector<Representation> snippet;
+        QString content;
+        // When the expansion is over: a pasted one only once the application had time to fetch
+        // the content.
+        double endsAt;
+    };
+    const Case cases[] = {
+        {"typed", plain(u"Quarterly invoice"_qs), u"text:Quarterly invoice"_qs,
+         ExpansionInjector::kContentDelay},
+        {"pasted",
+         {Representation{UTI::html, "<b>Quarterly</b> invoice"}},
+         u"cmd-v"_qs,
+         ExpansionInjector::kContentDelay + ExpansionInjector::kRestoreDelay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeEventPosting user;
+        SyntheticKeystroke keys{applications, user, BuildTarget::tulvoDirect};
+        ExpansionInjector subject{pasteboard, ledger, fileAccess, user, keys, mainQueue, executor};
+        const double start = clock->uptime();
+
+        subject.expand(5, clipOfKind(ClipKind::text), c.snippet, 512);
+        user.typeAsUser(userKey(u" "_qs));
+        mainQueue.runPending();
+        clock->advance(ExpansionInjector::kContentDelay - 0.001);
+        user.typeAsUser(userKey(u"n"_qs));
+        EXPECT_EQ(arrivals(user.arrived()), repeated(u"bs"_qs, 5));
+        clock->advance(start + c.endsAt - 0.0005 - clock->uptime());
+        user.typeAsUser(userKey(u"e"_qs));
+        clock->advance(0.001);
+        const QStringList expected =
+            repeated(u"bs"_qs, 5) + QStringList{c.content, u"user: "_qs, u"user:n"_qs, u"user:e"_qs};
+        EXPECT_EQ(arrivals(user.arrived()), expected);
+        EXPECT_EQ(user.holds(), 0);
+        // Keys typed afterwards arrive as typed.
+        user.typeAsUser(userKey(u"w"_qs));
+        EXPECT_EQ(arrivals(user.arrived()).back(), u"user:w"_qs);
+        clock->advance(1);
+    }
+}
+
+TEST_F(ExpansionInjectorTest, KeysAreNotPostedWhileTheUserHoldsAModifier)
+{
+    using namespace expansion_injector_test;
+    // Ctrl held: Ctrl+Backspace would delete whole words.
+    posting.setModifiersHeldDown(KeyFlags::command);
+    injector.expand(2, clipOfKind(ClipKind::text), plain(u"Hi"_qs), 512);
+    clock->advance(0.5);
+    EXPECT_TRUE(posting.posted().empty());
+    posting.setModifiersHeldDown(0);
+    clock->advance(ExpansionInjector::kModifierPoll);
+    EXPECT_EQ(pressesSoFar(), repeated(u"bs"_qs, 2));
+    // Shift pressed before the content: the text waits for it as well.
+    posting.setModifiersHeldDown(KeyFlags::shift);
+    clock->advance(ExpansionInjector::kContentDelay + 0.2);
+    EXPECT_EQ(pressesSoFar(), repeated(u"bs"_qs, 2));
+    posting.setModifiersHeldDown(0);
+    clock->advance(ExpansionInjector::kModifierPoll);
+    EXPECT_EQ(pressesSoFar(), repeated(u"bs"_qs, 2) + QStringList{u"text:Hi"_qs});
+    EXPECT_EQ(posting.holds(), 0);
+}
+
+TEST_F(ExpansionInjectorTest, AModifierThatStaysDownDelaysTheExpansionOnlyBriefly)
+{
+    using namespace expansion_injector_test;
+    posting.setModifiersHeldDown(KeyFlags::option);
+    injector.expand(1, clipOfKind(ClipKind::text), plain(u"Hi"_qs), 512);
+    clock->advance(ExpansionInjector::kMaxModifierWait - 0.05);
+    EXPECT_TRUE(posting.posted().empty());
+    clock->advance(ExpansionInjector::kMaxModifierWait + ExpansionInjector::kContentDelay + 0.1);
+    EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"text:Hi"_qs}));
+    EXPECT_EQ(posting.holds(), 0);
+}
+
+TEST_F(ExpansionInjectorTest, ACtrlHeldForThePasteCommandDoesNotDelayIt)
+{
+    using namespace expansion_injector_test;
+    injector.expand(1, clipOfKind(ClipKind::html), {Representation{UTI::html, "<b>x</b>"}}, 512);
+    mainQueue.runPending();
+    EXPECT_EQ(pressesSoFar(), QStringList{u"bs"_qs});
+    posting.setModifiersHeldDown(KeyFlags::command);
+    clock->advance(ExpansionInjector::kContentDelay);
+    EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"cmd-v"_qs}));
+}
+
+TEST_F(ExpansionInjectorTest, HeldKeysGoOutWhenTheExpansionCannotFinish)
+{
+    using namespace expansion_injector_test;
+    {
+        ExpansionInjector shortLived{pasteboard, ledger, fileAccess, posting, keystroke, mainQueue, executor};
+        shortLived.expand(3, clipOfKind(ClipKind::text), plain(u"abc"_qs), 512);
+        posting.typeAsUser(userKey(u"x"_qs));
+        EXPECT_EQ(posting.holds(), 1);
+    }
+    EXPECT_EQ(posting.holds(), 0);
+    EXPECT_EQ(arrivals(posting.arrived()).back(), u"user:x"_qs);
+
+    // A snippet that cannot go on the clipboard.
+    pasteboard.setWritable(false);
+    injector.expand(3, clipOfKind(ClipKind::html), {Representation{UTI::html, "<b>x</b>"}}, 512);
+    mainQueue.runPending();
+    EXPECT_EQ(posting.holds(), 0);
 }
 
 TEST_F(ExpansionInjectorTest, WorkStillQueuedWhenTheInjectorGoesAwayDoesNothing)

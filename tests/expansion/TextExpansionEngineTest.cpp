@@ -225,19 +225,67 @@ TEST_F(TextExpansionEngineTest, SnippetsThatCannotExpandLeaveTheAbbreviationType
         }
         EXPECT_TRUE(posting.posted().empty());
         EXPECT_EQ(pasteboard.writes(), 0);
+        // The user's keys were held only while the snippet was looked up.
+        EXPECT_EQ(posting.holds(), 0);
     }
 }
 
-TEST_F(TextExpansionEngineTest, ASecondAbbreviationTypedAtOnceIsMatchedFromScratch)
+TEST_F(TextExpansionEngineTest, ASecondAbbreviationIsMatchedFromScratch)
 {
     auto engine = startedEngine();
     store->clearCalls();
-    monitor.typeText(u";sig;sig"_qs);
+    monitor.typeText(u";sig"_qs);
+    mainQueue.runPending();
+    clock->advance(1);
+    monitor.typeText(u";sig"_qs);
     mainQueue.runPending();
     const InMemoryClipStore::Call lookup{Operation::item, {text_expansion_engine_test::kSignatureID}};
     EXPECT_EQ(store->calls(Operation::item), std::vector<InMemoryClipStore::Call>({lookup, lookup}));
     EXPECT_EQ(typedTexts().size(), 2);
     EXPECT_EQ(backspaces(), 8);
+}
+
+// From the match on, the user's keys are held: while the snippet is looked up and while it is
+// typed. One of them completing another abbreviation is not yet in the application, so it is left
+// as typed.
+TEST_F(TextExpansionEngineTest, KeysTypedFromTheMatchOnArriveAfterTheExpansion)
+{
+    executor.setRunsAtOnce(false);
+    auto engine = makeEngine();
+    engine->start();
+    executor.runAll();
+    mainQueue.runPending();
+
+    monitor.typeText(u";sig"_qs);
+    EXPECT_TRUE(posting.isHoldingUserKeys());
+    posting.typeAsUser(KeyEvent{true, 0, 0, u" "_qs, 0});
+    // An abbreviation typed while the first is under way.
+    monitor.typeText(u";sig"_qs);
+    executor.runAll();
+    mainQueue.runPending();
+    clock->advance(1);
+    executor.runAll();
+    mainQueue.runPending();
+
+    EXPECT_EQ(store->callCount(Operation::item), 1);
+    EXPECT_EQ(typedTexts(), QStringList{u"Best regards"_qs});
+    ASSERT_FALSE(posting.arrived().empty());
+    EXPECT_EQ(posting.arrived().back(), (ArrivedKey{true, KeyEvent{true, 0, 0, u" "_qs, 0}}));
+    EXPECT_EQ(posting.arrived()[posting.arrived().size() - 2].event.text, u"Best regards"_qs);
+    EXPECT_EQ(posting.holds(), 0);
+}
+
+TEST_F(TextExpansionEngineTest, AnEngineGoneDuringTheLookupGivesTheKeysBack)
+{
+    executor.setRunsAtOnce(false);
+    auto engine = makeEngine();
+    engine->start();
+    executor.runAll();
+    mainQueue.runPending();
+    monitor.typeText(u";sig"_qs);
+    EXPECT_EQ(posting.holds(), 1);
+    engine.reset();
+    EXPECT_EQ(posting.holds(), 0);
 }
 
 TEST_F(TextExpansionEngineTest, TheTapRunsOnlyWhileEnabledAndPermitted)

@@ -17,7 +17,30 @@ void FakeEventPosting::requestPostEventAccess()
 void FakeEventPosting::post(const KeyEvent& event, EventTapLocation location)
 {
     m_posted.push_back({event, location});
+    if (event.isKeyDown) m_arrived.push_back({false, event});
     if (m_onPost) m_onPost(m_posted.back());
+}
+
+bool FakeEventPosting::holdUserKeys()
+{
+    ++m_holds;
+    return m_holdSucceeds;
+}
+
+void FakeEventPosting::releaseUserKeys()
+{
+    if (m_holds == 0 || --m_holds > 0) return;
+    for (const KeyEvent& event : m_heldKeys)
+        m_arrived.push_back({true, event});
+    m_heldKeys.clear();
+}
+
+void FakeEventPosting::typeAsUser(const KeyEvent& event)
+{
+    if (m_holds > 0 && m_holdSucceeds)
+        m_heldKeys.push_back(event);
+    else
+        m_arrived.push_back({true, event});
 }
 
 bool FakeEventPosting::inputSourceIsInputMethod()

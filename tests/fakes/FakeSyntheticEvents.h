@@ -26,12 +26,35 @@ struct PostedKeyEvent {
     bool operator==(const PostedKeyEvent&) const = default;
 };
 
+// One key press as the application in front receives it: posted by the program, or typed by the
+// user.
+struct ArrivedKey {
+    bool fromUser = false;
+    KeyEvent event;
+
+    bool operator==(const ArrivedKey&) const = default;
+};
+
 class FakeEventPosting final : public EventPosting {
 public:
     bool preflightPostEventAccess() override;
     void requestPostEventAccess() override;
     void post(const KeyEvent& event, EventTapLocation location) override;
     bool inputSourceIsInputMethod() override;
+    bool holdUserKeys() override;
+    void releaseUserKeys() override;
+    bool isHoldingUserKeys() override { return m_holds > 0; }
+    std::uint64_t modifiersHeldDown() override { return m_heldModifiers; }
+
+    // The user types a key: it arrives in front at once, or when the last hold ends.
+    void typeAsUser(const KeyEvent& event);
+    // What the application in front received, posted key downs and the user's keys, in order.
+    const std::vector<ArrivedKey>& arrived() const { return m_arrived; }
+    // Holds not yet released.
+    int holds() const { return m_holds; }
+    // Whether a hold succeeds (default true); a refused one still counts until it is released.
+    void setHoldSucceeds(bool succeeds) { m_holdSucceeds = succeeds; }
+    void setModifiersHeldDown(std::uint64_t flags) { m_heldModifiers = flags; }
 
     // Whether posting is permitted (default true).
     void setPostEventAccess(bool granted);
@@ -54,6 +77,11 @@ private:
     int m_preflights = 0;
     std::vector<PostedKeyEvent> m_posted;
     std::function<void(const PostedKeyEvent&)> m_onPost;
+    int m_holds = 0;
+    bool m_holdSucceeds = true;
+    std::uint64_t m_heldModifiers = 0;
+    std::vector<ArrivedKey> m_arrived;
+    std::vector<KeyEvent> m_heldKeys;
 };
 
 // Running applications keyed by process identifier. Main thread (test thread) only.

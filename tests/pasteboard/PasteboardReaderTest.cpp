@@ -292,6 +292,17 @@ TEST_F(PasteboardReaderTest, ChoosesTheContentHashByKind)
     EXPECT_EQ(files->contentHash, ContentHash::fileURLs({"/tmp/a", "/tmp/b"}));
     EXPECT_EQ(files->thumbnailPNG, std::nullopt);
 
+    // A file manager's copy also carries the paths as text: still a copy of those files.
+    for (const auto& reps : {std::vector{text("/tmp/b\n/tmp/a"), rep(UTI::fileURL, "file:///tmp/b"),
+                                         rep(UTI::fileURL, "file:///tmp/a")},
+                             std::vector{rep(UTI::fileURL, "file:///tmp/b"),
+                                         rep(UTI::fileURL, "file:///tmp/a"), text("/tmp/b\n/tmp/a")}}) {
+        const auto withText = make(copyOf(reps));
+        ASSERT_TRUE(withText);
+        EXPECT_EQ(withText->kind, ClipKind::fileURL);
+        EXPECT_EQ(withText->contentHash, files->contentHash);
+    }
+
     const auto link = make(copyOf({text("https://example.com/page")}));
     ASSERT_TRUE(link);
     EXPECT_EQ(link->kind, ClipKind::link);

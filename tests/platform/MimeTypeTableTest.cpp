@@ -1,8 +1,11 @@
 #include "platform/x11/MimeTypeTable.h"
 
+#include "core/ClipKind.h"
 #include "core/UTI.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tulvo::mime_table_test {
 
@@ -204,6 +207,12 @@ TEST(MimeTypeTable, WritesFilesAsOneListAndConcealedCopiesWithTheHint)
         {"x-special/gnome-copied-files", "x-special/gnome-copied-files",
          "copy\nfile:///tmp/a\nfile:///tmp/b"},
         {UTI::source, UTI::source, "org.example.App"},
+        // Text fields get the paths (and other links as they are), after the lists.
+        {"text/plain;charset=utf-8", "text/plain;charset=utf-8", "/tmp/a\nhttps://example.org/\n/tmp/b"},
+        {"UTF8_STRING", "UTF8_STRING", "/tmp/a\nhttps://example.org/\n/tmp/b"},
+        {"text/plain", "text/plain", "/tmp/a\nhttps://example.org/\n/tmp/b"},
+        {"STRING", "STRING", "/tmp/a\nhttps://example.org/\n/tmp/b"},
+        {"TEXT", "UTF8_STRING", "/tmp/a\nhttps://example.org/\n/tmp/b"},
     };
     EXPECT_EQ(MimeTypeTable::targetsForWrite(files), expectedFiles);
 
@@ -215,6 +224,67 @@ TEST(MimeTypeTable, WritesFilesAsOneListAndConcealedCopiesWithTheHint)
               (TargetData{"x-kde-passwordManagerHint", "x-kde-passwordManagerHint", "secret"}));
 
     EXPECT_TRUE(MimeTypeTable::targetsForWrite({}).empty());
+}
+
+TEST(MimeTypeTable, FilesAreOfferedAsTextOnlyWhenTheyHaveNoTextOfTheirOwn)
+{
+    const auto textOf = [](const std::vector<Item>& items) -> QByteArray {
+        for (const auto& target : MimeTypeTable::targetsForWrite(items))
+            if (target.target == "UTF8_STRING") return target.data;
+        return "(none)";
+    };
+    struct Case {
+        const char* name;
+        std::vector<Item> items;
+        QByteArray text;
+    };
+    const std::vector<Case> cases{
+        {"escaped path",
+         {{{UTI::fileURL, "file:///tmp/My%20Files/r%C3%A9sum%C3%A9.pdf"}}},
+         "/tmp/My Files/r\xC3\xA9sum\xC3\xA9.pdf"},
+        {"the copy's own text wins", {{{UTI::fileURL, "file:///tmp/a"}, {UTI::plainText, "a"}}}, "a"},
+        {"text of a later item wins", {{{UTI::fileURL, "file:///tmp/a"}}, {{UTI::plainText, "b"}}}, "b"},
+        {"a file on another host stays a URL",
+         {{{UTI::fileURL, "file://server/share/a"}}},
+         "file://server/share/a"},
+        {"no URLs, no text", {{{UTI::png, "PNG"}}}, "(none)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(textOf(c.items), c.text) << c.name;
+}
+
+// A copy of files that also carries text, as file managers offer it, is still a copy of files,
+// whichever the owner lists first.
+TEST(MimeTypeTable, FilesWithTextReadBackAsFiles)
+{
+    const std::vector<FetchedTarget> textFirst{
+        {{"UTF8_STRING", UTI::plainText, TargetDecoding::verbatim, 0}, "/tmp/a\n/tmp/b"},
+        {{"text/uri-list", UTI::fileURL, TargetDecoding::uriList, 1}, "file:///tmp/a\r\nfile:///tmp/b\r\n"},
+    };
+    const std::vector<Item> expected{
+        {{UTI::plainText, "/tmp/a\n/tmp/b"}, {UTI::fileURL, "file:///tmp/a"}},
+        {{UTI::fileURL, "file:///tmp/b"}},
+    };
+    EXPECT_EQ(MimeTypeTable::assembleItems(textFirst), expected);
+
+    // And so is our own write of files alone.
+    const auto targets = MimeTypeTable::targetsForWrite({{{UTI::fileURL, "file:///tmp/a"}}});
+    QStringList offered;
+    for (const auto& target : targets)
+        offered << target.target;
+    std::vector<FetchedTarget> fetched;
+    for (const auto& choice : MimeTypeTable::planRead(offered).choices) {
+        const auto served = std::ranges::find(targets, choice.candidates.front().target, &TargetData::target);
+        ASSERT_NE(served, targets.end());
+        fetched.push_back({choice.candidates.front(), served->data});
+    }
+    const auto items = MimeTypeTable::assembleItems(fetched);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0], (Item{{UTI::fileURL, "file:///tmp/a"}, {UTI::plainText, "/tmp/a"}}));
+    QStringList types;
+    for (const Representation& representation : items[0])
+        types << representation.uti;
+    EXPECT_EQ(classifyClipKind(types, QStringLiteral("/tmp/a")), ClipKind::fileURL);
 }
 
 // What a reader of our own write gets back: the same items.

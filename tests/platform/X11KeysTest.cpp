@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -194,6 +195,20 @@ int keyCodesWith(std::uint32_t keysym)
         for (int key = 0; key < length / perKeyCode; ++key)
             count += std::ranges::count(std::span(syms + key * perKeyCode, size_t(perKeyCode)), keysym) > 0;
     }
+    std::free(reply);
+    xcb_disconnect(conn);
+    return count;
+}
+
+// How many keys are down on the keyboard now.
+int keysDownNow()
+{
+    xcb_connection_t* conn = xcb_connect(nullptr, nullptr);
+    auto* reply = xcb_query_keymap_reply(conn, xcb_query_keymap(conn), nullptr);
+    int count = 0;
+    if (reply)
+        for (const std::uint8_t bits : reply->keys)
+            count += std::popcount(bits);
     std::free(reply);
     xcb_disconnect(conn);
     return count;
@@ -401,6 +416,120 @@ TEST_F(X11KeysTest, TheWatcherTellsOwnPostsByTheirTag)
     monitor.stop();
     queue->runPending();
     EXPECT_EQ(observed.size(), 4u);
+}
+
+// Another program types (xdotool) while the poster holds the user's keys: those keys arrive after
+// everything posted meanwhile, in order, and the watcher reports each of them once.
+TEST_F(X11KeysTest, KeysTypedWhileHeldArriveAfterThePostedOnes)
+{
+    const auto probe = focusedProbe();
+    ASSERT_TRUE(probe);
+    X11KeyMonitor monitor(queue, {}, clock, ownEvents);
+    ASSERT_TRUE(monitor.start([&](const ObservedEvent& event) { observed.push_back(event); }));
+
+    ASSERT_TRUE(poster->holdUserKeys());
+    EXPECT_TRUE(poster->isHoldingUserKeys());
+    // Holds nest.
+    ASSERT_TRUE(poster->holdUserKeys());
+    ASSERT_EQ(runChild("xdotool", {"type", "--delay", "0", "xy"}).exitCode, 0);
+    // The user's keys were handled by the server before these: arriving first, they would lead.
+    press(KeyCodes::deleteBackward);
+    type("ab");
+    ASSERT_TRUE(waitUntil([&] { return probe->keys().size() >= 3; }));
+    EXPECT_EQ(probe->typedText(), "\bab");
+    poster->releaseUserKeys();
+    EXPECT_TRUE(poster->isHoldingUserKeys());
+    poster->releaseUserKeys();
+    EXPECT_FALSE(poster->isHoldingUserKeys());
+    ASSERT_TRUE(waitUntil([&] { return probe->keys().size() >= 5; }));
+    EXPECT_EQ(probe->typedText(), "\babxy");
+
+    // The watcher saw x and y when they were typed, and not again when they were sent on; a key
+    // typed after shows that nothing else is on its way.
+    ASSERT_EQ(runChild("xdotool", {"key", "q"}).exitCode, 0);
+    ASSERT_TRUE(observedReaches(3));
+    ASSERT_TRUE(waitUntil([&] { return probe->typedText().endsWith("q"); }));
+    queue->runPending();
+    QStringList reported;
+    for (const ObservedEvent& event : observed)
+        reported << event.text;
+    EXPECT_EQ(reported, (QStringList{"x", "y", "q"}));
+}
+
+// A posted character whose key the user holds down would be dropped by the server (a second press
+// of a key that is down), and its release would end the user's press.
+TEST_F(X11KeysTest, APostedKeyThatTheUserHoldsIsNotLost)
+{
+    const auto probe = focusedProbe();
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(poster->holdUserKeys());
+    ASSERT_EQ(runChild("xdotool", {"keydown", "space"}).exitCode, 0);
+    type("a b");
+    press(KeyCodes::space);
+    ASSERT_TRUE(waitUntil([&] { return probe->keys().size() >= 4; }));
+    EXPECT_EQ(probe->typedText(), "a b ");
+    ASSERT_EQ(runChild("xdotool", {"keyup", "space"}).exitCode, 0);
+    poster->releaseUserKeys();
+    // The user's space goes out once the server has seen it released, after the posted text.
+    ASSERT_TRUE(waitUntil([&] {
+        clock->advance(X11EventPoster::kKeyDownPoll / 4);
+        return probe->keys().size() >= 5;
+    }));
+    EXPECT_EQ(probe->typedText(), "a b  ");
+    EXPECT_FALSE(poster->isHoldingUserKeys());
+    // Each posted key-up released the key its key-down pressed.
+    EXPECT_EQ(keysDownNow(), 0);
+}
+
+TEST_F(X11KeysTest, AKeyStillDownAtTheEndOfAHoldIsWaitedFor)
+{
+    const auto probe = focusedProbe();
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(poster->holdUserKeys());
+    ASSERT_EQ(runChild("xdotool", {"keydown", "k"}).exitCode, 0);
+    type("a");
+    ASSERT_TRUE(waitUntil([&] { return probe->keys().size() >= 1; }));
+    poster->releaseUserKeys();
+    // Sent now, its press would be dropped: k is still down.
+    EXPECT_TRUE(poster->isHoldingUserKeys());
+    ASSERT_EQ(runChild("xdotool", {"keyup", "k"}).exitCode, 0);
+    ASSERT_TRUE(waitUntil([&] {
+        clock->advance(X11EventPoster::kKeyDownPoll / 4);
+        return !poster->isHoldingUserKeys();
+    }));
+    ASSERT_TRUE(waitUntil([&] { return probe->keys().size() >= 2; }));
+    EXPECT_EQ(probe->typedText(), "ak");
+
+    // One that is never released is waited for only so long.
+    ASSERT_TRUE(poster->holdUserKeys());
+    ASSERT_EQ(runChild("xdotool", {"keydown", "j"}).exitCode, 0);
+    poster->releaseUserKeys();
+    EXPECT_TRUE(poster->isHoldingUserKeys());
+    for (double waited = 0; waited < X11EventPoster::kMaxKeyDownWait + 0.1;
+         waited += X11EventPoster::kKeyDownPoll)
+        clock->advance(X11EventPoster::kKeyDownPoll);
+    EXPECT_FALSE(poster->isHoldingUserKeys());
+    ASSERT_EQ(runChild("xdotool", {"keyup", "j"}).exitCode, 0);
+}
+
+TEST_F(X11KeysTest, AHoldEndsByItselfAndTellsTheHeldModifiers)
+{
+    const auto probe = focusedProbe();
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(poster->holdUserKeys());
+    ASSERT_EQ(runChild("xdotool", {"keydown", "ctrl"}).exitCode, 0);
+    EXPECT_EQ(poster->modifiersHeldDown(), KeyFlags::command);
+    ASSERT_EQ(runChild("xdotool", {"keyup", "ctrl", "type", "z"}).exitCode, 0);
+    EXPECT_EQ(poster->modifiersHeldDown(), 0u);
+    // A holder that never lets go: the keyboard comes back all the same.
+    clock->advance(X11EventPoster::kMaxHoldSeconds);
+    EXPECT_FALSE(poster->isHoldingUserKeys());
+    ASSERT_TRUE(waitUntil([&] { return probe->typedText() == "z"; })) << probe->typedText().toStdString();
+    // A release more than there were holds is harmless.
+    ASSERT_TRUE(poster->holdUserKeys());
+    poster->releaseUserKeys();
+    poster->releaseUserKeys();
+    EXPECT_FALSE(poster->isHoldingUserKeys());
 }
 
 TEST_F(X11KeysTest, ApplicationControlFollowsTheActiveWindow)

@@ -280,6 +280,24 @@ TEST_F(X11PasteboardTest, FilesAndConcealedWritesReadBackAsWritten)
     EXPECT_EQ(reader->changeCount(), 3);
 }
 
+TEST_F(X11PasteboardTest, AFileCopyPastesItsPathsIntoTextFields)
+{
+    const auto reader = openPasteboard();
+    ASSERT_TRUE(reader);
+
+    ASSERT_EQ(
+        pasteboard->write({{{UTI::fileURL, "file:///tmp/a%20b.txt"}}, {{UTI::fileURL, "file:///tmp/c"}}}, {}),
+        1);
+    ASSERT_TRUE(countReaches(1, reader.get()));
+    for (const char* target : {"text/plain", "UTF8_STRING", "text/plain;charset=utf-8"})
+        EXPECT_EQ(pasteWithXclip(target).output, "/tmp/a b.txt\n/tmp/c") << target;
+    // File managers still get the files.
+    EXPECT_EQ(pasteWithXclip("text/uri-list").output, "file:///tmp/a%20b.txt\r\nfile:///tmp/c\r\n");
+    EXPECT_EQ(pasteWithXclip("x-special/gnome-copied-files").output,
+              "copy\nfile:///tmp/a%20b.txt\nfile:///tmp/c");
+    EXPECT_EQ(reader->itemTypes(), (Types{{UTI::fileURL, UTI::plainText}, {UTI::fileURL}}));
+}
+
 TEST_F(X11PasteboardTest, AnOwnerThatQuitsEmptiesTheClipboardWithoutACopy)
 {
     auto owner = TestSelectionOwner::take({{"UTF8_STRING", "short-lived"}});

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
+#include <QUrl>
 
 #include <algorithm>
 #include <cctype>
@@ -94,6 +95,20 @@ QByteArray htmlAsUTF8(const QByteArray& data)
     const QString text = decoder(QByteArrayView(data).sliced(2));
     if (decoder.hasError()) return data;
     return text.toUtf8();
+}
+
+// The text of a URI list, as the desktop's file managers offer it to text fields: one line per
+// URI, local files as their paths.
+QByteArray uriListText(const QList<QByteArray>& uris)
+{
+    QStringList lines;
+    for (const QByteArray& uri : uris) {
+        // A file on another host has no local path: it stays a URL.
+        const QUrl url = QUrl::fromEncoded(uri, QUrl::StrictMode);
+        const bool local = url.isLocalFile() && (url.host().isEmpty() || url.host() == u"localhost");
+        lines << (local ? url.toLocalFile() : QString::fromUtf8(uri));
+    }
+    return lines.join(u'\n').toUtf8();
 }
 
 } // namespace mime_table_detail
@@ -247,6 +262,14 @@ std::vector<TargetData> targetsForWrite(const std::vector<GeneralPasteboard::Ite
         offered.insert(target);
         targets.push_back({target, type, data});
     };
+    auto offerText = [&](const QByteArray& data) {
+        offer(utf8PlainTextMime, utf8PlainTextMime, data);
+        offer(utf8String, utf8String, data);
+        offer(plainTextMime, plainTextMime, data);
+        // Best effort for old clients: characters outside Latin-1 become '?'.
+        offer(latin1String, latin1String, QString::fromUtf8(data).toLatin1());
+        offer(compatibilityText, utf8String, data);
+    };
 
     // Every URL of every item goes into one list; file managers only take file URLs.
     QList<QByteArray> allURIs;
@@ -264,12 +287,7 @@ std::vector<TargetData> targetsForWrite(const std::vector<GeneralPasteboard::Ite
             const QString& uti = representation.uti;
             const QByteArray& data = representation.data;
             if (uti == UTI::plainText) {
-                offer(utf8PlainTextMime, utf8PlainTextMime, data);
-                offer(utf8String, utf8String, data);
-                offer(plainTextMime, plainTextMime, data);
-                // Best effort for old clients: characters outside Latin-1 become '?'.
-                offer(latin1String, latin1String, QString::fromUtf8(data).toLatin1());
-                offer(compatibilityText, utf8String, data);
+                offerText(data);
             } else if (uti == UTI::html) {
                 offer(htmlMime, htmlMime, data);
             } else if (uti == UTI::rtf) {
@@ -293,6 +311,9 @@ std::vector<TargetData> targetsForWrite(const std::vector<GeneralPasteboard::Ite
             }
         }
     }
+    // Text fields take only text: a copy of files or links without text of its own also offers
+    // them as text, after the list, so file managers still read the files.
+    if (!allURIs.isEmpty() && !offered.contains(utf8PlainTextMime)) offerText(uriListText(allURIs));
     return targets;
 }
 

@@ -85,6 +85,8 @@ struct TargetData {
 
 // The targets that offer these items, each target once (the first item holding a type wins; file
 // and other URLs of all items are gathered into one URI list). Types without a target are left out.
+// URLs without any plain text beside them are offered as text too (local files as their paths),
+// after the URI list, so text fields can paste them.
 std::vector<TargetData> targetsForWrite(const std::vector<GeneralPasteboard::Item>& items);
 
 } // namespace tulvo::MimeTypeTable

@@ -14,6 +14,8 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -84,9 +86,105 @@ struct X11EventPoster::State {
     x11_event_poster_detail::CoreKeymap keymap;
     // Least recently used first.
     std::vector<x11_event_poster_detail::SpareKey> spares;
+    // The X key each posted key-down pressed, by key code, until its key-up.
+    std::map<std::uint16_t, xcb_keycode_t> pressedKeys;
     std::uint64_t restoreGeneration = 0;
 
+    // The hold of the user's keys: while it lasts, a grab of the keyboard on a connection of its own
+    // receives them, and nothing else reads that connection's events.
+    xcb_support::Connection holdConnection;
+    xcb_window_t holdRoot = XCB_WINDOW_NONE;
+    int holds = 0;
+    // From the first hold until the held keys have been sent on.
+    bool holding = false;
+    std::uint64_t holdGeneration = 0;
+    // The user's key presses and releases the grab received, in order.
+    std::vector<x11_event_poster_detail::KeyStep> heldKeys;
+
     xcb_connection_t* conn() const { return connection->get(); }
+    xcb_connection_t* hold() const { return holdConnection.get(); }
+
+    void roundTrip(xcb_connection_t* on) const
+    {
+        xcb_support::Owned<xcb_get_input_focus_reply_t>(
+            xcb_get_input_focus_reply(on, xcb_get_input_focus(on), nullptr));
+    }
+
+    // The keys down on the keyboard now (a bit per X key code).
+    std::optional<std::array<std::uint8_t, 32>> keysDown() const
+    {
+        xcb_support::Owned<xcb_query_keymap_reply_t> reply(
+            xcb_query_keymap_reply(conn(), xcb_query_keymap(conn()), nullptr));
+        if (!reply) return std::nullopt;
+        std::array<std::uint8_t, 32> keys{};
+        std::ranges::copy(reply->keys, keys.begin());
+        return keys;
+    }
+
+    static bool isDown(const std::optional<std::array<std::uint8_t, 32>>& keys, xcb_keycode_t key)
+    {
+        return keys && ((*keys)[key / 8] & (1u << (key % 8))) != 0;
+    }
+
+    bool grabKeyboard() const
+    {
+        xcb_support::Owned<xcb_grab_keyboard_reply_t> reply(
+            xcb_grab_keyboard_reply(hold(),
+                                    xcb_grab_keyboard(hold(), 0, holdRoot, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr));
+        return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    }
+
+    // Takes the key events the grab has received so far.
+    void collectHeldKeys()
+    {
+        while (xcb_support::Owned<xcb_generic_event_t> event{xcb_poll_for_event(hold())}) {
+            const uint8_t type = event->response_type & 0x7f;
+            if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) continue;
+            const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event.get());
+            heldKeys.push_back({key->detail, type == XCB_KEY_PRESS});
+        }
+    }
+
+    // Whether a key the user pressed during the hold is still down: sending its press on now would
+    // be dropped as a second press of a key that is down, and the character lost.
+    bool heldKeyStillDown()
+    {
+        roundTrip(hold());
+        collectHeldKeys();
+        const auto down = keysDown();
+        std::vector<xcb_keycode_t> pressed;
+        for (const x11_event_poster_detail::KeyStep& step : heldKeys) {
+            if (step.isPress)
+                pressed.push_back(step.keyCode);
+            else
+                std::erase(pressed, step.keyCode);
+        }
+        return std::ranges::any_of(pressed, [&](xcb_keycode_t key) { return isDown(down, key); });
+    }
+
+    // Ends the grab and sends the held keys on, in order. The key watchers saw them when they were
+    // typed, so they are noted as not to be reported again.
+    void deliverHeldKeys()
+    {
+        holding = false;
+        if (!hold() || xcb_connection_has_error(hold())) {
+            heldKeys.clear();
+            return;
+        }
+        xcb_ungrab_keyboard(hold(), XCB_CURRENT_TIME);
+        roundTrip(hold());
+        collectHeldKeys();
+        const double now = clock->uptime();
+        for (const x11_event_poster_detail::KeyStep& step : heldKeys) {
+            ownEvents->notePosted(step.keyCode, step.isPress, OwnKeyEvents::Note{0, false}, now);
+            xcb_test_fake_input(hold(), step.isPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE, step.keyCode,
+                                XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        }
+        heldKeys.clear();
+        roundTrip(hold());
+    }
 
     bool loadKeymap()
     {
@@ -212,8 +310,10 @@ X11EventPoster::X11EventPoster(std::unique_ptr<State> state) : m_state(std::move
 
 X11EventPoster::~X11EventPoster()
 {
-    // No delayed restore runs from here on; this one empties what is left.
+    // No delayed restore runs from here on; this one empties what is left, and the user's held
+    // keys go out.
     m_lifetime.end();
+    if (m_state->holding) m_state->deliverHeldKeys();
     m_state->restoreSpares();
 }
 
@@ -244,6 +344,9 @@ void X11EventPoster::post(const KeyEvent& event, EventTapLocation location)
         modifiers.push_back(*key);
     }
 
+    // A press of a key the user holds down would be dropped as a second press of a key that is
+    // down, and its release would end the user's press: such keys are typed with a spare key code.
+    const auto down = state.keysDown();
     std::vector<xcb_keycode_t> keys;
     bool mapped = false;
     if (typesText) {
@@ -253,6 +356,7 @@ void X11EventPoster::post(const KeyEvent& event, EventTapLocation location)
             if (!keysym) continue;
             std::optional<xcb_keycode_t> key;
             if (firstLevel) key = state.keymap.keyFor(*keysym, false);
+            if (key && State::isDown(down, *key)) key.reset();
             if (!key) {
                 key = state.spareFor(*keysym);
                 mapped = mapped || key.has_value();
@@ -262,13 +366,25 @@ void X11EventPoster::post(const KeyEvent& event, EventTapLocation location)
     } else {
         const auto keysym = key_code_table::keysymForKeyCode(event.keyCode);
         if (!keysym) return;
-        auto key = state.keymap.keyFor(*keysym, true);
-        if (!key) {
-            // A layout without the key (a V on a Cyrillic-only keyboard): lend it a spare.
-            key = state.spareFor(*keysym);
-            mapped = key.has_value();
+        std::optional<xcb_keycode_t> key;
+        // A key-up goes to the X key its key-down pressed.
+        if (const auto pressed = state.pressedKeys.find(event.keyCode);
+            !event.isKeyDown && pressed != state.pressedKeys.end()) {
+            key = pressed->second;
+            state.pressedKeys.erase(pressed);
+        } else {
+            key = state.keymap.keyFor(*keysym, true);
+            // A layout without the key (a V on a Cyrillic-only keyboard), or the user holds it:
+            // lend it a spare.
+            if (!key || (event.isKeyDown && State::isDown(down, *key))) {
+                if (const auto spare = state.spareFor(*keysym)) {
+                    key = spare;
+                    mapped = true;
+                }
+            }
         }
         if (!key) return;
+        if (event.isKeyDown) state.pressedKeys[event.keyCode] = *key;
         keys.push_back(*key);
     }
     if (keys.empty()) return;
@@ -283,17 +399,95 @@ void X11EventPoster::post(const KeyEvent& event, EventTapLocation location)
     for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
         steps.push_back({*modifier, false});
 
+    // While the user's keys are held, the events go out on the holding connection, between
+    // letting go of the keyboard and taking it again: the X server handles the requests of one
+    // client in order, so the events reach the focused window and no key of the user comes
+    // between them. The keymap changes on the shared connection are done by then.
+    xcb_connection_t* sender = state.conn();
+    if (state.holding && state.hold()) {
+        if (mapped) state.roundTrip(state.conn());
+        sender = state.hold();
+        xcb_ungrab_keyboard(sender, XCB_CURRENT_TIME);
+    }
     const OwnKeyEvents::Note note{event.userData, location == EventTapLocation::session};
     const double now = state.clock->uptime();
     for (const KeyStep& step : steps) {
         state.ownEvents->notePosted(step.keyCode, step.isPress, note, now);
-        xcb_test_fake_input(state.conn(), step.isPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE, step.keyCode,
+        xcb_test_fake_input(sender, step.isPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE, step.keyCode,
                             XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
     }
-    // A round trip, so the events are in the server's queue when post returns.
-    xcb_support::Owned<xcb_get_input_focus_reply_t>(
-        xcb_get_input_focus_reply(state.conn(), xcb_get_input_focus(state.conn()), nullptr));
+    if (sender != state.conn()) {
+        // Lost to another program's grab meanwhile: the user's keys arrive as typed from here on,
+        // the ones held so far still go out when the hold ends.
+        state.grabKeyboard();
+    } else {
+        // A round trip, so the events are in the server's queue when post returns.
+        state.roundTrip(sender);
+    }
     if (mapped) scheduleRestore();
+}
+
+bool X11EventPoster::holdUserKeys()
+{
+    State& state = *m_state;
+    ++state.holds;
+    if (state.holding) return true;
+    if (!preflightPostEventAccess()) return false;
+    if (!state.hold()) {
+        auto display = xcb_support::connectToDisplay(state.connection->display());
+        if (!display) return false;
+        state.holdConnection = std::move(display->connection);
+        state.holdRoot = display->root;
+    }
+    if (xcb_connection_has_error(state.hold()) || !state.grabKeyboard()) return false;
+    state.holding = true;
+    state.heldKeys.clear();
+    const std::uint64_t generation = ++state.holdGeneration;
+    // Whatever goes wrong with the holder, the keyboard comes back.
+    if (state.mainQueue) {
+        state.mainQueue->after(kMaxHoldSeconds, m_lifetime, [this, generation] {
+            if (m_state->holding && m_state->holdGeneration == generation) {
+                m_state->holds = 0;
+                m_state->deliverHeldKeys();
+            }
+        });
+    }
+    return true;
+}
+
+void X11EventPoster::releaseUserKeys()
+{
+    State& state = *m_state;
+    if (state.holds == 0 || --state.holds > 0) return;
+    endHold(state.clock->uptime());
+}
+
+void X11EventPoster::endHold(double since)
+{
+    State& state = *m_state;
+    if (!state.holding || state.holds > 0) return;
+    if (state.mainQueue && state.clock->uptime() - since < kMaxKeyDownWait && state.heldKeyStillDown()) {
+        const std::uint64_t generation = state.holdGeneration;
+        state.mainQueue->after(kKeyDownPoll, m_lifetime, [this, since, generation] {
+            if (m_state->holdGeneration == generation) endHold(since);
+        });
+        return;
+    }
+    state.deliverHeldKeys();
+}
+
+bool X11EventPoster::isHoldingUserKeys()
+{
+    return m_state->holding;
+}
+
+std::uint64_t X11EventPoster::modifiersHeldDown()
+{
+    State& state = *m_state;
+    if (!state.hasXkb || xcb_connection_has_error(state.conn())) return 0;
+    xcb_support::Owned<xcb_xkb_get_state_reply_t> reply(xcb_xkb_get_state_reply(
+        state.conn(), xcb_xkb_get_state(state.conn(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    return reply ? key_code_table::flagsForXModifierMask(reply->baseMods) : 0;
 }
 
 void X11EventPoster::scheduleRestore()

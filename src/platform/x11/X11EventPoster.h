@@ -16,6 +16,14 @@
 // were sent; the poster empties them again `kRestoreMappingDelay` after its last post (on the main
 // queue) and when it is destroyed.
 //
+// While the user's keys are held (holdUserKeys), a connection of the poster's own grabs the
+// keyboard, so the user's key presses and releases go to it instead of the focused window. Posts
+// then go out on that connection, the grab let go just before and taken again just after, in one
+// stream of requests; when the last hold ends the grab ends and the keys it received are sent on
+// in order. A key the user pressed during the hold and still holds is waited for first, briefly: its
+// press cannot be sent again while it is down. The grab never lasts longer than `kMaxHoldSeconds`.
+// Keys the user holds are never posted: a character whose key is down goes through a spare key code.
+//
 // X events carry no sender tag: each press and release is noted in OwnKeyEvents before it is sent,
 // with the event's tag, so the program's key watchers recognise it. Events posted at the annotated
 // session location enter the stream behind those watchers and are noted as not to be reported.
@@ -40,6 +48,12 @@ class X11Connection;
 class X11EventPoster final : public EventPosting {
 public:
     static constexpr double kRestoreMappingDelay = 1.0;
+    // The longest the user's keys are held, whatever the holder does.
+    static constexpr double kMaxHoldSeconds = 2.0;
+    // At the end of a hold, a key the user pressed meanwhile and still holds is waited for (checked
+    // this often, at most this long): it goes out once it is released.
+    static constexpr double kKeyDownPoll = 0.02;
+    static constexpr double kMaxKeyDownWait = 0.5;
 
     // Posts on `connection`, timing notes of posted keys on `clock` (neither null). Without a main
     // queue spare key codes are emptied only when the poster is destroyed. Every posted key is noted
@@ -60,6 +74,11 @@ public:
     void post(const KeyEvent& event, EventTapLocation location) override;
     // Whether an input method is configured for this session (see inputMethodConfigured).
     bool inputSourceIsInputMethod() override;
+    // Grabs the keyboard on a connection of its own; see the note at the top.
+    bool holdUserKeys() override;
+    void releaseUserKeys() override;
+    bool isHoldingUserKeys() override;
+    std::uint64_t modifiersHeldDown() override;
 
     // X11 offers no query for the active input source. Toolkits reach an input method (IBus, Fcitx,
     // ...) through XMODIFIERS ("@im=<name>"), GTK_IM_MODULE and QT_IM_MODULE; one of them naming
@@ -72,6 +91,9 @@ private:
     explicit X11EventPoster(std::unique_ptr<State> state);
 
     void scheduleRestore();
+    // Sends the held keys on, once none of them is still held down (or `kMaxKeyDownWait` after
+    // `since`).
+    void endHold(double since);
 
     std::unique_ptr<State> m_state;
     Lifetime m_lifetime;
