@@ -185,6 +185,9 @@ void PreviewHoverMenuButton::showMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     m_menu = menu;
     connect(menu, &QMenu::aboutToHide, this, &PreviewHoverMenuButton::menuDidClose);
+    // The open menu takes every press, and one beside it closes it: a click on this button (which
+    // the pointer's arrival has already opened the menu for) must leave it open instead.
+    menu->installEventFilter(this);
     const QRect button(mapToGlobal(QPoint(0, 0)), size());
     const QPoint at = menuPosition(button, menu->sizeHint());
     scheduleCloseCheck(++m_generation);
@@ -219,6 +222,15 @@ void PreviewHoverMenuButton::menuDidClose()
     m_hovered = false;
     m_waitForLeave = rect().contains(mapFromGlobal(pointer()));
     update();
+}
+
+bool PreviewHoverMenuButton::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_menu && event->type() == QEvent::MouseButtonPress && isVisible()) {
+        const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if (rect().contains(mapFromGlobal(global))) return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PreviewHoverMenuButton::enterEvent(QEnterEvent* event)
