@@ -3,8 +3,10 @@
 
 #include "ChromeFixture.h"
 
+#include "panelview/CategoryTabBar.h"
 #include "panelview/ClipListPane.h"
 #include "panelview/PanelMenuStyle.h"
+#include "panelview/PanelTopBar.h"
 #include "panelview/PreviewBottomBar.h"
 #include "panelview/PreviewColumn.h"
 #include "panelview/PreviewMoreMenu.h"
@@ -107,9 +109,17 @@ TEST_F(PanelMenuStyleTest, TheRowTheMoreAndTheSurfaceMenusLookAlikeInTheThemesCo
         QMenu* surface = openMenu();
         ASSERT_NE(surface, nullptr);
         ASSERT_NE(surface, row);
+        // A category tab's menu, from a right click on its pill.
+        CategoryTabBar& tabs = *view->topBar()->tabs()->tabBar();
+        const QPoint pill = tabs.pillRect(0).center().toPoint();
+        QContextMenuEvent onPill(QContextMenuEvent::Mouse, pill, tabs.mapToGlobal(pill));
+        QCoreApplication::sendEvent(&tabs, &onPill);
+        QMenu* tab = openMenu();
+        ASSERT_NE(tab, nullptr);
+        ASSERT_NE(tab, surface);
 
-        for (QMenu* menu : {row, dots, surface}) {
-            SCOPED_TRACE(menu == row ? "row" : menu == dots ? "more" : "surface");
+        for (QMenu* menu : {row, dots, surface, tab}) {
+            SCOPED_TRACE(menu == row ? "row" : menu == dots ? "more" : menu == surface ? "surface" : "tab");
             EXPECT_EQ(lookOf(*menu), expected);
             for (const QMenu* submenu : menu->findChildren<QMenu*>())
                 EXPECT_EQ(lookOf(*submenu), expected);
