@@ -3,6 +3,7 @@
 #include "panel/CategoryCreatorRules.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/ChromeText.h"
+#include "panelview/PanelMenuStyle.h"
 #include "ui/SymbolRegistry.h"
 
 #include <QMenu>
@@ -294,6 +295,7 @@ QMenu* make(ClipboardPanelViewModel& model, const Localizer* texts, const Filter
         manage->setObjectName(QStringLiteral("manage"));
         QObject::connect(manage, &QAction::triggered, menu, [target] { target->openSettings(); });
     }
+    panel_menu_style::apply(*menu, theme);
     return menu;
 }
 

@@ -2,6 +2,7 @@
 
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelTexts.h"
+#include "panelview/PanelMenuStyle.h"
 #include "ui/PanelTheme.h"
 
 #include <QAction>
@@ -22,7 +23,7 @@ constexpr double kCategoryDotInset = 2;
 constexpr int kTiltedPinMargin = 3;
 constexpr double kTiltedPinDegrees = 45;
 // The symbols are drawn at the menu's icon size.
-constexpr int kSymbolSide = 16;
+constexpr int kSymbolSide = static_cast<int>(panel_menu_style::kSymbolPoints);
 
 QString titleOf(const ClipMenuEntry& entry, const Localizer* texts)
 {
@@ -186,9 +187,10 @@ void Target::run(ClipMenuAction action, const std::optional<QString>& categoryID
 }
 
 std::unique_ptr<QMenu> make(ClipboardPanelViewModel& model, const ClipItem& clip, QWidget* parent,
-                            const SymbolIcons& icons)
+                            const PanelTheme& theme)
 {
     auto menu = std::make_unique<QMenu>(parent);
+    const auto icons = [theme](const QString& name) { return panel_menu_style::symbolIcon(name, theme); };
     auto target = std::make_shared<Target>(model, clip);
     fill(
         *menu, ClipRowMenuModel::entries(ClipRowMenuModel::facts(model, clip)),
@@ -196,13 +198,14 @@ std::unique_ptr<QMenu> make(ClipboardPanelViewModel& model, const ClipItem& clip
             target->run(action, categoryID);
         },
         model.texts(), icons);
+    panel_menu_style::apply(*menu, theme);
     return menu;
 }
 
 QMenu* popup(ClipboardPanelViewModel& model, const ClipItem& clip, const QPoint& globalPos, QWidget* parent,
-             const SymbolIcons& icons)
+             const PanelTheme& theme)
 {
-    QMenu* menu = make(model, clip, parent, icons).release();
+    QMenu* menu = make(model, clip, parent, theme).release();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(globalPos);
     return menu;

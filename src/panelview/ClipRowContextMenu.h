@@ -9,6 +9,7 @@
 #include "core/ClipItem.h"
 #include "panel/PanelState.h"
 #include "panelview/ClipRowMenuModel.h"
+#include "ui/PanelTheme.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -65,14 +66,15 @@ QIcon dotIcon(const QColor& color, int side, double inset);
 void fill(QMenu& menu, const std::vector<ClipMenuEntry>& entries, const Run& run, const Localizer* texts,
           const SymbolIcons& icons = {});
 
-// The menu of the clip, its actions bound to one target that the menu keeps while it lives.
+// The menu of the clip in the panel's menu look for `theme`, its actions bound to one target that the
+// menu keeps while it lives.
 std::unique_ptr<QMenu> make(ClipboardPanelViewModel& model, const ClipItem& clip, QWidget* parent = nullptr,
-                            const SymbolIcons& icons = {});
+                            const PanelTheme& theme = PanelTheme());
 
 // Shows the clip's menu at the screen position and returns at once; the menu deletes itself when it
 // has closed.
 QMenu* popup(ClipboardPanelViewModel& model, const ClipItem& clip, const QPoint& globalPos,
-             QWidget* parent = nullptr, const SymbolIcons& icons = {});
+             QWidget* parent = nullptr, const PanelTheme& theme = PanelTheme());
 
 // The pin symbol turned 45 degrees clockwise on a square of its longer side plus 3 points; null
 // when the symbol has no image.

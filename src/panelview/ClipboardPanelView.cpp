@@ -24,6 +24,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 
 #include <algorithm>
 
@@ -33,7 +34,7 @@ using namespace panel_layout;
 
 namespace {
 
-// The clip list with its row menu, its drag-out and the source applications' icons.
+// The clip list with its drag-out and the source applications' icons.
 ClipListPane* makeListPane(ClipboardPanelViewModel& model, SourceAppIcon* appIcons, QWidget* parent)
 {
     auto* pane = new ClipListPane(model, parent);
@@ -43,9 +44,6 @@ ClipListPane* makeListPane(ClipboardPanelViewModel& model, SourceAppIcon* appIco
         };
         QObject::connect(appIcons, &SourceAppIcon::bitmapReady, pane, [pane] { pane->viewport()->update(); });
     }
-    pane->onContextMenu = [&model, pane](const ClipItem& clip, const QPoint& globalPos) {
-        ClipRowContextMenu::popup(model, clip, globalPos, pane);
-    };
     return pane;
 }
 
@@ -59,8 +57,10 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
 {
     setObjectName(QStringLiteral("clipboardPanelView"));
     m_topBar = new PanelTopBar(model, m_texts, this);
-    m_topBar->setProperty(panel_chrome_menu::kChromeSurfaceProperty, true);
     m_listPane = makeListPane(model, appIcons, this);
+    m_listPane->onContextMenu = [this](const ClipItem& clip, const QPoint& globalPos) {
+        ClipRowContextMenu::popup(m_model, clip, globalPos, m_listPane, m_theme);
+    };
     m_listPane->onStartDrag = [this](const std::vector<ClipItem>& clips, QWidget* source) {
         startDrag(clips, source);
     };
@@ -73,14 +73,13 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
     m_divider->onEnded = [this] { m_listWidthDrag.ended(); };
     m_overlays = new PanelBottomOverlays(model, m_texts, *this);
     m_bar = new BarPanelView(model, m_texts, this);
-    // The bar's own surface (the empty parts of its top bar) opens the same menu.
-    m_bar->setProperty(panel_chrome_menu::kChromeSurfaceProperty, true);
+    markChromeSurface();
     // Cards get the list rows' menu, drag-out and application icons.
     m_bar->strip()->setCardSetUp([this, appIcons](ClipCardView& card) {
         // Ages read in the interface language.
         card.languageCode = [this] { return AppLanguage::code(m_model.settings().appLanguage.resolved()); };
         card.onContextMenu = [this, &card](const ClipItem& clip, const QPoint& globalPos) {
-            ClipRowContextMenu::popup(m_model, clip, globalPos, &card);
+            ClipRowContextMenu::popup(m_model, clip, globalPos, &card, m_theme);
         };
         card.onStartDrag = [this](const std::vector<ClipItem>& clips, QWidget* source) {
             startDrag(clips, source);
@@ -216,6 +215,22 @@ QSize ClipboardPanelView::sizeHint() const
     return {qRound(settings.windowWidth), qRound(settings.windowHeight)};
 }
 
+// A right click reaches the root from the deepest widget under the pointer, so each container that
+// is bare panel surface there says so: the top bars, and the tab strips around and between their
+// pills (a right click on a pill opens the tab's own menu and stops there). Rows, cards, the
+// preview and the buttons are not.
+void ClipboardPanelView::markChromeSurface()
+{
+    CategoryTabsSection* tabs = m_topBar->tabs();
+    QScrollArea* strip = tabs->strip();
+    for (QWidget* surface :
+         {static_cast<QWidget*>(m_topBar), static_cast<QWidget*>(tabs), static_cast<QWidget*>(strip),
+          strip->viewport(), strip->widget(), static_cast<QWidget*>(tabs->tabBar()),
+          static_cast<QWidget*>(m_bar), static_cast<QWidget*>(m_bar->categoryTabs())}) {
+        if (surface) surface->setProperty(panel_chrome_menu::kChromeSurfaceProperty, true);
+    }
+}
+
 void ClipboardPanelView::contextMenuEvent(QContextMenuEvent* event)
 {
     if (!panel_chrome_menu::isChromeSurface(this, childAt(event->pos()))) {
@@ -223,7 +238,7 @@ void ClipboardPanelView::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     event->accept();
-    panel_chrome_menu::popup(m_model, event->globalPos(), this);
+    panel_chrome_menu::popup(m_model, event->globalPos(), this, m_theme);
 }
 
 void ClipboardPanelView::resizeEvent(QResizeEvent*)

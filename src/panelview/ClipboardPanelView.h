@@ -97,6 +97,7 @@ private:
     PanelSearchField* activeSearchField() const;
     void startDrag(const std::vector<ClipItem>& clips, QWidget* source);
     void buildPreview();
+    void markChromeSurface();
 
     ClipboardPanelViewModel& m_model;
     const Localizer* m_texts;

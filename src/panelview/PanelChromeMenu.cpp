@@ -4,8 +4,8 @@
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelTexts.h"
 #include "panelview/ClipRowContextMenu.h"
+#include "panelview/PanelMenuStyle.h"
 #include "settings/Appearance.h"
-#include "ui/SymbolRegistry.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -21,17 +21,6 @@ namespace {
 constexpr int kChromeIconSide = 16;
 constexpr double kAccentDotInset = 2;
 
-QIcon chromeSymbol(const QString& name)
-{
-    const QImage image =
-        Symbols::image(name, kChromeIconSide, ClipRowContextMenu::menuIconScale(), QColor(Qt::black));
-    if (image.isNull()) return {};
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal);
-    icon.setIsMask(true);
-    return icon;
-}
-
 QIcon accentDot(AccentColor accent)
 {
     return ClipRowContextMenu::dotIcon(QColor::fromRgb(static_cast<QRgb>(hex(accent))), kChromeIconSide,
@@ -39,7 +28,7 @@ QIcon accentDot(AccentColor accent)
 }
 
 // A circle with its left half filled: light and dark.
-QIcon appearanceIcon()
+QIcon appearanceIcon(const QColor& ink)
 {
     const double scale = ClipRowContextMenu::menuIconScale();
     QPixmap pixmap(QSize(kChromeIconSide, kChromeIconSide) * scale);
@@ -50,14 +39,12 @@ QIcon appearanceIcon()
     const QRectF circle(kAccentDotInset, kAccentDotInset, kChromeIconSide - 2 * kAccentDotInset,
                         kChromeIconSide - 2 * kAccentDotInset);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
+    painter.setBrush(ink);
     painter.drawPie(circle, 90 * 16, 180 * 16);
-    painter.setPen(QPen(Qt::black, 1.5));
+    painter.setPen(QPen(ink, 1.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(circle);
-    QIcon icon(pixmap);
-    icon.setIsMask(true);
-    return icon;
+    return QIcon(pixmap);
 }
 
 QString chromeText(const ClipboardPanelViewModel& model, const char* key)
@@ -85,8 +72,11 @@ void addChoices(QMenu& submenu, ClipboardPanelViewModel& model, E current, Apply
 
 } // namespace
 
-void fill(QMenu& menu, ClipboardPanelViewModel& model)
+void fill(QMenu& menu, ClipboardPanelViewModel& model, const PanelTheme& theme)
 {
+    const auto chromeSymbol = [&theme](const QString& name) {
+        return panel_menu_style::symbolIcon(name, theme);
+    };
     const AppSettings& settings = model.settings();
     const PanelDisplayMode mode = settings.panelDisplayMode;
     const bool windowLayout = mode == PanelDisplayMode::window;
@@ -102,7 +92,8 @@ void fill(QMenu& menu, ClipboardPanelViewModel& model)
         action->setShortcutContext(Qt::WidgetShortcut);
     }
 
-    QMenu* appearance = menu.addMenu(appearanceIcon(), chromeText(model, "panel.menu.appearance"));
+    QMenu* appearance =
+        menu.addMenu(appearanceIcon(theme.fgPrimary()), chromeText(model, "panel.menu.appearance"));
     addChoices(*appearance, model, settings.appearanceMode, &applyAppearance,
                [](AppearanceMode) { return QIcon(); });
 
@@ -119,18 +110,23 @@ void fill(QMenu& menu, ClipboardPanelViewModel& model)
         preview->setShortcutContext(Qt::WidgetShortcut);
         QObject::connect(preview, &QAction::triggered, &menu, [&model] { model.togglePreviewVisible(); });
     }
-    if (!model.hasFeature(Feature::settingsWindow)) return;
-    menu.addSeparator();
-    QAction* manage = menu.addAction(chromeSymbol(QStringLiteral("rectangle.stack")),
-                                     chromeText(model, "category.menu.manage"));
-    QObject::connect(manage, &QAction::triggered, &menu, [&model] { model.openSettings(); });
+    if (model.hasFeature(Feature::settingsWindow)) {
+        menu.addSeparator();
+        QAction* manage = menu.addAction(chromeSymbol(QStringLiteral("rectangle.stack")),
+                                         chromeText(model, "category.menu.manage"));
+        QObject::connect(manage, &QAction::triggered, &menu, [&model] { model.openSettings(); });
+    }
+    panel_menu_style::apply(menu, theme);
 }
 
-void popup(ClipboardPanelViewModel& model, const QPoint& globalPos, QWidget* parent)
+void popup(ClipboardPanelViewModel& model, const QPoint& globalPos, QWidget* parent, const PanelTheme& theme)
 {
-    QMenu menu(parent);
-    fill(menu, model);
-    menu.exec(globalPos);
+    // Not modal: the panel's hiding closes the menu with it.
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QString::fromLatin1(kMenuName));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    fill(*menu, model, theme);
+    menu->popup(globalPos);
 }
 
 void applyDisplayMode(ClipboardPanelViewModel& model, const QVariant& raw)

@@ -9,6 +9,8 @@
 // with isChromeSurface whether the widget under the pointer is surface; a control that is surface
 // in its empty part (a tab strip) says so with the kChromeSurfaceProperty property.
 
+#include "ui/PanelTheme.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -26,12 +28,15 @@ namespace panel_chrome_menu {
 
 // Set to true on a widget whose empty part opens the menu.
 inline constexpr const char* kChromeSurfaceProperty = "tulvoChromeSurface";
+// The object name of the shown menu.
+inline constexpr const char* kMenuName = "panelChromeMenu";
 
-// Appends the items to the empty `menu`; they act on `model`, which outlives the menu. "Manage…"
-// opens the settings where the categories are edited, in a build with a settings window.
-void fill(QMenu& menu, ClipboardPanelViewModel& model);
-// Shows a fresh menu at `globalPos` until it closes.
-void popup(ClipboardPanelViewModel& model, const QPoint& globalPos, QWidget* parent);
+// Appends the items to the empty `menu` and gives it the panel's menu look for `theme`; they act on
+// `model`, which outlives the menu. "Manage…" opens the settings where the categories are edited, in
+// a build with a settings window.
+void fill(QMenu& menu, ClipboardPanelViewModel& model, const PanelTheme& theme);
+// Shows a fresh menu at `globalPos` and returns at once; the menu deletes itself when it has closed.
+void popup(ClipboardPanelViewModel& model, const QPoint& globalPos, QWidget* parent, const PanelTheme& theme);
 
 // What the items do with their raw values ("window", "dark", "indigo"); anything else is ignored.
 // A new layout is applied on the next turn of the event loop, and only when it differs; the

@@ -5,6 +5,7 @@
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelTexts.h"
 #include "panelview/ClipRowContextMenu.h"
+#include "panelview/PanelMenuStyle.h"
 #include "ui/SymbolRegistry.h"
 
 #include <QCursor>
@@ -18,28 +19,11 @@ namespace tulvo {
 
 namespace {
 
-constexpr double kMenuSymbolPoints = 14;
 constexpr double kDarkHoverOpacity = 0.08;
 
 QKeySequence ctrl(Qt::Key key)
 {
     return QKeySequence(QKeyCombination(Qt::ControlModifier, key));
-}
-
-// The menu in the panel's colours rather than the desktop's.
-QPalette menuPalette(const PanelTheme& theme, QPalette palette)
-{
-    const QColor surface = theme.isDark() ? theme.card() : theme.background();
-    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
-        palette.setColor(role, surface);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(role, theme.fgPrimary());
-    palette.setColor(QPalette::Disabled, QPalette::WindowText, theme.fgTertiary());
-    palette.setColor(QPalette::Disabled, QPalette::Text, theme.fgTertiary());
-    palette.setColor(QPalette::Highlight, theme.vividAccent());
-    palette.setColor(QPalette::HighlightedText, theme.accentInk());
-    palette.setColor(QPalette::Mid, theme.line());
-    return palette;
 }
 
 } // namespace
@@ -201,6 +185,9 @@ void PreviewHoverMenuButton::showMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     m_menu = menu;
     connect(menu, &QMenu::aboutToHide, this, &PreviewHoverMenuButton::menuDidClose);
+    // The open menu takes every press, and one beside it closes it: a click on this button (which
+    // the pointer's arrival has already opened the menu for) must leave it open instead.
+    menu->installEventFilter(this);
     const QRect button(mapToGlobal(QPoint(0, 0)), size());
     const QPoint at = menuPosition(button, menu->sizeHint());
     scheduleCloseCheck(++m_generation);
@@ -235,6 +222,15 @@ void PreviewHoverMenuButton::menuDidClose()
     m_hovered = false;
     m_waitForLeave = rect().contains(mapFromGlobal(pointer()));
     update();
+}
+
+bool PreviewHoverMenuButton::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_menu && event->type() == QEvent::MouseButtonPress && isVisible()) {
+        const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if (rect().contains(mapFromGlobal(global))) return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PreviewHoverMenuButton::enterEvent(QEnterEvent* event)
@@ -298,13 +294,8 @@ std::unique_ptr<QMenu> PreviewMoreMenu::makeMenu()
 {
     if (!m_model) return nullptr;
     auto menu = std::make_unique<QMenu>(this);
-    menu->setPalette(menuPalette(theme(), menu->palette()));
-    const QColor ink = theme().fgPrimary();
-    const auto icons = [ink](const QString& name) -> QIcon {
-        const QImage image = Symbols::image(name, kMenuSymbolPoints, 2.0, ink);
-        if (image.isNull()) return {};
-        return QIcon(QPixmap::fromImage(image));
-    };
+    const PanelTheme look = theme();
+    const auto icons = [look](const QString& name) { return panel_menu_style::symbolIcon(name, look); };
     QPointer<ClipboardPanelViewModel> model = m_model;
     ClipRowContextMenu::fill(
         *menu, PreviewMoreMenuModel::entries(PreviewMoreMenuModel::facts(*m_model, m_clip)),
@@ -312,6 +303,7 @@ std::unique_ptr<QMenu> PreviewMoreMenu::makeMenu()
             if (model) PreviewMoreMenuModel::run(*model, action);
         },
         m_model->texts(), icons);
+    panel_menu_style::apply(*menu, look);
     return menu;
 }
 

@@ -13,7 +13,8 @@
 //     While the menu is open a check every 0.05 seconds closes it when the pointer is neither over
 //     the button nor over the menu, each grown by 4 points (so the gap between them can be crossed).
 //     After the menu has closed the button opens it again only once the pointer has left and come
-//     back, or on a click. The checks run on the main queue, so tests step them by hand.
+//     back, or on a click. A click on the button while its menu is open leaves the menu open. The checks run
+//     on the main queue, so tests step them by hand.
 //   - PreviewMoreMenu: that button bound to the panel's view model.
 //
 // Main thread.
@@ -113,6 +114,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -117,6 +117,9 @@ bool PanelKeyFilter::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::KeyPress:
+        // An open menu or popup (a row's menu, the "..." menu) takes every key: Qt hands it the
+        // keys, and once it has the focus it would otherwise pass for the panel's focused widget.
+        if (QApplication::activePopupWidget()) break;
         // Every widget the key passes through on its way up is filtered again: only the first sight
         // of the event, at the widget that has the focus, counts.
         if (watched->isWidgetType() && watched == QApplication::focusWidget()) {

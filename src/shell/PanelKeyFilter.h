@@ -3,9 +3,9 @@
 // The panel's keyboard and click handling while it is shown: an application-wide event filter that
 // sees every key press of this application first. It leaves text entry alone (an input method
 // composing, inline editors, the preview's editor, dialogs, the standard editing keys in a text
-// field), asks the shortcut router what any other key means and carries the action out on the
-// panel's view model. A click in the panel more than a few points beside an open inline editor
-// commits that editor.
+// field, and every key while a menu or popup is open), asks the shortcut router what any other key means and
+// carries the action out on the panel's view model. A click in the panel more than a few points beside an
+// open inline editor commits that editor.
 //
 // Installed by PanelWindowController when the panel shows and removed when it hides.
 

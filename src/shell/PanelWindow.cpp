@@ -1,5 +1,6 @@
 #include "shell/PanelWindow.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPalette>
@@ -67,13 +68,31 @@ void PanelWindow::applyAppearance(bool dark)
 bool PanelWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowDeactivate) Q_EMIT resignedKey();
-    if (event->type() == QEvent::Hide) m_exposed = false;
+    if (event->type() == QEvent::Hide) {
+        m_exposed = false;
+        closePopups();
+    }
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::Paint && !m_exposed) {
         m_exposed = true;
         Q_EMIT exposed();
     }
     return handled;
+}
+
+void PanelWindow::closePopups()
+{
+    // A menu is a window of its own: hiding the panel leaves it on the screen, holding the
+    // keyboard, unless it is closed with the panel.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || window->windowType() != Qt::Popup || !window->isVisible()) continue;
+        for (const QWidget* owner = window->parentWidget(); owner; owner = owner->parentWidget()) {
+            if (owner == this) {
+                window->close();
+                break;
+            }
+        }
+    }
 }
 
 void PanelWindow::mousePressEvent(QMouseEvent* event)

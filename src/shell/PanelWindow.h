@@ -52,6 +52,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Closes the menus and popups opened from inside the panel.
+    void closePopups();
+
     const PanelDisplayMode m_displayMode;
     QWidget* m_rootView = nullptr;
     QSizeGrip* m_grip = nullptr;

@@ -189,7 +189,7 @@ TEST_F(ClipboardPanelViewTest, SettingsControlsFollowTheBuildsFeatures)
             }
             case Surface::chromeMenu: {
                 QMenu menu;
-                panel_chrome_menu::fill(menu, *model);
+                panel_chrome_menu::fill(menu, *model, PanelTheme());
                 QAction* manage = manageIn(menu);
                 EXPECT_EQ(manage != nullptr, present);
                 if (manage) manage->trigger();
@@ -197,9 +197,9 @@ TEST_F(ClipboardPanelViewTest, SettingsControlsFollowTheBuildsFeatures)
             }
             case Surface::categoryTabMenu: {
                 QWidget host;
-                std::unique_ptr<QMenu> menu(CategoryTabMenu::make(*model, texts.get(), model->settings().categories[0],
-                                                                  CategoryTabMenu::AttributeStyle::icons,
-                                                                  PanelTheme(), &host));
+                std::unique_ptr<QMenu> menu(
+                    CategoryTabMenu::make(*model, texts.get(), model->settings().categories[0],
+                                          CategoryTabMenu::AttributeStyle::icons, PanelTheme(), &host));
                 QAction* manage = menu->findChild<QAction*>(QStringLiteral("manage"));
                 EXPECT_EQ(manage != nullptr, present);
                 if (manage) manage->trigger();

@@ -3,14 +3,19 @@
 
 #include "ChromeFixture.h"
 
+#include "panelview/BarCategoryTabs.h"
+#include "panelview/BarPanelView.h"
+#include "panelview/CategoryTabBar.h"
+#include "panelview/ClipCardView.h"
 #include "panelview/ClipListPane.h"
 #include "panelview/PanelChromeMenu.h"
 #include "panelview/PanelTopBar.h"
+#include "ui/PanelButtons.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QTimer>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +27,7 @@ protected:
     std::unique_ptr<QMenu> freshMenu()
     {
         auto menu = std::make_unique<QMenu>();
-        panel_chrome_menu::fill(*menu, *model);
+        panel_chrome_menu::fill(*menu, *model, PanelTheme());
         return menu;
     }
     static QMenu* submenu(QMenu& menu, int index) { return menu.actions().at(index)->menu(); }
@@ -189,19 +194,11 @@ TEST_F(PanelChromeMenuTest, ARightClickOnTheBackgroundOpensTheMenuAndOneOnTheLis
     // Sends a context-menu event at `pos` of `target`, closing any menu that opens; answers whether
     // one did.
     const auto opensMenu = [&](QWidget* target, QPoint pos) {
-        bool opened = false;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (QWidget* popup = QApplication::activePopupWidget()) {
-                opened = true;
-                popup->close();
-            }
-        });
-        closer.start(5);
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
         QCoreApplication::sendEvent(target, &event);
-        closer.stop();
-        return opened;
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup) popup->close();
+        return popup != nullptr;
     };
     const QRect list = view->listPane()->geometry();
     const QPoint belowRows(list.center().x() - list.left(), list.height() - 10);
@@ -213,6 +210,76 @@ TEST_F(PanelChromeMenuTest, ARightClickOnTheBackgroundOpensTheMenuAndOneOnTheLis
             if (!view->topBar()->childAt(QPoint(x, y))) empty = QPoint(x, y);
     ASSERT_TRUE(empty) << "the top bar has no empty part";
     EXPECT_TRUE(opensMenu(view->topBar(), *empty));
+}
+
+// A right click goes first to the deepest widget under the pointer and up from there, as Qt sends
+// it: the empty parts of the top bars and of their tab strips open the panel's menu in both layouts;
+// a pill opens its own menu; rows, cards and buttons open no panel menu.
+TEST_F(PanelChromeMenuTest, RightClicksOnTheEmptyPartsOfTheBarsAndTabStripsOpenTheMenu)
+{
+    store->addTextClips(1, 3);
+    enum class Opens { panelMenu, otherMenu, nothing };
+    struct Case {
+        const char* name;
+        PanelDisplayMode layout;
+        // Where, in the root view's coordinates.
+        std::function<QPoint(ClipboardPanelView&)> point;
+        Opens opens;
+    };
+    // A point of `row` that no pill covers, right of the last one.
+    const auto pastThePills = [](CategoryTabRow& row, QWidget& root) {
+        const QRectF last = row.pillRect(static_cast<int>(row.order().size()) - 1);
+        return row.mapTo(&root, QPoint(qRound(last.right()) + 3, qRound(last.center().y())));
+    };
+    const auto centreOf = [](QWidget* widget, QWidget& root) {
+        return widget->mapTo(&root, widget->rect().center());
+    };
+    const std::vector<Case> cases{
+        {"the tab strip right of the last pill", PanelDisplayMode::window,
+         [&](ClipboardPanelView& v) { return pastThePills(*v.topBar()->tabs()->tabBar(), v); },
+         Opens::panelMenu},
+        {"the tab strip below the pills", PanelDisplayMode::window,
+         [&](ClipboardPanelView& v) {
+             QScrollArea* strip = v.topBar()->tabs()->strip();
+             return strip->viewport()->mapTo(&v, QPoint(strip->viewport()->width() - 2, 1));
+         },
+         Opens::panelMenu},
+        {"the top bar beside the search field", PanelDisplayMode::window,
+         [](ClipboardPanelView&) { return QPoint(4, 2); }, Opens::panelMenu},
+        {"a pill", PanelDisplayMode::window,
+         [](ClipboardPanelView& v) {
+             CategoryTabBar& row = *v.topBar()->tabs()->tabBar();
+             return row.mapTo(&v, row.pillRect(0).center().toPoint());
+         },
+         Opens::otherMenu},
+        {"the settings button", PanelDisplayMode::window,
+         [&](ClipboardPanelView& v) { return centreOf(v.topBar()->settingsButton(), v); }, Opens::nothing},
+        {"the bar's tabs right of the last pill", PanelDisplayMode::bottomBar,
+         [&](ClipboardPanelView& v) { return pastThePills(*v.barPanel()->categoryTabs(), v); },
+         Opens::panelMenu},
+        {"a card", PanelDisplayMode::bottomBar,
+         [&](ClipboardPanelView& v) { return centreOf(v.barPanel()->strip()->cardAt(0), v); },
+         Opens::nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.reset();
+        makeView([&](AppSettings& settings) { settings.panelDisplayMode = c.layout; }, {900, 480});
+        const QPoint point = c.point(*view);
+        QWidget* hit = view->childAt(point);
+        ASSERT_NE(hit, nullptr);
+        const QPoint local = hit->mapFrom(view.get(), point);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, local, hit->mapToGlobal(local));
+        QCoreApplication::sendEvent(hit, &event);
+        QWidget* popup = QApplication::activePopupWidget();
+        const Opens opened = !popup ? Opens::nothing
+                             : popup->objectName() == QLatin1String(panel_chrome_menu::kMenuName)
+                                 ? Opens::panelMenu
+                                 : Opens::otherMenu;
+        if (popup) popup->close();
+        settle();
+        EXPECT_EQ(opened, c.opens) << "hit " << hit->metaObject()->className();
+    }
 }
 
 } // namespace tulvo::chrome_testing

@@ -7,8 +7,14 @@
 #include "fakes/ManualMainQueue.h"
 #include "fakes/XvfbSession.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panel/PanelTexts.h"
 #include "panelview/BarPanelView.h"
+#include "panelview/ClipListPane.h"
 #include "panelview/ClipboardPanelView.h"
+#include "panelview/PanelTopBar.h"
+#include "panelview/PreviewBottomBar.h"
+#include "panelview/PreviewColumn.h"
+#include "panelview/PreviewMoreMenu.h"
 #include "platform/desktop/DesktopEntries.h"
 #include "platform/x11/OwnKeyEvents.h"
 #include "platform/x11/X11ApplicationControl.h"
@@ -25,6 +31,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCursor>
 #include <QGuiApplication>
 
 #include <QImage>
@@ -32,6 +39,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
@@ -210,6 +218,32 @@ protected:
     }
 
     QString panelWindowID() const { return QString::number(controller->panel()->winId()); }
+
+    // Opens the whole panel view in the window layout over the clips of the store, with the keyboard.
+    ClipboardPanelView* openPanelView()
+    {
+        makeController([](ClipboardPanelViewModel& viewModel) {
+            return std::make_unique<ClipboardPanelView>(viewModel);
+        });
+        controller->openPanel();
+        if (!eventually([&] { return activeWindow() == panelWindowID(); })) return nullptr;
+        if (!eventually([&] { return QApplication::activeWindow() == controller->panel(); })) return nullptr;
+        return controller->panel()->findChild<ClipboardPanelView*>();
+    }
+
+    static void xdotool(const QStringList& arguments) { runChild(QStringLiteral("xdotool"), arguments); }
+    static void pressKey(const QString& name) { xdotool({QStringLiteral("key"), name}); }
+    static void clickAt(QPoint global, int button)
+    {
+        xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                 QStringLiteral("click"), QString::number(button)});
+    }
+    // The menu open now, if any.
+    static QMenu* openMenu()
+    {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible() ? menu : nullptr;
+    }
 
     static inline SuiteXvfbSession x11;
     static inline QApplication* application = nullptr;
@@ -691,6 +725,109 @@ TEST_F(PanelWindowX11Test, KeyCommandsOfAnAbsentFeaturePassThrough)
             EXPECT_EQ(c.asked(requests), before + (present ? 1 : 0));
         }
     }
+}
+
+// While a menu of the panel is open it alone gets the keys: the arrows move its highlight and not the
+// list's selection, Return chooses its highlighted item for the clip it was opened on, and Escape
+// closes the menu, not the panel.
+TEST_F(PanelWindowX11Test, AnOpenRowMenuTakesTheKeys)
+{
+    store->addTextClips(1, 3);
+    for (ClipID id = 1; id <= 3; ++id)
+        store->setRepresentations(id, {{UTI::plainText, QStringLiteral("clip %1").arg(id).toUtf8()}});
+    pump();
+    ClipboardPanelView* root = openPanelView();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(model->items().size(), 3u);
+    const ClipID first = model->items()[0].id;
+    ASSERT_TRUE(eventually([&] { return model->state().selection.selection.selectedID == first; }));
+    ClipListPane& list = *root->listPane();
+    clickAt(list.viewport()->mapToGlobal(list.rowRect(0).center().toPoint()), 3);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(eventually([&] { return (menu = openMenu()) != nullptr; }));
+    const QString copy = panelText(model->texts(), QStringLiteral("menu.copy"));
+    int moves = 0;
+    while (!menu->activeAction() || menu->activeAction()->text() != copy) {
+        ASSERT_LT(moves, menu->actions().size()) << "no Copy item";
+        QAction* before = menu->activeAction();
+        pressKey(QStringLiteral("Down"));
+        ++moves;
+        ASSERT_TRUE(eventually([&] { return menu->activeAction() != before; }));
+    }
+    EXPECT_EQ(model->state().selection.selection.selectedID, first);
+
+    pressKey(QStringLiteral("Return"));
+    ASSERT_TRUE(eventually([&] { return requests.clipboardWrites.size() == 1 && !openMenu(); }));
+    EXPECT_EQ(requests.clipboardWrites[0],
+              (std::vector<Representation>{{UTI::plainText, QStringLiteral("clip %1").arg(first).toUtf8()}}));
+    EXPECT_TRUE(requests.pasted().empty());
+    EXPECT_EQ(model->state().selection.selection.selectedID, first);
+
+    clickAt(list.viewport()->mapToGlobal(list.rowRect(1).center().toPoint()), 3);
+    ASSERT_TRUE(eventually([&] { return openMenu() != nullptr; }));
+    pressKey(QStringLiteral("Escape"));
+    ASSERT_TRUE(eventually([&] { return openMenu() == nullptr; }));
+    // The panel's own Escape would have hidden it; a key it takes after the menu is gone shows it
+    // still listens.
+    const auto afterMenu = model->state().selection.selection.selectedID;
+    pressKey(QStringLiteral("Down"));
+    ASSERT_TRUE(eventually([&] { return model->state().selection.selection.selectedID != afterMenu; }));
+    EXPECT_TRUE(controller->isPanelVisible());
+}
+
+// Counts the events of one type that reach an object: the sentinel that the server's event arrived.
+class EventCounter final : public QObject {
+public:
+    explicit EventCounter(QEvent::Type type) : m_type(type) {}
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == m_type) ++seen;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type m_type;
+};
+
+// The preview's "..." menu: the pointer's arrival opens it as a popup, a click on the button leaves
+// it open, and hiding the panel closes it.
+TEST_F(PanelWindowX11Test, TheMoreMenuOpensAsAPopupStaysOpenOnAClickAndClosesWithThePanel)
+{
+    store->addTextClips(1, 2);
+    pump();
+    ClipboardPanelView* root = openPanelView();
+    ASSERT_NE(root, nullptr);
+    PreviewMoreMenu* more = root->previewPane()->bottomBar()->moreMenu();
+    ASSERT_TRUE(eventually([&] { return more->isVisible(); }));
+    const QPoint button = more->mapToGlobal(more->rect().center());
+    const auto moveTo = [](QPoint global) {
+        xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+    };
+    moveTo(root->listPane()->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(eventually([&] { return QCursor::pos() != button; }));
+
+    moveTo(button);
+    ASSERT_TRUE(eventually([&] { return openMenu() != nullptr; }));
+    QMenu* menu = more->currentMenu();
+    ASSERT_EQ(openMenu(), menu);
+    EXPECT_EQ(menu->windowType(), Qt::Popup);
+
+    EventCounter releases(QEvent::MouseButtonRelease);
+    qApp->installEventFilter(&releases);
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(eventually([&] { return releases.seen > 0; }));
+    qApp->removeEventFilter(&releases);
+    pump();
+    EXPECT_TRUE(more->isMenuOpen());
+    EXPECT_EQ(openMenu(), menu);
+
+    controller->hide();
+    ASSERT_TRUE(eventually([&] { return !controller->isPanelVisible(); }));
+    EXPECT_FALSE(more->isMenuOpen());
+    EXPECT_EQ(openMenu(), nullptr);
 }
 
 } // namespace tulvo::window_testing
