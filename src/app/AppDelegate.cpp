@@ -28,6 +28,7 @@
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/TextRecognizer.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panelview/BarPanelView.h"
 #include "panelview/ClipboardPanelView.h"
 #include "paste/PasteEngine.h"
 #include "paste/SyntheticKeystroke.h"
@@ -608,6 +609,13 @@ void AppDelegate::buildPanelWindow()
             };
         }
         view->setSystemDark(self && self->systemIsDark());
+        // A bar is see-through only while the desktop composites it.
+        if (self)
+            view->barView()->desktopComposites =
+                [platform = std::weak_ptr<PlatformServices>(self->m_services.platform)] {
+                    const auto services = platform.lock();
+                    return services && services->desktopComposites();
+                };
         return view;
     };
     services.breadcrumb = [](const QString& line) { LaunchDiagnostics::log(line); };

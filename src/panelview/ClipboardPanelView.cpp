@@ -72,6 +72,7 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
     };
     m_divider->onEnded = [this] { m_listWidthDrag.ended(); };
     m_overlays = new PanelBottomOverlays(model, m_texts, *this);
+    m_overlays->setBarColumn(m_listPane);
     m_bar = new BarPanelView(model, m_texts, this);
     // The bar's own surface (the empty parts of its top bar) opens the same menu.
     m_bar->setProperty(panel_chrome_menu::kChromeSurfaceProperty, true);
