@@ -144,6 +144,12 @@ TEST_F(PanelContrastTest, CardFootersReadOnTheCard)
                 qRound(card->height() - clipcard::kFooterBottomInset - clipcard::kFooterHeight);
             const QRect footer(0, footerTop, card->width(), qRound(clipcard::kFooterHeight));
             EXPECT_GE(strongestContrast(image, footer, theme().card()), kReadableTextContrast);
+
+            // The same snippet's chip on a list row, for review.
+            changeSettings([](AppSettings& s) { s.panelDisplayMode = PanelDisplayMode::window; });
+            EXPECT_TRUE(view->grab().toImage().save(
+                contrastRendersFolder() +
+                QString(name).replace(QStringLiteral("bar-cards"), QStringLiteral("window-chip"))));
             view.reset();
             model.reset();
         }

@@ -33,7 +33,8 @@ public:
 
     void claim(bool held)
     {
-        xcb_set_selection_owner(m_conn, held ? m_window : XCB_WINDOW_NONE, m_selection, XCB_CURRENT_TIME);
+        xcb_set_selection_owner(m_conn, held ? m_window : xcb_window_t(XCB_WINDOW_NONE), m_selection,
+                                XCB_CURRENT_TIME);
         // A round trip, so the server has done it before the check.
         std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
     }
