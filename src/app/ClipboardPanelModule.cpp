@@ -15,6 +15,7 @@
 #include "localization/Localization.h"
 #include "media/ImagePreviewDerivativeCache.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panelview/BarPanelView.h"
 #include "panelview/ClipboardPanelView.h"
 #include "paste/PasteEngine.h"
 #include "pasteboard/ClipboardMonitor.h"
@@ -167,6 +168,12 @@ void ClipboardPanelModule::buildWindow()
             FileThumbnails::load(thumbnails, *executor, mainQueue, path, maxPixel, std::move(done));
         };
         view->setSystemDark(m_deps.shell.systemIsDark());
+        // A bar is see-through only while the desktop composites it.
+        view->barView()->desktopComposites = [platform =
+                                                  std::weak_ptr<PlatformServices>(m_deps.services.platform)] {
+            const auto services = platform.lock();
+            return services && services->desktopComposites();
+        };
         return view;
     };
     window.breadcrumb = [](const QString& line) { LaunchDiagnostics::log(line); };

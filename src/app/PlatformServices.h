@@ -77,6 +77,8 @@ public:
     }
     // Asks the window manager to show the window `windowID` on every workspace.
     virtual void showOnAllDesktops(std::uint64_t windowID) { (void)windowID; }
+    // Whether the desktop composites windows now (a translucent window shows what lies behind it).
+    virtual bool desktopComposites() { return false; }
 
     // The desktop's dark or light preference, followed while the application runs.
     virtual std::unique_ptr<ColorSchemeWatching> makeColorSchemeWatcher() = 0;

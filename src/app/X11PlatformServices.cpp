@@ -8,6 +8,7 @@
 #include "platform/x11/OwnKeyEvents.h"
 #include "platform/x11/X11ActiveWindowWatcher.h"
 #include "platform/x11/X11ApplicationControl.h"
+#include "platform/x11/X11Compositing.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11EventPoster.h"
 #include "platform/x11/X11HotKeys.h"
@@ -126,6 +127,12 @@ void X11PlatformServices::showOnAllDesktops(std::uint64_t windowID)
 {
     const auto opened = connection();
     if (opened) X11WindowDesktops::showOnAllDesktops(**opened, static_cast<std::uint32_t>(windowID));
+}
+
+bool X11PlatformServices::desktopComposites()
+{
+    const auto opened = connection();
+    return opened && X11Compositing::managerRunning(**opened);
 }
 
 std::unique_ptr<ColorSchemeWatching> X11PlatformServices::makeColorSchemeWatcher()

@@ -52,6 +52,7 @@ public:
     std::unique_ptr<PasteKeyGrabbing> makePasteKeyGrabbing(std::shared_ptr<MainQueue> mainQueue,
                                                            std::shared_ptr<const Clock> clock) override;
     void showOnAllDesktops(std::uint64_t windowID) override;
+    bool desktopComposites() override;
     std::unique_ptr<ColorSchemeWatching> makeColorSchemeWatcher() override;
     std::shared_ptr<SystemPermissionPlatform> makePermissions() override;
     std::shared_ptr<OCREngine> makeOCREngine() override;

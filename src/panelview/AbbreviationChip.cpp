@@ -28,7 +28,7 @@ Look look(AbbreviationSurface surface, bool expansionOn, const PanelTheme& theme
         if (expansionOn) return {chipWhite(1.0), chipWhite(0.22), chipWhite(0.35), false};
         return {chipWhite(0.7), chipWhite(0), chipWhite(0.6), true};
     }
-    if (expansionOn) return {theme.accent(), theme.accentSoft(), theme.accentLine(), false};
+    if (expansionOn) return {theme.accentSoftText(), theme.accentSoft(), theme.accentLine(), false};
     return {theme.fgTertiary(), QColor(Qt::transparent), theme.fgTertiary(), true};
 }
 

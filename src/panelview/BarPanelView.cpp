@@ -692,6 +692,13 @@ void BarPanelView::resizeEvent(QResizeEvent*)
     layoutItems();
 }
 
+bool BarPanelView::seeThrough() const
+{
+    const bool translucent = testAttribute(Qt::WA_TranslucentBackground) ||
+                             (window() && window()->testAttribute(Qt::WA_TranslucentBackground));
+    return translucent && m_desktopComposites;
+}
+
 void BarPanelView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -699,19 +706,22 @@ void BarPanelView::paintEvent(QPaintEvent*)
     QPainterPath shape;
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     shape.addRoundedRect(frame, kCornerRadius, kCornerRadius);
-    // X11 has no blur behind windows: the background shows at the given opacity where a compositor
-    // makes the window translucent, and is opaque otherwise.
-    QColor fill = m_theme.background();
-    const bool translucent = testAttribute(Qt::WA_TranslucentBackground) ||
-                             (window() && window()->testAttribute(Qt::WA_TranslucentBackground));
-    if (translucent) fill.setAlphaF(m_theme.isDark() ? 0.55 : 0.6);
-    painter.fillPath(shape, fill);
+    // X11 has no blur behind windows: the background shows at the bar's opacity where a compositor
+    // makes the window see-through. Without one every pixel is shown opaque, the corners too, so
+    // the whole bar takes the opaque stand-in.
+    const bool clear = seeThrough();
+    const QColor fill = m_theme.barBackground(clear);
+    if (clear)
+        painter.fillPath(shape, fill);
+    else
+        painter.fillRect(rect(), fill);
     painter.setPen(QPen(m_theme.isDark() ? QColor(0x4E, 0x58, 0x71) : QColor(Qt::white), 1));
     painter.drawPath(shape);
 }
 
 void BarPanelView::showEvent(QShowEvent*)
 {
+    m_desktopComposites = desktopComposites && desktopComposites();
     m_strip->scroller().installWheelMonitor();
     syncCreator();
     layoutItems();

@@ -181,6 +181,12 @@ public:
 
     void setTheme(const PanelTheme& theme);
 
+    // Whether the desktop composites windows now, so that a translucent window shows what lies
+    // behind it; asked each time the bar shows. None: it does not, and the bar is painted opaque.
+    std::function<bool()> desktopComposites;
+    // Whether the bar is painted see-through (as of its last showing).
+    bool seeThrough() const;
+
     PanelSearchField* searchField() const { return m_search; }
     BarCategoryTabs* categoryTabs() const { return m_tabs; }
     PanelIconButton* createButton() const { return m_create; }
@@ -223,6 +229,7 @@ private:
     QPointer<InlineCategoryCreator> m_creator;
     BarCardStrip* m_strip = nullptr;
     BarHeightHandle* m_handle = nullptr;
+    bool m_desktopComposites = false;
 };
 
 } // namespace tulvo

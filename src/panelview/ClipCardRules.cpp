@@ -46,6 +46,19 @@ QString headerTitle(const ClipItem& clip, const Localizer& texts)
     return texts.text(PanelCategories::clipKindLabelKey(clip.kind));
 }
 
+QColor abbreviationChipFill(const QColor& header)
+{
+    constexpr double kLightVeil = 0.22;
+    constexpr double kDarkVeilStep = 0.05;
+    const QColor light = colorFromHex(0xFFFFFF, kLightVeil);
+    if (contrastRatio(Qt::white, composited(light, header)) >= kReadableTextContrast) return light;
+    for (double opacity = kDarkVeilStep; opacity < 1; opacity += kDarkVeilStep) {
+        const QColor dark = colorFromHex(0x000000, opacity);
+        if (contrastRatio(Qt::white, composited(dark, header)) >= kReadableTextContrast) return dark;
+    }
+    return Qt::black;
+}
+
 QColor kindHeaderColor(const ClipItem& clip)
 {
     if (clip.showsColorTile()) {

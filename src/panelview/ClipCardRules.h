@@ -98,6 +98,9 @@ Metrics metrics(double cardWidth);
 QString headerTitle(const ClipItem& clip, const Localizer& texts);
 // The header's colour by kind (the colour tile's own colour when it shows one).
 QColor kindHeaderColor(const ClipItem& clip);
+// The fill behind the white abbreviation on a header of the opaque colour `header`: a light veil
+// where white text reads on it, else the lightest dark veil on which it does.
+QColor abbreviationChipFill(const QColor& header);
 // The symbol at the header's end for a clip without a source application.
 QString kindSymbol(const ClipItem& clip);
 // The symbol of a file tile by subkind.

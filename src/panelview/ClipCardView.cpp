@@ -41,7 +41,6 @@ constexpr double kCardCompactRowSpacing = 5;
 constexpr double kCardStarSpacing = 4;
 constexpr double kCardChipPaddingH = 6;
 constexpr double kCardChipHeightFactor = 1.7;
-constexpr double kCardChipFillOpacity = 0.22;
 // The drop shadow's blur, which Qt measures as a diameter.
 constexpr double kCardShadowBlur = 2 * clipcard::kShadowRadius;
 constexpr double kCardFileShadowOpacity = 0.2;
@@ -405,7 +404,8 @@ void ClipCardView::paintHeader(QPainter& painter, const Layout& l) const
 
     if (!l.chipText.isEmpty()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(cardOpacity(Qt::white, kCardChipFillOpacity));
+        // A light header (orange, yellow) would leave the white abbreviation unreadable on a white veil.
+        painter.setBrush(clipcard::abbreviationChipFill(headerColor()));
         painter.drawRoundedRect(l.chip, l.chip.height() / 2, l.chip.height() / 2);
         painter.setFont(l.chipFont);
         painter.setPen(Qt::white);
@@ -446,7 +446,8 @@ void ClipCardView::paintFooter(QPainter& painter, const Layout& l) const
                                   trailingWidth + clipcard::kFooterTrailingInset + kCardFooterTextGap);
     const QRectF textRect = l.footer.adjusted(inset, 0, -inset, 0);
     painter.setFont(footerFont);
-    painter.setPen(m_theme.fgTertiary());
+    // The secondary level: the tertiary one is too faint for text this small on a card.
+    painter.setPen(m_theme.fgSecondary());
     const QFontMetricsF metrics(footerFont);
     QString text = footerText();
     // At most two lines, the second elided.
@@ -475,7 +476,8 @@ void ClipCardView::paintFooter(QPainter& painter, const Layout& l) const
     }
     if (hint.isEmpty()) return;
     painter.setFont(hintFont);
-    painter.setPen(m_selected ? m_theme.vividAccent() : m_theme.fgTertiary());
+    painter.setPen(m_selected ? readableText(m_theme.vividAccent(), m_theme.fgPrimary(), {m_theme.card()})
+                              : m_theme.fgSecondary());
     painter.drawText(QRectF(l.footer.left(), l.footer.top(), right - l.footer.left(), l.footer.height()),
                      Qt::AlignRight | Qt::AlignVCenter, hint);
 }

@@ -125,7 +125,26 @@ double ClipListPane::contentHeight() const
 {
     const int rows = static_cast<int>(m_model.items().size()) + (m_model.canLoadMore() ? 1 : 0);
     if (rows == 0) return 0;
-    return rowTop(rows) - cliprow::kRowGap + kBottomInset;
+    return rowTop(rows) - cliprow::kRowGap + kBottomInset + m_bottomOverlap;
+}
+
+void ClipListPane::setBottomOverlap(double overlap)
+{
+    overlap = std::max(0.0, overlap);
+    if (overlap == m_bottomOverlap) return;
+    const bool appears = m_bottomOverlap == 0;
+    m_bottomOverlap = overlap;
+    updateScrollRange();
+    if (!appears) return;
+    // The clip just clicked is usually what brought the overlap: keep it in sight once the click
+    // has settled the selection.
+    m_model.services().mainQueue->async(m_lifetime, [this] {
+        const auto& selected = m_model.selection().selectedID;
+        if (!selected || m_bottomOverlap == 0) return;
+        const auto& index = m_model.state().list.itemIndexByID;
+        if (const auto found = index.find(*selected); found != index.end())
+            scrollToRow(static_cast<int>(found->second), std::nullopt);
+    });
 }
 
 QRectF ClipListPane::rowRect(int index) const
@@ -605,7 +624,8 @@ void ClipListPane::scrollToRow(int index, std::optional<ScrollAnchor> anchor)
 {
     const double top = rowTop(index);
     const double bottom = top + cliprow::kRowHeight;
-    const double viewportHeight = viewport()->height();
+    // What floats over the bottom of the list hides the rows under it.
+    const double viewportHeight = std::max(cliprow::kRowHeight, viewport()->height() - m_bottomOverlap);
     const double scrollY = verticalScrollBar()->value();
     if (!anchor) {
         // The smallest scroll that shows the whole row; none when it is visible.

@@ -61,6 +61,12 @@ public:
     // The source application's icon at `points` for the appearance; none without one.
     std::function<std::optional<QImage>(const SourceApp& app, double points, bool dark)> appIcon;
 
+    // How far up from the list's bottom edge something floats over it (the multi-selection bar):
+    // the content grows by that much so that the last row can scroll clear of it, reveals keep rows
+    // above it, and the selected row is moved clear when the overlap appears.
+    void setBottomOverlap(double overlap);
+    double bottomOverlap() const { return m_bottomOverlap; }
+
     ListScrollController& scrollController() { return *m_scroll; }
     // Geometry of the scrolled content, in content coordinates (scroll offset 0).
     static double rowTop(int index);
@@ -124,6 +130,7 @@ private:
     QSet<QString> m_requested;
     std::unique_ptr<Localizer> m_keysOnly;
     int m_itemIDsVersion = -1;
+    double m_bottomOverlap = 0;
     Lifetime m_lifetime; // last: ends first, so no deferred work outlives the widget
 };
 

@@ -72,6 +72,7 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
     };
     m_divider->onEnded = [this] { m_listWidthDrag.ended(); };
     m_overlays = new PanelBottomOverlays(model, m_texts, *this);
+    m_overlays->setBarColumn(m_listPane);
     m_bar = new BarPanelView(model, m_texts, this);
     markChromeSurface();
     // Cards get the list rows' menu, drag-out and application icons.

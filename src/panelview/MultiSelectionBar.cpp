@@ -132,28 +132,43 @@ void MultiSelectionBar::refresh()
     relayout();
 }
 
+void MultiSelectionBar::setAvailableWidth(std::optional<double> width)
+{
+    if (width == m_availableWidth) return;
+    m_availableWidth = width;
+    relayout();
+}
+
 void MultiSelectionBar::relayout()
 {
     const QFont countFont = panelFont(kCountTextSize, QFont::DemiBold);
     const QFont titleFont = panelFont(kActionTitleSize);
     const QFont keysFont = panelFont(kActionKeysSize);
     m_countWidth = tabularWidth(m_countText, countFont);
-    double x = kMarginX + kInset + kCountLeading + m_countWidth + kCountTrailing;
-    const double top = kMarginTop + kInset;
-    for (Button& button : m_buttons) {
-        x += kSpacing;
-        if (button.round) {
-            button.rect =
-                QRectF(x, top + (kActionHeight - kIconButtonSize) / 2, kIconButtonSize, kIconButtonSize);
-        } else {
-            const double content = QFontMetricsF(titleFont).horizontalAdvance(button.title) +
-                                   kActionTextSpacing +
-                                   QFontMetricsF(keysFont).horizontalAdvance(button.keys);
-            button.rect = QRectF(x, top, std::ceil(content + 2 * kActionPadding), kActionHeight);
+    const auto layOut = [&](bool withKeys) {
+        double x = kMarginX + kInset + kCountLeading + m_countWidth + kCountTrailing;
+        const double top = kMarginTop + kInset;
+        for (Button& button : m_buttons) {
+            x += kSpacing;
+            if (button.round) {
+                button.rect =
+                    QRectF(x, top + (kActionHeight - kIconButtonSize) / 2, kIconButtonSize, kIconButtonSize);
+            } else {
+                double content = QFontMetricsF(titleFont).horizontalAdvance(button.title);
+                if (withKeys)
+                    content += kActionTextSpacing + QFontMetricsF(keysFont).horizontalAdvance(button.keys);
+                button.rect = QRectF(x, top, std::ceil(content + 2 * kActionPadding), kActionHeight);
+            }
+            x = button.rect.right();
         }
-        x = button.rect.right();
+        m_capsuleSize = QSizeF(x + kInset - kMarginX, kCapsuleHeight);
+    };
+    m_showsKeys = true;
+    layOut(true);
+    if (m_availableWidth && m_capsuleSize.width() > *m_availableWidth) {
+        m_showsKeys = false;
+        layOut(false);
     }
-    m_capsuleSize = QSizeF(x + kInset - kMarginX, kCapsuleHeight);
     const QSize size = sizeHint();
     if (this->size() != size) resize(size);
     update();
@@ -227,6 +242,7 @@ void MultiSelectionBar::paintEvent(QPaintEvent*)
         painter.setPen(m_theme.fgPrimary());
         const double titleX = button.rect.left() + kActionPadding;
         painter.drawText(QPointF(titleX, textBaseline), button.title);
+        if (!m_showsKeys) continue;
         painter.setFont(keysFont);
         painter.setPen(m_theme.fgSecondary());
         painter.drawText(

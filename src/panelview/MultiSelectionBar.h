@@ -61,6 +61,10 @@ public:
     QString countText() const { return m_countText; }
     // 0 hidden ... 1 shown; painted with this opacity.
     void setReveal(double reveal);
+    // The width the capsule should keep within (none: any). Where the whole capsule is wider, the buttons
+    // leave out their key hints; the keys still work.
+    void setAvailableWidth(std::optional<double> width);
+    bool showsKeyHints() const { return m_showsKeys; }
     QSize sizeHint() const override;
 
 protected:
@@ -96,6 +100,8 @@ private:
     std::optional<Action> m_pressed;
     double m_reveal = 1;
     bool m_pointerOver = false;
+    std::optional<double> m_availableWidth;
+    bool m_showsKeys = true;
 };
 
 } // namespace tulvo

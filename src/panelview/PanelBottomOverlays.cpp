@@ -2,15 +2,18 @@
 
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/ChromeText.h"
+#include "panelview/ClipListPane.h"
 #include "panelview/MultiSelectionBar.h"
 #include "panelview/PanelChromeLayout.h"
 #include "ui/PanelFont.h"
 
 #include <QEasingCurve>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tulvo {
@@ -167,6 +170,48 @@ void PanelBottomOverlays::syncToast(bool animated)
     place();
 }
 
+void PanelBottomOverlays::setBarColumn(ClipListPane* column)
+{
+    if (m_columnAlive) m_columnAlive->removeEventFilter(this);
+    m_column = column;
+    m_columnAlive = column;
+    if (column) column->installEventFilter(this);
+    place();
+}
+
+bool PanelBottomOverlays::eventFilter(QObject* watched, QEvent* event)
+{
+    // Not on hiding: a column being destroyed is hidden too (the layout changes that hide it place
+    // the layers anyway).
+    if (watched == m_columnAlive.data()) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show: place(); break;
+        default: break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool PanelBottomOverlays::overColumn() const
+{
+    return m_columnAlive && m_model.settings().panelDisplayMode == PanelDisplayMode::window &&
+           !m_column->isHidden();
+}
+
+std::pair<double, double> PanelBottomOverlays::barSpan() const
+{
+    const double hostWidth = m_host.width();
+    if (!overColumn()) return {0, hostWidth};
+    const QRect column = m_column->geometry();
+    // A column narrower than the bar: the bar keeps to the column's side of the panel as far as it can.
+    const double barWidth = m_bar->width();
+    double left = column.x() + column.width() / 2.0 - barWidth / 2;
+    left = std::clamp(left, 0.0, std::max(0.0, hostWidth - barWidth));
+    return {left, left + barWidth};
+}
+
 void PanelBottomOverlays::place()
 {
     const AppSettings& settings = m_model.settings();
@@ -175,12 +220,25 @@ void PanelBottomOverlays::place()
     const int hostWidth = m_host.width();
     const int hostHeight = m_host.height();
 
-    // The bar: its capsule's bottom edge at the inset, lower by the slide while it comes and goes.
+    // The bar: in the column's width where it can be (its key hints give way first); its capsule's
+    // bottom edge at the inset, lower by the slide while it comes and goes.
+    m_bar->setAvailableWidth(overColumn() ? std::optional<double>(m_column->width()) : std::nullopt);
     const QRectF capsule = m_bar->capsuleRect();
-    const double barInset = multiSelectionBarInset(mode, preview) - (1 - m_barReveal) * kBarSlideDistance;
+    const double restingInset = multiSelectionBarInset(mode, preview);
+    const double barInset = restingInset - (1 - m_barReveal) * kBarSlideDistance;
     const double capsuleBottom = hostHeight - barInset;
-    m_bar->move(qRound((hostWidth - m_bar->width()) / 2.0), qRound(capsuleBottom - capsule.bottom()));
+    const auto [spanLeft, spanRight] = barSpan();
+    m_bar->move(qRound((spanLeft + spanRight - m_bar->width()) / 2.0),
+                qRound(capsuleBottom - capsule.bottom()));
     m_bar->setReveal(m_barReveal);
+
+    // The list gives up what the resting capsule covers of it.
+    if (m_columnAlive) {
+        const double capsuleTop = hostHeight - restingInset - capsule.height();
+        const double columnBottom = m_column->geometry().y() + m_column->height();
+        const bool covers = m_barShown && overColumn();
+        m_column->setBottomOverlap(covers ? std::max(0.0, columnBottom - capsuleTop) : 0.0);
+    }
 
     const double toastBottom = hostHeight - toastInset(mode, preview, m_barShown);
     m_toast->move(qRound((hostWidth - m_toast->width()) / 2.0), qRound(toastBottom - m_toast->height()));

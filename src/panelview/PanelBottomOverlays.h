@@ -13,10 +13,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <utility>
+
 class QVariantAnimation;
 
 namespace tulvo {
 
+class ClipListPane;
 class ClipboardPanelViewModel;
 class Localizer;
 class MultiSelectionBar;
@@ -51,6 +54,10 @@ public:
     ~PanelBottomOverlays() override;
 
     void setTheme(const PanelTheme& theme);
+    // The list column of the window layout (a child of the host): in window mode the bar stands
+    // centred over it rather than across the list/preview divider, and the list is told how far
+    // the bar reaches into it, so that it makes room for the bar below its last row.
+    void setBarColumn(ClipListPane* column);
     // Lays both layers at the bottom of the host (after it changed size, or the settings changed).
     void place();
 
@@ -62,14 +69,24 @@ public:
     // Whether a layer is still sliding or fading.
     bool isAnimating() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void syncBar(bool animated);
+    // Whether the bar stands over the list column (window mode, the column shown).
+    bool overColumn() const;
+    // The horizontal span, in host coordinates, the bar is centred in.
+    std::pair<double, double> barSpan() const;
     void syncToast(bool animated);
 
     ClipboardPanelViewModel& m_model;
     QWidget& m_host;
     MultiSelectionBar* m_bar = nullptr;
     PanelToast* m_toast = nullptr;
+    ClipListPane* m_column = nullptr;
+    // Null once the column is gone.
+    QPointer<QWidget> m_columnAlive;
     QVariantAnimation* m_barAnimation = nullptr;
     QVariantAnimation* m_toastAnimation = nullptr;
     double m_barReveal = 0;

@@ -1,6 +1,7 @@
 #include "ui/PanelTheme.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tulvo {
 
@@ -14,6 +15,58 @@ QColor faded(QColor color, double factor)
 {
     color.setAlphaF(static_cast<float>(color.alphaF() * factor));
     return color;
+}
+
+QColor composited(const QColor& over, const QColor& under)
+{
+    const double alpha = over.alphaF();
+    const auto mix = [alpha](double top, double bottom) { return top * alpha + bottom * (1 - alpha); };
+    return QColor::fromRgbF(static_cast<float>(mix(over.redF(), under.redF())),
+                            static_cast<float>(mix(over.greenF(), under.greenF())),
+                            static_cast<float>(mix(over.blueF(), under.blueF())));
+}
+
+namespace {
+
+// WCAG 2's relative luminance of an sRGB colour.
+double relativeLuminance(const QColor& color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+// `from` moved `amount` (0 ... 1) of the way to `to`.
+QColor mixed(const QColor& from, const QColor& to, double amount)
+{
+    QColor towards = to;
+    towards.setAlphaF(static_cast<float>(amount));
+    return composited(towards, from);
+}
+
+// How finely a text colour is moved towards a readable one.
+constexpr int kReadableSteps = 40;
+
+} // namespace
+
+QColor readableText(const QColor& preferred, const QColor& fallback, std::initializer_list<QColor> surfaces)
+{
+    for (int step = 0; step < kReadableSteps; ++step) {
+        const QColor text = mixed(preferred, fallback, static_cast<double>(step) / kReadableSteps);
+        const bool reads = std::ranges::all_of(surfaces, [&](const QColor& surface) {
+            return contrastRatio(text, surface) >= kReadableTextContrast;
+        });
+        if (reads) return text;
+    }
+    return fallback;
+}
+
+double contrastRatio(const QColor& first, const QColor& second)
+{
+    const double a = relativeLuminance(first);
+    const double b = relativeLuminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 QColor colorFromHex(std::uint32_t hex, double opacity)
@@ -48,6 +101,13 @@ QColor PanelTheme::background() const
 {
     return byAppearance(0xFFFFFF, 0x161A26);
 }
+QColor PanelTheme::barBackground(bool seeThrough) const
+{
+    const QColor fill = background();
+    if (!seeThrough) return fill;
+    return withOpacity(fill, m_isDark ? 0.55 : 0.6);
+}
+
 QColor PanelTheme::backgroundSecondary() const
 {
     return byAppearance(0xF3F5F6, 0x2B2F3B);
@@ -131,6 +191,14 @@ QColor PanelTheme::accentLine() const
 QColor PanelTheme::accentInk() const
 {
     return colorFromHex(inkHex(m_accentColor));
+}
+
+QColor PanelTheme::accentSoftText() const
+{
+    // Tinted once, and twice where a tinted chip sits on a tinted (selected) row.
+    const QColor once = composited(accentSoft(), background());
+    const QColor twice = composited(accentSoft(), once);
+    return readableText(accent(), fgPrimary(), {once, twice});
 }
 
 PanelTheme::Gradient PanelTheme::tileGradient(ClipKind kind)

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 namespace tulvo {
@@ -27,6 +28,15 @@ std::optional<QColor> colorFromHexString(const QString& text);
 QColor withOpacity(QColor color, double opacity);
 // The colour with its own alpha times `factor`.
 QColor faded(QColor color, double factor);
+// `over`, at its own alpha, painted on the opaque `under`: the opaque colour the eye gets.
+QColor composited(const QColor& over, const QColor& under);
+// The contrast of two opaque colours as WCAG 2 measures it, 1 (none) ... 21 (black on white).
+double contrastRatio(const QColor& first, const QColor& second);
+// The least contrast small text needs to read (WCAG 2, level AA).
+inline constexpr double kReadableTextContrast = 4.5;
+// `preferred` where it reads on every one of the opaque `surfaces`; else `preferred` taken towards
+// `fallback` the least that makes it read there (`fallback` itself at worst).
+QColor readableText(const QColor& preferred, const QColor& fallback, std::initializer_list<QColor> surfaces);
 
 class PanelTheme {
 public:
@@ -47,6 +57,10 @@ public:
 
     // By the appearance.
     QColor background() const;
+    // Behind the bar modes' content. A bar is see-through only where the desktop composites windows;
+    // elsewhere its alpha would be dropped and the colour shown darkened, so it stands on the opaque
+    // background instead, against which every text colour of the theme is chosen.
+    QColor barBackground(bool seeThrough) const;
     QColor backgroundSecondary() const;
     QColor card() const;
     QColor stroke() const;
@@ -72,6 +86,10 @@ public:
     QColor accentLine() const;
     // Text and glyphs on a surface filled with the accent.
     QColor accentInk() const;
+    // Text in the accent on a surface tinted with accentSoft over the background (once, or twice
+    // where a tinted chip sits on a tinted row): the accent itself where it reads there, else the accent
+    // taken towards fgPrimary until it does (a light accent on its own tint is unreadable).
+    QColor accentSoftText() const;
 
     // The two colours behind a clip kind's glyph, from the top-left to the bottom-right corner.
     struct Gradient {

@@ -550,7 +550,8 @@ TEST_F(ClipboardPanelViewTest, MultiSelectionBarComesWithTheSecondClip)
     EXPECT_EQ(selectionBar().countText(), texts->text(QStringLiteral("panel.multiSelect.count"), 3LL));
     EXPECT_EQ(selectionBar().capsuleRect().height(), 32);
     EXPECT_DOUBLE_EQ(barInset(), 64);
-    EXPECT_NEAR(selectionBar().geometry().center().x(), view->width() / 2.0, 1);
+    // Over the list column, whose clips it acts on.
+    EXPECT_NEAR(selectionBar().geometry().center().x(), view->listPane()->geometry().center().x(), 1);
     EXPECT_EQ(selectionBar().actions().front(), MultiSelectionBar::Action::pasteAll);
     EXPECT_EQ(selectionBar().actions().back(), MultiSelectionBar::Action::clear);
 

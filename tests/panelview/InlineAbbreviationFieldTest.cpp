@@ -241,7 +241,10 @@ TEST(AbbreviationChipTest, LooksByScreenAndExpansionSetting)
         abbreviation_chip::Look look;
     };
     const std::vector<Case> cases{
-        {AbbreviationSurface::panel, true, {theme.accent(), theme.accentSoft(), theme.accentLine(), false}},
+        // The accent's text, darkened where the accent alone would not read on its own tint.
+        {AbbreviationSurface::panel,
+         true,
+         {theme.accentSoftText(), theme.accentSoft(), theme.accentLine(), false}},
         {AbbreviationSurface::panel,
          false,
          {theme.fgTertiary(), QColor(Qt::transparent), theme.fgTertiary(), true}},

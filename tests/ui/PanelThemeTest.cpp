@@ -149,5 +149,105 @@ TEST(ColorFromHexString, AcceptsOnlySixDigitsAfterAHash)
     }
 }
 
+TEST(Contrast, RatiosAsWcagMeasuresThem)
+{
+    struct Case {
+        QColor first;
+        QColor second;
+        double ratio;
+    };
+    const Case cases[] = {
+        {Qt::black, Qt::white, 21.0},
+        {Qt::white, Qt::black, 21.0},
+        {colorFromHex(0x777777), colorFromHex(0x777777), 1.0},
+        // The lightest grey that still reads as small text on white, and the one just past it.
+        {colorFromHex(0x767676), Qt::white, 4.54},
+        {colorFromHex(0x777777), Qt::white, 4.48},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(contrastRatio(c.first, c.second), c.ratio, 0.01) << c.first.name().toStdString();
+    // White at 60 % laid on black is the grey a display without a compositor shows for it.
+    EXPECT_EQ(describe(composited(colorFromHex(0xFFFFFF, 0.6), Qt::black)), "#999999@100");
+    EXPECT_EQ(describe(composited(colorFromHex(0x123456), Qt::white)), "#123456@100");
+}
+
+TEST(Contrast, ReadableTextGivesUpNoMoreOfTheColourThanNeeded)
+{
+    const QColor white(Qt::white);
+    const QColor ink = colorFromHex(0x0A0E19);
+    // Reads already: kept.
+    EXPECT_EQ(describe(readableText(colorFromHex(0x1D4ED8), ink, {white})), "#1D4ED8@100");
+    // Amber on white does not: darkened just enough.
+    const QColor amber = readableText(colorFromHex(0xF3B63A), ink, {white});
+    EXPECT_GE(contrastRatio(amber, white), kReadableTextContrast);
+    EXPECT_LT(contrastRatio(amber, white), kReadableTextContrast + 0.6);
+    // Every surface counts.
+    const QColor both = readableText(colorFromHex(0x2A99FE), ink, {white, colorFromHex(0xD0E8FF)});
+    EXPECT_GE(contrastRatio(both, colorFromHex(0xD0E8FF)), kReadableTextContrast);
+    // Nothing reads: the fallback.
+    EXPECT_EQ(describe(readableText(white, white, {white})), "#FFFFFF@100");
+}
+
+TEST(PanelTheme, BarIsSeeThroughOnlyWhereComposited)
+{
+    for (const bool dark : {false, true}) {
+        const PanelTheme theme(dark);
+        EXPECT_EQ(describe(theme.barBackground(true)),
+                  describe(withOpacity(theme.background(), dark ? 0.55 : 0.6)));
+        // The stand-in is the background itself, shown as it is whatever lies behind it.
+        EXPECT_EQ(describe(theme.barBackground(false)), describe(theme.background()));
+        EXPECT_EQ(describe(composited(theme.barBackground(false), Qt::black)), describe(theme.background()));
+    }
+}
+
+// Every text colour of the bar and the cards against the surface it is painted on, as shown.
+TEST(PanelTheme, TextReadsOnTheSurfacesItIsPaintedOn)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const PanelTheme theme(dark);
+        const QColor bar = composited(theme.barBackground(false), Qt::black);
+        struct Pair {
+            const char* name;
+            QColor text;
+            QColor surface;
+        };
+        const Pair pairs[] = {
+            {"bar label", theme.fgPrimary(), bar},
+            {"bar secondary label", theme.fgSecondary(), bar},
+            {"card text", theme.fgPrimary(), theme.card()},
+            {"card footer", theme.fgSecondary(), theme.card()},
+            {"window text", theme.fgSecondary(), theme.background()},
+        };
+        for (const Pair& pair : pairs)
+            EXPECT_GE(contrastRatio(pair.text, pair.surface), kReadableTextContrast) << pair.name;
+    }
+}
+
+TEST(PanelTheme, AccentTextOnItsTintReadsAndKeepsTheAccentWhereItCan)
+{
+    for (const bool dark : {false, true}) {
+        for (const AccentColor accent : kAllAccentColors) {
+            SCOPED_TRACE(std::string(dark ? "dark " : "light ") + rawName(accent).toStdString());
+            const PanelTheme theme(dark, accent);
+            const QColor once = composited(theme.accentSoft(), theme.background());
+            const QColor twice = composited(theme.accentSoft(), once);
+            const QColor text = theme.accentSoftText();
+            EXPECT_GE(contrastRatio(text, once), kReadableTextContrast);
+            EXPECT_GE(contrastRatio(text, twice), kReadableTextContrast);
+            const bool accentReads = contrastRatio(theme.accent(), once) >= kReadableTextContrast &&
+                                     contrastRatio(theme.accent(), twice) >= kReadableTextContrast;
+            if (accentReads)
+                EXPECT_EQ(describe(text), describe(theme.accent()));
+            else
+                EXPECT_NE(describe(text), describe(theme.fgPrimary())) << "more than needed was given up";
+        }
+    }
+    // The amber accent on its own tint is the case that needs it.
+    const PanelTheme amber(false, AccentColor::amber);
+    EXPECT_LT(contrastRatio(amber.accent(), composited(amber.accentSoft(), amber.background())), 2.0);
+    EXPECT_NE(describe(amber.accentSoftText()), describe(amber.accent()));
+}
+
 } // namespace
 } // namespace tulvo
