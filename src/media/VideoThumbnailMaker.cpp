@@ -181,7 +181,7 @@ QImage convertFrame(const AVFrame* frame, QSize size)
 
 namespace tulvo {
 
-std::optional<QByteArray> VideoThumbnailMaker::firstFramePNG(const QString& path, int maxPixel)
+std::optional<QImage> VideoThumbnailMaker::firstFrame(const QString& path, int maxPixel)
 {
     using namespace thumbnail_detail;
     if (maxPixel <= 0 || !RegularFile::isRegular(path)) {
@@ -238,7 +238,16 @@ std::optional<QByteArray> VideoThumbnailMaker::firstFramePNG(const QString& path
     if (const int turn = uprightTurn(stream); turn != 0) {
         image = image.transformed(QTransform().rotate(turn));
     }
-    return encodePNG(image);
+    return image;
+}
+
+std::optional<QByteArray> VideoThumbnailMaker::firstFramePNG(const QString& path, int maxPixel)
+{
+    std::optional<QImage> image = firstFrame(path, maxPixel);
+    if (!image) {
+        return std::nullopt;
+    }
+    return thumbnail_detail::encodePNG(*image);
 }
 
 std::optional<double> VideoThumbnailMaker::durationSeconds(const QString& path)

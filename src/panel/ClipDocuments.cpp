@@ -75,10 +75,15 @@ Cancellable ClipDocuments::attributedDocument(std::int64_t id, Done<std::shared_
             if (*cancelled) return nullptr;
             auto reps = store->representations(id);
             if (!reps || *cancelled) return nullptr;
-            const Representation* rtf = firstOfType(*reps, UTI::rtf);
-            if (!rtf || rtf->data.size() > ClipText::maxRTFBytes) return nullptr;
-            std::unique_ptr<QTextDocument> document = ClipText::parseRTF(rtf->data, owner);
-            if (*cancelled) return nullptr;
+            // RTF wins over HTML whatever their order, as for Quick Look.
+            std::unique_ptr<QTextDocument> document;
+            if (const Representation* rtf = firstOfType(*reps, UTI::rtf)) {
+                if (rtf->data.size() > ClipText::maxRTFBytes) return nullptr;
+                document = ClipText::parseRTF(rtf->data, owner);
+            } else if (const Representation* html = firstOfType(*reps, UTI::html)) {
+                document = ClipText::parseHTML(html->data, owner);
+            }
+            if (!document || *cancelled) return nullptr;
             return std::shared_ptr<QTextDocument>(document.release(),
                                                   [](QTextDocument* d) { d->deleteLater(); });
         };

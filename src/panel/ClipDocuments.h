@@ -76,8 +76,9 @@ public:
     ClipDocuments(PanelState& state, PanelPublisher& publisher, ClipDocumentServices services,
                   const Lifetime& lifetime);
 
-    // The clip's first RTF representation as a document, or none (no RTF, above the size limit, a
-    // failing store, or cancelled). The document lives on the main thread. Cancelling the returned
+    // The clip's first RTF representation as a document, else its first HTML representation (read
+    // without loading anything it points to), or none (neither, above the size limit, a failing store,
+    // or cancelled). The document lives on the main thread. Cancelling the returned
     // handle before the answer arrives hands over none.
     Cancellable attributedDocument(std::int64_t id, Done<std::shared_ptr<QTextDocument>> done);
     // The summed size of a file clip's regular files; folders and missing files are not counted.

@@ -4,8 +4,10 @@
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "core/UTI.h"
+#include "panel/OfflineTextDocument.h"
 #include "panel/RtfReader.h"
 
+#include <QStringDecoder>
 #include <QTextDocument>
 #include <QThread>
 
@@ -49,6 +51,16 @@ std::unique_ptr<QTextDocument> parseRTF(const QByteArray& data, QThread* owner)
     if (!result) return nullptr;
     if (owner && owner != QThread::currentThread()) result->document->moveToThread(owner);
     return std::move(result->document);
+}
+
+std::unique_ptr<QTextDocument> parseHTML(const QByteArray& data, QThread* owner)
+{
+    if (data.size() > maxHTMLBytes) return nullptr;
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(data);
+    if (!decoder.isValid()) decoder = QStringDecoder(QStringConverter::Utf8);
+    std::unique_ptr<QTextDocument> document = OfflineTextDocument::fromHtml(decoder.decode(data));
+    if (owner && owner != QThread::currentThread()) document->moveToThread(owner);
+    return document;
 }
 
 } // namespace ClipText

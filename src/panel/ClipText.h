@@ -3,7 +3,7 @@
 // The text side of a clip: its whole plain text, its rich text as a document, and a very long text
 // read in pieces so that the preview can show the beginning at once.
 //
-// Threads. resolvePlainText and parseRTF block and run on any thread (the panel calls them on the
+// Threads. resolvePlainText, parseRTF and parseHTML block and run on any thread (the panel calls them on the
 // background executor). plainTextChunks runs each store read on the executor and hands every piece
 // to the consumer on the main thread, tied to the owner's lifetime; cancelling the returned
 // subscription (or dropping it) stops the reading: no store call is made after that and nothing
@@ -41,6 +41,8 @@ inline constexpr std::int64_t firstChunkBytes = 8192;
 inline constexpr std::int64_t nextChunkBytes = 65536;
 // Rich text above this size is not read.
 inline constexpr qsizetype maxRTFBytes = 262'144;
+// HTML above this size is not read as a document (markup copied from web pages is verbose).
+inline constexpr qsizetype maxHTMLBytes = 1'048'576;
 
 // The clip's first plain-text representation when it is valid UTF-8; otherwise (no such
 // representation, or not valid UTF-8, other representations not tried) the store's text of the clip;
@@ -58,6 +60,11 @@ std::optional<QString> wholePlainText(ClipStore& store, std::int64_t id);
 // The RTF as a document (its plain text when it is not well formed), none above maxRTFBytes. The
 // document belongs to the calling thread; `owner` (when given) is the thread it is moved to.
 std::unique_ptr<QTextDocument> parseRTF(const QByteArray& data, QThread* owner = nullptr);
+
+// The HTML (in the encoding it declares, else UTF-8) as a document that loads nothing the markup
+// points to: no pictures, style sheets or remote addresses. None above maxHTMLBytes. The document
+// belongs to the calling thread; `owner` (when given) is the thread it is moved to.
+std::unique_ptr<QTextDocument> parseHTML(const QByteArray& data, QThread* owner = nullptr);
 
 } // namespace ClipText
 

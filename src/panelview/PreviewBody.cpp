@@ -197,6 +197,7 @@ void PreviewBody::setContentMaker(PreviewContentMaker make, PreviewContentUpdate
 void PreviewBody::setTheme(const PanelTheme& theme)
 {
     m_theme = theme;
+    if (m_frame) fillFrame();
     m_indicator->setColor(theme.fgTertiary());
     if (m_textFooter) m_textFooter->setTheme(theme);
     if (m_linkText) {
@@ -258,6 +259,16 @@ void PreviewBody::clearContent()
     m_route.reset();
 }
 
+// The frame paints the whole content area, so a view that draws only its content never shows what
+// was on screen before it.
+void PreviewBody::fillFrame()
+{
+    m_frame->setAutoFillBackground(true);
+    QPalette palette = m_frame->palette();
+    palette.setColor(QPalette::Window, m_theme.background());
+    m_frame->setPalette(palette);
+}
+
 QWidget* PreviewBody::make(const PreviewRoute& route, QWidget* parent)
 {
     QWidget* view = m_make ? m_make(route, parent) : nullptr;
@@ -295,6 +306,7 @@ void PreviewBody::rebuild(const PreviewRoute& route)
 {
     clearContent();
     m_frame = new QWidget(this);
+    fillFrame();
     auto* column = new QVBoxLayout(m_frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

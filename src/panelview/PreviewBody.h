@@ -117,6 +117,7 @@ private:
     void rebuild(const PreviewRoute& route);
     bool updateInPlace(const PreviewRoute& route);
     void clearContent();
+    void fillFrame();
     QWidget* make(const PreviewRoute& route, QWidget* parent);
     void layoutChildren();
 

@@ -714,6 +714,10 @@ void LocalFilePathsPreview::arrange()
     // The rows take the full width and start at the top; below them the list is empty.
     m_rows->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_scroll->setWidget(m_rows);
+    // The scroll area turns the fill of its widget on; the rows draw no background of their own
+    // (WA_NoSystemBackground), so with the fill on they would count as opaque without painting
+    // anything under the rows, and whatever was on screen before would stay there.
+    m_rows->setAutoFillBackground(false);
     m_rows->show();
     m_layout->addWidget(m_scroll);
     m_scroll->show();

@@ -1,6 +1,5 @@
 #include "previews/RichTextPreview.h"
 
-#include "panel/RtfReader.h"
 #include "previews/PreviewServices.h"
 #include "previews/TextSearchMarks.h"
 #include "ui/PanelFont.h"
@@ -8,7 +7,6 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QVBoxLayout>
@@ -34,36 +32,6 @@ QString positionalText(const QTextDocument& document)
 }
 
 } // namespace rich_text_preview_detail
-
-QVariant OfflineTextDocument::loadResource(int, const QUrl&)
-{
-    return {};
-}
-
-std::unique_ptr<OfflineTextDocument> OfflineTextDocument::fromHtml(const QString& html)
-{
-    auto document = std::make_unique<OfflineTextDocument>();
-    document->setDefaultFont(panelFont(rich_text_preview_detail::richTextPoints));
-    document->setHtml(html);
-    return document;
-}
-
-std::unique_ptr<OfflineTextDocument> OfflineTextDocument::fromRtf(const QByteArray& rtf)
-{
-    std::optional<RtfReader::Result> read = RtfReader::read(rtf);
-    if (!read || !read->document) return nullptr;
-    return copyOf(*read->document);
-}
-
-std::unique_ptr<OfflineTextDocument> OfflineTextDocument::copyOf(const QTextDocument& source)
-{
-    auto document = std::make_unique<OfflineTextDocument>();
-    document->setDefaultFont(source.defaultFont());
-    document->setDefaultStyleSheet(source.defaultStyleSheet());
-    QTextCursor cursor(document.get());
-    cursor.insertFragment(QTextDocumentFragment(&source));
-    return document;
-}
 
 RichTextPreview::RichTextPreview(PreviewServices&, QWidget* parent) : QWidget(parent)
 {
@@ -113,7 +81,8 @@ void RichTextPreview::update(const RichTextPreviewInput& input)
         } else if (!input.rtf.isEmpty()) {
             document = OfflineTextDocument::fromRtf(input.rtf);
         } else {
-            document = OfflineTextDocument::fromHtml(input.html);
+            document = OfflineTextDocument::fromHtml(input.html,
+                                                     panelFont(rich_text_preview_detail::richTextPoints));
         }
         // RTF above the reader's limit shows nothing rather than something unbounded.
         if (!document) document = std::make_unique<OfflineTextDocument>();

@@ -6,6 +6,7 @@
 // resource: no pictures or style sheets from files, no network. Matches of the panel's search text are
 // marked, and each new document opens at its top or at its first match. Main thread only.
 
+#include "panel/OfflineTextDocument.h"
 #include "ui/PanelTheme.h"
 
 #include <QByteArray>
@@ -22,25 +23,6 @@ class QTextEdit;
 namespace tulvo {
 
 struct PreviewServices;
-
-// A text document whose resources (images, style sheets) are never loaded, whatever their URL names:
-// a file, a remote address, a data URL or a resource of the program. Images show as Qt's placeholder.
-class OfflineTextDocument final : public QTextDocument {
-    Q_OBJECT
-
-public:
-    using QTextDocument::QTextDocument;
-
-    // The HTML read into a document of this kind (the reader never loads what the HTML links to).
-    static std::unique_ptr<OfflineTextDocument> fromHtml(const QString& html);
-    // The RTF read by the bounded RTF reader; none for input above its size limit.
-    static std::unique_ptr<OfflineTextDocument> fromRtf(const QByteArray& rtf);
-    // A copy of the document's text and formatting (its loaded resources stay behind).
-    static std::unique_ptr<OfflineTextDocument> copyOf(const QTextDocument& document);
-
-protected:
-    QVariant loadResource(int type, const QUrl& name) override;
-};
 
 struct RichTextPreviewInput {
     // The document to show, taken as given (copied; never changed)...

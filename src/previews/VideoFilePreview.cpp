@@ -1,5 +1,8 @@
 #include "previews/VideoFilePreview.h"
 
+#include "core/BackgroundExecutor.h"
+#include "core/MainQueue.h"
+#include "media/VideoThumbnailMaker.h"
 #include "panel/ClipImages.h"
 #include "previews/PreviewServices.h"
 #include "system/SecurityScopedFileAccess.h"
@@ -49,7 +52,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QImage& frame = m_preview.m_frame;
+        const QImage& frame = m_preview.shownPicture();
         if (!frame.isNull()) {
             // Scaled to fit either way: a small video fills the pane as a player does.
             QSizeF size = frame.size();
@@ -127,6 +130,11 @@ bool VideoFilePreview::showsPausedGlyph() const
     return m_playback && !m_playback->isPlaying();
 }
 
+const QImage& VideoFilePreview::shownPicture() const
+{
+    return m_frame.isNull() ? m_poster : m_frame;
+}
+
 void VideoFilePreview::update(const VideoFilePreviewInput& input)
 {
     if (input == m_input) return;
@@ -190,6 +198,7 @@ void VideoFilePreview::dropPlayer()
 void VideoFilePreview::load()
 {
     dropPlayer();
+    requestPoster();
     if (m_input.path.isEmpty() || !m_services.makeMediaPlayer) {
         m_surface->update();
         return;
@@ -242,6 +251,32 @@ void VideoFilePreview::placeBar()
     const QRect area = rect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
     m_bar->setGeometry(area.center().x() - size.width() / 2 + 1,
                        area.bottom() + 1 - kBarBottomPadding - size.height(), size.width(), size.height());
+}
+
+void VideoFilePreview::requestPoster()
+{
+    // The same file keeps its first frame (or the decoding under way) across showings.
+    if (m_input.path == m_posterPath) return;
+    m_posterPath = m_input.path;
+    m_poster = QImage();
+    const unsigned generation = ++m_posterGeneration;
+    if (m_posterPath.isEmpty() || !m_services.executor || !m_services.mainQueue) return;
+    auto done = onMainThread<std::optional<QImage>>(m_services.mainQueue, m_lifetime,
+                                                    [this, generation](std::optional<QImage> picture) {
+                                                        if (generation != m_posterGeneration) return;
+                                                        m_poster = picture.value_or(QImage());
+                                                        m_surface->update();
+                                                    });
+    // The decoding holds what it needs by value; only the answer is tied to this view.
+    m_services.executor->post([path = m_posterPath, access = m_fileAccess, done = std::move(done)] {
+        const SecurityScopedFileAccess::Handle handle = access->begin({path});
+        const std::vector<QUrl> urls = handle.urls();
+        const QString readable =
+            !urls.empty() && urls.front().isLocalFile() ? urls.front().toLocalFile() : path;
+        std::optional<QImage> picture = VideoThumbnailMaker::firstFrame(readable, kPosterMaxPixel);
+        handle.stop();
+        done(std::move(picture));
+    });
 }
 
 void VideoFilePreview::takeFrame(const QVideoFrame& frame)

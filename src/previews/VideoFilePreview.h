@@ -11,7 +11,8 @@
 // pauses the player and detaches the picture.
 //
 // The picture is drawn by the view itself from the frames of a video sink, so the glyph and the bar
-// can be drawn over it.
+// can be drawn over it. Until the sink has a frame (a paused player shows none), the view shows the
+// file's first frame, decoded off the main thread.
 //
 // AnimatedGIFPreview: the frames of the data, scaled down to fit (never up) and centred. The same
 // bytes given again keep the animation running; data above the animated image size limit is not
@@ -73,6 +74,8 @@ public:
     static constexpr int kFadeMilliseconds = 150;
     static constexpr double kGlyphDiameter = 58;
     static constexpr double kGlyphSymbolSize = 24;
+    // The first frame is decoded at most this large on its longer side.
+    static constexpr int kPosterMaxPixel = 1600;
 
     VideoFilePreview(PreviewServices& services, QWidget* parent = nullptr);
     ~VideoFilePreview() override;
@@ -93,6 +96,8 @@ public:
     double barOpacity() const;
     // The paused glyph is drawn (a player is there and not playing).
     bool showsPausedGlyph() const;
+    // The picture drawn now: the sink's latest frame, else the file's first frame; null for none.
+    const QImage& shownPicture() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -109,6 +114,7 @@ private:
     void setHovering(bool hovering);
     void placeBar();
     void takeFrame(const QVideoFrame& frame);
+    void requestPoster();
 
     PreviewServices& m_services;
     std::shared_ptr<const SecurityScopedFileAccess> m_fileAccess;
@@ -121,6 +127,11 @@ private:
     QGraphicsOpacityEffect* m_barOpacity = nullptr;
     QVariantAnimation* m_fade = nullptr;
     QImage m_frame;
+    // The first frame of m_posterPath (null while it is decoded, or when it does not decode); an
+    // answer for an earlier path is dropped by its generation.
+    QImage m_poster;
+    QString m_posterPath;
+    unsigned m_posterGeneration = 0;
     bool m_hovering = false;
     Lifetime m_lifetime;
 };

@@ -5,9 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 #include <QThread>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -211,7 +215,7 @@ TEST_F(ClipDocumentsTest, TooLargeToEditToastsOnTheMainThread)
     EXPECT_EQ(toasts, std::vector<QString>{"toast.tooLargeToEdit"});
 }
 
-TEST_F(ClipDocumentsTest, AttributedDocumentReadsTheFirstRTF)
+TEST_F(ClipDocumentsTest, AttributedDocumentReadsTheFirstRTFElseTheFirstHTML)
 {
     const auto documentOf = [&](std::vector<Representation> reps) {
         setRepresentations(4, std::move(reps));
@@ -223,11 +227,71 @@ TEST_F(ClipDocumentsTest, AttributedDocumentReadsTheFirstRTF)
     };
     const auto document = documentOf({{UTI::html, "<b>x</b>"}, {UTI::rtf, "{\\rtf1 {\\b Rich} text}"}});
     ASSERT_TRUE(document);
-    EXPECT_EQ(document->toPlainText(), "Rich text");
+    EXPECT_EQ(document->toPlainText(), "Rich text") << "RTF wins over HTML";
     EXPECT_EQ(document->thread(), QThread::currentThread()) << "handed to the thread that asked";
-    EXPECT_FALSE(documentOf({{UTI::html, "<b>x</b>"}})) << "HTML is not read here";
     EXPECT_FALSE(documentOf({{UTI::rtf, "{\\rtf1 " + QByteArray(ClipText::maxRTFBytes, 'a') + "}"}}));
     EXPECT_TRUE(documentOf({{UTI::rtf, QByteArray(ClipText::maxRTFBytes, 'a')}})) << "at the limit";
+    EXPECT_FALSE(documentOf({{UTI::plainText, "plain"}}));
+
+    // HTML alone keeps its structure: heading, bold, list and link.
+    const auto html = documentOf(
+        {{UTI::plainText, "flattened"},
+         {UTI::html, "<h1>Title</h1><p>Some <b>bold</b> and a <a href=\"https://example.com/\">link</a>.</p>"
+                     "<ul><li>one</li><li>two</li></ul>"}});
+    ASSERT_TRUE(html);
+    EXPECT_EQ(html->thread(), QThread::currentThread());
+    EXPECT_EQ(html->toPlainText(), "Title\nSome bold and a link.\none\ntwo");
+    const QTextBlock heading = html->firstBlock();
+    EXPECT_EQ(heading.blockFormat().headingLevel(), 1);
+    const QTextBlock paragraph = heading.next();
+    bool bold = false;
+    bool link = false;
+    for (auto it = paragraph.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.text() == "bold") bold = fragment.charFormat().fontWeight() == QFont::Bold;
+        if (fragment.text() == "link")
+            link = fragment.charFormat().isAnchor() &&
+                   fragment.charFormat().anchorHref() == "https://example.com/";
+    }
+    EXPECT_TRUE(bold);
+    EXPECT_TRUE(link);
+    ASSERT_NE(paragraph.next().textList(), nullptr);
+    EXPECT_EQ(paragraph.next().textList()->count(), 2);
+
+    // The declared encoding is honoured.
+    const auto latin1 = documentOf({{UTI::html, "<meta charset=\"iso-8859-1\"><p>caf\xe9</p>"}});
+    ASSERT_TRUE(latin1);
+    EXPECT_EQ(latin1->toPlainText(), u"café"_qs);
+
+    const QByteArray tag = "<p>a</p>";
+    EXPECT_TRUE(documentOf({{UTI::html, tag + QByteArray(ClipText::maxHTMLBytes - tag.size(), ' ')}}))
+        << "at the limit";
+    EXPECT_FALSE(documentOf({{UTI::html, tag + QByteArray(ClipText::maxHTMLBytes, ' ')}}));
+}
+
+// What HTML points to stays unread: a picture and a style sheet beside it on disk.
+TEST_F(ClipDocumentsTest, HTMLDocumentsLoadNothingTheyPointTo)
+{
+    const QString sheet = writeFile("sheet.css", "p { color: #ff0000; }");
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString picture = dir.filePath("picture.png");
+    ASSERT_TRUE(red.save(picture));
+    const QUrl pictureUrl = QUrl::fromLocalFile(picture);
+    const QString markup =
+        QStringLiteral("<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"></head>"
+                       "<body><p>Styled?</p><img src=\"%2\"></body></html>")
+            .arg(QUrl::fromLocalFile(sheet).toString(), pictureUrl.toString());
+    // Qt's own reader loads both: the test can see a load.
+    QTextDocument ordinary;
+    ordinary.setHtml(markup);
+    ASSERT_EQ(ordinary.firstBlock().begin().fragment().charFormat().foreground().color(), QColor(255, 0, 0));
+
+    const std::unique_ptr<QTextDocument> parsed = ClipText::parseHTML(markup.toUtf8());
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->toPlainText().left(7), "Styled?");
+    EXPECT_NE(parsed->firstBlock().begin().fragment().charFormat().foreground().color(), QColor(255, 0, 0));
+    EXPECT_FALSE(parsed->resource(QTextDocument::ImageResource, pictureUrl).isValid());
 }
 
 // Cancelled while the representations are read: no document, and no parse.

@@ -10,7 +10,11 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QMovie>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +191,73 @@ TEST_F(VideoPreview, HidingPausesAndDetachesAndShowingAgainStartsAtTheBeginning)
     EXPECT_EQ(preview.playback()->progress(), 0);
     EXPECT_TRUE(preview.showsPausedGlyph());
     EXPECT_EQ(lastPlayer().videoOutput, preview.videoOutput());
+}
+
+// A one-second video of one colour, made with the ffmpeg command.
+QString solidVideo(const QTemporaryDir& folder, const char* colour)
+{
+    const QString path = folder.filePath(QStringLiteral("%1.mp4").arg(QLatin1String(colour)));
+    EXPECT_TRUE(test_media::runFfmpeg(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("color=c=%1:size=160x120:rate=10").arg(QLatin1String(colour)), QStringLiteral("-t"),
+         QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+         QStringLiteral("yuv420p"), path}))
+        << "the ffmpeg command makes the test video";
+    return path;
+}
+
+bool isReddish(const QColor& colour)
+{
+    return colour.red() > 200 && colour.green() < 60 && colour.blue() < 60;
+}
+
+TEST_F(VideoPreview, APausedVideoShowsItsFirstFrameUnderTheGlyph)
+{
+    VideoFilePreview& preview = make(solidVideo(folder, "red"));
+    settle();
+    ASSERT_TRUE(preview.showsPausedGlyph());
+    EXPECT_FALSE(preview.shownPicture().isNull());
+    // The player has given no frame: what shows around the glyph is the file's first frame.
+    const QImage shown = view->grab().toImage();
+    for (const QPoint point : {QPoint(60, 40), QPoint(420, 280), QPoint(240, 60)})
+        EXPECT_TRUE(isReddish(shown.pixelColor(point))) << point.x() << "," << point.y();
+
+    // Shown again, the same file keeps its picture without decoding it again.
+    preview.hide();
+    preview.show();
+    EXPECT_FALSE(executor->runNext()) << "no second decoding";
+    EXPECT_TRUE(isReddish(preview.shownPicture().pixelColor(10, 10)));
+}
+
+TEST_F(VideoPreview, TheFirstFrameGivesWayToThePlayersAndBelongsToItsOwnFile)
+{
+    const QString red = solidVideo(folder, "red");
+    const QString broken = write(QStringLiteral("broken.mp4"), QByteArray("not a video at all"));
+    VideoFilePreview& preview = make(red);
+    // Another file before the first decoding answers: its late answer is not shown for the other.
+    preview.update(VideoFilePreviewInput{broken});
+    settle();
+    EXPECT_TRUE(preview.shownPicture().isNull()) << "a file that does not decode shows no picture";
+    EXPECT_TRUE(preview.showsPausedGlyph());
+
+    preview.update(VideoFilePreviewInput{red});
+    settle();
+    ASSERT_TRUE(isReddish(preview.shownPicture().pixelColor(10, 10)));
+
+    // Once the player gives frames, they are what shows.
+    auto* sink = qobject_cast<QVideoSink*>(preview.videoOutput());
+    ASSERT_NE(sink, nullptr);
+    QVideoFrame frame(QVideoFrameFormat(QSize(16, 16), QVideoFrameFormat::Format_BGRX8888));
+    ASSERT_TRUE(frame.map(QVideoFrame::WriteOnly));
+    for (int y = 0; y < 16; ++y) {
+        auto* line = reinterpret_cast<quint32*>(frame.bits(0) + y * frame.bytesPerLine(0));
+        std::fill(line, line + 16, 0xFF0000FFu); // blue, as B G R X bytes on little-endian
+    }
+    frame.unmap();
+    sink->setVideoFrame(frame);
+    const QColor shown = preview.shownPicture().pixelColor(8, 8);
+    EXPECT_GT(shown.blue(), 200);
+    EXPECT_LT(shown.red(), 60);
 }
 
 // ---- Animated images ----
