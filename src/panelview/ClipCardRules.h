@@ -42,8 +42,6 @@ inline constexpr double kDarkShadowOpacity = 0.22;
 inline constexpr double kLightShadowOpacity = 0.1;
 inline constexpr double kTimeOpacity = 0.87;
 inline constexpr double kKindSymbolOpacity = 0.95;
-inline constexpr double kInitialTileOpacity = 0.25;
-inline constexpr double kInitialFontFraction = 0.32;
 // Longest text preview a card loads, and the largest file thumbnail (pixels).
 inline constexpr qsizetype kTextPreviewLimit = 1200;
 inline constexpr int kFileThumbnailMaxPixel = 512;

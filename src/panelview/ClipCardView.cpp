@@ -412,18 +412,11 @@ void ClipCardView::paintHeader(QPainter& painter, const Layout& l) const
         painter.drawText(l.chip, Qt::AlignCenter, l.chipText);
     }
 
-    if (m_clip.source) {
-        std::optional<QImage> icon;
-        if (appIcon) icon = appIcon(*m_clip.source, m.trailingIconSide, m_theme.isDark());
-        if (icon && !icon->isNull()) {
-            painter.drawImage(l.icon, *icon);
-        } else {
-            painter.fillRect(l.icon, cardOpacity(Qt::white, clipcard::kInitialTileOpacity));
-            const QString initial = cliptile::appInitial(m_clip.source->name);
-            painter.setFont(panelFont(clipcard::kInitialFontFraction * m.trailingIconSide, QFont::DemiBold));
-            painter.setPen(Qt::white);
-            painter.drawText(l.icon, Qt::AlignCenter, initial);
-        }
+    std::optional<QImage> icon;
+    if (m_clip.source && appIcon) icon = appIcon(*m_clip.source, m.trailingIconSide, m_theme.isDark());
+    // Without the application's icon the kind's symbol says more than an initial would.
+    if (icon && !icon->isNull()) {
+        painter.drawImage(l.icon, *icon);
     } else {
         const QRectF symbol(l.icon.center().x() - m.kindSymbolSize / 2,
                             l.icon.center().y() - m.kindSymbolSize / 2, m.kindSymbolSize, m.kindSymbolSize);

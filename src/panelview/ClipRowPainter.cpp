@@ -241,8 +241,8 @@ void ClipRowPainter::paintTile(QPainter& painter, const QRectF& tile, const Clip
 {
     const double size = tile.width();
     const double radius = cliptile::kCornerRadius * size;
-    const cliptile::Decision decision =
-        cliptile::decide(clip, {images.singleImageFile, images.thumbnail.has_value()});
+    const cliptile::Decision decision = cliptile::decide(
+        clip, {images.singleImageFile, images.thumbnail.has_value(), images.appIcon.has_value()});
     const QPainterPath shape = rounded(tile, radius);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -277,21 +277,11 @@ void ClipRowPainter::paintTile(QPainter& painter, const QRectF& tile, const Clip
         Symbols::paint(painter, symbol, decision.kindSymbol, Qt::white);
         break;
     }
-    case cliptile::Content::sourceApp: {
-        if (images.appIcon) {
-            painter.setClipPath(shape);
-            painter.drawImage(tile, *images.appIcon);
-        } else {
-            painter.fillPath(shape, m_theme.fgSecondary());
-            QFont font;
-            font.setPixelSize(std::max(1, static_cast<int>(std::lround(cliptile::kInitialSize * size))));
-            painter.setFont(font);
-            painter.setPen(Qt::white);
-            painter.drawText(tile, Qt::AlignCenter,
-                             cliptile::appInitial(clip.source ? clip.source->name : std::nullopt));
-        }
+    case cliptile::Content::sourceApp:
+        // Chosen only when the icon is at hand.
+        painter.setClipPath(shape);
+        painter.drawImage(tile, *images.appIcon);
         break;
-    }
     }
     painter.restore();
 

@@ -60,7 +60,7 @@ Decision decide(const ClipItem& clip, const ImageFacts& facts)
         decision.content = Content::image;
     } else if (clip.showsColorTile() && clip.parsedColor()) {
         decision.content = Content::colorSwatch;
-    } else if (thumbnail || !hasSource) {
+    } else if (thumbnail || !hasSource || !facts.hasAppIcon) {
         decision.content = Content::kindSymbol;
         decision.kindSymbol = thumbnail ? QStringLiteral("photo") : kindSymbol(clip.kind);
         decision.gradientKind = thumbnail ? ClipKind::image : clip.kind;
@@ -73,7 +73,7 @@ Decision decide(const ClipItem& clip, const ImageFacts& facts)
     if (showsContent || thumbnail)
         decision.badge = hasSource ? Badge{BadgeKind::sourceApp, {}} : subkindBadge;
     else
-        decision.badge = hasSource ? Badge{} : subkindBadge;
+        decision.badge = decision.content == Content::sourceApp ? Badge{} : subkindBadge;
     decision.playMark = clip.kind == ClipKind::fileURL && isVideoFile(clip.subkind) && facts.hasImage;
     return decision;
 }

@@ -42,6 +42,9 @@ struct ImageFacts {
     std::optional<bool> singleImageFile;
     // A thumbnail is at hand (loaded or cached).
     bool hasImage = false;
+    // The source application's icon is at hand. Without it the kind's tile stands in: a grey
+    // square with an initial says less than the kind's symbol does.
+    bool hasAppIcon = false;
 };
 
 struct Decision {

@@ -266,7 +266,7 @@ TEST_F(CaptureEndToEndTest, CopiesWhilePausedOrFromAnExcludedApplicationAreNotSt
     services->monitor()->waitForPendingIngests();
     ASSERT_EQ(clips().size(), 1u);
     EXPECT_EQ(textOf(stored[0]), u"from the notes window"_qs);
-    EXPECT_EQ(stored[0].source, (SourceApp{u"Notes"_qs, std::nullopt}));
+    EXPECT_EQ(stored[0].source, (SourceApp{u"Notes"_qs, u"Notes"_qs}));
 }
 
 TEST_F(CaptureEndToEndTest, ABurstOfCopiesFiftyMillisecondsApartIsRecordedWholeAndInOrder)
@@ -354,7 +354,7 @@ TEST_F(CaptureEndToEndTest, ACopyFromAnExcludedApplicationIsNotStoredWhenTheUser
         services->monitor()->waitForPendingIngests();
         ASSERT_EQ(clips().size(), sentinels);
         EXPECT_EQ(textOf(stored[0]), sentinel);
-        EXPECT_EQ(stored[0].source, (SourceApp{u"Notes"_qs, std::nullopt}));
+        EXPECT_EQ(stored[0].source, (SourceApp{u"Notes"_qs, u"Notes"_qs}));
     }
 }
 

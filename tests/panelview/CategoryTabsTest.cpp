@@ -4,7 +4,10 @@
 #include "panelview/CategoryTabBar.h"
 #include "panelview/CategoryTabMenu.h"
 #include "panelview/InlineCategoryCreator.h"
+#include "panelview/PanelTopBar.h"
+#include "ui/PanelButtons.h"
 #include "ui/PanelTooltip.h"
+#include "ui/SymbolRegistry.h"
 
 #include <QCursor>
 #include <QDir>
@@ -422,4 +425,84 @@ TEST_F(CategoryTabsTest, RendersBothRowsForReview)
 
 } // namespace
 
+} // namespace tulvo::chrome_testing
+
+namespace tulvo::chrome_testing {
+namespace {
+
+// The window layout's pills show only the symbol, so each symbol a new category can get must draw
+// a glyph of its own: a blank one makes two categories indistinguishable.
+TEST_F(CategoryTabsTest, EveryIconTheCreatorOffersDrawsAGlyphOfItsOwn)
+{
+    std::vector<std::pair<QString, QImage>> drawn;
+    for (QStringView icon : CategoryCreatorRules::kIcons) {
+        const QString name = icon.toString();
+        const QImage glyph = Symbols::image(name, PanelTabPillLabel::kSymbolPoints, 2, Qt::black);
+        ASSERT_FALSE(glyph.isNull()) << name.toStdString();
+        // A selected pill asks for the filled form (its own glyph, or the plain one).
+        EXPECT_FALSE(
+            Symbols::image(name + QStringLiteral(".fill"), PanelTabPillLabel::kSymbolPoints, 2, Qt::black)
+                .isNull())
+            << name.toStdString();
+        for (const auto& [other, otherGlyph] : drawn)
+            EXPECT_NE(glyph, otherGlyph) << name.toStdString() << " looks like " << other.toStdString();
+        drawn.emplace_back(name, glyph);
+    }
+}
+
+// Two categories made one after the other with the window layout's creator get different unused
+// symbols, and their pills differ; the pills are saved light and dark for review.
+TEST_F(CategoryTabsTest, TwoCategoriesMadeInTheWindowLayoutLookDifferent)
+{
+    QWidget window;
+    window.resize(560, 44);
+    auto* section = new CategoryTabsSection(*model, texts.get(), &window);
+    section->setGeometry(0, 0, 560, 44);
+    window.show();
+    settle();
+    QStringList made;
+    for (const QString& name : {QStringLiteral("Receipts"), QStringLiteral("Ideas")}) {
+        const auto before = model->settings().categories;
+        QTest::mouseClick(section->addButton(), Qt::LeftButton);
+        settle();
+        InlineCategoryCreator* creator = section->creator();
+        ASSERT_NE(creator, nullptr);
+        const QString symbol = creator->symbol();
+        EXPECT_FALSE(std::ranges::any_of(before, [&](const FilterCategory& c) { return c.symbol == symbol; }))
+            << symbol.toStdString();
+        QTest::keyClicks(creator->field(), name);
+        QTest::keyClick(creator->field(), Qt::Key_Return);
+        settle();
+        ASSERT_EQ(model->settings().categories.size(), before.size() + 1);
+        EXPECT_EQ(model->settings().categories.back().symbol, symbol);
+        made << model->settings().categories.back().id;
+    }
+    model->selectCategory(QStringLiteral("all"));
+    settle();
+    CategoryTabBar* bar = section->tabBar();
+    const auto pillOf = [&](const QString& id) {
+        const auto& order = model->categoryEditing().visibleCategories();
+        const auto found = std::ranges::find(order, id, &FilterCategory::id);
+        EXPECT_NE(found, order.end());
+        return bar->grab(bar->pillRect(static_cast<int>(found - order.begin())).toAlignedRect()).toImage();
+    };
+    EXPECT_NE(pillOf(made[0]), pillOf(made[1]));
+
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/panel-renders");
+    QDir().mkpath(folder);
+    for (const bool dark : {false, true}) {
+        const PanelTheme theme(dark, AccentColor::graphite);
+        section->setTheme(theme);
+        model->selectCategory(made[1]);
+        settle();
+        QImage image(window.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(theme.background());
+        window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_TRUE(image.save(folder + (dark ? QStringLiteral("/category-pills-custom-dark.png")
+                                              : QStringLiteral("/category-pills-custom-light.png"))));
+    }
+}
+
+} // namespace
 } // namespace tulvo::chrome_testing

@@ -227,6 +227,44 @@ TEST_F(ClipCardViewTest, HeaderTakesTheApplicationsColourOrFallsBackToTheKind)
     EXPECT_EQ(card->headerColor(), clipcard::kindHeaderColor(unknown));
 }
 
+TEST_F(ClipCardViewTest, ASourceWithoutAnIconShowsTheKindsSymbolNotAnInitial)
+{
+    makeCard();
+    ClipItem bare = clipAt(2);
+    bare.source.reset();
+    card->setClip(bare);
+    const QRect iconArea = card->headerFrames().icon.toAlignedRect();
+    const QImage kindSymbol = card->grab(iconArea).toImage();
+
+    // An application without a desktop entry has no icon: its card looks like one without a source
+    // where the icon would be, whatever its name.
+    int asked = 0;
+    card->appIcon = [&](const SourceApp&, double, bool) -> std::optional<QImage> {
+        ++asked;
+        return std::nullopt;
+    };
+    for (const std::optional<QString>& name :
+         {std::optional<QString>(QStringLiteral("XTerm")), std::optional<QString>()}) {
+        ClipItem fromApp = bare;
+        fromApp.source = SourceApp{QStringLiteral("XTerm"), name};
+        card->setClip(fromApp);
+        EXPECT_EQ(card->grab(iconArea).toImage(), kindSymbol)
+            << name.value_or(QStringLiteral("<none>")).toStdString();
+    }
+    EXPECT_GT(asked, 0);
+
+    // With an icon at hand, the icon is drawn there.
+    card->appIcon = [](const SourceApp&, double points, bool) -> std::optional<QImage> {
+        QImage icon(static_cast<int>(points), static_cast<int>(points), QImage::Format_ARGB32);
+        icon.fill(QColor(0, 200, 0));
+        return icon;
+    };
+    ClipItem withIcon = bare;
+    withIcon.source = SourceApp{QStringLiteral("org.example.Green"), QStringLiteral("Green")};
+    card->setClip(withIcon);
+    EXPECT_NE(card->grab(iconArea).toImage(), kindSymbol);
+}
+
 TEST_F(ClipCardViewTest, FooterShowsTheHintOrTheMultiSelectionNumber)
 {
     makeCard();

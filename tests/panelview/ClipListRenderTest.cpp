@@ -7,6 +7,8 @@
 #include "core/UTI.h"
 #include "fakes/ShippedLocalization.h"
 #include "localization/Localization.h"
+#include "panelview/ClipCardView.h"
+#include "panelview/ClipRowPainter.h"
 
 #include <QDir>
 #include <QPainter>
@@ -206,6 +208,98 @@ TEST_F(ClipListRenderTest, RenamingAndEmpty)
     QCoreApplication::processEvents();
     ASSERT_TRUE(state().list.items.empty());
     save(QStringLiteral("clip-list-empty"));
+}
+
+// A copy from an application without a desktop entry is stored under the window's class, which
+// has no icon: the tile shows the clip's kind (and subkind badge) exactly as for a clip without a
+// source, never a grey square with an initial.
+TEST_F(ClipListRenderTest, ATileOfAnApplicationWithoutAnIconShowsTheKind)
+{
+    const PanelTheme theme(false, AccentColor::blue);
+    const ClipRowPainter painter(theme, *texts);
+    const auto paintTile = [&](const ClipItem& item, const TileImages& images) {
+        QImage image(QSize(40, 40) * kPixelRatio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(kPixelRatio);
+        image.fill(theme.background());
+        QPainter on(&image);
+        painter.paintTile(on, QRectF(4, 4, 28, 28), item, images);
+        return image;
+    };
+    QImage icon(56, 56, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(QColor(0, 160, 0));
+    const std::vector<ClipItem> clips{
+        clip(1, ClipKind::text, ClipSubkind::none, QStringLiteral("plain")),
+        clip(2, ClipKind::text, ClipSubkind::code, QStringLiteral("int x;")),
+        clip(3, ClipKind::link, ClipSubkind::link, QStringLiteral("https://example.org")),
+    };
+    for (const ClipItem& bare : clips) {
+        const QImage kindTile = paintTile(bare, {});
+        for (const std::optional<QString>& name :
+             {std::optional<QString>(QStringLiteral("XTerm")), std::optional<QString>()}) {
+            ClipItem fromApp = bare;
+            fromApp.source = SourceApp{QStringLiteral("XTerm"), name};
+            EXPECT_EQ(paintTile(fromApp, {}), kindTile) << bare.preview.toStdString();
+            // With its icon at hand the application is shown instead.
+            EXPECT_NE(paintTile(fromApp, {std::nullopt, std::nullopt, icon}), kindTile)
+                << bare.preview.toStdString();
+        }
+    }
+}
+
+// Rows and a card of clips from an application without a desktop entry, next to one from an
+// application with an icon, light and dark, for review.
+TEST_F(ClipListRenderTest, ClipsOfAnApplicationWithoutADesktopEntry)
+{
+    const SourceApp xterm{QStringLiteral("XTerm"), QStringLiteral("XTerm")};
+    ClipItem command = clip(1, ClipKind::text, ClipSubkind::code, QStringLiteral("git log --oneline | head"));
+    command.source = xterm;
+    store->add(command);
+    ClipItem link = clip(2, ClipKind::link, ClipSubkind::link, QStringLiteral("https://example.org/docs"));
+    link.source = xterm;
+    store->add(link);
+    ClipItem text = clip(3, ClipKind::text, ClipSubkind::none, QStringLiteral("Copied from a terminal"));
+    text.source = xterm;
+    store->add(text);
+    ClipItem known = clip(4, ClipKind::text, ClipSubkind::none, QStringLiteral("Copied from an editor"));
+    known.source = SourceApp{QStringLiteral("org.example.Editor"), QStringLiteral("Editor")};
+    store->add(known);
+    makePane();
+    const auto appIcon = [](const SourceApp& app, double points, bool) -> std::optional<QImage> {
+        if (app.bundleID != QStringLiteral("org.example.Editor")) return std::nullopt;
+        const int side = static_cast<int>(points) * 2;
+        QImage icon(side, side, QImage::Format_ARGB32_Premultiplied);
+        icon.fill(QColor(0x2F, 0x9E, 0x5A));
+        return icon;
+    };
+    pane->appIcon = appIcon;
+    save(QStringLiteral("clip-list-no-desktop-entry"));
+
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/panelview_renders");
+    for (const bool dark : {false, true}) {
+        const PanelTheme theme(dark, AccentColor::blue);
+        QWidget host;
+        host.resize(520, 280);
+        QImage image(QSize(520, 280) * kPixelRatio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(kPixelRatio);
+        image.fill(theme.background());
+        // The terminal's card next to the editor's.
+        for (const auto& [item, left] : {std::pair{command, 10}, std::pair{known, 270}}) {
+            auto* card = new ClipCardView(*model, &host);
+            card->appIcon = appIcon;
+            card->setTheme(theme);
+            card->setCardWidth(240);
+            card->setGeometry(left, 10, 240, 260);
+            card->setClip(item);
+        }
+        host.show();
+        settle();
+        QCoreApplication::processEvents();
+        host.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QString path = dir + (dark ? QStringLiteral("/card-no-desktop-entry-dark.png")
+                                         : QStringLiteral("/card-no-desktop-entry-light.png"));
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+    }
+    settle();
 }
 
 } // namespace tulvo::panelview_testing

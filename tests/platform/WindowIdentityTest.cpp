@@ -45,7 +45,7 @@ TEST(WindowIdentityProgram, NamesALocalProcessByItsExecutable)
     EXPECT_EQ(window_identity::executableName(UINT32_MAX), QString());
 }
 
-TEST(WindowIdentityApplication, PrefersTheDesktopEntryThenTheClassThenTheInstance)
+TEST(WindowIdentityApplication, PrefersTheDesktopEntryThenNamesByTheClassThenTheInstance)
 {
     QTemporaryDir dataHome;
     ASSERT_TRUE(dataHome.isValid());
@@ -71,8 +71,10 @@ TEST(WindowIdentityApplication, PrefersTheDesktopEntryThenTheClassThenTheInstanc
         {"instance claimed by an entry",
          {"ExampleViewer", "Other"},
          SourceApp{"org.example.Viewer", "Viewer"}},
-        {"no entry: the class", {"xterm", "XTerm"}, SourceApp{"XTerm", std::nullopt}},
-        {"no entry and no class: the instance", {"probe", ""}, SourceApp{"probe", std::nullopt}},
+        // Without an entry the class is the name shown, so the clip does not read as unknown.
+        {"no entry: the class", {"xterm", "XTerm"}, SourceApp{"XTerm", "XTerm"}},
+        {"no entry and no class: the instance", {"probe", ""}, SourceApp{"probe", "probe"}},
+        {"program without an entry", {"", "xclip"}, SourceApp{"xclip", "xclip"}},
         // The program of a class-less window stands in as its class, entries included.
         {"program named like an entry", {"", "example-tool"}, SourceApp{"example-tool", "Example Tool"}},
         {"no names", {"", ""}, std::nullopt},

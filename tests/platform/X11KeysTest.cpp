@@ -553,7 +553,8 @@ TEST_F(X11KeysTest, ApplicationControlFollowsTheActiveWindow)
     ASSERT_TRUE(activateWithXdotool(*beta, otherPid));
     ASSERT_TRUE(activateWithXdotool(*alpha, ::getpid()));
 
-    const RunningApplication alphaApp{::getpid(), QString("TulvoAlpha"), std::nullopt, alpha->window()};
+    const RunningApplication alphaApp{::getpid(), QString("TulvoAlpha"), QString("TulvoAlpha"),
+                                      alpha->window()};
     ASSERT_TRUE(waitUntil([&] { return control->frontmostApplication() == alphaApp; }));
     EXPECT_TRUE(control->isActive(alphaApp));
     EXPECT_EQ(control->focusedApplicationProcessID(), ::getpid());

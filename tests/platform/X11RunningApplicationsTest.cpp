@@ -169,11 +169,11 @@ TEST_F(X11RunningApplicationsTest, OneApplicationPerProcessInTheWindowManagersOr
     const std::vector<RunningApplication> expected{
         // Named by the desktop entry that claims its class.
         {1001, "org.example.Viewer", "Viewer", viewer},
-        {1002, "OtherTool", std::nullopt, tool},
+        {1002, "OtherTool", "OtherTool", tool},
         // Without a process, the same name is one application; without a name it is left out.
-        {0, "Remote", std::nullopt, remote},
+        {0, "Remote", "Remote", remote},
         // A window without a class goes by its process's program.
-        {std::int32_t(ownPid), "tulvo_platform_tests", std::nullopt, classless},
+        {std::int32_t(ownPid), "tulvo_platform_tests", "tulvo_platform_tests", classless},
     };
     EXPECT_EQ(listBecomes(expected), expected);
 

@@ -73,7 +73,7 @@ TEST_F(X11WorkspaceTest, TheActiveWindowNamesTheFrontmostApplication)
 
     const auto plain = activate("tulvo-probe", "TulvoProbe");
     ASSERT_TRUE(plain);
-    const SourceApp byClass{"TulvoProbe", std::nullopt};
+    const SourceApp byClass{"TulvoProbe", "TulvoProbe"};
     EXPECT_EQ(frontmostBecomes(byClass), byClass);
 
     // Once a desktop entry claims the window class, the application goes by the entry.
@@ -88,7 +88,7 @@ TEST_F(X11WorkspaceTest, TheActiveWindowNamesTheFrontmostApplication)
     // A window without a class is named after its process's program.
     const auto classless = activate("", "");
     ASSERT_TRUE(classless);
-    const SourceApp byProgram{"tulvo_platform_tests", std::nullopt};
+    const SourceApp byProgram{"tulvo_platform_tests", "tulvo_platform_tests"};
     EXPECT_EQ(frontmostBecomes(byProgram), byProgram);
 }
 
@@ -111,7 +111,7 @@ TEST_F(X11WorkspaceTest, AProcessIsNamedByItsFirstListedWindowAndAWindowByItsOwn
     // Neither window needs to be active; each is named by its own class.
     EXPECT_EQ(workspace->applicationOfWindow(firstID), viewer);
     EXPECT_EQ(workspace->applicationOfWindow(secondID),
-              (RunningApplication{self, u"Notes"_qs, std::nullopt, secondID}));
+              (RunningApplication{self, u"Notes"_qs, u"Notes"_qs, secondID}));
 
     // A process without a listed window, and no process or window at all.
     const ChildRun shell = runChild(u"sh"_qs, {u"-c"_qs, u"echo $$"_qs});

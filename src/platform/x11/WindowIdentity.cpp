@@ -80,7 +80,10 @@ std::optional<SourceApp> identifyApplication(const WindowNames& names, DesktopEn
     if (names.isEmpty()) return std::nullopt;
     if (const auto entry = entries.forWindowClass(names.instance, names.windowClass))
         return SourceApp{entry->id, entry->name};
-    return SourceApp{names.windowClass.isEmpty() ? names.instance : names.windowClass, std::nullopt};
+    // Without an entry the class (or the program standing in for it) is the only name there is; it
+    // is kept as the name too, so a clip from such an application is not shown as unknown.
+    const QString name = names.windowClass.isEmpty() ? names.instance : names.windowClass;
+    return SourceApp{name, name};
 }
 
 } // namespace tulvo::window_identity

@@ -56,8 +56,8 @@ std::optional<std::uint32_t> processID(xcb_connection_t* connection, xcb_window_
 WindowNames readWindowNames(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t wmPidAtom);
 
 // The application of a window with these names: the desktop entry matching them (its id and name),
-// else the class name (the instance name when there is no class) without a name. None when both
-// names are empty.
+// else the class name (the instance name when there is no class) as both identifier and name. None
+// when both names are empty.
 std::optional<SourceApp> identifyApplication(const WindowNames& names, DesktopEntries& entries);
 
 } // namespace window_identity
