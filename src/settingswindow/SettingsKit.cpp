@@ -361,6 +361,21 @@ QStringList keyChips(const QString& keys)
     return chips;
 }
 
+// --- Symbol
+
+SettingsSymbol::SettingsSymbol(QString symbolName, int points, QWidget* parent)
+    : QWidget(parent), m_symbol(std::move(symbolName)), m_points(points)
+{
+    setFixedSize(points, points);
+}
+
+void SettingsSymbol::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Symbols::paint(painter, QRectF(rect()), m_symbol, accent(*this));
+}
+
 // --- Divider
 
 SettingsRowDivider::SettingsRowDivider(QWidget* parent) : QWidget(parent)
@@ -391,12 +406,12 @@ QWidget* SettingsRow::makeLabel(const QString& title, const SettingsRowOptions& 
     m_title->setFont(bodyFont());
     m_title->setWordWrap(true);
     m_title->setForegroundRole(QPalette::Text);
-    firstLine->addWidget(m_title);
+    firstLine->addWidget(m_title, 1);
     if (!options.shortcut.isEmpty()) {
         auto* hint = new KeyCapsule(options.shortcut, label, true, 11);
         firstLine->addWidget(hint);
+        firstLine->addStretch();
     }
-    firstLine->addStretch();
     column->addLayout(firstLine);
     m_description = captionLabel(options.description, label);
     m_description->setVisible(!options.description.isEmpty());

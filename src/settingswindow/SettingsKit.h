@@ -134,6 +134,21 @@ private:
 // The name of a double-tap modifier as people see it ("Ctrl", "Alt", "Super").
 QString doubleTapLabel(DoubleTapModifier modifier, const Localizer& texts);
 
+// A symbol drawn in the accent colour of the palette it has when painted.
+class SettingsSymbol : public QWidget {
+    Q_OBJECT
+public:
+    SettingsSymbol(QString symbolName, int points, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {m_points, m_points}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    int m_points;
+};
+
 // The chips of a key text: alternatives are separated by " / ", each trimmed of spaces and tabs.
 QStringList keyChips(const QString& keys);
 

@@ -178,8 +178,10 @@ SettingsPermissionsSheet::SettingsPermissionsSheet(const SystemPermissions& perm
     layout->setSpacing(0);
     auto* title = new QLabel(texts.string(QStringLiteral("privacy.permissions")), this);
     title->setFont(headlineFont());
-    title->setContentsMargins(20, 18, 20, 12);
-    layout->addWidget(title);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(20, 18, 20, 12);
+    header->addWidget(title);
+    layout->addLayout(header);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setForegroundRole(QPalette::Mid);
@@ -187,6 +189,7 @@ SettingsPermissionsSheet::SettingsPermissionsSheet(const SystemPermissions& perm
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget;
     auto* listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(20, 20, 20, 20);

@@ -200,10 +200,7 @@ void SettingsRootView::build()
     headerRow->addLayout(history);
     auto* dragLeft = new DragArea(header);
     headerRow->addWidget(dragLeft, 1);
-    auto* logo = new QLabel(header);
-    logo->setPixmap(QPixmap::fromImage(Symbols::image(
-        QStringLiteral("doc.on.clipboard"), 18, devicePixelRatioF(), palette().color(QPalette::Highlight))));
-    headerRow->addWidget(logo);
+    headerRow->addWidget(new SettingsSymbol(QStringLiteral("doc.on.clipboard"), 20, header));
     m_title = new QLabel(header);
     QFont titleFont;
     titleFont.setPixelSize(15);
@@ -255,6 +252,7 @@ void SettingsRootView::build()
     m_sidebar = new QListWidget(sidebarColumn);
     m_sidebar->setObjectName(QStringLiteral("settingsSidebar"));
     m_sidebar->setFrameShape(QFrame::NoFrame);
+    m_sidebar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_sidebar->setItemDelegate(new SidebarDelegate(m_sidebar));
     m_sidebar->setMouseTracking(true);
     m_sidebar->setSpacing(1);
@@ -298,6 +296,7 @@ void SettingsRootView::build()
     m_results = new QListWidget(m_resultsPane);
     m_results->setObjectName(QStringLiteral("settingsSearchResults"));
     m_results->setFrameShape(QFrame::NoFrame);
+    m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_results->setItemDelegate(new ResultDelegate(m_results));
     m_results->setMouseTracking(true);
     m_results->viewport()->setAutoFillBackground(false);
