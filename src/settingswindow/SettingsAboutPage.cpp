@@ -83,10 +83,10 @@ SettingsAboutPage::SettingsAboutPage(SettingsRootView& root, bool showDoubleTap)
     if (deps.target.websiteLinkEnabled())
         links->addRow(SettingsRow::make(L(u"about.website"),
                                         linkButton(deps.target.websiteURL(), L(u"about.website")),
-                                        {L(u"about.website.desc"), false, {}}));
+                                        {L(u"about.website.desc"), false, {}, {}}));
     links->addRow(SettingsRow::make(L(u"about.privacy"),
                                     linkButton(deps.target.privacyPolicyURL(), L(u"about.privacy")),
-                                    {L(u"about.privacy.desc"), false, {}}));
+                                    {L(u"about.privacy.desc"), false, {}, {}}));
     addGroup(links);
 
     if (deps.target.systemPermissionsListed()) {
@@ -114,7 +114,7 @@ SettingsAboutPage::SettingsAboutPage(SettingsRootView& root, bool showDoubleTap)
         row->addWidget(view);
         permissions->addRow(SettingsRow::make(
             L(u"about.permissions.status"), control,
-            {texts.text(QStringLiteral("privacy.permissions.hotkeyNote"), hotkeyLabel), false, {}}));
+            {texts.text(QStringLiteral("privacy.permissions.hotkeyNote"), hotkeyLabel), false, {}, {}}));
         addGroup(permissions);
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive && isVisible()) refreshPermissions();

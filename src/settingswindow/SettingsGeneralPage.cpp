@@ -31,7 +31,7 @@ SettingsGeneralPage::SettingsGeneralPage(SettingsRootView& root)
             writeSetting(deps.settings, field,
                          [member, on](AppSettings& settings) { settings.*member = on; });
         });
-        behaviour->addRow(SettingsRow::make(L(title), toggle, {L(description), false, {}}));
+        behaviour->addRow(SettingsRow::make(L(title), toggle, {L(description), false, {}, {}}));
         return toggle;
     };
     m_launchAtLogin = addSwitch(u"general.launchAtLogin", u"general.launchAtLogin.desc", "launchAtLogin",
@@ -51,8 +51,8 @@ SettingsGeneralPage::SettingsGeneralPage(SettingsRootView& root)
         writeSetting(deps.settings, "appearanceMode",
                      [mode](AppSettings& settings) { settings.appearanceMode = mode; });
     });
-    appearance->addRow(
-        SettingsRow::stacked(L(u"general.theme"), m_appearance, {L(u"general.appearance.desc"), false, {}}));
+    appearance->addRow(SettingsRow::stacked(L(u"general.theme"), m_appearance,
+                                            {L(u"general.appearance.desc"), false, {}, {}}));
 
     m_language = new QComboBox;
     m_language->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -70,7 +70,7 @@ SettingsGeneralPage::SettingsGeneralPage(SettingsRootView& root)
                      [language](AppSettings& settings) { settings.appLanguage = language; });
     });
     appearance->addRow(
-        SettingsRow::make(L(u"general.language"), m_language, {L(u"general.language.desc"), false, {}}));
+        SettingsRow::make(L(u"general.language"), m_language, {L(u"general.language.desc"), false, {}, {}}));
 
     if (tulvo && deps.target.accentColorSettingEnabled()) {
         m_accent = new AccentColorPicker(texts);
@@ -79,7 +79,7 @@ SettingsGeneralPage::SettingsGeneralPage(SettingsRootView& root)
                          [color](AppSettings& settings) { settings.accentColor = color; });
         });
         appearance->addRow(
-            SettingsRow::stacked(L(u"general.accent"), m_accent, {L(u"general.accent.desc"), false, {}}));
+            SettingsRow::stacked(L(u"general.accent"), m_accent, {L(u"general.accent.desc"), false, {}, {}}));
     }
     addGroup(appearance);
     addStretch();

@@ -376,6 +376,50 @@ void SettingsSymbol::paintEvent(QPaintEvent*)
     Symbols::paint(painter, QRectF(rect()), m_symbol, accent(*this));
 }
 
+// --- Fixed shortcut hint
+
+FixedShortcutHint::FixedShortcutHint(QString key, const QString& tooltip, QWidget* parent)
+    : QWidget(parent), m_key(std::move(key))
+{
+    setFixedSize(14, 14);
+    setToolTip(tooltip);
+    setAccessibleName(tooltip);
+}
+
+void FixedShortcutHint::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Symbols::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), QStringLiteral("keyboard"),
+                   m_hovering ? accent(*this) : withOpacity(secondary(*this), 0.7));
+}
+
+void FixedShortcutHint::enterEvent(QEnterEvent* event)
+{
+    m_hovering = true;
+    // The capsule floats over the row beside the glyph, taking no layout space and no clicks.
+    if (!m_bubble && parentWidget()) {
+        auto* capsule = new KeyCapsule(m_key, parentWidget(), true, 11);
+        capsule->setAttribute(Qt::WA_TransparentForMouseEvents);
+        capsule->adjustSize();
+        capsule->move(x() + 18, y() + (height() - capsule->height()) / 2);
+        capsule->show();
+        capsule->raise();
+        m_bubble = capsule;
+    }
+    update();
+    QWidget::enterEvent(event);
+}
+
+void FixedShortcutHint::leaveEvent(QEvent* event)
+{
+    m_hovering = false;
+    if (m_bubble) m_bubble->deleteLater();
+    m_bubble = nullptr;
+    update();
+    QWidget::leaveEvent(event);
+}
+
 // --- Divider
 
 SettingsRowDivider::SettingsRowDivider(QWidget* parent) : QWidget(parent)
@@ -408,8 +452,8 @@ QWidget* SettingsRow::makeLabel(const QString& title, const SettingsRowOptions& 
     m_title->setForegroundRole(QPalette::Text);
     firstLine->addWidget(m_title, 1);
     if (!options.shortcut.isEmpty()) {
-        auto* hint = new KeyCapsule(options.shortcut, label, true, 11);
-        firstLine->addWidget(hint);
+        const QString tooltip = options.hintTooltip.isEmpty() ? options.shortcut : options.hintTooltip;
+        firstLine->addWidget(new FixedShortcutHint(options.shortcut, tooltip, label));
         firstLine->addStretch();
     }
     column->addLayout(firstLine);
@@ -605,7 +649,7 @@ SettingsRow* shortcutJumpRow(const QString& title, const QString& description, c
                      });
     layout->addWidget(change);
     control->setAccessibleName(title);
-    return SettingsRow::make(title, control, {description, false, {}}, parent);
+    return SettingsRow::make(title, control, {description, false, {}, {}}, parent);
 }
 
 } // namespace tulvo

@@ -149,6 +149,28 @@ private:
     int m_points;
 };
 
+// The keyboard glyph after a row's title that names a fixed key combination: its tooltip says the
+// combination, and while the pointer is over it the glyph takes the accent and the combination
+// shows in a capsule beside it (the capsule takes no clicks).
+class FixedShortcutHint : public QWidget {
+    Q_OBJECT
+public:
+    FixedShortcutHint(QString key, const QString& tooltip, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {14, 14}; }
+    bool isHovering() const { return m_hovering; }
+    QWidget* bubble() const { return m_bubble; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QString m_key;
+    bool m_hovering = false;
+    QPointer<QWidget> m_bubble;
+};
+
 // The chips of a key text: alternatives are separated by " / ", each trimmed of spaces and tabs.
 QStringList keyChips(const QString& keys);
 
@@ -167,6 +189,8 @@ struct SettingsRowOptions {
     bool indented = false;
     // A fixed key combination shown as a keyboard glyph after the title.
     QString shortcut;
+    // The hint's tooltip, the localized "shortcuts.fixedHint" with the combination.
+    QString hintTooltip;
 };
 
 // Label on the left, control on the right; or, stacked, the control under the label; or free

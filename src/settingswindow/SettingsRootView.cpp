@@ -239,14 +239,7 @@ void SettingsRootView::build()
         refreshContent();
     });
     // Escape in the field empties it and gives up the focus.
-    auto* clearSearch = new QAction(m_search);
-    clearSearch->setShortcut(Qt::Key_Escape);
-    clearSearch->setShortcutContext(Qt::WidgetShortcut);
-    connect(clearSearch, &QAction::triggered, this, [this] {
-        m_search->clear();
-        setFocus();
-    });
-    m_search->addAction(clearSearch);
+    m_search->installEventFilter(this);
     sidebarLayout->addWidget(m_search);
 
     m_sidebar = new QListWidget(sidebarColumn);
@@ -514,6 +507,17 @@ void SettingsRootView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool SettingsRootView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        m_search->clear();
+        setFocus();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsRootView::showEvent(QShowEvent* event)

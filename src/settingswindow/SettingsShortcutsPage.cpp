@@ -143,7 +143,7 @@ SettingsShortcutsPage::SettingsShortcutsPage(SettingsRootView& root)
             &recorder->recorder(), &HotkeyRecorder::bindingEdited, this,
             [this, id = spec.id](std::optional<GlobalHotkeyBinding> binding) { recordBinding(id, binding); });
         auto* row = SettingsRow::make(texts.string(spec.titleKey), recorder,
-                                      {texts.string(spec.descriptionKey), false, {}});
+                                      {texts.string(spec.descriptionKey), false, {}, {}});
         row->setShortcutHighlight(navigator(), spec.id);
         // A hotkey row and the double-tap row under it form one block, without a divider.
         global->addRow(row);
@@ -153,14 +153,15 @@ SettingsShortcutsPage::SettingsShortcutsPage(SettingsRootView& root)
             m_doubleTapOpen = doubleTapPicker(false);
             m_doubleTapOpenRow =
                 SettingsRow::make(texts.string(QStringLiteral("shortcuts.doubleTapOpen.title")),
-                                  m_doubleTapOpen, {{}, true, {}});
+                                  m_doubleTapOpen, {{}, true, {}, {}});
             m_doubleTapOpenRow->setShortcutHighlight(navigator(), spec.id);
             global->addRow(m_doubleTapOpenRow, false);
         }
         if (direct && spec.id == u"pinFirstItem") {
             m_doubleTapPin = doubleTapPicker(true);
-            m_doubleTapPinRow = SettingsRow::make(
-                texts.string(QStringLiteral("shortcuts.doubleTapPin.title")), m_doubleTapPin, {{}, true, {}});
+            m_doubleTapPinRow =
+                SettingsRow::make(texts.string(QStringLiteral("shortcuts.doubleTapPin.title")),
+                                  m_doubleTapPin, {{}, true, {}, {}});
             m_doubleTapPinRow->setShortcutHighlight(navigator(), spec.id);
             global->addRow(m_doubleTapPinRow, false);
         }

@@ -108,8 +108,13 @@ TEST_F(SettingsPagesTest, DoubleTapConflictKeepsTheFieldAndOffNeverConflicts)
     EXPECT_EQ(settings.current().doubleTapModifier, DoubleTapModifier::off);
     EXPECT_EQ(settings.current().pinFirstItemDoubleTapModifier, DoubleTapModifier::off);
     // A permission line joins the description only while a modifier is chosen.
+    const QString permissionLine = texts->string(QStringLiteral("shortcuts.doubleTapPin.permission"));
+    auto* pinRow = qobject_cast<SettingsRow*>(page->doubleTapPinPicker()->parentWidget());
+    ASSERT_NE(pinRow, nullptr);
+    EXPECT_FALSE(pinRow->descriptionLabel()->text().contains(permissionLine));
     page->pickDoubleTap(true, DoubleTapModifier::option);
     EXPECT_EQ(settings.current().pinFirstItemDoubleTapModifier, DoubleTapModifier::option);
+    EXPECT_TRUE(pinRow->descriptionLabel()->text().contains(permissionLine));
 }
 
 TEST_F(SettingsPagesTest, ACombinationAnotherShortcutHoldsIsRefused)

@@ -1,6 +1,7 @@
 #include "SettingsWindowFixture.h"
 
 #include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsPageScroll.h"
 #include "settingswindow/SettingsPages.h"
 
 #include <QLineEdit>
@@ -79,14 +80,36 @@ TEST_F(SettingsRootViewTest, ASearchResultOpensItsPageAndFlashesItsGroup)
 
 TEST_F(SettingsRootViewTest, APageNeverTakesAnotherSectionsAnchor)
 {
-    root->show();
-    auto* general = root->currentPage();
-    ASSERT_NE(general, nullptr);
-    root->navigator().open({SettingsSection::about, {}, {}, SettingsAnchor::aboutPermissions, {}});
+    SettingsNavigator navigator(mainQueue);
+    SettingsPageScroll page(SettingsSection::general, navigator, mainQueue);
+    auto* group = new SettingsGroupView({}, {}, SettingsAnchor::generalBehavior, &navigator);
+    page.addGroup(group);
+    page.show();
+    navigator.open({SettingsSection::about, {}, {}, SettingsAnchor::aboutLinks, {}});
     mainQueue->runPending();
-    // The about page took it (it was shown), and the general page did not flash anything before.
-    EXPECT_EQ(root->navigator().highlightedAnchor(), SettingsAnchor::aboutPermissions);
-    EXPECT_NE(root->currentPage(), general);
+    EXPECT_EQ(navigator.pendingAnchor(), SettingsAnchor::aboutLinks) << "left for the about page";
+    EXPECT_FALSE(navigator.highlightedAnchor());
+
+    // An anchor of the shown section that no group carries is consumed all the same.
+    navigator.open({SettingsSection::general, {}, {}, SettingsAnchor::generalAppearance, {}});
+    mainQueue->runPending();
+    EXPECT_FALSE(navigator.pendingAnchor());
+    EXPECT_FALSE(group->isLit());
+    navigator.open({SettingsSection::general, {}, {}, SettingsAnchor::generalBehavior, {}});
+    mainQueue->runPending();
+    EXPECT_TRUE(group->isLit());
+}
+
+TEST_F(SettingsRootViewTest, EscapeInTheSearchFieldClearsItAndLetsGo)
+{
+    root->show();
+    root->searchField()->setFocus();
+    QTest::keyClicks(root->searchField(), QStringLiteral("lang"));
+    EXPECT_EQ(root->currentPage(), nullptr);
+    QTest::keyClick(root->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(root->searchQuery().isEmpty());
+    EXPECT_FALSE(root->searchField()->hasFocus());
+    EXPECT_NE(root->currentPage(), nullptr);
 }
 
 TEST_F(SettingsRootViewTest, BackAndForwardFollowTheNavigator)
