@@ -19,4 +19,15 @@ void registerSettingsPages(SettingsRootView& root)
     });
 }
 
+bool settingsPageRegistered(SettingsSection section)
+{
+    switch (section) {
+    case SettingsSection::general:
+    case SettingsSection::shortcuts:
+    case SettingsSection::about:
+    case SettingsSection::privacy: return true;
+    default: return false;
+    }
+}
+
 } // namespace tulvo

@@ -21,6 +21,8 @@ class SettingsSwitch;
 
 // Registers the general, shortcuts and about (and privacy) pages.
 void registerSettingsPages(SettingsRootView& root);
+// Whether registerSettingsPages gives the section a page.
+bool settingsPageRegistered(SettingsSection section);
 
 class SettingsGeneralPage : public SettingsPageScroll {
     Q_OBJECT

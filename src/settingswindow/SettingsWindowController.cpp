@@ -238,6 +238,13 @@ void SettingsWindowController::open(const SettingsTarget& target, QScreen* scree
     show(screen);
 }
 
+bool SettingsWindowController::offers(SettingsSection section) const
+{
+    if (!settingsPageRegistered(section)) return false;
+    const auto feature = requiredFeature(section);
+    return !feature || m_deps.features.has(*feature);
+}
+
 void SettingsWindowController::hide()
 {
     if (!m_window || !m_window->isVisible()) return;

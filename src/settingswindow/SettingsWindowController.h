@@ -44,6 +44,9 @@ public:
     void show(QScreen* screen = nullptr);
     // Shows the window at a place.
     void open(const SettingsTarget& target, QScreen* screen = nullptr);
+    // Whether the window has a page for the section in this build: a menu entry that leads to a
+    // section it lacks is not offered.
+    bool offers(SettingsSection section) const;
     void hide();
     bool isVisible() const;
 

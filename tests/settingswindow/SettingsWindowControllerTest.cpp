@@ -57,6 +57,10 @@ TEST_F(SettingsWindowControllerTest, OneWindowIsMadeAndReused)
     controller->show();
     ASSERT_EQ(visibility.size(), 3);
     EXPECT_EQ(visibility[0][0].toBool(), true);
+    for (SettingsSection section : controller->root()->sidebarSections())
+        EXPECT_TRUE(controller->offers(section)) << rawName(section).toStdString();
+    EXPECT_TRUE(controller->offers(SettingsSection::privacy));
+    EXPECT_FALSE(controller->offers(SettingsSection::clipboard)) << "no page for it yet";
     EXPECT_EQ(visibility[1][0].toBool(), false);
     EXPECT_EQ(visibility[2][0].toBool(), true);
 }
