@@ -565,6 +565,14 @@ const std::vector<SettingsStore::Field>& SettingsStore::fields()
     return table;
 }
 
+const SettingsStore::Field* SettingsStore::field(std::string_view name)
+{
+    for (const Field& candidate : fields()) {
+        if (name == candidate.name) return &candidate;
+    }
+    return nullptr;
+}
+
 SettingsStore::SettingsStore(UserDefaults& defaults) : m_defaults(defaults)
 {
     m_defaults.registerDefaults(registeredDefaults());

@@ -26,6 +26,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace tulvo {
@@ -58,6 +59,8 @@ public:
     };
     // Every field of the record, in the record's order.
     static const std::vector<Field>& fields();
+    // The field named `name` (its name in AppSettings); none for a name of no field.
+    static const Field* field(std::string_view name);
 
     // Registers the defaults of the record (43 keys) with `defaults`, which must outlive the store.
     explicit SettingsStore(UserDefaults& defaults);

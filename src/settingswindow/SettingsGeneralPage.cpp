@@ -1,0 +1,107 @@
+#include "localization/Localization.h"
+#include "settings/SettingsService.h"
+#include "settingswindow/SettingsAppearancePickers.h"
+#include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsPages.h"
+#include "settingswindow/SettingsRootView.h"
+#include "settingswindow/SettingsWindowDeps.h"
+
+#include <QComboBox>
+
+namespace tulvo {
+
+struct SettingsGeneralPage::Subscriptions {
+    std::vector<Subscription> all;
+};
+
+SettingsGeneralPage::SettingsGeneralPage(SettingsRootView& root)
+    : SettingsPageScroll(SettingsSection::general, root.navigator(), root.deps().mainQueue), m_root(root),
+      m_subscriptions(std::make_unique<Subscriptions>())
+{
+    SettingsWindowDeps& deps = root.deps();
+    const Localizer& texts = deps.localization;
+    auto L = [&texts](const char16_t* key) { return texts.string(QString::fromUtf16(key)); };
+    const bool tulvo = deps.target.product == BuildProduct::tulvo;
+
+    auto* behaviour = new SettingsGroupView({}, {}, SettingsAnchor::generalBehavior, &navigator(), column());
+    auto addSwitch = [&](const char16_t* title, const char16_t* description, const char* field,
+                         bool AppSettings::*member) {
+        auto* toggle = new SettingsSwitch;
+        connect(toggle, &QAbstractButton::clicked, this, [&deps, field, member](bool on) {
+            writeSetting(deps.settings, field,
+                         [member, on](AppSettings& settings) { settings.*member = on; });
+        });
+        behaviour->addRow(SettingsRow::make(L(title), toggle, {L(description), false, {}, {}}));
+        return toggle;
+    };
+    m_launchAtLogin = addSwitch(u"general.launchAtLogin", u"general.launchAtLogin.desc", "launchAtLogin",
+                                &AppSettings::launchAtLogin);
+    if (tulvo) {
+        m_showAtStartup = addSwitch(u"general.showAtStartup", u"general.showAtStartup.desc",
+                                    "showPanelAtStartup", &AppSettings::showPanelAtStartup);
+        m_playSound = addSwitch(u"general.playSound", u"general.playSound.desc", "playSoundOnCopy",
+                                &AppSettings::playSoundOnCopy);
+    }
+    addGroup(behaviour);
+
+    auto* appearance = new SettingsGroupView(L(u"general.section.appearance"), {},
+                                             SettingsAnchor::generalAppearance, &navigator(), column());
+    m_appearance = new AppearanceLegendPicker(texts);
+    connect(m_appearance, &AppearanceLegendPicker::picked, this, [&deps](AppearanceMode mode) {
+        writeSetting(deps.settings, "appearanceMode",
+                     [mode](AppSettings& settings) { settings.appearanceMode = mode; });
+    });
+    appearance->addRow(SettingsRow::stacked(L(u"general.theme"), m_appearance,
+                                            {L(u"general.appearance.desc"), false, {}, {}}));
+
+    m_language = new QComboBox;
+    m_language->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (const AppLanguage& language : AppLanguage::allCases()) {
+        // Only the languages whose tables ship are offered (and the one stored, whatever it is).
+        const bool ships = language == AppLanguage::system || language == AppLanguage::en ||
+                           deps.localization.tableFilePath(language.resolved()).has_value();
+        if (ships || language == deps.settings.current().appLanguage)
+            m_language->addItem(language.displayName(texts), int(AppLanguage::Value(language)));
+    }
+    connect(m_language, &QComboBox::activated, this, [this, &deps](int index) {
+        const AppLanguage language(AppLanguage::Value(m_language->itemData(index).toInt()));
+        if (language == deps.settings.current().appLanguage) return;
+        writeSetting(deps.settings, "appLanguage",
+                     [language](AppSettings& settings) { settings.appLanguage = language; });
+    });
+    appearance->addRow(
+        SettingsRow::make(L(u"general.language"), m_language, {L(u"general.language.desc"), false, {}, {}}));
+
+    if (tulvo && deps.target.accentColorSettingEnabled()) {
+        m_accent = new AccentColorPicker(texts);
+        connect(m_accent, &AccentColorPicker::picked, this, [&deps](AccentColor color) {
+            writeSetting(deps.settings, "accentColor",
+                         [color](AppSettings& settings) { settings.accentColor = color; });
+        });
+        appearance->addRow(
+            SettingsRow::stacked(L(u"general.accent"), m_accent, {L(u"general.accent.desc"), false, {}, {}}));
+    }
+    addGroup(appearance);
+    addStretch();
+
+    for (SettingsGroup group :
+         {SettingsGroup::general, SettingsGroup::sound, SettingsGroup::panel, SettingsGroup::language})
+        m_subscriptions->all.push_back(
+            deps.settings.subscribe(group, [this](const AppSettings&, const AppSettings&) { refresh(); }));
+    refresh();
+}
+
+SettingsGeneralPage::~SettingsGeneralPage() = default;
+
+void SettingsGeneralPage::refresh()
+{
+    const AppSettings& settings = m_root.deps().settings.current();
+    m_launchAtLogin->setChecked(settings.launchAtLogin);
+    if (m_showAtStartup) m_showAtStartup->setChecked(settings.showPanelAtStartup);
+    if (m_playSound) m_playSound->setChecked(settings.playSoundOnCopy);
+    m_appearance->setSelection(settings.appearanceMode);
+    m_language->setCurrentIndex(m_language->findData(int(AppLanguage::Value(settings.appLanguage))));
+    if (m_accent) m_accent->setSelection(settings.accentColor);
+}
+
+} // namespace tulvo

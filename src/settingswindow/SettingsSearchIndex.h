@@ -1,0 +1,31 @@
+#pragma once
+
+// The list the settings search looks through: one entry per setting, naming where it lives, plus
+// one per shortcut of the clipboard panel. Entries of features this build lacks, of sections the
+// window does not show and of controls the build does not offer are left out. Built anew on every
+// call.
+
+#include "core/Features.h"
+#include "product/BuildTarget.h"
+#include "settingswindow/SettingsSearch.h"
+
+#include <functional>
+#include <vector>
+
+namespace tulvo {
+
+class Localizer;
+
+struct SettingsSearchScope {
+    BuildTarget target = BuildTarget::current();
+    FeatureSet features;
+    // Whether the window shows a section (it has a page, and its feature is there).
+    std::function<bool(SettingsSection)> sectionShown;
+    // Whether the program runs a software updater (no Linux build does).
+    bool hasUpdater = false;
+};
+
+std::vector<SettingsSearchEntry> settingsSearchEntries(const Localizer& texts,
+                                                       const SettingsSearchScope& scope);
+
+} // namespace tulvo

@@ -1,0 +1,256 @@
+#include "settingswindow/SettingsWindowController.h"
+
+#include "settings/SettingsService.h"
+#include "settings/UserDefaults.h"
+#include "settingswindow/SettingsNavigator.h"
+#include "settingswindow/SettingsPages.h"
+#include "settingswindow/SettingsRootView.h"
+#include "ui/PanelTheme.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace tulvo {
+
+class SettingsWindowController::Window : public QWidget {
+public:
+    explicit Window(SettingsWindowController& owner) : QWidget(nullptr, Qt::Window), m_owner(owner)
+    {
+        setObjectName(QStringLiteral("settingsWindow"));
+        setMinimumSize(kWidth, kMinHeight);
+        setMaximumSize(10000, 10000);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        // The window manager's close: the window is hidden, never destroyed.
+        event->ignore();
+        m_owner.hide();
+    }
+
+private:
+    SettingsWindowController& m_owner;
+};
+
+// Takes Tab for section cycling only in the settings window while it has the keyboard, and only
+// when no control there wants Tab itself; Ctrl+Tab always cycles there.
+class SettingsWindowController::TabCycler : public QObject {
+public:
+    TabCycler(SettingsWindowController& owner) : QObject(&owner), m_owner(owner) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;
+        QWidget* window = m_owner.window();
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (!window || !target || target->window() != window) return false;
+        if (!window->isActiveWindow() || QApplication::activeWindow() != window) return false;
+        const bool control = key->modifiers().testFlag(Qt::ControlModifier);
+        QWidget* focus = QApplication::focusWidget();
+        const bool controlFocused = focus && focus != m_owner.root() && focus->window() == window;
+        if (!control && controlFocused) return false;
+        const bool backward = key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
+        m_owner.root()->cycleSection(backward);
+        return true;
+    }
+
+private:
+    SettingsWindowController& m_owner;
+};
+
+SettingsWindowController::SettingsWindowController(SettingsWindowDeps deps, QObject* parent)
+    : QObject(parent), m_deps(std::move(deps))
+{
+    Q_ASSERT(m_deps.systemIsDark && m_deps.keyCodeFor && m_deps.mainQueue);
+}
+
+SettingsWindowController::~SettingsWindowController()
+{
+    if (m_window) {
+        saveFrame();
+        qApp->removeEventFilter(m_tabCycler);
+        delete m_window.data();
+    }
+}
+
+QString SettingsWindowController::autosaveName() const
+{
+    return rawName(m_deps.target.product) + QStringLiteral("SettingsWindow");
+}
+
+bool SettingsWindowController::frameIsOnSomeScreen(const QRect& frame, const std::vector<QRect>& screens)
+{
+    for (const QRect& screen : screens) {
+        const QRect overlap = frame.intersected(screen);
+        if (overlap.width() >= kOnScreenOverlap && overlap.height() >= kOnScreenOverlap) return true;
+    }
+    return false;
+}
+
+QRect SettingsWindowController::centred(const QRect& frame, const QRect& screen)
+{
+    QRect result = frame;
+    result.moveTopLeft(QPoint(screen.x() + (screen.width() - frame.width()) / 2,
+                              screen.y() + (screen.height() - frame.height()) / 2));
+    return result;
+}
+
+QWidget* SettingsWindowController::window() const
+{
+    return m_window;
+}
+
+SettingsRootView* SettingsWindowController::root() const
+{
+    return m_window ? m_root : nullptr;
+}
+
+SettingsNavigator* SettingsWindowController::navigator() const
+{
+    return m_window ? &m_root->navigator() : nullptr;
+}
+
+bool SettingsWindowController::isVisible() const
+{
+    return m_window && m_window->isVisible();
+}
+
+std::optional<QRect> SettingsWindowController::savedFrame() const
+{
+    const auto stored = m_deps.frameDefaults.stringForKey(autosaveName());
+    if (!stored) return std::nullopt;
+    const QStringList parts = stored->split(u' ');
+    if (parts.size() != 4) return std::nullopt;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts[i].toInt(&ok);
+        if (!ok) return std::nullopt;
+    }
+    if (values[2] < kWidth || values[3] < kMinHeight) return std::nullopt;
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+void SettingsWindowController::saveFrame()
+{
+    if (!m_window) return;
+    const QRect frame = m_window->geometry();
+    m_deps.frameDefaults.setString(
+        autosaveName(),
+        QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
+}
+
+void SettingsWindowController::placeOnScreen(QScreen* screen)
+{
+    std::vector<QRect> screens;
+    for (QScreen* each : QGuiApplication::screens())
+        screens.push_back(each->availableGeometry());
+    if (frameIsOnSomeScreen(m_window->geometry(), screens)) return;
+    QScreen* chosen = screen ? screen : QGuiApplication::primaryScreen();
+    if (!chosen) return;
+    m_window->setGeometry(centred(m_window->geometry(), chosen->availableGeometry()));
+}
+
+void SettingsWindowController::create(QScreen* screen)
+{
+    m_window = new Window(*this);
+    auto* layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_root = new SettingsRootView(m_deps, m_window);
+    layout->addWidget(m_root);
+    registerSettingsPages(*m_root);
+    connect(m_root, &SettingsRootView::closeRequested, this, &SettingsWindowController::hide);
+    m_window->setWindowTitle(m_deps.localization.string(QStringLiteral("settings.title")));
+    m_window->resize(kWidth, kHeight);
+    QScreen* chosen = screen ? screen : QGuiApplication::primaryScreen();
+    if (const auto frame = savedFrame())
+        m_window->setGeometry(*frame);
+    else if (chosen)
+        m_window->setGeometry(centred(QRect(0, 0, kWidth, kHeight), chosen->availableGeometry()));
+    applyTheme();
+    m_appearance = m_deps.settings.subscribe(
+        SettingsGroup::panel, [this](const AppSettings&, const AppSettings&) { applyTheme(); });
+    m_tabCycler = new TabCycler(*this);
+    qApp->installEventFilter(m_tabCycler);
+}
+
+void SettingsWindowController::applyTheme()
+{
+    if (!m_window) return;
+    const AppSettings& settings = m_deps.settings.current();
+    const PanelTheme theme =
+        PanelTheme::forSettings(settings.appearanceMode, settings.accentColor, m_deps.systemIsDark());
+    QPalette palette = m_window->palette();
+    const QColor background = theme.isDark() ? QColor(22, 26, 38) : QColor(Qt::white);
+    const QColor card = theme.isDark() ? theme.card() : QColor(0xF6, 0xF6, 0xF8);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Window, background);
+        palette.setColor(group, QPalette::Base, card);
+        palette.setColor(group, QPalette::AlternateBase, card);
+        palette.setColor(group, QPalette::Button,
+                         theme.isDark() ? QColor(0x3A, 0x3E, 0x4A) : QColor(0xEE, 0xEE, 0xF0));
+        palette.setColor(group, QPalette::ButtonText, theme.fgPrimary());
+        palette.setColor(group, QPalette::Text, theme.fgPrimary());
+        palette.setColor(group, QPalette::WindowText, theme.fgPrimary());
+        palette.setColor(group, QPalette::PlaceholderText, theme.fgSecondary());
+        palette.setColor(group, QPalette::Highlight, theme.accent());
+        palette.setColor(group, QPalette::HighlightedText, theme.accentInk());
+        palette.setColor(group, QPalette::Mid, withOpacity(theme.fgPrimary(), 0.12));
+        palette.setColor(group, QPalette::Light, withOpacity(theme.fgPrimary(), 0.12));
+        palette.setColor(group, QPalette::Dark, withOpacity(theme.fgPrimary(), 0.12));
+        palette.setColor(group, QPalette::ToolTipBase, theme.tooltipBackground());
+        palette.setColor(group, QPalette::ToolTipText, theme.fgPrimary());
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Text, theme.fgTertiary());
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, theme.fgTertiary());
+    m_window->setPalette(palette);
+}
+
+void SettingsWindowController::show(QScreen* screen)
+{
+    if (!m_window) create(screen);
+    placeOnScreen(screen);
+    const bool wasVisible = m_window->isVisible();
+    applyTheme();
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    if (!wasVisible) Q_EMIT visibilityChanged(true);
+}
+
+void SettingsWindowController::open(const SettingsTarget& target, QScreen* screen)
+{
+    if (!m_window) create(screen);
+    m_root->setSearchQuery({});
+    m_root->navigator().open(target);
+    show(screen);
+}
+
+bool SettingsWindowController::offers(SettingsSection section) const
+{
+    if (!settingsPageRegistered(section)) return false;
+    const auto feature = requiredFeature(section);
+    return !feature || m_deps.features.has(*feature);
+}
+
+void SettingsWindowController::hide()
+{
+    if (!m_window || !m_window->isVisible()) return;
+    saveFrame();
+    m_window->hide();
+    Q_EMIT visibilityChanged(false);
+}
+
+} // namespace tulvo

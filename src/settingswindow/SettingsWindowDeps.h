@@ -1,0 +1,60 @@
+#pragma once
+
+// What the settings window needs of the application: the services it reads and writes, the
+// requests it makes, and the build it runs in. The application makes these once and hands them to
+// the SettingsWindowController; tests hand fakes.
+
+#include "core/Features.h"
+#include "hotkeys/HotkeyRecorderWidget.h"
+#include "product/BuildTarget.h"
+
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace tulvo {
+
+class GlobalHotkeys;
+class LocalizationManager;
+class MainQueue;
+class SettingsService;
+class SystemPermissions;
+class UserDefaults;
+struct AppSettings;
+
+// The requests of the window that reach beyond it.
+class SettingsWindowRequests {
+public:
+    virtual ~SettingsWindowRequests() = default;
+    // The quit button at the foot of the sidebar.
+    virtual void quitApplication() = 0;
+    // A link of the about page (the product's web site, its privacy policy).
+    virtual void openAddress(const QUrl& address) = 0;
+};
+
+struct SettingsWindowDeps {
+    SettingsService& settings;
+    LocalizationManager& localization;
+    // Where later waits and main-thread hops go (the permission refresh, the end of a flash).
+    std::shared_ptr<MainQueue> mainQueue;
+    const SystemPermissions& permissions;
+    // Which shortcuts the desktop took; the shortcuts page shows a refused one in its row.
+    const GlobalHotkeys& hotkeys;
+    // Turns a key event into the key code the stored shortcuts use.
+    HotkeyRecorderWidget::KeyCodeMapping keyCodeFor;
+    SettingsWindowRequests& requests;
+    // Where the window's size and position are kept between runs.
+    UserDefaults& frameDefaults;
+    // Whether the desktop looks dark now (for the "system" appearance).
+    std::function<bool()> systemIsDark;
+    FeatureSet features;
+    BuildTarget target = BuildTarget::current();
+};
+
+// Writes one field of the settings record on behalf of the group the field belongs to.
+void writeSetting(SettingsService& settings, std::string_view field,
+                  const std::function<void(AppSettings&)>& edit);
+
+} // namespace tulvo

@@ -1,0 +1,240 @@
+#include "SettingsWindowFixture.h"
+
+#include "hotkeys/HotkeyRecorderWidget.h"
+#include "settingswindow/SettingsAppearancePickers.h"
+#include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsPages.h"
+#include "settingswindow/SettingsPermissionsSheet.h"
+#include "settingswindow/SettingsShortcutsPage.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+namespace tulvo {
+
+class SettingsPagesTest : public SettingsWindowFixture {
+protected:
+    void makeRoot(FeatureSet features = {Feature::settingsWindow, Feature::pinning, Feature::pasteQueue},
+                  BuildTarget target = BuildTarget::tulvoDirect)
+    {
+        windowDeps = std::make_unique<SettingsWindowDeps>(deps(features, target));
+        root = std::make_unique<SettingsRootView>(*windowDeps);
+        registerSettingsPages(*root);
+        root->resize(700, 580);
+        root->show();
+    }
+    template <typename Page> Page* open(SettingsSection section)
+    {
+        root->navigator().setSelection(section);
+        return qobject_cast<Page*>(root->currentPage());
+    }
+
+    std::unique_ptr<SettingsWindowDeps> windowDeps;
+    std::unique_ptr<SettingsRootView> root;
+};
+
+TEST_F(SettingsPagesTest, GeneralControlsWriteTheirSettingsAndFollowChangesElsewhere)
+{
+    makeRoot();
+    auto* page = open<SettingsGeneralPage>(SettingsSection::general);
+    ASSERT_NE(page, nullptr);
+    const bool before = settings.current().launchAtLogin;
+    QTest::mouseClick(page->launchAtLoginSwitch(), Qt::LeftButton);
+    EXPECT_EQ(settings.current().launchAtLogin, !before);
+
+    page->accentPicker()->button(AccentColor::amber)->click();
+    EXPECT_EQ(settings.current().accentColor, AccentColor::amber);
+    page->appearancePicker()->button(AppearanceMode::dark)->click();
+    EXPECT_EQ(settings.current().appearanceMode, AppearanceMode::dark);
+
+    settings.update(SettingsGroup::sound, [](AppSettings& s) { s.playSoundOnCopy = true; });
+    EXPECT_TRUE(page->playSoundSwitch()->isChecked());
+    settings.update(SettingsGroup::panel, [](AppSettings& s) { s.appearanceMode = AppearanceMode::light; });
+    EXPECT_EQ(page->appearancePicker()->selection(), AppearanceMode::light);
+    EXPECT_TRUE(page->appearancePicker()->button(AppearanceMode::light)->isChecked());
+    EXPECT_FALSE(page->appearancePicker()->button(AppearanceMode::dark)->isChecked());
+}
+
+TEST_F(SettingsPagesTest, GeneralOffersOnlyTheLanguagesWhoseTablesShip)
+{
+    makeRoot();
+    auto* page = open<SettingsGeneralPage>(SettingsSection::general);
+    ASSERT_NE(page, nullptr);
+    QStringList offered;
+    for (int i = 0; i < page->languageMenu()->count(); ++i)
+        offered << AppLanguage(AppLanguage::Value(page->languageMenu()->itemData(i).toInt())).id();
+    QStringList expected{QStringLiteral("system"), QStringLiteral("en")};
+    for (const AppLanguage& language : AppLanguage::allCases()) {
+        if (language != AppLanguage::system && language != AppLanguage::en &&
+            texts->tableFilePath(language.resolved()))
+            expected << language.id();
+    }
+    EXPECT_EQ(offered, expected);
+}
+
+TEST_F(SettingsPagesTest, SiblingProductsHaveNoAccentOrStartupRows)
+{
+    makeRoot({Feature::settingsWindow}, BuildTarget::zembraDirect);
+    auto* page = open<SettingsGeneralPage>(SettingsSection::general);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->accentPicker(), nullptr);
+    EXPECT_EQ(page->showAtStartupSwitch(), nullptr);
+    EXPECT_EQ(page->group(SettingsAnchor::generalBehavior)->rowCount(), 1);
+}
+
+TEST_F(SettingsPagesTest, DoubleTapConflictKeepsTheFieldAndOffNeverConflicts)
+{
+    makeRoot();
+    auto* page = open<SettingsShortcutsPage>(SettingsSection::shortcuts);
+    ASSERT_NE(page, nullptr);
+    page->pickDoubleTap(false, DoubleTapModifier::command);
+    EXPECT_EQ(settings.current().doubleTapModifier, DoubleTapModifier::command);
+    EXPECT_FALSE(page->conflictMessage());
+
+    page->pickDoubleTap(true, DoubleTapModifier::command);
+    EXPECT_EQ(settings.current().pinFirstItemDoubleTapModifier, DoubleTapModifier::off);
+    ASSERT_TRUE(page->conflictMessage());
+    EXPECT_TRUE(
+        page->conflictMessage()->contains(texts->string(QStringLiteral("shortcuts.doubleTapOpen.title"))));
+    EXPECT_EQ(page->doubleTapPinPicker()->currentData().toInt(), int(DoubleTapModifier::off));
+    page->dismissConflict();
+    EXPECT_FALSE(page->conflictMessage());
+
+    page->pickDoubleTap(true, DoubleTapModifier::off);
+    page->pickDoubleTap(false, DoubleTapModifier::off);
+    EXPECT_FALSE(page->conflictMessage());
+    EXPECT_EQ(settings.current().doubleTapModifier, DoubleTapModifier::off);
+    EXPECT_EQ(settings.current().pinFirstItemDoubleTapModifier, DoubleTapModifier::off);
+    // A permission line joins the description only while a modifier is chosen.
+    const QString permissionLine = texts->string(QStringLiteral("shortcuts.doubleTapPin.permission"));
+    auto* pinRow = qobject_cast<SettingsRow*>(page->doubleTapPinPicker()->parentWidget());
+    ASSERT_NE(pinRow, nullptr);
+    EXPECT_FALSE(pinRow->descriptionLabel()->text().contains(permissionLine));
+    page->pickDoubleTap(true, DoubleTapModifier::option);
+    EXPECT_EQ(settings.current().pinFirstItemDoubleTapModifier, DoubleTapModifier::option);
+    EXPECT_TRUE(pinRow->descriptionLabel()->text().contains(permissionLine));
+}
+
+TEST_F(SettingsPagesTest, ACombinationAnotherShortcutHoldsIsRefused)
+{
+    makeRoot();
+    auto* page = open<SettingsShortcutsPage>(SettingsSection::shortcuts);
+    ASSERT_NE(page, nullptr);
+    const GlobalHotkeyBinding ctrlShiftV{9, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
+    const GlobalHotkeyBinding ctrlShiftP{35, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
+    page->recordBinding(QStringLiteral("openPanel"), ctrlShiftV);
+    ASSERT_EQ(settings.current().openPanelHotkey, ctrlShiftV);
+
+    page->recordBinding(QStringLiteral("pinFirstItem"), ctrlShiftV);
+    EXPECT_NE(settings.current().pinFirstItemHotkey, ctrlShiftV);
+    ASSERT_TRUE(page->conflictMessage());
+    EXPECT_TRUE(
+        page->conflictMessage()->contains(texts->string(QStringLiteral("shortcuts.openPanel.title"))));
+    EXPECT_NE(page->recorder(QStringLiteral("pinFirstItem"))->recorder().binding(), ctrlShiftV);
+    page->dismissConflict();
+
+    page->recordBinding(QStringLiteral("pinFirstItem"), ctrlShiftP);
+    EXPECT_EQ(settings.current().pinFirstItemHotkey, ctrlShiftP);
+    // Clearing never conflicts, even when another shortcut is cleared too.
+    page->recordBinding(QStringLiteral("pasteQueue"), std::nullopt);
+    page->recordBinding(QStringLiteral("openPanel"), std::nullopt);
+    EXPECT_FALSE(page->conflictMessage());
+    EXPECT_FALSE(settings.current().openPanelHotkey);
+}
+
+TEST_F(SettingsPagesTest, AShortcutTheDesktopRefusedSaysSoInItsRow)
+{
+    makeRoot();
+    auto* page = open<SettingsShortcutsPage>(SettingsSection::shortcuts);
+    ASSERT_NE(page, nullptr);
+    const GlobalHotkeyBinding taken{9, GlobalHotkeyBinding::kCommand | GlobalHotkeyBinding::kShift};
+    grabbing.answer({taken.keyCode, taken.carbonModifiers}, HotKeyGrabResult::refused);
+    const QString refused = texts->string(QStringLiteral("hotkey.refused"));
+    EXPECT_FALSE(page->row(QStringLiteral("openPanel"))->descriptionLabel()->text().contains(refused));
+    settings.update(SettingsGroup::hotkeys, [&](AppSettings& s) { s.openPanelHotkey = taken; });
+    hotkeys.registerFromSettings(settings.current());
+    EXPECT_TRUE(page->row(QStringLiteral("openPanel"))->descriptionLabel()->text().contains(refused));
+}
+
+TEST_F(SettingsPagesTest, ShortcutRowsFollowTheFeaturesAndFlashOnRequest)
+{
+    makeRoot({Feature::settingsWindow});
+    auto* page = open<SettingsShortcutsPage>(SettingsSection::shortcuts);
+    ASSERT_NE(page, nullptr);
+    QStringList ids;
+    for (const auto& spec : page->shortcuts())
+        ids << spec.id;
+    EXPECT_EQ(ids, QStringList{QStringLiteral("openPanel")});
+    EXPECT_EQ(page->doubleTapPinPicker(), nullptr);
+
+    root->navigator().open(
+        {SettingsSection::shortcuts, {}, {}, SettingsAnchor::shortcutsGlobal, QStringLiteral("openPanel")});
+    mainQueue->runPending();
+    EXPECT_TRUE(page->row(QStringLiteral("openPanel"))->isLit());
+    clock->advance(SettingsNavigator::kFlashSeconds);
+    EXPECT_FALSE(page->row(QStringLiteral("openPanel"))->isLit());
+}
+
+TEST_F(SettingsPagesTest, AboutCountsOnlyRequiredPermissionsAndSaysUpdatesAreNotItsJob)
+{
+    permissionPlatform->microphone = false;
+    makeRoot();
+    auto* page = open<SettingsAboutPage>(SettingsSection::about);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->missingPermissions(), 2);
+    EXPECT_TRUE(page->permissionSummary()->text().contains(QStringLiteral("2")));
+
+    permissionPlatform->syntheticInput = true;
+    permissionPlatform->trustedClient = true;
+    permissionPlatform->screenCapture = true;
+    page->refreshPermissions();
+    EXPECT_EQ(page->missingPermissions(), 0) << "a missing microphone alone leaves the summary green";
+
+    auto* unsupported = page->findChild<QLabel*>(QStringLiteral("updatesUnsupported"));
+    ASSERT_NE(unsupported, nullptr);
+    EXPECT_EQ(unsupported->text(), texts->string(QStringLiteral("update.unsupported")));
+    for (auto* button : page->findChildren<QAbstractButton*>())
+        EXPECT_NE(button->text(), texts->string(QStringLiteral("update.checkNow")));
+}
+
+TEST_F(SettingsPagesTest, AboutShowsTheDoubleTapLineOnlyInTheAboutSection)
+{
+    settings.update(SettingsGroup::hotkeys,
+                    [](AppSettings& s) { s.doubleTapModifier = DoubleTapModifier::option; });
+    makeRoot();
+    auto* about = open<SettingsAboutPage>(SettingsSection::about);
+    ASSERT_NE(about, nullptr);
+    EXPECT_NE(about->findChild<QLabel*>(QStringLiteral("aboutDoubleTap")), nullptr);
+    auto* privacy = open<SettingsAboutPage>(SettingsSection::privacy);
+    ASSERT_NE(privacy, nullptr);
+    EXPECT_EQ(privacy->findChild<QLabel*>(QStringLiteral("aboutDoubleTap")), nullptr);
+    EXPECT_TRUE(root->sidebar()->selectedItems().isEmpty());
+}
+
+TEST_F(SettingsPagesTest, ThePermissionsSheetRefreshesEverySecondOnlyWhileShown)
+{
+    SettingsPermissionsSheet sheet(permissions, *texts, BuildTarget::tulvoDirect, mainQueue);
+    auto* accessibility = sheet.row(TulvoSystemPermission::accessibility);
+    ASSERT_NE(accessibility, nullptr);
+    sheet.show();
+    accessibility->setExpanded(true);
+    EXPECT_EQ(accessibility->badgeText(), texts->string(QStringLiteral("permission.required")));
+    EXPECT_EQ(sheet.row(TulvoSystemPermission::camera)->badgeText(),
+              texts->string(QStringLiteral("permission.notGranted")));
+
+    permissionPlatform->syntheticInput = true;
+    permissionPlatform->trustedClient = true;
+    clock->advance(SettingsPermissionsSheet::kRefreshSeconds);
+    EXPECT_TRUE(accessibility->isGranted());
+    EXPECT_EQ(accessibility->buttonText(), texts->string(QStringLiteral("permission.manage")));
+    EXPECT_TRUE(accessibility->isExpanded()) << "a refresh keeps the row unfolded";
+
+    sheet.hide();
+    permissionPlatform->trustedClient = false;
+    clock->advance(5 * SettingsPermissionsSheet::kRefreshSeconds);
+    EXPECT_TRUE(accessibility->isGranted()) << "a hidden sheet reads nothing";
+}
+
+} // namespace tulvo

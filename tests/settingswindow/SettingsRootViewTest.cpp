@@ -1,0 +1,151 @@
+#include "SettingsWindowFixture.h"
+
+#include "settingswindow/SettingsKit.h"
+#include "settingswindow/SettingsPageScroll.h"
+#include "settingswindow/SettingsPages.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace tulvo {
+
+class SettingsRootViewTest : public SettingsWindowFixture {
+protected:
+    SettingsRootViewTest()
+    {
+        root = std::make_unique<SettingsRootView>(windowDeps);
+        registerSettingsPages(*root);
+        root->resize(700, 580);
+    }
+
+    SettingsWindowDeps windowDeps = deps();
+    std::unique_ptr<SettingsRootView> root;
+};
+
+TEST_F(SettingsRootViewTest, TabStepsThroughTheSidebarAndWraps)
+{
+    using S = SettingsSection;
+    ASSERT_EQ(root->sidebarSections(), (std::vector{S::general, S::shortcuts, S::about}));
+    root->navigator().setSelection(S::about);
+    root->cycleSection(false);
+    EXPECT_EQ(root->navigator().selection(), S::general);
+    root->cycleSection(true);
+    EXPECT_EQ(root->navigator().selection(), S::about);
+    root->navigator().setSelection(S::privacy);
+    root->cycleSection(true);
+    EXPECT_EQ(root->navigator().selection(), S::general);
+    // Every step went into the history.
+    EXPECT_EQ(root->navigator().history().size(), 6u);
+}
+
+TEST_F(SettingsRootViewTest, SectionsOfMissingFeaturesHaveNoRow)
+{
+    windowDeps.features.add(Feature::screenCapture);
+    // A feature is not enough: the section also needs its page.
+    EXPECT_FALSE(root->sectionShown(SettingsSection::screenshot));
+    root->registerPage(SettingsSection::screenshot,
+                       [](SettingsRootView&, SettingsSection) { return new QWidget; });
+    EXPECT_TRUE(root->sectionShown(SettingsSection::screenshot));
+    windowDeps.features.remove(Feature::screenCapture);
+    EXPECT_FALSE(root->sectionShown(SettingsSection::screenshot));
+    EXPECT_EQ(root->sidebar()->count(), 4) << "the row list is rebuilt when the page is registered";
+}
+
+TEST_F(SettingsRootViewTest, ASearchResultOpensItsPageAndFlashesItsGroup)
+{
+    root->show();
+    root->setSearchQuery(QStringLiteral("ACCENT colour"));
+    EXPECT_EQ(root->currentPage(), nullptr);
+    EXPECT_EQ(root->sidebar()->selectedItems().size(), 0) << "no row is selected while searching";
+    ASSERT_EQ(root->searchResults()->count(), 1);
+    root->navigator().setSelection(SettingsSection::about);
+    root->setSearchQuery(QStringLiteral("ACCENT colour"));
+    QTest::mouseClick(root->searchResults()->viewport(), Qt::LeftButton, {},
+                      root->searchResults()->visualItemRect(root->searchResults()->item(0)).center());
+
+    EXPECT_TRUE(root->searchQuery().isEmpty());
+    auto* page = qobject_cast<SettingsPageScroll*>(root->currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->section(), SettingsSection::general);
+    EXPECT_EQ(root->navigator().pendingAnchor(), SettingsAnchor::generalAppearance);
+    mainQueue->runPending();
+    EXPECT_EQ(root->navigator().highlightedAnchor(), SettingsAnchor::generalAppearance);
+    EXPECT_TRUE(page->group(SettingsAnchor::generalAppearance)->isLit());
+    EXPECT_FALSE(page->group(SettingsAnchor::generalBehavior)->isLit());
+    clock->advance(SettingsNavigator::kFlashSeconds);
+    EXPECT_FALSE(page->group(SettingsAnchor::generalAppearance)->isLit());
+}
+
+TEST_F(SettingsRootViewTest, APageNeverTakesAnotherSectionsAnchor)
+{
+    SettingsNavigator navigator(mainQueue);
+    SettingsPageScroll page(SettingsSection::general, navigator, mainQueue);
+    auto* group = new SettingsGroupView({}, {}, SettingsAnchor::generalBehavior, &navigator);
+    page.addGroup(group);
+    page.show();
+    navigator.open({SettingsSection::about, {}, {}, SettingsAnchor::aboutLinks, {}});
+    mainQueue->runPending();
+    EXPECT_EQ(navigator.pendingAnchor(), SettingsAnchor::aboutLinks) << "left for the about page";
+    EXPECT_FALSE(navigator.highlightedAnchor());
+
+    // An anchor of the shown section that no group carries is consumed all the same.
+    navigator.open({SettingsSection::general, {}, {}, SettingsAnchor::generalAppearance, {}});
+    mainQueue->runPending();
+    EXPECT_FALSE(navigator.pendingAnchor());
+    EXPECT_FALSE(group->isLit());
+    navigator.open({SettingsSection::general, {}, {}, SettingsAnchor::generalBehavior, {}});
+    mainQueue->runPending();
+    EXPECT_TRUE(group->isLit());
+}
+
+TEST_F(SettingsRootViewTest, EscapeInTheSearchFieldClearsItAndLetsGo)
+{
+    root->show();
+    root->searchField()->setFocus();
+    QTest::keyClicks(root->searchField(), QStringLiteral("lang"));
+    EXPECT_EQ(root->currentPage(), nullptr);
+    QTest::keyClick(root->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(root->searchQuery().isEmpty());
+    EXPECT_FALSE(root->searchField()->hasFocus());
+    EXPECT_NE(root->currentPage(), nullptr);
+}
+
+TEST_F(SettingsRootViewTest, BackAndForwardFollowTheNavigator)
+{
+    root->show();
+    EXPECT_FALSE(root->backButton()->isEnabled());
+    root->navigator().setSelection(SettingsSection::shortcuts);
+    EXPECT_TRUE(root->backButton()->isEnabled());
+    QTest::mouseClick(root->backButton(), Qt::LeftButton);
+    EXPECT_EQ(root->navigator().selection(), SettingsSection::general);
+    EXPECT_TRUE(root->forwardButton()->isEnabled());
+    EXPECT_FALSE(root->backButton()->isEnabled());
+}
+
+TEST_F(SettingsRootViewTest, EveryControlHasAnAccessibleName)
+{
+    root->show();
+    for (SettingsSection section : root->sidebarSections()) {
+        root->navigator().setSelection(section);
+        for (auto* control : root->findChildren<QAbstractButton*>()) {
+            if (!control->isVisibleTo(root.get())) continue;
+            EXPECT_FALSE(control->accessibleName().isEmpty() && control->text().isEmpty())
+                << rawName(section).toStdString() << " " << control->metaObject()->className();
+        }
+    }
+}
+
+TEST_F(SettingsRootViewTest, ChangingTheLanguageKeepsThePlace)
+{
+    root->show();
+    root->navigator().setSelection(SettingsSection::about);
+    const auto history = root->navigator().history();
+    texts->apply(AppLanguage::en);
+    EXPECT_EQ(root->navigator().selection(), SettingsSection::about);
+    EXPECT_EQ(root->navigator().history(), history);
+    EXPECT_NE(root->currentPage(), nullptr);
+}
+
+} // namespace tulvo

@@ -1,0 +1,96 @@
+#pragma once
+
+// A settings window over an in-memory settings file, the shipped English texts, a hand-driven main
+// queue, fake permissions and fake key grabs.
+
+#include "fakes/FakeGlobalHotKeyGrabbing.h"
+#include "fakes/FakePermissionPlatform.h"
+#include "fakes/ManualMainQueue.h"
+#include "fakes/ShippedLocalization.h"
+#include "fakes/WidgetTestApplication.h"
+#include "hotkeys/GlobalHotkeys.h"
+#include "settings/SettingsService.h"
+#include "settings/SettingsStore.h"
+#include "settings/UserDefaults.h"
+#include "settingswindow/SettingsNavigator.h"
+#include "settingswindow/SettingsRootView.h"
+#include "settingswindow/SettingsWindowController.h"
+#include "settingswindow/SettingsWindowDeps.h"
+#include "system/SystemPermissions.h"
+
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tulvo::settingswindow_test {
+
+struct RecordingRequests final : SettingsWindowRequests {
+    void quitApplication() override { ++quits; }
+    void openAddress(const QUrl& address) override { opened.push_back(address); }
+    int quits = 0;
+    std::vector<QUrl> opened;
+};
+
+inline std::optional<std::uint16_t> keyCodeByTable(const QKeyEvent& event)
+{
+    // The few keys the tests record, in the stored shortcuts' vocabulary.
+    switch (event.key()) {
+    case Qt::Key_A: return 0;
+    case Qt::Key_V: return 9;
+    case Qt::Key_P: return 35;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace tulvo::settingswindow_test
+
+namespace tulvo {
+
+class SettingsWindowFixture : public ::testing::Test {
+protected:
+    SettingsWindowFixture() { testing::widgetApplication(); }
+
+    SettingsWindowDeps deps(FeatureSet features = {Feature::settingsWindow, Feature::pinning,
+                                                   Feature::pasteQueue},
+                            BuildTarget target = BuildTarget::tulvoDirect)
+    {
+        return SettingsWindowDeps{
+            .settings = settings,
+            .localization = *texts,
+            .mainQueue = mainQueue,
+            .permissions = permissions,
+            .hotkeys = hotkeys,
+            .keyCodeFor = &settingswindow_test::keyCodeByTable,
+            .requests = requests,
+            .frameDefaults = defaults,
+            .systemIsDark = [this] { return systemDark; },
+            .features = features,
+            .target = target,
+        };
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
+    SettingsStore store{defaults};
+    SettingsService settings{store};
+    std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
+    std::shared_ptr<FakePermissionPlatform> permissionPlatform = std::make_shared<FakePermissionPlatform>();
+    SystemPermissions permissions{permissionPlatform};
+    FakeGlobalHotKeyGrabbing grabbing;
+    GlobalHotkeys hotkeys{grabbing, nullptr, panelActions()};
+
+    static HotkeyActions panelActions()
+    {
+        HotkeyActions actions;
+        actions.togglePanel = [] {};
+        actions.pinFirstItem = [] {};
+        return actions;
+    }
+    settingswindow_test::RecordingRequests requests;
+    bool systemDark = false;
+};
+
+} // namespace tulvo
