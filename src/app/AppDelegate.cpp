@@ -9,6 +9,7 @@
 #include "app/PasteQueueModule.h"
 #include "app/PasteServices.h"
 #include "app/PlatformServices.h"
+#include "app/SettingsWindowModule.h"
 #include "app/SyncModule.h"
 #include "app/TrayShell.h"
 #include "app/UpdaterController.h"
@@ -59,7 +60,7 @@ namespace tulvo {
 FeatureSet AppDelegate::builtFeatures()
 {
     const BuildTarget target = BuildTarget::current();
-    FeatureSet features{Feature::quickLook};
+    FeatureSet features{Feature::quickLook, Feature::settingsWindow};
     if (target.pasteQueueEnabled()) features.add(Feature::pasteQueue);
     if (target.textExpansionEnabled()) features.add(Feature::textExpansion);
     return features;
@@ -424,12 +425,15 @@ void AppDelegate::makeModules()
         m_services, *m_settings, m_defaults,
         m_environment.syncEngine ? m_environment.syncEngine : std::make_shared<UnavailableSyncEngine>(),
         m_panel.get()});
+    m_settingsWindow = std::make_unique<SettingsWindowModule>(
+        SettingsWindowModule::Deps{m_services, *m_settings, m_defaults, *m_hotkeys, *this, m_features});
 }
 
 ClipboardPanelViewModel* AppDelegate::makeViewModel()
 {
     if (!m_panel) return nullptr;
     m_modules->start(*m_panel);
+    m_modules->start(*m_settingsWindow);
     return m_panel->viewModel();
 }
 
@@ -466,6 +470,16 @@ SyncWiring* AppDelegate::sync() const
 void AppDelegate::quit()
 {
     Q_EMIT quitRequested();
+}
+
+void AppDelegate::openSettings()
+{
+    if (m_settingsWindow) m_settingsWindow->openSettings();
+}
+
+bool AppDelegate::settingsHaveKeyboard() const
+{
+    return m_settingsWindow && m_settingsWindow->isActive();
 }
 
 void AppDelegate::setupActivationTracking()
@@ -608,6 +622,7 @@ void AppDelegate::menuAction(StatusMenuAction action, std::int64_t minutes)
     case StatusMenuAction::togglePasteQueue:
         if (m_pasteQueue) m_pasteQueue->toggleCollecting();
         break;
+    case StatusMenuAction::openSettings: openSettings(); break;
     case StatusMenuAction::quit:
         // The tray reports Quit through its own signal as well, which the delegate passes on.
         break;

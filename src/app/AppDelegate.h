@@ -69,6 +69,7 @@ class SettingsService;
 class SettingsStore;
 class SyncEngine;
 class SyncModule;
+class SettingsWindowModule;
 class SyncWiring;
 class TrayShell;
 class UpdaterController;
@@ -195,6 +196,7 @@ public:
     // The feature modules, made once the history is open; null before and without one.
     ClipboardPanelModule* panelModule() const { return m_panel.get(); }
     PasteQueueModule* pasteQueue() const { return m_pasteQueue.get(); }
+    SettingsWindowModule* settingsWindow() const { return m_settingsWindow.get(); }
 
     // Redraws the tray menu and the pause state of its icon from the settings now.
     void rebuildTray() override;
@@ -226,6 +228,8 @@ private:
     // The feature modules over the open history and the paste services; each starts at its step.
     void makeModules();
     void quit() override;
+    void openSettings() override;
+    bool settingsHaveKeyboard() const override;
     void setupCapturePause();
     void setupActivationTracking();
     // The panel follows the desktop's switch between dark and light (its colour-scheme preference,
@@ -269,6 +273,7 @@ private:
     std::unique_ptr<ClipboardPanelModule> m_panel;
     std::unique_ptr<HotkeysModule> m_hotkeys;
     std::unique_ptr<SyncModule> m_sync;
+    std::unique_ptr<SettingsWindowModule> m_settingsWindow;
     std::unique_ptr<AppModules> m_modules;
     // Last: they end first, so no settings change reaches a service being taken down.
     std::vector<Subscription> m_settingsSubscriptions;

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the feature modules ask of the application itself: the desktop's look, the tray menu and
-// quitting. The application (AppDelegate) answers them.
+// What the feature modules ask of the application itself: the desktop's look, the tray menu, the
+// settings window and quitting. The application (AppDelegate) answers them.
 //
 // Main thread.
 
@@ -15,6 +15,10 @@ public:
     // The tray menu shows what changed (a paste queue's progress).
     virtual void rebuildTray() = 0;
     virtual void quit() = 0;
+    // Shows the settings window (in builds that have it).
+    virtual void openSettings() = 0;
+    // Whether the settings window has the keyboard.
+    virtual bool settingsHaveKeyboard() const = 0;
 };
 
 } // namespace tulvo

@@ -103,6 +103,7 @@ PanelRequests ClipboardPanelModule::requests()
     requests.categorySync = this;
     if (requests.features.has(Feature::pasteQueue) && m_deps.pasteQueue) requests.pasteQueue = this;
     requests.quickLook = m_quickLook.get();
+    if (requests.features.has(Feature::settingsWindow)) requests.settings = this;
     return requests;
 }
 
@@ -184,7 +185,7 @@ void ClipboardPanelModule::buildWindow()
     };
     window.quit = [&shell] { shell.quit(); };
     // There is no settings window yet, so it never has the keyboard.
-    window.settingsIsKey = [] { return false; };
+    window.settingsIsKey = [&shell = m_deps.shell] { return shell.settingsHaveKeyboard(); };
     m_window = std::make_unique<PanelWindowController>(std::move(window));
     m_windowRequests->attach(m_window.get());
 }
@@ -330,6 +331,11 @@ void ClipboardPanelModule::manualCategoriesUpserted(const std::vector<FilterCate
 void ClipboardPanelModule::manualCategoryDeleted(const QString& categoryID)
 {
     if (m_sync) m_sync->manualCategoryDeleted(categoryID);
+}
+
+void ClipboardPanelModule::openSettings()
+{
+    m_deps.shell.openSettings();
 }
 
 } // namespace tulvo

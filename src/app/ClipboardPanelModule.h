@@ -51,7 +51,8 @@ class ClipboardPanelModule final : public AppModule,
                                    public SyncPanel,
                                    private PasteRoad::Surface,
                                    private PasteQueueStarting,
-                                   private CategorySyncing {
+                                   private CategorySyncing,
+                                   private SettingsWindowOpening {
 public:
     // Each reference must outlive the module.
     struct Deps {
@@ -121,6 +122,8 @@ private:
     // CategorySyncing: to the attached sync, if any.
     void manualCategoriesUpserted(const std::vector<FilterCategory>& categories) override;
     void manualCategoryDeleted(const QString& categoryID) override;
+    // SettingsWindowOpening: the gear and Ctrl+, open the application's settings window.
+    void openSettings() override;
 
     PanelRequests requests();
     void buildWindow();

@@ -23,6 +23,8 @@ enum class Feature : std::uint8_t {
     // The annotation editor (Annotate, Ctrl+E on an image).
     annotation,
     settingsWindow,
+    // The settings window's clipboard page (categories, excluded applications): where "Manage…" leads.
+    clipboardSettings,
     sync,
     translation,
     screenCapture,
@@ -40,6 +42,7 @@ inline constexpr auto kFeatureNames = makeNameTable<Feature>({
     {Feature::pinning, u"pinning"},
     {Feature::annotation, u"annotation"},
     {Feature::settingsWindow, u"settingsWindow"},
+    {Feature::clipboardSettings, u"clipboardSettings"},
     {Feature::sync, u"sync"},
     {Feature::translation, u"translation"},
     {Feature::screenCapture, u"screenCapture"},

@@ -288,7 +288,7 @@ QMenu* make(ClipboardPanelViewModel& model, const Localizer* texts, const Filter
             target->categoryEditing().toggleCategoryHidden(hiddenID);
         });
     }
-    if (model.hasFeature(Feature::settingsWindow)) {
+    if (model.hasFeature(Feature::clipboardSettings)) {
         visible->addSeparator();
         QAction* manage = visible->addAction(symbolIcon(QStringLiteral("slider.horizontal.3"), ink),
                                              menuText(texts, "category.menu.manage"));

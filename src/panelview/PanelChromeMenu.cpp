@@ -110,7 +110,7 @@ void fill(QMenu& menu, ClipboardPanelViewModel& model, const PanelTheme& theme)
         preview->setShortcutContext(Qt::WidgetShortcut);
         QObject::connect(preview, &QAction::triggered, &menu, [&model] { model.togglePreviewVisible(); });
     }
-    if (model.hasFeature(Feature::settingsWindow)) {
+    if (model.hasFeature(Feature::clipboardSettings)) {
         menu.addSeparator();
         QAction* manage = menu.addAction(chromeSymbol(QStringLiteral("rectangle.stack")),
                                          chromeText(model, "category.menu.manage"));

@@ -3,6 +3,9 @@
 // keys and global shortcuts stay with other applications).
 
 #include "AppGraphFixture.h"
+#include "app/SettingsWindowModule.h"
+#include "settingswindow/SettingsNavigator.h"
+#include "settingswindow/SettingsWindowController.h"
 
 #include "app/StatusMenu.h"
 #include "hotkeys/GlobalHotkeys.h"
@@ -130,10 +133,11 @@ TEST_F(PanelWiringTest, TheFeaturesOfThisBuildAreThoseItAnswers)
         << model->requests().inconsistency().toStdString();
     // Not built yet: nothing of theirs may be offered.
     for (const Feature absent :
-         {Feature::pinning, Feature::annotation, Feature::settingsWindow, Feature::sync, Feature::translation,
-          Feature::screenCapture, Feature::screenRecording, Feature::presentation})
+         {Feature::pinning, Feature::annotation, Feature::clipboardSettings, Feature::sync,
+          Feature::translation, Feature::screenCapture, Feature::screenRecording, Feature::presentation})
         EXPECT_FALSE(features.has(absent)) << rawName(absent).toStdString();
     EXPECT_TRUE(features.has(Feature::quickLook));
+    EXPECT_TRUE(features.has(Feature::settingsWindow));
 }
 
 TEST_F(PanelWiringTest, EveryRowMenuCommandShownHasAnEffect)
@@ -151,10 +155,7 @@ TEST_F(PanelWiringTest, EveryRowMenuCommandShownHasAnEffect)
     };
     const std::vector<Case> cases{
         {ClipMenuAction::copyClip, "copy", [&] { return clipboardText() == clip.preview; }},
-        {ClipMenuAction::quickLook, "view",
-         [&] {
-             return previewShows(clip);
-         }},
+        {ClipMenuAction::quickLook, "view", [&] { return previewShows(clip); }},
         {ClipMenuAction::renameClip, "rename",
          [&] { return model->state().editing.renamingItemID == clip.id; }},
         {ClipMenuAction::toggleSnippet, "snippet",
@@ -216,8 +217,7 @@ TEST_F(PanelWiringTest, CtrlCCopiesTheSelectedClipAndSaysSo)
 TEST_F(PanelWiringTest, KeyCommandsOfAbsentFeaturesPassThroughAndViewOpensThePreview)
 {
     const ClipItem clip = select(0);
-    // Settings and annotation are not built: their keys are not taken.
-    EXPECT_FALSE(press(Qt::Key_Comma, Qt::ControlModifier));
+    // Annotation is not built: its key is not taken.
     EXPECT_FALSE(press(Qt::Key_H, Qt::MetaModifier));
     // Ctrl+I shows the selected clip in the preview window.
     EXPECT_TRUE(press(Qt::Key_I, Qt::ControlModifier));
@@ -247,13 +247,11 @@ TEST_F(PanelWiringTest, ThePreviewOffersOnlyAnsweredCommands)
 
 TEST_F(PanelWiringTest, TheTrayShowsOnlyRowsThatAreAnsweredAndNoShortcutOfAnAbsentFeatureIsGrabbed)
 {
-    const std::set<StatusMenuAction> answered{StatusMenuAction::togglePanel,
-                                              StatusMenuAction::togglePasteQueue,
-                                              StatusMenuAction::pauseIndefinitely,
-                                              StatusMenuAction::pauseForDuration,
-                                              StatusMenuAction::pauseCustom,
-                                              StatusMenuAction::resume,
-                                              StatusMenuAction::quit};
+    const std::set<StatusMenuAction> answered{
+        StatusMenuAction::togglePanel,       StatusMenuAction::togglePasteQueue,
+        StatusMenuAction::pauseIndefinitely, StatusMenuAction::pauseForDuration,
+        StatusMenuAction::pauseCustom,       StatusMenuAction::resume,
+        StatusMenuAction::openSettings,      StatusMenuAction::quit};
     StatusMenuState state;
     state.settings = delegate->settings();
     state.target = BuildTarget::current();
@@ -270,6 +268,21 @@ TEST_F(PanelWiringTest, TheTrayShowsOnlyRowsThatAreAnsweredAndNoShortcutOfAnAbse
     EXPECT_FALSE(platform->hotKeys->held().contains(pin)) << "Ctrl+Shift+P stays with other applications";
     EXPECT_NE(delegate->hotkeys()->status(HotkeyAction::pinFirstItem), HotkeyStatus::registered);
     EXPECT_FALSE(delegate->hotkeys()->isPinDoubleTapActive());
+}
+
+TEST_F(PanelWiringTest, TheGearAndCtrlCommaOpenTheSettingsWindowOnItsGeneralPage)
+{
+    SettingsWindowController* settings = delegate->settingsWindow()->controller();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_FALSE(settings->isVisible());
+    EXPECT_TRUE(press(Qt::Key_Comma, Qt::ControlModifier));
+    ASSERT_TRUE(driveUntil([&] { return settings->isVisible(); }));
+    EXPECT_EQ(settings->navigator()->currentLocation().section, SettingsSection::general);
+
+    // The gear (and the tray row, through the same request) shows it again once hidden.
+    settings->hide();
+    model->openSettings();
+    EXPECT_TRUE(settings->isVisible());
 }
 
 } // namespace tulvo::testing

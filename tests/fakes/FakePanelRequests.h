@@ -35,8 +35,8 @@ public:
     // Every feature the panel's requests name.
     static FeatureSet allFeatures()
     {
-        return {Feature::pasteQueue, Feature::textExpansion, Feature::quickLook,
-                Feature::pinning,    Feature::annotation,    Feature::settingsWindow};
+        return {Feature::pasteQueue, Feature::textExpansion,  Feature::quickLook,        Feature::pinning,
+                Feature::annotation, Feature::settingsWindow, Feature::clipboardSettings};
     }
 
     PanelRequests requests(FeatureSet features = allFeatures())

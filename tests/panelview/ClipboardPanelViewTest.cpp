@@ -171,7 +171,10 @@ TEST_F(ClipboardPanelViewTest, SettingsControlsFollowTheBuildsFeatures)
             view.reset();
             model.reset();
             features = FakePanelRequests::allFeatures();
-            if (!present) features.remove(Feature::settingsWindow);
+            if (!present) {
+                features.remove(Feature::settingsWindow);
+                features.remove(Feature::clipboardSettings);
+            }
             makeView([&](AppSettings& settings) {
                 settings.panelDisplayMode =
                     c.surface == Surface::barGear ? PanelDisplayMode::bottomBar : PanelDisplayMode::window;

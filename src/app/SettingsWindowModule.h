@@ -1,0 +1,61 @@
+#pragma once
+
+// The settings window as the application runs it: made once at start (the window itself on its first
+// showing), opened by the panel's gear and Ctrl+,, and by the tray's "Settings…". Its quit button
+// ends the application and its links open in the desktop's browser.
+//
+// Main thread.
+
+#include "app/AppModule.h"
+#include "core/Features.h"
+#include "settingswindow/SettingsWindowDeps.h"
+
+#include <memory>
+
+namespace tulvo {
+
+struct AppServices;
+class AppShell;
+class HotkeysModule;
+class SettingsService;
+class SettingsWindowController;
+class UserDefaults;
+
+class SettingsWindowModule final : public AppModule, private SettingsWindowRequests {
+public:
+    // Each reference must outlive the module; the shortcuts are started before this module.
+    struct Deps {
+        const AppServices& services;
+        SettingsService& settings;
+        UserDefaults& defaults;
+        const HotkeysModule& hotkeys;
+        AppShell& shell;
+        FeatureSet features;
+    };
+
+    explicit SettingsWindowModule(Deps deps);
+    ~SettingsWindowModule() override;
+
+    SettingsWindowModule(const SettingsWindowModule&) = delete;
+    SettingsWindowModule& operator=(const SettingsWindowModule&) = delete;
+
+    void start() override;
+    // Hides the window and lets go of it.
+    void stop() override;
+
+    // Shows the window on its general page, on the screen under the pointer when it is first made.
+    void openSettings();
+    // Whether the window has the keyboard: the panel's keys are not its own then.
+    bool isActive() const;
+    // Null before start.
+    SettingsWindowController* controller() const { return m_controller.get(); }
+
+private:
+    void quitApplication() override;
+    void openAddress(const QUrl& address) override;
+
+    Deps m_deps;
+    std::unique_ptr<SettingsWindowController> m_controller;
+};
+
+} // namespace tulvo
