@@ -335,6 +335,12 @@ void ClipboardPanelModule::manualCategoryDeleted(const QString& categoryID)
 
 void ClipboardPanelModule::openSettings()
 {
+    // The panel steps aside first: its hiding gives the keyboard back to the paste target, which
+    // would otherwise come up over the settings window.
+    if (m_window && m_window->isPanelVisible()) {
+        m_window->hide(std::nullopt, [&shell = m_deps.shell] { shell.openSettings(); });
+        return;
+    }
     m_deps.shell.openSettings();
 }
 

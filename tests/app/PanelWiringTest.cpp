@@ -277,6 +277,8 @@ TEST_F(PanelWiringTest, TheGearAndCtrlCommaOpenTheSettingsWindowOnItsGeneralPage
     ASSERT_FALSE(settings->isVisible());
     EXPECT_TRUE(press(Qt::Key_Comma, Qt::ControlModifier));
     ASSERT_TRUE(driveUntil([&] { return settings->isVisible(); }));
+    // The panel stepped aside, so the application it gave the keyboard back to is not over the window.
+    EXPECT_FALSE(window->isPanelVisible());
     EXPECT_EQ(settings->navigator()->currentLocation().section, SettingsSection::general);
 
     // The gear (and the tray row, through the same request) shows it again once hidden.
