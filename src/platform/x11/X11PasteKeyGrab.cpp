@@ -166,33 +166,44 @@ struct X11PasteKeyGrab::Session {
     }
 
     // Grabs the paste keys of the current mapping; false (and nothing grabbed) when the server
-    // refused any grab of Ctrl+V.
+    // refused any grab of Ctrl+V. After a change of the keyboard mapping the new grabs are in place
+    // before the old ones that are no longer wanted go, so no press slips through meanwhile.
     bool grabAll()
     {
-        ungrabAll();
         const std::uint16_t numLock = numLockMask();
         std::vector<std::uint16_t> locks{0, XCB_MOD_MASK_LOCK};
         if (numLock != 0 && numLock != XCB_MOD_MASK_LOCK) {
             locks.push_back(numLock);
             locks.push_back(std::uint16_t(numLock | XCB_MOD_MASK_LOCK));
         }
-        grabbedKeys = pasteKeys();
+        const std::vector<xcb_keycode_t> keys = pasteKeys();
+        std::vector<std::uint16_t> states;
         for (const auto modifiers : x11_paste_key_grab_detail::kGrabbedModifiers)
             for (const auto lock : locks)
-                grabbedStates.push_back(std::uint16_t(modifiers | lock));
+                states.push_back(std::uint16_t(modifiers | lock));
         // Ctrl+V itself must be granted. Ctrl+Shift+V may be a shortcut of its own (the program's
         // open-panel shortcut by default): refused there, it simply stays with its owner.
         std::vector<std::pair<xcb_void_cookie_t, bool>> cookies;
-        for (const auto key : grabbedKeys)
-            for (const auto state : grabbedStates)
+        for (const auto key : keys)
+            for (const auto state : states)
                 cookies.emplace_back(xcb_grab_key_checked(conn(), 1, root, state, key, XCB_GRAB_MODE_ASYNC,
                                                           XCB_GRAB_MODE_SYNC),
                                      (state & XCB_MOD_MASK_SHIFT) == 0);
-        bool granted = !grabbedKeys.empty();
+        bool granted = !keys.empty();
         for (const auto& [cookie, required] : cookies)
             if (const xcb_support::Owned<xcb_generic_error_t> error(xcb_request_check(conn(), cookie));
                 error && required)
                 granted = false;
+        // What was grabbed before and is not wanted now goes; with a refusal, everything goes.
+        const auto wanted = [&](xcb_keycode_t key, std::uint16_t state) {
+            return granted && std::ranges::find(keys, key) != keys.end() &&
+                   std::ranges::find(states, state) != states.end();
+        };
+        for (const auto key : grabbedKeys)
+            for (const auto state : grabbedStates)
+                if (!wanted(key, state)) xcb_ungrab_key(conn(), key, root, state);
+        grabbedKeys = keys;
+        grabbedStates = states;
         if (!granted) ungrabAll();
         xcb_flush(conn());
         return granted;
