@@ -7,6 +7,7 @@
 //     build/bench/bench/bench_ClipListBench
 
 #include "fakes/FakeMemoryPressure.h"
+#include "fakes/FakePanelRequests.h"
 #include "fakes/InMemoryClipStore.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
@@ -38,14 +39,15 @@ constexpr int kWidth = 340;
 constexpr int kHeight = 440;
 constexpr double kPixelRatio = 2;
 
+// Made on first use and never destroyed: the process ends with it.
 QApplication& application()
 {
     static int argc = 1;
     static char name[] = "bench_ClipListBench";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    static auto* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // A view model over 100,000 clips of every kind, all of them listed, and the pane over it.
@@ -59,6 +61,7 @@ struct ListedHistory {
     std::unique_ptr<tulvo::UserDefaults> defaults;
     std::unique_ptr<tulvo::SettingsStore> settingsStore;
     std::unique_ptr<tulvo::SettingsService> settings;
+    tulvo::FakePanelRequests requests;
     std::unique_ptr<tulvo::ClipboardPanelViewModel> model;
     std::unique_ptr<tulvo::ClipListPane> pane;
 
@@ -78,7 +81,7 @@ struct ListedHistory {
         services.executor = executor;
         services.memoryPressure = std::make_shared<tulvo::FakeMemoryPressure>();
         services.texts = texts.get();
-        model = std::make_unique<tulvo::ClipboardPanelViewModel>(std::move(services));
+        model = std::make_unique<tulvo::ClipboardPanelViewModel>(std::move(services), requests.requests());
         settle();
         while (model->canLoadMore()) {
             model->list().loadMore();
