@@ -170,11 +170,7 @@ void ClipboardPanelModule::buildWindow()
         };
         view->setSystemDark(m_deps.shell.systemIsDark());
         // A bar is see-through only while the desktop composites it.
-        view->barView()->desktopComposites = [platform =
-                                                  std::weak_ptr<PlatformServices>(m_deps.services.platform)] {
-            const auto services = platform.lock();
-            return services && services->desktopComposites();
-        };
+        view->barView()->setCompositing(m_deps.services.platform.get());
         return view;
     };
     window.breadcrumb = [](const QString& line) { LaunchDiagnostics::log(line); };

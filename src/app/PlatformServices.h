@@ -11,6 +11,7 @@
 // on the bundle (the poster and the watchers share its record of own keys): whoever keeps an opened
 // service keeps the bundle too, for at least as long. Main thread.
 
+#include "panelview/DesktopCompositing.h"
 #include "platform/PasteKeyGrabbing.h"
 
 #include <QString>
@@ -36,7 +37,7 @@ class OCREngine;
 class SystemPermissionPlatform;
 class Workspace;
 
-class PlatformServices {
+class PlatformServices : public DesktopCompositing {
 public:
     virtual ~PlatformServices() = default;
 
@@ -77,8 +78,8 @@ public:
     }
     // Asks the window manager to show the window `windowID` on every workspace.
     virtual void showOnAllDesktops(std::uint64_t windowID) { (void)windowID; }
-    // Whether the desktop composites windows now (a translucent window shows what lies behind it).
-    virtual bool desktopComposites() { return false; }
+    // DesktopCompositing: none without a display.
+    bool desktopComposites() override { return false; }
 
     // The desktop's dark or light preference, followed while the application runs.
     virtual std::unique_ptr<ColorSchemeWatching> makeColorSchemeWatcher() = 0;

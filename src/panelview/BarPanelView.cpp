@@ -721,7 +721,7 @@ void BarPanelView::paintEvent(QPaintEvent*)
 
 void BarPanelView::showEvent(QShowEvent*)
 {
-    m_desktopComposites = desktopComposites && desktopComposites();
+    m_desktopComposites = m_compositing && m_compositing->desktopComposites();
     m_strip->scroller().installWheelMonitor();
     syncCreator();
     layoutItems();

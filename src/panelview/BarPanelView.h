@@ -13,6 +13,7 @@
 
 #include "core/ClipItem.h"
 #include "panel/PanelState.h"
+#include "panelview/DesktopCompositing.h"
 #include "panelview/InlineCategoryCreator.h"
 #include "settings/Appearance.h"
 #include "ui/PanelButtons.h"
@@ -181,9 +182,9 @@ public:
 
     void setTheme(const PanelTheme& theme);
 
-    // Whether the desktop composites windows now, so that a translucent window shows what lies
-    // behind it; asked each time the bar shows. None: it does not, and the bar is painted opaque.
-    std::function<bool()> desktopComposites;
+    // Asked each time the bar shows (it must outlive the bar). None: the desktop does not composite,
+    // and the bar is painted opaque.
+    void setCompositing(DesktopCompositing* compositing) { m_compositing = compositing; }
     // Whether the bar is painted see-through (as of its last showing).
     bool seeThrough() const;
 
@@ -229,6 +230,7 @@ private:
     QPointer<InlineCategoryCreator> m_creator;
     BarCardStrip* m_strip = nullptr;
     BarHeightHandle* m_handle = nullptr;
+    DesktopCompositing* m_compositing = nullptr;
     bool m_desktopComposites = false;
 };
 

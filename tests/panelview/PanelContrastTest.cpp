@@ -111,7 +111,11 @@ TEST_F(PanelContrastTest, BarStandsOnTheOpaqueBackgroundWithoutACompositor)
             EXPECT_GE(contrastRatio(text, behindLabels), kReadableTextContrast) << text.name().toStdString();
 
         // Where the desktop composites, the bar stays see-through.
-        bar().desktopComposites = [] { return true; };
+        struct Compositing final : DesktopCompositing {
+            bool desktopComposites() override { return true; }
+        };
+        static Compositing compositing;
+        bar().setCompositing(&compositing);
         view->hide();
         view->show();
         settle();

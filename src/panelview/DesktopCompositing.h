@@ -1,0 +1,14 @@
+#pragma once
+
+// Whether the desktop composites windows now, so that a translucent window shows what lies behind it.
+// Asked by the bar each time it shows; the application answers from the display.
+
+namespace tulvo {
+
+class DesktopCompositing {
+public:
+    virtual ~DesktopCompositing() = default;
+    virtual bool desktopComposites() = 0;
+};
+
+} // namespace tulvo
