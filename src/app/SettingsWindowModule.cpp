@@ -3,7 +3,9 @@
 #include "app/AppServices.h"
 #include "app/AppShell.h"
 #include "app/HotkeysModule.h"
+#include "diagnostics/LaunchDiagnostics.h"
 #include "platform/x11/KeyCodeTable.h"
+#include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsWindowController.h"
 
 #include <QCursor>
@@ -62,6 +64,8 @@ void SettingsWindowModule::openSettings()
 {
     if (!m_controller) return;
     m_controller->open(SettingsTarget{}, QGuiApplication::screenAt(QCursor::pos()));
+    LaunchDiagnostics::log(QStringLiteral("settings"), QStringLiteral("window shown on ") +
+                                                           rawName(m_controller->navigator()->selection()));
 }
 
 bool SettingsWindowModule::isActive() const

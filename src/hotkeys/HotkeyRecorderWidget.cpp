@@ -7,11 +7,14 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace tulvo {
 
@@ -88,7 +91,10 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        const int width = metrics.horizontalAdvance(text()) + HotkeyRecorderWidget::kPillLeadingPadding +
+        // Rounded up from the exact advance: the painted text is elided against the same width,
+        // and an advance rounded down cut the last letters of some shortcuts ("Ctrl+Alt…").
+        const int textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1;
+        const int width = textWidth + HotkeyRecorderWidget::kPillLeadingPadding +
                           HotkeyRecorderWidget::kPillTrailingPadding;
         return {std::max(width, HotkeyRecorderWidget::kPillMinimumWidth),
                 metrics.height() + 2 * HotkeyRecorderWidget::kPillVerticalPadding};
@@ -124,7 +130,7 @@ protected:
         painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          QFontMetrics(font()).elidedText(text(), Qt::ElideRight, textArea.width()));
         if (hasFocus()) {
-            painter.setPen(QPen(withAlpha(accentColor(colours), 0.6), 2));
+            painter.setPen(QPen(accentColor(colours), 2));
             painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
         }
     }
@@ -267,8 +273,8 @@ void HotkeyRecorderWidget::refresh()
     const auto control = m_recorder.trailingControl();
     trailing->setControl(control);
     trailing->setToolTip(m_texts.string(control == HotkeyRecorder::TrailingControl::reset
-                                           ? QStringLiteral("hotkey.reset")
-                                           : QStringLiteral("hotkey.clear")));
+                                            ? QStringLiteral("hotkey.reset")
+                                            : QStringLiteral("hotkey.clear")));
     trailing->setAccessibleName(trailing->toolTip());
     trailing->move(m_pill->sizeHint().width() - kTrailingButtonInset - kTrailingButtonSize,
                    (m_pill->sizeHint().height() - kTrailingButtonSize) / 2);

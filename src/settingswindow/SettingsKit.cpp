@@ -69,6 +69,15 @@ QLabel* captionLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+void paintFocusRing(QPainter& painter, const QRectF& shape, double radius, const QColor& ink)
+{
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(ink, 2));
+    painter.drawRoundedRect(shape, radius, radius);
+    painter.restore();
+}
+
 } // namespace settingskit
 
 using namespace settingskit;
@@ -114,11 +123,8 @@ void SettingsHoverButton::paintTint(QPainter& painter) const
         opacity = 0.14;
     else if (isEnabled() && m_hovered)
         opacity = 0.07;
-    if (hasFocus()) {
-        painter.setPen(QPen(withOpacity(accent(*this), 0.6), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), m_cornerRadius, m_cornerRadius);
-    }
+    if (hasFocus())
+        paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), m_cornerRadius, accent(*this));
     if (opacity == 0) return;
     painter.setPen(Qt::NoPen);
     painter.setBrush(withOpacity(primary(*this), opacity));
@@ -195,12 +201,8 @@ void SettingsSwitch::paintEvent(QPaintEvent*)
     const double knobX = isChecked() ? track.right() - 2 - knob : track.left() + 2;
     painter.setBrush(QColor(Qt::white));
     painter.drawEllipse(QRectF(knobX, track.top() + 2, knob, knob));
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(withOpacity(accent(*this), 0.5), 2));
-        painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), kSwitchHeight / 2.0 + 1,
-                                kSwitchHeight / 2.0 + 1);
-    }
+    if (hasFocus())
+        paintFocusRing(painter, track.adjusted(-1, -1, 1, 1), kSwitchHeight / 2.0 + 1, accent(*this));
 }
 
 // --- Segmented tabs
@@ -243,11 +245,9 @@ protected:
         painter.setFont(font);
         painter.setPen(selected ? QColor(Qt::white) : secondary(*this));
         painter.drawText(rect(), Qt::AlignCenter, text());
-        if (hasFocus()) {
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(withOpacity(accent(*this), 0.6), 1.5));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
-        }
+        if (hasFocus())
+            paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 7,
+                           selected ? QColor(Qt::white) : accent(*this));
     }
 };
 

@@ -50,6 +50,9 @@ QFont bodyFont();
 QFont captionFont();
 QFont headlineFont();
 QLabel* captionLabel(const QString& text, QWidget* parent = nullptr);
+// The ring a control that has the keyboard draws around `shape`: solid, so it is seen on every
+// accent and in both looks; `ink` is the accent unless the control is itself filled with it.
+void paintFocusRing(QPainter& painter, const QRectF& shape, double radius, const QColor& ink);
 } // namespace settingskit
 
 // A button drawn as its own content with the hover tint: the label colour at 7 % while the pointer

@@ -14,6 +14,9 @@ SettingsPageScroll::SettingsPageScroll(SettingsSection section, SettingsNavigato
     : QScrollArea(parent), m_section(section), m_navigator(navigator), m_mainQueue(std::move(mainQueue))
 {
     setFrameShape(QFrame::NoFrame);
+    // The page's controls take the keyboard, not the scroll area around them (the focused control
+    // is scrolled into view).
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_column = new QWidget;

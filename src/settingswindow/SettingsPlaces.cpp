@@ -10,17 +10,17 @@ QString titleKey(SettingsSection section)
 QString symbolName(SettingsSection section)
 {
     switch (section) {
-    case SettingsSection::general: return QStringLiteral("gearshape");
+    case SettingsSection::general: return QStringLiteral("slider.horizontal.3");
     case SettingsSection::clipboard: return QStringLiteral("doc.on.clipboard");
     case SettingsSection::screenshot: return QStringLiteral("camera.viewfinder");
     case SettingsSection::recording: return QStringLiteral("record.circle");
-    case SettingsSection::audio: return QStringLiteral("waveform");
-    case SettingsSection::presentation: return QStringLiteral("macwindow");
+    case SettingsSection::audio: return QStringLiteral("mic");
+    case SettingsSection::presentation: return QStringLiteral("person.and.background.dotted");
     case SettingsSection::pin: return QStringLiteral("pin");
     case SettingsSection::translation: return QStringLiteral("translate");
     case SettingsSection::shortcuts: return QStringLiteral("keyboard");
-    case SettingsSection::about: return QStringLiteral("questionmark.square");
-    case SettingsSection::privacy: return QStringLiteral("eye");
+    case SettingsSection::about: return QStringLiteral("info.circle");
+    case SettingsSection::privacy: return QStringLiteral("shield");
     }
     return {};
 }

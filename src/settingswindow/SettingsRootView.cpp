@@ -49,6 +49,7 @@ protected:
         if (m_hovered || hasFocus())
             Symbols::paint(painter, dot.adjusted(3, 3, -3, -3), QStringLiteral("xmark"),
                            QColor(115, 14, 0, 230));
+        if (hasFocus()) paintFocusRing(painter, dot.adjusted(-2.5, -2.5, 2.5, 2.5), 9, accent(*this));
     }
 };
 
@@ -87,11 +88,9 @@ public:
             painter->setBrush(withOpacity(primary(*view), 0.07));
             painter->drawRoundedRect(box, 6, 6);
         }
-        if ((option.state & QStyle::State_HasFocus) && view->hasFocus()) {
-            painter->setBrush(Qt::NoBrush);
-            painter->setPen(QPen(withOpacity(selected ? QColor(Qt::white) : accent(*view), 0.7), 1.5));
-            painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), 6, 6);
-        }
+        if ((option.state & QStyle::State_HasFocus) && view->hasFocus())
+            paintFocusRing(*painter, box.adjusted(1, 1, -1, -1), 6,
+                           selected ? QColor(Qt::white) : accent(*view));
         const QColor ink = selected ? QColor(Qt::white) : primary(*view);
         const auto section = SettingsSection(index.data(kSectionRole).toInt());
         Symbols::paint(*painter, QRectF(box.left() + 8, box.center().y() - 7, 18, 14), symbolName(section),
@@ -270,6 +269,7 @@ void SettingsRootView::build()
     footLine->setForegroundRole(QPalette::Mid);
     sidebarLayout->addWidget(footLine);
     m_quit = new SettingsHoverButton(sidebarColumn, 6);
+    m_quit->setObjectName(QStringLiteral("settingsQuit"));
     m_quit->setTextColorRole(true);
     m_quit->setFont(bodyFont());
     connect(m_quit, &QAbstractButton::clicked, this, [this] { m_deps.requests.quitApplication(); });
@@ -498,6 +498,17 @@ void SettingsRootView::refreshContent()
         m_stack->addWidget(page);
     }
     m_stack->setCurrentWidget(page);
+    keepQuitAfter(page);
+}
+
+void SettingsRootView::keepQuitAfter(QWidget* page)
+{
+    // Tab goes from the sections through the page shown, and Quit is the stop after its last
+    // control, whatever order the pages and their contents were made in.
+    QWidget* last = nullptr;
+    for (QWidget* next = m_sidebar->nextInFocusChain(); next != m_sidebar; next = next->nextInFocusChain())
+        if (page->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus)) last = next;
+    if (last) setTabOrder(last, m_quit);
 }
 
 void SettingsRootView::keyPressEvent(QKeyEvent* event)
@@ -523,10 +534,9 @@ bool SettingsRootView::eventFilter(QObject* watched, QEvent* event)
 void SettingsRootView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!m_firstShown) {
-        m_firstShown = true;
-        m_sidebar->setFocus();
-    }
+    // Each time the window comes up the keyboard starts at the sections, never on a control left
+    // focused last time, where an arrow key would change a setting unseen.
+    m_sidebar->setFocus();
 }
 
 } // namespace tulvo

@@ -79,6 +79,7 @@ private:
     void retranslate();
     void refreshSidebar();
     void refreshHeader();
+    void keepQuitAfter(QWidget* page);
     void refreshContent();
     void refreshResults();
 
@@ -98,7 +99,6 @@ private:
     QListWidget* m_results = nullptr;
     QLabel* m_noResults = nullptr;
     bool m_refreshingSidebar = false;
-    bool m_firstShown = false;
 };
 
 } // namespace tulvo

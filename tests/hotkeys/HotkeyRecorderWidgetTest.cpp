@@ -125,6 +125,23 @@ TEST_F(HotkeyRecorderWidgetTest, RecordsACombinationAndSwallowsItsKeys)
     EXPECT_EQ(edits.size(), 1u);
 }
 
+// The capsule is as wide as its text: the painted text is elided against the same width, and a
+// width rounded down cut the end off some shortcuts.
+TEST_F(HotkeyRecorderWidgetTest, TheCapsuleShowsEveryShortcutWhole)
+{
+    for (const B binding : {B{11, 0x0900}, B{40, 0x0300}, B{9, 0x0B00}, B{KeyCodes::space, 0x0200}}) {
+        recorder().setBinding(binding);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        window.adjustSize();
+        QAbstractButton* pill = recorderWidget->pill();
+        const QString shown = pill->text();
+        const int room = pill->width() - HotkeyRecorderWidget::kPillLeadingPadding -
+                         HotkeyRecorderWidget::kPillTrailingPadding;
+        EXPECT_EQ(QFontMetrics(pill->font()).elidedText(shown, Qt::ElideRight, room), shown)
+            << shown.toStdString() << " in " << room << " px";
+    }
+}
+
 TEST_F(HotkeyRecorderWidgetTest, EscapeCancelsWithoutChange)
 {
     startRecording();

@@ -1,6 +1,7 @@
 #include "settingswindow/SettingsNavigator.h"
 
 #include "fakes/ManualMainQueue.h"
+#include "ui/SymbolRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,16 @@ TEST(SettingsPlacesTest, RawNamesAndTitles)
     EXPECT_NE(bare, empty);
     EXPECT_NE((NavLocation{SettingsSection::general, ClipboardSubTab::panel, TranslationSubTab::history}),
               (NavLocation{SettingsSection::general, ClipboardSubTab::panel, TranslationSubTab::settings}));
+}
+
+// A section whose symbol the registry does not know draws a blank beside its title.
+TEST(SettingsPlacesTest, EverySectionsSymbolIsOneTheRegistryDraws)
+{
+    std::vector<SettingsSection> sections(kMainSettingsSections.begin(), kMainSettingsSections.end());
+    sections.push_back(SettingsSection::privacy);
+    for (const SettingsSection section : sections)
+        EXPECT_TRUE(Symbols::source(symbolName(section)).has_value())
+            << rawName(section).toStdString() << ": " << symbolName(section).toStdString();
 }
 
 } // namespace tulvo

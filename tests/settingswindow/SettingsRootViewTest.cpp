@@ -40,6 +40,36 @@ TEST_F(SettingsRootViewTest, TabStepsThroughTheSidebarAndWraps)
     EXPECT_EQ(root->navigator().history().size(), 6u);
 }
 
+// Tab from the sections goes into the page shown, whichever page was made last, and Quit is the
+// last stop: a user tabbing on from the sections must never land on Quit first.
+TEST_F(SettingsRootViewTest, TabFromTheSectionsEntersThePageAndQuitComesLast)
+{
+    root->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+    auto* quit = root->findChild<QAbstractButton*>(QStringLiteral("settingsQuit"));
+    ASSERT_NE(quit, nullptr);
+    for (const SettingsSection section : {SettingsSection::general, SettingsSection::shortcuts}) {
+        root->navigator().setSelection(section);
+        QWidget* page = root->currentPage();
+        ASSERT_NE(page, nullptr);
+        root->sidebar()->setFocus();
+        // Every stop after the sections is on the page, up to Quit.
+        int pageStops = 0;
+        for (int press = 0; press < 200 && QApplication::focusWidget() != quit; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            if (focus == quit) break;
+            ASSERT_TRUE(focus && page->isAncestorOf(focus))
+                << rawName(section).toStdString() << ": Tab went to "
+                << (focus ? focus->metaObject()->className() : "nothing") << " after " << pageStops
+                << " stops on the page";
+            ++pageStops;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), quit) << rawName(section).toStdString();
+        EXPECT_GT(pageStops, 0) << rawName(section).toStdString();
+    }
+}
+
 TEST_F(SettingsRootViewTest, SectionsOfMissingFeaturesHaveNoRow)
 {
     windowDeps.features.add(Feature::screenCapture);
