@@ -129,4 +129,62 @@ TEST_F(AppShellEndToEndTest, AClipChosenWithReturnIsPastedIntoTheWindowThePanelW
     EXPECT_EQ(activeWindow(), targetWindow);
 }
 
+// The settings window as a user meets it: Ctrl+, in the open panel shows it on the general page; a
+// new panel shortcut recorded there from the keyboard works at once, the old one no longer does, and
+// the new one is still in force after a restart.
+TEST_F(AppShellEndToEndTest, APanelShortcutRecordedInTheSettingsWindowWorksAtOnceAndAfterARestart)
+{
+    const QString targetWindow = startTarget();
+    ASSERT_FALSE(targetWindow.isEmpty());
+    ASSERT_TRUE(startApplication()) << failureContext().toStdString();
+    const QString ownProcess = QString::number(application.processId());
+    const auto panelOpenings = [&] { return output.count("[panel] toggle open"); };
+
+    ASSERT_TRUE(press(openPanelKeys()));
+    ASSERT_TRUE(eventually([&] { return activeWindowProcess() == ownProcess; }))
+        << failureContext().toStdString();
+    ASSERT_TRUE(press(u"ctrl+comma"_qs));
+    ASSERT_TRUE(eventually([&] { return output.contains("[settings] window shown on general"); }))
+        << failureContext().toStdString();
+    ASSERT_TRUE(eventually([&] {
+        return xdotool({u"getactivewindow"_qs, u"getwindowname"_qs}) == u"Settings"_qs;
+    })) << failureContext().toStdString();
+
+    // From the sections: Down to the shortcuts, Tab to the panel's shortcut, Space to record, then
+    // the new combination.
+    for (const QString& keys : {u"Down"_qs, u"Tab"_qs, u"space"_qs})
+        ASSERT_TRUE(press(keys));
+    ASSERT_TRUE(press(u"ctrl+alt+b"_qs));
+    ASSERT_TRUE(eventually([&] { return output.contains("hotkey Ctrl+Alt+B registered: true"); }))
+        << failureContext().toStdString();
+    ASSERT_TRUE(press(u"Escape"_qs));
+    ASSERT_TRUE(eventually([&] { return activeWindow() == targetWindow; })) << failureContext().toStdString();
+
+    // The old combination does nothing now: the letter typed after it reaches the text window, and
+    // the opening that follows is the only one since.
+    const auto openingsBefore = panelOpenings();
+    ASSERT_TRUE(press(openPanelKeys()));
+    ASSERT_TRUE(press(u"x"_qs));
+    ASSERT_TRUE(eventually([&] { return typed() == u"x"_qs; })) << typed().toStdString();
+    ASSERT_TRUE(press(u"ctrl+alt+b"_qs));
+    ASSERT_TRUE(eventually([&] { return activeWindowProcess() == ownProcess; }))
+        << failureContext().toStdString();
+    ASSERT_TRUE(eventually([&] { return panelOpenings() == openingsBefore + 1; }))
+        << failureContext().toStdString();
+    ASSERT_TRUE(press(u"Escape"_qs));
+    ASSERT_TRUE(eventually([&] { return activeWindow() == targetWindow; })) << failureContext().toStdString();
+
+    // After a restart the new combination still opens the panel.
+    application.terminate();
+    ASSERT_TRUE(application.waitForFinished(20000));
+    output.clear();
+    ASSERT_TRUE(startApplication()) << failureContext().toStdString();
+    EXPECT_TRUE(output.contains("hotkey Ctrl+Alt+B registered: true")) << failureContext().toStdString();
+    const QString restartedProcess = QString::number(application.processId());
+    ASSERT_TRUE(activateWindow(targetWindow));
+    ASSERT_TRUE(press(u"ctrl+alt+b"_qs));
+    ASSERT_TRUE(eventually([&] { return activeWindowProcess() == restartedProcess; }))
+        << failureContext().toStdString();
+}
+
 } // namespace tulvo::testing

@@ -123,6 +123,8 @@ protected:
         settingsStore.save(settings);
         application.setProcessEnvironment(environment());
         application.setProcessChannelMode(QProcess::MergedChannels);
+        // One reader, also when a test starts the application again.
+        QObject::disconnect(&application, &QProcess::readyRead, nullptr, nullptr);
         QObject::connect(&application, &QProcess::readyRead, [this] { output += application.readAll(); });
         application.start(QStringLiteral(TULVO_APP), {});
         if (!application.waitForStarted(10000)) return false;
