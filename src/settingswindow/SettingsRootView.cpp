@@ -294,15 +294,8 @@ void SettingsRootView::build()
     m_results->setMouseTracking(true);
     m_results->viewport()->setAutoFillBackground(false);
     m_results->setAutoFillBackground(false);
-    auto openResult = [this](QListWidgetItem* item) {
-        if (!item) return;
-        const auto index = item->data(kTargetRole).toInt();
-        const auto entries = matchingEntries(m_search->text(), searchEntries());
-        if (index >= 0 && std::size_t(index) < entries.size())
-            openSearchResult(entries[std::size_t(index)].target);
-    };
-    connect(m_results, &QListWidget::itemClicked, this, openResult);
-    connect(m_results, &QListWidget::itemActivated, this, openResult);
+    connect(m_results, &QListWidget::itemClicked, this, &SettingsRootView::openResultItem);
+    connect(m_results, &QListWidget::itemActivated, this, &SettingsRootView::openResultItem);
     resultsLayout->addWidget(m_results);
     m_noResults = new QLabel(m_resultsPane);
     m_noResults->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -520,15 +513,36 @@ void SettingsRootView::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void SettingsRootView::openResultItem(QListWidgetItem* item)
+{
+    if (!item) return;
+    const auto index = item->data(kTargetRole).toInt();
+    const auto entries = matchingEntries(m_search->text(), searchEntries());
+    if (index >= 0 && std::size_t(index) < entries.size())
+        openSearchResult(entries[std::size_t(index)].target);
+}
+
 bool SettingsRootView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_search && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    if (watched != m_search || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Escape:
         m_search->clear();
         setFocus();
         return true;
+    // From the field the keyboard goes on into the results: Down steps in, Return opens the first.
+    case Qt::Key_Down:
+        if (m_search->text().isEmpty() || m_results->count() == 0) return false;
+        m_results->setCurrentRow(0);
+        m_results->setFocus();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_search->text().isEmpty()) return false;
+        openResultItem(m_results->item(0));
+        return true;
+    default: return false;
     }
-    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsRootView::showEvent(QShowEvent* event)

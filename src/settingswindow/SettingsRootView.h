@@ -21,6 +21,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QStackedWidget;
 
 namespace tulvo {
@@ -80,6 +81,7 @@ private:
     void refreshSidebar();
     void refreshHeader();
     void keepQuitAfter(QWidget* page);
+    void openResultItem(QListWidgetItem* item);
     void refreshContent();
     void refreshResults();
 

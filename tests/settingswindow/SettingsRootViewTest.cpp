@@ -108,6 +108,35 @@ TEST_F(SettingsRootViewTest, ASearchResultOpensItsPageAndFlashesItsGroup)
     EXPECT_FALSE(page->group(SettingsAnchor::generalAppearance)->isLit());
 }
 
+// A search is finished from the keyboard: Return in the field opens the first result; Down steps
+// into the results, where Return opens the one chosen.
+TEST_F(SettingsRootViewTest, TheKeyboardGoesFromTheSearchFieldIntoTheResults)
+{
+    root->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+    root->navigator().setSelection(SettingsSection::about);
+    root->searchField()->setFocus();
+    QTest::keyClicks(root->searchField(), QStringLiteral("accent"));
+    QTest::keyClick(root->searchField(), Qt::Key_Return);
+    EXPECT_TRUE(root->searchQuery().isEmpty());
+    EXPECT_EQ(root->navigator().selection(), SettingsSection::general);
+    EXPECT_EQ(root->navigator().pendingAnchor(), SettingsAnchor::generalAppearance);
+
+    root->navigator().setSelection(SettingsSection::about);
+    root->searchField()->setFocus();
+    QTest::keyClicks(root->searchField(), QStringLiteral("accent"));
+    QTest::keyClick(root->searchField(), Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), root->searchResults());
+    EXPECT_EQ(root->searchResults()->currentRow(), 0);
+    QTest::keyClick(root->searchResults(), Qt::Key_Return);
+    EXPECT_EQ(root->navigator().selection(), SettingsSection::general);
+
+    // With nothing typed, Down and Return are the field's own.
+    root->searchField()->setFocus();
+    QTest::keyClick(root->searchField(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), root->searchField());
+}
+
 TEST_F(SettingsRootViewTest, APageNeverTakesAnotherSectionsAnchor)
 {
     SettingsNavigator navigator(mainQueue);
