@@ -125,6 +125,7 @@ void RecognitionThread::State::run(const std::weak_ptr<State>& weak)
         queue.pop_front();
         guard.unlock();
         Lines lines = perform(job);
+        job.image = QImage(); // the caller may hold it still, but this copy is not needed now
         guard.lock();
         ++performed;
         if (queue.empty()) {
