@@ -184,6 +184,9 @@ TEST_F(TesseractEngineTest, BlankImagesAndNonImages)
     TextRecognizer recognizer(engine, clock, QStringList{u"en-US"_qs});
     QImage blank(300, 120, QImage::Format_RGB32);
     blank.fill(Qt::white);
+    // The engine stays loaded from image to image, but nothing of one page is left for the next.
+    EXPECT_EQ(recognizer.recognizeText(png(render({u"Hello Tulvo"_qs}, latinFont()).image)),
+              OCROutcome::recognized(u"Hello Tulvo"_qs));
     EXPECT_EQ(recognizer.recognizeText(png(blank)), OCROutcome::recognized(QString()));
     EXPECT_TRUE(recognizer.recognizeLines(blank).empty());
     EXPECT_EQ(recognizer.recognizeText(QByteArray("\x89PNG broken")), OCROutcome::failed());

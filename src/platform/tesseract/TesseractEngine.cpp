@@ -1,5 +1,8 @@
 #include "platform/tesseract/TesseractEngine.h"
 
+#include "core/Clock.h"
+#include "platform/tesseract/RecognitionThread.h"
+
 #include <QFile>
 #include <QPainter>
 
@@ -47,7 +50,84 @@ int resolution(const QImage& image)
 
 } // namespace tesseract_engine_detail
 
-TesseractEngine::TesseractEngine(QString dataPath) : m_dataPath(std::move(dataPath)) {}
+// The models of one set of languages, loaded once and used for image after image.
+class TesseractModel final : public RecognitionModel {
+public:
+    static std::expected<std::unique_ptr<RecognitionModel>, OCREngineError> load(const QString& dataPath,
+                                                                                 const QStringList& languages)
+    {
+        auto model = std::make_unique<TesseractModel>();
+        const QByteArray path = QFile::encodeName(dataPath);
+        const QByteArray languageList = languages.join(u'+').toUtf8();
+        if (model->m_api.Init(dataPath.isEmpty() ? nullptr : path.constData(), languageList.constData(),
+                              tesseract::OEM_DEFAULT) != 0)
+            return std::unexpected(OCREngineError::unavailable);
+        return model;
+    }
+
+    ~TesseractModel() override { m_api.End(); }
+
+    std::expected<std::vector<OCREngineLine>, OCREngineError> recognize(const QImage& image) override;
+
+private:
+    tesseract::TessBaseAPI m_api;
+};
+
+std::expected<std::vector<OCREngineLine>, OCREngineError> TesseractModel::recognize(const QImage& image)
+{
+    // Tesseract shares the work of a recognition among OpenMP threads, one per core, that spin while
+    // they wait for each other. Next to other busy threads (another program) the team mostly waits for
+    // its slowest member, and a recognition takes tens of times as long, while on one thread it is
+    // about as fast as on all. So each recognition keeps to the thread that runs it.
+    omp_set_max_active_levels(0);
+
+    const QImage grey = tesseract_engine_detail::opaqueGrey(image);
+    if (grey.isNull()) return std::unexpected(OCREngineError::failed);
+    // What one page leaves behind (its results, and what the classifier learnt from it) goes before
+    // the next: every image is read as by a freshly loaded engine.
+    struct PageEnd {
+        tesseract::TessBaseAPI& api;
+        ~PageEnd()
+        {
+            api.Clear();
+            api.ClearAdaptiveClassifier();
+        }
+    } pageEnd{m_api};
+    m_api.SetPageSegMode(tesseract::PSM_AUTO);
+    m_api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
+    m_api.SetSourceResolution(tesseract_engine_detail::resolution(image));
+    if (m_api.Recognize(nullptr) != 0) return std::unexpected(OCREngineError::failed);
+
+    std::vector<OCREngineLine> lines;
+    std::unique_ptr<tesseract::ResultIterator> iterator(m_api.GetIterator());
+    if (iterator) {
+        constexpr auto level = tesseract::RIL_TEXTLINE;
+        do {
+            if (iterator->Empty(level)) continue;
+            const QString text = tesseract_engine_detail::takeText(iterator->GetUTF8Text(level)).trimmed();
+            if (text.isEmpty()) continue;
+            int left = 0, top = 0, right = 0, bottom = 0;
+            if (!iterator->BoundingBox(level, &left, &top, &right, &bottom)) continue;
+            const float confidence = std::clamp(iterator->Confidence(level) / 100.0f, 0.0f, 1.0f);
+            lines.push_back(
+                OCREngineLine{text, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), confidence});
+        } while (iterator->Next(level));
+    }
+    return lines;
+}
+
+TesseractEngine::TesseractEngine(QString dataPath, std::shared_ptr<const Clock> clock)
+    : m_dataPath(std::move(dataPath))
+{
+    if (!clock) clock = std::make_shared<SystemClock>();
+    m_thread = std::make_unique<RecognitionThread>(
+        [dataPath = m_dataPath](const QStringList& languages) {
+            return TesseractModel::load(dataPath, languages);
+        },
+        std::move(clock), kModelIdleRelease);
+}
+
+TesseractEngine::~TesseractEngine() = default;
 
 std::optional<QStringList> TesseractEngine::installedLanguages()
 {
@@ -73,49 +153,7 @@ TesseractEngine::recognize(const QImage& image, const QStringList& languages)
 {
     if (languages.isEmpty()) return std::unexpected(OCREngineError::unavailable);
     if (image.isNull()) return std::unexpected(OCREngineError::failed);
-
-    // Tesseract shares the work of a recognition among OpenMP threads, one per core, that spin while
-    // they wait for each other. Next to other busy threads (another recognition, another program)
-    // the team mostly waits for its slowest member, and a recognition takes tens of times as long,
-    // while on one thread it is about as fast as on all. Recognitions run on background threads
-    // already, so each keeps to the thread that runs it.
-    omp_set_max_active_levels(0);
-
-    const QByteArray path = QFile::encodeName(m_dataPath);
-    const QByteArray languageList = languages.join(u'+').toUtf8();
-    tesseract::TessBaseAPI api;
-    if (api.Init(m_dataPath.isEmpty() ? nullptr : path.constData(), languageList.constData(),
-                 tesseract::OEM_DEFAULT) != 0)
-        return std::unexpected(OCREngineError::unavailable);
-
-    const QImage grey = tesseract_engine_detail::opaqueGrey(image);
-    if (grey.isNull()) return std::unexpected(OCREngineError::failed);
-    api.SetPageSegMode(tesseract::PSM_AUTO);
-    api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
-    api.SetSourceResolution(tesseract_engine_detail::resolution(image));
-    if (api.Recognize(nullptr) != 0) {
-        api.End();
-        return std::unexpected(OCREngineError::failed);
-    }
-
-    std::vector<OCREngineLine> lines;
-    std::unique_ptr<tesseract::ResultIterator> iterator(api.GetIterator());
-    if (iterator) {
-        constexpr auto level = tesseract::RIL_TEXTLINE;
-        do {
-            if (iterator->Empty(level)) continue;
-            const QString text = tesseract_engine_detail::takeText(iterator->GetUTF8Text(level)).trimmed();
-            if (text.isEmpty()) continue;
-            int left = 0, top = 0, right = 0, bottom = 0;
-            if (!iterator->BoundingBox(level, &left, &top, &right, &bottom)) continue;
-            const float confidence = std::clamp(iterator->Confidence(level) / 100.0f, 0.0f, 1.0f);
-            lines.push_back(
-                OCREngineLine{text, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), confidence});
-        } while (iterator->Next(level));
-    }
-    iterator.reset();
-    api.End();
-    return lines;
+    return m_thread->recognize(image, languages);
 }
 
 } // namespace tulvo

@@ -1,17 +1,31 @@
 #pragma once
 
-// The recognition engine over Tesseract 5. Every recognition loads its own engine instance, so calls
-// from several threads never share one. The language data are found where Tesseract looks for them
-// (TESSDATA_PREFIX, else the library's built-in folder) unless a folder is given.
+// The recognition engine over Tesseract 5. Loading the models of a set of languages costs seconds
+// and about a hundred megabytes, reading an image far less, so the engine keeps one model loaded on
+// a thread of its own (RecognitionThread) and every recognition, from whichever thread it is asked,
+// runs there; calls from several threads wait for each other. The model is loaded on first use,
+// loaded anew when the languages change, and let go once no image was read for `kModelIdleRelease`
+// seconds. The language data are found where Tesseract looks for them (TESSDATA_PREFIX, else the
+// library's built-in folder) unless a folder is given.
 
 #include "platform/OCREngine.h"
 
+#include <memory>
+
 namespace tulvo {
+
+class Clock;
+class RecognitionThread;
 
 class TesseractEngine final : public OCREngine {
 public:
+    // Copies come in bursts; a model kept this long serves the next one without loading again.
+    static constexpr double kModelIdleRelease = 30.0;
+
     // `dataPath`: the folder holding the "*.traineddata" files; empty for Tesseract's own choice.
-    explicit TesseractEngine(QString dataPath = {});
+    // `clock` times the release of an unused model; without one the engine uses the system clock.
+    explicit TesseractEngine(QString dataPath = {}, std::shared_ptr<const Clock> clock = nullptr);
+    ~TesseractEngine() override;
 
     std::optional<QStringList> installedLanguages() override;
     std::expected<std::vector<OCREngineLine>, OCREngineError>
@@ -19,6 +33,7 @@ public:
 
 private:
     QString m_dataPath;
+    std::unique_ptr<RecognitionThread> m_thread;
 };
 
 } // namespace tulvo

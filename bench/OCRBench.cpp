@@ -1,0 +1,205 @@
+// Text recognition of copied images that hold no text, along the program's own path: fifty
+// screen-sized images (1024 x 768: gradients and shapes, no letters) are stored as image clips of a
+// real history, and the coordinator has each one read by the recognizer in the default languages
+// (Chinese, simplified and traditional, and English) on the background executor, as after fifty
+// copies. Reported: the resident memory while idle (everything made, nothing read yet), right after
+// the last image was read (the engine's models still loaded, for the next copy) and once the engine
+// has let its unused models go (`settled`), the ratios of both to the idle figure, and the CPU time
+// of the whole process per image.
+//
+// Goal: memory after the fifty images, settled, within 1.5 x the idle figure.
+
+#include "core/ClipStore.h"
+#include "core/Clock.h"
+#include "core/ContentHash.h"
+#include "core/QtMainQueue.h"
+#include "core/ThreadPoolExecutor.h"
+#include "core/UTI.h"
+#include "ocr/OCRCoordinator.h"
+#include "ocr/TextRecognizer.h"
+#include "platform/tesseract/TesseractEngine.h"
+#include "storage/AttachmentStore.h"
+#include "storage/ClipStoreSQLite.h"
+#include "storage/Migrations.h"
+#include "storage/TulvoDatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace tulvo;
+
+namespace {
+
+constexpr int kImages = 50;
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A picture such as a copied photo or drawing: a diagonal gradient with a few soft shapes on it.
+QByteArray pictureWithoutText(int index)
+{
+    std::mt19937 random(static_cast<unsigned>(index) * 7919u + 1u);
+    std::uniform_int_distribution<int> channel(0, 255);
+    auto colour = [&] { return QColor(channel(random), channel(random), channel(random)); };
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient background(0, 0, kWidth, kHeight);
+        background.setColorAt(0, colour());
+        background.setColorAt(1, colour());
+        painter.fillRect(image.rect(), background);
+        std::uniform_int_distribution<int> x(0, kWidth), y(0, kHeight), size(60, 360);
+        painter.setPen(Qt::NoPen);
+        for (int shape = 0; shape < 6; ++shape) {
+            QColor fill = colour();
+            fill.setAlpha(180);
+            painter.setBrush(fill);
+            const QRect box(x(random) - 100, y(random) - 100, size(random), size(random));
+            if (shape % 2)
+                painter.drawEllipse(box);
+            else
+                painter.drawRoundedRect(box, 24, 24);
+        }
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+CapturedClip imageClip(const QByteArray& png, int index)
+{
+    CapturedClip clip;
+    clip.kind = ClipKind::image;
+    clip.representations.push_back({UTI::png, png});
+    clip.preview = QStringLiteral("Image");
+    clip.contentHash = ContentHash::image(png);
+    clip.totalBytes = png.size();
+    clip.capturedAt = 1'800'000'000.0 + index;
+    return clip;
+}
+
+// A history over its own database folder.
+struct History {
+    QTemporaryDir folder;
+    std::shared_ptr<ClipStoreSQLite> store;
+
+    History()
+    {
+        auto pool = TulvoDatabase::makePool(QDir(folder.path()).filePath(QStringLiteral("Tulvo.sqlite")));
+        if (!pool || !Migrations::migrate(**pool)) {
+            std::fprintf(stderr, "cannot open the benchmark database\n");
+            std::abort();
+        }
+        const QString thumbs = QDir(folder.path()).filePath(QStringLiteral("thumbs"));
+        QDir().mkpath(thumbs);
+        auto attachments = AttachmentStore::open(QDir(folder.path()).filePath(QStringLiteral("attachments")));
+        if (!attachments) std::abort();
+        store =
+            std::make_shared<ClipStoreSQLite>(*pool, std::make_shared<SystemClock>(), thumbs, *attachments);
+    }
+
+    bool anyPending() const
+    {
+        const auto pending = store->imageClipsNeedingOCR(1);
+        return !pending || !pending->empty();
+    }
+};
+
+// Runs the application's events for a while.
+void runFor(double seconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (double(timer.elapsed()) < seconds * 1000.0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+// Runs the application's events until `done` holds.
+template <typename Condition> void runUntil(Condition done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+void BM_FiftyImagesWithoutText(benchmark::State& state)
+{
+    static int argc = 1;
+    static char name[] = "bench_OCRBench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+
+    for (auto _ : state) {
+        std::vector<QByteArray> pictures;
+        for (int i = 0; i < kImages; ++i)
+            pictures.push_back(pictureWithoutText(i));
+
+        auto clock = std::make_shared<SystemClock>();
+        QtMainQueue mainQueue(clock);
+        ThreadPoolExecutor executor;
+        History history;
+        auto recognizer = std::make_shared<TextRecognizer>(std::make_shared<TesseractEngine>(), clock);
+        if (!recognizer->isAvailable()) return state.SkipWithError("no Tesseract language data installed");
+        OCRCoordinator coordinator(history.store, recognizer, true, mainQueue, executor,
+                                   [recognizer] { return recognizer->isAvailable(); });
+        coordinator.start();
+        runUntil([&] { return !coordinator.isDraining(); });
+
+        const double idle = residentMiB();
+        const double cpuBefore = processCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        for (int i = 0; i < kImages; ++i) {
+            if (!history.store->ingest(imageClip(pictures[static_cast<std::size_t>(i)], i)))
+                return state.SkipWithError("storing an image failed");
+        }
+        runUntil([&] { return !coordinator.isDraining() && !history.anyPending(); });
+        const double seconds = double(wall.nsecsElapsed()) / 1e9;
+        const double cpu = processCpuSeconds() - cpuBefore;
+        const double after = residentMiB();
+        runFor(TesseractEngine::kModelIdleRelease + 2.0);
+        const double settled = residentMiB();
+
+        state.SetIterationTime(seconds);
+        state.counters["idle_rss_MiB"] = idle;
+        state.counters["after_rss_MiB"] = after;
+        state.counters["settled_rss_MiB"] = settled;
+        state.counters["after_ratio"] = after / idle;
+        state.counters["settled_ratio"] = settled / idle;
+        state.counters["cpu_s_per_image"] = cpu / kImages;
+        state.counters["wall_s_per_image"] = seconds / kImages;
+    }
+}
+BENCHMARK(BM_FiftyImagesWithoutText)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
