@@ -279,7 +279,8 @@ void BM_CaptureActive(benchmark::State& state)
         rig->copyAndWait();
         for (int i = 0; i < kActiveSamples; ++i) {
             std::this_thread::sleep_for(std::chrono::duration<double>(0.02 + pauses[i]));
-            if (rig->isIdle()) ++whileIdle;
+            // Only a polling monitor has an idle interval to fall into.
+            if (rig->services->monitor()->polls() && rig->isIdle()) ++whileIdle;
             timings.add(rig->copyAndWait());
         }
     }
