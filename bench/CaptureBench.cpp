@@ -11,18 +11,26 @@
 //   copy-to-stored  until the history holds one more clip (its count, polled every 0.25 ms).
 // Both as p50 and p90 in milliseconds, measured
 //   Active  while copies keep coming (a pause of 20 to 220 ms after each one is stored), and
-//   Idle    after the monitor has gone over to its idle interval. To reach it quickly, the monitor
-//           goes idle after 0.5 s without a copy (idleAfter; the application's default is 20 s);
-//           the intervals themselves are the defaults (0.2 s active, 1.0 s idle). Each copy comes
-//           within one idle interval after the switch.
-//   Burst   200 copies 50 ms apart: how many of them the history keeps, and whether the kept ones
-//           were stored in the order they were copied (by row id).
+//   Idle    after a quiet spell: the monitor has gone over to its idle interval where it polls
+//           (to reach it quickly it goes idle after 0.5 s without a copy; the application's default
+//           is 20 s), or simply the same quiet spell where change events wake it. Each copy comes
+//           at a moment spread over one idle interval.
+//   Burst   copies 50 ms and 10 ms apart, 200 of each: how many of them the history keeps
+//           (`kept`), and whether the kept ones were stored in the order they were copied (by row
+//           id). Each owner keeps serving for a few copies after it lost the clipboard, as a real
+//           application does; only the clipboard's present owner is ever asked, though.
+//   IdleWakeups  how often the process's threads (all but the benchmark's own) wake up in 10 s
+//           without a copy, counted from the kernel's context switches, per minute.
 // The active pauses and idle moments are spread evenly over one interval of the monitor's timer (in
 // shuffled order), so that a monitor that only polls shows its average delay, not one that happens
 // to suit its timer.
 //
 // Goals: detection p50 under 15 ms and copy-to-stored p50 under 25 ms, both while active and while
-// idle; the burst keeps at least 195 of 200, in order.
+// idle; the 50 ms burst keeps 200 of 200 and the 10 ms burst at least 180, in order; at most 5
+// wake-ups a minute while idle.
+//
+// The long run (every copy of 5 minutes at 20 copies a second, 6000 copies) is opt-in: it runs only
+// with TULVO_CAPTURE_BENCH_LONG=1 in the environment.
 //
 // Needs Xvfb, openbox and xprop. Run the Release build:
 //     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTULVO_BUILD_BENCH=ON
@@ -42,6 +50,8 @@
 #include "storage/ClipStoreSQLite.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -57,6 +67,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using Steady = std::chrono::steady_clock;
@@ -64,8 +76,6 @@ using tulvo::x11_test::TestSelectionOwner;
 
 constexpr int kActiveSamples = 30;
 constexpr int kIdleSamples = 12;
-constexpr int kBurstCopies = 200;
-constexpr auto kBurstSpacing = std::chrono::milliseconds(50);
 constexpr double kIdleAfter = 0.5;
 // Owners kept serving after they lost the clipboard, for reads still in flight.
 constexpr std::size_t kOwnersKept = 8;
@@ -172,7 +182,12 @@ public:
         return count ? *count : -1;
     }
 
-    bool isIdle() const { return services->monitor()->currentInterval() >= config.idleInterval; }
+    // Where change events wake the monitor, it keeps no interval: any moment is an idle one.
+    bool isIdle() const
+    {
+        const tulvo::ClipboardMonitor& monitor = *services->monitor();
+        return !monitor.polls() || monitor.currentInterval() >= config.idleInterval;
+    }
 
     // Waits until the history has held still for `quiet` seconds, at most `timeout` seconds.
     void settle(double quiet, double timeout)
@@ -264,7 +279,8 @@ void BM_CaptureActive(benchmark::State& state)
         rig->copyAndWait();
         for (int i = 0; i < kActiveSamples; ++i) {
             std::this_thread::sleep_for(std::chrono::duration<double>(0.02 + pauses[i]));
-            if (rig->isIdle()) ++whileIdle;
+            // Only a polling monitor has an idle interval to fall into.
+            if (rig->services->monitor()->polls() && rig->isIdle()) ++whileIdle;
             timings.add(rig->copyAndWait());
         }
     }
@@ -281,6 +297,7 @@ void BM_CaptureIdle(benchmark::State& state)
     const std::vector<double> phases = rig->spread(kIdleSamples, rig->config.idleInterval);
     for (auto _ : state) {
         for (int i = 0; i < kIdleSamples; ++i) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(kIdleAfter));
             if (!tulvo::waitUntil([] { return rig->isIdle(); }, kIdleAfter + 5.0)) ++idleNotReached;
             std::this_thread::sleep_for(std::chrono::duration<double>(phases[i]));
             timings.add(rig->copyAndWait());
@@ -291,9 +308,12 @@ void BM_CaptureIdle(benchmark::State& state)
     state.counters["idle_not_reached"] = idleNotReached;
 }
 
+// state.range(0): milliseconds between copies; state.range(1): how many copies.
 void BM_CaptureBurst(benchmark::State& state)
 {
     if (!rig) return state.SkipWithError("no capture rig (see above)");
+    const auto spacing = std::chrono::milliseconds(state.range(0));
+    const int copies = static_cast<int>(state.range(1));
     int kept = 0;
     bool inOrder = true;
     double spanMs = 0;
@@ -302,10 +322,10 @@ void BM_CaptureBurst(benchmark::State& state)
         const int first = rig->copies + 1;
         const auto burstStart = Steady::now();
         auto next = burstStart;
-        for (int i = 0; i < kBurstCopies; ++i) {
+        for (int i = 0; i < copies; ++i) {
             std::this_thread::sleep_until(next);
             rig->take();
-            next += kBurstSpacing;
+            next += spacing;
         }
         const int last = rig->copies;
         spanMs = millisecondsSince(burstStart, Steady::now());
@@ -324,22 +344,70 @@ void BM_CaptureBurst(benchmark::State& state)
             previous = number;
         }
     }
-    state.counters["copies"] = kBurstCopies;
+    state.counters["copies"] = copies;
     state.counters["kept"] = kept;
+    state.counters["missed"] = copies - kept;
     state.counters["in_order"] = inOrder ? 1 : 0;
-    // From the first copy to the last: 9950 ms when the copies kept their pace.
+    // From the first copy to the last: (copies - 1) x spacing when the copies kept their pace.
     state.counters["span_ms"] = spanMs;
+}
+
+// Voluntary and forced context switches of every thread of this process but the calling one.
+std::int64_t contextSwitchesOfOtherThreads()
+{
+    const QString self = QString::number(::gettid());
+    std::int64_t switches = 0;
+    for (const QString& task : QDir(u"/proc/self/task"_qs).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (task == self) continue;
+        QFile status(u"/proc/self/task/%1/status"_qs.arg(task));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return switches;
+}
+
+void BM_CaptureIdleWakeups(benchmark::State& state)
+{
+    if (!rig) return state.SkipWithError("no capture rig (see above)");
+    constexpr double kSeconds = 10.0;
+    double perMinute = 0;
+    for (auto _ : state) {
+        rig->settle(0.5, 5.0);
+        // Past any quiet spell the monitor may count, so the idle state is the one measured.
+        std::this_thread::sleep_for(std::chrono::duration<double>(kIdleAfter + 0.5));
+        const std::int64_t before = contextSwitchesOfOtherThreads();
+        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+        perMinute = double(contextSwitchesOfOtherThreads() - before) * 60.0 / kSeconds;
+    }
+    state.counters["wakeups_per_minute"] = perMinute;
 }
 
 BENCHMARK(BM_CaptureActive)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CaptureBurst)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CaptureBurst)
+    ->ArgNames({"spacing_ms", "copies"})
+    ->Args({50, 200})
+    ->Args({10, 200})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CaptureIdleWakeups)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // Five minutes at 20 copies a second.
+    if (qEnvironmentVariable("TULVO_CAPTURE_BENCH_LONG") == u"1"_qs)
+        benchmark::RegisterBenchmark("BM_CaptureBurst/long", BM_CaptureBurst)
+            ->ArgNames({"spacing_ms", "copies"})
+            ->Args({50, 6000})
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // The application object shows nothing; the capture services talk to the private display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -167,6 +167,10 @@ CaptureServices::CaptureServices(const AppServices& services, Reporter report, c
       m_platform(services.platform), m_ownWrites(services.ownPasteboardWrites),
       m_fileAccess(services.fileAccess), m_executor(services.executor), m_mainQueue(services.mainQueue)
 {
+    // The clipboard is watched from here on, before anything slow: a copy made while the program
+    // starts moves its count, and recording takes it when it starts. One made before stays out.
+    m_watchedPasteboard = m_platform->openPasteboard();
+    if (m_watchedPasteboard) m_watchedFromCount = (*m_watchedPasteboard)->changeCount();
     auto history = LaunchDiagnostics::step(
         QStringLiteral("bootstrapStore"), [&]() -> std::expected<History, StartupFailure> {
             LaunchDiagnostics::log(QStringLiteral("store"), QStringLiteral("support=") + dataFolder);
@@ -221,11 +225,10 @@ std::expected<void, StartupFailure> CaptureServices::startRecording(const Captur
 
 std::expected<void, StartupFailure> CaptureServices::startMonitor(const CaptureConfig& config)
 {
-    auto pasteboard = m_platform->openPasteboard();
-    if (!pasteboard) return std::unexpected(StartupFailure{pasteboard.error()});
+    if (!m_watchedPasteboard) return std::unexpected(StartupFailure{m_watchedPasteboard.error()});
     auto workspace = m_platform->openWorkspace();
     if (!workspace) return std::unexpected(StartupFailure{workspace.error()});
-    m_pasteboard = std::move(*pasteboard);
+    m_pasteboard = *m_watchedPasteboard;
     m_workspace = std::move(*workspace);
 
     // Every read of copied files keeps access to them where the channel needs bookmarks.
@@ -233,8 +236,10 @@ std::expected<void, StartupFailure> CaptureServices::startMonitor(const CaptureC
         m_pasteboard, m_workspace, [fileAccess = m_fileAccess](const std::vector<Representation>& read) {
             fileAccess->captureFromPasteboard(read);
         });
-    m_monitor = std::make_unique<ClipboardMonitor>(std::move(source), PasteboardReader(), m_history.store,
-                                                   m_clock, config, *m_ownWrites, *m_executor);
+    // Copies made since the clipboard was first watched are taken at start.
+    m_monitor =
+        std::make_unique<ClipboardMonitor>(std::move(source), PasteboardReader(), m_history.store, m_clock,
+                                           config, *m_ownWrites, *m_executor, nullptr, m_watchedFromCount);
     // Thumbnails are made after each copy is stored, on a queue of their own; the thumbnailer goes
     // with the monitor's callback. The owner hears of the copy on the main thread.
     auto thumbnails = std::make_shared<ClipThumbnailer>(m_history.store, *m_executor, kThumbnailMaxPixel);

@@ -112,9 +112,10 @@ public:
     openHistory(const QString& dataFolder, std::shared_ptr<const Clock> clock,
                 std::shared_ptr<BackgroundExecutor> executor = nullptr);
 
-    // Opens the history, whose bookmark table becomes the bookmark store of the application's file
-    // access (the launch step "bootstrapStore"). Recording starts with startRecording(), the sink
-    // with startCaptureSink().
+    // Opens the platform's clipboard first, so that copies are counted from then on, then the
+    // history, whose bookmark table becomes the bookmark store of the application's file access
+    // (the launch step "bootstrapStore"). Recording starts with startRecording(), the sink with
+    // startCaptureSink().
     CaptureServices(const AppServices& services, Reporter report, const QString& dataFolder);
     // Opens the history as above, then starts recording copies from the platform's clipboard as
     // `config` says and opens the capture sink (the launch step "startCapture").
@@ -122,9 +123,9 @@ public:
                     const QString& dataFolder = defaultDataFolder());
     ~CaptureServices();
 
-    // Opens the platform's clipboard and starts the monitor that records every copy as `config`
-    // says; a clipboard that cannot be opened is reported. Nothing without a history, or when
-    // recording has started already. The failure, for the launch log.
+    // Starts the monitor that records every copy as `config` says, beginning with the copies made
+    // since the clipboard was opened; a clipboard that could not be opened is reported. Nothing
+    // without a history, or when recording has started already. The failure, for the launch log.
     std::expected<void, StartupFailure> startRecording(const CaptureConfig& config);
     // Opens the sink through which finished screen captures reach the history; nothing without a
     // history and a clipboard, or when it is open already.
@@ -170,6 +171,9 @@ private:
     History m_history;
     std::optional<QString> m_historyFailure;
     std::optional<QString> m_recordingFailure;
+    // The clipboard as opened at construction, and its change count then.
+    std::expected<std::shared_ptr<GeneralPasteboard>, QString> m_watchedPasteboard;
+    int m_watchedFromCount = 0;
     std::shared_ptr<GeneralPasteboard> m_pasteboard;
     std::shared_ptr<Workspace> m_workspace;
     std::unique_ptr<ClipboardMonitor> m_monitor;

@@ -2,6 +2,8 @@
 
 #include "pasteboard/CaptureLog.h"
 
+#include "core/ThreadPoolExecutor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -70,13 +72,16 @@ private:
 ClipboardMonitor::ClipboardMonitor(std::shared_ptr<PasteboardSource> source, PasteboardReader reader,
                                    std::shared_ptr<ClipStore> store, std::shared_ptr<const Clock> clock,
                                    CaptureConfig config, OwnPasteboardLedger& ownWrites,
-                                   BackgroundExecutor& executor, std::shared_ptr<SerialQueue> queue)
-    : m_queue(queue ? std::move(queue) : std::make_shared<SerialQueue>(executor, kQueueLabel)),
-      m_source(std::move(source)), m_reader(std::move(reader)), m_store(std::move(store)),
-      m_clock(std::move(clock)), m_ownWrites(ownWrites), m_config(std::move(config)),
+                                   BackgroundExecutor& executor, std::shared_ptr<SerialQueue> queue,
+                                   std::optional<int> seenChangeCount)
+    : m_captureThread(queue ? nullptr : std::make_unique<ThreadPoolExecutor>(1, kQueueLabel)),
+      m_queue(queue ? std::move(queue) : std::make_shared<SerialQueue>(*m_captureThread, kQueueLabel)),
+      m_clipQueue(std::make_shared<SerialQueue>(executor, kClipQueueLabel)), m_source(std::move(source)),
+      m_reader(std::move(reader)), m_store(std::move(store)), m_clock(std::move(clock)),
+      m_ownWrites(ownWrites), m_config(std::move(config)),
       m_ingestQueue(std::make_unique<ClipIngestQueue>(m_store, m_clock, executor))
 {
-    m_lastChangeCount = m_source->changeCount();
+    m_lastChangeCount = seenChangeCount ? *seenChangeCount : m_source->changeCount();
     m_lastChangeAt = m_clock->uptime();
     m_currentInterval = m_config.activeInterval;
     m_currentLeewayMilliseconds = leewayMilliseconds(m_currentInterval);
@@ -86,6 +91,8 @@ ClipboardMonitor::ClipboardMonitor(std::shared_ptr<PasteboardSource> source, Pas
         });
     });
     m_changes = m_source->observeChanges([this] { wake(); });
+    // A source that reports its changes is never polled.
+    m_polls = !m_changes.isActive();
 }
 
 ClipboardMonitor::~ClipboardMonitor()
@@ -97,8 +104,10 @@ ClipboardMonitor::~ClipboardMonitor()
         std::lock_guard lock(m_mutex);
         stopTimerLocked();
     }
-    // The looks already asked for run; ticks posted before the stop find their series stale.
+    // The looks already asked for run; ticks posted before the stop find their series stale. What
+    // they read is finished on the clip queue.
     m_queue->sync([] {});
+    m_clipQueue->sync([] {});
     m_lifetime.end();
     // Stores every clip already captured, in order.
     m_ingestQueue.reset();
@@ -111,6 +120,8 @@ void ClipboardMonitor::start()
     m_timerExists = true;
     scheduleTimerLocked();
     m_isSuspended = false;
+    // Whatever changed before, while the program was starting or the monitor was stopped.
+    queueLookLocked();
 }
 
 void ClipboardMonitor::pause()
@@ -127,6 +138,8 @@ void ClipboardMonitor::resume()
     if (!m_timerExists || !m_isSuspended) return;
     scheduleTimerLocked();
     m_isSuspended = false;
+    // Without a timer nothing else would notice what changed meanwhile.
+    if (!m_polls) queueLookLocked();
 }
 
 void ClipboardMonitor::readRaw(std::function<void(RawPasteboard)> done)
@@ -174,19 +187,24 @@ std::int64_t ClipboardMonitor::leewayMilliseconds(double interval)
 void ClipboardMonitor::waitForPendingIngests()
 {
     m_queue->sync([] {});
+    m_clipQueue->sync([] {});
     m_ingestQueue->waitUntilIdle();
 }
 
 void ClipboardMonitor::wake()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_timerExists || m_isSuspended || m_wakeQueued) return;
-        m_wakeQueued = true;
-    }
+    std::lock_guard lock(m_mutex);
+    if (!m_timerExists || m_isSuspended) return;
+    queueLookLocked();
+}
+
+void ClipboardMonitor::queueLookLocked()
+{
+    if (m_wakeQueued) return;
+    m_wakeQueued = true;
     m_queue->async(m_lifetime, [this] {
         {
-            // From here on a further change queues another wake, which looks after this one.
+            // From here on a further change queues another look, which looks after this one.
             std::lock_guard lock(m_mutex);
             m_wakeQueued = false;
             if (!m_timerExists || m_isSuspended) return;
@@ -195,80 +213,79 @@ void ClipboardMonitor::wake()
     });
 }
 
-void ClipboardMonitor::look()
-{
-    Look look = captureIfChanged();
-    if (look.outcome == Outcome::captured) ingest(std::move(*look.clip));
-}
-
 void ClipboardMonitor::tick()
 {
-    Look look = captureIfChanged();
-    std::unique_lock lock(m_mutex);
-    switch (look.outcome) {
-    case Outcome::unchanged:
-        if (m_clock->uptime() - m_lastChangeAt < m_config.idleAfter) return;
-        if (m_config.idleInterval != m_currentInterval) setIntervalLocked(m_config.idleInterval);
-        return;
-    case Outcome::filtered:
+    const bool changed = look();
+    if (!m_polls) return;
+    std::lock_guard lock(m_mutex);
+    if (changed) {
         if (m_config.activeInterval != m_currentInterval) setIntervalLocked(m_config.activeInterval);
-        return;
-    case Outcome::captured:
-        if (m_config.activeInterval != m_currentInterval) setIntervalLocked(m_config.activeInterval);
-        lock.unlock();
-        ingest(std::move(*look.clip));
         return;
     }
+    if (m_clock->uptime() - m_lastChangeAt < m_config.idleAfter) return;
+    if (m_config.idleInterval != m_currentInterval) setIntervalLocked(m_config.idleInterval);
 }
 
-ClipboardMonitor::Look ClipboardMonitor::captureIfChanged()
+bool ClipboardMonitor::look()
 {
     const int changeCount = m_source->changeCount();
-    if (changeCount == m_lastChangeCount) return {Outcome::unchanged, std::nullopt};
+    if (changeCount == m_lastChangeCount) return false;
     // From here on the change is consumed, whatever the outcome.
     m_lastChangeCount = changeCount;
     m_lastChangeAt = m_clock->uptime();
 
     const std::optional<OwnPasteboardWrite> ownWrite = m_ownWrites.kind(changeCount);
     if (ownWrite == OwnPasteboardWrite::transient || ownWrite == OwnPasteboardWrite::alreadyRecorded)
-        return {Outcome::filtered, std::nullopt};
+        return true;
 
     // The read may wait long for the clipboard's owner: no lock is held meanwhile.
-    RawPasteboard snapshot = m_source->read();
-    CaptureConfig config;
+    Read read;
+    read.changeCount = changeCount;
+    read.content = m_source->readContent();
+    read.at = m_clock->now();
+    read.derived = ownWrite == OwnPasteboardWrite::derived;
     {
         std::lock_guard lock(m_mutex);
-        config = m_config;
+        read.config = m_config;
     }
+    m_clipQueue->async(m_lifetime, [this, read = std::move(read)]() mutable { finish(std::move(read)); });
+    return true;
+}
+
+void ClipboardMonitor::finish(Read read)
+{
+    RawPasteboard& snapshot = read.content.raw;
+    if (read.content.attribute) read.content.attribute(snapshot);
+    CaptureConfig& config = read.config;
     // New content of the program's own is recorded whatever application is in front, unless
     // capture is paused; only when the read belongs to the very write that was registered.
-    if (ownWrite == OwnPasteboardWrite::derived && snapshot.changeCount == changeCount) {
+    if (read.derived && snapshot.changeCount == read.changeCount) {
         config.mode = CaptureConfig::Mode::blacklist;
         config.blacklist.clear();
         snapshot.frontmostBundleID.reset();
     }
 
-    std::optional<CapturedClip> clip = m_reader.makeClip(snapshot, config, m_clock->now());
+    std::optional<CapturedClip> clip = m_reader.makeClip(snapshot, config, read.at);
     if (!clip) {
         // A read cut short because the next copy came is not a failure: that copy is read next.
-        if (!PasteboardReader::hasContent(snapshot) && snapshot.changeCount == changeCount)
+        if (!PasteboardReader::hasContent(snapshot) && snapshot.changeCount == read.changeCount)
             CaptureLog::unreadable(snapshot);
-        return {Outcome::filtered, std::nullopt};
+        return;
     }
-    return {Outcome::captured, std::move(clip)};
+    ingest(std::move(*clip));
 }
 
 void ClipboardMonitor::setIntervalLocked(double interval)
 {
     m_currentInterval = interval;
     m_currentLeewayMilliseconds = leewayMilliseconds(interval);
-    if (m_timerExists && !m_isSuspended) m_timer->arm(interval);
+    if (m_timerExists && !m_isSuspended && m_polls) m_timer->arm(interval);
 }
 
 void ClipboardMonitor::scheduleTimerLocked()
 {
     m_currentLeewayMilliseconds = leewayMilliseconds(m_currentInterval);
-    m_timer->arm(m_currentInterval);
+    if (m_polls) m_timer->arm(m_currentInterval);
 }
 
 void ClipboardMonitor::stopTimerLocked()

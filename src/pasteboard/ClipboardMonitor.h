@@ -2,23 +2,31 @@
 
 // Turns every change of the general clipboard into a clip in the history.
 //
-// The monitor looks at the clipboard's change count whenever the source reports a change, and on a
-// repeating timer that catches whatever the change events miss. Each look runs on its serial queue
-// ("app.tulvo.capture"), skips the program's own writes by the own-write ledger, reads a changed
-// clipboard through the PasteboardSource, lets the PasteboardReader build the clip (which applies
-// the capture settings and the sensitive filter) and hands it to the ClipStore. Polling adapts: the
-// active interval while copies keep coming, the idle interval after a quiet spell.
+// A source that reports its changes wakes the monitor for each one, and nothing else runs while the
+// clipboard is quiet: no timer at all. Only a source without change events is polled, on a repeating
+// timer whose period adapts: the active interval while copies keep coming, the idle interval after
+// a quiet spell.
 //
-// A change event wakes a running monitor at once: it queues one look, which counts as a tick for
-// the interval. Wakes coalesce: while one is queued and has not begun, further events queue
-// nothing; an event that arrives while a look runs queues one more, so the last change is always
-// looked at. A paused or shut-down monitor ignores change events.
+// Each look runs on the monitor's capture queue ("app.tulvo.capture", a thread of its own unless
+// a queue is handed in), skips the program's own writes by the own-write ledger and reads the
+// content of a changed clipboard through the PasteboardSource, and nothing more: the clipboard's
+// owner can be replaced by the next copy at any moment, and its content is gone then. Everything
+// that can wait for the owner to be done (attributing the copy to an application, the
+// PasteboardReader building the clip with the capture settings of the read and the sensitive
+// filter, storing it) follows in order on a second queue ("app.tulvo.capture.clip"), so the next
+// copy's read never waits for it.
+//
+// A change event wakes a running monitor at once: it queues one look (a tick, for the polling
+// interval). Wakes coalesce: while one is queued and has not begun, further events queue nothing; an
+// event that arrives while a look runs queues one more, so the last change is always looked at. A
+// paused or shut-down monitor ignores change events; starting it, and resuming it when nothing
+// polls, queues one look, which takes what changed meanwhile.
 //
 // The public operations return at once from any thread: the settings, the timer's state and its
-// period live under a lock of their own that a tick holds only between reads, so pausing, resuming
-// or applying settings never waits for a slow clipboard owner. A tick already reading when the
+// period live under a lock of their own that a look holds only between reads, so pausing, resuming
+// or applying settings never waits for a slow clipboard owner. A look already reading when the
 // monitor is paused finishes and stores what it read. pollNow() queues a look on the capture queue.
-// Only destruction and waitForPendingIngests() wait for the queue.
+// Only destruction and waitForPendingIngests() wait for the queues.
 //
 // Captured clips are stored by the monitor's ClipIngestQueue, strictly in capture order (store,
 // prune to the retention policy, then onCaptured), off the capture queue, so onCaptured arrives on
@@ -52,26 +60,31 @@ namespace tulvo {
 class ClipboardMonitor final : public ClipCapturing {
 public:
     static constexpr const char* kQueueLabel = "app.tulvo.capture";
+    static constexpr const char* kClipQueueLabel = "app.tulvo.capture.clip";
     static constexpr const char* kIngestQueueLabel = ClipIngestQueue::kQueueLabel;
 
-    // The capture and ingest queues run on `executor`, which must outlive the monitor; a null
-    // `queue` makes the monitor create its own "app.tulvo.capture" queue. Whatever is on the
-    // clipboard now is never captured; only later changes are. The intervals of `config` must be
-    // finite and positive.
+    // The clip and ingest queues run on `executor`, which must outlive the monitor; a null `queue`
+    // makes the monitor create its own "app.tulvo.capture" queue on a thread of its own. Changes
+    // after `seenChangeCount` are captured, the first of them at start(); by default that is the
+    // source's count now, so whatever is on the clipboard now is never captured. The intervals of
+    // `config` must be finite and positive.
     ClipboardMonitor(std::shared_ptr<PasteboardSource> source, PasteboardReader reader,
                      std::shared_ptr<ClipStore> store, std::shared_ptr<const Clock> clock,
                      CaptureConfig config, OwnPasteboardLedger& ownWrites, BackgroundExecutor& executor,
-                     std::shared_ptr<SerialQueue> queue = nullptr);
+                     std::shared_ptr<SerialQueue> queue = nullptr,
+                     std::optional<int> seenChangeCount = std::nullopt);
     ~ClipboardMonitor() override;
 
     ClipboardMonitor(const ClipboardMonitor&) = delete;
     ClipboardMonitor& operator=(const ClipboardMonitor&) = delete;
 
-    // Built/Paused/Shut down -> Running. From Paused the next tick comes one interval from now.
+    // Built/Paused/Shut down -> Running, and one look at once. When polling, the next tick comes
+    // one interval from now.
     void start() override;
     // Running -> Paused; the timer stops firing. Otherwise nothing.
     void pause() override;
-    // Paused -> Running, the next tick one interval from now. Otherwise nothing.
+    // Paused -> Running: the next tick one interval from now when polling, else one look at once.
+    // Otherwise nothing.
     void resume() override;
     // Queues a look at the clipboard at once, with or without a running timer; never changes the
     // period.
@@ -84,6 +97,9 @@ public:
     // Reads the clipboard whole on the monitor's queue, between its own looks, and hands what it
     // found to `done` there; nothing is captured or stored.
     void readRaw(std::function<void(RawPasteboard)> done);
+
+    // Whether the monitor polls: the source reports no changes.
+    bool polls() const { return m_polls; }
 
     // The timer's present period in seconds, and the leeway that goes with it:
     // max(10, floor(interval * 1000 * 0.25)) milliseconds.
@@ -104,20 +120,26 @@ public:
     std::function<void(const ClipItem&)> onCaptured;
 
 private:
-    enum class Outcome { captured, unchanged, filtered };
-    struct Look {
-        Outcome outcome = Outcome::unchanged;
-        std::optional<CapturedClip> clip; // with `captured`
+    // What one look read, for the clip queue to finish.
+    struct Read {
+        int changeCount = 0;
+        ContentRead content;
+        CaptureConfig config;
+        bool derived = false; // the program's own new content
+        TimePoint at;
     };
     class Timer;
 
     // Called by the source on its own thread for each change; returns at once.
     void wake();
 
-    // These run on the capture queue, without the lock.
+    // These run on the capture queue, without the lock. A look tells whether the count had moved.
     void tick();
-    void look();
-    Look captureIfChanged();
+    bool look();
+    void queueLookLocked();
+
+    // On the clip queue.
+    void finish(Read read);
     void ingest(CapturedClip clip);
 
     // These run with `m_mutex` held.
@@ -125,7 +147,10 @@ private:
     void scheduleTimerLocked();
     void stopTimerLocked();
 
+    // The thread of the capture queue, when the monitor made the queue.
+    std::unique_ptr<BackgroundExecutor> m_captureThread;
     std::shared_ptr<SerialQueue> m_queue;
+    std::shared_ptr<SerialQueue> m_clipQueue;
     std::shared_ptr<PasteboardSource> m_source;
     PasteboardReader m_reader;
     std::shared_ptr<ClipStore> m_store;
@@ -148,6 +173,7 @@ private:
 
     std::unique_ptr<ClipIngestQueue> m_ingestQueue;
     Subscription m_changes; // the source's change events; ended first on destruction
+    bool m_polls = true;    // set once, when the source answered the subscription
     Lifetime m_lifetime;    // last: ends first
 };
 

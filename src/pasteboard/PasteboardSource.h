@@ -31,12 +31,24 @@ struct RawPasteboard {
     bool operator==(const RawPasteboard&) const = default;
 };
 
+// A read whose content is in and whose attribution may still be missing.
+struct ContentRead {
+    RawPasteboard raw;
+    // Fills in raw.source and raw.frontmostBundleID; may take a while (it asks about running
+    // applications) and never touches the clipboard. Empty when there is nothing to add.
+    std::function<void(RawPasteboard&)> attribute;
+};
+
 class PasteboardSource {
 public:
     virtual ~PasteboardSource() = default;
 
     virtual int changeCount() const = 0;
     virtual RawPasteboard read() = 0;
+    // The same read in two steps, for a reader that must be done with the clipboard's owner before
+    // the next copy replaces it: the content as fast as the owner hands it over, the attribution
+    // later on any thread. read() is both at once.
+    virtual ContentRead readContent() { return {read(), {}}; }
 
     // Calls `onChange` each time the change count moves, on a thread of the source's own, until the
     // subscription ends; `onChange` must return at once. A source without change events never

@@ -25,6 +25,13 @@ Subscription SystemPasteboardSource::observeChanges(std::function<void()> onChan
 
 RawPasteboard SystemPasteboardSource::read()
 {
+    ContentRead read = readContent();
+    if (read.attribute) read.attribute(read.raw);
+    return std::move(read.raw);
+}
+
+ContentRead SystemPasteboardSource::readContent()
+{
     // The origin belongs to the copy whose count this is; asked before the data, whose reading takes
     // time in which the user may switch windows.
     const std::optional<CopyOrigin> origin = m_pasteboard->copyOrigin(m_pasteboard->changeCount());
@@ -35,49 +42,53 @@ RawPasteboard SystemPasteboardSource::read()
     for (const auto& types : itemTypes) {
         for (const QString& uti : types) {
             if (markers.contains(uti)) {
-                RawPasteboard marked;
-                marked.changeCount = m_pasteboard->changeCount();
-                marked.representations.push_back(Representation{uti, QByteArray()});
+                ContentRead marked;
+                marked.raw.changeCount = m_pasteboard->changeCount();
+                marked.raw.representations.push_back(Representation{uti, QByteArray()});
                 return marked;
             }
         }
     }
 
-    RawPasteboard raw;
+    ContentRead read;
     // A type the owner cannot deliver is left out; the item's other types stay.
     auto items = m_pasteboard->readItems(itemTypes, GeneralPasteboard::MissingData::leaveOut);
     for (auto& item : *items)
         for (auto& rep : item)
-            raw.representations.push_back(std::move(rep));
+            read.raw.representations.push_back(std::move(rep));
+    read.raw.changeCount = m_pasteboard->changeCount();
 
-    if (m_onRead) m_onRead(raw.representations);
+    // Without an origin the copy is the front application's, as it is while the data is read.
+    std::optional<std::optional<RunningApplication>> frontmost;
+    if (!origin) frontmost = m_workspace->frontmostApplication();
+    read.attribute = [this, origin, frontmost](RawPasteboard& raw) {
+        if (m_onRead) m_onRead(raw.representations);
 
-    const std::optional<SourceApp> copier = sourceApp(copyingApplication(origin));
-    raw.frontmostBundleID = copier ? copier->bundleID : std::nullopt;
+        const std::optional<SourceApp> copier =
+            sourceApp(frontmost ? *frontmost : copyingApplication(*origin));
+        raw.frontmostBundleID = copier ? copier->bundleID : std::nullopt;
 
-    std::optional<QByteArray> markerData;
-    for (const Representation& rep : raw.representations) {
-        if (rep.uti == UTI::source) {
-            markerData = rep.data;
-            break;
+        std::optional<QByteArray> markerData;
+        for (const Representation& rep : raw.representations) {
+            if (rep.uti == UTI::source) {
+                markerData = rep.data;
+                break;
+            }
         }
-    }
-    raw.source = SourceAttribution::resolve(SourceAttribution::markerBundleID(markerData), copier,
-                                            [this](const QString& bundleID) { return appName(bundleID); });
-
-    raw.changeCount = m_pasteboard->changeCount();
-    return raw;
+        raw.source =
+            SourceAttribution::resolve(SourceAttribution::markerBundleID(markerData), copier,
+                                       [this](const QString& bundleID) { return appName(bundleID); });
+    };
+    return read;
 }
 
-std::optional<RunningApplication>
-SystemPasteboardSource::copyingApplication(const std::optional<CopyOrigin>& origin)
+std::optional<RunningApplication> SystemPasteboardSource::copyingApplication(const CopyOrigin& origin)
 {
-    if (!origin) return m_workspace->frontmostApplication();
-    if (origin->processID > 0) {
-        if (auto app = m_workspace->applicationOfProcess(origin->processID); sourceApp(app)) return app;
+    if (origin.processID > 0) {
+        if (auto app = m_workspace->applicationOfProcess(origin.processID); sourceApp(app)) return app;
     }
-    if (origin->activeWindowID != 0) {
-        if (auto app = m_workspace->applicationOfWindow(origin->activeWindowID); sourceApp(app)) return app;
+    if (origin.activeWindowID != 0) {
+        if (auto app = m_workspace->applicationOfWindow(origin.activeWindowID); sourceApp(app)) return app;
     }
     // Never the application in front now: the user may have left the copying one since.
     return std::nullopt;

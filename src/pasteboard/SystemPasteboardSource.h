@@ -7,10 +7,11 @@
 // alone, without loading any data. Otherwise every type's data is read and the copy is attributed
 // to the application that made it, as it was at the moment of the copy: the application of the
 // process that took the clipboard, else that of the window active then; only when the clipboard
-// cannot tell where the copy came from, the application in front now. A source marker names another
-// application as the source, as before. The change count is read again last, so a read can carry a
-// later count than the one that caused it. Calls run synchronously on the caller's thread; no state
-// is kept between them.
+// cannot tell where the copy came from, the application in front at reading time. A source marker
+// names another application as the source, as before. The change count is read again when the data
+// is in, so a read can carry a later count than the one that caused it. readContent() leaves the
+// attribution (and the read callback) to the step it returns, which asks the workspace only. Calls
+// run synchronously on the caller's thread; no state is kept between them.
 
 #include "core/ClipItem.h"
 #include "pasteboard/PasteboardSource.h"
@@ -37,6 +38,7 @@ public:
 
     int changeCount() const override;
     RawPasteboard read() override;
+    ContentRead readContent() override;
     // The general clipboard's change events.
     Subscription observeChanges(std::function<void()> onChange) override;
 
@@ -44,8 +46,8 @@ public:
     std::optional<QString> appName(const QString& bundleID) const;
 
 private:
-    // The application that made the copy from `origin`; the one in front now without an origin.
-    std::optional<RunningApplication> copyingApplication(const std::optional<CopyOrigin>& origin);
+    // The application that made the copy from `origin`.
+    std::optional<RunningApplication> copyingApplication(const CopyOrigin& origin);
 
     std::shared_ptr<GeneralPasteboard> m_pasteboard;
     std::shared_ptr<Workspace> m_workspace;

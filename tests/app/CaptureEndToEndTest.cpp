@@ -279,13 +279,14 @@ TEST_F(CaptureEndToEndTest, ABurstOfCopiesFiftyMillisecondsApartIsRecordedWholeA
     auto next = std::chrono::steady_clock::now();
     for (int i = 0; i < kCopies; ++i) {
         // The burst keeps its own pace, whatever the monitor does: this is the input, not a wait for
-        // a result.
+        // a result. Each copy comes the spacing after the one before holds the clipboard, so that
+        // a copy that was late to take it is not followed by a hurried one.
         std::this_thread::sleep_until(next);
-        next += kSpacing;
         copied.push_back("burst copy " + std::to_string(i));
         owner = x11_test::TestSelectionOwner::take(
             {{u"UTF8_STRING"_qs, QByteArray::fromStdString(copied.back())}});
         ASSERT_TRUE(owner);
+        next = std::chrono::steady_clock::now() + kSpacing;
     }
 
     const auto stored = waitForClips(kCopies);
@@ -293,6 +294,27 @@ TEST_F(CaptureEndToEndTest, ABurstOfCopiesFiftyMillisecondsApartIsRecordedWholeA
     for (auto clip = stored.rbegin(); clip != stored.rend(); ++clip)
         recorded.push_back(textOf(*clip).toStdString());
     EXPECT_EQ(recorded, copied);
+}
+
+TEST_F(CaptureEndToEndTest, ACopyMadeWhileTheProgramStartsIsRecordedAndOneMadeBeforeIsNot)
+{
+    services.reset();
+    const auto before = x11_test::TestSelectionOwner::take({{u"UTF8_STRING"_qs, "before the program"}});
+    ASSERT_TRUE(before);
+    // The program starts: its first step opens the history, recording begins steps later.
+    services = std::make_unique<CaptureServices>(
+        x11AppServices(session->display()), [this](const QString& message) { reports << message; },
+        home.filePath(u"data/Tulvo"_qs));
+    const auto during = x11_test::TestSelectionOwner::take({{u"UTF8_STRING"_qs, "while the program starts"}});
+    ASSERT_TRUE(during);
+    ASSERT_TRUE(services->startRecording(CaptureConfig::defaults()));
+    ASSERT_NE(services->monitor(), nullptr);
+
+    const auto stored = waitForClips(1);
+    services->monitor()->waitForPendingIngests();
+    ASSERT_EQ(clips().size(), 1u);
+    EXPECT_EQ(textOf(stored[0]), u"while the program starts"_qs);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
 }
 
 TEST_F(CaptureEndToEndTest, ACopyFromAnExcludedApplicationIsNotStoredWhenTheUserSwitchesAwayBeforeItIsRead)

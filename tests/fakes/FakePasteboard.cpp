@@ -69,6 +69,11 @@ void FakePasteboard::setGeneral(bool general)
 
 Subscription FakePasteboard::observeChanges(std::function<void()> onChange)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        // As a clipboard that cannot report its changes.
+        if (!m_sendsChangeEvents) return {};
+    }
     return m_observers.add(std::move(onChange));
 }
 

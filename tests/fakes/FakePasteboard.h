@@ -18,7 +18,8 @@ namespace tulvo {
 // A clipboard whose items a test sets directly. setItems acts as a copy by another application:
 // it moves the change count. Types listed in `undeliverable` are offered but give no data. Once
 // told to send change events, it tells each move of the change count (setItems, a write) to the
-// observers on the calling thread. The origin of a copy is what the test set for its count.
+// observers on the calling thread; until then it answers a subscription to its changes with none,
+// as a clipboard that cannot report them. The origin of a copy is what the test set for its count.
 class FakePasteboard final : public GeneralPasteboard {
 public:
     int changeCount() const override;

@@ -31,8 +31,25 @@ RawPasteboard FakePasteboardSource::read()
     return snapshot;
 }
 
+ContentRead FakePasteboardSource::readContent()
+{
+    ContentRead read{this->read(), {}};
+    std::shared_ptr<ReadGate> gate;
+    {
+        std::lock_guard lock(m_mutex);
+        gate = m_attributionGate;
+    }
+    if (gate) read.attribute = [gate](RawPasteboard&) { gate->pass(); };
+    return read;
+}
+
 Subscription FakePasteboardSource::observeChanges(std::function<void()> onChange)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        // As a clipboard that cannot report its changes.
+        if (!m_sendsChangeEvents) return {};
+    }
     return m_observers.add(std::move(onChange));
 }
 
@@ -95,6 +112,12 @@ int FakePasteboardSource::changeCountQueries() const
 std::size_t FakePasteboardSource::observerCount() const
 {
     return m_observers.count();
+}
+
+void FakePasteboardSource::setAttributionGate(std::shared_ptr<ReadGate> gate)
+{
+    std::lock_guard lock(m_mutex);
+    m_attributionGate = std::move(gate);
 }
 
 } // namespace tulvo

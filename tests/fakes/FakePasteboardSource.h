@@ -5,7 +5,8 @@
 // make it differ from the count the monitor looked at) and counts the reads. Any thread.
 //
 // It sends no change events unless told to; then copy() and setChangeCount() call the observers
-// on the test's thread after the count has moved, as the clipboard's event thread would.
+// on the test's thread after the count has moved, as the clipboard's event thread would. Until told
+// to, it answers a subscription to its changes with none, as a source that cannot report them.
 
 #include "fakes/ChangeObservers.h"
 #include "fakes/ReadGate.h"
@@ -22,6 +23,8 @@ public:
 
     int changeCount() const override;
     RawPasteboard read() override;
+    // The snapshot, whose attribution step (which adds nothing) passes the attribution gate.
+    ContentRead readContent() override;
     Subscription observeChanges(std::function<void()> onChange) override;
 
     // Whether moves of the change count are announced to observers (not by default).
@@ -42,6 +45,9 @@ public:
 
     // Every read passes the gate first (none: reads never wait).
     void setReadGate(std::shared_ptr<ReadGate> gate);
+    // Every attribution step of readContent() passes the gate (none: it never waits), as a slow
+    // look-up of the copying application.
+    void setAttributionGate(std::shared_ptr<ReadGate> gate);
 
 private:
     mutable std::mutex m_mutex;
@@ -51,6 +57,7 @@ private:
     mutable int m_changeCountQueries = 0;
     bool m_sendsChangeEvents = false;
     std::shared_ptr<ReadGate> m_gate;
+    std::shared_ptr<ReadGate> m_attributionGate;
     ChangeObservers m_observers;
 };
 

@@ -141,10 +141,37 @@ TEST_F(ClipboardMonitorTest, ContentPresentAtConstructionIsNeverCaptured)
     EXPECT_EQ(source->readCount(), 1);
 }
 
+TEST_F(ClipboardMonitorTest, CopiesMadeAfterTheSeenCountAreTakenAtStartAtOnce)
+{
+    // With and without change events: the look at start does not wait for a tick or an event.
+    for (const bool events : {false, true}) {
+        SCOPED_TRACE(events ? "change events" : "polled");
+        monitor.reset();
+        store = std::make_shared<InMemoryClipStore>();
+        source->setSendsChangeEvents(events);
+        const int seen = source->changeCount();
+        source->copy(textCopy("while starting, skipped"));
+        source->copy(textCopy("while starting"));
+        monitor =
+            std::make_unique<ClipboardMonitor>(source, PasteboardReader(), store, clock,
+                                               CaptureConfig::defaults(), ledger, executor, queue, seen);
+        // Built, not started: nothing is looked at yet.
+        queue->sync([] {});
+        const int readsBefore = source->readCount();
+        EXPECT_TRUE(ingestedTexts().empty());
+
+        monitor->start();
+        monitor->waitForPendingIngests();
+        EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"while starting"}));
+        EXPECT_EQ(source->readCount(), readsBefore + 1);
+    }
+}
+
 TEST_F(ClipboardMonitorTest, AReadOnRequestHandsTheClipboardOverAndCapturesNothing)
 {
     build();
     monitor->start();
+    queue->sync([] {}); // the look at start
     source->copy(textCopy("asked for"));
     std::optional<RawPasteboard> read;
     monitor->readRaw([&](RawPasteboard raw) { read = std::move(raw); });
@@ -656,37 +683,82 @@ TEST_F(ClipboardMonitorTest, ControlCallsReturnWhileATickWaitsForASlowClipboardO
     EXPECT_EQ(source->readCount(), 1);
 }
 
-TEST_F(ClipboardMonitorTest, AChangeEventIsLookedAtAtOnceAndMovesTheIntervalAsATickWould)
+TEST_F(ClipboardMonitorTest, ASourceWithChangeEventsIsNeverPolled)
 {
     source->setSendsChangeEvents(true);
     build(exactPace());
+    EXPECT_FALSE(monitor->polls());
     monitor->start();
-    run(6.0);
-    ASSERT_EQ(monitor->currentInterval(), 1.0);
+    queue->sync([] {}); // the look at start
+    // Nothing waits on the clock, now or after an hour of quiet.
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
+    const int looksBefore = source->changeCountQueries();
+    clock->advance(3600.0);
+    queue->sync([] {});
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
+    EXPECT_EQ(source->changeCountQueries(), looksBefore);
 
-    // No time passes: the event alone brings the look, and the monitor is active again.
+    // No time passes: the event alone brings the look.
     source->copy(textCopy("at once"));
     monitor->waitForPendingIngests();
     EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"at once"}));
     EXPECT_EQ(deliveredTexts(), (std::vector<std::string>{"at once"}));
-    EXPECT_EQ(monitor->currentInterval(), 0.25);
-    // The timer's next ticks find nothing new.
-    run(1.0);
-    EXPECT_EQ(source->readCount(), 1);
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
 
-    // The quiet spell counts from the change the wake saw: the fast series began with it.
-    run(3.75); // 4.75 s after the change
-    EXPECT_EQ(monitor->currentInterval(), 0.25);
-    run(0.25); // exactly 5 s
-    EXPECT_EQ(monitor->currentInterval(), 1.0);
-
-    // An own write seen by a wake is filtered unread and counts as activity too.
+    // An own write seen by a wake is filtered unread, and starts no timer either.
     ledger.registerChange(source->changeCount() + 1, OwnPasteboardWrite::transient);
     source->copy(textCopy("our own write"));
     monitor->waitForPendingIngests();
     EXPECT_EQ(source->readCount(), 1);
-    EXPECT_EQ(monitor->currentInterval(), 0.25);
+
+    // Pausing and resuming start nothing on the clock; resuming looks at once at what changed.
+    monitor->pause();
+    source->copy(textCopy("while paused"));
+    monitor->waitForPendingIngests();
+    EXPECT_EQ(source->readCount(), 1);
+    monitor->resume();
+    EXPECT_EQ(clock->pendingWorkCount(), 0);
+    monitor->waitForPendingIngests();
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"at once", "while paused"}));
+    run(60.0);
+    EXPECT_EQ(source->readCount(), 2);
+}
+
+TEST_F(ClipboardMonitorTest, ASourceWithoutChangeEventsIsPolled)
+{
+    build(exactPace());
+    EXPECT_TRUE(monitor->polls());
+    monitor->start();
+    queue->sync([] {}); // the look at start
     EXPECT_EQ(clock->pendingWorkCount(), 1);
+    source->copy(textCopy("polled"));
+    monitor->waitForPendingIngests();
+    EXPECT_TRUE(ingestedTexts().empty());
+    run(0.25);
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"polled"}));
+}
+
+TEST_F(ClipboardMonitorTest, TheNextCopyIsReadWhileThePreviousOneIsStillBeingAttributed)
+{
+    source->setSendsChangeEvents(true);
+    build();
+    monitor->start();
+    auto attribution = std::make_shared<ReadGate>();
+    source->setAttributionGate(attribution);
+    attribution->close();
+
+    source->copy(textCopy("first"));
+    ASSERT_TRUE(attribution->waitForHeldRead());
+    // The first copy's attribution is held; the second copy is read all the same.
+    source->copy(textCopy("second"));
+    queue->sync([] {});
+    EXPECT_EQ(source->readCount(), 2);
+    EXPECT_EQ(attribution->heldReads(), 1);
+    EXPECT_TRUE(ingestedTexts().empty());
+
+    attribution->open();
+    monitor->waitForPendingIngests();
+    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"first", "second"}));
 }
 
 TEST_F(ClipboardMonitorTest, ChangesThatComeWhileAWakeWaitsCoalesceAndOneDuringALookQueuesOneMore)
@@ -694,6 +766,7 @@ TEST_F(ClipboardMonitorTest, ChangesThatComeWhileAWakeWaitsCoalesceAndOneDuringA
     source->setSendsChangeEvents(true);
     build();
     monitor->start();
+    queue->sync([] {}); // the look at start
 
     // While the queue is busy, three changes queue one look, which sees the last of them.
     std::latch release(1);
@@ -754,11 +827,12 @@ TEST_F(ClipboardMonitorTest, OnlyARunningMonitorAnswersChangeEvents)
         EXPECT_TRUE(ingestedTexts().empty());
     }
 
-    // A wake still waiting when the monitor is paused does not look; the copy waits for the first
-    // tick after resuming.
+    // A wake still waiting when the monitor is paused does not look; the copy waits for the look
+    // at resuming.
     monitor.reset();
     build(exactPace());
     monitor->start();
+    queue->sync([] {}); // the look at start
     std::latch release(1);
     queue->async([&] { release.wait(); });
     source->copy(textCopy("queued, then paused"));
@@ -768,7 +842,7 @@ TEST_F(ClipboardMonitorTest, OnlyARunningMonitorAnswersChangeEvents)
     monitor->waitForPendingIngests();
     EXPECT_EQ(source->changeCountQueries(), looksBefore);
     monitor->resume();
-    run(0.25);
+    monitor->waitForPendingIngests();
     EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"queued, then paused"}));
 
     // A monitor that is gone is no longer called: the copy below would reach freed memory.
@@ -777,39 +851,29 @@ TEST_F(ClipboardMonitorTest, OnlyARunningMonitorAnswersChangeEvents)
     source->copy(textCopy("after the monitor"));
 }
 
-TEST_F(ClipboardMonitorTest, AChangeWithoutAnEventIsStillCaughtByTheTimer)
+TEST_F(ClipboardMonitorTest, CopiesAreCapturedOnceEachInOrderWhetherWokenOrPolled)
 {
-    source->setSendsChangeEvents(true);
-    build(exactPace());
-    monitor->start();
-    source->setSendsChangeEvents(false);
-    source->copy(textCopy("missed by the events"));
-    monitor->waitForPendingIngests();
-    EXPECT_EQ(source->readCount(), 0);
-    run(0.25);
-    EXPECT_EQ(ingestedTexts(), (std::vector<std::string>{"missed by the events"}));
-}
-
-TEST_F(ClipboardMonitorTest, CopiesSeenByWakesAndTicksAlikeAreCapturedOnceEachInOrder)
-{
-    source->setSendsChangeEvents(true);
-    build(exactPace());
-    monitor->start();
-    std::vector<std::string> copied;
-    for (int i = 0; i < 24; ++i) {
-        copied.push_back("copy " + std::to_string(i));
-        // Every third copy is missed by the events and left to the timer.
-        source->setSendsChangeEvents(i % 3 != 2);
-        source->copy(textCopy(QString::fromStdString(copied.back())));
-        if (i % 3 == 2)
-            run(0.25);
-        else
-            queue->sync([] {});
+    for (const bool events : {true, false}) {
+        SCOPED_TRACE(events ? "change events" : "polled");
+        monitor.reset();
+        store = std::make_shared<InMemoryClipStore>();
+        source->setSendsChangeEvents(events);
+        const int readsBefore = source->readCount();
+        build(exactPace());
+        monitor->start();
+        std::vector<std::string> copied;
+        for (int i = 0; i < 24; ++i) {
+            copied.push_back("copy " + std::to_string(i));
+            source->copy(textCopy(QString::fromStdString(copied.back())));
+            if (events)
+                queue->sync([] {});
+            else
+                run(0.25);
+        }
+        monitor->waitForPendingIngests();
+        EXPECT_EQ(ingestedTexts(), copied);
+        EXPECT_EQ(source->readCount() - readsBefore, 24);
     }
-    monitor->waitForPendingIngests();
-    EXPECT_EQ(ingestedTexts(), copied);
-    EXPECT_EQ(deliveredTexts(), copied);
-    EXPECT_EQ(source->readCount(), 24);
 }
 
 TEST_F(ClipboardMonitorTest, LeewayIsAQuarterOfThePeriodAndAtLeastTenMilliseconds)

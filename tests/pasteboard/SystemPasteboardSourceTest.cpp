@@ -240,6 +240,39 @@ TEST_F(CopyOriginTest, ASourceMarkerStillNamesTheSourceAndTheFilterStillSeesTheC
     }
 }
 
+TEST_F(CopyOriginTest, AReadInTwoStepsLeavesTheAttributionToTheSecondAndAttributesAsAWholeRead)
+{
+    struct Case {
+        const char* name;
+        std::optional<CopyOrigin> origin;
+        std::optional<SourceApp> source;
+    };
+    const Case cases[] = {
+        {"the copying process", CopyOrigin{100, 22}, passwords},
+        {"the window active then", CopyOrigin{0, 22}, editor},
+        // The user switches to another application between the steps.
+        {"no origin: the application in front while the data was read", std::nullopt, browser},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pasteboard->setItems({{rep(UTI::plainText, "text")}});
+        if (c.origin) pasteboard->setCopyOrigin(pasteboard->changeCount(), *c.origin);
+        auto source = makeSource();
+        ContentRead read = source.readContent();
+        EXPECT_EQ(read.raw.representations, (std::vector{rep(UTI::plainText, "text")}));
+        EXPECT_EQ(read.raw.changeCount, pasteboard->changeCount());
+        EXPECT_EQ(read.raw.source, std::nullopt);
+        EXPECT_EQ(read.raw.frontmostBundleID, std::nullopt);
+
+        workspace->setFrontmost(RunningApplication{400, u"org.example.Later"_qs, u"Later"_qs, 55});
+        ASSERT_TRUE(read.attribute);
+        read.attribute(read.raw);
+        EXPECT_EQ(read.raw.source, c.source);
+        EXPECT_EQ(read.raw.frontmostBundleID, c.source ? c.source->bundleID : std::nullopt);
+        workspace->setFrontmost(RunningApplication{300, u"org.example.Browser"_qs, u"Browser"_qs, 33});
+    }
+}
+
 TEST_F(CopyOriginTest, TheOriginIsThatOfTheCountTheReadBeganWith)
 {
     auto inner = std::make_shared<FakePasteboard>();

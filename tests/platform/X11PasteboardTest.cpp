@@ -427,6 +427,26 @@ TEST_F(X11PasteboardTest, ACopysOriginIsItsOwnersProcessAndTheWindowActiveWhenIt
     EXPECT_EQ(pasteboard->copyOrigin(1), std::nullopt);
 }
 
+TEST_F(X11PasteboardTest, AWatchedClipboardAsksEachNewOwnerForItsTypesAtOnceAndTheReadTakesTheAnswerOver)
+{
+    // The observer reads nothing: the request comes from the clipboard itself.
+    const Subscription watching = pasteboard->observeChanges([] {});
+    const auto replaced = TestSelectionOwner::take({{"UTF8_STRING", "replaced"}});
+    ASSERT_TRUE(replaced);
+    ASSERT_TRUE(waitUntil([&] { return replaced->requestedTargets().contains("TARGETS"); }));
+
+    // The answer of an owner replaced before anyone read it is never taken for the next owner's.
+    const auto current = TestSelectionOwner::take({{"UTF8_STRING", "current"}});
+    ASSERT_TRUE(current);
+    ASSERT_TRUE(countReaches(2));
+    ASSERT_TRUE(waitUntil([&] { return current->requestedTargets().contains("TARGETS"); }));
+    EXPECT_EQ(pasteboard->itemTypes(), (Types{{UTI::plainText}}));
+    EXPECT_EQ(pasteboard->data(0, UTI::plainText), "current");
+    // Each owner was asked for its types once.
+    EXPECT_EQ(current->requestedTargets(), (QStringList{"TARGETS", "UTF8_STRING"}));
+    EXPECT_EQ(replaced->requestedTargets(), QStringList{"TARGETS"});
+}
+
 TEST_F(X11PasteboardTest, ANewCopyEndsTheReadInFlightAndIsReadAtOnce)
 {
     enum class Next { copyByAnotherClient, writeOfOurs };

@@ -37,6 +37,8 @@ constexpr auto kPublishWait = 2000ms;
 constexpr auto kTransferIdleLimit = 30s;
 // How many recent copies keep their origin: enough for a reader that is a few copies behind.
 constexpr std::size_t kOriginsKept = 48;
+// What the first look at an answer takes: a typical text or list of types comes whole with it.
+constexpr qsizetype kFirstLookBytes = 64 * 1024;
 // Room for the request header when data goes into one ChangeProperty.
 constexpr qsizetype kRequestHeaderAllowance = 64;
 
@@ -213,11 +215,20 @@ struct Engine {
     std::optional<Snapshot> snapshot;
 
     // The window of the one transfer in flight; events for any other window of ours are left over
-    // from transfers that ended and are dropped.
+    // from transfers that ended and are dropped. The generation moves under this lock too, so a
+    // reader that finds its generation current here has the transfer to itself.
     std::mutex readEventsMutex;
     std::condition_variable readEventsChanged;
     xcb_window_t readWindow = XCB_WINDOW_NONE;
     std::deque<ReadEvent> readEvents;
+    // The request for the types that the event thread sent the moment another client took the
+    // clipboard (while someone watches it), so the owner is asked before any reader has woken up;
+    // the read of that generation takes the transfer over. Its window is the readWindow.
+    struct TypesRequest {
+        quint64 generation = 0;
+        xcb_window_t window = XCB_WINDOW_NONE;
+    };
+    std::optional<TypesRequest> typesRequest;
 
     std::mutex stampMutex;
     std::condition_variable stampChanged;
@@ -329,12 +340,40 @@ struct Engine {
         }
     }
 
-    // Ends the read in flight, whose content has just left the clipboard.
-    void moveGeneration()
+    // Ends the read in flight, whose content has just left the clipboard. With `askTypesAt`, the
+    // new owner (which took the clipboard at that time) is asked for its types at once.
+    void moveGeneration(std::optional<xcb_timestamp_t> askTypesAt = std::nullopt)
     {
-        generation.fetch_add(1);
         std::lock_guard guard(readEventsMutex);
+        const quint64 next = generation.fetch_add(1) + 1;
+        if (typesRequest) {
+            if (readWindow == typesRequest->window) {
+                readWindow = XCB_WINDOW_NONE;
+                readEvents.clear();
+            }
+            xcb_destroy_window(conn, typesRequest->window);
+            typesRequest.reset();
+        }
+        if (askTypesAt && !broken) {
+            const xcb_window_t requestor = makeRequestor();
+            typesRequest = TypesRequest{next, requestor};
+            readWindow = requestor;
+            readEvents.clear();
+            xcb_convert_selection(conn, requestor, atoms.clipboard, atoms.targets, atoms.readProperty,
+                                  *askTypesAt);
+        }
+        xcb_flush(conn);
         readEventsChanged.notify_all();
+    }
+
+    // A window for one transfer; its property changes tell when the owner has written.
+    xcb_window_t makeRequestor()
+    {
+        const xcb_window_t requestor = xcb_generate_id(conn);
+        const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(conn, 0, requestor, window, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
+        return requestor;
     }
 
     void onOwnerChange(const xcb_xfixes_selection_notify_event_t& notice)
@@ -343,7 +382,11 @@ struct Engine {
         const bool setsOwner = notice.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER;
         const bool foreignCopy = setsOwner && notice.owner != window && notice.owner != XCB_WINDOW_NONE;
         if (foreignCopy) ownerTime.store(notice.selection_timestamp);
-        moveGeneration();
+        // A watched clipboard is read after every copy: the owner is asked for its types before
+        // anything else happens here, so that the read does not wait for the round trips below nor
+        // for a reader thread to wake up, and is done before the next copy replaces this one.
+        moveGeneration(foreignCopy && !observers->empty() ? std::optional(notice.selection_timestamp)
+                                                          : std::nullopt);
 
         if (setsOwner && notice.owner == window) {
             // Our own write counts itself; hold everything after this notice until it has.
@@ -635,12 +678,17 @@ struct Engine {
 
     // ---- atoms
 
+    // The cache lock is never held across a round trip: a read must not wait for another
+    // thread's question to the display. Two threads may ask for the same name; both get one answer.
     xcb_atom_t atomFor(const QString& name)
     {
-        std::lock_guard guard(atomMutex);
-        if (const auto found = atomsByName.constFind(name); found != atomsByName.cend()) return *found;
+        {
+            std::lock_guard guard(atomMutex);
+            if (const auto found = atomsByName.constFind(name); found != atomsByName.cend()) return *found;
+        }
         const xcb_atom_t atom = xcb_support::internAtom(conn, name);
         if (atom != XCB_ATOM_NONE) {
+            std::lock_guard guard(atomMutex);
             atomsByName.insert(name, atom);
             namesByAtom.insert(atom, name);
         }
@@ -649,16 +697,25 @@ struct Engine {
 
     QStringList namesOf(const std::vector<xcb_atom_t>& list)
     {
-        std::lock_guard guard(atomMutex);
+        std::vector<xcb_atom_t> unknown;
+        {
+            std::lock_guard guard(atomMutex);
+            for (xcb_atom_t atom : list)
+                if (!namesByAtom.contains(atom)) unknown.push_back(atom);
+        }
         std::vector<std::pair<xcb_atom_t, xcb_get_atom_name_cookie_t>> pending;
-        for (xcb_atom_t atom : list)
-            if (!namesByAtom.contains(atom)) pending.emplace_back(atom, xcb_get_atom_name(conn, atom));
+        for (xcb_atom_t atom : unknown)
+            pending.emplace_back(atom, xcb_get_atom_name(conn, atom));
+        std::vector<std::pair<xcb_atom_t, QString>> learned;
         for (const auto& [atom, cookie] : pending) {
             xcb_support::Owned<xcb_get_atom_name_reply_t> reply(
                 xcb_get_atom_name_reply(conn, cookie, nullptr));
             if (!reply) continue;
-            const QString name = QString::fromUtf8(xcb_get_atom_name_name(reply.get()),
-                                                   xcb_get_atom_name_name_length(reply.get()));
+            learned.emplace_back(atom, QString::fromUtf8(xcb_get_atom_name_name(reply.get()),
+                                                         xcb_get_atom_name_name_length(reply.get())));
+        }
+        std::lock_guard guard(atomMutex);
+        for (const auto& [atom, name] : learned) {
             namesByAtom.insert(atom, name);
             atomsByName.insert(name, atom);
         }
@@ -703,29 +760,42 @@ struct Engine {
                                                    qsizetype maxBytes)
     {
         if (broken || target == XCB_ATOM_NONE) return std::unexpected(ReadFailure::unavailable);
-        if (generation.load() != read.generation) return std::unexpected(ReadFailure::aborted);
-
-        const xcb_window_t requestor = xcb_generate_id(conn);
-        const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(conn, 0, requestor, window, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &eventMask);
+        xcb_window_t requestor = XCB_WINDOW_NONE;
+        bool asked = false;
         {
             std::lock_guard guard(readEventsMutex);
-            readEvents.clear();
-            readWindow = requestor;
+            // Checked under the lock the generation moves under: a read that passes owns the
+            // transfer until the next owner change.
+            if (generation.load() != read.generation) return std::unexpected(ReadFailure::aborted);
+            if (target == atoms.targets && typesRequest && typesRequest->generation == read.generation) {
+                // The event thread asked already; its answer may be here.
+                requestor = typesRequest->window;
+                typesRequest.reset();
+                asked = true;
+            } else {
+                requestor = makeRequestor();
+                readEvents.clear();
+                readWindow = requestor;
+            }
         }
         const auto done = qScopeGuard([&] {
             {
                 std::lock_guard guard(readEventsMutex);
-                readWindow = XCB_WINDOW_NONE;
-                readEvents.clear();
+                // A new owner's request for types may have the slot already.
+                if (readWindow == requestor) {
+                    readWindow = XCB_WINDOW_NONE;
+                    readEvents.clear();
+                }
             }
             xcb_destroy_window(conn, requestor);
             xcb_flush(conn);
         });
 
-        xcb_convert_selection(conn, requestor, atoms.clipboard, target, atoms.readProperty, read.ownerTime);
-        xcb_flush(conn);
+        if (!asked) {
+            xcb_convert_selection(conn, requestor, atoms.clipboard, target, atoms.readProperty,
+                                  read.ownerTime);
+            xcb_flush(conn);
+        }
 
         // Property changes before the owner's answer are its preparations; skip them.
         const auto deadline = SteadyClock::now() + limits.requestTimeout;
@@ -737,8 +807,9 @@ struct Engine {
             break;
         }
 
-        // A look at the type and size first, so data that does not fit is never fetched.
-        const auto head = getReadProperty(requestor, false, 4);
+        // Small data comes whole with the first look; larger data is looked at for its type and
+        // size first, so data that does not fit is never fetched.
+        const auto head = getReadProperty(requestor, false, std::min(maxBytes, kFirstLookBytes));
         if (!head || head->type == XCB_ATOM_NONE) return std::unexpected(ReadFailure::unavailable);
         if (head->type == atoms.incr) {
             // The announced size is a lower bound of what follows.
@@ -752,6 +823,12 @@ struct Engine {
         }
         const qsizetype size = qsizetype(xcb_get_property_value_length(head.get())) + head->bytes_after;
         if (size > maxBytes) return std::unexpected(ReadFailure::tooLarge);
+        if (head->bytes_after == 0) {
+            // Taken: deleting it tells the owner so, without another round trip.
+            xcb_delete_property(conn, requestor, atoms.readProperty);
+            return QByteArray(static_cast<const char*>(xcb_get_property_value(head.get())),
+                              xcb_get_property_value_length(head.get()));
+        }
         const auto reply = getReadProperty(requestor, true, size);
         if (!reply || reply->bytes_after > 0) return std::unexpected(ReadFailure::unavailable);
         return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),

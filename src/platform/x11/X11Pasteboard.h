@@ -6,9 +6,11 @@
 // goes through a window of its own, made for that one transfer and destroyed after it, so nothing an
 // owner sends late or keeps sending can be taken for the answer of a later transfer. One event
 // thread watches owner changes (XFixes), notes where each copy came from, tells observers, answers
-// requests for our content and hands the replies to a waiting reader. A new owner change ends the
-// read still in flight for the previous owner at once: that read yields nothing. Every member may be
-// called from any thread.
+// requests for our content and hands the replies to a waiting reader. While anyone observes the
+// changes, that thread asks each new owner for its types the moment it takes the clipboard, before
+// anything else, and the read of that copy takes the answer over: a copy is being read before any
+// reader has woken up. A new owner change ends the read still in flight for the previous owner at
+// once: that read yields nothing. Every member may be called from any thread.
 //
 // The connection is its own, not the shared X11Connection: owner changes (XFixes) must arrive in one
 // stream with the selection events of the transfers (a new owner's notice ends the read in flight,
