@@ -185,6 +185,32 @@ ReadPlan planRead(const QStringList& offeredTargets)
     return plan;
 }
 
+QStringList targetsKnownInAdvance()
+{
+    using namespace mime_table_detail;
+    QStringList names{utf8PlainTextMime,
+                      utf8String,
+                      plainTextMime,
+                      latin1String,
+                      compatibilityText,
+                      htmlMime,
+                      uriListMime,
+                      gnomeCopiedFiles,
+                      passwordManagerHint,
+                      QStringLiteral("TARGETS"),
+                      QStringLiteral("TIMESTAMP"),
+                      QStringLiteral("MULTIPLE"),
+                      QStringLiteral("SAVE_TARGETS")};
+    names << rtfMimes;
+    for (const ImageMime& entry : imageMimes())
+        names << entry.mime;
+    for (const QString& marker : UTI::doNotRecordMarkers())
+        names << marker;
+    for (const QString& marker : UTI::metadataMarkers())
+        names << marker;
+    return names;
+}
+
 bool hintConceals(const QByteArray& hintData)
 {
     // Owners in C end the value with its NUL byte; white space and NULs around it do not count.

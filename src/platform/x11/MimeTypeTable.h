@@ -61,6 +61,10 @@ struct ReadPlan {
 // What to read of a clipboard whose owner offers these targets (in the owner's order).
 ReadPlan planRead(const QStringList& offeredTargets);
 
+// Every target name a read looks for, and the ones owners commonly offer beside them: known before
+// the first copy, the first read asks the display nothing about names.
+QStringList targetsKnownInAdvance();
+
 // Whether the password-manager hint's data marks the copy as concealed.
 bool hintConceals(const QByteArray& hintData);
 

@@ -1028,6 +1028,15 @@ std::expected<std::unique_ptr<X11Pasteboard>, X11Error> X11Pasteboard::open(cons
     if (std::find(atoms.begin(), atoms.end(), XCB_ATOM_NONE) != atoms.end())
         return std::unexpected(X11Error{X11Error::Kind::noAnswer, {}});
     state->atoms = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5], atoms[6], atoms[7]};
+    // The names of the targets reads look for, in one round trip now rather than several during the
+    // first copy, when the owner may already be gone by the time they are answered.
+    const QStringList known = MimeTypeTable::targetsKnownInAdvance();
+    const auto knownAtoms = xcb_support::internAtoms(conn, std::vector<QString>(known.begin(), known.end()));
+    for (std::size_t index = 0; index < knownAtoms.size(); ++index) {
+        if (knownAtoms[index] == XCB_ATOM_NONE) continue;
+        state->atomsByName.insert(known[qsizetype(index)], knownAtoms[index]);
+        state->namesByAtom.insert(knownAtoms[index], known[qsizetype(index)]);
+    }
 
     state->window = xcb_generate_id(conn);
     const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
