@@ -75,7 +75,8 @@ void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipbo
         const auto file = CaptureOutputPolicy::writePNGToDisk(
             png, capture_sink_detail::localDate(m_clock->now()), BuildTarget::current());
         if (file) {
-            ingest(fileClip(*m_fileAccess, *file, m_clock->now()),
+            ingest([access = m_fileAccess, file = *file,
+                    now = m_clock->now()] { return fileClip(*access, file, now); },
                    [png, file = *file, copyToClipboard](ClipboardCaptureSink& sink) {
                        if (copyToClipboard) sink.writeFileToPasteboard(file);
                        sink.report(
@@ -85,26 +86,31 @@ void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipbo
         }
         // Not saved: the screenshot stays inside the history like a small one.
     }
-    ingest(imageClip(png, m_clock->now()), [png, copyToClipboard](ClipboardCaptureSink& sink) {
-        if (copyToClipboard) sink.writePNGToPasteboard(png);
-        sink.report(
-            CaptureDelivery{CaptureDelivery::Image{png}, std::nullopt, copyToClipboard, std::nullopt});
-    });
+    ingest([png, now = m_clock->now()] { return imageClip(png, now); },
+           [png, copyToClipboard](ClipboardCaptureSink& sink) {
+               if (copyToClipboard) sink.writePNGToPasteboard(png);
+               sink.report(
+                   CaptureDelivery{CaptureDelivery::Image{png}, std::nullopt, copyToClipboard, std::nullopt});
+           });
 }
 
 void ClipboardCaptureSink::deliverMedia(const QUrl& mediaFile)
 {
-    ingest(fileClip(*m_fileAccess, mediaFile, m_clock->now()), [mediaFile](ClipboardCaptureSink& sink) {
-        sink.writeFileToPasteboard(mediaFile);
-        sink.report(CaptureDelivery{CaptureDelivery::Media{mediaFile}, mediaFile, true, std::nullopt});
-    });
+    ingest([access = m_fileAccess, mediaFile,
+            now = m_clock->now()] { return fileClip(*access, mediaFile, now); },
+           [mediaFile](ClipboardCaptureSink& sink) {
+               sink.writeFileToPasteboard(mediaFile);
+               sink.report(CaptureDelivery{CaptureDelivery::Media{mediaFile}, mediaFile, true, std::nullopt});
+           });
 }
 
-void ClipboardCaptureSink::ingest(CapturedClip clip, Continuation then)
+void ClipboardCaptureSink::ingest(ClipMaker makeClip, Continuation then)
 {
     // Bound here, on the main thread: the store call may outlive the sink.
     auto stored = m_lifetime.bind([this, then = std::move(then)] { then(*this); });
-    m_ingests->async([store = m_store, clip = std::move(clip), stored, &mainQueue = m_mainQueue] {
+    m_ingests->async([store = m_store, makeClip = std::move(makeClip), stored, &mainQueue = m_mainQueue] {
+        // The clip, with its thumbnail decoded, is made here, off the main thread.
+        const CapturedClip clip = makeClip();
         // A capture that cannot be stored is not in the history; the log says so, never with its
         // content.
         if (const StoreResult<ClipItem> item = store->ingest(clip); !item)

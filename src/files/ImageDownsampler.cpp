@@ -1,6 +1,7 @@
 #include "files/ImageDownsampler.h"
 
 #include "core/RegularFile.h"
+#include "media/BoundedImageDecoder.h"
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QBuffer>
@@ -48,63 +49,33 @@ void prepare(QImageReader& reader)
     reader.setDecideFormatFromContent(true);
 }
 
-struct Thumbnail {
-    QImage image;
-    // The stored pixel size before any turn, or invalid when the reader cannot tell without decoding.
-    QSize sourceSize;
-};
-
-// The image at most max(maxPixel, 1) pixels on its longer side, never enlarged, turned upright.
-std::optional<Thumbnail> thumbnail(QImageReader& reader, int maxPixel)
+// The image at most max(maxPixel, 1) pixels on its longer side, never enlarged, turned upright, with
+// the size of the whole image in display orientation.
+std::optional<ImageDownsampler::DownsampledImage> downsampled(QIODevice& device, int maxPixel)
 {
-    const int bound = std::max(maxPixel, 1);
-    const QSize source = reader.size();
-    if (source.isValid() && !source.isEmpty() && (source.width() > bound || source.height() > bound)) {
-        QSize scaled = source.scaled(bound, bound, Qt::KeepAspectRatio);
-        scaled = QSize(std::max(scaled.width(), 1), std::max(scaled.height(), 1));
-        reader.setScaledSize(scaled);
-    }
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
-    // Readers that cannot scale while decoding leave the size as stored; the bound still holds.
-    if (image.width() > bound || image.height() > bound) {
-        image = image.scaled(bound, bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    return Thumbnail{std::move(image), source};
+    ImageDecodeLimits limits;
+    limits.maxPixel = std::max(maxPixel, 1);
+    limits.allocationLimitMB = ImageDownsampler::decodeAllocationLimitMB;
+    std::expected<DecodedImage, ImageDecodeError> decoded = BoundedImageDecoder::decode(device, limits);
+    if (!decoded) return std::nullopt;
+    const QSize source = decoded->sourceSize;
+    const QSizeF natural = ImageDownsampler::orientedNaturalSize(
+        source.width(), source.height(), decoded->image.width(), decoded->image.height());
+    return ImageDownsampler::DownsampledImage{std::move(decoded->image), natural};
 }
 
-std::optional<ImageDownsampler::DownsampledImage> downsampled(QImageReader& reader, int maxPixel)
+std::optional<QImage> fullResolution(QIODevice& device)
 {
-    prepare(reader);
-    if (!reader.canRead()) return std::nullopt;
-    std::optional<Thumbnail> small = thumbnail(reader, maxPixel);
-    if (!small) return std::nullopt;
-    const int sourceWidth = small->sourceSize.isValid() ? small->sourceSize.width() : small->image.width();
-    const int sourceHeight = small->sourceSize.isValid() ? small->sourceSize.height() : small->image.height();
-    const QSizeF natural = ImageDownsampler::orientedNaturalSize(sourceWidth, sourceHeight,
-                                                                 small->image.width(), small->image.height());
-    return ImageDownsampler::DownsampledImage{std::move(small->image), natural};
+    ImageDecodeLimits limits;
+    limits.allocationLimitMB = ImageDownsampler::decodeAllocationLimitMB;
+    std::expected<DecodedImage, ImageDecodeError> decoded = BoundedImageDecoder::decode(device, limits);
+    if (!decoded) return std::nullopt;
+    return std::move(decoded->image);
 }
 
-std::optional<QImage> fullResolution(QImageReader& reader)
+std::optional<QSizeF> pixelSize(QIODevice& device)
 {
-    prepare(reader);
-    if (!reader.canRead()) return std::nullopt;
-    if (reader.transformation() != QImageIOHandler::TransformationNone) {
-        std::optional<ImageDownsampler::DownsampledImage> upright =
-            downsampled(reader, ImageDownsampler::fullResolutionMaxPixel);
-        if (!upright) return std::nullopt;
-        return std::move(upright->image);
-    }
-    reader.setAutoTransform(false);
-    QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
-    return image;
-}
-
-std::optional<QSizeF> pixelSize(QImageReader& reader)
-{
+    QImageReader reader(&device);
     prepare(reader);
     if (!reader.canRead()) return std::nullopt;
     const QSize size = reader.size();
@@ -185,8 +156,7 @@ std::optional<DownsampledImage> downsample(const SecurityScopedFileAccess& acces
                                            int maxPixel)
 {
     return detail::withFileDevice(access, fileURL, [&](QIODevice& device, const QString&) {
-        QImageReader reader(&device);
-        return detail::downsampled(reader, maxPixel);
+        return detail::downsampled(device, maxPixel);
     });
 }
 
@@ -195,8 +165,7 @@ std::optional<DownsampledImage> downsample(const QByteArray& data, int maxPixel)
     QBuffer buffer;
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
-    QImageReader reader(&buffer);
-    return detail::downsampled(reader, maxPixel);
+    return detail::downsampled(buffer, maxPixel);
 }
 
 std::optional<QImage> downsampledCGImage(const QByteArray& data, int maxPixel)
@@ -227,16 +196,13 @@ std::optional<QImage> fullResolutionDecode(const QByteArray& data)
     QBuffer buffer;
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
-    QImageReader reader(&buffer);
-    return detail::fullResolution(reader);
+    return detail::fullResolution(buffer);
 }
 
 std::optional<QImage> fullResolutionDecode(const SecurityScopedFileAccess& access, const QUrl& fileURL)
 {
-    return detail::withFileDevice(access, fileURL, [&](QIODevice& device, const QString&) {
-        QImageReader reader(&device);
-        return detail::fullResolution(reader);
-    });
+    return detail::withFileDevice(
+        access, fileURL, [&](QIODevice& device, const QString&) { return detail::fullResolution(device); });
 }
 
 std::optional<DownsampledImage> rasterizeAppKitImage(const SecurityScopedFileAccess& access,
@@ -255,10 +221,8 @@ std::optional<DownsampledImage> rasterizeAppKitImage(const SecurityScopedFileAcc
 
 std::optional<QSizeF> naturalPixelSize(const SecurityScopedFileAccess& access, const QUrl& fileURL)
 {
-    return detail::withFileDevice(access, fileURL, [&](QIODevice& device, const QString&) {
-        QImageReader reader(&device);
-        return detail::pixelSize(reader);
-    });
+    return detail::withFileDevice(
+        access, fileURL, [&](QIODevice& device, const QString&) { return detail::pixelSize(device); });
 }
 
 std::optional<QSizeF> naturalPixelSize(const QByteArray& data)
@@ -266,8 +230,7 @@ std::optional<QSizeF> naturalPixelSize(const QByteArray& data)
     QBuffer buffer;
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
-    QImageReader reader(&buffer);
-    return detail::pixelSize(reader);
+    return detail::pixelSize(buffer);
 }
 
 } // namespace tulvo::ImageDownsampler

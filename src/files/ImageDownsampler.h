@@ -5,9 +5,12 @@
 // documents rasterised at a chosen size, and pixel sizes read from the header alone.
 //
 // Files are read inside security-scoped access to their one path (through the access passed in), and only
-// when they are regular files (never a FIFO or device named by another application). Every decode is bounded
-// by `decodeAllocationLimitMB`, so a small file that claims enormous dimensions is refused instead of
-// exhausting memory. Stateless; every function may run on any thread.
+// when they are regular files (never a FIFO or device named by another application). Every bitmap decode
+// goes through the bounded decoder with `decodeAllocationLimitMB`, so a small file that claims enormous
+// dimensions, or a real picture too large to decode whole, is refused instead of exhausting memory.
+// Stateless; every function may run on any thread, never the GUI thread.
+
+#include "media/BoundedImageDecoder.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -23,9 +26,7 @@ class SecurityScopedFileAccess;
 namespace ImageDownsampler {
 
 // The most memory one decode may allocate, in megabytes.
-inline constexpr int decodeAllocationLimitMB = 256;
-// The bound that stands for "no bound" when a turned photo is decoded through the thumbnail path.
-inline constexpr int fullResolutionMaxPixel = 1'000'000;
+inline constexpr int decodeAllocationLimitMB = ImageDecodeLimits::defaultAllocationLimitMB;
 
 // A small bitmap and the size the whole image has in display orientation, for layout.
 struct DownsampledImage {

@@ -3,6 +3,7 @@
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
 #include "linkpreview/LinkPageScan.h"
+#include "media/BoundedImageDecoder.h"
 #include "product/BuildTarget.h"
 
 #include <QBuffer>
@@ -29,12 +30,11 @@ constexpr qint64 kMaxIconFileBytes = 4 * 1024 * 1024;
 
 std::optional<QImage> readBounded(QImageReader& reader)
 {
-    const QSize declared = reader.size();
-    if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxDecodedPixels)
-        return std::nullopt;
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) return std::nullopt;
-    return image;
+    ImageDecodeLimits limits;
+    limits.maxSourcePixels = kMaxDecodedPixels;
+    std::expected<DecodedImage, ImageDecodeError> decoded = BoundedImageDecoder::decode(reader, limits);
+    if (!decoded) return std::nullopt;
+    return std::move(decoded->image);
 }
 
 std::optional<QImage> readIconFile(const QString& path)
@@ -42,7 +42,6 @@ std::optional<QImage> readIconFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxIconFileBytes) return std::nullopt;
     QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
     return readBounded(reader);
 }
 
@@ -62,7 +61,6 @@ std::optional<QImage> LinkIconCache::decodeIcon(const QByteArray& bytes)
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
     QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
     std::optional<QImage> best = readBounded(reader);
     const int count = std::min(reader.imageCount(), kMaxImagesPerFile);
     for (int index = 1; index < count && reader.jumpToImage(index); ++index) {
@@ -105,8 +103,8 @@ private:
     {
         HttpFetchLimits limits = m_cache.m_options.limits;
         limits.cutLongBodies = true;
-        BoundedHttpGet::start(*m_cache.m_manager, *m_cache.m_mainQueue, m_base, limits, m_cache.m_options.isLocal,
-                              [self](HttpFetchResult result) {
+        BoundedHttpGet::start(*m_cache.m_manager, *m_cache.m_mainQueue, m_base, limits,
+                              m_cache.m_options.isLocal, [self](HttpFetchResult result) {
                                   if (!result.ok || result.status != 200)
                                       return self->tryCandidates(self, {});
                                   self->m_cache.offMainThread<QStringList>(
@@ -197,7 +195,7 @@ QString LinkIconCache::filePath(const QString& key) const
 void LinkIconCache::icon(const QString& host, std::function<void(std::optional<QImage>)> done)
 {
     m_mainQueue->async(m_lifetime,
-                      [this, host, done = std::move(done)]() mutable { lookUp(host, std::move(done)); });
+                       [this, host, done = std::move(done)]() mutable { lookUp(host, std::move(done)); });
 }
 
 void LinkIconCache::lookUp(const QString& host, Done done)

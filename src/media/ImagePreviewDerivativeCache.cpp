@@ -1,11 +1,11 @@
 #include "media/ImagePreviewDerivativeCache.h"
 
 #include "core/RegularFile.h"
+#include "media/BoundedImageDecoder.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -160,11 +160,13 @@ std::optional<PreviewDerivative> ImagePreviewDerivativeCache::load(const QString
     if (!path) return std::nullopt;
     auto bytes = RegularFile::read(*path, maxImageFileBytes);
     if (!bytes) return std::nullopt;
-    QBuffer buffer(&*bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
+    // Written by this cache at most maxPixel large; anything larger in its place is scaled down.
+    ImageDecodeLimits limits;
+    limits.maxPixel = maxPixel;
+    limits.autoTransform = false;
+    std::expected<DecodedImage, ImageDecodeError> decoded = BoundedImageDecoder::decode(*bytes, limits);
+    if (!decoded) return std::nullopt;
+    QImage image = std::move(decoded->image);
     const QSizeF natural = naturalPixelSize(contentHash).value_or(QSizeF(image.size()));
     return PreviewDerivative{std::move(image), natural};
 }

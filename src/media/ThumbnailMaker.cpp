@@ -1,9 +1,9 @@
 #include "media/ThumbnailMaker.h"
+#include "media/BoundedImageDecoder.h"
 #include "media/ThumbnailEncoding.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 
 #include <algorithm>
@@ -50,39 +50,18 @@ namespace tulvo {
 
 std::optional<QByteArray> ThumbnailMaker::makePNG(const std::optional<QByteArray>& data) const
 {
-    using namespace thumbnail_detail;
     if (!data || data->isEmpty() || maxPixel <= 0) {
         return std::nullopt;
     }
-    QByteArray bytes = *data;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::ReadOnly)) {
+    ImageDecodeLimits limits;
+    limits.maxSourcePixels = maxSourcePixels;
+    limits.maxPixel = maxPixel;
+    limits.allocationLimitMB = decodeAllocationLimitMB;
+    const std::expected<DecodedImage, ImageDecodeError> decoded = BoundedImageDecoder::decode(*data, limits);
+    if (!decoded) {
         return std::nullopt;
     }
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(decodeAllocationLimitMB);
-    reader.setAutoTransform(true);
-    // The size as stored, from the header; a rotating orientation is applied after scaling, and
-    // fitting into a square does not depend on it. Without one the cost of the decode is unknown.
-    const QSize stored = reader.size();
-    if (!stored.isValid() || stored.isEmpty() ||
-        static_cast<std::int64_t>(stored.width()) * stored.height() > maxSourcePixels) {
-        return std::nullopt;
-    }
-    // Decoders that can (JPEG, PNG) decode straight at the smaller size.
-    const QSize target = fittedSize(stored, maxPixel);
-    if (target != stored) {
-        reader.setScaledSize(target);
-    }
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        return std::nullopt;
-    }
-    if (image.width() > maxPixel || image.height() > maxPixel) {
-        image =
-            image.scaled(fittedSize(image.size(), maxPixel), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return encodePNG(image);
+    return thumbnail_detail::encodePNG(decoded->image);
 }
 
 } // namespace tulvo

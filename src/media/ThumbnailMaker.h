@@ -3,12 +3,9 @@
 // PNG thumbnails of image bytes, at most maxPixel on the longer side,
 // aspect ratio kept, orientation applied. Every failure gives nothing. Stateless; any thread.
 //
-// Decoding is bounded before it starts, from the image's header alone: an image without a size in
-// its header, or with more than maxSourcePixels pixels, is refused unread, and no decode may
-// allocate more than decodeAllocationLimitMB (Qt's image reader refuses the rest before
-// allocating). JPEG and PNG are decoded straight at the thumbnail's size, so the limit bounds their
-// output, not the picture; other formats are decoded whole and scaled afterwards. A cut or damaged
-// image fails as soon as its data runs out.
+// Decoding goes through the bounded decoder: an image without a size in its header, or with more
+// than maxSourcePixels pixels, is refused unread, and no decode may allocate more than
+// decodeAllocationLimitMB. A cut or damaged image fails as soon as its data runs out.
 
 #include <QByteArray>
 #include <QString>

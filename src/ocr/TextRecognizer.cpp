@@ -1,6 +1,7 @@
 #include "ocr/TextRecognizer.h"
 
 #include "core/Clock.h"
+#include "media/BoundedImageDecoder.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/TranslationDiagnostics.h"
 #include "platform/OCREngine.h"
@@ -79,8 +80,11 @@ OCROutcome TextRecognizer::recognizeText(const QByteArray& imageData)
 {
     const QStringList languages = engineLanguages();
     if (languages.isEmpty()) return OCROutcome::failed();
-    const QImage image = QImage::fromData(imageData);
-    if (image.isNull()) return OCROutcome::failed();
+    // Read at its own size, within the decoder's pixel and memory limits.
+    const std::expected<DecodedImage, ImageDecodeError> decoded =
+        BoundedImageDecoder::decode(imageData, ImageDecodeLimits{});
+    if (!decoded) return OCROutcome::failed();
+    const QImage& image = decoded->image;
     const auto lines = m_engine->recognize(image, languages);
     if (!lines) return OCROutcome::failed();
     QStringList texts;

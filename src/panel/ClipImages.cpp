@@ -4,12 +4,12 @@
 #include "core/RegularFile.h"
 #include "core/UTI.h"
 #include "files/ImageDownsampler.h"
+#include "media/BoundedImageDecoder.h"
 #include "panel/RepresentationLookup.h"
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QUrl>
 
@@ -196,13 +196,7 @@ std::optional<QByteArray> animationCandidate(const SecurityScopedFileAccess& acc
 bool isAnimated(const QByteArray& data, qint64 maxBytes)
 {
     if (data.isEmpty() || data.size() > maxBytes) return false;
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(ImageDownsampler::decodeAllocationLimitMB);
-    reader.setDecideFormatFromContent(true);
-    return reader.imageCount() >= 2;
+    return BoundedImageDecoder::hasSeveralFrames(data);
 }
 
 } // namespace tulvo::ClipImages

@@ -4,13 +4,12 @@
 #include "core/FileURLPathDecoder.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
+#include "media/BoundedImageDecoder.h"
 #include "panel/ClipFileSaving.h"
 #include "panel/OffMainThread.h"
 #include "panel/PreviewFileExport.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <utility>
 
@@ -174,14 +173,13 @@ void PinRequests::decodeFromStore(ClipID id, std::function<void(std::optional<QI
             if (!representations) return std::nullopt;
             const Representation* best = bestImageRepresentation(*representations);
             if (!best) return std::nullopt;
-            QBuffer buffer;
-            buffer.setData(best->data);
-            buffer.open(QIODevice::ReadOnly);
-            // The reader's allocation limit keeps a hostile header from asking for huge memory.
-            QImageReader reader(&buffer);
-            QImage image = reader.read();
-            if (image.isNull()) return std::nullopt;
-            return image;
+            // Bounded: a hostile header is refused before any memory is asked for.
+            ImageDecodeLimits limits;
+            limits.autoTransform = false;
+            std::expected<DecodedImage, ImageDecodeError> decoded =
+                BoundedImageDecoder::decode(best->data, limits);
+            if (!decoded) return std::nullopt;
+            return std::move(decoded->image);
         },
         std::move(done));
 }

@@ -8,11 +8,10 @@
 #include "core/TextRules.h"
 #include "core/TitleHeuristic.h"
 #include "core/UTI.h"
+#include "media/BoundedImageDecoder.h"
 #include "pasteboard/SensitiveFilter.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QRegularExpression>
 #include <QSize>
 #include <QStringList>
@@ -193,13 +192,9 @@ std::optional<QString> proprietaryPayloadLabel(const std::vector<Representation>
 std::optional<QString> imageDimensionsTitle(const std::optional<QByteArray>& data)
 {
     if (!data || data->isEmpty()) return std::nullopt;
-    QBuffer buffer;
-    buffer.setData(*data);
-    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (size.width() <= 0 || size.height() <= 0) return std::nullopt;
+    const std::expected<QSize, ImageDecodeError> header = BoundedImageDecoder::headerSize(*data);
+    if (!header) return std::nullopt;
+    const QSize size = *header;
     return QString::number(size.width()).append(kDimensionsSeparator).append(QString::number(size.height()));
 }
 

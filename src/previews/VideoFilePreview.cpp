@@ -11,12 +11,11 @@
 #include "ui/PlaybackTransportBar.h"
 #include "ui/SymbolRegistry.h"
 
-#include <QBuffer>
 #include <QGraphicsOpacityEffect>
 #include <QHashFunctions>
 #include <QMouseEvent>
-#include <QMovie>
 #include <QPainter>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -285,18 +284,25 @@ void VideoFilePreview::takeFrame(const QVideoFrame& frame)
     m_surface->update();
 }
 
-AnimatedGIFPreview::AnimatedGIFPreview(PreviewServices&, QWidget* parent) : QWidget(parent) {}
+AnimatedGIFPreview::AnimatedGIFPreview(PreviewServices& services, QWidget* parent)
+    : QWidget(parent), m_services(services), m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, [this] { step(); });
+}
 
 AnimatedGIFPreview::~AnimatedGIFPreview()
 {
-    clear();
+    m_lifetime.end();
 }
 
 void AnimatedGIFPreview::clear()
 {
-    m_movie.reset();
-    m_buffer.reset();
-    m_data = QByteArray();
+    ++m_generation;
+    m_timer->stop();
+    m_frames = {};
+    m_frameSize = {};
+    m_current = 0;
 }
 
 void AnimatedGIFPreview::update(const AnimatedGIFPreviewInput& input)
@@ -306,27 +312,65 @@ void AnimatedGIFPreview::update(const AnimatedGIFPreviewInput& input)
     m_dataHash = hash;
     m_dataSize = input.data.size();
     clear();
-    if (!input.data.isEmpty() && input.data.size() <= ClipImages::animatedImageMaxBytes) {
-        // The movie reads the bytes through a buffer it does not own; both live as long as it.
-        m_data = input.data;
-        m_buffer = std::make_unique<QBuffer>(&m_data);
-        m_buffer->open(QIODevice::ReadOnly);
-        auto movie = std::make_unique<QMovie>(m_buffer.get());
-        if (movie->isValid()) {
-            movie->setCacheMode(QMovie::CacheNone);
-            connect(movie.get(), &QMovie::frameChanged, this, [this] { QWidget::update(); });
-            // Starting decodes the first frame at once: data whose first frame does not decode
-            // shows nothing.
-            movie->start();
-            if (!movie->currentImage().isNull()) m_movie = std::move(movie);
-        }
-        if (!m_movie) {
-            movie.reset();
-            m_buffer.reset();
-            m_data = QByteArray();
-        }
-    }
     QWidget::update();
+    if (input.data.isEmpty() || input.data.size() > ClipImages::animatedImageMaxBytes) return;
+    if (!m_services.executor || !m_services.mainQueue || !m_services.clock) return;
+    const unsigned generation = m_generation;
+    auto done = onMainThread<std::optional<DecodedAnimation>>(
+        m_services.mainQueue, m_lifetime, [this, generation](std::optional<DecodedAnimation> animation) {
+            if (generation != m_generation || !animation) return;
+            takeFrames(std::move(animation->frames), animation->canvasSize);
+        });
+    // The decoding holds what it needs by value; only the answer is tied to this view.
+    m_services.executor->post([data = input.data, clock = m_services.clock, done = std::move(done)] {
+        std::expected<DecodedAnimation, ImageDecodeError> animation =
+            BoundedImageDecoder::decodeAnimation(data, AnimationDecodeLimits{}, *clock);
+        done(animation ? std::optional<DecodedAnimation>(std::move(*animation)) : std::nullopt);
+    });
+}
+
+void AnimatedGIFPreview::takeFrames(std::vector<AnimationFrame> frames, QSize canvasSize)
+{
+    if (frames.empty()) return;
+    m_frames = std::move(frames);
+    // Laid out as large as the animation is; the frames may have been decoded smaller.
+    m_frameSize = canvasSize.isEmpty() ? m_frames.front().image.size() : canvasSize;
+    m_current = 0;
+    if (isVisible() && m_frames.size() > 1) m_timer->start(currentFrameDelayMs());
+    QWidget::update();
+}
+
+void AnimatedGIFPreview::step()
+{
+    if (m_frames.size() < 2) return;
+    m_current = (m_current + 1) % static_cast<int>(m_frames.size());
+    m_timer->start(currentFrameDelayMs());
+    QWidget::update();
+}
+
+bool AnimatedGIFPreview::isAnimating() const
+{
+    return m_timer->isActive();
+}
+
+int AnimatedGIFPreview::currentFrameDelayMs() const
+{
+    if (m_frames.empty()) return 0;
+    const int delay = m_frames[static_cast<std::size_t>(m_current)].delayMs;
+    return delay < kMinimumFrameDelayMs ? kDefaultFrameDelayMs : delay;
+}
+
+void AnimatedGIFPreview::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_frames.size() > 1 && !m_timer->isActive()) m_timer->start(currentFrameDelayMs());
+}
+
+void AnimatedGIFPreview::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Nothing is stepped while nobody sees it.
+    m_timer->stop();
 }
 
 void AnimatedGIFPreview::setTheme(const PanelTheme& theme)
@@ -336,18 +380,18 @@ void AnimatedGIFPreview::setTheme(const PanelTheme& theme)
 
 QRectF AnimatedGIFPreview::frameRect() const
 {
-    if (!m_movie) return {};
-    return MediaPreviewGeometry::fittedDown(m_movie->currentImage().size(), QRectF(rect()));
+    if (m_frames.empty()) return {};
+    return MediaPreviewGeometry::fittedDown(m_frameSize, QRectF(rect()));
 }
 
 void AnimatedGIFPreview::paintEvent(QPaintEvent*)
 {
-    if (!m_movie) return;
-    const QImage frame = m_movie->currentImage();
+    if (m_frames.empty()) return;
+    const QImage& frame = m_frames[static_cast<std::size_t>(m_current)].image;
     if (frame.isNull()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(MediaPreviewGeometry::fittedDown(frame.size(), QRectF(rect())), frame);
+    painter.drawImage(frameRect(), frame);
 }
 
 } // namespace tulvo

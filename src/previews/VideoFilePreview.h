@@ -14,13 +14,16 @@
 // can be drawn over it. Until the sink has a frame (a paused player shows none), the view shows the
 // file's first frame, decoded off the main thread.
 //
-// AnimatedGIFPreview: the frames of the data, scaled down to fit (never up) and centred. The same
+// AnimatedGIFPreview: the frames of the data, scaled down to fit (never up) and centred. The frames
+// are decoded off the main thread, once, within the bounded decoder's limits (a long or huge
+// animation plays its first frames in a loop), and stepped through while the view shows. The same
 // bytes given again keep the animation running; data above the animated image size limit is not
 // decoded and leaves the view empty, as does data that does not decode.
 //
 // Main thread.
 
 #include "core/Lifetime.h"
+#include "media/BoundedImageDecoder.h"
 #include "ui/PanelTheme.h"
 
 #include <QByteArray>
@@ -31,10 +34,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
-class QBuffer;
 class QGraphicsOpacityEffect;
-class QMovie;
+class QTimer;
 class QVariantAnimation;
 class QVideoFrame;
 class QVideoSink;
@@ -147,31 +150,53 @@ class AnimatedGIFPreview : public QWidget {
     Q_OBJECT
 
 public:
+    // Frames shown for less than this (or for no time at all) show for kDefaultFrameDelayMs, as
+    // browsers do: such files count on it.
+    static constexpr int kMinimumFrameDelayMs = 20;
+    static constexpr int kDefaultFrameDelayMs = 100;
+
     explicit AnimatedGIFPreview(PreviewServices& services, QWidget* parent = nullptr);
     ~AnimatedGIFPreview() override;
 
     using QWidget::update;
-    // New bytes replace the animation; the same bytes leave it running.
+    // New bytes replace the animation (decoded off the main thread, within the decoder's limits on
+    // frames, memory and time); the same bytes leave it running.
     void update(const AnimatedGIFPreviewInput& input);
     void setTheme(const PanelTheme& theme);
 
-    // The animation shown; none when there is no data, it is too large or it does not decode.
-    QMovie* movie() const { return m_movie.get(); }
+    // The frames decoded; none while they are decoded, when there is no data, it is too large or
+    // it does not decode.
+    int frameCount() const { return static_cast<int>(m_frames.size()); }
+    int currentFrameIndex() const { return m_current; }
+    // Whether the frames are being stepped through.
+    bool isAnimating() const;
     // Where the current frame is drawn.
     QRectF frameRect() const;
+    // The delay before the frame after the current one, in milliseconds.
+    int currentFrameDelayMs() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void clear();
+    void takeFrames(std::vector<AnimationFrame> frames, QSize canvasSize);
+    void step();
 
+    PreviewServices& m_services;
     std::size_t m_dataHash = 0;
     qsizetype m_dataSize = -1;
-    QByteArray m_data;
-    std::unique_ptr<QBuffer> m_buffer;
-    std::unique_ptr<QMovie> m_movie;
+    std::vector<AnimationFrame> m_frames;
+    // The size the frames are laid out at: the animation's canvas.
+    QSize m_frameSize;
+    int m_current = 0;
+    QTimer* m_timer = nullptr;
+    // An answer for earlier bytes is dropped by its generation.
+    unsigned m_generation = 0;
     PanelTheme m_theme;
+    Lifetime m_lifetime;
 };
 
 } // namespace tulvo

@@ -2,6 +2,7 @@
 
 #include "core/RegularFile.h"
 #include "files/ImageDownsampler.h"
+#include "media/BoundedImageDecoder.h"
 #include "media/ThumbnailMaker.h"
 #include "media/VideoThumbnailMaker.h"
 #include "system/SecurityScopedFileAccess.h"
@@ -41,8 +42,9 @@ std::optional<QImage> contentThumbnail(const SecurityScopedFileAccess& access, c
     }
     if (type.name().startsWith(u"video/")) {
         if (std::optional<QByteArray> png = VideoThumbnailMaker::firstFramePNG(path, pixel)) {
-            QImage frame = QImage::fromData(*png, "PNG");
-            if (!frame.isNull()) return frame;
+            ImageDecodeLimits limits;
+            limits.maxPixel = pixel;
+            if (auto frame = BoundedImageDecoder::decode(*png, limits)) return std::move(frame->image);
         }
         return std::nullopt;
     }

@@ -1,11 +1,14 @@
 #include "ui/IconRaster.h"
 
+#include "media/BoundedImageDecoder.h"
+
 #include <QFile>
-#include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace tulvo::IconRaster {
 
@@ -13,6 +16,8 @@ namespace {
 
 // An icon file larger than this is not an icon.
 constexpr qint64 kMaxIconFileBytes = 16 * 1024 * 1024;
+// Nor is a picture of more pixels than a 4096 x 4096 one.
+constexpr std::int64_t kMaxIconPixels = 4096LL * 4096LL;
 
 bool isSvg(const QString& path)
 {
@@ -47,9 +52,13 @@ QImage render(const QString& path, int pixelSide, double zoom)
         return canvas;
     }
 
-    QImageReader reader(&file);
-    const QImage source = reader.read();
-    if (source.isNull()) return {};
+    // Scaled while it is read: an icon file is never held larger than it is drawn.
+    ImageDecodeLimits limits;
+    limits.maxSourcePixels = kMaxIconPixels;
+    limits.maxPixel = std::max(1, static_cast<int>(std::ceil(drawn)));
+    const std::expected<DecodedImage, ImageDecodeError> decoded = BoundedImageDecoder::decode(file, limits);
+    if (!decoded) return {};
+    const QImage& source = decoded->image;
     const QSizeF fitted = QSizeF(source.size()).scaled(drawn, drawn, Qt::KeepAspectRatio);
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

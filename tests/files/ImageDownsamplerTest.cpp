@@ -2,6 +2,8 @@
 
 #include "system/SecurityScopedFileAccess.h"
 
+#include "fakes/GIFBuilder.h"
+#include "fakes/PNGBuilder.h"
 #include "fakes/WidgetTestApplication.h"
 
 #include <QBuffer>
@@ -150,6 +152,38 @@ TEST(ImageDownsampler, ImagesClaimingHugeDimensionsAreRefused)
     std::memcpy(bmp.data() + 22, &huge, 4);
     EXPECT_FALSE(ImageDownsampler::downsample(bmp, 100).has_value());
     EXPECT_FALSE(ImageDownsampler::fullResolutionDecode(bmp).has_value());
+}
+
+// What the decoder's limits make of hostile pictures: a header's claim is refused unread, a real
+// picture too large to hold whole is still reduced (its rows are scaled as they are read) but never
+// decoded at full size.
+TEST(ImageDownsampler, HostilePicturesAreRefusedOrReducedWithinTheDecodeLimit)
+{
+    struct Case {
+        const char* name;
+        QByteArray data;
+        std::optional<QSize> reduced;
+        std::optional<QSize> full;
+    };
+    using namespace png_builder;
+    const QByteArray claims30000 =
+        pngHeader(30000, 30000) + pngChunk("IDAT", zlibOfZeros(rowBytes(30000, 1))) + pngChunk("IEND", {});
+    // clang-format off
+    const Case cases[] = {
+        {"header claims 30000 x 30000", claims30000, std::nullopt, std::nullopt},
+        // 144 MB decoded whole, over the limit.
+        {"real 6000 x 6000 PNG", blankPNG(6000, 6000), QSize(2560, 2560), std::nullopt},
+        {"GIF on a 60000 x 60000 canvas", gif_builder::animatedGIF(60000, 60000, 2), std::nullopt, std::nullopt},
+        {"ordinary PNG", blankPNG(300, 200), QSize(300, 200), QSize(300, 200)},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reduced = ImageDownsampler::downsample(c.data, 2560);
+        EXPECT_EQ(reduced ? std::optional(reduced->image.size()) : std::nullopt, c.reduced);
+        const auto full = ImageDownsampler::fullResolutionDecode(c.data);
+        EXPECT_EQ(full ? std::optional(full->size()) : std::nullopt, c.full);
+    }
 }
 
 TEST(ImageDownsampler, FilesAreReadOnlyWhenTheyAreRegularLocalFiles)

@@ -1,5 +1,6 @@
 #include "previews/VideoFilePreview.h"
 
+#include "fakes/GIFBuilder.h"
 #include "fakes/TestMedia.h"
 #include "panel/ClipImages.h"
 #include "previews/MediaPreviewFixture.h"
@@ -9,7 +10,6 @@
 #include <QAbstractButton>
 #include <QEnterEvent>
 #include <QFile>
-#include <QMovie>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVideoFrame>
@@ -266,19 +266,6 @@ class AnimatedImagePreview : public MediaPreviewFixture {
 protected:
     void TearDown() override { view.reset(); }
 
-    // An animated GIF of that size made by ffmpeg.
-    QByteArray gif(const QString& size)
-    {
-        const QString path = folder.filePath(QStringLiteral("anim-%1.gif").arg(size));
-        EXPECT_TRUE(
-            test_media::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                   QStringLiteral("testsrc=size=%1:rate=10").arg(size), QStringLiteral("-t"),
-                                   QStringLiteral("0.5"), path}));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll();
-    }
-
     AnimatedGIFPreview& make()
     {
         view = std::make_unique<AnimatedGIFPreview>(services);
@@ -290,42 +277,81 @@ protected:
     std::unique_ptr<AnimatedGIFPreview> view;
 };
 
-TEST_F(AnimatedImagePreview, AnimatesAndKeepsRunningForTheSameBytes)
+TEST_F(AnimatedImagePreview, DecodesOffTheMainThreadAnimatesAndKeepsRunningForTheSameBytes)
 {
-    const QByteArray small = gif(QStringLiteral("40x30"));
+    const QByteArray small = gif_builder::animatedGIF(40, 30, 5, 4);
     AnimatedGIFPreview& preview = make();
     preview.update(AnimatedGIFPreviewInput{small});
-    QMovie* movie = preview.movie();
-    ASSERT_NE(movie, nullptr);
-    EXPECT_EQ(movie->state(), QMovie::Running);
-    EXPECT_GT(movie->frameCount(), 1);
+    // Nothing was decoded on this thread: the decode waits on the executor.
+    EXPECT_EQ(preview.frameCount(), 0);
+    EXPECT_EQ(executor->pending(), 1u);
+    settle();
+    EXPECT_EQ(preview.frameCount(), 5);
+    EXPECT_TRUE(preview.isAnimating());
+    EXPECT_EQ(preview.currentFrameDelayMs(), 40);
     // A small image keeps its size, centred.
     EXPECT_EQ(preview.frameRect(), QRectF(80, 65, 40, 30));
+    // Frames follow each other on their delays.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.currentFrameIndex() > 0; }, 5000));
 
-    // Equal bytes in another buffer: the same animation goes on.
+    // Equal bytes in another buffer: the same animation goes on, nothing is decoded again.
     preview.update(AnimatedGIFPreviewInput{QByteArray(small.constData(), small.size())});
-    EXPECT_EQ(preview.movie(), movie);
+    EXPECT_EQ(executor->pending(), 0u);
+    EXPECT_EQ(preview.frameCount(), 5);
+
+    // Hidden, it stops stepping; shown again, it goes on.
+    preview.hide();
+    EXPECT_FALSE(preview.isAnimating());
+    preview.show();
+    EXPECT_TRUE(preview.isAnimating());
 
     // New bytes replace it; a large image is scaled down to fit.
-    preview.update(AnimatedGIFPreviewInput{gif(QStringLiteral("400x200"))});
-    ASSERT_NE(preview.movie(), nullptr);
+    preview.update(AnimatedGIFPreviewInput{gif_builder::animatedGIF(400, 200, 3)});
+    EXPECT_EQ(preview.frameCount(), 0);
+    settle();
+    EXPECT_EQ(preview.frameCount(), 3);
     EXPECT_EQ(preview.frameRect(), QRectF(0, 30, 200, 100));
+}
+
+TEST_F(AnimatedImagePreview, AnHourOfFramesOnALargeCanvasKeepsABoundedSetOfSmallFrames)
+{
+    // 10,000 frames on a 1000 x 1000 canvas, no delay given.
+    AnimatedGIFPreview& preview = make();
+    preview.update(AnimatedGIFPreviewInput{gif_builder::animatedGIF(1000, 1000, 10'000, 0)});
+    settle();
+    const AnimationDecodeLimits limits;
+    ASSERT_GT(preview.frameCount(), 1);
+    EXPECT_LE(preview.frameCount(), limits.maxFrames);
+    EXPECT_LE(std::int64_t(preview.frameCount()) * limits.maxPixel * limits.maxPixel * 4,
+              limits.maxFramesBytes);
+    EXPECT_EQ(preview.currentFrameDelayMs(), AnimatedGIFPreview::kDefaultFrameDelayMs);
+    // Laid out as large as the animation, fitted to the view.
+    EXPECT_EQ(preview.frameRect(), QRectF(20, 0, 160, 160));
 }
 
 TEST_F(AnimatedImagePreview, DataThatDoesNotDecodeOrIsTooLargeLeavesItEmpty)
 {
     AnimatedGIFPreview& preview = make();
     preview.update(AnimatedGIFPreviewInput{QByteArray("GIF89a but nothing after")});
-    EXPECT_EQ(preview.movie(), nullptr);
+    settle();
+    EXPECT_EQ(preview.frameCount(), 0);
+    EXPECT_FALSE(preview.isAnimating());
     EXPECT_TRUE(preview.frameRect().isEmpty());
 
-    QByteArray huge = gif(QStringLiteral("40x30"));
+    // A canvas larger than the decoder takes.
+    preview.update(AnimatedGIFPreviewInput{gif_builder::animatedGIF(60000, 60000, 3)});
+    settle();
+    EXPECT_EQ(preview.frameCount(), 0);
+
+    QByteArray huge = gif_builder::animatedGIF(40, 30, 3);
     huge.resize(ClipImages::animatedImageMaxBytes + 1);
     preview.update(AnimatedGIFPreviewInput{huge});
-    EXPECT_EQ(preview.movie(), nullptr);
+    EXPECT_EQ(executor->pending(), 0u);
+    EXPECT_EQ(preview.frameCount(), 0);
 
     preview.update(AnimatedGIFPreviewInput{});
-    EXPECT_EQ(preview.movie(), nullptr);
+    EXPECT_EQ(executor->pending(), 0u);
+    EXPECT_EQ(preview.frameCount(), 0);
 }
 
 } // namespace video_file_preview_test
