@@ -4,10 +4,12 @@
 #include "core/MainQueue.h"
 #include "linkpreview/LinkPageScan.h"
 #include "product/BuildTarget.h"
+#include "storage/PrivateFiles.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
@@ -105,8 +107,8 @@ private:
     {
         HttpFetchLimits limits = m_cache.m_options.limits;
         limits.cutLongBodies = true;
-        BoundedHttpGet::start(*m_cache.m_manager, *m_cache.m_mainQueue, m_base, limits, m_cache.m_options.isLocal,
-                              [self](HttpFetchResult result) {
+        BoundedHttpGet::start(*m_cache.m_manager, *m_cache.m_mainQueue, m_base, limits,
+                              m_cache.m_options.isLocal, [self](HttpFetchResult result) {
                                   if (!result.ok || result.status != 200)
                                       return self->tryCandidates(self, {});
                                   self->m_cache.offMainThread<QStringList>(
@@ -181,8 +183,14 @@ LinkIconCache::LinkIconCache(std::shared_ptr<MainQueue> mainQueue,
     : m_mainQueue(std::move(mainQueue)), m_executor(std::move(executor)), m_options(std::move(options)),
       m_directory(m_options.directory.isEmpty() ? defaultDirectory() : m_options.directory)
 {
-    // A folder that cannot be made only means that icons stay in memory.
-    (void)QDir().mkpath(m_directory);
+    // The icon files are named by host, so the folder tells which sites the user copied links to:
+    // it is the user's alone, and so is the application's cache folder above the default one. A
+    // folder that cannot be made only means that icons stay in memory.
+    const QString parent = QFileInfo(m_directory).absolutePath();
+    const bool ownParent = m_options.directory.isEmpty();
+    (void)QDir().mkpath(ownParent ? QFileInfo(parent).absolutePath() : parent);
+    if (ownParent) (void)PrivateFiles::folder(parent);
+    (void)PrivateFiles::folder(m_directory);
 }
 
 // The lifetime ends first, so nothing comes back to the cache once it is going; the fetches go with
@@ -197,7 +205,7 @@ QString LinkIconCache::filePath(const QString& key) const
 void LinkIconCache::icon(const QString& host, std::function<void(std::optional<QImage>)> done)
 {
     m_mainQueue->async(m_lifetime,
-                      [this, host, done = std::move(done)]() mutable { lookUp(host, std::move(done)); });
+                       [this, host, done = std::move(done)]() mutable { lookUp(host, std::move(done)); });
 }
 
 void LinkIconCache::lookUp(const QString& host, Done done)
