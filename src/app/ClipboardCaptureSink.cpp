@@ -75,36 +75,45 @@ void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipbo
         const auto file = CaptureOutputPolicy::writePNGToDisk(
             png, capture_sink_detail::localDate(m_clock->now()), BuildTarget::current());
         if (file) {
-            ingest(fileClip(*m_fileAccess, *file, m_clock->now()),
-                   [png, file = *file, copyToClipboard](ClipboardCaptureSink& sink) {
-                       if (copyToClipboard) sink.writeFileToPasteboard(file);
-                       sink.report(
-                           CaptureDelivery{CaptureDelivery::Image{png}, file, copyToClipboard, std::nullopt});
-                   });
+            ingest(fileClipMaker(*file), [png, file = *file, copyToClipboard](ClipboardCaptureSink& sink) {
+                if (copyToClipboard) sink.writeFileToPasteboard(file);
+                sink.report(
+                    CaptureDelivery{CaptureDelivery::Image{png}, file, copyToClipboard, std::nullopt});
+            });
             return;
         }
         // Not saved: the screenshot stays inside the history like a small one.
     }
-    ingest(imageClip(png, m_clock->now()), [png, copyToClipboard](ClipboardCaptureSink& sink) {
-        if (copyToClipboard) sink.writePNGToPasteboard(png);
-        sink.report(
-            CaptureDelivery{CaptureDelivery::Image{png}, std::nullopt, copyToClipboard, std::nullopt});
-    });
+    ingest([png, now = m_clock->now()] { return imageClip(png, now); },
+           [png, copyToClipboard](ClipboardCaptureSink& sink) {
+               if (copyToClipboard) sink.writePNGToPasteboard(png);
+               sink.report(
+                   CaptureDelivery{CaptureDelivery::Image{png}, std::nullopt, copyToClipboard, std::nullopt});
+           });
 }
 
 void ClipboardCaptureSink::deliverMedia(const QUrl& mediaFile)
 {
-    ingest(fileClip(*m_fileAccess, mediaFile, m_clock->now()), [mediaFile](ClipboardCaptureSink& sink) {
+    ingest(fileClipMaker(mediaFile), [mediaFile](ClipboardCaptureSink& sink) {
         sink.writeFileToPasteboard(mediaFile);
         sink.report(CaptureDelivery{CaptureDelivery::Media{mediaFile}, mediaFile, true, std::nullopt});
     });
 }
 
-void ClipboardCaptureSink::ingest(CapturedClip clip, Continuation then)
+ClipboardCaptureSink::ClipMaker ClipboardCaptureSink::fileClipMaker(const QUrl& file) const
+{
+    // The time is the delivery's; the file is only opened by the maker.
+    return [access = m_fileAccess, file, now = m_clock->now()] { return fileClip(*access, file, now); };
+}
+
+void ClipboardCaptureSink::ingest(ClipMaker make, Continuation then)
 {
     // Bound here, on the main thread: the store call may outlive the sink.
     auto stored = m_lifetime.bind([this, then = std::move(then)] { then(*this); });
-    m_ingests->async([store = m_store, clip = std::move(clip), stored, &mainQueue = m_mainQueue] {
+    m_ingests->async([store = m_store, make = std::move(make), stored, &mainQueue = m_mainQueue] {
+        // Made here, not on the main thread: a media file is opened and its picture decoded, and
+        // whatever stands behind its name must not hold up the user interface.
+        const CapturedClip clip = make();
         // A capture that cannot be stored is not in the history; the log says so, never with its
         // content.
         if (const StoreResult<ClipItem> item = store->ingest(clip); !item)
