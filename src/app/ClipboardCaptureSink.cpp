@@ -75,13 +75,11 @@ void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipbo
         const auto file = CaptureOutputPolicy::writePNGToDisk(
             png, capture_sink_detail::localDate(m_clock->now()), BuildTarget::current());
         if (file) {
-            ingest([access = m_fileAccess, file = *file,
-                    now = m_clock->now()] { return fileClip(*access, file, now); },
-                   [png, file = *file, copyToClipboard](ClipboardCaptureSink& sink) {
-                       if (copyToClipboard) sink.writeFileToPasteboard(file);
-                       sink.report(
-                           CaptureDelivery{CaptureDelivery::Image{png}, file, copyToClipboard, std::nullopt});
-                   });
+            ingest(fileClipMaker(*file), [png, file = *file, copyToClipboard](ClipboardCaptureSink& sink) {
+                if (copyToClipboard) sink.writeFileToPasteboard(file);
+                sink.report(
+                    CaptureDelivery{CaptureDelivery::Image{png}, file, copyToClipboard, std::nullopt});
+            });
             return;
         }
         // Not saved: the screenshot stays inside the history like a small one.
@@ -96,21 +94,26 @@ void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipbo
 
 void ClipboardCaptureSink::deliverMedia(const QUrl& mediaFile)
 {
-    ingest([access = m_fileAccess, mediaFile,
-            now = m_clock->now()] { return fileClip(*access, mediaFile, now); },
-           [mediaFile](ClipboardCaptureSink& sink) {
-               sink.writeFileToPasteboard(mediaFile);
-               sink.report(CaptureDelivery{CaptureDelivery::Media{mediaFile}, mediaFile, true, std::nullopt});
-           });
+    ingest(fileClipMaker(mediaFile), [mediaFile](ClipboardCaptureSink& sink) {
+        sink.writeFileToPasteboard(mediaFile);
+        sink.report(CaptureDelivery{CaptureDelivery::Media{mediaFile}, mediaFile, true, std::nullopt});
+    });
 }
 
-void ClipboardCaptureSink::ingest(ClipMaker makeClip, Continuation then)
+ClipboardCaptureSink::ClipMaker ClipboardCaptureSink::fileClipMaker(const QUrl& file) const
+{
+    // The time is the delivery's; the file is only opened by the maker.
+    return [access = m_fileAccess, file, now = m_clock->now()] { return fileClip(*access, file, now); };
+}
+
+void ClipboardCaptureSink::ingest(ClipMaker make, Continuation then)
 {
     // Bound here, on the main thread: the store call may outlive the sink.
     auto stored = m_lifetime.bind([this, then = std::move(then)] { then(*this); });
-    m_ingests->async([store = m_store, makeClip = std::move(makeClip), stored, &mainQueue = m_mainQueue] {
-        // The clip, with its thumbnail decoded, is made here, off the main thread.
-        const CapturedClip clip = makeClip();
+    m_ingests->async([store = m_store, make = std::move(make), stored, &mainQueue = m_mainQueue] {
+        // Made here, not on the main thread: a media file is opened and its picture decoded, and
+        // whatever stands behind its name must not hold up the user interface.
+        const CapturedClip clip = make();
         // A capture that cannot be stored is not in the history; the log says so, never with its
         // content.
         if (const StoreResult<ClipItem> item = store->ingest(clip); !item)

@@ -4,12 +4,13 @@
 // recording) into the clipboard history, optionally onto the clipboard, and then reports the
 // delivery.
 //
-// Both deliveries return at once. The clip, thumbnail included, is made on the sink's queue. The work runs
-// later on the main queue, bound to the sink: a sink destroyed before its work starts does nothing. Each
-// delivery stores its clip first (the store is called on a serial queue of the background executor,
-// "app.tulvo.captureSink"), then writes the clipboard, then calls onDelivered, so by the time the clipboard
-// changes the clip is already in the history. A clip the store refuses is logged (kind, size, error) and left
-// out of the history; the clipboard write and the report still happen.
+// Both deliveries return at once. The work runs later on the main queue, bound to the sink: a sink
+// destroyed before its work starts does nothing. Each delivery stores its clip first (the clip is
+// made, its file opened and its thumbnail decoded, and the store called, on a serial queue of the
+// background executor, "app.tulvo.captureSink"; never on the main thread), then writes the
+// clipboard, then calls onDelivered, so by the time the clipboard changes the clip is already in
+// the history. A clip the store refuses is logged (kind, size, error) and left out of the history;
+// the clipboard write and the report still happen.
 
 #include "capture/CaptureOutputSink.h"
 #include "core/ClipItem.h"
@@ -77,9 +78,11 @@ private:
 
     void deliverStill(const QByteArray& png, bool copyToClipboard);
     void deliverMedia(const QUrl& mediaFile);
-    // Makes the clip (its thumbnail is a decode) and stores it off the main thread, then runs
-    // `then` back on the main queue if the sink still exists.
-    void ingest(ClipMaker makeClip, Continuation then);
+    // fileClip() of the file, stamped now, for ingest().
+    ClipMaker fileClipMaker(const QUrl& file) const;
+    // Makes the clip and stores it off the main thread, then runs `then` back on the main queue if
+    // the sink still exists.
+    void ingest(ClipMaker make, Continuation then);
     void report(const CaptureDelivery& delivery);
 
     std::shared_ptr<ClipStore> m_store;

@@ -121,8 +121,8 @@ PreviewServices ClipboardPanelModule::previewServices() const
     previews.workspace = m_fileWorkspace.get();
     previews.linkTitles = m_linkTitles.get();
     previews.linkIcons = m_linkIcons.get();
-    previews.makeMediaPlayer = [queue = services.mainQueue] {
-        return std::make_unique<QtMediaPlayer>(queue);
+    previews.makeMediaPlayer = [queue = services.mainQueue, executor = services.executor] {
+        return std::make_unique<QtMediaPlayer>(queue, executor);
     };
     previews.liveText = services.liveText;
     previews.pasteboard = m_deps.capture.pasteboard().get();

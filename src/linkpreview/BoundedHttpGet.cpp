@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -118,13 +119,10 @@ private:
         dropReply();
         if (++m_redirects > m_limits.maxRedirects || !isWebURL(target) || target.host().isEmpty())
             return fail();
-        if (!m_originIsPublic) {
+        if (!m_originAddresses) {
             QHostInfo::lookupHost(m_origin.host(), this, [this, target](const QHostInfo& info) {
-                bool local = false;
-                for (const QHostAddress& address : info.addresses())
-                    local = local || m_isLocal(address);
-                // An origin that cannot be resolved now is held to the strict rule.
-                m_originIsPublic = !local;
+                // An origin that cannot be resolved now has no address a redirect may stay on.
+                m_originAddresses = info.addresses();
                 followRedirect(target);
             });
             return;
@@ -132,16 +130,25 @@ private:
         followRedirect(target);
     }
 
+    // A local address is reached only where the copied link itself pointed: a page elsewhere,
+    // or a local service, must not send the fetch on to another machine's or service's private
+    // address (such as a cloud metadata address).
     void followRedirect(const QUrl& target)
     {
-        if (!*m_originIsPublic) return request(target);
         QHostInfo::lookupHost(target.host(), this, [this, target](const QHostInfo& info) {
             const QList<QHostAddress> addresses = info.addresses();
-            bool local = addresses.isEmpty();
-            for (const QHostAddress& address : addresses)
-                local = local || m_isLocal(address);
-            if (local) return fail();
+            if (addresses.isEmpty()) return fail();
+            for (const QHostAddress& address : addresses) {
+                if (m_isLocal(address) && !isOriginAddress(address)) return fail();
+            }
             request(target);
+        });
+    }
+
+    bool isOriginAddress(const QHostAddress& address) const
+    {
+        return std::ranges::any_of(*m_originAddresses, [&](const QHostAddress& origin) {
+            return origin.isEqual(address, QHostAddress::TolerantConversion);
         });
     }
 
@@ -188,7 +195,7 @@ private:
     QNetworkReply* m_reply = nullptr;
     QByteArray m_body;
     int m_redirects = 0;
-    std::optional<bool> m_originIsPublic;
+    std::optional<QList<QHostAddress>> m_originAddresses; // resolved at the first redirect
     bool m_finished = false;
     Cancellable m_timeout;
     Lifetime m_lifetime; // last: ends first, so the time limit never fires into a deleted fetch

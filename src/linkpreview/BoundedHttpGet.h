@@ -5,9 +5,10 @@
 //   - a time limit for the whole fetch, redirects included, waited for on the main queue's clock;
 //   - at most `maxBytes` of the body are read: a longer body is cut there (and the transfer ended)
 //     or refused, as the caller chooses;
-//   - redirects are followed by hand, at most `maxRedirects` of them, and a chain that starts at a
-//     public address never leads to a loopback, private, link-local or other local address (the
-//     redirect's host is resolved and checked before it is requested);
+//   - redirects are followed by hand, at most `maxRedirects` of them, and never lead to a loopback,
+//     private, link-local or other local address unless the first address itself resolved to that
+//     very address (the redirect's host is resolved and checked before it is requested): a link to
+//     a local service may move within that service's host, and no further;
 //   - no cookies are sent or kept, no cache, nothing in the body is run.
 // Every failure (time-out, transport error, refused redirect, too long a body) is a result without
 // `ok`; an HTTP status of any value is an `ok` result that carries it.
@@ -38,8 +39,8 @@ struct HttpFetchLimits {
     bool cutLongBodies = true;
 };
 
-// Whether an address is one that a redirect from the public internet must not reach. The default
-// is isLocalAddress; tests hand their own to make the loopback server count as public.
+// Whether an address is one that a redirect must not reach, unless the fetch started there. The
+// default is isLocalAddress; tests hand their own to make the loopback server count as public.
 using AddressClassifier = std::function<bool(const QHostAddress&)>;
 
 // Loopback, unspecified, private (10/8, 172.16/12, 192.168/16, fc00::/7), shared (100.64/10),

@@ -5,10 +5,12 @@
 #include "linkpreview/LinkPageScan.h"
 #include "media/BoundedImageDecoder.h"
 #include "product/BuildTarget.h"
+#include "storage/PrivateFiles.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
@@ -179,8 +181,14 @@ LinkIconCache::LinkIconCache(std::shared_ptr<MainQueue> mainQueue,
     : m_mainQueue(std::move(mainQueue)), m_executor(std::move(executor)), m_options(std::move(options)),
       m_directory(m_options.directory.isEmpty() ? defaultDirectory() : m_options.directory)
 {
-    // A folder that cannot be made only means that icons stay in memory.
-    (void)QDir().mkpath(m_directory);
+    // The icon files are named by host, so the folder tells which sites the user copied links to:
+    // it is the user's alone, and so is the application's cache folder above the default one. A
+    // folder that cannot be made only means that icons stay in memory.
+    const QString parent = QFileInfo(m_directory).absolutePath();
+    const bool ownParent = m_options.directory.isEmpty();
+    (void)QDir().mkpath(ownParent ? QFileInfo(parent).absolutePath() : parent);
+    if (ownParent) (void)PrivateFiles::folder(parent);
+    (void)PrivateFiles::folder(m_directory);
 }
 
 // The lifetime ends first, so nothing comes back to the cache once it is going; the fetches go with

@@ -45,7 +45,7 @@ public:
         int sitePort = -1;
         // Each request (home page or icon) is limited on its own.
         HttpFetchLimits limits{std::chrono::milliseconds(8'000), 300'000, 5, true};
-        // Which addresses a redirect from a public address must not reach (default: isLocalAddress).
+        // Which addresses a redirect must not reach unless the fetch began there (default: isLocalAddress).
         AddressClassifier isLocal;
     };
 

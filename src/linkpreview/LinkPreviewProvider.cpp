@@ -27,7 +27,7 @@ LinkPreviewProvider::~LinkPreviewProvider() = default;
 void LinkPreviewProvider::title(const QUrl& url, std::function<void(std::optional<QString>)> done)
 {
     m_mainQueue->async(m_lifetime,
-                      [this, url, done = std::move(done)]() mutable { lookUp(url, std::move(done)); });
+                       [this, url, done = std::move(done)]() mutable { lookUp(url, std::move(done)); });
 }
 
 void LinkPreviewProvider::lookUp(const QUrl& url, Done done)
@@ -54,7 +54,7 @@ void LinkPreviewProvider::fetched(const QString& key, HttpFetchResult result)
     auto found = onMainThread<std::optional<QString>>(
         m_mainQueue, m_lifetime, [this, key](const std::optional<QString>& title) { finish(key, title); });
     m_executor->post([body = std::move(result.body), contentType = std::move(result.contentType),
-                     found = std::move(found)] { found(LinkPageScan::pageTitle(body, contentType)); });
+                      found = std::move(found)] { found(LinkPageScan::pageTitle(body, contentType)); });
 }
 
 void LinkPreviewProvider::finish(const QString& key, const std::optional<QString>& title)

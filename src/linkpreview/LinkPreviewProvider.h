@@ -32,7 +32,7 @@ public:
     struct Options {
         // 10 seconds for the whole fetch, the first 300,000 bytes of the page.
         HttpFetchLimits limits;
-        // Which addresses a redirect from a public address must not reach (default: isLocalAddress).
+        // Which addresses a redirect must not reach unless the fetch began there (default: isLocalAddress).
         AddressClassifier isLocal;
     };
 

@@ -5,23 +5,28 @@
 // it happens on one serial queue ("app.tulvo.ingest") on the background executor, so callbacks
 // arrive on a background thread.
 //
-// When the store refuses a clip, nothing is lost silently. The refusal is logged once per clip
-// (kind, size and error, never content; CaptureLog), and what happens next depends on its cause
-// (core/StoreFailureCause.h):
+// When the store refuses a clip, nothing is lost silently. The refusal is logged once per clip, with
+// that clip's own error (kind, size and error, never content; CaptureLog), and what happens next
+// depends on its cause (core/StoreFailureCause.h):
 //   - a full disk, a damaged database or a history that cannot be written may heal while the
-//     program runs: the clip stays pending in memory, and every later clip waits behind it. The
-//     pending clips are tried again, oldest first, with each new capture and every
-//     kRetryInterval seconds until the store takes them. At most kMaximumPendingClips clips and
+//     program runs: the clip stays pending in memory. Every clip is tried on its own, so a refused
+//     clip never holds up the clips captured after it: each pass (with each new capture and every
+//     kRetryInterval seconds) tries every pending clip, oldest first. Once the history takes a clip
+//     while it still refuses an older one, the older one is given up with a line of its own: it is
+//     the clip, not the history, that cannot be stored (one too large for the space left), and
+//     storing it later would break the capture order. At most kMaximumPendingClips clips and
 //     kMaximumPendingBytes bytes wait (the newest clip is always kept); beyond that the oldest is
 //     dropped, with a line of its own.
 //   - a history of a newer version never takes a clip: the clip is not kept.
 //   - any other error belongs to that one clip as far as anyone can tell: the clip is not kept,
 //     so it cannot hold up the clips after it.
+// So the clips that are stored are stored strictly in capture order.
 // Whether the history takes clips, and why not, is reported through onStateChanged whenever that
 // changes.
 //
-// Destroying the queue stores every clip already given to it (as far as the store takes them); the
-// clips still pending after that are dropped, each with its line, and the retry timer is gone.
+// Destroying the queue stores every clip already given to it and tries each pending clip once
+// more (as far as the store takes them); the clips still refused after that are dropped, each with
+// its line, and the retry timer is gone.
 
 #include "core/BackgroundExecutor.h"
 #include "core/ClipItem.h"
@@ -83,7 +88,12 @@ private:
     };
 
     // These run on the queue.
+    // One pass over the pending clips, as described above. A store that throws loses that one clip
+    // (with its line); the others stay pending and the exception leaves.
     void storePending();
+    // Gives up every pending clip older than the one at `index`, which the history has just taken.
+    void dropOlderThan(std::size_t index);
+    Entry takeAt(std::size_t index);
     void keepWithinBound();
     void setState(const IngestState& state);
     void scheduleRetry();

@@ -9,10 +9,9 @@
 
 #include <QAudioOutput>
 #include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -23,6 +22,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QStringDecoder>
@@ -42,7 +42,8 @@ constexpr int fileIconSide = 128;
 // An image fitted into the widget, aspect kept, never enlarged past its pixels.
 class ImagePreview final : public QWidget {
 public:
-    explicit ImagePreview(QImage image, QWidget* parent = nullptr) : QWidget(parent), m_image(std::move(image))
+    explicit ImagePreview(QImage image, QWidget* parent = nullptr)
+        : QWidget(parent), m_image(std::move(image))
     {
     }
 
@@ -94,8 +95,8 @@ public:
         QObject::connect(m_player, &QMediaPlayer::playbackStateChanged, this,
                          [this, &texts](QMediaPlayer::PlaybackState state) {
                              m_button->setText(texts.text(state == QMediaPlayer::PlayingState
-                                                             ? QStringLiteral("quicklook.pause")
-                                                             : QStringLiteral("quicklook.play")));
+                                                              ? QStringLiteral("quicklook.pause")
+                                                              : QStringLiteral("quicklook.play")));
                          });
     }
     ~MediaPreview() override { m_player->stop(); }
@@ -203,6 +204,9 @@ namespace detail = quicklook_window_detail;
 
 QuickLookPreviewKind quickLookPreviewKind(const QString& path)
 {
+    // Only a regular file is opened for its content: a FIFO or a device named like a video or a
+    // picture would hold up the window's reader until a writer came, or never end.
+    if (!RegularFile::isRegular(path)) return QuickLookPreviewKind::file;
     const QMimeType type = QuickLookThumbnail::contentType(path);
     const QString name = type.name();
     if (type.inherits(QStringLiteral("application/pdf"))) return QuickLookPreviewKind::pdf;
@@ -313,9 +317,9 @@ void QuickLookWindow::showItem(qsizetype index)
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
     const QString name = QFileInfo(path).fileName();
     setWindowTitle(name);
-    m_title->setText(count > 1 ? m_texts.text(QStringLiteral("quicklook.itemPosition"), name, qint64(index + 1),
-                                            qint64(count))
-                              : name);
+    m_title->setText(count > 1 ? m_texts.text(QStringLiteral("quicklook.itemPosition"), name,
+                                              qint64(index + 1), qint64(count))
+                               : name);
 
     QuickLookPreviewKind kind = url.isLocalFile() ? quickLookPreviewKind(path) : QuickLookPreviewKind::file;
     QWidget* view = nullptr;

@@ -24,7 +24,8 @@ class SecurityScopedFileAccess;
 
 enum class QuickLookPreviewKind { image, text, richText, html, pdf, media, file };
 
-// How the file at `path` is previewed, by its name and first bytes.
+// How the file at `path` is previewed, by its name and first bytes; anything but a regular file
+// (as RegularFile::isRegular decides) only by its icon and description.
 QuickLookPreviewKind quickLookPreviewKind(const QString& path);
 
 class QuickLookWindow final : public QWidget, public QuickLookPanel {

@@ -1,13 +1,20 @@
 #include "ui/QtMediaPlayer.h"
 
+#include "core/BackgroundExecutor.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
 
 #include <QAudioOutput>
+#include <QFile>
 #include <QMediaPlayer>
 #include <QTimer>
 
 #include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tulvo {
 
@@ -21,7 +28,18 @@ struct QtMediaPlayer::Private {
     std::function<void()> onEnd;
     std::function<void()> tick;
     std::shared_ptr<MainQueue> mainQueue;
-    Lifetime lifetime; // last: ends first, so no seek completion arrives once the player is gone
+    std::shared_ptr<BackgroundExecutor> executor;
+    FileOpener openFile;
+    // The opened file the backend reads; replaced with each load.
+    std::unique_ptr<QFile> device;
+    // Counts the loads, so that a file opened for an earlier one is not taken.
+    std::uint64_t loadGeneration = 0;
+    // While a file is being opened: whether to play once it is, and where to start.
+    bool opening = false;
+    bool playWanted = false;
+    std::optional<qint64> pendingPosition;
+    Lifetime
+        lifetime; // last: ends first, so no seek completion or opened file arrives once the player is gone
 
     void tickIfObserved()
     {
@@ -37,9 +55,13 @@ struct QtMediaPlayer::Private {
     }
 };
 
-QtMediaPlayer::QtMediaPlayer(std::shared_ptr<MainQueue> mainQueue) : d(std::make_unique<Private>())
+QtMediaPlayer::QtMediaPlayer(std::shared_ptr<MainQueue> mainQueue,
+                             std::shared_ptr<BackgroundExecutor> executor, FileOpener openFile)
+    : d(std::make_unique<Private>())
 {
     d->mainQueue = std::move(mainQueue);
+    d->executor = std::move(executor);
+    d->openFile = openFile ? std::move(openFile) : FileOpener(RegularFile::open);
     d->player.setAudioOutput(&d->audio);
     d->ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&d->ticker, &QTimer::timeout, &d->context, [this] { d->tickIfObserved(); });
@@ -65,23 +87,59 @@ QtMediaPlayer::~QtMediaPlayer()
     // Nothing reaches the callbacks while the player winds down.
     QObject::disconnect(&d->player, nullptr, &d->context, nullptr);
     d->player.stop();
+    // The backend lets go of the opened file before it is closed.
+    d->player.setSource(QUrl());
 }
 
 void QtMediaPlayer::load(const QUrl& url, bool loops, std::function<void()> onEnd)
 {
     d->onEnd = loops ? std::function<void()>() : std::move(onEnd);
     d->player.setLoops(loops ? QMediaPlayer::Infinite : QMediaPlayer::Once);
-    d->player.setSource(url);
+    // The backend lets go of the earlier file before it is closed.
+    d->player.setSource(QUrl());
+    d->device.reset();
+    const std::uint64_t generation = ++d->loadGeneration;
+    if (!url.isLocalFile()) {
+        d->opening = false;
+        d->player.setSource(url);
+        return;
+    }
+    d->opening = true;
+    // Shared, so that a descriptor whose answer is dropped (the player gone first) is still closed.
+    using Opened = std::shared_ptr<const RegularFile::Descriptor>;
+    auto opened =
+        onMainThread<Opened>(d->mainQueue, d->lifetime, [this, url, generation](const Opened& file) {
+            if (generation != d->loadGeneration) return;
+            d->opening = false;
+            // The backend reads through a descriptor of its own; a refused file is never loaded.
+            const int fd = file ? ::fcntl(file->fd(), F_DUPFD_CLOEXEC, 0) : -1;
+            if (fd < 0) return;
+            auto device = std::make_unique<QFile>();
+            if (!device->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+                ::close(fd);
+                return;
+            }
+            d->device = std::move(device);
+            d->player.setSourceDevice(d->device.get(), url);
+            if (d->pendingPosition) d->player.setPosition(*std::exchange(d->pendingPosition, std::nullopt));
+            if (d->playWanted) d->player.play();
+        });
+    d->executor->post([openFile = d->openFile, path = url.toLocalFile(), opened = std::move(opened)] {
+        std::optional<RegularFile::Descriptor> file = openFile(path);
+        opened(file ? std::make_shared<const RegularFile::Descriptor>(std::move(*file)) : Opened());
+    });
 }
 
 void QtMediaPlayer::play()
 {
-    d->player.play();
+    d->playWanted = true;
+    if (!d->opening) d->player.play();
 }
 
 void QtMediaPlayer::pause()
 {
-    d->player.pause();
+    d->playWanted = false;
+    if (!d->opening) d->player.pause();
 }
 
 void QtMediaPlayer::setMuted(bool muted)
@@ -107,7 +165,11 @@ double QtMediaPlayer::currentTime() const
 void QtMediaPlayer::seek(double seconds, std::function<void()> completion)
 {
     // Milliseconds are the finest position the player takes.
-    d->player.setPosition(std::llround(std::max(seconds, 0.0) * 1000.0));
+    const qint64 position = std::llround(std::max(seconds, 0.0) * 1000.0);
+    if (d->opening)
+        d->pendingPosition = position;
+    else
+        d->player.setPosition(position);
     if (completion) d->mainQueue->async(d->lifetime, std::move(completion));
 }
 

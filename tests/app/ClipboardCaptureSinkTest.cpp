@@ -8,6 +8,7 @@
 #include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "fakes/FakePasteboard.h"
+#include "fakes/FakeSecurityScopedBookmarkPlatform.h"
 #include "fakes/InMemoryClipStore.h"
 #include "fakes/LogCapture.h"
 #include "fakes/ManualClock.h"
@@ -15,6 +16,7 @@
 #include "fakes/TemporaryHome.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "storage/ClipStoreSQLite.h"
+#include "system/FileBookmarkStoring.h"
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QBuffer>
@@ -26,10 +28,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <semaphore>
 
 namespace tulvo::testing {
@@ -446,6 +450,81 @@ TEST_F(ClipboardCaptureSinkInMemoryStoreTest, AnAudioRecordingIsAnAudioFileClipW
     // The clipboard changes only once the clip is in the history.
     EXPECT_EQ(clipboardWritesWhileStoring, 0);
     EXPECT_EQ(pasteboard.writes(), 1);
+}
+
+// Every read of a clip's file starts with an access through the bookmark store: this one notes
+// whether each began on the main thread.
+class ThreadNotingBookmarks final : public FileBookmarkStoring {
+public:
+    struct Begun {
+        QString path;
+        bool onMainThread = false;
+    };
+
+    ScopedBookmarkAccess beginAccess(const std::vector<QString>& paths) override
+    {
+        const bool onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        ScopedBookmarkAccess access;
+        std::lock_guard lock(m_mutex);
+        for (const QString& path : paths) {
+            m_begun.push_back({path, onMainThread});
+            access.entries.push_back({QUrl::fromLocalFile(path), false});
+        }
+        return access;
+    }
+    void save(const Bookmarks&) override {}
+    Bookmarks bookmarks(const std::vector<QString>&) override { return {}; }
+    std::int64_t count() override { return 0; }
+    void pruneUnreferenced() override {}
+
+    std::vector<Begun> begun() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_begun;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Begun> m_begun;
+};
+
+TEST_F(ClipboardCaptureSinkInMemoryStoreTest, FilesNamedLikeMediaAreOpenedOffTheMainThread)
+{
+    auto bookmarks = std::make_shared<ThreadNotingBookmarks>();
+    auto sandboxed = std::make_shared<SecurityScopedFileAccess>(
+        BuildTarget::tulvoAppStore, std::make_shared<FakeSecurityScopedBookmarkPlatform>());
+    sandboxed->setStore(bookmarks);
+    fileAccess = sandboxed;
+    makeSink(store);
+
+    // A picture, and a file that only says it is a video.
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString picture = files.filePath(u"shot.png"_qs);
+    const QString notAVideo = files.filePath(u"take.mp4"_qs);
+    for (const auto& [path, bytes] : {std::pair{picture, capture_sink_test::pngOf(32, 16)},
+                                      std::pair{notAVideo, QByteArray("no frames in here")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    sink->deliver(QUrl::fromLocalFile(picture));
+    sink->deliver(QUrl::fromLocalFile(notAVideo));
+    ASSERT_TRUE(waitForReports(2));
+
+    const std::vector<ThreadNotingBookmarks::Begun> begun = bookmarks->begun();
+    ASSERT_EQ(begun.size(), 2u);
+    EXPECT_EQ(begun[0].path, picture);
+    EXPECT_EQ(begun[1].path, notAVideo);
+    for (const ThreadNotingBookmarks::Begun& access : begun)
+        EXPECT_FALSE(access.onMainThread) << access.path.toStdString();
+    // The picture was read all the same; the other file was refused as a video.
+    const std::vector<InMemoryClipStore::Call> ingests = store->calls(Operation::ingest);
+    ASSERT_EQ(ingests.size(), 2u);
+    ASSERT_EQ(ingests[0].ids.size(), 1u);
+    ASSERT_EQ(ingests[1].ids.size(), 1u);
+    EXPECT_TRUE(store->thumbnail(ingests[0].ids[0]).has_value());
+    EXPECT_EQ(store->thumbnail(ingests[1].ids[0]), std::nullopt);
 }
 
 TEST(ManualSnippetFactory, BuildsTheClipOfTheTrimmedText)

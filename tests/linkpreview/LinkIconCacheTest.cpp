@@ -4,12 +4,17 @@
 #include "core/QtMainQueue.h"
 #include "core/ThreadPoolExecutor.h"
 #include "fakes/ManualClock.h"
+#include "fakes/TemporaryHome.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace tulvo {
 namespace link_icon_cache_test {
@@ -188,6 +193,35 @@ TEST_F(LinkIconCacheTest, RedirectsOfIconsNeverReachAPrivateAddress)
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->size(), QSize(20, 20));
     EXPECT_EQ(privateServer.requests().size(), 0u);
+}
+
+TEST_F(LinkIconCacheTest, TheDefaultFolderAndTheCacheFolderAboveItAreTheUsersAlone)
+{
+    struct Case {
+        const char* name;
+        bool leftOpenBefore; // an earlier run left both folders 0755
+    };
+    for (const Case test : {Case{"made now", false}, Case{"left open by an earlier run", true}}) {
+        SCOPED_TRACE(test.name);
+        const testing::TemporaryHome home;
+        ASSERT_TRUE(home.isValid());
+        const QString icons = LinkIconCache::defaultDirectory();
+        const QString appCache = QFileInfo(icons).absolutePath();
+        ASSERT_TRUE(icons.startsWith(home.filePath(QStringLiteral(".cache/"))));
+        if (test.leftOpenBefore) {
+            ASSERT_TRUE(QDir().mkpath(icons));
+            for (const QString& path : {appCache, icons})
+                ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+        }
+
+        const LinkIconCache defaultCache(mainQueue, executor);
+        for (const QString& path : {appCache, icons}) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+            EXPECT_TRUE(S_ISDIR(info.st_mode));
+            EXPECT_EQ(info.st_mode & 07777, 0700u) << path.toStdString();
+        }
+    }
 }
 
 TEST(LinkIconDecoding, IconFilesDecodeAndBrokenOrTooSmallOnesAreRefused)

@@ -182,13 +182,34 @@ TEST_F(LinkPreviewProviderTest, RedirectsAreFollowedWithinLimitsAndNeverIntoAPri
     EXPECT_EQ(server.hits("/loop"), 6);
 }
 
-TEST_F(LinkPreviewProviderTest, ARedirectFromALocalAddressMayStayLocal)
+TEST_F(LinkPreviewProviderTest, ARedirectFromALocalAddressStaysOnThatVeryAddress)
 {
-    LoopbackHttpServer privateServer(QHostAddress(QStringLiteral("127.0.0.2")));
-    ASSERT_TRUE(privateServer.isListening());
-    privateServer.route("/other", page("<title>Other</title>"));
-    privateServer.route("/start", redirect("/other"));
-    EXPECT_EQ(titleOf(*provider, privateServer.url(QStringLiteral("/start"))), QStringLiteral("Other"));
+    // Every loopback address counts as local here. 127.0.0.3 stands for another local service, as
+    // the cloud metadata address would (169.254.169.254 cannot be served from a test).
+    LinkPreviewProvider::Options options;
+    options.limits.timeout = std::chrono::seconds(5);
+    provider = std::make_unique<LinkPreviewProvider>(mainQueue, executor, options);
+    LoopbackHttpServer copied(QHostAddress(QStringLiteral("127.0.0.2")));
+    LoopbackHttpServer elsewhere(QHostAddress(QStringLiteral("127.0.0.3")));
+    ASSERT_TRUE(copied.isListening());
+    ASSERT_TRUE(elsewhere.isListening());
+    elsewhere.route("/latest/meta-data", page("<title>Credentials</title>"));
+    copied.route("/other", page("<title>Other</title>"));
+    copied.route("/start", redirect("/other"));
+    copied.route("/away", redirect(elsewhere.url(QStringLiteral("/latest/meta-data")).toEncoded()));
+    copied.route("/hop", redirect("/away"));
+    struct Case {
+        QByteArray path;
+        std::optional<QString> title;
+    };
+    for (const Case& c :
+         {Case{"/start", QStringLiteral("Other")}, Case{"/away", std::nullopt}, Case{"/hop", std::nullopt}}) {
+        EXPECT_EQ(titleOf(*provider, copied.url(QString::fromLatin1(c.path))), c.title) << c.path.constData();
+    }
+    EXPECT_EQ(elsewhere.requests().size(), 0u);
+    // Followed by its own address, the other service answers: it is only the redirect that is refused.
+    EXPECT_EQ(titleOf(*provider, elsewhere.url(QStringLiteral("/latest/meta-data"))),
+              QStringLiteral("Credentials"));
 }
 
 TEST_F(LinkPreviewProviderTest, OtherSchemesAreNeverFetched)

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -127,8 +129,8 @@ TEST_F(ClipIngestQueueTest, RefusedClipsAreLoggedWithoutContentKeptAndStoredInOr
         refuse(*store, kDiskFull);
         capture(QStringLiteral("private words"));
         capture(QStringLiteral("second secret"));
-        // The second waits behind the first: the store only saw the oldest again.
-        EXPECT_EQ(attempts(*store), hashesOf({"private words", "private words"}));
+        // Each is tried on its own, the oldest first.
+        EXPECT_EQ(attempts(*store), hashesOf({"private words", "private words", "second secret"}));
         EXPECT_TRUE(storedTexts().empty());
         EXPECT_EQ(store->callCount(Operation::pruneHistory), 0);
         EXPECT_EQ(
@@ -282,21 +284,118 @@ TEST_F(ClipIngestQueueTest, BeyondTheBoundTheOldestPendingClipIsDroppedWithItsOw
     }
 }
 
-TEST_F(ClipIngestQueueTest, ClipsStillRefusedWhenTheQueueGoesAreDroppedWithALineAndNoTimerIsLeft)
+TEST_F(ClipIngestQueueTest, AClipThatDoesNotFitHoldsUpNoOtherAndIsGivenUpWithItsLine)
 {
-    refuse(*store, kDiskFull);
-    capture(QStringLiteral("last words"));
-    EXPECT_EQ(clock->pendingWorkCount(), 1);
+    // A disk with this many bytes free refuses every clip larger than that with "no space".
+    constexpr std::int64_t kBig = std::int64_t{40} * 1024 * 1024;
+    constexpr std::int64_t kRoomy = std::int64_t{1} << 40;
+    struct Case {
+        const char* name;
+        std::int64_t freeAtFirst;    // while the big clip and the first small one are captured
+        std::int64_t freeAfterwards; // from the next retry on
+        std::vector<std::string> stored;
+        std::vector<std::int64_t> refusedSizes; // one "not stored" line each, in order
+        bool bigGivenUp;
+    };
+    const Case cases[] = {
+        {"nearly full, and stays so", 1000, 1000, {"small one", "small two"}, {kBig}, true},
+        {"full to the last byte, then a little space", 0, 1000, {"small one", "small two"}, {kBig, 9}, true},
+        {"full, then all the space back", 0, kRoomy, {"big", "small one", "small two"}, {kBig, 9}, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        store = std::make_shared<InMemoryClipStore>();
+        build();
+        stored.clear();
+        auto freeBytes = std::make_shared<std::atomic<std::int64_t>>(test.freeAtFirst);
+        const QString bigHash = ContentHash::text(QStringLiteral("big"));
+        store->setFailingWhere(
+            Operation::ingest,
+            [freeBytes, bigHash](const InMemoryClipStore::Call& call) {
+                const std::int64_t size = call.key == bigHash ? kBig : 9;
+                return size > freeBytes->load();
+            },
+            StoreFailure::file(ENOSPC, QStringLiteral("cannot write ab/ab12")));
+        const LogCapture log(QStringLiteral("tulvo.capture"));
 
-    const LogCapture log(QStringLiteral("tulvo.capture"));
-    ingest.reset();
-    EXPECT_EQ(log.lines(), (std::vector<QString>{QStringLiteral(
-                               "pending capture dropped: kind=text subkind=none bytes=10 reason=the program "
-                               "ended before the history took it")}));
-    EXPECT_EQ(clock->pendingWorkCount(), 0);
-    // The retry that was due never reaches the store.
-    clock->advance(ClipIngestQueue::kRetryInterval);
-    EXPECT_EQ(attempts(*store), hashesOf({"last words"}));
+        CapturedClip big = textClip(QStringLiteral("big"));
+        big.totalBytes = kBig;
+        ingest->enqueue(std::move(big), RetentionPolicy{}, [this](const ClipItem& item) {
+            std::lock_guard lock(mutex);
+            stored.push_back(item.plainText.value_or(QString()).toStdString());
+        });
+        capture(QStringLiteral("small one"));
+        freeBytes->store(test.freeAfterwards);
+        retry();
+        capture(QStringLiteral("small two"));
+
+        EXPECT_EQ(storedTexts(), test.stored);
+        std::vector<QString> refusedLines;
+        std::vector<QString> droppedLines;
+        for (const QString& line : log.lines()) {
+            if (line.startsWith(QStringLiteral("capture not stored:"))) refusedLines.push_back(line);
+            if (line.startsWith(QStringLiteral("pending capture dropped:"))) droppedLines.push_back(line);
+        }
+        ASSERT_EQ(refusedLines.size(), test.refusedSizes.size());
+        for (std::size_t i = 0; i < refusedLines.size(); ++i) {
+            EXPECT_TRUE(refusedLines[i].contains(QStringLiteral(" bytes=%1 ").arg(test.refusedSizes[i])))
+                << qPrintable(refusedLines[i]);
+        }
+        EXPECT_EQ(droppedLines,
+                  test.bigGivenUp
+                      ? std::vector<QString>{QStringLiteral("pending capture dropped: kind=text subkind=none "
+                                                            "bytes=%1 reason=the history "
+                                                            "took later captures but not this one")
+                                                 .arg(kBig)}
+                      : std::vector<QString>{});
+        // Nothing is left waiting, so nothing is tried again.
+        EXPECT_EQ(clock->pendingWorkCount(), 0);
+    }
+}
+
+TEST_F(ClipIngestQueueTest, WhenTheQueueGoesEachPendingClipGetsALastTryAndOnlyTheRefusedAreDropped)
+{
+    struct Case {
+        const char* name;
+        bool takesThemAtTheEnd;
+        std::vector<std::string> stored;
+        std::vector<QString> lines;
+    };
+    const Case cases[] = {
+        {"space came back meanwhile",
+         true,
+         {"last words", "after"},
+         {QStringLiteral("capture stored after a retry: kind=text subkind=none bytes=10"),
+          QStringLiteral("capture stored after a retry: kind=text subkind=none bytes=5")}},
+        {"still full",
+         false,
+         {},
+         {QStringLiteral("pending capture dropped: kind=text subkind=none bytes=10 reason=the program ended "
+                         "before the history took it"),
+          QStringLiteral("pending capture dropped: kind=text subkind=none bytes=5 reason=the program ended "
+                         "before the history took it")}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        store = std::make_shared<InMemoryClipStore>();
+        build();
+        stored.clear();
+        refuse(*store, kDiskFull);
+        capture(QStringLiteral("last words"));
+        capture(QStringLiteral("after"));
+        EXPECT_EQ(clock->pendingWorkCount(), 1);
+        if (test.takesThemAtTheEnd) refuse(*store, std::nullopt);
+
+        const LogCapture log(QStringLiteral("tulvo.capture"));
+        ingest.reset();
+        EXPECT_EQ(storedTexts(), test.stored);
+        EXPECT_EQ(log.lines(), test.lines);
+        EXPECT_EQ(clock->pendingWorkCount(), 0);
+        // No retry is left to reach the store.
+        const std::size_t tries = attempts(*store).size();
+        clock->advance(ClipIngestQueue::kRetryInterval);
+        EXPECT_EQ(attempts(*store).size(), tries);
+    }
 }
 
 } // namespace tulvo::clip_ingest_queue_test

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QInputDevice>
 #include <QKeyEvent>
@@ -17,6 +18,8 @@
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace tulvo::testing {
 
@@ -143,6 +146,22 @@ TEST_F(QuickLookWindowTest, ShowsEachKindOfContent)
         EXPECT_EQ(window->currentPreview(), nullptr);
     }
     EXPECT_TRUE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(QuickLookWindowTest, WhatIsNoRegularFileIsShownByItsIconWhateverItsName)
+{
+    // FIFOs named like a video and a picture: opening one for reading would wait for a writer.
+    for (const QString& name : {u"take.mp4"_qs, u"shot.png"_qs}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = root.filePath(name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        toggle(QuickLookPayload::files({QUrl::fromLocalFile(path)}));
+        ASSERT_TRUE(window->isVisible());
+        ASSERT_TRUE(window->currentKind().has_value());
+        EXPECT_EQ(*window->currentKind(), QuickLookPreviewKind::file);
+        toggle(QuickLookPayload::none());
+        EXPECT_FALSE(window->isVisible());
+    }
 }
 
 TEST_F(QuickLookWindowTest, SpaceClosesArrowsStepThroughItems)

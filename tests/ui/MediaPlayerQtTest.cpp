@@ -1,5 +1,7 @@
 #include "core/Clock.h"
 #include "core/QtMainQueue.h"
+#include "core/RegularFile.h"
+#include "core/ThreadPoolExecutor.h"
 #include "ui/QtMediaPlayer.h"
 
 #include "fakes/TemporaryHome.h"
@@ -11,6 +13,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -55,7 +65,9 @@ TEST(MediaPlayerQt, PlaysAFileToItsEndAndStopsAtItsStart)
     SecurityScopedFileAccess access;
     // The backend plays in real time, so the queue runs on the real clock too.
     const auto queue = std::make_shared<QtMainQueue>(std::make_shared<SystemClock>());
-    MediaPlayback playback(path, false, true, false, true, std::make_unique<QtMediaPlayer>(queue), access);
+    const auto executor = std::make_shared<ThreadPoolExecutor>(2, "media-test");
+    MediaPlayback playback(path, false, true, false, true, std::make_unique<QtMediaPlayer>(queue, executor),
+                           access);
     ASSERT_TRUE(QTest::qWaitFor([&] { return playback.duration() > 0; }, kDeadlineMs))
         << "the backend never reported the file's length";
     EXPECT_NEAR(playback.duration(), 0.4, 0.05);
@@ -72,6 +84,61 @@ TEST(MediaPlayerQt, PlaysAFileToItsEndAndStopsAtItsStart)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !playback.isPlaying(); }, kDeadlineMs)) << "the end never came";
     EXPECT_TRUE(sawProgress);
     EXPECT_EQ(playback.progress(), 0);
+}
+
+// Whatever a clip's file name stands for, it is opened off the main thread: a regular file then plays,
+// anything else (here a FIFO named like a video, which would block an open for reading until a writer
+// comes) is refused without the main thread ever waiting on it.
+TEST(MediaPlayerQt, TheFileIsOpenedOffTheMainThreadAndOnlyARegularOneIsPlayed)
+{
+    testing::widgetApplication();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString sound = folder.filePath(QStringLiteral("silence.wav"));
+    ASSERT_TRUE(writeSilentWav(sound, 400));
+    const QString fifo = folder.filePath(QStringLiteral("take.mp4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    struct Opening {
+        QString path;
+        bool onMainThread = false;
+        bool opened = false;
+    };
+    std::mutex mutex;
+    std::vector<Opening> openings;
+    const QtMediaPlayer::FileOpener watched = [&](const QString& path) {
+        std::optional<RegularFile::Descriptor> file = RegularFile::open(path);
+        std::lock_guard lock(mutex);
+        openings.push_back({path, QThread::currentThread() == qApp->thread(), file.has_value()});
+        return file;
+    };
+    const auto openingsSoFar = [&] {
+        std::lock_guard lock(mutex);
+        return openings;
+    };
+
+    SecurityScopedFileAccess access;
+    const auto queue = std::make_shared<QtMainQueue>(std::make_shared<SystemClock>());
+    const auto executor = std::make_shared<ThreadPoolExecutor>(2, "media-test");
+    MediaPlayback refused(fifo, true, true, false, true,
+                          std::make_unique<QtMediaPlayer>(queue, executor, watched), access);
+    MediaPlayback played(sound, false, true, false, true,
+                         std::make_unique<QtMediaPlayer>(queue, executor, watched), access);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return played.duration() > 0; }, kDeadlineMs))
+        << "the backend never reported the file's length";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openingsSoFar().size() == 2; }, kDeadlineMs));
+
+    std::vector<Opening> seen = openingsSoFar();
+    std::ranges::sort(seen, {}, &Opening::path);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].path, sound);
+    EXPECT_TRUE(seen[0].opened);
+    EXPECT_EQ(seen[1].path, fifo);
+    EXPECT_FALSE(seen[1].opened);
+    for (const Opening& opening : seen)
+        EXPECT_FALSE(opening.onMainThread) << opening.path.toStdString();
+    EXPECT_FALSE(refused.player().hasCurrentItem());
+    EXPECT_EQ(refused.duration(), 0);
 }
 
 } // namespace media_player_qt_test
