@@ -42,6 +42,7 @@
 #include "app/X11PlatformServices.h"
 #include "core/CaptureConfig.h"
 #include "core/ClipItem.h"
+#include "core/ModuleLoader.h"
 #include "core/SearchQuery.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TestSelectionOwner.h"
@@ -113,7 +114,9 @@ public:
         rig->session = std::move(*session);
 
         std::shared_ptr<tulvo::LocalizationManager> texts = tulvo::testing::shippedLocalization();
-        auto platform = std::make_shared<tulvo::X11PlatformServices>(texts, rig->session->display());
+        auto platform = std::make_shared<tulvo::X11PlatformServices>(
+            texts, rig->session->display(), nullptr,
+            std::make_shared<tulvo::ModuleLoader>(QStringLiteral(TULVO_MODULE_DIR)));
         tulvo::CaptureConfig config = tulvo::CaptureConfig::defaults();
         config.idleAfter = kIdleAfter;
         QStringList reports;

@@ -353,11 +353,12 @@ void AppDelegate::startTextRecognition()
     environment.defaults = &m_defaults;
     auto recognizer = std::make_shared<TextRecognizer>(m_services.platform->makeOCREngine(), m_services.clock,
                                                        std::nullopt, environment);
-    // Selecting text and codes on images works only where the text can be read.
+    // Selecting text and codes on images works only where the text can be read. Whether it can is
+    // first asked when an image is shown: the answer loads the recognition engine, which launching
+    // leaves alone.
     m_services.liveText = std::make_shared<LiveTextImageSupport>(
-        recognizer->isAvailable()
-            ? std::make_shared<ImageAnalysisEngine>(recognizer, m_services.platform->makeCodeDetector())
-            : nullptr);
+        std::make_shared<ImageAnalysisEngine>(recognizer, m_services.platform->makeCodeDetector()),
+        [recognizer] { return recognizer->isAvailable(); });
     if (!m_capture->store()) return;
     m_ocr = std::make_unique<OCRCoordinator>(m_capture->store(), recognizer, settings().ocrEnabled,
                                              *m_services.mainQueue, *m_services.executor,

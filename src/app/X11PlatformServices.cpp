@@ -1,10 +1,11 @@
 #include "app/X11PlatformServices.h"
 
 #include "localization/Localizer.h"
+#include "platform/ModuleCodeDetector.h"
+#include "platform/ModuleOCREngine.h"
 #include "platform/dbus/PortalColorSchemeWatcher.h"
 #include "platform/desktop/DesktopEntries.h"
 #include "platform/desktop/DesktopInstalledApplications.h"
-#include "platform/tesseract/TesseractEngine.h"
 #include "platform/x11/OwnKeyEvents.h"
 #include "platform/x11/X11ActiveWindowWatcher.h"
 #include "platform/x11/X11ApplicationControl.h"
@@ -18,20 +19,22 @@
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11WindowDesktops.h"
 #include "platform/x11/X11Workspace.h"
-#include "platform/zxing/ZXingCodeDetector.h"
 
 #include <QLocale>
 
 namespace tulvo {
 
 X11PlatformServices::X11PlatformServices(std::shared_ptr<const Localizer> texts, QString display,
-                                         std::shared_ptr<InstalledApplications> installedApplications)
+                                         std::shared_ptr<InstalledApplications> installedApplications,
+                                         std::shared_ptr<ModuleLoader> modules)
     : m_texts(std::move(texts)), m_display(std::move(display)),
       m_entries(std::make_shared<DesktopEntries>(DesktopEntries::standardApplicationFolders(),
                                                  QLocale::system().name())),
       m_installedApplications(installedApplications
                                   ? std::move(installedApplications)
                                   : std::make_shared<DesktopInstalledApplications>(m_entries)),
+      m_modules(modules ? std::move(modules)
+                        : std::make_shared<ModuleLoader>(ModuleLoader::executableFolder())),
       m_ownKeyEvents(std::make_unique<OwnKeyEvents>())
 {
 }
@@ -156,12 +159,12 @@ std::shared_ptr<SystemPermissionPlatform> X11PlatformServices::makePermissions()
 
 std::shared_ptr<OCREngine> X11PlatformServices::makeOCREngine()
 {
-    return std::make_shared<TesseractEngine>();
+    return std::make_shared<ModuleOCREngine>(m_modules);
 }
 
 std::shared_ptr<CodeDetecting> X11PlatformServices::makeCodeDetector()
 {
-    return std::make_shared<ZXingCodeDetector>();
+    return std::make_shared<ModuleCodeDetector>(m_modules);
 }
 
 std::shared_ptr<InstalledApplications> X11PlatformServices::installedApplications()

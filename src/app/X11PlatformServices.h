@@ -1,12 +1,12 @@
 #pragma once
 
 // The platform services of an X11 desktop: the display's clipboard, windows and keyboard (XFixes,
-// EWMH, XTEST, XInput), the session bus's permission answers, Tesseract, ZXing and the desktop
-// entries. One connection to the display, with its one event thread, serves every service that
-// needs no connection of its own (the clipboard, the key watchers and the paste-key grab keep
-// theirs, each saying why), one set of desktop entries every service that names applications, and
-// one registry of own key events the poster and the watchers this bundle makes. Reasons are worded
-// from the language tables.
+// EWMH, XTEST, XInput), the session bus's permission answers, text recognition and code reading
+// (Tesseract and ZXing, modules loaded on first use) and the desktop entries. One connection to the display,
+// with its one event thread, serves every service that needs no connection of its own (the clipboard, the key
+// watchers and the paste-key grab keep theirs, each saying why), one set of desktop entries every service
+// that names applications, and one registry of own key events the poster and the watchers this bundle makes.
+// Reasons are worded from the language tables.
 //
 // Main thread.
 
@@ -20,6 +20,7 @@ namespace tulvo {
 
 class DesktopEntries;
 class Localizer;
+class ModuleLoader;
 class OwnKeyEvents;
 class X11Connection;
 struct X11Error;
@@ -27,9 +28,11 @@ struct X11Error;
 class X11PlatformServices final : public PlatformServices {
 public:
     // Over `display` ($DISPLAY when empty). The installed applications are the desktop entries'
-    // unless `installedApplications` is given.
+    // unless `installedApplications` is given; the modules are loaded from the executable's folder
+    // unless `modules` is given.
     explicit X11PlatformServices(std::shared_ptr<const Localizer> texts, QString display = {},
-                                 std::shared_ptr<InstalledApplications> installedApplications = {});
+                                 std::shared_ptr<InstalledApplications> installedApplications = {},
+                                 std::shared_ptr<ModuleLoader> modules = {});
     ~X11PlatformServices() override;
 
     X11PlatformServices(const X11PlatformServices&) = delete;
@@ -69,6 +72,7 @@ private:
     std::shared_ptr<X11Connection> m_connection;
     const std::shared_ptr<DesktopEntries> m_entries;
     const std::shared_ptr<InstalledApplications> m_installedApplications;
+    const std::shared_ptr<ModuleLoader> m_modules;
     // Outlives every poster and watcher made here: the root keeps the bundle longer than them.
     const std::unique_ptr<OwnKeyEvents> m_ownKeyEvents;
 };

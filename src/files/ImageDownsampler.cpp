@@ -1,6 +1,7 @@
 #include "files/ImageDownsampler.h"
 
 #include "core/RegularFile.h"
+#include "files/PdfDocument.h"
 #include "media/BoundedImageDecoder.h"
 #include "system/SecurityScopedFileAccess.h"
 
@@ -10,8 +11,6 @@
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
-
-#include <poppler-qt6.h>
 
 #include <algorithm>
 #include <cmath>
@@ -101,20 +100,16 @@ int scaledSide(double side, double scale)
 
 std::optional<ImageDownsampler::DownsampledImage> rasterizePDF(QIODevice& device, int maxPixel)
 {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(&device);
-    if (!document || document->isLocked() || document->numPages() < 1) return std::nullopt;
-    std::unique_ptr<Poppler::Page> page = document->page(0);
-    if (!page) return std::nullopt;
-    const QSizeF points = page->pageSizeF();
+    const std::unique_ptr<PdfDocument> document = PdfDocument::open(device);
+    if (!document) return std::nullopt;
+    const QSizeF points = document->pageSize(0);
     if (!(points.width() > 0) || !(points.height() > 0)) return std::nullopt;
     const double scale = double(maxPixel) / std::max(points.width(), points.height());
     const int width = scaledSide(points.width(), scale);
     const int height = scaledSide(points.height(), scale);
     if (!fitsAllocationLimit(width, height)) return std::nullopt;
-    document->setRenderHint(Poppler::Document::Antialiasing, true);
-    document->setRenderHint(Poppler::Document::TextAntialiasing, true);
     const double dpi = 72.0 * scale;
-    QImage image = page->renderToImage(dpi, dpi);
+    QImage image = document->render(0, dpi);
     if (image.isNull()) return std::nullopt;
     if (image.size() != QSize(width, height)) {
         image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -1,34 +1,47 @@
 #pragma once
 
 // Whether this application can analyse images for Live Text, and the engine it uses. The application
-// makes one at launch, with the engine when text recognition works on this machine, and hands it to
-// the views that show images; without an engine image analysis is unsupported and Live Text stays
-// off.
+// makes one at launch and hands it to the views that show images; without an engine, or when the
+// engine's availability check says no, image analysis is unsupported and Live Text stays off.
 //
-// Immutable; may be used from any thread.
+// The availability check runs once, on the first question: asking it means loading the text
+// recognition, which the application leaves until an image is shown. The answers are the same from
+// then on. May be used from any thread.
 
 #include "livetext/ImageAnalysis.h"
 
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 namespace tulvo {
 
 class LiveTextImageSupport {
 public:
-    // Over `engine`; null makes image analysis unsupported.
-    explicit LiveTextImageSupport(std::shared_ptr<const ImageAnalysisEngine> engine = nullptr)
-        : m_engine(std::move(engine))
+    // Over `engine`; null makes image analysis unsupported. `isAvailable`, when given, decides on the
+    // first question whether an engine that is there can be used.
+    explicit LiveTextImageSupport(std::shared_ptr<const ImageAnalysisEngine> engine = nullptr,
+                                  std::function<bool()> isAvailable = {})
+        : m_engine(std::move(engine)), m_isAvailable(std::move(isAvailable))
     {
     }
 
-    // The engine, or null.
-    const std::shared_ptr<const ImageAnalysisEngine>& engine() const { return m_engine; }
+    // The engine, or null when image analysis is unsupported.
+    std::shared_ptr<const ImageAnalysisEngine> engine() const { return isSupported() ? m_engine : nullptr; }
 
-    // Whether there is an engine.
-    bool isSupported() const { return m_engine != nullptr; }
+    // Whether there is an engine that can be used.
+    bool isSupported() const
+    {
+        std::call_once(m_decided, [this] { m_supported = m_engine && (!m_isAvailable || m_isAvailable()); });
+        return m_supported;
+    }
 
 private:
     const std::shared_ptr<const ImageAnalysisEngine> m_engine;
+    const std::function<bool()> m_isAvailable;
+    mutable std::once_flag m_decided;
+    mutable bool m_supported = false;
 };
 
 } // namespace tulvo

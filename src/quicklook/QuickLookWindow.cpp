@@ -3,6 +3,7 @@
 #include "core/RegularFile.h"
 #include "files/FileMetadata.h"
 #include "files/ImageDownsampler.h"
+#include "files/PdfDocument.h"
 #include "localization/Localizer.h"
 #include "quicklook/QuickLookThumbnail.h"
 #include "system/SecurityScopedFileAccess.h"
@@ -29,8 +30,6 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QVideoWidget>
-
-#include <poppler-qt6.h>
 
 #include <algorithm>
 
@@ -166,20 +165,16 @@ QWidget* pdfPreview(const QString& path)
     QFile file;
     if (!file.open(descriptor->fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return nullptr;
     // The document reads the file as it renders: the file stays open until the pages are drawn.
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(&file);
-    if (!document || document->isLocked() || document->numPages() < 1) return nullptr;
-    document->setRenderHint(Poppler::Document::Antialiasing, true);
-    document->setRenderHint(Poppler::Document::TextAntialiasing, true);
+    const std::unique_ptr<PdfDocument> document = PdfDocument::open(file);
+    if (!document) return nullptr;
     auto* pages = new QWidget;
     auto* layout = new QVBoxLayout(pages);
-    const int count = std::min(document->numPages(), QuickLookWindow::maxPDFPages);
+    const int count = std::min(document->pageCount(), QuickLookWindow::maxPDFPages);
     for (int index = 0; index < count; ++index) {
-        std::unique_ptr<Poppler::Page> page = document->page(index);
-        if (!page) continue;
-        const QSizeF points = page->pageSizeF();
+        const QSizeF points = document->pageSize(index);
         if (!(points.width() > 0)) continue;
         const double dpi = 72.0 * QuickLookWindow::pdfPageWidth / points.width();
-        const QImage image = page->renderToImage(dpi, dpi);
+        const QImage image = document->render(index, dpi);
         if (image.isNull()) continue;
         auto* label = new QLabel(pages);
         label->setPixmap(QPixmap::fromImage(image));

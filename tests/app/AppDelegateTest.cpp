@@ -6,6 +6,7 @@
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "core/Clock.h"
+#include "core/ModuleLoader.h"
 #include "core/SearchQuery.h"
 #include "core/UTI.h"
 #include "diagnostics/LaunchDiagnostics.h"
@@ -102,8 +103,9 @@ public:
     const RunningApplication self{kOwnPid, u"app.tulvo"_qs, u"Tulvo"_qs, 0};
 
     explicit LaunchPlatform(std::shared_ptr<InstalledApplications> installed)
-        : m_display(
-              std::make_shared<X11PlatformServices>(shippedLocalization(), u":4242"_qs, std::move(installed)))
+        : m_display(std::make_shared<X11PlatformServices>(
+              shippedLocalization(), u":4242"_qs, std::move(installed),
+              std::make_shared<ModuleLoader>(QStringLiteral(TULVO_MODULE_DIR))))
     {
     }
 

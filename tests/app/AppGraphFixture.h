@@ -44,21 +44,30 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 
 namespace tulvo::testing {
 
 namespace app_graph_test {
 
-// An engine with English data that reads nothing.
+// An engine with English data that reads nothing, counting what it is asked (the real one is loaded
+// by its first question).
 class FakeOCREngine final : public OCREngine {
 public:
-    std::optional<QStringList> installedLanguages() override { return QStringList{u"eng"_qs}; }
+    std::optional<QStringList> installedLanguages() override
+    {
+        ++questions;
+        return QStringList{u"eng"_qs};
+    }
     std::expected<std::vector<OCREngineLine>, OCREngineError> recognize(const QImage&,
                                                                         const QStringList&) override
     {
+        ++questions;
         return std::vector<OCREngineLine>{};
     }
+
+    std::atomic<int> questions = 0;
 };
 
 class NoCodes final : public CodeDetecting {
@@ -185,7 +194,9 @@ public:
     std::shared_ptr<OCREngine> makeOCREngine() override
     {
         ++opened["ocrEngine"];
-        return std::make_shared<FakeOCREngine>();
+        auto made = std::make_shared<FakeOCREngine>();
+        ocrEngine = made;
+        return made;
     }
     std::shared_ptr<CodeDetecting> makeCodeDetector() override
     {
@@ -198,6 +209,7 @@ public:
     const RunningApplication editor{100, u"com.example.editor"_qs, u"Editor"_qs, 0};
 
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<FakeOCREngine> ocrEngine;
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<FakeInstalledApplications> installed = std::make_shared<FakeInstalledApplications>();
     QString pasteboardError;

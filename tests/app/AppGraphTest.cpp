@@ -69,12 +69,17 @@ TEST_F(AppGraphTest, EachServiceIsMadeOnceOverTheOneClockAndMainQueue)
     for (const MainQueue* given : platform->queues)
         EXPECT_EQ(given, queue.get());
 
-    // The desktop's answers reach the permissions; the fake engine's English makes Live Text work.
+    // The desktop's answers reach the permissions; the fake engine's English makes Live Text work,
+    // asked when it is first wanted: launching asks the recognition engine nothing (the real one is
+    // loaded by its first question).
     ASSERT_NE(services.permissions, nullptr);
     EXPECT_TRUE(services.permissions->isGranted(TulvoSystemPermission::screenRecording));
     EXPECT_FALSE(services.permissions->isGranted(TulvoSystemPermission::accessibility));
+    ASSERT_NE(platform->ocrEngine, nullptr);
+    EXPECT_EQ(platform->ocrEngine->questions.load(), 0);
     ASSERT_NE(services.liveText, nullptr);
     EXPECT_TRUE(services.liveText->isSupported());
+    EXPECT_GT(platform->ocrEngine->questions.load(), 0);
 
     // One preview window, made on first use.
     const QuickLookPanelAccess panels = services.quickLookPanels();

@@ -5,6 +5,7 @@
 
 #include "app/AppServices.h"
 #include "app/X11PlatformServices.h"
+#include "core/ModuleLoader.h"
 #include "fakes/ShippedLocalization.h"
 
 #include <QString>
@@ -16,7 +17,8 @@ namespace tulvo::testing {
 inline AppServices x11AppServices(const QString& display)
 {
     std::shared_ptr<LocalizationManager> texts = shippedLocalization();
-    auto platform = std::make_shared<X11PlatformServices>(texts, display);
+    auto platform = std::make_shared<X11PlatformServices>(
+        texts, display, nullptr, std::make_shared<ModuleLoader>(QStringLiteral(TULVO_MODULE_DIR)));
     return AppServices::make(std::move(texts), std::move(platform));
 }
 

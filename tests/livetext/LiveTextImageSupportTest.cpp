@@ -1,0 +1,48 @@
+// Whether Live Text is offered: decided by the engine's availability, asked once and only when
+// first wanted (asking loads the recognition engine).
+
+#include "livetext/LiveTextImageSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace tulvo {
+
+TEST(LiveTextImageSupport, TheAvailabilityIsAskedOnceWhenFirstWanted)
+{
+    struct Case {
+        const char* name;
+        bool hasEngine;
+        std::optional<bool> available; // none: no check given
+        bool supported;
+        int asked;
+    };
+    const Case cases[] = {
+        {"no engine", false, std::nullopt, false, 0},
+        {"no engine, a check that would say yes", false, true, false, 0},
+        {"an engine without a check", true, std::nullopt, true, 0},
+        {"an engine that can be used", true, true, true, 1},
+        {"an engine that cannot", true, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<const ImageAnalysisEngine> engine =
+            c.hasEngine ? std::make_shared<const ImageAnalysisEngine>(nullptr, nullptr) : nullptr;
+        int asked = 0;
+        std::function<bool()> check;
+        if (c.available) {
+            check = [&asked, answer = *c.available] {
+                ++asked;
+                return answer;
+            };
+        }
+        const LiveTextImageSupport support(engine, check);
+        EXPECT_EQ(asked, 0) << "nothing is asked at construction";
+        for (int question = 0; question < 3; ++question) {
+            EXPECT_EQ(support.isSupported(), c.supported);
+            EXPECT_EQ(support.engine(), c.supported ? engine : nullptr);
+        }
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
+} // namespace tulvo
