@@ -129,8 +129,9 @@ protected:
         makeModel();
     }
 
-    // The view model over the store, with the features in `features`.
-    void makeModel()
+    // The view model over the store, with the features in `features`; `settle`: once the store has
+    // answered its first requests (otherwise they wait in the executor, as just after launch).
+    void makeModel(bool settle = true)
     {
         PanelServices services;
         services.store = store;
@@ -140,7 +141,7 @@ protected:
         services.executor = executor;
         services.memoryPressure = memoryPressure;
         model = std::make_unique<ClipboardPanelViewModel>(std::move(services), requests.requests(features));
-        pump();
+        if (settle) pump();
     }
 
     void TearDown() override
@@ -775,6 +776,94 @@ TEST_F(PanelWindowX11Test, AnOpenRowMenuTakesTheKeys)
     EXPECT_TRUE(controller->isPanelVisible());
 }
 
+// The rows the list listed when the first event of a type reached the object it watches.
+class RowsWitness final : public QObject {
+public:
+    RowsWitness(const ClipboardPanelViewModel& model, QEvent::Type type) : m_model(model), m_type(type) {}
+    std::optional<std::size_t> rows;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == m_type && !rows) rows = m_model.items().size();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const ClipboardPanelViewModel& m_model;
+    QEvent::Type m_type;
+};
+
+// Opened just after launch, before the store has listed the history, the panel waits for the first
+// page and comes on screen with it: its first frame has the rows.
+TEST_F(PanelWindowX11Test, TheFirstFrameHasTheRowsAlsoJustAfterLaunch)
+{
+    store->addTextClips(1, 30);
+    makeModel(false);
+    ASSERT_FALSE(model->isListLoaded());
+    // The panel's content is watched from the moment it is made.
+    RowsWitness atShow(*model, QEvent::Show);
+    RowsWitness atFirstPaint(*model, QEvent::Paint);
+    QPointer<ClipboardPanelView> root;
+    makeController([&](ClipboardPanelViewModel& viewModel) {
+        auto view = std::make_unique<ClipboardPanelView>(viewModel);
+        view->installEventFilter(&atShow);
+        view->listPane()->viewport()->installEventFilter(&atFirstPaint);
+        root = view.get();
+        return view;
+    });
+    controller->openPanel();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(controller->panelIsOpening());
+    EXPECT_FALSE(controller->isPanelVisible());
+
+    ASSERT_TRUE(eventually([&] { return atFirstPaint.rows.has_value(); }));
+    EXPECT_EQ(atShow.rows, std::optional<std::size_t>(30));
+    EXPECT_EQ(atFirstPaint.rows, std::optional<std::size_t>(30));
+    EXPECT_TRUE(controller->isPanelVisible());
+    EXPECT_FALSE(controller->panelIsOpening());
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+    ASSERT_TRUE(root);
+    root->removeEventFilter(&atShow);
+    root->listPane()->viewport()->removeEventFilter(&atFirstPaint);
+}
+
+// A store that does not answer holds the panel back only so long; the hotkey pressed again meanwhile
+// leaves it closed.
+TEST_F(PanelWindowX11Test, APanelWaitingForTheHistoryComesAfterTheLimitOrNotAtAllWhenToggledAgain)
+{
+    store->addTextClips(1, 3);
+    // The store's answers go to a queue of the model's own that the test never runs.
+    auto modelClock = std::make_shared<ManualClock>();
+    PanelServices services;
+    services.store = store;
+    services.settings = settingsService.get();
+    services.clock = modelClock;
+    services.mainQueue = std::make_shared<ManualMainQueue>(modelClock);
+    services.executor = executor;
+    model = std::make_unique<ClipboardPanelViewModel>(std::move(services), requests.requests(features));
+    makeController();
+    controller->togglePanel();
+    ASSERT_TRUE(controller->panelIsOpening());
+    controller->togglePanel();
+    EXPECT_FALSE(controller->panelIsOpening());
+    clock->advance(PanelWindowController::kFirstPageWaitSeconds);
+    mainQueue->runPending();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller->isPanelVisible());
+
+    controller->togglePanel();
+    ASSERT_TRUE(controller->panelIsOpening());
+    clock->advance(PanelWindowController::kFirstPageWaitSeconds / 2);
+    mainQueue->runPending();
+    EXPECT_FALSE(controller->isPanelVisible());
+    clock->advance(PanelWindowController::kFirstPageWaitSeconds / 2);
+    mainQueue->runPending();
+    EXPECT_TRUE(controller->isPanelVisible());
+    EXPECT_FALSE(controller->panelIsOpening());
+    EXPECT_TRUE(model->items().empty());
+}
+
 // Counts the events of one type that reach an object: the sentinel that the server's event arrived.
 class EventCounter final : public QObject {
 public:
@@ -828,6 +917,48 @@ TEST_F(PanelWindowX11Test, TheMoreMenuOpensAsAPopupStaysOpenOnAClickAndClosesWit
     ASSERT_TRUE(eventually([&] { return !controller->isPanelVisible(); }));
     EXPECT_FALSE(more->isMenuOpen());
     EXPECT_EQ(openMenu(), nullptr);
+}
+
+// The panel reopened under a pointer that rests where the "..." button appears: the server's entry
+// reaches the button and opens nothing, so Escape pressed at once closes the panel (a menu opened by
+// that entry would take the key); the pointer's first move opens the menu.
+TEST_F(PanelWindowX11Test, APanelReopenedUnderARestingPointerOpensNoMenuAndEscapeClosesIt)
+{
+    store->addTextClips(1, 2);
+    pump();
+    ClipboardPanelView* root = openPanelView();
+    ASSERT_NE(root, nullptr);
+    PreviewMoreMenu* more = root->previewPane()->bottomBar()->moreMenu();
+    ASSERT_TRUE(eventually([&] { return more->isVisible(); }));
+    const QPoint button = more->mapToGlobal(more->rect().center());
+    controller->hide();
+    ASSERT_TRUE(eventually([&] { return !controller->isPanelVisible(); }));
+    xdotool({QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y())});
+    ASSERT_TRUE(eventually([&] { return QCursor::pos() == button; }));
+
+    EventCounter entries(QEvent::Enter);
+    more->installEventFilter(&entries);
+    const auto reopen = [&] {
+        const int before = entries.seen;
+        controller->openPanel();
+        return eventually([&] { return activeWindow() == panelWindowID() && entries.seen > before; });
+    };
+    ASSERT_TRUE(reopen());
+    ASSERT_EQ(more->mapToGlobal(more->rect().center()), button) << "the panel opened elsewhere";
+    pump();
+    EXPECT_EQ(openMenu(), nullptr);
+    EXPECT_FALSE(more->isMenuOpen());
+    EXPECT_TRUE(more->isHovered());
+    pressKey(QStringLiteral("Escape"));
+    ASSERT_TRUE(eventually([&] { return !controller->isPanelVisible(); }));
+
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(openMenu(), nullptr);
+    xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("1"),
+             QStringLiteral("0")});
+    ASSERT_TRUE(eventually([&] { return openMenu() != nullptr; }));
+    EXPECT_EQ(openMenu(), more->currentMenu());
+    more->removeEventFilter(&entries);
 }
 
 } // namespace tulvo::window_testing
