@@ -93,6 +93,8 @@ PreviewHoverMenuButton::PreviewHoverMenuButton(std::shared_ptr<MainQueue> mainQu
     : QWidget(parent), m_mainQueue(std::move(mainQueue))
 {
     setAttribute(Qt::WA_Hover);
+    // The pointer's moves over the button are what open the menu (see enterEvent).
+    setMouseTracking(true);
     setFixedSize(sizeHint());
     setCursor(Qt::ArrowCursor);
 }
@@ -237,8 +239,16 @@ void PreviewHoverMenuButton::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
     if (m_waitForLeave) return;
+    // An entry alone opens nothing: the window system also reports one when the panel appears
+    // under a pointer that rests where the button is. The menu waits for the pointer to move.
     m_hovered = true;
     update();
+}
+
+void PreviewHoverMenuButton::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+    if (m_waitForLeave || !m_hovered) return;
     showMenu();
 }
 

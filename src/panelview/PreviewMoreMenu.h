@@ -2,14 +2,16 @@
 
 // The last control of the preview's bottom strip: a square button with an ellipsis that opens the
 // clip's menu of further actions (view, copy, save to a file, paste as text, the abbreviation,
-// delete) as soon as the pointer enters it, or on a click, and closes the menu again once the pointer
-// has left both the button and the menu.
+// delete) as soon as the pointer moves onto it, or on a click, and closes the menu again once the
+// pointer has left both the button and the menu. A pointer that rests where the button appears (the
+// panel opened under it) opens nothing until it moves.
 //
 //   - PreviewMoreMenuModel: the menu's items as data (the entries of the row menu's model), built
 //     from facts read once when the menu opens, and the operation each runs on the panel's selected
 //     clip, which is the clip the strip shows.
-//   - PreviewHoverMenuButton: the button. Idle (no fill, secondary glyph); open (hover fill, primary
-//     glyph) from the moment the pointer enters or clicks it until the menu closes for any reason.
+//   - PreviewHoverMenuButton: the button. Idle (no fill, secondary glyph); hovered (hover fill,
+//     primary glyph) while the pointer is over it; open from the moment the pointer moves over it or
+//     clicks it until the menu closes for any reason.
 //     While the menu is open a check every 0.05 seconds closes it when the pointer is neither over
 //     the button nor over the menu, each grown by 4 points (so the gap between them can be crossed).
 //     After the menu has closed the button opens it again only once the pointer has left and come
@@ -117,6 +119,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:

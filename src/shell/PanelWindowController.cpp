@@ -289,6 +289,22 @@ void PanelWindowController::showPanel()
 {
     if (!m_panel) m_panel = makePanel();
     PanelWindow& panel = *m_panel;
+    // Whatever can be done before the window is on the screen is: once it is mapped the main thread
+    // should be free to paint it.
+    if (m_keyFilter) m_keyFilter->install();
+    m_services.viewModel->prepareForPanelShow();
+    // The desktop-wide click watcher opens a connection of its own, which takes tens of
+    // milliseconds on a busy desktop: it starts once the first frame is painted.
+    if (panel.isVisible()) {
+        startClickWatcher();
+    } else {
+        connect(
+            &panel, &PanelWindow::exposed, this,
+            [this] {
+                if (isPanelVisible() && !m_panelIsHiding) startClickWatcher();
+            },
+            Qt::SingleShotConnection);
+    }
     if (panel.isBar()) {
         const PanelRect target = barFrame(std::nullopt);
         const bool wasVisible = panel.isVisible();
@@ -322,9 +338,6 @@ void PanelWindowController::showPanel()
         panel.show();
         activatePanel();
     }
-    if (m_keyFilter) m_keyFilter->install();
-    startClickWatcher();
-    m_services.viewModel->prepareForPanelShow();
     Q_EMIT panelShown();
 }
 

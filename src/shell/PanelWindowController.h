@@ -53,8 +53,8 @@ struct PanelWindowServices {
     // handing the keyboard over (Qt's own activation request is used for the panel).
     ApplicationControl* applications = nullptr;
     // The desktop-wide watcher whose mouse-down events close the panel when they land outside it;
-    // none: clicks elsewhere do not close it. A watcher of its own: it is started on show and
-    // stopped on hide.
+    // none: clicks elsewhere do not close it. A watcher of its own: it is started once the shown
+    // panel has painted its first frame, and stopped on hide.
     KeyEventMonitoring* clickWatcher = nullptr;
     // The panel's content over the view model; none: an empty placeholder.
     std::function<std::unique_ptr<QWidget>(ClipboardPanelViewModel&)> makeRootView;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,15 @@ void sendEnter(QWidget& widget)
     QCoreApplication::sendEvent(&widget, &enter);
 }
 
+// The pointer moving onto the widget: the entry, then the move that brought it.
+void movePointerOnto(QWidget& widget)
+{
+    sendEnter(widget);
+    QMouseEvent move(QEvent::MouseMove, QPointF(6, 5), widget.mapToGlobal(QPointF(6, 5)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &move);
+}
+
 void sendLeave(QWidget& widget)
 {
     QEvent leave(QEvent::Leave);
@@ -58,7 +68,8 @@ TEST(PreviewMoreMenuModelTest, ItemsWithAndWithoutTextExpansionAndThePreviewWind
         std::vector<std::string> expected;
     };
     const std::string view = "menu.view [Ctrl+I] eye";
-    const std::vector<std::string> rest{"menu.copy doc.on.doc", "menu.saveToFile [Ctrl+D] square.and.arrow.down",
+    const std::vector<std::string> rest{"menu.copy doc.on.doc",
+                                        "menu.saveToFile [Ctrl+D] square.and.arrow.down",
                                         "menu.pasteAsText [Ctrl+Return] text.alignleft"};
     const auto with = [&](std::vector<std::string> tail, bool viewer = true) {
         std::vector<std::string> lines;
@@ -168,19 +179,19 @@ protected:
     QPoint pointer;
 };
 
-TEST_F(PreviewMoreMenuTest, EnteringOpensOneMenuThatClosesOnceThePointerHasLeftBoth)
+TEST_F(PreviewMoreMenuTest, ThePointerMovingOnOpensOneMenuThatClosesOnceThePointerHasLeftBoth)
 {
     select(2);
     pointer = buttonCentre();
-    sendEnter(*button);
+    movePointerOnto(*button);
     ASSERT_TRUE(button->isMenuOpen());
     QMenu* menu = button->currentMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(button->isHovered());
     EXPECT_NE(actionTitled(u"menu.saveToFile"_qs), nullptr);
 
-    // Entering again, or clicking, while it is open builds no second menu.
-    sendEnter(*button);
+    // Moving on again, or clicking, while it is open builds no second menu.
+    movePointerOnto(*button);
     QTest::mouseClick(button.get(), Qt::LeftButton);
     EXPECT_EQ(button->currentMenu(), menu);
 
@@ -205,7 +216,7 @@ TEST_F(PreviewMoreMenuTest, AfterAnItemTheButtonIsIdleAndWaitsForTheNextEntry)
 {
     select(2);
     pointer = buttonCentre();
-    sendEnter(*button);
+    movePointerOnto(*button);
     QAction* paste = actionTitled(u"menu.pasteAsText"_qs);
     ASSERT_NE(paste, nullptr);
     paste->trigger();
@@ -216,16 +227,39 @@ TEST_F(PreviewMoreMenuTest, AfterAnItemTheButtonIsIdleAndWaitsForTheNextEntry)
     EXPECT_FALSE(button->isMenuOpen());
     EXPECT_FALSE(button->isHovered()) << "idle although the pointer is still over it";
 
-    // The pointer is still over the button: the entry that follows the menu's closing opens nothing.
-    sendEnter(*button);
+    // The pointer is still over the button: its moves after the menu's closing open nothing.
+    movePointerOnto(*button);
     EXPECT_FALSE(button->isMenuOpen());
     sendLeave(*button);
-    sendEnter(*button);
+    movePointerOnto(*button);
     EXPECT_TRUE(button->isMenuOpen()) << "leaving and coming back opens it again";
     button->currentMenu()->close();
 
     // A click opens it at once, too.
     QTest::mouseClick(button.get(), Qt::LeftButton);
+    EXPECT_TRUE(button->isMenuOpen());
+    button->currentMenu()->close();
+}
+
+// The window system reports an entry also when the panel appears under a pointer that rests where
+// the button is: that entry lights the button and opens nothing, the pointer's first move opens it.
+TEST_F(PreviewMoreMenuTest, AnEntryWithoutAMoveOpensNothing)
+{
+    select(2);
+    int menusMade = 0;
+    button->setMenuFactory([&] {
+        ++menusMade;
+        return button->makeMenu();
+    });
+    pointer = buttonCentre();
+    sendEnter(*button);
+    clock->advance(0.05);
+    EXPECT_EQ(menusMade, 0);
+    EXPECT_FALSE(button->isMenuOpen());
+    EXPECT_TRUE(button->isHovered());
+
+    movePointerOnto(*button);
+    EXPECT_EQ(menusMade, 1);
     EXPECT_TRUE(button->isMenuOpen());
     button->currentMenu()->close();
 }
@@ -291,7 +325,7 @@ TEST_F(PreviewMoreMenuTest, RendersInLightAndDark)
     for (const bool dark : {false, true}) {
         button->setTheme(PanelTheme(dark));
         pointer = buttonCentre();
-        sendEnter(*button);
+        movePointerOnto(*button);
         ASSERT_TRUE(button->isMenuOpen());
         const QString name = dark ? u"dark"_qs : u"light"_qs;
         EXPECT_TRUE(button->grab().toImage().save(folder + u"/preview-more-button-"_qs + name + u".png"_qs));

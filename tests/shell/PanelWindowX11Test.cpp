@@ -830,4 +830,49 @@ TEST_F(PanelWindowX11Test, TheMoreMenuOpensAsAPopupStaysOpenOnAClickAndClosesWit
     EXPECT_EQ(openMenu(), nullptr);
 }
 
+// The panel reopened under a pointer that rests where the "..." button appears: the server's entry
+// reaches the button and opens nothing, so Escape pressed at once closes the panel (a menu opened by
+// that entry would take the key); the pointer's first move opens the menu.
+TEST_F(PanelWindowX11Test, APanelReopenedUnderARestingPointerOpensNoMenuAndEscapeClosesIt)
+{
+    store->addTextClips(1, 2);
+    pump();
+    ClipboardPanelView* root = openPanelView();
+    ASSERT_NE(root, nullptr);
+    PreviewMoreMenu* more = root->previewPane()->bottomBar()->moreMenu();
+    ASSERT_TRUE(eventually([&] { return more->isVisible(); }));
+    const QPoint button = more->mapToGlobal(more->rect().center());
+    controller->hide();
+    ASSERT_TRUE(eventually([&] { return !controller->isPanelVisible(); }));
+    xdotool({QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y())});
+    ASSERT_TRUE(eventually([&] { return QCursor::pos() == button; }));
+
+    EventCounter entries(QEvent::Enter);
+    more->installEventFilter(&entries);
+    const auto reopen = [&] {
+        const int before = entries.seen;
+        controller->openPanel();
+        return eventually([&] { return activeWindow() == panelWindowID() && entries.seen > before; });
+    };
+    ASSERT_TRUE(reopen());
+    ASSERT_EQ(more->mapToGlobal(more->rect().center()), button) << "the panel opened elsewhere";
+    pump();
+    EXPECT_EQ(openMenu(), nullptr);
+    EXPECT_FALSE(more->isMenuOpen());
+    EXPECT_TRUE(more->isHovered());
+    pressKey(QStringLiteral("Escape"));
+    ASSERT_TRUE(eventually([&] { return !controller->isPanelVisible(); }));
+
+    // Open again (whether the server reports another entry depends on what Qt last saw of the
+    // pointer): its first move opens the menu.
+    controller->openPanel();
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+    EXPECT_EQ(openMenu(), nullptr);
+    xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("1"),
+             QStringLiteral("0")});
+    ASSERT_TRUE(eventually([&] { return openMenu() != nullptr; }));
+    EXPECT_EQ(openMenu(), more->currentMenu());
+    more->removeEventFilter(&entries);
+}
+
 } // namespace tulvo::window_testing
