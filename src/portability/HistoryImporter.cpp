@@ -45,29 +45,55 @@ private:
     ZipArchiveReader::Entry m_entry;
 };
 
+HistoryManifestReader::Limits manifestLimits(const HistoryImportLimits& limits)
+{
+    return {.maxManifestBytes = limits.maxManifestBytes,
+            .maxValueBytes = limits.maxManifestValueBytes,
+            .maxItemBytes = limits.maxManifestItemBytes,
+            .maxDepth = limits.maxManifestDepth,
+            .maxItems = limits.maxItems};
+}
+
+std::optional<HistoryArchiveError> capError(HistoryManifestReader::Error::Kind kind)
+{
+    using Kind = HistoryManifestReader::Error::Kind;
+    switch (kind) {
+    case Kind::tooLarge: return HistoryArchiveError::manifestTooLarge;
+    case Kind::valueTooLarge:
+    case Kind::itemTooLarge: return HistoryArchiveError::manifestItemTooLarge;
+    case Kind::tooDeep: return HistoryArchiveError::manifestTooDeep;
+    case Kind::tooManyItems: return HistoryArchiveError::tooManyItems;
+    case Kind::invalid:
+    case Kind::stopped:
+    case Kind::unreadable: break;
+    }
+    return std::nullopt;
+}
+
 // Reads the manifest once through, handing each item to `onItem`. The errors are the import's.
 std::expected<HistoryManifestReader::Header, Failure>
-readManifest(const ZipArchiveReader& archive, std::int64_t maxBytes,
+readManifest(const ZipArchiveReader& archive, const HistoryImportLimits& limits,
              const HistoryManifestReader::ItemHandler& onItem, const std::stop_token& stop)
 {
-    auto entry = archive.openEntry(QString(ArchiveEntryNames::manifest), maxBytes);
+    // The declared size is a claim: the reader counts the bytes as they are inflated as well.
+    auto entry = archive.openEntry(QString(ArchiveEntryNames::manifest), limits.maxManifestBytes);
     if (!entry) {
         if (entry.error().kind == ZipArchiveReader::Error::Kind::tooLarge)
-            return std::unexpected(archiveError(HistoryArchiveError::malformedManifest));
+            return std::unexpected(archiveError(HistoryArchiveError::manifestTooLarge));
         return std::unexpected(Failure{Failure::Zip{entry.error().message}});
     }
     if (!*entry) return std::unexpected(archiveError(HistoryArchiveError::missingManifest));
     ManifestPieces pieces(std::move(**entry));
-    auto header = HistoryManifestReader::read(pieces.source(), onItem);
+    auto header = HistoryManifestReader::read(pieces.source(), onItem, manifestLimits(limits));
     if (pieces.error) {
         if (pieces.error->kind == ZipArchiveReader::Error::Kind::tooLarge)
-            return std::unexpected(archiveError(HistoryArchiveError::malformedManifest));
+            return std::unexpected(archiveError(HistoryArchiveError::manifestTooLarge));
         return std::unexpected(Failure{Failure::Zip{pieces.error->message}});
     }
     if (!header) {
-        if (header.error().debugDescription == HistoryManifestReader::stoppedDescription &&
-            stop.stop_requested())
+        if (header.error().kind == HistoryManifestReader::Error::Kind::stopped && stop.stop_requested())
             return std::unexpected(Failure{Failure::Cancelled{}});
+        if (const auto cap = capError(header.error().kind)) return std::unexpected(archiveError(*cap));
         return std::unexpected(archiveError(HistoryArchiveError::malformedManifest));
     }
     if (header->version > HistoryManifest::currentVersion)
@@ -149,7 +175,7 @@ public:
 
         auto outcome =
             m_store.importHistory(capturedClip(item, std::move(representations), std::move(thumbnail)),
-                                 item.createdAt, item.lastUsedAt, item.isSnippet, item.customTitle);
+                                  item.createdAt, item.lastUsedAt, item.isSnippet, item.customTitle);
         if (!outcome) {
             ++summary.failed;
             return;
@@ -223,7 +249,7 @@ HistoryImporter::importFrom(const QString& path, const std::optional<QString>& p
 
     // First pass: the whole manifest is checked before anything is stored.
     auto checked = readManifest(
-        *archive, m_limits.maxManifestBytes,
+        *archive, m_limits,
         [&](std::int64_t, HistoryManifest::Item&& item) {
             return !stop.stop_requested() && entriesAcceptable(*archive, m_limits.maxEntryBytes, item);
         },
@@ -236,7 +262,7 @@ HistoryImporter::importFrom(const QString& path, const std::optional<QString>& p
     Run run(*m_store, *archive, m_limits.maxEntryBytes,
             m_store->snippetFolders().value_or(std::vector<SnippetFolder>()));
     auto stored = readManifest(
-        *archive, m_limits.maxManifestBytes,
+        *archive, m_limits,
         [&](std::int64_t index, HistoryManifest::Item&& item) {
             if (stop.stop_requested()) return false;
             run.add(item);
