@@ -397,6 +397,20 @@ std::expected<void, BoundedJsonReader::Error> BoundedJsonReader::feed(const char
         m_offset = m_limits.maxDocumentBytes;
         return fail(Error::Kind::documentTooLarge);
     }
+    // Where whitespace may come: between tokens, not inside one (nor between the halves of a
+    // surrogate pair).
+    const auto betweenTokens = [](State state) {
+        switch (state) {
+        case State::value:
+        case State::valueOrEnd:
+        case State::keyOrEnd:
+        case State::key:
+        case State::colon:
+        case State::separator:
+        case State::done: return true;
+        default: return false;
+        }
+    };
     const char* const end = data + size;
     for (const char* at = data; at < end;) {
         // The common runs in bulk: whitespace between tokens, plain ASCII inside a string.
@@ -411,8 +425,7 @@ std::expected<void, BoundedJsonReader::Error> BoundedJsonReader::feed(const char
                 at = run;
                 continue;
             }
-        } else if (m_state != State::number && m_state != State::literal && m_state != State::unicode &&
-                   m_state != State::escape && m_state != State::string) {
+        } else if (betweenTokens(m_state)) {
             const char* run = at;
             while (run < end && bounded_json_reader_impl::isWhitespace(*run))
                 ++run;

@@ -135,12 +135,14 @@ CapturedClip capturedClip(const HistoryManifest::Item& item, std::vector<Represe
     return clip;
 }
 
-// Stores the items one by one, in order.
+// Stores the items in order, in batches of many clips per store call (one transaction each).
+// Progress is reported, and the summary counted, item by item once its batch is stored.
 class Run {
 public:
-    Run(ClipStore& store, const ZipArchiveReader& archive, std::int64_t maxEntryBytes,
-        std::vector<SnippetFolder> folders)
-        : m_store(store), m_archive(archive), m_maxEntryBytes(maxEntryBytes), m_resolver(folders)
+    Run(ClipStore& store, const ZipArchiveReader& archive, const HistoryImportLimits& limits,
+        std::vector<SnippetFolder> folders, std::int64_t total, const HistoryImporter::Progress& progress)
+        : m_store(store), m_archive(archive), m_limits(limits), m_resolver(folders), m_total(total),
+          m_progress(progress)
     {
     }
 
@@ -148,63 +150,112 @@ public:
 
     void add(const HistoryManifest::Item& item)
     {
+        Pending pending{.clip = std::nullopt,
+                        .isSnippet = item.isSnippet,
+                        .folder = item.snippetFolder,
+                        .abbreviation = item.abbreviation,
+                        .expansionEnabled = item.expansionEnabled};
         std::vector<Representation> representations;
         representations.reserve(item.representations.size());
+        std::int64_t bytes = 0;
+        bool readable = true;
         for (const HistoryManifest::Rep& rep : item.representations) {
             if (rep.inlineData) {
+                bytes += rep.inlineData->size();
                 representations.push_back({rep.uti, *rep.inlineData});
                 continue;
             }
             if (!rep.ref) continue;
-            auto bytes = m_archive.read(*rep.ref, m_maxEntryBytes);
-            if (!bytes) {
-                ++summary.failed;
-                return;
+            auto read = m_archive.read(*rep.ref, m_limits.maxEntryBytes);
+            if (!read) {
+                readable = false;
+                break;
             }
-            if (*bytes) representations.push_back({rep.uti, std::move(**bytes)});
+            if (*read) {
+                bytes += (*read)->size();
+                representations.push_back({rep.uti, std::move(**read)});
+            }
         }
-        if (representations.empty()) {
-            ++summary.failed;
-            return;
+        if (readable && !representations.empty()) {
+            std::optional<QByteArray> thumbnail;
+            if (item.thumb) {
+                if (auto read = m_archive.read(*item.thumb, m_limits.maxEntryBytes); read && *read) {
+                    bytes += (*read)->size();
+                    thumbnail = std::move(**read);
+                }
+            }
+            pending.clip = m_clips.size();
+            m_clips.push_back({capturedClip(item, std::move(representations), std::move(thumbnail)),
+                               item.createdAt, item.lastUsedAt, item.isSnippet, item.customTitle});
+            m_bytes += bytes;
         }
-        std::optional<QByteArray> thumbnail;
-        if (item.thumb) {
-            if (auto bytes = m_archive.read(*item.thumb, m_maxEntryBytes); bytes && *bytes)
-                thumbnail = std::move(**bytes);
-        }
+        m_pending.push_back(std::move(pending));
+        if (std::int64_t(m_pending.size()) >= m_limits.batchItems || m_bytes >= m_limits.batchBytes) flush();
+    }
 
-        auto outcome =
-            m_store.importHistory(capturedClip(item, std::move(representations), std::move(thumbnail)),
-                                  item.createdAt, item.lastUsedAt, item.isSnippet, item.customTitle);
-        if (!outcome) {
+    // Stores the batch, then counts and reports its items in order.
+    void flush()
+    {
+        if (m_pending.empty()) return;
+        const std::vector<StoreResult<ImportOutcome>> outcomes = m_store.importHistoryBatch(m_clips);
+        for (const Pending& pending : m_pending) {
+            count(pending,
+                  pending.clip && *pending.clip < outcomes.size() ? &outcomes[*pending.clip] : nullptr);
+            ++m_done;
+            if (m_progress) m_progress(m_done, m_total);
+        }
+        m_pending.clear();
+        m_clips.clear();
+        m_bytes = 0;
+    }
+
+private:
+    // An item read from the manifest, waiting for its batch to be stored.
+    struct Pending {
+        std::optional<std::size_t> clip; // none: its payloads could not be read, or it has none left
+        bool isSnippet = false;
+        std::optional<QString> folder;
+        std::optional<QString> abbreviation;
+        std::optional<bool> expansionEnabled;
+    };
+
+    void count(const Pending& pending, const StoreResult<ImportOutcome>* outcome)
+    {
+        if (!outcome || !*outcome) {
             ++summary.failed;
             return;
         }
-        const ClipItem* inserted = outcome->insertedClip();
+        const ClipItem* inserted = (*outcome)->insertedClip();
         if (!inserted) {
             ++summary.skipped;
             return;
         }
         ++summary.inserted;
-        if (item.isSnippet) applySnippetSettings(item, inserted->id);
+        if (pending.isSnippet) applySnippetSettings(pending, inserted->id);
     }
 
-private:
     // Failures leave the clip stored without the setting.
-    void applySnippetSettings(const HistoryManifest::Item& item, ClipStore::ClipID id)
+    void applySnippetSettings(const Pending& pending, ClipStore::ClipID id)
     {
-        if (const auto folderID = m_resolver.folderID(item.snippetFolder, m_store))
+        if (const auto folderID = m_resolver.folderID(pending.folder, m_store))
             (void)m_store.setSnippetFolder({id}, *folderID);
         // An archive from elsewhere adds no live trigger unless it says so: an entry without the
         // switch keeps its abbreviation switched off, for the user to turn on.
-        if (item.abbreviation && !item.abbreviation->isEmpty())
-            (void)m_store.setTextExpansion(id, *item.abbreviation, item.expansionEnabled.value_or(false));
+        if (pending.abbreviation && !pending.abbreviation->isEmpty())
+            (void)m_store.setTextExpansion(id, *pending.abbreviation,
+                                           pending.expansionEnabled.value_or(false));
     }
 
     ClipStore& m_store;
     const ZipArchiveReader& m_archive;
-    std::int64_t m_maxEntryBytes;
+    const HistoryImportLimits& m_limits;
     SnippetFolderNameResolver m_resolver;
+    std::int64_t m_total;
+    const HistoryImporter::Progress& m_progress;
+    std::vector<Pending> m_pending;
+    std::vector<HistoryImportClip> m_clips;
+    std::int64_t m_bytes = 0;
+    std::int64_t m_done = 0;
 };
 
 } // namespace history_importer_impl
@@ -259,18 +310,18 @@ HistoryImporter::importFrom(const QString& path, const std::optional<QString>& p
     const std::int64_t total = checked->itemCount;
     if (progress) progress(0, total);
 
-    Run run(*m_store, *archive, m_limits.maxEntryBytes,
-            m_store->snippetFolders().value_or(std::vector<SnippetFolder>()));
+    Run run(*m_store, *archive, m_limits, m_store->snippetFolders().value_or(std::vector<SnippetFolder>()),
+            total, progress);
     auto stored = readManifest(
         *archive, m_limits,
-        [&](std::int64_t index, HistoryManifest::Item&& item) {
+        [&](std::int64_t, HistoryManifest::Item&& item) {
             if (stop.stop_requested()) return false;
             run.add(item);
-            if (progress) progress(index + 1, total);
             return true;
         },
         stop);
     if (!stored) return std::unexpected(stored.error());
+    run.flush();
     return run.summary;
 }
 

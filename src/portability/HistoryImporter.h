@@ -15,12 +15,15 @@
 // representation only.
 //
 // A sealed file is opened into a private 0700 folder (HistoryArchiveCrypto::decryptToPrivateCopy) that is
-// removed on every path. The manifest is read as a stream, twice (check, then store), so memory
-// holds one item at a time whatever the archive's size.
+// removed on every path. The manifest is read as a stream, twice (check, then store), within the
+// manifest's caps, so the manifest takes the memory of one item whatever the archive's size.
+//
+// The clips are stored in batches (HistoryImportLimits::batchItems, one transaction each), so that
+// memory holds one batch and the store is not asked for a transaction per clip.
 //
 // The import runs synchronously on the calling thread (a background thread); progress is reported
-// on that thread as (0, n) before the first item and (i, n) after each. A stop request ends it at the
-// next item; the clips stored before stay.
+// on that thread as (0, n) before the first item and (i, n) after each item's batch is stored. A
+// stop request ends it at the next batch; the clips stored before stay.
 
 #include "core/ClipStore.h"
 #include "portability/HistoryArchiveFailure.h"
@@ -52,6 +55,9 @@ struct HistoryImportLimits {
     std::int64_t maxManifestItemBytes = HistoryManifestReader::Limits{}.maxItemBytes;
     int maxManifestDepth = HistoryManifestReader::Limits{}.maxDepth;
     std::int64_t maxItems = HistoryManifestReader::Limits{}.maxItems;
+    // The clips are stored in batches of this many, or fewer once their payloads reach batchBytes.
+    std::int64_t batchItems = 500;
+    std::int64_t batchBytes = std::int64_t{64} * 1024 * 1024;
 };
 
 class HistoryImporter {

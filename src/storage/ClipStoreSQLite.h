@@ -92,6 +92,9 @@ public:
     StoreResult<ImportOutcome> importHistory(const CapturedClip& clip, TimePoint createdAt,
                                              TimePoint lastUsedAt, bool isSnippet,
                                              const std::optional<QString>& customTitle) override;
+    // One transaction for the whole batch, a savepoint for each clip.
+    std::vector<StoreResult<ImportOutcome>>
+    importHistoryBatch(const std::vector<HistoryImportClip>& clips) override;
     StoreResult<std::optional<ClipItem>> item(ClipID id) override;
     StoreResult<ClipPage> page(const SearchQuery& query, const std::optional<CategoryRule>& category,
                                bool manualSnippetOrder, int limit,

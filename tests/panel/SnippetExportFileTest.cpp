@@ -132,7 +132,9 @@ TEST(SnippetExportFileTest, ReadingStopsAtEachCap)
             },
             limits);
         EXPECT_EQ(read.has_value(), !test.failure.has_value());
-        if (!read && test.failure) EXPECT_EQ(read.error(), *test.failure);
+        if (!read && test.failure) {
+            EXPECT_EQ(read.error(), *test.failure);
+        }
         EXPECT_EQ(entries, test.entries);
         EXPECT_LE(offset, limits.maxFileBytes + 5);
     }

@@ -122,6 +122,8 @@ TEST(BoundedJsonReader, ReadsAndRefusesAsTheJsonLibraryDoes)
         R"(["\ud800"])",
         R"(["\udc00"])",
         R"(["\ud800\u0041"])",
+        R"(["\ud800 \udc00"])",
+        R"(["\ud800\ \udc00"])",
         "[\"tab\there\"]",
         "[\"\xc0\xaf\"]",
         "[\"\xed\xa0\x80\"]",

@@ -495,23 +495,32 @@ TEST_F(HistoryImporterTest, AnEmptyManifestReportsOnceAndAnOldVersionIsAccepted)
     EXPECT_EQ(importInto(target), (HistoryImporter::Summary{1, 0, 0}));
 }
 
-TEST_F(HistoryImporterTest, ACancelledImportStopsAtTheNextItemAndKeepsWhatWasStored)
+// A stop ends the import at the next batch: the batches stored before stay, reported item by item.
+TEST_F(HistoryImporterTest, ACancelledImportStopsAtTheNextBatchAndKeepsWhatWasStored)
 {
     writeArchive({textItem(QStringLiteral("one")), textItem(QStringLiteral("two")),
                   textItem(QStringLiteral("three"))});
-    std::stop_source stop;
-    Reports reports;
-    const auto summary = importInto(
-        target, std::nullopt,
-        [&](std::int64_t done, std::int64_t total) {
-            reports.emplace_back(done, total);
-            if (done == 1) stop.request_stop();
-        },
-        stop.get_token());
-    ASSERT_FALSE(summary.has_value());
-    EXPECT_TRUE(summary.error().isCancelled());
-    EXPECT_EQ(reports, (Reports{{0, 3}, {1, 3}}));
-    EXPECT_EQ(target.clips().size(), 1u);
+    struct Case {
+        std::int64_t batchItems;
+        Reports reports;
+        std::size_t stored;
+    };
+    for (const Case& test : {Case{1, {{0, 3}, {1, 3}}, 1}, Case{2, {{0, 3}, {1, 3}, {2, 3}}, 2}}) {
+        SCOPED_TRACE(test.batchItems);
+        TestHistory into(clock);
+        std::stop_source stop;
+        Reports reports;
+        const auto summary = importInto(into, std::nullopt,
+                                        [&](std::int64_t done, std::int64_t total) {
+                                            reports.emplace_back(done, total);
+                                            if (done == 1) stop.request_stop();
+                                        },
+                                        stop.get_token(), {.batchItems = test.batchItems});
+        ASSERT_FALSE(summary.has_value());
+        EXPECT_TRUE(summary.error().isCancelled());
+        EXPECT_EQ(reports, test.reports);
+        EXPECT_EQ(into.clips().size(), test.stored);
+    }
 }
 
 } // namespace history_importer_test
