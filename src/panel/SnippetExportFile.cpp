@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <set>
 #include <string>
 
 namespace tulvo {
@@ -49,12 +50,11 @@ public:
         case Place::inRoot:
             if (m_rootKey == "version") {
                 // Any integer will do; its value is not interpreted.
-                if (value.is_null()) {
+                m_badVersion = !value.is_null() && !value.is_number_integer();
+                if (value.is_number_integer())
+                    version = value.get<std::int64_t>();
+                else
                     version.reset();
-                    return true;
-                }
-                if (!value.is_number_integer()) return fail(Failure::invalid);
-                version = value.get<std::int64_t>();
                 return true;
             }
             if (m_rootKey == "snippets") return fail(Failure::invalid);
@@ -81,33 +81,42 @@ private:
                key == "expansionEnabled";
     }
 
+    // A known key's value of the wrong type is noted, not refused at once: as in a parsed object, a
+    // key given again replaces it, and only the last value of each key counts.
+    void markKey(bool wrongType)
+    {
+        if (wrongType)
+            m_wrongKeys.insert(m_entryKey);
+        else
+            m_wrongKeys.erase(m_entryKey);
+    }
+
     bool entryValue(Json&& value)
     {
         const auto text = [&](std::optional<QString>& into) {
-            if (value.is_null()) {
+            markKey(!value.is_null() && !value.is_string());
+            if (value.is_string())
+                into = QString::fromStdString(value.get_ref<const std::string&>());
+            else
                 into.reset();
-                return true;
-            }
-            if (!value.is_string()) return fail(Failure::invalid);
-            into = QString::fromStdString(value.get_ref<const std::string&>());
             return true;
         };
         if (m_entryKey == "text") {
-            if (!value.is_string()) return fail(Failure::invalid);
-            m_entry.text = QString::fromStdString(value.get_ref<const std::string&>());
-            m_entryHasText = true;
+            markKey(!value.is_string());
+            m_entryHasText = value.is_string();
+            m_entry.text =
+                value.is_string() ? QString::fromStdString(value.get_ref<const std::string&>()) : QString();
             return true;
         }
         if (m_entryKey == "title") return text(m_entry.title);
         if (m_entryKey == "abbreviation") return text(m_entry.abbreviation);
         if (m_entryKey == "folder") return text(m_entry.folder);
         if (m_entryKey == "expansionEnabled") {
-            if (value.is_null()) {
+            markKey(!value.is_null() && !value.is_boolean());
+            if (value.is_boolean())
+                m_entry.expansionEnabled = value.get<bool>();
+            else
                 m_entry.expansionEnabled.reset();
-                return true;
-            }
-            if (!value.is_boolean()) return fail(Failure::invalid);
-            m_entry.expansionEnabled = value.get<bool>();
         }
         return true;
     }
@@ -131,7 +140,7 @@ private:
                 m_place = Place::inSnippets;
                 return true;
             }
-            if (m_rootKey == "version") return fail(Failure::invalid);
+            if (m_rootKey == "version") m_badVersion = true;
             m_skipDepth = 1;
             return true;
         case Place::inSnippets:
@@ -139,10 +148,14 @@ private:
             if (m_count >= m_maxEntries) return fail(Failure::tooManyEntries);
             m_entry = SnippetExportEntry();
             m_entryHasText = false;
+            m_wrongKeys.clear();
             m_place = Place::inEntry;
             return true;
         case Place::inEntry:
-            if (isEntryKey(m_entryKey)) return fail(Failure::invalid);
+            if (isEntryKey(m_entryKey)) {
+                markKey(true);
+                if (m_entryKey == "text") m_entryHasText = false;
+            }
             m_skipDepth = 1;
             return true;
         }
@@ -157,14 +170,14 @@ private:
         }
         switch (m_place) {
         case Place::inEntry:
-            if (!m_entryHasText) return fail(Failure::invalid);
+            if (!m_entryHasText || !m_wrongKeys.empty()) return fail(Failure::invalid);
             m_place = Place::inSnippets;
             if (!m_onEntry(std::move(m_entry))) return fail(Failure::stopped);
             ++m_count;
             return true;
         case Place::inSnippets: m_place = Place::inRoot; return true;
-        case Place::inRoot:
-        case Place::beforeRoot: return true; // the reader ends the document here
+        case Place::inRoot: return m_badVersion ? fail(Failure::invalid) : true;
+        case Place::beforeRoot: return true;
         }
         return true;
     }
@@ -177,6 +190,8 @@ private:
     int m_skipDepth = 0;
     SnippetExportEntry m_entry;
     bool m_entryHasText = false;
+    std::set<std::string> m_wrongKeys; // known keys of the entry whose last value has the wrong type
+    bool m_badVersion = false;
     std::int64_t m_count = 0;
 };
 

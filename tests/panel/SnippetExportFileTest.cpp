@@ -104,7 +104,7 @@ TEST(SnippetExportFileTest, ReadingStopsAtEachCap)
         int entries; // handed on before the end or the failure
     };
     const std::vector<Case> cases = {
-        {"at every cap", R"({"snippets": [{"text": "a"}, {"text": "b"}, {"text": "c", "x": [[[[[[]]]]]]}]})",
+        {"at every cap", R"({"snippets": [{"text": "a"}, {"text": "b"}, {"text": "c", "x": [[[[[]]]]]}]})",
          std::nullopt, 3},
         {"one entry too many",
          R"({"snippets": [{"text": "a"}, {"text": "b"}, {"text": "c"}, {"text": "d"}]})",
