@@ -256,7 +256,8 @@ bool writeHostileArchive(const QString& path, const QByteArray& head, char fille
 }
 
 // Refusing a hostile archive: how long it takes and how much memory it takes meanwhile. The
-// argument is the mebibytes of filler in the manifest.
+// argument is the mebibytes of filler in the manifest: under the manifest's cap (512 MB) the manifest
+// is read until a cap of its content refuses it; over it, its declared size refuses it at once.
 void refuseHostileManifest(benchmark::State& state, const QByteArray& head, char filler,
                            const QByteArray& tail)
 {
@@ -293,8 +294,14 @@ void BM_RefuseManifestOfNestedArrays(benchmark::State& state)
 {
     refuseHostileManifest(state, R"({"items":[)", '[', {});
 }
-BENCHMARK(BM_RefuseManifestOfSpaces)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RefuseManifestOfSpaces)
+    ->Arg(384)
+    ->Arg(1024)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_RefuseManifestWithOneHugeString)
+    ->Arg(256)
     ->Arg(1024)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
