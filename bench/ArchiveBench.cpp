@@ -11,12 +11,17 @@
 #include "fakes/InMemoryClipStore.h"
 #include "portability/HistoryExporter.h"
 #include "portability/HistoryImporter.h"
+#include "portability/ZipArchiveWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -205,5 +210,106 @@ BENCHMARK(BM_ExportSealed) TULVO_ARCHIVE_SIZES;
 BENCHMARK(BM_ImportPlain) TULVO_ARCHIVE_SIZES;
 BENCHMARK(BM_ImportSealed) TULVO_ARCHIVE_SIZES;
 #undef TULVO_ARCHIVE_SIZES
+
+// A hostile archive: its manifest is `head`, then `fillerBytes` copies of `filler`, then `tail`,
+// made while it is written, so that a small archive inflates to a manifest of any size.
+bool writeHostileArchive(const QString& path, const QByteArray& head, char filler, std::int64_t fillerBytes,
+                         const QByteArray& tail)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool written = false;
+    {
+        auto zip = ZipArchiveWriter::open(fd);
+        const std::int64_t size = head.size() + fillerBytes + tail.size();
+        const QByteArray fill(ZipArchiveWriter::bufferSize, filler);
+        written = zip &&
+                  zip->add(QStringLiteral("manifest.json"), size,
+                           [&](std::int64_t position,
+                               std::int64_t want) -> std::expected<QByteArray, ArchiveWriteError> {
+                               QByteArray piece;
+                               while (piece.size() < want && position < size) {
+                                   const std::int64_t fillerEnd = head.size() + fillerBytes;
+                                   const std::int64_t room = want - piece.size();
+                                   if (position < head.size()) {
+                                       const auto n = std::min<std::int64_t>(room, head.size() - position);
+                                       piece.append(head.mid(position, n));
+                                       position += n;
+                                   } else if (position < fillerEnd) {
+                                       const auto n =
+                                           std::min<std::int64_t>({room, fillerEnd - position, fill.size()});
+                                       piece.append(fill.constData(), n);
+                                       position += n;
+                                   } else {
+                                       const auto n = std::min<std::int64_t>(room, size - position);
+                                       piece.append(tail.mid(position - fillerEnd, n));
+                                       position += n;
+                                   }
+                               }
+                               return piece;
+                           })
+                      .has_value() &&
+                  zip->close().has_value();
+    }
+    ::close(fd);
+    return written;
+}
+
+// Refusing a hostile archive: how long it takes and how much memory it takes meanwhile. The
+// argument is the mebibytes of filler in the manifest: under the manifest's cap (512 MB) the manifest
+// is read until a cap of its content refuses it; over it, its declared size refuses it at once.
+void refuseHostileManifest(benchmark::State& state, const QByteArray& head, char filler,
+                           const QByteArray& tail)
+{
+    BenchFolders folders;
+    if (!writeHostileArchive(folders.archive(), head, filler, state.range(0) * kMiB, tail)) {
+        state.SkipWithError("could not write the archive");
+        return;
+    }
+    auto target = std::make_shared<InMemoryClipStore>();
+    const HistoryImporter importer(target);
+    const double before = statusKiB("VmRSS");
+    resetPeakMemory();
+    for (auto _ : state) {
+        if (importer.importFrom(folders.archive(), std::nullopt))
+            state.SkipWithError("the archive was accepted");
+    }
+    const double peak = statusKiB("VmHWM");
+    state.counters["peak_growth_KiB"] = peak - before;
+    state.counters["archive_KiB"] = double(QFile(folders.archive()).size()) / 1024.0;
+}
+
+// A manifest of nothing but spaces.
+void BM_RefuseManifestOfSpaces(benchmark::State& state)
+{
+    refuseHostileManifest(state, {}, ' ', {});
+}
+// One item whose kind is a single string of the whole size.
+void BM_RefuseManifestWithOneHugeString(benchmark::State& state)
+{
+    refuseHostileManifest(state, R"({"items":[{"kind":")", 'a', R"("}],"version":1})");
+}
+// Arrays nested inside an item as deep as the filler goes.
+void BM_RefuseManifestOfNestedArrays(benchmark::State& state)
+{
+    refuseHostileManifest(state, R"({"items":[)", '[', {});
+}
+BENCHMARK(BM_RefuseManifestOfSpaces)
+    ->Arg(384)
+    ->Arg(1024)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RefuseManifestWithOneHugeString)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RefuseManifestOfNestedArrays)
+    ->Arg(48)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

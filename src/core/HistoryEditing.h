@@ -41,6 +41,15 @@ struct ImportOutcome {
     const ClipItem* insertedClip() const;
 };
 
+// One clip of a batch that importHistoryBatch stores, with what importHistory takes beside it.
+struct HistoryImportClip {
+    CapturedClip clip;
+    TimePoint createdAt = 0;
+    TimePoint lastUsedAt = 0;
+    bool isSnippet = false;
+    std::optional<QString> customTitle;
+};
+
 class HistoryEditing {
 public:
     using ClipID = std::int64_t;
@@ -57,6 +66,18 @@ public:
     virtual StoreResult<ImportOutcome> importHistory(const CapturedClip& clip, TimePoint createdAt,
                                                      TimePoint lastUsedAt, bool isSnippet,
                                                      const std::optional<QString>& customTitle) = 0;
+    // Stores each clip in order as importHistory would, in as few transactions as the store can; one
+    // outcome per clip, a failure of one clip leaving the others as they are.
+    virtual std::vector<StoreResult<ImportOutcome>>
+    importHistoryBatch(const std::vector<HistoryImportClip>& clips)
+    {
+        std::vector<StoreResult<ImportOutcome>> outcomes;
+        outcomes.reserve(clips.size());
+        for (const HistoryImportClip& clip : clips)
+            outcomes.push_back(
+                importHistory(clip.clip, clip.createdAt, clip.lastUsedAt, clip.isSnippet, clip.customTitle));
+        return outcomes;
+    }
     virtual StoreResult<void> setCustomTitle(ClipID id, const std::optional<QString>& title) = 0;
     // Files the clips under a category, or removes them from any.
     virtual StoreResult<void> setManualCategory(const ClipIDs& ids,

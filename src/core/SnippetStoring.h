@@ -24,6 +24,16 @@ namespace tulvo {
 
 class MainQueue;
 
+// One snippet of a batch that addSnippets stores.
+struct SnippetToAdd {
+    CapturedClip clip;
+    std::optional<QString> title;
+    // The folder it is filed in (an existing folder's id); none: outside any folder.
+    std::optional<QString> folderID;
+    std::optional<QString> abbreviation;
+    bool expansionEnabled = false;
+};
+
 class SnippetStoring {
 public:
     using ClipID = std::int64_t;
@@ -34,6 +44,22 @@ public:
     // Stores the clip as a snippet (or turns the live clip with the same content into one).
     virtual StoreResult<ClipItem> addSnippet(const CapturedClip& clip,
                                              const std::optional<QString>& title) = 0;
+    // Stores each snippet in order as addSnippet, then setSnippetFolder and setTextExpansion, would
+    // (a snippet the store refuses is left out; a folder or an abbreviation it refuses leaves that
+    // snippet without it), in as few transactions as the store can. The number stored.
+    virtual StoreResult<std::int64_t> addSnippets(const std::vector<SnippetToAdd>& snippets)
+    {
+        std::int64_t added = 0;
+        for (const SnippetToAdd& snippet : snippets) {
+            const auto stored = addSnippet(snippet.clip, snippet.title);
+            if (!stored) continue;
+            if (snippet.folderID) (void)setSnippetFolder({stored->id}, snippet.folderID);
+            if (snippet.abbreviation)
+                (void)setTextExpansion(stored->id, snippet.abbreviation, snippet.expansionEnabled);
+            ++added;
+        }
+        return added;
+    }
     virtual StoreResult<void> setSnippet(ClipID id, bool isSnippet) = 0;
     virtual StoreResult<void> setSnippetOrder(const ClipIDs& ids) = 0;
     // notFound, notSnippet or duplicateSnippetAbbreviation.

@@ -10,10 +10,8 @@
 #include "panel/HistoryList.h"
 #include "panel/PanelFileDialogs.h"
 #include "panel/PanelStoreCall.h"
-#include "pasteboard/PasteboardReader.h"
+#include "panel/SnippetFileImport.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <unordered_map>
 #include <utility>
 
@@ -25,31 +23,13 @@ const QString kFileCouldNotSave = QStringLiteral("toast.couldNotSave");
 const QString kTransferSaved = QStringLiteral("toast.saved");
 const QString kTransferImportFailed = QStringLiteral("toast.importFailed");
 const QString kTransferImportTooLarge = QStringLiteral("toast.importTooLarge");
+const QString kTransferImportTooMany = QStringLiteral("toast.importTooManySnippets");
+const QString kTransferImportTooDeep = QStringLiteral("toast.importTooDeep");
 const QString kTransferImportedSnippets = QStringLiteral("toast.importedSnippets");
 
 QStringList jsonFilters()
 {
     return {QStringLiteral("JSON (*.json)")};
-}
-
-enum class ReadOutcome { read, unreadable, tooLarge };
-struct ReadFile {
-    ReadOutcome outcome = ReadOutcome::unreadable;
-    std::optional<SnippetExportFile> file;
-};
-
-ReadFile readSnippetFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    // The size on disk first, then a read that cannot go past the cap whatever the file does.
-    if (file.size() > SnippetTransfer::kMaxImportFileBytes) return {ReadOutcome::tooLarge, {}};
-    const QByteArray bytes = file.read(SnippetTransfer::kMaxImportFileBytes + 1);
-    if (bytes.size() > SnippetTransfer::kMaxImportFileBytes) return {ReadOutcome::tooLarge, {}};
-    if (file.error() != QFileDevice::NoError) return {};
-    auto decoded = SnippetExportFile::decoded(bytes);
-    if (!decoded) return {};
-    return {ReadOutcome::read, std::move(decoded)};
 }
 
 } // namespace
@@ -130,18 +110,25 @@ void SnippetTransfer::importSnippets()
     request.nameFilters = jsonFilters();
     m_services.showDialog(false, request, m_lifetime.bind([this](std::optional<QString> path) {
         if (!path) return;
-        runStoreCall<ReadFile>([this](std::function<void()> work) { m_work.async(std::move(work)); },
-                               m_services.store, m_services.mainQueue, m_lifetime,
-                               [path = *path](ClipStore&) { return readSnippetFile(path); },
-                               [this](ReadFile read) {
-                                   switch (read.outcome) {
-                                   case ReadOutcome::tooLarge: toastKey(kTransferImportTooLarge); return;
-                                   case ReadOutcome::unreadable: toastKey(kTransferImportFailed); return;
-                                   case ReadOutcome::read:
-                                       importSnippetEntries(std::move(read.file->snippets));
-                                       return;
-                                   }
-                               });
+        const TimePoint now = m_services.clock ? m_services.clock->now() : 0;
+        using Imported = std::expected<std::int64_t, SnippetFileImport::Failure>;
+        runStoreCall<Imported>(
+            [this](std::function<void()> work) { m_work.async(std::move(work)); }, m_services.store,
+            m_services.mainQueue, m_lifetime,
+            [path = *path, now](ClipStore& store) { return SnippetFileImport::importFile(path, store, now); },
+            [this](Imported imported) {
+                if (imported) {
+                    finishImport(*imported, {});
+                    return;
+                }
+                switch (imported.error()) {
+                case SnippetFileImport::Failure::tooLarge: toastKey(kTransferImportTooLarge); return;
+                case SnippetFileImport::Failure::tooManyEntries: toastKey(kTransferImportTooMany); return;
+                case SnippetFileImport::Failure::tooDeep: toastKey(kTransferImportTooDeep); return;
+                case SnippetFileImport::Failure::unreadable:
+                case SnippetFileImport::Failure::invalid: toastKey(kTransferImportFailed); return;
+                }
+            });
     }));
 }
 
@@ -149,36 +136,24 @@ void SnippetTransfer::importSnippetEntries(std::vector<SnippetExportEntry> entri
                                            std::function<void()> completion)
 {
     const TimePoint now = m_services.clock ? m_services.clock->now() : 0;
-    runStoreCall<int>(
-        [this](std::function<void()> work) { m_work.async(std::move(work)); }, m_services.store,
-        m_services.mainQueue, m_lifetime,
-        [entries = std::move(entries), now](ClipStore& store) {
-            // Without the folders every named folder is made anew.
-            SnippetFolderNameResolver folders(store.snippetFolders().value_or(std::vector<SnippetFolder>{}));
-            int imported = 0;
-            for (const SnippetExportEntry& entry : entries) {
-                const QString text = text::trimmedWhitespaceAndNewlines(entry.text);
-                if (text.isEmpty()) continue;
-                const auto snippet = store.addSnippet(PasteboardReader::textClip(text, now), entry.title);
-                if (!snippet) continue;
-                // The snippet counts from here; a folder or abbreviation the store refuses is left off.
-                if (const auto folderID = folders.folderID(entry.folder, store))
-                    (void)store.setSnippetFolder({snippet->id}, folderID);
-                if (entry.abbreviation && !text::trimmedWhitespaceAndNewlines(*entry.abbreviation).isEmpty())
-                    (void)store.setTextExpansion(snippet->id, entry.abbreviation,
-                                                 entry.expansionEnabled.value_or(false));
-                ++imported;
-            }
-            return imported;
-        },
-        [this, completion = std::move(completion)](int imported) {
-            m_list.reloadManagedSnippets(m_lifetime.bind([this, imported, completion] {
-                m_requests.textExpansion->rulesChanged();
-                if (m_services.showToast)
-                    m_services.showToast(panelText(m_services.texts, kTransferImportedSnippets, imported));
-                if (completion) completion();
-            }));
-        });
+    runStoreCall<std::int64_t>([this](std::function<void()> work) { m_work.async(std::move(work)); },
+                               m_services.store, m_services.mainQueue, m_lifetime,
+                               [entries = std::move(entries), now](ClipStore& store) mutable {
+                                   return SnippetFileImport::importEntries(std::move(entries), store, now);
+                               },
+                               [this, completion = std::move(completion)](std::int64_t imported) {
+                                   finishImport(imported, completion);
+                               });
+}
+
+void SnippetTransfer::finishImport(std::int64_t imported, std::function<void()> completion)
+{
+    m_list.reloadManagedSnippets(m_lifetime.bind([this, imported, completion = std::move(completion)] {
+        m_requests.textExpansion->rulesChanged();
+        if (m_services.showToast)
+            m_services.showToast(panelText(m_services.texts, kTransferImportedSnippets, imported));
+        if (completion) completion();
+    }));
 }
 
 } // namespace tulvo

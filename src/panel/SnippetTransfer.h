@@ -7,7 +7,8 @@
 //
 // An imported abbreviation becomes a live expansion trigger only when the file says it is switched
 // on; an entry that does not say gets its abbreviation switched off, for the user to turn on. Files
-// larger than kMaxImportFileBytes are refused before they are read.
+// larger than kMaxImportFileBytes, or over the other caps of SnippetExportFile::ReadLimits, are
+// refused having read at most the cap (SnippetFileImport), with a toast that says which cap.
 //
 // Main thread; the store calls, the file reads and the file writes run in the background, one after
 // another.
@@ -51,7 +52,7 @@ struct SnippetTransferServices {
 
 class SnippetTransfer {
 public:
-    static constexpr std::int64_t kMaxImportFileBytes = 50LL * 1024 * 1024;
+    static constexpr std::int64_t kMaxImportFileBytes = SnippetExportFile::ReadLimits{}.maxFileBytes;
 
     SnippetTransfer(PanelState& state, HistoryList& list, const PanelRequests& requests,
                     SnippetTransferServices services, const Lifetime& lifetime);
@@ -69,6 +70,8 @@ public:
 
 private:
     void toastKey(const QString& key) const;
+    // After an import: the list and the expansion rules reload, then the toast with the count.
+    void finishImport(std::int64_t imported, std::function<void()> completion);
 
     PanelState& m_state;
     HistoryList& m_list;

@@ -11,6 +11,14 @@ enum class HistoryArchiveError {
     missingManifest,
     // The manifest cannot be read, or the content is damaged.
     malformedManifest,
+    // The manifest is larger than an import reads (HistoryImportLimits::maxManifestBytes).
+    manifestTooLarge,
+    // One value or one clip's record in the manifest is larger than an import reads.
+    manifestItemTooLarge,
+    // The manifest nests lists and objects deeper than an import reads.
+    manifestTooDeep,
+    // The manifest lists more clips than an import reads.
+    tooManyItems,
     // The file is sealed and no password (or an empty one) was given.
     passwordRequired,
     // The password does not open the sealed file.

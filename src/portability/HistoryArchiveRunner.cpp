@@ -83,14 +83,15 @@ void HistoryArchiveRunner::runExport(HistoryExporter exporter, QString destinati
 {
     auto relay = makeRelay(std::move(onProgress));
     auto finish = m_lifetime.bind([relay, onFinished = std::move(onFinished)](
-                                     std::expected<HistoryExporter::Summary, HistoryArchiveFailure> result) {
+                                      std::expected<HistoryExporter::Summary, HistoryArchiveFailure> result) {
         if (onFinished) onFinished(std::move(result));
     });
     // The work holds what it uses by value: it is not bound to the lifetime, so the runner's
     // destructor does not wait for a long export; it asks it to stop instead.
     m_executor->post([exporter = std::move(exporter), destination = std::move(destination),
-                     filter = std::move(filter), password = std::move(password), relay,
-                     finish = std::move(finish), mainQueue = m_mainQueue, stop = m_stop.get_token()]() mutable {
+                      filter = std::move(filter), password = std::move(password), relay,
+                      finish = std::move(finish), mainQueue = m_mainQueue,
+                      stop = m_stop.get_token()]() mutable {
         auto result = exporter.exportTo(
             destination, filter, password,
             [&relay](std::int64_t done, std::int64_t total) { relay->report(done, total); }, stop);
@@ -105,12 +106,12 @@ void HistoryArchiveRunner::runImport(HistoryImporter importer, QString path, std
 {
     auto relay = makeRelay(std::move(onProgress));
     auto finish = m_lifetime.bind([relay, onFinished = std::move(onFinished)](
-                                     std::expected<HistoryImporter::Summary, HistoryArchiveFailure> result) {
+                                      std::expected<HistoryImporter::Summary, HistoryArchiveFailure> result) {
         if (onFinished) onFinished(std::move(result));
     });
     m_executor->post([importer = std::move(importer), path = std::move(path), password = std::move(password),
-                     relay, finish = std::move(finish), mainQueue = m_mainQueue,
-                     stop = m_stop.get_token()]() mutable {
+                      relay, finish = std::move(finish), mainQueue = m_mainQueue,
+                      stop = m_stop.get_token()]() mutable {
         auto result = importer.importFrom(
             path, password, [&relay](std::int64_t done, std::int64_t total) { relay->report(done, total); },
             stop);

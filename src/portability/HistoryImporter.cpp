@@ -45,29 +45,55 @@ private:
     ZipArchiveReader::Entry m_entry;
 };
 
+HistoryManifestReader::Limits manifestLimits(const HistoryImportLimits& limits)
+{
+    return {.maxManifestBytes = limits.maxManifestBytes,
+            .maxValueBytes = limits.maxManifestValueBytes,
+            .maxItemBytes = limits.maxManifestItemBytes,
+            .maxDepth = limits.maxManifestDepth,
+            .maxItems = limits.maxItems};
+}
+
+std::optional<HistoryArchiveError> capError(HistoryManifestReader::Error::Kind kind)
+{
+    using Kind = HistoryManifestReader::Error::Kind;
+    switch (kind) {
+    case Kind::tooLarge: return HistoryArchiveError::manifestTooLarge;
+    case Kind::valueTooLarge:
+    case Kind::itemTooLarge: return HistoryArchiveError::manifestItemTooLarge;
+    case Kind::tooDeep: return HistoryArchiveError::manifestTooDeep;
+    case Kind::tooManyItems: return HistoryArchiveError::tooManyItems;
+    case Kind::invalid:
+    case Kind::stopped:
+    case Kind::unreadable: break;
+    }
+    return std::nullopt;
+}
+
 // Reads the manifest once through, handing each item to `onItem`. The errors are the import's.
 std::expected<HistoryManifestReader::Header, Failure>
-readManifest(const ZipArchiveReader& archive, std::int64_t maxBytes,
+readManifest(const ZipArchiveReader& archive, const HistoryImportLimits& limits,
              const HistoryManifestReader::ItemHandler& onItem, const std::stop_token& stop)
 {
-    auto entry = archive.openEntry(QString(ArchiveEntryNames::manifest), maxBytes);
+    // The declared size is a claim: the reader counts the bytes as they are inflated as well.
+    auto entry = archive.openEntry(QString(ArchiveEntryNames::manifest), limits.maxManifestBytes);
     if (!entry) {
         if (entry.error().kind == ZipArchiveReader::Error::Kind::tooLarge)
-            return std::unexpected(archiveError(HistoryArchiveError::malformedManifest));
+            return std::unexpected(archiveError(HistoryArchiveError::manifestTooLarge));
         return std::unexpected(Failure{Failure::Zip{entry.error().message}});
     }
     if (!*entry) return std::unexpected(archiveError(HistoryArchiveError::missingManifest));
     ManifestPieces pieces(std::move(**entry));
-    auto header = HistoryManifestReader::read(pieces.source(), onItem);
+    auto header = HistoryManifestReader::read(pieces.source(), onItem, manifestLimits(limits));
     if (pieces.error) {
         if (pieces.error->kind == ZipArchiveReader::Error::Kind::tooLarge)
-            return std::unexpected(archiveError(HistoryArchiveError::malformedManifest));
+            return std::unexpected(archiveError(HistoryArchiveError::manifestTooLarge));
         return std::unexpected(Failure{Failure::Zip{pieces.error->message}});
     }
     if (!header) {
-        if (header.error().debugDescription == HistoryManifestReader::stoppedDescription &&
-            stop.stop_requested())
+        if (header.error().kind == HistoryManifestReader::Error::Kind::stopped && stop.stop_requested())
             return std::unexpected(Failure{Failure::Cancelled{}});
+        if (const auto cap = capError(header.error().kind)) return std::unexpected(archiveError(*cap));
         return std::unexpected(archiveError(HistoryArchiveError::malformedManifest));
     }
     if (header->version > HistoryManifest::currentVersion)
@@ -109,12 +135,14 @@ CapturedClip capturedClip(const HistoryManifest::Item& item, std::vector<Represe
     return clip;
 }
 
-// Stores the items one by one, in order.
+// Stores the items in order, in batches of many clips per store call (one transaction each).
+// Progress is reported, and the summary counted, item by item once its batch is stored.
 class Run {
 public:
-    Run(ClipStore& store, const ZipArchiveReader& archive, std::int64_t maxEntryBytes,
-        std::vector<SnippetFolder> folders)
-        : m_store(store), m_archive(archive), m_maxEntryBytes(maxEntryBytes), m_resolver(folders)
+    Run(ClipStore& store, const ZipArchiveReader& archive, const HistoryImportLimits& limits,
+        std::vector<SnippetFolder> folders, std::int64_t total, const HistoryImporter::Progress& progress)
+        : m_store(store), m_archive(archive), m_limits(limits), m_resolver(folders), m_total(total),
+          m_progress(progress)
     {
     }
 
@@ -122,63 +150,112 @@ public:
 
     void add(const HistoryManifest::Item& item)
     {
+        Pending pending{.clip = std::nullopt,
+                        .isSnippet = item.isSnippet,
+                        .folder = item.snippetFolder,
+                        .abbreviation = item.abbreviation,
+                        .expansionEnabled = item.expansionEnabled};
         std::vector<Representation> representations;
         representations.reserve(item.representations.size());
+        std::int64_t bytes = 0;
+        bool readable = true;
         for (const HistoryManifest::Rep& rep : item.representations) {
             if (rep.inlineData) {
+                bytes += rep.inlineData->size();
                 representations.push_back({rep.uti, *rep.inlineData});
                 continue;
             }
             if (!rep.ref) continue;
-            auto bytes = m_archive.read(*rep.ref, m_maxEntryBytes);
-            if (!bytes) {
-                ++summary.failed;
-                return;
+            auto read = m_archive.read(*rep.ref, m_limits.maxEntryBytes);
+            if (!read) {
+                readable = false;
+                break;
             }
-            if (*bytes) representations.push_back({rep.uti, std::move(**bytes)});
+            if (*read) {
+                bytes += (*read)->size();
+                representations.push_back({rep.uti, std::move(**read)});
+            }
         }
-        if (representations.empty()) {
-            ++summary.failed;
-            return;
+        if (readable && !representations.empty()) {
+            std::optional<QByteArray> thumbnail;
+            if (item.thumb) {
+                if (auto read = m_archive.read(*item.thumb, m_limits.maxEntryBytes); read && *read) {
+                    bytes += (*read)->size();
+                    thumbnail = std::move(**read);
+                }
+            }
+            pending.clip = m_clips.size();
+            m_clips.push_back({capturedClip(item, std::move(representations), std::move(thumbnail)),
+                               item.createdAt, item.lastUsedAt, item.isSnippet, item.customTitle});
+            m_bytes += bytes;
         }
-        std::optional<QByteArray> thumbnail;
-        if (item.thumb) {
-            if (auto bytes = m_archive.read(*item.thumb, m_maxEntryBytes); bytes && *bytes)
-                thumbnail = std::move(**bytes);
-        }
+        m_pending.push_back(std::move(pending));
+        if (std::int64_t(m_pending.size()) >= m_limits.batchItems || m_bytes >= m_limits.batchBytes) flush();
+    }
 
-        auto outcome =
-            m_store.importHistory(capturedClip(item, std::move(representations), std::move(thumbnail)),
-                                 item.createdAt, item.lastUsedAt, item.isSnippet, item.customTitle);
-        if (!outcome) {
+    // Stores the batch, then counts and reports its items in order.
+    void flush()
+    {
+        if (m_pending.empty()) return;
+        const std::vector<StoreResult<ImportOutcome>> outcomes = m_store.importHistoryBatch(m_clips);
+        for (const Pending& pending : m_pending) {
+            count(pending,
+                  pending.clip && *pending.clip < outcomes.size() ? &outcomes[*pending.clip] : nullptr);
+            ++m_done;
+            if (m_progress) m_progress(m_done, m_total);
+        }
+        m_pending.clear();
+        m_clips.clear();
+        m_bytes = 0;
+    }
+
+private:
+    // An item read from the manifest, waiting for its batch to be stored.
+    struct Pending {
+        std::optional<std::size_t> clip; // none: its payloads could not be read, or it has none left
+        bool isSnippet = false;
+        std::optional<QString> folder;
+        std::optional<QString> abbreviation;
+        std::optional<bool> expansionEnabled;
+    };
+
+    void count(const Pending& pending, const StoreResult<ImportOutcome>* outcome)
+    {
+        if (!outcome || !*outcome) {
             ++summary.failed;
             return;
         }
-        const ClipItem* inserted = outcome->insertedClip();
+        const ClipItem* inserted = (*outcome)->insertedClip();
         if (!inserted) {
             ++summary.skipped;
             return;
         }
         ++summary.inserted;
-        if (item.isSnippet) applySnippetSettings(item, inserted->id);
+        if (pending.isSnippet) applySnippetSettings(pending, inserted->id);
     }
 
-private:
     // Failures leave the clip stored without the setting.
-    void applySnippetSettings(const HistoryManifest::Item& item, ClipStore::ClipID id)
+    void applySnippetSettings(const Pending& pending, ClipStore::ClipID id)
     {
-        if (const auto folderID = m_resolver.folderID(item.snippetFolder, m_store))
+        if (const auto folderID = m_resolver.folderID(pending.folder, m_store))
             (void)m_store.setSnippetFolder({id}, *folderID);
         // An archive from elsewhere adds no live trigger unless it says so: an entry without the
         // switch keeps its abbreviation switched off, for the user to turn on.
-        if (item.abbreviation && !item.abbreviation->isEmpty())
-            (void)m_store.setTextExpansion(id, *item.abbreviation, item.expansionEnabled.value_or(false));
+        if (pending.abbreviation && !pending.abbreviation->isEmpty())
+            (void)m_store.setTextExpansion(id, *pending.abbreviation,
+                                           pending.expansionEnabled.value_or(false));
     }
 
     ClipStore& m_store;
     const ZipArchiveReader& m_archive;
-    std::int64_t m_maxEntryBytes;
+    const HistoryImportLimits& m_limits;
     SnippetFolderNameResolver m_resolver;
+    std::int64_t m_total;
+    const HistoryImporter::Progress& m_progress;
+    std::vector<Pending> m_pending;
+    std::vector<HistoryImportClip> m_clips;
+    std::int64_t m_bytes = 0;
+    std::int64_t m_done = 0;
 };
 
 } // namespace history_importer_impl
@@ -223,7 +300,7 @@ HistoryImporter::importFrom(const QString& path, const std::optional<QString>& p
 
     // First pass: the whole manifest is checked before anything is stored.
     auto checked = readManifest(
-        *archive, m_limits.maxManifestBytes,
+        *archive, m_limits,
         [&](std::int64_t, HistoryManifest::Item&& item) {
             return !stop.stop_requested() && entriesAcceptable(*archive, m_limits.maxEntryBytes, item);
         },
@@ -233,18 +310,18 @@ HistoryImporter::importFrom(const QString& path, const std::optional<QString>& p
     const std::int64_t total = checked->itemCount;
     if (progress) progress(0, total);
 
-    Run run(*m_store, *archive, m_limits.maxEntryBytes,
-            m_store->snippetFolders().value_or(std::vector<SnippetFolder>()));
+    Run run(*m_store, *archive, m_limits, m_store->snippetFolders().value_or(std::vector<SnippetFolder>()),
+            total, progress);
     auto stored = readManifest(
-        *archive, m_limits.maxManifestBytes,
-        [&](std::int64_t index, HistoryManifest::Item&& item) {
+        *archive, m_limits,
+        [&](std::int64_t, HistoryManifest::Item&& item) {
             if (stop.stop_requested()) return false;
             run.add(item);
-            if (progress) progress(index + 1, total);
             return true;
         },
         stop);
     if (!stored) return std::unexpected(stored.error());
+    run.flush();
     return run.summary;
 }
 

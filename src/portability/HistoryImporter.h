@@ -15,15 +15,19 @@
 // representation only.
 //
 // A sealed file is opened into a private 0700 folder (HistoryArchiveCrypto::decryptToPrivateCopy) that is
-// removed on every path. The manifest is read as a stream, twice (check, then store), so memory
-// holds one item at a time whatever the archive's size.
+// removed on every path. The manifest is read as a stream, twice (check, then store), within the
+// manifest's caps, so the manifest takes the memory of one item whatever the archive's size.
+//
+// The clips are stored in batches (HistoryImportLimits::batchItems, one transaction each), so that
+// memory holds one batch and the store is not asked for a transaction per clip.
 //
 // The import runs synchronously on the calling thread (a background thread); progress is reported
-// on that thread as (0, n) before the first item and (i, n) after each. A stop request ends it at the
-// next item; the clips stored before stay.
+// on that thread as (0, n) before the first item and (i, n) after each item's batch is stored. A
+// stop request ends it at the next batch; the clips stored before stay.
 
 #include "core/ClipStore.h"
 #include "portability/HistoryArchiveFailure.h"
+#include "portability/HistoryManifestReader.h"
 
 #include <QString>
 
@@ -37,13 +41,23 @@
 namespace tulvo {
 
 // Caps against archives that inflate far beyond their size, checked against the sizes the
-// archive declares before anything is stored and against the bytes as they are inflated.
+// archive declares before anything is stored and against the bytes as they are inflated. The
+// manifest's caps (HistoryManifestReader::Limits) keep the import's memory within a fixed bound
+// plus one clip's payloads, whatever the archive holds.
 struct HistoryImportLimits {
     // One payload or thumbnail: the most a single clip of ours holds (a file clip's packed files).
     std::int64_t maxEntryBytes = std::int64_t{2} * 1024 * 1024 * 1024;
-    std::int64_t maxManifestBytes = std::int64_t{4} * 1024 * 1024 * 1024;
     // Every entry of the archive together.
     std::int64_t maxTotalBytes = std::int64_t{64} * 1024 * 1024 * 1024;
+    // The manifest: 512 MB, one value 4 MB, one clip's record 16 MB, 32 levels, 1,000,000 clips.
+    std::int64_t maxManifestBytes = HistoryManifestReader::Limits{}.maxManifestBytes;
+    std::int64_t maxManifestValueBytes = HistoryManifestReader::Limits{}.maxValueBytes;
+    std::int64_t maxManifestItemBytes = HistoryManifestReader::Limits{}.maxItemBytes;
+    int maxManifestDepth = HistoryManifestReader::Limits{}.maxDepth;
+    std::int64_t maxItems = HistoryManifestReader::Limits{}.maxItems;
+    // The clips are stored in batches of this many, or fewer once their payloads reach batchBytes.
+    std::int64_t batchItems = 500;
+    std::int64_t batchBytes = std::int64_t{64} * 1024 * 1024;
 };
 
 class HistoryImporter {
@@ -67,7 +81,8 @@ public:
     // Errors: passwordRequired (sealed, no or empty password), wrongPassword (the password does
     // not open it, or the sealed content was altered), malformedManifest (a damaged sealed file or
     // manifest, a version above ours, a name or size the checks refuse), archiveUnavailable (not a
-    // ZIP archive), missingManifest; a ZIP reader failure on the manifest as Zip; Cancelled.
+    // ZIP archive), missingManifest; manifestTooLarge, manifestItemTooLarge, manifestTooDeep and
+    // tooManyItems for a manifest over a cap; a ZIP reader failure on the manifest as Zip; Cancelled.
     std::expected<Summary, HistoryArchiveFailure> importFrom(const QString& path,
                                                              const std::optional<QString>& password,
                                                              const Progress& progress = {},

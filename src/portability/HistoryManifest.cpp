@@ -129,9 +129,9 @@ std::unexpected<DecodingError> notAnObject(const char* what)
 // Assigns the field's value or returns its error from the enclosing function.
 #define TULVO_FIELD(target, expression)                                                                      \
     do {                                                                                                     \
-        auto m_field = (expression);                                                                          \
-        if (!m_field) return std::unexpected(m_field.error());                                                 \
-        target = std::move(*m_field);                                                                         \
+        auto m_field = (expression);                                                                         \
+        if (!m_field) return std::unexpected(m_field.error());                                               \
+        target = std::move(*m_field);                                                                        \
     } while (false)
 
 } // namespace history_manifest_impl

@@ -1,8 +1,9 @@
 #include "portability/HistoryManifestReader.h"
 
+#include "portability/BoundedJsonReader.h"
+
 #include <nlohmann/json.hpp>
 
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,24 +21,36 @@ DecodingError corrupted(std::string description)
     return {DecodingError::Kind::dataCorrupted, {}, std::move(description)};
 }
 
-// Builds one JSON value from SAX events.
+using Error = HistoryManifestReader::Error;
+
+// Builds one JSON value from the reader's events, counting what it holds.
 class ValueBuilder {
 public:
+    // What one value is counted as besides its text: about what the JSON value itself takes.
+    static constexpr std::int64_t kValueOverhead = 16;
+
     bool active() const { return m_active; }
+    std::int64_t bytes() const { return m_bytes; }
     void begin()
     {
         m_root = json();
         m_stack.clear();
+        m_bytes = 0;
         m_active = true;
     }
     // True when the value is complete.
     bool scalar(json value)
     {
+        if (value.is_string()) m_bytes += std::int64_t(value.get_ref<const std::string&>().size());
         place(std::move(value));
         return m_stack.empty();
     }
     void open(json container) { m_stack.push_back(place(std::move(container))); }
-    void key(std::string key) { m_key = std::move(key); }
+    void key(std::string key)
+    {
+        m_bytes += std::int64_t(key.size()) + kValueOverhead;
+        m_key = std::move(key);
+    }
     // True when the value is complete.
     bool close()
     {
@@ -53,6 +66,7 @@ public:
 private:
     json* place(json value)
     {
+        m_bytes += kValueOverhead;
         if (m_stack.empty()) {
             m_root = std::move(value);
             return &m_root;
@@ -70,73 +84,86 @@ private:
     json m_root;
     std::vector<json*> m_stack;
     std::string m_key;
+    std::int64_t m_bytes = 0;
     bool m_active = false;
 };
 
-class ManifestSax {
+class ManifestEvents final : public BoundedJsonReader::Events {
 public:
-    explicit ManifestSax(const HistoryManifestReader::ItemHandler& onItem) : m_onItem(onItem) {}
+    ManifestEvents(const HistoryManifestReader::ItemHandler& onItem,
+                   const HistoryManifestReader::Limits& limits)
+        : m_onItem(onItem), m_limits(limits)
+    {
+    }
 
-    std::optional<DecodingError> error;
+    // Why the reading was stopped from here, when it was.
+    std::optional<Error> error;
     json header = json::object(); // version and exportedAt as read
     bool sawItems = false;
     std::int64_t itemCount = 0;
 
-    bool null() { return value(json()); }
-    bool boolean(bool v) { return value(json(v)); }
-    bool number_integer(json::number_integer_t v) { return value(json(v)); }
-    bool number_unsigned(json::number_unsigned_t v) { return value(json(v)); }
-    bool number_float(json::number_float_t v, const std::string&) { return value(json(v)); }
-    bool string(std::string& v) { return value(json(std::move(v))); }
-    bool binary(json::binary_t&) { return fail("unexpected binary value"); }
+    bool scalar(json&& v) override { return value(std::move(v)); }
+    bool beginObject() override { return open(json::object()); }
+    bool beginArray() override { return open(json::array()); }
+    bool endObject() override { return close(); }
+    bool endArray() override { return close(); }
 
-    bool start_object(std::size_t) { return open(json::object()); }
-    bool start_array(std::size_t) { return open(json::array()); }
-    bool end_object() { return close(); }
-    bool end_array() { return close(); }
-
-    bool key(std::string& k)
+    bool key(std::string&& k) override
     {
         if (m_skipDepth > 0) return true;
         if (m_builder.active()) {
             m_builder.key(std::move(k));
-            return true;
+            return withinItemLimit();
         }
         // A key of the root object.
         m_rootKey = std::move(k);
         return true;
     }
 
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&)
-    {
-        if (!error) error = corrupted("not valid JSON at byte " + std::to_string(position));
-        return false;
-    }
-
 private:
     enum class Place { beforeRoot, inRoot, inItems, afterRoot };
 
-    bool fail(std::string description)
+    bool fail(Error::Kind kind, std::string description = {})
     {
-        if (!error) error = corrupted(std::move(description));
+        if (!error) error = Error{kind, corrupted(std::move(description))};
         return false;
+    }
+
+    bool withinItemLimit()
+    {
+        if (m_builder.bytes() > m_limits.maxItemBytes) return fail(Error::Kind::itemTooLarge);
+        return true;
+    }
+
+    // An element of "items" begins.
+    bool beginItem()
+    {
+        if (itemCount >= m_limits.maxItems) return fail(Error::Kind::tooManyItems);
+        m_builder.begin();
+        return true;
     }
 
     bool value(json v)
     {
         if (m_skipDepth > 0) return true;
-        if (m_builder.active()) return m_builder.scalar(std::move(v)) ? finishBuilt() : true;
+        if (m_builder.active()) {
+            const bool complete = m_builder.scalar(std::move(v));
+            if (!withinItemLimit()) return false;
+            return complete ? finishBuilt() : true;
+        }
         switch (m_place) {
-        case Place::beforeRoot: return fail("the manifest is not an object");
-        case Place::inItems: m_builder.begin(); return m_builder.scalar(std::move(v)) ? finishBuilt() : true;
+        case Place::beforeRoot: return fail(Error::Kind::invalid, "the manifest is not an object");
+        case Place::inItems:
+            if (!beginItem()) return false;
+            return m_builder.scalar(std::move(v)) ? finishBuilt() : true;
         case Place::inRoot:
             if (m_rootKey == "items") {
                 if (v.is_null()) return true; // reads as missing
-                return fail("items is not a list");
+                return fail(Error::Kind::invalid, "items is not a list");
             }
             if (m_rootKey == "version" || m_rootKey == "exportedAt") header[m_rootKey] = std::move(v);
             return true;
-        case Place::afterRoot: return fail("data after the manifest");
+        case Place::afterRoot: return fail(Error::Kind::invalid, "data after the manifest");
         }
         return false;
     }
@@ -149,21 +176,21 @@ private:
         }
         if (m_builder.active()) {
             m_builder.open(std::move(container));
-            return true;
+            return withinItemLimit();
         }
         switch (m_place) {
         case Place::beforeRoot:
-            if (!container.is_object()) return fail("the manifest is not an object");
+            if (!container.is_object()) return fail(Error::Kind::invalid, "the manifest is not an object");
             m_place = Place::inRoot;
             return true;
         case Place::inItems:
-            m_builder.begin();
+            if (!beginItem()) return false;
             m_builder.open(std::move(container));
             return true;
         case Place::inRoot:
             if (m_rootKey == "items") {
-                if (!container.is_array()) return fail("items is not a list");
-                if (sawItems) return fail("items given twice");
+                if (!container.is_array()) return fail(Error::Kind::invalid, "items is not a list");
+                if (sawItems) return fail(Error::Kind::invalid, "items given twice");
                 sawItems = true;
                 m_place = Place::inItems;
                 return true;
@@ -174,7 +201,7 @@ private:
             }
             m_skipDepth = 1;
             return true;
-        case Place::afterRoot: return fail("data after the manifest");
+        case Place::afterRoot: return fail(Error::Kind::invalid, "data after the manifest");
         }
         return false;
     }
@@ -201,113 +228,70 @@ private:
         if (!item) {
             DecodingError failure = std::move(item.error());
             failure.codingPath.insert(failure.codingPath.begin(), "items[" + std::to_string(itemCount) + "]");
-            error = std::move(failure);
+            error = Error{Error::Kind::invalid, std::move(failure)};
             return false;
         }
-        if (!m_onItem(itemCount, std::move(*item))) return fail(HistoryManifestReader::stoppedDescription);
+        if (!m_onItem(itemCount, std::move(*item))) return fail(Error::Kind::stopped);
         ++itemCount;
         return true;
     }
 
     const HistoryManifestReader::ItemHandler& m_onItem;
+    const HistoryManifestReader::Limits& m_limits;
     Place m_place = Place::beforeRoot;
     std::string m_rootKey;
     int m_skipDepth = 0;
     ValueBuilder m_builder;
 };
 
-// Feeds the parser from the source, a piece at a time.
-class PieceIterator {
-public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-
-    struct State {
-        const HistoryManifestReader::Source* source = nullptr;
-        QByteArray piece;
-        qsizetype offset = 0;
-        bool ended = false;
-        bool failed = false;
-
-        void fill()
-        {
-            while (!ended && offset >= piece.size()) {
-                piece.clear();
-                offset = 0;
-                if (!(*source)(piece)) {
-                    failed = true;
-                    ended = true;
-                } else if (piece.isEmpty()) {
-                    ended = true;
-                }
-            }
-        }
-    };
-
-    PieceIterator() = default;
-    explicit PieceIterator(State* state) : m_state(state) { m_state->fill(); }
-
-    const char& operator*() const { return m_state->piece.constData()[m_state->offset]; }
-    PieceIterator& operator++()
-    {
-        ++m_state->offset;
-        m_state->fill();
-        return *this;
-    }
-    PieceIterator operator++(int)
-    {
-        PieceIterator before = *this;
-        ++*this;
-        return before;
-    }
-    bool operator==(const PieceIterator& other) const { return atEnd() == other.atEnd(); }
-
-private:
-    bool atEnd() const { return !m_state || m_state->ended; }
-    State* m_state = nullptr;
-};
-
-Decoded<HistoryManifestReader::Header> finish(bool parsed, ManifestSax& sax)
+std::expected<HistoryManifestReader::Header, Error> finish(const ManifestEvents& events)
 {
-    if (sax.error) return std::unexpected(*sax.error);
-    if (!parsed) return std::unexpected(corrupted("not valid JSON"));
-    if (!sax.sawItems)
+    if (!events.sawItems)
         return std::unexpected(
-            DecodingError{DecodingError::Kind::keyNotFound, {"items"}, "required list missing"});
+            Error{Error::Kind::invalid,
+                  DecodingError{DecodingError::Kind::keyNotFound, {"items"}, "required list missing"}});
     // The top-level numbers by the same rules as the whole-document decoding.
-    json probe = sax.header;
+    json probe = events.header;
     probe["items"] = json::array();
     auto manifest = HistoryManifest::fromJson(probe);
-    if (!manifest) return std::unexpected(manifest.error());
-    return HistoryManifestReader::Header{manifest->version, manifest->exportedAt, sax.itemCount};
+    if (!manifest) return std::unexpected(Error{Error::Kind::invalid, manifest.error()});
+    return HistoryManifestReader::Header{manifest->version, manifest->exportedAt, events.itemCount};
+}
+
+Error readerError(const BoundedJsonReader::Error& error)
+{
+    using Kind = BoundedJsonReader::Error::Kind;
+    switch (error.kind) {
+    case Kind::syntax: break;
+    case Kind::documentTooLarge: return {Error::Kind::tooLarge, {}};
+    case Kind::tokenTooLarge: return {Error::Kind::valueTooLarge, {}};
+    case Kind::tooDeep: return {Error::Kind::tooDeep, {}};
+    case Kind::stopped: return {Error::Kind::stopped, {}};
+    case Kind::unreadable: return {Error::Kind::unreadable, corrupted("the manifest could not be read")};
+    }
+    return {Error::Kind::invalid, corrupted("not valid JSON at byte " + std::to_string(error.offset))};
 }
 
 } // namespace history_manifest_reader_impl
 } // namespace
 
-Decoded<HistoryManifestReader::Header> HistoryManifestReader::read(const Source& source,
-                                                                   const ItemHandler& onItem)
+std::expected<HistoryManifestReader::Header, HistoryManifestReader::Error>
+HistoryManifestReader::read(const Source& source, const ItemHandler& onItem, const Limits& limits)
 {
     using namespace history_manifest_reader_impl;
-    ManifestSax sax(onItem);
-    PieceIterator::State state;
-    state.source = &source;
-    bool parsed = false;
-    try {
-        parsed =
-            json::sax_parse(PieceIterator(&state), PieceIterator(), &sax, json::input_format_t::json, true);
-    } catch (const nlohmann::json::exception&) {
-        parsed = false;
+    ManifestEvents events(onItem, limits);
+    const auto read = BoundedJsonReader::read(
+        source, {limits.maxManifestBytes, limits.maxValueBytes, limits.maxDepth}, events);
+    if (!read) {
+        // The events' own reason first: the reader only saw that they stopped.
+        if (events.error) return std::unexpected(*events.error);
+        return std::unexpected(readerError(read.error()));
     }
-    if (state.failed) return std::unexpected(corrupted("the manifest could not be read"));
-    return finish(parsed, sax);
+    return finish(events);
 }
 
-Decoded<HistoryManifestReader::Header> HistoryManifestReader::read(const QByteArray& document,
-                                                                   const ItemHandler& onItem)
+std::expected<HistoryManifestReader::Header, HistoryManifestReader::Error>
+HistoryManifestReader::read(const QByteArray& document, const ItemHandler& onItem, const Limits& limits)
 {
     bool delivered = false;
     return read(
@@ -316,7 +300,7 @@ Decoded<HistoryManifestReader::Header> HistoryManifestReader::read(const QByteAr
             delivered = true;
             return true;
         },
-        onItem);
+        onItem, limits);
 }
 
 } // namespace tulvo

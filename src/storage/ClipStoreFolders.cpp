@@ -341,37 +341,43 @@ StoreResult<void> ClipStoreSQLite::deleteSnippetFolder(const QString& id)
     return {};
 }
 
+StoreResult<bool> ClipStoreSQLite::moveSnippetsToFolder(db::Connection& c, const ClipIDs& ids,
+                                                        const std::optional<QString>& folderID, double now)
+{
+    std::string select(folder_detail::kSnippetsToMovePrefix);
+    select += folder_detail::placeholders(ids.size());
+    select += folder_detail::kSnippetsToMoveSuffix;
+    db::Arguments selectArguments(ids.begin(), ids.end());
+    selectArguments.push_back(folder_detail::optionalText(folderID));
+    auto rows = c.fetchAll(select, selectArguments);
+    if (!rows) return clipstore::databaseFailure(rows.error());
+    if (rows->empty()) return false;
+
+    ClipIDs selected;
+    selected.reserve(rows->size());
+    for (const db::Row& row : *rows)
+        selected.push_back(row.int64(0));
+    std::string update(folder_detail::kMoveSnippetsPrefix);
+    update += folder_detail::placeholders(selected.size());
+    update += ")";
+    db::Arguments updateArguments{folder_detail::optionalText(folderID)};
+    updateArguments.insert(updateArguments.end(), selected.begin(), selected.end());
+    if (auto done = c.execute(update, updateArguments); !done) {
+        return clipstore::databaseFailure(done.error());
+    }
+    if (auto done = clipstore::markSyncDirty(c, selected, SyncFieldGroup::metadata, now); !done) {
+        return clipstore::databaseFailure(done.error());
+    }
+    return true;
+}
+
 StoreResult<void> ClipStoreSQLite::setSnippetFolder(const ClipIDs& ids,
                                                     const std::optional<QString>& folderID)
 {
     if (ids.empty()) return {};
     const double now = m_clock->now();
     auto moved = clipstore::writeTransaction<bool>(*m_writer, [&](db::Connection& c) -> StoreResult<bool> {
-        std::string select(folder_detail::kSnippetsToMovePrefix);
-        select += folder_detail::placeholders(ids.size());
-        select += folder_detail::kSnippetsToMoveSuffix;
-        db::Arguments selectArguments(ids.begin(), ids.end());
-        selectArguments.push_back(folder_detail::optionalText(folderID));
-        auto rows = c.fetchAll(select, selectArguments);
-        if (!rows) return clipstore::databaseFailure(rows.error());
-        if (rows->empty()) return false;
-
-        ClipIDs selected;
-        selected.reserve(rows->size());
-        for (const db::Row& row : *rows)
-            selected.push_back(row.int64(0));
-        std::string update(folder_detail::kMoveSnippetsPrefix);
-        update += folder_detail::placeholders(selected.size());
-        update += ")";
-        db::Arguments updateArguments{folder_detail::optionalText(folderID)};
-        updateArguments.insert(updateArguments.end(), selected.begin(), selected.end());
-        if (auto done = c.execute(update, updateArguments); !done) {
-            return clipstore::databaseFailure(done.error());
-        }
-        if (auto done = clipstore::markSyncDirty(c, selected, SyncFieldGroup::metadata, now); !done) {
-            return clipstore::databaseFailure(done.error());
-        }
-        return true;
+        return moveSnippetsToFolder(c, ids, folderID, now);
     });
     if (!moved) return std::unexpected(moved.error());
     if (*moved) notifyLocalMutation();

@@ -36,8 +36,12 @@ class FileBookmarkStore;
 class PrivateTempDir;
 
 namespace db {
+class Connection;
 class Pool;
 } // namespace db
+namespace clipstore {
+struct StoredRepresentation;
+} // namespace clipstore
 
 class ClipStoreSQLite final : public ClipStore {
 public:
@@ -82,10 +86,15 @@ public:
 
     StoreResult<ClipItem> ingest(const CapturedClip& clip) override;
     StoreResult<ClipItem> addSnippet(const CapturedClip& clip, const std::optional<QString>& title) override;
+    // One transaction for the whole batch.
+    StoreResult<std::int64_t> addSnippets(const std::vector<SnippetToAdd>& snippets) override;
     StoreResult<ClipItem> replaceContent(ClipID id, const CapturedClip& clip) override;
     StoreResult<ImportOutcome> importHistory(const CapturedClip& clip, TimePoint createdAt,
                                              TimePoint lastUsedAt, bool isSnippet,
                                              const std::optional<QString>& customTitle) override;
+    // One transaction for the whole batch, a savepoint for each clip.
+    std::vector<StoreResult<ImportOutcome>>
+    importHistoryBatch(const std::vector<HistoryImportClip>& clips) override;
     StoreResult<std::optional<ClipItem>> item(ClipID id) override;
     StoreResult<ClipPage> page(const SearchQuery& query, const std::optional<CategoryRule>& category,
                                bool manualSnippetOrder, int limit,
@@ -146,6 +155,18 @@ public:
     StoreResult<std::vector<QString>> snippetFolderIDs(const QString& missingCloudRecordWithPrefix);
 
 private:
+    // The bodies of addSnippet, setSnippetFolder and setTextExpansion inside a write transaction, so
+    // that a batch shares one. `triggers`: the live abbreviations of the other snippets, read once and
+    // kept up to date by the caller across a batch; none reads them here.
+    StoreResult<ClipItem> addSnippetRow(db::Connection& connection, const CapturedClip& clip,
+                                        const std::optional<QString>& customTitle,
+                                        const std::vector<clipstore::StoredRepresentation>& stored);
+    StoreResult<bool> moveSnippetsToFolder(db::Connection& connection, const ClipIDs& ids,
+                                           const std::optional<QString>& folderID, double now);
+    StoreResult<void> setTextExpansionRow(db::Connection& connection, ClipID id,
+                                          const std::optional<QString>& abbreviation, bool enabled,
+                                          double now, std::vector<TextExpansionTrigger>* triggers);
+
     std::shared_ptr<db::Pool> m_writer;
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<AttachmentStoring> m_attachments;

@@ -36,10 +36,78 @@ std::optional<QString> storedPlainText(const std::optional<QString>& plainText)
 } // namespace snippets
 } // namespace
 
+namespace {
+// The abbreviations of every live snippet with expansion enabled. Conflicts are decided in memory
+// rather than in SQL: SQLite's LOWER folds ASCII letters only and LIKE would read "%" and "_" in an
+// abbreviation as wildcards. The comparison is the one the abbreviation editors apply, so the store
+// never accepts what an editor would refuse.
+StoreResult<std::vector<TextExpansionTrigger>> enabledTriggers(db::Connection& connection)
+{
+    auto others = connection.fetchAll("SELECT id, snippet_abbreviation FROM clip_item\n"
+                                      "WHERE snippet_abbreviation IS NOT NULL\n"
+                                      "  AND snippet_expansion_enabled = 1\n"
+                                      "  AND is_snippet = 1\n"
+                                      "  AND deleted_at IS NULL");
+    if (!others) return clipstore::databaseFailure(others.error());
+    std::vector<TextExpansionTrigger> triggers;
+    triggers.reserve(others->size());
+    for (const db::Row& other : *others)
+        triggers.push_back({other.int64(0), other.text(1)});
+    return triggers;
+}
+} // namespace
+
+StoreResult<ClipItem>
+ClipStoreSQLite::addSnippetRow(db::Connection& connection, const CapturedClip& clip,
+                               const std::optional<QString>& customTitle,
+                               const std::vector<clipstore::StoredRepresentation>& stored)
+{
+    const double t = clip.capturedAt;
+    auto existing = connection.fetchOne(
+        "SELECT id, is_snippet FROM clip_item WHERE content_hash = ? AND deleted_at IS NULL",
+        {clip.contentHash});
+    if (!existing) return clipstore::databaseFailure(existing.error());
+
+    if (*existing) {
+        // The equal live clip becomes (or stays) the snippet; its content stays as stored.
+        const ClipID id = (*existing)->int64(0);
+        const bool wasSnippet = (*existing)->int64(1) != 0;
+        db::Result<void> status;
+        if (wasSnippet) {
+            status = connection.execute("UPDATE clip_item SET last_used_at = ?, updated_at = ? WHERE id = ?",
+                                        {t, t, id});
+        } else {
+            status = connection.execute("UPDATE clip_item\n"
+                                        "SET is_snippet = 1,\n"
+                                        "    snippet_order = (SELECT COALESCE(MAX(snippet_order), -1) + 1\n"
+                                        "                 FROM clip_item WHERE is_snippet = 1 AND id != ?),\n"
+                                        "    snippet_folder_id = NULL,\n"
+                                        "    last_used_at = ?, updated_at = ?\n"
+                                        "WHERE id = ?",
+                                        {id, t, t, id});
+        }
+        if (!status) return clipstore::databaseFailure(status.error());
+        if (customTitle) {
+            status =
+                connection.execute("UPDATE clip_item SET custom_title = ? WHERE id = ?", {*customTitle, id});
+            if (!status) return clipstore::databaseFailure(status.error());
+        }
+        const std::optional<SyncFieldGroup> clock =
+            (customTitle || !wasSnippet) ? std::optional(SyncFieldGroup::metadata) : std::nullopt;
+        if (auto marked = clipstore::markSyncDirty(connection, {id}, clock, t); !marked)
+            return clipstore::databaseFailure(marked.error());
+        return clipstore::readItemRow(connection, id);
+    }
+
+    return clipstore::insertClip(
+        connection, m_thumbsDirectory, clip,
+        {.customTitle = customTitle, .isSnippet = true, .createdAt = t, .updatedAt = t, .lastUsedAt = t},
+        stored);
+}
+
 StoreResult<ClipItem> ClipStoreSQLite::addSnippet(const CapturedClip& clip,
                                                   const std::optional<QString>& title)
 {
-    const double t = clip.capturedAt;
     const std::optional<QString> customTitle = snippets::storedTitle(title);
 
     // Attachments are written before the transaction and the thumbnail inside it: keep the reclaim
@@ -50,50 +118,7 @@ StoreResult<ClipItem> ClipStoreSQLite::addSnippet(const CapturedClip& clip,
 
     auto result = clipstore::writeTransaction<ClipItem>(
         *m_writer, [&](db::Connection& connection) -> StoreResult<ClipItem> {
-            auto existing = connection.fetchOne(
-                "SELECT id, is_snippet FROM clip_item WHERE content_hash = ? AND deleted_at IS NULL",
-                {clip.contentHash});
-            if (!existing) return clipstore::databaseFailure(existing.error());
-
-            if (*existing) {
-                // The equal live clip becomes (or stays) the snippet; its content stays as stored.
-                const ClipID id = (*existing)->int64(0);
-                const bool wasSnippet = (*existing)->int64(1) != 0;
-                db::Result<void> status;
-                if (wasSnippet) {
-                    status = connection.execute(
-                        "UPDATE clip_item SET last_used_at = ?, updated_at = ? WHERE id = ?", {t, t, id});
-                } else {
-                    status = connection.execute(
-                        "UPDATE clip_item\n"
-                        "SET is_snippet = 1,\n"
-                        "    snippet_order = (SELECT COALESCE(MAX(snippet_order), -1) + 1\n"
-                        "                 FROM clip_item WHERE is_snippet = 1 AND id != ?),\n"
-                        "    snippet_folder_id = NULL,\n"
-                        "    last_used_at = ?, updated_at = ?\n"
-                        "WHERE id = ?",
-                        {id, t, t, id});
-                }
-                if (!status) return clipstore::databaseFailure(status.error());
-                if (customTitle) {
-                    status = connection.execute("UPDATE clip_item SET custom_title = ? WHERE id = ?",
-                                                {*customTitle, id});
-                    if (!status) return clipstore::databaseFailure(status.error());
-                }
-                const std::optional<SyncFieldGroup> clock =
-                    (customTitle || !wasSnippet) ? std::optional(SyncFieldGroup::metadata) : std::nullopt;
-                if (auto marked = clipstore::markSyncDirty(connection, {id}, clock, t); !marked)
-                    return clipstore::databaseFailure(marked.error());
-                return clipstore::readItemRow(connection, id);
-            }
-
-            return clipstore::insertClip(connection, m_thumbsDirectory, clip,
-                                         {.customTitle = customTitle,
-                                          .isSnippet = true,
-                                          .createdAt = t,
-                                          .updatedAt = t,
-                                          .lastUsedAt = t},
-                                         *stored);
+            return addSnippetRow(connection, clip, customTitle, *stored);
         });
     uncommittedFiles.unlock();
     if (!result) return result;
@@ -101,8 +126,63 @@ StoreResult<ClipItem> ClipStoreSQLite::addSnippet(const CapturedClip& clip,
     return result;
 }
 
-StoreResult<void> ClipStoreSQLite::setTextExpansion(ClipID id, const std::optional<QString>& abbreviation,
-                                                    bool enabled)
+StoreResult<std::int64_t> ClipStoreSQLite::addSnippets(const std::vector<SnippetToAdd>& batch)
+{
+    if (batch.empty()) return 0;
+    const double now = m_clock->now();
+
+    // Every attachment first, outside the transaction; an entry whose attachment fails is left out.
+    auto uncommittedFiles = storefiles::holdUncommittedFiles();
+    std::vector<std::optional<std::vector<clipstore::StoredRepresentation>>> prepared;
+    prepared.reserve(batch.size());
+    for (const SnippetToAdd& snippet : batch) {
+        auto stored = clipstore::prepareRepresentations(m_attachments.get(), snippet.clip.representations);
+        prepared.push_back(stored ? std::optional(std::move(*stored)) : std::nullopt);
+    }
+
+    auto added = clipstore::writeTransaction<std::int64_t>(
+        *m_writer, [&](db::Connection& connection) -> StoreResult<std::int64_t> {
+            std::int64_t count = 0;
+            // The live abbreviations, read once for the batch and added to as it goes.
+            std::optional<std::vector<TextExpansionTrigger>> triggers;
+            for (std::size_t index = 0; index < batch.size(); ++index) {
+                if (!prepared[index]) continue;
+                const SnippetToAdd& snippet = batch[index];
+                auto item = addSnippetRow(connection, snippet.clip, snippets::storedTitle(snippet.title),
+                                          *prepared[index]);
+                if (!item) return std::unexpected(item.error());
+                if (snippet.folderID) {
+                    if (auto moved = moveSnippetsToFolder(connection, {item->id}, snippet.folderID, now);
+                        !moved)
+                        return std::unexpected(moved.error());
+                }
+                if (snippet.abbreviation) {
+                    if (!triggers) {
+                        auto read = enabledTriggers(connection);
+                        if (!read) return std::unexpected(read.error());
+                        triggers = std::move(*read);
+                    }
+                    auto set = setTextExpansionRow(connection, item->id, snippet.abbreviation,
+                                                   snippet.expansionEnabled, now, &*triggers);
+                    // A refused abbreviation leaves the snippet without it; the database's failure
+                    // ends the batch.
+                    if (!set && !std::holds_alternative<ClipStoreError>(set.error().value))
+                        return std::unexpected(set.error());
+                }
+                ++count;
+            }
+            return count;
+        });
+    uncommittedFiles.unlock();
+    if (!added) return added;
+    if (*added > 0) notifyLocalMutation();
+    return added;
+}
+
+StoreResult<void> ClipStoreSQLite::setTextExpansionRow(db::Connection& connection, ClipID id,
+                                                       const std::optional<QString>& abbreviation,
+                                                       bool enabled, double now,
+                                                       std::vector<TextExpansionTrigger>* triggers)
 {
     std::optional<QString> stored;
     if (abbreviation) {
@@ -110,45 +190,48 @@ StoreResult<void> ClipStoreSQLite::setTextExpansion(ClipID id, const std::option
         if (!trimmed.isEmpty()) stored = std::move(trimmed);
     }
     const bool effectivelyEnabled = enabled && stored.has_value();
-    const double now = m_clock->now();
 
-    return clipstore::writeLocally(*this, *m_writer, [&](db::Connection& connection) -> StoreResult<void> {
-        auto row = connection.fetchOne(
-            "SELECT id, is_snippet FROM clip_item WHERE id = ? AND deleted_at IS NULL", {id});
-        if (!row) return clipstore::databaseFailure(row.error());
-        if (!*row) return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
+    auto row =
+        connection.fetchOne("SELECT id, is_snippet FROM clip_item WHERE id = ? AND deleted_at IS NULL", {id});
+    if (!row) return clipstore::databaseFailure(row.error());
+    if (!*row) return std::unexpected(StoreFailure::of(ClipStoreError::notFound));
 
-        if (effectivelyEnabled) {
-            if ((*row)->int64(1) == 0) return std::unexpected(StoreFailure::of(ClipStoreError::notSnippet));
-            // Decided here, in memory, rather than in SQL: SQLite's LOWER folds ASCII letters only and
-            // LIKE would read "%" and "_" in an abbreviation as wildcards. The comparison is the one the
-            // abbreviation editors apply, so the store never accepts what an editor would refuse.
-            auto others = connection.fetchAll("SELECT id, snippet_abbreviation FROM clip_item\n"
-                                              "WHERE snippet_abbreviation IS NOT NULL\n"
-                                              "  AND snippet_expansion_enabled = 1\n"
-                                              "  AND is_snippet = 1\n"
-                                              "  AND deleted_at IS NULL\n"
-                                              "  AND id != ?",
-                                              {id});
-            if (!others) return clipstore::databaseFailure(others.error());
-            std::vector<TextExpansionTrigger> triggers;
-            triggers.reserve(others->size());
-            for (const db::Row& other : *others)
-                triggers.push_back({other.int64(0), other.text(1)});
-            if (TextExpansionConflict::conflicting(*stored, id, triggers))
-                return std::unexpected(StoreFailure::of(ClipStoreError::duplicateSnippetAbbreviation));
+    if (effectivelyEnabled) {
+        if ((*row)->int64(1) == 0) return std::unexpected(StoreFailure::of(ClipStoreError::notSnippet));
+        std::vector<TextExpansionTrigger> read;
+        if (!triggers) {
+            auto others = enabledTriggers(connection);
+            if (!others) return std::unexpected(others.error());
+            read = std::move(*others);
         }
+        const std::vector<TextExpansionTrigger>& known = triggers ? *triggers : read;
+        if (TextExpansionConflict::conflicting(*stored, id, known))
+            return std::unexpected(StoreFailure::of(ClipStoreError::duplicateSnippetAbbreviation));
+    }
 
-        auto status = connection.execute(
-            "UPDATE clip_item\n"
-            "SET snippet_abbreviation = ?, snippet_expansion_enabled = ?, "
-            "updated_at = ?\n"
-            "WHERE id = ?",
-            {clipsql::textOrNull(stored), std::int64_t{effectivelyEnabled ? 1 : 0}, now, id});
-        if (!status) return clipstore::databaseFailure(status.error());
-        if (auto marked = clipstore::markSyncDirty(connection, {id}, SyncFieldGroup::metadata, now); !marked)
-            return clipstore::databaseFailure(marked.error());
-        return {};
+    auto status =
+        connection.execute("UPDATE clip_item\n"
+                           "SET snippet_abbreviation = ?, snippet_expansion_enabled = ?, "
+                           "updated_at = ?\n"
+                           "WHERE id = ?",
+                           {clipsql::textOrNull(stored), std::int64_t{effectivelyEnabled ? 1 : 0}, now, id});
+    if (!status) return clipstore::databaseFailure(status.error());
+    if (auto marked = clipstore::markSyncDirty(connection, {id}, SyncFieldGroup::metadata, now); !marked)
+        return clipstore::databaseFailure(marked.error());
+    if (triggers) {
+        // The cached list stands for the rows: this clip's abbreviation replaces what it had.
+        std::erase_if(*triggers, [id](const TextExpansionTrigger& trigger) { return trigger.clipID == id; });
+        if (effectivelyEnabled) triggers->push_back({id, *stored});
+    }
+    return {};
+}
+
+StoreResult<void> ClipStoreSQLite::setTextExpansion(ClipID id, const std::optional<QString>& abbreviation,
+                                                    bool enabled)
+{
+    const double now = m_clock->now();
+    return clipstore::writeLocally(*this, *m_writer, [&](db::Connection& connection) -> StoreResult<void> {
+        return setTextExpansionRow(connection, id, abbreviation, enabled, now, nullptr);
     });
 }
 

@@ -161,6 +161,17 @@ TEST_F(SnippetTransferTest, ImportedEntriesBecomeSnippetsInFileOrder)
     EXPECT_EQ(storedSnippets().size(), count);
 }
 
+namespace {
+// A file of `count` snippets, each with a text of its own.
+QByteArray manySnippets(std::int64_t count)
+{
+    QByteArray bytes = R"({"snippets": [)";
+    for (std::int64_t i = 0; i < count; ++i)
+        bytes += (i > 0 ? ",{\"text\":\"" : "{\"text\":\"") + QByteArray::number(i) + "\"}";
+    return bytes + "]}";
+}
+} // namespace
+
 TEST_F(SnippetTransferTest, BadFilesImportNothingAndCancellingDoesNothing)
 {
     start();
@@ -176,6 +187,12 @@ TEST_F(SnippetTransferTest, BadFilesImportNothingAndCancellingDoesNothing)
         {"no snippets", R"({"version": 2})", "toast.importFailed"},
         {"not JSON", "not json at all", "toast.importFailed"},
         {"too large", QByteArray(SnippetTransfer::kMaxImportFileBytes + 1, ' '), "toast.importTooLarge"},
+        {"too many snippets", manySnippets(SnippetExportFile::ReadLimits{}.maxEntries + 1),
+         "toast.importTooManySnippets"},
+        {"nested too deep",
+         R"({"snippets": [{"text": "kept?", "x": )" + QByteArray(100000, '[') + QByteArray(100000, ']') +
+             "}]}",
+         "toast.importTooDeep"},
     };
     for (const Case& c : cases) {
         toasts.clear();
@@ -194,7 +211,7 @@ TEST_F(SnippetTransferTest, BadFilesImportNothingAndCancellingDoesNothing)
     model->exportSnippets();
     settle();
     EXPECT_TRUE(toasts.empty()) << "a cancelled dialog showed a toast";
-    EXPECT_EQ(dialogs->openRequests.size(), 6u);
+    EXPECT_EQ(dialogs->openRequests.size(), 8u);
     EXPECT_EQ(dialogs->saveRequests.size(), 1u);
     EXPECT_FALSE(model->savePanelOpen());
 }

@@ -7,6 +7,7 @@
 #include "portability/HistoryManifest.h"
 #include "portability/ZipArchiveWriter.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 #include <nlohmann/json.hpp>
@@ -67,6 +68,32 @@ protected:
             ASSERT_TRUE(zip.has_value());
             for (const auto& [name, bytes] : entries)
                 ASSERT_TRUE(zip->add(name, bytes).has_value());
+            ASSERT_TRUE(zip->close().has_value());
+        }
+        ::close(fd);
+    }
+
+    // An archive whose manifest is `head` and then `pattern` repeated up to `size` bytes in all, made
+    // while it is written: a small file that inflates to as much as the test likes.
+    void writeInflatingManifest(const std::string& head, const std::string& pattern, std::int64_t size) const
+    {
+        const int fd = ::open(QFile::encodeName(archivePath()).constData(),
+                              O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        {
+            auto zip = ZipArchiveWriter::open(fd);
+            ASSERT_TRUE(zip.has_value());
+            const auto provider = [&](std::int64_t position,
+                                      std::int64_t want) -> std::expected<QByteArray, ArchiveWriteError> {
+                QByteArray piece(qsizetype(std::min(want, size - position)), Qt::Uninitialized);
+                for (qsizetype i = 0; i < piece.size(); ++i) {
+                    const std::int64_t at = position + i - std::int64_t(head.size());
+                    piece[i] =
+                        at < 0 ? head[std::size_t(position + i)] : pattern[std::size_t(at) % pattern.size()];
+                }
+                return piece;
+            };
+            ASSERT_TRUE(zip->add(QStringLiteral("manifest.json"), size, provider).has_value());
             ASSERT_TRUE(zip->close().has_value());
         }
         ::close(fd);
@@ -265,7 +292,7 @@ TEST_F(HistoryImporterTest, HostileArchivesAreRefusedWithNothingImported)
     writeArchive(withRef(ArchiveEntryNames::payload(zeros)), {{ArchiveEntryNames::payload(zeros), zeros}});
     expectRefused(HistoryArchiveError::malformedManifest, std::nullopt, {.maxEntryBytes = 1024 * 1024});
     expectRefused(HistoryArchiveError::malformedManifest, std::nullopt, {.maxTotalBytes = 1024 * 1024});
-    expectRefused(HistoryArchiveError::malformedManifest, std::nullopt, {.maxManifestBytes = 100});
+    expectRefused(HistoryArchiveError::manifestTooLarge, std::nullopt, {.maxManifestBytes = 100});
 
     // A version from the future, a damaged manifest, no manifest, no ZIP archive at all.
     writeEntries(
@@ -279,6 +306,63 @@ TEST_F(HistoryImporterTest, HostileArchivesAreRefusedWithNothingImported)
     writeFile(archivePath(), "plain text, not an archive");
     expectRefused(HistoryArchiveError::archiveUnavailable);
     expectNoTemporaries({QStringLiteral("History.tulvo")});
+}
+
+// A manifest made to take the memory or the time of the import is refused by the cap it crosses,
+// with that cap's error, before any of it is stored: the valid clip ahead of it is not imported.
+TEST_F(HistoryImporterTest, ManifestsOverTheCapsAreRefusedWithTheirError)
+{
+    constexpr std::int64_t kMiB = 1024 * 1024;
+    const std::string validItem = HistoryManifest::serialize(HistoryManifest::toJson(textItem("valid")));
+    const std::string itemsThenValid = R"({"items":[)" + validItem + ",";
+    struct Case {
+        const char* name;
+        std::string head;
+        std::string pattern;
+        std::int64_t size;
+        HistoryArchiveError expected;
+        HistoryImportLimits limits;
+    };
+    const std::vector<Case> cases = {
+        {"8 MB of spaces",
+         "",
+         " ",
+         8 * kMiB,
+         HistoryArchiveError::manifestTooLarge,
+         {.maxManifestBytes = kMiB}},
+        {"one long string",
+         itemsThenValid + R"({"kind":")",
+         "a",
+         4 * kMiB,
+         HistoryArchiveError::manifestItemTooLarge,
+         {.maxManifestValueBytes = kMiB}},
+        {"an item of many small strings",
+         itemsThenValid + R"({"extra":[)",
+         R"("0123456789",)",
+         4 * kMiB,
+         HistoryArchiveError::manifestItemTooLarge,
+         {.maxManifestItemBytes = kMiB}},
+        {"lists nested a million deep",
+         itemsThenValid + R"({"representations":)",
+         "[",
+         kMiB,
+         HistoryArchiveError::manifestTooDeep,
+         {}},
+        {"more clips than the cap",
+         R"({"items":[)",
+         validItem + ",",
+         10 * std::int64_t(validItem.size() + 1),
+         HistoryArchiveError::tooManyItems,
+         {.maxItems = 4}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        writeInflatingManifest(test.head, test.pattern, test.size);
+        if (test.size >= kMiB) {
+            EXPECT_LT(QFileInfo(archivePath()).size(), test.size / 100) << "the archive is small";
+        }
+        expectRefused(test.expected, std::nullopt, test.limits);
+    }
 }
 
 // The manifest's content hash is not trusted: the bytes decide whether a clip is already there.
@@ -411,23 +495,32 @@ TEST_F(HistoryImporterTest, AnEmptyManifestReportsOnceAndAnOldVersionIsAccepted)
     EXPECT_EQ(importInto(target), (HistoryImporter::Summary{1, 0, 0}));
 }
 
-TEST_F(HistoryImporterTest, ACancelledImportStopsAtTheNextItemAndKeepsWhatWasStored)
+// A stop ends the import at the next batch: the batches stored before stay, reported item by item.
+TEST_F(HistoryImporterTest, ACancelledImportStopsAtTheNextBatchAndKeepsWhatWasStored)
 {
     writeArchive({textItem(QStringLiteral("one")), textItem(QStringLiteral("two")),
                   textItem(QStringLiteral("three"))});
-    std::stop_source stop;
-    Reports reports;
-    const auto summary = importInto(
-        target, std::nullopt,
-        [&](std::int64_t done, std::int64_t total) {
-            reports.emplace_back(done, total);
-            if (done == 1) stop.request_stop();
-        },
-        stop.get_token());
-    ASSERT_FALSE(summary.has_value());
-    EXPECT_TRUE(summary.error().isCancelled());
-    EXPECT_EQ(reports, (Reports{{0, 3}, {1, 3}}));
-    EXPECT_EQ(target.clips().size(), 1u);
+    struct Case {
+        std::int64_t batchItems;
+        Reports reports;
+        std::size_t stored;
+    };
+    for (const Case& test : {Case{1, {{0, 3}, {1, 3}}, 1}, Case{2, {{0, 3}, {1, 3}, {2, 3}}, 2}}) {
+        SCOPED_TRACE(test.batchItems);
+        TestHistory into(clock);
+        std::stop_source stop;
+        Reports reports;
+        const auto summary = importInto(into, std::nullopt,
+                                        [&](std::int64_t done, std::int64_t total) {
+                                            reports.emplace_back(done, total);
+                                            if (done == 1) stop.request_stop();
+                                        },
+                                        stop.get_token(), {.batchItems = test.batchItems});
+        ASSERT_FALSE(summary.has_value());
+        EXPECT_TRUE(summary.error().isCancelled());
+        EXPECT_EQ(reports, test.reports);
+        EXPECT_EQ(into.clips().size(), test.stored);
+    }
 }
 
 } // namespace history_importer_test

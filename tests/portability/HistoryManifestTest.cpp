@@ -201,12 +201,70 @@ TEST(HistoryManifestReader, AHandlerOrASourceThatStopsFailsTheRead)
         return false;
     });
     ASSERT_FALSE(stopped.has_value());
-    EXPECT_EQ(stopped.error().debugDescription, HistoryManifestReader::stoppedDescription);
+    EXPECT_EQ(stopped.error().kind, HistoryManifestReader::Error::Kind::stopped);
     EXPECT_EQ(handed, 1);
 
     const auto broken = HistoryManifestReader::read(
         [](QByteArray&) { return false; }, [](std::int64_t, HistoryManifest::Item&&) { return true; });
-    EXPECT_FALSE(broken.has_value());
+    ASSERT_FALSE(broken.has_value());
+    EXPECT_EQ(broken.error().kind, HistoryManifestReader::Error::Kind::unreadable);
+}
+
+// Every limit refuses the manifest while it is read, having read no more than the limit (and one
+// piece): a manifest that inflates without end is never held, nor read to its end.
+TEST(HistoryManifestReader, LimitsRefuseAManifestWhileItIsRead)
+{
+    using Kind = HistoryManifestReader::Error::Kind;
+    constexpr std::int64_t kPiece = 65536;
+    constexpr std::int64_t kEndless = std::int64_t{1} << 40;
+    const HistoryManifestReader::Limits limits{.maxManifestBytes = 8 << 20,
+                                               .maxValueBytes = 1 << 20,
+                                               .maxItemBytes = 2 << 20,
+                                               .maxDepth = 16,
+                                               .maxItems = 3};
+    const std::string item = HistoryManifest::serialize(HistoryManifest::toJson(fullItem()));
+    struct Case {
+        const char* name;
+        std::string head;
+        std::string pattern; // repeated without end after the head
+        Kind expected;
+        std::int64_t mostRead;
+    };
+    const std::vector<Case> cases = {
+        {"spaces", "", " ", Kind::tooLarge, limits.maxManifestBytes},
+        {"one long string", R"({"items":[{"kind":")", "a", Kind::valueTooLarge, limits.maxValueBytes},
+        {"nested lists in an item", R"({"items":[{"representations":)", "[", Kind::tooDeep, 0},
+        {"nested lists outside the items", R"({"other":)", "[", Kind::tooDeep, 0},
+        {"an item of many small values", R"({"items":[{"extra":[)", R"("0123456789",)", Kind::itemTooLarge,
+         limits.maxItemBytes},
+        {"more items than allowed", R"({"items":[)", item + ",", Kind::tooManyItems,
+         std::int64_t(item.size() + 1) * (limits.maxItems + 1)},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::int64_t handedOut = 0;
+        std::int64_t handed = 0;
+        const auto read = HistoryManifestReader::read(
+            [&](QByteArray& piece) {
+                piece.resize(kPiece);
+                for (qsizetype i = 0; i < kPiece; ++i) {
+                    const std::int64_t at = handedOut + i - std::int64_t(test.head.size());
+                    piece[i] = at < 0 ? test.head[std::size_t(handedOut + i)]
+                                      : test.pattern[std::size_t(at) % test.pattern.size()];
+                }
+                handedOut += kPiece;
+                return handedOut < kEndless;
+            },
+            [&](std::int64_t, HistoryManifest::Item&&) {
+                ++handed;
+                return true;
+            },
+            limits);
+        ASSERT_FALSE(read.has_value());
+        EXPECT_EQ(read.error().kind, test.expected);
+        EXPECT_LE(handedOut, test.mostRead + kPiece);
+        EXPECT_LE(handed, limits.maxItems);
+    }
 }
 
 } // namespace history_manifest_test

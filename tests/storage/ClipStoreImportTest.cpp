@@ -151,4 +151,36 @@ TEST_F(ClipStoreImportTest, FailureStoresNothingAndCallsNoCallback)
     EXPECT_EQ(mutations.load(), 0);
 }
 
+// A batch stores each clip as its own import would: a duplicate of a live clip, or of one earlier in
+// the batch, is skipped; a clip that fails halfway is undone alone and the others stay. Watchers
+// hear of the batch once.
+TEST_F(ClipStoreImportTest, ABatchStoresEachClipAsItsOwnImportWould)
+{
+    ASSERT_TRUE(import(QStringLiteral("live")));
+    mutations = 0;
+    // The clip's row goes in, then its representation is refused.
+    exec("CREATE TRIGGER refuse BEFORE INSERT ON clip_rep "
+         "WHEN (SELECT plain_text FROM clip_item WHERE id = NEW.item_id) = 'refused' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const auto clip = [](const char* text, bool isSnippet = false) {
+        return HistoryImportClip{ClipBuilder::text(QString::fromUtf8(text)).capturedAt(kStartTime),
+                                 kStartTime - 2000, kStartTime - 1000, isSnippet, QStringLiteral(" Title ")};
+    };
+    const auto outcomes = store->importHistoryBatch(
+        {clip("first"), clip("live"), clip("refused"), clip("first"), clip("snippet", true)});
+    ASSERT_EQ(outcomes.size(), 5u);
+    ASSERT_TRUE(outcomes[0] && outcomes[0]->insertedClip());
+    EXPECT_EQ(outcomes[0]->insertedClip()->customTitle, QStringLiteral("Title"));
+    EXPECT_EQ(outcomes[0]->insertedClip()->createdAt, kStartTime - 2000);
+    EXPECT_TRUE(outcomes[1] && !outcomes[1]->insertedClip()) << "a live duplicate";
+    EXPECT_FALSE(outcomes[2].has_value());
+    EXPECT_TRUE(outcomes[3] && !outcomes[3]->insertedClip()) << "a duplicate within the batch";
+    ASSERT_TRUE(outcomes[4] && outcomes[4]->insertedClip());
+    EXPECT_TRUE(outcomes[4]->insertedClip()->isSnippet);
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM clip_item"), 3);
+    EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM clip_item WHERE plain_text = 'refused'"), 0);
+    EXPECT_EQ(mutations.load(), 1);
+    EXPECT_TRUE(store->importHistoryBatch({}).empty());
+}
+
 } // namespace tulvo::testing

@@ -90,6 +90,60 @@ TEST_F(ClipStoreSnippetsTest, NewSnippetsAppendToTheOrderWithTheirTitleAndConten
     EXPECT_EQ(mutations, 2);
 }
 
+// --- addSnippets ---
+
+// A batch stores what the calls one by one would: in order, the same content merged into one
+// snippet, each folder and abbreviation applied, an abbreviation that clashes with one earlier in
+// the batch or already stored left off. Watchers hear of the batch once.
+TEST_F(ClipStoreSnippetsTest, ABatchStoresWhatTheCallsOneByOneWould)
+{
+    const ClipItem existing = snippetWithAbbreviation(QStringLiteral("existing"), QStringLiteral(";x"));
+    const auto folder = store->createSnippetFolder(QStringLiteral("Mail"));
+    ASSERT_TRUE(folder);
+    mutations = 0;
+    const auto entry = [](const char* text, std::optional<QString> title, std::optional<QString> folderID,
+                          std::optional<QString> abbreviation, bool enabled) {
+        return SnippetToAdd{ClipBuilder::text(QString::fromUtf8(text)).capturedAt(kStartTime + 10),
+                            std::move(title), std::move(folderID), std::move(abbreviation), enabled};
+    };
+    const std::vector<SnippetToAdd> batch = {
+        entry("alpha", QStringLiteral("Alpha"), folder->id, QStringLiteral(" ;a "), true),
+        entry("beta", std::nullopt, std::nullopt, QStringLiteral(";a"), true),
+        entry("gamma", std::nullopt, std::nullopt, QStringLiteral(";g"), false),
+        entry("delta", std::nullopt, std::nullopt, QStringLiteral(";x"), true),
+        entry("alpha", QStringLiteral("Again"), std::nullopt, std::nullopt, false),
+    };
+    const auto added = store->addSnippets(batch);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(*added, 5);
+    EXPECT_EQ(mutations, 1);
+
+    const auto idOf = [&](const char* text) {
+        const auto id = scalar("SELECT id FROM clip_item WHERE plain_text = ?", {QString::fromUtf8(text)});
+        return id ? std::get<std::int64_t>(*id) : ClipStore::ClipID{0};
+    };
+    const ClipStore::ClipID alpha = idOf("alpha");
+    const auto rows = scalar("SELECT COUNT(*) FROM clip_item WHERE plain_text = 'alpha'");
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(std::get<std::int64_t>(*rows), 1) << "one row for the same content";
+    EXPECT_EQ(textColumn("custom_title", alpha), QStringLiteral("Again"));
+    EXPECT_EQ(textColumn("snippet_folder_id", alpha), folder->id);
+    EXPECT_EQ(textColumn("snippet_abbreviation", idOf("beta")), std::nullopt) << "clashes with alpha's";
+    EXPECT_EQ(textColumn("snippet_abbreviation", idOf("gamma")), QStringLiteral(";g"));
+    EXPECT_EQ(intColumn("snippet_expansion_enabled", idOf("gamma")), 0);
+    EXPECT_EQ(textColumn("snippet_abbreviation", idOf("delta")), std::nullopt)
+        << "clashes with the stored one";
+    std::vector<std::optional<std::int64_t>> order;
+    for (const char* text : {"alpha", "beta", "gamma", "delta"})
+        order.push_back(intColumn("snippet_order", idOf(text)));
+    EXPECT_EQ(order, (std::vector<std::optional<std::int64_t>>{1, 2, 3, 4}));
+    EXPECT_EQ(store->textExpansionTriggers(),
+              (std::vector<TextExpansionTrigger>{{existing.id, QStringLiteral(";x")},
+                                                 {alpha, QStringLiteral(";a")}}));
+    EXPECT_EQ(store->addSnippets({}), 0);
+    EXPECT_EQ(mutations, 1) << "an empty batch changes nothing";
+}
+
 TEST_F(ClipStoreSnippetsTest, NewSnippetKeepsLargePayloadsAndThumbnailAsFiles)
 {
     const QByteArray large(40'000, 'x');

@@ -105,7 +105,8 @@ TEST_F(StoreFailureCauseTest, DamagedPagesAreDamaged)
     ingestText(QStringLiteral("before the damage"), kStartTime);
     const std::int64_t pageSize = scalarInt("PRAGMA page_size");
     std::vector<std::int64_t> pages;
-    for (const db::Row& row : rows("SELECT rootpage FROM sqlite_master WHERE tbl_name = 'clip_item' AND rootpage > 0"))
+    for (const db::Row& row :
+         rows("SELECT rootpage FROM sqlite_master WHERE tbl_name = 'clip_item' AND rootpage > 0"))
         pages.push_back(row.int64(0));
     ASSERT_FALSE(pages.empty());
     close();
