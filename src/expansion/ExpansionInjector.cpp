@@ -96,7 +96,7 @@ void ExpansionInjector::later(double seconds, std::function<void()> work)
 
 void ExpansionInjector::expand(int deleteCount, const ClipItem& item,
                                const std::vector<Representation>& representations,
-                               std::int64_t directTextLimit)
+                               std::int64_t directTextLimit, const QString& retype)
 {
     if (!m_posting.preflightPostEventAccess()) {
         m_posting.requestPostEventAccess();
@@ -116,6 +116,7 @@ void ExpansionInjector::expand(int deleteCount, const ClipItem& item,
     if (insertion.text && directTextLimit < expansion_injector_detail::characterCount(*insertion.text))
         insertion.text.reset();
     insertion.representations = representations;
+    insertion.retype = retype;
     insert(std::move(insertion));
 }
 
@@ -133,7 +134,7 @@ void ExpansionInjector::insert(Insertion insertion)
     }
     whenModifiersReleased(0, 0.0, [this, insertion = std::move(insertion)] {
         postBackspaces(insertion.deleteCount, insertion.gap, insertion.route,
-                       [this, route = insertion.route, text = *insertion.text] {
+                       [this, route = insertion.route, text = *insertion.text + insertion.retype] {
                            later(kContentDelay, [this, route, text] {
                                whenModifiersReleased(0, 0.0, [this, route, text] {
                                    postUnicode(text, route);
@@ -250,22 +251,33 @@ void ExpansionInjector::pasteWithSnapshot(PasteboardSnapshot snapshot, Insertion
     m_pendingRestore = PendingRestore{std::move(snapshot), *written, ++m_generation};
     const std::uint64_t generation = m_generation;
     whenModifiersReleased(0, 0.0, [this, insertion = std::move(insertion), generation] {
-        postBackspaces(insertion.deleteCount, insertion.gap, insertion.route,
-                       [this, route = insertion.route, generation] {
-                           later(kContentDelay, [this, route, generation] {
-                               // A Ctrl the user holds serves the paste command as well.
-                               whenModifiersReleased(KeyFlags::command, 0.0, [this, route, generation] {
-                                   postKey(KeyCodes::v, KeyFlags::command, route);
-                                   // The application fetches the pasted content after it got the command:
-                                   // keys typed meanwhile stay held until then.
-                                   later(kRestoreDelay, [this, generation] {
-                                       restoreAfterPaste(generation);
-                                       releaseHold();
-                                   });
-                                   finished();
-                               });
-                           });
-                       });
+        postBackspaces(
+            insertion.deleteCount, insertion.gap, insertion.route,
+            [this, route = insertion.route, retype = insertion.retype, generation] {
+                later(kContentDelay, [this, route, retype, generation] {
+                    // A Ctrl the user holds serves the paste command as well.
+                    whenModifiersReleased(KeyFlags::command, 0.0, [this, route, retype, generation] {
+                        postKey(KeyCodes::v, KeyFlags::command, route);
+                        // The application fetches the pasted content after it got the command:
+                        // keys typed meanwhile stay held until then, and so does the text to
+                        // type again after the content (with the expansions waiting).
+                        later(kRestoreDelay, [this, route, retype, generation] {
+                            if (!retype.isEmpty()) {
+                                whenModifiersReleased(0, 0.0, [this, route, retype, generation] {
+                                    postUnicode(retype, route);
+                                    restoreAfterPaste(generation);
+                                    releaseHold();
+                                    finished();
+                                });
+                                return;
+                            }
+                            restoreAfterPaste(generation);
+                            releaseHold();
+                        });
+                        if (retype.isEmpty()) finished();
+                    });
+                });
+            });
     });
 }
 

@@ -70,12 +70,13 @@ public:
     ExpansionInjector(const ExpansionInjector&) = delete;
     ExpansionInjector& operator=(const ExpansionInjector&) = delete;
 
-    // Deletes `deleteCount` typed characters and inserts the clip. Without permission to post
-    // events it asks for it and does nothing else; a clip without representations has nothing to
-    // insert, and one that cannot be put on the clipboard cannot be pasted, so nothing is deleted
-    // either.
+    // Deletes `deleteCount` typed characters and inserts the clip, then types `retype` (what the
+    // user typed after the abbreviation that the application got before the keys were held, and
+    // that `deleteCount` takes too). Without permission to post events it asks for it and does
+    // nothing else; a clip without representations has nothing to insert, and one that cannot be
+    // put on the clipboard cannot be pasted, so nothing is deleted either.
     void expand(int deleteCount, const ClipItem& item, const std::vector<Representation>& representations,
-                std::int64_t directTextLimit);
+                std::int64_t directTextLimit, const QString& retype = {});
 
     // The text to type for the clip: only for text, colour and link clips whose representations
     // are all plain text.
@@ -103,6 +104,7 @@ private:
         Route route;
         std::optional<QString> text;
         std::vector<Representation> representations;
+        QString retype; // after the content
     };
 
     void postBackspaces(int remaining, double gap, const Route& route, std::function<void()> then);

@@ -64,6 +64,7 @@ void KeystrokeTap::stop()
 
 void KeystrokeTap::handle(const ObservedEvent& event)
 {
+    if (event.type == ObservedEvent::Type::keyDown && onKeyDown) onKeyDown(event);
     const Report report = classify(event, [this] { return m_monitor.isSecureEventInputEnabled(); });
     switch (report.kind) {
     case Report::Kind::none: break;

@@ -43,6 +43,9 @@ public:
     std::function<void(const QString& character)> onCharacter;
     std::function<void()> onBackspace;
     std::function<void()> onReset;
+    // Every key press seen, the program's own included, before its report: which key came after
+    // which.
+    std::function<void(const ObservedEvent& event)> onKeyDown;
 
     // (Re)starts watching. False without accessibility trust or when the watcher cannot start.
     bool start();

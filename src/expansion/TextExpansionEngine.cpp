@@ -25,6 +25,7 @@ TextExpansionEngine::TextExpansionEngine(std::shared_ptr<ClipStore> store, AppSe
     m_tap->onCharacter = [this](const QString& character) { handle(character); };
     m_tap->onBackspace = [this] { m_matcher.backspace(); };
     m_tap->onReset = [this] { m_matcher.reset(); };
+    m_tap->onKeyDown = [this](const ObservedEvent& event) { keyDown(event); };
 }
 
 TextExpansionEngine::~TextExpansionEngine()
@@ -118,13 +119,24 @@ void TextExpansionEngine::expand(const TextExpansionMatch& match)
     // while the snippet is fetched, then by the injector until its content is in.
     m_posting.holdUserKeys();
     ++m_fetching;
-    using Snippet = std::pair<ClipItem, std::vector<Representation>>;
-    auto fetched = m_lifetime.bind([this, match](const std::optional<Snippet>& snippet) {
-        if (snippet)
-            m_injector->expand(match.deleteCount, snippet->first, snippet->second,
-                               m_settings.textExpansionDirectTextLimit);
-        --m_fetching;
-        m_posting.releaseUserKeys();
+    const std::uint64_t generation = ++m_pendingGeneration;
+    m_pending.emplace();
+    m_pending->match = match;
+    m_pending->generation = generation;
+    m_pending->marked = m_posting.postHoldMarker();
+    if (m_pending->marked) {
+        // Without the marker the keys that slipped in before the hold cannot be told: nothing is
+        // deleted then.
+        m_mainQueue.after(kMaxMarkerWait, m_lifetime, [this, generation] {
+            if (m_pending && m_pending->generation == generation && !m_pending->markerSeen)
+                finishPending(std::nullopt, 0, {});
+        });
+    }
+    auto fetched = m_lifetime.bind([this, generation](const std::optional<Snippet>& snippet) {
+        if (!m_pending || m_pending->generation != generation) return;
+        m_pending->fetched = true;
+        m_pending->snippet = snippet;
+        proceed();
     });
     m_worker->async([store = m_store, fetched, match, &mainQueue = m_mainQueue]() mutable {
         const auto answer = [&](std::optional<Snippet> snippet) {
@@ -137,6 +149,70 @@ void TextExpansionEngine::expand(const TextExpansionMatch& match)
         if (!representations) return answer({});
         answer(Snippet{std::move(**item), std::move(*representations)});
     });
+}
+
+void TextExpansionEngine::keyDown(const ObservedEvent& event)
+{
+    if (!m_pending || !m_pending->marked || m_pending->markerSeen) return;
+    if (event.userData == EventTags::holdMarker) {
+        m_pending->markerSeen = true;
+        proceed();
+        return;
+    }
+    if (!EventTags::isOwn(event.userData)) m_pending->keysAfter.push_back(event);
+}
+
+void TextExpansionEngine::proceed()
+{
+    if (!m_pending || !m_pending->fetched || (m_pending->marked && !m_pending->markerSeen)) return;
+    if (!m_pending->snippet || !m_pending->marked) {
+        finishPending(m_pending->snippet, 0, {});
+        return;
+    }
+    // The hold received the last of the keys typed since the match; the ones before reached the
+    // application after the abbreviation.
+    const std::optional<int> held = m_posting.keysHeldBeforeMarker();
+    const std::vector<ObservedEvent>& after = m_pending->keysAfter;
+    if (!held) {
+        finishPending(std::nullopt, 0, {});
+        return;
+    }
+    const auto slipped = std::max<std::ptrdiff_t>(std::ptrdiff_t(after.size()) - *held, 0);
+    const std::optional<QString> retype =
+        retypeText(std::vector<ObservedEvent>(after.begin(), after.begin() + slipped));
+    if (!retype) {
+        finishPending(std::nullopt, 0, {});
+        return;
+    }
+    finishPending(m_pending->snippet, int(slipped), *retype);
+}
+
+void TextExpansionEngine::finishPending(std::optional<Snippet> snippet, int extraDeletes,
+                                        const QString& retype)
+{
+    const std::optional<Pending> pending = std::move(m_pending);
+    m_pending.reset();
+    if (snippet && pending)
+        m_injector->expand(pending->match.deleteCount + extraDeletes, snippet->first, snippet->second,
+                           m_settings.textExpansionDirectTextLimit, retype);
+    --m_fetching;
+    m_posting.releaseUserKeys();
+}
+
+std::optional<QString> TextExpansionEngine::retypeText(const std::vector<ObservedEvent>& keys)
+{
+    QString text;
+    for (const ObservedEvent& key : keys) {
+        const KeystrokeTap::Report report = KeystrokeTap::classify(key, {});
+        if (report.kind == KeystrokeTap::Report::Kind::character)
+            text += report.character;
+        else if (key.keyCode == KeyCodes::space && report.kind == KeystrokeTap::Report::Kind::reset &&
+                 (key.flags & (KeyFlags::command | KeyFlags::control | KeyFlags::option)) == 0)
+            text += u' ';
+        else
+            return std::nullopt;
+    }
+    return text;
 }
 
 } // namespace tulvo

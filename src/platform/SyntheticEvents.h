@@ -47,9 +47,11 @@ namespace EventTags {
 inline constexpr std::int64_t routing = 0x544C5254;    // "TLRT"
 inline constexpr std::int64_t pasteQueue = 0x544C5051; // "TLPQ"
 inline constexpr std::int64_t expansion = 0x544C4558;  // "TLEX"
+// The marker key of a hold of the user's keys (see EventPosting::postHoldMarker).
+inline constexpr std::int64_t holdMarker = 0x544C484D; // "TLHM"
 inline constexpr bool isOwn(std::int64_t tag)
 {
-    return tag == routing || tag == pasteQueue || tag == expansion;
+    return tag == routing || tag == pasteQueue || tag == expansion || tag == holdMarker;
 }
 } // namespace EventTags
 
@@ -92,6 +94,14 @@ public:
     virtual void releaseUserKeys() = 0;
     // Whether the user's keys are held now (until the held ones have been delivered).
     virtual bool isHoldingUserKeys() = 0;
+    // A hold begins a moment after the key that asked for it: keys typed in that moment reached the
+    // application. To tell them from the held ones, this posts a marker key into the hold, which the
+    // key watchers report in its place among the user's keys (a key-down tagged
+    // EventTags::holdMarker, typing nothing). False when not holding or no marker can be posted.
+    virtual bool postHoldMarker() = 0;
+    // How many of the user's key presses (modifier keys not counted) the hold received before its
+    // marker; none when no marker was posted or it has not reached the hold (yet).
+    virtual std::optional<int> keysHeldBeforeMarker() = 0;
     // The modifiers the user holds down now, as key flags (Caps Lock and Num Lock are not among them).
     virtual std::uint64_t modifiersHeldDown() = 0;
 

@@ -607,4 +607,46 @@ TEST_F(ExpansionInjectorTest, AReadThatEndsAfterTheInjectorIsGonePastesNothing)
     EXPECT_EQ(pasteboard.items(), userContent);
 }
 
+// What the user typed after the abbreviation before the keys were held is deleted with it and typed
+// again after the content: for a pasted snippet once the application had time to fetch it, and in
+// both cases before the keys held meanwhile.
+TEST_F(ExpansionInjectorTest, TextThatSlippedInBeforeTheHoldIsTypedAgainAfterTheContent)
+{
+    using namespace expansion_injector_test;
+    struct Case {
+        const char* name;
+        std::vector<Representation> snippet;
+        QStringList expected;
+        double endsAt;
+    };
+    const Case cases[] = {
+        {"typed", plain(u"Quarterly invoice"_qs),
+         repeated(u"bs"_qs, 6) << u"text:Quarterly invoice d"_qs << u"user:o"_qs,
+         ExpansionInjector::kContentDelay},
+        {"pasted",
+         {Representation{UTI::html, "<b>Quarterly</b> invoice"}},
+         repeated(u"bs"_qs, 6) << u"cmd-v"_qs << u"text: d"_qs << u"user:o"_qs,
+         ExpansionInjector::kContentDelay + ExpansionInjector::kRestoreDelay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pasteboard.setItems(userContent);
+        FakeEventPosting user;
+        SyntheticKeystroke keys{applications, user, BuildTarget::tulvoDirect};
+        ExpansionInjector subject{pasteboard, ledger, fileAccess, user, keys, mainQueue, executor};
+
+        subject.expand(6, clipOfKind(ClipKind::text), c.snippet, 512, u" d"_qs);
+        user.typeAsUser(userKey(u"o"_qs));
+        const double start = clock->uptime();
+        mainQueue.runPending();
+        clock->advance(c.endsAt - 0.0005);
+        EXPECT_FALSE(arrivals(user.arrived()).contains(u"user:o"_qs));
+        clock->advance(start + c.endsAt + 0.0005 - clock->uptime());
+        EXPECT_EQ(arrivals(user.arrived()), c.expected);
+        EXPECT_EQ(user.holds(), 0);
+        EXPECT_EQ(pasteboard.items(), userContent);
+        clock->advance(1);
+    }
+}
+
 } // namespace tulvo::testing

@@ -216,4 +216,16 @@ TEST(KeystrokeTapLifetimeTest, ATapThatGoesAwayStopsWatching)
     EXPECT_EQ(monitor.stops(), 1);
 }
 
+TEST_F(KeystrokeTapTest, EveryKeyPressIsSeenBeforeItsReportOwnOnesIncluded)
+{
+    using namespace keystroke_tap_test;
+    tap.onKeyDown = [this](const ObservedEvent& event) { log << u"key:"_qs + event.text; };
+    ASSERT_TRUE(tap.start());
+    monitor.typeText(u"a "_qs);
+    monitor.deliver(ofType(ObservedEvent::Type::mouseDown));
+    monitor.deliver(keyDown(0, u"y"_qs, 0, EventTags::expansion));
+    EXPECT_EQ(log,
+              (QStringList{u"key:a"_qs, u"char:a"_qs, u"key: "_qs, u"reset"_qs, u"reset"_qs, u"key:y"_qs}));
+}
+
 } // namespace tulvo::testing

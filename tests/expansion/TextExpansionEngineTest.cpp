@@ -428,4 +428,103 @@ TEST_F(TextExpansionEngineTest, AStoreCallUnderWayWhenTheEngineGoesLandsNowhere)
     EXPECT_TRUE(posting.posted().empty());
 }
 
+// The hold begins a moment after the key that completed the abbreviation: the keys typed in that
+// moment reached the application behind it. The marker the hold posts tells them from the held
+// ones; they are deleted with the abbreviation and typed again after the snippet.
+TEST_F(TextExpansionEngineTest, KeysThatSlippedInBeforeTheHoldKeepTheirPlaceAfterTheSnippet)
+{
+    struct Case {
+        const char* name;
+        // Typed after the abbreviation and seen by the watcher before the marker.
+        std::vector<ObservedEvent> keysBeforeMarker;
+        // How many of those the hold received.
+        std::optional<int> held;
+        int expectedBackspaces;
+        // Empty: no expansion, the abbreviation stays as typed.
+        QStringList expectedTexts;
+    };
+    const auto key = [](const QString& text, std::uint16_t keyCode = 0, std::uint64_t flags = 0) {
+        return ObservedEvent{ObservedEvent::Type::keyDown, keyCode, flags, text, 0};
+    };
+    const ObservedEvent space = key(u" "_qs, KeyCodes::space);
+    const ObservedEvent d = key(u"d"_qs);
+    const Case cases[] = {
+        {"all held", {space, d}, 2, 4, {u"Best regards"_qs}},
+        {"a space slipped in", {space, d}, 1, 5, {u"Best regards "_qs}},
+        {"everything slipped in", {space, d}, 0, 6, {u"Best regards d"_qs}},
+        {"a shifted capital slipped in", {key(u"D"_qs, 0, KeyFlags::shift)}, 0, 5, {u"Best regardsD"_qs}},
+        {"nothing typed", {}, 0, 4, {u"Best regards"_qs}},
+        // Keys that cannot be typed again: what they did to the text cannot be undone.
+        {"a backspace slipped in", {key(u"\b"_qs, KeyCodes::deleteBackward)}, 0, 0, {}},
+        {"an arrow key slipped in", {key({}, KeyCodes::leftArrow)}, 0, 0, {}},
+        {"Return slipped in", {key(u"\r"_qs, KeyCodes::returnKey)}, 0, 0, {}},
+        {"a Ctrl shortcut slipped in", {key(u"a"_qs, 0, KeyFlags::command)}, 0, 0, {}},
+        {"the hold's count is unknown", {space}, std::nullopt, 0, {}},
+    };
+    posting.setMarksHolds(true);
+    const ObservedEvent marker{ObservedEvent::Type::keyDown, 0xffff, 0, {}, EventTags::holdMarker};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        posting.clearPosted();
+        auto engine = startedEngine();
+        monitor.typeText(u";sig"_qs);
+        ASSERT_EQ(posting.markersPosted(), 1);
+        // The snippet is in before the marker comes round: the expansion waits for it.
+        mainQueue.runPending();
+        EXPECT_EQ(backspaces(), 0);
+        for (const ObservedEvent& event : c.keysBeforeMarker)
+            monitor.deliver(event);
+        posting.setKeysHeldBeforeMarker(c.held);
+        monitor.deliver(marker);
+        // Keys after the marker were all held.
+        monitor.typeText(u"one"_qs);
+        mainQueue.runPending();
+        EXPECT_EQ(backspaces(), c.expectedBackspaces);
+        EXPECT_EQ(typedTexts(), c.expectedTexts);
+        EXPECT_EQ(posting.holds(), 0);
+        engine.reset();
+        posting = FakeEventPosting{};
+        posting.setMarksHolds(true);
+    }
+}
+
+TEST_F(TextExpansionEngineTest, AMarkerThatNeverComesLeavesTheAbbreviationAndGivesTheKeysBack)
+{
+    posting.setMarksHolds(true);
+    auto engine = startedEngine();
+    monitor.typeText(u";sig "_qs);
+    mainQueue.runPending();
+    clock->advance(TextExpansionEngine::kMaxMarkerWait - 0.01);
+    EXPECT_EQ(posting.holds(), 1);
+    clock->advance(0.02);
+    EXPECT_EQ(posting.holds(), 0);
+    // A marker that comes round after all is too late.
+    posting.setKeysHeldBeforeMarker(0);
+    monitor.deliver(ObservedEvent{ObservedEvent::Type::keyDown, 0xffff, 0, {}, EventTags::holdMarker});
+    mainQueue.runPending();
+    EXPECT_EQ(backspaces(), 0);
+    EXPECT_EQ(typedTexts(), QStringList{});
+}
+
+// The marker can come round before the snippet is in.
+TEST_F(TextExpansionEngineTest, AMarkerBeforeTheSnippetWaitsForIt)
+{
+    executor.setRunsAtOnce(false);
+    posting.setMarksHolds(true);
+    auto engine = makeEngine();
+    engine->start();
+    executor.runAll();
+    mainQueue.runPending();
+    monitor.typeText(u";sig x"_qs);
+    posting.setKeysHeldBeforeMarker(1);
+    monitor.deliver(ObservedEvent{ObservedEvent::Type::keyDown, 0xffff, 0, {}, EventTags::holdMarker});
+    mainQueue.runPending();
+    EXPECT_EQ(backspaces(), 0);
+    executor.runAll();
+    mainQueue.runPending();
+    EXPECT_EQ(backspaces(), 5);
+    EXPECT_EQ(typedTexts(), QStringList{u"Best regards "_qs});
+    EXPECT_EQ(posting.holds(), 0);
+}
+
 } // namespace tulvo::testing

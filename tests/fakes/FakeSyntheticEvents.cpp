@@ -35,6 +35,18 @@ void FakeEventPosting::releaseUserKeys()
     m_heldKeys.clear();
 }
 
+bool FakeEventPosting::postHoldMarker()
+{
+    if (!m_marksHolds || m_holds == 0 || !m_holdSucceeds) return false;
+    ++m_markersPosted;
+    return true;
+}
+
+std::optional<int> FakeEventPosting::keysHeldBeforeMarker()
+{
+    return m_markersPosted > 0 ? m_heldBeforeMarker : std::nullopt;
+}
+
 void FakeEventPosting::typeAsUser(const KeyEvent& event)
 {
     if (m_holds > 0 && m_holdSucceeds)

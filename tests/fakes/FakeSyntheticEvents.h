@@ -44,6 +44,8 @@ public:
     bool holdUserKeys() override;
     void releaseUserKeys() override;
     bool isHoldingUserKeys() override { return m_holds > 0; }
+    bool postHoldMarker() override;
+    std::optional<int> keysHeldBeforeMarker() override;
     std::uint64_t modifiersHeldDown() override { return m_heldModifiers; }
 
     // The user types a key: it arrives in front at once, or when the last hold ends.
@@ -55,6 +57,12 @@ public:
     // Whether a hold succeeds (default true); a refused one still counts until it is released.
     void setHoldSucceeds(bool succeeds) { m_holdSucceeds = succeeds; }
     void setModifiersHeldDown(std::uint64_t flags) { m_heldModifiers = flags; }
+    // Whether holds can be marked (default false: postHoldMarker() refuses). The test delivers the
+    // marker's key-down to the watcher itself and says how many of the user's keys the hold had
+    // received before it (none known until set).
+    void setMarksHolds(bool marks) { m_marksHolds = marks; }
+    void setKeysHeldBeforeMarker(std::optional<int> count) { m_heldBeforeMarker = count; }
+    int markersPosted() const { return m_markersPosted; }
 
     // Whether posting is permitted (default true).
     void setPostEventAccess(bool granted);
@@ -80,6 +88,9 @@ private:
     int m_holds = 0;
     bool m_holdSucceeds = true;
     std::uint64_t m_heldModifiers = 0;
+    bool m_marksHolds = false;
+    int m_markersPosted = 0;
+    std::optional<int> m_heldBeforeMarker;
     std::vector<ArrivedKey> m_arrived;
     std::vector<KeyEvent> m_heldKeys;
 };

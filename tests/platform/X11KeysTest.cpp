@@ -532,6 +532,39 @@ TEST_F(X11KeysTest, AHoldEndsByItselfAndTellsTheHeldModifiers)
     EXPECT_FALSE(poster->isHoldingUserKeys());
 }
 
+// The hold's marker reaches the watcher among the user's keys, after the ones the focused window
+// got before the hold and the ones the hold received before the marker; the poster counts the
+// latter. The marker itself reaches no window.
+TEST_F(X11KeysTest, AHoldMarkerTellsTheKeysTypedBeforeTheHoldFromTheHeldOnes)
+{
+    const auto probe = focusedProbe();
+    ASSERT_TRUE(probe);
+    X11KeyMonitor monitor(queue, {}, clock, ownEvents);
+    ASSERT_TRUE(monitor.start([&](const ObservedEvent& event) { observed.push_back(event); }));
+
+    EXPECT_FALSE(poster->postHoldMarker());
+    ASSERT_EQ(runChild("xdotool", {"type", "--delay", "0", "ab"}).exitCode, 0);
+    ASSERT_TRUE(poster->holdUserKeys());
+    // Held before the marker, Shift of the capital not counted.
+    ASSERT_EQ(runChild("xdotool", {"type", "--delay", "0", "Cd"}).exitCode, 0);
+    EXPECT_EQ(poster->keysHeldBeforeMarker(), std::nullopt);
+    ASSERT_TRUE(poster->postHoldMarker());
+    ASSERT_EQ(runChild("xdotool", {"type", "--delay", "0", "e"}).exitCode, 0);
+    ASSERT_TRUE(observedReaches(6));
+    QStringList seen;
+    for (const ObservedEvent& event : observed)
+        seen << (event.userData == EventTags::holdMarker ? u"marker"_qs : event.text);
+    EXPECT_EQ(seen, (QStringList{"a", "b", "C", "d", "marker", "e"}));
+    EXPECT_EQ(poster->keysHeldBeforeMarker(), 2);
+
+    poster->releaseUserKeys();
+    ASSERT_TRUE(waitUntil([&] { return probe->typedText() == "abCde"; })) << probe->typedText().toStdString();
+    // The next hold has a marker of its own.
+    ASSERT_TRUE(poster->holdUserKeys());
+    EXPECT_EQ(poster->keysHeldBeforeMarker(), std::nullopt);
+    poster->releaseUserKeys();
+}
+
 TEST_F(X11KeysTest, ApplicationControlFollowsTheActiveWindow)
 {
     QProcess other;

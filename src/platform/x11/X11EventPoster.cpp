@@ -68,6 +68,16 @@ struct CoreKeymap {
     }
 };
 
+// The marker key of a hold: posted on the holding connection right after the grab, so the grab
+// receives it after exactly the user's keys that came after the grab and before it.
+struct HoldMarker {
+    xcb_keycode_t keyCode = 0;
+    bool pressPending = true;
+    bool releasePending = true;
+    // The user's key presses (modifier keys not counted) the grab received before the marker.
+    std::optional<int> heldBefore;
+};
+
 // A spare key code that this poster mapped to a keysym.
 struct SpareKey {
     xcb_keycode_t keyCode = 0;
@@ -100,6 +110,7 @@ struct X11EventPoster::State {
     std::uint64_t holdGeneration = 0;
     // The user's key presses and releases the grab received, in order.
     std::vector<x11_event_poster_detail::KeyStep> heldKeys;
+    std::optional<x11_event_poster_detail::HoldMarker> marker;
 
     xcb_connection_t* conn() const { return connection->get(); }
     xcb_connection_t* hold() const { return holdConnection.get(); }
@@ -143,8 +154,24 @@ struct X11EventPoster::State {
             const uint8_t type = event->response_type & 0x7f;
             if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) continue;
             const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event.get());
-            heldKeys.push_back({key->detail, type == XCB_KEY_PRESS});
+            const bool isPress = type == XCB_KEY_PRESS;
+            if (marker && key->detail == marker->keyCode &&
+                (isPress ? marker->pressPending : marker->releasePending)) {
+                (isPress ? marker->pressPending : marker->releasePending) = false;
+                if (isPress) marker->heldBefore = userPressesHeld();
+                continue;
+            }
+            heldKeys.push_back({key->detail, isPress});
         }
+    }
+
+    // The presses among the held keys, modifier keys not counted (the key watchers report none).
+    int userPressesHeld() const
+    {
+        return int(std::ranges::count_if(heldKeys, [&](const x11_event_poster_detail::KeyStep& step) {
+            const auto syms = keymap.of(step.keyCode);
+            return step.isPress && (syms.empty() || !key_code_table::isModifierKeysym(syms[0]));
+        }));
     }
 
     // Whether a key the user pressed during the hold is still down: sending its press on now would
@@ -442,6 +469,7 @@ bool X11EventPoster::holdUserKeys()
     if (xcb_connection_has_error(state.hold()) || !state.grabKeyboard()) return false;
     state.holding = true;
     state.heldKeys.clear();
+    state.marker.reset();
     const std::uint64_t generation = ++state.holdGeneration;
     // Whatever goes wrong with the holder, the keyboard comes back.
     if (state.mainQueue) {
@@ -474,6 +502,45 @@ void X11EventPoster::endHold(double since)
         return;
     }
     state.deliverHeldKeys();
+}
+
+bool X11EventPoster::postHoldMarker()
+{
+    State& state = *m_state;
+    if (!state.holding || !state.hold() || xcb_connection_has_error(state.hold()) || !state.loadKeymap())
+        return false;
+    // A key code the keymap leaves empty and that is not down: it types nothing wherever it goes.
+    // The spares are taken from the other end.
+    const auto down = state.keysDown();
+    std::optional<xcb_keycode_t> key;
+    for (int code = state.keymap.minKeyCode; code <= state.keymap.maxKeyCode && !key; ++code) {
+        const auto keyCode = xcb_keycode_t(code);
+        if (state.keymap.isEmpty(keyCode) && !State::isDown(down, keyCode)) key = keyCode;
+    }
+    if (!key) return false;
+    state.marker.emplace();
+    state.marker->keyCode = *key;
+    const OwnKeyEvents::Note note{EventTags::holdMarker, true};
+    const double now = state.clock->uptime();
+    for (const bool isPress : {true, false}) {
+        state.ownEvents->notePosted(*key, isPress, note, now);
+        xcb_test_fake_input(state.hold(), isPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE, *key, XCB_CURRENT_TIME,
+                            XCB_WINDOW_NONE, 0, 0, 0);
+    }
+    xcb_flush(state.hold());
+    return true;
+}
+
+std::optional<int> X11EventPoster::keysHeldBeforeMarker()
+{
+    State& state = *m_state;
+    if (!state.marker) return std::nullopt;
+    if (!state.marker->heldBefore && state.holding && state.hold() &&
+        !xcb_connection_has_error(state.hold())) {
+        state.roundTrip(state.hold());
+        state.collectHeldKeys();
+    }
+    return state.marker->heldBefore;
 }
 
 bool X11EventPoster::isHoldingUserKeys()

@@ -23,6 +23,9 @@
 // in order. A key the user pressed during the hold and still holds is waited for first, briefly: its
 // press cannot be sent again while it is down. The grab never lasts longer than `kMaxHoldSeconds`.
 // Keys the user holds are never posted: a character whose key is down goes through a spare key code.
+// A hold's marker (postHoldMarker) goes out on the holding connection behind the grab, so the grab
+// gets it right after the user's keys it received so far, and the key watchers see it in the same
+// place among the user's keys.
 //
 // X events carry no sender tag: each press and release is noted in OwnKeyEvents before it is sent,
 // with the event's tag, so the program's key watchers recognise it. Events posted at the annotated
@@ -78,6 +81,10 @@ public:
     bool holdUserKeys() override;
     void releaseUserKeys() override;
     bool isHoldingUserKeys() override;
+    // The marker is a press and release of a key code the keymap leaves empty, sent on the holding
+    // connection.
+    bool postHoldMarker() override;
+    std::optional<int> keysHeldBeforeMarker() override;
     std::uint64_t modifiersHeldDown() override;
 
     // X11 offers no query for the active input source. Toolkits reach an input method (IBus, Fcitx,
