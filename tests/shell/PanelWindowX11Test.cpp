@@ -57,14 +57,20 @@ public:
     explicit CountingWatcher(std::unique_ptr<KeyEventMonitoring> inner) : m_inner(std::move(inner)) {}
     bool start(std::function<void(const ObservedEvent&)> onEvent) override
     {
-        return m_inner->start([this, onEvent = std::move(onEvent)](const ObservedEvent& event) {
+        listening = m_inner->start([this, onEvent = std::move(onEvent)](const ObservedEvent& event) {
             if (event.type == ObservedEvent::Type::mouseDown) ++clicks;
             onEvent(event);
         });
+        return listening;
     }
-    void stop() override { m_inner->stop(); }
+    void stop() override
+    {
+        listening = false;
+        m_inner->stop();
+    }
     bool isSecureEventInputEnabled() override { return false; }
     int clicks = 0;
+    bool listening = false;
 
 private:
     std::unique_ptr<KeyEventMonitoring> m_inner;
@@ -328,6 +334,8 @@ TEST_F(PanelWindowX11Test, AClickInAnotherApplicationClosesThePanelUnlessItIsPin
     QObject::connect(controller.get(), &PanelWindowController::panelHidden, [&] { ++hidden; });
     controller->openPanel();
     ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+    // The watcher starts once the panel's first frame is painted.
+    ASSERT_TRUE(eventually([&] { return clickWatcher->listening; }));
     const QRect panel = controller->panel()->frameGeometry();
     const auto clickAt = [](QPoint point) {
         runChild(QStringLiteral("xdotool"),
