@@ -8,6 +8,7 @@
 // Arguments: clips, then mebibytes of attachments spread evenly over every tenth clip (each such
 // clip carries one incompressible payload over the inline limit); every clip also has a short text.
 
+#include "BenchMemory.h"
 #include "fakes/InMemoryClipStore.h"
 #include "portability/HistoryExporter.h"
 #include "portability/HistoryImporter.h"
@@ -35,22 +36,6 @@ namespace {
 constexpr std::int64_t kMiB = 1'048'576;
 constexpr std::int64_t kAttachmentEvery = 10;
 const QString kPassword = QStringLiteral("correct horse battery staple");
-
-void resetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double statusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size()));
-    }
-    return 0;
-}
 
 // A history of `clips` clips whose content is made from its id.
 struct SyntheticHistory {
@@ -129,7 +114,7 @@ struct BenchFolders {
 
 void report(benchmark::State& state, const SyntheticHistory& history, double before)
 {
-    const double peak = statusKiB("VmHWM");
+    const double peak = bench_memory::peakKiB();
     state.counters["peak_rss_KiB"] = peak;
     state.counters["peak_growth_KiB"] = peak - before;
     state.SetBytesProcessed(state.iterations() * history.contentBytes());
@@ -149,8 +134,8 @@ void exportHistory(benchmark::State& state, bool sealed)
     const std::shared_ptr<InMemoryClipStore> store = filledStore(history);
     BenchFolders folders;
     const HistoryExporter exporter(store, 500);
-    const double before = statusKiB("VmRSS");
-    resetPeakMemory();
+    const double before = bench_memory::residentKiB();
+    bench_memory::resetPeak();
     for (auto _ : state) {
         const auto summary = exporter.exportTo(folders.archive(), HistoryExportFilter::all(),
                                                sealed ? std::optional(kPassword) : std::nullopt);
@@ -174,8 +159,8 @@ void importHistory(benchmark::State& state, bool sealed)
     source.reset();
     auto target = std::make_shared<InMemoryClipStore>();
     const HistoryImporter importer(target);
-    const double before = statusKiB("VmRSS");
-    resetPeakMemory();
+    const double before = bench_memory::residentKiB();
+    bench_memory::resetPeak();
     for (auto _ : state) {
         const auto summary =
             importer.importFrom(folders.archive(), sealed ? std::optional(kPassword) : std::nullopt);
@@ -268,13 +253,13 @@ void refuseHostileManifest(benchmark::State& state, const QByteArray& head, char
     }
     auto target = std::make_shared<InMemoryClipStore>();
     const HistoryImporter importer(target);
-    const double before = statusKiB("VmRSS");
-    resetPeakMemory();
+    const double before = bench_memory::residentKiB();
+    bench_memory::resetPeak();
     for (auto _ : state) {
         if (importer.importFrom(folders.archive(), std::nullopt))
             state.SkipWithError("the archive was accepted");
     }
-    const double peak = statusKiB("VmHWM");
+    const double peak = bench_memory::peakKiB();
     state.counters["peak_growth_KiB"] = peak - before;
     state.counters["archive_KiB"] = double(QFile(folders.archive()).size()) / 1024.0;
 }

@@ -2,6 +2,7 @@
 // key derivation included per run as in real use, and the process's peak resident memory during the
 // runs. The peak must stay flat whatever the file's size: both directions hold one chunk and one box.
 
+#include "BenchMemory.h"
 #include "portability/HistoryArchiveCrypto.h"
 
 #include <benchmark/benchmark.h>
@@ -37,36 +38,9 @@ void writeSource(const QString& path, qsizetype mebibytes)
     }
 }
 
-// Starts a new peak-memory window (Linux: writing 5 to clear_refs resets VmHWM to the current RSS).
-void resetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// The peak resident set since the last reset, in kibibytes.
-double peakMemoryKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
-    }
-    return 0;
-}
-
-double residentMemoryKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6));
-    }
-    return 0;
-}
-
 void reportMemory(benchmark::State& state, double before)
 {
-    const double peak = peakMemoryKiB();
+    const double peak = bench_memory::peakKiB();
     state.counters["peak_rss_KiB"] = peak;
     state.counters["peak_growth_KiB"] = peak - before;
 }
@@ -77,8 +51,8 @@ void BM_Seal(benchmark::State& state)
     const QString source = folder.filePath(QStringLiteral("plain.tulvo"));
     const QString sealed = folder.filePath(QStringLiteral("sealed.tulvo"));
     writeSource(source, state.range(0));
-    const double before = residentMemoryKiB();
-    resetPeakMemory();
+    const double before = bench_memory::residentKiB();
+    bench_memory::resetPeak();
     for (auto _ : state) {
         if (!HistoryArchiveCrypto::encrypt(source, sealed, kPassword)) state.SkipWithError("sealing failed");
     }
@@ -98,8 +72,8 @@ void BM_Open(benchmark::State& state)
         state.SkipWithError("sealing failed");
         return;
     }
-    const double before = residentMemoryKiB();
-    resetPeakMemory();
+    const double before = bench_memory::residentKiB();
+    bench_memory::resetPeak();
     for (auto _ : state) {
         if (!HistoryArchiveCrypto::decrypt(sealed, opened, kPassword)) state.SkipWithError("opening failed");
     }

@@ -16,6 +16,7 @@
 
 #include "../tests/fakes/GIFBuilder.h"
 #include "../tests/fakes/PNGBuilder.h"
+#include "BenchMemory.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -54,34 +55,6 @@ const QByteArray& input(Input which)
     return claimsHuge;
 }
 
-// The peak resident set in kB since the last reset, from /proc.
-long peakRSSKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
-    return 0;
-}
-
-long currentRSSKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
-    return 0;
-}
-
-// Writing 5 to clear_refs starts the peak over from the current resident set.
-void resetPeakRSS()
-{
-    if (std::FILE* file = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", file);
-        std::fclose(file);
-    }
-}
-
 // `decode` answers how many pictures (or frames) it decoded.
 void measure(benchmark::State& state, const std::function<int(const QByteArray&)>& decode)
 {
@@ -91,12 +64,12 @@ void measure(benchmark::State& state, const std::function<int(const QByteArray&)
     long retained = 0;
     int decoded = 0;
     for (auto _ : state) {
-        resetPeakRSS();
-        const long before = currentRSSKilobytes();
+        bench_memory::resetPeak();
+        const long before = long(bench_memory::residentKiB());
         decoded += decode(data);
-        growth = std::max(growth, peakRSSKilobytes() - before);
+        growth = std::max(growth, long(bench_memory::peakKiB()) - before);
         // What the decode still holds once its result is gone.
-        retained = std::max(retained, currentRSSKilobytes() - before);
+        retained = std::max(retained, long(bench_memory::residentKiB()) - before);
     }
     state.counters["PeakRSSGrowthMB"] = double(growth) / 1024.0;
     state.counters["RetainedMB"] = double(retained) / 1024.0;

@@ -47,7 +47,8 @@ QImage screenshotDerivative()
     for (int row = 0; row < 60; ++row) {
         painter.fillRect(QRect(40 + (row % 7) * 500, row * 36, 420, 28), QColor(255, 255, 255, 200));
         painter.setPen(Qt::black);
-        painter.drawText(QPoint(60 + (row % 7) * 500, row * 36 + 22), QStringLiteral("Line of text %1").arg(row));
+        painter.drawText(QPoint(60 + (row % 7) * 500, row * 36 + 22),
+                         QStringLiteral("Line of text %1").arg(row));
     }
     painter.end();
     return image.scaled(2560, 1440, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -9,6 +9,7 @@
 //
 // Goal: memory after the fifty images, settled, within 1.5 x the idle figure.
 
+#include "BenchMemory.h"
 #include "core/ClipStore.h"
 #include "core/Clock.h"
 #include "core/ContentHash.h"
@@ -47,13 +48,6 @@ namespace {
 constexpr int kImages = 50;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
-
-double residentMiB()
-{
-    long pages = 0, resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 double processCpuSeconds()
 {
@@ -175,7 +169,7 @@ void BM_FiftyImagesWithoutText(benchmark::State& state)
         coordinator.start();
         runUntil([&] { return !coordinator.isDraining(); });
 
-        const double idle = residentMiB();
+        const double idle = bench_memory::residentKiB() / 1024.0;
         const double cpuBefore = processCpuSeconds();
         QElapsedTimer wall;
         wall.start();
@@ -186,9 +180,9 @@ void BM_FiftyImagesWithoutText(benchmark::State& state)
         runUntil([&] { return !coordinator.isDraining() && !history.anyPending(); });
         const double seconds = double(wall.nsecsElapsed()) / 1e9;
         const double cpu = processCpuSeconds() - cpuBefore;
-        const double after = residentMiB();
+        const double after = bench_memory::residentKiB() / 1024.0;
         runFor(TesseractEngine::kModelIdleRelease + 2.0);
-        const double settled = residentMiB();
+        const double settled = bench_memory::residentKiB() / 1024.0;
 
         state.SetIterationTime(seconds);
         state.counters["idle_rss_MiB"] = idle;

@@ -2,6 +2,7 @@
 // resident memory, for ordinary files of many small snippets and for hostile ones (arrays nested as
 // deep as a file under the size cap allows; more entries than a snippet library holds).
 
+#include "BenchMemory.h"
 #include "core/Clock.h"
 #include "panel/SnippetFileImport.h"
 #include "storage/AttachmentStore.h"
@@ -24,22 +25,6 @@
 using namespace tulvo;
 
 namespace {
-
-void resetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double statusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size()));
-    }
-    return 0;
-}
 
 // A history over its own database folder.
 struct History {
@@ -101,15 +86,15 @@ void BM_ImportSnippetFile(benchmark::State& state)
         state.SkipWithError("could not write the file");
         return;
     }
-    const double before = statusKiB("VmRSS");
-    resetPeakMemory();
+    const double before = bench_memory::residentKiB();
+    bench_memory::resetPeak();
     for (auto _ : state) {
         state.PauseTiming();
         History history;
         state.ResumeTiming();
         if (importFile(path, *history.store, 1'700'000'000.0) != count) state.SkipWithError("import failed");
     }
-    state.counters["peak_growth_KiB"] = statusKiB("VmHWM") - before;
+    state.counters["peak_growth_KiB"] = bench_memory::peakKiB() - before;
     state.counters["entries_per_s"] =
         benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -120,26 +105,31 @@ BENCHMARK(BM_ImportSnippetFile)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// A file of `megabytes` that opens an array inside an unknown key of the first entry and never
-// closes it, nested as deep as the size allows.
-void BM_RefuseSnippetFileOfNestedArrays(benchmark::State& state)
+// Imports `bytes` as a snippet file, which must be refused, and reports the peak memory growth.
+void measureRefusal(benchmark::State& state, const QByteArray& bytes)
 {
     QTemporaryDir work;
     const QString path = work.filePath(QStringLiteral("Snippets.json"));
-    const QByteArray bytes =
-        "{\"snippets\": [{\"text\": \"a\", \"extra\": " + QByteArray(state.range(0) * 1'000'000, '[');
     if (!writeFile(path, bytes)) {
         state.SkipWithError("could not write the file");
         return;
     }
     History history;
-    const double before = statusKiB("VmRSS");
-    resetPeakMemory();
+    const double before = bench_memory::residentKiB();
+    bench_memory::resetPeak();
     for (auto _ : state) {
         if (importFile(path, *history.store, 1'700'000'000.0) >= 0)
             state.SkipWithError("the file was accepted");
     }
-    state.counters["peak_growth_KiB"] = statusKiB("VmHWM") - before;
+    state.counters["peak_growth_KiB"] = bench_memory::peakKiB() - before;
+}
+
+// A file of `megabytes` that opens an array inside an unknown key of the first entry and never
+// closes it, nested as deep as the size allows.
+void BM_RefuseSnippetFileOfNestedArrays(benchmark::State& state)
+{
+    measureRefusal(state, "{\"snippets\": [{\"text\": \"a\", \"extra\": " +
+                              QByteArray(state.range(0) * 1'000'000, '['));
 }
 BENCHMARK(BM_RefuseSnippetFileOfNestedArrays)
     ->Arg(48)
@@ -150,20 +140,7 @@ BENCHMARK(BM_RefuseSnippetFileOfNestedArrays)
 // A file of a million entries, over the entry cap: refused having stored nothing.
 void BM_RefuseSnippetFileOfAMillionEntries(benchmark::State& state)
 {
-    QTemporaryDir work;
-    const QString path = work.filePath(QStringLiteral("Snippets.json"));
-    if (!writeFile(path, snippetFile(state.range(0)))) {
-        state.SkipWithError("could not write the file");
-        return;
-    }
-    History history;
-    const double before = statusKiB("VmRSS");
-    resetPeakMemory();
-    for (auto _ : state) {
-        if (importFile(path, *history.store, 1'700'000'000.0) >= 0)
-            state.SkipWithError("the file was accepted");
-    }
-    state.counters["peak_growth_KiB"] = statusKiB("VmHWM") - before;
+    measureRefusal(state, snippetFile(state.range(0)));
 }
 BENCHMARK(BM_RefuseSnippetFileOfAMillionEntries)
     ->Arg(1'000'000)

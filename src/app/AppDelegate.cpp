@@ -357,8 +357,7 @@ void AppDelegate::startTextRecognition()
     // first asked when an image is shown: the answer loads the recognition engine, which launching
     // leaves alone.
     m_services.liveText = std::make_shared<LiveTextImageSupport>(
-        std::make_shared<ImageAnalysisEngine>(recognizer, m_services.platform->makeCodeDetector()),
-        [recognizer] { return recognizer->isAvailable(); });
+        std::make_shared<ImageAnalysisEngine>(recognizer, m_services.platform->makeCodeDetector()));
     if (!m_capture->store()) return;
     m_ocr = std::make_unique<OCRCoordinator>(m_capture->store(), recognizer, settings().ocrEnabled,
                                              *m_services.mainQueue, *m_services.executor,

@@ -40,6 +40,9 @@ public:
     // for an empty image.
     std::vector<QRectF> textRegions(const QImage& image) const;
 
+    // Whether text can be read now: there is no recognizer to ask, or the one there says so.
+    bool isAvailable() const { return !m_recognizer || m_recognizer->isAvailable(); }
+
 private:
     std::shared_ptr<TextRecognizing> m_recognizer;
     std::shared_ptr<CodeDetecting> m_codes;

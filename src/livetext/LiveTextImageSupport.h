@@ -10,7 +10,6 @@
 
 #include "livetext/ImageAnalysis.h"
 
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -19,11 +18,10 @@ namespace tulvo {
 
 class LiveTextImageSupport {
 public:
-    // Over `engine`; null makes image analysis unsupported. `isAvailable`, when given, decides on the
-    // first question whether an engine that is there can be used.
-    explicit LiveTextImageSupport(std::shared_ptr<const ImageAnalysisEngine> engine = nullptr,
-                                  std::function<bool()> isAvailable = {})
-        : m_engine(std::move(engine)), m_isAvailable(std::move(isAvailable))
+    // Over `engine`; null makes image analysis unsupported. Whether an engine that is there can be
+    // used is asked of it on the first question (asking loads the recognition engine).
+    explicit LiveTextImageSupport(std::shared_ptr<const ImageAnalysisEngine> engine = nullptr)
+        : m_engine(std::move(engine))
     {
     }
 
@@ -33,13 +31,12 @@ public:
     // Whether there is an engine that can be used.
     bool isSupported() const
     {
-        std::call_once(m_decided, [this] { m_supported = m_engine && (!m_isAvailable || m_isAvailable()); });
+        std::call_once(m_decided, [this] { m_supported = m_engine && m_engine->isAvailable(); });
         return m_supported;
     }
 
 private:
     const std::shared_ptr<const ImageAnalysisEngine> m_engine;
-    const std::function<bool()> m_isAvailable;
     mutable std::once_flag m_decided;
     mutable bool m_supported = false;
 };

@@ -49,7 +49,7 @@ public:
     QStringList engineLanguages() const;
     // Whether recognition can run now: the engine answers and a language in force is installed.
     // While it cannot, callers should leave their work for later rather than record a failure.
-    bool isAvailable() const;
+    bool isAvailable() const override;
     // The languages the engine can recognise, for the settings page.
     QStringList supportedLanguages() const;
 

@@ -44,6 +44,8 @@ public:
     virtual OCROutcome recognizeText(const QByteArray& imageData) = 0;
     // The lines of a bitmap, in reading order.
     virtual std::vector<RecognizedLine> recognizeLines(const QImage& image) = 0;
+    // Whether recognition can run now; asking may load the engine.
+    virtual bool isAvailable() const = 0;
 
 protected:
     TextRecognizing() = default;

@@ -110,6 +110,17 @@ protected:
         ASSERT_TRUE(run.finished && run.exitCode == 0);
     }
 
+    // Types `text` with xdotool as a user would, one key every `delayMs`, while this program's main
+    // thread runs on and expands.
+    static bool type(const QString& text, int delayMs)
+    {
+        QProcess xdotool;
+        xdotool.start(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, QString::number(delayMs), u"--"_qs, text});
+        return xdotool.waitForStarted(10000) &&
+               QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 60000) &&
+               xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+    }
+
     QStringList reports;
     std::unique_ptr<CaptureServices> capture;
     std::unique_ptr<PasteServices> paste;
@@ -177,5 +188,46 @@ TEST_F(PasteEndToEndTest, ATypedAbbreviationIsReplacedByItsSnippetTypedOrPasted)
     const QString expected = u"Hi Best regards, Ana "_qs + longText;
     EXPECT_EQ(waitForTyped(expected), expected);
 }
+
+// Text expansion while the user keeps typing: an abbreviation typed with more text right behind it
+// turns into its snippet, the backspaces take exactly the abbreviation, and the keys typed on arrive
+// after the snippet, in order, at any speed.
+struct KeepTypingCase {
+    const char* name;
+    int keyDelayMs;
+    // Over the direct-text limit, so it is pasted rather than typed.
+    bool pasted;
+};
+
+class ExpansionEndToEndTest : public PasteEndToEndTest,
+                              public ::testing::WithParamInterface<KeepTypingCase> {};
+
+TEST_P(ExpansionEndToEndTest, KeysTypedOnArriveAfterTheSnippetInOrder)
+{
+    const KeepTypingCase& run = GetParam();
+    TextExpansionEngine* expansion = paste->textExpansion();
+    ASSERT_NE(expansion, nullptr);
+    // Capitals and characters the keyboard has no key for, beside plain ones.
+    const QString snippet =
+        run.pasted ? QString(u"Thé answer — ✓. "_qs).repeated(40).trimmed() : u"Thé answer — ✓"_qs;
+    addSnippet(snippet, u"the"_qs);
+    expansion->reloadTriggers();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return expansion->currentTriggers().size() == 1; }, 20000));
+    ASSERT_TRUE(expansion->isTapRunning());
+
+    ASSERT_TRUE(type(u"Hi ;the done"_qs, run.keyDelayMs));
+    const QString expected = u"Hi "_qs + snippet + u" done"_qs;
+    EXPECT_EQ(waitForTyped(expected).toStdString(), expected.toStdString());
+    // Nothing held or pasted comes in late: a key typed now is the next thing the window gets.
+    ASSERT_TRUE(type(u"!"_qs, run.keyDelayMs));
+    EXPECT_EQ(waitForTyped(expected + u"!"_qs).toStdString(), (expected + u"!"_qs).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeyDelays, ExpansionEndToEndTest,
+    ::testing::Values(KeepTypingCase{"TypedAt200ms", 200, false}, KeepTypingCase{"TypedAt60ms", 60, false},
+                      KeepTypingCase{"TypedAt20ms", 20, false}, KeepTypingCase{"PastedAt200ms", 200, true},
+                      KeepTypingCase{"PastedAt60ms", 60, true}, KeepTypingCase{"PastedAt20ms", 20, true}),
+    [](const ::testing::TestParamInfo<KeepTypingCase>& info) { return std::string(info.param.name); });
 
 } // namespace tulvo::testing

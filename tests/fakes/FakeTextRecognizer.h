@@ -85,7 +85,27 @@ public:
         return lines;
     }
 
+    // Answers `available`, counting the questions.
+    bool isAvailable() const override
+    {
+        std::scoped_lock lock(m_mutex);
+        ++m_availabilityQuestions;
+        return m_available;
+    }
+    void setAvailable(bool available)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_available = available;
+    }
+    int availabilityQuestions() const
+    {
+        std::scoped_lock lock(m_mutex);
+        return m_availabilityQuestions;
+    }
+
 private:
+    bool m_available = true;
+    mutable int m_availabilityQuestions = 0;
     mutable std::mutex m_mutex;
     std::map<QByteArray, OCROutcome> m_outcomes;
     std::map<int, std::vector<RecognizedLine>> m_lines;

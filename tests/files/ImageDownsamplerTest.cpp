@@ -2,6 +2,7 @@
 
 #include "system/SecurityScopedFileAccess.h"
 
+#include "HalfRedPdf.h"
 #include "fakes/GIFBuilder.h"
 #include "fakes/PNGBuilder.h"
 #include "fakes/WidgetTestApplication.h"
@@ -220,13 +221,7 @@ TEST(ImageDownsampler, RasterizesAPDFPageToTheRequestedPixelsWithItsPointSize)
     widgetApplication();
     QTemporaryDir dir;
     const QString path = dir.filePath(u"page.pdf"_qs);
-    {
-        QPdfWriter writer(path);
-        writer.setPageSize(QPageSize(QSizeF(100, 50), QPageSize::Point, QString(), QPageSize::ExactMatch));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        painter.fillRect(QRect(0, 0, writer.width() / 2, writer.height()), Qt::red);
-    }
+    writeHalfRedPdf(path);
     const auto page = ImageDownsampler::rasterizeAppKitImage(access, QUrl::fromLocalFile(path), 512);
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->image.size(), QSize(512, 256));

@@ -1,6 +1,7 @@
 // PDF documents through the real PDF module, loaded by path as the application loads it, and no
 // document at all when the module is not there.
 
+#include "HalfRedPdf.h"
 #include "core/ModuleLoader.h"
 #include "fakes/WidgetTestApplication.h"
 #include "files/PdfDocument.h"
@@ -21,13 +22,7 @@ TEST(PdfModule, TheModuleOpensAndDrawsADocumentOrIsReportedMissing)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(u"page.pdf"_qs);
-    {
-        QPdfWriter writer(path);
-        writer.setPageSize(QPageSize(QSizeF(100, 50), QPageSize::Point, QString(), QPageSize::ExactMatch));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        painter.fillRect(QRect(0, 0, writer.width() / 2, writer.height()), Qt::red);
-    }
+    writeHalfRedPdf(path);
     const QString name = QString::fromLatin1(poppler_module::name);
 
     ModuleLoader loader{QStringLiteral(TULVO_MODULE_DIR)};

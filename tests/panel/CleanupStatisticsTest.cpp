@@ -2,6 +2,7 @@
 // (which counts and clears by category as the real one does), with failures injected into its calls.
 
 #include "PanelFeatureFixture.h"
+#include "SQLiteHistory.h"
 #include "core/ContentHash.h"
 #include "core/UTI.h"
 
@@ -13,20 +14,6 @@
 namespace tulvo::panel_testing {
 
 namespace {
-
-// A copied plain text of the given kind that claims `bytes` as its size.
-CapturedClip copied(ClipKind kind, const QString& text, std::int64_t bytes, TimePoint at)
-{
-    CapturedClip clip;
-    clip.kind = kind;
-    clip.representations.push_back({UTI::plainText, text.toUtf8()});
-    clip.plainText = text;
-    clip.preview = text;
-    clip.contentHash = ContentHash::text(text);
-    clip.totalBytes = bytes;
-    clip.capturedAt = at;
-    return clip;
-}
 
 ClipItem titled(ClipSubkind subkind, const QString& preview, std::optional<QString> customTitle)
 {
@@ -74,7 +61,7 @@ protected:
         const TimePoint start = clock->now();
         const auto add = [&](ClipKind kind, const QString& text, std::int64_t bytes) {
             clock->setNow(clock->now() + 1);
-            auto stored = store->ingest(copied(kind, text, bytes, clock->now()));
+            auto stored = store->ingest(SQLiteHistory::copied(kind, text, bytes, clock->now()));
             EXPECT_TRUE(stored.has_value());
             return stored ? stored->id : ClipID{0};
         };
@@ -82,9 +69,9 @@ protected:
         beta = add(ClipKind::text, QStringLiteral("beta\n\ngamma"), 5000);
         link = add(ClipKind::link, QStringLiteral("https://example.com"), 300);
         clock->setNow(start + 10);
-        auto snippet =
-            store->addSnippet(copied(ClipKind::text, QStringLiteral("kind regards"), 40, clock->now()),
-                              QStringLiteral("Sign-off"));
+        auto snippet = store->addSnippet(
+            SQLiteHistory::copied(ClipKind::text, QStringLiteral("kind regards"), 40, clock->now()),
+            QStringLiteral("Sign-off"));
         ASSERT_TRUE(snippet.has_value());
         signature = snippet->id;
 

@@ -5,6 +5,7 @@
 #include "platform/OptionalModules.h"
 #include "core/ModuleLoader.h"
 #include "fakes/LogCapture.h"
+#include "fakes/WidgetTestApplication.h"
 #include "platform/ModuleCodeDetector.h"
 #include "platform/ModuleOCREngine.h"
 
@@ -20,16 +21,6 @@
 namespace tulvo::testing {
 
 namespace optional_modules_test {
-
-void ensureGuiApplication()
-{
-    if (QCoreApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tulvo_platform_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-}
 
 // A line of black text on white.
 QImage textImage(const QString& text)
@@ -70,7 +61,7 @@ namespace omt = optional_modules_test;
 
 TEST(OptionalModules, TheRealModulesAreLoadedByTheFirstQuestionAndAnswerIt)
 {
-    omt::ensureGuiApplication();
+    widgetApplication();
     auto loader = std::make_shared<ModuleLoader>(QStringLiteral(TULVO_MODULE_DIR));
     ModuleOCREngine engine(loader);
     ModuleCodeDetector detector(loader);
@@ -100,7 +91,7 @@ TEST(OptionalModules, TheRealModulesAreLoadedByTheFirstQuestionAndAnswerIt)
 
 TEST(OptionalModules, WithoutTheModulesRecognitionIsUnavailableAndImagesHaveNoCodes)
 {
-    omt::ensureGuiApplication();
+    widgetApplication();
     QTemporaryDir empty;
     ASSERT_TRUE(empty.isValid());
     auto loader = std::make_shared<ModuleLoader>(empty.path());
