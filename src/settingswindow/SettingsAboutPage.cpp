@@ -105,9 +105,7 @@ SettingsAboutPage::SettingsAboutPage(SettingsRootView& root, bool showDoubleTap)
         connect(view, &QPushButton::clicked, this, [this, &deps] {
             auto* sheet = new SettingsPermissionsSheet(deps.permissions, deps.localization, deps.target,
                                                        deps.mainQueue, window());
-            sheet->setPalette(window()->palette());
             sheet->setAttribute(Qt::WA_DeleteOnClose);
-            sheet->setWindowModality(Qt::WindowModal);
             connect(sheet, &QDialog::finished, this, [this] { refreshPermissions(); });
             sheet->open();
         });

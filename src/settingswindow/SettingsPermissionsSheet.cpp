@@ -167,25 +167,12 @@ void PermissionRow::setGranted(bool granted)
 SettingsPermissionsSheet::SettingsPermissionsSheet(const SystemPermissions& permissions,
                                                    const Localizer& texts, BuildTarget target,
                                                    std::shared_ptr<MainQueue> mainQueue, QWidget* parent)
-    : QDialog(parent), m_permissions(permissions), m_texts(texts), m_target(target),
-      m_mainQueue(std::move(mainQueue))
+    : SettingsSheet(texts.string(QStringLiteral("privacy.permissions")), parent), m_permissions(permissions),
+      m_texts(texts), m_target(target), m_mainQueue(std::move(mainQueue))
 {
     setObjectName(QStringLiteral("permissionsSheet"));
-    setWindowTitle(texts.string(QStringLiteral("privacy.permissions")));
     setFixedSize(560, 520);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* title = new QLabel(texts.string(QStringLiteral("privacy.permissions")), this);
-    title->setFont(headlineFont());
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(20, 18, 20, 12);
-    header->addWidget(title);
-    layout->addLayout(header);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setForegroundRole(QPalette::Mid);
-    layout->addWidget(line);
+    contentLayout()->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -212,19 +199,9 @@ SettingsPermissionsSheet::SettingsPermissionsSheet(const SystemPermissions& perm
     }
     listLayout->addStretch();
     scroll->setWidget(list);
-    layout->addWidget(scroll, 1);
-    auto* bottomLine = new QFrame(this);
-    bottomLine->setFrameShape(QFrame::HLine);
-    bottomLine->setForegroundRole(QPalette::Mid);
-    layout->addWidget(bottomLine);
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(20, 12, 20, 12);
-    footer->addStretch();
-    auto* done = new QPushButton(texts.string(QStringLiteral("common.done")), this);
-    done->setDefault(true);
+    contentLayout()->addWidget(scroll, 1);
+    auto* done = addFooterButton(texts.string(QStringLiteral("common.done")), true);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    footer->addWidget(done);
-    layout->addLayout(footer);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && isVisible()) refresh();
     });

@@ -9,7 +9,7 @@
 #include "core/Lifetime.h"
 #include "system/SystemPermissions.h"
 
-#include <QDialog>
+#include "settingswindow/SettingsSheet.h"
 
 #include <map>
 #include <memory>
@@ -24,7 +24,7 @@ class Localizer;
 class MainQueue;
 class PermissionRow;
 
-class SettingsPermissionsSheet : public QDialog {
+class SettingsPermissionsSheet : public SettingsSheet {
     Q_OBJECT
 public:
     static constexpr double kRefreshSeconds = 1.0;
