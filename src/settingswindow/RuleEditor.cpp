@@ -20,16 +20,13 @@ namespace tulvo {
 
 namespace rule_editor_detail {
 
-constexpr PredicateType kPredicateTypes[] = {PredicateType::type,      PredicateType::app,
-                                             PredicateType::dateRange, PredicateType::textContains,
-                                             PredicateType::isSnippet, PredicateType::sizeAtLeastKB};
 constexpr std::int64_t kStartingKilobytes = 100;
-constexpr int kSeparatorAlpha = 14; // percent of the label colour
+constexpr double kSeparatorOpacity = 0.14;
 constexpr double kConditionsCardRadius = 8;
 
 QColor separatorColor(const QWidget& widget)
 {
-    return withOpacity(settingskit::primary(widget), kSeparatorAlpha / 100.0);
+    return withOpacity(settingskit::primary(widget), kSeparatorOpacity);
 }
 
 // A hairline across the whole width.
@@ -244,7 +241,7 @@ PredicateRow::PredicateRow(const RuleEditorDeps& deps, CategoryPredicate predica
     m_typePill = new MenuPill(title, kTypePillWidth, std::nullopt, this);
     m_typeMenu = new QMenu(this);
     m_typePill->setMenu(m_typeMenu);
-    for (PredicateType choice : kPredicateTypes) {
+    for (PredicateType choice : allCases<PredicateType>()) {
         QAction* action = m_typeMenu->addAction(texts.string(RuleEditing::labelKey(choice)));
         connect(action, &QAction::triggered, this, [retype, choice] { retype(choice); });
         m_typeActions.push_back(action);
@@ -414,7 +411,7 @@ RuleEditor::RuleEditor(RuleEditorDeps deps, CategoryRule initial,
     column->addLayout(header);
 
     m_addMenu = new QMenu(this);
-    for (PredicateType type : kPredicateTypes) {
+    for (PredicateType type : allCases<PredicateType>()) {
         QAction* action = m_addMenu->addAction(texts.string(RuleEditing::labelKey(type)));
         connect(action, &QAction::triggered, this, [this, type] { edit(RuleEditing::adding(m_rule, type)); });
         m_addActions.push_back(action);

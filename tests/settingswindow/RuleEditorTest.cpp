@@ -182,6 +182,25 @@ TEST_F(RuleEditorTest, ATypeMenuKeepsTheValueForItsOwnTypeAndStartsOverForAnothe
     EXPECT_EQ(edits.back(), rule(all, {P::app({})}));
     EXPECT_EQ(editor->row(0)->typePill()->title(), text("predicate.app"));
     EXPECT_NE(qobject_cast<AppRefEditor*>(editor->row(0)->valueEditor()), nullptr);
+    // The replaced row is made last, yet the keyboard still reaches it right after the header.
+    EXPECT_EQ(editor->combinatorTabs()->segment(1)->nextInFocusChain(), editor->row(0)->typePill());
+}
+
+TEST_F(RuleEditorTest, EveryComposedKeyHasAnEnglishText)
+{
+    QStringList keys{QStringLiteral("predicate.manualCategory")};
+    for (PredicateType type : allCases<PredicateType>())
+        keys << RuleEditing::labelKey(type);
+    for (auto mode : {DateRangeEditor::Mode::today, DateRangeEditor::Mode::lastDays,
+                      DateRangeEditor::Mode::olderThanDays})
+        keys << DateRangeEditor::labelKey(mode);
+    for (const TypeTree::Group& group : TypeTree::groups()) {
+        keys << group.labelKey;
+        for (const TypeTree::Child& child : group.children)
+            keys << child.labelKey;
+    }
+    for (const QString& key : keys)
+        EXPECT_NE(texts->string(key), key) << key.toStdString();
 }
 
 TEST_F(RuleEditorTest, ValueEditsWriteTheWholeRuleAndLegacyTypeFormsBecomeTypeConditions)
