@@ -230,7 +230,8 @@ TEST(TypeSelectionTest, SummaryAndGroupLabelsNameWhatIsChosen)
 
 class ContentTypeMenuTest : public ::testing::Test {
 protected:
-    ContentTypeMenuTest() { testing::widgetApplication(); }
+    // Made first: the menu below is a widget.
+    QApplication* application = testing::widgetApplication();
     const KeyTexts texts;
     std::vector<TypeChoice> updates;
     ContentTypeMenu menu{texts, {{K::text}, {}}, [this](const TypeChoice& next) { updates.push_back(next); }};
