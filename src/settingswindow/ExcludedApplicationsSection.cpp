@@ -350,11 +350,12 @@ void ExcludedApplicationsSection::showEvent(QShowEvent* event)
     refreshFrontmost();
 }
 
-void ExcludedApplicationsSection::changeEvent(QEvent* event)
+bool ExcludedApplicationsSection::event(QEvent* event)
 {
-    // The application in front changes while the settings window is away.
-    if (event->type() == QEvent::ActivationChange) refreshFrontmost();
-    QWidget::changeEvent(event);
+    // The application in front changes while the settings window is away; the window's activation
+    // reaches every widget in it.
+    if (event->type() == QEvent::WindowActivate) refreshFrontmost();
+    return QWidget::event(event);
 }
 
 bool ExcludedApplicationsSection::eventFilter(QObject* watched, QEvent* event)

@@ -17,6 +17,22 @@ namespace tulvo {
 
 using namespace settingskit;
 
+bool clipboardPlaceOffered(const ClipboardSettingsServices& services, std::optional<ClipboardSubTab> tab,
+                           std::optional<SettingsAnchor> anchor)
+{
+    switch (tab.value_or(ClipboardSubTab::panel)) {
+    case ClipboardSubTab::panel: return true;
+    case ClipboardSubTab::history:
+        if (anchor == SettingsAnchor::historyBackup) return services.openImport || services.openExport;
+        if (anchor == SettingsAnchor::historyCleanup) return bool(services.openCleanup);
+        return true;
+    case ClipboardSubTab::categories: return bool(services.subPages.categories);
+    case ClipboardSubTab::favorites: return bool(services.subPages.favorites);
+    case ClipboardSubTab::sync: return bool(services.subPages.sync);
+    }
+    return false;
+}
+
 // --- Panel sub-page
 
 struct SettingsClipboardPanelSubPage::Subscriptions {
@@ -186,15 +202,9 @@ SettingsClipboardPage::SettingsClipboardPage(SettingsClipboardPageDeps deps, QWi
     : QWidget(parent), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("clipboardPage"));
-    const ClipboardSubPageBuilders& builders = m_deps.services.subPages;
     for (ClipboardSubTab tab : {ClipboardSubTab::panel, ClipboardSubTab::history, ClipboardSubTab::categories,
-                                ClipboardSubTab::favorites, ClipboardSubTab::sync}) {
-        const bool offered = (tab == ClipboardSubTab::categories && builders.categories) ||
-                             (tab == ClipboardSubTab::favorites && builders.favorites) ||
-                             (tab == ClipboardSubTab::sync && builders.sync) ||
-                             tab == ClipboardSubTab::panel || tab == ClipboardSubTab::history;
-        if (offered) m_tabs.push_back(tab);
-    }
+                                ClipboardSubTab::favorites, ClipboardSubTab::sync})
+        if (clipboardPlaceOffered(m_deps.services, tab)) m_tabs.push_back(tab);
     QStringList titles;
     for (ClipboardSubTab tab : m_tabs)
         titles << m_deps.texts.string(titleKey(tab));

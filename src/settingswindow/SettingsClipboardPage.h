@@ -21,6 +21,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -46,6 +47,11 @@ struct SettingsClipboardPageDeps {
     BuildTarget target;
     ClipboardSettingsServices services;
 };
+
+// Whether the clipboard section offers a place: a sub-tab without content is not offered, nor a
+// group of the history sub-page whose sheets are not given. No sub-tab means the panel sub-page.
+bool clipboardPlaceOffered(const ClipboardSettingsServices& services, std::optional<ClipboardSubTab> tab,
+                           std::optional<SettingsAnchor> anchor = std::nullopt);
 
 class SettingsClipboardPanelSubPage : public SettingsPageScroll {
     Q_OBJECT

@@ -170,6 +170,14 @@ TEST_F(ExcludedApplicationsSectionTest, TheFrontButtonIsOffWhileNoOtherApplicati
     section->hide();
     section->show();
     EXPECT_TRUE(section->addFrontmostButton()->isEnabled());
+    // The window coming back to the front asks again.
+    frontmost.reset();
+    QEvent activated(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(section.get(), &activated);
+    EXPECT_FALSE(section->addFrontmostButton()->isEnabled());
+    frontmost = app("org.mozilla.firefox", u"Firefox"_s);
+    QCoreApplication::sendEvent(section.get(), &activated);
+    EXPECT_TRUE(section->addFrontmostButton()->isEnabled());
     // Gone by the time it is pressed: nothing is added.
     frontmost.reset();
     section->addFrontmost();

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <set>
+
 namespace tulvo {
 
 class SettingsClipboardPageTest : public SettingsWindowFixture {
@@ -226,6 +228,49 @@ TEST_F(SettingsClipboardPageTest, TheWindowShowsTheSectionOnlyWhenTheApplication
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->shownTab(), ClipboardSubTab::history);
     EXPECT_NE(qobject_cast<HistorySettingsPage*>(page->content(ClipboardSubTab::history)), nullptr);
+}
+
+TEST_F(SettingsClipboardPageTest, SearchOffersOnlyThePlacesTheSectionShows)
+{
+    auto places = [this](const ClipboardSettingsServices& services) {
+        // A build with sync: only the missing sub-tab hides its entries.
+        auto with = deps({Feature::settingsWindow, Feature::sync});
+        with.clipboard = services;
+        SettingsRootView root(with);
+        registerSettingsPages(root);
+        std::set<std::pair<int, int>> found;
+        for (const SettingsSearchEntry& entry : root.searchEntries())
+            if (entry.target.section == SettingsSection::clipboard)
+                found.insert({int(entry.target.clipboardSubTab.value_or(ClipboardSubTab::panel)),
+                              entry.target.anchor ? int(*entry.target.anchor) : -1});
+        return found;
+    };
+    auto has = [](const std::set<std::pair<int, int>>& found, ClipboardSubTab tab,
+                  std::optional<SettingsAnchor> anchor) {
+        return found.contains({int(tab), anchor ? int(*anchor) : -1});
+    };
+
+    const auto bare = places({});
+    EXPECT_TRUE(has(bare, ClipboardSubTab::panel, SettingsAnchor::panelWindow));
+    EXPECT_TRUE(has(bare, ClipboardSubTab::history, SettingsAnchor::historyRetention));
+    EXPECT_TRUE(has(bare, ClipboardSubTab::history, SettingsAnchor::historyExcluded));
+    EXPECT_FALSE(has(bare, ClipboardSubTab::history, SettingsAnchor::historyBackup));
+    EXPECT_FALSE(has(bare, ClipboardSubTab::history, SettingsAnchor::historyCleanup));
+    EXPECT_FALSE(has(bare, ClipboardSubTab::categories, std::nullopt));
+    EXPECT_FALSE(has(bare, ClipboardSubTab::favorites, std::nullopt));
+    EXPECT_FALSE(has(bare, ClipboardSubTab::sync, SettingsAnchor::historySync));
+
+    ClipboardSettingsServices full;
+    auto builder = [](QWidget* parent) { return new QLabel(parent); };
+    full.subPages = {builder, builder, builder};
+    full.openImport = [](QWidget*) {};
+    full.openCleanup = [](QWidget*) {};
+    const auto all = places(full);
+    EXPECT_TRUE(has(all, ClipboardSubTab::history, SettingsAnchor::historyBackup));
+    EXPECT_TRUE(has(all, ClipboardSubTab::history, SettingsAnchor::historyCleanup));
+    EXPECT_TRUE(has(all, ClipboardSubTab::categories, std::nullopt));
+    EXPECT_TRUE(has(all, ClipboardSubTab::favorites, std::nullopt));
+    EXPECT_TRUE(has(all, ClipboardSubTab::sync, SettingsAnchor::historySync));
 }
 
 } // namespace tulvo
