@@ -36,10 +36,12 @@ protected:
         return qobject_cast<SettingsClipboardPage*>(settingsWindow->root()->currentPage());
     }
 
-    // The editor copies `text`, in front as a copying application is.
+    // The editor copies `text`: it is in front, as a copying application is.
     bool editorCopyIsRecorded(const QString& text)
     {
         platform->applications->bringToFront(platform->editor.processID);
+        // The clipboard capture names the copying application through the workspace.
+        platform->workspace->setFrontmost(platform->editor);
         return copyIsRecorded(text);
     }
 
