@@ -425,8 +425,19 @@ void AppDelegate::makeModules()
         m_services, *m_settings, m_defaults,
         m_environment.syncEngine ? m_environment.syncEngine : std::make_shared<UnavailableSyncEngine>(),
         m_panel.get()});
-    m_settingsWindow = std::make_unique<SettingsWindowModule>(
-        SettingsWindowModule::Deps{m_services, *m_settings, m_defaults, *m_hotkeys, *this, m_features});
+    // The application in front for the excluded list: while the settings window is in front, the
+    // one that was in front before it.
+    auto frontmostApp = [this]() -> std::optional<BlockedAppEntry> {
+        ApplicationControl* applications = m_paste ? m_paste->applications() : nullptr;
+        if (!applications) return std::nullopt;
+        if (auto front = BlockedAppPicker::frontmostApp(*applications)) return front;
+        const std::optional<RunningApplication>& last = m_lastExternalApp;
+        if (!last || !last->bundleID || last->bundleID->isEmpty() || applications->isTerminated(*last))
+            return std::nullopt;
+        return BlockedAppEntry{*last->bundleID, last->name};
+    };
+    m_settingsWindow = std::make_unique<SettingsWindowModule>(SettingsWindowModule::Deps{
+        m_services, *m_settings, m_defaults, *m_hotkeys, *this, m_features, m_panel.get(), frontmostApp});
 }
 
 ClipboardPanelViewModel* AppDelegate::makeViewModel()

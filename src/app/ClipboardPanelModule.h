@@ -89,6 +89,8 @@ public:
     PanelWindowController* window() const { return m_window.get(); }
     // Null without a paste engine (each paste then says why).
     PasteRoad* pasteRoad() const { return m_pasteRoad.get(); }
+    // The icons of installed applications, drawn once and kept; null before start.
+    SourceAppIcon* appIcons() const { return m_appIcons.get(); }
 
     // The shortcut, the tray icon and its row.
     void togglePanel();

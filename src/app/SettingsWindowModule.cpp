@@ -2,9 +2,14 @@
 
 #include "app/AppServices.h"
 #include "app/AppShell.h"
+#include "app/ClipboardPanelModule.h"
 #include "app/HotkeysModule.h"
+#include "app/PlatformServices.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "localization/Localization.h"
+#include "platform/InstalledApplications.h"
 #include "platform/x11/KeyCodeTable.h"
+#include "settings/ExcludedApplications.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsWindowController.h"
 
@@ -39,6 +44,14 @@ void SettingsWindowModule::start()
     if (m_controller) return;
     const AppServices& services = m_deps.services;
     AppShell& shell = m_deps.shell;
+    ClipboardSettingsServices clipboard;
+    clipboard.pickApplication =
+        [installed = services.platform->installedApplications(), localization = services.localization](
+            QWidget* parent, std::function<void(std::optional<BlockedAppEntry>)> done) {
+            BlockedAppPicker::pickApplication(*installed, *localization, parent, std::move(done));
+        };
+    clipboard.frontmostApp = m_deps.frontmostApp;
+    clipboard.appIcons = m_deps.panel ? m_deps.panel->appIcons() : nullptr;
     m_controller = std::make_unique<SettingsWindowController>(SettingsWindowDeps{
         .settings = m_deps.settings,
         .localization = *services.localization,
@@ -50,6 +63,7 @@ void SettingsWindowModule::start()
         .frameDefaults = m_deps.defaults,
         .systemIsDark = [&shell] { return shell.systemIsDark(); },
         .features = m_deps.features,
+        .clipboard = std::move(clipboard),
     });
 }
 

@@ -10,12 +10,15 @@
 #include "core/Features.h"
 #include "settingswindow/SettingsWindowDeps.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace tulvo {
 
 struct AppServices;
 class AppShell;
+class ClipboardPanelModule;
 class HotkeysModule;
 class SettingsService;
 class SettingsWindowController;
@@ -31,6 +34,11 @@ public:
         const HotkeysModule& hotkeys;
         AppShell& shell;
         FeatureSet features;
+        // The icons of the applications in the excluded list come from the panel's cache; null
+        // draws letter tiles. Started before this module.
+        const ClipboardPanelModule* panel = nullptr;
+        // The application in front other than this program, offered for the excluded list.
+        std::function<std::optional<BlockedAppEntry>()> frontmostApp{};
     };
 
     explicit SettingsWindowModule(Deps deps);

@@ -1,7 +1,9 @@
 #include "settingswindow/SettingsPages.h"
 
+#include "settingswindow/SettingsClipboardPage.h"
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsShortcutsPage.h"
+#include "settingswindow/SettingsWindowDeps.h"
 
 namespace tulvo {
 
@@ -10,6 +12,19 @@ void registerSettingsPages(SettingsRootView& root)
     root.registerPage(SettingsSection::general, [](SettingsRootView& owner, SettingsSection) {
         return new SettingsGeneralPage(owner);
     });
+    if (root.deps().clipboard) {
+        root.registerPage(SettingsSection::clipboard, [](SettingsRootView& owner, SettingsSection) {
+            SettingsWindowDeps& deps = owner.deps();
+            return new SettingsClipboardPage(SettingsClipboardPageDeps{
+                .settings = deps.settings,
+                .texts = deps.localization,
+                .navigator = owner.navigator(),
+                .mainQueue = deps.mainQueue,
+                .target = deps.target,
+                .services = *deps.clipboard,
+            });
+        });
+    }
     root.registerPage(SettingsSection::shortcuts, [](SettingsRootView& owner, SettingsSection) {
         return new SettingsShortcutsPage(owner);
     });
@@ -19,9 +34,10 @@ void registerSettingsPages(SettingsRootView& root)
     });
 }
 
-bool settingsPageRegistered(SettingsSection section)
+bool settingsPageRegistered(SettingsSection section, const SettingsWindowDeps& deps)
 {
     switch (section) {
+    case SettingsSection::clipboard: return deps.clipboard.has_value();
     case SettingsSection::general:
     case SettingsSection::shortcuts:
     case SettingsSection::about:

@@ -19,10 +19,13 @@ class AppearanceLegendPicker;
 class SettingsRootView;
 class SettingsSwitch;
 
-// Registers the general, shortcuts and about (and privacy) pages.
+struct SettingsWindowDeps;
+
+// Registers the general, clipboard (when the application hands its services), shortcuts and about
+// (and privacy) pages.
 void registerSettingsPages(SettingsRootView& root);
 // Whether registerSettingsPages gives the section a page.
-bool settingsPageRegistered(SettingsSection section);
+bool settingsPageRegistered(SettingsSection section, const SettingsWindowDeps& deps);
 
 class SettingsGeneralPage : public SettingsPageScroll {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "settingswindow/SettingsRootView.h"
 
 #include "localization/Localization.h"
+#include "settingswindow/SettingsClipboardPage.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsSearchIndex.h"
@@ -422,6 +423,10 @@ std::vector<SettingsSearchEntry> SettingsRootView::searchEntries() const
     scope.target = m_deps.target;
     scope.features = m_deps.features;
     scope.sectionShown = [this](SettingsSection section) { return sectionShown(section); };
+    scope.targetShown = [this](const SettingsTarget& target) {
+        if (target.section != SettingsSection::clipboard || !m_deps.clipboard) return true;
+        return clipboardPlaceOffered(*m_deps.clipboard, target.clipboardSubTab, target.anchor);
+    };
     return settingsSearchEntries(m_deps.localization, scope);
 }
 

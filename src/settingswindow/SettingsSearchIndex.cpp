@@ -308,6 +308,7 @@ bool present(const Row& row, const SettingsSearchScope& scope)
         break;
     }
     if (row.feature && !scope.features.has(*row.feature)) return false;
+    if (scope.targetShown && !scope.targetShown(row.target)) return false;
     return !scope.sectionShown || scope.sectionShown(row.target.section);
 }
 

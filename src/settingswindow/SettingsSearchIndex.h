@@ -21,6 +21,9 @@ struct SettingsSearchScope {
     FeatureSet features;
     // Whether the window shows a section (it has a page, and its feature is there).
     std::function<bool(SettingsSection)> sectionShown;
+    // Whether the window offers the place a target names inside its section (a sub-tab, a group);
+    // empty: every place of a shown section.
+    std::function<bool(const SettingsTarget&)> targetShown;
     // Whether the program runs a software updater (no Linux build does).
     bool hasUpdater = false;
 };

@@ -240,7 +240,7 @@ void SettingsWindowController::open(const SettingsTarget& target, QScreen* scree
 
 bool SettingsWindowController::offers(SettingsSection section) const
 {
-    if (!settingsPageRegistered(section)) return false;
+    if (!settingsPageRegistered(section, m_deps)) return false;
     const auto feature = requiredFeature(section);
     return !feature || m_deps.features.has(*feature);
 }

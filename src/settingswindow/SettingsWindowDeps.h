@@ -7,11 +7,13 @@
 #include "core/Features.h"
 #include "hotkeys/HotkeyRecorderWidget.h"
 #include "product/BuildTarget.h"
+#include "settingswindow/ClipboardSettingsServices.h"
 
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace tulvo {
@@ -51,6 +53,8 @@ struct SettingsWindowDeps {
     std::function<bool()> systemIsDark;
     FeatureSet features;
     BuildTarget target = BuildTarget::current();
+    // What the clipboard section needs of the application; without it the section has no page.
+    std::optional<ClipboardSettingsServices> clipboard{};
 };
 
 // Writes one field of the settings record on behalf of the group the field belongs to.
