@@ -32,7 +32,7 @@ SettingsSheet::SettingsSheet(const QString& title, QWidget* parent) : QDialog(pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_title = new QLabel(title, this);
-    m_title->setFont(headlineFont());
+    m_title->setFont(settingskit::headlineFont());
     auto* header = new QHBoxLayout;
     header->setContentsMargins(20, 18, 20, 12);
     header->addWidget(m_title);
