@@ -230,9 +230,12 @@ void CategoryOrderRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
                                                         std::max(0, int(nameText.width()))));
 
     painter->setPen(secondaryText);
+    // The caption size, so the longest type fits its narrow column.
+    painter->setFont(captionFont());
     painter->drawText(layout.type, Qt::AlignHCenter | Qt::AlignVCenter,
                       painter->fontMetrics().elidedText(categoryTypeText(data.category, m_texts),
                                                         Qt::ElideRight, int(layout.type.width())));
+    painter->setFont(bodyFont());
     painter->setPen(text);
     painter->drawText(layout.count, Qt::AlignRight | Qt::AlignVCenter, categoryCountText(data.stats));
     painter->setPen(secondaryText);
