@@ -320,8 +320,8 @@ void CategoryTableView::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    // The move is made here: the drag's end must not remove the source rows.
-    event->setDropAction(Qt::CopyAction);
+    // The move is made through the category list; the model removes no rows when the drag ends.
+    event->setDropAction(Qt::MoveAction);
     event->accept();
     stopAutoScroll();
     setState(NoState);
@@ -398,7 +398,11 @@ void CategoriesTab::reloadCategories()
 {
     const std::vector<FilterCategory>& categories = m_deps.model.settings().categories;
     m_restore->setVisible(m_deps.model.categoryEditing().hasMissingBuiltins());
-    if (categories == m_model->categories() && m_statsGeneration > 0) return;
+    if (categories == m_model->categories() && m_statsGeneration > 0) {
+        // Display names may follow another language.
+        m_view->viewport()->update();
+        return;
+    }
     // The current row follows its category through the change.
     const QModelIndex current = m_view->currentIndex();
     const QString currentID =

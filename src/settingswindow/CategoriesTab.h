@@ -81,7 +81,8 @@ public:
     Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
-    // Drops are taken by the view, which knows where they came from.
+    // Drops are taken by the view, which knows where they came from; rows are never removed here
+    // (removeRows stays refused), so the end of a move drag leaves the list to the view model.
     bool dropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) override
     {
         return false;
