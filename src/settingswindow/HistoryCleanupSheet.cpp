@@ -433,6 +433,8 @@ HistoryCleanupSheet::HistoryCleanupSheet(HistoryCleanupDeps deps, QWidget* paren
 HistoryCleanupSheet::~HistoryCleanupSheet()
 {
     m_lifetime.end();
+    // Its callbacks reach into this sheet: it goes before the list's last events do.
+    delete m_sizeWatcher;
     m_preview.cancel();
 }
 
@@ -549,7 +551,7 @@ QWidget* HistoryCleanupSheet::makeSizeTab()
     const auto tapped = [this](const LargeClipEntry& row, bool shift) { handleTap(row.item.id, shift); };
     m_sizeList->setItemDelegate(new cleanup_sheet::SizeRowDelegate(
         *m_sizeModel, m_texts, *m_sizeList, tapped, [this](const LargeClipEntry& row) { pin(row.item); }));
-    new cleanup_sheet::SizeListWatcher(
+    m_sizeWatcher = new cleanup_sheet::SizeListWatcher(
         *m_sizeList, *m_sizeModel,
         [this](const LargeClipEntry& row, QRect anchor) {
             m_preview.requestShow(row.item, anchor, palette());
@@ -788,8 +790,10 @@ void HistoryCleanupSheet::openConfirmation(const QString& title, const QString& 
     box->setEscapeButton(cancel);
     // Whichever way it closes, the pending request goes; only the destructive button carries it out.
     connect(box, &QMessageBox::finished, this,
-            [box, confirm, confirmed = std::move(confirmed), dismissed = std::move(dismissed)] {
+            [this, box, confirm, confirmed = std::move(confirmed), dismissed = std::move(dismissed)] {
                 const bool confirmedByUser = box->clickedButton() == confirm;
+                // Deleted later, but closed now.
+                if (m_confirmation == box) m_confirmation = nullptr;
                 if (confirmedByUser) confirmed();
                 dismissed();
             });
@@ -809,7 +813,7 @@ QAbstractButton* HistoryCleanupSheet::cancelButton() const
     return m_confirmation ? m_cancelButton : nullptr;
 }
 
-void HistoryCleanupSheet::clear(const CategoryCleanupEntry& entry)
+void HistoryCleanupSheet::clear(CategoryCleanupEntry entry)
 {
     // The snippets category is cleared whole, whatever the checkbox says.
     const bool keep = entry.category.id == FilterCategory::BuiltinID::snippets ? false : keepSnippets();

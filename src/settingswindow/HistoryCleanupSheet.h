@@ -144,7 +144,8 @@ private:
     void reloadSize();
     // After a clear or a deletion both tabs are out of date: the one on screen reloads now.
     void historyChanged();
-    void clear(const CategoryCleanupEntry& entry);
+    // By value: the pending entry it is called with is reset on the way.
+    void clear(CategoryCleanupEntry entry);
     void bulkDelete();
     void showCategoryRows();
     void showSizeRows();
@@ -180,6 +181,7 @@ private:
     QStackedWidget* m_sizeStack = nullptr;
     QListView* m_sizeList = nullptr;
     LargeClipListModel* m_sizeModel = nullptr;
+    QObject* m_sizeWatcher = nullptr;
     QLabel* m_selectedSummary = nullptr;
     QPushButton* m_deleteSelected = nullptr;
     QPointer<QMessageBox> m_confirmation;
