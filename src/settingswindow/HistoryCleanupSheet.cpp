@@ -23,7 +23,9 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -79,8 +81,38 @@ QString createdText(TimePoint createdAt)
 {
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(createdAt * 1000.0));
     const QLocale locale;
+    // Hours and minutes in the locale's order and clock, without the seconds some locales add.
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(QRegularExpression(QStringLiteral("[:.]ss")));
     return locale.toString(when.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ") +
-           locale.toString(when.time(), QLocale::ShortFormat);
+           locale.toString(when.time(), time);
+}
+
+// The row's selection mark: a ring, or a filled accent disc with a tick.
+void paintMark(QPainter& painter, const QRect& rect, bool selected, const QWidget& widget)
+{
+    const QRectF disc = QRectF(rect).adjusted(1, 1, -1, -1);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!selected) {
+        painter.setPen(QPen(secondary(widget), 1.2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(disc);
+        painter.restore();
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accent(widget));
+    painter.drawEllipse(disc);
+    QPainterPath tick;
+    tick.moveTo(disc.left() + disc.width() * 0.28, disc.top() + disc.height() * 0.52);
+    tick.lineTo(disc.left() + disc.width() * 0.44, disc.top() + disc.height() * 0.68);
+    tick.lineTo(disc.left() + disc.width() * 0.73, disc.top() + disc.height() * 0.35);
+    painter.setPen(QPen(widget.palette().color(QPalette::HighlightedText), 1.6, Qt::SolidLine, Qt::RoundCap,
+                        Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(tick);
+    painter.restore();
 }
 
 QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
@@ -106,6 +138,13 @@ QLabel* symbolLabel(const QString& symbol, const QColor& color, int width, QWidg
     const QImage image = Symbols::image(symbol, 16, parent->devicePixelRatioF(), color);
     if (!image.isNull()) label->setPixmap(QPixmap::fromImage(image));
     return label;
+}
+
+// The red label of a destructive button; a disabled one keeps the look of every disabled button.
+void markDestructive(QPalette& palette)
+{
+    for (const auto group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::ButtonText, QColor(0xE0, 0x3E, 0x36));
 }
 
 // Where the parts of a size row lie.
@@ -248,10 +287,7 @@ public:
             hover.setAlphaF(0.05f);
             painter->fillRect(option.rect, hover);
         }
-        const bool selected = m_model.isSelected(clip.id);
-        Symbols::paint(*painter, geometry.mark,
-                       selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                       selected ? accent(widget) : secondary(widget));
+        paintMark(*painter, geometry.mark, m_model.isSelected(clip.id), widget);
         Symbols::paint(*painter, geometry.kind, kindSymbol(clip.kind), secondary(widget));
 
         const QFont titleFont = pixelFont(kTitlePixelSize);
@@ -483,16 +519,12 @@ QWidget* HistoryCleanupSheet::makeCategoryTab()
     auto* listedLayout = new QVBoxLayout(listed);
     listedLayout->setContentsMargins(0, 0, 0, 0);
     listedLayout->setSpacing(6);
-    auto* scroll = new QScrollArea(listed);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_categoryRows = new QWidget(scroll);
-    m_categoryRowsLayout = new QVBoxLayout(m_categoryRows);
-    m_categoryRowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_categoryRowsLayout->setSpacing(0);
-    scroll->setWidget(m_categoryRows);
-    listedLayout->addWidget(scroll, 1);
+    m_categoryScroll = new QScrollArea(listed);
+    m_categoryScroll->setWidgetResizable(true);
+    m_categoryScroll->setFrameShape(QFrame::NoFrame);
+    m_categoryScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_categoryScroll->setWidget(new QWidget(m_categoryScroll));
+    listedLayout->addWidget(m_categoryScroll, 1);
     auto* note = captionLabel(text(QStringLiteral("historyCleanup.overlapNote")), listed);
     note->setWordWrap(true);
     QPalette faint = note->palette();
@@ -568,7 +600,7 @@ QWidget* HistoryCleanupSheet::makeSizeTab()
     m_deleteSelected = new QPushButton(text(QStringLiteral("historyCleanup.size.deleteSelected")), page);
     m_deleteSelected->setAutoDefault(false);
     QPalette destructive = m_deleteSelected->palette();
-    destructive.setColor(QPalette::ButtonText, QColor(0xE0, 0x3E, 0x36));
+    cleanup_sheet::markDestructive(destructive);
     m_deleteSelected->setPalette(destructive);
     connect(m_deleteSelected, &QPushButton::clicked, this, [this] { requestBulkDelete(); });
     footer->addWidget(m_deleteSelected);
@@ -682,13 +714,14 @@ void HistoryCleanupSheet::showCategoryRows()
 {
     m_categoryStack->setCurrentIndex(m_loaded ? 1 : 0);
     if (!m_loaded) return;
-    while (QLayoutItem* item = m_categoryRowsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // Built apart and then put in place whole, so that the scroll area lays out every row.
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         const CategoryCleanupEntry& entry = m_entries[i];
-        auto* row = new QWidget(m_categoryRows);
+        auto* row = new QWidget(rows);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, cleanup_sheet::kCategoryRowPadding, 4,
                                  cleanup_sheet::kCategoryRowPadding);
@@ -714,14 +747,17 @@ void HistoryCleanupSheet::showCategoryRows()
         clear->setAutoDefault(false);
         clear->setEnabled(entry.count > 0);
         QPalette destructive = clear->palette();
-        destructive.setColor(QPalette::ButtonText, QColor(0xE0, 0x3E, 0x36));
+        cleanup_sheet::markDestructive(destructive);
         clear->setPalette(destructive);
         connect(clear, &QPushButton::clicked, this, [this, entry] { requestClear(entry); });
         line->addWidget(clear);
-        m_categoryRowsLayout->addWidget(row);
-        if (i + 1 < m_entries.size()) m_categoryRowsLayout->addWidget(new SettingsRowDivider(m_categoryRows));
+        // Rows keep their height: the list scrolls instead of squeezing them.
+        row->setFixedHeight(row->sizeHint().height());
+        rowsLayout->addWidget(row);
+        if (i + 1 < m_entries.size()) rowsLayout->addWidget(new SettingsRowDivider(rows));
     }
-    m_categoryRowsLayout->addStretch();
+    rowsLayout->addStretch();
+    m_categoryScroll->setWidget(rows);
 }
 
 void HistoryCleanupSheet::showSizeRows()
@@ -740,7 +776,7 @@ void HistoryCleanupSheet::showSelection()
 
 QAbstractButton* HistoryCleanupSheet::clearButton(const QString& categoryID) const
 {
-    return m_categoryRows->findChild<QAbstractButton*>(QStringLiteral("clear:") + categoryID);
+    return m_categoryScroll->widget()->findChild<QAbstractButton*>(QStringLiteral("clear:") + categoryID);
 }
 
 void HistoryCleanupSheet::handleTap(std::int64_t id, bool shift)
@@ -781,6 +817,8 @@ void HistoryCleanupSheet::openConfirmation(const QString& title, const QString& 
     if (m_confirmation) m_confirmation->close();
     auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
     box->setInformativeText(message);
+    // A window of its own: it takes the sheet's look explicitly.
+    box->setPalette(palette());
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QAbstractButton* confirm =

@@ -36,8 +36,8 @@ class QComboBox;
 class QLabel;
 class QListView;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace tulvo {
 
@@ -174,8 +174,7 @@ private:
     SettingsSegmentedTabs* m_tabs = nullptr;
     QStackedWidget* m_pages = nullptr;
     QStackedWidget* m_categoryStack = nullptr;
-    QWidget* m_categoryRows = nullptr;
-    QVBoxLayout* m_categoryRowsLayout = nullptr;
+    QScrollArea* m_categoryScroll = nullptr;
     QCheckBox* m_keepSnippets = nullptr;
     QComboBox* m_sizeFilter = nullptr;
     QStackedWidget* m_sizeStack = nullptr;

@@ -61,13 +61,14 @@ protected:
         settingsStore = std::make_unique<SettingsStore>(*defaults);
     }
 
-    // The view model with its first page in, and the preview controller over it.
-    void makeModel()
+    // The view model with its first page in, and the preview controller over it; over `shared`
+    // settings when given (a settings window's).
+    void makeModel(SettingsService* shared = nullptr)
     {
-        settings = std::make_unique<SettingsService>(*settingsStore);
+        if (!shared) settings = std::make_unique<SettingsService>(*settingsStore);
         PanelServices services;
         services.store = store;
-        services.settings = settings.get();
+        services.settings = shared ? shared : settings.get();
         services.clock = clock;
         services.mainQueue = mainQueue;
         services.executor = executor;
@@ -81,9 +82,9 @@ protected:
         settle();
     }
 
-    std::unique_ptr<HistoryCleanupSheet> makeSheet()
+    std::unique_ptr<HistoryCleanupSheet> makeSheet(QWidget* parent = nullptr)
     {
-        return std::make_unique<HistoryCleanupSheet>(HistoryCleanupDeps{*model, texts, *preview});
+        return std::make_unique<HistoryCleanupSheet>(HistoryCleanupDeps{*model, texts, *preview}, parent);
     }
 
     // Runs the background work and the main queue's due work until neither has anything left;

@@ -3,11 +3,13 @@
 // the size tab, answers that arrive out of order, and a failed clear.
 
 #include "HistoryCleanupFixture.h"
+#include "SettingsWindowFixture.h"
 
 #include "core/ByteCount.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -413,6 +415,63 @@ TEST_F(HistoryCleanupSheetTest, EscapeClosesTheSheetAndLeavingTheSizeTabRemovesT
     QTest::keyClick(sheet.get(), Qt::Key_Escape);
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(sheet->result(), QDialog::Rejected);
+}
+
+// A settings window to open the sheet over, in the look the settings ask for.
+struct CleanupSettingsWindow final : SettingsWindowFixture {
+    using SettingsWindowFixture::deps;
+    using SettingsWindowFixture::settings;
+    using SettingsWindowFixture::texts;
+    void TestBody() override {}
+};
+
+// Draws both tabs, a confirmation and the preview, light and dark. With TULVO_RENDER_DIR set the
+// pictures are kept there as PNGs for a look by eye.
+TEST_F(HistoryCleanupSheetTest, TheSheetAndItsPreviewAreDrawnInTheWindowsLook)
+{
+    CleanupSettingsWindow host;
+    preview.reset();
+    model.reset();
+    makeModel(&host.settings);
+    store->setRepresentations(picture, {{QStringLiteral("public.utf8-plain-text"), QByteArray("picture")}});
+    SettingsWindowController controller(host.deps());
+    const auto keep = [](const QImage& image, const QString& name) {
+        const QString folder = qEnvironmentVariable("TULVO_RENDER_DIR");
+        if (folder.isEmpty()) return;
+        QDir().mkpath(folder);
+        EXPECT_TRUE(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+    };
+    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        host.settings.update(SettingsGroup::panel, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        controller.show();
+        const bool dark = mode == AppearanceMode::dark;
+        const QString look = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+        HistoryCleanupSheet sheet(HistoryCleanupDeps{*model, *host.texts, *preview}, controller.window());
+        sheet.show();
+        settle();
+        const auto check = [&](QWidget& widget, const QString& name) {
+            QCoreApplication::processEvents();
+            const QImage image = widget.grab().toImage();
+            EXPECT_EQ(image.pixelColor(2, image.height() / 2).lightness() < 80, dark) << name.toStdString();
+            keep(image, name + look);
+        };
+        check(sheet, QStringLiteral("cleanup-category"));
+        sheet.setTab(HistoryCleanupSheet::Tab::size);
+        settle();
+        sheet.handleTap(picture, false);
+        sheet.handleTap(small, true);
+        check(sheet, QStringLiteral("cleanup-size"));
+        preview->requestShow(sheet.largeClips()[1].item, QRect(100, 100, 300, 40), sheet.palette());
+        clock->advance(CleanupPreviewController::kShowDelay);
+        settle();
+        ASSERT_NE(preview->panel(), nullptr);
+        check(*preview->panel(), QStringLiteral("cleanup-preview"));
+        preview->cancel();
+        sheet.requestBulkDelete();
+        ASSERT_NE(sheet.confirmation(), nullptr);
+        keep(sheet.confirmation()->grab().toImage(), QStringLiteral("cleanup-confirm") + look);
+        sheet.cancelButton()->click();
+    }
 }
 
 } // namespace tulvo::cleanup_testing
