@@ -311,6 +311,8 @@ void HistoryExportSheet::buildForm(QWidget* page)
     m_types->setAccessibleName(texts.string(QStringLiteral("historyExport.types")));
     m_typesMenu = new QMenu(m_types);
     m_types->setMenu(m_typesMenu);
+    // The two menus line up.
+    m_types->setMinimumWidth(m_range->sizeHint().width());
     typesGroup->addWidget(m_types, 0, Qt::AlignLeft);
     buildTypesMenu();
 

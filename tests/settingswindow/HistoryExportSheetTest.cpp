@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -289,8 +291,9 @@ protected:
         typePasswords(sheet, "secret", "secret");
         sheet.exportButton()->click();
         fake.authenticate(true);
+        const std::size_t before = fake.runs.size();
         fake.choose(QStringLiteral("/tmp/out.tulvo"));
-        ASSERT_EQ(fake.runs.size(), 1u);
+        ASSERT_EQ(fake.runs.size(), before + 1);
     }
     using Kind = HistoryExportSheet::Phase::Kind;
 
@@ -473,6 +476,48 @@ TEST_F(HistoryExportSheetTest, AnswersAfterTheSheetIsGoneAreDropped)
     run.done(2);
     // Reaching here without a fault (the sanitizer watches) is the point; the run was not stopped.
     EXPECT_EQ(fake.cancels, 0);
+}
+
+// Every screen of the sheet drawn light and dark over the settings window: the corner shows the
+// look's background. With TULVO_RENDER_DIR set the pictures are kept there as PNGs for a look by eye.
+TEST_F(HistoryExportSheetTest, EveryScreenIsDrawnInTheChosenAppearance)
+{
+    SettingsWindowController controller(deps());
+    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        settings.update(SettingsGroup::panel, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        controller.show();
+        const bool dark = mode == AppearanceMode::dark;
+        const auto check = [&](QWidget& sheet, const QString& name) {
+            QCoreApplication::processEvents();
+            const QImage image = sheet.grab().toImage();
+            EXPECT_EQ(image.pixelColor(2, 2).lightness() < 80, dark) << name.toStdString();
+            const QString folder = qEnvironmentVariable("TULVO_RENDER_DIR");
+            if (folder.isEmpty()) return;
+            QDir().mkpath(folder);
+            EXPECT_TRUE(image.save(QDir(folder).filePath(
+                QStringLiteral("historyExport-%1-%2.png").arg(name, dark ? "dark" : "light"))));
+        };
+        fake = {};
+        HistoryExportSheet sheet(fake.deps(*texts, settings), controller.window());
+        sheet.show();
+        sheet.bucketAction("image")->trigger();
+        typePasswords(sheet, "secret", "secreX");
+        check(sheet, "form-mismatch");
+        typePasswords(sheet, "secret", "secret");
+        check(sheet, "form");
+        startExport(sheet);
+        check(sheet, "preparing");
+        fake.runs[0].progress(120, 400);
+        check(sheet, "progress");
+        fake.runs[0].done(400);
+        check(sheet, "done");
+
+        HistoryExportSheet failing(fake.deps(*texts, settings), controller.window());
+        failing.show();
+        startExport(failing);
+        fake.runs[1].done(std::nullopt);
+        check(failing, "failed");
+    }
 }
 
 } // namespace tulvo

@@ -13,6 +13,8 @@
 #include "settingswindow/HistoryExportSheet.h"
 #include "settingswindow/HistoryImportSheet.h"
 
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -234,6 +236,52 @@ TEST_F(HistoryImportSheetTest, AnArchiveThatCannotBeUsedEndsOnTheFailureScreen)
         // Escape closes the ended sheet.
         sheet->reject();
         EXPECT_FALSE(sheet->isVisible());
+    }
+}
+
+// Every screen of the sheet drawn light and dark over the settings window: the corner shows the
+// look's background. With TULVO_RENDER_DIR set the pictures are kept there as PNGs for a look by eye.
+TEST_F(HistoryImportSheetTest, EveryScreenIsDrawnInTheChosenAppearance)
+{
+    SettingsWindowController controller(deps());
+    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        settings.update(SettingsGroup::panel, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        controller.show();
+        const bool dark = mode == AppearanceMode::dark;
+        const auto check = [&](QWidget& sheet, const QString& name) {
+            QCoreApplication::processEvents();
+            const QImage image = sheet.grab().toImage();
+            EXPECT_EQ(image.pixelColor(2, 2).lightness() < 80, dark) << name.toStdString();
+            const QString folder = qEnvironmentVariable("TULVO_RENDER_DIR");
+            if (folder.isEmpty()) return;
+            QDir().mkpath(folder);
+            EXPECT_TRUE(image.save(QDir(folder).filePath(
+                QStringLiteral("historyImport-%1-%2.png").arg(name, dark ? "dark" : "light"))));
+        };
+        fake = {};
+        HistoryImportSheet sheet(fake.deps(*texts), controller.window());
+        sheet.show();
+        check(sheet, "intro");
+        sheet.chooseButton()->click();
+        fake.choose(QStringLiteral("/tmp/sealed.tulvo"));
+        sheet.passwordField()->setText(QStringLiteral("wrong"));
+        check(sheet, "password");
+        sheet.decryptButton()->click();
+        check(sheet, "reading");
+        fake.runs[0].done(std::unexpected(HistoryArchiveError::wrongPassword));
+        check(sheet, "wrong-password");
+        sheet.decryptButton()->click();
+        fake.runs[1].progress(40, 160);
+        check(sheet, "progress");
+        fake.runs[1].done(Summary{150, 8, 2});
+        check(sheet, "done");
+
+        HistoryImportSheet failing(fake.deps(*texts), controller.window());
+        failing.show();
+        failing.chooseButton()->click();
+        fake.choose(QStringLiteral("/tmp/plain.tulvo"));
+        fake.runs[2].done(std::unexpected(HistoryArchiveError::malformedManifest));
+        check(failing, "failed");
     }
 }
 
