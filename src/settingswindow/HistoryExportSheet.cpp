@@ -386,7 +386,7 @@ void HistoryExportSheet::refresh()
     notePalette.setColor(QPalette::WindowText,
                          matching ? secondary(*this) : ArchiveOutcomeGlyph::failureColor());
     m_passwordNote->setPalette(notePalette);
-    m_export->setEnabled(m_form.canExport());
+    m_export->setEnabled(m_form.canExport() && !m_choosingDestination);
 
     // Progress.
     if (kind == Kind::exporting) {
@@ -431,7 +431,7 @@ void HistoryExportSheet::setPhase(Phase phase)
 
 void HistoryExportSheet::startExport()
 {
-    if (m_phase.kind != Phase::Kind::configuring || !m_form.canExport()) return;
+    if (m_phase.kind != Phase::Kind::configuring || !m_form.canExport() || m_choosingDestination) return;
     m_form.authenticating = true;
     refresh();
     auto answered = m_lifetime.bind([this](bool confirmed) {
@@ -452,17 +452,25 @@ void HistoryExportSheet::runExport()
 {
     if (!m_deps.chooseDestination || !m_deps.runExport) return;
     const HistoryExportFilter filter = m_form.makeFilter(m_buckets);
+    // One dialog at a time: Export waits for its answer.
+    m_choosingDestination = true;
+    refresh();
     m_deps.chooseDestination(m_lifetime.bind([this, filter](std::optional<QString> destination) {
+        m_choosingDestination = false;
+        refresh();
         if (!destination || m_phase.kind != Phase::Kind::configuring) return;
         m_stopping = false;
         setPhase(Phase::of(Phase::Kind::exporting));
+        // Answers of an earlier run (stopped, then exported again) never reach this one.
+        const int run = ++m_run;
         m_deps.runExport(filter, *destination, m_form.password,
-                         m_lifetime.bind([this](std::int64_t done, std::int64_t total) {
+                         m_lifetime.bind([this, run](std::int64_t done, std::int64_t total) {
                              // A report that comes after the outcome must not bring the progress back.
-                             if (m_phase.kind != Phase::Kind::exporting) return;
+                             if (run != m_run || m_phase.kind != Phase::Kind::exporting) return;
                              setPhase(Phase::exportingAt(done, total));
                          }),
-                         m_lifetime.bind([this](std::optional<std::int64_t> count) {
+                         m_lifetime.bind([this, run](std::optional<std::int64_t> count) {
+                             if (run != m_run || m_phase.kind != Phase::Kind::exporting) return;
                              const bool stopped = std::exchange(m_stopping, false);
                              if (count) {
                                  // The password has done its work; it is not kept in the fields.

@@ -202,6 +202,10 @@ private:
     HistoryExportForm m_form;
     Phase m_phase;
     bool m_stopping = false;
+    // The save dialog is up.
+    bool m_choosingDestination = false;
+    // The latest export run the sheet started.
+    int m_run = 0;
 
     QStackedWidget* m_pages = nullptr;
     QComboBox* m_range = nullptr;

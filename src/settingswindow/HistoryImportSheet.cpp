@@ -225,6 +225,7 @@ void HistoryImportSheet::refresh()
     const bool ended = kind == Kind::done || kind == Kind::failed;
     m_cancel->setVisible(kind == Kind::choosing || kind == Kind::password);
     m_choose->setVisible(kind == Kind::choosing);
+    m_choose->setEnabled(!m_choosingArchive);
     m_decrypt->setVisible(kind == Kind::password);
     m_decrypt->setEnabled(!m_password->text().isEmpty());
     m_done->setVisible(ended);
@@ -243,8 +244,13 @@ void HistoryImportSheet::setPhase(Phase phase)
 
 void HistoryImportSheet::startImport()
 {
-    if (m_phase.kind != Phase::Kind::choosing || !m_deps.chooseArchive) return;
+    if (m_phase.kind != Phase::Kind::choosing || !m_deps.chooseArchive || m_choosingArchive) return;
+    // One dialog at a time: Choose waits for its answer.
+    m_choosingArchive = true;
+    refresh();
     m_deps.chooseArchive(m_lifetime.bind([this](std::optional<QString> path) {
+        m_choosingArchive = false;
+        refresh();
         if (!path || m_phase.kind != Phase::Kind::choosing) return;
         if (!m_deps.isSealed || !m_deps.isSealed(*path)) {
             beginImport(*path, std::nullopt);
@@ -262,30 +268,34 @@ void HistoryImportSheet::beginImport(QString path, std::optional<QString> passwo
     if (!m_deps.runImport) return;
     m_wrongPassword = false;
     setPhase(Phase::of(Phase::Kind::importing));
+    // Answers of an earlier try (a wrong password) never reach this one.
+    const int run = ++m_run;
     m_deps.runImport(
-        path, password, m_lifetime.bind([this](std::int64_t done, std::int64_t total) {
+        path, password, m_lifetime.bind([this, run](std::int64_t done, std::int64_t total) {
             // A report that comes after the outcome must not bring the progress back.
-            if (m_phase.kind != Phase::Kind::importing) return;
+            if (run != m_run || m_phase.kind != Phase::Kind::importing) return;
             setPhase(Phase::importingAt(done, total));
         }),
-        m_lifetime.bind([this, path](std::expected<HistoryImporter::Summary, HistoryArchiveError> result) {
-            if (result) {
-                m_password->clear();
-                setPhase(Phase::ended(*result));
-                return;
-            }
-            switch (result.error()) {
-            case HistoryArchiveError::passwordRequired:
-            case HistoryArchiveError::wrongPassword:
-                // The prompt again, with what was typed, for another try.
-                m_wrongPassword = true;
-                setPhase(Phase::asking(path));
-                m_password->setFocus();
-                m_password->selectAll();
-                return;
-            default: setPhase(Phase::of(Phase::Kind::failed)); return;
-            }
-        }));
+        m_lifetime.bind(
+            [this, run, path](std::expected<HistoryImporter::Summary, HistoryArchiveError> result) {
+                if (run != m_run || m_phase.kind != Phase::Kind::importing) return;
+                if (result) {
+                    m_password->clear();
+                    setPhase(Phase::ended(*result));
+                    return;
+                }
+                switch (result.error()) {
+                case HistoryArchiveError::passwordRequired:
+                case HistoryArchiveError::wrongPassword:
+                    // The prompt again, with what was typed, for another try.
+                    m_wrongPassword = true;
+                    setPhase(Phase::asking(path));
+                    m_password->setFocus();
+                    m_password->selectAll();
+                    return;
+                default: setPhase(Phase::of(Phase::Kind::failed)); return;
+                }
+            }));
 }
 
 void HistoryImportSheet::reject()

@@ -118,6 +118,10 @@ private:
     HistoryImportSheetDeps m_deps;
     Phase m_phase;
     bool m_wrongPassword = false;
+    // The open dialog is up.
+    bool m_choosingArchive = false;
+    // The latest import run the sheet started.
+    int m_run = 0;
 
     QStackedWidget* m_pages = nullptr;
     QLineEdit* m_password = nullptr;

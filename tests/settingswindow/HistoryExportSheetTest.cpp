@@ -362,6 +362,9 @@ TEST_F(HistoryExportSheetTest, ExportAsksTheOwnerThenTheFileAndRunsWithTheFormsC
     sheet->exportButton()->click();
     fake.authenticate(true);
     ASSERT_EQ(fake.dialogs, 1);
+    EXPECT_FALSE(sheet->exportButton()->isEnabled()) << "while the save dialog is up";
+    sheet->exportButton()->click();
+    EXPECT_EQ(fake.reasons.size(), 2u);
     fake.choose(std::nullopt);
     EXPECT_TRUE(fake.runs.empty());
     EXPECT_EQ(sheet->phase().kind, Kind::configuring);
@@ -459,7 +462,14 @@ TEST_F(HistoryExportSheetTest, StoppingTheExportReturnsToTheFormUnlessItFinished
             EXPECT_EQ(sheet->passwordField()->text(), "secret");
             EXPECT_TRUE(sheet->exportButton()->isEnabled());
             EXPECT_TRUE(sheet->cancelButton()->isEnabled());
-            // On the form, Escape closes the sheet.
+            // A new export is not touched by late answers of the stopped one.
+            startExport(*sheet);
+            fake.runs[0].progress(9, 10);
+            fake.runs[0].done(10);
+            EXPECT_EQ(sheet->phase(), HistoryExportSheet::Phase::exportingAt(0, 0));
+            fake.runs[1].done(std::nullopt);
+            EXPECT_EQ(sheet->phase().kind, Kind::failed) << "a run that was not stopped failed";
+            // Once ended, Escape closes the sheet.
             sheet->reject();
             EXPECT_FALSE(sheet->isVisible());
         }

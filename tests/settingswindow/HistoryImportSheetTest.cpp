@@ -140,9 +140,13 @@ TEST_F(HistoryImportSheetTest, APlainArchiveImportsAtOnceWithProgressAndASummary
 
     sheet->chooseButton()->click();
     ASSERT_EQ(fake.dialogs, 2);
+    EXPECT_FALSE(sheet->chooseButton()->isEnabled()) << "while the open dialog is up";
+    sheet->chooseButton()->click();
+    EXPECT_EQ(fake.dialogs, 2);
     fake.choose(QStringLiteral("/tmp/plain.tulvo"));
     ASSERT_EQ(fake.runs.size(), 1u);
     EXPECT_EQ(fake.runs[0].path, "/tmp/plain.tulvo");
+    EXPECT_TRUE(sheet->cancelButton()->isHidden());
     EXPECT_EQ(fake.runs[0].password, std::nullopt);
     EXPECT_EQ(sheet->phase().kind, Kind::importing);
     EXPECT_EQ(sheet->progressBar()->maximum(), 0);
