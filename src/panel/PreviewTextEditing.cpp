@@ -23,7 +23,11 @@ QString trimOuterBlankLines(const QString& text)
         ++first;
     while (last > first && blank(lines[last - 1]))
         --last;
-    return lines.mid(first, last - first).join(QLatin1Char('\n'));
+    QString kept = lines.mid(first, last - first).join(QLatin1Char('\n'));
+    // In CR LF text the carriage return before a dropped line feed belongs to that line end, not to
+    // the last kept line.
+    if (last < lines.size() && kept.endsWith(QLatin1Char('\r'))) kept.chop(1);
+    return kept;
 }
 
 bool canSaveEdit(const QString& text, const QString& original)

@@ -14,7 +14,8 @@ namespace tulvo::PreviewTextEditing {
 bool flattensFormatting(ClipKind kind);
 
 // The text without the lines at its start and end that are empty or hold only white space; lines
-// are separated by line feeds and the lines between stay as they are.
+// are separated by line feeds (a carriage return and line feed being one line end) and the lines
+// between stay as they are.
 QString trimOuterBlankLines(const QString& text);
 
 // Saving is allowed when the text holds more than white space and differs from what was loaded

@@ -19,6 +19,7 @@ const QString kLibraryCouldNotSave = QStringLiteral("toast.couldNotSave");
 const QString kLibraryCouldNotSaveOrder = QStringLiteral("toast.couldNotSaveOrder");
 const QString kLibraryCouldNotAdd = QStringLiteral("toast.couldNotAdd");
 const QString kLibraryAddedAbbrevTaken = QStringLiteral("toast.addedAbbrevTaken");
+const QString kLibraryAddedAbbrevFailed = QStringLiteral("toast.addedAbbrevFailed");
 const QString kLibraryUntitledFolder = QStringLiteral("snippets.folders.untitled");
 
 QSet<QString> idsOf(const std::vector<SnippetFolder>& folders)
@@ -252,10 +253,14 @@ void SnippetLibrary::enqueueAddSnippetClip(const CapturedClip& clip, const std::
         },
         [this, successToast](Outcome outcome) {
             switch (outcome) {
-            case Outcome::notAdded:
-            case Outcome::abbreviationFailed: toastKey(kLibraryCouldNotAdd); return;
+            case Outcome::notAdded: toastKey(kLibraryCouldNotAdd); return;
             case Outcome::abbreviationTaken:
                 m_list.reloadManagedSnippets(m_lifetime.bind([this] { toastKey(kLibraryAddedAbbrevTaken); }));
+                return;
+            case Outcome::abbreviationFailed:
+                // The snippet is stored; only its abbreviation is missing, and the toast says so.
+                m_list.reloadManagedSnippets(
+                    m_lifetime.bind([this] { toastKey(kLibraryAddedAbbrevFailed); }));
                 return;
             case Outcome::addedWithAbbreviation: m_requests.textExpansion->rulesChanged(); break;
             case Outcome::added: break;

@@ -260,12 +260,22 @@ TEST_F(SnippetLibraryTest, AddingASnippetFilesItAndSwitchesItsAbbreviationOn)
     EXPECT_FALSE(state().list.managedSnippets.back().snippetExpansionEnabled);
     EXPECT_EQ(toasts.back(), QStringLiteral("toast.addedAbbrevTaken"));
 
+    // The abbreviation cannot be stored: the snippet stays, listed, and the toast says what failed.
+    store->failNext(Operation::setTextExpansion);
+    library().enqueueAddSnippetClip(textCopy(QStringLiteral("Kind regards")), std::nullopt,
+                                    QStringLiteral("kr"), std::nullopt, QStringLiteral("added"));
+    settle();
+    ASSERT_EQ(state().list.managedSnippets.size(), 4u);
+    EXPECT_EQ(state().list.managedSnippets.back().preview, QStringLiteral("Kind regards"));
+    EXPECT_FALSE(state().list.managedSnippets.back().snippetExpansionEnabled);
+    EXPECT_EQ(toasts.back(), QStringLiteral("toast.addedAbbrevFailed"));
+
     store->setFailing(Operation::addSnippet);
     library().enqueueAddSnippetClip(textCopy(QStringLiteral("lost")), std::nullopt, std::nullopt,
                                     std::nullopt, QStringLiteral("added"));
     settle();
     EXPECT_EQ(toasts.back(), QStringLiteral("toast.couldNotAdd"));
-    EXPECT_EQ(state().list.managedSnippets.size(), 3u);
+    EXPECT_EQ(state().list.managedSnippets.size(), 4u);
 }
 
 TEST_F(SnippetLibraryTest, DeletedSnippetsCanBeBroughtBackAndAFailedDeletionIsReported)

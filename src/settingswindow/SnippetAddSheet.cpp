@@ -1,0 +1,306 @@
+#include "settingswindow/SnippetAddSheet.h"
+
+#include "core/CaptureConfig.h"
+#include "core/TitleHeuristic.h"
+#include "localization/Localizer.h"
+#include "panel/SnippetContentEditing.h"
+#include "pasteboard/PasteboardReader.h"
+#include "settings/SettingsService.h"
+#include "settingswindow/SettingsKit.h"
+#include "settingswindow/SnippetTextUtilities.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace tulvo {
+
+using namespace settingskit;
+
+namespace snippet_add_sheet {
+
+enum ContentPage { editorPage, richPage, plainPage };
+
+QLabel* caption(const QString& text, QWidget* parent)
+{
+    auto* label = captionLabel(text, parent);
+    label->setWordWrap(false);
+    return label;
+}
+
+} // namespace snippet_add_sheet
+
+using namespace snippet_add_sheet;
+
+bool SnippetAddForm::isEditable(ClipKind kind)
+{
+    return kind == ClipKind::text || kind == ClipKind::color || kind == ClipKind::link;
+}
+
+void SnippetAddForm::editName(const QString& text)
+{
+    name = text;
+    nameEdited = true;
+}
+
+void SnippetAddForm::editContent(const QString& text)
+{
+    content = text;
+    if (isEditable(currentKind) && !nameEdited) name = TitleHeuristic::name(content);
+}
+
+void SnippetAddForm::load(const CapturedClip& clip)
+{
+    clipboardClip = clip;
+    currentKind = clip.kind;
+    convertedToText = false;
+    content = clip.plainText.value_or(clip.preview);
+    if (nameEdited) return;
+    name = TitleHeuristic::name(content);
+    if (name.isEmpty()) name = clip.preview.trimmed();
+}
+
+void SnippetAddForm::convertToText()
+{
+    if (!canConvertToText()) return;
+    content = SnippetTextConversion::trimOuterBlankLines(content);
+    currentKind = ClipKind::text;
+    convertedToText = true;
+    if (nameEdited) return;
+    name = TitleHeuristic::name(content);
+    if (name.isEmpty() && clipboardClip) name = clipboardClip->preview.trimmed();
+}
+
+bool SnippetAddForm::canSave() const
+{
+    return savesCapturedClip() || !content.trimmed().isEmpty();
+}
+
+std::optional<QString> SnippetAddForm::titleForSave() const
+{
+    if (name.trimmed().isEmpty()) return std::nullopt;
+    return name;
+}
+
+std::optional<CapturedClip> SnippetAddForm::clipToSave(TimePoint now) const
+{
+    if (savesCapturedClip()) return clipboardClip;
+    return SnippetContentEditing::snippetTextClip(content, now);
+}
+
+SnippetAddSheet::SnippetAddSheet(SnippetAddSheetDeps deps, bool loadClipboardOnAppear,
+                                 std::optional<QString> folderID, QWidget* parent)
+    : SettingsSheet(deps.texts.string(QStringLiteral("snippet.add.title")), parent), m_deps(std::move(deps)),
+      m_loadClipboardOnAppear(loadClipboardOnAppear)
+{
+    setObjectName(QStringLiteral("snippetAddSheet"));
+    setFixedSize(kWidth, kHeight);
+    m_form.openedFolderID = std::move(folderID);
+    const Localizer& texts = m_deps.texts;
+    QVBoxLayout* layout = contentLayout();
+    layout->setContentsMargins(16, 12, 16, 12);
+
+    // Name and folder.
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(10);
+    auto* nameColumn = new QVBoxLayout;
+    nameColumn->setSpacing(4);
+    nameColumn->addWidget(caption(texts.string(QStringLiteral("snippet.name")), this));
+    m_name = new QLineEdit(this);
+    m_name->setPlaceholderText(texts.string(QStringLiteral("snippet.name.placeholder")));
+    m_name->setAccessibleName(texts.string(QStringLiteral("snippet.name")));
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_form.editName(text); });
+    nameColumn->addWidget(m_name);
+    nameRow->addLayout(nameColumn, 1);
+    if (m_deps.makeFolderPicker) {
+        QWidget* picker = m_deps.makeFolderPicker(
+            this, m_form.folderID(),
+            m_lifetime.bind([this](std::optional<QString> id) { m_form.pickFolder(id); }));
+        if (picker) nameRow->addWidget(picker, 0, Qt::AlignBottom);
+    }
+    layout->addLayout(nameRow);
+
+    // The abbreviation, typed after the expansion prefix.
+    if (m_deps.textExpansionOffered) {
+        auto* column = new QVBoxLayout;
+        column->setSpacing(6);
+        column->addWidget(caption(texts.string(QStringLiteral("snippet.expansion")), this));
+        auto* line = new QHBoxLayout;
+        line->setSpacing(8);
+        auto* prefix = new QLabel(m_deps.settings.current().textExpansionPrefix, this);
+        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        mono.setPixelSize(kBodyPixelSize);
+        prefix->setFont(mono);
+        prefix->setForegroundRole(QPalette::PlaceholderText);
+        line->addWidget(prefix);
+        m_abbreviation = new QLineEdit(this);
+        m_abbreviation->setPlaceholderText(texts.string(QStringLiteral("snippet.abbreviation")));
+        m_abbreviation->setAccessibleName(texts.string(QStringLiteral("snippet.expansion")));
+        connect(m_abbreviation, &QLineEdit::textEdited, this,
+                [this](const QString& text) { m_form.abbreviation = text; });
+        line->addWidget(m_abbreviation, 1);
+        column->addLayout(line);
+        column->addWidget(captionLabel(texts.string(QStringLiteral("snippet.expansion.hint")), this));
+        layout->addLayout(column);
+    }
+
+    // The content: its header, then the editor or a read-only preview.
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    m_contentCaption = caption({}, this);
+    header->addWidget(m_contentCaption);
+    m_badge = new QLabel(texts.string(QStringLiteral("snippet.readonly")), this);
+    m_badge->setFont(captionFont());
+    {
+        // Secondary text on a faint capsule, readable in both looks.
+        const QColor ink = primary(*this);
+        m_badge->setStyleSheet(
+            QStringLiteral("QLabel { color: rgba(%1,%2,%3,150); background: rgba(%1,%2,%3,24); "
+                           "border-radius: 7px; padding: 0px 5px; }")
+                .arg(ink.red())
+                .arg(ink.green())
+                .arg(ink.blue()));
+        m_badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    header->addWidget(m_badge);
+    header->addStretch();
+    m_convert = new SettingsHoverButton(this, 6);
+    m_convert->setText(texts.string(QStringLiteral("snippet.convertToText")));
+    m_convert->setSymbol(QStringLiteral("text.alignleft"));
+    m_convert->setToolTip(texts.string(QStringLiteral("snippet.convertToText.help")));
+    m_convert->setFocusPolicy(Qt::StrongFocus);
+    connect(m_convert, &QAbstractButton::clicked, this, &SnippetAddSheet::convertToText);
+    header->addWidget(m_convert);
+    layout->addLayout(header);
+
+    m_content = new QStackedWidget(this);
+    m_editor = new QPlainTextEdit(m_content);
+    m_editor->setFont(bodyFont());
+    m_editor->setTabChangesFocus(true);
+    m_editor->setAccessibleName(texts.string(QStringLiteral("snippet.content")));
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_refreshing) return;
+        m_form.editContent(m_editor->toPlainText());
+        refresh();
+    });
+    m_content->addWidget(m_editor);
+    m_rich = new QTextBrowser(m_content);
+    m_rich->setOpenLinks(false);
+    // Read-only content sits on the window's colour, editable text on the text field's.
+    m_rich->viewport()->setBackgroundRole(QPalette::Window);
+    m_emptyDocument = new QTextDocument(m_rich);
+    m_rich->setDocument(m_emptyDocument);
+    m_content->addWidget(m_rich);
+    m_plain = new QPlainTextEdit(m_content);
+    m_plain->setReadOnly(true);
+    m_plain->setFont(bodyFont());
+    m_plain->viewport()->setBackgroundRole(QPalette::Window);
+    m_plain->setForegroundRole(QPalette::PlaceholderText);
+    m_plain->setPlaceholderText(texts.string(QStringLiteral("snippet.empty")));
+    m_content->addWidget(m_plain);
+    layout->addWidget(m_content, 1);
+
+    m_load = addLeadingFooterButton(texts.string(QStringLiteral("snippet.loadClipboard")));
+    m_load->setToolTip(texts.string(QStringLiteral("snippet.loadClipboard.help")));
+    m_load->setVisible(static_cast<bool>(m_deps.readClipboard));
+    connect(m_load, &QPushButton::clicked, this, &SnippetAddSheet::loadClipboardDraft);
+    m_cancel = addFooterButton(texts.string(QStringLiteral("common.cancel")));
+    connect(m_cancel, &QPushButton::clicked, this, &SnippetAddSheet::reject);
+    m_save = addFooterButton(texts.string(QStringLiteral("common.save")), true);
+    connect(m_save, &QPushButton::clicked, this, &SnippetAddSheet::save);
+    refresh();
+}
+
+SnippetAddSheet::~SnippetAddSheet()
+{
+    // The browser must not outlive the document it shows.
+    m_rich->setDocument(m_emptyDocument);
+}
+
+void SnippetAddSheet::showDocument(std::unique_ptr<QTextDocument> document)
+{
+    // The browser lets go of the old document before it goes.
+    m_rich->setDocument(document ? document.get() : m_emptyDocument);
+    m_document = std::move(document);
+}
+
+void SnippetAddSheet::showEvent(QShowEvent* event)
+{
+    SettingsSheet::showEvent(event);
+    if (m_loadClipboardOnAppear && !std::exchange(m_didLoadInitialClipboard, true)) loadClipboardDraft();
+    m_editor->setFocus();
+}
+
+void SnippetAddSheet::loadClipboardDraft()
+{
+    if (!m_deps.readClipboard) return;
+    m_deps.readClipboard(m_lifetime.bind([this](RawPasteboard read) {
+        // Under the default rules, not the user's application filter: what the user chose to add is
+        // taken from any application. A copy marked not to be recorded still gives nothing.
+        const TimePoint now = m_deps.clock ? m_deps.clock->now() : 0;
+        std::optional<CapturedClip> clip = PasteboardReader().makeClip(read, CaptureConfig::defaults(), now);
+        if (!clip) return;
+        m_form.load(*clip);
+        showDocument(SnippetPreview::attributedDocument(*clip));
+        refresh();
+    }));
+}
+
+void SnippetAddSheet::convertToText()
+{
+    if (!m_form.canConvertToText()) return;
+    m_form.convertToText();
+    showDocument(nullptr);
+    refresh();
+    m_editor->setFocus();
+}
+
+void SnippetAddSheet::save()
+{
+    if (!m_form.canSave()) return;
+    const TimePoint now = m_deps.clock ? m_deps.clock->now() : 0;
+    if (std::optional<CapturedClip> clip = m_form.clipToSave(now)) {
+        const std::optional<QString> abbreviation =
+            m_deps.textExpansionOffered ? std::optional<QString>(m_form.abbreviation) : std::nullopt;
+        if (m_deps.addSnippet)
+            m_deps.addSnippet(*clip, m_form.titleForSave(), abbreviation, m_form.folderID(),
+                              m_deps.texts.string(QStringLiteral("toast.addedToSnippets")));
+    } else if (m_deps.showToast) {
+        m_deps.showToast(m_deps.texts.string(QStringLiteral("toast.enterText")));
+    }
+    accept();
+}
+
+void SnippetAddSheet::refresh()
+{
+    const Localizer& texts = m_deps.texts;
+    m_refreshing = true;
+    const bool readOnly = m_form.isReadOnly();
+    m_contentCaption->setText(
+        texts.string(readOnly ? QStringLiteral("snippet.preview") : QStringLiteral("snippet.content")));
+    m_badge->setVisible(readOnly);
+    m_convert->setVisible(m_form.canConvertToText());
+    if (m_name->text() != m_form.name) m_name->setText(m_form.name);
+    if (!readOnly) {
+        m_content->setCurrentIndex(editorPage);
+        if (m_editor->toPlainText() != m_form.content) m_editor->setPlainText(m_form.content);
+    } else if (m_document) {
+        m_content->setCurrentIndex(richPage);
+    } else {
+        m_content->setCurrentIndex(plainPage);
+        m_plain->setPlainText(m_form.content);
+    }
+    m_save->setEnabled(m_form.canSave());
+    m_refreshing = false;
+}
+
+} // namespace tulvo
