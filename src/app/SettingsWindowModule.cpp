@@ -10,7 +10,15 @@
 #include "platform/InstalledApplications.h"
 #include "platform/x11/KeyCodeTable.h"
 #include "settings/ExcludedApplications.h"
+#include "panel/ClipboardPanelViewModel.h"
+#include "settingswindow/CategoriesTab.h"
+#include "settingswindow/CleanupHoverPreview.h"
+#include "settingswindow/HistoryCleanupSheet.h"
+#include "settingswindow/HistoryExportSheet.h"
+#include "settingswindow/HistoryImportSheet.h"
+#include "settingswindow/RuleEditor.h"
 #include "settingswindow/SettingsNavigator.h"
+#include "sync/OwnerAuthentication.h"
 #include "settingswindow/SettingsWindowController.h"
 
 #include <QCursor>
@@ -30,6 +38,13 @@ std::optional<std::uint16_t> keyCodeOfEvent(const QKeyEvent& event)
     return key_code_table::keyCodeForKeysym(event.nativeVirtualKey());
 }
 
+// Shows a sheet over the settings window; it goes when it is closed.
+void openSheet(QDialog* sheet)
+{
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}
+
 } // namespace
 
 SettingsWindowModule::SettingsWindowModule(Deps deps) : m_deps(std::move(deps)) {}
@@ -44,14 +59,6 @@ void SettingsWindowModule::start()
     if (m_controller) return;
     const AppServices& services = m_deps.services;
     AppShell& shell = m_deps.shell;
-    ClipboardSettingsServices clipboard;
-    clipboard.pickApplication =
-        [installed = services.platform->installedApplications(), localization = services.localization](
-            QWidget* parent, std::function<void(std::optional<BlockedAppEntry>)> done) {
-            BlockedAppPicker::pickApplication(*installed, *localization, parent, std::move(done));
-        };
-    clipboard.frontmostApp = m_deps.frontmostApp;
-    clipboard.appIcons = m_deps.panel ? m_deps.panel->appIcons() : nullptr;
     m_controller = std::make_unique<SettingsWindowController>(SettingsWindowDeps{
         .settings = m_deps.settings,
         .localization = *services.localization,
@@ -63,7 +70,7 @@ void SettingsWindowModule::start()
         .frameDefaults = m_deps.defaults,
         .systemIsDark = [&shell] { return shell.systemIsDark(); },
         .features = m_deps.features,
-        .clipboard = std::move(clipboard),
+        .clipboard = clipboardServices(),
     });
 }
 
@@ -72,6 +79,57 @@ void SettingsWindowModule::stop()
     if (!m_controller) return;
     m_controller->hide();
     m_controller.reset();
+    m_cleanupPreview.reset();
+}
+
+ClipboardSettingsServices SettingsWindowModule::clipboardServices()
+{
+    const AppServices& services = m_deps.services;
+    const std::shared_ptr<InstalledApplications> installed = services.platform->installedApplications();
+    const LocalizationManager& texts = *services.localization;
+    ClipboardSettingsServices clipboard;
+    clipboard.pickApplication = [installed, &texts](QWidget* parent,
+                                                    std::function<void(std::optional<BlockedAppEntry>)> done) {
+        BlockedAppPicker::pickApplication(*installed, texts, parent, std::move(done));
+    };
+    clipboard.frontmostApp = m_deps.frontmostApp;
+    clipboard.appIcons = m_deps.panel ? m_deps.panel->appIcons() : nullptr;
+    ClipboardPanelViewModel* model = m_deps.panel ? m_deps.panel->viewModel() : nullptr;
+    if (!model) return clipboard;
+
+    CategoryRuleEditorFactory ruleEditor = [installed, &texts, frontmost = m_deps.frontmostApp,
+                                            icons = clipboard.appIcons](
+                                               QWidget* parent, const CategoryRule& initial,
+                                               std::optional<CategoryRule> defaultRule,
+                                               std::function<void(const CategoryRule&)> onEdited) {
+        return new RuleEditor(RuleEditorDeps{texts, installed.get(), frontmost, icons, std::move(defaultRule)},
+                              initial, std::move(onEdited), parent);
+    };
+    clipboard.subPages.categories = [model, &texts, mainQueue = services.mainQueue,
+                                     ruleEditor](QWidget* parent) -> QWidget* {
+        return new CategoriesTab(CategoriesTabDeps{*model, texts, mainQueue, ruleEditor}, parent);
+    };
+
+    m_cleanupPreview = std::make_unique<CleanupPreviewController>(CleanupPreviewDeps::of(*model));
+    clipboard.openCleanup = [model, &texts, preview = m_cleanupPreview.get()](QWidget* parent) {
+        openSheet(new HistoryCleanupSheet(HistoryCleanupDeps{*model, texts, *preview}, parent->window()));
+    };
+    m_ownerAuthentication = std::make_shared<PolkitOwnerAuthentication>();
+    clipboard.openExport = [this, model, &texts](QWidget* parent) {
+        HistoryExportSheetDeps deps{.texts = texts, .settings = m_deps.settings};
+        deps.authenticateOwner = [owner = m_ownerAuthentication](const QString& reason,
+                                                                 std::function<void(bool)> done) {
+            owner->authenticate(reason, std::move(done));
+        };
+        deps.useArchiveRuns(model->archiveRuns());
+        openSheet(new HistoryExportSheet(std::move(deps), parent->window()));
+    };
+    clipboard.openImport = [model, &texts](QWidget* parent) {
+        HistoryImportSheetDeps deps{.texts = texts};
+        deps.useArchiveRuns(model->archiveRuns());
+        openSheet(new HistoryImportSheet(std::move(deps), parent->window()));
+    };
+    return clipboard;
 }
 
 void SettingsWindowModule::openSettings()

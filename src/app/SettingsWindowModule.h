@@ -18,7 +18,10 @@ namespace tulvo {
 
 struct AppServices;
 class AppShell;
+class CleanupPreviewController;
 class ClipboardPanelModule;
+class OwnerAuthentication;
+struct ClipboardSettingsServices;
 class HotkeysModule;
 class SettingsService;
 class SettingsWindowController;
@@ -34,8 +37,9 @@ public:
         const HotkeysModule& hotkeys;
         AppShell& shell;
         FeatureSet features;
-        // The icons of the applications in the excluded list come from the panel's cache; null
-        // draws letter tiles. Started before this module.
+        // The panel's view model serves the clipboard section's categories, snippets and history
+        // sheets, and its icon cache the applications' icons; null leaves those out. Started before
+        // this module.
         const ClipboardPanelModule* panel = nullptr;
         // The application in front other than this program, offered for the excluded list.
         std::function<std::optional<BlockedAppEntry>()> frontmostApp{};
@@ -61,8 +65,15 @@ public:
 private:
     void quitApplication() override;
     void openAddress(const QUrl& address) override;
+    // What the clipboard section offers beyond the settings: the sub-tabs and sheets over the
+    // panel's view model, the application pickers.
+    ClipboardSettingsServices clipboardServices();
 
     Deps m_deps;
+    // Asks the session's owner before the history leaves in an archive.
+    std::shared_ptr<OwnerAuthentication> m_ownerAuthentication;
+    // The one hover preview beside the cleanup sheet.
+    std::unique_ptr<CleanupPreviewController> m_cleanupPreview;
     std::unique_ptr<SettingsWindowController> m_controller;
 };
 

@@ -296,11 +296,14 @@ void CategoryEditorSheet::buildRuleSection()
                                                                 : L(u"editor.structural.snippets"),
                    parent);
         break;
-    case category_draft::RuleSection::ruleEditor:
+    case category_draft::RuleSection::ruleEditor: {
         if (!m_deps.makeRuleEditor) return;
+        const std::optional<FilterCategory> builtin = FilterCategory::builtinDefault(m_draft.id);
         m_ruleSection = m_deps.makeRuleEditor(
-            parent, m_draft.rule, m_lifetime.bind([this](const CategoryRule& rule) { setRule(rule); }));
+            parent, m_draft.rule, builtin ? std::optional(builtin->rule) : std::nullopt,
+            m_lifetime.bind([this](const CategoryRule& rule) { setRule(rule); }));
         break;
+    }
     }
     if (m_ruleSection) m_ruleHolder->addWidget(m_ruleSection);
 }

@@ -39,9 +39,11 @@ class SettingsSegmentedTabs;
 // Counts what a rule selects; the answer comes on the main thread, none when there is no count.
 using CategoryStatsProvider =
     std::function<void(const CategoryRule& rule, std::function<void(std::optional<ClipStoreStats>)> answer)>;
-// Makes the editor of a smart category's rule; it reports every edit with the whole new rule.
-using CategoryRuleEditorFactory = std::function<QWidget*(QWidget* parent, const CategoryRule& initial,
-                                                         std::function<void(const CategoryRule&)> onEdited)>;
+// Makes the editor of a smart category's rule; it reports every edit with the whole new rule. A
+// built-in category passes its default rule, which the editor offers to go back to.
+using CategoryRuleEditorFactory =
+    std::function<QWidget*(QWidget* parent, const CategoryRule& initial, std::optional<CategoryRule> defaultRule,
+                           std::function<void(const CategoryRule&)> onEdited)>;
 
 struct CategoryEditorSheetDeps {
     const Localizer& texts;

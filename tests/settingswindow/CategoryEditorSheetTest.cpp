@@ -34,15 +34,16 @@ FilterCategory smartCategory()
 struct TestRuleEditors {
     struct Made {
         CategoryRule initial;
+        std::optional<CategoryRule> defaultRule;
         std::function<void(const CategoryRule&)> onEdited;
     };
     std::vector<Made> made;
 
     CategoryRuleEditorFactory factory()
     {
-        return [this](QWidget* parent, const CategoryRule& initial,
+        return [this](QWidget* parent, const CategoryRule& initial, std::optional<CategoryRule> defaultRule,
                       std::function<void(const CategoryRule&)> edited) {
-            made.push_back({initial, std::move(edited)});
+            made.push_back({initial, std::move(defaultRule), std::move(edited)});
             auto* editor = new QWidget(parent);
             editor->setObjectName(QStringLiteral("testRuleEditor"));
             return editor;
@@ -212,6 +213,9 @@ TEST_F(CategoryEditorSheetTest, RuleSectionsByKindAndBuiltIns)
     EXPECT_EQ(image->windowTitle(), text("editor.editTitle"));
     ASSERT_EQ(editors.made.size(), 1u);
     EXPECT_EQ(image->ruleSectionWidget()->objectName(), QStringLiteral("testRuleEditor"));
+    // It offers its default rule to go back to; a user's category has none.
+    EXPECT_EQ(editors.made[0].defaultRule,
+              FilterCategory::builtinDefault(FilterCategory::BuiltinID::image)->rule);
 
     FilterCategory emptyAll = *FilterCategory::builtinDefault(FilterCategory::BuiltinID::all);
     emptyAll.name.clear();
@@ -231,6 +235,7 @@ TEST_F(CategoryEditorSheetTest, RuleSectionsByKindAndBuiltIns)
     ASSERT_NE(custom->sourceControl(), nullptr);
     ASSERT_EQ(editors.made.size(), 2u);
     EXPECT_EQ(editors.made[1].initial, typeRule());
+    EXPECT_EQ(editors.made[1].defaultRule, std::nullopt);
     QTest::mouseClick(custom->sourceControl()->segment(1), Qt::LeftButton);
     EXPECT_EQ(custom->draft().kind, CategoryKind::manual);
     EXPECT_EQ(editors.made.size(), 2u);
