@@ -4,15 +4,12 @@
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsWindowDeps.h"
-#include "ui/SymbolRegistry.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 
 namespace tulvo {
-
-using namespace settingskit;
 
 struct HistorySettingsPage::Subscriptions {
     Subscription history;
@@ -92,8 +89,6 @@ HistorySettingsPage::HistorySettingsPage(HistorySettingsPageDeps deps, QWidget* 
         row->setSpacing(10);
         if (m_deps.openImport) {
             auto* button = sheetButton(L(u"history.import"), QStringLiteral("historyImport"), buttons);
-            button->setIcon(QIcon(QPixmap::fromImage(Symbols::image(
-                QStringLiteral("square.and.arrow.down"), 14, devicePixelRatioF(), primary(*this)))));
             connect(button, &QPushButton::clicked, this, [this] { m_deps.openImport(this); });
             row->addWidget(button);
             m_import = button;

@@ -127,6 +127,7 @@ TEST_F(SettingsRenderTest, ClipboardSectionIsDrawnInBothAppearances)
         ASSERT_NE(history, nullptr);
         EXPECT_EQ(history->excludedApplications()->list()->model()->rowCount(), 3);
         keep(history->excludedApplications()->grab().toImage(), QStringLiteral("clipboard-excluded") + look);
+        keep(history->widget()->grab().toImage(), QStringLiteral("clipboard-history-page") + look);
     }
 }
 
