@@ -374,6 +374,26 @@ TEST_F(HistoryCleanupSheetTest, ClicksOnTheListSelectRowsAndTheKeyboardToo)
     EXPECT_FALSE(sheet->selection().selected.contains(small));
 }
 
+TEST_F(HistoryCleanupSheetTest, HoveringARowShowsItsPreviewAndLeavingTheListHidesIt)
+{
+    auto sheet = makeSheet();
+    sheet->setTab(HistoryCleanupSheet::Tab::size);
+    settle();
+    sheet->resize(HistoryCleanupSheet::kWidth, HistoryCleanupSheet::kHeight);
+    sheet->show();
+    QListView* list = sheet->sizeList();
+    QTest::mouseMove(list->viewport(), list->visualRect(list->model()->index(1, 0)).center());
+    clock->advance(CleanupPreviewController::kShowDelay);
+    settle();
+    ASSERT_NE(preview->panel(), nullptr);
+    EXPECT_EQ(preview->currentID(), big);
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(list->viewport(), &leave);
+    clock->advance(CleanupPreviewController::kHideDelay);
+    EXPECT_EQ(preview->panel(), nullptr);
+}
+
 TEST_F(HistoryCleanupSheetTest, PinningHidesThePreviewAndColoursCannotBePinned)
 {
     store->setRepresentations(big, {{QStringLiteral("public.utf8-plain-text"), QByteArray("big text")}});
