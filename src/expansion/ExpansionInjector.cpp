@@ -3,6 +3,7 @@
 #include "core/MainQueue.h"
 #include "core/PlainText.h"
 #include "core/SerialQueue.h"
+#include "diagnostics/TulvoLog.h"
 #include "paste/PasteEngine.h"
 #include "platform/GeneralPasteboard.h"
 #include "platform/SyntheticEvents.h"
@@ -10,6 +11,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <utility>
 
 namespace tulvo {
 
@@ -57,12 +59,17 @@ ExpansionInjector::ExpansionInjector(GeneralPasteboard& pasteboard, OwnPasteboar
       m_keystroke(keystroke), m_mainQueue(mainQueue),
       m_reads(std::make_unique<SerialQueue>(executor, kReadQueueLabel))
 {
+    // The count is compared on the main thread, where the write it can be of was recorded.
+    m_servedReads = m_pasteboard.observeServedReads([this](int changeCount) {
+        m_mainQueue.async(m_lifetime, [this, changeCount] { pasteReadServed(changeCount); });
+    });
 }
 
 ExpansionInjector::~ExpansionInjector()
 {
     // Nothing is pasted or restored from here on; a read under way finishes on its queue. The user's
     // keys held for expansions that will not finish go out now.
+    m_servedReads.cancel();
     m_lifetime.end();
     m_reads.reset();
     while (m_holds > 0)
@@ -188,22 +195,9 @@ void ExpansionInjector::postKey(std::uint16_t keyCode, std::uint64_t flags, cons
     m_keystroke.deliver(taggedEvent(true, keyCode, flags), taggedEvent(false, keyCode, flags), route);
 }
 
-const PasteboardSnapshot* ExpansionInjector::heldSnapshot() const
-{
-    if (m_pendingRestore && m_pasteboard.changeCount() == m_pendingRestore->transientChangeCount)
-        return &m_pendingRestore->snapshot;
-    return nullptr;
-}
-
 void ExpansionInjector::pasteRepresentations(Insertion insertion)
 {
-    // While an earlier pasted expansion still waits to restore, the clipboard holds that
-    // expansion, not the user's content: keep the earlier snapshot, which the last restore puts
-    // back.
-    if (const PasteboardSnapshot* held = heldSnapshot()) {
-        pasteWithSnapshot(*held, std::move(insertion));
-        return;
-    }
+    // An earlier pasted expansion has put the user's content back by now: it ends only then.
     m_readUnderWay = true;
     readThenPaste(std::move(insertion), 1);
 }
@@ -213,9 +207,7 @@ void ExpansionInjector::readThenPaste(Insertion insertion, int attempt)
     PasteboardSnapshot::captureLater(
         m_pasteboard, *m_reads, m_mainQueue, m_lifetime,
         [this, insertion = std::move(insertion), attempt](PasteboardSnapshot snapshot, int readAt) mutable {
-            if (const PasteboardSnapshot* held = heldSnapshot()) {
-                snapshot = *held;
-            } else if (m_pasteboard.changeCount() != readAt && attempt < kMaxSnapshotReads) {
+            if (m_pasteboard.changeCount() != readAt && attempt < kMaxSnapshotReads) {
                 // Someone copied (or a restore ran) since the read: what was read may be gone.
                 readThenPaste(std::move(insertion), attempt + 1);
                 return;
@@ -248,43 +240,54 @@ void ExpansionInjector::pasteWithSnapshot(PasteboardSnapshot snapshot, Insertion
         return;
     }
 
-    m_pendingRestore = PendingRestore{std::move(snapshot), *written, ++m_generation};
-    const std::uint64_t generation = m_generation;
-    whenModifiersReleased(0, 0.0, [this, insertion = std::move(insertion), generation] {
-        postBackspaces(
-            insertion.deleteCount, insertion.gap, insertion.route,
-            [this, route = insertion.route, retype = insertion.retype, generation] {
-                later(kContentDelay, [this, route, retype, generation] {
-                    // A Ctrl the user holds serves the paste command as well.
-                    whenModifiersReleased(KeyFlags::command, 0.0, [this, route, retype, generation] {
-                        postKey(KeyCodes::v, KeyFlags::command, route);
-                        // The application fetches the pasted content after it got the command:
-                        // keys typed meanwhile stay held until then, and so does the text to
-                        // type again after the content (with the expansions waiting).
-                        later(kRestoreDelay, [this, route, retype, generation] {
-                            if (!retype.isEmpty()) {
-                                whenModifiersReleased(0, 0.0, [this, route, retype, generation] {
-                                    postUnicode(retype, route);
-                                    restoreAfterPaste(generation);
-                                    releaseHold();
-                                    finished();
-                                });
-                                return;
-                            }
-                            restoreAfterPaste(generation);
-                            releaseHold();
-                        });
-                        if (retype.isEmpty()) finished();
-                    });
-                });
-            });
+    m_pendingRestore = PendingRestore{std::move(snapshot), *written};
+    whenModifiersReleased(0, 0.0, [this, insertion = std::move(insertion), written = *written] {
+        postBackspaces(insertion.deleteCount, insertion.gap, insertion.route,
+                       [this, route = insertion.route, retype = insertion.retype, written] {
+                           later(kContentDelay, [this, route, retype, written] {
+                               // A Ctrl the user holds serves the paste command as well.
+                               whenModifiersReleased(KeyFlags::command, 0.0, [this, route, retype, written] {
+                                   postKey(KeyCodes::v, KeyFlags::command, route);
+                                   // The application fetches the pasted content after it got the command:
+                                   // the snippet stays on the clipboard until it has, and the keys typed
+                                   // meanwhile stay held, with the text to type again after the content and
+                                   // the expansions waiting.
+                                   whenPasteRead(written, [this, route, retype] {
+                                       whenModifiersReleased(0, 0.0, [this, route, retype] {
+                                           postUnicode(retype, route);
+                                           restoreAfterPaste();
+                                           releaseHold();
+                                           finished();
+                                       });
+                                   });
+                               });
+                           });
+                       });
     });
 }
 
-void ExpansionInjector::restoreAfterPaste(std::uint64_t generation)
+void ExpansionInjector::whenPasteRead(int changeCount, std::function<void()> then)
 {
-    // A later paste took the snapshot over and restores it itself.
-    if (!m_pendingRestore || m_pendingRestore->generation != generation) return;
+    const std::uint64_t generation = ++m_pasteReadGeneration;
+    m_pasteRead = PasteRead{changeCount, generation, std::move(then)};
+    later(kMaxPasteReadWait, [this, generation] {
+        if (!m_pasteRead || m_pasteRead->generation != generation) return;
+        TulvoLog::paste(QStringLiteral("expansion: the pasted snippet was not read within %1 s — "
+                                       "putting the clipboard back")
+                            .arg(kMaxPasteReadWait));
+        std::exchange(m_pasteRead, std::nullopt)->then();
+    });
+}
+
+void ExpansionInjector::pasteReadServed(int changeCount)
+{
+    if (!m_pasteRead || m_pasteRead->changeCount != changeCount) return;
+    std::exchange(m_pasteRead, std::nullopt)->then();
+}
+
+void ExpansionInjector::restoreAfterPaste()
+{
+    if (!m_pendingRestore) return;
     const PendingRestore pending = std::move(*m_pendingRestore);
     m_pendingRestore.reset();
     // Someone copied meanwhile: their content stays.

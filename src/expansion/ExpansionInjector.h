@@ -3,7 +3,8 @@
 // Replaces a just-typed abbreviation in the application in front: posts one backspace per typed
 // character of prefix and abbreviation, then types the snippet's text as one Unicode key event
 // when it is short plain text, or else puts the snippet on the clipboard for a moment, posts the
-// paste command and puts the user's clipboard content back. A snippet to paste is on the
+// paste command and puts the user's clipboard content back once the application has read the
+// snippet. A snippet to paste is on the
 // clipboard before the first backspace: when it cannot be written, the abbreviation stays. Every event
 // carries the expansion tag, so the program's own keystroke watcher ignores it; the clipboard write is a
 // transient own write, so the clipboard monitor ignores it. Main thread only; every wait is a block on the
@@ -18,6 +19,7 @@
 
 #include "core/ClipItem.h"
 #include "core/Lifetime.h"
+#include "core/Subscription.h"
 #include "paste/SyntheticKeystroke.h"
 #include "pasteboard/PasteboardSnapshot.h"
 
@@ -46,9 +48,10 @@ public:
     static constexpr double kInputMethodBackspaceGap = 0.02;
     // Between the last backspace and the content.
     static constexpr double kContentDelay = 0.04;
-    // Between the paste command and putting the user's clipboard back (and sending on the keys the
-    // user typed during the expansion).
-    static constexpr double kRestoreDelay = 0.35;
+    // After the paste command the user's clipboard goes back (and the keys typed during the
+    // expansion go on) once another program has read the snippet from the clipboard: a busy
+    // application may take its time. One that has not read it after this long is given up on.
+    static constexpr double kMaxPasteReadWait = 4.0;
     // Before the first backspace and before the content, modifiers the user holds are waited for:
     // checked this often, for at most this long.
     static constexpr double kModifierPoll = 0.01;
@@ -85,6 +88,8 @@ public:
 
     // Whether a pasted expansion still waits to put the user's clipboard back.
     bool isRestorePending() const { return m_pendingRestore.has_value(); }
+    // Whether a pasted expansion waits for its snippet to be read.
+    bool isPasteReadPending() const { return m_pasteRead.has_value(); }
     // Whether an expansion waits for the user's clipboard content to be read.
     bool isReadPending() const { return m_readUnderWay; }
 
@@ -94,7 +99,13 @@ private:
     struct PendingRestore {
         PasteboardSnapshot snapshot;
         int transientChangeCount = 0; // the change count of our transient write
+    };
+
+    // The wait of a posted paste command for its snippet to be read.
+    struct PasteRead {
+        int changeCount = 0; // of the snippet's write
         std::uint64_t generation = 0;
+        std::function<void()> then;
     };
 
     // One expansion: the characters to delete, then the text to type or else the clip to paste.
@@ -117,9 +128,13 @@ private:
     void readThenPaste(Insertion insertion, int attempt);
     // Puts the clip on the clipboard; only then deletes and posts the paste command.
     void pasteWithSnapshot(PasteboardSnapshot snapshot, Insertion insertion);
-    // The snapshot of the pending restore while the clipboard still holds that expansion.
-    const PasteboardSnapshot* heldSnapshot() const;
-    void restoreAfterPaste(std::uint64_t generation);
+    // Puts the user's content back, unless someone copied since the snippet went on the clipboard.
+    void restoreAfterPaste();
+    // Runs `then` once the write with `changeCount` has been read by another program, or after
+    // kMaxPasteReadWait.
+    void whenPasteRead(int changeCount, std::function<void()> then);
+    // A read of our write with `changeCount` was served.
+    void pasteReadServed(int changeCount);
     // Ends the expansion under way and starts the ones that waited for it, in order.
     void finished();
     // Runs `work` on the main queue after `seconds`, unless this injector is gone by then.
@@ -138,7 +153,10 @@ private:
     MainQueue& m_mainQueue;
     std::unique_ptr<SerialQueue> m_reads;
     std::optional<PendingRestore> m_pendingRestore;
-    std::uint64_t m_generation = 0;
+    std::optional<PasteRead> m_pasteRead;
+    // Reads other programs made of our writes, told on the clipboard's thread.
+    Subscription m_servedReads;
+    std::uint64_t m_pasteReadGeneration = 0;
     bool m_readUnderWay = false;
     // From an expansion's first backspace (for a pasted one: from reading the clipboard) until its
     // content is posted.

@@ -223,19 +223,15 @@ TEST_P(ExpansionEndToEndTest, KeysTypedOnArriveAfterTheSnippetInOrder)
     EXPECT_EQ(waitForTyped(expected + u"!"_qs).toStdString(), (expected + u"!"_qs).toStdString());
 }
 
-// Disabled cases still fail now and then on a busy machine: at 60 ms a held key is sometimes
-// delivered ahead of the retyped ones, and a pasted snippet at 60 or 20 ms can miss the target when
-// the user's clipboard comes back before a slow target read it. They run with
-// --gtest_also_run_disabled_tests until those faults are mended.
-INSTANTIATE_TEST_SUITE_P(KeyDelays, ExpansionEndToEndTest,
-                         ::testing::Values(KeepTypingCase{"TypedAt200ms", 200, false},
-                                           KeepTypingCase{"DISABLED_TypedAt60ms", 60, false},
-                                           KeepTypingCase{"TypedAt20ms", 20, false},
-                                           KeepTypingCase{"PastedAt200ms", 200, true},
-                                           KeepTypingCase{"DISABLED_PastedAt60ms", 60, true},
-                                           KeepTypingCase{"DISABLED_PastedAt20ms", 20, true}),
-                         [](const ::testing::TestParamInfo<KeepTypingCase>& info) {
-                             return std::string(info.param.name);
-                         });
+// The disabled case still fails now and then on a busy machine: a key the user typed during the
+// expansion is sometimes missing from the window. It runs with --gtest_also_run_disabled_tests
+// until that fault is mended.
+INSTANTIATE_TEST_SUITE_P(
+    KeyDelays, ExpansionEndToEndTest,
+    ::testing::Values(KeepTypingCase{"TypedAt200ms", 200, false},
+                      KeepTypingCase{"DISABLED_TypedAt60ms", 60, false},
+                      KeepTypingCase{"TypedAt20ms", 20, false}, KeepTypingCase{"PastedAt200ms", 200, true},
+                      KeepTypingCase{"PastedAt60ms", 60, true}, KeepTypingCase{"PastedAt20ms", 20, true}),
+    [](const ::testing::TestParamInfo<KeepTypingCase>& info) { return std::string(info.param.name); });
 
 } // namespace tulvo::testing

@@ -2,6 +2,7 @@
 
 #include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
+#include "diagnostics/TulvoLog.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeSyntheticEvents.h"
 #include "fakes/ManualExecutor.h"
@@ -106,6 +107,13 @@ protected:
     ExpansionInjectorTest() { executor.setRunsAtOnce(true); }
 
     QStringList pressesSoFar() const { return expansion_injector_test::presses(posting.posted()); }
+
+    // The application in front reads what is on the clipboard, as it does for a paste command.
+    void targetReads()
+    {
+        pasteboard.serveRead();
+        mainQueue.runPending();
+    }
 
     // Waits (in real time) until work arrives on the main queue from another thread.
     bool waitForMainQueueWork()
@@ -243,7 +251,8 @@ TEST_F(ExpansionInjectorTest, TheLimitCountsCharactersAndDecidesBetweenTypingAnd
     for (const Case& c : cases) {
         posting.clearPosted();
         injector.expand(0, clipOfKind(ClipKind::text), plain(c.text), c.limit);
-        clock->advance(ExpansionInjector::kContentDelay + ExpansionInjector::kRestoreDelay);
+        clock->advance(ExpansionInjector::kContentDelay);
+        targetReads();
         const QStringList expected{c.typed ? u"text:"_qs + c.text : u"cmd-v"_qs};
         EXPECT_EQ(pressesSoFar(), expected) << c.name;
     }
@@ -278,12 +287,64 @@ TEST_F(ExpansionInjectorTest, RichContentIsPastedThroughTheClipboardWhichIsThenP
     EXPECT_EQ(kindAtPaste, OwnPasteboardWrite::transient);
     EXPECT_TRUE(injector.isRestorePending());
 
-    clock->advance(ExpansionInjector::kRestoreDelay - 0.001);
-    EXPECT_EQ(pasteboard.items(), atPaste);
-    clock->advance(0.002);
+    targetReads();
     EXPECT_EQ(pasteboard.items(), userContent);
     EXPECT_EQ(ledger.kind(pasteboard.changeCount()), OwnPasteboardWrite::alreadyRecorded);
     EXPECT_FALSE(injector.isRestorePending());
+}
+
+// A busy application reads the pasted snippet late, or never: the user's content comes back once
+// it has read it, or at the limit. A read before the paste command is another program's.
+TEST_F(ExpansionInjectorTest, TheUsersClipboardComesBackOnceTheSnippetWasRead)
+{
+    using namespace expansion_injector_test;
+    struct Case {
+        const char* name;
+        bool readBeforeCommand;
+        std::optional<double> readAfter;
+        double restoredAfter;
+    };
+    const Case cases[] = {
+        {"read at once", false, 0.0, 0.0},
+        {"read by a busy application", false, 3.0, 3.0},
+        {"read only before the paste command", true, std::nullopt, ExpansionInjector::kMaxPasteReadWait},
+        {"never read", false, std::nullopt, ExpansionInjector::kMaxPasteReadWait},
+    };
+    QStringList logged;
+    TulvoLog::setSink([&](const QString& line) { logged << line; });
+    struct SinkReset {
+        ~SinkReset() { TulvoLog::setSink({}); }
+    } sinkReset;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logged.clear();
+        posting.clearPosted();
+        pasteboard.setItems(userContent);
+        injector.expand(1, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "{\\rtf1 x}"}}, 512);
+        mainQueue.runPending();
+        const std::vector<GeneralPasteboard::Item> snippet = pasteboard.items();
+        ASSERT_NE(snippet, userContent);
+        if (c.readBeforeCommand) pasteboard.serveRead();
+        clock->advance(ExpansionInjector::kContentDelay);
+        ASSERT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"cmd-v"_qs}));
+
+        if (c.readAfter) {
+            clock->advance(*c.readAfter);
+            EXPECT_EQ(pasteboard.items(), snippet);
+            EXPECT_TRUE(injector.isPasteReadPending());
+            targetReads();
+        } else {
+            clock->advance(c.restoredAfter - 0.001);
+            EXPECT_EQ(pasteboard.items(), snippet);
+            clock->advance(0.002);
+        }
+        EXPECT_EQ(pasteboard.items(), userContent);
+        EXPECT_FALSE(injector.isRestorePending());
+        EXPECT_FALSE(injector.isPasteReadPending());
+        const bool gaveUp = std::any_of(logged.begin(), logged.end(),
+                                        [](const QString& line) { return line.contains(u"not read"_qs); });
+        EXPECT_EQ(gaveUp, !c.readAfter.has_value());
+    }
 }
 
 TEST_F(ExpansionInjectorTest, ImagesAndFilesArePasted)
@@ -297,7 +358,8 @@ TEST_F(ExpansionInjectorTest, ImagesAndFilesArePasted)
         posting.clearPosted();
         const int writesBefore = pasteboard.writes();
         injector.expand(1, clipOfKind(kind), representations, 512);
-        clock->advance(ExpansionInjector::kContentDelay + ExpansionInjector::kRestoreDelay);
+        clock->advance(ExpansionInjector::kContentDelay);
+        targetReads();
         EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"cmd-v"_qs})) << static_cast<int>(kind);
         EXPECT_EQ(pasteboard.writes(), writesBefore + 2) << "the write and the restore";
     }
@@ -313,7 +375,8 @@ TEST_F(ExpansionInjectorTest, ACopyMadeBeforeTheRestoreIsKept)
     const std::vector<GeneralPasteboard::Item> newCopy{{Representation{UTI::plainText, "copied meanwhile"}}};
     pasteboard.setItems(newCopy);
     const int writesBefore = pasteboard.writes();
-    clock->advance(ExpansionInjector::kRestoreDelay);
+    targetReads();
+    clock->advance(ExpansionInjector::kMaxPasteReadWait);
 
     EXPECT_EQ(pasteboard.items(), newCopy);
     EXPECT_EQ(pasteboard.writes(), writesBefore);
@@ -331,10 +394,16 @@ TEST_F(ExpansionInjectorTest, OverlappingPastedExpansionsLeaveTheUsersContentInT
     clock->advance(ExpansionInjector::kContentDelay + 0.1);
     injector.expand(1, clipOfKind(ClipKind::richText), second, 512);
     clock->advance(ExpansionInjector::kContentDelay);
+    // The second waits until the application has read the first.
+    EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"cmd-v"_qs}));
+    ASSERT_FALSE(pasteboard.items().empty());
+    EXPECT_EQ(pasteboard.items()[0][0], first[0]);
+
+    targetReads();
+    clock->advance(ExpansionInjector::kContentDelay);
     ASSERT_FALSE(pasteboard.items().empty());
     EXPECT_EQ(pasteboard.items()[0][0], second[0]);
-
-    clock->advance(ExpansionInjector::kRestoreDelay);
+    targetReads();
     EXPECT_EQ(pasteboard.items(), userContent);
     EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"cmd-v"_qs, u"bs"_qs, u"cmd-v"_qs}));
 }
@@ -345,7 +414,7 @@ TEST_F(ExpansionInjectorTest, AFailedClipboardWriteLeavesTheTypedAbbreviation)
     pasteboard.setItems(userContent);
     pasteboard.setWritable(false);
     injector.expand(2, clipOfKind(ClipKind::richText), {Representation{UTI::rtf, "{\\rtf1 x}"}}, 512);
-    clock->advance(ExpansionInjector::kContentDelay + ExpansionInjector::kRestoreDelay);
+    clock->advance(1);
 
     // Nothing deleted, nothing pasted.
     EXPECT_TRUE(pressesSoFar().isEmpty()) << pressesSoFar().join(u' ').toStdString();
@@ -407,17 +476,19 @@ TEST_F(ExpansionInjectorTest, KeysTypedDuringAnExpansionArriveAfterIt)
         const char* name;
         std::vector<Representation> snippet;
         QString content;
-        // When the expansion is over: a pasted one only once the application had time to fetch
-        // the content.
+        // When the expansion is over: a pasted one only once the application has read the
+        // content, here a busy one that takes a second.
         double endsAt;
+        bool pasted;
     };
     const Case cases[] = {
         {"typed", plain(u"Quarterly invoice"_qs), u"text:Quarterly invoice"_qs,
-         ExpansionInjector::kContentDelay},
+         ExpansionInjector::kContentDelay, false},
         {"pasted",
          {Representation{UTI::html, "<b>Quarterly</b> invoice"}},
          u"cmd-v"_qs,
-         ExpansionInjector::kContentDelay + ExpansionInjector::kRestoreDelay},
+         ExpansionInjector::kContentDelay + 1.0,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,6 +506,10 @@ TEST_F(ExpansionInjectorTest, KeysTypedDuringAnExpansionArriveAfterIt)
         clock->advance(start + c.endsAt - 0.0005 - clock->uptime());
         user.typeAsUser(userKey(u"e"_qs));
         clock->advance(0.001);
+        if (c.pasted) {
+            EXPECT_EQ(arrivals(user.arrived()), repeated(u"bs"_qs, 5) + QStringList{c.content});
+            targetReads();
+        }
         const QStringList expected =
             repeated(u"bs"_qs, 5) + QStringList{c.content, u"user: "_qs, u"user:n"_qs, u"user:e"_qs};
         EXPECT_EQ(arrivals(user.arrived()), expected);
@@ -559,11 +634,12 @@ TEST_F(ExpansionInjectorTest, TheMainThreadNeverWaitsForASlowClipboardOwner)
     EXPECT_FALSE(subject.isReadPending());
     EXPECT_EQ(pressesSoFar(), QStringList{u"bs"_qs});
     clock->advance(ExpansionInjector::kContentDelay);
+    EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"cmd-v"_qs}));
+    targetReads();
+    EXPECT_EQ(pasteboard.items(), userContent);
     EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"cmd-v"_qs, u"bs"_qs}));
     clock->advance(ExpansionInjector::kContentDelay);
     EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"cmd-v"_qs, u"bs"_qs, u"text:next"_qs}));
-    clock->advance(ExpansionInjector::kRestoreDelay);
-    EXPECT_EQ(pasteboard.items(), userContent);
 }
 
 TEST_F(ExpansionInjectorTest, AClipboardThatChangedWhileItWasReadIsReadAgain)
@@ -586,7 +662,7 @@ TEST_F(ExpansionInjectorTest, AClipboardThatChangedWhileItWasReadIsReadAgain)
     clock->advance(ExpansionInjector::kContentDelay);
     EXPECT_EQ(pressesSoFar(), (QStringList{u"bs"_qs, u"cmd-v"_qs}));
 
-    clock->advance(ExpansionInjector::kRestoreDelay);
+    targetReads();
     EXPECT_EQ(pasteboard.items(), newCopy);
 }
 
@@ -617,16 +693,19 @@ TEST_F(ExpansionInjectorTest, TextThatSlippedInBeforeTheHoldIsTypedAgainAfterThe
         const char* name;
         std::vector<Representation> snippet;
         QStringList expected;
+        // A pasted one ends once the application has read the content, here a second late.
         double endsAt;
+        bool pasted;
     };
     const Case cases[] = {
         {"typed", plain(u"Quarterly invoice"_qs),
          repeated(u"bs"_qs, 6) << u"text:Quarterly invoice d"_qs << u"user:o"_qs,
-         ExpansionInjector::kContentDelay},
+         ExpansionInjector::kContentDelay, false},
         {"pasted",
          {Representation{UTI::html, "<b>Quarterly</b> invoice"}},
          repeated(u"bs"_qs, 6) << u"cmd-v"_qs << u"text: d"_qs << u"user:o"_qs,
-         ExpansionInjector::kContentDelay + ExpansionInjector::kRestoreDelay},
+         ExpansionInjector::kContentDelay + 1.0,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -641,7 +720,9 @@ TEST_F(ExpansionInjectorTest, TextThatSlippedInBeforeTheHoldIsTypedAgainAfterThe
         mainQueue.runPending();
         clock->advance(c.endsAt - 0.0005);
         EXPECT_FALSE(arrivals(user.arrived()).contains(u"user:o"_qs));
+        EXPECT_FALSE(arrivals(user.arrived()).contains(u"text: d"_qs));
         clock->advance(start + c.endsAt + 0.0005 - clock->uptime());
+        if (c.pasted) targetReads();
         EXPECT_EQ(arrivals(user.arrived()), c.expected);
         EXPECT_EQ(user.holds(), 0);
         EXPECT_EQ(pasteboard.items(), userContent);

@@ -336,6 +336,19 @@ TEST_F(X11PasteKeyGrabTest, UnansweredPressPassesAfterTheTimeOut)
     EXPECT_TRUE(pressesUpToSentinel(false).empty());
 }
 
+// A busy main thread may answer well after a second: the keyboard waits for it, so the press goes
+// where the program decided, however late, and never to the window in its place.
+TEST_F(X11PasteKeyGrabTest, APressAnsweredLateByABusyMainThreadFollowsTheAnswer)
+{
+    ASSERT_TRUE(startDeciding(PasteKeyVerdict::swallow));
+    ASSERT_TRUE(xdotool("ctrl+v"));
+    ASSERT_TRUE(waitUntil([&] { return mainQueue->clock().pendingWorkCount() > 0; }));
+    grabClock->advance(1.5);
+    mainQueue->runPending();
+    ASSERT_EQ(decided.size(), 1u);
+    EXPECT_TRUE(pressesUpToSentinel().empty());
+}
+
 TEST_F(X11PasteKeyGrabTest, RefusedWhenAnotherClientHoldsTheCombination)
 {
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);

@@ -51,8 +51,9 @@ class X11Connection;
 class X11EventPoster final : public EventPosting {
 public:
     static constexpr double kRestoreMappingDelay = 1.0;
-    // The longest the user's keys are held, whatever the holder does.
-    static constexpr double kMaxHoldSeconds = 2.0;
+    // The longest the user's keys are held, whatever the holder does: beyond the longest a text
+    // expansion waits for a busy application to read a pasted snippet, so the keys never overtake it.
+    static constexpr double kMaxHoldSeconds = 6.0;
     // At the end of a hold, a key the user pressed meanwhile and still holds is waited for (checked
     // this often, at most this long): it goes out once it is released.
     static constexpr double kKeyDownPoll = 0.02;

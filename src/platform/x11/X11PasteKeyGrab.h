@@ -14,10 +14,13 @@
 // grabs them again; when that fails, catching is lost.
 //
 // The program's own posted keys are recognised through OwnKeyEvents and replayed at once, without
-// asking. Every other press is decided on the main thread; one not decided within
-// kDecisionTimeout (the main thread is busy) is replayed, so a stuck program never eats the
-// user's keys. XInput 2 raw key events tell a held key's repeats from new presses (repeats come
-// without a raw press); without XInput 2 every press counts as new.
+// asking. Every other press is decided on the main thread, and the keyboard waits for that answer
+// (keys typed meanwhile keep their order): on a loaded machine the main thread may take a second
+// or more, and a press passed on without its answer would paste the clipboard instead of what the
+// program meant to paste. Only a press still undecided after kDecisionTimeout (the main thread is
+// stuck) is replayed, so a stuck program never eats the user's keys. XInput 2 raw key events tell a held
+// key's repeats from new presses (repeats come without a raw press); without XInput 2 every press counts as
+// new.
 //
 // A paste the program posts for a swallowed press waits for the user's V to come up (whenPasteKeyIsUp,
 // told by raw key releases): the server drops a press of a key that is already down, so a V posted
@@ -40,7 +43,8 @@ class OwnKeyEvents;
 
 class X11PasteKeyGrab final : public PasteKeyGrabbing {
 public:
-    static constexpr double kDecisionTimeout = 0.5;
+    // Far beyond what a busy main thread takes to answer.
+    static constexpr double kDecisionTimeout = 4.0;
     // How long work waits for a held paste key at most.
     static constexpr double kKeyUpTimeout = 2.0;
 
