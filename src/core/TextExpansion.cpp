@@ -53,7 +53,8 @@ void TextExpansionMatcher::rebuild()
     const int prefixLength = characterCount(m_config.prefix);
     m_maxTriggerLength = prefixLength;
     for (const TextExpansionTrigger& trigger : m_triggers) {
-        m_maxTriggerLength = std::max(m_maxTriggerLength, prefixLength + characterCount(trigger.abbreviation));
+        m_maxTriggerLength =
+            std::max(m_maxTriggerLength, prefixLength + characterCount(trigger.abbreviation));
     }
 
     m_tokens.clear();
@@ -131,7 +132,8 @@ std::optional<TextExpansionMatch> TextExpansionMatcher::match() const
         const Token& token = m_tokens[index];
         const auto length = static_cast<size_t>(token.characters.size());
         if (length > m_comparisonBuffer.size()) continue;
-        if (!std::equal(token.characters.begin(), token.characters.end(), m_comparisonBuffer.end() - length)) {
+        if (!std::equal(token.characters.begin(), token.characters.end(),
+                        m_comparisonBuffer.end() - length)) {
             continue;
         }
         if (!best || token.characters.size() > best->characters.size()) best = &token;

@@ -206,8 +206,7 @@ StoreResult<void> ClipStoreSQLite::setTextExpansionRow(db::Connection& connectio
             if (!others) return std::unexpected(others.error());
             conflicts = TextExpansionConflict::conflicting(*stored, id, *others).has_value();
         }
-        if (conflicts)
-            return std::unexpected(StoreFailure::of(ClipStoreError::duplicateSnippetAbbreviation));
+        if (conflicts) return std::unexpected(StoreFailure::of(ClipStoreError::duplicateSnippetAbbreviation));
     }
 
     auto status =

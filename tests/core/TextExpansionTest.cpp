@@ -165,7 +165,7 @@ TEST(TextExpansionConflict, CollidingAbbreviationsOfOtherSnippets)
         {u"ad", 4, std::nullopt},
         {u"y", 1, std::nullopt},
         {u"xylophone", 1, trigger(5, u"x")},
-        {u"sig\u0301", 1, std::nullopt},                  // a combining accent makes another character
+        {u"sig\u0301", 1, std::nullopt},               // a combining accent makes another character
         {u"Cafe\u0301", 1, trigger(6, u"caf\u00e9s")}, // canonically equal to the precomposed form
         {u"caf", 1, trigger(6, u"caf\u00e9s")},
         {u"cafes", 1, std::nullopt},

@@ -22,9 +22,11 @@ namespace {
 using testing::DiagnosticLines;
 
 const QStringList kAllMigrations{
-    "v1_initial",         "v2_sync",          "v3_sync_assets",     "v4_ckrecord_metadata", "v5_asset_bytes",
-    "v6_manual_category", "v7_file_bookmark", "v8_snippet_folders", "v9_clip_search",
-    "v10_snippet_order_all",
+    "v1_initial",       "v2_sync",
+    "v3_sync_assets",   "v4_ckrecord_metadata",
+    "v5_asset_bytes",   "v6_manual_category",
+    "v7_file_bookmark", "v8_snippet_folders",
+    "v9_clip_search",   "v10_snippet_order_all",
 };
 
 class MigrationsTest : public ::testing::Test {
