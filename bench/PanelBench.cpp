@@ -3,6 +3,10 @@
 //   - PanelShow: the hotkey's work on a made panel: the view model prepares for the show (the history
 //     did not change), the panel comes on screen and its first page is painted. Goal: under 50 ms.
 //   - PanelFirstShow: the same for a panel made anew over the loaded view model.
+//   - PanelShowAtLaunch: the hotkey on a view model just made, whose first page is still on its
+//     way (the panel waits for it, so that its first frame has the rows), until that frame is
+//     painted. Goal: under 50 ms.
+// Each reports the rows the first painted frame listed (`rows`): never 0.
 //   - KeystrokeToFilteredList: one key typed into the search field (completing a one-term query) until
 //     the filtered first page is listed and painted. The typing debounce (0.2 s, which waits for the
 //     next keystroke) is left out: the restart runs as soon as the key is in. Goal: under 50 ms.
@@ -74,44 +78,75 @@ std::unique_ptr<tulvo::ClipboardPanelView> makeView(Panel& p)
     return view;
 }
 
-// The hotkey on a panel that exists: prepare, show, paint.
-void showAndPaint(Panel& p, tulvo::ClipboardPanelView& view)
+// The hotkey on a panel that exists: prepare, show, paint. The rows listed when it was painted.
+std::size_t showAndPaint(tulvo::ClipboardPanelViewModel& model, tulvo::ClipboardPanelView& view)
 {
     bool prepared = false;
-    p.model->prepareForPanelShow([&prepared] { prepared = true; });
+    model.prepareForPanelShow([&prepared] { prepared = true; });
     waitFor([&prepared] { return prepared; });
     view.show();
     view.repaint();
+    return model.items().size();
 }
 
 void BM_PanelShow(benchmark::State& state)
 {
     Panel& p = panel();
     auto view = makeView(p);
+    std::size_t rows = 0;
     for (auto _ : state) {
-        showAndPaint(p, *view);
+        rows = showAndPaint(*p.model, *view);
         state.PauseTiming();
         view->hide();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["listed"] = static_cast<double>(p.model->items().size());
+    state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_PanelShow)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 void BM_PanelFirstShow(benchmark::State& state)
 {
     Panel& p = panel();
+    std::size_t rows = 0;
     for (auto _ : state) {
         auto view = makeView(p);
-        showAndPaint(p, *view);
+        rows = showAndPaint(*p.model, *view);
         state.PauseTiming();
         view.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_PanelFirstShow)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_PanelShowAtLaunch(benchmark::State& state)
+{
+    Panel& p = panel();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A view model just made, as at launch: its first page is asked for and not in yet.
+        auto model = p.makeUnloadedModel();
+        auto view = std::make_unique<tulvo::ClipboardPanelView>(*model);
+        view->resize(760, 480);
+        state.ResumeTiming();
+
+        bool loaded = false;
+        model->list().whenLoaded([&loaded] { loaded = true; });
+        waitFor([&loaded] { return loaded; });
+        rows = showAndPaint(*model, *view);
+
+        state.PauseTiming();
+        view.reset();
+        model.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_PanelShowAtLaunch)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_KeystrokeToFilteredList(benchmark::State& state)
 {

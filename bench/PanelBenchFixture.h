@@ -72,6 +72,8 @@ struct PanelHistory {
     // The panel's texts, when the benchmark shows them.
     std::unique_ptr<LocalizationManager> texts;
     FakePanelRequests requests;
+    // One pool for every view model, as in the application.
+    std::shared_ptr<ThreadPoolExecutor> executor = std::make_shared<ThreadPoolExecutor>();
     std::unique_ptr<ClipboardPanelViewModel> model;
 
     PanelHistory()
@@ -91,15 +93,22 @@ struct PanelHistory {
         defaults = std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("settings.json")));
         settingsStore = std::make_unique<SettingsStore>(*defaults);
         settings = std::make_unique<SettingsService>(*settingsStore);
+        model = makeUnloadedModel();
+        waitFor([this, listed] { return model->items().size() == listed; }, "the panel");
+    }
+
+    // Another view model over the history, as the application makes it at launch: its first page is
+    // asked for and not in yet. After makeModel().
+    std::unique_ptr<ClipboardPanelViewModel> makeUnloadedModel()
+    {
         PanelServices services;
         services.store = store;
         services.settings = settings.get();
         services.clock = clock;
         services.mainQueue = std::make_shared<QtMainQueue>(clock);
-        services.executor = std::make_shared<ThreadPoolExecutor>();
+        services.executor = executor;
         services.texts = texts.get();
-        model = std::make_unique<ClipboardPanelViewModel>(std::move(services), requests.requests());
-        waitFor([this, listed] { return model->items().size() == listed; }, "the panel");
+        return std::make_unique<ClipboardPanelViewModel>(std::move(services), requests.requests());
     }
 };
 

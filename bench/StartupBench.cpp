@@ -71,8 +71,8 @@ std::optional<Launch> launch(const QString& display, const QString& home)
         const QSet<QString> libraries = mappedLibraries(application.processId());
         made.mappedLibraries = static_cast<int>(libraries.size());
         for (const QString& library : libraries) {
-            for (const char* name :
-                 {"libtesseract", "libavformat", "libavcodec", "libpoppler", "libZXing", "libtulvo-"})
+            for (const char* name : {"libtesseract", "libavformat", "libavcodec", "libpoppler", "libZXing",
+                                     "libQt6Multimedia", "libtulvo-"})
                 if (library.contains(QLatin1String(name))) ++made.firstUseLibraries;
         }
         result = made;

@@ -21,6 +21,7 @@
 #include "livetext/ImageAnalysis.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "localization/Localization.h"
+#include "multimedia/LoadedMultimedia.h"
 #include "ocr/OCRCoordinator.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/TextRecognizer.h"
@@ -332,7 +333,9 @@ void AppDelegate::applicationWillTerminate()
 void AppDelegate::setupCopySound()
 {
     std::function<std::unique_ptr<CopySound>()> makeSound = m_environment.makeCopySound;
-    if (!makeSound) makeSound = [] { return std::make_unique<QtCopySound>(); };
+    if (!makeSound && m_services.multimedia) {
+        makeSound = [multimedia = m_services.multimedia] { return ModuleCopySound::make(*multimedia); };
+    }
     m_copySound = std::make_unique<CopySoundPlayer>(m_services.clock, std::move(makeSound));
     m_copySound->setEnabled(settings().playSoundOnCopy);
     // The history tells of each stored copy on the main thread.

@@ -5,6 +5,8 @@
 #include "core/QtMainQueue.h"
 #include "core/ThreadPoolExecutor.h"
 #include "localization/Localization.h"
+#include "media/MediaPlayer.h"
+#include "multimedia/LoadedMultimedia.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "quicklook/QuickLookThumbnail.h"
 #include "quicklook/QuickLookWindow.h"
@@ -16,6 +18,8 @@ struct AppServices::QuickLookWindowSlot {
     // What the window reads files through and its texts; they go after the window.
     std::shared_ptr<const SecurityScopedFileAccess> access;
     std::shared_ptr<const LocalizationManager> texts;
+    // The players of audio and video files.
+    std::function<std::unique_ptr<MediaPlayer>()> makePlayer;
     std::unique_ptr<QuickLookWindow> window;
     // Whoever shows previews in the window: it becomes the window's data source when it opens.
     std::weak_ptr<QuickLookPresenter> presenter;
@@ -38,12 +42,17 @@ AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
     services.executor = executor ? std::move(executor) : std::make_shared<ThreadPoolExecutor>();
     services.localization = std::move(localization);
     services.platform = std::move(platform);
+    if (services.platform) services.multimedia = services.platform->multimedia();
     services.ownPasteboardWrites = std::make_shared<OwnPasteboardLedger>();
     services.fileAccess = std::make_shared<SecurityScopedFileAccess>();
     services.thumbnails = std::make_shared<QuickLookThumbnailCache>(services.fileAccess);
     services.quickLookWindow = std::make_shared<QuickLookWindowSlot>();
     services.quickLookWindow->access = services.fileAccess;
     services.quickLookWindow->texts = services.localization;
+    services.quickLookWindow->makePlayer = [multimedia = services.multimedia, queue = services.mainQueue,
+                                            executor = services.executor]() -> std::unique_ptr<MediaPlayer> {
+        return multimedia ? multimedia->makePlayer(queue, executor) : nullptr;
+    };
     return services;
 }
 
@@ -59,8 +68,8 @@ QuickLookPanelAccess AppServices::quickLookPanels() const
                                     // The services outlive every controller that asks for the window.
                                     Q_ASSERT(kept);
                                     if (!kept->window) {
-                                        kept->window =
-                                            std::make_unique<QuickLookWindow>(*kept->access, *kept->texts);
+                                        kept->window = std::make_unique<QuickLookWindow>(
+                                            *kept->access, *kept->texts, kept->makePlayer);
                                         kept->window->setPresenter(kept->presenter);
                                     }
                                     return *kept->window;

@@ -17,6 +17,7 @@ namespace tulvo {
 class BackgroundExecutor;
 class Clock;
 class LiveTextImageSupport;
+class LoadedMultimedia;
 class LocalizationManager;
 class MainQueue;
 class OwnPasteboardLedger;
@@ -34,6 +35,8 @@ struct AppServices {
     // The texts of the application; it goes after everything that shows them.
     std::shared_ptr<LocalizationManager> localization;
     std::shared_ptr<PlatformServices> platform;
+    // The platform's players and sounds (loaded on first use); none: not in this build.
+    std::shared_ptr<LoadedMultimedia> multimedia;
     // Every writer to the general clipboard and the clipboard monitor share it.
     std::shared_ptr<OwnPasteboardLedger> ownPasteboardWrites;
     // Gets the history's bookmark store once the history is open.

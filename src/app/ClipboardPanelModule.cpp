@@ -14,6 +14,8 @@
 #include "linkpreview/LinkPreviewProvider.h"
 #include "localization/Localization.h"
 #include "media/ImagePreviewDerivativeCache.h"
+#include "media/MediaPlayer.h"
+#include "multimedia/LoadedMultimedia.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/BarPanelView.h"
 #include "panelview/ClipboardPanelView.h"
@@ -29,7 +31,6 @@
 #include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"
 #include "ui/IconThemeLookup.h"
-#include "ui/QtMediaPlayer.h"
 #include "ui/SourceAppIcon.h"
 
 #include <QIcon>
@@ -121,8 +122,9 @@ PreviewServices ClipboardPanelModule::previewServices() const
     previews.workspace = m_fileWorkspace.get();
     previews.linkTitles = m_linkTitles.get();
     previews.linkIcons = m_linkIcons.get();
-    previews.makeMediaPlayer = [queue = services.mainQueue, executor = services.executor] {
-        return std::make_unique<QtMediaPlayer>(queue, executor);
+    previews.makeMediaPlayer = [multimedia = services.multimedia, queue = services.mainQueue,
+                                executor = services.executor]() -> std::unique_ptr<MediaPlayer> {
+        return multimedia ? multimedia->makePlayer(queue, executor) : nullptr;
     };
     previews.liveText = services.liveText;
     previews.pasteboard = m_deps.capture.pasteboard().get();

@@ -1,24 +1,33 @@
 #include "app/CopySound.h"
 
 #include "core/Clock.h"
+#include "multimedia/LoadedMultimedia.h"
 
-#include <QSoundEffect>
 #include <QUrl>
 
 namespace tulvo {
 
-QtCopySound::QtCopySound() = default;
-QtCopySound::~QtCopySound() = default;
+namespace {
+// Unique inner name: the library is built as a unity build.
+namespace copy_sound_impl {
+constexpr float kVolume = 0.5f;
+} // namespace copy_sound_impl
+} // namespace
 
-void QtCopySound::play()
+std::unique_ptr<CopySound> ModuleCopySound::make(LoadedMultimedia& multimedia)
 {
-    if (!m_effect) {
-        m_effect = std::make_unique<QSoundEffect>();
-        m_effect->setSource(QUrl(QStringLiteral("qrc:/sounds/copy.wav")));
-        m_effect->setVolume(0.5f);
-    }
-    // A sound still loading plays once it has loaded; one that failed to load stays silent.
-    if (m_effect->status() == QSoundEffect::Error) return;
+    auto effect =
+        multimedia.makeSound(QUrl(QStringLiteral("qrc:/sounds/copy.wav")), copy_sound_impl::kVolume);
+    if (!effect) return nullptr;
+    return std::make_unique<ModuleCopySound>(std::move(effect));
+}
+
+ModuleCopySound::ModuleCopySound(std::unique_ptr<SoundEffect> effect) : m_effect(std::move(effect)) {}
+
+ModuleCopySound::~ModuleCopySound() = default;
+
+void ModuleCopySound::play()
+{
     m_effect->play();
 }
 

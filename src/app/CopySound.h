@@ -2,19 +2,19 @@
 
 // The short sound that tells a copy reached the history, when the settings ask for it.
 //
-// CopySound is the seam to whatever plays it (Qt Multimedia in the application, a silent double in
-// tests); CopySoundPlayer decides whether a stored copy makes one: only while the sound is on, and at
-// most one every kMinimumInterval seconds of uptime, so a burst of copies (a script, a paste queue)
-// does not stack sounds. Main thread.
+// CopySound is the seam to whatever plays it (the multimedia module in the application, a silent
+// double in tests); CopySoundPlayer decides whether a stored copy makes one: only while the sound is on, and
+// at most one every kMinimumInterval seconds of uptime, so a burst of copies (a script, a paste queue) does
+// not stack sounds. Main thread.
 
 #include <functional>
 #include <memory>
 
-class QSoundEffect;
-
 namespace tulvo {
 
 class Clock;
+class LoadedMultimedia;
+class SoundEffect;
 
 class CopySound {
 public:
@@ -23,16 +23,20 @@ public:
     virtual void play() = 0;
 };
 
-// The application's copy sound, from its resources, through Qt Multimedia. The sound is loaded on the
-// first play, so a program that never plays it never opens an audio device.
-class QtCopySound final : public CopySound {
+// The application's copy sound, from its resources, played by the multimedia module
+// (multimedia/LoadedMultimedia.h), which is loaded only when the first sound is due. The sound is
+// loaded on the first play, so a program that never plays it never opens an audio device.
+class ModuleCopySound final : public CopySound {
 public:
-    QtCopySound();
-    ~QtCopySound() override;
+    // None without the module.
+    static std::unique_ptr<CopySound> make(LoadedMultimedia& multimedia);
+
+    explicit ModuleCopySound(std::unique_ptr<SoundEffect> effect);
+    ~ModuleCopySound() override;
     void play() override;
 
 private:
-    std::unique_ptr<QSoundEffect> m_effect;
+    std::unique_ptr<SoundEffect> m_effect;
 };
 
 class CopySoundPlayer {
@@ -40,7 +44,8 @@ public:
     // Copies closer together than this (in seconds) make one sound.
     static constexpr double kMinimumInterval = 0.15;
 
-    // `makeSound` is called the first time a sound is due (none is made while the sound is off).
+    // `makeSound` is called the first time a sound is due (none is made while the sound is off), and
+    // again at the next sound due while it has made none.
     CopySoundPlayer(std::shared_ptr<const Clock> clock,
                     std::function<std::unique_ptr<CopySound>()> makeSound);
     ~CopySoundPlayer();

@@ -32,6 +32,7 @@ class GlobalHotKeyGrabbing;
 class GeneralPasteboard;
 class InstalledApplications;
 class KeyEventMonitoring;
+class LoadedMultimedia;
 class MainQueue;
 class OCREngine;
 class SystemPermissionPlatform;
@@ -90,6 +91,9 @@ public:
     virtual std::shared_ptr<OCREngine> makeOCREngine() = 0;
     virtual std::shared_ptr<CodeDetecting> makeCodeDetector() = 0;
     // The applications installed on this machine.
+    // Playing audio and video and the copy sound, loaded on first use; none: not in this build (no
+    // player, no sound).
+    virtual std::shared_ptr<LoadedMultimedia> multimedia() { return nullptr; }
     virtual std::shared_ptr<InstalledApplications> installedApplications() = 0;
 
 protected:

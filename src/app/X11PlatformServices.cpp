@@ -1,6 +1,7 @@
 #include "app/X11PlatformServices.h"
 
 #include "localization/Localizer.h"
+#include "multimedia/LoadedMultimedia.h"
 #include "platform/ModuleCodeDetector.h"
 #include "platform/ModuleOCREngine.h"
 #include "platform/dbus/PortalColorSchemeWatcher.h"
@@ -35,6 +36,7 @@ X11PlatformServices::X11PlatformServices(std::shared_ptr<const Localizer> texts,
                                   : std::make_shared<DesktopInstalledApplications>(m_entries)),
       m_modules(modules ? std::move(modules)
                         : std::make_shared<ModuleLoader>(ModuleLoader::executableFolder())),
+      m_multimedia(std::make_shared<LoadedMultimedia>(m_modules)),
       m_ownKeyEvents(std::make_unique<OwnKeyEvents>())
 {
 }
@@ -154,7 +156,11 @@ std::shared_ptr<SystemPermissionPlatform> X11PlatformServices::makePermissions()
 {
     // Without a display nothing that needs one counts as granted.
     auto display = connection();
-    return std::make_shared<X11Permissions>(display ? *display : nullptr);
+    // Microphones and cameras are looked for by the multimedia module, loaded by the first look.
+    return std::make_shared<X11Permissions>(display ? *display : nullptr, [multimedia = m_multimedia](
+                                                                              CaptureDeviceKind kind) {
+        return kind == CaptureDeviceKind::audio ? multimedia->hasAudioInput() : multimedia->hasVideoInput();
+    });
 }
 
 std::shared_ptr<OCREngine> X11PlatformServices::makeOCREngine()
@@ -165,6 +171,11 @@ std::shared_ptr<OCREngine> X11PlatformServices::makeOCREngine()
 std::shared_ptr<CodeDetecting> X11PlatformServices::makeCodeDetector()
 {
     return std::make_shared<ModuleCodeDetector>(m_modules);
+}
+
+std::shared_ptr<LoadedMultimedia> X11PlatformServices::multimedia()
+{
+    return m_multimedia;
 }
 
 std::shared_ptr<InstalledApplications> X11PlatformServices::installedApplications()

@@ -20,6 +20,7 @@ namespace tulvo {
 
 class DesktopEntries;
 class Localizer;
+class LoadedMultimedia;
 class ModuleLoader;
 class OwnKeyEvents;
 class X11Connection;
@@ -61,6 +62,7 @@ public:
     std::shared_ptr<OCREngine> makeOCREngine() override;
     std::shared_ptr<CodeDetecting> makeCodeDetector() override;
     std::shared_ptr<InstalledApplications> installedApplications() override;
+    std::shared_ptr<LoadedMultimedia> multimedia() override;
 
 private:
     // The shared connection, opened on first use (and again after a failed opening).
@@ -73,6 +75,7 @@ private:
     const std::shared_ptr<DesktopEntries> m_entries;
     const std::shared_ptr<InstalledApplications> m_installedApplications;
     const std::shared_ptr<ModuleLoader> m_modules;
+    const std::shared_ptr<LoadedMultimedia> m_multimedia;
     // Outlives every poster and watcher made here: the root keeps the bundle longer than them.
     const std::unique_ptr<OwnKeyEvents> m_ownKeyEvents;
 };

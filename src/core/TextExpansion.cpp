@@ -53,7 +53,8 @@ void TextExpansionMatcher::rebuild()
     const int prefixLength = characterCount(m_config.prefix);
     m_maxTriggerLength = prefixLength;
     for (const TextExpansionTrigger& trigger : m_triggers) {
-        m_maxTriggerLength = std::max(m_maxTriggerLength, prefixLength + characterCount(trigger.abbreviation));
+        m_maxTriggerLength =
+            std::max(m_maxTriggerLength, prefixLength + characterCount(trigger.abbreviation));
     }
 
     m_tokens.clear();
@@ -131,7 +132,8 @@ std::optional<TextExpansionMatch> TextExpansionMatcher::match() const
         const Token& token = m_tokens[index];
         const auto length = static_cast<size_t>(token.characters.size());
         if (length > m_comparisonBuffer.size()) continue;
-        if (!std::equal(token.characters.begin(), token.characters.end(), m_comparisonBuffer.end() - length)) {
+        if (!std::equal(token.characters.begin(), token.characters.end(),
+                        m_comparisonBuffer.end() - length)) {
             continue;
         }
         if (!best || token.characters.size() > best->characters.size()) best = &token;
@@ -175,6 +177,54 @@ TextExpansionConflict::conflicting(QStringView abbreviation, std::int64_t clipID
         if (startsWith(other, candidate) || startsWith(candidate, other)) return trigger;
     }
     return std::nullopt;
+}
+
+bool TextExpansionConflictIndex::Before::operator()(const QStringList& a, const QStringList& b) const
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+}
+
+TextExpansionConflictIndex::TextExpansionConflictIndex(std::span<const TextExpansionTrigger> triggers)
+{
+    for (const TextExpansionTrigger& trigger : triggers)
+        set(trigger.clipID, trigger.abbreviation);
+}
+
+void TextExpansionConflictIndex::set(std::int64_t clipID, const std::optional<QString>& abbreviation)
+{
+    if (const auto known = m_keyByClip.find(clipID); known != m_keyByClip.end()) {
+        const auto clips = m_clipsByKey.find(known->second);
+        clips->second.erase(clipID);
+        if (clips->second.empty()) m_clipsByKey.erase(clips);
+        m_keyByClip.erase(known);
+    }
+    if (!abbreviation) return;
+    QStringList key = canonicalCharacters(text::lowercased(*abbreviation));
+    // An empty abbreviation conflicts with nothing.
+    if (key.isEmpty()) return;
+    m_clipsByKey[key].insert(clipID);
+    m_keyByClip.emplace(clipID, std::move(key));
+}
+
+bool TextExpansionConflictIndex::conflicts(QStringView abbreviation, std::int64_t clipID) const
+{
+    const QStringList candidate =
+        canonicalCharacters(text::lowercased(text::trimmedWhitespaceAndNewlines(abbreviation)));
+    if (candidate.isEmpty()) return false;
+    const auto another = [clipID](const std::set<std::int64_t>& clips) {
+        return clips.size() > 1 || !clips.contains(clipID);
+    };
+    // An abbreviation the candidate begins with (or equals).
+    for (qsizetype length = 1; length <= candidate.size(); ++length) {
+        const auto found = m_clipsByKey.find(candidate.first(length));
+        if (found != m_clipsByKey.end() && another(found->second)) return true;
+    }
+    // An abbreviation that begins with the candidate.
+    for (auto it = m_clipsByKey.lower_bound(candidate);
+         it != m_clipsByKey.end() && startsWith(it->first, candidate); ++it) {
+        if (another(it->second)) return true;
+    }
+    return false;
 }
 
 QString TextExpansionConflict::sanitized(QStringView text)

@@ -14,8 +14,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
+#include <set>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace tulvo {
@@ -102,5 +105,28 @@ std::optional<TextExpansionTrigger> conflicting(QStringView abbreviation, std::i
 QString sanitized(QStringView text);
 
 } // namespace TextExpansionConflict
+
+// The abbreviations of many snippets, for checking many abbreviations against them in a row (an
+// import): a check looks up the candidate's own prefixes and the abbreviations that begin with it,
+// instead of comparing it with every abbreviation. Answers as TextExpansionConflict::conflicting.
+class TextExpansionConflictIndex {
+public:
+    explicit TextExpansionConflictIndex(std::span<const TextExpansionTrigger> triggers = {});
+
+    // Whether the abbreviation of a snippet other than `clipID` equals, begins with or is a prefix of
+    // `abbreviation` (trimmed).
+    bool conflicts(QStringView abbreviation, std::int64_t clipID) const;
+    // `clipID`'s abbreviation becomes `abbreviation`; none: it has none.
+    void set(std::int64_t clipID, const std::optional<QString>& abbreviation);
+
+private:
+    struct Before {
+        bool operator()(const QStringList& a, const QStringList& b) const;
+    };
+    // Every sequence that begins with a key sorts right after it, so the abbreviations that begin
+    // with a candidate are one run from its lower bound.
+    std::map<QStringList, std::set<std::int64_t>, Before> m_clipsByKey;
+    std::unordered_map<std::int64_t, QStringList> m_keyByClip;
+};
 
 } // namespace tulvo

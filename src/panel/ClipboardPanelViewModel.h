@@ -155,6 +155,8 @@ public:
     bool canLoadMore() const { return m_state.list.canLoadMore; }
     bool isLoadingMore() const { return m_state.list.isLoadingMore; }
     const std::vector<ClipItem>& items() const { return m_state.list.items; }
+    // Whether the store has answered the list once (see HistoryList::whenLoaded).
+    bool isListLoaded() const { return m_state.list.loaded; }
     const PanelSelection& selection() const { return m_state.selection.selection; }
     // The selected clip (the first listed one when the selected id is not listed).
     std::optional<ClipItem> selected() const;

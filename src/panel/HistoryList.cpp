@@ -99,13 +99,27 @@ void HistoryList::restartObservation()
     auto onPage = m_lifetime.bind([this, generation](ClipPage page) {
         if (generation != m_observationGeneration) return;
         m_state.list.headCursor = page.next;
+        const bool first = !m_state.list.loaded;
+        m_state.list.loaded = true;
         applyHeadUpdate(std::move(page.items));
+        if (first)
+            for (const auto& ready : std::exchange(m_whenLoaded, {}))
+                ready();
     });
     m_observation =
         m_services.store->observe(currentQuery(), currentCategoryRule(), currentUsesManualSnippetOrder(),
                                   kPageSize, *m_services.mainQueue, std::move(onPage));
     // The new query may not page at all (snippet order), even when its first page equals the last.
     updateCanLoadMore();
+}
+
+void HistoryList::whenLoaded(std::function<void()> ready)
+{
+    if (m_state.list.loaded) {
+        ready();
+        return;
+    }
+    m_whenLoaded.push_back(std::move(ready));
 }
 
 void HistoryList::invalidateTail()

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 namespace tulvo {
 
@@ -77,6 +78,8 @@ public:
 
     // Observes the first page of the current query anew, dropping the tail.
     void restartObservation();
+    // Runs `ready` once the store has answered the list for the first time (at once when it has).
+    void whenLoaded(std::function<void()> ready);
     // Restarts the observation once no call has come for the debounce time.
     void scheduleQueryRestart();
     // Drops the loaded tail and outdates page requests under way.
@@ -124,6 +127,7 @@ private:
     // Each scheduled restart outdates the ones scheduled before it.
     int m_restartGeneration = 0;
     Cancellable m_pendingRestart;
+    std::vector<std::function<void()>> m_whenLoaded;
 };
 
 } // namespace tulvo

@@ -84,6 +84,8 @@ struct PanelListState {
     QString query;
     QString selectedCategoryID = FilterCategory::BuiltinID::all.toString();
     bool resetListOnNextItemsUpdate = false;
+    // The store has answered the list once (an empty history included); false only at the start.
+    bool loaded = false;
     TimePoint scrollAutoLoadSuppressedUntil = -std::numeric_limits<double>::infinity();
     // Runs once after the next page has been applied; dropped when that page is outdated or fails.
     std::function<void()> onNextPageLoaded;

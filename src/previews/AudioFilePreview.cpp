@@ -7,7 +7,7 @@
 #include "previews/WaveformView.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "ui/MediaPlayback.h"
-#include "ui/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 #include "ui/PlaybackTransportBar.h"
 #include "ui/SymbolRegistry.h"
 

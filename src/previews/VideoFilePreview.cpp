@@ -2,12 +2,12 @@
 
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
+#include "media/MediaPlayer.h"
 #include "media/VideoThumbnailMaker.h"
 #include "panel/ClipImages.h"
 #include "previews/PreviewServices.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "ui/MediaPlayback.h"
-#include "ui/MediaPlayer.h"
 #include "ui/PlaybackTransportBar.h"
 #include "ui/SymbolRegistry.h"
 
@@ -17,8 +17,6 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVariantAnimation>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include <algorithm>
 
@@ -97,9 +95,6 @@ VideoFilePreview::VideoFilePreview(PreviewServices& services, QWidget* parent)
     if (!m_fileAccess) m_fileAccess = std::make_shared<SecurityScopedFileAccess>();
     setAttribute(Qt::WA_Hover);
     m_surface = new Surface(*this);
-    m_sink = new QVideoSink(this);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this,
-            [this](const QVideoFrame& frame) { takeFrame(frame); });
     m_fade = new QVariantAnimation(this);
     m_fade->setDuration(kFadeMilliseconds);
     m_fade->setEasingCurve(QEasingCurve::InOutQuad);
@@ -114,9 +109,9 @@ VideoFilePreview::~VideoFilePreview()
     dropPlayer();
 }
 
-QObject* VideoFilePreview::videoOutput() const
+bool VideoFilePreview::receivesFrames() const
 {
-    return m_sink;
+    return m_receivesFrames;
 }
 
 double VideoFilePreview::barOpacity() const
@@ -159,7 +154,8 @@ void VideoFilePreview::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (!m_playback) return;
     m_playback->pause();
-    m_playback->player().setVideoOutput(nullptr);
+    m_playback->player().setFrameReceiver({});
+    m_receivesFrames = false;
 }
 
 void VideoFilePreview::enterEvent(QEnterEvent* event)
@@ -188,7 +184,8 @@ void VideoFilePreview::dropPlayer()
     m_barOpacity = nullptr;
     if (m_playback) {
         m_playback->pause();
-        m_playback->player().setVideoOutput(nullptr);
+        m_playback->player().setFrameReceiver({});
+        m_receivesFrames = false;
     }
     m_playback.reset();
     m_frame = QImage();
@@ -210,7 +207,8 @@ void VideoFilePreview::load()
     const bool muted = m_services.defaults ? VideoPreviewMutePreference::isMuted(*m_services.defaults) : true;
     m_playback = std::make_unique<MediaPlayback>(m_input.path, false, muted, true, true, std::move(player),
                                                  *m_fileAccess);
-    m_playback->player().setVideoOutput(m_sink);
+    m_playback->player().setFrameReceiver(m_lifetime.bind([this](const QImage& frame) { takeFrame(frame); }));
+    m_receivesFrames = true;
     connect(m_playback.get(), &MediaPlayback::isPlayingChanged, m_surface, [this] { m_surface->update(); });
     if (m_services.texts) {
         UserDefaults* defaults = m_services.defaults;
@@ -278,9 +276,9 @@ void VideoFilePreview::requestPoster()
     });
 }
 
-void VideoFilePreview::takeFrame(const QVideoFrame& frame)
+void VideoFilePreview::takeFrame(const QImage& frame)
 {
-    m_frame = frame.isValid() ? frame.toImage() : QImage();
+    m_frame = frame;
     m_surface->update();
 }
 

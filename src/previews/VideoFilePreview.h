@@ -10,9 +10,9 @@
 // chooses). Every time the view shows it makes a new player, paused at the start; when it hides it
 // pauses the player and detaches the picture.
 //
-// The picture is drawn by the view itself from the frames of a video sink, so the glyph and the bar
-// can be drawn over it. Until the sink has a frame (a paused player shows none), the view shows the
-// file's first frame, decoded off the main thread.
+// The picture is drawn by the view itself from the frames the player hands over, so the glyph and
+// the bar can be drawn over it. Until the player has given a frame (a paused player shows none), the view
+// shows the file's first frame, decoded off the main thread.
 //
 // AnimatedGIFPreview: the frames of the data, scaled down to fit (never up) and centred. The frames
 // are decoded off the main thread, once, within the bounded decoder's limits (a long or huge
@@ -39,8 +39,6 @@
 class QGraphicsOpacityEffect;
 class QTimer;
 class QVariantAnimation;
-class QVideoFrame;
-class QVideoSink;
 
 namespace tulvo {
 
@@ -92,14 +90,14 @@ public:
     // The player of the file; none before the view first shows.
     MediaPlayback* playback() const { return m_playback.get(); }
     PlaybackTransportBar* transportBar() const { return m_bar; }
-    // Where the player sends the picture (a video sink).
-    QObject* videoOutput() const;
+    // Whether the player hands its pictures to this view.
+    bool receivesFrames() const;
     bool isHovering() const { return m_hovering; }
     // The bar's opacity now (it fades in and out with the hovering).
     double barOpacity() const;
     // The paused glyph is drawn (a player is there and not playing).
     bool showsPausedGlyph() const;
-    // The picture drawn now: the sink's latest frame, else the file's first frame; null for none.
+    // The picture drawn now: the player's latest frame, else the file's first frame; null for none.
     const QImage& shownPicture() const;
 
 protected:
@@ -116,7 +114,7 @@ private:
     void dropPlayer();
     void setHovering(bool hovering);
     void placeBar();
-    void takeFrame(const QVideoFrame& frame);
+    void takeFrame(const QImage& frame);
     void requestPoster();
 
     PreviewServices& m_services;
@@ -125,7 +123,7 @@ private:
     PanelTheme m_theme;
     std::unique_ptr<MediaPlayback> m_playback;
     Surface* m_surface = nullptr;
-    QVideoSink* m_sink = nullptr;
+    bool m_receivesFrames = false;
     PlaybackTransportBar* m_bar = nullptr;
     QGraphicsOpacityEffect* m_barOpacity = nullptr;
     QVariantAnimation* m_fade = nullptr;

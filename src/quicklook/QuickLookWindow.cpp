@@ -5,10 +5,10 @@
 #include "files/ImageDownsampler.h"
 #include "files/PdfDocument.h"
 #include "localization/Localizer.h"
+#include "media/MediaPlayer.h"
 #include "quicklook/QuickLookThumbnail.h"
 #include "system/SecurityScopedFileAccess.h"
 
-#include <QAudioOutput>
 #include <QCursor>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +17,6 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMimeType>
 #include <QPainter>
 #include <QPixmap>
@@ -29,7 +28,6 @@
 #include <QStringDecoder>
 #include <QTextBrowser>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
 #include <algorithm>
 
@@ -69,42 +67,78 @@ public:
     QVariant loadResource(int, const QUrl&) override { return {}; }
 };
 
+// The pictures of a video, scaled to fit and centred; nothing for audio.
+class FrameView final : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setFrame(const QImage& frame)
+    {
+        m_frame = frame;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_frame.isNull()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize fitted = m_frame.size().scaled(size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+        painter.drawImage(target, m_frame);
+    }
+
+private:
+    QImage m_frame;
+};
+
 // A player for audio and video with one play/pause button.
 class MediaPreview final : public QWidget {
 public:
-    MediaPreview(const QUrl& url, const Localizer& texts, QWidget* parent = nullptr) : QWidget(parent)
+    MediaPreview(const QUrl& url, std::unique_ptr<MediaPlayer> player, const Localizer& texts,
+                 QWidget* parent = nullptr)
+        : QWidget(parent), m_texts(texts), m_player(std::move(player))
     {
         auto* layout = new QVBoxLayout(this);
-        m_video = new QVideoWidget(this);
+        m_video = new FrameView(this);
         layout->addWidget(m_video, 1);
-        m_button = new QPushButton(texts.text(QStringLiteral("quicklook.play")), this);
+        m_button = new QPushButton(this);
         layout->addWidget(m_button, 0, Qt::AlignHCenter);
-        m_audio = new QAudioOutput(this);
-        m_player = new QMediaPlayer(this);
-        m_player->setAudioOutput(m_audio);
-        m_player->setVideoOutput(m_video);
-        m_player->setSource(url);
+        setPlaying(false);
+        m_player->setFrameReceiver([this](const QImage& frame) { m_video->setFrame(frame); });
+        // At its end the file stays loaded: the button plays it again from the start.
+        m_player->load(url, false, [this] {
+            setPlaying(false);
+            m_player->seek(0, {});
+        });
         QObject::connect(m_button, &QPushButton::clicked, this, [this] {
-            if (m_player->playbackState() == QMediaPlayer::PlayingState) {
+            if (m_playing) {
                 m_player->pause();
             } else {
                 m_player->play();
             }
+            setPlaying(!m_playing);
         });
-        QObject::connect(m_player, &QMediaPlayer::playbackStateChanged, this,
-                         [this, &texts](QMediaPlayer::PlaybackState state) {
-                             m_button->setText(texts.text(state == QMediaPlayer::PlayingState
-                                                              ? QStringLiteral("quicklook.pause")
-                                                              : QStringLiteral("quicklook.play")));
-                         });
     }
-    ~MediaPreview() override { m_player->stop(); }
+    ~MediaPreview() override
+    {
+        m_player->setFrameReceiver({});
+        m_player->pause();
+    }
 
 private:
-    QVideoWidget* m_video = nullptr;
+    void setPlaying(bool playing)
+    {
+        m_playing = playing;
+        m_button->setText(
+            m_texts.text(playing ? QStringLiteral("quicklook.pause") : QStringLiteral("quicklook.play")));
+    }
+
+    const Localizer& m_texts;
+    std::unique_ptr<MediaPlayer> m_player;
+    FrameView* m_video = nullptr;
     QPushButton* m_button = nullptr;
-    QAudioOutput* m_audio = nullptr;
-    QMediaPlayer* m_player = nullptr;
+    bool m_playing = false;
 };
 
 // At most `limit` bytes from the start of a regular file.
@@ -218,8 +252,9 @@ QuickLookPreviewKind quickLookPreviewKind(const QString& path)
 }
 
 QuickLookWindow::QuickLookWindow(const SecurityScopedFileAccess& fileAccess, const Localizer& texts,
-                                 QWidget* parent)
-    : QWidget(parent, Qt::Window), m_fileAccess(fileAccess), m_texts(texts)
+                                 MakePlayer makePlayer, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_fileAccess(fileAccess), m_texts(texts),
+      m_makePlayer(std::move(makePlayer))
 {
     resize(detail::defaultWindowSize);
     auto* layout = new QVBoxLayout(this);
@@ -339,7 +374,11 @@ void QuickLookWindow::showItem(qsizetype index)
         }
         break;
     case QuickLookPreviewKind::pdf: view = detail::pdfPreview(path); break;
-    case QuickLookPreviewKind::media: view = new detail::MediaPreview(url, m_texts); break;
+    case QuickLookPreviewKind::media:
+        // Without a player the file is shown by its icon and description.
+        if (auto player = m_makePlayer ? m_makePlayer() : nullptr)
+            view = new detail::MediaPreview(url, std::move(player), m_texts);
+        break;
     case QuickLookPreviewKind::file: break;
     }
     if (view == nullptr) {

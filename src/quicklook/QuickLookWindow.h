@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -20,6 +21,7 @@ class QStackedLayout;
 namespace tulvo {
 
 class Localizer;
+class MediaPlayer;
 class SecurityScopedFileAccess;
 
 enum class QuickLookPreviewKind { image, text, richText, html, pdf, media, file };
@@ -41,10 +43,14 @@ public:
     // The longest side an image is decoded at.
     static constexpr int maxImagePixel = 4096;
 
+    // A player of one audio or video file; none: such files are shown as other files are.
+    using MakePlayer = std::function<std::unique_ptr<MediaPlayer>()>;
+
     // Files are read through `fileAccess` and texts come from `texts`; both must outlive the window.
-    // The application makes one window, on first use, and hands it to the preview controllers.
+    // Audio and video play through the players `makePlayer` makes. The application makes one window,
+    // on first use, and hands it to the preview controllers.
     QuickLookWindow(const SecurityScopedFileAccess& fileAccess, const Localizer& texts,
-                    QWidget* parent = nullptr);
+                    MakePlayer makePlayer = {}, QWidget* parent = nullptr);
     ~QuickLookWindow() override;
 
     // Who takes control of the panel while it shows.
@@ -73,6 +79,7 @@ private:
 
     const SecurityScopedFileAccess& m_fileAccess;
     const Localizer& m_texts;
+    MakePlayer m_makePlayer;
     std::weak_ptr<QuickLookPresenter> m_presenter;
     std::shared_ptr<QuickLookPresenter> m_controllingPresenter;
     std::weak_ptr<QuickLookPreviewDataSource> m_dataSource;

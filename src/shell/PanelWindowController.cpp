@@ -93,7 +93,9 @@ void PanelWindowController::openPanel()
 
 void PanelWindowController::togglePanel()
 {
-    if (isPanelVisible()) {
+    if (panelIsOpening()) {
+        m_openingGeneration = 0;
+    } else if (isPanelVisible()) {
         hide();
     } else {
         openPanel();
@@ -288,6 +290,28 @@ void PanelWindowController::activatePanel()
 void PanelWindowController::showPanel()
 {
     if (!m_panel) m_panel = makePanel();
+    ClipboardPanelViewModel& model = *m_services.viewModel;
+    if (model.isListLoaded() || isPanelVisible()) {
+        m_openingGeneration = 0;
+        putPanelOnScreen();
+        return;
+    }
+    // Just after launch the first page may still be on its way: a panel mapped now would show an
+    // empty list first. It waits for the page, made and hidden, without holding up the main thread.
+    if (panelIsOpening()) return;
+    const int generation = m_openingGeneration = ++m_lastOpeningGeneration;
+    const auto show = [this, generation] {
+        if (m_openingGeneration != generation) return;
+        m_openingGeneration = 0;
+        putPanelOnScreen();
+    };
+    model.list().whenLoaded(m_lifetime.bind(show));
+    m_services.mainQueue->after(kFirstPageWaitSeconds, m_lifetime, show);
+}
+
+void PanelWindowController::putPanelOnScreen()
+{
+    if (!m_panel) m_panel = makePanel();
     PanelWindow& panel = *m_panel;
     // Whatever can be done before the window is on the screen is: once it is mapped the main thread
     // should be free to paint it.
@@ -353,9 +377,12 @@ void PanelWindowController::prepareForPanelDismissal()
 
 void PanelWindowController::hide(std::optional<double> barSlideSeconds, std::function<void()> afterOrderOut)
 {
-    persistPanelOrigin();
-    // The window manager runs a resize by the grip itself, so its end is not always seen here.
-    persistPanelSize();
+    // A panel still waiting for the history never came on screen: it has no place or size to keep.
+    if (std::exchange(m_openingGeneration, 0) == 0) {
+        persistPanelOrigin();
+        // The window manager runs a resize by the grip itself, so its end is not always seen here.
+        persistPanelSize();
+    }
     prepareForPanelDismissal();
     m_panelIsHiding = true;
     ClipboardPanelViewModel& model = *m_services.viewModel;

@@ -87,6 +87,9 @@ public:
     static constexpr double kBarSlideOutSeconds = 0.08;
     // The view model's slow close request.
     static constexpr double kSlowBarSlideOutSeconds = 0.18;
+    // A panel asked for before the history's first page is in (just after launch) comes on screen
+    // with that page, or after this long without it.
+    static constexpr double kFirstPageWaitSeconds = 0.5;
 
     explicit PanelWindowController(PanelWindowServices services, QObject* parent = nullptr);
     ~PanelWindowController() override;
@@ -94,13 +97,17 @@ public:
     // Remembers the paste target (the application in front, or the last other one when this
     // application is in front) and shows the panel.
     void openPanel();
-    // Shows the panel, making it on first use, placed by the settings, with the keyboard.
+    // Shows the panel, making it on first use, placed by the settings, with the keyboard. Its first
+    // frame has the clips: before the history has been listed once, it waits for that (at most
+    // kFirstPageWaitSeconds, without holding up the main thread) and counts as opening meanwhile;
+    // panelShown() is emitted once it is on screen.
     void showPanel();
     // Hides the panel: its position (in the last-position mode) and size are saved, it is ordered
     // out, then the paste target is activated, then `afterOrderOut` runs. `barSlideSeconds` applies to bars
     // only (none: kBarSlideOutSeconds).
     void hide(std::optional<double> barSlideSeconds = std::nullopt, std::function<void()> afterOrderOut = {});
-    // The hotkey and the tray: a visible panel (also one sliding out) hides, otherwise it opens.
+    // The hotkey and the tray: a visible panel (also one sliding out) hides, one waiting for the
+    // history stays closed, otherwise it opens.
     void togglePanel();
 
     // Another application became active; the last one that is not this application is the paste
@@ -126,6 +133,8 @@ public:
     PanelWindow* panel() const { return m_panel; }
     bool isPanelVisible() const;
     bool panelIsHiding() const { return m_panelIsHiding; }
+    // Asked to show and waiting for the history's first page.
+    bool panelIsOpening() const { return m_openingGeneration != 0; }
 
     // The operations behind the above, for the tests and the application's own callers.
     PanelWindow* makePanel();
@@ -151,6 +160,7 @@ private:
     ScreenLayout layout() const;
     void setPanelFrame(const PanelRect& frame);
     PanelRect barFrame(std::optional<std::size_t> preferred) const;
+    void putPanelOnScreen();
     void activatePanel();
     void startClickWatcher();
     void stopClickWatcher();
@@ -167,6 +177,9 @@ private:
     bool m_panelIsHiding = false;
     bool m_slideOutInProgress = false;
     bool m_clickWatcherRunning = false;
+    // Non-zero while a show waits for the history; each wait has its own number.
+    int m_openingGeneration = 0;
+    int m_lastOpeningGeneration = 0;
     AppSettings m_appliedSettings;
     // The bar the window-or-bar key switches back to.
     // Last: ends first, so no deferred work reaches a half-destroyed controller.

@@ -34,6 +34,7 @@ class AttachmentStoring;
 class Clock;
 class FileBookmarkStore;
 class PrivateTempDir;
+class TextExpansionConflictIndex;
 
 namespace db {
 class Connection;
@@ -165,7 +166,7 @@ private:
                                            const std::optional<QString>& folderID, double now);
     StoreResult<void> setTextExpansionRow(db::Connection& connection, ClipID id,
                                           const std::optional<QString>& abbreviation, bool enabled,
-                                          double now, std::vector<TextExpansionTrigger>* triggers);
+                                          double now, TextExpansionConflictIndex* liveAbbreviations);
 
     std::shared_ptr<db::Pool> m_writer;
     std::shared_ptr<const Clock> m_clock;

@@ -144,7 +144,7 @@ StoreResult<std::int64_t> ClipStoreSQLite::addSnippets(const std::vector<Snippet
         *m_writer, [&](db::Connection& connection) -> StoreResult<std::int64_t> {
             std::int64_t count = 0;
             // The live abbreviations, read once for the batch and added to as it goes.
-            std::optional<std::vector<TextExpansionTrigger>> triggers;
+            std::optional<TextExpansionConflictIndex> liveAbbreviations;
             for (std::size_t index = 0; index < batch.size(); ++index) {
                 if (!prepared[index]) continue;
                 const SnippetToAdd& snippet = batch[index];
@@ -157,13 +157,13 @@ StoreResult<std::int64_t> ClipStoreSQLite::addSnippets(const std::vector<Snippet
                         return std::unexpected(moved.error());
                 }
                 if (snippet.abbreviation) {
-                    if (!triggers) {
+                    if (!liveAbbreviations) {
                         auto read = enabledTriggers(connection);
                         if (!read) return std::unexpected(read.error());
-                        triggers = std::move(*read);
+                        liveAbbreviations.emplace(*read);
                     }
                     auto set = setTextExpansionRow(connection, item->id, snippet.abbreviation,
-                                                   snippet.expansionEnabled, now, &*triggers);
+                                                   snippet.expansionEnabled, now, &*liveAbbreviations);
                     // A refused abbreviation leaves the snippet without it; the database's failure
                     // ends the batch.
                     if (!set && !std::holds_alternative<ClipStoreError>(set.error().value))
@@ -182,7 +182,7 @@ StoreResult<std::int64_t> ClipStoreSQLite::addSnippets(const std::vector<Snippet
 StoreResult<void> ClipStoreSQLite::setTextExpansionRow(db::Connection& connection, ClipID id,
                                                        const std::optional<QString>& abbreviation,
                                                        bool enabled, double now,
-                                                       std::vector<TextExpansionTrigger>* triggers)
+                                                       TextExpansionConflictIndex* liveAbbreviations)
 {
     std::optional<QString> stored;
     if (abbreviation) {
@@ -198,15 +198,15 @@ StoreResult<void> ClipStoreSQLite::setTextExpansionRow(db::Connection& connectio
 
     if (effectivelyEnabled) {
         if ((*row)->int64(1) == 0) return std::unexpected(StoreFailure::of(ClipStoreError::notSnippet));
-        std::vector<TextExpansionTrigger> read;
-        if (!triggers) {
+        bool conflicts = false;
+        if (liveAbbreviations) {
+            conflicts = liveAbbreviations->conflicts(*stored, id);
+        } else {
             auto others = enabledTriggers(connection);
             if (!others) return std::unexpected(others.error());
-            read = std::move(*others);
+            conflicts = TextExpansionConflict::conflicting(*stored, id, *others).has_value();
         }
-        const std::vector<TextExpansionTrigger>& known = triggers ? *triggers : read;
-        if (TextExpansionConflict::conflicting(*stored, id, known))
-            return std::unexpected(StoreFailure::of(ClipStoreError::duplicateSnippetAbbreviation));
+        if (conflicts) return std::unexpected(StoreFailure::of(ClipStoreError::duplicateSnippetAbbreviation));
     }
 
     auto status =
@@ -218,11 +218,8 @@ StoreResult<void> ClipStoreSQLite::setTextExpansionRow(db::Connection& connectio
     if (!status) return clipstore::databaseFailure(status.error());
     if (auto marked = clipstore::markSyncDirty(connection, {id}, SyncFieldGroup::metadata, now); !marked)
         return clipstore::databaseFailure(marked.error());
-    if (triggers) {
-        // The cached list stands for the rows: this clip's abbreviation replaces what it had.
-        std::erase_if(*triggers, [id](const TextExpansionTrigger& trigger) { return trigger.clipID == id; });
-        if (effectivelyEnabled) triggers->push_back({id, *stored});
-    }
+    // The index stands for the rows: this clip's abbreviation replaces what it had.
+    if (liveAbbreviations) liveAbbreviations->set(id, effectivelyEnabled ? stored : std::nullopt);
     return {};
 }
 

@@ -153,6 +153,13 @@ db::Migrator buildMigrator()
     // Derived from clip_item, so rebuilt whenever it is found missing or damaged: by the quick checks
     // after each run, or by the first search that reads the damage.
     migrator.registerMigration(QStringLiteral("v9_clip_search"), &ClipSearchIndex::rebuild);
+    // A new snippet goes after every snippet, soft-deleted ones included; without an index over all of
+    // them, finding the last order read the whole history for every snippet added.
+    migrator.registerMigration(QStringLiteral("v9_snippet_order_all"),
+                               migrationStatements({
+                                   "CREATE INDEX idx_clip_snippet_order_all ON clip_item(snippet_order) "
+                                   "WHERE is_snippet = 1",
+                               }));
     return migrator;
 }
 

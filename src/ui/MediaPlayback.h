@@ -21,7 +21,7 @@
 
 #include "core/Lifetime.h"
 #include "system/SecurityScopedFileAccess.h"
-#include "ui/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 
 #include <QObject>
 #include <QString>

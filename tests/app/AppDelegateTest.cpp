@@ -45,11 +45,38 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace tulvo::testing {
 
 namespace app_delegate_test {
+
+// Waits for an opened panel to come on screen: just after launch it waits for the history's first
+// page (at most PanelWindowController::kFirstPageWaitSeconds).
+bool comesOnScreen(PanelWindowController& window)
+{
+    if (window.isPanelVisible()) return true;
+    QSignalSpy shown(&window, &PanelWindowController::panelShown);
+    return shown.wait(10'000) && window.isPanelVisible();
+}
+
+// The rows the panel's list had when the first panel window was shown.
+class FirstShowWitness final : public QObject {
+public:
+    std::function<std::optional<std::size_t>()> rows;
+    std::optional<std::optional<std::size_t>> atFirstShow;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !atFirstShow && qobject_cast<PanelWindow*>(watched))
+            atFirstShow = rows ? rows() : std::nullopt;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 std::int64_t clipCount(const QString& dataFolder)
 {
@@ -639,7 +666,7 @@ TEST_F(AppDelegateTest, ThePanelModelsWindowRequestsReachThePanelWindow)
     EXPECT_EQ(requests.dialogParent(), nullptr);
 
     window->openPanel();
-    ASSERT_TRUE(window->isPanelVisible());
+    ASSERT_TRUE(app_delegate_test::comesOnScreen(*window));
     ASSERT_NE(requests.dialogParent(), nullptr);
     EXPECT_EQ(requests.dialogParent(), window->panel()->windowHandle());
 
@@ -687,6 +714,35 @@ TEST_F(AppDelegateTest, LaunchesStepByStepInItsOrderAndRecordsTheEnd)
     EXPECT_TRUE(launchLog().contains(u"[storage] migrate ok"_qs)) << launchLog().toStdString();
 }
 
+// The panel opened at launch comes on screen with the history's first page: its first frame lists
+// the clips rather than an empty list.
+TEST_F(AppDelegateTest, TheStartUpPanelIsFirstShownWithItsRows)
+{
+    {
+        auto history = CaptureServices::openHistory(dataFolder(), std::make_shared<SystemClock>());
+        ASSERT_TRUE(history.has_value()) << history.error().description().toStdString();
+        for (int number = 0; number < 12; ++number)
+            ASSERT_TRUE(history->store->ingest(app_delegate_test::textClip(number)));
+    }
+    store([](AppSettings& settings) { settings.showPanelAtStartup = true; });
+    app_delegate_test::FirstShowWitness witness;
+    ClipboardPanelViewModel* model = nullptr;
+    witness.rows = [&model]() -> std::optional<std::size_t> {
+        if (!model) return std::nullopt;
+        return model->items().size();
+    };
+    qApp->installEventFilter(&witness);
+    auto delegate = launch();
+    model = delegate->viewModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(delegate->panelWindow(), nullptr);
+    const bool shown = app_delegate_test::comesOnScreen(*delegate->panelWindow());
+    qApp->removeEventFilter(&witness);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(witness.atFirstShow.has_value());
+    EXPECT_EQ(*witness.atFirstShow, std::optional<std::size_t>(12));
+}
+
 TEST_F(AppDelegateTest, TheStartUpPanelOpensUnlessSwitchedOffOrInSafeMode)
 {
     struct Case {
@@ -712,7 +768,13 @@ TEST_F(AppDelegateTest, TheStartUpPanelOpensUnlessSwitchedOffOrInSafeMode)
 
         auto delegate = launch();
         ASSERT_NE(delegate->panelWindow(), nullptr);
-        EXPECT_EQ(delegate->panelWindow()->isPanelVisible(), c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(app_delegate_test::comesOnScreen(*delegate->panelWindow()));
+        } else {
+            // Neither shown nor waiting to be.
+            EXPECT_FALSE(delegate->panelWindow()->isPanelVisible());
+            EXPECT_FALSE(delegate->panelWindow()->panelIsOpening());
+        }
         const QStringList steps = launchSteps();
         EXPECT_EQ(steps.contains(u"openPanel"_qs), c.opens) << steps.join(u' ').toStdString();
         EXPECT_EQ(steps.contains(u"(safe mode)"_qs), c.safeModeLine) << steps.join(u' ').toStdString();
@@ -881,6 +943,7 @@ TEST_F(AppDelegateTest, TerminatingSavesThePanelAndStopsFollowingTheFrontApplica
     PanelWindowController* window = delegate->panelWindow();
     ASSERT_NE(window, nullptr);
     window->openPanel();
+    ASSERT_TRUE(app_delegate_test::comesOnScreen(*window));
     ASSERT_NE(window->panel(), nullptr);
     window->panel()->move(window->panel()->pos() + QPoint(37, 23));
     QCoreApplication::processEvents();

@@ -39,6 +39,7 @@
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -292,6 +293,14 @@ protected:
                 return condition();
             },
             20'000);
+    }
+
+    // Lets an opened panel come on screen: just after launch it waits for the history's first page.
+    bool comesOnScreen(PanelWindowController& window)
+    {
+        QSignalSpy shown(&window, &PanelWindowController::panelShown);
+        return window.isPanelVisible() ||
+               driveUntil([&] { return !shown.isEmpty() && window.isPanelVisible(); });
     }
 
     // Another application copies `text`; true when it reached the history.

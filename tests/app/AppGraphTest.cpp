@@ -141,7 +141,7 @@ TEST_F(AppGraphTest, TheOpenPanelShortcutFollowsTheSettingsAndTogglesThePanelOve
     // Pressed over the editor: the panel opens with the editor as the paste target.
     platform->applications->bringToFront(platform->editor.processID);
     ASSERT_TRUE(platform->hotKeys->press(openPanel));
-    EXPECT_TRUE(window->isPanelVisible());
+    EXPECT_TRUE(comesOnScreen(*window));
     EXPECT_EQ(delegate->capturedApp(), platform->editor);
 
     // Pressed again: the panel hides and hands the keyboard back to the editor.
@@ -215,7 +215,7 @@ TEST_F(AppGraphTest, TheTrayIconTogglesThePanel)
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(tray.onActivated);
     tray.onActivated();
-    EXPECT_TRUE(window->isPanelVisible());
+    EXPECT_TRUE(comesOnScreen(*window));
     tray.onActivated();
     ASSERT_TRUE(driveUntil([&] { return !window->isPanelVisible() && !window->panelIsHiding(); }));
 

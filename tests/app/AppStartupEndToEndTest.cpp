@@ -37,8 +37,9 @@ TEST_F(AppStartupEndToEndTest, LaunchingMapsNoneOfTheLibrariesLoadedOnFirstUse)
     ASSERT_TRUE(std::ranges::any_of(files, [](const QString& file) {
         return file.contains(u"libQt6Core"_qs);
     })) << "the maps were read";
-    const char* const loadedOnFirstUse[] = {"libtesseract", "liblept",    "libavformat", "libavcodec",
-                                            "libswscale",   "libpoppler", "libZXing",    "libtulvo-"};
+    const char* const loadedOnFirstUse[] = {"libtesseract",     "liblept",    "libavformat", "libavcodec",
+                                            "libswscale",       "libpoppler", "libZXing",    "libtulvo-",
+                                            "libQt6Multimedia", "libgst",     "libpulse"};
     for (const char* library : loadedOnFirstUse) {
         const auto mapped = std::ranges::find_if(
             files, [library](const QString& file) { return file.contains(QLatin1String(library)); });

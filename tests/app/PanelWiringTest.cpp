@@ -82,7 +82,7 @@ protected:
         ASSERT_TRUE(copyIsRecorded(u"second copied text"_qs));
         platform->applications->bringToFront(platform->editor.processID);
         window->openPanel();
-        ASSERT_TRUE(window->isPanelVisible());
+        ASSERT_TRUE(comesOnScreen(*window));
         ASSERT_TRUE(driveUntil([&] { return model->items().size() == 2; }));
     }
 

@@ -165,12 +165,42 @@ TEST(TextExpansionConflict, CollidingAbbreviationsOfOtherSnippets)
         {u"ad", 4, std::nullopt},
         {u"y", 1, std::nullopt},
         {u"xylophone", 1, trigger(5, u"x")},
+        {u"sig\u0301", 1, std::nullopt},               // a combining accent makes another character
+        {u"Cafe\u0301", 1, trigger(6, u"caf\u00e9s")}, // canonically equal to the precomposed form
+        {u"caf", 1, trigger(6, u"caf\u00e9s")},
+        {u"cafes", 1, std::nullopt},
     };
+    Triggers all = triggers;
+    all.push_back(trigger(6, u"caf\u00e9s"));
+    // The index answers as the plain comparison with every abbreviation.
+    const TextExpansionConflictIndex index(all);
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.abbreviation).toStdString());
-        EXPECT_EQ(TextExpansionConflict::conflicting(QString::fromUtf16(c.abbreviation), c.clipID, triggers),
-                  c.expected);
+        const QString abbreviation = QString::fromUtf16(c.abbreviation);
+        EXPECT_EQ(TextExpansionConflict::conflicting(abbreviation, c.clipID, all), c.expected);
+        EXPECT_EQ(index.conflicts(abbreviation, c.clipID), c.expected.has_value());
     }
+}
+
+TEST(TextExpansionConflict, TheIndexFollowsAbbreviationsSetAndRemoved)
+{
+    TextExpansionConflictIndex index(Triggers{trigger(1, u"sig"), trigger(2, u"addr")});
+    // A snippet's new abbreviation replaces its old one.
+    index.set(1, QStringLiteral("mail"));
+    EXPECT_FALSE(index.conflicts(u"signature", 3));
+    EXPECT_TRUE(index.conflicts(u"MAILS", 3));
+    EXPECT_FALSE(index.conflicts(u"mails", 1));
+    // Two snippets under one abbreviation (as rows may hold): either one conflicts for the other.
+    index.set(4, QStringLiteral("Mail"));
+    EXPECT_TRUE(index.conflicts(u"mail", 1));
+    EXPECT_TRUE(index.conflicts(u"mail", 4));
+    index.set(4, std::nullopt);
+    EXPECT_FALSE(index.conflicts(u"mail", 1));
+    index.set(2, std::nullopt);
+    EXPECT_FALSE(index.conflicts(u"ad", 3));
+    // An empty abbreviation is no abbreviation.
+    index.set(5, QString());
+    EXPECT_FALSE(index.conflicts(u"x", 3));
 }
 
 TEST(TextExpansionConflict, SanitizedRemovesEveryWhiteSpaceAndNewline)

@@ -4,8 +4,9 @@
 // platform's part by hand (the length becoming known, the clock ticking, a seek completing, the end
 // of the file).
 
-#include "ui/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -30,7 +31,8 @@ public:
     double length = std::numeric_limits<double>::quiet_NaN();
     double time = 0;
     double observedInterval = 0;
-    QObject* videoOutput = nullptr;
+    // Where the pictures go; empty: detached.
+    std::function<void(const QImage&)> frameReceiver;
     bool* destroyed = nullptr;
 
     ~FakeMediaPlayer() override
@@ -73,10 +75,10 @@ public:
         observedInterval = interval;
         m_tick = std::move(tick);
     }
-    void setVideoOutput(QObject* output) override
+    void setFrameReceiver(std::function<void(const QImage&)> receiver) override
     {
         calls << QStringLiteral("video");
-        videoOutput = output;
+        frameReceiver = std::move(receiver);
     }
 
     // The calls made since the last look, and forgets them.

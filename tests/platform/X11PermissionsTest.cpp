@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -124,6 +126,24 @@ TEST_F(X11PermissionsTest, KeystrokesScreenCaptureAndFilesAreGrantedWhereTheDesk
     while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
         ++unused;
     EXPECT_FALSE(X11Permissions(connectionTo(QStringLiteral(":%1").arg(unused))).canPostSyntheticInput());
+}
+
+// Microphones and cameras are what the device check finds, asked at each look; with no check there is
+// none (the multimedia module that looks for them is missing).
+TEST_F(X11PermissionsTest, CaptureDevicesAreThoseTheCheckFinds)
+{
+    std::vector<CaptureDeviceKind> asked;
+    X11Permissions permissions(connectionTo(session->display()), [&asked](CaptureDeviceKind kind) {
+        asked.push_back(kind);
+        return kind == CaptureDeviceKind::audio;
+    });
+    EXPECT_TRUE(permissions.isCaptureDeviceAuthorized(CaptureDeviceKind::audio));
+    EXPECT_FALSE(permissions.isCaptureDeviceAuthorized(CaptureDeviceKind::video));
+    EXPECT_EQ(asked, (std::vector{CaptureDeviceKind::audio, CaptureDeviceKind::video}));
+
+    X11Permissions withoutCheck(connectionTo(session->display()));
+    EXPECT_FALSE(withoutCheck.isCaptureDeviceAuthorized(CaptureDeviceKind::audio));
+    EXPECT_FALSE(withoutCheck.isCaptureDeviceAuthorized(CaptureDeviceKind::video));
 }
 
 TEST_F(X11PermissionsTest, NoPermissionHasASettingsPageToOpen)

@@ -12,9 +12,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
-#include <QVideoSink>
 
 #include <gtest/gtest.h>
 
@@ -97,12 +94,13 @@ protected:
     std::unique_ptr<VideoFilePreview> view;
 };
 
-TEST_F(VideoPreview, StartsPausedLoopingAndShowsThePictureInItsSink)
+TEST_F(VideoPreview, StartsPausedLoopingAndTakesThePlayersPictures)
 {
     VideoFilePreview& preview = make();
     ASSERT_EQ(players.size(), 1u);
     EXPECT_TRUE(lastPlayer().calls.contains(QStringLiteral("load file:///tmp/tulvo-test/clip.mp4 loops")));
-    EXPECT_EQ(lastPlayer().videoOutput, preview.videoOutput());
+    EXPECT_TRUE(lastPlayer().frameReceiver);
+    EXPECT_TRUE(preview.receivesFrames());
     EXPECT_FALSE(lastPlayer().running);
     EXPECT_TRUE(preview.showsPausedGlyph());
     ASSERT_NE(preview.transportBar(), nullptr);
@@ -183,14 +181,16 @@ TEST_F(VideoPreview, HidingPausesAndDetachesAndShowingAgainStartsAtTheBeginning)
     lastPlayer().tick(3);
     preview.hide();
     EXPECT_FALSE(lastPlayer().running);
-    EXPECT_EQ(lastPlayer().videoOutput, nullptr);
+    EXPECT_FALSE(lastPlayer().frameReceiver);
+    EXPECT_FALSE(preview.receivesFrames());
 
     preview.show();
     ASSERT_EQ(players.size(), 2u);
     EXPECT_TRUE(wasDestroyed(0));
     EXPECT_EQ(preview.playback()->progress(), 0);
     EXPECT_TRUE(preview.showsPausedGlyph());
-    EXPECT_EQ(lastPlayer().videoOutput, preview.videoOutput());
+    EXPECT_TRUE(lastPlayer().frameReceiver);
+    EXPECT_TRUE(preview.receivesFrames());
 }
 
 // A one-second video of one colour, made with the ffmpeg command.
@@ -245,16 +245,10 @@ TEST_F(VideoPreview, TheFirstFrameGivesWayToThePlayersAndBelongsToItsOwnFile)
     ASSERT_TRUE(isReddish(preview.shownPicture().pixelColor(10, 10)));
 
     // Once the player gives frames, they are what shows.
-    auto* sink = qobject_cast<QVideoSink*>(preview.videoOutput());
-    ASSERT_NE(sink, nullptr);
-    QVideoFrame frame(QVideoFrameFormat(QSize(16, 16), QVideoFrameFormat::Format_BGRX8888));
-    ASSERT_TRUE(frame.map(QVideoFrame::WriteOnly));
-    for (int y = 0; y < 16; ++y) {
-        auto* line = reinterpret_cast<quint32*>(frame.bits(0) + y * frame.bytesPerLine(0));
-        std::fill(line, line + 16, 0xFF0000FFu); // blue, as B G R X bytes on little-endian
-    }
-    frame.unmap();
-    sink->setVideoFrame(frame);
+    ASSERT_TRUE(lastPlayer().frameReceiver);
+    QImage frame(16, 16, QImage::Format_RGB32);
+    frame.fill(Qt::blue);
+    lastPlayer().frameReceiver(frame);
     const QColor shown = preview.shownPicture().pixelColor(8, 8);
     EXPECT_GT(shown.blue(), 200);
     EXPECT_LT(shown.red(), 60);

@@ -1,6 +1,7 @@
 #include "quicklook/QuickLookWindow.h"
 #include "quicklook/QuickLookController.h"
 
+#include "fakes/FakeMediaPlayer.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/WidgetTestApplication.h"
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -146,6 +148,52 @@ TEST_F(QuickLookWindowTest, ShowsEachKindOfContent)
         EXPECT_EQ(window->currentPreview(), nullptr);
     }
     EXPECT_TRUE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Audio and video play through a player of the window's maker; without one (the multimedia module is
+// missing) they are shown as other files are.
+TEST_F(QuickLookWindowTest, MediaPlaysThroughAPlayerWhenThereIsOne)
+{
+    const QString path = root.filePath(u"take.wav"_qs);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("RIFF\x24\x00\x00\x00WAVEfmt ", 16));
+    file.close();
+
+    toggle(QuickLookPayload::files({QUrl::fromLocalFile(path)}));
+    ASSERT_TRUE(window->currentKind().has_value());
+    EXPECT_EQ(*window->currentKind(), QuickLookPreviewKind::file);
+    toggle(QuickLookPayload::none());
+
+    FakeMediaPlayer* player = nullptr;
+    bool destroyed = false;
+    window = std::make_unique<QuickLookWindow>(*fileAccess, *texts, [&]() -> std::unique_ptr<MediaPlayer> {
+        auto made = std::make_unique<FakeMediaPlayer>();
+        player = made.get();
+        player->destroyed = &destroyed;
+        return made;
+    });
+    window->setPresenter(presenter);
+    toggle(QuickLookPayload::files({QUrl::fromLocalFile(path)}));
+    ASSERT_TRUE(window->currentKind().has_value());
+    EXPECT_EQ(*window->currentKind(), QuickLookPreviewKind::media);
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->calls.contains(u"load %1 once"_qs.arg(QUrl::fromLocalFile(path).toString())));
+    EXPECT_TRUE(player->frameReceiver);
+    auto* button = window->currentPreview()->findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    const QString play = button->text();
+    button->click();
+    EXPECT_TRUE(player->running);
+    EXPECT_NE(button->text(), play);
+    // At its end the button plays it again.
+    player->reachEnd();
+    EXPECT_EQ(button->text(), play);
+    button->click();
+    EXPECT_TRUE(player->running);
+
+    toggle(QuickLookPayload::none());
+    EXPECT_TRUE(destroyed);
 }
 
 TEST_F(QuickLookWindowTest, WhatIsNoRegularFileIsShownByItsIconWhateverItsName)

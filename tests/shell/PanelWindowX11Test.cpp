@@ -135,8 +135,9 @@ protected:
         makeModel();
     }
 
-    // The view model over the store, with the features in `features`.
-    void makeModel()
+    // The view model over the store, with the features in `features`; `settle`: once the store has
+    // answered its first requests (otherwise they wait in the executor, as just after launch).
+    void makeModel(bool settle = true)
     {
         PanelServices services;
         services.store = store;
@@ -146,7 +147,7 @@ protected:
         services.executor = executor;
         services.memoryPressure = memoryPressure;
         model = std::make_unique<ClipboardPanelViewModel>(std::move(services), requests.requests(features));
-        pump();
+        if (settle) pump();
     }
 
     void TearDown() override
@@ -781,6 +782,94 @@ TEST_F(PanelWindowX11Test, AnOpenRowMenuTakesTheKeys)
     pressKey(QStringLiteral("Down"));
     ASSERT_TRUE(eventually([&] { return model->state().selection.selection.selectedID != afterMenu; }));
     EXPECT_TRUE(controller->isPanelVisible());
+}
+
+// The rows the list listed when the first event of a type reached the object it watches.
+class RowsWitness final : public QObject {
+public:
+    RowsWitness(const ClipboardPanelViewModel& model, QEvent::Type type) : m_model(model), m_type(type) {}
+    std::optional<std::size_t> rows;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == m_type && !rows) rows = m_model.items().size();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const ClipboardPanelViewModel& m_model;
+    QEvent::Type m_type;
+};
+
+// Opened just after launch, before the store has listed the history, the panel waits for the first
+// page and comes on screen with it: its first frame has the rows.
+TEST_F(PanelWindowX11Test, TheFirstFrameHasTheRowsAlsoJustAfterLaunch)
+{
+    store->addTextClips(1, 30);
+    makeModel(false);
+    ASSERT_FALSE(model->isListLoaded());
+    // The panel's content is watched from the moment it is made.
+    RowsWitness atShow(*model, QEvent::Show);
+    RowsWitness atFirstPaint(*model, QEvent::Paint);
+    QPointer<ClipboardPanelView> root;
+    makeController([&](ClipboardPanelViewModel& viewModel) {
+        auto view = std::make_unique<ClipboardPanelView>(viewModel);
+        view->installEventFilter(&atShow);
+        view->listPane()->viewport()->installEventFilter(&atFirstPaint);
+        root = view.get();
+        return view;
+    });
+    controller->openPanel();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(controller->panelIsOpening());
+    EXPECT_FALSE(controller->isPanelVisible());
+
+    ASSERT_TRUE(eventually([&] { return atFirstPaint.rows.has_value(); }));
+    EXPECT_EQ(atShow.rows, std::optional<std::size_t>(30));
+    EXPECT_EQ(atFirstPaint.rows, std::optional<std::size_t>(30));
+    EXPECT_TRUE(controller->isPanelVisible());
+    EXPECT_FALSE(controller->panelIsOpening());
+    ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
+    ASSERT_TRUE(root);
+    root->removeEventFilter(&atShow);
+    root->listPane()->viewport()->removeEventFilter(&atFirstPaint);
+}
+
+// A store that does not answer holds the panel back only so long; the hotkey pressed again meanwhile
+// leaves it closed.
+TEST_F(PanelWindowX11Test, APanelWaitingForTheHistoryComesAfterTheLimitOrNotAtAllWhenToggledAgain)
+{
+    store->addTextClips(1, 3);
+    // The store's answers go to a queue of the model's own that the test never runs.
+    auto modelClock = std::make_shared<ManualClock>();
+    PanelServices services;
+    services.store = store;
+    services.settings = settingsService.get();
+    services.clock = modelClock;
+    services.mainQueue = std::make_shared<ManualMainQueue>(modelClock);
+    services.executor = executor;
+    model = std::make_unique<ClipboardPanelViewModel>(std::move(services), requests.requests(features));
+    makeController();
+    controller->togglePanel();
+    ASSERT_TRUE(controller->panelIsOpening());
+    controller->togglePanel();
+    EXPECT_FALSE(controller->panelIsOpening());
+    clock->advance(PanelWindowController::kFirstPageWaitSeconds);
+    mainQueue->runPending();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller->isPanelVisible());
+
+    controller->togglePanel();
+    ASSERT_TRUE(controller->panelIsOpening());
+    clock->advance(PanelWindowController::kFirstPageWaitSeconds / 2);
+    mainQueue->runPending();
+    EXPECT_FALSE(controller->isPanelVisible());
+    clock->advance(PanelWindowController::kFirstPageWaitSeconds / 2);
+    mainQueue->runPending();
+    EXPECT_TRUE(controller->isPanelVisible());
+    EXPECT_FALSE(controller->panelIsOpening());
+    EXPECT_TRUE(model->items().empty());
 }
 
 // Counts the events of one type that reach an object: the sentinel that the server's event arrived.

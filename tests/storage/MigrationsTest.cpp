@@ -22,8 +22,11 @@ namespace {
 using testing::DiagnosticLines;
 
 const QStringList kAllMigrations{
-    "v1_initial",         "v2_sync",          "v3_sync_assets",     "v4_ckrecord_metadata", "v5_asset_bytes",
-    "v6_manual_category", "v7_file_bookmark", "v8_snippet_folders", "v9_clip_search",
+    "v1_initial",       "v2_sync",
+    "v3_sync_assets",   "v4_ckrecord_metadata",
+    "v5_asset_bytes",   "v6_manual_category",
+    "v7_file_bookmark", "v8_snippet_folders",
+    "v9_clip_search",   "v9_snippet_order_all",
 };
 
 class MigrationsTest : public ::testing::Test {
@@ -188,12 +191,12 @@ TEST_F(MigrationsTest, BuildsTheSchemaColumnByColumn)
                      "clip_search_data", "clip_search_docsize", "clip_search_idx", "file_bookmark",
                      "schema_migrations", "snippet_folder", "sync_ckrecord", "sync_meta",
                      "sync_pending_delete"}));
-    EXPECT_EQ(
-        texts("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx%' ORDER BY name"),
-        (QStringList{"idx_clip_asset_pending", "idx_clip_created", "idx_clip_hash", "idx_clip_kind",
-                     "idx_clip_manual_category", "idx_clip_ocr", "idx_clip_recent",
-                     "idx_clip_snippet_abbreviation", "idx_clip_snippet_folder", "idx_clip_snippet_order",
-                     "idx_clip_source", "idx_clip_sync_dirty", "idx_clip_sync_uuid", "idx_rep_item"}));
+    EXPECT_EQ(texts("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'idx%' ORDER BY name"),
+              (QStringList{"idx_clip_asset_pending", "idx_clip_created", "idx_clip_hash", "idx_clip_kind",
+                           "idx_clip_manual_category", "idx_clip_ocr", "idx_clip_recent",
+                           "idx_clip_snippet_abbreviation", "idx_clip_snippet_folder",
+                           "idx_clip_snippet_order", "idx_clip_snippet_order_all", "idx_clip_source",
+                           "idx_clip_sync_dirty", "idx_clip_sync_uuid", "idx_rep_item"}));
     // The only triggers keep the search index in step with clip_item.
     EXPECT_EQ(texts("SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view') ORDER BY name"),
               (QStringList{"clip_search_delete", "clip_search_insert", "clip_search_update"}));

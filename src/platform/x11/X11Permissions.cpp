@@ -3,10 +3,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XcbSupport.h"
 
-#include <QAudioDevice>
-#include <QCameraDevice>
 #include <QDBusMessage>
-#include <QMediaDevices>
 
 #include <xcb/xtest.h>
 
@@ -14,7 +11,10 @@
 
 namespace tulvo {
 
-X11Permissions::X11Permissions(std::shared_ptr<X11Connection> display) : m_display(std::move(display)) {}
+X11Permissions::X11Permissions(std::shared_ptr<X11Connection> display, CaptureDeviceCheck captureDevices)
+    : m_display(std::move(display)), m_captureDevices(std::move(captureDevices))
+{
+}
 
 X11Permissions::X11Permissions(std::shared_ptr<X11Connection> display, QDBusConnection sessionBus)
     : m_display(std::move(display)), m_sessionBus(std::move(sessionBus))
@@ -47,11 +47,7 @@ bool X11Permissions::hasScreenCaptureAccess()
 
 bool X11Permissions::isCaptureDeviceAuthorized(CaptureDeviceKind kind)
 {
-    switch (kind) {
-    case CaptureDeviceKind::audio: return !QMediaDevices::audioInputs().isEmpty();
-    case CaptureDeviceKind::video: return !QMediaDevices::videoInputs().isEmpty();
-    }
-    return false;
+    return m_captureDevices && m_captureDevices(kind);
 }
 
 bool X11Permissions::hasFullDiskAccess()

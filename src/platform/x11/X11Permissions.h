@@ -5,7 +5,8 @@
 //   - posting keystrokes: the X server offers the XTEST extension;
 //   - reading other applications' elements: the accessibility (AT-SPI) bus answers its address on
 //     the session bus;
-//   - microphone and camera: a device of the kind exists;
+//   - microphone and camera: a device of the kind exists, as the given check finds (the application
+//     asks the multimedia module, loaded by the first look); without a check there is none;
 //   - screen capture: always (any X client may read the screen);
 //   - full disk access: always (no folder of the user is closed to the user's own programs).
 // The desktop shows no prompts, and none of its settings pages stands for one of these permissions,
@@ -15,6 +16,7 @@
 
 #include <QDBusConnection>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,8 +26,13 @@ class X11Connection;
 
 class X11Permissions final : public SystemPermissionPlatform {
 public:
-    // Asks the X server of `display` (none: there is no display) and the session bus.
-    explicit X11Permissions(std::shared_ptr<X11Connection> display = {});
+    // Whether a device of a kind is there.
+    using CaptureDeviceCheck = std::function<bool(CaptureDeviceKind)>;
+
+    // Asks the X server of `display` (none: there is no display), the session bus and
+    // `captureDevices`.
+    explicit X11Permissions(std::shared_ptr<X11Connection> display = {},
+                            CaptureDeviceCheck captureDevices = {});
     // The same on another bus in place of the session bus.
     X11Permissions(std::shared_ptr<X11Connection> display, QDBusConnection sessionBus);
 
@@ -49,6 +56,7 @@ public:
 private:
     std::shared_ptr<X11Connection> m_display;
     std::optional<QDBusConnection> m_sessionBus;
+    CaptureDeviceCheck m_captureDevices;
 };
 
 } // namespace tulvo

@@ -1,6 +1,7 @@
 #pragma once
 
-// The application's MediaPlayer: Qt Multimedia (GStreamer underneath) with its own audio output.
+// The multimedia module's MediaPlayer: Qt Multimedia (GStreamer underneath) with its own audio
+// output and a video sink whose frames it hands on as images.
 // A file that does not loop stays loaded after its end, so a seek to the start and play() play it
 // again. Seeks are handed to the backend at once, which carries them out exactly; their completion
 // is reported through the main queue, after the current event. The position is read 30 times a second while
@@ -13,7 +14,7 @@
 // play. Playing and seeking asked for before the file is open take effect once it is.
 
 #include "core/RegularFile.h"
-#include "ui/MediaPlayer.h"
+#include "media/MediaPlayer.h"
 
 #include <functional>
 #include <memory>
@@ -46,7 +47,7 @@ public:
     double currentTime() const override;
     void seek(double seconds, std::function<void()> completion) override;
     void setPeriodicTimeObserver(double interval, std::function<void()> tick) override;
-    void setVideoOutput(QObject* output) override;
+    void setFrameReceiver(std::function<void(const QImage&)> receiver) override;
 
 private:
     struct Private;

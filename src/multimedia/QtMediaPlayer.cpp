@@ -1,4 +1,4 @@
-#include "ui/QtMediaPlayer.h"
+#include "multimedia/QtMediaPlayer.h"
 
 #include "core/BackgroundExecutor.h"
 #include "core/Lifetime.h"
@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QMediaPlayer>
 #include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 #include <cmath>
 #include <cstdint>
@@ -23,6 +25,9 @@ struct QtMediaPlayer::Private {
     QObject context;
     QMediaPlayer player;
     QAudioOutput audio;
+    // The pictures, handed on as images while a receiver is set.
+    QVideoSink sink;
+    std::function<void(const QImage&)> frameReceiver;
     // Frame ticks for the transport bar's progress while playing, not a wait: a QTimer.
     QTimer ticker;
     std::function<void()> onEnd;
@@ -63,6 +68,9 @@ QtMediaPlayer::QtMediaPlayer(std::shared_ptr<MainQueue> mainQueue,
     d->executor = std::move(executor);
     d->openFile = openFile ? std::move(openFile) : FileOpener(RegularFile::open);
     d->player.setAudioOutput(&d->audio);
+    QObject::connect(&d->sink, &QVideoSink::videoFrameChanged, &d->context, [this](const QVideoFrame& frame) {
+        if (d->frameReceiver) d->frameReceiver(frame.isValid() ? frame.toImage() : QImage());
+    });
     d->ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&d->ticker, &QTimer::timeout, &d->context, [this] { d->tickIfObserved(); });
     QObject::connect(&d->player, &QMediaPlayer::playbackStateChanged, &d->context, [this] {
@@ -86,7 +94,9 @@ QtMediaPlayer::~QtMediaPlayer()
 {
     // Nothing reaches the callbacks while the player winds down.
     QObject::disconnect(&d->player, nullptr, &d->context, nullptr);
+    QObject::disconnect(&d->sink, nullptr, &d->context, nullptr);
     d->player.stop();
+    d->player.setVideoOutput(nullptr);
     // The backend lets go of the opened file before it is closed.
     d->player.setSource(QUrl());
 }
@@ -180,9 +190,11 @@ void QtMediaPlayer::setPeriodicTimeObserver(double interval, std::function<void(
     d->updateTicker();
 }
 
-void QtMediaPlayer::setVideoOutput(QObject* output)
+void QtMediaPlayer::setFrameReceiver(std::function<void(const QImage&)> receiver)
 {
-    d->player.setVideoOutput(output);
+    d->frameReceiver = std::move(receiver);
+    // Without a receiver the backend makes no pictures at all.
+    d->player.setVideoOutput(d->frameReceiver ? &d->sink : nullptr);
 }
 
 } // namespace tulvo

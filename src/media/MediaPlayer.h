@@ -3,7 +3,7 @@
 // The platform player behind a MediaPlayback: one file, played, paused, muted and sought. The
 // controller keeps its rules (when the player runs, how scrubbing turns into seeks, how the position
 // becomes a fraction) above this seam, so that they run against a scripted player in tests; the
-// application hands it a QtMediaPlayer.
+// application's players come from the multimedia module (multimedia/LoadedMultimedia.h).
 //
 // Main thread only. Every callback is delivered on the main thread, never from inside the call that
 // registered it.
@@ -12,7 +12,7 @@
 
 #include <functional>
 
-class QObject;
+class QImage;
 
 namespace tulvo {
 
@@ -42,8 +42,9 @@ public:
     // seek, the length becoming known). An empty `tick` stops the calls.
     virtual void setPeriodicTimeObserver(double interval, std::function<void()> tick) = 0;
 
-    // Shows the picture of a video file in `output` (a QVideoWidget or a QVideoSink); null detaches.
-    virtual void setVideoOutput(QObject* output) = 0;
+    // Hands each picture of a video file to `receiver` as it is shown (a null image when there is
+    // none); an empty receiver detaches the picture.
+    virtual void setFrameReceiver(std::function<void(const QImage&)> receiver) = 0;
 
 protected:
     MediaPlayer() = default;

@@ -2,7 +2,7 @@
 #include "core/QtMainQueue.h"
 #include "core/RegularFile.h"
 #include "core/ThreadPoolExecutor.h"
-#include "ui/QtMediaPlayer.h"
+#include "multimedia/QtMediaPlayer.h"
 
 #include "fakes/TemporaryHome.h"
 #include "fakes/WidgetTestApplication.h"
