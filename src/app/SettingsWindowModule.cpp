@@ -7,10 +7,10 @@
 #include "app/PlatformServices.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "localization/Localization.h"
+#include "panel/ClipboardPanelViewModel.h"
 #include "platform/InstalledApplications.h"
 #include "platform/x11/KeyCodeTable.h"
 #include "settings/ExcludedApplications.h"
-#include "panel/ClipboardPanelViewModel.h"
 #include "settingswindow/CategoriesTab.h"
 #include "settingswindow/CleanupHoverPreview.h"
 #include "settingswindow/HistoryCleanupSheet.h"
@@ -18,8 +18,8 @@
 #include "settingswindow/HistoryImportSheet.h"
 #include "settingswindow/RuleEditor.h"
 #include "settingswindow/SettingsNavigator.h"
-#include "sync/OwnerAuthentication.h"
 #include "settingswindow/SettingsWindowController.h"
+#include "sync/OwnerAuthentication.h"
 
 #include <QCursor>
 #include <QDesktopServices>
@@ -88,23 +88,23 @@ ClipboardSettingsServices SettingsWindowModule::clipboardServices()
     const std::shared_ptr<InstalledApplications> installed = services.platform->installedApplications();
     const LocalizationManager& texts = *services.localization;
     ClipboardSettingsServices clipboard;
-    clipboard.pickApplication = [installed, &texts](QWidget* parent,
-                                                    std::function<void(std::optional<BlockedAppEntry>)> done) {
-        BlockedAppPicker::pickApplication(*installed, texts, parent, std::move(done));
-    };
+    clipboard.pickApplication =
+        [installed, &texts](QWidget* parent, std::function<void(std::optional<BlockedAppEntry>)> done) {
+            BlockedAppPicker::pickApplication(*installed, texts, parent, std::move(done));
+        };
     clipboard.frontmostApp = m_deps.frontmostApp;
     clipboard.appIcons = m_deps.panel ? m_deps.panel->appIcons() : nullptr;
     ClipboardPanelViewModel* model = m_deps.panel ? m_deps.panel->viewModel() : nullptr;
     if (!model) return clipboard;
 
-    CategoryRuleEditorFactory ruleEditor = [installed, &texts, frontmost = m_deps.frontmostApp,
-                                            icons = clipboard.appIcons](
-                                               QWidget* parent, const CategoryRule& initial,
-                                               std::optional<CategoryRule> defaultRule,
-                                               std::function<void(const CategoryRule&)> onEdited) {
-        return new RuleEditor(RuleEditorDeps{texts, installed.get(), frontmost, icons, std::move(defaultRule)},
-                              initial, std::move(onEdited), parent);
-    };
+    CategoryRuleEditorFactory ruleEditor =
+        [installed, &texts, frontmost = m_deps.frontmostApp, icons = clipboard.appIcons](
+            QWidget* parent, const CategoryRule& initial, std::optional<CategoryRule> defaultRule,
+            std::function<void(const CategoryRule&)> onEdited) {
+            return new RuleEditor(
+                RuleEditorDeps{texts, installed.get(), frontmost, icons, std::move(defaultRule)}, initial,
+                std::move(onEdited), parent);
+        };
     clipboard.subPages.categories = [model, &texts, mainQueue = services.mainQueue,
                                      ruleEditor](QWidget* parent) -> QWidget* {
         return new CategoriesTab(CategoriesTabDeps{*model, texts, mainQueue, ruleEditor}, parent);
@@ -114,18 +114,25 @@ ClipboardSettingsServices SettingsWindowModule::clipboardServices()
     clipboard.openCleanup = [model, &texts, preview = m_cleanupPreview.get()](QWidget* parent) {
         openSheet(new HistoryCleanupSheet(HistoryCleanupDeps{*model, texts, *preview}, parent->window()));
     };
-    m_ownerAuthentication = std::make_shared<PolkitOwnerAuthentication>();
+    m_ownerAuthentication = std::make_shared<PolkitOwnerAuthentication>(
+        QString::fromLatin1(PolkitOwnerAuthentication::kExportHistoryAction));
     clipboard.openExport = [this, model, &texts](QWidget* parent) {
-        HistoryExportSheetDeps deps{.texts = texts, .settings = m_deps.settings};
-        deps.authenticateOwner = [owner = m_ownerAuthentication](const QString& reason,
-                                                                 std::function<void(bool)> done) {
-            owner->authenticate(reason, std::move(done));
+        HistoryExportSheetDeps deps{
+            .texts = texts,
+            .settings = m_deps.settings,
+            .authenticateOwner =
+                [owner = m_ownerAuthentication](const QString& reason, std::function<void(bool)> done) {
+                    owner->authenticate(reason, std::move(done));
+                },
+            .chooseDestination = {},
+            .runExport = {},
+            .cancelExport = {},
         };
         deps.useArchiveRuns(model->archiveRuns());
         openSheet(new HistoryExportSheet(std::move(deps), parent->window()));
     };
     clipboard.openImport = [model, &texts](QWidget* parent) {
-        HistoryImportSheetDeps deps{.texts = texts};
+        HistoryImportSheetDeps deps{.texts = texts, .chooseArchive = {}, .runImport = {}};
         deps.useArchiveRuns(model->archiveRuns());
         openSheet(new HistoryImportSheet(std::move(deps), parent->window()));
     };

@@ -39,9 +39,11 @@ void SyncModule::start()
         };
     }
     const AppServices& services = m_deps.services;
-    m_wiring = std::make_unique<SyncWiring>(
-        m_deps.engine, *m_status, std::make_shared<PolkitOwnerAuthentication>(), m_deps.defaults,
-        services.clock, services.mainQueue, *services.localization, std::move(access));
+    m_wiring = std::make_unique<SyncWiring>(m_deps.engine, *m_status,
+                                            std::make_shared<PolkitOwnerAuthentication>(QString::fromLatin1(
+                                                PolkitOwnerAuthentication::kEraseCloudDataAction)),
+                                            m_deps.defaults, services.clock, services.mainQueue,
+                                            *services.localization, std::move(access));
     if (panel) panel->attachSync(this);
     m_wiring->reevaluate();
 }

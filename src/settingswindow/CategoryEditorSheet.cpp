@@ -299,9 +299,9 @@ void CategoryEditorSheet::buildRuleSection()
     case category_draft::RuleSection::ruleEditor: {
         if (!m_deps.makeRuleEditor) return;
         const std::optional<FilterCategory> builtin = FilterCategory::builtinDefault(m_draft.id);
-        m_ruleSection = m_deps.makeRuleEditor(
-            parent, m_draft.rule, builtin ? std::optional(builtin->rule) : std::nullopt,
-            m_lifetime.bind([this](const CategoryRule& rule) { setRule(rule); }));
+        m_ruleSection =
+            m_deps.makeRuleEditor(parent, m_draft.rule, builtin ? std::optional(builtin->rule) : std::nullopt,
+                                  m_lifetime.bind([this](const CategoryRule& rule) { setRule(rule); }));
         break;
     }
     }

@@ -41,9 +41,9 @@ using CategoryStatsProvider =
     std::function<void(const CategoryRule& rule, std::function<void(std::optional<ClipStoreStats>)> answer)>;
 // Makes the editor of a smart category's rule; it reports every edit with the whole new rule. A
 // built-in category passes its default rule, which the editor offers to go back to.
-using CategoryRuleEditorFactory =
-    std::function<QWidget*(QWidget* parent, const CategoryRule& initial, std::optional<CategoryRule> defaultRule,
-                           std::function<void(const CategoryRule&)> onEdited)>;
+using CategoryRuleEditorFactory = std::function<QWidget*(QWidget* parent, const CategoryRule& initial,
+                                                         std::optional<CategoryRule> defaultRule,
+                                                         std::function<void(const CategoryRule&)> onEdited)>;
 
 struct CategoryEditorSheetDeps {
     const Localizer& texts;

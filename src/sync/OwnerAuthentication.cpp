@@ -31,8 +31,8 @@ void runProcess(const QString& program, const QStringList& arguments,
 
 } // namespace
 
-PolkitOwnerAuthentication::PolkitOwnerAuthentication(Runner runner)
-    : m_runner(runner ? std::move(runner) : Runner(runProcess))
+PolkitOwnerAuthentication::PolkitOwnerAuthentication(QString actionID, Runner runner)
+    : m_actionID(std::move(actionID)), m_runner(runner ? std::move(runner) : Runner(runProcess))
 {
 }
 
@@ -41,9 +41,9 @@ void PolkitOwnerAuthentication::authenticate(const QString& reason, std::functio
     // The reason is shown by the action's own message; polkit agents do not take free text from
     // the asking program.
     Q_UNUSED(reason);
-    const QStringList arguments{
-        QStringLiteral("--action-id"), QString::fromLatin1(kActionID), QStringLiteral("--process"),
-        QString::number(QCoreApplication::applicationPid()), QStringLiteral("--allow-user-interaction")};
+    const QStringList arguments{QStringLiteral("--action-id"), m_actionID, QStringLiteral("--process"),
+                                QString::number(QCoreApplication::applicationPid()),
+                                QStringLiteral("--allow-user-interaction")};
     m_runner(QStringLiteral("pkcheck"), arguments,
              [done = std::move(done)](std::optional<int> exitCode) { done(authorized(exitCode)); });
 }

@@ -314,6 +314,7 @@ TEST_F(SyncWiringTest, ErasingIsRefusedUnlessTheOwnerConfirms)
         SCOPED_TRACE(c.name);
         QStringList asked;
         auto polkit = std::make_shared<PolkitOwnerAuthentication>(
+            QString::fromLatin1(PolkitOwnerAuthentication::kEraseCloudDataAction),
             [&](const QString& program, const QStringList& arguments, auto done) {
                 asked = QStringList{program} + arguments;
                 done(c.exitCode);
@@ -341,7 +342,8 @@ TEST(PolkitOwnerAuthentication, AnActionThatCannotBeEvaluatedRefuses)
     static char name[] = "tulvo_sync_tests";
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) static QCoreApplication app(argc, argv);
-    PolkitOwnerAuthentication authentication;
+    PolkitOwnerAuthentication authentication(
+        QString::fromLatin1(PolkitOwnerAuthentication::kExportHistoryAction));
     std::optional<bool> answer;
     QEventLoop loop;
     authentication.authenticate(u"erase"_qs, [&](bool allowed) {
