@@ -317,6 +317,8 @@ protected:
         m_column.folderDragEnded();
     }
 
+    // The column as a whole takes every drag of its types, so the moves keep coming; each entry
+    // decides as the pointer comes onto it (Qt follows an enter with a move at the same place).
     void dragEnterEvent(QDragEnterEvent* event) override
     {
         const QMimeData* data = event->mimeData();
@@ -327,9 +329,7 @@ protected:
         }
         m_hover.reset();
         m_hoverTaken = false;
-        event->accept();
-        hover(event->position().toPoint(), *data);
-        if (!m_hoverTaken) event->ignore();
+        event->acceptProposedAction();
     }
 
     void dragMoveEvent(QDragMoveEvent* event) override

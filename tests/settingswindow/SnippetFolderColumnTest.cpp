@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
@@ -160,6 +161,62 @@ TEST_F(SnippetFolderColumnTest, SnippetDropsFileIntoFoldersOrOutOfThemAndNeverOn
     EXPECT_TRUE(column->dropped(SnippetFolderFilter::folder(mail), *drag(three)));
     settle();
     EXPECT_EQ(store->callCount(Operation::setSnippetFolder), moves + 1);
+}
+
+TEST_F(SnippetFolderColumnTest, TheEntryUnderThePointerDecidesAsTheDragMovesAndTakesTheDrop)
+{
+    const QString mail = addFolder(QStringLiteral("Mail"));
+    const ClipID one = addSnippet(QStringLiteral("one"));
+    startObserving();
+    auto owner = makeColumn();
+    owner->show();
+    QCoreApplication::processEvents();
+    QWidget* viewport = column->entries()->viewport();
+    const auto at = [this](int row) {
+        return column->entries()->visualRect(column->entryModel()->index(row)).center();
+    };
+    const std::unique_ptr<QMimeData> data = snippetDrag(QByteArray::number(one));
+
+    // Coming in over All, which takes nothing: the column still follows the drag.
+    QDragEnterEvent enter(at(0), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDragMoveEvent overAll(at(0), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &overAll);
+    EXPECT_FALSE(overAll.isAccepted());
+    EXPECT_EQ(column->dropTarget(), std::nullopt);
+
+    QDragMoveEvent overUngrouped(at(1), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &overUngrouped);
+    EXPECT_TRUE(overUngrouped.isAccepted());
+    EXPECT_EQ(column->dropTarget(), SnippetFolderFilter::ungrouped());
+    QDragMoveEvent overMail(at(2), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &overMail);
+    EXPECT_EQ(column->dropTarget(), SnippetFolderFilter::folder(mail));
+
+    QDropEvent drop(QPointF(at(2)), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(column->dropTarget(), std::nullopt);
+    settle();
+    EXPECT_EQ(storedFolder(one), mail);
+
+    // A drag that leaves the column takes its highlight along.
+    QDragEnterEvent again(at(1), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &again);
+    QDragMoveEvent overUngroupedAgain(at(1), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &overUngroupedAgain);
+    EXPECT_EQ(column->dropTarget(), SnippetFolderFilter::ungrouped());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(viewport, &leave);
+    EXPECT_EQ(column->dropTarget(), std::nullopt);
+
+    // Other data is not the column's at all.
+    QMimeData text;
+    text.setText(QStringLiteral("17"));
+    QDragEnterEvent foreign(at(2), Qt::MoveAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &foreign);
+    EXPECT_FALSE(foreign.isAccepted());
 }
 
 TEST_F(SnippetFolderColumnTest, AnUnreadableDragIsRefusedWithoutAHighlight)

@@ -504,7 +504,7 @@ namespace tulvo::panel_testing {
 TEST_F(SnippetsTabTest, IsDrawnInTheLightAndTheDarkLook)
 {
     const QString mail = addFolder(QStringLiteral("Mail"));
-    addFolder(QStringLiteral("Code"));
+    const QString code = addFolder(QStringLiteral("Code"));
     const char* texts[] = {"Best regards,\nAda",
                            "https://example.org/a/very/long/address/that/does/not/fit",
                            "#FF8800",
@@ -553,7 +553,7 @@ TEST_F(SnippetsTabTest, IsDrawnInTheLightAndTheDarkLook)
             tab->list()->viewport()->mapTo(tab.get(), QPoint(tab->list()->viewport()->width() - 4, 200));
         EXPECT_NE(image.pixelColor(inList), page);
 
-        tab->setFilter(SnippetFolderFilter::ungrouped());
+        tab->setFilter(SnippetFolderFilter::folder(code));
         tab->folderColumn()->startRename(mail);
         QCoreApplication::processEvents();
         const QImage slice = tab->grab().toImage();
