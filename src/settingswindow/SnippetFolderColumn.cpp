@@ -374,8 +374,13 @@ protected:
 
     void contextMenuEvent(QContextMenuEvent* event) override
     {
-        const QString folderID = indexAt(event->pos()).data(SnippetFolderEntryModel::folderIDRole).toString();
-        if (!folderID.isEmpty()) m_column.showFolderMenu(folderID, event->globalPos());
+        // From the keyboard: the current entry, its menu at the entry.
+        const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+        const QModelIndex index = keyboard ? currentIndex() : indexAt(event->pos());
+        const QString folderID = index.data(SnippetFolderEntryModel::folderIDRole).toString();
+        if (folderID.isEmpty()) return;
+        m_column.showFolderMenu(folderID, keyboard ? viewport()->mapToGlobal(visualRect(index).bottomLeft())
+                                                   : event->globalPos());
     }
 
 private:

@@ -433,10 +433,12 @@ protected:
 
     void contextMenuEvent(QContextMenuEvent* event) override
     {
-        QModelIndex under = indexAt(event->pos());
-        // From the keyboard: the current row.
-        if (event->reason() == QContextMenuEvent::Keyboard) under = currentIndex();
-        if (auto menu = m_tab.rowMenu(menuIDs(under))) menu->exec(event->globalPos());
+        // From the keyboard: the current row, its menu at the row.
+        const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+        const QModelIndex under = keyboard ? currentIndex() : indexAt(event->pos());
+        if (auto menu = m_tab.rowMenu(menuIDs(under)))
+            menu->exec(keyboard ? viewport()->mapToGlobal(visualRect(under).bottomLeft())
+                                : event->globalPos());
     }
 
     bool viewportEvent(QEvent* event) override
@@ -692,7 +694,6 @@ SnippetsTab::SnippetsTab(SnippetsTabDeps deps, QWidget* parent) : QWidget(parent
     });
     connect(&model, &ClipboardPanelViewModel::toastChanged, this, [this] { refreshToast(); });
 
-    setTabOrder(m_column->entries(), m_list);
     applyColumnWidth();
     refreshSettings();
     refreshRows();
