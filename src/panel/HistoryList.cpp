@@ -315,18 +315,31 @@ void HistoryList::applyItemUpdate(ClipID id, const std::function<ClipItem(const 
     setItems(std::move(items));
 }
 
+std::optional<std::vector<ClipItem>> HistoryList::allSnippets(ClipStore& store)
+{
+    const SearchQuery snippets{{}, {SearchToken::snippet()}};
+    std::vector<ClipItem> all;
+    std::optional<ClipPage::Cursor> after;
+    do {
+        auto page = store.page(snippets, std::nullopt, true, kManagedSnippetPageSize, after);
+        if (!page) return std::nullopt;
+        all.insert(all.end(), std::make_move_iterator(page->items.begin()),
+                   std::make_move_iterator(page->items.end()));
+        after = page->next;
+    } while (after);
+    return all;
+}
+
 void HistoryList::reloadManagedSnippets(std::function<void()> done)
 {
-    runOffMain<std::vector<ClipItem>>(
-        m_services, m_lifetime,
-        [](ClipStore& store) {
-            const SearchQuery snippets{{}, {SearchToken::snippet()}};
-            auto page = store.page(snippets, std::nullopt, true, kManagedSnippetLimit, std::nullopt);
-            return page ? std::move(page->items) : std::vector<ClipItem>{};
-        },
-        [this, done = std::move(done)](std::vector<ClipItem> snippets) {
-            m_state.list.managedSnippets = std::move(snippets);
-            m_publisher.publish(PanelTopic::managedSnippets);
+    runOffMain<std::optional<std::vector<ClipItem>>>(
+        m_services, m_lifetime, [](ClipStore& store) { return allSnippets(store); },
+        [this, done = std::move(done)](std::optional<std::vector<ClipItem>> snippets) {
+            // A failed read keeps the list shown: an empty one would make full folders look empty.
+            if (snippets) {
+                m_state.list.managedSnippets = std::move(*snippets);
+                m_publisher.publish(PanelTopic::managedSnippets);
+            }
             if (done) done();
         });
 }

@@ -50,8 +50,11 @@ public:
     static constexpr double kQueryDebounceSeconds = 0.2;
     // A clip among this many last rows asks for the next page.
     static constexpr std::size_t kAutoLoadRows = 3;
-    // The snippet manager lists this many snippets.
-    static constexpr int kManagedSnippetLimit = 500;
+    // The snippet manager reads its snippets in pages of this many, and lists them all.
+    static constexpr int kManagedSnippetPageSize = 500;
+
+    // Every live snippet in manual order, read page by page; none when a read fails.
+    static std::optional<std::vector<ClipItem>> allSnippets(ClipStore& store);
 
     // `lifetime` is the owner's; nothing deferred runs after it has ended.
     HistoryList(PanelState& state, PanelPublisher& publisher, SelectionRules& selection,

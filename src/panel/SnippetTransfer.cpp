@@ -13,6 +13,7 @@
 #include "panel/SnippetFileImport.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace tulvo {
@@ -48,18 +49,25 @@ void SnippetTransfer::toastKey(const QString& key) const
 
 void SnippetTransfer::exportSnippets()
 {
-    std::vector<ClipItem> snippets = m_state.list.managedSnippets;
+    // A deletion that can still be undone is not in the store's past yet, but gone for the user.
+    std::unordered_set<ClipID> deleted(m_state.feedback.pendingDelete.begin(),
+                                       m_state.feedback.pendingDelete.end());
     runStoreCall<std::optional<QByteArray>>(
         [this](std::function<void()> work) { m_work.async(std::move(work)); }, m_services.store,
         m_services.mainQueue, m_lifetime,
-        [snippets = std::move(snippets)](ClipStore& store) {
+        [deleted = std::move(deleted)](ClipStore& store) -> std::optional<QByteArray> {
+            // Read from the store: every snippet goes, not only those the list has loaded.
+            auto snippets = HistoryList::allSnippets(store);
+            if (!snippets) return std::nullopt;
+            std::erase_if(*snippets,
+                          [&deleted](const ClipItem& snippet) { return deleted.contains(snippet.id); });
             // Without the folders the entries go without folder names.
             std::unordered_map<QString, QString> folderNames;
             for (const SnippetFolder& folder : store.snippetFolders().value_or(std::vector<SnippetFolder>{}))
                 folderNames.try_emplace(folder.id, folder.name);
             SnippetExportFile file;
             file.version = SnippetExportFile::kCurrentVersion;
-            for (const ClipItem& snippet : snippets) {
+            for (const ClipItem& snippet : *snippets) {
                 QString text = ClipText::wholePlainText(store, snippet.id).value_or(QString());
                 // A snippet without a text form has nothing to export.
                 if (text.isEmpty()) continue;

@@ -59,7 +59,7 @@ public:
     SnippetTransfer(const SnippetTransfer&) = delete;
     SnippetTransfer& operator=(const SnippetTransfer&) = delete;
 
-    // Builds the file from the managed snippets as they are now and offers it in a save dialog.
+    // Builds the file from every snippet in the store and offers it in a save dialog.
     void exportSnippets();
     // Offers the encoded file in a save dialog and writes it atomically where the user chose.
     void presentSnippetExportPanel(const QByteArray& bytes);
