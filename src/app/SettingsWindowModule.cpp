@@ -19,6 +19,9 @@
 #include "settingswindow/RuleEditor.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsWindowController.h"
+#include "settingswindow/SnippetAddSheet.h"
+#include "settingswindow/SnippetFolderColumn.h"
+#include "settingswindow/SnippetsTab.h"
 #include "sync/OwnerAuthentication.h"
 
 #include <QCursor>
@@ -108,6 +111,47 @@ ClipboardSettingsServices SettingsWindowModule::clipboardServices()
     clipboard.subPages.categories = [model, &texts, mainQueue = services.mainQueue,
                                      ruleEditor](QWidget* parent) -> QWidget* {
         return new CategoriesTab(CategoriesTabDeps{*model, texts, mainQueue, ruleEditor}, parent);
+    };
+
+    // A new snippet, typed or from the clipboard, in its own sheet over the settings window.
+    auto openAddSheet = [this, model, &texts](const SnippetAddRequest& request) {
+        if (!m_controller || !m_controller->window()) return;
+        SnippetAddSheetDeps deps{
+            .texts = texts,
+            .settings = m_deps.settings,
+            .clock = model->services().clock,
+            .textExpansionOffered = BuildTarget::current().textExpansionEnabled(),
+            .readClipboard = {},
+            .addSnippet =
+                [model](const CapturedClip& clip, const std::optional<QString>& title,
+                        const std::optional<QString>& abbreviation, const std::optional<QString>& folderID,
+                        const QString& successToast) {
+                    model->snippets().enqueueAddSnippetClip(clip, title, abbreviation, folderID,
+                                                            successToast);
+                },
+            .showToast = [model](const QString& text) { model->showToast(text); },
+            .makeFolderPicker = [model,
+                                 &texts](QWidget* parent, const std::optional<QString>& selection,
+                                         std::function<void(std::optional<QString>)> picked) -> QWidget* {
+                auto* picker = new SnippetFolderPicker(texts, parent);
+                picker->setFolders(model->snippetFolders());
+                picker->setSelection(selection);
+                QObject::connect(picker, &SnippetFolderPicker::selectionChanged, picker,
+                                 [picker, picked = std::move(picked)] { picked(picker->selection()); });
+                return picker;
+            },
+        };
+        if (PanelClipboard* clipboard = model->requests().clipboard) {
+            deps.readClipboard = [clipboard](std::function<void(RawPasteboard)> done) {
+                clipboard->readRaw(std::move(done));
+            };
+        }
+        openSheet(new SnippetAddSheet(std::move(deps), request.loadClipboardOnAppear, request.folderID,
+                                      m_controller->window()));
+    };
+    clipboard.subPages.favorites = [this, model, &texts, openAddSheet](QWidget* parent) -> QWidget* {
+        return new SnippetsTab(
+            SnippetsTabDeps{*model, m_deps.settings, m_deps.defaults, texts, openAddSheet, {}}, parent);
     };
 
     m_cleanupPreview = std::make_unique<CleanupPreviewController>(CleanupPreviewDeps::of(*model));

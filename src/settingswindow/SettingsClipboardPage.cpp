@@ -168,7 +168,8 @@ void SettingsClipboardPanelSubPage::rebuildShortcutRow()
                                 m_texts.string(QStringLiteral("shortcuts.change")), m_shortcutHolder);
     row->setObjectName(QStringLiteral("openPanelShortcutRow"));
     if (m_shortcutRow) {
-        m_shortcutHolder->layout()->replaceWidget(m_shortcutRow, row);
+        // The layout hands back the old row's item, which is ours to delete.
+        delete m_shortcutHolder->layout()->replaceWidget(m_shortcutRow, row);
         m_shortcutRow->deleteLater();
         // Gone from the layout now; the old one must not answer lookups meanwhile.
         m_shortcutRow->setObjectName({});
