@@ -3,17 +3,27 @@
 
 #include "AppGraphFixture.h"
 #include "app/SettingsWindowModule.h"
+#include "settingswindow/CategoriesTab.h"
 #include "settingswindow/DisplayModeCards.h"
 #include "settingswindow/ExcludedApplicationsSection.h"
+#include "settingswindow/HistoryCleanupSheet.h"
+#include "settingswindow/HistoryExportSheet.h"
+#include "settingswindow/HistoryImportSheet.h"
 #include "settingswindow/HistorySettingsPage.h"
 #include "settingswindow/SettingsClipboardPage.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowController.h"
+#include "settingswindow/SnippetAddSheet.h"
+#include "settingswindow/SnippetsTab.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace tulvo::testing {
@@ -45,8 +55,74 @@ protected:
         return copyIsRecorded(text);
     }
 
+    // The one sheet of type T shown over the settings window, once it is shown.
+    template <typename T> T* shownSheet()
+    {
+        T* found = nullptr;
+        driveUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* sheet = qobject_cast<T*>(widget); sheet && sheet->isVisible()) found = sheet;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
     SettingsWindowController* settingsWindow = nullptr;
 };
+
+// Every sub-tab and every sheet button of the section is answered by the application.
+TEST_F(ClipboardSettingsWiringTest, EverySubTabAndHistorySheetIsOffered)
+{
+    auto* page = openClipboard(ClipboardSubTab::categories);
+    ASSERT_NE(page, nullptr);
+    const std::vector<ClipboardSubTab> offered{ClipboardSubTab::panel, ClipboardSubTab::history,
+                                               ClipboardSubTab::categories, ClipboardSubTab::favorites};
+    EXPECT_EQ(page->offeredTabs(), offered);
+    // The categories and snippets tabs stand in a frame of their own.
+    EXPECT_NE(page->content(ClipboardSubTab::categories)->findChild<CategoriesTab*>(), nullptr);
+
+    page = openClipboard(ClipboardSubTab::history);
+    auto* history = qobject_cast<HistorySettingsPage*>(page->content(ClipboardSubTab::history));
+    ASSERT_NE(history, nullptr);
+    const auto opens = [&]<typename Sheet>(QAbstractButton* button, Sheet*) {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisibleTo(history));
+        QTest::mouseClick(button, Qt::LeftButton);
+        Sheet* sheet = shownSheet<Sheet>();
+        ASSERT_NE(sheet, nullptr) << button->text().toStdString();
+        sheet->reject();
+    };
+    opens(history->clearButton(), static_cast<HistoryCleanupSheet*>(nullptr));
+    opens(history->exportButton(), static_cast<HistoryExportSheet*>(nullptr));
+    opens(history->importButton(), static_cast<HistoryImportSheet*>(nullptr));
+}
+
+// A snippet made in the snippets tab is stored with its abbreviation and listed by the tab.
+TEST_F(ClipboardSettingsWiringTest, ASnippetAddedInTheSnippetsTabIsStoredWithItsAbbreviation)
+{
+    auto* page = openClipboard(ClipboardSubTab::favorites);
+    ASSERT_NE(page, nullptr);
+    auto* tab = page->content(ClipboardSubTab::favorites)->findChild<SnippetsTab*>();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(tab->addButton()->isVisibleTo(tab));
+    QTest::mouseClick(tab->addButton(), Qt::LeftButton);
+    auto* sheet = shownSheet<SnippetAddSheet>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->editor()->setPlainText(u"Best regards, Ana"_qs);
+    ASSERT_NE(sheet->abbreviationField(), nullptr);
+    QTest::keyClicks(sheet->abbreviationField(), u"sig"_qs);
+    ASSERT_TRUE(sheet->saveButton()->isEnabled());
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+
+    ClipboardPanelViewModel& model = *delegate->viewModel();
+    const auto stored = [&] {
+        return std::ranges::any_of(model.managedSnippets(), [](const ClipItem& item) {
+            return item.preview == u"Best regards, Ana"_qs && item.snippetAbbreviation == u"sig"_qs;
+        });
+    };
+    EXPECT_TRUE(driveUntil(stored));
+}
 
 TEST_F(ClipboardSettingsWiringTest, TheDisplayCardsSwitchTheRunningPanel)
 {
