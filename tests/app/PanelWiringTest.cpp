@@ -17,6 +17,7 @@
 #include "shell/PanelWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -104,11 +105,15 @@ protected:
     }
 
     // A key press delivered to the panel as the user would type it; true when something took it.
+    // The key goes where Qt delivers it: to the widget with the focus (the panel's search field once
+    // the panel has been activated, which on a busy machine may come before or after this), else to
+    // the panel.
     bool press(Qt::Key key, Qt::KeyboardModifiers modifiers)
     {
-        QWidget* panel = window->panel();
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* receiver = focus && focus->window() == window->panel() ? focus : window->panel();
         QKeyEvent event(QEvent::KeyPress, key, modifiers, QKeySequence(key).toString().toLower());
-        return QCoreApplication::sendEvent(panel, &event) && event.isAccepted();
+        return QCoreApplication::sendEvent(receiver, &event) && event.isAccepted();
     }
 
     // The preview window shows, on the clip's text (written to a file of its own).

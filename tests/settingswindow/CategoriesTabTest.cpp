@@ -1,4 +1,5 @@
 #include "settingswindow/CategoriesTab.h"
+#include "RenderedLook.h"
 
 #include "SettingsWindowFixture.h"
 #include "core/ByteCount.h"
@@ -377,16 +378,7 @@ TEST_F(CategoriesTabTest, TabAndEditorAreDrawnLightAndDark)
         tab->setPalette(controller.window()->palette());
         tab->setAutoFillBackground(true);
         settle();
-        auto check = [&](QWidget& widget, const QString& name) {
-            QCoreApplication::processEvents();
-            const QImage image = widget.grab().toImage();
-            EXPECT_EQ(image.pixelColor(2, 2).lightness() < 80, dark) << name.toStdString();
-            const QString folder = qEnvironmentVariable("TULVO_RENDER_DIR");
-            if (folder.isEmpty()) return;
-            QDir().mkpath(folder);
-            EXPECT_TRUE(image.save(QDir(folder).filePath(
-                name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")))));
-        };
+        auto check = [&](QWidget& widget, const QString& name) { grabInLook(widget, dark, name); };
         check(*tab, QStringLiteral("categories-tab"));
         clickSlot(rowOf(manual.id), 1);
         ASSERT_TRUE(tab->editor());

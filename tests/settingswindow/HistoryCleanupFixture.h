@@ -6,6 +6,7 @@
 
 #include "fakes/FakePanelRequests.h"
 #include "fakes/InMemoryClipStore.h"
+#include "fakes/KeyLocalizer.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
@@ -24,30 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <variant>
 #include <vector>
 
 namespace tulvo::cleanup_testing {
 
-// "key", or "key|argument|argument".
-class ArgumentLocalizer final : public Localizer {
-public:
-    QString string(const QString& key) const override { return key; }
-    QString string(const QString& key, std::span<const LocalizationArgument> arguments) const override
-    {
-        QStringList parts{key};
-        for (const LocalizationArgument& argument : arguments)
-            parts.append(std::visit(
-                [](const auto& value) {
-                    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, QString>)
-                        return value;
-                    else
-                        return QString::number(value);
-                },
-                argument.value()));
-        return parts.join(QLatin1Char('|'));
-    }
-};
 
 class HistoryCleanupFixture : public ::testing::Test {
 protected:
@@ -125,7 +106,7 @@ protected:
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::shared_ptr<InMemoryClipStore> store = std::make_shared<InMemoryClipStore>(clock);
     FakePanelRequests requests;
-    ArgumentLocalizer texts;
+    KeyLocalizer texts;
     std::vector<QString> toasts;
     std::unique_ptr<ClipboardPanelViewModel> model;
     std::unique_ptr<CleanupPreviewController> preview;

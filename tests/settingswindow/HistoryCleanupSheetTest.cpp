@@ -90,7 +90,7 @@ TEST(HistoryCleanupRulesTest, TheSizeFilterActsAsAllForAllAndForAnUnknownCategor
 
 TEST(HistoryCleanupRulesTest, TheConfirmationNamesWhatGoes)
 {
-    const ArgumentLocalizer texts;
+    const KeyLocalizer texts;
     const auto entry = [](QStringView id, std::int64_t count, std::int64_t bytes) {
         return CategoryCleanupEntry{*FilterCategory::builtinDefault(id), count, bytes};
     };

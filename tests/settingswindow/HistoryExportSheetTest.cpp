@@ -2,6 +2,7 @@
 // filter) as tables, and the sheet over a fake owner check, save dialog and export run that the test
 // answers by hand.
 
+#include "RenderedLook.h"
 #include "SettingsWindowFixture.h"
 
 #include "settingswindow/HistoryExportSheet.h"
@@ -498,14 +499,7 @@ TEST_F(HistoryExportSheetTest, EveryScreenIsDrawnInTheChosenAppearance)
         controller.show();
         const bool dark = mode == AppearanceMode::dark;
         const auto check = [&](QWidget& sheet, const QString& name) {
-            QCoreApplication::processEvents();
-            const QImage image = sheet.grab().toImage();
-            EXPECT_EQ(image.pixelColor(2, 2).lightness() < 80, dark) << name.toStdString();
-            const QString folder = qEnvironmentVariable("TULVO_RENDER_DIR");
-            if (folder.isEmpty()) return;
-            QDir().mkpath(folder);
-            EXPECT_TRUE(image.save(QDir(folder).filePath(
-                QStringLiteral("historyExport-%1-%2.png").arg(name, dark ? "dark" : "light"))));
+            grabInLook(sheet, dark, QStringLiteral("historyExport-") + name);
         };
         fake = {};
         HistoryExportSheet sheet(fake.deps(*texts, settings), controller.window());

@@ -3,6 +3,7 @@
 // in temporary folders): a sealed export made from the export sheet imports into an empty history,
 // and so does an archive packed by the standard zip tool around a hand-written manifest.
 
+#include "RenderedLook.h"
 #include "SettingsWindowFixture.h"
 #include "fakes/FakePanelRequests.h"
 #include "fakes/ManualExecutor.h"
@@ -253,14 +254,7 @@ TEST_F(HistoryImportSheetTest, EveryScreenIsDrawnInTheChosenAppearance)
         controller.show();
         const bool dark = mode == AppearanceMode::dark;
         const auto check = [&](QWidget& sheet, const QString& name) {
-            QCoreApplication::processEvents();
-            const QImage image = sheet.grab().toImage();
-            EXPECT_EQ(image.pixelColor(2, 2).lightness() < 80, dark) << name.toStdString();
-            const QString folder = qEnvironmentVariable("TULVO_RENDER_DIR");
-            if (folder.isEmpty()) return;
-            QDir().mkpath(folder);
-            EXPECT_TRUE(image.save(QDir(folder).filePath(
-                QStringLiteral("historyImport-%1-%2.png").arg(name, dark ? "dark" : "light"))));
+            grabInLook(sheet, dark, QStringLiteral("historyImport-") + name);
         };
         fake = {};
         HistoryImportSheet sheet(fake.deps(*texts), controller.window());

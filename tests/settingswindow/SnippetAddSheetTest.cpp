@@ -1,6 +1,7 @@
 // The snippet add sheet: the form's rules (what follows what, what Save stores) and the sheet over a
 // fake clipboard and a fake snippet library that record what was asked.
 
+#include "RenderedLook.h"
 #include "SettingsWindowFixture.h"
 
 #include "core/UTI.h"
@@ -312,14 +313,7 @@ TEST_F(SnippetAddSheetTest, IsDrawnInTheChosenAppearance)
         controller.show();
         const bool dark = mode == AppearanceMode::dark;
         const auto check = [&](QWidget& sheet, const QString& name) {
-            QCoreApplication::processEvents();
-            const QImage image = sheet.grab().toImage();
-            EXPECT_EQ(image.pixelColor(2, 2).lightness() < 80, dark) << name.toStdString();
-            const QString folder = qEnvironmentVariable("TULVO_RENDER_DIR");
-            if (folder.isEmpty()) return;
-            QDir().mkpath(folder);
-            EXPECT_TRUE(image.save(QDir(folder).filePath(
-                QStringLiteral("snippetAdd-%1-%2.png").arg(name, dark ? "dark" : "light"))));
+            grabInLook(sheet, dark, QStringLiteral("snippetAdd-") + name);
         };
         SnippetAddSheet typed(sheetDeps(), false, std::nullopt, controller.window());
         typed.show();
