@@ -7,6 +7,7 @@
 //
 // Main thread.
 
+#include "settingswindow/ClipboardSettingsServices.h"
 #include "settingswindow/ExcludedApplicationsSection.h"
 #include "settingswindow/SettingsPageScroll.h"
 
@@ -14,9 +15,7 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <utility>
 
 class QAbstractButton;
@@ -28,22 +27,15 @@ class Localizer;
 class MainQueue;
 class SettingsNavigator;
 class SettingsService;
-class SourceAppIcon;
 
 struct HistorySettingsPageDeps {
     SettingsService& settings;
     const Localizer& texts;
     SettingsNavigator& navigator;
     std::shared_ptr<MainQueue> mainQueue;
-    // What the excluded-applications section offers (see there).
-    std::function<void(QWidget* parent, std::function<void(std::optional<BlockedAppEntry>)> done)>
-        pickApplication{};
-    std::function<std::optional<BlockedAppEntry>()> frontmostApp{};
-    SourceAppIcon* appIcons = nullptr;
-    // Open the sheets over `parent`'s window; each empty one hides its button.
-    std::function<void(QWidget* parent)> openCleanup{};
-    std::function<void(QWidget* parent)> openExport{};
-    std::function<void(QWidget* parent)> openImport{};
+    // The application pickers and icons of the excluded-applications section, and the sheets, each
+    // opened over `parent`'s window (an empty opener hides its button).
+    ClipboardSettingsServices services{};
 };
 
 // The options of the two retention pickers: the stored value and its label (a literal number or a

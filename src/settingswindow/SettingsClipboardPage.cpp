@@ -274,12 +274,7 @@ QWidget* SettingsClipboardPage::build(ClipboardSubTab tab)
                 .texts = m_deps.texts,
                 .navigator = m_deps.navigator,
                 .mainQueue = m_deps.mainQueue,
-                .pickApplication = services.pickApplication,
-                .frontmostApp = services.frontmostApp,
-                .appIcons = services.appIcons,
-                .openCleanup = services.openCleanup,
-                .openExport = services.openExport,
-                .openImport = services.openImport,
+                .services = services,
             },
             m_stack);
     case ClipboardSubTab::categories: return inset(services.subPages.categories);

@@ -24,9 +24,9 @@ protected:
             .texts = *texts,
             .navigator = navigator,
             .mainQueue = mainQueue,
-            .openCleanup = opener("cleanup"),
-            .openExport = opener("export"),
-            .openImport = opener("import"),
+            .services = {.openCleanup = opener("cleanup"),
+                         .openExport = opener("export"),
+                         .openImport = opener("import")},
         });
         page->resize(600, 800);
         page->show();
