@@ -137,6 +137,20 @@ Decoded<std::int64_t> requireInt64(const nlohmann::json& object, std::string_vie
     return int64Value(**value, appending(path, key));
 }
 
+Decoded<double> doubleValue(const nlohmann::json& value, const CodingPath& path)
+{
+    if (value.is_number()) return value.get<double>();
+    if (value.is_null()) return std::unexpected(valueNotFound(path, "double"));
+    return std::unexpected(typeMismatch(path, "double", value));
+}
+
+Decoded<double> requireDouble(const nlohmann::json& object, std::string_view key, const CodingPath& path)
+{
+    auto value = requireKey(object, key, path);
+    if (!value) return std::unexpected(value.error());
+    return doubleValue(**value, appending(path, key));
+}
+
 Decoded<const nlohmann::json*> requireArray(const nlohmann::json& object, std::string_view key,
                                             const CodingPath& path)
 {

@@ -59,6 +59,7 @@ Decoded<QString> requireString(const nlohmann::json& object, std::string_view ke
 Decoded<bool> requireBool(const nlohmann::json& object, std::string_view key, const CodingPath& path);
 Decoded<std::int64_t> requireInt64(const nlohmann::json& object, std::string_view key,
                                    const CodingPath& path);
+Decoded<double> requireDouble(const nlohmann::json& object, std::string_view key, const CodingPath& path);
 Decoded<const nlohmann::json*> requireArray(const nlohmann::json& object, std::string_view key,
                                             const CodingPath& path);
 
@@ -71,6 +72,8 @@ Decoded<std::optional<bool>> optionalBool(const nlohmann::json& object, std::str
 // A value (not a key) decoded as a string or a signed 64-bit integer.
 Decoded<QString> stringValue(const nlohmann::json& value, const CodingPath& path);
 Decoded<std::int64_t> int64Value(const nlohmann::json& value, const CodingPath& path);
+// Any JSON number, as a 64-bit float.
+Decoded<double> doubleValue(const nlohmann::json& value, const CodingPath& path);
 
 // Text of a JSON string as stored (UTF-8).
 inline std::string utf8(const QString& s)
