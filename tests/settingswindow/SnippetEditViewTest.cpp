@@ -6,6 +6,7 @@
 
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SnippetEditView.h"
+#include "settingswindow/SnippetFolderPicker.h"
 
 #include <QDir>
 #include <QImage>
@@ -517,8 +518,17 @@ TEST_F(SnippetEditViewTest, IsDrawnInTheChosenAppearance)
                 QStringLiteral("snippetEdit-%1-%2.png").arg(name, dark ? "dark" : "light"))));
         };
         document.reset();
+        SnippetEditDeps withPicker = viewDeps();
+        withPicker.makeFolderPicker = [this](QWidget* parent, const std::optional<QString>& selection,
+                                             std::function<void(std::optional<QString>)> picked) {
+            SnippetFolder work;
+            work.id = QStringLiteral("work");
+            work.name = QStringLiteral("Work");
+            return new SnippetFolderPicker(*texts, {work}, selection, std::move(picked), parent);
+        };
         SnippetEditView text(
-            viewDeps(), snippet(ClipKind::text, std::nullopt, QStringLiteral("work"), QStringLiteral("sig")),
+            std::move(withPicker),
+            snippet(ClipKind::text, std::nullopt, QStringLiteral("work"), QStringLiteral("sig")),
             controller.window());
         text.show();
         answerText(textPreview(QStringLiteral("Kind regards,\nAnna")));
