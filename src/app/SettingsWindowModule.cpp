@@ -5,12 +5,18 @@
 #include "app/ClipboardPanelModule.h"
 #include "app/HotkeysModule.h"
 #include "app/PlatformServices.h"
+#include "core/FileURLPathDecoder.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panel/OffMainThread.h"
+#include "panelview/ClipListTitle.h"
 #include "platform/InstalledApplications.h"
 #include "platform/x11/KeyCodeTable.h"
+#include "previews/LocalFilePathsPreview.h"
+#include "previews/PreviewServices.h"
 #include "settings/ExcludedApplications.h"
+#include "settings/SettingsService.h"
 #include "settingswindow/CategoriesTab.h"
 #include "settingswindow/CleanupHoverPreview.h"
 #include "settingswindow/HistoryCleanupSheet.h"
@@ -20,6 +26,7 @@
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SnippetAddSheet.h"
+#include "settingswindow/SnippetEditView.h"
 #include "settingswindow/SnippetFolderColumn.h"
 #include "settingswindow/SnippetsTab.h"
 #include "sync/OwnerAuthentication.h"
@@ -29,6 +36,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace tulvo {
 
@@ -133,12 +142,8 @@ ClipboardSettingsServices SettingsWindowModule::clipboardServices()
             .makeFolderPicker = [model,
                                  &texts](QWidget* parent, const std::optional<QString>& selection,
                                          std::function<void(std::optional<QString>)> picked) -> QWidget* {
-                auto* picker = new SnippetFolderPicker(texts, parent);
-                picker->setFolders(model->snippetFolders());
-                picker->setSelection(selection);
-                QObject::connect(picker, &SnippetFolderPicker::selectionChanged, picker,
-                                 [picker, picked = std::move(picked)] { picked(picker->selection()); });
-                return picker;
+                return SnippetFolderPicker::offering(texts, model->snippetFolders(), selection,
+                                                     std::move(picked), parent);
             },
         };
         if (PanelClipboard* clipboard = model->requests().clipboard) {
@@ -149,9 +154,12 @@ ClipboardSettingsServices SettingsWindowModule::clipboardServices()
         openSheet(new SnippetAddSheet(std::move(deps), request.loadClipboardOnAppear, request.folderID,
                                       m_controller->window()));
     };
-    clipboard.subPages.favorites = [this, model, &texts, openAddSheet](QWidget* parent) -> QWidget* {
+    auto openEditor = [this, model](std::int64_t id) { openSnippetEditor(*model, id); };
+    clipboard.subPages.favorites = [this, model, &texts, openAddSheet,
+                                    openEditor](QWidget* parent) -> QWidget* {
         return new SnippetsTab(
-            SnippetsTabDeps{*model, m_deps.settings, m_deps.defaults, texts, openAddSheet, {}}, parent);
+            SnippetsTabDeps{*model, m_deps.settings, m_deps.defaults, texts, openAddSheet, openEditor},
+            parent);
     };
 
     m_cleanupPreview = std::make_unique<CleanupPreviewController>(CleanupPreviewDeps::of(*model));
@@ -181,6 +189,107 @@ ClipboardSettingsServices SettingsWindowModule::clipboardServices()
         openSheet(new HistoryImportSheet(std::move(deps), parent->window()));
     };
     return clipboard;
+}
+
+void SettingsWindowModule::openSnippetEditor(ClipboardPanelViewModel& model, std::int64_t id)
+{
+    if (!m_controller || !m_controller->window()) return;
+    const std::vector<ClipItem>& snippets = model.managedSnippets();
+    const auto found = std::ranges::find(snippets, id, &ClipItem::id);
+    if (found == snippets.end()) return;
+    openSheet(new SnippetEditView(snippetEditDeps(model), *found, m_controller->window()));
+}
+
+SnippetEditDeps SettingsWindowModule::snippetEditDeps(ClipboardPanelViewModel& model)
+{
+    const LocalizationManager& texts = *m_deps.services.localization;
+    SnippetEditDeps deps{
+        .texts = texts,
+        .settings = m_deps.settings,
+        .textExpansionOffered = BuildTarget::current().textExpansionEnabled(),
+        .listTitle = [&texts](const ClipItem& item) { return ClipListTitle::title(item, texts); },
+        .knownFolderIDs = [&model] { return model.snippets().knownSnippetFolderIDs(); },
+        .readPlainText =
+            [this, &model](ClipID id, std::int64_t limit,
+                           SnippetEditDeps::Done<std::optional<PlainTextPreview>> done) {
+                runOffMain<std::optional<PlainTextPreview>>(
+                    model.services(), m_lifetime,
+                    [id, limit](ClipStore& store) -> std::optional<PlainTextPreview> {
+                        auto read = store.plainText(id, limit);
+                        return read ? *read : std::nullopt;
+                    },
+                    std::move(done));
+            },
+        .readFilePaths =
+            [this, &model](ClipID id, SnippetEditDeps::Done<std::vector<QString>> done) {
+                runOffMain<std::vector<QString>>(
+                    model.services(), m_lifetime,
+                    [id](ClipStore& store) {
+                        const auto representations = store.representations(id);
+                        return representations ? FileURLPathDecoder::paths(*representations)
+                                               : std::vector<QString>{};
+                    },
+                    std::move(done));
+            },
+        .attributedDocument =
+            [&model](ClipID id, SnippetEditDeps::Done<std::shared_ptr<QTextDocument>> done) {
+                model.documents().attributedDocument(id, std::move(done));
+            },
+        .displayImage =
+            [&model](const ClipItem& item, int maxPixel, SnippetEditDeps::Done<std::optional<QImage>> done) {
+                model.images().sizedDisplayImage(
+                    item, maxPixel, [done = std::move(done)](std::optional<SizedImage> image) {
+                        done(image ? std::optional<QImage>(std::move(image->image)) : std::nullopt);
+                    });
+            },
+        .fileClipShowsAsSingleImage =
+            [&model](ClipID id, SnippetEditDeps::Done<bool> done) {
+                model.images().fileClipShowsAsSingleImage(id, std::move(done));
+            },
+        .saveSnippetEdits =
+            [&model](ClipID id, const std::optional<QString>& title, const std::optional<QString>& content) {
+                model.saveSnippetEdits(id, title, content);
+            },
+        .saveSnippetEditsAndTextExpansion =
+            [&model](ClipID id, const std::optional<QString>& title, const std::optional<QString>& content,
+                     const std::optional<QString>& abbreviation) {
+                model.saveSnippetEditsAndTextExpansion(id, title, content, abbreviation);
+            },
+        .replaceSnippetFromClipboard =
+            [&model](ClipID id, const std::optional<QString>& title) {
+                model.replaceSnippetFromClipboard(id, title);
+            },
+        .moveSnippets =
+            [&model](const std::vector<ClipID>& ids, const std::optional<QString>& folderID) {
+                model.snippets().moveSnippets(ids, folderID);
+            },
+        .copyPath = {},
+        .showToast = [&model](const QString& text) { model.showToast(text); },
+        .makeFolderPicker = [&model, &texts](QWidget* parent, const std::optional<QString>& selection,
+                                             std::function<void(std::optional<QString>)> picked) -> QWidget* {
+            return SnippetFolderPicker::offering(texts, model.snippetFolders(), selection, std::move(picked),
+                                                 parent);
+        },
+        .makeFilePathsView = {},
+    };
+    if (m_deps.panel) {
+        // The paths as the preview lists them, each with its copy button.
+        PreviewServices previews = m_deps.panel->previewServices();
+        deps.copyPath = [write = previews.writeDerivedText](const QString& path) {
+            return write && write(path);
+        };
+        deps.makeFilePathsView = [this, previews](QWidget* parent, const std::vector<QString>& paths,
+                                                  std::function<void(const QString&)> copyPath) -> QWidget* {
+            auto* view = new LocalFilePathsPreview(previews, parent);
+            const AppSettings& current = m_deps.settings.current();
+            view->setTheme(PanelTheme::forSettings(current.appearanceMode, current.accentColor,
+                                                   m_deps.shell.systemIsDark()));
+            view->update(
+                LocalFilePathsPreviewInput{paths, LocalFilePathsStyle::list, std::move(copyPath), {}});
+            return view;
+        };
+    }
+    return deps;
 }
 
 void SettingsWindowModule::openSettings()

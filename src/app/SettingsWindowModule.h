@@ -8,6 +8,7 @@
 
 #include "app/AppModule.h"
 #include "core/Features.h"
+#include "core/Lifetime.h"
 #include "settingswindow/SettingsWindowDeps.h"
 
 #include <functional>
@@ -19,6 +20,7 @@ namespace tulvo {
 struct AppServices;
 class AppShell;
 class CleanupPreviewController;
+class ClipboardPanelViewModel;
 class ClipboardPanelModule;
 class OwnerAuthentication;
 struct ClipboardSettingsServices;
@@ -26,6 +28,7 @@ class HotkeysModule;
 class SettingsService;
 class SettingsWindowController;
 class UserDefaults;
+struct SnippetEditDeps;
 
 class SettingsWindowModule final : public AppModule, private SettingsWindowRequests {
 public:
@@ -68,6 +71,9 @@ private:
     // What the clipboard section offers beyond the settings: the sub-tabs and sheets over the
     // panel's view model, the application pickers.
     ClipboardSettingsServices clipboardServices();
+    // Opens the edit view of a listed snippet over the settings window; nothing for one not listed.
+    void openSnippetEditor(ClipboardPanelViewModel& model, std::int64_t id);
+    SnippetEditDeps snippetEditDeps(ClipboardPanelViewModel& model);
 
     Deps m_deps;
     // Asks the session's owner before the history leaves in an archive.
@@ -75,6 +81,8 @@ private:
     // The one hover preview beside the cleanup sheet.
     std::unique_ptr<CleanupPreviewController> m_cleanupPreview;
     std::unique_ptr<SettingsWindowController> m_controller;
+    // Store reads of the snippet editor hand their answers back only while the module lasts.
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tulvo

@@ -414,8 +414,11 @@ void SnippetEditView::applyFolderChoice()
 
 void SnippetEditView::copyPath(const QString& path)
 {
-    if (m_deps.copyPath) m_deps.copyPath(path);
-    if (m_deps.showToast) m_deps.showToast(m_deps.texts.string(QStringLiteral("toast.pathCopied")));
+    // The toast claims a copy only when the clipboard took the path.
+    const bool copied = m_deps.copyPath && m_deps.copyPath(path);
+    if (m_deps.showToast)
+        m_deps.showToast(m_deps.texts.string(copied ? QStringLiteral("toast.pathCopied")
+                                                    : QStringLiteral("toast.couldNotCopy")));
 }
 
 void SnippetEditView::showDocument(std::shared_ptr<QTextDocument> document)

@@ -149,8 +149,9 @@ struct SnippetEditDeps {
     SaveSnippetEditsAndTextExpansion saveSnippetEditsAndTextExpansion;
     std::function<void(ClipID, const std::optional<QString>& title)> replaceSnippetFromClipboard;
     std::function<void(const std::vector<ClipID>&, const std::optional<QString>& folderID)> moveSnippets;
-    // Puts a path on the clipboard as the program's own (derived) write.
-    std::function<void(const QString& path)> copyPath;
+    // Puts a path on the clipboard as the program's own (derived) write; true when the clipboard
+    // took it.
+    std::function<bool(const QString& path)> copyPath;
     // Shows a toast of already localized text.
     std::function<void(const QString& text)> showToast;
 

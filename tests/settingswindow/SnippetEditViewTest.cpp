@@ -6,7 +6,7 @@
 
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SnippetEditView.h"
-#include "settingswindow/SnippetFolderPicker.h"
+#include "settingswindow/SnippetFolderColumn.h"
 
 #include <QDir>
 #include <QImage>
@@ -239,7 +239,11 @@ protected:
                 [this](const std::vector<ClipID>& ids, const std::optional<QString>& folder) {
                     moved.push_back({ids, folder});
                 },
-            .copyPath = [this](const QString& path) { copied.push_back(path); },
+            .copyPath =
+                [this](const QString& path) {
+                    copied.push_back(path);
+                    return clipboardTakes;
+                },
             .showToast = [this](const QString& text) { toasts.push_back(text); },
             .makeFolderPicker =
                 [this](QWidget* parent, const std::optional<QString>& selection,
@@ -279,6 +283,7 @@ protected:
     std::vector<std::pair<ClipID, std::optional<QString>>> replaced;
     std::vector<Moved> moved;
     std::vector<QString> copied;
+    bool clipboardTakes = true;
     std::vector<QString> toasts;
     std::optional<QString> pickerSelection;
     std::function<void(std::optional<QString>)> pick;
@@ -487,6 +492,11 @@ TEST_F(SnippetEditViewTest, ImagesAndFiles)
     copyFromList(paths[1]);
     EXPECT_EQ(copied, std::vector<QString>{paths[1]});
     EXPECT_EQ(toasts, std::vector<QString>{texts->string("toast.pathCopied")});
+    // A clipboard that refuses the path is no copy.
+    clipboardTakes = false;
+    copyFromList(paths[0]);
+    EXPECT_EQ(copied, (std::vector<QString>{paths[1], paths[0]}));
+    EXPECT_EQ(toasts.back(), texts->string("toast.couldNotCopy"));
 }
 
 TEST_F(SnippetEditViewTest, AnswersAfterTheSheetIsGoneAreDropped)
@@ -524,7 +534,7 @@ TEST_F(SnippetEditViewTest, IsDrawnInTheChosenAppearance)
             SnippetFolder work;
             work.id = QStringLiteral("work");
             work.name = QStringLiteral("Work");
-            return new SnippetFolderPicker(*texts, {work}, selection, std::move(picked), parent);
+            return SnippetFolderPicker::offering(*texts, {work}, selection, std::move(picked), parent);
         };
         SnippetEditView text(
             std::move(withPicker),
