@@ -91,6 +91,8 @@ public:
     PasteRoad* pasteRoad() const { return m_pasteRoad.get(); }
     // The icons of installed applications, drawn once and kept; null before start.
     SourceAppIcon* appIcons() const { return m_appIcons.get(); }
+    // What the content previews share (the settings window's snippet editor shows file paths too).
+    PreviewServices previewServices() const;
 
     // The shortcut, the tray icon and its row.
     void togglePanel();
@@ -129,7 +131,6 @@ private:
 
     PanelRequests requests();
     void buildWindow();
-    PreviewServices previewServices() const;
 
     Deps m_deps;
     PanelSyncing* m_sync = nullptr;

@@ -8,6 +8,9 @@
 
 #include "app/AppModule.h"
 #include "core/Features.h"
+#include "core/Lifetime.h"
+#include "settingswindow/ClipboardSettingsRequests.h"
+#include "settingswindow/HistoryExportSheet.h"
 #include "settingswindow/SettingsWindowDeps.h"
 
 #include <functional>
@@ -19,15 +22,20 @@ namespace tulvo {
 struct AppServices;
 class AppShell;
 class CleanupPreviewController;
+class ClipboardPanelViewModel;
 class ClipboardPanelModule;
 class OwnerAuthentication;
-struct ClipboardSettingsServices;
 class HotkeysModule;
 class SettingsService;
 class SettingsWindowController;
 class UserDefaults;
+struct SnippetAddRequest;
+struct SnippetEditDeps;
 
-class SettingsWindowModule final : public AppModule, private SettingsWindowRequests {
+class SettingsWindowModule final : public AppModule,
+                                   private SettingsWindowRequests,
+                                   private ClipboardSettingsRequests,
+                                   private ExportOwnerAuthentication {
 public:
     // Each reference must outlive the module; the shortcuts are started before this module.
     struct Deps {
@@ -65,16 +73,38 @@ public:
 private:
     void quitApplication() override;
     void openAddress(const QUrl& address) override;
-    // What the clipboard section offers beyond the settings: the sub-tabs and sheets over the
-    // panel's view model, the application pickers.
-    ClipboardSettingsServices clipboardServices();
+    // ClipboardSettingsRequests: the application pickers always; the sub-tabs and sheets over the
+    // panel's view model when there is one.
+    bool offers(ClipboardSettingsPart part) const override;
+    QWidget* makeSubPage(ClipboardSubTab tab, QWidget* parent) override;
+    void pickApplication(QWidget* parent, std::function<void(std::optional<BlockedAppEntry>)> done) override;
+    std::optional<BlockedAppEntry> frontmostApp() override;
+    SourceAppIcon* appIcons() const override;
+    void openCleanup(QWidget* parent) override;
+    void openExport(QWidget* parent) override;
+    void openImport(QWidget* parent) override;
+    // ExportOwnerAuthentication: the export's own polkit action.
+    void authenticateOwner(const QString& reason, std::function<void(bool)> done) override;
+
+    ClipboardPanelViewModel* panelModel() const;
+    // A new snippet, typed or from the clipboard, in its own sheet over the settings window.
+    void openSnippetAddSheet(ClipboardPanelViewModel& model, const SnippetAddRequest& request);
+    // The folder chooser of both snippet sheets.
+    std::function<QWidget*(QWidget*, const std::optional<QString>&,
+                           std::function<void(std::optional<QString>)>)>
+    folderPickerMaker(ClipboardPanelViewModel& model) const;
+    // Opens the edit view of a listed snippet over the settings window; nothing for one not listed.
+    void openSnippetEditor(ClipboardPanelViewModel& model, std::int64_t id);
+    SnippetEditDeps snippetEditDeps(ClipboardPanelViewModel& model);
 
     Deps m_deps;
     // Asks the session's owner before the history leaves in an archive.
-    std::shared_ptr<OwnerAuthentication> m_ownerAuthentication;
+    std::unique_ptr<OwnerAuthentication> m_ownerAuthentication;
     // The one hover preview beside the cleanup sheet.
     std::unique_ptr<CleanupPreviewController> m_cleanupPreview;
     std::unique_ptr<SettingsWindowController> m_controller;
+    // Store reads of the snippet editor hand their answers back only while the module lasts.
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tulvo

@@ -240,7 +240,8 @@ ExcludedApplicationsSection::ExcludedApplicationsSection(ExcludedApplicationsDep
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("excludedAppsList"));
     m_list->setModel(m_model);
-    auto* delegate = new BlockedAppDelegate(m_model->entries, m_deps.appIcons, m_state->hoveredRemove,
+    SourceAppIcon* icons = m_deps.requests.appIcons();
+    auto* delegate = new BlockedAppDelegate(m_model->entries, icons, m_state->hoveredRemove,
                                             m_state->pressedRemove, m_list);
     delegate->setRemoveTip(texts.string(QStringLiteral("appfilter.remove")));
     m_list->setItemDelegate(delegate);
@@ -256,8 +257,8 @@ ExcludedApplicationsSection::ExcludedApplicationsSection(ExcludedApplicationsDep
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     layout->addWidget(m_list);
-    if (m_deps.appIcons)
-        connect(m_deps.appIcons, &SourceAppIcon::bitmapReady, m_list->viewport(),
+    if (icons)
+        connect(icons, &SourceAppIcon::bitmapReady, m_list->viewport(),
                 [viewport = m_list->viewport()] { viewport->update(); });
 
     auto* buttons = new QHBoxLayout;
@@ -265,12 +266,12 @@ ExcludedApplicationsSection::ExcludedApplicationsSection(ExcludedApplicationsDep
     auto* add = new QPushButton(texts.string(QStringLiteral("appfilter.addApp")), this);
     add->setObjectName(QStringLiteral("excludedAppsAdd"));
     connect(add, &QPushButton::clicked, this, &ExcludedApplicationsSection::addFromPicker);
-    add->setVisible(bool(m_deps.pickApplication));
+    add->setVisible(m_deps.requests.offers(ClipboardSettingsPart::applicationPicker));
     m_add = add;
     auto* frontmost = new QPushButton(texts.string(QStringLiteral("appfilter.addFrontmost")), this);
     frontmost->setObjectName(QStringLiteral("excludedAppsAddFrontmost"));
     connect(frontmost, &QPushButton::clicked, this, &ExcludedApplicationsSection::addFrontmost);
-    frontmost->setVisible(bool(m_deps.frontmostApp));
+    frontmost->setVisible(offersFrontmost());
     m_addFrontmost = frontmost;
     buttons->addWidget(add);
     buttons->addWidget(frontmost);
@@ -325,23 +326,23 @@ void ExcludedApplicationsSection::remove(const BlockedAppEntry& entry)
 
 void ExcludedApplicationsSection::addFromPicker()
 {
-    if (!m_deps.pickApplication) return;
+    if (!m_deps.requests.offers(ClipboardSettingsPart::applicationPicker)) return;
     const QPointer<ExcludedApplicationsSection> self(this);
-    m_deps.pickApplication(this, [self](std::optional<BlockedAppEntry> entry) {
+    m_deps.requests.pickApplication(this, [self](std::optional<BlockedAppEntry> entry) {
         if (self && entry) self->insert(*entry);
     });
 }
 
 void ExcludedApplicationsSection::addFrontmost()
 {
-    if (!m_deps.frontmostApp) return;
-    if (auto entry = m_deps.frontmostApp()) insert(*entry);
+    if (!offersFrontmost()) return;
+    if (auto entry = m_deps.requests.frontmostApp()) insert(*entry);
     refreshFrontmost();
 }
 
 void ExcludedApplicationsSection::refreshFrontmost()
 {
-    if (m_deps.frontmostApp) m_addFrontmost->setEnabled(m_deps.frontmostApp().has_value());
+    if (offersFrontmost()) m_addFrontmost->setEnabled(m_deps.requests.frontmostApp().has_value());
 }
 
 void ExcludedApplicationsSection::showEvent(QShowEvent* event)

@@ -12,6 +12,7 @@
 // Main thread.
 
 #include "settings/BlockedAppEntry.h"
+#include "settingswindow/ClipboardSettingsRequests.h"
 
 #include <QWidget>
 
@@ -33,15 +34,10 @@ class SourceAppIcon;
 struct ExcludedApplicationsDeps {
     SettingsService& settings;
     const Localizer& texts;
-    // Lets the user pick an installed application and reports it once (none when cancelled); empty
-    // hides the add button.
-    std::function<void(QWidget* parent, std::function<void(std::optional<BlockedAppEntry>)> done)>
-        pickApplication{};
-    // The application in front other than this program, asked each time the section is drawn and
-    // when the button is pressed; empty hides the button.
-    std::function<std::optional<BlockedAppEntry>()> frontmostApp{};
-    // The applications' icons; none draws every row with its letter tile.
-    SourceAppIcon* appIcons = nullptr;
+    // The picker of installed applications (not offered: no add button), the application in front
+    // (asked each time the section is drawn and when its button is pressed; not offered: no button)
+    // and the applications' icons (none: every row with its letter tile).
+    ClipboardSettingsRequests& requests;
 };
 
 namespace excluded_apps {
@@ -93,6 +89,7 @@ protected:
 private:
     void write(std::vector<BlockedAppEntry> list);
     void refreshFrontmost();
+    bool offersFrontmost() const { return m_deps.requests.offers(ClipboardSettingsPart::frontmostApp); }
 
     ExcludedApplicationsDeps m_deps;
     QLabel* m_mode = nullptr;

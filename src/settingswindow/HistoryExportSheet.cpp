@@ -440,12 +440,8 @@ void HistoryExportSheet::startExport()
         // Refused, cancelled or not askable: nothing is exported, the form stays for another try.
         if (confirmed) runExport();
     });
-    if (!m_deps.authenticateOwner) {
-        answered(false);
-        return;
-    }
-    m_deps.authenticateOwner(m_deps.texts.string(QStringLiteral("historyExport.auth.reason")),
-                             std::move(answered));
+    m_deps.owner.authenticateOwner(m_deps.texts.string(QStringLiteral("historyExport.auth.reason")),
+                                   std::move(answered));
 }
 
 void HistoryExportSheet::runExport()

@@ -90,6 +90,20 @@ struct HistoryExportForm {
     HistoryExportFilter makeFilter(const std::vector<ExportTypeBucket>& buckets) const;
 };
 
+// Asks the owner of the session to confirm who they are before the history leaves in an archive.
+class ExportOwnerAuthentication {
+public:
+    virtual ~ExportOwnerAuthentication() = default;
+    // Answers once, on the main thread: true only for a confirmed authentication; a refusal, a
+    // cancel and a question that cannot be asked at all answer false.
+    virtual void authenticateOwner(const QString& reason, std::function<void(bool)> done) = 0;
+
+protected:
+    ExportOwnerAuthentication() = default;
+    ExportOwnerAuthentication(const ExportOwnerAuthentication&) = default;
+    ExportOwnerAuthentication& operator=(const ExportOwnerAuthentication&) = default;
+};
+
 struct HistoryExportSheetDeps {
     using PathChosen = std::function<void(std::optional<QString>)>;
     using Progress = std::function<void(std::int64_t done, std::int64_t total)>;
@@ -98,9 +112,8 @@ struct HistoryExportSheetDeps {
     const Localizer& texts;
     // The categories the type buckets come from (read when the sheet is made).
     const SettingsService& settings;
-    // Asks the owner of the session to confirm who they are; answers once, on the main thread, true
-    // only for a confirmed authentication (OwnerAuthentication::authenticate). Required.
-    std::function<void(const QString& reason, std::function<void(bool)> done)> authenticateOwner;
+    // Asked before every export; nothing is exported without its confirmation.
+    ExportOwnerAuthentication& owner;
     // The save dialog of an archive (HistoryArchiveRuns::presentHistoryExportSavePanel).
     std::function<void(PathChosen done)> chooseDestination;
     // Writes the archive (HistoryArchiveRuns::runHistoryExport).

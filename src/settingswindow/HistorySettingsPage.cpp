@@ -72,30 +72,29 @@ HistorySettingsPage::HistorySettingsPage(HistorySettingsPageDeps deps, QWidget* 
     m_excluded = new ExcludedApplicationsSection(ExcludedApplicationsDeps{
         .settings = settings,
         .texts = texts,
-        .pickApplication = m_deps.services.pickApplication,
-        .frontmostApp = m_deps.services.frontmostApp,
-        .appIcons = m_deps.services.appIcons,
+        .requests = m_deps.requests,
     });
     excluded->addRow(SettingsRow::content(m_excluded));
     addGroup(excluded);
 
     // Import and export side by side at the leading edge; the group goes when neither is offered.
-    if (m_deps.services.openImport || m_deps.services.openExport) {
+    using Part = ClipboardSettingsPart;
+    if (m_deps.requests.offers(Part::historyImport) || m_deps.requests.offers(Part::historyExport)) {
         auto* backup = new SettingsGroupView(L(u"history.section.backup"), L(u"history.backup.desc"),
                                              SettingsAnchor::historyBackup, &navigator(), column());
         auto* buttons = new QWidget;
         auto* row = new QHBoxLayout(buttons);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
-        if (m_deps.services.openImport) {
+        if (m_deps.requests.offers(Part::historyImport)) {
             auto* button = sheetButton(L(u"history.import"), QStringLiteral("historyImport"), buttons);
-            connect(button, &QPushButton::clicked, this, [this] { m_deps.services.openImport(this); });
+            connect(button, &QPushButton::clicked, this, [this] { m_deps.requests.openImport(this); });
             row->addWidget(button);
             m_import = button;
         }
-        if (m_deps.services.openExport) {
+        if (m_deps.requests.offers(Part::historyExport)) {
             auto* button = sheetButton(L(u"history.export"), QStringLiteral("historyExport"), buttons);
-            connect(button, &QPushButton::clicked, this, [this] { m_deps.services.openExport(this); });
+            connect(button, &QPushButton::clicked, this, [this] { m_deps.requests.openExport(this); });
             row->addWidget(button);
             m_export = button;
         }
@@ -104,7 +103,7 @@ HistorySettingsPage::HistorySettingsPage(HistorySettingsPageDeps deps, QWidget* 
         addGroup(backup);
     }
 
-    if (m_deps.services.openCleanup) {
+    if (m_deps.requests.offers(Part::historyCleanup)) {
         auto* cleanup = new SettingsGroupView({}, L(u"history.clear.desc"), SettingsAnchor::historyCleanup,
                                               &navigator(), column());
         auto* holder = new QWidget;
@@ -112,7 +111,7 @@ HistorySettingsPage::HistorySettingsPage(HistorySettingsPageDeps deps, QWidget* 
         row->setContentsMargins(0, 0, 0, 0);
         auto* button = sheetButton(L(u"history.clear"), QStringLiteral("historyClear"), holder);
         // It opens the clean-up sheet; the sheet asks before anything is deleted.
-        connect(button, &QPushButton::clicked, this, [this] { m_deps.services.openCleanup(this); });
+        connect(button, &QPushButton::clicked, this, [this] { m_deps.requests.openCleanup(this); });
         row->addWidget(button);
         row->addStretch(1);
         m_clear = button;

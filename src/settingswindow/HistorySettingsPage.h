@@ -3,11 +3,12 @@
 // The history sub-page of the clipboard settings: how many clips and how old the history keeps,
 // the applications whose copies are not recorded, and the doors to the import, export and clean-up
 // sheets. A retention choice is written at once; the application prunes the history with it. The
-// page opens sheets and nothing more: each sheet's button shows only when its opener is given.
+// page opens sheets and nothing more: each sheet's button shows only when the application offers
+// the sheet.
 //
 // Main thread.
 
-#include "settingswindow/ClipboardSettingsServices.h"
+#include "settingswindow/ClipboardSettingsRequests.h"
 #include "settingswindow/ExcludedApplicationsSection.h"
 #include "settingswindow/SettingsPageScroll.h"
 
@@ -33,9 +34,9 @@ struct HistorySettingsPageDeps {
     const Localizer& texts;
     SettingsNavigator& navigator;
     std::shared_ptr<MainQueue> mainQueue;
-    // The application pickers and icons of the excluded-applications section, and the sheets, each
-    // opened over `parent`'s window (an empty opener hides its button).
-    ClipboardSettingsServices services{};
+    // The application pickers and icons of the excluded-applications section, and the sheets (one
+    // not offered has no button).
+    ClipboardSettingsRequests& requests;
 };
 
 // The options of the two retention pickers: the stored value and its label (a literal number or a
@@ -67,7 +68,7 @@ public:
     QComboBox* historyLimitPicker() const { return m_limit; }
     QComboBox* retentionDaysPicker() const { return m_days; }
     ExcludedApplicationsSection* excludedApplications() const { return m_excluded; }
-    // Null when its opener is not given.
+    // Null when the application does not offer the sheet.
     QAbstractButton* importButton() const { return m_import; }
     QAbstractButton* exportButton() const { return m_export; }
     QAbstractButton* clearButton() const { return m_clear; }

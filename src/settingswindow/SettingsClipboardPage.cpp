@@ -17,18 +17,20 @@ namespace tulvo {
 
 using namespace settingskit;
 
-bool clipboardPlaceOffered(const ClipboardSettingsServices& services, std::optional<ClipboardSubTab> tab,
+bool clipboardPlaceOffered(const ClipboardSettingsRequests& requests, std::optional<ClipboardSubTab> tab,
                            std::optional<SettingsAnchor> anchor)
 {
+    using Part = ClipboardSettingsPart;
     switch (tab.value_or(ClipboardSubTab::panel)) {
     case ClipboardSubTab::panel: return true;
     case ClipboardSubTab::history:
-        if (anchor == SettingsAnchor::historyBackup) return services.openImport || services.openExport;
-        if (anchor == SettingsAnchor::historyCleanup) return bool(services.openCleanup);
+        if (anchor == SettingsAnchor::historyBackup)
+            return requests.offers(Part::historyImport) || requests.offers(Part::historyExport);
+        if (anchor == SettingsAnchor::historyCleanup) return requests.offers(Part::historyCleanup);
         return true;
-    case ClipboardSubTab::categories: return bool(services.subPages.categories);
-    case ClipboardSubTab::favorites: return bool(services.subPages.favorites);
-    case ClipboardSubTab::sync: return bool(services.subPages.sync);
+    case ClipboardSubTab::categories: return requests.offers(Part::categoriesTab);
+    case ClipboardSubTab::favorites: return requests.offers(Part::favoritesTab);
+    case ClipboardSubTab::sync: return requests.offers(Part::syncTab);
     }
     return false;
 }
@@ -205,7 +207,7 @@ SettingsClipboardPage::SettingsClipboardPage(SettingsClipboardPageDeps deps, QWi
     setObjectName(QStringLiteral("clipboardPage"));
     for (ClipboardSubTab tab : {ClipboardSubTab::panel, ClipboardSubTab::history, ClipboardSubTab::categories,
                                 ClipboardSubTab::favorites, ClipboardSubTab::sync})
-        if (clipboardPlaceOffered(m_deps.services, tab)) m_tabs.push_back(tab);
+        if (clipboardPlaceOffered(m_deps.requests, tab)) m_tabs.push_back(tab);
     QStringList titles;
     for (ClipboardSubTab tab : m_tabs)
         titles << m_deps.texts.string(titleKey(tab));
@@ -255,12 +257,12 @@ void SettingsClipboardPage::showSelectedTab()
 
 QWidget* SettingsClipboardPage::build(ClipboardSubTab tab)
 {
-    const ClipboardSettingsServices& services = m_deps.services;
-    auto inset = [this](const ClipboardSubPageBuilders::Builder& builder) {
+    ClipboardSettingsRequests& requests = m_deps.requests;
+    auto inset = [this, &requests](ClipboardSubTab hosted) {
         auto* frame = new QWidget(m_stack);
         auto* frameLayout = new QVBoxLayout(frame);
         frameLayout->setContentsMargins(kHostedInset, kHostedInset, kHostedInset, kHostedInset);
-        frameLayout->addWidget(builder(frame));
+        if (QWidget* content = requests.makeSubPage(hosted, frame)) frameLayout->addWidget(content);
         return frame;
     };
     switch (tab) {
@@ -274,12 +276,15 @@ QWidget* SettingsClipboardPage::build(ClipboardSubTab tab)
                 .texts = m_deps.texts,
                 .navigator = m_deps.navigator,
                 .mainQueue = m_deps.mainQueue,
-                .services = services,
+                .requests = requests,
             },
             m_stack);
-    case ClipboardSubTab::categories: return inset(services.subPages.categories);
-    case ClipboardSubTab::favorites: return inset(services.subPages.favorites);
-    case ClipboardSubTab::sync: return services.subPages.sync(m_stack);
+    case ClipboardSubTab::categories:
+    case ClipboardSubTab::favorites: return inset(tab);
+    case ClipboardSubTab::sync: {
+        QWidget* page = requests.makeSubPage(tab, m_stack);
+        return page ? page : new QWidget(m_stack);
+    }
     }
     return nullptr;
 }

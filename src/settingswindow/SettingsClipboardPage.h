@@ -2,8 +2,8 @@
 
 // The clipboard section of the settings window: a bar of sub-tabs over the content of the chosen
 // one. The panel and history sub-tabs are built here; categories, favorites (the snippets) and sync
-// come from builders that other parts of the program hand in, and a sub-tab without a builder has
-// no segment. The chosen sub-tab lives in the navigator; one it names that is not offered shows the
+// come from the application (ClipboardSettingsRequests), and a sub-tab it does not offer has no
+// segment. The chosen sub-tab lives in the navigator; one it names that is not offered shows the
 // panel sub-tab.
 //
 // The panel sub-page shows the shortcut that opens the panel (with a jump to where it is changed)
@@ -14,7 +14,7 @@
 // Main thread.
 
 #include "product/BuildTarget.h"
-#include "settingswindow/ClipboardSettingsServices.h"
+#include "settingswindow/ClipboardSettingsRequests.h"
 #include "settingswindow/SettingsPageScroll.h"
 
 #include <QWidget>
@@ -45,12 +45,13 @@ struct SettingsClipboardPageDeps {
     SettingsNavigator& navigator;
     std::shared_ptr<MainQueue> mainQueue;
     BuildTarget target;
-    ClipboardSettingsServices services;
+    ClipboardSettingsRequests& requests;
 };
 
-// Whether the clipboard section offers a place: a sub-tab without content is not offered, nor a
-// group of the history sub-page whose sheets are not given. No sub-tab means the panel sub-page.
-bool clipboardPlaceOffered(const ClipboardSettingsServices& services, std::optional<ClipboardSubTab> tab,
+// Whether the clipboard section offers a place: a sub-tab the application does not offer is not
+// offered, nor a group of the history sub-page whose sheets it does not offer. No sub-tab means the
+// panel sub-page.
+bool clipboardPlaceOffered(const ClipboardSettingsRequests& requests, std::optional<ClipboardSubTab> tab,
                            std::optional<SettingsAnchor> anchor = std::nullopt);
 
 class SettingsClipboardPanelSubPage : public SettingsPageScroll {

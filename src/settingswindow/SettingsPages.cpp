@@ -21,7 +21,7 @@ void registerSettingsPages(SettingsRootView& root)
                 .navigator = owner.navigator(),
                 .mainQueue = deps.mainQueue,
                 .target = deps.target,
-                .services = *deps.clipboard,
+                .requests = *deps.clipboard,
             });
         });
     }
@@ -37,7 +37,7 @@ void registerSettingsPages(SettingsRootView& root)
 bool settingsPageRegistered(SettingsSection section, const SettingsWindowDeps& deps)
 {
     switch (section) {
-    case SettingsSection::clipboard: return deps.clipboard.has_value();
+    case SettingsSection::clipboard: return deps.clipboard != nullptr;
     case SettingsSection::general:
     case SettingsSection::shortcuts:
     case SettingsSection::about:

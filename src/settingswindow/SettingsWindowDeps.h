@@ -7,7 +7,6 @@
 #include "core/Features.h"
 #include "hotkeys/HotkeyRecorderWidget.h"
 #include "product/BuildTarget.h"
-#include "settingswindow/ClipboardSettingsServices.h"
 
 #include <QUrl>
 
@@ -18,6 +17,7 @@
 
 namespace tulvo {
 
+class ClipboardSettingsRequests;
 class GlobalHotkeys;
 class LocalizationManager;
 class MainQueue;
@@ -53,8 +53,9 @@ struct SettingsWindowDeps {
     std::function<bool()> systemIsDark;
     FeatureSet features;
     BuildTarget target = BuildTarget::current();
-    // What the clipboard section needs of the application; without it the section has no page.
-    std::optional<ClipboardSettingsServices> clipboard{};
+    // What the clipboard section asks of the application (it must outlive the window); without it
+    // the section has no page.
+    ClipboardSettingsRequests* clipboard = nullptr;
 };
 
 // Writes one field of the settings record on behalf of the group the field belongs to.

@@ -721,6 +721,21 @@ SnippetFolderPicker::SnippetFolderPicker(const Localizer& texts, QWidget* parent
     connect(m_menu, &QComboBox::currentIndexChanged, this, [this] { Q_EMIT selectionChanged(); });
 }
 
+SnippetFolderPicker* SnippetFolderPicker::offering(const Localizer& texts,
+                                                   const std::vector<SnippetFolder>& folders,
+                                                   const std::optional<QString>& selection,
+                                                   std::function<void(std::optional<QString>)> picked,
+                                                   QWidget* parent)
+{
+    auto* picker = new SnippetFolderPicker(texts, parent);
+    picker->setFolders(folders);
+    picker->setSelection(selection);
+    connect(picker, &SnippetFolderPicker::selectionChanged, picker, [picker, picked = std::move(picked)] {
+        if (picked) picked(picker->selection());
+    });
+    return picker;
+}
+
 void SnippetFolderPicker::setFolders(const std::vector<SnippetFolder>& folders)
 {
     const std::optional<QString> chosen = selection();

@@ -187,6 +187,11 @@ class SnippetFolderPicker : public QWidget {
     Q_OBJECT
 public:
     SnippetFolderPicker(const Localizer& texts, QWidget* parent = nullptr);
+    // A picker of `folders` showing `selection`, which tells `picked` each later choice (none:
+    // ungrouped); showing the selection is no choice.
+    static SnippetFolderPicker* offering(const Localizer& texts, const std::vector<SnippetFolder>& folders,
+                                         const std::optional<QString>& selection,
+                                         std::function<void(std::optional<QString>)> picked, QWidget* parent);
 
     void setFolders(const std::vector<SnippetFolder>& folders);
     // A folder not offered selects Ungrouped.

@@ -15,6 +15,7 @@
 #include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowController.h"
 #include "settingswindow/SnippetAddSheet.h"
+#include "settingswindow/SnippetEditView.h"
 #include "settingswindow/SnippetsTab.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
@@ -22,6 +23,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -68,6 +70,39 @@ protected:
         return found;
     }
 
+    // The snippets tab, shown.
+    SnippetsTab* snippetsTab()
+    {
+        auto* page = openClipboard(ClipboardSubTab::favorites);
+        return page ? page->content(ClipboardSubTab::favorites)->findChild<SnippetsTab*>() : nullptr;
+    }
+
+    // Adds a text snippet through the tab's add sheet.
+    void addSnippet(SnippetsTab& tab, const QString& text, const QString& abbreviation)
+    {
+        ASSERT_TRUE(tab.addButton()->isVisibleTo(&tab));
+        QTest::mouseClick(tab.addButton(), Qt::LeftButton);
+        auto* sheet = shownSheet<SnippetAddSheet>();
+        ASSERT_NE(sheet, nullptr);
+        sheet->editor()->setPlainText(text);
+        ASSERT_NE(sheet->abbreviationField(), nullptr);
+        QTest::keyClicks(sheet->abbreviationField(), abbreviation);
+        ASSERT_TRUE(sheet->saveButton()->isEnabled());
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    }
+
+    // The listed snippet that `matches`, once the model lists it.
+    std::optional<ClipItem> listedSnippet(const std::function<bool(const ClipItem&)>& matches)
+    {
+        std::optional<ClipItem> found;
+        driveUntil([&] {
+            for (const ClipItem& item : delegate->viewModel()->managedSnippets())
+                if (matches(item)) found = item;
+            return found.has_value();
+        });
+        return found;
+    }
+
     SettingsWindowController* settingsWindow = nullptr;
 };
 
@@ -101,27 +136,60 @@ TEST_F(ClipboardSettingsWiringTest, EverySubTabAndHistorySheetIsOffered)
 // A snippet made in the snippets tab is stored with its abbreviation and listed by the tab.
 TEST_F(ClipboardSettingsWiringTest, ASnippetAddedInTheSnippetsTabIsStoredWithItsAbbreviation)
 {
-    auto* page = openClipboard(ClipboardSubTab::favorites);
-    ASSERT_NE(page, nullptr);
-    auto* tab = page->content(ClipboardSubTab::favorites)->findChild<SnippetsTab*>();
+    SnippetsTab* tab = snippetsTab();
     ASSERT_NE(tab, nullptr);
-    ASSERT_TRUE(tab->addButton()->isVisibleTo(tab));
-    QTest::mouseClick(tab->addButton(), Qt::LeftButton);
-    auto* sheet = shownSheet<SnippetAddSheet>();
+    addSnippet(*tab, u"Best regards, Ana"_qs, u"sig"_qs);
+    EXPECT_TRUE(listedSnippet([](const ClipItem& item) {
+        return item.preview == u"Best regards, Ana"_qs && item.snippetAbbreviation == u"sig"_qs;
+    }));
+}
+
+// A double click on a snippet's row opens its edit sheet over the application's operations: the new
+// name, abbreviation and text are stored, and the tab lists the snippet as it now is.
+TEST_F(ClipboardSettingsWiringTest, ASnippetEditedFromTheSnippetsTabIsStoredAndRelisted)
+{
+    SnippetsTab* tab = snippetsTab();
+    ASSERT_NE(tab, nullptr);
+    addSnippet(*tab, u"Kind regards, Ana"_qs, u"kr"_qs);
+    const auto added =
+        listedSnippet([](const ClipItem& item) { return item.snippetAbbreviation == u"kr"_qs; });
+    ASSERT_TRUE(added);
+    ASSERT_TRUE(driveUntil([&] { return tab->listModel()->rowOf(added->id).has_value(); }));
+
+    QListView* list = tab->list();
+    const QRect row = list->visualRect(list->model()->index(*tab->listModel()->rowOf(added->id), 0));
+    // The title, away from the row's buttons at its end.
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 60, row.center().y()));
+    auto* sheet = shownSheet<SnippetEditView>();
     ASSERT_NE(sheet, nullptr);
-    sheet->editor()->setPlainText(u"Best regards, Ana"_qs);
+    // The text is read from the store before it can be edited.
+    ASSERT_TRUE(driveUntil([&] { return sheet->editor()->isVisible(); }));
+    EXPECT_EQ(sheet->editor()->toPlainText(), u"Kind regards, Ana"_qs);
+    sheet->nameField()->selectAll();
+    QTest::keyClicks(sheet->nameField(), u"Farewell"_qs);
     ASSERT_NE(sheet->abbreviationField(), nullptr);
-    QTest::keyClicks(sheet->abbreviationField(), u"sig"_qs);
+    sheet->abbreviationField()->selectAll();
+    QTest::keyClicks(sheet->abbreviationField(), u"bye"_qs);
+    sheet->editor()->setPlainText(u"\nWarm regards,\nAna\n\n"_qs);
     ASSERT_TRUE(sheet->saveButton()->isEnabled());
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
 
-    ClipboardPanelViewModel& model = *delegate->viewModel();
-    const auto stored = [&] {
-        return std::ranges::any_of(model.managedSnippets(), [](const ClipItem& item) {
-            return item.preview == u"Best regards, Ana"_qs && item.snippetAbbreviation == u"sig"_qs;
-        });
-    };
-    EXPECT_TRUE(driveUntil(stored));
+    const auto edited = listedSnippet([&](const ClipItem& item) {
+        return item.id == added->id && item.snippetAbbreviation == u"bye"_qs &&
+               item.snippetExpansionEnabled && item.customTitle == u"Farewell"_qs;
+    });
+    ASSERT_TRUE(edited);
+    // The text is stored without its outer blank lines, under the same snippet.
+    const auto text = delegate->viewModel()->services().store->plainText(added->id, 1000);
+    ASSERT_TRUE(text && *text);
+    EXPECT_EQ((*text)->text, u"Warm regards,\nAna"_qs);
+    // The tab lists what was saved.
+    ASSERT_TRUE(driveUntil([&] {
+        const auto at = tab->listModel()->rowOf(added->id);
+        return at && tab->listModel()->rows()[size_t(*at)].customTitle == u"Farewell"_qs;
+    }));
+    EXPECT_EQ(tab->listModel()->rows()[size_t(*tab->listModel()->rowOf(added->id))].snippetAbbreviation,
+              u"bye"_qs);
 }
 
 TEST_F(ClipboardSettingsWiringTest, TheDisplayCardsSwitchTheRunningPanel)

@@ -1,5 +1,7 @@
 #include "SettingsWindowFixture.h"
 
+#include "fakes/FakeClipboardSettingsRequests.h"
+
 #include "settingswindow/ExcludedApplicationsSection.h"
 
 #include <QLabel>
@@ -75,13 +77,7 @@ protected:
         auto section = std::make_unique<ExcludedApplicationsSection>(ExcludedApplicationsDeps{
             .settings = settings,
             .texts = *texts,
-            .pickApplication =
-                [this](QWidget*, std::function<void(std::optional<BlockedAppEntry>)> done) {
-                    ++pickerOpened;
-                    done(picked);
-                },
-            .frontmostApp = [this] { return frontmost; },
-            .appIcons = nullptr,
+            .requests = requests,
         });
         section->resize(480, 400);
         section->show();
@@ -95,9 +91,7 @@ protected:
             s.captureMode = mode;
         });
     }
-    std::optional<BlockedAppEntry> picked;
-    std::optional<BlockedAppEntry> frontmost;
-    int pickerOpened = 0;
+    FakeClipboardSettingsRequests requests{FakeClipboardSettingsRequests::allParts()};
 };
 
 TEST_F(ExcludedApplicationsSectionTest, ListsAddsByEitherButtonOnceAndRemovesByClickOrKey)
@@ -106,25 +100,25 @@ TEST_F(ExcludedApplicationsSectionTest, ListsAddsByEitherButtonOnceAndRemovesByC
     EXPECT_TRUE(section->emptyLabel()->isVisible());
     EXPECT_FALSE(section->list()->isVisible());
 
-    picked = app("org.keepassxc.KeePassXC", u"KeePassXC"_s);
+    requests.pickedApp = app("org.keepassxc.KeePassXC", u"KeePassXC"_s);
     QTest::mouseClick(section->addButton(), Qt::LeftButton);
-    EXPECT_EQ(pickerOpened, 1);
+    EXPECT_EQ(requests.pickerParents.size(), 1u);
     EXPECT_EQ(ids(settings.current().blockedApps), QStringList{u"org.keepassxc.KeePassXC"_s});
     EXPECT_FALSE(section->emptyLabel()->isVisible());
     EXPECT_TRUE(section->list()->isVisible());
     EXPECT_EQ(section->list()->model()->rowCount(), 1);
 
     // The picker cancelled: nothing.
-    picked.reset();
+    requests.pickedApp.reset();
     QTest::mouseClick(section->addButton(), Qt::LeftButton);
     EXPECT_EQ(settings.current().blockedApps.size(), 1u);
 
-    frontmost = app("bitwarden", u"Bitwarden"_s);
+    requests.frontmost = app("bitwarden", u"Bitwarden"_s);
     section->addFrontmost();
     // The same application again, by either button: still one row, still in its place.
-    picked = app("org.keepassxc.KeePassXC", u"Other name"_s);
+    requests.pickedApp = app("org.keepassxc.KeePassXC", u"Other name"_s);
     QTest::mouseClick(section->addButton(), Qt::LeftButton);
-    frontmost = app("bitwarden");
+    requests.frontmost = app("bitwarden");
     QTest::mouseClick(section->addFrontmostButton(), Qt::LeftButton);
     EXPECT_EQ(ids(settings.current().blockedApps),
               (QStringList{u"org.keepassxc.KeePassXC"_s, u"bitwarden"_s}));
@@ -166,20 +160,20 @@ TEST_F(ExcludedApplicationsSectionTest, TheFrontButtonIsOffWhileNoOtherApplicati
 {
     auto section = makeSection();
     EXPECT_FALSE(section->addFrontmostButton()->isEnabled());
-    frontmost = app("org.mozilla.firefox", u"Firefox"_s);
+    requests.frontmost = app("org.mozilla.firefox", u"Firefox"_s);
     section->hide();
     section->show();
     EXPECT_TRUE(section->addFrontmostButton()->isEnabled());
     // The window coming back to the front asks again.
-    frontmost.reset();
+    requests.frontmost.reset();
     QEvent activated(QEvent::WindowActivate);
     QCoreApplication::sendEvent(section.get(), &activated);
     EXPECT_FALSE(section->addFrontmostButton()->isEnabled());
-    frontmost = app("org.mozilla.firefox", u"Firefox"_s);
+    requests.frontmost = app("org.mozilla.firefox", u"Firefox"_s);
     QCoreApplication::sendEvent(section.get(), &activated);
     EXPECT_TRUE(section->addFrontmostButton()->isEnabled());
     // Gone by the time it is pressed: nothing is added.
-    frontmost.reset();
+    requests.frontmost.reset();
     section->addFrontmost();
     EXPECT_TRUE(settings.current().blockedApps.empty());
     EXPECT_FALSE(section->addFrontmostButton()->isEnabled());
@@ -187,10 +181,15 @@ TEST_F(ExcludedApplicationsSectionTest, TheFrontButtonIsOffWhileNoOtherApplicati
 
 TEST_F(ExcludedApplicationsSectionTest, WithoutPickerOrFrontApplicationTheirButtonsAreNotShown)
 {
-    ExcludedApplicationsSection section(ExcludedApplicationsDeps{.settings = settings, .texts = *texts});
-    section.show();
-    EXPECT_FALSE(section.addButton()->isVisible());
-    EXPECT_FALSE(section.addFrontmostButton()->isVisible());
+    // Neither is offered: neither is asked, not even to draw the front button.
+    requests.offered.clear();
+    auto section = makeSection();
+    EXPECT_FALSE(section->addButton()->isVisible());
+    EXPECT_FALSE(section->addFrontmostButton()->isVisible());
+    section->addFromPicker();
+    section->addFrontmost();
+    EXPECT_TRUE(requests.pickerParents.empty());
+    EXPECT_EQ(requests.frontmostAsked, 0);
 }
 
 } // namespace tulvo

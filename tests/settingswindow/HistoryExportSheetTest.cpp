@@ -51,7 +51,7 @@ std::vector<QString> ids(const std::vector<ExportTypeBucket>& buckets)
 }
 
 // The owner check, the save dialog and the export run, each answered by the test.
-struct FakeExport {
+struct FakeExport final : ExportOwnerAuthentication {
     struct Run {
         HistoryExportFilter filter;
         QString destination;
@@ -65,11 +65,7 @@ struct FakeExport {
         return HistoryExportSheetDeps{
             .texts = texts,
             .settings = settings,
-            .authenticateOwner =
-                [this](const QString& reason, std::function<void(bool)> done) {
-                    reasons.push_back(reason);
-                    pendingAuthentication = std::move(done);
-                },
+            .owner = *this,
             .chooseDestination =
                 [this](HistoryExportSheetDeps::PathChosen done) {
                     ++dialogs;
@@ -82,6 +78,11 @@ struct FakeExport {
                 },
             .cancelExport = [this] { ++cancels; },
         };
+    }
+    void authenticateOwner(const QString& reason, std::function<void(bool)> done) override
+    {
+        reasons.push_back(reason);
+        pendingAuthentication = std::move(done);
     }
     void authenticate(bool confirmed) { std::exchange(pendingAuthentication, {})(confirmed); }
     void choose(std::optional<QString> path) { std::exchange(pendingDialog, {})(std::move(path)); }
@@ -385,18 +386,6 @@ TEST_F(HistoryExportSheetTest, ExportAsksTheOwnerThenTheFileAndRunsWithTheFormsC
     EXPECT_EQ(sheet->progressBar()->maximum(), 0) << "a spinner until the clips are counted";
     EXPECT_EQ(sheet->progressLabel()->text(), "Preparing…");
     EXPECT_FALSE(sheet->exportButton()->isVisible());
-}
-
-TEST_F(HistoryExportSheetTest, WithoutAnOwnerCheckNothingIsExported)
-{
-    HistoryExportSheetDeps deps = fake.deps(*texts, settings);
-    deps.authenticateOwner = nullptr;
-    HistoryExportSheet sheet(std::move(deps));
-    typePasswords(sheet, "secret", "secret");
-    sheet.exportButton()->click();
-    EXPECT_EQ(fake.dialogs, 0);
-    EXPECT_TRUE(fake.runs.empty());
-    EXPECT_EQ(sheet.phase().kind, Kind::configuring);
 }
 
 TEST_F(HistoryExportSheetTest, ProgressShowsUntilTheOutcomeAndALateReportNeverReplacesIt)

@@ -348,7 +348,15 @@ protected:
     UserDefaults defaults{settingsFolder.filePath(QStringLiteral("settings.json"))};
     SettingsStore settingsStore{defaults};
     SettingsService settings{settingsStore};
-    int ownerChecks = 0;
+    // Confirms every owner check and counts them.
+    struct ConfirmingOwner final : ExportOwnerAuthentication {
+        void authenticateOwner(const QString&, std::function<void(bool)> done) override
+        {
+            ++checks;
+            done(true);
+        }
+        int checks = 0;
+    } owner;
     std::vector<bool> passwordPrompts; // after each typed password: whether the warning showed
     Rows rows;
     int expansionReloads = 0;
@@ -367,11 +375,7 @@ TEST_F(HistoryArchiveSheetsEndToEndTest, ASealedExportFromTheSheetImportsIntoAnE
         runs.answer = archivePath();
         HistoryExportSheetDeps deps{.texts = *texts,
                                     .settings = settings,
-                                    .authenticateOwner =
-                                        [this](const QString&, std::function<void(bool)> done) {
-                                            ++ownerChecks;
-                                            done(true);
-                                        },
+                                    .owner = owner,
                                     .chooseDestination = {},
                                     .runExport = {},
                                     .cancelExport = {}};
@@ -381,7 +385,7 @@ TEST_F(HistoryArchiveSheetsEndToEndTest, ASealedExportFromTheSheetImportsIntoAnE
         sheet.passwordField()->setText(QStringLiteral("correct horse"));
         sheet.confirmField()->setText(QStringLiteral("correct horse"));
         sheet.exportButton()->click();
-        EXPECT_EQ(ownerChecks, 1);
+        EXPECT_EQ(owner.checks, 1);
         ASSERT_EQ(runs.shown.size(), 1u);
         EXPECT_TRUE(runs.shown[0].first);
         EXPECT_EQ(runs.shown[0].second, "Tulvo-History.tulvo");

@@ -1,5 +1,7 @@
 #include "SettingsWindowFixture.h"
 
+#include "fakes/FakeClipboardSettingsRequests.h"
+
 #include "settingswindow/HistorySettingsPage.h"
 
 #include <QAbstractButton>
@@ -12,21 +14,12 @@ class HistorySettingsPageTest : public SettingsWindowFixture {
 protected:
     std::unique_ptr<HistorySettingsPage> makePage(bool sheets)
     {
-        auto opener = [this, sheets](const char* name) -> std::function<void(QWidget*)> {
-            if (!sheets) return {};
-            return [this, name](QWidget* parent) {
-                opened << QString::fromLatin1(name);
-                parents << parent;
-            };
-        };
         auto page = std::make_unique<HistorySettingsPage>(HistorySettingsPageDeps{
             .settings = settings,
             .texts = *texts,
             .navigator = navigator,
             .mainQueue = mainQueue,
-            .services = {.openCleanup = opener("cleanup"),
-                         .openExport = opener("export"),
-                         .openImport = opener("import")},
+            .requests = sheets ? withSheets : withoutSheets,
         });
         page->resize(600, 800);
         page->show();
@@ -40,9 +33,20 @@ protected:
         });
     }
 
+    // The sheets opened, by name.
+    QStringList opened() const
+    {
+        QStringList names;
+        for (const auto& [name, parent] : withSheets.opened)
+            names << name;
+        return names;
+    }
+
     SettingsNavigator navigator{mainQueue};
-    QStringList opened;
-    QList<QWidget*> parents;
+    FakeClipboardSettingsRequests withoutSheets;
+    FakeClipboardSettingsRequests withSheets{{ClipboardSettingsPart::historyCleanup,
+                                              ClipboardSettingsPart::historyExport,
+                                              ClipboardSettingsPart::historyImport}};
 };
 
 TEST_F(HistorySettingsPageTest, PickersShowTheStoredRetentionAndWriteAChoiceAtOnce)
@@ -92,15 +96,16 @@ TEST_F(HistorySettingsPageTest, EachSheetButtonOpensOnlyItsSheetAndGoesWhenNoShe
     auto page = makePage(true);
     ASSERT_NE(page->importButton(), nullptr);
     QTest::mouseClick(page->importButton(), Qt::LeftButton);
-    EXPECT_EQ(opened, QStringList{QStringLiteral("import")});
+    EXPECT_EQ(opened(), QStringList{QStringLiteral("import")});
     QTest::mouseClick(page->exportButton(), Qt::LeftButton);
     QTest::mouseClick(page->clearButton(), Qt::LeftButton);
-    EXPECT_EQ(opened,
+    EXPECT_EQ(opened(),
               (QStringList{QStringLiteral("import"), QStringLiteral("export"), QStringLiteral("cleanup")}));
     // Opening a sheet deletes nothing and writes nothing.
     EXPECT_EQ(settings.current().historyLimit, 0);
-    for (QWidget* parent : parents)
+    for (const auto& [name, parent] : withSheets.opened)
         EXPECT_EQ(parent, page.get());
+    EXPECT_TRUE(withoutSheets.opened.empty());
 }
 
 } // namespace tulvo

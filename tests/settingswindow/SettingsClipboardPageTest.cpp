@@ -1,5 +1,7 @@
 #include "SettingsWindowFixture.h"
 
+#include "fakes/FakeClipboardSettingsRequests.h"
+
 #include "settingswindow/DisplayModeCards.h"
 #include "settingswindow/HistorySettingsPage.h"
 #include "settingswindow/SettingsClipboardPage.h"
@@ -17,7 +19,7 @@ namespace tulvo {
 
 class SettingsClipboardPageTest : public SettingsWindowFixture {
 protected:
-    std::unique_ptr<SettingsClipboardPage> makePage(ClipboardSettingsServices services = {},
+    std::unique_ptr<SettingsClipboardPage> makePage(ClipboardSettingsRequests& requests,
                                                     BuildTarget target = BuildTarget::tulvoDirect)
     {
         auto page = std::make_unique<SettingsClipboardPage>(SettingsClipboardPageDeps{
@@ -26,7 +28,7 @@ protected:
             .navigator = navigator,
             .mainQueue = mainQueue,
             .target = target,
-            .services = std::move(services),
+            .requests = requests,
         });
         page->resize(640, 700);
         page->show();
@@ -44,6 +46,8 @@ protected:
     int panelWrites() const { return *m_panelWrites; }
 
     SettingsNavigator navigator{mainQueue};
+    // Offers nothing beyond the settings.
+    FakeClipboardSettingsRequests bare;
 
 private:
     std::shared_ptr<int> m_panelWrites = std::make_shared<int>(0);
@@ -53,18 +57,12 @@ private:
 
 TEST_F(SettingsClipboardPageTest, OffersOnlyTheSubTabsThatHaveContentInTheirOrder)
 {
-    auto bare = makePage();
-    EXPECT_EQ(bare->offeredTabs(), (std::vector{ClipboardSubTab::panel, ClipboardSubTab::history}));
-    EXPECT_EQ(bare->tabBar()->segment(2), nullptr);
+    auto bareTabs = makePage(bare);
+    EXPECT_EQ(bareTabs->offeredTabs(), (std::vector{ClipboardSubTab::panel, ClipboardSubTab::history}));
+    EXPECT_EQ(bareTabs->tabBar()->segment(2), nullptr);
 
-    int built = 0;
-    ClipboardSettingsServices services;
-    auto builder = [&built](QWidget* parent) {
-        ++built;
-        return new QLabel(QStringLiteral("hosted"), parent);
-    };
-    services.subPages = {builder, builder, builder};
-    auto full = makePage(services);
+    FakeClipboardSettingsRequests requests(FakeClipboardSettingsRequests::allParts());
+    auto full = makePage(requests);
     EXPECT_EQ(full->offeredTabs(),
               (std::vector{ClipboardSubTab::panel, ClipboardSubTab::history, ClipboardSubTab::categories,
                            ClipboardSubTab::favorites, ClipboardSubTab::sync}));
@@ -79,21 +77,22 @@ TEST_F(SettingsClipboardPageTest, OffersOnlyTheSubTabsThatHaveContentInTheirOrde
     EXPECT_EQ(navigator.clipboardSubTab(), ClipboardSubTab::favorites);
     EXPECT_EQ(full->shownTab(), ClipboardSubTab::favorites);
     ASSERT_NE(full->content(ClipboardSubTab::favorites), nullptr);
-    EXPECT_EQ(built, 1);
+    EXPECT_EQ(requests.subPagesMade, std::vector{ClipboardSubTab::favorites});
     navigator.setClipboardSubTab(ClipboardSubTab::panel);
     navigator.setClipboardSubTab(ClipboardSubTab::favorites);
-    EXPECT_EQ(built, 1);
+    EXPECT_EQ(requests.subPagesMade, std::vector{ClipboardSubTab::favorites});
     EXPECT_EQ(full->tabBar()->selection(), 3);
 
     // A sub-tab that is not offered (a search result, an old history entry) shows the panel.
     navigator.setClipboardSubTab(ClipboardSubTab::sync);
-    EXPECT_EQ(bare->shownTab(), ClipboardSubTab::panel);
-    EXPECT_EQ(bare->tabBar()->selection(), 0);
+    EXPECT_EQ(bareTabs->shownTab(), ClipboardSubTab::panel);
+    EXPECT_EQ(bareTabs->tabBar()->selection(), 0);
+    EXPECT_TRUE(bare.subPagesMade.empty());
 }
 
 TEST_F(SettingsClipboardPageTest, DisplayCardsBindToTheStoredModeAndKeepABarsEdge)
 {
-    auto page = makePage();
+    auto page = makePage(bare);
     auto* panel = panelPage(*page);
     ASSERT_NE(panel, nullptr);
     auto* cards = panel->displayModePicker();
@@ -118,7 +117,7 @@ TEST_F(SettingsClipboardPageTest, DisplayCardsBindToTheStoredModeAndKeepABarsEdg
 
 TEST_F(SettingsClipboardPageTest, EdgeAndWindowRowsFollowTheModeFromWhereverItChanges)
 {
-    auto page = makePage();
+    auto page = makePage(bare);
     auto* panel = panelPage(*page);
     ASSERT_NE(panel, nullptr);
 
@@ -176,7 +175,7 @@ TEST_F(SettingsClipboardPageTest, ShortcutRowShowsTheKeyOrItsAbsenceAndJumpsToTh
             s.openPanelHotkey = c.hotkey;
             s.doubleTapModifier = c.doubleTap;
         });
-        auto page = makePage({}, c.target);
+        auto page = makePage(bare, c.target);
         SettingsRow* row = panelPage(*page)->shortcutRow();
         const auto capsules = row->findChildren<KeyCapsule*>();
         const QString chip = texts->text(QStringLiteral("shortcuts.doubleTapChip"),
@@ -193,7 +192,7 @@ TEST_F(SettingsClipboardPageTest, ShortcutRowShowsTheKeyOrItsAbsenceAndJumpsToTh
     }
 
     // The row follows a change of the shortcut, and its button opens the shortcuts page's row.
-    auto page = makePage();
+    auto page = makePage(bare);
     auto* panel = panelPage(*page);
     EXPECT_EQ(panel->shortcutRow()->findChildren<KeyCapsule*>().size(), 2);
     settings.update(SettingsGroup::hotkeys, [](AppSettings& s) {
@@ -209,16 +208,16 @@ TEST_F(SettingsClipboardPageTest, ShortcutRowShowsTheKeyOrItsAbsenceAndJumpsToTh
     EXPECT_EQ(navigator.pendingShortcutID(), QStringLiteral("openPanel"));
 }
 
-TEST_F(SettingsClipboardPageTest, TheWindowShowsTheSectionOnlyWhenTheApplicationHandsItsServices)
+TEST_F(SettingsClipboardPageTest, TheWindowShowsTheSectionOnlyWhenTheApplicationAnswersItsRequests)
 {
     auto without = deps();
-    SettingsRootView bare(without);
-    registerSettingsPages(bare);
-    EXPECT_FALSE(bare.sectionShown(SettingsSection::clipboard));
+    SettingsRootView withoutRoot(without);
+    registerSettingsPages(withoutRoot);
+    EXPECT_FALSE(withoutRoot.sectionShown(SettingsSection::clipboard));
     EXPECT_FALSE(settingsPageRegistered(SettingsSection::clipboard, without));
 
     auto with = deps();
-    with.clipboard = ClipboardSettingsServices{};
+    with.clipboard = &bare;
     SettingsRootView root(with);
     registerSettingsPages(root);
     EXPECT_TRUE(settingsPageRegistered(SettingsSection::clipboard, with));
@@ -232,10 +231,10 @@ TEST_F(SettingsClipboardPageTest, TheWindowShowsTheSectionOnlyWhenTheApplication
 
 TEST_F(SettingsClipboardPageTest, SearchOffersOnlyThePlacesTheSectionShows)
 {
-    auto places = [this](const ClipboardSettingsServices& services) {
+    auto places = [this](ClipboardSettingsRequests& requests) {
         // A build with sync: only the missing sub-tab hides its entries.
         auto with = deps({Feature::settingsWindow, Feature::sync});
-        with.clipboard = services;
+        with.clipboard = &requests;
         SettingsRootView root(with);
         registerSettingsPages(root);
         std::set<std::pair<int, int>> found;
@@ -250,21 +249,19 @@ TEST_F(SettingsClipboardPageTest, SearchOffersOnlyThePlacesTheSectionShows)
         return found.contains({int(tab), anchor ? int(*anchor) : -1});
     };
 
-    const auto bare = places({});
-    EXPECT_TRUE(has(bare, ClipboardSubTab::panel, SettingsAnchor::panelWindow));
-    EXPECT_TRUE(has(bare, ClipboardSubTab::history, SettingsAnchor::historyRetention));
-    EXPECT_TRUE(has(bare, ClipboardSubTab::history, SettingsAnchor::historyExcluded));
-    EXPECT_FALSE(has(bare, ClipboardSubTab::history, SettingsAnchor::historyBackup));
-    EXPECT_FALSE(has(bare, ClipboardSubTab::history, SettingsAnchor::historyCleanup));
-    EXPECT_FALSE(has(bare, ClipboardSubTab::categories, std::nullopt));
-    EXPECT_FALSE(has(bare, ClipboardSubTab::favorites, std::nullopt));
-    EXPECT_FALSE(has(bare, ClipboardSubTab::sync, SettingsAnchor::historySync));
+    const auto none = places(bare);
+    EXPECT_TRUE(has(none, ClipboardSubTab::panel, SettingsAnchor::panelWindow));
+    EXPECT_TRUE(has(none, ClipboardSubTab::history, SettingsAnchor::historyRetention));
+    EXPECT_TRUE(has(none, ClipboardSubTab::history, SettingsAnchor::historyExcluded));
+    EXPECT_FALSE(has(none, ClipboardSubTab::history, SettingsAnchor::historyBackup));
+    EXPECT_FALSE(has(none, ClipboardSubTab::history, SettingsAnchor::historyCleanup));
+    EXPECT_FALSE(has(none, ClipboardSubTab::categories, std::nullopt));
+    EXPECT_FALSE(has(none, ClipboardSubTab::favorites, std::nullopt));
+    EXPECT_FALSE(has(none, ClipboardSubTab::sync, SettingsAnchor::historySync));
 
-    ClipboardSettingsServices full;
-    auto builder = [](QWidget* parent) { return new QLabel(parent); };
-    full.subPages = {builder, builder, builder};
-    full.openImport = [](QWidget*) {};
-    full.openCleanup = [](QWidget*) {};
+    using Part = ClipboardSettingsPart;
+    FakeClipboardSettingsRequests full(
+        {Part::categoriesTab, Part::favoritesTab, Part::syncTab, Part::historyImport, Part::historyCleanup});
     const auto all = places(full);
     EXPECT_TRUE(has(all, ClipboardSubTab::history, SettingsAnchor::historyBackup));
     EXPECT_TRUE(has(all, ClipboardSubTab::history, SettingsAnchor::historyCleanup));

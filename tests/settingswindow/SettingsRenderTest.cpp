@@ -1,5 +1,7 @@
 #include "SettingsWindowFixture.h"
 
+#include "fakes/FakeClipboardSettingsRequests.h"
+
 #include "settingswindow/DisplayModeCards.h"
 #include "settingswindow/ExcludedApplicationsSection.h"
 #include "settingswindow/HistorySettingsPage.h"
@@ -78,19 +80,10 @@ TEST_F(SettingsRenderTest, ClipboardSectionIsDrawnInBothAppearances)
             {QStringLiteral("org.gnome.seahorse.Application"), QStringLiteral("Passwords and Keys")}};
     });
     auto windowDeps = deps();
-    ClipboardSettingsServices services;
-    services.pickApplication = [](QWidget*, std::function<void(std::optional<BlockedAppEntry>)> done) {
-        done(std::nullopt);
-    };
-    services.frontmostApp = [] { return std::optional<BlockedAppEntry>(); };
-    auto sheet = [](QWidget*) {};
-    services.openCleanup = sheet;
-    services.openExport = sheet;
-    services.openImport = sheet;
-    services.subPages.categories = [](QWidget* parent) {
-        return new QLabel(QStringLiteral("categories"), parent);
-    };
-    windowDeps.clipboard = services;
+    using Part = ClipboardSettingsPart;
+    FakeClipboardSettingsRequests requests({Part::applicationPicker, Part::frontmostApp, Part::historyCleanup,
+                                            Part::historyExport, Part::historyImport, Part::categoriesTab});
+    windowDeps.clipboard = &requests;
     SettingsWindowController controller(windowDeps);
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
         const bool dark = mode == AppearanceMode::dark;

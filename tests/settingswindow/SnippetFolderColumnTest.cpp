@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <memory>
+
 namespace tulvo::panel_testing {
 
 class SnippetFolderColumnTest : public SnippetsTabFixture {
@@ -404,6 +406,38 @@ TEST_F(SnippetFolderColumnTest, ThePickerOffersUngroupedThenTheFolders)
     // A folder no longer offered: Ungrouped.
     picker.setSelection(QStringLiteral("gone"));
     EXPECT_EQ(picker.selection(), std::nullopt);
+}
+
+TEST_F(SnippetFolderColumnTest, ASheetsPickerReportsChoicesButNotTheSelectionItShows)
+{
+    startObserving();
+    const std::vector<SnippetFolder> folders{{QStringLiteral("m"), QStringLiteral("Mail")},
+                                             {QStringLiteral("c"), QStringLiteral("Code")}};
+    std::vector<std::optional<QString>> picks;
+    const auto record = [&picks](std::optional<QString> id) { picks.push_back(std::move(id)); };
+    struct Case {
+        const char* name;
+        std::optional<QString> selection;
+        std::optional<QString> shown;
+    };
+    const Case cases[]{
+        {"ungrouped", std::nullopt, std::nullopt},
+        {"a folder", QStringLiteral("c"), QStringLiteral("c")},
+        {"a folder that is gone shows as ungrouped", QStringLiteral("gone"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SnippetFolderPicker> picker(
+            SnippetFolderPicker::offering(localizer, folders, c.selection, record, nullptr));
+        EXPECT_EQ(picker->selection(), c.shown);
+    }
+    EXPECT_TRUE(picks.empty()) << "showing a selection is no choice";
+
+    std::unique_ptr<SnippetFolderPicker> picker(
+        SnippetFolderPicker::offering(localizer, folders, QStringLiteral("m"), record, nullptr));
+    picker->menu()->setCurrentIndex(3);
+    picker->menu()->setCurrentIndex(0);
+    EXPECT_EQ(picks, (std::vector<std::optional<QString>>{QStringLiteral("c"), std::nullopt}));
 }
 
 } // namespace tulvo::panel_testing
