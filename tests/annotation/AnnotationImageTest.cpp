@@ -29,7 +29,7 @@ const QByteArray kTwoFrameGIF = QByteArray::fromBase64(
     "R0lGODlhAQABAPEAAP8AAAAA/wAAAAAAACH5BAAKAAAALAAAAAABAAEAAAICRAEAIfkEAAoAAAAsAAAAAAEAAQAAAgJMAQA7");
 
 // A cache whose decoder counts its calls.
-class DecodeCacheTest : public ::testing::Test {
+class AnnotationImageDecodeCacheTest : public ::testing::Test {
 protected:
     std::atomic<int> decodes{0};
     AnnotationImageDecodeCache cache{[this](const QByteArray& data) {
@@ -138,7 +138,7 @@ TEST(AnnotationImageDecodeTest, DecodesTheFirstPictureAndRefusesWhatIsNoneOrTooL
     EXPECT_FALSE(AnnotationImageDecodeCache::decode("P5\n100000 100000\n255\n\x01\x02").has_value());
 }
 
-TEST_F(DecodeCacheTest, DecodesEachIdOnceAndReturnsTheSamePicture)
+TEST_F(AnnotationImageDecodeCacheTest, DecodesEachIdOnceAndReturnsTheSamePicture)
 {
     const AnnotationImage image(QUuid::createUuid(), pngOf(Qt::red), 3, 2);
     const auto first = cache.image(image);
@@ -149,7 +149,7 @@ TEST_F(DecodeCacheTest, DecodesEachIdOnceAndReturnsTheSamePicture)
     EXPECT_EQ(first->format(), QImage::Format_ARGB32_Premultiplied);
 }
 
-TEST_F(DecodeCacheTest, AFailedDecodeIsNotStoredAndIsTriedAgain)
+TEST_F(AnnotationImageDecodeCacheTest, AFailedDecodeIsNotStoredAndIsTriedAgain)
 {
     const AnnotationImage broken(QUuid::createUuid(), "broken", 3, 2);
     EXPECT_FALSE(cache.image(broken).has_value());
@@ -158,7 +158,7 @@ TEST_F(DecodeCacheTest, AFailedDecodeIsNotStoredAndIsTriedAgain)
     EXPECT_EQ(cache.count(), 0);
 }
 
-TEST_F(DecodeCacheTest, TheSixtyFifthIdEmptiesTheTable)
+TEST_F(AnnotationImageDecodeCacheTest, TheSixtyFifthIdEmptiesTheTable)
 {
     const QByteArray png = pngOf(Qt::red);
     const AnnotationImage first(QUuid::createUuid(), png, 3, 2);
@@ -175,7 +175,7 @@ TEST_F(DecodeCacheTest, TheSixtyFifthIdEmptiesTheTable)
     EXPECT_EQ(decodes, 66) << "the first was dropped and decodes again";
 }
 
-TEST_F(DecodeCacheTest, ThreadsShareTheTable)
+TEST_F(AnnotationImageDecodeCacheTest, ThreadsShareTheTable)
 {
     const QByteArray png = pngOf(Qt::red);
     std::vector<AnnotationImage> images;
