@@ -1,0 +1,96 @@
+#pragma once
+
+// The tools of the annotation editor, and the pure functions that turn a pointer drag into
+// annotation data: the element a tool draws between the drag's start and its current point, the
+// rectangle of a drag with its constraints, angle snapping, and moving a geometry.
+
+#include "annotation/AnnotationElement.h"
+#include "annotation/Coordinates.h"
+#include "annotation/Geometry.h"
+#include "core/NameTable.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+#include <type_traits>
+
+namespace tulvo::annotation {
+
+// The raw names are the tools' stored identity (the keys of per-tool style defaults).
+enum class AnnotationTool {
+    select,
+    arrow,
+    line,
+    rectangle,
+    ellipse,
+    freehand,
+    highlighter,
+    text,
+    stepBadge,
+    watermark,
+    mosaic,
+    blur,
+    magnifier,
+    spotlight,
+    crop,
+};
+
+inline constexpr auto kAnnotationToolNames = makeNameTable<AnnotationTool>({
+    {AnnotationTool::select, u"select"},
+    {AnnotationTool::arrow, u"arrow"},
+    {AnnotationTool::line, u"line"},
+    {AnnotationTool::rectangle, u"rectangle"},
+    {AnnotationTool::ellipse, u"ellipse"},
+    {AnnotationTool::freehand, u"freehand"},
+    {AnnotationTool::highlighter, u"highlighter"},
+    {AnnotationTool::text, u"text"},
+    {AnnotationTool::stepBadge, u"stepBadge"},
+    {AnnotationTool::watermark, u"watermark"},
+    {AnnotationTool::mosaic, u"mosaic"},
+    {AnnotationTool::blur, u"blur"},
+    {AnnotationTool::magnifier, u"magnifier"},
+    {AnnotationTool::spotlight, u"spotlight"},
+    {AnnotationTool::crop, u"crop"},
+});
+constexpr const auto& nameTable(std::type_identity<AnnotationTool>)
+{
+    return kAnnotationToolNames;
+}
+
+// Whether the tool's element is made by dragging from a start point. Texts, step badges and
+// watermarks are placed at a point; select and crop make no element.
+bool isDragCreated(AnnotationTool tool);
+
+namespace ToolDraft {
+
+// Constrained segment drags snap onto multiples of 30 degrees when within 2 degrees of one.
+inline constexpr double kSnapStepDegrees = 30;
+inline constexpr double kSnapToleranceDegrees = 2;
+
+// The rectangle spanned by two points.
+Rect rect(Point a, Point b);
+
+// The rectangle of a drag from `start` to `current`, always standardized and never enlarged to a
+// minimum: `constrained` makes it a square in the drag's quadrant (a zero offset counts as
+// positive), `fromCenter` centres it on `start`.
+Rect dragRect(Point start, Point current, bool constrained, bool fromCenter);
+
+// `end` turned about `start` onto the nearest multiple of the step angle when it lies within the
+// tolerance of it, at the same distance; otherwise, or when the points coincide, `end` unchanged.
+Point snappedToAngle(Point start, Point end, double stepDegrees, double toleranceDegrees);
+
+// The element the tool draws for a drag, with the given id and an unchanged copy of the style;
+// nothing for tools that draw nothing by dragging (select, text, watermark, crop). Freehand and
+// highlighter drafts start as the two-point path that the caller then extends; a step badge sits at
+// `start` with the caller's label; the magnifier is a square centred on `start`.
+std::optional<AnnotationElement> element(AnnotationTool tool, Point start, Point current,
+                                         const AnnotationStyle& style, const QString& stepLabel,
+                                         bool constrained, bool fromCenter, const QUuid& id);
+
+// The geometry moved by the offset.
+Geometry translate(const Geometry& geometry, Size offset);
+
+} // namespace ToolDraft
+
+} // namespace tulvo::annotation

@@ -1,0 +1,54 @@
+#include "annotation/UndoStack.h"
+
+#include "core/HashMixing.h"
+
+#include <algorithm>
+
+namespace tulvo::annotation {
+
+std::size_t hashValue(const AnnotationSnapshot& snapshot)
+{
+    std::size_t h = snapshot.elements.size();
+    for (const AnnotationElement& element : snapshot.elements)
+        h = hashing::mix(h, hashValue(element));
+    h = hashing::mix(h, std::size_t{snapshot.cropRect.has_value()});
+    return snapshot.cropRect ? hashing::mix(h, hashValue(*snapshot.cropRect)) : h;
+}
+
+UndoStack::UndoStack(int limit) : m_limit(static_cast<std::size_t>(std::max(limit, 1))) {}
+
+void UndoStack::record(AnnotationSnapshot snapshot)
+{
+    m_past.push_back(std::move(snapshot));
+    if (m_past.size() > m_limit)
+        m_past.erase(m_past.begin(), m_past.end() - static_cast<std::ptrdiff_t>(m_limit));
+    m_future.clear();
+}
+
+std::optional<AnnotationSnapshot> UndoStack::undo(AnnotationSnapshot current)
+{
+    if (m_past.empty()) return std::nullopt;
+    AnnotationSnapshot restored = std::move(m_past.back());
+    m_past.pop_back();
+    m_future.push_back(std::move(current));
+    return restored;
+}
+
+std::optional<AnnotationSnapshot> UndoStack::redo(AnnotationSnapshot current)
+{
+    if (m_future.empty()) return std::nullopt;
+    AnnotationSnapshot restored = std::move(m_future.back());
+    m_future.pop_back();
+    m_past.push_back(std::move(current));
+    return restored;
+}
+
+void UndoStack::transformAll(const std::function<void(AnnotationSnapshot&)>& change)
+{
+    for (AnnotationSnapshot& snapshot : m_past)
+        change(snapshot);
+    for (AnnotationSnapshot& snapshot : m_future)
+        change(snapshot);
+}
+
+} // namespace tulvo::annotation
