@@ -51,12 +51,6 @@ Decoded<AnnotationImage> annotationImageFromJson(const nlohmann::json& value, co
     return AnnotationImage(*id, std::move(*bytes), *width, *height);
 }
 
-AnnotationImageDecodeCache& AnnotationImageDecodeCache::shared()
-{
-    static AnnotationImageDecodeCache cache;
-    return cache;
-}
-
 std::optional<QImage> AnnotationImageDecodeCache::image(const AnnotationImage& payload)
 {
     {

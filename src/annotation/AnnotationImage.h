@@ -68,7 +68,7 @@ nlohmann::json toJson(const AnnotationImage& image);
 Decoded<AnnotationImage> annotationImageFromJson(const nlohmann::json& value, const coding::CodingPath& path);
 
 // Decoded pictures of embedded images by payload id, so that redrawing while the user drags never
-// decodes the bytes again. Bounded by emptying the whole table when a new id would be the 65th.
+// decodes the bytes again. The application makes one and hands it to whatever draws image elements. Bounded by emptying the whole table when a new id would be the 65th.
 // Safe from any thread: the table is guarded by its own lock, and decoding runs outside it (two
 // threads missing on one id both decode; the later store replaces the earlier, equal picture).
 class AnnotationImageDecodeCache {
@@ -82,9 +82,6 @@ public:
     static constexpr int kAllocationLimitMB = 128;
 
     explicit AnnotationImageDecodeCache(Decoder decoder = decode) : m_decoder(std::move(decoder)) {}
-
-    // The one cache the drawing of image elements uses in this process.
-    static AnnotationImageDecodeCache& shared();
 
     // The picture of the payload, decoded on the first request for its id; nothing when the bytes
     // are no picture (nothing is stored, so the next request tries again).
