@@ -28,12 +28,14 @@ double textWidth(double width, double fontSize)
 }
 
 // Line breaks of any kind become the layout's own line separator: the layout sets one paragraph.
+// A break that ends the text ends its last line and opens no empty one below it.
 QString withLineSeparators(const QString& text)
 {
     QString result = text;
     result.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
     for (const QChar breakCharacter : {QChar(u'\n'), QChar(u'\r'), QChar(QChar::ParagraphSeparator)})
         result.replace(breakCharacter, QChar::LineSeparator);
+    if (result.endsWith(QChar::LineSeparator)) result.chop(1);
     return result;
 }
 
