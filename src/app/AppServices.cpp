@@ -15,9 +15,11 @@
 namespace tulvo {
 
 struct AppServices::QuickLookWindowSlot {
-    // What the window reads files through and its texts; they go after the window.
+    // What the window reads files through, its texts, and where it reads them.
     std::shared_ptr<const SecurityScopedFileAccess> access;
     std::shared_ptr<const LocalizationManager> texts;
+    std::shared_ptr<MainQueue> mainQueue;
+    std::shared_ptr<BackgroundExecutor> executor;
     // The players of audio and video files.
     std::function<std::unique_ptr<MediaPlayer>()> makePlayer;
     std::unique_ptr<QuickLookWindow> window;
@@ -69,7 +71,8 @@ QuickLookPanelAccess AppServices::quickLookPanels() const
                                     Q_ASSERT(kept);
                                     if (!kept->window) {
                                         kept->window = std::make_unique<QuickLookWindow>(
-                                            *kept->access, *kept->texts, kept->makePlayer);
+                                            kept->access, kept->texts, kept->mainQueue, kept->executor,
+                                            kept->makePlayer);
                                         kept->window->setPresenter(kept->presenter);
                                     }
                                     return *kept->window;
