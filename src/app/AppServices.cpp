@@ -8,6 +8,7 @@
 #include "media/MediaPlayer.h"
 #include "multimedia/LoadedMultimedia.h"
 #include "pasteboard/OwnPasteboardLedger.h"
+#include "platform/GeneralPasteboard.h"
 #include "quicklook/QuickLookThumbnail.h"
 #include "quicklook/QuickLookWindow.h"
 #include "system/SecurityScopedFileAccess.h"
@@ -44,13 +45,22 @@ AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
     services.executor = executor ? std::move(executor) : std::make_shared<ThreadPoolExecutor>();
     services.localization = std::move(localization);
     services.platform = std::move(platform);
-    if (services.platform) services.multimedia = services.platform->multimedia();
+    if (services.platform) {
+        // First of all: a copy made while the rest of the program starts moves the count from here.
+        auto watched =
+            std::make_shared<WatchedClipboard>(WatchedClipboard{services.platform->openPasteboard()});
+        if (watched->pasteboard) watched->fromCount = (*watched->pasteboard)->changeCount();
+        services.watchedClipboard = std::move(watched);
+        services.multimedia = services.platform->multimedia();
+    }
     services.ownPasteboardWrites = std::make_shared<OwnPasteboardLedger>();
     services.fileAccess = std::make_shared<SecurityScopedFileAccess>();
     services.thumbnails = std::make_shared<QuickLookThumbnailCache>(services.fileAccess);
     services.quickLookWindow = std::make_shared<QuickLookWindowSlot>();
     services.quickLookWindow->access = services.fileAccess;
     services.quickLookWindow->texts = services.localization;
+    services.quickLookWindow->mainQueue = services.mainQueue;
+    services.quickLookWindow->executor = services.executor;
     services.quickLookWindow->makePlayer = [multimedia = services.multimedia, queue = services.mainQueue,
                                             executor = services.executor]() -> std::unique_ptr<MediaPlayer> {
         return multimedia ? multimedia->makePlayer(queue, executor) : nullptr;

@@ -10,12 +10,16 @@
 
 #include "quicklook/QuickLookController.h"
 
+#include <QString>
+
+#include <expected>
 #include <memory>
 
 namespace tulvo {
 
 class BackgroundExecutor;
 class Clock;
+class GeneralPasteboard;
 class LiveTextImageSupport;
 class LoadedMultimedia;
 class LocalizationManager;
@@ -27,6 +31,13 @@ class QuickLookThumbnailCache;
 class QuickLookWindow;
 class SecurityScopedFileAccess;
 class SystemPermissions;
+
+// The general clipboard as opened when the services were made, and its change count then: recording,
+// which starts steps later, takes what was copied since.
+struct WatchedClipboard {
+    std::expected<std::shared_ptr<GeneralPasteboard>, QString> pasteboard;
+    int fromCount = 0;
+};
 
 struct AppServices {
     std::shared_ptr<const Clock> clock;
@@ -45,9 +56,13 @@ struct AppServices {
     // Made by their launch steps (probing the permissions, setting up text recognition); null before.
     std::shared_ptr<SystemPermissions> permissions;
     std::shared_ptr<LiveTextImageSupport> liveText;
+    // Opened with the platform's services, the first moment the program can watch the clipboard;
+    // none without a platform.
+    std::shared_ptr<const WatchedClipboard> watchedClipboard;
 
     // The services over `localization` and `platform`, with the system clock, the Qt application's
-    // main queue and a thread pool where none is given.
+    // main queue and a thread pool where none is given. The platform's clipboard is watched from
+    // here on.
     static AppServices make(std::shared_ptr<LocalizationManager> localization,
                             std::shared_ptr<PlatformServices> platform,
                             std::shared_ptr<const Clock> clock = {},
