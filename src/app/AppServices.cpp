@@ -15,6 +15,14 @@
 
 namespace tulvo {
 
+std::shared_ptr<const WatchedClipboard>
+watchClipboard(std::expected<std::shared_ptr<GeneralPasteboard>, QString> pasteboard)
+{
+    auto watched = std::make_shared<WatchedClipboard>(WatchedClipboard{std::move(pasteboard)});
+    if (watched->pasteboard) watched->fromCount = (*watched->pasteboard)->changeCount();
+    return watched;
+}
+
 struct AppServices::QuickLookWindowSlot {
     // What the window reads files through, its texts, and where it reads them.
     std::shared_ptr<const SecurityScopedFileAccess> access;
@@ -37,7 +45,8 @@ void AppServices::presentQuickLookWith(const std::shared_ptr<QuickLookPresenter>
 AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
                               std::shared_ptr<PlatformServices> platform, std::shared_ptr<const Clock> clock,
                               std::shared_ptr<MainQueue> mainQueue,
-                              std::shared_ptr<BackgroundExecutor> executor)
+                              std::shared_ptr<BackgroundExecutor> executor,
+                              std::shared_ptr<const WatchedClipboard> watchedClipboard)
 {
     AppServices services;
     services.clock = clock ? std::move(clock) : std::make_shared<SystemClock>();
@@ -46,11 +55,8 @@ AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
     services.localization = std::move(localization);
     services.platform = std::move(platform);
     if (services.platform) {
-        // First of all: a copy made while the rest of the program starts moves the count from here.
-        auto watched =
-            std::make_shared<WatchedClipboard>(WatchedClipboard{services.platform->openPasteboard()});
-        if (watched->pasteboard) watched->fromCount = (*watched->pasteboard)->changeCount();
-        services.watchedClipboard = std::move(watched);
+        services.watchedClipboard = watchedClipboard ? std::move(watchedClipboard)
+                                                     : watchClipboard(services.platform->openPasteboard());
         services.multimedia = services.platform->multimedia();
     }
     services.ownPasteboardWrites = std::make_shared<OwnPasteboardLedger>();

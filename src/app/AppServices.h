@@ -39,6 +39,10 @@ struct WatchedClipboard {
     int fromCount = 0;
 };
 
+// `pasteboard` (or why it could not be opened), watched from now on.
+std::shared_ptr<const WatchedClipboard>
+watchClipboard(std::expected<std::shared_ptr<GeneralPasteboard>, QString> pasteboard);
+
 struct AppServices {
     std::shared_ptr<const Clock> clock;
     std::shared_ptr<MainQueue> mainQueue;
@@ -56,18 +60,18 @@ struct AppServices {
     // Made by their launch steps (probing the permissions, setting up text recognition); null before.
     std::shared_ptr<SystemPermissions> permissions;
     std::shared_ptr<LiveTextImageSupport> liveText;
-    // Opened with the platform's services, the first moment the program can watch the clipboard;
-    // none without a platform.
+    // Watched from the first moment the program could; none without a platform.
     std::shared_ptr<const WatchedClipboard> watchedClipboard;
 
     // The services over `localization` and `platform`, with the system clock, the Qt application's
-    // main queue and a thread pool where none is given. The platform's clipboard is watched from
-    // here on.
+    // main queue and a thread pool where none is given. The clipboard is the one `watchedClipboard`
+    // has watched since earlier, or else the platform's, watched from here on.
     static AppServices make(std::shared_ptr<LocalizationManager> localization,
                             std::shared_ptr<PlatformServices> platform,
                             std::shared_ptr<const Clock> clock = {},
                             std::shared_ptr<MainQueue> mainQueue = {},
-                            std::shared_ptr<BackgroundExecutor> executor = {});
+                            std::shared_ptr<BackgroundExecutor> executor = {},
+                            std::shared_ptr<const WatchedClipboard> watchedClipboard = {});
 
     // The preview window: none until it is first asked for, then always the same one, kept as long
     // as these services.
