@@ -32,8 +32,8 @@ class QuickLookWindow;
 class SecurityScopedFileAccess;
 class SystemPermissions;
 
-// The general clipboard as opened when the services were made, and its change count then: recording,
-// which starts steps later, takes what was copied since.
+// The general clipboard as first watched, and its change count then: recording, which starts
+// steps later, takes what was copied since.
 struct WatchedClipboard {
     std::expected<std::shared_ptr<GeneralPasteboard>, QString> pasteboard;
     int fromCount = 0;

@@ -9,8 +9,8 @@
 // made, a large screenshot's file saved, its file opened and its thumbnail decoded, and the store
 // called, on a serial queue of the background executor, "app.tulvo.captureSink"; never on the main
 // thread), then writes the clipboard, then calls onDelivered, so by the time the clipboard changes
-// the clip is already in the history. A clip the store refuses is logged (kind, size, error) and left out of
-// the history; the clipboard write and the report still happen.
+// the clip is already in the history. A clip the store refuses is logged (kind, size, error) and
+// left out of the history; the clipboard write and the report still happen.
 
 #include "capture/CaptureOutputPolicy.h"
 #include "capture/CaptureOutputSink.h"
