@@ -86,7 +86,7 @@ AppServices makeServices(const AppDelegate::Environment& environment)
     std::shared_ptr<PlatformServices> platform =
         environment.platform ? environment.platform : std::make_shared<X11PlatformServices>(localization);
     return AppServices::make(std::move(localization), std::move(platform), environment.clock,
-                             environment.mainQueue, environment.executor);
+                             environment.mainQueue, environment.executor, environment.watchedClipboard);
 }
 
 } // namespace

@@ -99,6 +99,9 @@ public:
         QString previewDerivativesFolder;
         // The desktop's services; those of the X display $DISPLAY when null.
         std::shared_ptr<PlatformServices> platform;
+        // The clipboard as watched since the process began; the platform's, watched from the
+        // delegate's construction on, when null.
+        std::shared_ptr<const WatchedClipboard> watchedClipboard;
         // The process's one clock, main queue and background executor; the system clock, the Qt
         // application's queue and a thread pool when null.
         std::shared_ptr<const Clock> clock;

@@ -8,16 +8,27 @@
 #include "media/MediaPlayer.h"
 #include "multimedia/LoadedMultimedia.h"
 #include "pasteboard/OwnPasteboardLedger.h"
+#include "platform/GeneralPasteboard.h"
 #include "quicklook/QuickLookThumbnail.h"
 #include "quicklook/QuickLookWindow.h"
 #include "system/SecurityScopedFileAccess.h"
 
 namespace tulvo {
 
+std::shared_ptr<const WatchedClipboard>
+watchClipboard(std::expected<std::shared_ptr<GeneralPasteboard>, QString> pasteboard)
+{
+    auto watched = std::make_shared<WatchedClipboard>(WatchedClipboard{std::move(pasteboard)});
+    if (watched->pasteboard) watched->fromCount = (*watched->pasteboard)->changeCount();
+    return watched;
+}
+
 struct AppServices::QuickLookWindowSlot {
-    // What the window reads files through and its texts; they go after the window.
+    // What the window reads files through, its texts, and where it reads them.
     std::shared_ptr<const SecurityScopedFileAccess> access;
     std::shared_ptr<const LocalizationManager> texts;
+    std::shared_ptr<MainQueue> mainQueue;
+    std::shared_ptr<BackgroundExecutor> executor;
     // The players of audio and video files.
     std::function<std::unique_ptr<MediaPlayer>()> makePlayer;
     std::unique_ptr<QuickLookWindow> window;
@@ -34,7 +45,8 @@ void AppServices::presentQuickLookWith(const std::shared_ptr<QuickLookPresenter>
 AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
                               std::shared_ptr<PlatformServices> platform, std::shared_ptr<const Clock> clock,
                               std::shared_ptr<MainQueue> mainQueue,
-                              std::shared_ptr<BackgroundExecutor> executor)
+                              std::shared_ptr<BackgroundExecutor> executor,
+                              std::shared_ptr<const WatchedClipboard> watchedClipboard)
 {
     AppServices services;
     services.clock = clock ? std::move(clock) : std::make_shared<SystemClock>();
@@ -42,13 +54,19 @@ AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
     services.executor = executor ? std::move(executor) : std::make_shared<ThreadPoolExecutor>();
     services.localization = std::move(localization);
     services.platform = std::move(platform);
-    if (services.platform) services.multimedia = services.platform->multimedia();
+    if (services.platform) {
+        services.watchedClipboard = watchedClipboard ? std::move(watchedClipboard)
+                                                     : watchClipboard(services.platform->openPasteboard());
+        services.multimedia = services.platform->multimedia();
+    }
     services.ownPasteboardWrites = std::make_shared<OwnPasteboardLedger>();
     services.fileAccess = std::make_shared<SecurityScopedFileAccess>();
     services.thumbnails = std::make_shared<QuickLookThumbnailCache>(services.fileAccess);
     services.quickLookWindow = std::make_shared<QuickLookWindowSlot>();
     services.quickLookWindow->access = services.fileAccess;
     services.quickLookWindow->texts = services.localization;
+    services.quickLookWindow->mainQueue = services.mainQueue;
+    services.quickLookWindow->executor = services.executor;
     services.quickLookWindow->makePlayer = [multimedia = services.multimedia, queue = services.mainQueue,
                                             executor = services.executor]() -> std::unique_ptr<MediaPlayer> {
         return multimedia ? multimedia->makePlayer(queue, executor) : nullptr;
@@ -69,7 +87,8 @@ QuickLookPanelAccess AppServices::quickLookPanels() const
                                     Q_ASSERT(kept);
                                     if (!kept->window) {
                                         kept->window = std::make_unique<QuickLookWindow>(
-                                            *kept->access, *kept->texts, kept->makePlayer);
+                                            kept->access, kept->texts, kept->mainQueue, kept->executor,
+                                            kept->makePlayer);
                                         kept->window->setPresenter(kept->presenter);
                                     }
                                     return *kept->window;

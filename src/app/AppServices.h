@@ -10,12 +10,16 @@
 
 #include "quicklook/QuickLookController.h"
 
+#include <QString>
+
+#include <expected>
 #include <memory>
 
 namespace tulvo {
 
 class BackgroundExecutor;
 class Clock;
+class GeneralPasteboard;
 class LiveTextImageSupport;
 class LoadedMultimedia;
 class LocalizationManager;
@@ -27,6 +31,17 @@ class QuickLookThumbnailCache;
 class QuickLookWindow;
 class SecurityScopedFileAccess;
 class SystemPermissions;
+
+// The general clipboard as first watched, and its change count then: recording, which starts
+// steps later, takes what was copied since.
+struct WatchedClipboard {
+    std::expected<std::shared_ptr<GeneralPasteboard>, QString> pasteboard;
+    int fromCount = 0;
+};
+
+// `pasteboard` (or why it could not be opened), watched from now on.
+std::shared_ptr<const WatchedClipboard>
+watchClipboard(std::expected<std::shared_ptr<GeneralPasteboard>, QString> pasteboard);
 
 struct AppServices {
     std::shared_ptr<const Clock> clock;
@@ -45,14 +60,18 @@ struct AppServices {
     // Made by their launch steps (probing the permissions, setting up text recognition); null before.
     std::shared_ptr<SystemPermissions> permissions;
     std::shared_ptr<LiveTextImageSupport> liveText;
+    // Watched from the first moment the program could; none without a platform.
+    std::shared_ptr<const WatchedClipboard> watchedClipboard;
 
     // The services over `localization` and `platform`, with the system clock, the Qt application's
-    // main queue and a thread pool where none is given.
+    // main queue and a thread pool where none is given. The clipboard is the one `watchedClipboard`
+    // has watched since earlier, or else the platform's, watched from here on.
     static AppServices make(std::shared_ptr<LocalizationManager> localization,
                             std::shared_ptr<PlatformServices> platform,
                             std::shared_ptr<const Clock> clock = {},
                             std::shared_ptr<MainQueue> mainQueue = {},
-                            std::shared_ptr<BackgroundExecutor> executor = {});
+                            std::shared_ptr<BackgroundExecutor> executor = {},
+                            std::shared_ptr<const WatchedClipboard> watchedClipboard = {});
 
     // The preview window: none until it is first asked for, then always the same one, kept as long
     // as these services.

@@ -167,10 +167,16 @@ CaptureServices::CaptureServices(const AppServices& services, Reporter report, c
       m_platform(services.platform), m_ownWrites(services.ownPasteboardWrites),
       m_fileAccess(services.fileAccess), m_executor(services.executor), m_mainQueue(services.mainQueue)
 {
-    // The clipboard is watched from here on, before anything slow: a copy made while the program
-    // starts moves its count, and recording takes it when it starts. One made before stays out.
-    m_watchedPasteboard = m_platform->openPasteboard();
-    if (m_watchedPasteboard) m_watchedFromCount = (*m_watchedPasteboard)->changeCount();
+    // The clipboard as watched since the services were made (or from here on, when they watch
+    // none): a copy made while the program starts moves its count, and recording takes it when it
+    // starts. One made before stays out.
+    if (services.watchedClipboard) {
+        m_watchedPasteboard = services.watchedClipboard->pasteboard;
+        m_watchedFromCount = services.watchedClipboard->fromCount;
+    } else {
+        m_watchedPasteboard = m_platform->openPasteboard();
+        if (m_watchedPasteboard) m_watchedFromCount = (*m_watchedPasteboard)->changeCount();
+    }
     auto history = LaunchDiagnostics::step(
         QStringLiteral("bootstrapStore"), [&]() -> std::expected<History, StartupFailure> {
             LaunchDiagnostics::log(QStringLiteral("store"), QStringLiteral("support=") + dataFolder);

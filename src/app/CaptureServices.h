@@ -171,7 +171,7 @@ private:
     History m_history;
     std::optional<QString> m_historyFailure;
     std::optional<QString> m_recordingFailure;
-    // The clipboard as opened at construction, and its change count then.
+    // The clipboard as first watched, and its change count then.
     std::expected<std::shared_ptr<GeneralPasteboard>, QString> m_watchedPasteboard;
     int m_watchedFromCount = 0;
     std::shared_ptr<GeneralPasteboard> m_pasteboard;

@@ -72,17 +72,27 @@ void ClipboardCaptureSink::deliver(const QUrl& mediaFile)
 void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipboard)
 {
     if (png.size() >= CaptureOutputPolicy::pngFileThreshold) {
-        const auto file = CaptureOutputPolicy::writePNGToDisk(
-            png, capture_sink_detail::localDate(m_clock->now()), BuildTarget::current());
-        if (file) {
-            ingest(fileClipMaker(*file), [png, file = *file, copyToClipboard](ClipboardCaptureSink& sink) {
-                if (copyToClipboard) sink.writeFileToPasteboard(file);
+        // Saved on the queue, not here: writing tens of megabytes must not hold up the interface.
+        // The file the queue saved, if any, is read back here once the clip is stored.
+        auto saved = std::make_shared<std::optional<QUrl>>();
+        ingest(
+            [png, saved, access = m_fileAccess, now = m_clock->now(), write = pngFileWrite] {
+                *saved = CaptureOutputPolicy::writePNGToDisk(png, capture_sink_detail::localDate(now),
+                                                             BuildTarget::current(), write);
+                // Not saved: the screenshot stays inside the history like a small one.
+                return *saved ? fileClip(*access, **saved, now) : imageClip(png, now);
+            },
+            [png, saved, copyToClipboard](ClipboardCaptureSink& sink) {
+                if (copyToClipboard) {
+                    if (*saved)
+                        sink.writeFileToPasteboard(**saved);
+                    else
+                        sink.writePNGToPasteboard(png);
+                }
                 sink.report(
-                    CaptureDelivery{CaptureDelivery::Image{png}, file, copyToClipboard, std::nullopt});
+                    CaptureDelivery{CaptureDelivery::Image{png}, *saved, copyToClipboard, std::nullopt});
             });
-            return;
-        }
-        // Not saved: the screenshot stays inside the history like a small one.
+        return;
     }
     ingest([png, now = m_clock->now()] { return imageClip(png, now); },
            [png, copyToClipboard](ClipboardCaptureSink& sink) {

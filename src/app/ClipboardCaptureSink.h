@@ -6,12 +6,13 @@
 //
 // Both deliveries return at once. The work runs later on the main queue, bound to the sink: a sink
 // destroyed before its work starts does nothing. Each delivery stores its clip first (the clip is
-// made, its file opened and its thumbnail decoded, and the store called, on a serial queue of the
-// background executor, "app.tulvo.captureSink"; never on the main thread), then writes the
-// clipboard, then calls onDelivered, so by the time the clipboard changes the clip is already in
-// the history. A clip the store refuses is logged (kind, size, error) and left out of the history;
-// the clipboard write and the report still happen.
+// made, a large screenshot's file saved, its file opened and its thumbnail decoded, and the store
+// called, on a serial queue of the background executor, "app.tulvo.captureSink"; never on the main
+// thread), then writes the clipboard, then calls onDelivered, so by the time the clipboard changes
+// the clip is already in the history. A clip the store refuses is logged (kind, size, error) and
+// left out of the history; the clipboard write and the report still happen.
 
+#include "capture/CaptureOutputPolicy.h"
 #include "capture/CaptureOutputSink.h"
 #include "core/ClipItem.h"
 #include "core/ClipStore.h"
@@ -71,6 +72,10 @@ public:
     // its first frame, an image file with its picture, an audio file, or none). The file is read
     // through `access`.
     static CapturedClip fileClip(const SecurityScopedFileAccess& access, const QUrl& url, TimePoint now);
+
+    // How a large screenshot's bytes go into its file, on the sink's queue: the file's own write
+    // unless set (before the first delivery).
+    CaptureOutputPolicy::FileWrite pngFileWrite;
 
 private:
     using Continuation = std::function<void(ClipboardCaptureSink&)>;

@@ -1,8 +1,10 @@
 #include "app/AppDelegate.h"
+#include "app/AppServices.h"
 #include "app/TrayShell.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/QuitOnSignal.h"
 #include "localization/Localization.h"
+#include "platform/x11/X11Pasteboard.h"
 #include "product/BuildTarget.h"
 #include "system/SecurityScopedFileAccess.h"
 
@@ -12,6 +14,12 @@ int main(int argc, char* argv[])
 {
     // First of all, so that a launch that hangs or dies can be told from the log alone.
     tulvo::LaunchDiagnostics::begin();
+    // Next, before anything slow (Qt's start included): a copy made from here on is recorded once
+    // recording starts. Without a clipboard here the delegate opens it itself, and says why it cannot.
+    std::shared_ptr<const tulvo::WatchedClipboard> watchedClipboard;
+    if (auto pasteboard = tulvo::X11Pasteboard::open())
+        watchedClipboard =
+            tulvo::watchClipboard(std::shared_ptr<tulvo::GeneralPasteboard>(std::move(*pasteboard)));
 
     tulvo::LaunchDiagnostics::stage(QStringLiteral("QApplication"));
     QApplication app(argc, argv);
@@ -27,7 +35,9 @@ int main(int argc, char* argv[])
     const auto report = [](const QString& message) {
         tulvo::LaunchDiagnostics::log(QStringLiteral("app"), message);
     };
-    tulvo::AppDelegate delegate(tulvo::AppDelegate::standardEnvironment(), report);
+    tulvo::AppDelegate::Environment environment = tulvo::AppDelegate::standardEnvironment();
+    environment.watchedClipboard = std::move(watchedClipboard);
+    tulvo::AppDelegate delegate(std::move(environment), report);
     QObject::connect(&delegate, &tulvo::AppDelegate::quitRequested, &app, &QApplication::quit);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });

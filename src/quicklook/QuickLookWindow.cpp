@@ -1,5 +1,7 @@
 #include "quicklook/QuickLookWindow.h"
 
+#include "core/BackgroundExecutor.h"
+#include "core/MainQueue.h"
 #include "core/RegularFile.h"
 #include "files/FileMetadata.h"
 #include "files/ImageDownsampler.h"
@@ -168,7 +170,8 @@ QWidget* textPreview(const QString& text)
     return view;
 }
 
-QWidget* filePreview(const SecurityScopedFileAccess& fileAccess, const QString& path, const Localizer& texts)
+// The file's icon, its name and, when there is one, the line that describes it.
+QWidget* filePreview(const QString& path, const std::optional<QString>& description)
 {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
@@ -184,40 +187,45 @@ QWidget* filePreview(const SecurityScopedFileAccess& fileAccess, const QString& 
     bold.setBold(true);
     name->setFont(bold);
     layout->addWidget(name);
-    auto* description = new QLabel(FileMetadata::describe(fileAccess, path, texts).value_or(QString()), box);
-    description->setAlignment(Qt::AlignCenter);
-    description->setTextFormat(Qt::PlainText);
-    layout->addWidget(description);
+    auto* line = new QLabel(description.value_or(QString()), box);
+    line->setAlignment(Qt::AlignCenter);
+    line->setTextFormat(Qt::PlainText);
+    layout->addWidget(line);
     layout->addStretch(1);
     return box;
 }
 
-QWidget* pdfPreview(const QString& path)
+// The first pages drawn; none when the file is no PDF that can be read.
+std::vector<QImage> pdfPages(const QString& path)
 {
     std::optional<RegularFile::Descriptor> descriptor = RegularFile::open(path);
-    if (!descriptor) return nullptr;
+    if (!descriptor) return {};
     QFile file;
-    if (!file.open(descriptor->fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return nullptr;
+    if (!file.open(descriptor->fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return {};
     // The document reads the file as it renders: the file stays open until the pages are drawn.
     const std::unique_ptr<PdfDocument> document = PdfDocument::open(file);
-    if (!document) return nullptr;
-    auto* pages = new QWidget;
-    auto* layout = new QVBoxLayout(pages);
+    if (!document) return {};
+    std::vector<QImage> pages;
     const int count = std::min(document->pageCount(), QuickLookWindow::maxPDFPages);
     for (int index = 0; index < count; ++index) {
         const QSizeF points = document->pageSize(index);
         if (!(points.width() > 0)) continue;
         const double dpi = 72.0 * QuickLookWindow::pdfPageWidth / points.width();
-        const QImage image = document->render(index, dpi);
-        if (image.isNull()) continue;
+        QImage image = document->render(index, dpi);
+        if (!image.isNull()) pages.push_back(std::move(image));
+    }
+    return pages;
+}
+
+QWidget* pdfPreview(const std::vector<QImage>& images)
+{
+    auto* pages = new QWidget;
+    auto* layout = new QVBoxLayout(pages);
+    for (const QImage& image : images) {
         auto* label = new QLabel(pages);
         label->setPixmap(QPixmap::fromImage(image));
         label->setAlignment(Qt::AlignHCenter);
         layout->addWidget(label);
-    }
-    if (layout->count() == 0) {
-        delete pages;
-        return nullptr;
     }
     auto* scroll = new QScrollArea;
     scroll->setWidget(pages);
@@ -251,10 +259,51 @@ QuickLookPreviewKind quickLookPreviewKind(const QString& path)
     return QuickLookPreviewKind::file;
 }
 
-QuickLookWindow::QuickLookWindow(const SecurityScopedFileAccess& fileAccess, const Localizer& texts,
-                                 MakePlayer makePlayer, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_fileAccess(fileAccess), m_texts(texts),
-      m_makePlayer(std::move(makePlayer))
+QuickLookContent loadQuickLookContent(const SecurityScopedFileAccess& fileAccess, const Localizer& texts,
+                                      const QUrl& url)
+{
+    QuickLookContent content;
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    const QuickLookPreviewKind kind =
+        url.isLocalFile() ? quickLookPreviewKind(path) : QuickLookPreviewKind::file;
+    switch (kind) {
+    case QuickLookPreviewKind::image:
+        if (auto image = ImageDownsampler::downsample(fileAccess, url, QuickLookWindow::maxImagePixel)) {
+            content.kind = kind;
+            content.image = std::move(image->image);
+            return content;
+        }
+        break;
+    case QuickLookPreviewKind::text:
+    case QuickLookPreviewKind::richText:
+    case QuickLookPreviewKind::html:
+        if (auto bytes = detail::readPrefix(path, QuickLookWindow::maxTextBytes)) {
+            content.kind = kind;
+            content.text = detail::decodeText(*bytes, kind == QuickLookPreviewKind::html);
+            return content;
+        }
+        break;
+    case QuickLookPreviewKind::pdf:
+        content.pdfPages = detail::pdfPages(path);
+        if (!content.pdfPages.empty()) {
+            content.kind = kind;
+            return content;
+        }
+        break;
+    // Described too: without a player it is shown as any other file.
+    case QuickLookPreviewKind::media: content.kind = kind; break;
+    case QuickLookPreviewKind::file: break;
+    }
+    content.description = FileMetadata::describe(fileAccess, path, texts);
+    return content;
+}
+
+QuickLookWindow::QuickLookWindow(std::shared_ptr<const SecurityScopedFileAccess> fileAccess,
+                                 std::shared_ptr<const Localizer> texts, std::shared_ptr<MainQueue> mainQueue,
+                                 std::shared_ptr<BackgroundExecutor> executor, MakePlayer makePlayer,
+                                 QWidget* parent)
+    : QWidget(parent, Qt::Window), m_fileAccess(std::move(fileAccess)), m_texts(std::move(texts)),
+      m_mainQueue(std::move(mainQueue)), m_executor(std::move(executor)), m_makePlayer(std::move(makePlayer))
 {
     resize(detail::defaultWindowSize);
     auto* layout = new QVBoxLayout(this);
@@ -268,6 +317,8 @@ QuickLookWindow::QuickLookWindow(const SecurityScopedFileAccess& fileAccess, con
 
 QuickLookWindow::~QuickLookWindow()
 {
+    // No content arrives from here on.
+    m_lifetime.end();
     endControl();
 }
 
@@ -320,15 +371,27 @@ void QuickLookWindow::setDelegate(std::weak_ptr<QuickLookPreviewDelegate> delega
     m_delegate = std::move(delegate);
 }
 
-void QuickLookWindow::clearPreview()
+void QuickLookWindow::setPreview(QWidget* view, std::optional<QuickLookPreviewKind> kind)
 {
     if (m_preview != nullptr) {
         m_stack->removeWidget(m_preview);
         // Deleted at once: a player must stop with its preview.
         delete m_preview;
-        m_preview = nullptr;
     }
-    m_currentKind.reset();
+    m_preview = view;
+    m_currentKind = kind;
+    if (view != nullptr) {
+        m_stack->addWidget(view);
+        m_stack->setCurrentWidget(view);
+    }
+}
+
+void QuickLookWindow::clearPreview()
+{
+    // A load under way now shows nothing.
+    ++m_generation;
+    m_loading = false;
+    setPreview(nullptr, std::nullopt);
     m_title->clear();
 }
 
@@ -347,48 +410,57 @@ void QuickLookWindow::showItem(qsizetype index)
     const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
     const QString name = QFileInfo(path).fileName();
     setWindowTitle(name);
-    m_title->setText(count > 1 ? m_texts.text(QStringLiteral("quicklook.itemPosition"), name,
-                                              qint64(index + 1), qint64(count))
+    m_title->setText(count > 1 ? m_texts->text(QStringLiteral("quicklook.itemPosition"), name,
+                                               qint64(index + 1), qint64(count))
                                : name);
 
-    QuickLookPreviewKind kind = url.isLocalFile() ? quickLookPreviewKind(path) : QuickLookPreviewKind::file;
+    // The icon and name until the content is read.
+    m_loading = true;
+    setPreview(detail::filePreview(path, std::nullopt), std::nullopt);
+    // Only the hop back is bound to the window: its destructor never waits for a slow file.
+    auto shown = m_lifetime.bind([this, generation = m_generation, url](QuickLookContent& content) {
+        if (generation != m_generation) return;
+        showContent(url, std::move(content));
+    });
+    m_executor->post([access = m_fileAccess, texts = m_texts, mainQueue = m_mainQueue, url,
+                      shown = std::move(shown)]() mutable {
+        QuickLookContent content = loadQuickLookContent(*access, *texts, url);
+        mainQueue->async(
+            [shown = std::move(shown), content = std::move(content)]() mutable { shown(content); });
+    });
+}
+
+void QuickLookWindow::showContent(const QUrl& url, QuickLookContent content)
+{
+    m_loading = false;
+    QuickLookPreviewKind kind = content.kind;
     QWidget* view = nullptr;
     switch (kind) {
-    case QuickLookPreviewKind::image:
-        if (auto image = ImageDownsampler::downsample(m_fileAccess, url, maxImagePixel)) {
-            view = new detail::ImagePreview(std::move(image->image));
-        }
-        break;
+    case QuickLookPreviewKind::image: view = new detail::ImagePreview(std::move(content.image)); break;
     case QuickLookPreviewKind::text:
-    case QuickLookPreviewKind::richText:
-        if (auto bytes = detail::readPrefix(path, maxTextBytes))
-            view = detail::textPreview(detail::decodeText(*bytes, false));
+    case QuickLookPreviewKind::richText: view = detail::textPreview(content.text); break;
+    case QuickLookPreviewKind::html: {
+        auto* browser = new detail::ResourceFreeTextBrowser;
+        browser->setOpenLinks(false);
+        browser->setOpenExternalLinks(false);
+        browser->setHtml(content.text);
+        view = browser;
         break;
-    case QuickLookPreviewKind::html:
-        if (auto bytes = detail::readPrefix(path, maxTextBytes)) {
-            auto* browser = new detail::ResourceFreeTextBrowser;
-            browser->setOpenLinks(false);
-            browser->setOpenExternalLinks(false);
-            browser->setHtml(detail::decodeText(*bytes, true));
-            view = browser;
-        }
-        break;
-    case QuickLookPreviewKind::pdf: view = detail::pdfPreview(path); break;
+    }
+    case QuickLookPreviewKind::pdf: view = detail::pdfPreview(content.pdfPages); break;
     case QuickLookPreviewKind::media:
         // Without a player the file is shown by its icon and description.
         if (auto player = m_makePlayer ? m_makePlayer() : nullptr)
-            view = new detail::MediaPreview(url, std::move(player), m_texts);
+            view = new detail::MediaPreview(url, std::move(player), *m_texts);
         break;
     case QuickLookPreviewKind::file: break;
     }
     if (view == nullptr) {
         kind = QuickLookPreviewKind::file;
-        view = detail::filePreview(m_fileAccess, path, m_texts);
+        view =
+            detail::filePreview(url.isLocalFile() ? url.toLocalFile() : url.toString(), content.description);
     }
-    m_preview = view;
-    m_currentKind = kind;
-    m_stack->addWidget(view);
-    m_stack->setCurrentWidget(view);
+    setPreview(view, kind);
 }
 
 void QuickLookWindow::keyPressEvent(QKeyEvent* event)

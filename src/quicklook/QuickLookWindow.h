@@ -5,22 +5,33 @@
 // play button, and for anything else the file's icon and a line that describes it. Several items are
 // stepped through with the arrow keys.
 //
-// Main thread only.
+// The file shown is read and decoded on the background executor, never on the GUI thread: until its
+// content arrives the window shows the file's icon and name. Content that arrives after the window
+// moved on (another item, closed, destroyed) is dropped.
+//
+// Main thread only, except loadQuickLookContent().
 
+#include "core/Lifetime.h"
 #include "quicklook/QuickLookPanel.h"
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QLabel;
 class QStackedLayout;
 
 namespace tulvo {
 
+class BackgroundExecutor;
 class Localizer;
+class MainQueue;
 class MediaPlayer;
 class SecurityScopedFileAccess;
 
@@ -29,6 +40,23 @@ enum class QuickLookPreviewKind { image, text, richText, html, pdf, media, file 
 // How the file at `path` is previewed, by its name and first bytes; anything but a regular file
 // (as RegularFile::isRegular decides) only by its icon and description.
 QuickLookPreviewKind quickLookPreviewKind(const QString& path);
+
+// What the window shows of one file, read and decoded.
+struct QuickLookContent {
+    // `file` also when the file could not be read as its type says.
+    QuickLookPreviewKind kind = QuickLookPreviewKind::file;
+    QImage image;
+    // The decoded text of text and rich text, the markup of HTML.
+    QString text;
+    std::vector<QImage> pdfPages;
+    // The line that describes a file (and audio or video, in case no player plays it).
+    std::optional<QString> description;
+};
+
+// Reads and decodes the file at `url` for the window: the picture bounded to maxImagePixel, at most
+// maxTextBytes of text, at most maxPDFPages pages. Any thread; the caller's is held up by the file.
+QuickLookContent loadQuickLookContent(const SecurityScopedFileAccess& fileAccess, const Localizer& texts,
+                                      const QUrl& url);
 
 class QuickLookWindow final : public QWidget, public QuickLookPanel {
     Q_OBJECT
@@ -46,11 +74,13 @@ public:
     // A player of one audio or video file; none: such files are shown as other files are.
     using MakePlayer = std::function<std::unique_ptr<MediaPlayer>()>;
 
-    // Files are read through `fileAccess` and texts come from `texts`; both must outlive the window.
-    // Audio and video play through the players `makePlayer` makes. The application makes one window,
-    // on first use, and hands it to the preview controllers.
-    QuickLookWindow(const SecurityScopedFileAccess& fileAccess, const Localizer& texts,
-                    MakePlayer makePlayer = {}, QWidget* parent = nullptr);
+    // Files are read through `fileAccess` and texts come from `texts`. Files are read on `executor`, their
+    // content comes back through `mainQueue`. Audio and video play through the players `makePlayer` makes.
+    // The application makes one window, on first use, and hands it to the preview controllers.
+    QuickLookWindow(std::shared_ptr<const SecurityScopedFileAccess> fileAccess,
+                    std::shared_ptr<const Localizer> texts, std::shared_ptr<MainQueue> mainQueue,
+                    std::shared_ptr<BackgroundExecutor> executor, MakePlayer makePlayer = {},
+                    QWidget* parent = nullptr);
     ~QuickLookWindow() override;
 
     // Who takes control of the panel while it shows.
@@ -63,10 +93,12 @@ public:
     void setDataSource(std::weak_ptr<QuickLookPreviewDataSource> dataSource) override;
     void setDelegate(std::weak_ptr<QuickLookPreviewDelegate> delegate) override;
 
-    // What the window shows now, for the tests and the accessibility name.
+    // What the window shows now, for the tests and the accessibility name. While the item's content
+    // is being read the preview is its icon and name, and there is no kind yet.
     qsizetype currentIndex() const { return m_currentIndex; }
     std::optional<QuickLookPreviewKind> currentKind() const { return m_currentKind; }
     QWidget* currentPreview() const { return m_preview; }
+    bool isLoading() const { return m_loading; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -74,11 +106,15 @@ protected:
 
 private:
     void showItem(qsizetype index);
+    void showContent(const QUrl& url, QuickLookContent content);
+    void setPreview(QWidget* view, std::optional<QuickLookPreviewKind> kind);
     void clearPreview();
     void endControl();
 
-    const SecurityScopedFileAccess& m_fileAccess;
-    const Localizer& m_texts;
+    const std::shared_ptr<const SecurityScopedFileAccess> m_fileAccess;
+    const std::shared_ptr<const Localizer> m_texts;
+    const std::shared_ptr<MainQueue> m_mainQueue;
+    const std::shared_ptr<BackgroundExecutor> m_executor;
     MakePlayer m_makePlayer;
     std::weak_ptr<QuickLookPresenter> m_presenter;
     std::shared_ptr<QuickLookPresenter> m_controllingPresenter;
@@ -90,6 +126,11 @@ private:
     QWidget* m_preview = nullptr;
     qsizetype m_currentIndex = 0;
     std::optional<QuickLookPreviewKind> m_currentKind;
+    bool m_loading = false;
+    // Moves on with every item shown and every clearing: a load's content is shown only while it
+    // still matches.
+    std::uint64_t m_generation = 0;
+    Lifetime m_lifetime; // last: ends first
 };
 
 } // namespace tulvo

@@ -260,7 +260,15 @@ protected:
 
     void launch()
     {
+        makeDelegate();
+        delegate->applicationDidFinishLaunching();
+    }
+
+    // The delegate as the program makes it, before launching finishes.
+    void makeDelegate()
+    {
         AppDelegate::Environment environment;
+        environment.watchedClipboard = watchedClipboard;
         environment.defaults = &defaults;
         environment.dataFolder = folder.filePath(u"data/Tulvo"_qs);
         environment.platform = platform;
@@ -272,7 +280,6 @@ protected:
             // There is no tray in these tests, and that is not what they are about.
             if (!line.startsWith(u"No system tray"_qs)) reports << line;
         });
-        delegate->applicationDidFinishLaunching();
     }
 
     ClipStoreSQLite& store() { return *delegate->capture()->store(); }
@@ -327,6 +334,9 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1'700'000'000.0);
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>(clock);
     QStringList reports;
+    // The clipboard as the process watched it before the delegate was made; none: the delegate
+    // watches it itself.
+    std::shared_ptr<const WatchedClipboard> watchedClipboard;
     std::unique_ptr<AppDelegate> delegate;
 };
 

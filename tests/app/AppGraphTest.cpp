@@ -4,6 +4,8 @@
 
 #include "AppGraphFixture.h"
 
+#include <QDir>
+
 namespace tulvo::testing {
 
 TEST_F(AppGraphTest, ACopyReachesTheHistoryAndItsPasteReachesThePosterWithoutBeingRecordedAgain)
@@ -122,6 +124,43 @@ TEST_F(AppGraphTest, AServiceThatCannotBeOpenedIsReportedAndWhatNeedsItIsNotBuil
         EXPECT_EQ(delegate->paste()->pasteEngine() != nullptr, c.pasting);
         // Pasting is not even tried without a clipboard.
         EXPECT_EQ(platform->opened["eventPoster"], c.pasteboardError.isEmpty() ? 1 : 0);
+    }
+}
+
+TEST_F(AppGraphTest, ACopyMadeWhileTheProgramStartsIsRecordedAndOneMadeBeforeIsNot)
+{
+    struct Case {
+        const char* name;
+        // The process watched the clipboard before it made the delegate, as the program does.
+        bool watchedBeforeTheDelegate;
+        // The copy comes before the delegate is made, else before its launching finishes.
+        bool copiedBeforeTheDelegate;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"while the delegate launches", false, false, true},
+        {"before the delegate, watched since the process began", true, true, true},
+        {"before anything watched", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate.reset();
+        reports.clear();
+        QDir(folder.filePath(u"data/Tulvo"_qs)).removeRecursively();
+        platform = std::make_shared<app_graph_test::FakePlatformServices>();
+        watchedClipboard = c.watchedBeforeTheDelegate ? watchClipboard(platform->pasteboard) : nullptr;
+        const auto copy = [this] {
+            platform->pasteboard->setItems({{Representation{UTI::plainText, "early"}}});
+        };
+        if (c.copiedBeforeTheDelegate) copy();
+        makeDelegate();
+        if (!c.copiedBeforeTheDelegate) copy();
+        delegate->applicationDidFinishLaunching();
+        ASSERT_NE(delegate->capture()->monitor(), nullptr);
+        delegate->capture()->monitor()->waitForPendingIngests();
+        EXPECT_EQ(clipCount(), c.recorded ? 1 : 0);
+        // The clipboard is opened once, by whoever watches it first.
+        EXPECT_EQ(platform->opened["pasteboard"], c.watchedBeforeTheDelegate ? 0 : 1);
     }
 }
 

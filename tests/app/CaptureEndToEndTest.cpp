@@ -298,23 +298,33 @@ TEST_F(CaptureEndToEndTest, ABurstOfCopiesFiftyMillisecondsApartIsRecordedWholeA
 
 TEST_F(CaptureEndToEndTest, ACopyMadeWhileTheProgramStartsIsRecordedAndOneMadeBeforeIsNot)
 {
-    services.reset();
-    const auto before = x11_test::TestSelectionOwner::take({{u"UTF8_STRING"_qs, "before the program"}});
-    ASSERT_TRUE(before);
-    // The program starts: its first step opens the history, recording begins steps later.
-    services = std::make_unique<CaptureServices>(
-        x11AppServices(session->display()), [this](const QString& message) { reports << message; },
-        home.filePath(u"data/Tulvo"_qs));
-    const auto during = x11_test::TestSelectionOwner::take({{u"UTF8_STRING"_qs, "while the program starts"}});
-    ASSERT_TRUE(during);
-    ASSERT_TRUE(services->startRecording(CaptureConfig::defaults()));
-    ASSERT_NE(services->monitor(), nullptr);
+    // Where in the start the copy comes: once the program's services are made (the settings, the
+    // language and the permissions follow before the history opens), or once the history is open.
+    for (const bool afterHistory : {false, true}) {
+        SCOPED_TRACE(afterHistory ? "after the history opened" : "before the history opened");
+        services.reset();
+        QDir(home.filePath(u"data/Tulvo"_qs)).removeRecursively();
+        const auto before = x11_test::TestSelectionOwner::take({{u"UTF8_STRING"_qs, "before the program"}});
+        ASSERT_TRUE(before);
+        const AppServices program = x11AppServices(session->display());
+        std::unique_ptr<x11_test::TestSelectionOwner> during;
+        const auto copyWhileStarting = [&] {
+            during = x11_test::TestSelectionOwner::take({{u"UTF8_STRING"_qs, "while the program starts"}});
+        };
+        if (!afterHistory) copyWhileStarting();
+        services = std::make_unique<CaptureServices>(
+            program, [this](const QString& message) { reports << message; }, home.filePath(u"data/Tulvo"_qs));
+        if (afterHistory) copyWhileStarting();
+        ASSERT_TRUE(during);
+        ASSERT_TRUE(services->startRecording(CaptureConfig::defaults()));
+        ASSERT_NE(services->monitor(), nullptr);
 
-    const auto stored = waitForClips(1);
-    services->monitor()->waitForPendingIngests();
-    ASSERT_EQ(clips().size(), 1u);
-    EXPECT_EQ(textOf(stored[0]), u"while the program starts"_qs);
-    EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+        const auto stored = waitForClips(1);
+        services->monitor()->waitForPendingIngests();
+        ASSERT_EQ(clips().size(), 1u);
+        EXPECT_EQ(textOf(stored[0]), u"while the program starts"_qs);
+        EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(CaptureEndToEndTest, ACopyFromAnExcludedApplicationIsNotStoredWhenTheUserSwitchesAwayBeforeItIsRead)

@@ -204,10 +204,16 @@ TEST_F(ClipboardCaptureSinkTest, FromTwentyMebibytesAScreenshotIsSavedAsAFileCli
     EXPECT_FALSE(QFile::exists(filePath));
 
     // At the threshold: a file in the capture folder, named by the sink's clock, in the history as
-    // an image file and on the clipboard as its URL.
+    // an image file and on the clipboard as its URL. The file is written off the main thread.
+    std::vector<bool> writesOnMainThread;
+    sink->pngFileWrite = [&writesOnMainThread](QIODevice& file, const QByteArray& bytes) {
+        writesOnMainThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+        return file.write(bytes);
+    };
     const QByteArray large = capture_sink_test::pngOfSize(CaptureOutputPolicy::pngFileThreshold);
     sink->deliver(large, true);
     ASSERT_TRUE(waitForReports(2));
+    EXPECT_EQ(writesOnMainThread, std::vector<bool>{false});
     const QUrl url = QUrl::fromLocalFile(filePath);
     EXPECT_EQ(reports[1].delivery, (CaptureDelivery{CaptureDelivery::Image{large}, url, true, std::nullopt}));
     EXPECT_EQ(reports[1].clipsStored, 2);

@@ -2,6 +2,7 @@
 #include "quicklook/QuickLookController.h"
 
 #include "fakes/FakeMediaPlayer.h"
+#include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/WidgetTestApplication.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QInputDevice>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -68,17 +70,49 @@ protected:
                                  [this]() -> QuickLookPanel& { return *window; }},
             fileAccess, root.path());
         presenter->setController(controller);
-        window = std::make_unique<QuickLookWindow>(*fileAccess, *texts);
-        window->setPresenter(presenter);
+        window = makeWindow();
         controller->onClose = [this] { ++closed; };
     }
 
     void TearDown() override { window.reset(); }
 
-    void toggle(QuickLookPayload payload)
+    std::unique_ptr<QuickLookWindow> makeWindow(QuickLookWindow::MakePlayer makePlayer = {})
+    {
+        auto made =
+            std::make_unique<QuickLookWindow>(fileAccess, texts, queue, executor, std::move(makePlayer));
+        made->setPresenter(presenter);
+        return made;
+    }
+
+    // Opens or closes the window on the payload; the file's content is not read yet.
+    void toggleWithoutReading(QuickLookPayload payload)
     {
         controller->toggle([payload](QuickLookController::PayloadCompletion done) { done(payload); });
         queue->runPending();
+    }
+
+    // Runs the reads under way and shows what they read.
+    void settle()
+    {
+        while (executor->runAll() > 0 || executor->pending() > 0)
+            queue->runPending();
+        queue->runPending();
+    }
+
+    void toggle(QuickLookPayload payload)
+    {
+        toggleWithoutReading(std::move(payload));
+        settle();
+    }
+
+    // The name shown under the icon while nothing else is.
+    bool showsIconAndName(const QString& name) const
+    {
+        const QWidget* preview = window->currentPreview();
+        if (preview == nullptr) return false;
+        for (const QLabel* label : preview->findChildren<QLabel*>())
+            if (label->text() == name) return true;
+        return false;
     }
 
     void press(Qt::Key key)
@@ -95,9 +129,10 @@ protected:
     std::shared_ptr<const SecurityScopedFileAccess> fileAccess = std::make_shared<SecurityScopedFileAccess>();
     std::shared_ptr<ManualMainQueue> queue =
         std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::shared_ptr<QuickLookController> controller;
     std::shared_ptr<QuickLookPresenter> presenter = std::make_shared<QuickLookPresenter>();
-    std::unique_ptr<LocalizationManager> texts = shippedLocalization();
+    std::shared_ptr<const LocalizationManager> texts = shippedLocalization();
     // Made once the application object exists.
     std::unique_ptr<QuickLookWindow> window;
     int closed = 0;
@@ -167,13 +202,12 @@ TEST_F(QuickLookWindowTest, MediaPlaysThroughAPlayerWhenThereIsOne)
 
     FakeMediaPlayer* player = nullptr;
     bool destroyed = false;
-    window = std::make_unique<QuickLookWindow>(*fileAccess, *texts, [&]() -> std::unique_ptr<MediaPlayer> {
+    window = makeWindow([&]() -> std::unique_ptr<MediaPlayer> {
         auto made = std::make_unique<FakeMediaPlayer>();
         player = made.get();
         player->destroyed = &destroyed;
         return made;
     });
-    window->setPresenter(presenter);
     toggle(QuickLookPayload::files({QUrl::fromLocalFile(path)}));
     ASSERT_TRUE(window->currentKind().has_value());
     EXPECT_EQ(*window->currentKind(), QuickLookPreviewKind::media);
@@ -229,8 +263,11 @@ TEST_F(QuickLookWindowTest, SpaceClosesArrowsStepThroughItems)
     press(Qt::Key_Right);
     press(Qt::Key_Right);
     press(Qt::Key_Right);
+    settle();
     EXPECT_EQ(window->currentIndex(), 2);
-    EXPECT_EQ(qobject_cast<QPlainTextEdit*>(window->currentPreview())->toPlainText(), u"three.txt"_qs);
+    const auto* text = qobject_cast<QPlainTextEdit*>(window->currentPreview());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->toPlainText(), u"three.txt"_qs);
     press(Qt::Key_Left);
     EXPECT_EQ(window->currentIndex(), 1);
 
@@ -241,6 +278,83 @@ TEST_F(QuickLookWindowTest, SpaceClosesArrowsStepThroughItems)
     // Files previewed in place are left alone.
     for (const QString& path : paths)
         EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST_F(QuickLookWindowTest, TheFileIsReadAndDecodedOffTheGuiThreadBehindItsIcon)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString ext;
+        QuickLookPreviewKind kind;
+    };
+    const std::vector<Case> cases{
+        {"image", quicklook_window_test::pngBytes(), u"png"_qs, QuickLookPreviewKind::image},
+        {"pdf", quicklook_window_test::pdfBytes(), u"pdf"_qs, QuickLookPreviewKind::pdf},
+        {"text", "words", u"txt"_qs, QuickLookPreviewKind::text},
+        {"unknown", QByteArray("\x00\x01", 2), u"bin"_qs, QuickLookPreviewKind::file},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        toggleWithoutReading(QuickLookPayload::data(c.bytes, c.ext));
+        ASSERT_TRUE(window->isVisible());
+        // Nothing of the file was read on the GUI thread: the read waits on the executor, and the
+        // window shows the file's icon and name meanwhile.
+        EXPECT_EQ(executor->pending(), 1u);
+        EXPECT_TRUE(window->isLoading());
+        EXPECT_EQ(window->currentKind(), std::nullopt);
+        EXPECT_TRUE(showsIconAndName(window->windowTitle()));
+
+        settle();
+        EXPECT_FALSE(window->isLoading());
+        EXPECT_EQ(window->currentKind(), c.kind);
+        toggle(QuickLookPayload::none());
+    }
+}
+
+TEST_F(QuickLookWindowTest, ContentReadForAnItemTheUserLeftIsDropped)
+{
+    QTemporaryDir files;
+    std::vector<QUrl> urls;
+    for (const char* name : {"one.txt", "two.txt"}) {
+        QFile file(files.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+        urls.push_back(QUrl::fromLocalFile(file.fileName()));
+    }
+    const auto shownText = [this] {
+        const auto* view = qobject_cast<QPlainTextEdit*>(window->currentPreview());
+        return view ? view->toPlainText() : QString();
+    };
+
+    // Stepped on before the first item was read; the second item's read finishes first.
+    toggleWithoutReading(QuickLookPayload::files(urls));
+    press(Qt::Key_Right);
+    ASSERT_EQ(executor->pending(), 2u);
+    ASSERT_TRUE(executor->runNewest());
+    queue->runPending();
+    EXPECT_EQ(window->currentIndex(), 1);
+    EXPECT_EQ(shownText(), u"two.txt"_qs);
+    // The first item's content comes late and changes nothing.
+    ASSERT_TRUE(executor->runNext());
+    queue->runPending();
+    EXPECT_EQ(window->currentIndex(), 1);
+    EXPECT_EQ(shownText(), u"two.txt"_qs);
+    EXPECT_EQ(window->currentKind(), QuickLookPreviewKind::text);
+
+    // Closed before its content came: the window stays empty.
+    press(Qt::Key_Left);
+    window->orderOut();
+    settle();
+    EXPECT_EQ(window->currentPreview(), nullptr);
+    EXPECT_EQ(window->currentKind(), std::nullopt);
+
+    // Gone before its content came: nothing arrives at it.
+    toggleWithoutReading(QuickLookPayload::files(urls));
+    ASSERT_EQ(executor->pending(), 1u);
+    window.reset();
+    settle();
+    EXPECT_EQ(executor->pending(), 0u);
 }
 
 TEST_F(QuickLookWindowTest, WithoutAControllerNobodyTakesControl)
