@@ -61,27 +61,127 @@ Plan planFor(double sigma)
     return plan;
 }
 
-// One box pass over a whole padded line of `channels` interleaved values. Indices past the ends are
-// held at the ends; the error that makes near the ends stays inside the padding, which is as wide
-// as all passes reach together.
-void boxPass(const float* source, float* target, int length, int channels, int radius)
+// Lines are filtered in bundles: `length` steps along the line, each holding `lanes` independent
+// values side by side (the channels of a band of rows along x, or the channels of a strip of
+// columns along y). Every lane is filtered the same way, so the byte order of the pixel format does
+// not matter, and the innermost loops run across lanes, which the compiler vectorizes.
+//
+// A bundle is padded on both ends by the filter's whole reach. Each pass computes only the steps
+// whose inputs are all there, so the valid range shrinks by the pass's radius at each end; after
+// the last pass exactly the unpadded steps are left.
+
+// A span of valid steps [first, last).
+struct Span {
+    int first;
+    int last;
+};
+
+template <int FixedLanes>
+Span boxPassOver(const float* __restrict source, float* __restrict target, Span valid, int anyLanes,
+                 int radius, float* __restrict anySums)
 {
-    const double scale = 1.0 / (2 * radius + 1);
-    for (int c = 0; c < channels; ++c) {
-        auto at = [&](int index) { return source[std::clamp(index, 0, length - 1) * channels + c]; };
-        double sum = 0;
-        for (int k = -radius; k <= radius; ++k)
-            sum += at(k);
-        for (int i = 0; i < length; ++i) {
-            target[i * channels + c] = static_cast<float>(sum * scale);
-            sum += at(i + radius + 1) - at(i - radius);
-        }
+    const int lanes = FixedLanes > 0 ? FixedLanes : anyLanes;
+    float fixedSums[FixedLanes > 0 ? FixedLanes : 1];
+    float* __restrict sums = FixedLanes > 0 ? fixedSums : anySums;
+    const float scale = 1.0f / static_cast<float>(2 * radius + 1);
+    auto step = [&](int index) { return source + static_cast<qsizetype>(index) * lanes; };
+    std::fill(sums, sums + lanes, 0.0f);
+    for (int j = valid.first; j <= valid.first + 2 * radius; ++j) {
+        const float* values = step(j);
+        for (int l = 0; l < lanes; ++l)
+            sums[l] += values[l];
     }
+    const Span result{valid.first + radius, valid.last - radius};
+    for (int i = result.first; i < result.last; ++i) {
+        float* out = target + static_cast<qsizetype>(i) * lanes;
+        for (int l = 0; l < lanes; ++l)
+            out[l] = sums[l] * scale;
+        if (i + 1 == result.last) break;
+        const float* entering = step(i + radius + 1);
+        const float* leaving = step(i - radius);
+        for (int l = 0; l < lanes; ++l)
+            sums[l] += entering[l] - leaving[l];
+    }
+    return result;
 }
 
+template <int FixedLanes>
+Span kernelPassOver(const float* __restrict source, float* __restrict target, Span valid, int anyLanes,
+                    const std::vector<float>& kernel)
+{
+    const int lanes = FixedLanes > 0 ? FixedLanes : anyLanes;
+    const int radius = static_cast<int>(kernel.size() / 2);
+    const float* weights = kernel.data() + radius;
+    const Span result{valid.first + radius, valid.last - radius};
+    for (int i = result.first; i < result.last; ++i) {
+        float* __restrict out = target + static_cast<qsizetype>(i) * lanes;
+        std::fill(out, out + lanes, 0.0f);
+        for (int k = -radius; k <= radius; ++k) {
+            const float weight = weights[k];
+            const float* __restrict values = source + static_cast<qsizetype>(i + k) * lanes;
+            for (int l = 0; l < lanes; ++l)
+                out[l] += weight * values[l];
+        }
+    }
+    return result;
+}
+
+// Room for one bundle and its passes.
+class Bundle {
+public:
+    Bundle(int length, int lanes)
+        : m_line(static_cast<size_t>(length) * static_cast<size_t>(lanes)), m_spare(m_line.size()),
+          m_sums(static_cast<size_t>(lanes)), m_length(length)
+    {
+    }
+
+    // Step `i` of the line to fill.
+    float* step(int i, int lanes) { return m_line.data() + static_cast<qsizetype>(i) * lanes; }
+
+    // Runs the plan over the line; returns the filtered steps, of which [reach, length - reach) are
+    // the result.
+    const float* filter(int lanes, const Plan& plan)
+    {
+        // Full bands and strips (of one or four channels) have lane counts known at compile time,
+        // which keeps the running sums in registers; the last partial ones take the general path.
+        switch (lanes) {
+        case 8: return filterOver<8>(lanes, plan);
+        case 32: return filterOver<32>(lanes, plan);
+        case 64: return filterOver<64>(lanes, plan);
+        case 256: return filterOver<256>(lanes, plan);
+        default: return filterOver<0>(lanes, plan);
+        }
+    }
+
+private:
+    template <int FixedLanes> const float* filterOver(int lanes, const Plan& plan)
+    {
+        const Span all{0, m_length};
+        if (!plan.kernel.empty()) {
+            kernelPassOver<FixedLanes>(m_line.data(), m_spare.data(), all, lanes, plan.kernel);
+            return m_spare.data();
+        }
+        float* source = m_line.data();
+        float* target = m_spare.data();
+        Span valid = all;
+        for (const int radius : plan.boxRadii) {
+            valid = boxPassOver<FixedLanes>(source, target, valid, lanes, radius, m_sums.data());
+            std::swap(source, target);
+        }
+        return source;
+    }
+
+    std::vector<float> m_line;
+    std::vector<float> m_spare;
+    std::vector<float> m_sums;
+    int m_length;
+};
+
+// Rounded as a whole number first and clamped as one, so that the loops around it vectorize (a
+// float clamp does not). Values are never negative enough for truncation to differ from rounding.
 std::uint8_t toByte(float value)
 {
-    return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f);
+    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
 }
 
 // The pixel rows of an image, taken once: a QImage's own row accessors count detaches, which
@@ -99,96 +199,111 @@ struct Rows {
     std::uint8_t* row(int y) const { return bits + y * bytesPerLine; }
 };
 
-// Filters rows [first, last) along x, in place. Every byte of a pixel is filtered the same way, so
-// the byte order of the pixel format does not matter.
-void filterRowRange(const Rows& rows, int first, int last, int channels, const Plan& plan, BlurEdges edges)
+// Runs work(first, last) over [0, count) in pieces on up to kMostThreads threads, or at once when
+// `pixels` is too little work to share.
+template <typename Work> void inPieces(int count, qsizetype pixels, const Work& work)
 {
-    const int width = rows.width;
-    const int reach = plan.reach;
-    const int length = width + 2 * reach;
-    std::vector<float> line(static_cast<size_t>(length * channels));
-    std::vector<float> spare(line.size());
-    for (int y = first; y < last; ++y) {
-        std::uint8_t* row = rows.row(y);
-        for (int i = 0; i < length; ++i) {
-            const int x = i - reach;
-            for (int c = 0; c < channels; ++c) {
-                float value = 0;
-                if (x >= 0 && x < width) {
-                    value = row[x * channels + c];
-                } else if (edges == BlurEdges::Clamp) {
-                    value = row[std::clamp(x, 0, width - 1) * channels + c];
-                }
-                line[static_cast<size_t>(i * channels + c)] = value;
-            }
-        }
-        if (!plan.kernel.empty()) {
-            const int radius = reach;
-            for (int x = 0; x < width; ++x) {
-                for (int c = 0; c < channels; ++c) {
-                    float sum = 0;
-                    for (int k = 0; k <= 2 * radius; ++k) {
-                        sum += plan.kernel[static_cast<size_t>(k)] *
-                               line[static_cast<size_t>((x + k) * channels + c)];
-                    }
-                    row[x * channels + c] = toByte(sum);
-                }
-            }
-            continue;
-        }
-        float* source = line.data();
-        float* target = spare.data();
-        for (const int radius : plan.boxRadii) {
-            boxPass(source, target, length, channels, radius);
-            std::swap(source, target);
-        }
-        for (int x = 0; x < width * channels; ++x)
-            row[x] = toByte(source[reach * channels + x]);
-    }
-}
-
-void filterRows(QImage& image, int channels, const Plan& plan, BlurEdges edges)
-{
-    const Rows rows(image);
-    const int height = rows.height;
-    const qsizetype pixels = qsizetype(rows.width) * height;
     const unsigned available = std::max(1u, std::thread::hardware_concurrency());
-    const auto threads = static_cast<int>(
-        std::clamp<qsizetype>(pixels / kPixelsPerThread, 1, std::min(available, kMostThreads)));
+    const auto threads = static_cast<int>(std::clamp<qsizetype>(
+        std::min<qsizetype>(pixels / kPixelsPerThread, count), 1, std::min(available, kMostThreads)));
     if (threads == 1) {
-        filterRowRange(rows, 0, height, channels, plan, edges);
+        work(0, count);
         return;
     }
     std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t) {
-        const int first = height * t / threads;
-        const int last = height * (t + 1) / threads;
-        workers.emplace_back([&rows, first, last, channels, &plan, edges] {
-            filterRowRange(rows, first, last, channels, plan, edges);
-        });
-    }
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back(
+            [&work, first = count * t / threads, last = count * (t + 1) / threads] { work(first, last); });
     for (std::thread& worker : workers)
         worker.join();
 }
 
-template <typename Pixel> QImage transposed(const QImage& image)
+// Rows filtered together along x: enough lanes to fill vector registers and to hide the latency of
+// the running sums.
+constexpr int kBandRows = 8;
+// Columns filtered together along y.
+constexpr int kStripColumns = 64;
+
+// Filters every row along x, in place, a band of kBandRows rows at a time.
+template <int Channels> void filterRows(const Rows& rows, const Plan& plan, BlurEdges edges)
 {
-    QImage result(image.height(), image.width(), image.format());
-    if (result.isNull()) return result;
-    const Rows target(result);
-    constexpr int kTile = 32;
-    for (int y0 = 0; y0 < image.height(); y0 += kTile) {
-        for (int x0 = 0; x0 < image.width(); x0 += kTile) {
-            const int yEnd = std::min(y0 + kTile, image.height());
-            const int xEnd = std::min(x0 + kTile, image.width());
-            for (int y = y0; y < yEnd; ++y) {
-                const auto* source = reinterpret_cast<const Pixel*>(image.constScanLine(y));
-                for (int x = x0; x < xEnd; ++x)
-                    reinterpret_cast<Pixel*>(target.row(x))[y] = source[x];
+    constexpr int channels = Channels;
+    const int width = rows.width;
+    const int reach = plan.reach;
+    const int length = width + 2 * reach;
+    const int bands = (rows.height + kBandRows - 1) / kBandRows;
+    inPieces(bands, qsizetype(width) * rows.height, [&](int first, int last) {
+        Bundle bundle(length, kBandRows * channels);
+        for (int band = first; band < last; ++band) {
+            const int y0 = band * kBandRows;
+            const int bandRows = std::min(kBandRows, rows.height - y0);
+            const int lanes = bandRows * channels;
+            std::array<std::uint8_t*, kBandRows> bandRowsAt{};
+            for (int r = 0; r < bandRows; ++r)
+                bandRowsAt[static_cast<size_t>(r)] = rows.row(y0 + r);
+            // Step by step, each step taking one pixel of every row of the band.
+            for (int i = 0; i < length; ++i) {
+                const int x = i - reach;
+                float* __restrict values = bundle.step(i, lanes);
+                if ((x < 0 || x >= width) && edges == BlurEdges::Transparent) {
+                    std::fill(values, values + lanes, 0.0f);
+                    continue;
+                }
+                const int offset = std::clamp(x, 0, width - 1) * channels;
+                for (int r = 0; r < bandRows; ++r) {
+                    const std::uint8_t* __restrict pixel = bandRowsAt[static_cast<size_t>(r)] + offset;
+                    for (int c = 0; c < channels; ++c)
+                        values[r * channels + c] = pixel[c];
+                }
+            }
+            const float* result = bundle.filter(lanes, plan);
+            for (int x = 0; x < width; ++x) {
+                const float* __restrict values = result + static_cast<qsizetype>(x + reach) * lanes;
+                for (int r = 0; r < bandRows; ++r) {
+                    std::uint8_t* __restrict pixel = bandRowsAt[static_cast<size_t>(r)] + x * channels;
+                    for (int c = 0; c < channels; ++c)
+                        pixel[c] = toByte(values[r * channels + c]);
+                }
             }
         }
-    }
-    return result;
+    });
+}
+
+// Filters every column along y, in place, a strip of kStripColumns columns at a time so that each
+// step reads and writes whole stretches of a row.
+template <int Channels> void filterColumns(const Rows& rows, const Plan& plan, BlurEdges edges)
+{
+    constexpr int channels = Channels;
+    const int height = rows.height;
+    const int reach = plan.reach;
+    const int length = height + 2 * reach;
+    const int strips = (rows.width + kStripColumns - 1) / kStripColumns;
+    inPieces(strips, qsizetype(rows.width) * height, [&](int first, int last) {
+        Bundle bundle(length, kStripColumns * channels);
+        for (int strip = first; strip < last; ++strip) {
+            const int x0 = strip * kStripColumns;
+            const int lanes = std::min(kStripColumns, rows.width - x0) * channels;
+            for (int i = 0; i < length; ++i) {
+                const int y = i - reach;
+                float* __restrict values = bundle.step(i, lanes);
+                if ((y < 0 || y >= height) && edges == BlurEdges::Transparent) {
+                    std::fill(values, values + lanes, 0.0f);
+                    continue;
+                }
+                const std::uint8_t* __restrict source =
+                    rows.row(std::clamp(y, 0, height - 1)) + x0 * channels;
+                for (int l = 0; l < lanes; ++l)
+                    values[l] = source[l];
+            }
+            const float* result = bundle.filter(lanes, plan);
+            for (int y = 0; y < height; ++y) {
+                std::uint8_t* __restrict target = rows.row(y) + x0 * channels;
+                const float* __restrict values = result + static_cast<qsizetype>(y + reach) * lanes;
+                for (int l = 0; l < lanes; ++l)
+                    target[l] = toByte(values[l]);
+            }
+        }
+    });
 }
 
 } // namespace
@@ -205,12 +320,16 @@ QImage gaussianBlurred(const QImage& image, double sigma, BlurEdges edges)
     sigma = std::min(sigma, double(std::max(image.width(), image.height())));
 
     const Plan plan = planFor(sigma);
-    const int channels = alphaOnly ? 1 : 4;
-    filterRows(result, channels, plan, edges);
-    QImage columns = alphaOnly ? transposed<std::uint8_t>(result) : transposed<std::uint32_t>(result);
-    if (columns.isNull()) return {};
-    filterRows(columns, channels, plan, edges);
-    return alphaOnly ? transposed<std::uint8_t>(columns) : transposed<std::uint32_t>(columns);
+    const Rows rows(result);
+    if (rows.bits == nullptr) return {};
+    if (alphaOnly) {
+        filterRows<1>(rows, plan, edges);
+        filterColumns<1>(rows, plan, edges);
+    } else {
+        filterRows<4>(rows, plan, edges);
+        filterColumns<4>(rows, plan, edges);
+    }
+    return result;
 }
 
 } // namespace tulvo::annotation

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -41,26 +42,31 @@ std::optional<ShadowImage> castShadow(const QImage& source, double blur, const Q
     QImage alpha(source.width() + 2 * spread, source.height() + 2 * spread, QImage::Format_Alpha8);
     if (premultiplied.isNull() || alpha.isNull()) return std::nullopt;
     alpha.fill(0);
+    const int width = premultiplied.width();
     for (int y = 0; y < premultiplied.height(); ++y) {
         const auto* pixels = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
         std::uint8_t* coverage = alpha.scanLine(y + spread) + spread;
-        for (int x = 0; x < premultiplied.width(); ++x)
+        for (int x = 0; x < width; ++x)
             coverage[x] = static_cast<std::uint8_t>(qAlpha(pixels[x]));
     }
     const QImage blurred = gaussianBlurred(alpha, sigma, BlurEdges::Transparent);
     QImage shadow(blurred.size(), QImage::Format_ARGB32_Premultiplied);
     if (blurred.isNull() || shadow.isNull()) return std::nullopt;
 
-    // Each pixel is the colour at the blurred coverage times the colour's own alpha, premultiplied.
+    // Each pixel is the colour at the blurred coverage times the colour's own alpha, premultiplied:
+    // one of 256 values, made once.
     const QRgb tint = color.rgba();
-    const int tintAlpha = qAlpha(tint);
+    std::array<QRgb, 256> tinted{};
+    for (int level = 0; level < 256; ++level) {
+        const int a = (level * qAlpha(tint) + 127) / 255;
+        tinted[static_cast<size_t>(level)] = qPremultiply(qRgba(qRed(tint), qGreen(tint), qBlue(tint), a));
+    }
+    const int shadowWidth = shadow.width();
     for (int y = 0; y < shadow.height(); ++y) {
         const std::uint8_t* coverage = blurred.constScanLine(y);
         auto* pixels = reinterpret_cast<QRgb*>(shadow.scanLine(y));
-        for (int x = 0; x < shadow.width(); ++x) {
-            const int a = (coverage[x] * tintAlpha + 127) / 255;
-            pixels[x] = qPremultiply(qRgba(qRed(tint), qGreen(tint), qBlue(tint), a));
-        }
+        for (int x = 0; x < shadowWidth; ++x)
+            pixels[x] = tinted[coverage[x]];
     }
     return ShadowImage{shadow, QPoint(-spread, -spread)};
 }
