@@ -100,7 +100,10 @@ std::optional<QImage> decorate(const QImage& image, double scale, const Style& s
     // An infinite scale or inset has no canvas.
     if (!(width > 0 && width <= kLargestSide && height > 0 && height <= kLargestSide)) return std::nullopt;
 
-    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Everything here is in pixels: a screenshot that carries its display's pixel ratio is still
+    // drawn one image pixel to one canvas pixel.
+    source.setDevicePixelRatio(1);
     QImage canvas(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
     if (source.isNull() || canvas.isNull()) return std::nullopt;
     canvas.fill(Qt::transparent);

@@ -117,6 +117,17 @@ TEST(DropShadowDecoratorTest, NoLayersRedrawTheImageAsItIs)
     EXPECT_EQ(*decorated, image);
 }
 
+TEST(DropShadowDecoratorTest, AScreenshotOfAScaledDisplayIsDrawnPixelForPixel)
+{
+    QImage scaled = screenshotLike(100, 50);
+    scaled.setDevicePixelRatio(2);
+    const std::optional<QImage> margined = shadow::decorate(scaled, 2, shadow::Style::screenshot());
+    ASSERT_TRUE(margined);
+    EXPECT_EQ(margined->size(), QSize(196, 146));
+    EXPECT_EQ(margined->pixel(48 + 99, 36 + 49), scaled.pixel(99, 49));
+    EXPECT_EQ(margined->copy(48, 36, 100, 50), scaled);
+}
+
 TEST(DropShadowDecoratorTest, WhatIsNotAnImageGivesNothing)
 {
     EXPECT_FALSE(shadow::decoratePNG(QByteArray("not an image at all"), 2, shadow::Style::screenshot()));
