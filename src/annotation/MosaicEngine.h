@@ -1,0 +1,71 @@
+#pragma once
+
+// The two censoring sources of one base image: a pixelated copy (mosaic regions) and a blurred copy
+// (blur regions), each of the base image's full pixel size at its origin, so a region draws the
+// returned image clipped to its own outline.
+//
+// Filtering a whole screenshot is the expensive step, so results are kept per size rounded to whole
+// pixels: nearby slider positions and drag steps share one entry. Each cache keeps at most
+// kMosaicCacheLimit sizes; storing one more empties that cache first (the new entry then stands
+// alone), and the two caches never empty each other.
+//
+// One engine belongs to one base image for its whole life (a new image means a new engine) and to one
+// holder at a time: it has no lock.
+
+#include <QImage>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace tulvo::annotation {
+
+inline constexpr std::size_t kMosaicCacheLimit = 6;
+
+// The filters an engine runs on a cache miss. The standard ones are the real filters; a test wraps
+// them to count runs or to make one fail. A filter that fails returns nullopt.
+struct MosaicFilters {
+    // The base image (premultiplied ARGB) in square cells of `blockSize` pixels, each cell the average
+    // colour of its pixels, the cell grid centred on the image's centre.
+    std::function<std::optional<QImage>(const QImage& base, double blockSize)> pixellate;
+    // The base image blurred with a Gaussian of deviation `radius` pixels, its edges repeated outward.
+    std::function<std::optional<QImage>(const QImage& base, double radius)> blur;
+
+    static MosaicFilters standard();
+};
+
+// The pixelate filter on its own: `image` in cells of `blockSize` (at least 1) pixels, or nullopt for
+// a null image or when the result cannot be allocated.
+std::optional<QImage> pixellated(const QImage& image, double blockSize);
+
+class MosaicEngine {
+public:
+    explicit MosaicEngine(QImage base, MosaicFilters filters = MosaicFilters::standard());
+
+    const QImage& baseImage() const { return m_baseImage; }
+
+    // The pixelated copy for a block size in image pixels (rounded, at least 1), or nullopt when
+    // nothing can be drawn.
+    std::optional<QImage> pixelated(double blockSize);
+    // The blurred copy for a radius in image pixels (rounded, at least 0), or nullopt when nothing can
+    // be drawn.
+    std::optional<QImage> blurred(double radius);
+
+    // Cache keys for a requested size.
+    static double pixelKey(double blockSize);
+    static double blurKey(double radius);
+
+private:
+    using Cache = std::map<double, QImage>;
+    std::optional<QImage> cached(Cache& cache, double key,
+                                 const std::function<std::optional<QImage>()>& make);
+
+    MosaicFilters m_filters;
+    QImage m_baseImage;
+    // The base image in the one format the filters work on.
+    QImage m_base;
+    Cache m_pixelCache;
+    Cache m_blurCache;
+};
+
+} // namespace tulvo::annotation

@@ -1,0 +1,81 @@
+#include "annotation/ShadowDrawing.h"
+
+#include "annotation/GaussianBlur.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace tulvo::annotation {
+
+namespace {
+
+// A Gaussian has faded to nothing visible three deviations out.
+constexpr double kSigmasToNothing = 3;
+// A blur is the fade distance, twice the deviation.
+constexpr double kBlurPerSigma = 2;
+
+} // namespace
+
+double shadowSigma(double blur)
+{
+    return blur > 0 ? blur / kBlurPerSigma : 0;
+}
+
+int shadowSpread(double blur)
+{
+    return static_cast<int>(std::ceil(kSigmasToNothing * shadowSigma(blur)));
+}
+
+std::optional<ShadowImage> castShadow(const QImage& source, double blur, const QColor& color)
+{
+    if (source.isNull() || color.alpha() == 0) return std::nullopt;
+    // A wider shadow than the source's larger side only thins out; holding it there bounds the
+    // margin this allocates.
+    const double sigma = std::min(shadowSigma(blur), double(std::max(source.width(), source.height())));
+    const int spread = static_cast<int>(std::ceil(kSigmasToNothing * sigma));
+
+    const QImage premultiplied = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage alpha(source.width() + 2 * spread, source.height() + 2 * spread, QImage::Format_Alpha8);
+    if (premultiplied.isNull() || alpha.isNull()) return std::nullopt;
+    alpha.fill(0);
+    const int width = premultiplied.width();
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
+        std::uint8_t* coverage = alpha.scanLine(y + spread) + spread;
+        for (int x = 0; x < width; ++x)
+            coverage[x] = static_cast<std::uint8_t>(qAlpha(pixels[x]));
+    }
+    const QImage blurred = gaussianBlurred(alpha, sigma, BlurEdges::Transparent);
+    QImage shadow(blurred.size(), QImage::Format_ARGB32_Premultiplied);
+    if (blurred.isNull() || shadow.isNull()) return std::nullopt;
+
+    // Each pixel is the colour at the blurred coverage times the colour's own alpha, premultiplied:
+    // one of 256 values, made once.
+    const QRgb tint = color.rgba();
+    std::array<QRgb, 256> tinted{};
+    for (int level = 0; level < 256; ++level) {
+        const int a = (level * qAlpha(tint) + 127) / 255;
+        tinted[static_cast<size_t>(level)] = qPremultiply(qRgba(qRed(tint), qGreen(tint), qBlue(tint), a));
+    }
+    const int shadowWidth = shadow.width();
+    for (int y = 0; y < shadow.height(); ++y) {
+        const std::uint8_t* coverage = blurred.constScanLine(y);
+        auto* pixels = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+        for (int x = 0; x < shadowWidth; ++x)
+            pixels[x] = tinted[coverage[x]];
+    }
+    return ShadowImage{shadow, QPoint(-spread, -spread)};
+}
+
+void drawShadow(QPainter& painter, const QImage& source, QPointF position, const ShadowSpec& spec)
+{
+    const std::optional<ShadowImage> shadow = castShadow(source, spec.blur, spec.color);
+    if (!shadow) return;
+    painter.drawImage(position + spec.offset + QPointF(shadow->origin), shadow->image);
+}
+
+} // namespace tulvo::annotation
