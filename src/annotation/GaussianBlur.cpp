@@ -6,16 +6,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 namespace tulvo::annotation {
 
 namespace {
 
-// Rows are split among threads only when there is enough work to pay for starting them.
-constexpr qsizetype kPixelsPerThread = 1 << 18;
-constexpr unsigned kMostThreads = 8;
 // The passes that together stand in for one Gaussian.
 constexpr int kBoxPasses = 3;
 
@@ -184,8 +180,8 @@ std::uint8_t toByte(float value)
     return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
 }
 
-// The pixel rows of an image, taken once: a QImage's own row accessors count detaches, which
-// threads must not do at the same time.
+// The pixel rows of an image, taken once (a QImage's own row accessors check for a detach on every
+// call).
 struct Rows {
     std::uint8_t* bits;
     qsizetype bytesPerLine;
@@ -198,25 +194,6 @@ struct Rows {
     }
     std::uint8_t* row(int y) const { return bits + y * bytesPerLine; }
 };
-
-// Runs work(first, last) over [0, count) in pieces on up to kMostThreads threads, or at once when
-// `pixels` is too little work to share.
-template <typename Work> void inPieces(int count, qsizetype pixels, const Work& work)
-{
-    const unsigned available = std::max(1u, std::thread::hardware_concurrency());
-    const auto threads = static_cast<int>(std::clamp<qsizetype>(
-        std::min<qsizetype>(pixels / kPixelsPerThread, count), 1, std::min(available, kMostThreads)));
-    if (threads == 1) {
-        work(0, count);
-        return;
-    }
-    std::vector<std::thread> workers;
-    for (int t = 0; t < threads; ++t)
-        workers.emplace_back(
-            [&work, first = count * t / threads, last = count * (t + 1) / threads] { work(first, last); });
-    for (std::thread& worker : workers)
-        worker.join();
-}
 
 // Rows filtered together along x: enough lanes to fill vector registers and to hide the latency of
 // the running sums.
@@ -232,41 +209,39 @@ template <int Channels> void filterRows(const Rows& rows, const Plan& plan, Blur
     const int reach = plan.reach;
     const int length = width + 2 * reach;
     const int bands = (rows.height + kBandRows - 1) / kBandRows;
-    inPieces(bands, qsizetype(width) * rows.height, [&](int first, int last) {
-        Bundle bundle(length, kBandRows * channels);
-        for (int band = first; band < last; ++band) {
-            const int y0 = band * kBandRows;
-            const int bandRows = std::min(kBandRows, rows.height - y0);
-            const int lanes = bandRows * channels;
-            std::array<std::uint8_t*, kBandRows> bandRowsAt{};
-            for (int r = 0; r < bandRows; ++r)
-                bandRowsAt[static_cast<size_t>(r)] = rows.row(y0 + r);
-            // Step by step, each step taking one pixel of every row of the band.
-            for (int i = 0; i < length; ++i) {
-                const int x = i - reach;
-                float* __restrict values = bundle.step(i, lanes);
-                if ((x < 0 || x >= width) && edges == BlurEdges::Transparent) {
-                    std::fill(values, values + lanes, 0.0f);
-                    continue;
-                }
-                const int offset = std::clamp(x, 0, width - 1) * channels;
-                for (int r = 0; r < bandRows; ++r) {
-                    const std::uint8_t* __restrict pixel = bandRowsAt[static_cast<size_t>(r)] + offset;
-                    for (int c = 0; c < channels; ++c)
-                        values[r * channels + c] = pixel[c];
-                }
+    Bundle bundle(length, kBandRows * channels);
+    for (int band = 0; band < bands; ++band) {
+        const int y0 = band * kBandRows;
+        const int bandRows = std::min(kBandRows, rows.height - y0);
+        const int lanes = bandRows * channels;
+        std::array<std::uint8_t*, kBandRows> bandRowsAt{};
+        for (int r = 0; r < bandRows; ++r)
+            bandRowsAt[static_cast<size_t>(r)] = rows.row(y0 + r);
+        // Step by step, each step taking one pixel of every row of the band.
+        for (int i = 0; i < length; ++i) {
+            const int x = i - reach;
+            float* __restrict values = bundle.step(i, lanes);
+            if ((x < 0 || x >= width) && edges == BlurEdges::Transparent) {
+                std::fill(values, values + lanes, 0.0f);
+                continue;
             }
-            const float* result = bundle.filter(lanes, plan);
-            for (int x = 0; x < width; ++x) {
-                const float* __restrict values = result + static_cast<qsizetype>(x + reach) * lanes;
-                for (int r = 0; r < bandRows; ++r) {
-                    std::uint8_t* __restrict pixel = bandRowsAt[static_cast<size_t>(r)] + x * channels;
-                    for (int c = 0; c < channels; ++c)
-                        pixel[c] = toByte(values[r * channels + c]);
-                }
+            const int offset = std::clamp(x, 0, width - 1) * channels;
+            for (int r = 0; r < bandRows; ++r) {
+                const std::uint8_t* __restrict pixel = bandRowsAt[static_cast<size_t>(r)] + offset;
+                for (int c = 0; c < channels; ++c)
+                    values[r * channels + c] = pixel[c];
             }
         }
-    });
+        const float* result = bundle.filter(lanes, plan);
+        for (int x = 0; x < width; ++x) {
+            const float* __restrict values = result + static_cast<qsizetype>(x + reach) * lanes;
+            for (int r = 0; r < bandRows; ++r) {
+                std::uint8_t* __restrict pixel = bandRowsAt[static_cast<size_t>(r)] + x * channels;
+                for (int c = 0; c < channels; ++c)
+                    pixel[c] = toByte(values[r * channels + c]);
+            }
+        }
+    }
 }
 
 // Filters every column along y, in place, a strip of kStripColumns columns at a time so that each
@@ -278,32 +253,29 @@ template <int Channels> void filterColumns(const Rows& rows, const Plan& plan, B
     const int reach = plan.reach;
     const int length = height + 2 * reach;
     const int strips = (rows.width + kStripColumns - 1) / kStripColumns;
-    inPieces(strips, qsizetype(rows.width) * height, [&](int first, int last) {
-        Bundle bundle(length, kStripColumns * channels);
-        for (int strip = first; strip < last; ++strip) {
-            const int x0 = strip * kStripColumns;
-            const int lanes = std::min(kStripColumns, rows.width - x0) * channels;
-            for (int i = 0; i < length; ++i) {
-                const int y = i - reach;
-                float* __restrict values = bundle.step(i, lanes);
-                if ((y < 0 || y >= height) && edges == BlurEdges::Transparent) {
-                    std::fill(values, values + lanes, 0.0f);
-                    continue;
-                }
-                const std::uint8_t* __restrict source =
-                    rows.row(std::clamp(y, 0, height - 1)) + x0 * channels;
-                for (int l = 0; l < lanes; ++l)
-                    values[l] = source[l];
+    Bundle bundle(length, kStripColumns * channels);
+    for (int strip = 0; strip < strips; ++strip) {
+        const int x0 = strip * kStripColumns;
+        const int lanes = std::min(kStripColumns, rows.width - x0) * channels;
+        for (int i = 0; i < length; ++i) {
+            const int y = i - reach;
+            float* __restrict values = bundle.step(i, lanes);
+            if ((y < 0 || y >= height) && edges == BlurEdges::Transparent) {
+                std::fill(values, values + lanes, 0.0f);
+                continue;
             }
-            const float* result = bundle.filter(lanes, plan);
-            for (int y = 0; y < height; ++y) {
-                std::uint8_t* __restrict target = rows.row(y) + x0 * channels;
-                const float* __restrict values = result + static_cast<qsizetype>(y + reach) * lanes;
-                for (int l = 0; l < lanes; ++l)
-                    target[l] = toByte(values[l]);
-            }
+            const std::uint8_t* __restrict source = rows.row(std::clamp(y, 0, height - 1)) + x0 * channels;
+            for (int l = 0; l < lanes; ++l)
+                values[l] = source[l];
         }
-    });
+        const float* result = bundle.filter(lanes, plan);
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* __restrict target = rows.row(y) + x0 * channels;
+            const float* __restrict values = result + static_cast<qsizetype>(y + reach) * lanes;
+            for (int l = 0; l < lanes; ++l)
+                target[l] = toByte(values[l]);
+        }
+    }
 }
 
 } // namespace

@@ -131,10 +131,10 @@ TEST(GaussianBlurTest, AnEnormousDeviationStaysBoundedAndFlat)
     EXPECT_EQ(blurred.pixel(15, 7), colour);
 }
 
-TEST(GaussianBlurTest, ALargeImageFilteredInPiecesMatchesItsRowsFilteredAlone)
+TEST(GaussianBlurTest, ALargeImageFilteredInBandsMatchesItsRowsFilteredAlone)
 {
-    // Big enough to be split among threads: every row of a row-constant image blurs the same way,
-    // and a horizontal ramp blurs identically on every row.
+    // Rows are filtered in bands and columns in strips, the last of each partial: every row of a
+    // row-constant image blurs the same way, and a horizontal ramp blurs identically on every row.
     QImage image(1200, 900, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
