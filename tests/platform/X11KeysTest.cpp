@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -198,6 +200,37 @@ int keyCodesWith(std::uint32_t keysym)
     std::free(reply);
     xcb_disconnect(conn);
     return count;
+}
+
+// The first key code whose first symbol is `keysym`; 0 when none.
+xcb_keycode_t keyCodeOf(xcb_connection_t* conn, xcb_keysym_t keysym)
+{
+    const xcb_setup_t* setup = xcb_get_setup(conn);
+    auto* reply = xcb_get_keyboard_mapping_reply(
+        conn,
+        xcb_get_keyboard_mapping(conn, setup->min_keycode,
+                                 uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+        nullptr);
+    xcb_keycode_t found = 0;
+    if (reply && reply->keysyms_per_keycode > 0) {
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+        const int length = xcb_get_keyboard_mapping_keysyms_length(reply);
+        for (int key = 0; key < length / reply->keysyms_per_keycode && found == 0; ++key)
+            if (syms[key * reply->keysyms_per_keycode] == keysym)
+                found = xcb_keycode_t(setup->min_keycode + key);
+    }
+    std::free(reply);
+    return found;
+}
+
+// Turns the server's key repeat on or off.
+void setAutoRepeat(bool on)
+{
+    xcb_connection_t* conn = xcb_connect(nullptr, nullptr);
+    const std::uint32_t mode = on ? XCB_AUTO_REPEAT_MODE_ON : XCB_AUTO_REPEAT_MODE_OFF;
+    std::free(
+        xcb_request_check(conn, xcb_change_keyboard_control_checked(conn, XCB_KB_AUTO_REPEAT_MODE, &mode)));
+    xcb_disconnect(conn);
 }
 
 // How many keys are down on the keyboard now.
@@ -510,6 +543,85 @@ TEST_F(X11KeysTest, AKeyStillDownAtTheEndOfAHoldIsWaitedFor)
         clock->advance(X11EventPoster::kKeyDownPoll);
     EXPECT_FALSE(poster->isHoldingUserKeys());
     ASSERT_EQ(runChild("xdotool", {"keyup", "j"}).exitCode, 0);
+}
+
+// A key the user presses during a hold and still holds when the held keys go out (pressed after the
+// last look, or held past the wait) cannot have its press sent on: the server would drop it as a
+// second press of a key that is down. It reaches the window all the same, once, in its place.
+TEST_F(X11KeysTest, AKeyStillDownWhenTheHeldKeysGoOutStillReachesTheWindow)
+{
+    const auto probe = focusedProbe();
+    ASSERT_TRUE(probe);
+    // The keys stay down for a while here: the server's repeats of them would be typed too.
+    setAutoRepeat(false);
+    const auto repeatBack = qScopeGuard([] { setAutoRepeat(true); });
+    struct HeldDown {
+        const char* typedBefore; // and released during the hold
+        const char* keys;
+        const char* typed;
+    };
+    for (const auto& [typedBefore, keys, typed] : {HeldDown{"a", "j", "aj"}, HeldDown{"", "shift+k", "K"}}) {
+        SCOPED_TRACE(keys);
+        const QString before = probe->typedText();
+        ASSERT_TRUE(poster->holdUserKeys());
+        if (*typedBefore) {
+            ASSERT_EQ(runChild("xdotool", {"type", "--delay", "0", typedBefore}).exitCode, 0);
+        }
+        ASSERT_EQ(runChild("xdotool", {"keydown", keys}).exitCode, 0);
+        poster->releaseUserKeys();
+        for (double waited = 0; waited < X11EventPoster::kMaxKeyDownWait + 0.1;
+             waited += X11EventPoster::kKeyDownPoll)
+            clock->advance(X11EventPoster::kKeyDownPoll);
+        EXPECT_FALSE(poster->isHoldingUserKeys());
+        const QString expected = before + QString::fromLatin1(typed);
+        ASSERT_TRUE(waitUntil([&] { return probe->typedText() == expected; }))
+            << probe->typedText().toStdString();
+        ASSERT_EQ(runChild("xdotool", {"keyup", keys}).exitCode, 0);
+        // Nothing else of it comes: a key typed now is the next the window gets.
+        ASSERT_EQ(runChild("xdotool", {"type", "q"}).exitCode, 0);
+        ASSERT_TRUE(waitUntil([&] { return probe->typedText() == expected + u"q"_qs; }))
+            << probe->typedText().toStdString();
+        EXPECT_EQ(keysDownNow(), 0);
+    }
+}
+
+// Another program that posts a key the moment the keyboard is free again (a typing tool, an
+// on-screen keyboard) gets it to the window after the held keys, never ahead of them.
+TEST_F(X11KeysTest, AKeyPostedAsTheHoldEndsComesAfterTheHeldOnes)
+{
+    const auto probe = focusedProbe();
+    ASSERT_TRUE(probe);
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const auto disconnect = qScopeGuard([&] { xcb_disconnect(other); });
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    const xcb_keycode_t z = keyCodeOf(other, 'z');
+    ASSERT_NE(z, 0);
+
+    ASSERT_TRUE(poster->holdUserKeys());
+    ASSERT_EQ(runChild("xdotool", {"type", "--delay", "0", "ab"}).exitCode, 0);
+    // The other program can take the keyboard only once the hold has let go of it; it lets go
+    // again and posts its key at once.
+    std::thread typist([&] {
+        for (;;) {
+            auto* reply = xcb_grab_keyboard_reply(
+                other,
+                xcb_grab_keyboard(other, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                nullptr);
+            const bool grabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+            std::free(reply);
+            if (grabbed || xcb_connection_has_error(other)) break;
+        }
+        xcb_ungrab_keyboard(other, XCB_CURRENT_TIME);
+        xcb_test_fake_input(other, XCB_KEY_PRESS, z, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_test_fake_input(other, XCB_KEY_RELEASE, z, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    });
+    poster->releaseUserKeys();
+    typist.join();
+    ASSERT_TRUE(waitUntil([&] { return probe->typedText().size() >= 3; }))
+        << probe->typedText().toStdString();
+    EXPECT_EQ(probe->typedText(), "abz");
 }
 
 TEST_F(X11KeysTest, AHoldEndsByItselfAndTellsTheHeldModifiers)

@@ -78,10 +78,11 @@ struct HoldMarker {
     std::optional<int> heldBefore;
 };
 
-// A spare key code that this poster mapped to a keysym.
+// A spare key code that this poster mapped: to one keysym on every group and level, or to the
+// symbols of a key the user holds down.
 struct SpareKey {
     xcb_keycode_t keyCode = 0;
-    xcb_keysym_t keysym = kNoSymbol;
+    std::vector<xcb_keysym_t> keysyms;
 };
 
 } // namespace x11_event_poster_detail
@@ -112,7 +113,10 @@ struct X11EventPoster::State {
     std::vector<x11_event_poster_detail::KeyStep> heldKeys;
     std::optional<x11_event_poster_detail::HoldMarker> marker;
 
-    xcb_connection_t* conn() const { return connection->get(); }
+    // While the holding connection has the server grabbed, requests of any other connection would
+    // wait for it to end: they go on the holding one then.
+    bool serverGrabbed = false;
+    xcb_connection_t* conn() const { return serverGrabbed ? holdConnection.get() : connection->get(); }
     xcb_connection_t* hold() const { return holdConnection.get(); }
 
     void roundTrip(xcb_connection_t* on) const
@@ -191,26 +195,79 @@ struct X11EventPoster::State {
         return std::ranges::any_of(pressed, [&](xcb_keycode_t key) { return isDown(down, key); });
     }
 
-    // Ends the grab and sends the held keys on, in order. The key watchers saw them when they were
-    // typed, so they are noted as not to be reported again.
-    void deliverHeldKeys()
+    // The held keys as they go out, taken from `heldKeys`. A key pressed after the last look for keys
+    // still down (or held past the wait) may still be down: its press would be dropped as a second
+    // press of a key that is down, so it goes out on a spare key code with the key's symbols,
+    // released at once; the user's release of the key then reaches the window as a release of
+    // nothing it saw pressed, which types nothing. A modifier key still down is in effect on the
+    // keyboard already and needs no press. `mapped` is set when a spare key code was mapped.
+    std::vector<x11_event_poster_detail::KeyStep> takeHeldSteps(bool& mapped)
     {
-        holding = false;
-        if (!hold() || xcb_connection_has_error(hold())) {
-            heldKeys.clear();
-            return;
+        using namespace x11_event_poster_detail;
+        std::vector<KeyStep> steps;
+        const auto down = keysDown();
+        const bool keymapKnown = loadKeymap();
+        for (auto step = heldKeys.begin(); step != heldKeys.end(); ++step) {
+            const bool stillDown = step->isPress && isDown(down, step->keyCode) &&
+                                   std::none_of(std::next(step), heldKeys.end(), [&](const KeyStep& later) {
+                                       return later.keyCode == step->keyCode;
+                                   });
+            if (!stillDown) {
+                steps.push_back(*step);
+                continue;
+            }
+            const auto syms = keymap.of(step->keyCode);
+            if (!keymapKnown || syms.empty() || key_code_table::isModifierKeysym(syms[0])) continue;
+            const auto spare = spareWith(std::vector<xcb_keysym_t>(syms.begin(), syms.end()));
+            if (!spare) continue;
+            mapped = true;
+            steps.push_back({*spare, true});
+            steps.push_back({*spare, false});
         }
-        xcb_ungrab_keyboard(hold(), XCB_CURRENT_TIME);
-        roundTrip(hold());
-        collectHeldKeys();
+        heldKeys.clear();
+        return steps;
+    }
+
+    // Sends key events on the holding connection. The key watchers saw the user's keys when they
+    // were typed, so these are noted as not to be reported again.
+    void sendHeld(const std::vector<x11_event_poster_detail::KeyStep>& steps)
+    {
         const double now = clock->uptime();
-        for (const x11_event_poster_detail::KeyStep& step : heldKeys) {
+        for (const x11_event_poster_detail::KeyStep& step : steps) {
             ownEvents->notePosted(step.keyCode, step.isPress, OwnKeyEvents::Note{0, false}, now);
             xcb_test_fake_input(hold(), step.isPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE, step.keyCode,
                                 XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         }
-        heldKeys.clear();
+    }
+
+    // Ends the grab and sends the held keys on, in order; whether a spare key code was mapped.
+    bool deliverHeldKeys()
+    {
+        holding = false;
+        if (!hold() || xcb_connection_has_error(hold())) {
+            heldKeys.clear();
+            return false;
+        }
+        // Until the held keys are out, the server handles the holding connection's requests only:
+        // keys another program posts (a typing tool, an on-screen keyboard) can neither slip in
+        // between the last look and the end of the grab nor reach the window ahead of the held ones.
+        xcb_grab_server(hold());
+        serverGrabbed = true;
         roundTrip(hold());
+        collectHeldKeys();
+        bool mapped = false;
+        const auto steps = takeHeldSteps(mapped);
+        xcb_ungrab_keyboard(hold(), XCB_CURRENT_TIME);
+        sendHeld(steps);
+        // Keys of a keyboard device itself still come in meanwhile: the ones the grab received
+        // since the look above follow the others.
+        roundTrip(hold());
+        collectHeldKeys();
+        sendHeld(takeHeldSteps(mapped));
+        xcb_ungrab_server(hold());
+        serverGrabbed = false;
+        roundTrip(hold());
+        return mapped;
     }
 
     bool loadKeymap()
@@ -249,27 +306,38 @@ struct X11EventPoster::State {
         return reply && reply->group == 0 && (reply->mods & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK)) == 0;
     }
 
-    void mapKey(xcb_keycode_t keyCode, xcb_keysym_t keysym)
+    void mapKey(xcb_keycode_t keyCode, const std::vector<xcb_keysym_t>& syms)
     {
-        // The same symbol on every group and level, so the key types it whatever the state.
-        std::vector<xcb_keysym_t> syms(size_t(keymap.perKeyCode), keysym);
         xcb_change_keyboard_mapping(conn(), 1, keyCode, uint8_t(keymap.perKeyCode), syms.data());
         if (!keymap.of(keyCode).empty())
             std::ranges::copy(syms, keymap.keysyms.begin() +
                                         std::ptrdiff_t(keyCode - keymap.minKeyCode) * keymap.perKeyCode);
     }
 
+    // Whether `spare` still carries what this poster put there: the server may fill the levels
+    // of a key differently than they were given, but keeps its first symbol.
+    bool carries(const x11_event_poster_detail::SpareKey& spare) const
+    {
+        const auto syms = keymap.of(spare.keyCode);
+        return !syms.empty() && !spare.keysyms.empty() && syms[0] == spare.keysyms[0];
+    }
+
     // A spare key code that types `keysym`, mapping one when needed; none when the keymap has no
-    // spare key codes.
+    // spare key codes. The same symbol on every group and level, so the key types it whatever the
+    // state.
     std::optional<xcb_keycode_t> spareFor(xcb_keysym_t keysym)
     {
+        return spareWith(std::vector<xcb_keysym_t>(size_t(keymap.perKeyCode), keysym));
+    }
+
+    // A spare key code that carries `keysyms` (one per group and level), mapping one when needed.
+    std::optional<xcb_keycode_t> spareWith(std::vector<xcb_keysym_t> keysyms)
+    {
         using namespace x11_event_poster_detail;
+        if (keysyms.size() != size_t(keymap.perKeyCode)) return std::nullopt;
         // Another client may have taken one of ours since.
-        std::erase_if(spares, [&](const SpareKey& spare) {
-            const auto syms = keymap.of(spare.keyCode);
-            return syms.empty() || syms[0] != spare.keysym;
-        });
-        const auto ours = std::ranges::find(spares, keysym, &SpareKey::keysym);
+        std::erase_if(spares, [&](const SpareKey& spare) { return !carries(spare); });
+        const auto ours = std::ranges::find(spares, keysyms, &SpareKey::keysyms);
         if (ours != spares.end()) {
             const SpareKey used = *ours;
             spares.erase(ours);
@@ -284,8 +352,8 @@ struct X11EventPoster::State {
             free = spares.front().keyCode;
             spares.erase(spares.begin());
         }
-        mapKey(*free, keysym);
-        spares.push_back({*free, keysym});
+        mapKey(*free, keysyms);
+        spares.push_back({*free, std::move(keysyms)});
         return free;
     }
 
@@ -294,11 +362,10 @@ struct X11EventPoster::State {
     {
         if (spares.empty() || xcb_connection_has_error(conn())) return;
         if (loadKeymap()) {
-            for (const auto& spare : spares) {
-                const auto syms = keymap.of(spare.keyCode);
-                if (!syms.empty() && syms[0] == spare.keysym)
-                    mapKey(spare.keyCode, x11_event_poster_detail::kNoSymbol);
-            }
+            const std::vector<xcb_keysym_t> empty(size_t(keymap.perKeyCode),
+                                                  x11_event_poster_detail::kNoSymbol);
+            for (const auto& spare : spares)
+                if (carries(spare)) mapKey(spare.keyCode, empty);
         }
         spares.clear();
         xcb_support::Owned<xcb_get_input_focus_reply_t>(
@@ -476,7 +543,7 @@ bool X11EventPoster::holdUserKeys()
         state.mainQueue->after(kMaxHoldSeconds, m_lifetime, [this, generation] {
             if (m_state->holding && m_state->holdGeneration == generation) {
                 m_state->holds = 0;
-                m_state->deliverHeldKeys();
+                if (m_state->deliverHeldKeys()) scheduleRestore();
             }
         });
     }
@@ -501,7 +568,7 @@ void X11EventPoster::endHold(double since)
         });
         return;
     }
-    state.deliverHeldKeys();
+    if (state.deliverHeldKeys()) scheduleRestore();
 }
 
 bool X11EventPoster::postHoldMarker()

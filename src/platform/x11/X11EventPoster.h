@@ -21,7 +21,10 @@
 // then go out on that connection, the grab let go just before and taken again just after, in one
 // stream of requests; when the last hold ends the grab ends and the keys it received are sent on
 // in order. A key the user pressed during the hold and still holds is waited for first, briefly: its
-// press cannot be sent again while it is down. The grab never lasts longer than `kMaxHoldSeconds`.
+// press cannot be sent again while it is down; one still down when the keys go out (pressed after the
+// last look, or held past the wait) is typed with a spare key code that carries its symbols. The
+// grab ends and the held keys go out while the holding connection has the server grabbed, so no key
+// another program posts comes between. The grab never lasts longer than `kMaxHoldSeconds`.
 // Keys the user holds are never posted: a character whose key is down goes through a spare key code.
 // A hold's marker (postHoldMarker) goes out on the holding connection behind the grab, so the grab
 // gets it right after the user's keys it received so far, and the key watchers see it in the same
