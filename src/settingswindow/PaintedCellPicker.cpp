@@ -1,6 +1,7 @@
 #include "settingswindow/PaintedCellPicker.h"
 
 #include "settingswindow/SettingsKit.h"
+#include "ui/PanelTheme.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
