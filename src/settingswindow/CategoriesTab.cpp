@@ -80,21 +80,19 @@ int categoryDropRow(int hitRow, const QRect& hitRect, int y, int rowCount)
 
 CategoryTableModel::CategoryTableModel(std::function<QString(const FilterCategory&)> displayName,
                                        QObject* parent)
-    : QAbstractListModel(parent), m_displayName(std::move(displayName))
+    : KeyedListModel(parent), m_displayName(std::move(displayName))
 {
 }
 
 void CategoryTableModel::setCategories(std::vector<FilterCategory> categories)
 {
-    beginResetModel();
-    m_categories = std::move(categories);
-    endResetModel();
+    replaceRows(m_categories, std::move(categories), &FilterCategory::id);
 }
 
 void CategoryTableModel::setStats(std::map<QString, ClipStoreStats> stats)
 {
     m_stats = std::move(stats);
-    if (!m_categories.empty()) Q_EMIT dataChanged(index(0), index(rowCount() - 1), {kCategoryRowRole});
+    repaintRows({kCategoryRowRole});
 }
 
 std::optional<ClipStoreStats> CategoryTableModel::statsOf(const QString& id) const

@@ -18,8 +18,8 @@
 #include "core/HistoryMaintenance.h"
 #include "core/Lifetime.h"
 #include "settingswindow/CategoryEditorSheet.h"
+#include "settingswindow/KeyedListModel.h"
 
-#include <QAbstractListModel>
 #include <QListView>
 #include <QMessageBox>
 #include <QPointer>
@@ -62,11 +62,13 @@ inline constexpr auto kCategoryRowsMimeType = "application/x-tulvo-category-rows
 int categoryDropRow(int hitRow, const QRect& hitRect, int y, int rowCount);
 
 // The list as the table shows it: one row per category with its display name and statistics.
-class CategoryTableModel : public QAbstractListModel {
+class CategoryTableModel : public KeyedListModel {
     Q_OBJECT
 public:
     CategoryTableModel(std::function<QString(const FilterCategory&)> displayName, QObject* parent = nullptr);
 
+    // Keeps the rows (and the view's current row) when the categories are the same ones in the same
+    // order.
     void setCategories(std::vector<FilterCategory> categories);
     // Replaces every figure; ids without one show the dash.
     void setStats(std::map<QString, ClipStoreStats> stats);

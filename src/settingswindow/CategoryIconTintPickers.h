@@ -7,8 +7,10 @@
 // The pickers write only their own upper-case palette texts; a swatch is marked only when the
 // stored text is exactly its own, so a colour from elsewhere (or in lower case) marks none.
 //
-// Both pickers are painted widgets that take the keyboard: the arrow keys move the choice, and
-// every change of choice (click or key) is reported through `picked`.
+// Both pickers are painted cells (PaintedCellPicker) that take the keyboard: the arrow keys move the
+// choice, and every change of choice (click or key) is reported through `picked`.
+
+#include "settingswindow/PaintedCellPicker.h"
 
 #include <QString>
 #include <QStringView>
@@ -76,7 +78,7 @@ std::optional<QString> tintOfSwatch(int swatch);
 // The colour the tint stands for, or `accent` when there is none or it does not parse.
 QColor categoryTintColor(const std::optional<QString>& tint, const QColor& accent);
 
-class CategoryIconPicker : public QWidget {
+class CategoryIconPicker : public PaintedCellPicker {
     Q_OBJECT
 public:
     static constexpr int kColumns = 12;
@@ -90,31 +92,22 @@ public:
 
     void setSelection(const QString& symbol);
     const QString& selection() const { return m_selection; }
-    // The cell's frame in the widget (the hit area of its symbol).
-    QRect cellRect(int cell) const;
+    QRect cellRect(int cell) const override;
     QSize sizeHint() const override;
 
 Q_SIGNALS:
     void picked(const QString& symbol);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    std::optional<int> markedCell() const override { return markedIconCell(m_selection); }
+    void paintCell(QPainter& painter, int cell, bool marked) const override;
+    void choose(int cell) override;
 
 private:
-    int cellAt(const QPoint& point) const;
-    void pick(int cell);
-
     QString m_selection;
-    int m_hovered = -1;
-    int m_pressed = -1;
 };
 
-class CategoryTintPicker : public QWidget {
+class CategoryTintPicker : public PaintedCellPicker {
     Q_OBJECT
 public:
     static constexpr int kSwatchCount = 1 + int(kCategoryTintPalette.size());
@@ -128,27 +121,21 @@ public:
 
     void setSelection(const std::optional<QString>& tint);
     const std::optional<QString>& selection() const { return m_selection; }
-    QRect swatchRect(int swatch) const;
+    // The swatch with its padding.
+    QRect cellRect(int swatch) const override;
+    QRect swatchRect(int swatch) const { return cellRect(swatch); }
     QSize sizeHint() const override;
 
 Q_SIGNALS:
     void picked(const std::optional<QString>& tint);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    std::optional<int> markedCell() const override { return markedTintSwatch(m_selection); }
+    void paintCell(QPainter& painter, int swatch, bool marked) const override;
+    void choose(int swatch) override;
 
 private:
-    int swatchAt(const QPoint& point) const;
-    void pick(int swatch);
-
     std::optional<QString> m_selection;
-    int m_hovered = -1;
-    int m_pressed = -1;
 };
 
 // The symbol in the tint (the accent when there is none) on a faint circle of the same colour.

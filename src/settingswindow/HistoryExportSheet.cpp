@@ -13,9 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -23,7 +20,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <utility>
 
 namespace tulvo {
@@ -56,21 +52,6 @@ HistoryExportFilter::Range filterRange(ExportRange range)
 } // namespace export_sheet
 
 using namespace export_sheet;
-
-void showArchiveProgress(QProgressBar& bar, std::int64_t done, std::int64_t total)
-{
-    if (total < 1) {
-        bar.setRange(0, 0);
-        return;
-    }
-    // Bars count in int; an archive's counts stay far below, but a bar must not wrap. Clips added
-    // during an export may take the count past the total counted at its start.
-    const auto value = [](std::int64_t v) {
-        return static_cast<int>(std::clamp<std::int64_t>(v, 0, INT_MAX));
-    };
-    bar.setRange(0, value(total));
-    bar.setValue(value(std::min(done, total)));
-}
 
 std::vector<ExportTypeBucket> HistoryExportForm::typeBuckets(const std::vector<FilterCategory>& categories,
                                                              const Localizer* texts)
@@ -160,55 +141,6 @@ void HistoryExportSheetDeps::useArchiveRuns(HistoryArchiveRuns& runs)
     cancelExport = [&runs] { runs.cancelRuns(); };
 }
 
-QColor ArchiveOutcomeGlyph::successColor()
-{
-    return {0x34, 0xA8, 0x53};
-}
-
-QColor ArchiveOutcomeGlyph::failureColor()
-{
-    return {0xE5, 0x48, 0x4D};
-}
-
-ArchiveOutcomeGlyph::ArchiveOutcomeGlyph(QWidget* parent) : QWidget(parent)
-{
-    setFixedSize(kPoints, kPoints);
-}
-
-void ArchiveOutcomeGlyph::setSucceeded(bool succeeded)
-{
-    m_succeeded = succeeded;
-    update();
-}
-
-void ArchiveOutcomeGlyph::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF circle = QRectF(rect()).adjusted(1, 1, -1, -1);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_succeeded ? successColor() : failureColor());
-    painter.drawEllipse(circle);
-    QPen mark(Qt::white, circle.width() * 0.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(mark);
-    painter.setBrush(Qt::NoBrush);
-    const double w = circle.width();
-    const QPointF origin = circle.topLeft();
-    const auto at = [&](double x, double y) { return origin + QPointF(w * x, w * y); };
-    QPainterPath path;
-    if (m_succeeded) {
-        path.moveTo(at(0.28, 0.52));
-        path.lineTo(at(0.44, 0.67));
-        path.lineTo(at(0.72, 0.36));
-    } else {
-        path.moveTo(at(0.33, 0.33));
-        path.lineTo(at(0.67, 0.67));
-        path.moveTo(at(0.67, 0.33));
-        path.lineTo(at(0.33, 0.67));
-    }
-    painter.drawPath(path);
-}
-
 HistoryExportSheet::HistoryExportSheet(HistoryExportSheetDeps deps, QWidget* parent)
     : SettingsSheet(deps.texts.string(QStringLiteral("historyExport.title")), parent), m_deps(std::move(deps))
 {
@@ -222,36 +154,14 @@ HistoryExportSheet::HistoryExportSheet(HistoryExportSheetDeps deps, QWidget* par
     buildForm(form);
     m_pages->addWidget(form);
 
-    auto* progressPage = new QWidget(m_pages);
-    auto* progressLayout = new QVBoxLayout(progressPage);
-    progressLayout->setContentsMargins(0, 0, 0, 0);
-    progressLayout->setSpacing(16);
-    progressLayout->addStretch();
-    m_progress = new QProgressBar(progressPage);
-    m_progress->setTextVisible(false);
-    progressLayout->addWidget(m_progress);
-    m_progressText = new QLabel(progressPage);
-    m_progressText->setAlignment(Qt::AlignCenter);
-    m_progressText->setForegroundRole(QPalette::PlaceholderText);
-    m_progressText->setFont(bodyFont());
-    progressLayout->addWidget(m_progressText);
-    progressLayout->addStretch();
-    m_pages->addWidget(progressPage);
-
-    auto* outcomePage = new QWidget(m_pages);
-    auto* outcomeLayout = new QVBoxLayout(outcomePage);
-    outcomeLayout->setContentsMargins(0, 0, 0, 0);
-    outcomeLayout->setSpacing(14);
-    outcomeLayout->addStretch();
-    m_glyph = new ArchiveOutcomeGlyph(outcomePage);
-    outcomeLayout->addWidget(m_glyph, 0, Qt::AlignHCenter);
-    m_outcomeText = new QLabel(outcomePage);
-    m_outcomeText->setAlignment(Qt::AlignCenter);
-    m_outcomeText->setWordWrap(true);
-    m_outcomeText->setFont(bodyFont());
-    outcomeLayout->addWidget(m_outcomeText);
-    outcomeLayout->addStretch();
-    m_pages->addWidget(outcomePage);
+    m_progressScreen = new ArchiveProgressScreen(texts,
+                                                 {QStringLiteral("historyExport.preparing"),
+                                                  QStringLiteral("historyExport.progress"),
+                                                  QStringLiteral("historyExport.stopping")},
+                                                 m_pages);
+    m_pages->addWidget(m_progressScreen);
+    m_outcomeScreen = new ArchiveOutcomeScreen(m_pages);
+    m_pages->addWidget(m_outcomeScreen);
     contentLayout()->addWidget(m_pages);
 
     m_cancel = addFooterButton(texts.string(QStringLiteral("common.cancel")));
@@ -389,26 +299,14 @@ void HistoryExportSheet::refresh()
     m_export->setEnabled(m_form.canExport() && !m_choosingDestination);
 
     // Progress.
-    if (kind == Kind::exporting) {
-        showArchiveProgress(*m_progress, m_phase.done, m_phase.total);
-        if (m_phase.total < 1) {
-            m_progressText->setText(texts.string(QStringLiteral("historyExport.preparing")));
-        } else {
-            m_progressText->setText(texts.text(QStringLiteral("historyExport.progress"),
-                                               static_cast<qint64>(m_phase.done),
-                                               static_cast<qint64>(m_phase.total)));
-        }
-        if (m_stopping) m_progressText->setText(texts.string(QStringLiteral("historyExport.stopping")));
-    }
+    if (kind == Kind::exporting) m_progressScreen->showProgress(m_phase.done, m_phase.total, m_stopping);
 
     // The outcome.
     if (kind == Kind::done) {
-        m_glyph->setSucceeded(true);
-        m_outcomeText->setText(
+        m_outcomeScreen->showSucceeded(
             texts.text(QStringLiteral("historyExport.done"), static_cast<qint64>(m_phase.count)));
     } else if (kind == Kind::failed) {
-        m_glyph->setSucceeded(false);
-        m_outcomeText->setText(texts.string(QStringLiteral("historyExport.failed")));
+        m_outcomeScreen->showFailed(texts.string(QStringLiteral("historyExport.failed")));
     }
 
     // The footer: Cancel and Export on the form, Cancel (stop) while exporting, Done at the end.

@@ -20,6 +20,7 @@
 #include "core/Lifetime.h"
 #include "portability/HistoryExportFilter.h"
 
+#include "settingswindow/ArchiveRunScreens.h"
 #include "settingswindow/SettingsSheet.h"
 
 #include <QString>
@@ -36,7 +37,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -127,29 +127,6 @@ struct HistoryExportSheetDeps {
     void useArchiveRuns(HistoryArchiveRuns& runs);
 };
 
-// The check or cross of a finished export or import: a filled circle with the mark in white.
-class ArchiveOutcomeGlyph : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kPoints = 42;
-    static QColor successColor();
-    static QColor failureColor();
-    explicit ArchiveOutcomeGlyph(QWidget* parent = nullptr);
-    void setSucceeded(bool succeeded);
-    bool succeeded() const { return m_succeeded; }
-    QSize sizeHint() const override { return {kPoints, kPoints}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    bool m_succeeded = true;
-};
-
-// An archive run's progress on a bar: busy while the clips are being counted (a total below 1), then
-// done of total.
-void showArchiveProgress(QProgressBar& bar, std::int64_t done, std::int64_t total);
-
 class HistoryExportSheet : public SettingsSheet {
     Q_OBJECT
 public:
@@ -193,9 +170,9 @@ public:
     QPushButton* exportButton() const { return m_export; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* doneButton() const { return m_done; }
-    QProgressBar* progressBar() const { return m_progress; }
-    QLabel* progressLabel() const { return m_progressText; }
-    QLabel* outcomeLabel() const { return m_outcomeText; }
+    QProgressBar* progressBar() const { return m_progressScreen->bar(); }
+    QLabel* progressLabel() const { return m_progressScreen->line(); }
+    QLabel* outcomeLabel() const { return m_outcomeScreen->line(); }
 
 public Q_SLOTS:
     // Escape and the window's close button: stop a running export, else close.
@@ -229,10 +206,8 @@ private:
     QLineEdit* m_password = nullptr;
     QLineEdit* m_confirm = nullptr;
     QLabel* m_passwordNote = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QLabel* m_progressText = nullptr;
-    ArchiveOutcomeGlyph* m_glyph = nullptr;
-    QLabel* m_outcomeText = nullptr;
+    ArchiveProgressScreen* m_progressScreen = nullptr;
+    ArchiveOutcomeScreen* m_outcomeScreen = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_export = nullptr;
     QPushButton* m_done = nullptr;

@@ -2,20 +2,17 @@
 
 #include "localization/Localizer.h"
 #include "panel/HistoryArchiveRuns.h"
-#include "settingswindow/HistoryExportSheet.h"
 #include "settingswindow/SettingsKit.h"
 #include "ui/SymbolRegistry.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <climits>
 #include <utility>
 
 namespace tulvo {
@@ -101,26 +98,14 @@ HistoryImportSheet::HistoryImportSheet(HistoryImportSheetDeps deps, QWidget* par
     layout->addWidget(m_warningRow);
     layout->addStretch();
 
-    QWidget* progress = page(m_pages, 16, &layout);
-    layout->addStretch();
-    m_progress = new QProgressBar(progress);
-    m_progress->setTextVisible(false);
-    layout->addWidget(m_progress);
-    m_progressText = calloutLabel({}, progress);
-    m_progressText->setAlignment(Qt::AlignCenter);
-    layout->addWidget(m_progressText);
-    layout->addStretch();
+    m_progressScreen = new ArchiveProgressScreen(
+        texts, {QStringLiteral("historyImport.reading"), QStringLiteral("historyImport.progress"), {}},
+        m_pages);
+    m_pages->addWidget(m_progressScreen);
 
-    QWidget* outcome = page(m_pages, 14, &layout);
-    layout->addStretch();
-    m_glyph = new ArchiveOutcomeGlyph(outcome);
-    layout->addWidget(m_glyph, 0, Qt::AlignHCenter);
-    m_outcomeText = new QLabel(outcome);
-    m_outcomeText->setFont(bodyFont());
-    m_outcomeText->setAlignment(Qt::AlignCenter);
-    m_outcomeText->setWordWrap(true);
-    layout->addWidget(m_outcomeText);
-    m_results = new QWidget(outcome);
+    m_outcomeScreen = new ArchiveOutcomeScreen(m_pages);
+    m_pages->addWidget(m_outcomeScreen);
+    m_results = new QWidget(m_outcomeScreen);
     m_results->setFixedWidth(kResultRowWidth);
     auto* rows = new QVBoxLayout(m_results);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -154,8 +139,7 @@ HistoryImportSheet::HistoryImportSheet(HistoryImportSheetDeps deps, QWidget* par
 
     resultRow(QStringLiteral("historyImport.result.skipped"), {}, m_skipped);
     resultRow(QStringLiteral("historyImport.result.failed"), kFailedOrange, m_failed);
-    layout->addWidget(m_results, 0, Qt::AlignHCenter);
-    layout->addStretch();
+    m_outcomeScreen->setSuccessDetails(m_results, Qt::AlignHCenter);
     contentLayout()->addWidget(m_pages);
 
     m_cancel = addFooterButton(texts.string(QStringLiteral("common.cancel")));
@@ -199,22 +183,13 @@ void HistoryImportSheet::refresh()
 
     m_warningRow->setVisible(m_wrongPassword);
 
-    if (kind == Kind::importing) {
-        showArchiveProgress(*m_progress, m_phase.done, m_phase.total);
-        if (m_phase.total < 1) {
-            m_progressText->setText(texts.string(QStringLiteral("historyImport.reading")));
-        } else {
-            m_progressText->setText(texts.text(QStringLiteral("historyImport.progress"),
-                                               static_cast<qint64>(m_phase.done),
-                                               static_cast<qint64>(m_phase.total)));
-        }
-    }
+    if (kind == Kind::importing) m_progressScreen->showProgress(m_phase.done, m_phase.total);
 
-    m_glyph->setSucceeded(kind == Kind::done);
-    m_results->setVisible(kind == Kind::done);
-    m_outcomeText->setVisible(kind == Kind::failed);
-    if (kind == Kind::failed) m_outcomeText->setText(texts.string(QStringLiteral("historyImport.failed")));
+    // The outcome: the numbers of a success, the line of a failure.
+    if (kind == Kind::failed)
+        m_outcomeScreen->showFailed(texts.string(QStringLiteral("historyImport.failed")));
     if (kind == Kind::done) {
+        m_outcomeScreen->showSucceeded({});
         const HistoryImporter::Summary& summary = m_phase.summary;
         m_inserted.count->setText(QString::number(summary.inserted));
         m_skipped.count->setText(QString::number(summary.skipped));

@@ -16,6 +16,7 @@
 #include "portability/HistoryArchiveError.h"
 #include "portability/HistoryImporter.h"
 
+#include "settingswindow/ArchiveRunScreens.h"
 #include "settingswindow/SettingsSheet.h"
 
 #include <QString>
@@ -27,13 +28,11 @@
 
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 
 namespace tulvo {
 
-class ArchiveOutcomeGlyph;
 class HistoryArchiveRuns;
 class Localizer;
 
@@ -98,9 +97,9 @@ public:
     QPushButton* decryptButton() const { return m_decrypt; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* doneButton() const { return m_done; }
-    QProgressBar* progressBar() const { return m_progress; }
-    QLabel* progressLabel() const { return m_progressText; }
-    QLabel* outcomeLabel() const { return m_outcomeText; }
+    QProgressBar* progressBar() const { return m_progressScreen->bar(); }
+    QLabel* progressLabel() const { return m_progressScreen->line(); }
+    QLabel* outcomeLabel() const { return m_outcomeScreen->line(); }
     // The summary's rows shown now: each a label and its count.
     std::vector<std::pair<QString, QString>> resultRows() const;
 
@@ -127,10 +126,8 @@ private:
     QLineEdit* m_password = nullptr;
     QLabel* m_warning = nullptr;
     QWidget* m_warningRow = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QLabel* m_progressText = nullptr;
-    ArchiveOutcomeGlyph* m_glyph = nullptr;
-    QLabel* m_outcomeText = nullptr;
+    ArchiveProgressScreen* m_progressScreen = nullptr;
+    ArchiveOutcomeScreen* m_outcomeScreen = nullptr;
     QWidget* m_results = nullptr;
     struct ResultRow {
         QWidget* row = nullptr;

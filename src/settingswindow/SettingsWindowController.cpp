@@ -1,5 +1,6 @@
 #include "settingswindow/SettingsWindowController.h"
 
+#include "localization/Localization.h"
 #include "settings/SettingsService.h"
 #include "settings/UserDefaults.h"
 #include "settingswindow/SettingsNavigator.h"

@@ -91,21 +91,13 @@ int SnippetFolderCounts::folder(const QString& id) const
 // --- Entry model
 
 SnippetFolderEntryModel::SnippetFolderEntryModel(const Localizer& texts, QObject* parent)
-    : QAbstractListModel(parent), m_texts(texts)
+    : KeyedListModel(parent), m_texts(texts)
 {
 }
 
 void SnippetFolderEntryModel::setContent(std::vector<SnippetFolder> folders, SnippetFolderCounts counts)
 {
-    const bool sameRows = std::ranges::equal(folders, m_folders, {}, &SnippetFolder::id, &SnippetFolder::id);
-    if (!sameRows) beginResetModel();
-    m_folders = std::move(folders);
-    m_counts = std::move(counts);
-    if (!sameRows) {
-        endResetModel();
-        return;
-    }
-    Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+    replaceRows(m_folders, std::move(folders), &SnippetFolder::id, [&] { m_counts = std::move(counts); });
 }
 
 SnippetFolderFilter SnippetFolderEntryModel::filterAt(int row) const

@@ -15,8 +15,8 @@
 #include "core/ClipItem.h"
 #include "core/SnippetFolder.h"
 #include "panel/SnippetFolderLayout.h"
+#include "settingswindow/KeyedListModel.h"
 
-#include <QAbstractListModel>
 #include <QComboBox>
 #include <QListView>
 #include <QPointer>
@@ -51,7 +51,7 @@ struct SnippetFolderCounts {
 };
 
 // The entries of the column: row 0 All, row 1 Ungrouped, then one row per folder.
-class SnippetFolderEntryModel : public QAbstractListModel {
+class SnippetFolderEntryModel : public KeyedListModel {
     Q_OBJECT
 public:
     enum Role { countRole = Qt::UserRole + 1, folderIDRole, symbolRole };

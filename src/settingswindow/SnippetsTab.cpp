@@ -124,21 +124,13 @@ SnippetAddRequest addRequest(const SnippetFolderFilter& filter, bool fromClipboa
 // --- Rows
 
 SnippetListModel::SnippetListModel(const Localizer& texts, QObject* parent)
-    : QAbstractListModel(parent), m_texts(texts)
+    : KeyedListModel(parent), m_texts(texts)
 {
 }
 
 void SnippetListModel::setRows(std::vector<ClipItem> rows, QString prefix)
 {
-    const bool sameRows = std::ranges::equal(rows, m_rows, {}, &ClipItem::id, &ClipItem::id);
-    if (!sameRows) beginResetModel();
-    m_rows = std::move(rows);
-    m_prefix = std::move(prefix);
-    if (!sameRows) {
-        endResetModel();
-        return;
-    }
-    if (!m_rows.empty()) Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+    replaceRows(m_rows, std::move(rows), &ClipItem::id, [&] { m_prefix = std::move(prefix); });
 }
 
 std::optional<int> SnippetListModel::rowOf(std::int64_t id) const

@@ -15,8 +15,8 @@
 #include "core/ClipItem.h"
 #include "core/SnippetFolder.h"
 #include "panel/SnippetFolderLayout.h"
+#include "settingswindow/KeyedListModel.h"
 
-#include <QAbstractListModel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
@@ -94,7 +94,7 @@ SnippetAddRequest addRequest(const SnippetFolderFilter& filter, bool fromClipboa
 } // namespace SnippetsTabRules
 
 // The rows of the list: the shown snippets, in manual order.
-class SnippetListModel : public QAbstractListModel {
+class SnippetListModel : public KeyedListModel {
     Q_OBJECT
 public:
     enum Role { idRole = Qt::UserRole + 1, symbolRole, expansionRole, hasExpansionRole };

@@ -1,9 +1,13 @@
 #include "settingswindow/CategoryIconTintPickers.h"
 
 #include "fakes/WidgetTestApplication.h"
+#include "settingswindow/RenderedLook.h"
+#include "ui/PanelTheme.h"
 
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,38 @@ struct SwatchCase {
     std::optional<QString> tint;
     std::optional<int> swatch;
 };
+
+// The settings window's colours of a look, as its palette hands them to the pickers.
+QPalette settingsPalette(bool dark)
+{
+    const PanelTheme theme =
+        PanelTheme::forSettings(dark ? AppearanceMode::dark : AppearanceMode::light, AccentColor::blue, dark);
+    QPalette palette;
+    palette.setColor(QPalette::Window, dark ? QColor(22, 26, 38) : QColor(Qt::white));
+    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
+        palette.setColor(role, theme.fgPrimary());
+    palette.setColor(QPalette::PlaceholderText, theme.fgSecondary());
+    palette.setColor(QPalette::Highlight, theme.accent());
+    return palette;
+}
+
+void sendMouse(QWidget& widget, QEvent::Type type, const QPoint& at)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, QPointF(at), widget.mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+// The pixels that differ between two pictures of the same size, as the rectangle around them.
+QRect changedArea(const QImage& a, const QImage& b)
+{
+    QRect area;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) area |= QRect(x, y, 1, 1);
+    return area;
+}
 
 } // namespace icon_tint_pickers_test
 
@@ -137,6 +173,86 @@ TEST_F(CategoryPickerWidgets, PreviewIsDrawnInTheTintOrTheAccent)
     EXPECT_EQ(pill.pillColor(), QColor(0x34, 0xC7, 0x59));
     pill.setLook(QStringLiteral("star"), QStringLiteral("green"));
     EXPECT_EQ(pill.pillColor(), QColor(1, 2, 3));
+}
+
+// Each state is drawn on its own cell in both looks: hover and press tint just the cell under the
+// pointer (the press more), and the focus ring marks the chosen cell, or the first while none is.
+// With TULVO_RENDER_DIR set the pictures are kept there as PNGs for a look by eye.
+TEST_F(CategoryPickerWidgets, StatesAreDrawnOnTheirOwnCellInBothLooks)
+{
+    struct PickerCase {
+        QString name;
+        std::function<QWidget*(QWidget*)> make;
+        std::function<void(QWidget&, bool marked)> select;
+        std::function<QRect(QWidget&, int)> cell;
+        int chosen;
+        int other;
+    };
+    const PickerCase cases[] = {
+        {QStringLiteral("iconPicker"), [](QWidget* parent) { return new CategoryIconPicker(parent); },
+         [](QWidget& w, bool marked) {
+             static_cast<CategoryIconPicker&>(w).setSelection(marked ? QStringLiteral("star")
+                                                                     : QStringLiteral("heart"));
+         },
+         [](QWidget& w, int cell) { return static_cast<CategoryIconPicker&>(w).cellRect(cell); }, 1, 17},
+        {QStringLiteral("tintPicker"), [](QWidget* parent) { return new CategoryTintPicker(parent); },
+         [](QWidget& w, bool marked) {
+             static_cast<CategoryTintPicker&>(w).setSelection(marked ? QStringLiteral("#2A99FE")
+                                                                     : QStringLiteral("#2a99fe"));
+         },
+         [](QWidget& w, int swatch) { return static_cast<CategoryTintPicker&>(w).swatchRect(swatch); }, 2, 5},
+    };
+    for (const PickerCase& c : cases) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(c.name.toStdString() + (dark ? " dark" : " light"));
+            QWidget frame;
+            frame.setPalette(settingsPalette(dark));
+            frame.setAutoFillBackground(true);
+            auto* layout = new QVBoxLayout(&frame);
+            layout->setContentsMargins(10, 10, 10, 10);
+            QWidget* picker = c.make(&frame);
+            layout->addWidget(picker);
+            frame.show();
+            frame.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+            // The window gives its first control the focus; the ring is drawn on its own further down.
+            frame.setFocusPolicy(Qt::StrongFocus);
+            frame.setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return frame.hasFocus(); }));
+            const auto inFrame = [&](QRect cell) { return cell.translated(picker->pos()); };
+            const auto draw = [&](const QString& state) {
+                return grabInLook(frame, dark, c.name + QLatin1Char('-') + state);
+            };
+
+            c.select(*picker, true);
+            const QImage idle = draw(QStringLiteral("idle"));
+            sendMouse(*picker, QEvent::MouseMove, c.cell(*picker, c.other).center());
+            const QImage hovered = draw(QStringLiteral("hover"));
+            EXPECT_TRUE(inFrame(c.cell(*picker, c.other)).contains(changedArea(idle, hovered)));
+            sendMouse(*picker, QEvent::MouseButtonPress, c.cell(*picker, c.other).center());
+            const QImage pressed = draw(QStringLiteral("pressed"));
+            EXPECT_TRUE(inFrame(c.cell(*picker, c.other)).contains(changedArea(hovered, pressed)));
+            EXPECT_FALSE(changedArea(hovered, pressed).isEmpty());
+            // Leaving the picker drops hover and press: the picture is the idle one again.
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(picker, &leave);
+            EXPECT_EQ(draw(QStringLiteral("left")), idle);
+
+            // The ring reaches a little beyond its cell's frame.
+            picker->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return picker->hasFocus(); }));
+            const QRect ringArea = changedArea(idle, draw(QStringLiteral("focus")));
+            EXPECT_TRUE(inFrame(c.cell(*picker, c.chosen)).adjusted(-2, -2, 2, 2).contains(ringArea));
+            EXPECT_FALSE(ringArea.isEmpty());
+            c.select(*picker, false);
+            const QImage unmarkedFocused = draw(QStringLiteral("focus-unmarked"));
+            frame.setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return frame.hasFocus(); }));
+            const QRect firstRing = changedArea(draw(QStringLiteral("unmarked")), unmarkedFocused);
+            EXPECT_TRUE(inFrame(c.cell(*picker, 0)).adjusted(-2, -2, 2, 2).contains(firstRing));
+            EXPECT_FALSE(firstRing.isEmpty());
+        }
+    }
 }
 
 } // namespace tulvo
