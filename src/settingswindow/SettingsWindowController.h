@@ -10,7 +10,7 @@
 // their Tab taken.
 
 #include "core/Subscription.h"
-#include "settingswindow/SettingsPlaces.h"
+#include "settings/SettingsPlaces.h"
 #include "settingswindow/SettingsWindowDeps.h"
 
 #include <QObject>
