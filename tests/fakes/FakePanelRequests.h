@@ -10,10 +10,21 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <utility>
 #include <vector>
 
 namespace tulvo {
+
+// A place of the settings window as a failed expectation shows it: "clipboard/categories#anchor".
+inline void PrintTo(const SettingsTarget& target, std::ostream* out)
+{
+    *out << rawName(target.section).toStdString();
+    if (target.clipboardSubTab) *out << '/' << rawName(*target.clipboardSubTab).toStdString();
+    if (target.translationSubTab) *out << '/' << rawName(*target.translationSubTab).toStdString();
+    if (target.anchor) *out << '#' << rawName(*target.anchor).toStdString();
+    if (target.shortcutID) *out << " row " << target.shortcutID->toStdString();
+}
 
 class FakePanelRequests final : public PanelClipboard,
                                 public PanelPasting,
@@ -115,7 +126,7 @@ public:
         payload([this](QuickLookPayload given) { quickLookPayloads.push_back(std::move(given)); });
     }
 
-    void openSettings() override { ++settingsOpenings; }
+    void openSettings(const SettingsTarget& target) override { settingsOpenings.push_back(target); }
 
     // The clips pasted one by one, each with whether it was pasted as plain text.
     std::vector<std::pair<std::int64_t, bool>> pasted() const
@@ -147,7 +158,8 @@ public:
     std::vector<QImage> annotatedImages;
     int quickLookToggles = 0;
     std::vector<QuickLookPayload> quickLookPayloads;
-    int settingsOpenings = 0;
+    // Where the settings window was asked to open, in order.
+    std::vector<SettingsTarget> settingsOpenings;
 };
 
 } // namespace tulvo

@@ -693,7 +693,7 @@ TEST_F(PanelWindowX11Test, KeyCommandsOfAnAbsentFeaturePassThrough)
         {"Ctrl+I views the clip", Feature::quickLook, Qt::Key_I, Qt::ControlModifier,
          [](const FakePanelRequests& r) { return static_cast<std::size_t>(r.quickLookToggles); }},
         {"Ctrl+, opens the settings", Feature::settingsWindow, Qt::Key_Comma, Qt::ControlModifier,
-         [](const FakePanelRequests& r) { return static_cast<std::size_t>(r.settingsOpenings); }},
+         [](const FakePanelRequests& r) { return r.settingsOpenings.size(); }},
         {"Ctrl+E annotates an image", Feature::annotation, Qt::Key_E, Qt::ControlModifier,
          [](const FakePanelRequests& r) { return r.annotatedImages.size(); }},
         {"Ctrl+H hides or shows the pins", Feature::pinning, Qt::Key_H, Qt::MetaModifier,
