@@ -109,6 +109,13 @@ TEST_F(SettingsWindowControllerTest, OpeningAtAPlaceMovesTheWindowWhereverItStan
              c.root()->setSearchQuery(QStringLiteral("quit"));
          },
          true, about},
+        {"minimized on the general page",
+         [](SettingsWindowController& c) {
+             c.show();
+             c.window()->setWindowState(c.window()->windowState() | Qt::WindowMinimized);
+             ASSERT_TRUE(c.window()->isMinimized());
+         },
+         true, general},
         {"hidden on the favorites sub-tab",
          [](SettingsWindowController& c) {
              c.open({SettingsSection::clipboard, ClipboardSubTab::favorites, std::nullopt, std::nullopt,
@@ -137,6 +144,7 @@ TEST_F(SettingsWindowControllerTest, OpeningAtAPlaceMovesTheWindowWhereverItStan
 
         controller.open(categories);
         ASSERT_TRUE(controller.isVisible());
+        EXPECT_FALSE(controller.window()->isMinimized());
         if (window) {
             EXPECT_EQ(controller.window(), window.data()) << "a second window was made";
         }
