@@ -49,6 +49,15 @@ public:
         return {Feature::pasteQueue, Feature::textExpansion,  Feature::quickLook,        Feature::pinning,
                 Feature::annotation, Feature::settingsWindow, Feature::clipboardSettings};
     }
+    // All of them but `absent` and what cannot be there without it: no settings window, no page of
+    // it to open either.
+    static FeatureSet allFeaturesWithout(Feature absent)
+    {
+        FeatureSet features = allFeatures();
+        features.remove(absent);
+        if (absent == Feature::settingsWindow) features.remove(Feature::clipboardSettings);
+        return features;
+    }
 
     PanelRequests requests(FeatureSet features = allFeatures())
     {

@@ -718,8 +718,8 @@ TEST_F(PanelWindowX11Test, KeyCommandsOfAnAbsentFeaturePassThrough)
     for (const Case& c : cases) {
         for (const bool present : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (present ? "" : ", without the feature"));
-            features = FakePanelRequests::allFeatures();
-            if (!present) features.remove(c.feature);
+            features =
+                present ? FakePanelRequests::allFeatures() : FakePanelRequests::allFeaturesWithout(c.feature);
             makeModel();
             ASSERT_EQ(model->items().size(), 1u);
             model->selectionRules().setSelectedID(1);
