@@ -61,7 +61,9 @@ namespace tulvo {
 FeatureSet AppDelegate::builtFeatures()
 {
     const BuildTarget target = BuildTarget::current();
-    FeatureSet features{Feature::quickLook, Feature::settingsWindow};
+    // Every settings window has the clipboard section, whose categories page is made over the panel's
+    // model: wherever the panel offers Manage…, the page it leads to is there.
+    FeatureSet features{Feature::quickLook, Feature::settingsWindow, Feature::clipboardSettings};
     if (target.pasteQueueEnabled()) features.add(Feature::pasteQueue);
     if (target.textExpansionEnabled()) features.add(Feature::textExpansion);
     return features;
@@ -486,9 +488,9 @@ void AppDelegate::quit()
     Q_EMIT quitRequested();
 }
 
-void AppDelegate::openSettings()
+void AppDelegate::openSettings(const SettingsTarget& target)
 {
-    if (m_settingsWindow) m_settingsWindow->openSettings();
+    if (m_settingsWindow) m_settingsWindow->openSettings(target);
 }
 
 bool AppDelegate::settingsHaveKeyboard() const
@@ -636,7 +638,7 @@ void AppDelegate::menuAction(StatusMenuAction action, std::int64_t minutes)
     case StatusMenuAction::togglePasteQueue:
         if (m_pasteQueue) m_pasteQueue->toggleCollecting();
         break;
-    case StatusMenuAction::openSettings: openSettings(); break;
+    case StatusMenuAction::openSettings: openSettings(SettingsTarget{}); break;
     case StatusMenuAction::quit:
         // The tray reports Quit through its own signal as well, which the delegate passes on.
         break;

@@ -231,7 +231,7 @@ private:
     // The feature modules over the open history and the paste services; each starts at its step.
     void makeModules();
     void quit() override;
-    void openSettings() override;
+    void openSettings(const SettingsTarget& target) override;
     bool settingsHaveKeyboard() const override;
     void setupCapturePause();
     void setupActivationTracking();

@@ -5,6 +5,8 @@
 //
 // Main thread.
 
+#include "settings/SettingsPlaces.h"
+
 namespace tulvo {
 
 class AppShell {
@@ -15,8 +17,9 @@ public:
     // The tray menu shows what changed (a paste queue's progress).
     virtual void rebuildTray() = 0;
     virtual void quit() = 0;
-    // Shows the settings window (in builds that have it).
-    virtual void openSettings() = 0;
+    // Shows the settings window at `target` (in builds that have it), also when it is already up on
+    // another page.
+    virtual void openSettings(const SettingsTarget& target) = 0;
     // Whether the settings window has the keyboard.
     virtual bool settingsHaveKeyboard() const = 0;
 };

@@ -331,15 +331,15 @@ void ClipboardPanelModule::manualCategoryDeleted(const QString& categoryID)
     if (m_sync) m_sync->manualCategoryDeleted(categoryID);
 }
 
-void ClipboardPanelModule::openSettings()
+void ClipboardPanelModule::openSettings(const SettingsTarget& target)
 {
     // The panel steps aside first: its hiding gives the keyboard back to the paste target, which
     // would otherwise come up over the settings window.
     if (m_window && m_window->isPanelVisible()) {
-        m_window->hide(std::nullopt, [&shell = m_deps.shell] { shell.openSettings(); });
+        m_window->hide(std::nullopt, [&shell = m_deps.shell, target] { shell.openSettings(target); });
         return;
     }
-    m_deps.shell.openSettings();
+    m_deps.shell.openSettings(target);
 }
 
 } // namespace tulvo

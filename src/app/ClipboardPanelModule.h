@@ -126,8 +126,8 @@ private:
     // CategorySyncing: to the attached sync, if any.
     void manualCategoriesUpserted(const std::vector<FilterCategory>& categories) override;
     void manualCategoryDeleted(const QString& categoryID) override;
-    // SettingsWindowOpening: the gear and Ctrl+, open the application's settings window.
-    void openSettings() override;
+    // SettingsWindowOpening: the gear, Ctrl+, and Manage… open the application's settings window.
+    void openSettings(const SettingsTarget& target) override;
 
     PanelRequests requests();
     void buildWindow();

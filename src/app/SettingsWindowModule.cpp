@@ -347,12 +347,15 @@ SnippetEditDeps SettingsWindowModule::snippetEditDeps(ClipboardPanelViewModel& m
     return deps;
 }
 
-void SettingsWindowModule::openSettings()
+void SettingsWindowModule::openSettings(const SettingsTarget& target)
 {
     if (!m_controller) return;
-    m_controller->open(SettingsTarget{}, QGuiApplication::screenAt(QCursor::pos()));
-    LaunchDiagnostics::log(QStringLiteral("settings"), QStringLiteral("window shown on ") +
-                                                           rawName(m_controller->navigator()->selection()));
+    m_controller->open(target, QGuiApplication::screenAt(QCursor::pos()));
+    const SettingsNavigator& navigator = *m_controller->navigator();
+    QString place = rawName(navigator.selection());
+    if (navigator.selection() == SettingsSection::clipboard)
+        place += QLatin1Char('/') + rawName(navigator.clipboardSubTab());
+    LaunchDiagnostics::log(QStringLiteral("settings"), QStringLiteral("window shown on ") + place);
 }
 
 bool SettingsWindowModule::isActive() const

@@ -1,14 +1,15 @@
 #pragma once
 
 // The settings window as the application runs it: made once at start (the window itself on its first
-// showing), opened by the panel's gear and Ctrl+,, and by the tray's "Settings…". Its quit button
-// ends the application and its links open in the desktop's browser.
+// showing), opened by the panel's gear and Ctrl+,, its "Manage…" items and the tray's "Settings…".
+// Its quit button ends the application and its links open in the desktop's browser.
 //
 // Main thread.
 
 #include "app/AppModule.h"
 #include "core/Features.h"
 #include "core/Lifetime.h"
+#include "settings/SettingsPlaces.h"
 #include "settingswindow/ClipboardSettingsRequests.h"
 #include "settingswindow/HistoryExportSheet.h"
 #include "settingswindow/SettingsWindowDeps.h"
@@ -63,8 +64,10 @@ public:
     // Hides the window and lets go of it.
     void stop() override;
 
-    // Shows the window on its general page, on the screen under the pointer when it is first made.
-    void openSettings();
+    // Shows the window at `target` (the general page for the gear and the tray's row, the clipboard
+    // section's categories for the panel's Manage…), on the screen under the pointer when it is first
+    // made; a window already up moves there and comes forward.
+    void openSettings(const SettingsTarget& target);
     // Whether the window has the keyboard: the panel's keys are not its own then.
     bool isActive() const;
     // Null before start.

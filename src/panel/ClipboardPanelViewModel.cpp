@@ -216,7 +216,16 @@ void ClipboardPanelViewModel::setPinned(bool pinned)
 
 void ClipboardPanelViewModel::openSettings()
 {
-    if (m_requests.settings) m_requests.settings->openSettings();
+    if (m_requests.settings) m_requests.settings->openSettings(SettingsTarget{});
+}
+
+void ClipboardPanelViewModel::manageCategories()
+{
+    if (!m_requests.settings || !hasFeature(Feature::clipboardSettings)) return;
+    SettingsTarget categories;
+    categories.section = SettingsSection::clipboard;
+    categories.clipboardSubTab = ClipboardSubTab::categories;
+    m_requests.settings->openSettings(categories);
 }
 
 void ClipboardPanelViewModel::toggleQuickLook()

@@ -163,8 +163,11 @@ public:
 
     bool isPinned() const { return m_state.window.isPinned; }
     void setPinned(bool pinned);
-    // Opens the settings window (a build with one).
+    // The gear and Ctrl+,: the settings window on its general page (a build with one).
     void openSettings();
+    // Manage… of the category menus: the settings window on the clipboard section's categories (a
+    // build with that page).
+    void manageCategories();
     // Opens the preview window on the selected clip, or closes it (a build with one).
     void toggleQuickLook();
     bool savePanelOpen() const { return m_state.window.savePanelOpen; }

@@ -26,6 +26,10 @@ QString PanelRequests::inconsistency() const
     optional(annotation, Feature::annotation);
     optional(quickLook, Feature::quickLook);
     optional(settings, Feature::settingsWindow);
+    // Manage… leads into the settings window: its page cannot be there without the window.
+    if (features.has(Feature::clipboardSettings) && !settings)
+        problems.push_back(rawName(Feature::clipboardSettings) +
+                           QStringLiteral(" is a feature without an answer"));
     return problems.join(QStringLiteral("; "));
 }
 

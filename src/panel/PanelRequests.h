@@ -18,6 +18,7 @@
 #include "panel/PinnedContentPayload.h"
 #include "pasteboard/PasteboardSource.h"
 #include "quicklook/QuickLookController.h"
+#include "settings/SettingsPlaces.h"
 
 #include <QImage>
 #include <QString>
@@ -121,10 +122,12 @@ public:
     virtual void toggleQuickLook(QuickLookController::PayloadProvider payload) = 0;
 };
 
+// The settings window, shown at a place: made and opened there, or moved there and brought forward
+// when it is already up on another page.
 class SettingsWindowOpening {
 public:
     virtual ~SettingsWindowOpening() = default;
-    virtual void openSettings() = 0;
+    virtual void openSettings(const SettingsTarget& target) = 0;
 };
 
 // Changes of the user's own categories, for sync to pass on.
@@ -149,7 +152,8 @@ struct PanelRequests {
     PinRequesting* pinning = nullptr;           // Feature::pinning
     AnnotationRequesting* annotation = nullptr; // Feature::annotation
     QuickLookRequesting* quickLook = nullptr;   // Feature::quickLook
-    SettingsWindowOpening* settings = nullptr;  // Feature::settingsWindow
+    // Feature::settingsWindow; Feature::clipboardSettings (the categories' page) needs it too.
+    SettingsWindowOpening* settings = nullptr;
 
     // Empty when the requests are complete and agree with the features; else what is wrong, for the
     // error the model's construction raises.

@@ -293,7 +293,7 @@ QMenu* make(ClipboardPanelViewModel& model, const Localizer* texts, const Filter
         QAction* manage = visible->addAction(symbolIcon(QStringLiteral("slider.horizontal.3"), ink),
                                              menuText(texts, "category.menu.manage"));
         manage->setObjectName(QStringLiteral("manage"));
-        QObject::connect(manage, &QAction::triggered, menu, [target] { target->openSettings(); });
+        QObject::connect(manage, &QAction::triggered, menu, [target] { target->manageCategories(); });
     }
     panel_menu_style::apply(*menu, theme);
     return menu;

@@ -114,7 +114,7 @@ void fill(QMenu& menu, ClipboardPanelViewModel& model, const PanelTheme& theme)
         menu.addSeparator();
         QAction* manage = menu.addAction(chromeSymbol(QStringLiteral("rectangle.stack")),
                                          chromeText(model, "category.menu.manage"));
-        QObject::connect(manage, &QAction::triggered, &menu, [&model] { model.openSettings(); });
+        QObject::connect(manage, &QAction::triggered, &menu, [&model] { model.manageCategories(); });
     }
     panel_menu_style::apply(menu, theme);
 }

@@ -11,7 +11,7 @@
 // secondary one and Highlight the accent.
 
 #include "settings/SettingsChoices.h"
-#include "settingswindow/SettingsPlaces.h"
+#include "settings/SettingsPlaces.h"
 
 #include <QAbstractButton>
 #include <QPointer>

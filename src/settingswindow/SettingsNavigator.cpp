@@ -41,15 +41,19 @@ void SettingsNavigator::setTranslationSubTab(TranslationSubTab tab)
 
 void SettingsNavigator::open(const SettingsTarget& target)
 {
-    setSelection(target.section);
-    if (target.clipboardSubTab) setClipboardSubTab(*target.clipboardSubTab);
+    // The section and sub-tabs all take their new values before the first is announced: whoever
+    // records the location on an announcement sees the whole new place, so one opening is one step
+    // of the history (never a stop on the section's previous sub-tab).
+    m_selection = target.section;
+    if (target.clipboardSubTab) m_clipboardSubTab = *target.clipboardSubTab;
     // Opening the translation section without a sub-tab always lands on its settings.
     if (target.translationSubTab)
-        setTranslationSubTab(*target.translationSubTab);
+        m_translationSubTab = *target.translationSubTab;
     else if (target.section == SettingsSection::translation)
-        setTranslationSubTab(TranslationSubTab::settings);
-    else
-        setTranslationSubTab(m_translationSubTab);
+        m_translationSubTab = TranslationSubTab::settings;
+    Q_EMIT selectionChanged();
+    if (target.clipboardSubTab) Q_EMIT clipboardSubTabChanged();
+    Q_EMIT translationSubTabChanged();
     m_pendingAnchor = target.anchor;
     Q_EMIT pendingAnchorChanged();
     m_pendingShortcutID = target.shortcutID;

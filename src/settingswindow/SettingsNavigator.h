@@ -10,7 +10,7 @@
 
 #include "core/Clock.h"
 #include "core/Lifetime.h"
-#include "settingswindow/SettingsPlaces.h"
+#include "settings/SettingsPlaces.h"
 
 #include <QObject>
 
@@ -49,7 +49,8 @@ public:
     void setClipboardSubTab(ClipboardSubTab tab);
     void setTranslationSubTab(TranslationSubTab tab);
 
-    // Selects the target's section and sub-tabs and leaves its anchor and shortcut row pending.
+    // Selects the target's section and sub-tabs and leaves its anchor and shortcut row pending. The
+    // section and sub-tabs change together: each of their announcements sees the whole new place.
     // Neither the highlights nor the history change.
     void open(const SettingsTarget& target);
     // Records the current location after the current entry, dropping the forward part; nothing

@@ -6,7 +6,7 @@
 // request meant for another section.
 
 #include "core/Lifetime.h"
-#include "settingswindow/SettingsPlaces.h"
+#include "settings/SettingsPlaces.h"
 
 #include <QScrollArea>
 

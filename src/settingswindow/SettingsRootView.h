@@ -8,7 +8,7 @@
 // Pages are registered by section; a section is shown in the sidebar (and its search entries are
 // offered) only when it has a page and its feature is in the build.
 
-#include "settingswindow/SettingsPlaces.h"
+#include "settings/SettingsPlaces.h"
 #include "settingswindow/SettingsSearch.h"
 
 #include <QPointer>

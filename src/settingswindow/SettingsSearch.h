@@ -7,7 +7,7 @@
 // the haystack, in any order and inside longer words; letter case does not count, and a composed
 // accent matches its decomposed spelling. An empty or blank query matches nothing.
 
-#include "settingswindow/SettingsPlaces.h"
+#include "settings/SettingsPlaces.h"
 
 #include <QString>
 #include <QStringList>

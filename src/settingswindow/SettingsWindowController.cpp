@@ -225,6 +225,8 @@ void SettingsWindowController::show(QScreen* screen)
     placeOnScreen(screen);
     const bool wasVisible = m_window->isVisible();
     applyTheme();
+    // A minimized window stays visible to Qt but unseen: it is brought back, its other states kept.
+    if (m_window->isMinimized()) m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

@@ -10,7 +10,7 @@
 // their Tab taken.
 
 #include "core/Subscription.h"
-#include "settingswindow/SettingsPlaces.h"
+#include "settings/SettingsPlaces.h"
 #include "settingswindow/SettingsWindowDeps.h"
 
 #include <QObject>
@@ -40,7 +40,8 @@ public:
     explicit SettingsWindowController(SettingsWindowDeps deps, QObject* parent = nullptr);
     ~SettingsWindowController() override;
 
-    // Shows the window where it stands (on `screen` when it is made or lies off every screen).
+    // Shows the window where it stands (on `screen` when it is made or lies off every screen),
+    // brought back from minimized and forward.
     void show(QScreen* screen = nullptr);
     // Shows the window at a place.
     void open(const SettingsTarget& target, QScreen* screen = nullptr);

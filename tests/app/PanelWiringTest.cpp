@@ -4,13 +4,18 @@
 
 #include "AppGraphFixture.h"
 #include "app/SettingsWindowModule.h"
+#include "settingswindow/CategoriesTab.h"
+#include "settingswindow/SettingsClipboardPage.h"
 #include "settingswindow/SettingsNavigator.h"
+#include "settingswindow/SettingsRootView.h"
 #include "settingswindow/SettingsWindowController.h"
 
 #include "app/StatusMenu.h"
 #include "hotkeys/GlobalHotkeys.h"
+#include "panelview/CategoryTabMenu.h"
 #include "panelview/ClipRowContextMenu.h"
 #include "panelview/ClipRowMenuModel.h"
+#include "panelview/PanelChromeMenu.h"
 #include "panelview/PreviewBottomBarRules.h"
 #include "panelview/PreviewMoreMenu.h"
 #include "quicklook/QuickLookWindow.h"
@@ -137,12 +142,14 @@ TEST_F(PanelWiringTest, TheFeaturesOfThisBuildAreThoseItAnswers)
     EXPECT_TRUE(model->requests().inconsistency().isEmpty())
         << model->requests().inconsistency().toStdString();
     // Not built yet: nothing of theirs may be offered.
-    for (const Feature absent :
-         {Feature::pinning, Feature::annotation, Feature::clipboardSettings, Feature::sync,
-          Feature::translation, Feature::screenCapture, Feature::screenRecording, Feature::presentation})
+    for (const Feature absent : {Feature::pinning, Feature::annotation, Feature::sync, Feature::translation,
+                                 Feature::screenCapture, Feature::screenRecording, Feature::presentation})
         EXPECT_FALSE(features.has(absent)) << rawName(absent).toStdString();
     EXPECT_TRUE(features.has(Feature::quickLook));
     EXPECT_TRUE(features.has(Feature::settingsWindow));
+    // The settings window's clipboard section offers the categories page Manage… leads to.
+    EXPECT_TRUE(features.has(Feature::clipboardSettings));
+    EXPECT_TRUE(delegate->settingsWindow()->controller()->offers(SettingsSection::clipboard));
 }
 
 TEST_F(PanelWiringTest, EveryRowMenuCommandShownHasAnEffect)
@@ -290,6 +297,70 @@ TEST_F(PanelWiringTest, TheGearAndCtrlCommaOpenTheSettingsWindowOnItsGeneralPage
     settings->hide();
     model->openSettings();
     EXPECT_TRUE(settings->isVisible());
+}
+
+// Manage… of the panel's menu and of a category tab's menu: the panel steps aside and the settings
+// window shows the clipboard section's categories, also when it was already up on another page.
+TEST_F(PanelWiringTest, ManageOpensTheSettingsWindowOnTheCategories)
+{
+    SettingsWindowController* settings = delegate->settingsWindow()->controller();
+    ASSERT_NE(settings, nullptr);
+    QWidget host;
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QMenu>()> menu;
+        std::function<QAction*(QMenu&)> manage;
+    };
+    const std::vector<Case> cases{
+        {"the panel's menu",
+         [&] {
+             auto menu = std::make_unique<QMenu>();
+             panel_chrome_menu::fill(*menu, *model, PanelTheme());
+             return menu;
+         },
+         [](QMenu& menu) { return menu.actions().back(); }},
+        {"a category tab's menu",
+         [&] {
+             return std::unique_ptr<QMenu>(
+                 CategoryTabMenu::make(*model, &delegate->localization(), model->settings().categories.at(0),
+                                       CategoryTabMenu::AttributeStyle::icons, PanelTheme(), &host));
+         },
+         [](QMenu& menu) { return menu.findChild<QAction*>(QStringLiteral("manage")); }},
+    };
+    const NavLocation categories{SettingsSection::clipboard, ClipboardSubTab::categories,
+                                 TranslationSubTab::settings};
+    for (const Case& c : cases) {
+        for (const bool alreadyUp : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (alreadyUp ? ", the window up on the general page" : ""));
+            settings->hide();
+            if (alreadyUp) {
+                settings->open(SettingsTarget{}, nullptr);
+                ASSERT_EQ(settings->navigator()->currentLocation().section, SettingsSection::general);
+            }
+            if (!window->isPanelVisible()) {
+                window->openPanel();
+                ASSERT_TRUE(comesOnScreen(*window));
+            }
+            auto menu = c.menu();
+            QAction* manage = c.manage(*menu);
+            ASSERT_NE(manage, nullptr);
+            EXPECT_EQ(manage->text(),
+                      delegate->localization().string(QStringLiteral("category.menu.manage")));
+            manage->trigger();
+            ASSERT_TRUE(driveUntil([&] {
+                return settings->isVisible() && settings->navigator()->currentLocation() == categories;
+            }));
+            EXPECT_FALSE(window->isPanelVisible()) << "the panel stayed over the settings window";
+            auto* page = qobject_cast<SettingsClipboardPage*>(settings->root()->currentPage());
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->shownTab(), ClipboardSubTab::categories);
+            QWidget* content = page->content(ClipboardSubTab::categories);
+            ASSERT_NE(content, nullptr);
+            EXPECT_NE(content->findChild<CategoriesTab*>(), nullptr)
+                << "the categories page over the panel's model";
+            EXPECT_TRUE(content->isVisible());
+        }
+    }
 }
 
 } // namespace tulvo::testing

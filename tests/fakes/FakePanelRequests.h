@@ -10,10 +10,21 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <utility>
 #include <vector>
 
 namespace tulvo {
+
+// A place of the settings window as a failed expectation shows it: "clipboard/categories#anchor".
+inline void PrintTo(const SettingsTarget& target, std::ostream* out)
+{
+    *out << rawName(target.section).toStdString();
+    if (target.clipboardSubTab) *out << '/' << rawName(*target.clipboardSubTab).toStdString();
+    if (target.translationSubTab) *out << '/' << rawName(*target.translationSubTab).toStdString();
+    if (target.anchor) *out << '#' << rawName(*target.anchor).toStdString();
+    if (target.shortcutID) *out << " row " << target.shortcutID->toStdString();
+}
 
 class FakePanelRequests final : public PanelClipboard,
                                 public PanelPasting,
@@ -37,6 +48,15 @@ public:
     {
         return {Feature::pasteQueue, Feature::textExpansion,  Feature::quickLook,        Feature::pinning,
                 Feature::annotation, Feature::settingsWindow, Feature::clipboardSettings};
+    }
+    // All of them but `absent` and what cannot be there without it: no settings window, no page of
+    // it to open either.
+    static FeatureSet allFeaturesWithout(Feature absent)
+    {
+        FeatureSet features = allFeatures();
+        features.remove(absent);
+        if (absent == Feature::settingsWindow) features.remove(Feature::clipboardSettings);
+        return features;
     }
 
     PanelRequests requests(FeatureSet features = allFeatures())
@@ -115,7 +135,7 @@ public:
         payload([this](QuickLookPayload given) { quickLookPayloads.push_back(std::move(given)); });
     }
 
-    void openSettings() override { ++settingsOpenings; }
+    void openSettings(const SettingsTarget& target) override { settingsOpenings.push_back(target); }
 
     // The clips pasted one by one, each with whether it was pasted as plain text.
     std::vector<std::pair<std::int64_t, bool>> pasted() const
@@ -147,7 +167,8 @@ public:
     std::vector<QImage> annotatedImages;
     int quickLookToggles = 0;
     std::vector<QuickLookPayload> quickLookPayloads;
-    int settingsOpenings = 0;
+    // Where the settings window was asked to open, in order.
+    std::vector<SettingsTarget> settingsOpenings;
 };
 
 } // namespace tulvo

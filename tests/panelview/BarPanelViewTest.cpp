@@ -305,7 +305,7 @@ TEST_F(BarPanelViewTest, PinAndSettingsButtons)
     EXPECT_EQ(pin.accessibleName(), text("panel.unpin"));
     QTest::mouseClick(bar().settingsButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(requests.settingsOpenings, 1);
+    EXPECT_EQ(requests.settingsOpenings, std::vector<SettingsTarget>{SettingsTarget{}}) << "the general page";
     // Both sit at the right end, the settings button last.
     EXPECT_EQ(bar().settingsButton()->geometry().right(), bar().width() - 12 - 1);
     EXPECT_LT(pin.geometry().right(), bar().settingsButton()->geometry().left());

@@ -142,23 +142,41 @@ TEST_F(ClipboardPanelViewTest, KeepOpenAndSettingsButtons)
     EXPECT_EQ(settings.accessibleName(), text("settings.title"));
     QTest::mouseClick(&settings, Qt::LeftButton);
     settle();
-    EXPECT_EQ(requests.settingsOpenings, 1);
+    EXPECT_EQ(requests.settingsOpenings, std::vector<SettingsTarget>{SettingsTarget{}}) << "the general page";
     EXPECT_FALSE(settings.isSelected());
 }
 
-// Every way to the settings window is there only in a build with one, and each one opens it.
+// Every way to the settings window is there only in a build with the page it leads to, and each one
+// opens the window there: the gears on the general page, Manage… on the clipboard section's
+// categories.
 TEST_F(ClipboardPanelViewTest, SettingsControlsFollowTheBuildsFeatures)
 {
     enum class Surface { topBarGear, barGear, chromeMenu, categoryTabMenu };
+    const SettingsTarget general;
+    const SettingsTarget categories{SettingsSection::clipboard, ClipboardSubTab::categories, std::nullopt,
+                                    std::nullopt, std::nullopt};
     struct Case {
         const char* name;
         Surface surface;
+        // The feature that shows the control, and where it opens the window.
+        Feature feature;
+        SettingsTarget target;
     };
     const std::vector<Case> cases{
-        {"the top bar's gear", Surface::topBarGear},
-        {"the bar's gear", Surface::barGear},
-        {"Manage… of the panel's menu", Surface::chromeMenu},
-        {"Manage… of a category tab's menu", Surface::categoryTabMenu},
+        {"the top bar's gear", Surface::topBarGear, Feature::settingsWindow, general},
+        {"the bar's gear", Surface::barGear, Feature::settingsWindow, general},
+        {"Manage… of the panel's menu", Surface::chromeMenu, Feature::clipboardSettings, categories},
+        {"Manage… of a category tab's menu", Surface::categoryTabMenu, Feature::clipboardSettings,
+         categories},
+    };
+    struct Build {
+        const char* name;
+        std::vector<Feature> removed;
+    };
+    const std::vector<Build> builds{
+        {"", {}},
+        {", without the categories page", {Feature::clipboardSettings}},
+        {", without a settings window", {Feature::settingsWindow, Feature::clipboardSettings}},
     };
     const auto manageIn = [&](QMenu& menu) -> QAction* {
         for (QAction* action : menu.actions())
@@ -166,20 +184,19 @@ TEST_F(ClipboardPanelViewTest, SettingsControlsFollowTheBuildsFeatures)
         return nullptr;
     };
     for (const Case& c : cases) {
-        for (const bool present : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (present ? "" : ", without a settings window"));
+        for (const Build& build : builds) {
+            SCOPED_TRACE(std::string(c.name) + build.name);
             view.reset();
             model.reset();
             features = FakePanelRequests::allFeatures();
-            if (!present) {
-                features.remove(Feature::settingsWindow);
-                features.remove(Feature::clipboardSettings);
-            }
+            for (Feature removed : build.removed)
+                features.remove(removed);
+            const bool present = features.has(c.feature);
             makeView([&](AppSettings& settings) {
                 settings.panelDisplayMode =
                     c.surface == Surface::barGear ? PanelDisplayMode::bottomBar : PanelDisplayMode::window;
             });
-            const int before = requests.settingsOpenings;
+            requests.settingsOpenings.clear();
             switch (c.surface) {
             case Surface::topBarGear:
             case Surface::barGear: {
@@ -210,7 +227,8 @@ TEST_F(ClipboardPanelViewTest, SettingsControlsFollowTheBuildsFeatures)
             }
             }
             settle();
-            EXPECT_EQ(requests.settingsOpenings, before + (present ? 1 : 0));
+            EXPECT_EQ(requests.settingsOpenings,
+                      present ? std::vector<SettingsTarget>{c.target} : std::vector<SettingsTarget>{});
         }
     }
 }

@@ -174,7 +174,9 @@ TEST_F(PanelChromeMenuTest, PreviewItemTogglesThePaneAndManageOpensTheCategorySe
 
     EXPECT_EQ(reopened->actions().back()->text(), text("category.menu.manage"));
     reopened->actions().back()->trigger();
-    EXPECT_EQ(requests.settingsOpenings, 1);
+    const SettingsTarget categories{SettingsSection::clipboard, ClipboardSubTab::categories, std::nullopt,
+                                    std::nullopt, std::nullopt};
+    EXPECT_EQ(requests.settingsOpenings, std::vector<SettingsTarget>{categories});
 }
 
 TEST_F(PanelChromeMenuTest, OnlyTheSurfaceOpensTheMenu)

@@ -96,6 +96,36 @@ TEST_F(SettingsNavigatorTest, OpeningAppliesSubTabsAndReplacesPendingRequests)
     EXPECT_FALSE(navigator.pendingShortcutID());
 }
 
+// The root view records the location on every announcement of a section or sub-tab: an opening
+// that changes both is still one step back, never a stop on the section's previous sub-tab.
+TEST_F(SettingsNavigatorTest, OpeningASectionAtASubTabIsOneStepOfTheHistory)
+{
+    for (auto signal : {&SettingsNavigator::selectionChanged, &SettingsNavigator::clipboardSubTabChanged,
+                        &SettingsNavigator::translationSubTabChanged})
+        QObject::connect(&navigator, signal, &navigator, [this] { navigator.recordHistory(); });
+    navigator.recordHistory();
+    const NavLocation general = navigator.currentLocation();
+    const NavLocation categories{SettingsSection::clipboard, ClipboardSubTab::categories,
+                                 TranslationSubTab::settings};
+    const NavLocation translations{SettingsSection::translation, ClipboardSubTab::categories,
+                                   TranslationSubTab::history};
+
+    navigator.open(
+        {SettingsSection::clipboard, ClipboardSubTab::categories, std::nullopt, std::nullopt, std::nullopt});
+    EXPECT_EQ(navigator.history(), (std::vector{general, categories}));
+    navigator.open(
+        {SettingsSection::translation, std::nullopt, TranslationSubTab::history, std::nullopt, std::nullopt});
+    EXPECT_EQ(navigator.history(), (std::vector{general, categories, translations}));
+
+    navigator.goBack();
+    mainQueue->runPending();
+    EXPECT_EQ(navigator.currentLocation(), categories);
+    navigator.goBack();
+    mainQueue->runPending();
+    EXPECT_EQ(navigator.currentLocation(), general);
+    EXPECT_FALSE(navigator.canGoBack());
+}
+
 TEST_F(SettingsNavigatorTest, ASecondFlashKeepsItsGroupLitForItsWholeTime)
 {
     navigator.open(target(SettingsSection::general, SettingsAnchor::generalBehavior));

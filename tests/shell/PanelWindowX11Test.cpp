@@ -693,7 +693,7 @@ TEST_F(PanelWindowX11Test, KeyCommandsOfAnAbsentFeaturePassThrough)
         {"Ctrl+I views the clip", Feature::quickLook, Qt::Key_I, Qt::ControlModifier,
          [](const FakePanelRequests& r) { return static_cast<std::size_t>(r.quickLookToggles); }},
         {"Ctrl+, opens the settings", Feature::settingsWindow, Qt::Key_Comma, Qt::ControlModifier,
-         [](const FakePanelRequests& r) { return static_cast<std::size_t>(r.settingsOpenings); }},
+         [](const FakePanelRequests& r) { return r.settingsOpenings.size(); }},
         {"Ctrl+E annotates an image", Feature::annotation, Qt::Key_E, Qt::ControlModifier,
          [](const FakePanelRequests& r) { return r.annotatedImages.size(); }},
         {"Ctrl+H hides or shows the pins", Feature::pinning, Qt::Key_H, Qt::MetaModifier,
@@ -718,8 +718,8 @@ TEST_F(PanelWindowX11Test, KeyCommandsOfAnAbsentFeaturePassThrough)
     for (const Case& c : cases) {
         for (const bool present : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (present ? "" : ", without the feature"));
-            features = FakePanelRequests::allFeatures();
-            if (!present) features.remove(c.feature);
+            features =
+                present ? FakePanelRequests::allFeatures() : FakePanelRequests::allFeaturesWithout(c.feature);
             makeModel();
             ASSERT_EQ(model->items().size(), 1u);
             model->selectionRules().setSelectedID(1);

@@ -3,7 +3,9 @@
 // The places of the settings window: a section of the sidebar with its page, the sub-pages of the
 // clipboard and translation sections, one group of a page (an anchor), and a target that combines
 // them with an optional row of the shortcuts page. Every jump inside the window is a target; the
-// back and forward history records locations (a section with both sub-tabs).
+// back and forward history records locations (a section with both sub-tabs). They live beside the
+// settings rather than in the window so that the rest of the program (the panel's menus) can name a
+// place to open the window at.
 
 #include "core/Features.h"
 #include "core/NameTable.h"

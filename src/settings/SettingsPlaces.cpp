@@ -1,4 +1,4 @@
-#include "settingswindow/SettingsPlaces.h"
+#include "settings/SettingsPlaces.h"
 
 namespace tulvo {
 
