@@ -10,7 +10,7 @@
 // Every request is made on the main thread.
 
 #include "settings/BlockedAppEntry.h"
-#include "settingswindow/SettingsPlaces.h"
+#include "settings/SettingsPlaces.h"
 
 #include <functional>
 #include <optional>
