@@ -7,9 +7,9 @@
 #include "pasteboard/PasteboardReader.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
+#include "settingswindow/SnippetSheetFields.h"
 #include "settingswindow/SnippetTextUtilities.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,13 +29,6 @@ using namespace settingskit;
 namespace snippet_add_sheet {
 
 enum ContentPage { editorPage, richPage, plainPage };
-
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    auto* label = captionLabel(text, parent);
-    label->setWordWrap(false);
-    return label;
-}
 
 } // namespace snippet_add_sheet
 
@@ -109,78 +102,25 @@ SnippetAddSheet::SnippetAddSheet(SnippetAddSheetDeps deps, bool loadClipboardOnA
     QVBoxLayout* layout = contentLayout();
     layout->setContentsMargins(16, 12, 16, 12);
 
-    // Name and folder.
-    auto* nameRow = new QHBoxLayout;
-    nameRow->setSpacing(10);
-    auto* nameColumn = new QVBoxLayout;
-    nameColumn->setSpacing(4);
-    nameColumn->addWidget(caption(texts.string(QStringLiteral("snippet.name")), this));
-    m_name = new QLineEdit(this);
-    m_name->setPlaceholderText(texts.string(QStringLiteral("snippet.name.placeholder")));
-    m_name->setAccessibleName(texts.string(QStringLiteral("snippet.name")));
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_form.editName(text); });
-    nameColumn->addWidget(m_name);
-    nameRow->addLayout(nameColumn, 1);
-    if (m_deps.makeFolderPicker) {
-        QWidget* picker = m_deps.makeFolderPicker(
-            this, m_form.folderID(),
-            m_lifetime.bind([this](std::optional<QString> id) { m_form.pickFolder(id); }));
-        if (picker) nameRow->addWidget(picker, 0, Qt::AlignBottom);
-    }
-    layout->addLayout(nameRow);
-
-    // The abbreviation, typed after the expansion prefix.
-    if (m_deps.textExpansionOffered) {
-        auto* column = new QVBoxLayout;
-        column->setSpacing(6);
-        column->addWidget(caption(texts.string(QStringLiteral("snippet.expansion")), this));
-        auto* line = new QHBoxLayout;
-        line->setSpacing(8);
-        auto* prefix = new QLabel(m_deps.settings.current().textExpansionPrefix, this);
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPixelSize(kBodyPixelSize);
-        prefix->setFont(mono);
-        prefix->setForegroundRole(QPalette::PlaceholderText);
-        line->addWidget(prefix);
-        m_abbreviation = new QLineEdit(this);
-        m_abbreviation->setPlaceholderText(texts.string(QStringLiteral("snippet.abbreviation")));
-        m_abbreviation->setAccessibleName(texts.string(QStringLiteral("snippet.expansion")));
-        connect(m_abbreviation, &QLineEdit::textEdited, this,
+    QWidget* folderPicker = m_deps.makeFolderPicker
+                                ? m_deps.makeFolderPicker(this, m_form.folderID(),
+                                                          m_lifetime.bind([this](std::optional<QString> id) {
+                                                              m_form.pickFolder(id);
+                                                          }))
+                                : nullptr;
+    m_fields = addSnippetSheetFields(
+        *this, *layout, texts,
+        {.name = {},
+         .namePlaceholder = texts.string(QStringLiteral("snippet.name.placeholder")),
+         .folderPicker = folderPicker,
+         .abbreviation = m_deps.textExpansionOffered ? std::optional<QString>(QString()) : std::nullopt,
+         .expansionPrefix = m_deps.settings.current().textExpansionPrefix});
+    connect(m_fields.name, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_form.editName(text); });
+    if (m_fields.abbreviation)
+        connect(m_fields.abbreviation, &QLineEdit::textEdited, this,
                 [this](const QString& text) { m_form.abbreviation = text; });
-        line->addWidget(m_abbreviation, 1);
-        column->addLayout(line);
-        column->addWidget(captionLabel(texts.string(QStringLiteral("snippet.expansion.hint")), this));
-        layout->addLayout(column);
-    }
-
-    // The content: its header, then the editor or a read-only preview.
-    auto* header = new QHBoxLayout;
-    header->setSpacing(6);
-    m_contentCaption = caption({}, this);
-    header->addWidget(m_contentCaption);
-    m_badge = new QLabel(texts.string(QStringLiteral("snippet.readonly")), this);
-    m_badge->setFont(captionFont());
-    {
-        // Secondary text on a faint capsule, readable in both looks.
-        const QColor ink = primary(*this);
-        m_badge->setStyleSheet(
-            QStringLiteral("QLabel { color: rgba(%1,%2,%3,150); background: rgba(%1,%2,%3,24); "
-                           "border-radius: 7px; padding: 0px 5px; }")
-                .arg(ink.red())
-                .arg(ink.green())
-                .arg(ink.blue()));
-        m_badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    header->addWidget(m_badge);
-    header->addStretch();
-    m_convert = new SettingsHoverButton(this, 6);
-    m_convert->setText(texts.string(QStringLiteral("snippet.convertToText")));
-    m_convert->setSymbol(QStringLiteral("text.alignleft"));
-    m_convert->setToolTip(texts.string(QStringLiteral("snippet.convertToText.help")));
-    m_convert->setFocusPolicy(Qt::StrongFocus);
-    connect(m_convert, &QAbstractButton::clicked, this, &SnippetAddSheet::convertToText);
-    header->addWidget(m_convert);
-    layout->addLayout(header);
+    connect(m_fields.convert, &QAbstractButton::clicked, this, &SnippetAddSheet::convertToText);
 
     m_content = new QStackedWidget(this);
     m_editor = new QPlainTextEdit(m_content);
@@ -285,11 +225,11 @@ void SnippetAddSheet::refresh()
     const Localizer& texts = m_deps.texts;
     m_refreshing = true;
     const bool readOnly = m_form.isReadOnly();
-    m_contentCaption->setText(
+    m_fields.contentCaption->setText(
         texts.string(readOnly ? QStringLiteral("snippet.preview") : QStringLiteral("snippet.content")));
-    m_badge->setVisible(readOnly);
-    m_convert->setVisible(m_form.canConvertToText());
-    if (m_name->text() != m_form.name) m_name->setText(m_form.name);
+    m_fields.badge->setVisible(readOnly);
+    m_fields.convert->setVisible(m_form.canConvertToText());
+    if (m_fields.name->text() != m_form.name) m_fields.name->setText(m_form.name);
     if (!readOnly) {
         m_content->setCurrentIndex(editorPage);
         if (m_editor->toPlainText() != m_form.content) m_editor->setPlainText(m_form.content);

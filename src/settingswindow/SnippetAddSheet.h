@@ -16,6 +16,7 @@
 #include "pasteboard/PasteboardSource.h"
 
 #include "settingswindow/SettingsSheet.h"
+#include "settingswindow/SnippetSheetFields.h"
 
 #include <QString>
 
@@ -118,11 +119,11 @@ public:
 
     const SnippetAddForm& form() const { return m_form; }
 
-    QLineEdit* nameField() const { return m_name; }
-    QLineEdit* abbreviationField() const { return m_abbreviation; }
-    QLabel* contentCaption() const { return m_contentCaption; }
-    QLabel* readOnlyBadge() const { return m_badge; }
-    SettingsHoverButton* convertButton() const { return m_convert; }
+    QLineEdit* nameField() const { return m_fields.name; }
+    QLineEdit* abbreviationField() const { return m_fields.abbreviation; }
+    QLabel* contentCaption() const { return m_fields.contentCaption; }
+    QLabel* readOnlyBadge() const { return m_fields.badge; }
+    SettingsHoverButton* convertButton() const { return m_fields.convert; }
     QPlainTextEdit* editor() const { return m_editor; }
     QTextBrowser* richPreview() const { return m_rich; }
     QPlainTextEdit* plainPreview() const { return m_plain; }
@@ -151,11 +152,7 @@ private:
     // Set while the widgets are filled from the form, so their change signals are not edits.
     bool m_refreshing = false;
 
-    QLineEdit* m_name = nullptr;
-    QLineEdit* m_abbreviation = nullptr;
-    QLabel* m_contentCaption = nullptr;
-    QLabel* m_badge = nullptr;
-    SettingsHoverButton* m_convert = nullptr;
+    SnippetSheetFields m_fields;
     QStackedWidget* m_content = nullptr;
     QPlainTextEdit* m_editor = nullptr;
     QTextBrowser* m_rich = nullptr;

@@ -3,9 +3,9 @@
 #include "localization/Localizer.h"
 #include "settings/SettingsService.h"
 #include "settingswindow/SettingsKit.h"
+#include "settingswindow/SnippetSheetFields.h"
 #include "settingswindow/SnippetTextUtilities.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,13 +25,6 @@ namespace tulvo {
 using namespace settingskit;
 
 namespace snippet_edit_view {
-
-QLabel* sectionCaption(const QString& text, QWidget* parent)
-{
-    auto* label = captionLabel(text, parent);
-    label->setWordWrap(false);
-    return label;
-}
 
 // An image scaled to fit, its aspect kept, centred, with a margin.
 class FittedImage final : public QWidget {
@@ -159,78 +152,26 @@ SnippetEditView::SnippetEditView(SnippetEditDeps deps, ClipItem item, QWidget* p
     m_form.setLoadedName(m_deps.listTitle ? m_deps.listTitle(m_form.item)
                                           : m_form.item.customTitle.value_or(m_form.item.preview));
 
-    // Name and folder.
-    auto* nameRow = new QHBoxLayout;
-    nameRow->setSpacing(10);
-    auto* nameColumn = new QVBoxLayout;
-    nameColumn->setSpacing(4);
-    nameColumn->addWidget(sectionCaption(texts.string(QStringLiteral("snippet.name")), this));
-    m_name = new QLineEdit(m_form.name, this);
-    m_name->setPlaceholderText(m_form.item.preview);
-    m_name->setAccessibleName(texts.string(QStringLiteral("snippet.name")));
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_form.name = text; });
-    nameColumn->addWidget(m_name);
-    nameRow->addLayout(nameColumn, 1);
-    if (m_deps.makeFolderPicker) {
-        QWidget* picker = m_deps.makeFolderPicker(
-            this, m_form.folderSelection(),
-            m_lifetime.bind([this](std::optional<QString> id) { m_form.pickFolder(id); }));
-        if (picker) nameRow->addWidget(picker, 0, Qt::AlignBottom);
-    }
-    layout->addLayout(nameRow);
-
-    // The abbreviation, typed after the expansion prefix; expansion is on exactly when it is not blank.
-    if (m_deps.textExpansionOffered) {
-        auto* column = new QVBoxLayout;
-        column->setSpacing(6);
-        column->addWidget(sectionCaption(texts.string(QStringLiteral("snippet.expansion")), this));
-        auto* line = new QHBoxLayout;
-        line->setSpacing(8);
-        auto* prefix = new QLabel(m_deps.settings.current().textExpansionPrefix, this);
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPixelSize(kBodyPixelSize);
-        prefix->setFont(mono);
-        prefix->setForegroundRole(QPalette::PlaceholderText);
-        line->addWidget(prefix);
-        m_abbreviation = new QLineEdit(m_form.abbreviation, this);
-        m_abbreviation->setPlaceholderText(texts.string(QStringLiteral("snippet.abbreviation")));
-        m_abbreviation->setAccessibleName(texts.string(QStringLiteral("snippet.expansion")));
-        connect(m_abbreviation, &QLineEdit::textEdited, this,
+    QWidget* folderPicker = m_deps.makeFolderPicker
+                                ? m_deps.makeFolderPicker(this, m_form.folderSelection(),
+                                                          m_lifetime.bind([this](std::optional<QString> id) {
+                                                              m_form.pickFolder(id);
+                                                          }))
+                                : nullptr;
+    // Expansion is on exactly when the abbreviation is not blank.
+    m_fields = addSnippetSheetFields(*this, *layout, texts,
+                                     {.name = m_form.name,
+                                      .namePlaceholder = m_form.item.preview,
+                                      .folderPicker = folderPicker,
+                                      .abbreviation = m_deps.textExpansionOffered
+                                                          ? std::optional<QString>(m_form.abbreviation)
+                                                          : std::nullopt,
+                                      .expansionPrefix = m_deps.settings.current().textExpansionPrefix});
+    connect(m_fields.name, &QLineEdit::textEdited, this, [this](const QString& text) { m_form.name = text; });
+    if (m_fields.abbreviation)
+        connect(m_fields.abbreviation, &QLineEdit::textEdited, this,
                 [this](const QString& text) { m_form.abbreviation = text; });
-        line->addWidget(m_abbreviation, 1);
-        column->addLayout(line);
-        column->addWidget(captionLabel(texts.string(QStringLiteral("snippet.expansion.hint")), this));
-        layout->addLayout(column);
-    }
-
-    // The content: its header, then the editor or a read-only view.
-    auto* header = new QHBoxLayout;
-    header->setSpacing(6);
-    m_contentCaption = sectionCaption({}, this);
-    header->addWidget(m_contentCaption);
-    m_badge = new QLabel(texts.string(QStringLiteral("snippet.readonly")), this);
-    m_badge->setFont(captionFont());
-    {
-        // Secondary text on a faint capsule, readable in both looks.
-        const QColor ink = primary(*this);
-        m_badge->setStyleSheet(
-            QStringLiteral("QLabel { color: rgba(%1,%2,%3,150); background: rgba(%1,%2,%3,24); "
-                           "border-radius: 7px; padding: 0px 5px; }")
-                .arg(ink.red())
-                .arg(ink.green())
-                .arg(ink.blue()));
-        m_badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    header->addWidget(m_badge);
-    header->addStretch();
-    m_convert = new SettingsHoverButton(this, 6);
-    m_convert->setText(texts.string(QStringLiteral("snippet.convertToText")));
-    m_convert->setSymbol(QStringLiteral("text.alignleft"));
-    m_convert->setToolTip(texts.string(QStringLiteral("snippet.convertToText.help")));
-    m_convert->setFocusPolicy(Qt::StrongFocus);
-    connect(m_convert, &QAbstractButton::clicked, this, &SnippetEditView::convertToText);
-    header->addWidget(m_convert);
-    layout->addLayout(header);
+    connect(m_fields.convert, &QAbstractButton::clicked, this, &SnippetEditView::convertToText);
 
     m_content = new QStackedWidget(this);
     m_loading = new QWidget(m_content);
@@ -297,7 +238,7 @@ void SnippetEditView::showEvent(QShowEvent* event)
 {
     SettingsSheet::showEvent(event);
     if (!std::exchange(m_didLoad, true)) load();
-    m_name->setFocus();
+    m_fields.name->setFocus();
 }
 
 void SnippetEditView::load()
@@ -440,10 +381,10 @@ void SnippetEditView::refresh()
 {
     const Localizer& texts = m_deps.texts;
     m_refreshing = true;
-    m_contentCaption->setText(texts.string(m_form.contentLabelKey()));
-    m_badge->setVisible(m_form.showsReadOnlyBadge());
-    m_convert->setVisible(m_form.loaded && m_form.canConvertToText());
-    m_convert->setEnabled(!m_form.convertingToText);
+    m_fields.contentCaption->setText(texts.string(m_form.contentLabelKey()));
+    m_fields.badge->setVisible(m_form.showsReadOnlyBadge());
+    m_fields.convert->setVisible(m_form.loaded && m_form.canConvertToText());
+    m_fields.convert->setEnabled(!m_form.convertingToText);
     QWidget* page = m_plain;
     if (!m_form.loaded) {
         page = m_loading;

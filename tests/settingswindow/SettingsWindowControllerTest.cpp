@@ -1,4 +1,5 @@
 #include "SettingsWindowFixture.h"
+#include "fakes/FakeClipboardSettingsRequests.h"
 
 #include "settingswindow/SettingsClipboardPage.h"
 #include "settingswindow/SettingsKit.h"
@@ -126,19 +127,15 @@ TEST_F(SettingsWindowControllerTest, OpeningAtAPlaceMovesTheWindowWhereverItStan
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int built = 0;
+        FakeClipboardSettingsRequests requests{
+            {ClipboardSettingsPart::categoriesTab, ClipboardSettingsPart::favoritesTab}};
+        const auto built = [&requests] { return static_cast<int>(requests.subPagesMade.size()); };
         auto windowDeps = deps();
-        windowDeps.clipboard = ClipboardSettingsServices{};
-        auto builder = [&built](QWidget* parent) {
-            ++built;
-            return new QLabel(QStringLiteral("hosted"), parent);
-        };
-        windowDeps.clipboard->subPages.categories = builder;
-        windowDeps.clipboard->subPages.favorites = builder;
+        windowDeps.clipboard = &requests;
         SettingsWindowController controller(std::move(windowDeps));
         if (c.before) c.before(controller);
         QPointer<QWidget> window = controller.window();
-        const int builtBefore = built;
+        const int builtBefore = built();
         EXPECT_EQ(controller.isVisible(), c.visibleBefore);
         QSignalSpy visibility(&controller, &SettingsWindowController::visibilityChanged);
 
@@ -154,7 +151,7 @@ TEST_F(SettingsWindowControllerTest, OpeningAtAPlaceMovesTheWindowWhereverItStan
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->shownTab(), ClipboardSubTab::categories);
         EXPECT_EQ(page->tabBar()->selection(), 2);
-        EXPECT_EQ(built, builtBefore + 1) << "the categories content is made once, when first shown";
+        EXPECT_EQ(built(), builtBefore + 1) << "the categories content is made once, when first shown";
         ASSERT_NE(page->content(ClipboardSubTab::categories), nullptr);
         EXPECT_TRUE(page->content(ClipboardSubTab::categories)->isVisible());
         EXPECT_EQ(controller.navigator()->pendingAnchor(), std::nullopt);
