@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -232,6 +233,10 @@ void BarHeightHandle::mousePressEvent(QMouseEvent* event)
 {
     QWidget* top = window();
     if (!top || !top->isWindow()) return;
+    // A slide-in still easing the bar into place would move it back over the dragged size.
+    for (auto* slide : top->findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly)) {
+        if (slide->propertyName() == "geometry") slide->stop();
+    }
     m_startFrame = top->geometry();
     m_startPointerY = event->globalPosition().y();
     const QScreen* screen = top->screen();
