@@ -52,7 +52,12 @@ TEST_F(X11ActiveWindowWatcherTest, EachActivationIsReportedOnTheMainQueueUntilSt
     ASSERT_TRUE(activateWindow(first->id()));
     ASSERT_TRUE(changesReach(1));
     const int afterFirst = changes;
-    ASSERT_TRUE(activateWindow(second->id()));
+    // The window manager may still be giving the newly mapped second window the focus: activate
+    // whichever of the two is not active now, so that this activation surely changes the active one.
+    const ChildRun active = runChild(u"xdotool"_qs, {u"getactivewindow"_qs});
+    ASSERT_TRUE(active.finished && active.exitCode == 0);
+    const QString next = active.output.trimmed() == second->id().toLatin1() ? first->id() : second->id();
+    ASSERT_TRUE(activateWindow(next));
     ASSERT_TRUE(changesReach(afterFirst + 1));
 
     // Stopped: an activation is not reported, even once its notice would have been handed over.
