@@ -196,25 +196,13 @@ SnippetEditView::SnippetEditView(SnippetEditDeps deps, ClipItem item, QWidget* p
     m_content->addWidget(m_editor);
     m_image = new FittedImage(m_content);
     m_content->addWidget(m_image);
-    m_rich = new QTextBrowser(m_content);
-    m_rich->setOpenLinks(false);
-    // Read-only content sits on the window's colour, editable text on the text field's.
-    m_rich->viewport()->setBackgroundRole(QPalette::Window);
-    m_emptyDocument = new QTextDocument(m_rich);
-    m_rich->setDocument(m_emptyDocument);
-    m_content->addWidget(m_rich);
+    m_rich = addReadOnlyRichView(*m_content, m_emptyDocument);
     m_noImage = new QLabel(texts.string(QStringLiteral("snippet.noImagePreview")), m_content);
     m_noImage->setAlignment(Qt::AlignCenter);
     m_noImage->setFont(bodyFont());
     m_noImage->setForegroundRole(QPalette::PlaceholderText);
     m_content->addWidget(m_noImage);
-    m_plain = new QPlainTextEdit(m_content);
-    m_plain->setReadOnly(true);
-    m_plain->setFont(bodyFont());
-    m_plain->viewport()->setBackgroundRole(QPalette::Window);
-    m_plain->setForegroundRole(QPalette::PlaceholderText);
-    m_plain->setPlaceholderText(texts.string(QStringLiteral("snippet.empty")));
-    m_content->addWidget(m_plain);
+    m_plain = addReadOnlyPlainView(*m_content, texts);
     layout->addWidget(m_content, 1);
 
     m_replace = addLeadingFooterButton(texts.string(QStringLiteral("snippet.replaceClipboard")));

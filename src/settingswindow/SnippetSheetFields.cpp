@@ -7,7 +7,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSizePolicy>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace tulvo {
@@ -95,6 +99,30 @@ SnippetSheetFields addSnippetSheetFields(QWidget& sheet, QVBoxLayout& layout, co
     header->addWidget(fields.convert);
     layout.addLayout(header);
     return fields;
+}
+
+QTextBrowser* addReadOnlyRichView(QStackedWidget& stack, QTextDocument*& emptyDocument)
+{
+    auto* rich = new QTextBrowser(&stack);
+    rich->setOpenLinks(false);
+    // Read-only content sits on the window's colour, editable text on the text field's.
+    rich->viewport()->setBackgroundRole(QPalette::Window);
+    emptyDocument = new QTextDocument(rich);
+    rich->setDocument(emptyDocument);
+    stack.addWidget(rich);
+    return rich;
+}
+
+QPlainTextEdit* addReadOnlyPlainView(QStackedWidget& stack, const Localizer& texts)
+{
+    auto* plain = new QPlainTextEdit(&stack);
+    plain->setReadOnly(true);
+    plain->setFont(bodyFont());
+    plain->viewport()->setBackgroundRole(QPalette::Window);
+    plain->setForegroundRole(QPalette::PlaceholderText);
+    plain->setPlaceholderText(texts.string(QStringLiteral("snippet.empty")));
+    stack.addWidget(plain);
+    return plain;
 }
 
 } // namespace tulvo

@@ -10,6 +10,10 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTextBrowser;
+class QTextDocument;
 class QVBoxLayout;
 class QWidget;
 
@@ -39,5 +43,11 @@ struct SnippetSheetFieldValues {
 // Adds the fields to `layout` of `sheet`, in the sheets' order, and returns them.
 SnippetSheetFields addSnippetSheetFields(QWidget& sheet, QVBoxLayout& layout, const Localizer& texts,
                                          const SnippetSheetFieldValues& values);
+
+// The read-only views of content the sheets cannot edit, each added to `stack`: formatted text on
+// the window's colour, showing an empty document of its own (`emptyDocument`, to show again before
+// a shown document goes), and plain text.
+QTextBrowser* addReadOnlyRichView(QStackedWidget& stack, QTextDocument*& emptyDocument);
+QPlainTextEdit* addReadOnlyPlainView(QStackedWidget& stack, const Localizer& texts);
 
 } // namespace tulvo
