@@ -61,11 +61,10 @@ bool isCallout(const AnnotationElement& element)
 }
 
 // The leader from where it leaves the body (the body centre when it never does) to the tip.
-std::vector<Point> leaderSpine(const AnnotationElement& element, Point tip)
+std::vector<Point> leaderSpine(const AnnotationElement& element, const Rect& body, Point tip)
 {
-    const Point start =
-        LeaderSupport::leaderStart(element).value_or(LeaderSupport::bodyRect(element).center());
-    return SegmentCurve::spine(start, tip, element.style, kLeaderSamples);
+    const std::optional<Point> start = LeaderSupport::leaderStart(element);
+    return SegmentCurve::spine(start ? *start : body.center(), tip, element.style, kLeaderSamples);
 }
 
 bool hitsPath(const AnnotationElement& element, const std::vector<Point>& points, Point q, double threshold)
@@ -80,12 +79,13 @@ bool hitsPath(const AnnotationElement& element, const std::vector<Point>& points
 bool hitsPoint(const AnnotationElement& element, Point world, Point q, double tolerance)
 {
     if (!isCallout(element)) return grownContains(ElementBounds::visualBox(element), tolerance, q);
-    if (grownContains(LeaderSupport::bodyRect(element), tolerance, q)) return true;
+    const Rect body = LeaderSupport::bodyRect(element);
+    if (grownContains(body, tolerance, q)) return true;
     const std::optional<Point> tip = element.style.leaderTip;
     if (!tip) return false;
     // The leader does not turn with the body: it is tested against the world point.
     const double threshold = std::max(kMinimumLeaderThreshold, tolerance + leaderHalfWidth(element.style));
-    return withinOfPolyline(world, leaderSpine(element, *tip), threshold);
+    return withinOfPolyline(world, leaderSpine(element, body, *tip), threshold);
 }
 
 bool hitsRect(const AnnotationElement& element, const Rect& stored, Point q, double tolerance)
@@ -154,9 +154,9 @@ bool isOverLeader(const AnnotationElement& element, Point point, double toleranc
 {
     const std::optional<Point> tip = element.style.leaderTip;
     if (!isCallout(element) || !element.geometry.asPoint() || !tip) return false;
-    if (grownContains(LeaderSupport::bodyRect(element), tolerance, ElementRotation::toLocal(point, element)))
-        return false;
-    const std::vector<Point> spine = leaderSpine(element, *tip);
+    const Rect body = LeaderSupport::bodyRect(element);
+    if (grownContains(body, tolerance, ElementRotation::toLocal(point, element))) return false;
+    const std::vector<Point> spine = leaderSpine(element, body, *tip);
     if (spine.size() < 2) return false;
     const double threshold =
         std::max(kMinimumLeaderOverThreshold, tolerance + leaderHalfWidth(element.style));
