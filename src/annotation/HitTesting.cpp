@@ -28,6 +28,8 @@ constexpr int kLeaderSamples = 8;
 constexpr double kThinEllipse = 0.5;
 // Below this ratio a point counts as the ellipse's centre.
 constexpr double kCentreRatio = 0.0001;
+// Relative slack for points sampled on a curve, which may stray from its hull by rounding.
+constexpr double kSampleRounding = 1e-9;
 
 double strokeThreshold(const AnnotationElement& element, double tolerance)
 {
@@ -54,6 +56,60 @@ bool grownContains(const Rect& rect, double tolerance, Point p)
     return grown && grown->contains(p);
 }
 
+// Whether `p` may lie within `reach` of a curve inside `box` (edges included). A cheap way out before
+// a curve is sampled; the margin takes in the rounding of sampled points.
+bool mayReach(const Rect& box, Point p, double reach)
+{
+    const double margin = reach + kSampleRounding * (1 + std::abs(box.minX()) + std::abs(box.maxX()) +
+                                                     std::abs(box.minY()) + std::abs(box.maxY()));
+    return p.x >= box.minX() - margin && p.x <= box.maxX() + margin && p.y >= box.minY() - margin &&
+           p.y <= box.maxY() + margin;
+}
+
+// The box holding the centripetal Catmull-Rom spline through `points` (their polyline when there are
+// fewer than three). Each gap of the spline is one cubic, which lies inside the hull of its Bézier
+// control points; those follow from the cubic's points at a third and two thirds of the gap.
+Rect splineHull(const std::vector<Point>& points)
+{
+    if (points.empty()) return {};
+    Rect box(points.front(), Size{});
+    if (points.size() < 3) {
+        for (const Point p : points)
+            box = box.united(p);
+        return box;
+    }
+    // [p0, a third, two thirds, p1, a third, two thirds, p2, ...]
+    const std::vector<Point> thirds = SegmentCurve::splineSamples(points, 3);
+    for (std::size_t i = 0; i + 3 < thirds.size(); i += 3) {
+        const Point c0 = thirds[i];
+        const Point c1 = thirds[i + 1];
+        const Point c2 = thirds[i + 2];
+        const Point c3 = thirds[i + 3];
+        const Point b1 = (c0 * -5 + c1 * 18 + c2 * -9 + c3 * 2) * (1.0 / 6);
+        const Point b2 = (c0 * 2 + c1 * -9 + c2 * 18 + c3 * -5) * (1.0 / 6);
+        box = box.united(b1).united(b2).united(c3);
+    }
+    return box;
+}
+
+// The box a stroke's spine stays in: a straight or singly bent segment lies within the box of its
+// ends and its control point (a quadratic curve stays inside the triangle of the three), a spline
+// through mid points within its gaps' hulls.
+Rect segmentHull(const Geometry::Segment& segment, const AnnotationStyle& style)
+{
+    if (style.midPoints && !style.midPoints->empty()) {
+        std::vector<Point> through;
+        through.reserve(style.midPoints->size() + 2);
+        through.push_back(segment.from);
+        through.insert(through.end(), style.midPoints->begin(), style.midPoints->end());
+        through.push_back(segment.to);
+        return splineHull(through);
+    }
+    const Rect chord = Rect::spanning(segment.from, segment.to);
+    if (style.curvature == 0) return chord;
+    return chord.united(SegmentCurve::control(segment.from, segment.to, style.curvature));
+}
+
 bool isCallout(const AnnotationElement& element)
 {
     const AnnotationKind::Case kind = element.kind.kind();
@@ -63,7 +119,7 @@ bool isCallout(const AnnotationElement& element)
 // The leader from where it leaves the body (the body centre when it never does) to the tip.
 std::vector<Point> leaderSpine(const AnnotationElement& element, const Rect& body, Point tip)
 {
-    const std::optional<Point> start = LeaderSupport::leaderStart(element);
+    const std::optional<Point> start = LeaderSupport::leaderStart(element, body);
     return SegmentCurve::spine(start ? *start : body.center(), tip, element.style, kLeaderSamples);
 }
 
@@ -71,9 +127,12 @@ bool hitsPath(const AnnotationElement& element, const std::vector<Point>& points
 {
     if (points.empty()) return false;
     if (points.size() == 1) return distance(q, points.front()) <= threshold;
-    if (element.kind.kind() == AnnotationKind::Case::freehand)
+    if (element.kind.kind() == AnnotationKind::Case::freehand) {
+        // The smooth curve may swing outside its points' box, but not outside its hull.
+        if (!mayReach(splineHull(points), q, threshold)) return false;
         return withinOfPolyline(q, SegmentCurve::splineSamples(points, kFreehandSamples), threshold);
-    return withinOfPolyline(q, points, threshold);
+    }
+    return mayReach(element.geometry.boundingBox(), q, threshold) && withinOfPolyline(q, points, threshold);
 }
 
 bool hitsPoint(const AnnotationElement& element, Point world, Point q, double tolerance)
@@ -139,9 +198,10 @@ bool hitTest(const AnnotationElement& element, Point point, double tolerance)
     const Point q = ElementRotation::toLocal(point, element);
     const Geometry& geometry = element.geometry;
     if (const Geometry::Segment* segment = geometry.asSegment()) {
+        const double threshold = strokeThreshold(element, tolerance);
+        if (!mayReach(segmentHull(*segment, element.style), q, threshold)) return false;
         return withinOfPolyline(
-            q, SegmentCurve::spine(segment->from, segment->to, element.style, kStrokeSamples),
-            strokeThreshold(element, tolerance));
+            q, SegmentCurve::spine(segment->from, segment->to, element.style, kStrokeSamples), threshold);
     }
     if (const std::vector<Point>* points = geometry.asPath())
         return hitsPath(element, *points, q, strokeThreshold(element, tolerance));

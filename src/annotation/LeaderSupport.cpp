@@ -79,9 +79,14 @@ Point center(const AnnotationElement& element)
 
 std::optional<Point> leaderStart(const AnnotationElement& element)
 {
+    if (!element.style.leaderTip) return std::nullopt;
+    return leaderStart(element, bodyRect(element));
+}
+
+std::optional<Point> leaderStart(const AnnotationElement& element, const Rect& body)
+{
     const std::optional<Point> leaderTip = element.style.leaderTip;
     if (!leaderTip) return std::nullopt;
-    const Rect body = bodyRect(element);
     const Point c = body.center();
     switch (element.kind.kind()) {
     case AnnotationKind::Case::stepBadge: {

@@ -32,5 +32,8 @@ Point center(const AnnotationElement& element);
 // the point returned is in image coordinates). Nothing without a tip or when the whole leader stays
 // within the body; callers then start from the body centre. Other kinds start at their centre.
 std::optional<Point> leaderStart(const AnnotationElement& element);
+// The same from the element's bodyRect(), for a caller that has measured it already (measuring a
+// text is the costly part).
+std::optional<Point> leaderStart(const AnnotationElement& element, const Rect& body);
 
 } // namespace tulvo::annotation::LeaderSupport

@@ -221,6 +221,56 @@ TEST(HitTestingPathTest, EmptyAndOnePointPathsAndFreehandCurves)
         element(AnnotationKind::highlighter(), Geometry::path(corner), lineWidth(2)), {1000, 500}, 2));
 }
 
+// The distance from p to the polyline, the long way.
+double polylineDistance(Point p, const std::vector<Point>& points)
+{
+    double nearest = INFINITY;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        nearest = std::min(nearest, HitTesting::distanceToSegment(p, points[i - 1], points[i]));
+    return nearest;
+}
+
+TEST(HitTestingPathTest, CurvesAreHitWhereTheySwingOutsideTheirPointsBox)
+{
+    // Sharp zigzags make the curves overshoot their points. Every point of a grid over and around
+    // the strokes is hit exactly when it lies within T of the sampled curve.
+    const std::vector<Point> zigzag{{0, 0}, {30, 200}, {60, 0}, {90, 200}, {100, 0}, {300, 10}, {290, 0}};
+    AnnotationStyle throughMidPoints = lineWidth(2);
+    throughMidPoints.midPoints = std::vector<Point>{{30, 200}, {60, 0}, {90, 200}, {100, 0}, {300, 10}};
+    AnnotationStyle bent = lineWidth(2);
+    bent.curvature = -120;
+    struct Stroke {
+        const char* what;
+        AnnotationElement element;
+        std::vector<Point> curve;
+    };
+    const std::vector<Stroke> strokes{
+        {"freehand", element(AnnotationKind::freehand(), Geometry::path(zigzag), lineWidth(2)),
+         SegmentCurve::splineSamples(zigzag, 8)},
+        {"line through mid points",
+         element(AnnotationKind::line(), Geometry::segment({0, 0}, {290, 0}), throughMidPoints),
+         SegmentCurve::spine({0, 0}, {290, 0}, throughMidPoints, 16)},
+        {"bent arrow", element(AnnotationKind::arrow(), Geometry::segment({0, 0}, {290, 0}), bent),
+         SegmentCurve::spine({0, 0}, {290, 0}, bent, 16)},
+    };
+    // Line width 2, tolerance 0: T = 5.
+    for (const Stroke& stroke : strokes) {
+        double lowest = 0;
+        for (const Point p : stroke.curve)
+            lowest = std::min(lowest, p.y);
+        ASSERT_LT(lowest, -5) << stroke.what << ": the curve swings out below its points";
+        int hits = 0;
+        for (double x = -20; x <= 320; x += 2.5)
+            for (double y = lowest - 20; y <= 230; y += 2.5) {
+                const bool near = polylineDistance({x, y}, stroke.curve) <= 5;
+                EXPECT_EQ(HitTesting::hitTest(stroke.element, {x, y}, 0), near)
+                    << stroke.what << " at " << x << ", " << y;
+                hits += near ? 1 : 0;
+            }
+        EXPECT_GT(hits, 100) << stroke.what;
+    }
+}
+
 TEST(HitTestingCalloutTest, TextsAndBadgesAreHitOnTheirBodyGrownByTheTolerance)
 {
     AnnotationStyle size20;

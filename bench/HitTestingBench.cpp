@@ -1,0 +1,210 @@
+// Hover feedback tests the element under the pointer on every mouse move, from the top of the
+// document down to the first hit. The worst case is a point that hits nothing, or only the bottom
+// element: every element is tested. With 500 elements that must stay under 0.1 ms.
+
+#include "annotation/AnnotationElement.h"
+#include "annotation/AnnotationFonts.h"
+#include "annotation/ElementBounds.h"
+#include "annotation/HitTesting.h"
+
+#include <QGuiApplication>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+using namespace tulvo::annotation;
+
+namespace {
+
+constexpr Size kCanvas{2880, 1800};
+constexpr int kElements = 500;
+// The pointer's tolerance in image pixels, as the editor passes it at 100 % zoom.
+constexpr double kTolerance = 4;
+
+void application()
+{
+    static int argc = 1;
+    static char name[] = "bench_HitTestingBench";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: taking it down at exit would remove the added fonts through a font cache
+    // that static destruction may already have ended.
+    static const bool started = [] {
+        new QGuiApplication(argc, argv);
+        AnnotationFonts::registerFonts();
+        return true;
+    }();
+    (void)started;
+}
+
+// A fixed sequence, so every run tests the same document.
+class Sequence {
+public:
+    double next(double low, double high)
+    {
+        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double unit = static_cast<double>(m_state >> 11) / static_cast<double>(1ULL << 53);
+        return low + unit * (high - low);
+    }
+    Point point() { return {next(0, kCanvas.width), next(0, kCanvas.height)}; }
+    Point near(Point p, double reach) { return {p.x + next(-reach, reach), p.y + next(-reach, reach)}; }
+
+private:
+    std::uint64_t m_state = 0x5eed;
+};
+
+AnnotationElement make(AnnotationKind kind, Geometry geometry, AnnotationStyle style)
+{
+    return AnnotationElement{QUuid::createUuid(), std::move(kind), std::move(geometry), std::move(style)};
+}
+
+AnnotationElement text(Sequence& random, int index)
+{
+    AnnotationStyle style;
+    const Point anchor = random.point();
+    style.leaderTip = random.near(anchor, 300);
+    if (index % 3 == 0) style.curvature = random.next(-60, 60);
+    if (index % 5 == 0) style.rotation = random.next(-30, 30);
+    return make(AnnotationKind::text(QStringLiteral("Step %1: click Save\nthen Close").arg(index)),
+                Geometry::point(anchor), style);
+}
+
+// The kinds of the document: bent arrows, lines through mid points, freehand strokes, texts with
+// leaders, rectangles and ellipses; `kMixed` takes them in turn.
+enum Kind { kArrows, kLines, kFreehand, kTexts, kRectangles, kEllipses, kMixed };
+constexpr int kKinds = 6;
+
+AnnotationElement element(Sequence& random, int index, int kind)
+{
+    AnnotationStyle style;
+    switch (kind == kMixed ? index % kKinds : kind) {
+    case kArrows: {
+        const Point from = random.point();
+        style.curvature = random.next(-80, 80);
+        return make(AnnotationKind::arrow(), Geometry::segment(from, random.near(from, 250)), style);
+    }
+    case kLines: {
+        const Point from = random.point();
+        style.midPoints = std::vector<Point>{random.near(from, 150), random.near(from, 150)};
+        return make(AnnotationKind::line(), Geometry::segment(from, random.near(from, 250)), style);
+    }
+    case kFreehand: {
+        std::vector<Point> points{random.point()};
+        for (int i = 1; i < 40; ++i)
+            points.push_back(random.near(points.back(), 12));
+        return make(AnnotationKind::freehand(), Geometry::path(std::move(points)), style);
+    }
+    case kTexts: return text(random, index);
+    case kRectangles: {
+        const Point origin = random.point();
+        return make(AnnotationKind::rectangle(),
+                    Geometry::rect({origin, {random.next(20, 300), random.next(20, 200)}}), style);
+    }
+    default: {
+        const Point origin = random.point();
+        return make(AnnotationKind::ellipse(),
+                    Geometry::rect({origin, {random.next(20, 300), random.next(20, 200)}}), style);
+    }
+    }
+}
+
+// The first points of a coarse grid, from the canvas centre outwards, that no element hits.
+std::vector<Point> clearPoints(const std::vector<AnnotationElement>& elements, std::size_t wanted)
+{
+    std::vector<Point> found;
+    for (int ring = 0; ring < 40 && found.size() < wanted; ++ring)
+        for (int dx = -ring; dx <= ring && found.size() < wanted; ++dx)
+            for (int dy = -ring; dy <= ring && found.size() < wanted; ++dy) {
+                if (std::max(std::abs(dx), std::abs(dy)) != ring) continue;
+                const Point p{kCanvas.width / 2 + dx * 37.0, kCanvas.height / 2 + dy * 23.0};
+                if (!HitTesting::topmost(elements, p, kTolerance)) found.push_back(p);
+            }
+    return found;
+}
+
+struct Scene {
+    std::vector<AnnotationElement> elements;
+    // Hits nothing.
+    Point miss;
+    // Hits only the bottom element.
+    Point bottom;
+    QUuid bottomId;
+    bool ready = false;
+};
+
+// `kElements` elements over a watermark at the bottom, whose centre tile is the only thing under
+// `bottom`.
+Scene scene(int kind)
+{
+    application();
+    Scene s;
+    Sequence random;
+    for (int i = 1; i < kElements; ++i)
+        s.elements.push_back(element(random, i, kind));
+    const std::vector<Point> clear = clearPoints(s.elements, 2);
+    if (clear.size() < 2) return s;
+    AnnotationStyle style;
+    style.watermarkOffset = Size{clear[0].x - kCanvas.width / 2, clear[0].y - kCanvas.height / 2};
+    AnnotationElement watermark = make(AnnotationKind::watermark(QStringLiteral("CONFIDENTIAL")),
+                                       Geometry::rect({{0, 0}, kCanvas}), style);
+    s.bottomId = watermark.id;
+    s.elements.insert(s.elements.begin(), std::move(watermark));
+    s.bottom = clear[0];
+    // The second clear point, unless the watermark's tile reaches it too.
+    s.miss = clear[1];
+    s.ready = HitTesting::topmost(s.elements, s.bottom, kTolerance) == s.bottomId &&
+              !HitTesting::topmost(s.elements, s.miss, kTolerance);
+    return s;
+}
+
+void run(benchmark::State& state, const Scene& s, Point point, std::optional<QUuid> expected)
+{
+    if (!s.ready || HitTesting::topmost(s.elements, point, kTolerance) != expected) {
+        state.SkipWithError("the scene has no clear point to test at");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HitTesting::topmost(s.elements, point, kTolerance));
+    state.counters["elements"] = static_cast<double>(s.elements.size());
+}
+
+const Scene& sceneOf(int kind)
+{
+    static std::vector<std::optional<Scene>> scenes(kKinds + 1);
+    if (!scenes[static_cast<std::size_t>(kind)]) scenes[static_cast<std::size_t>(kind)] = scene(kind);
+    return *scenes[static_cast<std::size_t>(kind)];
+}
+
+// Argument: the kind of the elements (6 for all kinds in turn).
+void BM_TopmostMissesAll(benchmark::State& state)
+{
+    const Scene& s = sceneOf(static_cast<int>(state.range(0)));
+    run(state, s, s.miss, std::nullopt);
+}
+BENCHMARK(BM_TopmostMissesAll)->DenseRange(0, kMixed)->Unit(benchmark::kMicrosecond);
+
+void BM_TopmostMixedHitsBottom(benchmark::State& state)
+{
+    const Scene& s = sceneOf(kMixed);
+    run(state, s, s.bottom, s.bottomId);
+}
+BENCHMARK(BM_TopmostMixedHitsBottom)->Unit(benchmark::kMicrosecond);
+
+// The measurement every hit test of a text repeats: the two-line text of the callouts above.
+void BM_TextSize(benchmark::State& state)
+{
+    application();
+    const QString text = QStringLiteral("Step 7: click Save\nthen Close");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ElementBounds::textSize(text, 24));
+}
+BENCHMARK(BM_TextSize)->Unit(benchmark::kMicrosecond);
+
+} // namespace
