@@ -1,0 +1,411 @@
+#include "annotation/HitTesting.h"
+#include "annotation/ElementRotation.h"
+#include "annotation/LeaderSupport.h"
+#include "annotation/SegmentCurve.h"
+
+#include <gtest/gtest.h>
+
+#include <QUuid>
+
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tulvo::annotation {
+namespace hit_testing_test {
+
+// Five em dashes: 100 × 24 at size 20 in a face with Helvetica's widths.
+const QString kDashes = QString(5, QChar(0x2014));
+
+AnnotationElement element(AnnotationKind kind, Geometry geometry, AnnotationStyle style = {})
+{
+    return AnnotationElement{QUuid::createUuid(), std::move(kind), std::move(geometry), std::move(style)};
+}
+
+AnnotationStyle lineWidth(double width, std::optional<RGBAColor> fill = std::nullopt)
+{
+    AnnotationStyle style;
+    style.lineWidth = width;
+    style.fillColor = fill;
+    return style;
+}
+
+struct Probe {
+    const char* what;
+    Point point;
+    bool hit;
+};
+
+void expectProbes(const AnnotationElement& element, double tolerance, const std::vector<Probe>& probes)
+{
+    for (const Probe& probe : probes)
+        EXPECT_EQ(HitTesting::hitTest(element, probe.point, tolerance), probe.hit) << probe.what;
+}
+
+TEST(HitTestingTopmostTest, TheLastElementHitInDrawingOrderWins)
+{
+    const AnnotationElement below =
+        element(AnnotationKind::rectangle(), Geometry::rect({0, 0, 100, 100}), lineWidth(2, colors::red));
+    const AnnotationElement above =
+        element(AnnotationKind::rectangle(), Geometry::rect({50, 50, 100, 100}), lineWidth(2, colors::red));
+    const std::vector<AnnotationElement> elements{below, above};
+    EXPECT_EQ(HitTesting::topmost(elements, {75, 75}, 2), above.id);
+    EXPECT_EQ(HitTesting::topmost({above, below}, {75, 75}, 2), below.id);
+    // Only the lower one reaches here.
+    EXPECT_EQ(HitTesting::topmost(elements, {25, 25}, 2), below.id);
+    EXPECT_EQ(HitTesting::topmost(elements, {300, 300}, 2), std::nullopt);
+    EXPECT_EQ(HitTesting::topmost({}, {75, 75}, 2), std::nullopt);
+}
+
+TEST(HitTestingShapeTest, AnUnfilledRectangleIsHitNearItsBorderAndAFilledOneInside)
+{
+    // Line width 2, tolerance 2: T = max(5, 1 + 2) = 5.
+    const AnnotationElement open =
+        element(AnnotationKind::rectangle(), Geometry::rect({100, 100, -100, -100}), lineWidth(2));
+    expectProbes(open, 2,
+                 {{"on the border", {0, 50}, true},
+                  {"5 inside", {5, 50}, true},
+                  {"5 outside", {-5, 50}, true},
+                  {"5.5 outside", {-5.5, 50}, false},
+                  {"5.5 inside", {50, 94.5}, false},
+                  {"diagonally 5 off the corner", {103, 104}, true},
+                  {"diagonally 5.4 off the corner", {103, 104.5}, false},
+                  {"the centre", {50, 50}, false}});
+    const AnnotationElement filled =
+        element(AnnotationKind::rectangle(), Geometry::rect({0, 0, 100, 100}), lineWidth(2, colors::blue));
+    expectProbes(filled, 2,
+                 {{"the centre", {50, 50}, true},
+                  {"the minimum corner", {0, 0}, true},
+                  {"the maximum edge", {100, 50}, false},
+                  {"outside within T", {-1, 50}, false}});
+}
+
+TEST(HitTestingShapeTest, TheStrokeWidthSetsHowFarFromALineItIsHit)
+{
+    struct Case {
+        double width;
+        double reach;
+    };
+    // T = max(5, width / 2 + 2).
+    for (const Case c : {Case{20, 12}, Case{2, 5}, Case{0, 5}, Case{11, 7.5}}) {
+        const AnnotationElement line =
+            element(AnnotationKind::line(), Geometry::segment({0, 0}, {200, 0}), lineWidth(c.width));
+        expectProbes(line, 2,
+                     {{"at the reach", {100, c.reach}, true},
+                      {"beyond the reach", {100, c.reach + 0.5}, false},
+                      {"at the reach past the end", {200 + c.reach, 0}, true},
+                      {"beyond the reach past the start", {-c.reach - 0.5, 0}, false}});
+    }
+}
+
+TEST(HitTestingShapeTest, BentAndMultiPointStrokesAreHitAlongTheirCurve)
+{
+    // Curvature 50 puts the apex at (100, 50): hit there, missed on the straight chord's middle.
+    AnnotationStyle bent = lineWidth(2);
+    bent.curvature = 50;
+    expectProbes(element(AnnotationKind::arrow(), Geometry::segment({0, 0}, {200, 0}), bent), 0,
+                 {{"the apex", {100, 50}, true}, {"the chord's middle", {100, 0}, false}});
+    AnnotationStyle through = lineWidth(2);
+    through.midPoints = std::vector<Point>{{100, -80}};
+    expectProbes(element(AnnotationKind::line(), Geometry::segment({0, 0}, {200, 0}), through), 0,
+                 {{"the mid point", {100, -80}, true}, {"the chord's middle", {100, 0}, false}});
+}
+
+TEST(HitTestingShapeTest, ARotatedRectangleIsHitOnItsTurnedBorder)
+{
+    AnnotationStyle style = lineWidth(2);
+    style.rotation = 45;
+    const AnnotationElement turned =
+        element(AnnotationKind::rectangle(), Geometry::rect({0, 0, 100, 100}), style);
+    const Point turnedCorner = ElementRotation::toWorld({100, 0}, turned);
+    ASSERT_GT(turnedCorner.x, 120);
+    expectProbes(turned, 2,
+                 {{"the turned corner, outside the unturned box", turnedCorner, true},
+                  {"an unturned corner the turn moved away", {0, 0}, false},
+                  {"the centre", {50, 50}, false}});
+}
+
+TEST(HitTestingShapeTest, EllipsesAreHitInsideWhenFilledAndNearTheBorderOtherwise)
+{
+    // A circle of radius 50 about (50, 50); line width 2, tolerance 0: T = 5.
+    const AnnotationElement open =
+        element(AnnotationKind::ellipse(), Geometry::rect({0, 0, 100, 100}), lineWidth(2));
+    expectProbes(open, 0,
+                 {{"on the border", {100, 50}, true},
+                  {"4.5 outside", {104.5, 50}, true},
+                  {"5.5 outside", {105.5, 50}, false},
+                  {"6 inside", {94, 50}, false},
+                  {"the centre", {50, 50}, false},
+                  {"the box corner", {1, 1}, false}});
+    const AnnotationElement filled =
+        element(AnnotationKind::ellipse(), Geometry::rect({0, 0, 100, 100}), lineWidth(2, colors::green));
+    expectProbes(filled, 0,
+                 {{"the centre", {50, 50}, true},
+                  {"on the border", {100, 50}, true},
+                  {"just outside", {100.5, 50}, false},
+                  {"the box corner", {1, 1}, false}});
+    // A filled ellipse without height has no inside: its border counts.
+    const AnnotationElement flat =
+        element(AnnotationKind::ellipse(), Geometry::rect({0, 50, 100, 0}), lineWidth(2, colors::green));
+    expectProbes(flat, 0, {{"4 off its line", {50, 54}, true}, {"6 off its line", {50, 56}, false}});
+}
+
+TEST(HitTestingShapeTest, RegionsAreHitAllOverAndSpotlightsOnlyAtTheirBorder)
+{
+    for (const AnnotationKind& kind :
+         {AnnotationKind::mosaic(), AnnotationKind::blur(), AnnotationKind::magnifier(),
+          AnnotationKind::image(AnnotationImage(QUuid::createUuid(), QByteArray(), 1, 1)),
+          AnnotationKind::translatedText(TranslatedBlock{})}) {
+        const AnnotationElement region = element(kind, Geometry::rect({0, 0, 200, 100}));
+        expectProbes(region, 3,
+                     {{"the centre", {100, 50}, true},
+                      {"3 outside", {-3, 50}, true},
+                      {"the grown maximum edge", {203, 50}, false},
+                      {"4 outside", {100, -4}, false}});
+    }
+    const AnnotationElement spotlight =
+        element(AnnotationKind::spotlight(), Geometry::rect({0, 0, 200, 100}), lineWidth(2, colors::black));
+    expectProbes(
+        spotlight, 0,
+        {{"the clear centre", {100, 50}, false}, {"the border", {200, 50}, true}, {"5 in", {5, 50}, true}});
+}
+
+TEST(HitTestingShapeTest, AHiddenTranslatedBlockIsNeverHit)
+{
+    TranslatedBlock block;
+    block.target = QStringLiteral("Hallo");
+    const AnnotationElement shown =
+        element(AnnotationKind::translatedText(block), Geometry::rect({10, 10, 100, 40}));
+    EXPECT_TRUE(HitTesting::hitTest(shown, {60, 30}, 0));
+    block.isHidden = true;
+    const AnnotationElement hidden =
+        element(AnnotationKind::translatedText(block), Geometry::rect({10, 10, 100, 40}));
+    EXPECT_FALSE(HitTesting::hitTest(hidden, {60, 30}, 0));
+    EXPECT_FALSE(HitTesting::hitTest(hidden, {60, 30}, 100));
+    EXPECT_EQ(HitTesting::topmost({shown, hidden}, {60, 30}, 0), shown.id);
+}
+
+TEST(HitTestingPathTest, EmptyAndOnePointPathsAndFreehandCurves)
+{
+    // Line width 2, tolerance 2: T = 5.
+    for (const AnnotationKind& kind : {AnnotationKind::freehand(), AnnotationKind::highlighter()}) {
+        expectProbes(element(kind, Geometry::path({}), lineWidth(2)), 2,
+                     {{"the origin", {0, 0}, false}, {"anywhere", {3, 3}, false}});
+        expectProbes(
+            element(kind, Geometry::path({{40, 40}}), lineWidth(2)), 2,
+            {{"the point", {40, 40}, true}, {"5 away", {43, 44}, true}, {"5.4 away", {43, 44.5}, false}});
+    }
+
+    // A freehand stroke is its smooth curve; a highlighter stroke is its polyline. Where the curve
+    // swings wide of the corner's legs, only the freehand stroke is hit.
+    const std::vector<Point> corner{{0, 0}, {1000, 0}, {1000, 1000}};
+    const std::vector<Point> curve = SegmentCurve::splineSamples(corner, 8);
+    Point widest = curve.front();
+    double widestDistance = 0;
+    for (const Point p : curve) {
+        const double d = std::min(HitTesting::distanceToSegment(p, corner[0], corner[1]),
+                                  HitTesting::distanceToSegment(p, corner[1], corner[2]));
+        if (d > widestDistance) {
+            widest = p;
+            widestDistance = d;
+        }
+    }
+    ASSERT_GT(widestDistance, 10);
+    EXPECT_TRUE(HitTesting::hitTest(element(AnnotationKind::freehand(), Geometry::path(corner), lineWidth(2)),
+                                    widest, 2));
+    EXPECT_FALSE(HitTesting::hitTest(
+        element(AnnotationKind::highlighter(), Geometry::path(corner), lineWidth(2)), widest, 2));
+    EXPECT_TRUE(HitTesting::hitTest(
+        element(AnnotationKind::highlighter(), Geometry::path(corner), lineWidth(2)), {1000, 500}, 2));
+}
+
+TEST(HitTestingCalloutTest, TextsAndBadgesAreHitOnTheirBodyGrownByTheTolerance)
+{
+    AnnotationStyle size20;
+    size20.fontSize = 20;
+    // Body (10, 20, 100, 24).
+    expectProbes(element(AnnotationKind::text(kDashes), Geometry::point({10, 20}), size20), 3,
+                 {{"inside", {60, 30}, true},
+                  {"3 left", {7, 30}, true},
+                  {"4 left", {6, 30}, false},
+                  {"just short of the grown bottom", {60, 46.9}, true},
+                  {"the grown bottom edge", {60, 47}, false}});
+    AnnotationStyle size8;
+    size8.fontSize = 8;
+    // Radius floored at 12: body (88, 88, 24, 24).
+    expectProbes(element(AnnotationKind::stepBadge(QStringLiteral("3")), Geometry::point({100, 100}), size8),
+                 0,
+                 {{"11 left", {89, 100}, true}, {"12 left", {88, 100}, true}, {"13 left", {87, 100}, false}});
+    // A magnifier on a point is hit at its visual box (a point) grown by the tolerance.
+    expectProbes(element(AnnotationKind::magnifier(), Geometry::point({50, 50})), 2,
+                 {{"1 off", {51, 49}, true}, {"3 off", {53, 50}, false}});
+}
+
+TEST(HitTestingCalloutTest, ALeaderIsHitWithinHalfItsWidthPlusTheTolerance)
+{
+    // Body (0, 0, 100, 24); the straight leader runs along y = 12 to the tip at (400, 12).
+    AnnotationStyle style;
+    style.fontSize = 20;
+    style.leaderTip = Point{400, 12};
+    const AnnotationElement defaultWidth =
+        element(AnnotationKind::text(kDashes), Geometry::point({0, 0}), style);
+    // Half width 4 and tolerance 2: 6.
+    expectProbes(defaultWidth, 2,
+                 {{"on the leader", {250, 12}, true},
+                  {"6 off", {250, 18}, true},
+                  {"6.5 off", {250, 18.5}, false},
+                  {"at the tip", {400, 12}, true},
+                  {"past the tip", {407, 12}, false}});
+    style.leaderWidth = 30;
+    expectProbes(element(AnnotationKind::text(kDashes), Geometry::point({0, 0}), style), 2,
+                 {{"17 off", {250, 29}, true}, {"17.5 off", {250, 29.5}, false}});
+    style.leaderWidth = 1;
+    expectProbes(element(AnnotationKind::text(kDashes), Geometry::point({0, 0}), style), 0,
+                 {{"5 off (the least)", {250, 17}, true}, {"5.5 off", {250, 17.5}, false}});
+    style.leaderTip.reset();
+    expectProbes(element(AnnotationKind::text(kDashes), Geometry::point({0, 0}), style), 2,
+                 {{"where a leader would be", {250, 12}, false}});
+}
+
+TEST(HitTestingCalloutTest, ARotatedCalloutTestsItsLeaderAgainstTheUnturnedPointer)
+{
+    // Turned a quarter about (50, 12), the body stands upright over x 38...62; the leader stays on
+    // y = 12 towards the tip.
+    AnnotationStyle style;
+    style.fontSize = 20;
+    style.leaderTip = Point{400, 12};
+    style.rotation = 90;
+    const AnnotationElement text = element(AnnotationKind::text(kDashes), Geometry::point({0, 0}), style);
+    const Point onLeader{250, 12};
+    // In the body's frame that point lies far off the leader's line.
+    ASSERT_GT(std::abs(ElementRotation::toLocal(onLeader, text).y - 12), 100);
+    EXPECT_TRUE(HitTesting::hitTest(text, onLeader, 0));
+    EXPECT_TRUE(HitTesting::isOverLeader(text, onLeader, 0));
+    expectProbes(text, 0,
+                 {{"the turned body's top", {50, -30}, true},
+                  {"the unturned body's right end, off the turned body and the leader", {90, 0}, false}});
+}
+
+TEST(HitTestingCalloutTest, IsOverLeaderIsFalseOnTheBodyEvenWhereTheLeaderRunsUnderIt)
+{
+    // The badge's leader leaves to the right, turns back through the badge at (105, 105) and ends on
+    // the left at (0, 100).
+    AnnotationStyle style;
+    style.fontSize = 12;
+    style.leaderTip = Point{0, 100};
+    style.midPoints = std::vector<Point>{{200, 100}, {105, 105}};
+    const AnnotationElement badge =
+        element(AnnotationKind::stepBadge(QStringLiteral("1")), Geometry::point({100, 100}), style);
+    EXPECT_FALSE(HitTesting::isOverLeader(badge, {105, 105}, 0));
+    EXPECT_TRUE(HitTesting::hitTest(badge, {105, 105}, 0));
+    EXPECT_TRUE(HitTesting::isOverLeader(badge, {200, 100}, 0));
+    EXPECT_TRUE(HitTesting::isOverLeader(badge, {0, 100}, 0));
+    EXPECT_FALSE(HitTesting::isOverLeader(badge, {0, 140}, 0));
+}
+
+TEST(HitTestingCalloutTest, IsOverLeaderGivesALittleMoreRoomAndOnlyForCalloutLeaders)
+{
+    AnnotationStyle style;
+    style.fontSize = 20;
+    style.leaderTip = Point{400, 12};
+    style.leaderWidth = 2;
+    const AnnotationElement text = element(AnnotationKind::text(kDashes), Geometry::point({0, 0}), style);
+    // Half width 1, tolerance 0: at least 6 over the leader, at least 5 for a hit.
+    EXPECT_TRUE(HitTesting::isOverLeader(text, {250, 17.5}, 0));
+    EXPECT_FALSE(HitTesting::hitTest(text, {250, 17.5}, 0));
+    EXPECT_FALSE(HitTesting::isOverLeader(text, {250, 18.5}, 0));
+    EXPECT_FALSE(HitTesting::isOverLeader(text, {50, 12}, 0)) << "on the body";
+
+    const AnnotationElement onRect =
+        element(AnnotationKind::text(kDashes), Geometry::rect({0, 0, 100, 24}), style);
+    EXPECT_FALSE(HitTesting::isOverLeader(onRect, {250, 12}, 0));
+    const AnnotationElement box =
+        element(AnnotationKind::rectangle(), Geometry::rect({0, 0, 100, 24}), style);
+    EXPECT_FALSE(HitTesting::isOverLeader(box, {250, 12}, 0));
+    style.leaderTip.reset();
+    const AnnotationElement noTip = element(AnnotationKind::text(kDashes), Geometry::point({0, 0}), style);
+    EXPECT_FALSE(HitTesting::isOverLeader(noTip, {250, 12}, 0));
+}
+
+TEST(HitTestingWatermarkTest, OnlyTheCentreTileAtTheCanvasAnchorIsHit)
+{
+    // The rectangle is the canvas: only its size counts. A 400 × 300 canvas with the pattern moved
+    // by (10, -20) centres its tile (100 × 24, level) at (210, 130), wherever the rectangle lies.
+    // Line width 2, tolerance 2: T = 5.
+    AnnotationStyle style = lineWidth(2);
+    style.fontSize = 20;
+    style.watermarkAngle = 0;
+    style.watermarkOffset = Size{10, -20};
+    const AnnotationElement watermark =
+        element(AnnotationKind::watermark(kDashes), Geometry::rect({100, 50, 400, 300}), style);
+    expectProbes(watermark, 2,
+                 {{"the anchor", {210, 130}, true},
+                  {"T past the right end", {265, 130}, true},
+                  {"beyond T past the right end", {265.5, 130}, false},
+                  {"T below", {210, 147}, true},
+                  {"beyond T below", {210, 147.5}, false},
+                  {"the rectangle's own centre moved by the offset", {310, 180}, false},
+                  {"a neighbouring tile", {210 + 160, 130}, false}});
+    style.watermarkAngle = 90;
+    expectProbes(element(AnnotationKind::watermark(kDashes), Geometry::rect({100, 50, 400, 300}), style), 2,
+                 {{"turned upright: along the text", {210, 184}, true},
+                  {"turned upright: where the level text ended", {264, 130}, false}});
+}
+
+TEST(HitTestingWatermarkTest, AnEmptyTextOrACanvasWithoutAreaIsNeverHit)
+{
+    AnnotationStyle style;
+    style.watermarkAngle = 0;
+    expectProbes(element(AnnotationKind::watermark(kDashes), Geometry::rect({0, 0, 400, 0}), style), 10,
+                 {{"zero height", {200, 0}, false}});
+    expectProbes(element(AnnotationKind::watermark(kDashes), Geometry::rect({0, 0, 0, 300}), style), 10,
+                 {{"zero width", {0, 150}, false}});
+    expectProbes(element(AnnotationKind::watermark(QString()), Geometry::rect({0, 0, 400, 300}), style), 10,
+                 {{"empty text", {200, 150}, false}});
+    expectProbes(element(AnnotationKind::watermark(kDashes), Geometry::rect({400, 300, -400, -300}), style),
+                 0, {{"a canvas stored with a negative size", {200, 150}, true}});
+}
+
+TEST(HitTestingDistanceTest, DistancesToSegmentsRectangleBordersAndEllipseBorders)
+{
+    struct Case {
+        const char* what;
+        double actual;
+        double expected;
+    };
+    const Rect square(0, 0, 100, 100);
+    const Rect ellipse(0, 0, 200, 100);
+    const std::vector<Case> cases{
+        {"segment: beside the middle", HitTesting::distanceToSegment({50, 7}, {0, 0}, {100, 0}), 7},
+        {"segment: beyond the end", HitTesting::distanceToSegment({103, 4}, {0, 0}, {100, 0}), 5},
+        {"segment: before the start", HitTesting::distanceToSegment({-6, -8}, {0, 0}, {100, 0}), 10},
+        {"segment of no length", HitTesting::distanceToSegment({3, 4}, {0, 0}, {0, 0}), 5},
+        {"rectangle: inside, nearest the left", HitTesting::distanceToRectBorder({10, 40}, square), 10},
+        {"rectangle: inside, nearest the bottom", HitTesting::distanceToRectBorder({50, 97}, square), 3},
+        {"rectangle: beside", HitTesting::distanceToRectBorder({-3, 50}, square), 3},
+        {"rectangle: off a corner", HitTesting::distanceToRectBorder({103, 104}, square), 5},
+        {"rectangle stored with a negative size",
+         HitTesting::distanceToRectBorder({-3, 50}, Rect(100, 100, -100, -100)), 3},
+        {"circle: outside", HitTesting::distanceToEllipseBorder({130, 50}, square), 30},
+        {"circle: inside", HitTesting::distanceToEllipseBorder({60, 50}, square), 40},
+        {"circle: on the border", HitTesting::distanceToEllipseBorder({80, 90}, square), 0},
+        {"ellipse: the exact centre is the smaller semi-axis",
+         HitTesting::distanceToEllipseBorder({100, 50}, ellipse), 50},
+        {"ellipse: along the long axis", HitTesting::distanceToEllipseBorder({220, 50}, ellipse), 20},
+        {"ellipse: along the short axis", HitTesting::distanceToEllipseBorder({100, 40}, ellipse), 40},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(c.actual, c.expected, 1e-9) << c.what;
+
+    // An ellipse one unit wide is measured as its rectangle.
+    const Rect thin(10, 0, 1, 50);
+    for (const Point p : {Point{10.5, 25}, Point{30, 25}, Point{10.5, 60}, Point{0, -3}, Point{10.2, 1}})
+        EXPECT_DOUBLE_EQ(HitTesting::distanceToEllipseBorder(p, thin),
+                         HitTesting::distanceToRectBorder(p, thin))
+            << p.x << ", " << p.y;
+}
+
+} // namespace hit_testing_test
+} // namespace tulvo::annotation
