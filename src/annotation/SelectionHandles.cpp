@@ -16,7 +16,7 @@ namespace tulvo::annotation {
 
 namespace {
 
-double radians(double degrees)
+double toRadians(double degrees)
 {
     return degrees * std::numbers::pi / 180;
 }
@@ -201,7 +201,7 @@ Point watermarkDialPosition(const AnnotationElement& element, const Rect& stored
     const Point center = WatermarkLayout::anchor(box.size, style.watermarkOffset);
     const double radius =
         std::max(style.watermarkSpacing, 0.3) * std::max(0.12 * std::min(box.width(), box.height()), 1.0);
-    const double angle = radians(style.watermarkAngle);
+    const double angle = toRadians(style.watermarkAngle);
     return {center.x - radius * std::sin(angle), center.y + radius * std::cos(angle)};
 }
 
@@ -211,7 +211,7 @@ Point watermarkSizeGrip(const AnnotationElement& element, const Rect& stored)
     const AnnotationStyle& style = element.style;
     const Size text = ElementBounds::textSize(watermarkText(element), style.fontSize);
     const Point center = WatermarkLayout::anchor(box.size, style.watermarkOffset);
-    const double angle = radians(style.watermarkAngle);
+    const double angle = toRadians(style.watermarkAngle);
     const double cosine = std::cos(angle);
     const double sine = std::sin(angle);
     return {center.x + cosine * text.width / 2 - sine * text.height / 2,
