@@ -1,0 +1,101 @@
+#include "annotation/ElementRotation.h"
+
+#include "annotation/LeaderSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tulvo::annotation::ElementRotation {
+
+bool supportsRotation(const AnnotationKind& kind)
+{
+    switch (kind.kind()) {
+    case AnnotationKind::Case::watermark:
+    case AnnotationKind::Case::arrow:
+    case AnnotationKind::Case::line:
+    case AnnotationKind::Case::highlighter: return false;
+    case AnnotationKind::Case::text:
+    case AnnotationKind::Case::stepBadge:
+    case AnnotationKind::Case::image:
+    case AnnotationKind::Case::translatedText:
+    case AnnotationKind::Case::rectangle:
+    case AnnotationKind::Case::ellipse:
+    case AnnotationKind::Case::freehand:
+    case AnnotationKind::Case::mosaic:
+    case AnnotationKind::Case::blur:
+    case AnnotationKind::Case::magnifier:
+    case AnnotationKind::Case::spotlight: return true;
+    }
+    return false;
+}
+
+double degrees(const AnnotationElement& element)
+{
+    if (!supportsRotation(element.kind)) return 0;
+    return element.style.rotation.value_or(0);
+}
+
+Point center(const AnnotationElement& element)
+{
+    if (element.geometry.asPoint()) return LeaderSupport::bodyRect(element).center();
+    return element.geometry.boundingBox().center();
+}
+
+Point rotate(Point point, Point center, double degrees)
+{
+    // An unturned point stays exact.
+    if (degrees == 0) return point;
+    const double theta = degrees * std::numbers::pi / 180;
+    const double cosine = std::cos(theta);
+    const double sine = std::sin(theta);
+    const double dx = point.x - center.x;
+    const double dy = point.y - center.y;
+    return {center.x + cosine * dx - sine * dy, center.y + sine * dx + cosine * dy};
+}
+
+Point toWorld(Point point, const AnnotationElement& element)
+{
+    const double turn = degrees(element);
+    if (turn == 0) return point;
+    return rotate(point, center(element), turn);
+}
+
+Point toLocal(Point point, const AnnotationElement& element)
+{
+    const double turn = degrees(element);
+    if (turn == 0) return point;
+    return rotate(point, center(element), -turn);
+}
+
+std::array<Point, 4> worldCorners(const Rect& box, const AnnotationElement& element)
+{
+    const Rect r = box.standardized();
+    std::array<Point, 4> corners{Point{r.minX(), r.minY()}, Point{r.maxX(), r.minY()},
+                                 Point{r.maxX(), r.maxY()}, Point{r.minX(), r.maxY()}};
+    const double turn = degrees(element);
+    if (turn == 0) return corners;
+    const Point pivot = center(element);
+    for (Point& corner : corners)
+        corner = rotate(corner, pivot, turn);
+    return corners;
+}
+
+Rect worldBounds(const Rect& box, const AnnotationElement& element)
+{
+    if (degrees(element) == 0) return box;
+    const std::array<Point, 4> corners = worldCorners(box, element);
+    double left = corners[0].x;
+    double right = corners[0].x;
+    double top = corners[0].y;
+    double bottom = corners[0].y;
+    for (const Point corner : corners) {
+        left = std::min(left, corner.x);
+        right = std::max(right, corner.x);
+        top = std::min(top, corner.y);
+        bottom = std::max(bottom, corner.y);
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+} // namespace tulvo::annotation::ElementRotation

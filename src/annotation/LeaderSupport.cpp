@@ -1,0 +1,108 @@
+#include "annotation/LeaderSupport.h"
+
+#include "annotation/ElementBounds.h"
+#include "annotation/ElementRotation.h"
+#include "annotation/SegmentCurve.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tulvo::annotation::LeaderSupport {
+
+namespace {
+
+// A badge is never smaller than this radius, however small its font.
+constexpr double kMinimumBadgeRadius = 12;
+// How finely the leader is walked when looking for the point where it leaves the body.
+constexpr int kSplineSamplesPerSegment = 12;
+constexpr int kCurveIntervals = 48;
+// A text's body is grown by this share of its font size before the leader counts as out of it, so
+// the visible leader starts clear of the glyphs.
+constexpr double kTextMarginRatio = 0.2;
+
+bool isCallout(const AnnotationKind& kind)
+{
+    return kind.kind() == AnnotationKind::Case::text || kind.kind() == AnnotationKind::Case::stepBadge;
+}
+
+double badgeRadius(const AnnotationStyle& style)
+{
+    return std::max(style.fontSize, kMinimumBadgeRadius);
+}
+
+// The leader from the body centre to the tip: a spline through the mid points when there are any,
+// else the quadratic curve of the bend (a straight leader is sampled all the same).
+std::vector<Point> leaderSamples(Point from, Point to, const AnnotationStyle& style)
+{
+    if (style.midPoints && !style.midPoints->empty()) {
+        std::vector<Point> through;
+        through.reserve(style.midPoints->size() + 2);
+        through.push_back(from);
+        through.insert(through.end(), style.midPoints->begin(), style.midPoints->end());
+        through.push_back(to);
+        return SegmentCurve::splineSamples(through, kSplineSamplesPerSegment);
+    }
+    const Point control =
+        style.curvature != 0 ? SegmentCurve::control(from, to, style.curvature) : (from + to) * 0.5;
+    return SegmentCurve::samples(from, control, to, kCurveIntervals);
+}
+
+} // namespace
+
+bool supportsLeader(const AnnotationKind& kind)
+{
+    return isCallout(kind);
+}
+
+std::optional<Point> tip(const AnnotationElement& element)
+{
+    return element.style.leaderTip;
+}
+
+Rect bodyRect(const AnnotationElement& element)
+{
+    if (!isCallout(element.kind)) return element.geometry.boundingBox();
+    const Point* anchor = element.geometry.asPoint();
+    if (!anchor) return {};
+    if (element.kind.kind() == AnnotationKind::Case::stepBadge) {
+        const double r = badgeRadius(element.style);
+        return {anchor->x - r, anchor->y - r, 2 * r, 2 * r};
+    }
+    const QString* text = element.kind.string();
+    return {*anchor, ElementBounds::textSize(text ? *text : QString(), element.style.fontSize)};
+}
+
+Point center(const AnnotationElement& element)
+{
+    return bodyRect(element).center();
+}
+
+std::optional<Point> leaderStart(const AnnotationElement& element)
+{
+    const std::optional<Point> leaderTip = element.style.leaderTip;
+    if (!leaderTip) return std::nullopt;
+    const Rect body = bodyRect(element);
+    const Point c = body.center();
+    switch (element.kind.kind()) {
+    case AnnotationKind::Case::stepBadge: {
+        const double r = badgeRadius(element.style);
+        for (const Point sample : leaderSamples(c, *leaderTip, element.style))
+            if (distance(sample, c) > r) return sample;
+        return std::nullopt;
+    }
+    case AnnotationKind::Case::text: {
+        const double margin = element.style.fontSize * kTextMarginRatio;
+        // A box grown by a negative margin past its own size holds nothing: every sample is out.
+        const std::optional<Rect> grown = body.insetBy(-margin, -margin);
+        const double rotation = element.style.rotation.value_or(0);
+        for (const Point sample : leaderSamples(c, *leaderTip, element.style)) {
+            const Point local = ElementRotation::rotate(sample, c, -rotation);
+            if (!grown || !grown->contains(local)) return sample;
+        }
+        return std::nullopt;
+    }
+    default: return c;
+    }
+}
+
+} // namespace tulvo::annotation::LeaderSupport
