@@ -1,7 +1,12 @@
 #include "annotation/ArrowDrawing.h"
 
 #include "annotation/AnnotationElement.h"
+#include "annotation/ElementDrawing.h"
+#include "annotation/LeaderSupport.h"
 #include "annotation/SegmentCurve.h"
+
+#include <QPainter>
+#include <QPen>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +40,18 @@ constexpr double kLeaderHeadMinimum = 9;
 constexpr double kLeaderHeadShareOfLength = 0.6;
 constexpr double kLeaderHeadHalfPerLength = 0.62;
 constexpr double kLeaderHeadHalfOverShaft = 2;
+constexpr double kLeaderDashLength = 36;
+constexpr double kLeaderMinimumDash = 4;
+constexpr double kLeaderGapPerDash = 0.9;
+constexpr double kDashedLeaderHaloPerWidth = 0.25;
+constexpr double kDashedLeaderMinimumHalo = 2;
+constexpr double kSolidLeaderHaloPerWidth = 0.3;
+constexpr double kSolidLeaderMinimumHalo = 2;
+
+// Arrow halos.
+constexpr double kArrowMinimumHalo = 0.5;
+constexpr double kArrowHaloPerWidth = 0.25;
+constexpr double kArrowDefaultMinimumHalo = 2;
 
 std::vector<double> cumulativeLengths(const std::vector<Point>& points)
 {
@@ -83,6 +100,35 @@ BaseOnLine pointAlong(const std::vector<Point>& points, const std::vector<double
 QPointF qt(Point p)
 {
     return {p.x, p.y};
+}
+
+QPen roundPen(const QColor& color, double width)
+{
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+// The closed triangle of a head.
+QPainterPath headPath(Point base, Point normal, double half, Point tip)
+{
+    QPainterPath path;
+    path.moveTo(qt(base + normal * half));
+    path.lineTo(qt(tip));
+    path.lineTo(qt(base - normal * half));
+    path.closeSubpath();
+    return path;
+}
+
+// Strokes with a dash of absolute lengths (Qt counts dashes in pen widths). A stroke without width
+// draws nothing: Qt would take it for a one-pixel hairline.
+void strokeDashed(QPainter& painter, const QPainterPath& path, QPen pen, double dash, double gap)
+{
+    const double width = pen.widthF();
+    if (!(width > 0)) return;
+    pen.setDashPattern({dash / width, gap / width});
+    painter.strokePath(path, pen);
 }
 
 } // namespace arrow_drawing_detail
@@ -179,6 +225,59 @@ std::optional<LeaderRoute> leaderRoute(const AnnotationElement& element, Point s
     return route;
 }
 
+void drawDashedLeader(QPainter& painter, const AnnotationElement& element, const LeaderRoute& route)
+{
+    const std::optional<LeaderShape> shape = leaderShape(route);
+    if (!shape) return;
+    const AnnotationStyle& style = element.style;
+    QPainterPath shaft;
+    shaft.moveTo(detail::qt(shape->spine.front()));
+    for (std::size_t k = 1; k <= shape->baseIndex; ++k)
+        shaft.lineTo(detail::qt(shape->spine[k]));
+    shaft.lineTo(detail::qt(shape->base));
+    const QPainterPath head = detail::headPath(shape->base, shape->headNormal, shape->headHalf, shape->tip);
+    // Leaders keep their own dash, whatever the element's kind would dash with.
+    const double dash =
+        std::max(style.dashLength.value_or(detail::kLeaderDashLength), detail::kLeaderMinimumDash);
+    const double gap = detail::kLeaderGapPerDash * dash;
+    const double width = route.width;
+
+    if (style.textOutline) {
+        const QColor halo = outlineColor(style.strokeColor);
+        const double haloWidth =
+            std::max(detail::kDashedLeaderHaloPerWidth * width, detail::kDashedLeaderMinimumHalo);
+        detail::strokeDashed(painter, shaft, detail::roundPen(halo, width + 2 * haloWidth), dash, gap);
+        painter.strokePath(head, detail::roundPen(halo, 2 * haloWidth));
+    }
+    QPen body(style.strokeColor.qColor(), width);
+    body.setCapStyle(Qt::RoundCap);
+    body.setJoinStyle(Qt::MiterJoin);
+    detail::strokeDashed(painter, shaft, body, dash, gap);
+    painter.fillPath(head, style.strokeColor.qColor());
+}
+
+void drawTextLeader(QPainter& painter, const AnnotationElement& element)
+{
+    if (element.kind.kind() != AnnotationKind::Case::text) return;
+    const std::optional<Point> start = LeaderSupport::leaderStart(element);
+    if (!start) return;
+    const std::optional<LeaderRoute> route = leaderRoute(element, *start);
+    if (!route) return;
+    const AnnotationStyle& style = element.style;
+    if (style.dashed) {
+        drawDashedLeader(painter, element, *route);
+        return;
+    }
+    const std::optional<QPainterPath> path = leaderArrowPath(*route);
+    if (!path) return;
+    if (style.textOutline) {
+        const double haloWidth = style.outlineWidth.value_or(
+            std::max(detail::kSolidLeaderHaloPerWidth * route->width, detail::kSolidLeaderMinimumHalo));
+        painter.strokePath(*path, detail::roundPen(outlineColor(style.strokeColor), 2 * haloWidth));
+    }
+    painter.fillPath(*path, style.strokeColor.qColor());
+}
+
 std::optional<ArrowShape> arrowShape(const AnnotationElement& element)
 {
     const Geometry::Segment* segment = element.geometry.asSegment();
@@ -261,6 +360,61 @@ QPainterPath arrowOutline(const ArrowShape& shape)
     path.arcTo(circle, startDegrees, 180);
     path.closeSubpath();
     return path;
+}
+
+} // namespace tulvo::annotation::ElementDrawing
+
+namespace tulvo::annotation::ElementDrawing {
+
+void drawArrow(QPainter& painter, const AnnotationElement& element)
+{
+    const std::optional<ArrowShape> shape = arrowShape(element);
+    if (!shape) return;
+    const AnnotationStyle& style = element.style;
+    const QColor body = style.strokeColor.qColor();
+    const QColor halo = outlineColor(style.strokeColor);
+    const double haloWidth = style.outlineWidth ? std::max(*style.outlineWidth, detail::kArrowMinimumHalo)
+                                                : std::max(detail::kArrowHaloPerWidth * style.lineWidth,
+                                                           detail::kArrowDefaultMinimumHalo);
+
+    if (!style.dashed) {
+        const QPainterPath outline = arrowOutline(*shape);
+        if (style.outline) {
+            QPen pen(halo, 2 * haloWidth);
+            pen.setJoinStyle(Qt::RoundJoin);
+            painter.strokePath(outline, pen);
+        }
+        painter.fillPath(outline, body);
+        return;
+    }
+
+    // A dashed arrow: the shaft is stroked in dashes up to the head's base, the head filled whole.
+    const std::vector<Point>& line = shape->centerLine;
+    QPainterPath shaft;
+    shaft.moveTo(detail::qt(line.front()));
+    if (shape->throughMidPoints) {
+        for (std::size_t k = 1; k <= shape->baseIndex; ++k)
+            shaft.lineTo(detail::qt(line[k]));
+        shaft.lineTo(detail::qt(shape->base));
+    } else {
+        const double share = (shape->totalLength() - shape->headLength) / shape->totalLength();
+        shaft.quadTo(detail::qt(line.front() + (shape->control - line.front()) * share),
+                     detail::qt(shape->base));
+    }
+    const QPainterPath head = detail::headPath(shape->base, shape->headNormal, shape->headHalf, shape->tip);
+
+    if (style.outline) {
+        QPen shaftHalo = detail::roundPen(halo, shape->shaftWidth + 2 * haloWidth);
+        applyLineDash(shaftHalo, element);
+        painter.strokePath(shaft, shaftHalo);
+        painter.strokePath(head, detail::roundPen(halo, 2 * haloWidth));
+    }
+    QPen shaftPen(body, shape->shaftWidth);
+    shaftPen.setCapStyle(Qt::RoundCap);
+    shaftPen.setJoinStyle(Qt::MiterJoin);
+    applyLineDash(shaftPen, element);
+    painter.strokePath(shaft, shaftPen);
+    painter.fillPath(head, body);
 }
 
 } // namespace tulvo::annotation::ElementDrawing

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class QPainter;
+
 namespace tulvo::annotation {
 
 struct AnnotationElement;
@@ -68,6 +70,14 @@ std::optional<LeaderRoute> leaderRoute(const AnnotationElement& element, Point s
 std::optional<LeaderShape> leaderShape(const LeaderRoute& route);
 std::optional<QPainterPath> leaderArrowPath(const LeaderRoute& route);
 
+// Draws a dashed leader (stroked shaft, filled head), with its halo when the element's text outline
+// is on. Draws nothing for a leader too short to have a shape.
+void drawDashedLeader(QPainter& painter, const AnnotationElement& element, const LeaderRoute& route);
+
+// Draws the leader of a text element (before its glyphs). Nothing without a leader tip, or when the
+// whole leader lies inside the text.
+void drawTextLeader(QPainter& painter, const AnnotationElement& element);
+
 // ---- Arrows ----
 
 // The measures of a drawn arrow.
@@ -101,6 +111,9 @@ std::optional<ArrowShape> arrowShape(const AnnotationElement& element);
 
 // The closed outline of a solid arrow: the tapering shaft with its round tail, and the head.
 QPainterPath arrowOutline(const ArrowShape& shape);
+
+// Draws an arrow element; every arrow has a head, whatever its style's head field says.
+void drawArrow(QPainter& painter, const AnnotationElement& element);
 
 } // namespace ElementDrawing
 

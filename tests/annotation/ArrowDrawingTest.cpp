@@ -3,6 +3,8 @@
 #include "annotation/AnnotationElement.h"
 #include "annotation/SegmentCurve.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QUuid>
 
@@ -177,6 +179,93 @@ TEST(ArrowDrawingTest, TheLeaderOutlineHasAnEvenShaftAFlatTailAndTheHead)
     EXPECT_FALSE(path->contains(QPointF(91, 30 + 12.2)));
     EXPECT_TRUE(path->contains(QPointF(109.5, 30)));
     EXPECT_FALSE(path->contains(QPointF(110.5, 30)));
+}
+
+QImage drawn(const AnnotationElement& element)
+{
+    QImage image(240, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawArrow(painter, element);
+    return image;
+}
+
+bool isNear(QRgb pixel, QColor expected, int tolerance = 6)
+{
+    const QColor actual = QColor::fromRgba(qUnpremultiply(pixel));
+    return std::abs(actual.red() - expected.red()) <= tolerance &&
+           std::abs(actual.green() - expected.green()) <= tolerance &&
+           std::abs(actual.blue() - expected.blue()) <= tolerance &&
+           std::abs(actual.alpha() - expected.alpha()) <= tolerance;
+}
+
+// How many pixels of the row from x0 to x1 are clear, and how many are inked.
+std::pair<int, int> clearAndInked(const QImage& image, int y, int x0, int x1)
+{
+    std::pair<int, int> counts;
+    for (int x = x0; x < x1; ++x)
+        (qAlpha(image.pixel(x, y)) == 0 ? counts.first : counts.second) += 1;
+    return counts;
+}
+
+TEST(ArrowDrawingTest, ASolidArrowIsOneShapeWithItsHaloAround)
+{
+    // Axis on the line y = 50, between pixel rows 49 and 50.
+    AnnotationElement element = arrow({20, 50}, {220, 50}, 8);
+    const QImage plain = drawn(element);
+    // Head 33.6 long (4.2 × 8), base at 186.4, head 16.8 to either side of the axis.
+    EXPECT_TRUE(isNear(plain.pixel(120, 50), colors::red.qColor(), 0));
+    EXPECT_TRUE(isNear(plain.pixel(190, 50 + 12), colors::red.qColor(), 0));
+    EXPECT_EQ(qAlpha(plain.pixel(120, 50 + 6)), 0);
+    EXPECT_EQ(clearAndInked(plain, 50, 20, 219).first, 0) << "no break from the tail to the tip";
+
+    element.style.outline = true; // halo max(0.25 × 8, 2) = 2
+    const QImage haloed = drawn(element);
+    // The shaft's half width at x = 120: 2.4 + (100 / 166.4) × 3.6 = 4.56.
+    EXPECT_TRUE(isNear(haloed.pixel(120, 50 + 5), QColor(255, 255, 255, 230)));
+    EXPECT_EQ(qAlpha(haloed.pixel(120, 50 + 7)), 0);
+    EXPECT_TRUE(isNear(haloed.pixel(120, 50), colors::red.qColor(), 0)) << "the body lies over its halo";
+    element.style.outlineWidth = 0.1; // halo at least 0.5, so to 5.06 from the axis
+    EXPECT_LT(qAlpha(drawn(element).pixel(120, 50 + 5)), 40);
+    EXPECT_GT(qAlpha(drawn(element).pixel(120, 50 + 4)), 225) << "a halo of 0.1 would leave this pixel thin";
+}
+
+TEST(ArrowDrawingTest, ADashedArrowDashesItsShaftAndHaloButNotItsHead)
+{
+    AnnotationElement element = arrow({10, 50}, {230, 50}, 4);
+    element.style.dashed = true;
+    element.style.outline = true;
+    element.style.strokeColor = colors::black;
+    const QImage image = drawn(element);
+    // Dashes 40 long with gaps of 38.4, less the round caps.
+    const auto [clearOnAxis, inkedOnAxis] = clearAndInked(image, 50, 10, 200);
+    EXPECT_GT(clearOnAxis, 40);
+    EXPECT_GT(inkedOnAxis, 80);
+    // The halo runs 2 beyond the shaft (half width 2) and breaks with it.
+    const auto [clearHalo, inkedHalo] = clearAndInked(image, 50 + 3, 10, 200);
+    EXPECT_GT(clearHalo, 40);
+    EXPECT_GT(inkedHalo, 80);
+    // The head (base 213.2, 8.4 to either side) is filled, and its halo is unbroken along its edges.
+    EXPECT_TRUE(isNear(image.pixel(216, 50), Qt::black, 0));
+    for (int x = 214; x < 226; ++x) {
+        const double edge = 8.4 * (230 - (x + 0.5)) / 16.8;
+        ASSERT_GT(qAlpha(image.pixel(x, int(50 + edge + 1))), 128) << x;
+    }
+}
+
+TEST(ArrowDrawingTest, AnArrowThatCannotBeShapedDrawsNothing)
+{
+    AnnotationElement boxed = arrow({0, 0}, {100, 0}, 4);
+    boxed.geometry = Geometry::rect(Rect(10, 10, 100, 50));
+    AnnotationElement tiny = arrow({10, 10}, {13, 10}, 4);
+    tiny.style.outline = true;
+    for (const AnnotationElement& element : {boxed, tiny}) {
+        const QImage image = drawn(element);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ASSERT_EQ(image.pixel(x, y), 0u);
+    }
 }
 
 } // namespace arrow_drawing_test
