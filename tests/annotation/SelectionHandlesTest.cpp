@@ -3,12 +3,16 @@
 #include "annotation/ElementBounds.h"
 #include "annotation/LeaderSupport.h"
 #include "annotation/SegmentCurve.h"
+#include "annotation/TextDrawing.h"
 #include "annotation/WatermarkLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QUuid>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -367,6 +371,64 @@ TEST(SelectionHandlesTest, TheDialTheSizeGripAndTheCentreTileShareOneAnchor)
     const std::vector<HandlePoint> list = HandleLayout::handles(mark);
     expectNear(list[0].point, dial, "dial in the list");
     expectNear(list[1].point, tile[2], "grip in the list");
+}
+
+// The tile the drawing leaves out while the watermark's text is edited lies in the box whose corner
+// is the size grip, and the dial hangs below that box's centre, for a rectangle away from the origin.
+TEST(SelectionHandlesTest, TheHandlesSitOnTheDrawnCentreTile)
+{
+    AnnotationElement mark = element(AnnotationKind::watermark("MMMM"), Geometry::rect({150, 90, 640, 360}));
+    mark.style.watermarkAngle = 30;
+    mark.style.watermarkSpacing = 1.5;
+    mark.style.watermarkOffset = {-40, 25};
+    mark.style.fontSize = 40;
+    mark.style.textOutline = false;
+    const Rect box = *mark.geometry.asRect();
+    const QString text = *mark.kind.string();
+
+    const auto render = [&](bool hideCenterTile) {
+        QImage image(1000, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        ElementDrawing::drawWatermark(painter, text, mark, box.size, hideCenterTile);
+        return image;
+    };
+    const QImage all = render(false);
+    const QImage without = render(true);
+
+    // The tile's frame as the handles give it: the box of the text with the grip as its bottom-right
+    // corner, turned by the angle.
+    const double angle = 30 * std::numbers::pi / 180;
+    const Point along{std::cos(angle), std::sin(angle)};
+    const Point across{-std::sin(angle), std::cos(angle)};
+    const Size tile = ElementBounds::textSize(text, 40);
+    const Point grip = HandleLayout::watermarkSizeGrip(mark, box);
+    const Point center = grip - along * (tile.width / 2) - across * (tile.height / 2);
+    const Point dial = HandleLayout::watermarkDialPosition(mark, box);
+    expectNear(dial, center + across * (1.5 * 0.12 * 360), "dial below the tile's centre", 1e-9);
+
+    int inked = 0;
+    int outside = 0;
+    double minAlong = tile.width;
+    double maxAlong = -tile.width;
+    for (int y = 0; y < all.height(); ++y) {
+        for (int x = 0; x < all.width(); ++x) {
+            if (all.pixel(x, y) == without.pixel(x, y)) continue;
+            ++inked;
+            const Point offset = Point{x + 0.5, y + 0.5} - center;
+            const double u = offset.x * along.x + offset.y * along.y;
+            const double v = offset.x * across.x + offset.y * across.y;
+            if (std::abs(u) > tile.width / 2 + 1.5 || std::abs(v) > tile.height / 2 + 1.5) ++outside;
+            minAlong = std::min(minAlong, u);
+            maxAlong = std::max(maxAlong, u);
+        }
+    }
+    EXPECT_EQ(outside, 0);
+    ASSERT_GT(inked, 200);
+    // The glyphs run from one end of the box to the other.
+    EXPECT_LT(minAlong, -tile.width / 2 + 6);
+    EXPECT_GT(maxAlong, tile.width / 2 - 6);
 }
 
 TEST(SelectionHandlesTest, AnEmptyWatermarkIsGrippedOnASpace)
