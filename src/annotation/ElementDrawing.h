@@ -1,0 +1,120 @@
+#pragma once
+
+// Drawing of one annotation element: the single place that decides how every kind looks. The
+// document renderer calls it for each element in drawing order, and every surface that shows
+// annotations (editor canvas, region overlay, pins, live overlay) draws through the renderer.
+//
+// Everything here paints with a QPainter whose coordinates are the base image's pixels (origin
+// top-left, y down), so no flip is needed. Procedures keep no state between calls and leave the
+// painter as they found it. Unusable input (a geometry of the wrong shape for the kind, a path
+// without points) draws nothing and reports nothing.
+//
+// The shared frame of every kind lives here too: opacity, shadow, rotation about the body centre,
+// compositing of several passes as one image, dash patterns and the halo colour. The text-like
+// kinds, arrows and leaders, and the image and region kinds have their own files.
+
+#include "annotation/AnnotationElement.h"
+#include "annotation/Coordinates.h"
+#include "annotation/RGBAColor.h"
+
+#include <QColor>
+#include <QPainterPath>
+#include <QPointF>
+
+#include <array>
+#include <optional>
+
+class QPainter;
+class QPen;
+
+namespace tulvo::annotation {
+
+class MosaicEngine;
+
+namespace ElementDrawing {
+
+// Extra gap between lines of free text, as a fraction of the font's line height.
+inline constexpr double textLineGapRatio = 0.25;
+// Shadow blur when the style gives none: strokes, shapes, texts, images.
+inline constexpr double drawnShadowBlur = 4;
+// Shadow blur when the style gives none: mosaic, blur, magnifier and spotlight.
+inline constexpr double effectShadowBlur = 5;
+// The colour of every element shadow.
+inline constexpr RGBAColor shadowColor{0, 0, 0, 0.5};
+// Halos go dark around light colours and light around dark ones.
+inline constexpr RGBAColor darkHalo{0, 0, 0, 0.85};
+inline constexpr RGBAColor lightHalo{1, 1, 1, 0.9};
+// Luma above which a colour counts as light.
+inline constexpr double haloLumaThreshold = 0.6;
+
+// Parts of an element left out while the editor shows them in an inline text field.
+struct Hidden {
+    // The watermark tile at the layout anchor.
+    bool watermarkCenterTile = false;
+    // A step badge's label (its circle and leader still draw).
+    bool stepBadgeNumber = false;
+    // A text's glyphs (its leader still draws) and a translated text's glyphs (its plate still draws).
+    bool textGlyphs = false;
+};
+
+// Draws `element` with its opacity, shadow and rotation. `canvas` is the base image's pixel size;
+// `mosaic` holds the censoring sources of the base image.
+void draw(QPainter& painter, const AnnotationElement& element, Size canvas, MosaicEngine& mosaic,
+          Hidden hidden = {});
+
+struct ShadowMetrics {
+    // How far the shadow falls, in Qt's y-down space (positive y is down on the image).
+    QPointF offset;
+    // Fade distance of the shadow's edge (ShadowDrawing's blur).
+    double blur = 0;
+
+    bool operator==(const ShadowMetrics&) const = default;
+};
+
+// The style's shadow: its own offset and blur; or, with only a blur, an offset of half the blur
+// straight down; or 2 pixels down with `defaultBlur`.
+ShadowMetrics shadowMetrics(const AnnotationStyle& style, double defaultBlur);
+
+// The halo that stands out against `color` (its alpha is ignored): darkHalo around a colour whose
+// luma is above haloLumaThreshold, else lightHalo.
+QColor outlineColor(const RGBAColor& color);
+
+// The rectangle a region-like kind occupies, as stored (callers standardize it): a segment's
+// spanned box, a rectangle itself, a path's bounding box (zero for an empty path), a point with no
+// size.
+Rect regionRect(const AnnotationElement& element);
+
+// Kinds that paint several overlapping passes (halo under body, fill under stroke, leader under
+// badge) must be composited as one image for their opacity and shadow to apply once to the whole.
+bool needsGroupCompositing(const AnnotationElement& element);
+
+// The element's dash and gap in image pixels, or nullopt when it is not dashed.
+std::optional<std::array<double, 2>> dashLengths(const AnnotationElement& element);
+// Sets the element's dash pattern on `pen` (nothing when it is not dashed). Qt measures dashes in
+// pen widths, so set the pen's width first.
+void applyLineDash(QPen& pen, const AnnotationElement& element);
+
+// Turns the painter clockwise by the element's rotation about its body centre. Watermarks, arrows,
+// lines and highlighters are never turned here, nor is an element without rotation.
+void applyBodyRotation(QPainter& painter, const AnnotationElement& element);
+// `path` turned as applyBodyRotation turns the painter (unchanged where that does nothing).
+QPainterPath rotated(const QPainterPath& path, const AnnotationElement& element);
+
+// A line: its segment straight, bent by its curvature or through its mid points, with round ends,
+// over a wider halo when its style asks for an outline. Other geometries draw nothing.
+void strokeLine(QPainter& painter, const AnnotationElement& element);
+// A rectangle (rounded by the style's corner radius, at most half its shorter side) or the ellipse
+// inscribed in it: outlined, and filled under the outline when the style has a fill colour.
+void drawShape(QPainter& painter, const AnnotationElement& element);
+// A freehand stroke, smoothed through its points. Needs a path of at least one point.
+void drawFreehand(QPainter& painter, const AnnotationElement& element);
+// A highlighter stroke: wide, translucent and multiplied onto what lies under it, through its points
+// as stored. Needs a path of at least one point.
+void drawHighlighter(QPainter& painter, const AnnotationElement& element);
+
+// Width of the halo on each side of a line's body.
+double lineHaloWidth(const AnnotationStyle& style);
+
+} // namespace ElementDrawing
+
+} // namespace tulvo::annotation
