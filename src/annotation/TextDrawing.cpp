@@ -1,0 +1,308 @@
+#include "annotation/TextDrawing.h"
+
+#include "annotation/AnnotationElement.h"
+#include "annotation/AnnotationFonts.h"
+#include "annotation/ArrowDrawing.h"
+#include "annotation/ElementDrawing.h"
+#include "annotation/LeaderSupport.h"
+#include "annotation/StepBadgeLabel.h"
+#include "annotation/TranslatedTextLayout.h"
+#include "annotation/WatermarkLayout.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPen>
+#include <QStringList>
+#include <QTextLayout>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tulvo::annotation::ElementDrawing {
+
+namespace text_drawing_detail {
+
+constexpr double kTextHaloWidth = 6;
+
+constexpr double kBadgeMinimumRadius = 12;
+constexpr double kBadgeRingPerRadius = 0.1;
+constexpr double kBadgeMinimumRing = 2;
+// A tip this close to the badge's centre has no leader to show.
+constexpr double kBadgeShortestLeader = 1;
+constexpr double kBadgeLeaderPull = 8;
+constexpr double kBadgeMinimumLeaderPull = 1;
+constexpr double kPullEpsilon = 0.001;
+
+constexpr double kWatermarkHaloPerFontSize = 1.0 / 12;
+constexpr double kWatermarkMinimumHalo = 1.5;
+// A tile centre this close to the anchor is the centre tile.
+constexpr double kCenterTileReach = 0.5;
+
+constexpr double kTranslatedMinimumFontSize = 1;
+constexpr double kPlateMarginPerFontSize = 0.08;
+constexpr double kPlateMinimumMargin = 1;
+constexpr double kPlateCornerPerFontSize = 0.15;
+
+// The text's lines, each given by its typeset outline and its advance, in one face at one size.
+struct SetLines {
+    QFont font;
+    QFontMetricsF metrics;
+    AnnotationFonts::LineMetrics line; // at the size
+    double scale;
+
+    SetLines(const QString& name, double fontSize)
+        : font(AnnotationFonts::font(name)), metrics(font), line(AnnotationFonts::lineMetrics(name)),
+          scale(AnnotationFonts::scale(fontSize))
+    {
+        line.ascent *= scale;
+        line.descent *= scale;
+        line.leading *= scale;
+    }
+
+    double width(const QString& text) const { return metrics.horizontalAdvance(text) * scale; }
+
+    // The outline of one line with its baseline starting at `origin`.
+    QPainterPath outline(const QString& text, QPointF origin) const
+    {
+        QPainterPath reference;
+        reference.setFillRule(Qt::WindingFill);
+        reference.addText(0, 0, font, text);
+        QTransform placement;
+        placement.translate(origin.x(), origin.y());
+        placement.scale(scale, scale);
+        QPainterPath placed = placement.map(reference);
+        placed.setFillRule(Qt::WindingFill);
+        return placed;
+    }
+};
+
+QPen haloPen(const QColor& color, double width)
+{
+    QPen pen(color, width);
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+Point anchorOf(const AnnotationElement& element)
+{
+    if (const Point* point = element.geometry.asPoint()) return *point;
+    return element.geometry.boundingBox().center();
+}
+
+// Labels on light badges are black, else white, by the same test as the halos.
+double luma(const RGBAColor& color)
+{
+    return 0.299 * color.red + 0.587 * color.green + 0.114 * color.blue;
+}
+
+} // namespace text_drawing_detail
+
+namespace detail = text_drawing_detail;
+
+void drawTextGlyphs(QPainter& painter, const AnnotationElement& element)
+{
+    const QString* text = element.kind.string();
+    if (!text || text->isEmpty()) return;
+    const AnnotationStyle& style = element.style;
+    const detail::SetLines set(AnnotationFonts::helvetica, style.fontSize);
+    const Point anchor = detail::anchorOf(element);
+    const double advance = set.line.lineHeight() * (1 + textLineGapRatio);
+    const QColor body = style.strokeColor.qColor();
+    const std::optional<QPen> halo =
+        style.textOutline
+            ? std::optional(detail::haloPen(outlineColor(style.strokeColor),
+                                            style.outlineWidth.value_or(detail::kTextHaloWidth)))
+            : std::nullopt;
+
+    painter.save();
+    applyBodyRotation(painter, element);
+    const QStringList lines = text->split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // An empty line keeps its place and draws nothing.
+        if (lines[i].isEmpty()) continue;
+        const QPainterPath outline = set.outline(
+            lines[i], QPointF(anchor.x, anchor.y + set.line.ascent + static_cast<double>(i) * advance));
+        if (halo) painter.strokePath(outline, *halo);
+        painter.fillPath(outline, body);
+    }
+    painter.restore();
+}
+
+std::optional<Point> stepBadgeLeaderStart(const AnnotationElement& element)
+{
+    const AnnotationStyle& style = element.style;
+    const Point center = detail::anchorOf(element);
+    if (!style.leaderTip || !(distance(*style.leaderTip, center) > detail::kBadgeShortestLeader))
+        return std::nullopt;
+    // The leader begins a little inside the circle, so that no seam shows between them.
+    Point start = LeaderSupport::leaderStart(element).value_or(center);
+    const double gap = distance(center, start);
+    if (gap > detail::kPullEpsilon) {
+        const double pull = style.leaderWidth ? std::max(*style.leaderWidth, detail::kBadgeMinimumLeaderPull)
+                                              : detail::kBadgeLeaderPull;
+        start = start + (center - start) * (std::min(gap, pull) / gap);
+    }
+    return start;
+}
+
+void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElement& element, bool hideNumber)
+{
+    const AnnotationStyle& style = element.style;
+    const Point center = detail::anchorOf(element);
+    const double radius = std::max(style.fontSize, detail::kBadgeMinimumRadius);
+    QPainterPath circle;
+    circle.addEllipse(center.toQt(), radius, radius);
+    const QColor body = style.strokeColor.qColor();
+
+    std::optional<QPainterPath> solidLeader;
+    if (const std::optional<Point> start = stepBadgeLeaderStart(element)) {
+        if (const std::optional<LeaderRoute> route = leaderRoute(element, *start)) {
+            if (style.dashed)
+                drawDashedLeader(painter, element, *route);
+            else
+                solidLeader = leaderArrowPath(*route);
+        }
+    }
+
+    if (style.textOutline) {
+        const QColor halo = outlineColor(style.strokeColor);
+        const double ring = style.outlineWidth.value_or(
+            std::max(radius * detail::kBadgeRingPerRadius, detail::kBadgeMinimumRing));
+        if (solidLeader) {
+            // The halo rings the leader and the circle together: stroked twice as wide, then
+            // covered by the body on the inside.
+            QPen pen(halo, 2 * ring);
+            pen.setJoinStyle(Qt::RoundJoin);
+            pen.setCapStyle(Qt::RoundCap);
+            painter.strokePath(*solidLeader, pen);
+            painter.strokePath(circle, pen);
+            painter.fillPath(*solidLeader, body);
+            painter.fillPath(circle, body);
+        } else {
+            painter.fillPath(circle, body);
+            painter.strokePath(circle, QPen(halo, ring));
+        }
+    } else {
+        if (solidLeader) painter.fillPath(*solidLeader, body);
+        painter.fillPath(circle, body);
+    }
+
+    if (hideNumber || label.isEmpty()) return;
+    const detail::SetLines set(AnnotationFonts::helveticaBold, StepBadgeLabel::fittedFontSize(label, radius));
+    const QColor ink =
+        detail::luma(style.strokeColor) > haloLumaThreshold ? QColor(Qt::black) : QColor(Qt::white);
+    const QStringList lines = label.split(QLatin1Char('\n'));
+    const double lineHeight = set.line.lineHeight();
+    // The block of lines is centred on the badge; only the label turns with the element.
+    const double firstBaseline =
+        center.y - static_cast<double>(lines.size()) * lineHeight / 2 + set.line.ascent;
+    painter.save();
+    applyBodyRotation(painter, element);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].isEmpty()) continue;
+        painter.fillPath(set.outline(lines[i], QPointF(center.x - set.width(lines[i]) / 2,
+                                                       firstBaseline + static_cast<double>(i) * lineHeight)),
+                         ink);
+    }
+    painter.restore();
+}
+
+void drawWatermark(QPainter& painter, const QString& text, const AnnotationElement& element, Size canvas,
+                   bool hideCenterTile)
+{
+    if (text.isEmpty()) return;
+    const AnnotationStyle& style = element.style;
+    std::vector<Point> centers = WatermarkLayout::tileCenters(
+        text, style.fontSize, style.watermarkAngle, style.watermarkSpacing, style.watermarkOffset, canvas);
+    if (hideCenterTile) {
+        // The tile being edited in place is the one at the anchor, wherever the pattern lies.
+        const Point anchor = WatermarkLayout::anchor(canvas, style.watermarkOffset);
+        std::erase_if(centers, [&](Point c) { return distance(c, anchor) < detail::kCenterTileReach; });
+    }
+    if (centers.empty()) return;
+
+    // One tile's text, centred on the origin; every tile draws the same outlines.
+    const detail::SetLines set(AnnotationFonts::helvetica, style.fontSize);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const double lineHeight = set.line.lineHeight();
+    const double firstBaseline = -static_cast<double>(lines.size()) * lineHeight / 2 + set.line.ascent;
+    QPainterPath tile;
+    tile.setFillRule(Qt::WindingFill);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // An empty line is set as a space, so it keeps its height.
+        const QString line = lines[i].isEmpty() ? QStringLiteral(" ") : lines[i];
+        tile.addPath(set.outline(
+            line, QPointF(-set.width(line) / 2, firstBaseline + static_cast<double>(i) * lineHeight)));
+    }
+    std::optional<QPainterPath> halo;
+    if (style.textOutline) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(style.outlineWidth.value_or(
+            std::max(style.fontSize * detail::kWatermarkHaloPerFontSize, detail::kWatermarkMinimumHalo)));
+        stroker.setJoinStyle(Qt::RoundJoin);
+        stroker.setCapStyle(Qt::FlatCap);
+        halo = stroker.createStroke(tile);
+        halo->setFillRule(Qt::WindingFill);
+    }
+    const QColor haloColor = outlineColor(style.strokeColor);
+    const QColor body = style.strokeColor.qColor();
+
+    for (const Point center : centers) {
+        painter.save();
+        painter.translate(center.x, center.y);
+        painter.rotate(style.watermarkAngle);
+        if (halo) painter.fillPath(*halo, haloColor);
+        painter.fillPath(tile, body);
+        painter.restore();
+    }
+}
+
+void drawTranslatedBlock(QPainter& painter, const TranslatedBlock& block, const AnnotationElement& element,
+                         bool hideGlyphs)
+{
+    const Rect region = regionRect(element).standardized();
+    if (!(region.width() > 0) || !(region.height() > 0)) return;
+    const AnnotationStyle& style = element.style;
+    const double fontSize = std::max(style.fontSize, detail::kTranslatedMinimumFontSize);
+
+    painter.save();
+    applyBodyRotation(painter, element);
+    if (style.fillColor) {
+        const double margin =
+            std::max(detail::kPlateMarginPerFontSize * fontSize, detail::kPlateMinimumMargin);
+        const QRectF plate = region.toQt().adjusted(-margin, -margin, margin, margin);
+        const double corner =
+            std::min(std::min(plate.width(), plate.height()) / 2, detail::kPlateCornerPerFontSize * fontSize);
+        QPainterPath path;
+        path.addRoundedRect(plate, corner, corner);
+        painter.fillPath(path, style.fillColor->qColor());
+    }
+
+    const QString text = block.displayedText();
+    const std::optional<Rect> box = region.insetBy(TranslatedTextLayout::paddingRatio * fontSize,
+                                                   TranslatedTextLayout::verticalPaddingRatio * fontSize);
+    if (!hideGlyphs && !text.isEmpty() && box && box->width() > 0 && box->height() > 0) {
+        // The text flows down from the top of the block; what runs past its bottom is cut off.
+        painter.setClipRect(region.toQt(), Qt::IntersectClip);
+        const double spacing =
+            TranslatedTextLayout::extraLineSpacing(text, region.width(), fontSize, region.height());
+        const std::unique_ptr<QTextLayout> layout =
+            TranslatedTextLayout::typeset(text, region.width(), fontSize, spacing);
+        painter.translate(box->minX(), box->minY());
+        const double scale = AnnotationFonts::scale(fontSize);
+        painter.scale(scale, scale);
+        painter.setPen(style.strokeColor.qColor());
+        layout->draw(&painter, QPointF(0, 0));
+    }
+    painter.restore();
+}
+
+} // namespace tulvo::annotation::ElementDrawing

@@ -1,0 +1,49 @@
+#pragma once
+
+// The text-bearing elements: free text, numbered step badges, the tiled watermark and translated
+// text laid over the block it replaces.
+//
+// Image coordinates (y down), the space the painter is set up in; text is set upright in
+// "Helvetica" and "Helvetica-Bold" of AnnotationFonts at fractional pixel sizes.
+
+#include "annotation/Coordinates.h"
+
+#include <optional>
+
+class QPainter;
+class QString;
+
+namespace tulvo::annotation {
+
+struct AnnotationElement;
+struct TranslatedBlock;
+
+namespace ElementDrawing {
+
+// Draws the glyphs of a text element (its leader is drawn by drawTextLeader): each line left-aligned
+// at the anchor, the first line's ascent starting there, lines 1.25 line heights apart, with a halo
+// when the text outline is on. An empty text draws nothing.
+void drawTextGlyphs(QPainter& painter, const AnnotationElement& element);
+
+// Where a step badge's leader begins: where it leaves the circle, pulled back under the circle by the
+// leader's width (8 without one). Nothing when the badge has no leader tip or the tip lies within 1 of
+// its centre.
+std::optional<Point> stepBadgeLeaderStart(const AnnotationElement& element);
+
+// Draws a step badge: its leader, the circle and, unless `hideNumber`, the label centred in it.
+void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElement& element,
+                   bool hideNumber);
+
+// Draws every tile of a watermark over a canvas of `canvas`; `hideCenterTile` leaves out the one tile
+// at the pattern's anchor (while its text is being edited in place).
+void drawWatermark(QPainter& painter, const QString& text, const AnnotationElement& element, Size canvas,
+                   bool hideCenterTile);
+
+// Draws a translated block: the plate when the style has a fill colour, then, unless `hideGlyphs`,
+// the displayed text flowing down from the top of the block and clipped to it.
+void drawTranslatedBlock(QPainter& painter, const TranslatedBlock& block, const AnnotationElement& element,
+                         bool hideGlyphs);
+
+} // namespace ElementDrawing
+
+} // namespace tulvo::annotation
