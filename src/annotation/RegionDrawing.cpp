@@ -80,39 +80,122 @@ void fillWithImage(QPainter& painter, const QPainterPath& area, const QImage& so
     painter.restore();
 }
 
-// The soft shadow an opaque fill of `outline` would cast, without the fill: the region drawn next
-// covers it. Only the part reaching into `canvas` is worked out.
-void castOutlineShadow(QPainter& painter, const QPainterPath& outline, const AnnotationStyle& style,
-                       Size canvas)
+// A region's outline before it is turned: a rectangle and its corner radius (0 for square corners).
+struct Outline {
+    QRectF rect;
+    double radius = 0;
+};
+
+std::optional<Outline> outlineOf(const AnnotationElement& element, double expandedBy)
 {
-    const ShadowMetrics metrics = shadowMetrics(style, effectShadowBlur);
-    const double reach =
-        shadowSpread(metrics.blur) + std::abs(metrics.offset.x()) + std::abs(metrics.offset.y()) + 1;
-    const QRect box =
-        outline.boundingRect()
-            .intersected(QRectF(0, 0, canvas.width, canvas.height).adjusted(-reach, -reach, reach, reach))
-            .toAlignedRect();
-    if (box.isEmpty()) return;
-    QImage source(box.size(), QImage::Format_ARGB32_Premultiplied);
+    const Rect* rect = element.geometry.asRect();
+    if (!rect) return std::nullopt;
+    const QRectF grown =
+        rect->standardized().toQt().adjusted(-expandedBy, -expandedBy, expandedBy, expandedBy);
+    const double halfShorter = std::min(grown.width(), grown.height()) / 2;
+    // The radius of the region itself (limited by its own size) grows with the outline.
+    const double corner = std::min(halfShorter - expandedBy, element.style.cornerRadius);
+    return Outline{grown, corner > 0 ? std::min(halfShorter, corner + expandedBy) : 0};
+}
+
+QPainterPath pathOf(const Outline& outline)
+{
+    QPainterPath path;
+    if (outline.radius > 0)
+        path.addRoundedRect(outline.rect, outline.radius, outline.radius);
+    else
+        path.addRect(outline.rect);
+    return path;
+}
+
+// Where the pieces of a shadow cast by a shortened outline go along one axis: the shadow of a long
+// edge is the same all along it once past the corners, so a short copy is cast and its middle line
+// stretched over the `repeat` lines that were left out.
+struct ShadowSlices {
+    int middle = 0; // the line of the short shadow that is stretched
+    int repeat = 0; // lines left out of the short outline
+};
+
+ShadowSlices slicesFor(double length, double corner)
+{
+    const double repeat = std::floor(length - 2 * corner);
+    if (!(repeat >= 1)) return {};
+    return {static_cast<int>(corner), static_cast<int>(std::min(repeat, double(1 << 24)))};
+}
+
+// The soft shadow an opaque fill of `outline`, turned with the element, would cast; without the
+// fill, which the region drawn next covers. Casting a whole screen-sized region's shadow would blur
+// every pixel under it on every redraw: only a copy with the corners and short edges is cast, and
+// its edges are stretched to the outline's length.
+void castOutlineShadow(QPainter& painter, const Outline& outline, const AnnotationElement& element)
+{
+    const ShadowMetrics metrics = shadowMetrics(element.style, effectShadowBlur);
+    const int spread = shadowSpread(metrics.blur);
+    const QRectF& rect = outline.rect;
+    if (rect.isEmpty() || !std::isfinite(rect.width()) || !std::isfinite(rect.height())) return;
+    // Lines this far from a corner are clear of its curve and of the blur around it.
+    const double corner = std::ceil(outline.radius) + spread + 1;
+    const QPointF origin(std::floor(rect.left()), std::floor(rect.top()));
+    const QPointF phase = rect.topLeft() - origin;
+    const ShadowSlices across = slicesFor(rect.width(), corner);
+    const ShadowSlices down = slicesFor(rect.height(), corner);
+    const QRectF shortRect(phase, QSizeF(rect.width() - across.repeat, rect.height() - down.repeat));
+    QImage source(static_cast<int>(std::ceil(shortRect.right())),
+                  static_cast<int>(std::ceil(shortRect.bottom())), QImage::Format_ARGB32_Premultiplied);
     if (source.isNull()) return;
     source.fill(Qt::transparent);
     {
         QPainter fill(&source);
         fill.setRenderHint(QPainter::Antialiasing);
-        fill.translate(-box.topLeft());
-        fill.fillPath(outline, Qt::black);
+        fill.fillPath(pathOf(Outline{shortRect, outline.radius}), Qt::black);
     }
-    drawShadow(painter, source, box.topLeft(), ShadowSpec{metrics.offset, metrics.blur, shadowColor.qColor()});
+    const std::optional<ShadowImage> shadow = castShadow(source, metrics.blur, shadowColor.qColor());
+    if (!shadow) return;
+
+    painter.save();
+    painter.translate(metrics.offset);
+    applyBodyRotation(painter, element);
+    // Stretching repeats lines that are all alike, so only a turned shadow needs filtering.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                          !painter.worldTransform().isAffine() || painter.worldTransform().isRotating());
+    painter.translate(origin + QPointF(shadow->origin));
+    // Pieces along one axis: before the middle line, the middle line stretched, after it.
+    const auto pieces = [spread](int size, const ShadowSlices& slices) {
+        struct Piece {
+            int from;
+            int length;
+            int at;
+            int drawnLength;
+        };
+        if (slices.repeat == 0) return std::vector<Piece>{{0, size, 0, size}};
+        const int middle = slices.middle + spread;
+        return std::vector<Piece>{
+            {0, middle, 0, middle},
+            {middle, 1, middle, slices.repeat + 1},
+            {middle + 1, size - middle - 1, middle + 1 + slices.repeat, size - middle - 1}};
+    };
+    const QImage& image = shadow->image;
+    for (const auto& column : pieces(image.width(), across))
+        for (const auto& row : pieces(image.height(), down)) {
+            const QRectF target(column.at, row.at, column.drawnLength, row.drawnLength);
+            // Stretched both ways, a single pixel: one colour, filled rather than scaled.
+            if (column.length == 1 && row.length == 1)
+                painter.fillRect(target,
+                                 QColor::fromRgba(qUnpremultiply(image.pixel(column.from, row.from))));
+            else
+                painter.drawImage(target, image, QRectF(column.from, row.from, column.length, row.length));
+        }
+    painter.restore();
 }
 
-void drawRegionShadow(QPainter& painter, const AnnotationElement& element, Size canvas)
+void drawRegionShadow(QPainter& painter, const AnnotationElement& element)
 {
     const AnnotationStyle& style = element.style;
     if (!style.shadow) return;
     // A border reaches half its width beyond the outline, and casts its shadow too.
     const double grown = style.textOutline ? borderWidth(style) / 2 : 0;
-    if (const std::optional<QPainterPath> outline = regionOutlinePath(element, grown))
-        castOutlineShadow(painter, *outline, style, canvas);
+    if (const std::optional<Outline> outline = outlineOf(element, grown))
+        castOutlineShadow(painter, *outline, element);
 }
 
 void strokeBorder(QPainter& painter, const QPainterPath& outline, const AnnotationStyle& style)
@@ -139,20 +222,9 @@ void drawRegionBorder(QPainter& painter, const AnnotationElement& element)
 
 std::optional<QPainterPath> regionOutlinePath(const AnnotationElement& element, double expandedBy)
 {
-    const Rect* rect = element.geometry.asRect();
-    if (!rect) return std::nullopt;
-    const QRectF grown =
-        rect->standardized().toQt().adjusted(-expandedBy, -expandedBy, expandedBy, expandedBy);
-    const double halfShorter = std::min(grown.width(), grown.height()) / 2;
-    const double corner = std::min(halfShorter - expandedBy, element.style.cornerRadius);
-    QPainterPath path;
-    if (corner > 0) {
-        const double radius = std::min(halfShorter, corner + expandedBy);
-        path.addRoundedRect(grown, radius, radius);
-    } else {
-        path.addRect(grown);
-    }
-    return rotated(path, element);
+    const std::optional<Outline> outline = outlineOf(element, expandedBy);
+    if (!outline) return std::nullopt;
+    return rotated(pathOf(*outline), element);
 }
 
 void drawImageElement(QPainter& painter, const AnnotationElement& element, AnnotationImageDecodeCache& cache)
@@ -179,14 +251,14 @@ void drawEffectRegion(QPainter& painter, const AnnotationElement& element, Mosai
     if (!source || source->isNull()) return;
     // The sources are copies of the base image, so they cover the canvas exactly.
     const Size canvas{double(source->width()), double(source->height())};
-    drawRegionShadow(painter, element, canvas);
+    drawRegionShadow(painter, element);
     fillWithImage(painter, regionArea(element), *source, QRectF(0, 0, canvas.width, canvas.height), {});
     drawRegionBorder(painter, element);
 }
 
 void drawMagnifier(QPainter& painter, const QImage& base, const AnnotationElement& element, Size canvas)
 {
-    drawRegionShadow(painter, element, canvas);
+    drawRegionShadow(painter, element);
     if (!base.isNull() && canvas.width > 0 && canvas.height > 0) {
         const AnnotationStyle& style = element.style;
         const double zoom =
@@ -243,7 +315,7 @@ void drawSpotlights(const std::vector<AnnotationElement>& spotlights, QPainter& 
             outside.addPath(outline);
             painter.save();
             painter.setClipPath(outside, Qt::IntersectClip);
-            castOutlineShadow(painter, outline, style, canvas);
+            castOutlineShadow(painter, *outlineOf(spotlight, 0), spotlight);
             painter.restore();
         }
         if (style.textOutline) strokeBorder(painter, outline, style);

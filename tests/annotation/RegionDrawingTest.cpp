@@ -1,7 +1,9 @@
 #include "annotation/RegionDrawing.h"
 
 #include "annotation/AnnotationImage.h"
+#include "annotation/ElementDrawing.h"
 #include "annotation/MosaicEngine.h"
+#include "annotation/ShadowDrawing.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -248,6 +251,66 @@ TEST(EffectRegionTest, AShadowFallsAroundTheRegionButNotUnderIt)
     EXPECT_LT(qRed(image.pixel(100, 152)), qRed(image.pixel(100, 47)));
     EXPECT_LT(qRed(image.pixel(100, 47)), 200);
     EXPECT_EQ(image.pixel(100, 20), grey);
+}
+
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
+TEST(EffectRegionTest, ALongRegionsShadowIsTheShadowOfItsWholeOutline)
+{
+    struct Case {
+        Rect rect;
+        double cornerRadius;
+        std::optional<double> rotation;
+        std::optional<Size> shadowOffset;
+        std::optional<double> shadowRadius;
+    };
+    const Case cases[] = {
+        {Rect(20.3, 30.6, 300, 100), 8, std::nullopt, std::nullopt, std::nullopt},
+        {Rect(40, 40, 260, 180.5), 0, std::nullopt, Size{6, -4}, 9},
+        {Rect(60.5, 90, 240, 60), 16, 30, std::nullopt, 12},
+        {Rect(100, 100, 30, 20), 16, std::nullopt, std::nullopt, std::nullopt},
+    };
+    const QRgb grey = qRgb(200, 200, 200);
+    for (const Case& c : cases) {
+        AnnotationStyle style;
+        style.shadow = true;
+        style.textOutline = false;
+        style.cornerRadius = c.cornerRadius;
+        style.rotation = c.rotation;
+        style.shadowOffset = c.shadowOffset;
+        style.shadowRadius = c.shadowRadius;
+        const AnnotationElement region = rectElement(AnnotationKind::mosaic(), c.rect, style);
+        MosaicEngine mosaic(filled(360, 280, grey));
+        const QImage image = drawn(mosaic.baseImage(), [&](QPainter& painter) {
+            ElementDrawing::drawEffectRegion(painter, region, mosaic);
+        });
+
+        const QPainterPath outline = *ElementDrawing::regionOutlinePath(region, 0);
+        const QImage solid = drawn(filled(360, 280, qRgba(0, 0, 0, 0)), [&](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(outline, Qt::black);
+        });
+        const ElementDrawing::ShadowMetrics metrics = ElementDrawing::shadowMetrics(style, 5);
+        const QImage expected = drawn(mosaic.baseImage(), [&](QPainter& painter) {
+            drawShadow(painter, solid, {0, 0},
+                       ShadowSpec{metrics.offset, metrics.blur, ElementDrawing::shadowColor.qColor()});
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(outline, QColor(grey));
+        });
+        EXPECT_LE(largestDifference(image, expected), 3) << c.rect.origin.x << "," << c.rect.origin.y;
+        EXPECT_GT(largestDifference(image, mosaic.baseImage()), 40) << "a shadow shows";
+    }
 }
 
 TEST(EffectRegionTest, ABorderedRegionsShadowStartsAtTheBordersOuterEdge)
