@@ -26,6 +26,8 @@ namespace every_kind_render_test {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 400;
+// Summed channel difference above which a pixel counts as changed, over rounding in compositing.
+constexpr int kNoticeable = 12;
 
 struct Palette {
     const char* name;
@@ -185,10 +187,9 @@ int changedPixels(const QImage& a, const QImage& b, const QRect& area)
         for (int x = inside.left(); x <= inside.right(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                    std::abs(qBlue(p) - qBlue(q)) >
-                12)
-                ++changed;
+            const int difference =
+                std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            if (difference > kNoticeable) ++changed;
         }
     return changed;
 }
@@ -256,12 +257,13 @@ TEST_P(EveryKindRenderTest, EveryElementShowsOverTheImage)
             << palette.name << " kind " << int(e.kind.kind());
     }
 
-    // The censoring regions no longer show the image's detail.
+    // The censoring regions no longer show the image's detail (each drawn alone, so that nothing
+    // else over the image accounts for the change).
     for (const AnnotationElement& e : elements) {
         const auto kind = e.kind.kind();
         if (kind != AnnotationKind::Case::mosaic && kind != AnnotationKind::Case::blur) continue;
         const QRect region = worldBox(e).adjusted(2, 2, -2, -2);
-        EXPECT_GT(changedPixels(full, base, region), region.width() * region.height() / 4)
+        EXPECT_GT(changedPixels(rendered(base, {e}), base, region), region.width() * region.height() / 4)
             << palette.name << " kind " << int(kind);
     }
 }
