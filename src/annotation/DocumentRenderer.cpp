@@ -1,0 +1,134 @@
+#include "annotation/DocumentRenderer.h"
+
+#include "annotation/AnnotationDocument.h"
+#include "annotation/AnnotationImage.h"
+#include "annotation/ElementDrawing.h"
+#include "annotation/MosaicEngine.h"
+#include "annotation/RegionDrawing.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <vector>
+
+namespace tulvo::annotation::DocumentRenderer {
+
+namespace {
+
+std::optional<QByteArray> encodePNG(const QImage& image)
+{
+    if (image.isNull()) return std::nullopt;
+    QByteArray data;
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) return std::nullopt;
+    return data;
+}
+
+// The crop in whole pixels of an image of `size`: grown outward to whole pixels and kept inside the
+// image; nothing when no pixel of the image is left.
+std::optional<QRect> cropPixels(const Rect& crop, QSize size)
+{
+    const std::optional<Rect> inside =
+        crop.standardized().integral().intersection(Rect(0, 0, size.width(), size.height()));
+    if (!inside || inside->isEmpty()) return std::nullopt;
+    return inside->toQt().toRect();
+}
+
+QImage blankCanvas(QSize size)
+{
+    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    if (!canvas.isNull()) canvas.fill(Qt::transparent);
+    return canvas;
+}
+
+} // namespace
+
+void drawElements(const AnnotationDocument& document, QPainter& painter, MosaicEngine& mosaic,
+                  AnnotationImageDecodeCache& images, bool hideWatermarkCenterTile,
+                  std::optional<QUuid> hideContentFor)
+{
+    const Size canvas = document.pixelSize();
+    bool spotlightsDrawn = false;
+    for (const AnnotationElement& element : document.elements) {
+        if (element.kind.kind() == AnnotationKind::Case::spotlight) {
+            // All spotlights share one dimming, lying where the first of them stands.
+            if (spotlightsDrawn) continue;
+            spotlightsDrawn = true;
+            std::vector<AnnotationElement> spotlights;
+            std::ranges::copy_if(document.elements, std::back_inserter(spotlights),
+                                 [](const AnnotationElement& candidate) {
+                                     return candidate.kind.kind() == AnnotationKind::Case::spotlight;
+                                 });
+            ElementDrawing::drawSpotlights(spotlights, painter, canvas);
+            continue;
+        }
+        const bool editing = hideContentFor && element.id == *hideContentFor;
+        ElementDrawing::draw(painter, element, canvas, mosaic, images,
+                             ElementDrawing::Hidden{.watermarkCenterTile = hideWatermarkCenterTile,
+                                                    .stepBadgeNumber = editing,
+                                                    .textGlyphs = editing});
+    }
+}
+
+void draw(const AnnotationDocument& document, QPainter& painter, MosaicEngine& mosaic,
+          AnnotationImageDecodeCache& images, bool hideWatermarkCenterTile,
+          std::optional<QUuid> hideContentFor)
+{
+    // In pixels, whatever display pixel ratio the capture carries.
+    const QRectF pixels(QPointF(0, 0), document.base.size());
+    painter.drawImage(pixels, document.base, pixels);
+    drawElements(document, painter, mosaic, images, hideWatermarkCenterTile, hideContentFor);
+}
+
+std::optional<QImage> render(const AnnotationDocument& document)
+{
+    const QSize size = document.base.size();
+    if (size.width() <= 0 || size.height() <= 0) return std::nullopt;
+    QImage flattened = blankCanvas(size);
+    if (flattened.isNull()) return std::nullopt;
+    {
+        MosaicEngine mosaic(document.base);
+        AnnotationImageDecodeCache images;
+        QPainter painter(&flattened);
+        draw(document, painter, mosaic, images, false, std::nullopt);
+    }
+    if (document.cropRect)
+        if (const std::optional<QRect> crop = cropPixels(*document.cropRect, size)) {
+            QImage cropped = flattened.copy(*crop);
+            if (!cropped.isNull()) return cropped;
+        }
+    return flattened;
+}
+
+std::optional<QByteArray> renderPNG(const AnnotationDocument& document)
+{
+    const std::optional<QImage> image = render(document);
+    if (!image) return std::nullopt;
+    return encodePNG(*image);
+}
+
+std::optional<QByteArray> roundedPNG(const QImage& image, double cornerRadius)
+{
+    if (!(cornerRadius > 0.5)) return encodePNG(image);
+    if (image.isNull()) return std::nullopt;
+    QImage rounded = blankCanvas(image.size());
+    if (rounded.isNull()) return std::nullopt;
+    {
+        const QRectF bounds(QPointF(0, 0), image.size());
+        const double radius = std::min(std::min(bounds.width(), bounds.height()) / 2, cornerRadius);
+        QPainterPath corners;
+        corners.addRoundedRect(bounds, radius, radius);
+        // Filled with the image rather than clipped, so the curved edges are smoothed.
+        QPainter painter(&rounded);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(corners, QBrush(image));
+    }
+    return encodePNG(rounded);
+}
+
+} // namespace tulvo::annotation::DocumentRenderer

@@ -1,0 +1,325 @@
+#include "annotation/DocumentRenderer.h"
+
+#include "annotation/AnnotationDocument.h"
+#include "annotation/AnnotationImage.h"
+#include "annotation/LeaderSupport.h"
+#include "annotation/MosaicEngine.h"
+#include "annotation/WatermarkLayout.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace tulvo::annotation {
+namespace document_renderer_test {
+
+// Each pixel names its own place: red is x, green is y (both below 256).
+QImage coordinates(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, 90));
+    return image;
+}
+
+QImage decoded(const std::optional<QByteArray>& png)
+{
+    if (!png) return {};
+    return QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST(DocumentRendererTest, ADocumentWithoutElementsRendersItsBaseImage)
+{
+    const QImage base = coordinates(200, 150);
+    const std::optional<QImage> image = DocumentRenderer::render(AnnotationDocument(base, 2));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->convertToFormat(QImage::Format_ARGB32_Premultiplied), base);
+    EXPECT_EQ(decoded(DocumentRenderer::renderPNG(AnnotationDocument(base, 2))), base);
+}
+
+TEST(DocumentRendererTest, TheCropGrowsToWholePixelsAndStaysInsideTheImage)
+{
+    struct Case {
+        const char* what;
+        Rect crop;
+        QRect pixels;
+    };
+    const Case cases[] = {
+        {"grown outward", Rect(10.4, 20.6, 100, 50), QRect(10, 20, 101, 51)},
+        {"stored upside down", Rect(110.4, 70.6, -100, -50), QRect(10, 20, 101, 51)},
+        {"partly outside", Rect(-20, -30, 50.5, 60), QRect(0, 0, 31, 30)},
+        {"past the far corner", Rect(180, 140, 100, 100), QRect(180, 140, 20, 10)},
+        {"outside: ignored", Rect(500, 500, 10, 10), QRect(0, 0, 200, 150)},
+        {"touching the edge: ignored", Rect(200, 0, 10, 10), QRect(0, 0, 200, 150)},
+        {"no width: ignored", Rect(20, 20, 0, 40), QRect(0, 0, 200, 150)},
+    };
+    const QImage base = coordinates(200, 150);
+    for (const Case& c : cases) {
+        const std::optional<QImage> image = DocumentRenderer::render(AnnotationDocument(base, 1, c.crop));
+        ASSERT_TRUE(image) << c.what;
+        EXPECT_EQ(image->convertToFormat(QImage::Format_ARGB32_Premultiplied), base.copy(c.pixels)) << c.what;
+    }
+}
+
+TEST(DocumentRendererTest, AnEmptyBaseImageRendersNothing)
+{
+    for (const QImage& base : {QImage(), QImage(0, 10, QImage::Format_ARGB32_Premultiplied)}) {
+        const AnnotationDocument document(base, 1, Rect(0, 0, 10, 10));
+        EXPECT_FALSE(DocumentRenderer::render(document));
+        EXPECT_FALSE(DocumentRenderer::renderPNG(document));
+    }
+}
+
+TEST(DocumentRendererTest, APixelRatioOnTheBaseImageIsIgnored)
+{
+    QImage base = coordinates(120, 80);
+    base.setDevicePixelRatio(2);
+    const std::optional<QImage> image = DocumentRenderer::render(AnnotationDocument(base, 2));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->size(), QSize(120, 80));
+    EXPECT_EQ(image->pixel(110, 70), qRgb(110, 70, 90));
+}
+
+AnnotationElement make(AnnotationKind kind, Geometry geometry, AnnotationStyle style = {})
+{
+    return AnnotationElement{QUuid::createUuid(), std::move(kind), std::move(geometry), std::move(style)};
+}
+
+QImage white(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    return image;
+}
+
+QImage rendered(const AnnotationDocument& document)
+{
+    const std::optional<QImage> image = DocumentRenderer::render(document);
+    return image ? image->convertToFormat(QImage::Format_ARGB32_Premultiplied) : QImage();
+}
+
+// The box of every pixel that differs between the two images; empty when none does.
+QRect differences(const QImage& a, const QImage& b)
+{
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST(DocumentRendererTest, TheDimmingLiesWhereTheFirstSpotlightStands)
+{
+    AnnotationStyle spot;
+    spot.cornerRadius = 0;
+    spot.textOutline = false;
+    AnnotationStyle arrowStyle;
+    arrowStyle.lineWidth = 12;
+    const AnnotationElement below =
+        make(AnnotationKind::spotlight(), Geometry::rect(Rect(10, 10, 60, 60)), spot);
+    const AnnotationElement arrow =
+        make(AnnotationKind::arrow(), Geometry::segment({40, 150}, {360, 150}), arrowStyle);
+    const AnnotationElement above =
+        make(AnnotationKind::spotlight(), Geometry::rect(Rect(300, 10, 60, 60)), spot);
+    const QRgb red = colors::red.qColor().rgba();
+
+    const QImage spotlightFirst =
+        rendered(AnnotationDocument(white(400, 200), 1, std::nullopt, {below, arrow, above}));
+    EXPECT_EQ(spotlightFirst.pixel(150, 150), red) << "drawn over the dimming";
+    EXPECT_EQ(spotlightFirst.pixel(40, 40), qRgb(255, 255, 255)) << "first hole";
+    EXPECT_EQ(spotlightFirst.pixel(330, 40), qRgb(255, 255, 255)) << "second hole";
+    EXPECT_NEAR(qRed(spotlightFirst.pixel(200, 40)), 128, 1) << "dimmed once";
+
+    const QImage arrowFirst =
+        rendered(AnnotationDocument(white(400, 200), 1, std::nullopt, {arrow, below, above}));
+    EXPECT_LT(qRed(arrowFirst.pixel(150, 150)), qRed(red) - 60) << "dimmed with the image";
+    EXPECT_EQ(arrowFirst.pixel(330, 40), qRgb(255, 255, 255));
+}
+
+TEST(DocumentRendererTest, TheElementBeingEditedIsDrawnWithoutItsText)
+{
+    AnnotationStyle withLeader;
+    withLeader.fontSize = 40;
+    withLeader.leaderTip = Point{60, 250};
+    const AnnotationElement badge =
+        make(AnnotationKind::stepBadge(QStringLiteral("8")), Geometry::point({100, 100}), withLeader);
+    const AnnotationElement text =
+        make(AnnotationKind::text(QStringLiteral("WWWW")), Geometry::point({250, 60}), withLeader);
+    const AnnotationDocument document(white(480, 300), 1, std::nullopt, {badge, text});
+    MosaicEngine mosaic(document.base);
+    AnnotationImageDecodeCache images;
+    const auto draw = [&](std::optional<QUuid> editing) {
+        QImage canvas = white(480, 300);
+        QPainter painter(&canvas);
+        DocumentRenderer::draw(document, painter, mosaic, images, false, editing);
+        painter.end();
+        return canvas;
+    };
+    const QImage everything = draw(std::nullopt);
+    EXPECT_EQ(draw(QUuid::createUuid()), everything) << "an id of no element hides nothing";
+
+    // The badge keeps its circle and leader; only its label goes, inside the circle.
+    const QImage badgeEdited = draw(badge.id);
+    const QRect badgeChange = differences(everything, badgeEdited);
+    ASSERT_FALSE(badgeChange.isEmpty());
+    const Rect circle = LeaderSupport::bodyRect(badge);
+    EXPECT_TRUE(circle.toQt().toAlignedRect().contains(badgeChange)) << "only the label changes";
+    EXPECT_EQ(badgeEdited.pixel(100, 100), everything.pixel(100 - int(circle.width() / 2) + 3, 100))
+        << "the middle of the circle shows the circle's own colour";
+
+    // The text keeps only its leader: its glyphs' box is bare, the leader's far end still drawn.
+    const QImage textEdited = draw(text.id);
+    const Rect body = LeaderSupport::bodyRect(text);
+    const QRect change = differences(everything, textEdited);
+    ASSERT_FALSE(change.isEmpty());
+    EXPECT_TRUE(body.toQt().adjusted(-4, -4, 4, 4).toAlignedRect().contains(change));
+    EXPECT_NE(textEdited.pixel(62, 246), qRgb(255, 255, 255)) << "the leader's tip";
+}
+
+TEST(DocumentRendererTest, TheWatermarkTileBeingEditedIsLeftOut)
+{
+    AnnotationStyle style;
+    style.fontSize = 30;
+    style.strokeColor = colors::blue;
+    const AnnotationElement watermark =
+        make(AnnotationKind::watermark(QStringLiteral("DRAFT")), Geometry::rect(Rect(0, 0, 600, 400)), style);
+    const AnnotationDocument document(white(600, 400), 1, std::nullopt, {watermark});
+    MosaicEngine mosaic(document.base);
+    AnnotationImageDecodeCache images;
+    const auto draw = [&](bool hideCenterTile) {
+        QImage canvas = white(600, 400);
+        QPainter painter(&canvas);
+        DocumentRenderer::draw(document, painter, mosaic, images, hideCenterTile, std::nullopt);
+        painter.end();
+        return canvas;
+    };
+    const QRect change = differences(draw(false), draw(true));
+    ASSERT_FALSE(change.isEmpty());
+    QPolygonF tile;
+    for (const Point corner : WatermarkLayout::centerTileCorners(
+             QStringLiteral("DRAFT"), 30, style.watermarkAngle, style.watermarkOffset, Size{600, 400}))
+        tile << corner.toQt();
+    EXPECT_TRUE(tile.boundingRect().adjusted(-4, -4, 4, 4).toAlignedRect().contains(change));
+}
+
+TEST(DocumentRendererTest, DrawingLeavesThePaintersStateAsItWas)
+{
+    AnnotationStyle style;
+    style.shadow = true;
+    style.rotation = 30;
+    style.opacity = 0.5;
+    const AnnotationDocument document(
+        white(200, 200), 1, std::nullopt,
+        {make(AnnotationKind::rectangle(), Geometry::rect(Rect(20, 20, 80, 60)), style),
+         make(AnnotationKind::blur(), Geometry::rect(Rect(60, 60, 80, 60)), style),
+         make(AnnotationKind::spotlight(), Geometry::rect(Rect(100, 100, 60, 60)), style)});
+    MosaicEngine mosaic(document.base);
+    AnnotationImageDecodeCache images;
+    QImage canvas = white(200, 200);
+    QPainter painter(&canvas);
+    painter.translate(3, 4);
+    painter.setOpacity(0.8);
+    painter.setClipRect(0, 0, 150, 150);
+    const QTransform transform = painter.worldTransform();
+    const QRegion clip = painter.clipRegion();
+    DocumentRenderer::draw(document, painter, mosaic, images, false, std::nullopt);
+    EXPECT_EQ(painter.worldTransform(), transform);
+    EXPECT_EQ(painter.opacity(), 0.8);
+    EXPECT_EQ(painter.clipRegion(), clip);
+    EXPECT_EQ(painter.compositionMode(), QPainter::CompositionMode_SourceOver);
+    painter.end();
+}
+
+TEST(DocumentRendererTest, ElementsAreDrawnInOrderWithoutTheBaseImage)
+{
+    AnnotationStyle filled;
+    filled.fillColor = colors::blue;
+    filled.cornerRadius = 0;
+    filled.lineWidth = 2;
+    AnnotationStyle other = filled;
+    other.fillColor = colors::green;
+    other.strokeColor = colors::green;
+    const AnnotationDocument document(
+        white(200, 200), 1, std::nullopt,
+        {make(AnnotationKind::rectangle(), Geometry::rect(Rect(20, 20, 100, 100)), filled),
+         make(AnnotationKind::rectangle(), Geometry::rect(Rect(60, 60, 100, 100)), other)});
+    MosaicEngine mosaic(document.base);
+    AnnotationImageDecodeCache images;
+    QImage canvas(200, 200, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    DocumentRenderer::drawElements(document, painter, mosaic, images, false, std::nullopt);
+    painter.end();
+    EXPECT_EQ(canvas.pixel(5, 5), 0u) << "no base image";
+    EXPECT_EQ(canvas.pixel(40, 40), colors::blue.qColor().rgba());
+    EXPECT_EQ(canvas.pixel(90, 90), colors::green.qColor().rgba()) << "the later element on top";
+}
+
+TEST(DocumentRendererTest, AFlattenedDocumentShowsItsRegionsAndPicturesCropped)
+{
+    QImage stripes(300, 200, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    QImage photo(4, 4, QImage::Format_ARGB32);
+    photo.fill(qRgb(0, 200, 0));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+    }
+    AnnotationStyle plain;
+    plain.textOutline = false;
+    plain.cornerRadius = 0;
+    const AnnotationDocument document(
+        stripes, 1, Rect(50, 50, 200, 100),
+        {make(AnnotationKind::mosaic(), Geometry::rect(Rect(60, 60, 40, 40)), plain),
+         make(AnnotationKind::image(AnnotationImage(QUuid::createUuid(), png, 4, 4)),
+              Geometry::rect(Rect(150, 60, 40, 40)))});
+    const QImage image = rendered(document);
+    ASSERT_EQ(image.size(), QSize(200, 100));
+    const int level = qRed(image.pixel(30, 30));
+    EXPECT_GT(level, 60) << "pixelated to grey";
+    EXPECT_LT(level, 200);
+    EXPECT_EQ(image.pixel(120, 30), qRgb(0, 200, 0));
+    EXPECT_EQ(image.pixel(5, 30), stripes.pixel(55, 80));
+}
+
+TEST(RoundedPNGTest, TheCornersAreCutByAtMostHalfTheShorterSide)
+{
+    const QImage image = coordinates(200, 100);
+    const QImage rounded = decoded(DocumentRenderer::roundedPNG(image, 1000));
+    ASSERT_EQ(rounded.size(), QSize(200, 100));
+    // Radius 50: round corners, not elliptic ones 100 wide (which would cut (20, 15) off).
+    EXPECT_EQ(qAlpha(rounded.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(rounded.pixel(10, 10)), 0);
+    EXPECT_EQ(qAlpha(rounded.pixel(199, 99)), 0);
+    EXPECT_EQ(rounded.pixel(20, 15), image.pixel(20, 15));
+    EXPECT_EQ(rounded.pixel(100, 50), image.pixel(100, 50));
+    EXPECT_EQ(rounded.pixel(100, 0), image.pixel(100, 0));
+
+    const QImage small = decoded(DocumentRenderer::roundedPNG(image, 10));
+    EXPECT_EQ(qAlpha(small.pixel(1, 1)), 0);
+    EXPECT_EQ(small.pixel(4, 4), image.pixel(4, 4));
+    EXPECT_EQ(small.pixel(20, 15), image.pixel(20, 15));
+}
+
+TEST(RoundedPNGTest, HalfAPixelOrLessLeavesTheImageSquare)
+{
+    const QImage image = coordinates(60, 40);
+    for (const double radius : {0.5, 0.0, -3.0, std::nan("")})
+        EXPECT_EQ(decoded(DocumentRenderer::roundedPNG(image, radius)), image) << radius;
+    EXPECT_FALSE(DocumentRenderer::roundedPNG(QImage(), 8));
+    EXPECT_FALSE(DocumentRenderer::roundedPNG(QImage(), 0));
+}
+
+} // namespace document_renderer_test
+} // namespace tulvo::annotation
