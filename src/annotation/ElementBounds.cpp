@@ -1,12 +1,16 @@
 #include "annotation/ElementBounds.h"
 
+#include "annotation/AnnotationElement.h"
 #include "annotation/AnnotationFonts.h"
+#include "annotation/LeaderSupport.h"
+#include "annotation/SegmentCurve.h"
 
 #include <QFontMetricsF>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 namespace tulvo::annotation::ElementBounds {
 
@@ -17,6 +21,41 @@ namespace {
 constexpr double kMinimumWidthRatio = 0.6;
 // Space between neighbouring lines, in line heights.
 constexpr double kLineGapRatio = 0.25;
+// Room around a text's block, so a frame drawn on the box clears the glyphs.
+constexpr double kTextMargin = 6;
+// A badge is never smaller than this radius, however small its font.
+constexpr double kMinimumBadgeRadius = 12;
+
+// A callout's box grown to its leader: the tip, and for a single bend its control point (mid points
+// are not taken in).
+Rect withLeader(Rect box, const AnnotationElement& element)
+{
+    const std::optional<Point> tip = element.style.leaderTip;
+    if (!tip) return box;
+    box = box.united(*tip);
+    if (element.style.curvature != 0) {
+        const Point start =
+            LeaderSupport::leaderStart(element).value_or(LeaderSupport::bodyRect(element).center());
+        box = box.united(SegmentCurve::control(start, *tip, element.style.curvature));
+    }
+    return box;
+}
+
+// The geometry's own box; a segment's grows to its mid points, else to its bend's control point.
+Rect geometryBox(const AnnotationElement& element, bool withBends)
+{
+    const Geometry::Segment* segment = element.geometry.asSegment();
+    if (!segment || !withBends) return element.geometry.boundingBox();
+    Rect box = Rect::spanning(segment->from, segment->to);
+    const AnnotationStyle& style = element.style;
+    if (style.midPoints && !style.midPoints->empty()) {
+        for (const Point p : *style.midPoints)
+            box = box.united(p);
+        return box;
+    }
+    if (style.curvature == 0) return box;
+    return box.united(SegmentCurve::control(segment->from, segment->to, style.curvature));
+}
 
 } // namespace
 
@@ -39,6 +78,24 @@ Size textSize(const QString& text, double fontSize)
     const auto count = static_cast<double>(lines.size());
     return {std::max(widest, kMinimumWidthRatio * fontSize),
             height * count + kLineGapRatio * height * (count - 1)};
+}
+
+Rect visualBox(const AnnotationElement& element)
+{
+    const AnnotationKind::Case kind = element.kind.kind();
+    const bool callout = kind == AnnotationKind::Case::text || kind == AnnotationKind::Case::stepBadge;
+    if (!callout) return geometryBox(element, true);
+    const Point* anchor = element.geometry.asPoint();
+    if (!anchor) return geometryBox(element, false);
+    if (kind == AnnotationKind::Case::stepBadge) {
+        const double r = std::max(element.style.fontSize, kMinimumBadgeRadius);
+        return withLeader(Rect(anchor->x - r, anchor->y - r, 2 * r, 2 * r), element);
+    }
+    const QString* text = element.kind.string();
+    const Size size = textSize(text ? *text : QString(), element.style.fontSize);
+    return withLeader(Rect(anchor->x - kTextMargin, anchor->y - kTextMargin, size.width + 2 * kTextMargin,
+                           size.height + 2 * kTextMargin),
+                      element);
 }
 
 } // namespace tulvo::annotation::ElementBounds

@@ -6,6 +6,10 @@
 
 class QString;
 
+namespace tulvo::annotation {
+struct AnnotationElement;
+}
+
 namespace tulvo::annotation::ElementBounds {
 
 // The block an annotation text takes in "Helvetica" at `fontSize`: the widest of its lines (an empty
@@ -16,5 +20,14 @@ Size textSize(const QString& text, double fontSize);
 
 // Ascent, descent and leading of "Helvetica" at `fontSize`.
 double lineHeight(double fontSize);
+
+// The box the editor treats as the element's extent (selection frame, marquee, repaint, the hit test
+// of point-anchored kinds), in its own unrotated frame. A text is its block with a margin of 6 on
+// every side, a step badge the square of half side max(fontSize, 12) about its point; both grow to
+// take in a leader's tip and, for a bent leader, its control point. A rectangle is itself
+// standardized, a path its points' box (the zero rectangle when empty), a point a box of no size, a
+// segment its end points' box grown to its mid points or, when bent, to its control point (which
+// lies beyond the curve, so the curve stays inside). Stroke width, heads and shadows are left out.
+Rect visualBox(const AnnotationElement& element);
 
 } // namespace tulvo::annotation::ElementBounds

@@ -1,7 +1,14 @@
 #include "annotation/ElementDrawing.h"
 
+#include "annotation/AnnotationImage.h"
+#include "annotation/ArrowDrawing.h"
 #include "annotation/ElementRotation.h"
+#include "annotation/LeaderSupport.h"
+#include "annotation/MosaicEngine.h"
+#include "annotation/RegionDrawing.h"
 #include "annotation/SegmentCurve.h"
+#include "annotation/ShadowDrawing.h"
+#include "annotation/TextDrawing.h"
 
 #include <QPainter>
 #include <QPen>
@@ -62,7 +69,227 @@ QPen roundPen(const QColor& color, double width)
     return QPen(QBrush(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
+// Spline samples per gap of a leader through mid points.
+constexpr int kLeaderSamplesPerSegment = 12;
+// Room around an element's geometry for what its procedures paint beyond it (line ends, arrow heads,
+// halos, glyph overhang and antialiasing), in line widths, leader widths and font sizes.
+constexpr double kReachPerLineWidth = 3;
+constexpr double kReachPerLeaderWidth = 2;
+constexpr double kReachPerFontSize = 0.5;
+constexpr double kReachSlack = 8;
+
+// The mosaic, blur, magnifier and spotlight cast their own shadows.
+bool isEffect(Case kind)
+{
+    return kind == Case::mosaic || kind == Case::blur || kind == Case::magnifier || kind == Case::spotlight;
+}
+
+// Kinds that draw with the painter turned; the others turn inside their own procedures or never.
+bool turnsWithPainter(Case kind)
+{
+    return kind == Case::rectangle || kind == Case::ellipse || kind == Case::freehand || kind == Case::image;
+}
+
+// A generous box, in image coordinates, holding everything `element` paints; nullopt when it may
+// paint anywhere (a watermark tiles the whole canvas). Bounds the offscreen layer of shadowed and
+// composited elements, which would otherwise be a whole canvas per element.
+std::optional<Rect> paintBounds(const AnnotationElement& element)
+{
+    const AnnotationStyle& style = element.style;
+    const Case kind = element.kind.kind();
+    if (kind == Case::watermark) return std::nullopt;
+
+    Rect body = regionRect(element).standardized();
+    if (const Geometry::Segment* segment = element.geometry.asSegment()) {
+        // Bent strokes and their splines may leave the box of their end points.
+        for (const Point p : SegmentCurve::spine(segment->from, segment->to, style, kLineSamplesPerSegment))
+            body = body.united(p);
+    } else if (const std::vector<Point>* points = element.geometry.asPath()) {
+        for (const Point p : SegmentCurve::splineSamples(*points, kFreehandSamplesPerSegment))
+            body = body.united(p);
+    } else if (element.geometry.asPoint()) {
+        body = body.united(LeaderSupport::bodyRect(element).standardized());
+    }
+
+    double reach = kReachPerLineWidth * std::max(style.lineWidth, 1.0) + 2 * lineHaloWidth(style) +
+                   2 * std::max(style.outlineWidth.value_or(0), 0.0) + kReachSlack;
+    if (kind == Case::text || kind == Case::stepBadge || kind == Case::translatedText)
+        reach += kReachPerFontSize * std::max(style.fontSize, 0.0);
+    const std::optional<Rect> grown = body.insetBy(-reach, -reach);
+    Rect bounds = ElementRotation::worldBounds(grown.value_or(body), element);
+
+    // A leader stays where it points however its body turns.
+    if (const std::optional<Point> tip = LeaderSupport::tip(element);
+        tip && LeaderSupport::supportsLeader(element.kind)) {
+        const Point start = LeaderSupport::center(element);
+        std::vector<Point> through{start};
+        if (style.midPoints) through.insert(through.end(), style.midPoints->begin(), style.midPoints->end());
+        through.push_back(*tip);
+        Rect leader = Rect::spanning(start, *tip).united(SegmentCurve::control(start, *tip, style.curvature));
+        for (const Point p : SegmentCurve::splineSamples(through, kLeaderSamplesPerSegment))
+            leader = leader.united(p);
+        const double leaderReach = kReachPerLeaderWidth * std::max(style.resolvedLeaderWidth(), 1.0) + reach;
+        bounds = bounds.united(leader.insetBy(-leaderReach, -leaderReach).value_or(leader));
+    }
+    return bounds;
+}
+
+// An offscreen image standing in for the part of the painter's device an element may paint on.
+struct Layer {
+    QImage image;
+    // Where the image lies in the painter's untransformed coordinates.
+    QRect area;
+};
+
+// A transparent layer over the part of the device that `bounds` (image coordinates, nullopt for
+// everything) covers under the painter's transform and clip; nullopt when nothing of it shows or
+// the image cannot be made.
+std::optional<Layer> makeLayer(const QPainter& painter, const std::optional<Rect>& bounds)
+{
+    const QPaintDevice* device = painter.device();
+    QRectF area(0, 0, device->width(), device->height());
+    // The painter's window and viewport count too: layers work in the device's own coordinates.
+    const QTransform toDevice = painter.combinedTransform();
+    const bool finite = bounds && std::isfinite(bounds->minX()) && std::isfinite(bounds->maxX()) &&
+                        std::isfinite(bounds->minY()) && std::isfinite(bounds->maxY());
+    // Bounds that overflowed cover the whole device.
+    if (finite) area = area.intersected(toDevice.mapRect(bounds->toQt()));
+    if (painter.hasClipping()) area = area.intersected(toDevice.mapRect(painter.clipBoundingRect()));
+    const QRect pixels = area.toAlignedRect();
+    if (pixels.isEmpty()) return std::nullopt;
+
+    const double ratio = device->devicePixelRatio();
+    QImage image(QSize(int(std::ceil(pixels.width() * ratio)), int(std::ceil(pixels.height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return std::nullopt;
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return Layer{std::move(image), pixels};
+}
+
+// Sets up a painter on `layer` that maps coordinates as `target` does, clip included.
+void beginLayerPainter(QPainter& layerPainter, Layer& layer, const QPainter& target)
+{
+    layerPainter.begin(&layer.image);
+    layerPainter.setRenderHints(target.renderHints());
+    layerPainter.setWorldTransform(target.combinedTransform() *
+                                   QTransform::fromTranslate(-layer.area.x(), -layer.area.y()));
+    if (target.hasClipping()) layerPainter.setClipPath(target.clipPath());
+}
+
+// Draws the layer's shadow (when given) and then, when `withContent`, the layer itself, both at
+// `opacity`. Shadows are measured on the device, unaffected by the painter's transform.
+void compositeLayer(QPainter& target, const Layer& layer, double opacity,
+                    const std::optional<ShadowMetrics>& shadow, bool withContent)
+{
+    target.save();
+    target.setWorldTransform(QTransform());
+    target.setViewTransformEnabled(false);
+    target.setOpacity(opacity);
+    const QPointF origin(layer.area.topLeft());
+    if (shadow) {
+        const double ratio = layer.image.devicePixelRatio();
+        if (std::optional<ShadowImage> cast =
+                castShadow(layer.image, shadow->blur * ratio, shadowColor.qColor())) {
+            cast->image.setDevicePixelRatio(ratio);
+            target.drawImage(origin + shadow->offset + QPointF(cast->origin) / ratio, cast->image);
+        }
+    }
+    if (withContent) target.drawImage(origin, layer.image);
+    target.restore();
+}
+
+// What the element's kind draws, on a painter already set up with its opacity.
+void paintKind(QPainter& painter, const AnnotationElement& element, Size canvas, MosaicEngine& mosaic,
+               AnnotationImageDecodeCache& images, Hidden hidden)
+{
+    switch (element.kind.kind()) {
+    case Case::text:
+        drawTextLeader(painter, element);
+        if (!hidden.textGlyphs) drawTextGlyphs(painter, element);
+        break;
+    case Case::stepBadge:
+        if (const QString* label = element.kind.string())
+            drawStepBadge(painter, *label, element, hidden.stepBadgeNumber);
+        break;
+    case Case::watermark:
+        if (const QString* text = element.kind.string())
+            drawWatermark(painter, *text, element, canvas, hidden.watermarkCenterTile);
+        break;
+    case Case::image: drawImageElement(painter, element, images); break;
+    case Case::translatedText:
+        if (const TranslatedBlock* block = element.kind.translatedBlock())
+            drawTranslatedBlock(painter, *block, element, hidden.textGlyphs);
+        break;
+    case Case::arrow: drawArrow(painter, element); break;
+    case Case::line: strokeLine(painter, element); break;
+    case Case::rectangle:
+    case Case::ellipse: drawShape(painter, element); break;
+    case Case::freehand: drawFreehand(painter, element); break;
+    case Case::highlighter: drawHighlighter(painter, element); break;
+    case Case::mosaic:
+    case Case::blur: drawEffectRegion(painter, element, mosaic); break;
+    case Case::magnifier: drawMagnifier(painter, mosaic.baseImage(), element, canvas); break;
+    case Case::spotlight:
+        // Spotlights dim the image together, drawn once by the renderer.
+        break;
+    }
+}
+
 } // namespace
+
+void draw(QPainter& painter, const AnnotationElement& element, Size canvas, MosaicEngine& mosaic,
+          Hidden hidden)
+{
+    AnnotationImageDecodeCache images;
+    draw(painter, element, canvas, mosaic, images, hidden);
+}
+
+void draw(QPainter& painter, const AnnotationElement& element, Size canvas, MosaicEngine& mosaic,
+          AnnotationImageDecodeCache& images, Hidden hidden)
+{
+    const Case kind = element.kind.kind();
+    if (kind == Case::spotlight) return;
+    if (const TranslatedBlock* block = element.kind.translatedBlock(); block && block->isHidden) return;
+
+    const AnnotationStyle& style = element.style;
+    const bool castsShadow = style.shadow && !isEffect(kind);
+    const bool asOneImage = (castsShadow || style.opacity < 1) && needsGroupCompositing(element);
+    const auto paint = [&](QPainter& p) {
+        if (turnsWithPainter(kind)) applyBodyRotation(p, element);
+        paintKind(p, element, canvas, mosaic, images, hidden);
+    };
+
+    painter.save();
+    if (!castsShadow && !asOneImage) {
+        painter.setOpacity(style.opacity);
+        paint(painter);
+        painter.restore();
+        return;
+    }
+
+    // A shadow is cast by what the element paints, so it is painted offscreen first. Composited as
+    // one image, the layer takes the opacity once; otherwise each pass already took it.
+    if (std::optional<Layer> layer = makeLayer(painter, paintBounds(element))) {
+        QPainter layerPainter;
+        beginLayerPainter(layerPainter, *layer, painter);
+        layerPainter.setOpacity(asOneImage ? 1 : style.opacity);
+        paint(layerPainter);
+        layerPainter.end();
+
+        const std::optional<ShadowMetrics> shadow =
+            castsShadow ? std::optional(shadowMetrics(style, drawnShadowBlur)) : std::nullopt;
+        // A highlighter multiplies with the image under it, which the layer cannot: it only casts
+        // the shadow, and the stroke is drawn directly over it.
+        const bool blendsWithImage = kind == Case::highlighter;
+        compositeLayer(painter, *layer, asOneImage ? style.opacity : 1, shadow, !blendsWithImage);
+        if (blendsWithImage) {
+            painter.setOpacity(style.opacity);
+            paint(painter);
+        }
+    }
+    painter.restore();
+}
 
 ShadowMetrics shadowMetrics(const AnnotationStyle& style, double defaultBlur)
 {

@@ -29,6 +29,7 @@ class QPen;
 
 namespace tulvo::annotation {
 
+class AnnotationImageDecodeCache;
 class MosaicEngine;
 
 namespace ElementDrawing {
@@ -58,7 +59,10 @@ struct Hidden {
 };
 
 // Draws `element` with its opacity, shadow and rotation. `canvas` is the base image's pixel size;
-// `mosaic` holds the censoring sources of the base image.
+// `mosaic` holds the censoring sources of the base image; `images` the decoded embedded pictures.
+void draw(QPainter& painter, const AnnotationElement& element, Size canvas, MosaicEngine& mosaic,
+          AnnotationImageDecodeCache& images, Hidden hidden = {});
+// The same, decoding an embedded picture afresh: for callers that draw once.
 void draw(QPainter& painter, const AnnotationElement& element, Size canvas, MosaicEngine& mosaic,
           Hidden hidden = {});
 

@@ -1,6 +1,7 @@
 #include "annotation/ElementDrawing.h"
 
 #include "annotation/LeaderSupport.h"
+#include "annotation/MosaicEngine.h"
 
 #include <QImage>
 #include <QPainter>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -551,4 +553,251 @@ TEST(ElementDrawingTest, AHighlighterMultipliesAWideTranslucentStrokeOntoTheImag
 }
 
 } // namespace element_drawing_test
+
+namespace element_drawing_frame_test {
+
+using element_drawing_test::canvas;
+using element_drawing_test::element;
+using element_drawing_test::isColour;
+using element_drawing_test::painted;
+
+// The largest difference of any channel between two images of one size.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
+struct ElementDrawingFrameTest : ::testing::Test {
+    MosaicEngine mosaic{canvas(120, 100)};
+
+    QImage drawn(const AnnotationElement& e, QImage image = canvas(120, 100),
+                 const std::function<void(QPainter&)>& setUp = {})
+    {
+        return painted(std::move(image), [&](QPainter& p) {
+            if (setUp) setUp(p);
+            ElementDrawing::draw(p, e, Size{120, 100}, mosaic);
+        });
+    }
+};
+
+AnnotationElement filledBox(Rect box, const std::function<void(AnnotationStyle&)>& edit = {})
+{
+    AnnotationStyle s;
+    s.strokeColor = colors::black;
+    s.fillColor = RGBAColor{0, 0, 1, 1};
+    s.cornerRadius = 0;
+    s.lineWidth = 6;
+    if (edit) edit(s);
+    return element(AnnotationKind::rectangle(), Geometry::rect(box), s);
+}
+
+TEST_F(ElementDrawingFrameTest, AFilledShapeWithOpacityIsCompositedAsOneImage)
+{
+    const QImage image = drawn(filledBox(Rect(20, 20, 60, 40), [](AnnotationStyle& s) { s.opacity = 0.5; }));
+    // The stroke's inner half lies over the fill, yet only the stroke shows there, at half strength.
+    EXPECT_TRUE(isColour(image.pixel(21, 40), qRgb(128, 128, 128), 3));
+    EXPECT_TRUE(isColour(image.pixel(18, 40), qRgb(128, 128, 128), 3));
+    EXPECT_TRUE(isColour(image.pixel(50, 40), qRgb(128, 128, 255), 3));
+
+    AnnotationStyle s;
+    s.strokeColor = colors::black;
+    s.opacity = 0.5;
+    const QImage stroke =
+        drawn(element(AnnotationKind::freehand(), Geometry::path({{10, 50}, {110, 50}}), s));
+    EXPECT_TRUE(isColour(stroke.pixel(60, 50), qRgb(128, 128, 128), 3))
+        << "a single pass takes the opacity too";
+}
+
+TEST_F(ElementDrawingFrameTest, AShadowFallsBelowTheElementByItsOffset)
+{
+    const QImage image = drawn(filledBox(Rect(30, 30, 60, 30), [](AnnotationStyle& s) { s.shadow = true; }));
+    // Default: 2 down, fading over 4.
+    EXPECT_LT(qRed(image.pixel(60, 65)), 235) << "below";
+    EXPECT_GT(qRed(image.pixel(60, 25)), qRed(image.pixel(60, 65)) + 20) << "above, fainter";
+    EXPECT_TRUE(isColour(image.pixel(60, 75), qRgb(255, 255, 255)));
+    EXPECT_TRUE(isColour(image.pixel(60, 45), qRgb(0, 0, 255))) << "the element over its shadow";
+
+    // A stored offset pointing down the drawing space moves the shadow down the image.
+    const QImage dropped = drawn(filledBox(Rect(30, 20, 60, 30), [](AnnotationStyle& s) {
+        s.shadow = true;
+        s.shadowOffset = Size{0, -20};
+        s.shadowRadius = 1;
+    }));
+    EXPECT_TRUE(isColour(dropped.pixel(60, 62), qRgb(128, 128, 128), 4)) << "black at half alpha";
+    EXPECT_TRUE(isColour(dropped.pixel(60, 15), qRgb(255, 255, 255)));
+}
+
+TEST_F(ElementDrawingFrameTest, AnElementDrawnThroughItsLayerLooksAsItDoesDirectly)
+{
+    // With its shadow thrown far off the canvas, a shadowed element shows only itself: everything it
+    // paints must make it through the offscreen layer, however far it reaches beyond its geometry.
+    const auto withShadow = [](AnnotationElement e) {
+        e.style.shadow = true;
+        e.style.shadowOffset = Size{5000, 5000};
+        return e;
+    };
+    AnnotationStyle wide;
+    wide.lineWidth = 14;
+    wide.outline = true;
+    wide.dashed = true;
+    wide.curvature = -45;
+    AnnotationStyle turned;
+    turned.rotation = 30;
+    turned.fillColor = colors::yellow;
+    turned.lineWidth = 10;
+    AnnotationStyle loop;
+    loop.lineWidth = 9;
+    loop.opacity = 0.6;
+    const AnnotationElement cases[] = {
+        element(AnnotationKind::line(), Geometry::segment({8, 60}, {112, 60}), wide),
+        element(AnnotationKind::rectangle(), Geometry::rect(Rect(20, 30, 80, 40)), turned),
+        element(AnnotationKind::ellipse(), Geometry::rect(Rect(5, 5, 110, 90)), wide),
+        element(AnnotationKind::freehand(), Geometry::path({{10, 10}, {110, 12}, {12, 90}, {108, 88}}), loop),
+    };
+    for (const AnnotationElement& e : cases) {
+        const QImage direct = drawn(e);
+        ASSERT_NE(direct, canvas(120, 100));
+        EXPECT_LE(largestDifference(direct, drawn(withShadow(e))), 2) << "kind " << int(e.kind.kind());
+    }
+}
+
+TEST_F(ElementDrawingFrameTest, AShadowedHighlighterStillMultipliesWithTheImage)
+{
+    AnnotationStyle s;
+    s.strokeColor = colors::yellow;
+    s.lineWidth = 4;
+    s.shadow = true;
+    s.shadowOffset = Size{0, -12};
+    s.shadowRadius = 0;
+    const QImage image =
+        drawn(element(AnnotationKind::highlighter(), Geometry::path({{10, 40}, {110, 40}}), s),
+              canvas(120, 100, QColor(200, 200, 200)));
+    EXPECT_TRUE(isColour(image.pixel(60, 40), qRgb(200, 184, 120), 3));
+    // The stroke at alpha 0.4 casts a shadow of 0.4 × 0.5 black, 12 below.
+    EXPECT_TRUE(isColour(image.pixel(60, 54), qRgb(160, 160, 160), 3));
+}
+
+TEST_F(ElementDrawingFrameTest, TheLayerFollowsThePaintersTransformAndClip)
+{
+    const AnnotationElement box = filledBox(Rect(10, 10, 40, 30), [](AnnotationStyle& s) {
+        s.shadow = true;
+        s.lineWidth = 2;
+    });
+    const QImage image = drawn(box, canvas(120, 100), [](QPainter& p) {
+        p.scale(2, 2);
+        p.setClipRect(QRectF(0, 0, 30, 100));
+    });
+    // A window onto the image scales as well.
+    const QImage windowed = drawn(box, canvas(120, 100), [](QPainter& p) {
+        p.setWindow(0, 0, 60, 50);
+        p.setClipRect(QRectF(0, 0, 30, 100));
+    });
+    EXPECT_EQ(windowed, image);
+    EXPECT_TRUE(isColour(image.pixel(40, 50), qRgb(0, 0, 255))) << "inside, scaled";
+    EXPECT_TRUE(isColour(image.pixel(70, 50), qRgb(255, 255, 255))) << "clipped away";
+    EXPECT_TRUE(isColour(image.pixel(110, 90), qRgb(255, 255, 255)));
+}
+
+TEST_F(ElementDrawingFrameTest, DrawingRotatesShapesAndLeavesThePainterAsItWas)
+{
+    const AnnotationElement bar = filledBox(Rect(30, 40, 60, 20), [](AnnotationStyle& s) {
+        s.rotation = 90;
+        s.shadow = true;
+        s.opacity = 0.9;
+    });
+    QImage image = canvas(120, 100);
+    QPainter painter(&image);
+    painter.translate(1, 2);
+    painter.setOpacity(0.7);
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    painter.setPen(QPen(Qt::green, 3));
+    const QTransform transform = painter.worldTransform();
+    ElementDrawing::draw(painter, bar, Size{120, 100}, mosaic);
+    EXPECT_EQ(painter.worldTransform(), transform);
+    EXPECT_EQ(painter.opacity(), 0.7);
+    EXPECT_EQ(painter.compositionMode(), QPainter::CompositionMode_Multiply);
+    EXPECT_EQ(painter.pen().color(), QColor(Qt::green));
+    painter.end();
+
+    const QImage turned = drawn(bar);
+    EXPECT_LT(qRed(turned.pixel(60, 22)), 100) << "turned upright about (60, 50)";
+    EXPECT_TRUE(isColour(turned.pixel(35, 50), qRgb(255, 255, 255)));
+
+    AnnotationStyle s;
+    s.strokeColor = colors::black;
+    s.rotation = 90;
+    const QImage line = drawn(element(AnnotationKind::line(), Geometry::segment({20, 50}, {100, 50}), s));
+    EXPECT_TRUE(isColour(line.pixel(30, 50), qRgb(0, 0, 0))) << "a line does not turn";
+}
+
+TEST_F(ElementDrawingFrameTest, HiddenPartsAreLeftOutAndTheRestStillDraws)
+{
+    TranslatedBlock block;
+    block.source = "Hallo";
+    block.target = "Hello";
+    struct Case {
+        const char* label;
+        AnnotationElement element;
+        ElementDrawing::Hidden hidden;
+    };
+    AnnotationStyle leader;
+    leader.strokeColor = colors::black;
+    leader.textOutline = false;
+    leader.leaderTip = Point{110, 90};
+    leader.fontSize = 30;
+    AnnotationStyle plate;
+    plate.fillColor = colors::blue;
+    plate.strokeColor = colors::white;
+    plate.fontSize = 20;
+    AnnotationStyle tiles;
+    tiles.strokeColor = colors::black;
+    tiles.fontSize = 10;
+    const Case cases[] = {
+        {"text glyphs",
+         element(AnnotationKind::text("MMM"), Geometry::point({10, 10}), leader),
+         {.textGlyphs = true}},
+        {"badge number",
+         element(AnnotationKind::stepBadge("8"), Geometry::point({40, 40}), leader),
+         {.stepBadgeNumber = true}},
+        {"translated glyphs",
+         element(AnnotationKind::translatedText(block), Geometry::rect(Rect(10, 10, 100, 40)), plate),
+         {.textGlyphs = true}},
+        {"watermark centre tile",
+         element(AnnotationKind::watermark("WWWW"), Geometry::rect(Rect(0, 0, 120, 100)), tiles),
+         {.watermarkCenterTile = true}},
+    };
+    for (const Case& c : cases) {
+        const QImage whole = drawn(c.element);
+        const QImage partial = painted(canvas(120, 100), [&](QPainter& p) {
+            ElementDrawing::draw(p, c.element, Size{120, 100}, mosaic, c.hidden);
+        });
+        EXPECT_NE(whole, partial) << c.label;
+        EXPECT_NE(partial, canvas(120, 100)) << c.label << ": the rest still draws";
+    }
+}
+
+TEST_F(ElementDrawingFrameTest, HiddenTranslationsAndSpotlightsDrawNothing)
+{
+    TranslatedBlock block;
+    block.source = "Hallo";
+    block.target = "Hello";
+    block.isHidden = true;
+    AnnotationStyle s;
+    s.fillColor = colors::black;
+    s.shadow = true;
+    EXPECT_EQ(drawn(element(AnnotationKind::translatedText(block), Geometry::rect(Rect(10, 10, 80, 40)), s)),
+              canvas(120, 100));
+    EXPECT_EQ(drawn(element(AnnotationKind::spotlight(), Geometry::rect(Rect(10, 10, 80, 40)), s)),
+              canvas(120, 100));
+}
+
+} // namespace element_drawing_frame_test
 } // namespace tulvo::annotation
