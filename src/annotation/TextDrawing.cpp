@@ -60,7 +60,7 @@ constexpr double kPlateMarginPerFontSize = 0.08;
 constexpr double kPlateMinimumMargin = 1;
 constexpr double kPlateCornerPerFontSize = 0.15;
 
-// The text's lines, each given by its typeset outline and its advance, in one face at one size.
+// One face at one size: its line measures, and the outlines and widths of lines set in it.
 struct SetLines {
     QFont font;
     QFontMetricsF metrics;
