@@ -11,6 +11,8 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -20,6 +22,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -44,13 +47,20 @@ constexpr double kWatermarkHaloPerFontSize = 1.0 / 12;
 constexpr double kWatermarkMinimumHalo = 1.5;
 // A tile centre this close to the anchor is the centre tile.
 constexpr double kCenterTileReach = 0.5;
+// Drawing tiles from images pays once this many are on view.
+constexpr int kTileImageMinimumTiles = 16;
+// The sub-pixel positions a tile image is made for, per axis: a tile lands within a quarter of a
+// pixel of its place. Each image costs a fill of the halo, the slowest part of a tile.
+constexpr int kTilePhases = 2;
+// Larger tiles are few on any canvas and are filled directly.
+constexpr double kTileImageMaximumPixels = 512.0 * 512.0;
 
 constexpr double kTranslatedMinimumFontSize = 1;
 constexpr double kPlateMarginPerFontSize = 0.08;
 constexpr double kPlateMinimumMargin = 1;
 constexpr double kPlateCornerPerFontSize = 0.15;
 
-// The text's lines, each given by its typeset outline and its advance, in one face at one size.
+// One face at one size: its line measures, and the outlines and widths of lines set in it.
 struct SetLines {
     QFont font;
     QFontMetricsF metrics;
@@ -90,6 +100,20 @@ QPen haloPen(const QColor& color, double width)
     pen.setCapStyle(Qt::FlatCap);
     return pen;
 }
+
+// One watermark tile, centred on the origin: the text and its halo.
+struct WatermarkTile {
+    QPainterPath text;
+    std::optional<QPainterPath> halo;
+    QColor textColor;
+    QColor haloColor;
+
+    void paint(QPainter& painter) const
+    {
+        if (halo) painter.fillPath(*halo, haloColor);
+        painter.fillPath(text, textColor);
+    }
+};
 
 Point anchorOf(const AnnotationElement& element)
 {
@@ -220,13 +244,8 @@ void drawWatermark(QPainter& painter, const QString& text, const AnnotationEleme
 {
     if (text.isEmpty()) return;
     const AnnotationStyle& style = element.style;
-    std::vector<Point> centers = WatermarkLayout::tileCenters(
+    const std::vector<Point> centers = WatermarkLayout::tileCenters(
         text, style.fontSize, style.watermarkAngle, style.watermarkSpacing, style.watermarkOffset, canvas);
-    if (hideCenterTile) {
-        // The tile being edited in place is the one at the anchor, wherever the pattern lies.
-        const Point anchor = WatermarkLayout::anchor(canvas, style.watermarkOffset);
-        std::erase_if(centers, [&](Point c) { return distance(c, anchor) < detail::kCenterTileReach; });
-    }
     if (centers.empty()) return;
 
     // One tile's text, centred on the origin; every tile draws the same outlines.
@@ -234,35 +253,119 @@ void drawWatermark(QPainter& painter, const QString& text, const AnnotationEleme
     const QStringList lines = text.split(QLatin1Char('\n'));
     const double lineHeight = set.line.lineHeight();
     const double firstBaseline = -static_cast<double>(lines.size()) * lineHeight / 2 + set.line.ascent;
-    QPainterPath tile;
-    tile.setFillRule(Qt::WindingFill);
+    QPainterPath outline;
+    outline.setFillRule(Qt::WindingFill);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         // An empty line is set as a space, so it keeps its height.
         const QString line = lines[i].isEmpty() ? QStringLiteral(" ") : lines[i];
-        tile.addPath(set.outline(
+        outline.addPath(set.outline(
             line, QPointF(-set.width(line) / 2, firstBaseline + static_cast<double>(i) * lineHeight)));
     }
-    std::optional<QPainterPath> halo;
+    detail::WatermarkTile tile{std::move(outline), std::nullopt, style.strokeColor.qColor(),
+                               outlineColor(style.strokeColor)};
     if (style.textOutline) {
         QPainterPathStroker stroker;
         stroker.setWidth(style.outlineWidth.value_or(
             std::max(style.fontSize * detail::kWatermarkHaloPerFontSize, detail::kWatermarkMinimumHalo)));
         stroker.setJoinStyle(Qt::RoundJoin);
         stroker.setCapStyle(Qt::FlatCap);
-        halo = stroker.createStroke(tile);
-        halo->setFillRule(Qt::WindingFill);
+        tile.halo = stroker.createStroke(tile.text);
+        tile.halo->setFillRule(Qt::WindingFill);
     }
-    const QColor haloColor = outlineColor(style.strokeColor);
-    const QColor body = style.strokeColor.qColor();
 
+    // Only the tiles on view are drawn: the pattern covers the circle about the anchor that holds
+    // the canvas, and on a wide canvas most of it lies off the picture.
+    const QTransform world = painter.worldTransform();
+    const QTransform turn = QTransform().rotate(style.watermarkAngle);
+    const QTransform linear = turn * QTransform(world.m11(), world.m12(), world.m21(), world.m22(), 0, 0);
+    const QRectF reach = linear.mapRect(tile.halo ? tile.halo->boundingRect() : tile.text.boundingRect())
+                             .adjusted(-1, -1, 1, 1);
+    QRectF view(QPointF(0, 0), QSizeF(painter.device()->width(), painter.device()->height()));
+    if (painter.hasClipping()) view &= world.mapRect(painter.clipBoundingRect());
+    struct OnView {
+        Point center;
+        QPointF deviceCenter;
+    };
+    std::vector<OnView> onView;
     for (const Point center : centers) {
-        painter.save();
-        painter.translate(center.x, center.y);
-        painter.rotate(style.watermarkAngle);
-        if (halo) painter.fillPath(*halo, haloColor);
-        painter.fillPath(tile, body);
-        painter.restore();
+        const QPointF deviceCenter = world.map(center.toQt());
+        if (reach.translated(deviceCenter).intersects(view)) onView.push_back({center, deviceCenter});
     }
+
+    // Decided before the centre tile is left out, so that the other tiles do not move by a fraction
+    // of a pixel when it is.
+    const bool prerender = static_cast<int>(onView.size()) >= detail::kTileImageMinimumTiles &&
+                           world.isAffine() && painter.device()->devicePixelRatio() == 1 &&
+                           painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                           reach.width() * reach.height() <= detail::kTileImageMaximumPixels;
+    if (hideCenterTile) {
+        // The tile being edited in place is the one at the anchor, wherever the pattern lies.
+        const Point anchor = WatermarkLayout::anchor(canvas, style.watermarkOffset);
+        std::erase_if(
+            onView, [&](const OnView& at) { return distance(at.center, anchor) < detail::kCenterTileReach; });
+    }
+
+    if (!prerender) {
+        for (const OnView& at : onView) {
+            painter.save();
+            painter.translate(at.center.x, at.center.y);
+            painter.rotate(style.watermarkAngle);
+            tile.paint(painter);
+            painter.restore();
+        }
+        return;
+    }
+
+    // Many tiles: each is the same picture at another place, so it is drawn once per sub-pixel
+    // position into an image and copied from there. Halos make a tile costly to fill, and a wide
+    // canvas holds hundreds of tiles.
+    const QPoint corner(static_cast<int>(std::floor(reach.left())),
+                        static_cast<int>(std::floor(reach.top())));
+    const QSize size(static_cast<int>(std::ceil(reach.right())) - corner.x() + 1,
+                     static_cast<int>(std::ceil(reach.bottom())) - corner.y() + 1);
+    std::array<QImage, detail::kTilePhases * detail::kTilePhases> images;
+    const auto phaseOf = [](double coordinate, double& whole) {
+        whole = std::floor(coordinate);
+        int phase = static_cast<int>(std::round((coordinate - whole) * detail::kTilePhases));
+        if (phase == detail::kTilePhases) {
+            phase = 0;
+            whole += 1;
+        }
+        return phase;
+    };
+    painter.save();
+    painter.resetTransform();
+    for (const OnView& at : onView) {
+        double x = 0;
+        double y = 0;
+        const int phaseX = phaseOf(at.deviceCenter.x(), x);
+        const int phaseY = phaseOf(at.deviceCenter.y(), y);
+        QImage& image = images[static_cast<std::size_t>(phaseY * detail::kTilePhases + phaseX)];
+        if (image.isNull()) {
+            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            if (!image.isNull()) {
+                image.fill(Qt::transparent);
+                QPainter tilePainter(&image);
+                tilePainter.setRenderHints(painter.renderHints());
+                tilePainter.setTransform(
+                    linear * QTransform::fromTranslate(
+                                 -corner.x() + static_cast<double>(phaseX) / detail::kTilePhases,
+                                 -corner.y() + static_cast<double>(phaseY) / detail::kTilePhases));
+                tile.paint(tilePainter);
+            }
+        }
+        if (!image.isNull()) {
+            painter.drawImage(QPointF(x + corner.x(), y + corner.y()), image);
+            continue;
+        }
+        // No memory for the image: this tile is filled directly.
+        painter.setTransform(world);
+        painter.translate(at.center.x, at.center.y);
+        painter.rotate(style.watermarkAngle);
+        tile.paint(painter);
+        painter.resetTransform();
+    }
+    painter.restore();
 }
 
 void drawTranslatedBlock(QPainter& painter, const TranslatedBlock& block, const AnnotationElement& element,

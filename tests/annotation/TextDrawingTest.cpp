@@ -493,6 +493,55 @@ TEST(TextDrawingTest, WatermarkTilesAreCentredAndTurnWithTheAngle)
     EXPECT_NEAR(upright.center().y(), 150 + (flat.center().x() - 150), 1.5);
 }
 
+TEST(TextDrawingTest, ADensePatternDrawsEveryTileAsASparseOneDrawsItsTile)
+{
+    // Hundreds of tiles are copied from pictures made once; a lone tile is filled in place. Both
+    // put the centre tile within a quarter pixel of the anchor, here at a fractional place.
+    const Size canvas{300, 300};
+    const auto centreTile = [&](double spacing) {
+        AnnotationElement element = watermark(QStringLiteral("Mark"), canvas);
+        element.style.watermarkAngle = -30;
+        element.style.watermarkSpacing = spacing;
+        element.style.watermarkOffset = Size{0.3, 0.6};
+        element.style.textOutline = true;
+        const QImage all = render({300, 300}, [&](QPainter& painter) {
+            drawWatermark(painter, QStringLiteral("Mark"), element, canvas, false);
+        });
+        const QImage hidden = render({300, 300}, [&](QPainter& painter) {
+            drawWatermark(painter, QStringLiteral("Mark"), element, canvas, true);
+        });
+        QImage tile(300, 300, QImage::Format_ARGB32_Premultiplied);
+        tile.fill(Qt::transparent);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (all.pixel(x, y) != hidden.pixel(x, y)) tile.setPixel(x, y, all.pixel(x, y));
+        return std::pair{tile, inkBounds(hidden).isNull()};
+    };
+    const auto [dense, denseHasOnlyOneTile] = centreTile(0.2);
+    const auto [sparse, sparseHasOnlyOneTile] = centreTile(10);
+    EXPECT_FALSE(denseHasOnlyOneTile);
+    EXPECT_TRUE(sparseHasOnlyOneTile);
+    const QRect denseInk = inkBounds(dense);
+    const QRect sparseInk = inkBounds(sparse);
+    ASSERT_FALSE(sparseInk.isNull());
+    EXPECT_LE(std::abs(denseInk.left() - sparseInk.left()), 1);
+    EXPECT_LE(std::abs(denseInk.top() - sparseInk.top()), 1);
+    EXPECT_LE(std::abs(denseInk.right() - sparseInk.right()), 1);
+    EXPECT_LE(std::abs(denseInk.bottom() - sparseInk.bottom()), 1);
+    double difference = 0;
+    int inked = 0;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            const int a = qAlpha(dense.pixel(x, y));
+            const int b = qAlpha(sparse.pixel(x, y));
+            if (a == 0 && b == 0) continue;
+            ++inked;
+            difference += std::abs(a - b);
+        }
+    }
+    EXPECT_LT(difference / inked, 20) << "a shift of a quarter pixel at most";
+}
+
 TEST(TextDrawingTest, AWatermarkEndingInALineBreakSitsHalfALineHigher)
 {
     const Size canvas{300, 300};
