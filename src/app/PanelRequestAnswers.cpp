@@ -69,8 +69,8 @@ void AppTextExpansionRules::rulesChanged()
 }
 
 AppQuickLook::AppQuickLook(const AppServices& services)
-    : m_controller(std::make_shared<QuickLookController>(services.mainQueue, services.quickLookPanels(),
-                                                         services.fileAccess)),
+    : m_controller(std::make_shared<QuickLookController>(services.mainQueue, services.executor,
+                                                         services.quickLookPanels(), services.fileAccess)),
       m_presenter(std::make_shared<QuickLookPresenter>())
 {
     m_presenter->setController(m_controller);

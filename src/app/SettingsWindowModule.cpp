@@ -142,12 +142,8 @@ QWidget* SettingsWindowModule::makeSubPage(ClipboardSubTab tab, QWidget* parent)
                                  parent);
     }
     case ClipboardSubTab::favorites:
-        return new SnippetsTab(
-            SnippetsTabDeps{
-                *model, m_deps.settings, m_deps.defaults, texts,
-                [this, model](const SnippetAddRequest& request) { openSnippetAddSheet(*model, request); },
-                [this, model](std::int64_t id) { openSnippetEditor(*model, id); }},
-            parent);
+        return new SnippetsTab(SnippetsTabDeps{*model, m_deps.settings, m_deps.defaults, texts, *this},
+                               parent);
     case ClipboardSubTab::panel:
     case ClipboardSubTab::history:
     case ClipboardSubTab::sync: return nullptr;
@@ -210,141 +206,188 @@ void SettingsWindowModule::authenticateOwner(const QString& reason, std::functio
     m_ownerAuthentication->authenticate(reason, std::move(done));
 }
 
-void SettingsWindowModule::openSnippetAddSheet(ClipboardPanelViewModel& model,
-                                               const SnippetAddRequest& request)
+bool SettingsWindowModule::offers(SnippetSettingsPart part) const
 {
-    if (!m_controller || !m_controller->window()) return;
-    const LocalizationManager& texts = *m_deps.services.localization;
-    SnippetAddSheetDeps deps{
-        .texts = texts,
-        .settings = m_deps.settings,
-        .clock = model.services().clock,
-        .textExpansionOffered = BuildTarget::current().textExpansionEnabled(),
-        .readClipboard = {},
-        .addSnippet =
-            [&model](const CapturedClip& clip, const std::optional<QString>& title,
-                     const std::optional<QString>& abbreviation, const std::optional<QString>& folderID,
-                     const QString& successToast) {
-                model.snippets().enqueueAddSnippetClip(clip, title, abbreviation, folderID, successToast);
-            },
-        .showToast = [&model](const QString& text) { model.showToast(text); },
-        .makeFolderPicker = folderPickerMaker(model),
-    };
-    if (PanelClipboard* clipboard = model.requests().clipboard) {
-        deps.readClipboard = [clipboard](std::function<void(RawPasteboard)> done) {
-            clipboard->readRaw(std::move(done));
-        };
+    const ClipboardPanelViewModel* model = panelModel();
+    if (!model) return false;
+    switch (part) {
+    case SnippetSettingsPart::addSheet:
+    case SnippetSettingsPart::editor:
+    case SnippetSettingsPart::replaceFromClipboard:
+    case SnippetSettingsPart::folderPicker:
+    case SnippetSettingsPart::filePathsView: return true;
+    // A build without the clipboard's raw read has nothing to fill the add sheet from.
+    case SnippetSettingsPart::clipboardRead: return model->requests().clipboard != nullptr;
     }
+    return false;
+}
+
+void SettingsWindowModule::openAddSheet(const SnippetAddRequest& request)
+{
+    ClipboardPanelViewModel* model = panelModel();
+    if (!model || !m_controller || !m_controller->window()) return;
+    SnippetAddSheetDeps deps{
+        .texts = *m_deps.services.localization,
+        .settings = m_deps.settings,
+        .clock = model->services().clock,
+        .textExpansionOffered = BuildTarget::current().textExpansionEnabled(),
+        .requests = *this,
+    };
     openSheet(new SnippetAddSheet(std::move(deps), request.loadClipboardOnAppear, request.folderID,
                                   m_controller->window()));
 }
 
-std::function<QWidget*(QWidget*, const std::optional<QString>&, std::function<void(std::optional<QString>)>)>
-SettingsWindowModule::folderPickerMaker(ClipboardPanelViewModel& model) const
+void SettingsWindowModule::openEditor(std::int64_t id)
 {
-    return [&model, &texts = *m_deps.services.localization](
-               QWidget* parent, const std::optional<QString>& selection,
-               std::function<void(std::optional<QString>)> picked) -> QWidget* {
-        return SnippetFolderPicker::offering(texts, model.snippetFolders(), selection, std::move(picked),
-                                             parent);
-    };
-}
-
-void SettingsWindowModule::openSnippetEditor(ClipboardPanelViewModel& model, std::int64_t id)
-{
-    if (!m_controller || !m_controller->window()) return;
-    const std::vector<ClipItem>& snippets = model.managedSnippets();
+    ClipboardPanelViewModel* model = panelModel();
+    if (!model || !m_controller || !m_controller->window()) return;
+    const std::vector<ClipItem>& snippets = model->managedSnippets();
     const auto found = std::ranges::find(snippets, id, &ClipItem::id);
     if (found == snippets.end()) return;
-    openSheet(new SnippetEditView(snippetEditDeps(model), *found, m_controller->window()));
-}
-
-SnippetEditDeps SettingsWindowModule::snippetEditDeps(ClipboardPanelViewModel& model)
-{
-    const LocalizationManager& texts = *m_deps.services.localization;
     SnippetEditDeps deps{
-        .texts = texts,
+        .texts = *m_deps.services.localization,
         .settings = m_deps.settings,
         .textExpansionOffered = BuildTarget::current().textExpansionEnabled(),
-        .listTitle = [&texts](const ClipItem& item) { return ClipListTitle::title(item, texts); },
-        .knownFolderIDs = [&model] { return model.snippets().knownSnippetFolderIDs(); },
-        .readPlainText =
-            [this, &model](ClipID id, std::int64_t limit,
-                           SnippetEditDeps::Done<std::optional<PlainTextPreview>> done) {
-                runOffMain<std::optional<PlainTextPreview>>(
-                    model.services(), m_lifetime,
-                    [id, limit](ClipStore& store) -> std::optional<PlainTextPreview> {
-                        auto read = store.plainText(id, limit);
-                        return read ? *read : std::nullopt;
-                    },
-                    std::move(done));
-            },
-        .readFilePaths =
-            [this, &model](ClipID id, SnippetEditDeps::Done<std::vector<QString>> done) {
-                runOffMain<std::vector<QString>>(
-                    model.services(), m_lifetime,
-                    [id](ClipStore& store) {
-                        const auto representations = store.representations(id);
-                        return representations ? FileURLPathDecoder::paths(*representations)
-                                               : std::vector<QString>{};
-                    },
-                    std::move(done));
-            },
-        .attributedDocument =
-            [&model](ClipID id, SnippetEditDeps::Done<std::shared_ptr<QTextDocument>> done) {
-                model.documents().attributedDocument(id, std::move(done));
-            },
-        .displayImage =
-            [&model](const ClipItem& item, int maxPixel, SnippetEditDeps::Done<std::optional<QImage>> done) {
-                model.images().sizedDisplayImage(
-                    item, maxPixel, [done = std::move(done)](std::optional<SizedImage> image) {
-                        done(image ? std::optional<QImage>(std::move(image->image)) : std::nullopt);
-                    });
-            },
-        .fileClipShowsAsSingleImage =
-            [&model](ClipID id, SnippetEditDeps::Done<bool> done) {
-                model.images().fileClipShowsAsSingleImage(id, std::move(done));
-            },
-        .saveSnippetEdits =
-            [&model](ClipID id, const std::optional<QString>& title, const std::optional<QString>& content) {
-                model.saveSnippetEdits(id, title, content);
-            },
-        .saveSnippetEditsAndTextExpansion =
-            [&model](ClipID id, const std::optional<QString>& title, const std::optional<QString>& content,
-                     const std::optional<QString>& abbreviation) {
-                model.saveSnippetEditsAndTextExpansion(id, title, content, abbreviation);
-            },
-        .replaceSnippetFromClipboard =
-            [&model](ClipID id, const std::optional<QString>& title) {
-                model.replaceSnippetFromClipboard(id, title);
-            },
-        .moveSnippets =
-            [&model](const std::vector<ClipID>& ids, const std::optional<QString>& folderID) {
-                model.snippets().moveSnippets(ids, folderID);
-            },
-        .copyPath = {},
-        .showToast = [&model](const QString& text) { model.showToast(text); },
-        .makeFolderPicker = folderPickerMaker(model),
-        .makeFilePathsView = {},
+        .requests = *this,
     };
-    if (m_deps.panel) {
-        // The paths as the preview lists them, each with its copy button.
-        PreviewServices previews = m_deps.panel->previewServices();
-        deps.copyPath = [write = previews.writeDerivedText](const QString& path) {
-            return write && write(path);
-        };
-        deps.makeFilePathsView = [this, previews](QWidget* parent, const std::vector<QString>& paths,
-                                                  std::function<void(const QString&)> copyPath) -> QWidget* {
-            auto* view = new LocalFilePathsPreview(previews, parent);
-            const AppSettings& current = m_deps.settings.current();
-            view->setTheme(PanelTheme::forSettings(current.appearanceMode, current.accentColor,
-                                                   m_deps.shell.systemIsDark()));
-            view->update(
-                LocalFilePathsPreviewInput{paths, LocalFilePathsStyle::list, std::move(copyPath), {}});
-            return view;
-        };
-    }
-    return deps;
+    openSheet(new SnippetEditView(std::move(deps), *found, m_controller->window()));
+}
+
+QString SettingsWindowModule::listTitle(const ClipItem& item) const
+{
+    return ClipListTitle::title(item, *m_deps.services.localization);
+}
+
+QSet<QString> SettingsWindowModule::knownFolderIDs() const
+{
+    ClipboardPanelViewModel* model = panelModel();
+    return model ? model->snippets().knownSnippetFolderIDs() : QSet<QString>();
+}
+
+QWidget* SettingsWindowModule::makeFolderPicker(QWidget* parent, const std::optional<QString>& selection,
+                                                FolderPicked picked)
+{
+    ClipboardPanelViewModel* model = panelModel();
+    if (!model) return nullptr;
+    return SnippetFolderPicker::offering(*m_deps.services.localization, model->snippetFolders(), selection,
+                                         std::move(picked), parent);
+}
+
+QWidget* SettingsWindowModule::makeFilePathsView(QWidget* parent, const std::vector<QString>& paths,
+                                                 std::function<void(const QString&)> copyPath)
+{
+    if (!m_deps.panel) return nullptr;
+    auto* view = new LocalFilePathsPreview(m_deps.panel->previewServices(), parent);
+    const AppSettings& current = m_deps.settings.current();
+    view->setTheme(
+        PanelTheme::forSettings(current.appearanceMode, current.accentColor, m_deps.shell.systemIsDark()));
+    view->update(LocalFilePathsPreviewInput{paths, LocalFilePathsStyle::list, std::move(copyPath), {}});
+    return view;
+}
+
+void SettingsWindowModule::readPlainText(std::int64_t id, std::int64_t limit,
+                                         Done<std::optional<PlainTextPreview>> done)
+{
+    ClipboardPanelViewModel* model = panelModel();
+    if (!model) return done(std::nullopt);
+    runOffMain<std::optional<PlainTextPreview>>(
+        model->services(), m_lifetime,
+        [id, limit](ClipStore& store) -> std::optional<PlainTextPreview> {
+            auto read = store.plainText(id, limit);
+            return read ? *read : std::nullopt;
+        },
+        std::move(done));
+}
+
+void SettingsWindowModule::readFilePaths(std::int64_t id, Done<std::vector<QString>> done)
+{
+    ClipboardPanelViewModel* model = panelModel();
+    if (!model) return done({});
+    runOffMain<std::vector<QString>>(
+        model->services(), m_lifetime,
+        [id](ClipStore& store) {
+            const auto representations = store.representations(id);
+            return representations ? FileURLPathDecoder::paths(*representations) : std::vector<QString>{};
+        },
+        std::move(done));
+}
+
+void SettingsWindowModule::attributedDocument(std::int64_t id, Done<std::shared_ptr<QTextDocument>> done)
+{
+    ClipboardPanelViewModel* model = panelModel();
+    if (!model) return done(nullptr);
+    model->documents().attributedDocument(id, std::move(done));
+}
+
+void SettingsWindowModule::displayImage(const ClipItem& item, int maxPixel, Done<std::optional<QImage>> done)
+{
+    ClipboardPanelViewModel* model = panelModel();
+    if (!model) return done(std::nullopt);
+    model->images().sizedDisplayImage(
+        item, maxPixel, [done = std::move(done)](std::optional<SizedImage> image) {
+            done(image ? std::optional<QImage>(std::move(image->image)) : std::nullopt);
+        });
+}
+
+void SettingsWindowModule::fileClipShowsAsSingleImage(std::int64_t id, Done<bool> done)
+{
+    ClipboardPanelViewModel* model = panelModel();
+    if (!model) return done(false);
+    model->images().fileClipShowsAsSingleImage(id, std::move(done));
+}
+
+void SettingsWindowModule::readClipboard(Done<RawPasteboard> done)
+{
+    ClipboardPanelViewModel* model = panelModel();
+    PanelClipboard* clipboard = model ? model->requests().clipboard : nullptr;
+    if (!clipboard) return done({});
+    clipboard->readRaw(std::move(done));
+}
+
+void SettingsWindowModule::addSnippet(const CapturedClip& clip, const std::optional<QString>& title,
+                                      const std::optional<QString>& abbreviation,
+                                      const std::optional<QString>& folderID, const QString& successToast)
+{
+    if (ClipboardPanelViewModel* model = panelModel())
+        model->snippets().enqueueAddSnippetClip(clip, title, abbreviation, folderID, successToast);
+}
+
+void SettingsWindowModule::saveSnippetEdits(std::int64_t id, const std::optional<QString>& title,
+                                            const std::optional<QString>& content)
+{
+    if (ClipboardPanelViewModel* model = panelModel()) model->saveSnippetEdits(id, title, content);
+}
+
+void SettingsWindowModule::saveSnippetEditsAndTextExpansion(std::int64_t id,
+                                                            const std::optional<QString>& title,
+                                                            const std::optional<QString>& content,
+                                                            const std::optional<QString>& abbreviation)
+{
+    if (ClipboardPanelViewModel* model = panelModel())
+        model->saveSnippetEditsAndTextExpansion(id, title, content, abbreviation);
+}
+
+void SettingsWindowModule::replaceSnippetFromClipboard(std::int64_t id, const std::optional<QString>& title)
+{
+    if (ClipboardPanelViewModel* model = panelModel()) model->replaceSnippetFromClipboard(id, title);
+}
+
+void SettingsWindowModule::moveSnippets(const std::vector<std::int64_t>& ids,
+                                        const std::optional<QString>& folderID)
+{
+    if (ClipboardPanelViewModel* model = panelModel()) model->snippets().moveSnippets(ids, folderID);
+}
+
+bool SettingsWindowModule::copyPath(const QString& path)
+{
+    if (!m_deps.panel) return false;
+    const auto write = m_deps.panel->previewServices().writeDerivedText;
+    return write && write(path);
+}
+
+void SettingsWindowModule::showToast(const QString& text)
+{
+    if (ClipboardPanelViewModel* model = panelModel()) model->showToast(text);
 }
 
 void SettingsWindowModule::openSettings(const SettingsTarget& target)

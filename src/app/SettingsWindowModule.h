@@ -13,6 +13,7 @@
 #include "settingswindow/ClipboardSettingsRequests.h"
 #include "settingswindow/HistoryExportSheet.h"
 #include "settingswindow/SettingsWindowDeps.h"
+#include "settingswindow/SnippetSettingsRequests.h"
 
 #include <functional>
 #include <memory>
@@ -30,12 +31,11 @@ class HotkeysModule;
 class SettingsService;
 class SettingsWindowController;
 class UserDefaults;
-struct SnippetAddRequest;
-struct SnippetEditDeps;
 
 class SettingsWindowModule final : public AppModule,
                                    private SettingsWindowRequests,
                                    private ClipboardSettingsRequests,
+                                   private SnippetSettingsRequests,
                                    private ExportOwnerAuthentication {
 public:
     // Each reference must outlive the module; the shortcuts are started before this module.
@@ -89,16 +89,41 @@ private:
     // ExportOwnerAuthentication: the export's own polkit action.
     void authenticateOwner(const QString& reason, std::function<void(bool)> done) override;
 
-    ClipboardPanelViewModel* panelModel() const;
+    // SnippetSettingsRequests: the snippets tab and its sheets over the panel's view model; without
+    // one nothing is offered (the tab itself is not either).
+    bool offers(SnippetSettingsPart part) const override;
     // A new snippet, typed or from the clipboard, in its own sheet over the settings window.
-    void openSnippetAddSheet(ClipboardPanelViewModel& model, const SnippetAddRequest& request);
-    // The folder chooser of both snippet sheets.
-    std::function<QWidget*(QWidget*, const std::optional<QString>&,
-                           std::function<void(std::optional<QString>)>)>
-    folderPickerMaker(ClipboardPanelViewModel& model) const;
-    // Opens the edit view of a listed snippet over the settings window; nothing for one not listed.
-    void openSnippetEditor(ClipboardPanelViewModel& model, std::int64_t id);
-    SnippetEditDeps snippetEditDeps(ClipboardPanelViewModel& model);
+    void openAddSheet(const SnippetAddRequest& request) override;
+    // The edit view of a listed snippet over the settings window; nothing for one not listed.
+    void openEditor(std::int64_t id) override;
+    QString listTitle(const ClipItem& item) const override;
+    QSet<QString> knownFolderIDs() const override;
+    QWidget* makeFolderPicker(QWidget* parent, const std::optional<QString>& selection,
+                              FolderPicked picked) override;
+    // The paths as the preview lists them, each with its copy button.
+    QWidget* makeFilePathsView(QWidget* parent, const std::vector<QString>& paths,
+                               std::function<void(const QString&)> copyPath) override;
+    void readPlainText(std::int64_t id, std::int64_t limit,
+                       Done<std::optional<PlainTextPreview>> done) override;
+    void readFilePaths(std::int64_t id, Done<std::vector<QString>> done) override;
+    void attributedDocument(std::int64_t id, Done<std::shared_ptr<QTextDocument>> done) override;
+    void displayImage(const ClipItem& item, int maxPixel, Done<std::optional<QImage>> done) override;
+    void fileClipShowsAsSingleImage(std::int64_t id, Done<bool> done) override;
+    void readClipboard(Done<RawPasteboard> done) override;
+    void addSnippet(const CapturedClip& clip, const std::optional<QString>& title,
+                    const std::optional<QString>& abbreviation, const std::optional<QString>& folderID,
+                    const QString& successToast) override;
+    void saveSnippetEdits(std::int64_t id, const std::optional<QString>& title,
+                          const std::optional<QString>& content) override;
+    void saveSnippetEditsAndTextExpansion(std::int64_t id, const std::optional<QString>& title,
+                                          const std::optional<QString>& content,
+                                          const std::optional<QString>& abbreviation) override;
+    void replaceSnippetFromClipboard(std::int64_t id, const std::optional<QString>& title) override;
+    void moveSnippets(const std::vector<std::int64_t>& ids, const std::optional<QString>& folderID) override;
+    bool copyPath(const QString& path) override;
+    void showToast(const QString& text) override;
+
+    ClipboardPanelViewModel* panelModel() const;
 
     Deps m_deps;
     // Asks the session's owner before the history leaves in an archive.

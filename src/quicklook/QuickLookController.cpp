@@ -1,5 +1,7 @@
 #include "quicklook/QuickLookController.h"
 
+#include "core/BackgroundExecutor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,14 +22,17 @@ void QuickLookPresenter::beginPreviewPanelControl(QuickLookPanel& panel)
 
 void QuickLookPresenter::endPreviewPanelControl(QuickLookPanel&)
 {
-    if (const std::shared_ptr<QuickLookController> controller = m_controller.lock()) controller->handleClose();
+    if (const std::shared_ptr<QuickLookController> controller = m_controller.lock())
+        controller->handleClose();
 }
 
-QuickLookController::QuickLookController(std::shared_ptr<MainQueue> mainQueue, QuickLookPanelAccess panels,
+QuickLookController::QuickLookController(std::shared_ptr<MainQueue> mainQueue,
+                                         std::shared_ptr<BackgroundExecutor> executor,
+                                         QuickLookPanelAccess panels,
                                          std::shared_ptr<const SecurityScopedFileAccess> fileAccess,
                                          QString temporaryRoot)
-    : m_mainQueue(std::move(mainQueue)), m_panels(std::move(panels)), m_fileAccess(std::move(fileAccess)),
-      m_temporaryRoot(std::move(temporaryRoot))
+    : m_mainQueue(std::move(mainQueue)), m_executor(std::move(executor)), m_panels(std::move(panels)),
+      m_fileAccess(std::move(fileAccess)), m_temporaryRoot(std::move(temporaryRoot))
 {
 }
 
@@ -77,10 +82,57 @@ void QuickLookController::toggle(PayloadProvider payloadProvider)
     });
 }
 
+// What a write on the executor did.
+struct QuickLookController::Written {
+    // Where the file went (none when no folder could be made), and whether the write made the folder.
+    std::optional<QString> folder;
+    bool madeFolder = false;
+    // None when the file could not be written.
+    std::optional<QUrl> url;
+};
+
 void QuickLookController::open(const QuickLookPayload& payload)
 {
-    const std::vector<QUrl> urls = materialize(payload);
-    if (urls.empty()) return;
+    if (const auto* files = std::get_if<QuickLookPayload::Files>(&payload.value)) {
+        if (files->urls.empty()) return;
+        ++m_generation;
+        show(files->urls);
+        return;
+    }
+    const auto* data = std::get_if<QuickLookPayload::Data>(&payload.value);
+    if (data == nullptr) return;
+    const std::uint64_t generation = ++m_generation;
+    // The write holds values only; the hop back keeps the controller, as a pending payload does, and
+    // hands it on so that the controller is never released on the executor's thread.
+    m_executor->post([self = shared_from_this(), queue = m_mainQueue, root = m_temporaryRoot,
+                      folder = m_tempDir, data = *data, generation]() mutable {
+        Written result = writeTemporaryFile(root, folder, data);
+        queue->async([self = std::move(self), generation, result = std::move(result)] {
+            self->written(generation, result);
+        });
+    });
+}
+
+void QuickLookController::written(std::uint64_t generation, Written result)
+{
+    if (generation != m_generation) {
+        // Overtaken by a newer preview or a close: the file goes, with the folder when it was made for it.
+        if (result.madeFolder && result.folder)
+            removeLater({*result.folder});
+        else if (result.url)
+            removeLater({result.url->toLocalFile()});
+        return;
+    }
+    if (result.madeFolder) {
+        // A new folder is made only when the one known is gone from disk.
+        if (m_tempDir && m_tempDir != result.folder) removeLater({*m_tempDir});
+        m_tempDir = result.folder;
+    }
+    if (result.url) show({*result.url});
+}
+
+void QuickLookController::show(const std::vector<QUrl>& urls)
+{
     if (m_access) m_access->stop();
     std::vector<QString> paths;
     paths.reserve(urls.size());
@@ -95,53 +147,61 @@ void QuickLookController::open(const QuickLookPayload& payload)
     panel.reloadData();
 }
 
-std::vector<QUrl> QuickLookController::materialize(const QuickLookPayload& payload)
+std::optional<QString> QuickLookController::makeTemporaryFolder(const QString& root)
 {
-    if (const auto* files = std::get_if<QuickLookPayload::Files>(&payload.value)) return files->urls;
-    if (const auto* data = std::get_if<QuickLookPayload::Data>(&payload.value)) {
-        if (std::optional<QUrl> url = writeTemporaryFile(*data)) return {*url};
-    }
-    return {};
-}
-
-std::optional<QString> QuickLookController::ensureTemporaryFolder()
-{
-    if (m_tempDir && QFileInfo(*m_tempDir).isDir()) return m_tempDir;
     // A missing root is made; a failure shows up as mkdtemp's.
-    QDir().mkpath(m_temporaryRoot);
-    QByteArray pattern = QFile::encodeName(
-        QDir(m_temporaryRoot).filePath(QString::fromUtf16(temporaryFolderPrefix) + u"-XXXXXX"_qs));
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        m_tempDir.reset();
-        return std::nullopt;
-    }
-    m_tempDir = QFile::decodeName(pattern);
-    return m_tempDir;
+    QDir().mkpath(root);
+    QByteArray pattern =
+        QFile::encodeName(QDir(root).filePath(QString::fromUtf16(temporaryFolderPrefix) + u"-XXXXXX"_qs));
+    if (::mkdtemp(pattern.data()) == nullptr) return std::nullopt;
+    return QFile::decodeName(pattern);
 }
 
-std::optional<QUrl> QuickLookController::writeTemporaryFile(const QuickLookPayload::Data& data)
+QuickLookController::Written QuickLookController::writeTemporaryFile(const QString& root,
+                                                                     const std::optional<QString>& folder,
+                                                                     const QuickLookPayload::Data& data)
 {
-    const std::optional<QString> folder = ensureTemporaryFolder();
-    if (!folder) return std::nullopt;
+    Written result;
+    if (folder && QFileInfo(*folder).isDir()) {
+        result.folder = folder;
+    } else {
+        result.folder = makeTemporaryFolder(root);
+        result.madeFolder = result.folder.has_value();
+    }
+    if (!result.folder) return result;
     const QString ext = sanitizedExtension(data.ext);
     QString name = QString::fromUtf16(temporaryFilePrefix) +
                    QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     if (!ext.isEmpty()) name += u'.' + ext;
-    const QString path = QDir(*folder).filePath(name);
+    const QString path = QDir(*result.folder).filePath(name);
     // The name is built here from a UUID and letters and digits; check anyway that it stays inside.
-    if (QFileInfo(path).absolutePath() != QFileInfo(*folder).absoluteFilePath()) return std::nullopt;
+    if (QFileInfo(path).absolutePath() != QFileInfo(*result.folder).absoluteFilePath()) return result;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        return std::nullopt;
+        return result;
     }
     const bool written = file.write(data.bytes) == data.bytes.size() && file.flush();
     file.close();
     if (!written) {
         QFile::remove(path);
-        return std::nullopt;
+        return result;
     }
-    return QUrl::fromLocalFile(path);
+    result.url = QUrl::fromLocalFile(path);
+    return result;
+}
+
+void QuickLookController::removeLater(std::vector<QString> paths) const
+{
+    m_executor->post([paths = std::move(paths)] {
+        for (const QString& path : paths) {
+            const QFileInfo info(path);
+            if (info.isDir() && !info.isSymLink())
+                QDir(path).removeRecursively();
+            else
+                QFile::remove(path);
+        }
+    });
 }
 
 void QuickLookController::removeTemporaryFolder()
@@ -154,6 +214,8 @@ void QuickLookController::removeTemporaryFolder()
 
 void QuickLookController::handleClose()
 {
+    // A write under way shows nothing now.
+    ++m_generation;
     removeTemporaryFolder();
     if (m_access) {
         m_access->stop();

@@ -5,6 +5,10 @@
 // the panel's data source and delegate, and cleans up the temporary files and the file access when
 // the panel closes.
 //
+// Content is written on the background executor, never on the GUI thread; the panel opens once its
+// file is there. A newer preview, or the panel closing, overtakes a write under way: its file is
+// removed when it is done and nothing opens for it.
+//
 // Temporary files: the folder is made with mkdtemp (owner-only, 0700) under $XDG_RUNTIME_DIR, or the
 // temporary folder when there is none, and named "tulvo-ql-" plus a random suffix, so no other user can
 // have prepared it. Each file is created new (never through an existing name), owner-only, named
@@ -12,7 +16,7 @@
 // the folder.
 //
 // Main thread only. Created once and kept for the life of the process; hold it in a shared_ptr (a
-// pending preview keeps it alive until its payload arrives).
+// pending preview keeps it alive until its payload arrives and its file is written).
 
 #include "core/MainQueue.h"
 #include "quicklook/QuickLookPanel.h"
@@ -22,6 +26,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +34,8 @@
 #include <vector>
 
 namespace tulvo {
+
+class BackgroundExecutor;
 
 // What to preview.
 struct QuickLookPayload {
@@ -81,8 +88,9 @@ public:
     static constexpr qsizetype maxExtensionLength = 16;
 
     // `temporaryRoot` is where the private folder is made (see defaultTemporaryRoot()); the files
-    // shown are opened through `fileAccess`.
-    QuickLookController(std::shared_ptr<MainQueue> mainQueue, QuickLookPanelAccess panels,
+    // shown are opened through `fileAccess`; content is written to its file on `executor`.
+    QuickLookController(std::shared_ptr<MainQueue> mainQueue, std::shared_ptr<BackgroundExecutor> executor,
+                        QuickLookPanelAccess panels,
                         std::shared_ptr<const SecurityScopedFileAccess> fileAccess,
                         QString temporaryRoot = defaultTemporaryRoot());
     ~QuickLookController() override;
@@ -98,10 +106,11 @@ public:
     // The panel exists and shows.
     bool isVisible() const;
     // Closes the panel when it shows (the provider is not asked); otherwise asks the provider for the
-    // payload and opens the panel on it. A payload without files leaves everything as it was.
+    // payload and opens the panel on it (content once its file is written). A payload without files,
+    // or whose file cannot be written, leaves everything as it was.
     void toggle(PayloadProvider payloadProvider);
-    // After the panel closed: removes the temporary folder, ends the file access, clears the items and
-    // calls onClose.
+    // After the panel closed: removes the temporary folder, ends the file access, clears the items,
+    // drops a write under way and calls onClose.
     void handleClose();
 
     qsizetype numberOfPreviewItems() const override;
@@ -118,13 +127,21 @@ public:
     std::function<void()> onClose;
 
 private:
+    struct Written;
+
     void open(const QuickLookPayload& payload);
-    std::vector<QUrl> materialize(const QuickLookPayload& payload);
-    std::optional<QUrl> writeTemporaryFile(const QuickLookPayload::Data& data);
-    std::optional<QString> ensureTemporaryFolder();
+    void show(const std::vector<QUrl>& urls);
+    void written(std::uint64_t generation, Written result);
+    // Writes the file, in `folder` when it still exists, else in a new private folder under `root`.
+    static Written writeTemporaryFile(const QString& root, const std::optional<QString>& folder,
+                                      const QuickLookPayload::Data& data);
+    static std::optional<QString> makeTemporaryFolder(const QString& root);
     void removeTemporaryFolder();
+    // Removes the paths (files or folders) off the main thread.
+    void removeLater(std::vector<QString> paths) const;
 
     const std::shared_ptr<MainQueue> m_mainQueue;
+    const std::shared_ptr<BackgroundExecutor> m_executor;
     const QuickLookPanelAccess m_panels;
     const std::shared_ptr<const SecurityScopedFileAccess> m_fileAccess;
     const QString m_temporaryRoot;
@@ -132,6 +149,9 @@ private:
     std::vector<QuickLookItem> m_items;
     std::optional<SecurityScopedFileAccess::Handle> m_access;
     std::optional<QString> m_tempDir;
+    // Moves on with every preview opened and every close: a write's file is shown only while it
+    // still matches.
+    std::uint64_t m_generation = 0;
 };
 
 } // namespace tulvo

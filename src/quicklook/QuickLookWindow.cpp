@@ -11,6 +11,7 @@
 #include "quicklook/QuickLookThumbnail.h"
 #include "system/SecurityScopedFileAccess.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,7 @@
 #include <QStackedLayout>
 #include <QStringDecoder>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -61,13 +63,27 @@ private:
     QImage m_image;
 };
 
-// HTML shown as formatted text only: nothing it names (images, style sheets, other files) is loaded,
-// and links are not followed.
-class ResourceFreeTextBrowser final : public QTextBrowser {
+// HTML as formatted text only: nothing it names (images, style sheets, other files) is loaded. The
+// document asks itself, so this holds on whatever thread it is parsed and in whatever view it shows.
+class ResourceFreeTextDocument final : public QTextDocument {
 public:
-    using QTextBrowser::QTextBrowser;
+    using QTextDocument::QTextDocument;
+
+protected:
     QVariant loadResource(int, const QUrl&) override { return {}; }
 };
+
+// The markup parsed into a document for the main thread: parsing up to maxTextBytes of HTML takes long
+// enough to hold up the GUI thread, so it happens on the reading thread.
+std::unique_ptr<QTextDocument> parsedHtml(const QString& markup)
+{
+    auto document = std::make_unique<ResourceFreeTextDocument>();
+    document->setHtml(markup);
+    // Only the thread an object belongs to can hand it on; the view that shows it lives on the main thread.
+    if (const QCoreApplication* application = QCoreApplication::instance())
+        document->moveToThread(application->thread());
+    return document;
+}
 
 // The pictures of a video, scaled to fit and centred; nothing for audio.
 class FrameView final : public QWidget {
@@ -239,6 +255,11 @@ namespace tulvo {
 
 namespace detail = quicklook_window_detail;
 
+QuickLookContent::QuickLookContent() = default;
+QuickLookContent::~QuickLookContent() = default;
+QuickLookContent::QuickLookContent(QuickLookContent&&) noexcept = default;
+QuickLookContent& QuickLookContent::operator=(QuickLookContent&&) noexcept = default;
+
 QuickLookPreviewKind quickLookPreviewKind(const QString& path)
 {
     // Only a regular file is opened for its content: a FIFO or a device named like a video or a
@@ -279,7 +300,10 @@ QuickLookContent loadQuickLookContent(const SecurityScopedFileAccess& fileAccess
     case QuickLookPreviewKind::html:
         if (auto bytes = detail::readPrefix(path, QuickLookWindow::maxTextBytes)) {
             content.kind = kind;
-            content.text = detail::decodeText(*bytes, kind == QuickLookPreviewKind::html);
+            if (kind == QuickLookPreviewKind::html)
+                content.html = detail::parsedHtml(detail::decodeText(*bytes, true));
+            else
+                content.text = detail::decodeText(*bytes, false);
             return content;
         }
         break;
@@ -418,19 +442,20 @@ void QuickLookWindow::showItem(qsizetype index)
     m_loading = true;
     setPreview(detail::filePreview(path, std::nullopt), std::nullopt);
     // Only the hop back is bound to the window: its destructor never waits for a slow file.
+    // A dropped result is freed on the main thread, where its document belongs.
     auto shown = m_lifetime.bind([this, generation = m_generation, url](QuickLookContent& content) {
         if (generation != m_generation) return;
         showContent(url, std::move(content));
     });
     m_executor->post([access = m_fileAccess, texts = m_texts, mainQueue = m_mainQueue, url,
                       shown = std::move(shown)]() mutable {
-        QuickLookContent content = loadQuickLookContent(*access, *texts, url);
+        auto content = std::make_shared<QuickLookContent>(loadQuickLookContent(*access, *texts, url));
         mainQueue->async(
-            [shown = std::move(shown), content = std::move(content)]() mutable { shown(content); });
+            [shown = std::move(shown), content = std::move(content)]() mutable { shown(*content); });
     });
 }
 
-void QuickLookWindow::showContent(const QUrl& url, QuickLookContent content)
+void QuickLookWindow::showContent(const QUrl& url, QuickLookContent&& content)
 {
     m_loading = false;
     QuickLookPreviewKind kind = content.kind;
@@ -440,10 +465,16 @@ void QuickLookWindow::showContent(const QUrl& url, QuickLookContent content)
     case QuickLookPreviewKind::text:
     case QuickLookPreviewKind::richText: view = detail::textPreview(content.text); break;
     case QuickLookPreviewKind::html: {
-        auto* browser = new detail::ResourceFreeTextBrowser;
+        if (!content.html) break;
+        // Links are not followed.
+        auto* browser = new QTextBrowser;
         browser->setOpenLinks(false);
         browser->setOpenExternalLinks(false);
-        browser->setHtml(content.text);
+        // Parsed already: the view only lays it out, in the view's own font as its own text would be.
+        QTextDocument* document = content.html.release();
+        document->setParent(browser);
+        document->setDefaultFont(browser->font());
+        browser->setDocument(document);
         view = browser;
         break;
     }

@@ -5,9 +5,9 @@
 // play button, and for anything else the file's icon and a line that describes it. Several items are
 // stepped through with the arrow keys.
 //
-// The file shown is read and decoded on the background executor, never on the GUI thread: until its
-// content arrives the window shows the file's icon and name. Content that arrives after the window
-// moved on (another item, closed, destroyed) is dropped.
+// The file shown is read and decoded on the background executor, never on the GUI thread (HTML is
+// parsed there too): until its content arrives the window shows the file's icon and name. Content that
+// arrives after the window moved on (another item, closed, destroyed) is dropped.
 //
 // Main thread only, except loadQuickLookContent().
 
@@ -26,6 +26,7 @@
 
 class QLabel;
 class QStackedLayout;
+class QTextDocument;
 
 namespace tulvo {
 
@@ -43,18 +44,27 @@ QuickLookPreviewKind quickLookPreviewKind(const QString& path);
 
 // What the window shows of one file, read and decoded.
 struct QuickLookContent {
+    QuickLookContent();
+    ~QuickLookContent();
+    QuickLookContent(QuickLookContent&&) noexcept;
+    QuickLookContent& operator=(QuickLookContent&&) noexcept;
+
     // `file` also when the file could not be read as its type says.
     QuickLookPreviewKind kind = QuickLookPreviewKind::file;
     QImage image;
-    // The decoded text of text and rich text, the markup of HTML.
+    // The decoded text of text and rich text.
     QString text;
+    // HTML, parsed. It belongs to the application's main thread (whichever thread parsed it), so the
+    // window can show it as it is, and it loads nothing the markup names (images, style sheets).
+    std::unique_ptr<QTextDocument> html;
     std::vector<QImage> pdfPages;
     // The line that describes a file (and audio or video, in case no player plays it).
     std::optional<QString> description;
 };
 
 // Reads and decodes the file at `url` for the window: the picture bounded to maxImagePixel, at most
-// maxTextBytes of text, at most maxPDFPages pages. Any thread; the caller's is held up by the file.
+// maxTextBytes of text (HTML parsed), at most maxPDFPages pages. Any thread; the caller's is held up by
+// the file.
 QuickLookContent loadQuickLookContent(const SecurityScopedFileAccess& fileAccess, const Localizer& texts,
                                       const QUrl& url);
 
@@ -106,7 +116,7 @@ protected:
 
 private:
     void showItem(qsizetype index);
-    void showContent(const QUrl& url, QuickLookContent content);
+    void showContent(const QUrl& url, QuickLookContent&& content);
     void setPreview(QWidget* view, std::optional<QuickLookPreviewKind> kind);
     void clearPreview();
     void endControl();

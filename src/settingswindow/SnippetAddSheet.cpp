@@ -102,12 +102,13 @@ SnippetAddSheet::SnippetAddSheet(SnippetAddSheetDeps deps, bool loadClipboardOnA
     QVBoxLayout* layout = contentLayout();
     layout->setContentsMargins(16, 12, 16, 12);
 
-    QWidget* folderPicker = m_deps.makeFolderPicker
-                                ? m_deps.makeFolderPicker(this, m_form.folderID(),
-                                                          m_lifetime.bind([this](std::optional<QString> id) {
-                                                              m_form.pickFolder(id);
-                                                          }))
-                                : nullptr;
+    SnippetSettingsRequests& requests = m_deps.requests;
+    QWidget* folderPicker =
+        requests.offers(SnippetSettingsPart::folderPicker)
+            ? requests.makeFolderPicker(
+                  this, m_form.folderID(),
+                  m_lifetime.bind([this](std::optional<QString> id) { m_form.pickFolder(id); }))
+            : nullptr;
     m_fields = addSnippetSheetFields(
         *this, *layout, texts,
         {.name = {},
@@ -139,7 +140,7 @@ SnippetAddSheet::SnippetAddSheet(SnippetAddSheetDeps deps, bool loadClipboardOnA
 
     m_load = addLeadingFooterButton(texts.string(QStringLiteral("snippet.loadClipboard")));
     m_load->setToolTip(texts.string(QStringLiteral("snippet.loadClipboard.help")));
-    m_load->setVisible(static_cast<bool>(m_deps.readClipboard));
+    m_load->setVisible(requests.offers(SnippetSettingsPart::clipboardRead));
     connect(m_load, &QPushButton::clicked, this, &SnippetAddSheet::loadClipboardDraft);
     m_cancel = addFooterButton(texts.string(QStringLiteral("common.cancel")));
     connect(m_cancel, &QPushButton::clicked, this, &SnippetAddSheet::reject);
@@ -170,8 +171,8 @@ void SnippetAddSheet::showEvent(QShowEvent* event)
 
 void SnippetAddSheet::loadClipboardDraft()
 {
-    if (!m_deps.readClipboard) return;
-    m_deps.readClipboard(m_lifetime.bind([this](RawPasteboard read) {
+    if (!m_deps.requests.offers(SnippetSettingsPart::clipboardRead)) return;
+    m_deps.requests.readClipboard(m_lifetime.bind([this](RawPasteboard read) {
         // Under the default rules, not the user's application filter: what the user chose to add is
         // taken from any application. A copy marked not to be recorded still gives nothing.
         const TimePoint now = m_deps.clock ? m_deps.clock->now() : 0;
@@ -199,11 +200,10 @@ void SnippetAddSheet::save()
     if (std::optional<CapturedClip> clip = m_form.clipToSave(now)) {
         const std::optional<QString> abbreviation =
             m_deps.textExpansionOffered ? std::optional<QString>(m_form.abbreviation) : std::nullopt;
-        if (m_deps.addSnippet)
-            m_deps.addSnippet(*clip, m_form.titleForSave(), abbreviation, m_form.folderID(),
-                              m_deps.texts.string(QStringLiteral("toast.addedToSnippets")));
-    } else if (m_deps.showToast) {
-        m_deps.showToast(m_deps.texts.string(QStringLiteral("toast.enterText")));
+        m_deps.requests.addSnippet(*clip, m_form.titleForSave(), abbreviation, m_form.folderID(),
+                                   m_deps.texts.string(QStringLiteral("toast.addedToSnippets")));
+    } else {
+        m_deps.requests.showToast(m_deps.texts.string(QStringLiteral("toast.enterText")));
     }
     accept();
 }

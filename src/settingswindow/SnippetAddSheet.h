@@ -16,6 +16,7 @@
 #include "pasteboard/PasteboardSource.h"
 
 #include "settingswindow/SettingsSheet.h"
+#include "settingswindow/SnippetSettingsRequests.h"
 #include "settingswindow/SnippetSheetFields.h"
 
 #include <QString>
@@ -80,14 +81,6 @@ struct SnippetAddForm {
 };
 
 struct SnippetAddSheetDeps {
-    using AddSnippet =
-        std::function<void(const CapturedClip& clip, const std::optional<QString>& title,
-                           const std::optional<QString>& abbreviation, const std::optional<QString>& folderID,
-                           const QString& successToast)>;
-    // A folder chooser showing `selection` that reports each pick (none: ungrouped).
-    using MakeFolderPicker = std::function<QWidget*(QWidget* parent, const std::optional<QString>& selection,
-                                                    std::function<void(std::optional<QString>)> picked)>;
-
     const Localizer& texts;
     // The text expansion prefix shown before the abbreviation.
     const SettingsService& settings;
@@ -95,15 +88,10 @@ struct SnippetAddSheetDeps {
     // Whether the build offers text expansion (BuildTarget::textExpansionEnabled): else no
     // abbreviation row.
     bool textExpansionOffered = false;
-    // Reads the clipboard whole (PanelClipboard::readRaw); answers on the main thread.
-    std::function<void(std::function<void(RawPasteboard)> done)> readClipboard;
-    // Stores the snippet (SnippetLibrary::enqueueAddSnippetClip).
-    AddSnippet addSnippet;
-    // Shows a toast of already localized text.
-    std::function<void(const QString& text)> showToast;
-    // The folder chooser (SnippetFolderPicker) offering the snippet folders; none: no chooser, and
-    // the snippet goes into the folder the sheet was opened for.
-    MakeFolderPicker makeFolderPicker;
+    // Stores the snippet and tells the outcome; reads the clipboard (not offered: no load button, and
+    // the sheet opens empty) and makes the folder chooser (not offered: the snippet goes into the
+    // folder the sheet was opened for).
+    SnippetSettingsRequests& requests;
 };
 
 class SnippetAddSheet : public SettingsSheet {

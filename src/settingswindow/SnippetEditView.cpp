@@ -142,22 +142,22 @@ QString SnippetEditForm::contentLabelKey() const
 
 SnippetEditView::SnippetEditView(SnippetEditDeps deps, ClipItem item, QWidget* parent)
     : SettingsSheet(deps.texts.string(QStringLiteral("snippet.edit.title")), parent), m_deps(std::move(deps)),
-      m_form(std::move(item), m_deps.knownFolderIDs ? m_deps.knownFolderIDs() : QSet<QString>())
+      m_form(std::move(item), m_deps.requests.knownFolderIDs())
 {
     setObjectName(QStringLiteral("snippetEditView"));
     setFixedSize(kWidth, kHeight);
     const Localizer& texts = m_deps.texts;
     QVBoxLayout* layout = contentLayout();
     layout->setContentsMargins(16, 12, 16, 12);
-    m_form.setLoadedName(m_deps.listTitle ? m_deps.listTitle(m_form.item)
-                                          : m_form.item.customTitle.value_or(m_form.item.preview));
+    SnippetSettingsRequests& requests = m_deps.requests;
+    m_form.setLoadedName(requests.listTitle(m_form.item));
 
-    QWidget* folderPicker = m_deps.makeFolderPicker
-                                ? m_deps.makeFolderPicker(this, m_form.folderSelection(),
-                                                          m_lifetime.bind([this](std::optional<QString> id) {
-                                                              m_form.pickFolder(id);
-                                                          }))
-                                : nullptr;
+    QWidget* folderPicker =
+        requests.offers(SnippetSettingsPart::folderPicker)
+            ? requests.makeFolderPicker(
+                  this, m_form.folderSelection(),
+                  m_lifetime.bind([this](std::optional<QString> id) { m_form.pickFolder(id); }))
+            : nullptr;
     // Expansion is on exactly when the abbreviation is not blank.
     m_fields = addSnippetSheetFields(*this, *layout, texts,
                                      {.name = m_form.name,
@@ -207,7 +207,7 @@ SnippetEditView::SnippetEditView(SnippetEditDeps deps, ClipItem item, QWidget* p
 
     m_replace = addLeadingFooterButton(texts.string(QStringLiteral("snippet.replaceClipboard")));
     m_replace->setToolTip(texts.string(QStringLiteral("snippet.replaceClipboard.help")));
-    m_replace->setVisible(static_cast<bool>(m_deps.replaceSnippetFromClipboard));
+    m_replace->setVisible(requests.offers(SnippetSettingsPart::replaceFromClipboard));
     connect(m_replace, &QPushButton::clicked, this, &SnippetEditView::replaceFromClipboard);
     m_cancel = addFooterButton(texts.string(QStringLiteral("common.cancel")));
     connect(m_cancel, &QPushButton::clicked, this, &SnippetEditView::reject);
@@ -237,35 +237,33 @@ void SnippetEditView::load()
     switch (item.kind) {
     case ClipKind::richText:
     case ClipKind::html:
-        if (!m_deps.attributedDocument) return loadPlainText();
-        m_deps.attributedDocument(item.id, m_lifetime.bind([this](std::shared_ptr<QTextDocument> document) {
-            if (!document) return loadPlainText();
-            showDocument(std::move(document));
-            finishLoading();
-        }));
+        m_deps.requests.attributedDocument(item.id,
+                                           m_lifetime.bind([this](std::shared_ptr<QTextDocument> document) {
+                                               if (!document) return loadPlainText();
+                                               showDocument(std::move(document));
+                                               finishLoading();
+                                           }));
         return;
     case ClipKind::image:
-        if (!m_deps.displayImage) return finishLoading();
-        m_deps.displayImage(item, kMaxImagePixel, m_lifetime.bind([this](std::optional<QImage> image) {
-            m_previewImage = std::move(image);
-            finishLoading();
-        }));
+        m_deps.requests.displayImage(item, kMaxImagePixel,
+                                     m_lifetime.bind([this](std::optional<QImage> image) {
+                                         m_previewImage = std::move(image);
+                                         finishLoading();
+                                     }));
         return;
     case ClipKind::fileURL: {
         auto afterPaths = [this](std::vector<QString> paths) {
             m_filePathList = std::move(paths);
-            if (!m_deps.fileClipShowsAsSingleImage || !m_deps.displayImage) return finishLoading();
-            m_deps.fileClipShowsAsSingleImage(m_form.item.id, m_lifetime.bind([this](bool single) {
+            m_deps.requests.fileClipShowsAsSingleImage(m_form.item.id, m_lifetime.bind([this](bool single) {
                 if (!single) return finishLoading();
-                m_deps.displayImage(m_form.item, kMaxImagePixel,
-                                    m_lifetime.bind([this](std::optional<QImage> image) {
-                                        m_previewImage = std::move(image);
-                                        finishLoading();
-                                    }));
+                m_deps.requests.displayImage(m_form.item, kMaxImagePixel,
+                                             m_lifetime.bind([this](std::optional<QImage> image) {
+                                                 m_previewImage = std::move(image);
+                                                 finishLoading();
+                                             }));
             }));
         };
-        if (!m_deps.readFilePaths) return afterPaths({});
-        m_deps.readFilePaths(item.id, m_lifetime.bind(afterPaths));
+        m_deps.requests.readFilePaths(item.id, m_lifetime.bind(afterPaths));
         return;
     }
     default: return loadPlainText();
@@ -274,15 +272,11 @@ void SnippetEditView::load()
 
 void SnippetEditView::loadPlainText()
 {
-    if (!m_deps.readPlainText) {
-        m_form.setLoadedText(std::nullopt);
-        return finishLoading();
-    }
-    m_deps.readPlainText(m_form.item.id, SnippetEditForm::kReadLimit,
-                         m_lifetime.bind([this](std::optional<PlainTextPreview> text) {
-                             m_form.setLoadedText(text);
-                             finishLoading();
-                         }));
+    m_deps.requests.readPlainText(m_form.item.id, SnippetEditForm::kReadLimit,
+                                  m_lifetime.bind([this](std::optional<PlainTextPreview> text) {
+                                      m_form.setLoadedText(text);
+                                      finishLoading();
+                                  }));
 }
 
 void SnippetEditView::finishLoading()
@@ -308,8 +302,7 @@ void SnippetEditView::convertToText()
         refresh();
         if (m_form.convertedToText) m_editor->setFocus();
     });
-    if (!m_deps.readPlainText) return converted(std::nullopt);
-    m_deps.readPlainText(m_form.item.id, SnippetEditForm::kReadLimit, std::move(converted));
+    m_deps.requests.readPlainText(m_form.item.id, SnippetEditForm::kReadLimit, std::move(converted));
 }
 
 void SnippetEditView::save()
@@ -317,20 +310,18 @@ void SnippetEditView::save()
     if (!m_form.canSave()) return;
     const std::optional<QString> content = m_form.contentForSave();
     const std::optional<QString> title = m_form.titleForSave();
-    if (m_deps.textExpansionOffered) {
-        if (m_deps.saveSnippetEditsAndTextExpansion)
-            m_deps.saveSnippetEditsAndTextExpansion(m_form.item.id, title, content, m_form.abbreviation);
-    } else if (m_deps.saveSnippetEdits) {
-        m_deps.saveSnippetEdits(m_form.item.id, title, content);
-    }
+    if (m_deps.textExpansionOffered)
+        m_deps.requests.saveSnippetEditsAndTextExpansion(m_form.item.id, title, content, m_form.abbreviation);
+    else
+        m_deps.requests.saveSnippetEdits(m_form.item.id, title, content);
     applyFolderChoice();
     accept();
 }
 
 void SnippetEditView::replaceFromClipboard()
 {
-    if (!m_form.loaded || !m_deps.replaceSnippetFromClipboard) return;
-    m_deps.replaceSnippetFromClipboard(m_form.item.id, m_form.titleForSave());
+    if (!m_form.loaded || !m_deps.requests.offers(SnippetSettingsPart::replaceFromClipboard)) return;
+    m_deps.requests.replaceSnippetFromClipboard(m_form.item.id, m_form.titleForSave());
     applyFolderChoice();
     accept();
 }
@@ -338,16 +329,15 @@ void SnippetEditView::replaceFromClipboard()
 void SnippetEditView::applyFolderChoice()
 {
     const std::optional<std::optional<QString>> move = m_form.folderMove();
-    if (move && m_deps.moveSnippets) m_deps.moveSnippets({m_form.item.id}, *move);
+    if (move) m_deps.requests.moveSnippets({m_form.item.id}, *move);
 }
 
 void SnippetEditView::copyPath(const QString& path)
 {
     // The toast claims a copy only when the clipboard took the path.
-    const bool copied = m_deps.copyPath && m_deps.copyPath(path);
-    if (m_deps.showToast)
-        m_deps.showToast(m_deps.texts.string(copied ? QStringLiteral("toast.pathCopied")
-                                                    : QStringLiteral("toast.couldNotCopy")));
+    const bool copied = m_deps.requests.copyPath(path);
+    m_deps.requests.showToast(m_deps.texts.string(copied ? QStringLiteral("toast.pathCopied")
+                                                         : QStringLiteral("toast.couldNotCopy")));
 }
 
 void SnippetEditView::showDocument(std::shared_ptr<QTextDocument> document)
@@ -359,9 +349,9 @@ void SnippetEditView::showDocument(std::shared_ptr<QTextDocument> document)
 
 void SnippetEditView::showFilePaths(std::vector<QString> paths)
 {
-    if (!m_deps.makeFilePathsView) return;
-    m_filePaths = m_deps.makeFilePathsView(m_content, paths,
-                                           m_lifetime.bind([this](const QString& path) { copyPath(path); }));
+    if (!m_deps.requests.offers(SnippetSettingsPart::filePathsView)) return;
+    m_filePaths = m_deps.requests.makeFilePathsView(
+        m_content, paths, m_lifetime.bind([this](const QString& path) { copyPath(path); }));
     if (m_filePaths) m_content->addWidget(m_filePaths);
 }
 

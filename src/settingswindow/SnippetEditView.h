@@ -10,7 +10,7 @@
 // panel's snippet operations, which run it in the background and tell the outcome in a toast, and
 // the sheet closes at once.
 //
-// Main thread only; every answer of the deps comes back on the main thread.
+// Main thread only; every answer of its requests comes back on the main thread.
 
 #include "core/ClipItem.h"
 #include "core/Lifetime.h"
@@ -18,6 +18,7 @@
 #include "panel/PanelState.h"
 
 #include "settingswindow/SettingsSheet.h"
+#include "settingswindow/SnippetSettingsRequests.h"
 #include "settingswindow/SnippetSheetFields.h"
 
 #include <QImage>
@@ -108,59 +109,16 @@ struct SnippetEditForm {
 };
 
 struct SnippetEditDeps {
-    template <typename T> using Done = std::function<void(T)>;
-    using SaveSnippetEdits = std::function<void(ClipID id, const std::optional<QString>& title,
-                                                const std::optional<QString>& content)>;
-    using SaveSnippetEditsAndTextExpansion = std::function<void(
-        ClipID id, const std::optional<QString>& title, const std::optional<QString>& content,
-        const std::optional<QString>& abbreviation)>;
-    // A folder chooser showing `selection` that reports each pick (none: ungrouped).
-    using MakeFolderPicker = std::function<QWidget*(QWidget* parent, const std::optional<QString>& selection,
-                                                    std::function<void(std::optional<QString>)> picked)>;
-    // The paths of a file snippet, one row each, each with a button that calls `copyPath`.
-    using MakeFilePathsView = std::function<QWidget*(QWidget* parent, const std::vector<QString>& paths,
-                                                     std::function<void(const QString&)> copyPath)>;
-
     const Localizer& texts;
     // The text expansion prefix shown before the abbreviation.
     const SettingsService& settings;
     // Whether the build offers text expansion (BuildTarget::textExpansionEnabled): else no
     // abbreviation row, and Save leaves the abbreviation alone.
     bool textExpansionOffered = false;
-
-    // The title a clip is listed under (ClipListTitle::title).
-    std::function<QString(const ClipItem&)> listTitle;
-    // The ids of the existing snippet folders (SnippetLibrary::knownSnippetFolderIDs).
-    std::function<QSet<QString>()> knownFolderIDs;
-
-    // Store reads, in the background; each answers once on the main thread.
-    // ClipStore::plainText(id, limit); none when it fails or there is no text.
-    std::function<void(ClipID, std::int64_t limit, Done<std::optional<PlainTextPreview>>)> readPlainText;
-    // FileURLPathDecoder::paths of ClipStore::representations(id); empty when the read fails.
-    std::function<void(ClipID, Done<std::vector<QString>>)> readFilePaths;
-    // ClipDocuments::attributedDocument: the clip's RTF or HTML as a document, or none.
-    std::function<void(ClipID, Done<std::shared_ptr<QTextDocument>>)> attributedDocument;
-    // PanelImages::sizedDisplayImage: the clip's image at most maxPixel wide and high, or none.
-    std::function<void(const ClipItem&, int maxPixel, Done<std::optional<QImage>>)> displayImage;
-    // PanelImages::fileClipShowsAsSingleImage.
-    std::function<void(ClipID, Done<bool>)> fileClipShowsAsSingleImage;
-
-    // The panel's snippet operations (ClipboardPanelViewModel); each returns at once.
-    SaveSnippetEdits saveSnippetEdits;
-    SaveSnippetEditsAndTextExpansion saveSnippetEditsAndTextExpansion;
-    std::function<void(ClipID, const std::optional<QString>& title)> replaceSnippetFromClipboard;
-    std::function<void(const std::vector<ClipID>&, const std::optional<QString>& folderID)> moveSnippets;
-    // Puts a path on the clipboard as the program's own (derived) write; true when the clipboard
-    // took it.
-    std::function<bool(const QString& path)> copyPath;
-    // Shows a toast of already localized text.
-    std::function<void(const QString& text)> showToast;
-
-    // The folder chooser (SnippetFolderPicker); none: no chooser, the folder stays.
-    MakeFolderPicker makeFolderPicker;
-    // The path list of the previews (LocalFilePathsPreview, list style); none: the paths as
-    // read-only text.
-    MakeFilePathsView makeFilePathsView;
+    // Answers the store reads, the snippet operations and the toasts; replaces from the clipboard (not
+    // offered: no Replace button) and makes the folder chooser (not offered: the folder stays) and the
+    // path list of a file snippet (not offered: the paths as read-only text).
+    SnippetSettingsRequests& requests;
 };
 
 class SnippetEditView : public SettingsSheet {

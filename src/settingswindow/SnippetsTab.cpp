@@ -180,7 +180,7 @@ public:
     explicit RowDelegate(SnippetsTab& tab) : QStyledItemDelegate(&tab), m_tab(tab) {}
 
     bool showsExpansion() const { return m_tab.m_deps.model.textExpansionEnabled(); }
-    bool showsEdit() const { return static_cast<bool>(m_tab.m_deps.openEditor); }
+    bool showsEdit() const { return m_tab.m_deps.requests.offers(SnippetSettingsPart::editor); }
 
     QRect actionsRect(const QRect& row) const
     {
@@ -290,8 +290,7 @@ public:
         switch (zoneAt(row, point)) {
         case Zone::handle: return texts.string(QStringLiteral("snippets.dragReorder"));
         case Zone::title:
-            return m_tab.m_deps.openEditor ? texts.string(QStringLiteral("snippets.row.editHelp"))
-                                           : QString();
+            return showsEdit() ? texts.string(QStringLiteral("snippets.row.editHelp")) : QString();
         case Zone::expansion:
             return texts.string(index.data(SnippetListModel::hasExpansionRole).toBool()
                                     ? QStringLiteral("snippets.row.expansionTrigger")
@@ -370,8 +369,8 @@ protected:
             m_pressed = RowDelegate::Zone::none;
             if (index.row() == m_pressedRow && zone == pressed) {
                 const std::int64_t id = index.data(SnippetListModel::idRole).toLongLong();
-                if (pressed == RowDelegate::Zone::edit && m_tab.m_deps.openEditor)
-                    m_tab.m_deps.openEditor(id);
+                if (pressed == RowDelegate::Zone::edit && m_tab.m_delegate->showsEdit())
+                    m_tab.m_deps.requests.openEditor(id);
                 if (pressed == RowDelegate::Zone::remove) m_tab.removeSnippets({id});
             }
             return;
@@ -764,7 +763,7 @@ void SnippetsTab::buildFooter(QBoxLayout& into)
     m_add = button(u"snippets.add");
     m_addFromClipboard = button(u"snippets.addFromClipboard");
     // The add sheet is another window's: without it there is nothing to add with.
-    const bool canAdd = static_cast<bool>(m_deps.openAddSheet);
+    const bool canAdd = m_deps.requests.offers(SnippetSettingsPart::addSheet);
     m_add->setVisible(canAdd);
     m_addFromClipboard->setVisible(canAdd);
     connect(m_add, &QPushButton::clicked, this, [this] { openAdd(false); });
@@ -952,16 +951,17 @@ void SnippetsTab::refreshToast()
 
 void SnippetsTab::openAdd(bool fromClipboard)
 {
-    if (m_deps.openAddSheet) m_deps.openAddSheet(SnippetsTabRules::addRequest(m_filter, fromClipboard));
+    if (m_deps.requests.offers(SnippetSettingsPart::addSheet))
+        m_deps.requests.openAddSheet(SnippetsTabRules::addRequest(m_filter, fromClipboard));
 }
 
 void SnippetsTab::primaryAction(const std::vector<std::int64_t>& ids)
 {
-    if (ids.size() != 1 || !m_deps.openEditor) return;
+    if (ids.size() != 1 || !m_deps.requests.offers(SnippetSettingsPart::editor)) return;
     const auto& snippets = m_deps.model.managedSnippets();
     // A snippet no longer listed opens nothing.
     if (std::ranges::find(snippets, ids.front(), &ClipItem::id) != snippets.end())
-        m_deps.openEditor(ids.front());
+        m_deps.requests.openEditor(ids.front());
 }
 
 void SnippetsTab::removeSnippets(const std::vector<std::int64_t>& ids)

@@ -16,6 +16,7 @@
 #include "core/SnippetFolder.h"
 #include "panel/SnippetFolderLayout.h"
 #include "settingswindow/KeyedListModel.h"
+#include "settingswindow/SnippetSettingsRequests.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -47,14 +48,6 @@ class SettingsService;
 class SnippetFolderColumn;
 class UserDefaults;
 
-// What the add sheet starts from.
-struct SnippetAddRequest {
-    // Fill the sheet from the clipboard as it opens.
-    bool loadClipboardOnAppear = false;
-    // The folder the new snippet starts in; none: outside any.
-    std::optional<QString> folderID;
-};
-
 struct SnippetsTabDeps {
     // The snippets, folders and their operations, the import and export of the snippet file (with
     // the model's file dialogs), the toasts and the deletion's undo.
@@ -64,10 +57,9 @@ struct SnippetsTabDeps {
     // Keeps the folder column's width.
     UserDefaults& defaults;
     const Localizer& texts;
-    // Opens the add sheet; none: the add buttons are not shown.
-    std::function<void(const SnippetAddRequest&)> openAddSheet;
-    // Opens the edit view of the snippet; none: no edit button and no double-click edit.
-    std::function<void(std::int64_t id)> openEditor;
+    // Opens the add sheet (not offered: the add buttons are not shown) and the edit view of a snippet
+    // (not offered: no edit button and no double-click edit).
+    SnippetSettingsRequests& requests;
 };
 
 namespace SnippetsTabRules {

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <thread>
+
 namespace tulvo::panel_testing {
 
 namespace {
@@ -243,6 +246,61 @@ TEST_F(ClipDragTest, NoDragBeforeThePayloadIsReadyOrWhenItIsEmpty)
     EXPECT_FALSE(state().drag.pendingDragItemID);
 }
 
+// A picture stored as JPEG leaves the panel as PNG. The conversion is done ahead, from the press, on the
+// executor: until that work has run there is no payload and no drag starts, however often the GUI thread
+// turns meanwhile, and the PNG the drop takes holds the picture.
+TEST_F(ClipDragTest, ANonPngImageIsConvertedOffTheGuiThreadAndDropsAsAPngOfThePicture)
+{
+    QImage picture(16, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 8; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, Qt::blue);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "JPEG", 100));
+    add(1, ClipKind::image, {{UTI::jpeg, jpeg}});
+
+    QWidget source;
+    std::optional<QByteArray> dropped;
+    const ClipDrag::StartOptions runner{.exec =
+                                            [&](QDrag& drag) {
+                                                dropped = drag.mimeData()->data(QStringLiteral("image/png"));
+                                                return Qt::CopyAction;
+                                            },
+                                        .pointer = [] { return QPoint(); }};
+
+    executor->setRunsAtOnce(false);
+    ClipDrag::prepare(*model, listed(1));
+    for (int turn = 0; turn < 5; ++turn)
+        mainQueue->runPending();
+    EXPECT_GT(executor->pending(), 0u) << "the conversion waits on the executor";
+    EXPECT_FALSE(state().drag.pendingDragWriters);
+    EXPECT_EQ(ClipDrag::start(*model, listed(1), &source, PanelTheme(), runner),
+              ClipDrag::StartResult::notReady);
+    EXPECT_FALSE(dropped);
+
+    // The conversion runs on a thread of its own, as on the executor.
+    std::thread converter([&] { executor->runAll(); });
+    converter.join();
+    executor->setRunsAtOnce(true);
+    settle();
+    ASSERT_EQ(ClipDrag::start(*model, listed(1), &source, PanelTheme(), runner), ClipDrag::StartResult::ran);
+    ASSERT_TRUE(dropped);
+    EXPECT_TRUE(dropped->startsWith("\x89PNG"));
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(*dropped, "PNG"));
+    ASSERT_EQ(decoded.size(), picture.size());
+    for (const QPoint at : {QPoint(1, 1), QPoint(6, 6), QPoint(9, 1), QPoint(14, 6)}) {
+        const QColor expected = picture.pixelColor(at), got = decoded.pixelColor(at);
+        EXPECT_LE(std::abs(got.red() - expected.red()) + std::abs(got.green() - expected.green()) +
+                      std::abs(got.blue() - expected.blue()),
+                  24)
+            << at.x() << "," << at.y();
+    }
+}
+
 TEST_F(ClipDragTest, ADropOutsideClosesThePanelAndLeavingItSchedulesTheClose)
 {
     add(1, ClipKind::text, {{UTI::plainText, "hello"}});
@@ -277,7 +335,8 @@ TEST_F(ClipDragTest, ADropOutsideClosesThePanelAndLeavingItSchedulesTheClose)
     EXPECT_EQ(image.height(), 26);
     EXPECT_FALSE(model->isDraggingOut());
     EXPECT_FALSE(state().drag.pendingDragItemID);
-    EXPECT_EQ(requests.closeRequests, std::vector<bool>{true}) << "a drop into another application closes the panel";
+    EXPECT_EQ(requests.closeRequests, std::vector<bool>{true})
+        << "a drop into another application closes the panel";
 }
 
 TEST_F(ClipDragTest, ARefusedDropKeepsThePanelAndAPointerInsideSchedulesNothing)

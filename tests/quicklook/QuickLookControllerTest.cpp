@@ -1,5 +1,6 @@
 #include "quicklook/QuickLookController.h"
 
+#include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 
 #include <QDir>
@@ -55,7 +56,7 @@ protected:
     {
         ASSERT_TRUE(root.isValid());
         controller = std::make_shared<QuickLookController>(
-            queue,
+            queue, executor,
             QuickLookPanelAccess{[this]() -> QuickLookPanel* { return panelExists ? &panel : nullptr; },
                                  [this]() -> QuickLookPanel& {
                                      panelExists = true;
@@ -64,11 +65,35 @@ protected:
             fileAccess, root.path());
     }
 
-    // Toggles with a provider that answers at once, then lets the main queue run.
+    // Toggles with a provider that answers at once, then lets the main queue and the executor run.
     void open(QuickLookPayload payload)
     {
         controller->toggle([payload](QuickLookController::PayloadCompletion done) { done(payload); });
+        settle();
+    }
+
+    // Toggles, leaving what the executor is asked to do waiting.
+    void openWithoutWriting(QuickLookPayload payload)
+    {
+        controller->toggle([payload](QuickLookController::PayloadCompletion done) { done(payload); });
         queue->runPending();
+    }
+
+    void settle()
+    {
+        do
+            queue->runPending();
+        while (executor->runAll() > 0);
+    }
+
+    // The files of the private folders under the root.
+    QStringList temporaryFiles() const
+    {
+        QStringList files;
+        for (const QString& folder : temporaryFolders())
+            for (const QString& name : QDir(root.filePath(folder)).entryList(QDir::Files))
+                files << folder + u'/' + name;
+        return files;
     }
 
     QStringList temporaryFolders() const
@@ -80,6 +105,7 @@ protected:
     std::shared_ptr<const SecurityScopedFileAccess> fileAccess = std::make_shared<SecurityScopedFileAccess>();
     std::shared_ptr<ManualMainQueue> queue =
         std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     quicklook_controller_test::RecordingPanel panel;
     bool panelExists = false;
     std::shared_ptr<QuickLookController> controller;
@@ -181,13 +207,13 @@ TEST_F(QuickLookControllerTest, PayloadsWithoutFilesLeaveTheOpenPreviewAsItWas)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     auto failing = std::make_shared<QuickLookController>(
-        queue,
+        queue, executor,
         QuickLookPanelAccess{[this]() -> QuickLookPanel* { return &panel; },
                              [this]() -> QuickLookPanel& { return panel; }},
         fileAccess, blocker.fileName());
     failing->toggle(
         [](QuickLookController::PayloadCompletion done) { done(QuickLookPayload::data("x", u"txt"_qs)); });
-    queue->runPending();
+    settle();
     EXPECT_TRUE(failing->items().empty());
     EXPECT_FALSE(failing->access().has_value());
     EXPECT_EQ(panel.frontCount, 1);
@@ -230,8 +256,100 @@ TEST_F(QuickLookControllerTest, ThePayloadIsTakenOnTheMainQueueWhateverThreadAns
     std::thread other([&] { pending(QuickLookPayload::data("late", u"txt"_qs)); });
     other.join();
     EXPECT_TRUE(controller->items().empty());
-    queue->runPending();
+    settle();
     EXPECT_EQ(controller->items().size(), 1u);
+}
+
+TEST_F(QuickLookControllerTest, ContentIsWrittenOffTheGuiThreadAndThePanelOpensOnceItsFileIsThere)
+{
+    openWithoutWriting(QuickLookPayload::data("late content", u"txt"_qs));
+    // The GUI thread has written nothing, not even the folder: the write waits on the executor.
+    EXPECT_EQ(executor->pending(), 1u);
+    EXPECT_TRUE(temporaryFolders().isEmpty());
+    EXPECT_TRUE(controller->items().empty());
+    EXPECT_EQ(panel.frontCount, 0);
+
+    // The write runs on a thread of its own, as on the executor; the panel opens on the main queue.
+    std::thread writer([&] { executor->runNext(); });
+    writer.join();
+    EXPECT_EQ(panel.frontCount, 0);
+    queue->runPending();
+    ASSERT_EQ(controller->items().size(), 1u);
+    EXPECT_EQ(panel.frontCount, 1);
+    EXPECT_EQ(panel.reloadCount, 1);
+    ASSERT_TRUE(controller->tempDir().has_value());
+    QFile file(controller->items().front().url.toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "late content");
+    EXPECT_EQ(QFileInfo(file.fileName()).absolutePath(),
+              QFileInfo(*controller->tempDir()).absoluteFilePath());
+
+    // The next preview writes into the same folder.
+    panel.visible = false;
+    open(QuickLookPayload::data("next", u"txt"_qs));
+    EXPECT_EQ(temporaryFolders().size(), 1);
+    EXPECT_EQ(temporaryFiles().size(), 2);
+}
+
+TEST_F(QuickLookControllerTest, AWriteOvertakenByANewerPreviewOrACloseShowsNothingAndLeavesNoFile)
+{
+    QFile existing(root.filePath(u"existing.txt"_qs));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    const QUrl existingURL = QUrl::fromLocalFile(existing.fileName());
+
+    struct Case {
+        const char* name;
+        // What overtakes the write of "first"; the content of the item shown afterwards, if any.
+        std::function<void()> overtake;
+        std::optional<QString> shown;
+    };
+    const std::vector<Case> cases{
+        {"a newer clip, written first",
+         [&] {
+             openWithoutWriting(QuickLookPayload::data("second", u"txt"_qs));
+             ASSERT_TRUE(executor->runNewest());
+             queue->runPending();
+         },
+         u"second"_qs},
+        {"a newer clip, written after",
+         [&] { openWithoutWriting(QuickLookPayload::data("second", u"txt"_qs)); }, u"second"_qs},
+        {"a file clip", [&] { openWithoutWriting(QuickLookPayload::files({existingURL})); }, u""_qs},
+        {"the panel closing", [&] { controller->handleClose(); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->handleClose();
+        settle();
+        panel = {};
+        openWithoutWriting(QuickLookPayload::data("first", u"txt"_qs));
+        ASSERT_EQ(executor->pending(), 1u);
+        c.overtake();
+        settle();
+
+        QStringList contents;
+        for (const QuickLookItem& item : controller->items()) {
+            QFile file(item.url.toLocalFile());
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            contents << QString::fromUtf8(file.readAll());
+        }
+        if (!c.shown) {
+            EXPECT_TRUE(contents.isEmpty());
+            EXPECT_EQ(panel.frontCount, 0);
+            EXPECT_TRUE(temporaryFolders().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(contents, QStringList{*c.shown});
+        EXPECT_EQ(panel.frontCount, 1) << "the overtaken write opens nothing";
+        // Of the clips written, only the shown one's file is left, in the folder the controller knows.
+        QStringList expectedFiles;
+        if (controller->tempDir()) {
+            expectedFiles
+                << QDir(root.path()).relativeFilePath(controller->items().front().url.toLocalFile());
+            EXPECT_EQ(temporaryFolders(), QStringList{QFileInfo(*controller->tempDir()).fileName()});
+        }
+        EXPECT_EQ(temporaryFiles(), expectedFiles);
+    }
 }
 
 TEST_F(QuickLookControllerTest, DataSourceAndKeys)

@@ -20,10 +20,15 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <thread>
 
 namespace tulvo::testing {
 
@@ -65,7 +70,7 @@ protected:
         widgetApplication();
         ASSERT_TRUE(root.isValid());
         controller = std::make_shared<QuickLookController>(
-            queue,
+            queue, executor,
             QuickLookPanelAccess{[this]() -> QuickLookPanel* { return window.get(); },
                                  [this]() -> QuickLookPanel& { return *window; }},
             fileAccess, root.path());
@@ -87,8 +92,14 @@ protected:
     // Opens or closes the window on the payload; the file's content is not read yet.
     void toggleWithoutReading(QuickLookPayload payload)
     {
+        const bool opens = !window->isVisible();
         controller->toggle([payload](QuickLookController::PayloadCompletion done) { done(payload); });
         queue->runPending();
+        // Content without a file of its own is written first, the window opens after.
+        if (opens && std::holds_alternative<QuickLookPayload::Data>(payload.value)) {
+            ASSERT_TRUE(executor->runNext());
+            queue->runPending();
+        }
     }
 
     // Runs the reads under way and shows what they read.
@@ -292,6 +303,8 @@ TEST_F(QuickLookWindowTest, TheFileIsReadAndDecodedOffTheGuiThreadBehindItsIcon)
         {"image", quicklook_window_test::pngBytes(), u"png"_qs, QuickLookPreviewKind::image},
         {"pdf", quicklook_window_test::pdfBytes(), u"pdf"_qs, QuickLookPreviewKind::pdf},
         {"text", "words", u"txt"_qs, QuickLookPreviewKind::text},
+        {"html", "<html><body><p>Hello <b>there</b></p></body></html>", u"html"_qs,
+         QuickLookPreviewKind::html},
         {"unknown", QByteArray("\x00\x01", 2), u"bin"_qs, QuickLookPreviewKind::file},
     };
     for (const Case& c : cases) {
@@ -305,11 +318,63 @@ TEST_F(QuickLookWindowTest, TheFileIsReadAndDecodedOffTheGuiThreadBehindItsIcon)
         EXPECT_EQ(window->currentKind(), std::nullopt);
         EXPECT_TRUE(showsIconAndName(window->windowTitle()));
 
-        settle();
+        // The read (and for HTML the parsing) runs on a thread of its own, as on the executor; the GUI
+        // thread only shows what comes back.
+        std::thread reader([&] { executor->runNext(); });
+        reader.join();
+        EXPECT_TRUE(window->isLoading());
+        queue->runPending();
         EXPECT_FALSE(window->isLoading());
         EXPECT_EQ(window->currentKind(), c.kind);
+        if (c.kind == QuickLookPreviewKind::html) {
+            auto* view = qobject_cast<QTextBrowser*>(window->currentPreview());
+            ASSERT_NE(view, nullptr);
+            // The document parsed on the other thread is the one shown, handed to the GUI thread and
+            // owned by the view.
+            EXPECT_EQ(view->document()->thread(), QThread::currentThread());
+            EXPECT_EQ(view->document()->parent(), view);
+            EXPECT_EQ(view->toPlainText(), u"Hello there"_qs);
+            EXPECT_EQ(view->document()->defaultFont(), view->font());
+        }
         toggle(QuickLookPayload::none());
     }
+}
+
+// HTML is parsed where it is read, into a document that loads nothing the markup names, whichever
+// view shows it: neither a style sheet nor a picture from the disk.
+TEST_F(QuickLookWindowTest, ParsedHtmlLoadsNothingItNames)
+{
+    QFile sheet(root.filePath(u"red.css"_qs));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+    sheet.write("p { color: #ff0000; }");
+    sheet.close();
+    QFile picture(root.filePath(u"picture.png"_qs));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write(quicklook_window_test::pngBytes());
+    picture.close();
+    const QUrl sheetURL = QUrl::fromLocalFile(sheet.fileName());
+    const QUrl pictureURL = QUrl::fromLocalFile(picture.fileName());
+    QFile page(root.filePath(u"page.html"_qs));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(
+        u"<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"></head>"
+        u"<body><p>Hello<img src=\"%2\"></p></body></html>"_qs.arg(sheetURL.toString(), pictureURL.toString())
+            .toUtf8());
+    page.close();
+
+    QuickLookContent content;
+    std::thread reader(
+        [&] { content = loadQuickLookContent(*fileAccess, *texts, QUrl::fromLocalFile(page.fileName())); });
+    reader.join();
+    ASSERT_EQ(content.kind, QuickLookPreviewKind::html);
+    ASSERT_NE(content.html, nullptr);
+    EXPECT_EQ(content.html->thread(), QThread::currentThread()) << "the document belongs to the GUI thread";
+    EXPECT_TRUE(content.html->toPlainText().startsWith(u"Hello"_qs));
+    QTextCursor cursor(content.html.get());
+    cursor.movePosition(QTextCursor::NextCharacter);
+    EXPECT_NE(cursor.charFormat().foreground().color(), QColor(Qt::red)) << "the style sheet was loaded";
+    EXPECT_FALSE(content.html->resource(QTextDocument::ImageResource, pictureURL).isValid())
+        << "the picture was loaded";
 }
 
 TEST_F(QuickLookWindowTest, ContentReadForAnItemTheUserLeftIsDropped)

@@ -5,6 +5,7 @@
 #include "SettingsWindowFixture.h"
 
 #include "core/UTI.h"
+#include "fakes/FakeSnippetSettingsRequests.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SnippetAddSheet.h"
 
@@ -32,14 +33,6 @@ CapturedClip captured(ClipKind kind, std::optional<QString> plainText, const QSt
     return clip;
 }
 
-struct Added {
-    CapturedClip clip;
-    std::optional<QString> title;
-    std::optional<QString> abbreviation;
-    std::optional<QString> folderID;
-    QString toast;
-};
-
 RawPasteboard clipboardOf(std::vector<Representation> representations)
 {
     RawPasteboard raw;
@@ -50,7 +43,6 @@ RawPasteboard clipboardOf(std::vector<Representation> representations)
 
 } // namespace snippet_add_test
 
-using snippet_add_test::Added;
 using snippet_add_test::captured;
 using snippet_add_test::clipboardOf;
 
@@ -176,47 +168,22 @@ class SnippetAddSheetTest : public SettingsWindowFixture {
 protected:
     SnippetAddSheetDeps sheetDeps(bool expansion = true)
     {
-        return SnippetAddSheetDeps{
-            .texts = *texts,
-            .settings = settings,
-            .clock = clock,
-            .textExpansionOffered = expansion,
-            .readClipboard =
-                [this](std::function<void(RawPasteboard)> done) {
-                    ++clipboardReads;
-                    done(clipboard);
-                },
-            .addSnippet =
-                [this](const CapturedClip& clip, const std::optional<QString>& title,
-                       const std::optional<QString>& abbreviation, const std::optional<QString>& folderID,
-                       const QString& toast) {
-                    added.push_back({clip, title, abbreviation, folderID, toast});
-                },
-            .showToast = [this](const QString& text) { toasts.push_back(text); },
-            .makeFolderPicker =
-                [this](QWidget* parent, const std::optional<QString>& selection,
-                       std::function<void(std::optional<QString>)> picked) {
-                    pickerSelection = selection;
-                    pick = std::move(picked);
-                    return new QWidget(parent);
-                },
-        };
+        return SnippetAddSheetDeps{.texts = *texts,
+                                   .settings = settings,
+                                   .clock = clock,
+                                   .textExpansionOffered = expansion,
+                                   .requests = snippetRequests};
     }
 
-    RawPasteboard clipboard;
-    int clipboardReads = 0;
-    std::vector<Added> added;
-    std::vector<QString> toasts;
-    std::optional<QString> pickerSelection;
-    std::function<void(std::optional<QString>)> pick;
+    FakeSnippetSettingsRequests snippetRequests;
 };
 
 TEST_F(SnippetAddSheetTest, TypedTextIsSavedWithNameAbbreviationAndFolder)
 {
     SnippetAddSheet sheet(sheetDeps(), false, QStringLiteral("mail"));
     sheet.show();
-    EXPECT_EQ(clipboardReads, 0);
-    EXPECT_EQ(pickerSelection, "mail");
+    EXPECT_EQ(snippetRequests.clipboardReads, 0);
+    EXPECT_EQ(snippetRequests.pickerSelection, "mail");
     EXPECT_EQ(sheet.contentCaption()->text(), texts->string("snippet.content"));
     EXPECT_FALSE(sheet.readOnlyBadge()->isVisible());
     EXPECT_FALSE(sheet.convertButton()->isVisible());
@@ -231,15 +198,15 @@ TEST_F(SnippetAddSheetTest, TypedTextIsSavedWithNameAbbreviationAndFolder)
     sheet.abbreviationField()->setFocus();
     sheet.abbreviationField()->insert(QStringLiteral("sig"));
     EXPECT_EQ(sheet.form().abbreviation, "sig");
-    pick(std::nullopt);
+    snippetRequests.pick(std::nullopt);
     sheet.saveButton()->click();
 
-    ASSERT_EQ(added.size(), 1u);
-    EXPECT_EQ(added[0].clip.plainText, "Best regards,\nAnna");
-    EXPECT_EQ(added[0].title, "Best regards,");
-    EXPECT_EQ(added[0].abbreviation, "sig");
-    EXPECT_EQ(added[0].folderID, std::nullopt) << "ungrouped was picked";
-    EXPECT_EQ(added[0].toast, texts->string("toast.addedToSnippets"));
+    ASSERT_EQ(snippetRequests.added.size(), 1u);
+    EXPECT_EQ(snippetRequests.added[0].clip.plainText, "Best regards,\nAnna");
+    EXPECT_EQ(snippetRequests.added[0].title, "Best regards,");
+    EXPECT_EQ(snippetRequests.added[0].abbreviation, "sig");
+    EXPECT_EQ(snippetRequests.added[0].folderID, std::nullopt) << "ungrouped was picked";
+    EXPECT_EQ(snippetRequests.added[0].toast, texts->string("toast.addedToSnippets"));
     EXPECT_FALSE(sheet.isVisible()) << "the sheet closes once the snippet is handed over";
 }
 
@@ -250,9 +217,9 @@ TEST_F(SnippetAddSheetTest, WithoutTextExpansionThereIsNoAbbreviation)
     EXPECT_EQ(sheet.abbreviationField(), nullptr);
     sheet.editor()->setPlainText(QStringLiteral("text"));
     sheet.saveButton()->click();
-    ASSERT_EQ(added.size(), 1u);
-    EXPECT_EQ(added[0].abbreviation, std::nullopt);
-    EXPECT_EQ(added[0].folderID, std::nullopt);
+    ASSERT_EQ(snippetRequests.added.size(), 1u);
+    EXPECT_EQ(snippetRequests.added[0].abbreviation, std::nullopt);
+    EXPECT_EQ(snippetRequests.added[0].folderID, std::nullopt);
 }
 
 TEST_F(SnippetAddSheetTest, TheClipboardIsReadOnceOnOpeningAndAgainOnAsking)
@@ -261,16 +228,17 @@ TEST_F(SnippetAddSheetTest, TheClipboardIsReadOnceOnOpeningAndAgainOnAsking)
     {
         SnippetAddSheet sheet(sheetDeps(), true, std::nullopt);
         sheet.show();
-        EXPECT_EQ(clipboardReads, 1);
+        EXPECT_EQ(snippetRequests.clipboardReads, 1);
         EXPECT_TRUE(sheet.editor()->isVisible());
         EXPECT_TRUE(sheet.editor()->toPlainText().isEmpty());
-        EXPECT_TRUE(toasts.empty());
+        EXPECT_TRUE(snippetRequests.toasts.empty());
     }
 
-    clipboard = clipboardOf({{UTI::rtf, "{\\rtf1\\ansi {\\b Bold} words}"}, {UTI::plainText, "Bold words"}});
+    snippetRequests.clipboard =
+        clipboardOf({{UTI::rtf, "{\\rtf1\\ansi {\\b Bold} words}"}, {UTI::plainText, "Bold words"}});
     SnippetAddSheet sheet(sheetDeps(), true, std::nullopt);
     sheet.show();
-    EXPECT_EQ(clipboardReads, 2);
+    EXPECT_EQ(snippetRequests.clipboardReads, 2);
     EXPECT_EQ(sheet.form().currentKind, ClipKind::richText);
     EXPECT_EQ(sheet.contentCaption()->text(), texts->string("snippet.preview"));
     EXPECT_TRUE(sheet.readOnlyBadge()->isVisible());
@@ -283,7 +251,7 @@ TEST_F(SnippetAddSheetTest, TheClipboardIsReadOnceOnOpeningAndAgainOnAsking)
     // Shown again within the same opening: not read again.
     sheet.hide();
     sheet.show();
-    EXPECT_EQ(clipboardReads, 2);
+    EXPECT_EQ(snippetRequests.clipboardReads, 2);
 
     sheet.convertButton()->click();
     EXPECT_TRUE(sheet.editor()->isVisible());
@@ -293,13 +261,30 @@ TEST_F(SnippetAddSheetTest, TheClipboardIsReadOnceOnOpeningAndAgainOnAsking)
 
     // Loading again returns to the captured content.
     sheet.loadButton()->click();
-    EXPECT_EQ(clipboardReads, 3);
+    EXPECT_EQ(snippetRequests.clipboardReads, 3);
     EXPECT_TRUE(sheet.richPreview()->isVisible());
 
     sheet.saveButton()->click();
-    ASSERT_EQ(added.size(), 1u);
-    EXPECT_EQ(added[0].clip.kind, ClipKind::richText);
-    EXPECT_EQ(added[0].clip.representations.size(), 2u) << "stored as captured, every representation";
+    ASSERT_EQ(snippetRequests.added.size(), 1u);
+    EXPECT_EQ(snippetRequests.added[0].clip.kind, ClipKind::richText);
+    EXPECT_EQ(snippetRequests.added[0].clip.representations.size(), 2u)
+        << "stored as captured, every representation";
+}
+
+// What the application does not offer shows no control and is never asked for.
+TEST_F(SnippetAddSheetTest, WithoutTheClipboardOrTheFolderChooserOfferedNeitherShowsNorIsAsked)
+{
+    snippetRequests.offered = {};
+    SnippetAddSheet sheet(sheetDeps(), true, QStringLiteral("mail"));
+    sheet.show();
+    EXPECT_FALSE(sheet.loadButton()->isVisible());
+    EXPECT_EQ(snippetRequests.clipboardReads, 0) << "not even as the sheet opens";
+    EXPECT_EQ(snippetRequests.pickerSelection, std::nullopt) << "no folder chooser was made";
+
+    sheet.editor()->setPlainText(QStringLiteral("Hello"));
+    sheet.saveButton()->click();
+    ASSERT_EQ(snippetRequests.added.size(), 1u);
+    EXPECT_EQ(snippetRequests.added[0].folderID, "mail") << "the folder the sheet was opened for";
 }
 
 // The sheet drawn light and dark over the settings window: typed, and with read-only content. With
@@ -307,7 +292,7 @@ TEST_F(SnippetAddSheetTest, TheClipboardIsReadOnceOnOpeningAndAgainOnAsking)
 TEST_F(SnippetAddSheetTest, IsDrawnInTheChosenAppearance)
 {
     SettingsWindowController controller(deps());
-    clipboard = clipboardOf({{UTI::rtf, "{\\rtf1\\ansi {\\b Kind regards,}\\par Anna}"}});
+    snippetRequests.clipboard = clipboardOf({{UTI::rtf, "{\\rtf1\\ansi {\\b Kind regards,}\\par Anna}"}});
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
         settings.update(SettingsGroup::panel, [mode](AppSettings& s) { s.appearanceMode = mode; });
         controller.show();

@@ -4,6 +4,7 @@
 
 #include "SettingsWindowFixture.h"
 
+#include "fakes/FakeSnippetSettingsRequests.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SnippetEditView.h"
 #include "settingswindow/SnippetFolderColumn.h"
@@ -49,23 +50,8 @@ PlainTextPreview textPreview(const QString& text, bool truncated = false)
     return preview;
 }
 
-struct Saved {
-    ClipID id = 0;
-    std::optional<QString> title;
-    std::optional<QString> content;
-    std::optional<QString> abbreviation;
-    bool withExpansion = false;
-};
-
-struct Moved {
-    std::vector<ClipID> ids;
-    std::optional<QString> folder;
-};
-
 } // namespace snippet_edit_test
 
-using snippet_edit_test::Moved;
-using snippet_edit_test::Saved;
 using snippet_edit_test::snippet;
 using snippet_edit_test::textPreview;
 
@@ -191,104 +177,29 @@ class SnippetEditViewTest : public SettingsWindowFixture {
 protected:
     SnippetEditDeps viewDeps(bool expansion = true)
     {
-        return SnippetEditDeps{
-            .texts = *texts,
-            .settings = settings,
-            .textExpansionOffered = expansion,
-            .listTitle = [](const ClipItem& item) { return item.customTitle.value_or(item.preview); },
-            .knownFolderIDs =
-                [] {
-                    return QSet<QString>{QStringLiteral("work"), QStringLiteral("mail")};
-                },
-            .readPlainText =
-                [this](ClipID id, std::int64_t limit,
-                       SnippetEditDeps::Done<std::optional<PlainTextPreview>> done) {
-                    EXPECT_EQ(id, 42);
-                    readLimits.push_back(limit);
-                    textReads.push_back(std::move(done));
-                },
-            .readFilePaths = [this](ClipID,
-                                    SnippetEditDeps::Done<std::vector<QString>> done) { done(paths); },
-            .attributedDocument =
-                [this](ClipID, SnippetEditDeps::Done<std::shared_ptr<QTextDocument>> done) {
-                    ++documentReads;
-                    done(document);
-                },
-            .displayImage =
-                [this](const ClipItem&, int maxPixel, SnippetEditDeps::Done<std::optional<QImage>> done) {
-                    imageSizes.push_back(maxPixel);
-                    done(image);
-                },
-            .fileClipShowsAsSingleImage = [this](ClipID,
-                                                 SnippetEditDeps::Done<bool> done) { done(singleImage); },
-            .saveSnippetEdits =
-                [this](ClipID id, const std::optional<QString>& title,
-                       const std::optional<QString>& content) {
-                    saved.push_back({id, title, content, std::nullopt, false});
-                },
-            .saveSnippetEditsAndTextExpansion =
-                [this](ClipID id, const std::optional<QString>& title, const std::optional<QString>& content,
-                       const std::optional<QString>& abbreviation) {
-                    saved.push_back({id, title, content, abbreviation, true});
-                },
-            .replaceSnippetFromClipboard =
-                [this](ClipID id, const std::optional<QString>& title) {
-                    replaced.push_back({id, title});
-                },
-            .moveSnippets =
-                [this](const std::vector<ClipID>& ids, const std::optional<QString>& folder) {
-                    moved.push_back({ids, folder});
-                },
-            .copyPath =
-                [this](const QString& path) {
-                    copied.push_back(path);
-                    return clipboardTakes;
-                },
-            .showToast = [this](const QString& text) { toasts.push_back(text); },
-            .makeFolderPicker =
-                [this](QWidget* parent, const std::optional<QString>& selection,
-                       std::function<void(std::optional<QString>)> picked) {
-                    pickerSelection = selection;
-                    pick = std::move(picked);
-                    return new QWidget(parent);
-                },
-            .makeFilePathsView =
-                [this](QWidget* parent, const std::vector<QString>& shown,
-                       std::function<void(const QString&)> copy) {
-                    shownPaths = shown;
-                    copyFromList = std::move(copy);
-                    return new QWidget(parent);
-                },
-        };
+        return SnippetEditDeps{.texts = *texts,
+                               .settings = settings,
+                               .textExpansionOffered = expansion,
+                               .requests = snippetRequests};
+    }
+
+    // Every text read is of the snippet shown.
+    void TearDown() override
+    {
+        for (const ClipID id : snippetRequests.textReadIDs)
+            EXPECT_EQ(id, 42);
     }
 
     // Answers the oldest pending text read.
     void answerText(std::optional<PlainTextPreview> text)
     {
-        ASSERT_FALSE(textReads.empty());
-        auto done = std::move(textReads.front());
-        textReads.erase(textReads.begin());
+        ASSERT_FALSE(snippetRequests.textReads.empty());
+        auto done = std::move(snippetRequests.textReads.front());
+        snippetRequests.textReads.erase(snippetRequests.textReads.begin());
         done(std::move(text));
     }
 
-    std::vector<SnippetEditDeps::Done<std::optional<PlainTextPreview>>> textReads;
-    std::vector<std::int64_t> readLimits;
-    std::vector<QString> paths;
-    std::shared_ptr<QTextDocument> document;
-    int documentReads = 0;
-    std::optional<QImage> image;
-    std::vector<int> imageSizes;
-    bool singleImage = false;
-    std::vector<Saved> saved;
-    std::vector<std::pair<ClipID, std::optional<QString>>> replaced;
-    std::vector<Moved> moved;
-    std::vector<QString> copied;
-    bool clipboardTakes = true;
-    std::vector<QString> toasts;
-    std::optional<QString> pickerSelection;
-    std::function<void(std::optional<QString>)> pick;
-    std::vector<QString> shownPaths;
-    std::function<void(const QString&)> copyFromList;
+    FakeSnippetSettingsRequests snippetRequests;
 };
 
 TEST_F(SnippetEditViewTest, ATextSnippetIsEditedAndSaved)
@@ -296,7 +207,7 @@ TEST_F(SnippetEditViewTest, ATextSnippetIsEditedAndSaved)
     SnippetEditView view(
         viewDeps(), snippet(ClipKind::text, std::nullopt, QStringLiteral("work"), QStringLiteral("sig")));
     view.show();
-    EXPECT_EQ(pickerSelection, "work");
+    EXPECT_EQ(snippetRequests.pickerSelection, "work");
     EXPECT_EQ(view.nameField()->text(), "Best regards");
     EXPECT_EQ(view.nameField()->placeholderText(), "Best regards");
     ASSERT_NE(view.abbreviationField(), nullptr);
@@ -308,7 +219,7 @@ TEST_F(SnippetEditViewTest, ATextSnippetIsEditedAndSaved)
     EXPECT_FALSE(view.replaceButton()->isEnabled());
     EXPECT_FALSE(view.readOnlyBadge()->isVisible());
     EXPECT_FALSE(view.convertButton()->isVisible());
-    ASSERT_EQ(readLimits, std::vector<std::int64_t>{SnippetEditForm::kReadLimit});
+    ASSERT_EQ(snippetRequests.readLimits, std::vector<std::int64_t>{SnippetEditForm::kReadLimit});
 
     answerText(textPreview(QStringLiteral("Kind regards,\nAnna")));
     EXPECT_EQ(view.contentStack()->currentWidget(), view.editor());
@@ -322,24 +233,24 @@ TEST_F(SnippetEditViewTest, ATextSnippetIsEditedAndSaved)
     EXPECT_FALSE(view.saveButton()->isEnabled());
     // Return does nothing while Save is disabled.
     QTest::keyClick(&view, Qt::Key_Return);
-    EXPECT_TRUE(saved.empty());
+    EXPECT_TRUE(snippetRequests.saved.empty());
     EXPECT_TRUE(view.isVisible());
 
     view.editor()->setPlainText(QStringLiteral("\n\nKind regards,\n\n  Anna\n\n"));
     view.abbreviationField()->setText(QString());
     view.abbreviationField()->textEdited(QString());
-    pick(QStringLiteral("mail"));
+    snippetRequests.pick(QStringLiteral("mail"));
     QTest::keyClick(&view, Qt::Key_Return);
 
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_TRUE(saved[0].withExpansion);
-    EXPECT_EQ(saved[0].id, 42);
-    EXPECT_EQ(saved[0].title, std::nullopt) << "the listed name was left alone";
-    EXPECT_EQ(saved[0].content, "Kind regards,\n\n  Anna");
-    EXPECT_EQ(saved[0].abbreviation, "") << "a blank abbreviation turns expansion off";
-    ASSERT_EQ(moved.size(), 1u);
-    EXPECT_EQ(moved[0].ids, std::vector<ClipID>{42});
-    EXPECT_EQ(moved[0].folder, "mail");
+    ASSERT_EQ(snippetRequests.saved.size(), 1u);
+    EXPECT_TRUE(snippetRequests.saved[0].withExpansion);
+    EXPECT_EQ(snippetRequests.saved[0].id, 42);
+    EXPECT_EQ(snippetRequests.saved[0].title, std::nullopt) << "the listed name was left alone";
+    EXPECT_EQ(snippetRequests.saved[0].content, "Kind regards,\n\n  Anna");
+    EXPECT_EQ(snippetRequests.saved[0].abbreviation, "") << "a blank abbreviation turns expansion off";
+    ASSERT_EQ(snippetRequests.moved.size(), 1u);
+    EXPECT_EQ(snippetRequests.moved[0].ids, std::vector<ClipID>{42});
+    EXPECT_EQ(snippetRequests.moved[0].folder, "mail");
     EXPECT_FALSE(view.isVisible()) << "the sheet closes once the work is handed over";
 }
 
@@ -350,13 +261,14 @@ TEST_F(SnippetEditViewTest, SavingWithoutChangesSendsNoContent)
     view.show();
     EXPECT_EQ(view.abbreviationField(), nullptr);
     answerText(textPreview(QStringLiteral("https://example.com")));
-    pick(QStringLiteral("work"));
+    snippetRequests.pick(QStringLiteral("work"));
     view.saveButton()->click();
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_FALSE(saved[0].withExpansion) << "without text expansion the abbreviation is left alone";
-    EXPECT_EQ(saved[0].title, "Home") << "a custom title is sent every time";
-    EXPECT_EQ(saved[0].content, std::nullopt);
-    EXPECT_TRUE(moved.empty()) << "the folder it is in";
+    ASSERT_EQ(snippetRequests.saved.size(), 1u);
+    EXPECT_FALSE(snippetRequests.saved[0].withExpansion)
+        << "without text expansion the abbreviation is left alone";
+    EXPECT_EQ(snippetRequests.saved[0].title, "Home") << "a custom title is sent every time";
+    EXPECT_EQ(snippetRequests.saved[0].content, std::nullopt);
+    EXPECT_TRUE(snippetRequests.moved.empty()) << "the folder it is in";
 }
 
 TEST_F(SnippetEditViewTest, CancelAndReplace)
@@ -367,12 +279,12 @@ TEST_F(SnippetEditViewTest, CancelAndReplace)
         answerText(textPreview(QStringLiteral("text")));
         view.nameField()->setText(QStringLiteral("New"));
         view.nameField()->textEdited(QStringLiteral("New"));
-        pick(QStringLiteral("mail"));
+        snippetRequests.pick(QStringLiteral("mail"));
         view.cancelButton()->click();
         EXPECT_FALSE(view.isVisible());
-        EXPECT_TRUE(saved.empty());
-        EXPECT_TRUE(moved.empty()) << "Cancel drops the folder choice too";
-        EXPECT_TRUE(replaced.empty());
+        EXPECT_TRUE(snippetRequests.saved.empty());
+        EXPECT_TRUE(snippetRequests.moved.empty()) << "Cancel drops the folder choice too";
+        EXPECT_TRUE(snippetRequests.replaced.empty());
     }
 
     SnippetEditView view(viewDeps(),
@@ -384,14 +296,14 @@ TEST_F(SnippetEditViewTest, CancelAndReplace)
     view.editor()->setPlainText(QStringLiteral("changed"));
     view.abbreviationField()->setText(QStringLiteral("other"));
     view.abbreviationField()->textEdited(QStringLiteral("other"));
-    pick(QStringLiteral("mail"));
+    snippetRequests.pick(QStringLiteral("mail"));
     view.replaceButton()->click();
-    ASSERT_EQ(replaced.size(), 1u);
-    EXPECT_EQ(replaced[0].first, 42);
-    EXPECT_EQ(replaced[0].second, "Signature");
-    ASSERT_EQ(moved.size(), 1u);
-    EXPECT_EQ(moved[0].folder, "mail");
-    EXPECT_TRUE(saved.empty()) << "edits of content and abbreviation are dropped";
+    ASSERT_EQ(snippetRequests.replaced.size(), 1u);
+    EXPECT_EQ(snippetRequests.replaced[0].first, 42);
+    EXPECT_EQ(snippetRequests.replaced[0].second, "Signature");
+    ASSERT_EQ(snippetRequests.moved.size(), 1u);
+    EXPECT_EQ(snippetRequests.moved[0].folder, "mail");
+    EXPECT_TRUE(snippetRequests.saved.empty()) << "edits of content and abbreviation are dropped";
     EXPECT_FALSE(view.isVisible());
 }
 
@@ -408,20 +320,20 @@ TEST_F(SnippetEditViewTest, TooLargeTextIsReadOnly)
     EXPECT_FALSE(view.convertButton()->isVisible());
     ASSERT_TRUE(view.saveButton()->isEnabled());
     view.saveButton()->click();
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0].content, std::nullopt);
-    EXPECT_EQ(saved[0].abbreviation, "sig");
+    ASSERT_EQ(snippetRequests.saved.size(), 1u);
+    EXPECT_EQ(snippetRequests.saved[0].content, std::nullopt);
+    EXPECT_EQ(snippetRequests.saved[0].abbreviation, "sig");
 }
 
 TEST_F(SnippetEditViewTest, FormattedContentIsShownAndConvertedToText)
 {
     // A document: shown formatted.
     {
-        document = std::make_shared<QTextDocument>();
-        document->setHtml(QStringLiteral("<b>Bold</b> words"));
+        snippetRequests.document = std::make_shared<QTextDocument>();
+        snippetRequests.document->setHtml(QStringLiteral("<b>Bold</b> words"));
         SnippetEditView view(viewDeps(), snippet(ClipKind::richText));
         view.show();
-        EXPECT_TRUE(textReads.empty()) << "no text is read while there is a document";
+        EXPECT_TRUE(snippetRequests.textReads.empty()) << "no text is read while there is a document";
         EXPECT_EQ(view.contentStack()->currentWidget(), view.richPreview());
         EXPECT_EQ(view.richPreview()->toPlainText(), "Bold words");
         EXPECT_TRUE(view.readOnlyBadge()->isVisible());
@@ -431,7 +343,7 @@ TEST_F(SnippetEditViewTest, FormattedContentIsShownAndConvertedToText)
         view.convertButton()->click();
         EXPECT_FALSE(view.convertButton()->isEnabled()) << "one conversion at a time";
         view.convertToText();
-        EXPECT_EQ(textReads.size(), 1u);
+        EXPECT_EQ(snippetRequests.textReads.size(), 1u);
         answerText(textPreview(QStringLiteral("cut"), true));
         EXPECT_EQ(view.contentStack()->currentWidget(), view.richPreview());
         EXPECT_EQ(view.contentCaption()->text(), texts->string("snippet.preview.tooLarge"));
@@ -440,7 +352,7 @@ TEST_F(SnippetEditViewTest, FormattedContentIsShownAndConvertedToText)
     }
 
     // No document: read-only text, convertible.
-    document.reset();
+    snippetRequests.document.reset();
     SnippetEditView view(viewDeps(), snippet(ClipKind::html));
     view.show();
     answerText(textPreview(QStringLiteral("Page text")));
@@ -455,8 +367,8 @@ TEST_F(SnippetEditViewTest, FormattedContentIsShownAndConvertedToText)
     EXPECT_FALSE(view.convertButton()->isVisible());
     EXPECT_FALSE(view.readOnlyBadge()->isVisible());
     view.saveButton()->click();
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0].content, "Page text");
+    ASSERT_EQ(snippetRequests.saved.size(), 1u);
+    EXPECT_EQ(snippetRequests.saved[0].content, "Page text");
 }
 
 TEST_F(SnippetEditViewTest, ImagesAndFiles)
@@ -464,39 +376,57 @@ TEST_F(SnippetEditViewTest, ImagesAndFiles)
     {
         SnippetEditView view(viewDeps(), snippet(ClipKind::image));
         view.show();
-        EXPECT_EQ(imageSizes, std::vector<int>{SnippetEditView::kMaxImagePixel});
+        EXPECT_EQ(snippetRequests.imageSizes, std::vector<int>{SnippetEditView::kMaxImagePixel});
         EXPECT_EQ(view.contentStack()->currentWidget(), view.noImageLabel());
         EXPECT_TRUE(view.readOnlyBadge()->isVisible());
-        EXPECT_TRUE(textReads.empty());
+        EXPECT_TRUE(snippetRequests.textReads.empty());
     }
 
     QImage picture(40, 20, QImage::Format_ARGB32);
     picture.fill(Qt::red);
-    image = picture;
+    snippetRequests.image = picture;
     {
-        paths = {QStringLiteral("/home/me/a.png")};
-        singleImage = true;
+        snippetRequests.paths = {QStringLiteral("/home/me/a.png")};
+        snippetRequests.singleImage = true;
         SnippetEditView view(viewDeps(), snippet(ClipKind::fileURL));
         view.show();
         EXPECT_EQ(view.contentStack()->currentWidget(), view.imagePreview());
         EXPECT_EQ(view.filePathsView(), nullptr);
     }
 
-    paths = {QStringLiteral("/home/me/a.txt"), QStringLiteral("/home/me/b.txt")};
-    singleImage = false;
+    snippetRequests.paths = {QStringLiteral("/home/me/a.txt"), QStringLiteral("/home/me/b.txt")};
+    snippetRequests.singleImage = false;
     SnippetEditView view(viewDeps(), snippet(ClipKind::fileURL));
     view.show();
     ASSERT_NE(view.filePathsView(), nullptr);
     EXPECT_EQ(view.contentStack()->currentWidget(), view.filePathsView());
-    EXPECT_EQ(shownPaths, paths);
-    copyFromList(paths[1]);
-    EXPECT_EQ(copied, std::vector<QString>{paths[1]});
-    EXPECT_EQ(toasts, std::vector<QString>{texts->string("toast.pathCopied")});
+    EXPECT_EQ(snippetRequests.shownPaths, snippetRequests.paths);
+    snippetRequests.copyFromList(snippetRequests.paths[1]);
+    EXPECT_EQ(snippetRequests.copied, std::vector<QString>{snippetRequests.paths[1]});
+    EXPECT_EQ(snippetRequests.toasts, std::vector<QString>{texts->string("toast.pathCopied")});
     // A clipboard that refuses the path is no copy.
-    clipboardTakes = false;
-    copyFromList(paths[0]);
-    EXPECT_EQ(copied, (std::vector<QString>{paths[1], paths[0]}));
-    EXPECT_EQ(toasts.back(), texts->string("toast.couldNotCopy"));
+    snippetRequests.clipboardTakes = false;
+    snippetRequests.copyFromList(snippetRequests.paths[0]);
+    EXPECT_EQ(snippetRequests.copied,
+              (std::vector<QString>{snippetRequests.paths[1], snippetRequests.paths[0]}));
+    EXPECT_EQ(snippetRequests.toasts.back(), texts->string("toast.couldNotCopy"));
+}
+
+// What the application does not offer shows no control and is never asked for.
+TEST_F(SnippetEditViewTest, WithoutReplaceTheFolderChooserOrThePathListOfferedNoneShowsOrIsAsked)
+{
+    snippetRequests.offered = {};
+    snippetRequests.paths = {QStringLiteral("/home/me/a.txt"), QStringLiteral("/home/me/b.txt")};
+    SnippetEditView view(viewDeps(), snippet(ClipKind::fileURL, std::nullopt, QStringLiteral("work")));
+    view.show();
+    EXPECT_FALSE(view.replaceButton()->isVisible());
+    EXPECT_EQ(snippetRequests.pickerSelection, std::nullopt) << "no folder chooser was made";
+    EXPECT_EQ(view.filePathsView(), nullptr);
+    EXPECT_TRUE(snippetRequests.shownPaths.empty());
+
+    view.saveButton()->click();
+    EXPECT_TRUE(snippetRequests.moved.empty()) << "the folder stays";
+    EXPECT_TRUE(snippetRequests.replaced.empty());
 }
 
 TEST_F(SnippetEditViewTest, AnswersAfterTheSheetIsGoneAreDropped)
@@ -505,7 +435,7 @@ TEST_F(SnippetEditViewTest, AnswersAfterTheSheetIsGoneAreDropped)
     view->show();
     view.reset();
     answerText(textPreview(QStringLiteral("late")));
-    EXPECT_TRUE(saved.empty());
+    EXPECT_TRUE(snippetRequests.saved.empty());
 }
 
 // The sheet drawn light and dark over the settings window: editable text and a formatted preview.
@@ -527,24 +457,22 @@ TEST_F(SnippetEditViewTest, IsDrawnInTheChosenAppearance)
             EXPECT_TRUE(picture.save(QDir(folder).filePath(
                 QStringLiteral("snippetEdit-%1-%2.png").arg(name, dark ? "dark" : "light"))));
         };
-        document.reset();
-        SnippetEditDeps withPicker = viewDeps();
-        withPicker.makeFolderPicker = [this](QWidget* parent, const std::optional<QString>& selection,
-                                             std::function<void(std::optional<QString>)> picked) {
+        snippetRequests.document.reset();
+        snippetRequests.folderPicker = [this](QWidget* parent, const std::optional<QString>& selection,
+                                              std::function<void(std::optional<QString>)> picked) {
             SnippetFolder work;
             work.id = QStringLiteral("work");
             work.name = QStringLiteral("Work");
             return SnippetFolderPicker::offering(*texts, {work}, selection, std::move(picked), parent);
         };
         SnippetEditView text(
-            std::move(withPicker),
-            snippet(ClipKind::text, std::nullopt, QStringLiteral("work"), QStringLiteral("sig")),
+            viewDeps(), snippet(ClipKind::text, std::nullopt, QStringLiteral("work"), QStringLiteral("sig")),
             controller.window());
         text.show();
         answerText(textPreview(QStringLiteral("Kind regards,\nAnna")));
         check(text, "text");
-        document = std::make_shared<QTextDocument>();
-        document->setHtml(QStringLiteral("<b>Kind regards,</b><br>Anna"));
+        snippetRequests.document = std::make_shared<QTextDocument>();
+        snippetRequests.document->setHtml(QStringLiteral("<b>Kind regards,</b><br>Anna"));
         SnippetEditView rich(viewDeps(), snippet(ClipKind::richText), controller.window());
         rich.show();
         check(rich, "rich");

@@ -5,6 +5,7 @@
 // settle() and the manual clock, and the dialogs answer with the path the test sets.
 
 #include "../panel/SnippetFixture.h"
+#include "fakes/FakeSnippetSettingsRequests.h"
 #include "fakes/WidgetTestApplication.h"
 #include "settingswindow/SnippetsTab.h"
 
@@ -29,14 +30,11 @@ protected:
         settle();
     }
 
+    // Without the sheets: the application offers neither the add sheet nor the edit view.
     SnippetsTabDeps tabDeps(bool withSheets = true)
     {
-        SnippetsTabDeps deps{*model, *settings, *defaults, localizer, {}, {}};
-        if (withSheets) {
-            deps.openAddSheet = [this](const SnippetAddRequest& request) { addRequests.push_back(request); };
-            deps.openEditor = [this](std::int64_t id) { editorOpenedFor.push_back(id); };
-        }
-        return deps;
+        return SnippetsTabDeps{*model, *settings, *defaults, localizer,
+                               withSheets ? snippetRequests : requestsWithoutSheets};
     }
 
     void fileSnippet(ClipID id, const QString& folderID)
@@ -66,8 +64,8 @@ protected:
         return std::nullopt;
     }
 
-    std::vector<SnippetAddRequest> addRequests;
-    std::vector<std::int64_t> editorOpenedFor;
+    FakeSnippetSettingsRequests snippetRequests;
+    FakeSnippetSettingsRequests requestsWithoutSheets{{}};
 };
 
 } // namespace tulvo::panel_testing

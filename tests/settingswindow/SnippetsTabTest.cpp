@@ -378,20 +378,20 @@ TEST_F(SnippetsTabTest, OnlyASingleListedRowOpensTheEditor)
     tab->primaryAction({one, two});
     tab->primaryAction({});
     tab->primaryAction({424242});
-    EXPECT_TRUE(editorOpenedFor.empty());
+    EXPECT_TRUE(snippetRequests.editorOpenedFor.empty());
     tab->primaryAction({two});
-    EXPECT_EQ(editorOpenedFor, std::vector<std::int64_t>{two});
+    EXPECT_EQ(snippetRequests.editorOpenedFor, std::vector<std::int64_t>{two});
 
     // Return on the selected row.
     tab->show();
     select(*tab, {one});
     QTest::keyClick(tab->list(), Qt::Key_Return);
-    EXPECT_EQ(editorOpenedFor, (std::vector<std::int64_t>{two, one}));
+    EXPECT_EQ(snippetRequests.editorOpenedFor, (std::vector<std::int64_t>{two, one}));
 
     // Without the edit view nothing offers to edit.
     auto bare = makeTab(false);
     bare->primaryAction({one});
-    EXPECT_EQ(editorOpenedFor.size(), 2u);
+    EXPECT_EQ(snippetRequests.editorOpenedFor.size(), 2u);
 }
 
 TEST_F(SnippetsTabTest, AddStartsInTheShownFolderAndIsHiddenWithoutTheSheet)
@@ -406,12 +406,12 @@ TEST_F(SnippetsTabTest, AddStartsInTheShownFolderAndIsHiddenWithoutTheSheet)
     tab->addFromClipboardButton()->click();
     tab->setFilter(SnippetFolderFilter::folder(mail));
     tab->addButton()->click();
-    ASSERT_EQ(addRequests.size(), 3u);
-    EXPECT_FALSE(addRequests[0].loadClipboardOnAppear);
-    EXPECT_EQ(addRequests[0].folderID, std::nullopt);
-    EXPECT_TRUE(addRequests[1].loadClipboardOnAppear);
-    EXPECT_EQ(addRequests[1].folderID, std::nullopt);
-    EXPECT_EQ(addRequests[2].folderID, mail);
+    ASSERT_EQ(snippetRequests.addRequests.size(), 3u);
+    EXPECT_FALSE(snippetRequests.addRequests[0].loadClipboardOnAppear);
+    EXPECT_EQ(snippetRequests.addRequests[0].folderID, std::nullopt);
+    EXPECT_TRUE(snippetRequests.addRequests[1].loadClipboardOnAppear);
+    EXPECT_EQ(snippetRequests.addRequests[1].folderID, std::nullopt);
+    EXPECT_EQ(snippetRequests.addRequests[2].folderID, mail);
 
     auto bare = makeTab(false);
     bare->show();
@@ -534,9 +534,8 @@ TEST_F(SnippetsTabTest, IsDrawnInTheLightAndTheDarkLook)
         palette.setColor(QPalette::PlaceholderText, theme.fgSecondary());
         palette.setColor(QPalette::Highlight, theme.accent());
 
-        const SnippetsTabDeps withSheets = tabDeps();
-        auto tab = std::make_unique<SnippetsTab>(SnippetsTabDeps{
-            *model, *settings, *defaults, *english, withSheets.openAddSheet, withSheets.openEditor});
+        auto tab = std::make_unique<SnippetsTab>(
+            SnippetsTabDeps{*model, *settings, *defaults, *english, snippetRequests});
         tab->setPalette(palette);
         tab->setAutoFillBackground(true);
         tab->resize(760, 460);
