@@ -60,6 +60,7 @@ struct Hidden {
 
 // Draws `element` with its opacity, shadow and rotation. `canvas` is the base image's pixel size;
 // `mosaic` holds the censoring sources of the base image; `images` the decoded embedded pictures.
+// Shadows are measured on the painter's device: a painter scaled for zooming does not scale them.
 void draw(QPainter& painter, const AnnotationElement& element, Size canvas, MosaicEngine& mosaic,
           AnnotationImageDecodeCache& images, Hidden hidden = {});
 // The same, decoding an embedded picture afresh: for callers that draw once.
