@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
 #include <vector>
@@ -123,10 +124,13 @@ std::optional<QByteArray> roundedPNG(const QImage& image, double cornerRadius)
         const double radius = std::min(std::min(bounds.width(), bounds.height()) / 2, cornerRadius);
         QPainterPath corners;
         corners.addRoundedRect(bounds, radius, radius);
-        // Filled with the image rather than clipped, so the curved edges are smoothed.
+        // Filled with the image rather than clipped, so the curved edges are smoothed. The texture
+        // would shrink by the image's display pixel ratio; it is drawn in pixels.
+        QBrush texture(image);
+        texture.setTransform(QTransform::fromScale(image.devicePixelRatio(), image.devicePixelRatio()));
         QPainter painter(&rounded);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(corners, QBrush(image));
+        painter.fillPath(corners, texture);
     }
     return encodePNG(rounded);
 }

@@ -98,16 +98,6 @@ std::optional<Outline> outlineOf(const AnnotationElement& element, double expand
     return Outline{grown, corner > 0 ? std::min(halfShorter, corner + expandedBy) : 0};
 }
 
-QPainterPath pathOf(const Outline& outline)
-{
-    QPainterPath path;
-    if (outline.radius > 0)
-        path.addRoundedRect(outline.rect, outline.radius, outline.radius);
-    else
-        path.addRect(outline.rect);
-    return path;
-}
-
 // Where the pieces of a shadow cast by a shortened outline go along one axis: the shadow of a long
 // edge is the same all along it once past the corners, so a short copy is cast and its middle line
 // stretched over the `repeat` lines that were left out.
@@ -147,7 +137,7 @@ void castOutlineShadow(QPainter& painter, const Outline& outline, const Annotati
     {
         QPainter fill(&source);
         fill.setRenderHint(QPainter::Antialiasing);
-        fill.fillPath(pathOf(Outline{shortRect, outline.radius}), Qt::black);
+        fill.fillPath(roundedRect(shortRect, outline.radius), Qt::black);
     }
     const std::optional<ShadowImage> shadow = castShadow(source, metrics.blur, shadowColor.qColor());
     if (!shadow) return;
@@ -155,9 +145,9 @@ void castOutlineShadow(QPainter& painter, const Outline& outline, const Annotati
     painter.save();
     painter.translate(metrics.offset);
     applyBodyRotation(painter, element);
-    // Stretching repeats lines that are all alike, so only a turned shadow needs filtering.
+    // Stretching repeats lines that are all alike: only a turned or scaled shadow needs filtering.
     painter.setRenderHint(QPainter::SmoothPixmapTransform,
-                          !painter.worldTransform().isAffine() || painter.worldTransform().isRotating());
+                          painter.deviceTransform().type() > QTransform::TxTranslate);
     painter.translate(origin + QPointF(shadow->origin));
     // Pieces along one axis: before the middle line, the middle line stretched, after it.
     const auto pieces = [spread](int size, const ShadowSlices& slices) {
@@ -224,7 +214,7 @@ std::optional<QPainterPath> regionOutlinePath(const AnnotationElement& element, 
 {
     const std::optional<Outline> outline = outlineOf(element, expandedBy);
     if (!outline) return std::nullopt;
-    return rotated(pathOf(*outline), element);
+    return rotated(roundedRect(outline->rect, outline->radius), element);
 }
 
 void drawImageElement(QPainter& painter, const AnnotationElement& element, AnnotationImageDecodeCache& cache)

@@ -296,6 +296,11 @@ TEST(DocumentRendererTest, AFlattenedDocumentShowsItsRegionsAndPicturesCropped)
 TEST(RoundedPNGTest, TheCornersAreCutByAtMostHalfTheShorterSide)
 {
     const QImage image = coordinates(200, 100);
+    // A capture's display pixel ratio changes nothing: everything is in pixels.
+    QImage atRatio2 = image;
+    atRatio2.setDevicePixelRatio(2);
+    EXPECT_EQ(decoded(DocumentRenderer::roundedPNG(atRatio2, 1000)),
+              decoded(DocumentRenderer::roundedPNG(image, 1000)));
     const QImage rounded = decoded(DocumentRenderer::roundedPNG(image, 1000));
     ASSERT_EQ(rounded.size(), QSize(200, 100));
     // Radius 50: round corners, not elliptic ones 100 wide (which would cut (20, 15) off).
