@@ -223,13 +223,9 @@ TEST_P(ExpansionEndToEndTest, KeysTypedOnArriveAfterTheSnippetInOrder)
     EXPECT_EQ(waitForTyped(expected + u"!"_qs).toStdString(), (expected + u"!"_qs).toStdString());
 }
 
-// The disabled case still fails now and then in a full run: a letter of the typed snippet went
-// missing ("aswer" for "answer"), likely typed while the user's own key for it was still down. It
-// runs with --gtest_also_run_disabled_tests until that fault is mended.
 INSTANTIATE_TEST_SUITE_P(
     KeyDelays, ExpansionEndToEndTest,
-    ::testing::Values(KeepTypingCase{"TypedAt200ms", 200, false},
-                      KeepTypingCase{"DISABLED_TypedAt60ms", 60, false},
+    ::testing::Values(KeepTypingCase{"TypedAt200ms", 200, false}, KeepTypingCase{"TypedAt60ms", 60, false},
                       KeepTypingCase{"TypedAt20ms", 20, false}, KeepTypingCase{"PastedAt200ms", 200, true},
                       KeepTypingCase{"PastedAt60ms", 60, true}, KeepTypingCase{"PastedAt20ms", 20, true}),
     [](const ::testing::TestParamInfo<KeepTypingCase>& info) { return std::string(info.param.name); });

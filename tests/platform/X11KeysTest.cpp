@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -622,6 +623,56 @@ TEST_F(X11KeysTest, AKeyPostedAsTheHoldEndsComesAfterTheHeldOnes)
     ASSERT_TRUE(waitUntil([&] { return probe->typedText().size() >= 3; }))
         << probe->typedText().toStdString();
     EXPECT_EQ(probe->typedText(), "abz");
+}
+
+// Another program types the very keys the poster types (a typing tool, an on-screen keyboard, both
+// on the one XTEST keyboard) while the user's keys are held. A press of a key that is down is
+// dropped by the server: were the other program's press to come between the poster's look at the
+// keys down and its own press, the posted character would be lost. Every character of both arrives.
+TEST_F(X11KeysTest, TextPostedWhileAnotherProgramTypesTheSameKeysLosesNothing)
+{
+    const auto probe = focusedProbe();
+    ASSERT_TRUE(probe);
+    // The other program's key is down only for an instant; a repeat of it would be one more press.
+    setAutoRepeat(false);
+    const auto repeatBack = qScopeGuard([] { setAutoRepeat(true); });
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const auto disconnect = qScopeGuard([&] { xcb_disconnect(other); });
+    const xcb_keycode_t n = keyCodeOf(other, 'n');
+    ASSERT_NE(n, 0);
+
+    ASSERT_TRUE(poster->holdUserKeys());
+    std::atomic<bool> stop = false;
+    int typedByOther = 0;
+    std::thread typist([&] {
+        while (!stop && !xcb_connection_has_error(other)) {
+            for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+                xcb_test_fake_input(other, type, n, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+                std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+            }
+            ++typedByOther;
+        }
+    });
+    const QString posted = u"nan"_qs;
+    constexpr int kPosts = 40;
+    for (int i = 0; i < kPosts; ++i)
+        type(posted);
+    stop = true;
+    typist.join();
+    poster->releaseUserKeys();
+    ASSERT_TRUE(waitUntil([&] {
+        clock->advance(X11EventPoster::kKeyDownPoll / 4);
+        return !poster->isHoldingUserKeys();
+    }));
+
+    // What was posted comes first, then the other program's keys, held meanwhile.
+    const QString expected = posted.repeated(kPosts) + QString(typedByOther, u'n');
+    ASSERT_EQ(runChild("xdotool", {"type", "q"}).exitCode, 0);
+    ASSERT_TRUE(waitUntil([&] { return probe->typedText().endsWith(u'q'); }))
+        << probe->typedText().toStdString();
+    EXPECT_EQ(probe->typedText().toStdString(), (expected + u'q').toStdString());
+    EXPECT_EQ(keysDownNow(), 0);
 }
 
 TEST_F(X11KeysTest, AHoldEndsByItselfAndTellsTheHeldModifiers)

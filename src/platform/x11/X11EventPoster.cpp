@@ -13,6 +13,8 @@
 #undef explicit
 #include <xcb/xtest.h>
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -91,6 +93,8 @@ struct X11EventPoster::State {
     std::shared_ptr<X11Connection> connection;
     bool hasXTest = false;
     bool hasXkb = false;
+    // XKB requests are refused on a connection that has not asked to use the extension.
+    bool holdHasXkb = false;
     std::shared_ptr<const Clock> clock;
     std::shared_ptr<MainQueue> mainQueue;
     OwnKeyEvents* ownEvents = nullptr;
@@ -118,6 +122,30 @@ struct X11EventPoster::State {
     bool serverGrabbed = false;
     xcb_connection_t* conn() const { return serverGrabbed ? holdConnection.get() : connection->get(); }
     xcb_connection_t* hold() const { return holdConnection.get(); }
+    bool xkb() const { return serverGrabbed ? holdHasXkb : hasXkb; }
+
+    static bool useXkb(xcb_connection_t* on)
+    {
+        const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(on, &xcb_xkb_id);
+        if (!xkb || !xkb->present) return false;
+        xcb_support::Owned<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(
+            on, xcb_xkb_use_extension(on, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
+        return use && use->supported;
+    }
+
+    // The holding connection has the server to itself from here until endServerGrab().
+    void beginServerGrab()
+    {
+        xcb_grab_server(hold());
+        serverGrabbed = true;
+    }
+
+    void endServerGrab()
+    {
+        xcb_ungrab_server(hold());
+        serverGrabbed = false;
+        xcb_flush(hold());
+    }
 
     void roundTrip(xcb_connection_t* on) const
     {
@@ -251,8 +279,7 @@ struct X11EventPoster::State {
         // Until the held keys are out, the server handles the holding connection's requests only:
         // keys another program posts (a typing tool, an on-screen keyboard) can neither slip in
         // between the last look and the end of the grab nor reach the window ahead of the held ones.
-        xcb_grab_server(hold());
-        serverGrabbed = true;
+        beginServerGrab();
         roundTrip(hold());
         collectHeldKeys();
         bool mapped = false;
@@ -264,8 +291,7 @@ struct X11EventPoster::State {
         roundTrip(hold());
         collectHeldKeys();
         sendHeld(takeHeldSteps(mapped));
-        xcb_ungrab_server(hold());
-        serverGrabbed = false;
+        endServerGrab();
         roundTrip(hold());
         return mapped;
     }
@@ -290,7 +316,7 @@ struct X11EventPoster::State {
     // known without XKB.
     std::uint64_t modifiersInEffect() const
     {
-        if (!hasXkb) return 0;
+        if (!xkb()) return 0;
         xcb_support::Owned<xcb_xkb_get_state_reply_t> reply(
             xcb_xkb_get_state_reply(conn(), xcb_xkb_get_state(conn(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
         return reply ? key_code_table::flagsForXModifierMask(reply->mods) : 0;
@@ -300,7 +326,7 @@ struct X11EventPoster::State {
     // active and neither Shift nor Lock applies. Unknown without XKB.
     bool firstLevelIsActive() const
     {
-        if (!hasXkb) return false;
+        if (!xkb()) return false;
         xcb_support::Owned<xcb_xkb_get_state_reply_t> reply(
             xcb_xkb_get_state_reply(conn(), xcb_xkb_get_state(conn(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
         return reply && reply->group == 0 && (reply->mods & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_LOCK)) == 0;
@@ -388,12 +414,7 @@ std::unique_ptr<X11EventPoster> X11EventPoster::open(std::shared_ptr<X11Connecti
             xcb_test_get_version_reply(conn, xcb_test_get_version(conn, 2, 2), nullptr));
         state->hasXTest = version != nullptr;
     }
-    const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(conn, &xcb_xkb_id);
-    if (xkb && xkb->present) {
-        xcb_support::Owned<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(
-            conn, xcb_xkb_use_extension(conn, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
-        state->hasXkb = use && use->supported;
-    }
+    state->hasXkb = State::useXkb(conn);
     state->clock = std::move(clock);
     state->mainQueue = std::move(mainQueue);
     state->ownEvents = &ownEvents;
@@ -424,6 +445,17 @@ void X11EventPoster::post(const KeyEvent& event, EventTapLocation location)
     const bool typesText = event.keyCode == 0 && !event.text.isEmpty();
     // The key-down event of a text post types the whole text.
     if (typesText && !event.isKeyDown) return;
+    // While the user's keys are held, the holding connection has the server to itself from the look
+    // at the keys down until the posted keys are in: the keys of another program that posts on the
+    // same keyboard (a typing tool, an on-screen keyboard) wait meanwhile. One of them going down
+    // after the look and before a posted press of the same key would have that press dropped, and
+    // the character lost; one let in while the keyboard is not grabbed would reach the window ahead
+    // of the held keys.
+    const bool grabsServer = state.holding && state.hold() && !xcb_connection_has_error(state.hold());
+    if (grabsServer) state.beginServerGrab();
+    const auto serverGrab = qScopeGuard([&] {
+        if (grabsServer) state.endServerGrab();
+    });
     if (!state.loadKeymap()) return;
 
     std::vector<xcb_keycode_t> modifiers;
@@ -494,15 +526,10 @@ void X11EventPoster::post(const KeyEvent& event, EventTapLocation location)
         steps.push_back({*modifier, false});
 
     // While the user's keys are held, the events go out on the holding connection, between
-    // letting go of the keyboard and taking it again: the X server handles the requests of one
-    // client in order, so the events reach the focused window and no key of the user comes
-    // between them. The keymap changes on the shared connection are done by then.
+    // letting go of the keyboard and taking it again, so they reach the focused window and no key
+    // of the user comes between them. The keymap changes went out on it before them.
     xcb_connection_t* sender = state.conn();
-    if (state.holding && state.hold()) {
-        if (mapped) state.roundTrip(state.conn());
-        sender = state.hold();
-        xcb_ungrab_keyboard(sender, XCB_CURRENT_TIME);
-    }
+    if (grabsServer) xcb_ungrab_keyboard(sender, XCB_CURRENT_TIME);
     const OwnKeyEvents::Note note{event.userData, location == EventTapLocation::session};
     const double now = state.clock->uptime();
     for (const KeyStep& step : steps) {
@@ -510,9 +537,8 @@ void X11EventPoster::post(const KeyEvent& event, EventTapLocation location)
         xcb_test_fake_input(sender, step.isPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE, step.keyCode,
                             XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
     }
-    if (sender != state.conn()) {
-        // Lost to another program's grab meanwhile: the user's keys arrive as typed from here on,
-        // the ones held so far still go out when the hold ends.
+    if (grabsServer) {
+        // Taken again before the server is let go, so no other program's grab comes between.
         state.grabKeyboard();
     } else {
         // A round trip, so the events are in the server's queue when post returns.
@@ -532,6 +558,7 @@ bool X11EventPoster::holdUserKeys()
         if (!display) return false;
         state.holdConnection = std::move(display->connection);
         state.holdRoot = display->root;
+        state.holdHasXkb = state.hasXkb && State::useXkb(state.hold());
     }
     if (xcb_connection_has_error(state.hold()) || !state.grabKeyboard()) return false;
     state.holding = true;
@@ -618,7 +645,7 @@ bool X11EventPoster::isHoldingUserKeys()
 std::uint64_t X11EventPoster::modifiersHeldDown()
 {
     State& state = *m_state;
-    if (!state.hasXkb || xcb_connection_has_error(state.conn())) return 0;
+    if (!state.xkb() || xcb_connection_has_error(state.conn())) return 0;
     xcb_support::Owned<xcb_xkb_get_state_reply_t> reply(xcb_xkb_get_state_reply(
         state.conn(), xcb_xkb_get_state(state.conn(), XCB_XKB_ID_USE_CORE_KBD), nullptr));
     return reply ? key_code_table::flagsForXModifierMask(reply->baseMods) : 0;

@@ -18,8 +18,10 @@
 //
 // While the user's keys are held (holdUserKeys), a connection of the poster's own grabs the
 // keyboard, so the user's key presses and releases go to it instead of the focused window. Posts
-// then go out on that connection, the grab let go just before and taken again just after, in one
-// stream of requests; when the last hold ends the grab ends and the keys it received are sent on
+// then go out on that connection, the grab let go just before and taken again just after, with the
+// server grabbed from the look at the keys down until the keys are in: another program posting on
+// the same keyboard cannot put a key down between that look and a posted press of it (the press
+// would be dropped). When the last hold ends the grab ends and the keys it received are sent on
 // in order. A key the user pressed during the hold and still holds is waited for first, briefly: its
 // press cannot be sent again while it is down; one still down when the keys go out (pressed after the
 // last look, or held past the wait) is typed with a spare key code that carries its symbols. The
