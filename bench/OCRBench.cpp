@@ -2,10 +2,12 @@
 // screen-sized images (1024 x 768: gradients and shapes, no letters) are stored as image clips of a
 // real history, and the coordinator has each one read by the recognizer in the default languages
 // (Chinese, simplified and traditional, and English) on the background executor, as after fifty
-// copies. Reported: the resident memory while idle (everything made, nothing read yet), right after
-// the last image was read (the engine's models still loaded, for the next copy) and once the engine
-// has let its unused models go (`settled`), the ratios of both to the idle figure, and the CPU time
-// of the whole process per image.
+// copies. The engine is the program's own text-recognition module, loaded from the build on the first
+// image, with the allocator set up as main() sets it. Reported: the resident memory while idle
+// (everything made, the module not loaded yet, as in the program before its first image; the pictures
+// wait on disk, not in memory), right after the last image was read (the engine's models still
+// loaded, for the next copy) and once the engine has let its unused models go (`settled`), the ratios
+// of both to the idle figure, and the CPU time of the whole process per image.
 //
 // Goal: memory after the fifty images, settled, within 1.5 x the idle figure.
 
@@ -13,11 +15,14 @@
 #include "core/ClipStore.h"
 #include "core/Clock.h"
 #include "core/ContentHash.h"
+#include "core/FreedMemory.h"
+#include "core/ModuleLoader.h"
 #include "core/QtMainQueue.h"
 #include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "ocr/OCRCoordinator.h"
 #include "ocr/TextRecognizer.h"
+#include "platform/ModuleOCREngine.h"
 #include "platform/tesseract/TesseractEngine.h"
 #include "storage/AttachmentStore.h"
 #include "storage/ClipStoreSQLite.h"
@@ -30,6 +35,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -151,30 +157,43 @@ void BM_FiftyImagesWithoutText(benchmark::State& state)
     static int argc = 1;
     static char name[] = "bench_OCRBench";
     static char* argv[] = {name, nullptr};
+    static const bool allocatorSet = returnFreedMemoryPromptly();
     static QCoreApplication app(argc, argv);
+    if (!allocatorSet) return state.SkipWithError("the allocator refused its thresholds");
 
     for (auto _ : state) {
-        std::vector<QByteArray> pictures;
-        for (int i = 0; i < kImages; ++i)
-            pictures.push_back(pictureWithoutText(i));
+        QTemporaryDir pictures;
+        auto picturePath = [&pictures](int i) { return pictures.filePath(QStringLiteral("%1.png").arg(i)); };
+        for (int i = 0; i < kImages; ++i) {
+            QFile file(picturePath(i));
+            if (!file.open(QIODevice::WriteOnly) || file.write(pictureWithoutText(i)) < 0)
+                return state.SkipWithError("cannot write the pictures");
+        }
 
         auto clock = std::make_shared<SystemClock>();
         QtMainQueue mainQueue(clock);
         ThreadPoolExecutor executor;
         History history;
-        auto recognizer = std::make_shared<TextRecognizer>(std::make_shared<TesseractEngine>(), clock);
-        if (!recognizer->isAvailable()) return state.SkipWithError("no Tesseract language data installed");
+        auto recognizer =
+            std::make_shared<TextRecognizer>(std::make_shared<ModuleOCREngine>(std::make_shared<ModuleLoader>(
+                                                 QStringLiteral(TULVO_MODULE_DIR))),
+                                             clock);
         OCRCoordinator coordinator(history.store, recognizer, true, mainQueue, executor,
                                    [recognizer] { return recognizer->isAvailable(); });
         coordinator.start();
         runUntil([&] { return !coordinator.isDraining(); });
 
         const double idle = bench_memory::residentKiB() / 1024.0;
+        // Asked only now: answering loads the module.
+        if (!recognizer->isAvailable())
+            return state.SkipWithError("no text-recognition module or language data");
         const double cpuBefore = processCpuSeconds();
         QElapsedTimer wall;
         wall.start();
         for (int i = 0; i < kImages; ++i) {
-            if (!history.store->ingest(imageClip(pictures[static_cast<std::size_t>(i)], i)))
+            QFile file(picturePath(i));
+            if (!file.open(QIODevice::ReadOnly)) return state.SkipWithError("cannot read a picture");
+            if (!history.store->ingest(imageClip(file.readAll(), i)))
                 return state.SkipWithError("storing an image failed");
         }
         runUntil([&] { return !coordinator.isDraining() && !history.anyPending(); });

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "app/TrayShell.h"
+#include "core/FreedMemory.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/QuitOnSignal.h"
 #include "localization/Localization.h"
@@ -14,6 +15,11 @@ int main(int argc, char* argv[])
 {
     // First of all, so that a launch that hangs or dies can be told from the log alone.
     tulvo::LaunchDiagnostics::begin();
+    // Before any thread allocates: pictures decoded and read on the pools go back to the system once
+    // freed, instead of staying in each pool thread's heap.
+    if (!tulvo::returnFreedMemoryPromptly())
+        tulvo::LaunchDiagnostics::log(QStringLiteral("app"),
+                                      QStringLiteral("the allocator kept its own thresholds"));
     // Next, before anything slow (Qt's start included): a copy made from here on is recorded once
     // recording starts. Without a clipboard here the delegate opens it itself, and says why it cannot.
     std::shared_ptr<const tulvo::WatchedClipboard> watchedClipboard;
