@@ -197,7 +197,8 @@ void BM_TopmostMixedHitsBottom(benchmark::State& state)
 }
 BENCHMARK(BM_TopmostMixedHitsBottom)->Unit(benchmark::kMicrosecond);
 
-// The measurement every hit test of a text repeats: the two-line text of the callouts above.
+// The measurement every hit test of a text repeats: the two-line text of the callouts above, as
+// measured again (remembered) and the first time.
 void BM_TextSize(benchmark::State& state)
 {
     application();
@@ -206,5 +207,18 @@ void BM_TextSize(benchmark::State& state)
         benchmark::DoNotOptimize(ElementBounds::textSize(text, 24));
 }
 BENCHMARK(BM_TextSize)->Unit(benchmark::kMicrosecond);
+
+void BM_TextSizeFirstTime(benchmark::State& state)
+{
+    application();
+    // Sizes never asked for before, so nothing remembered answers.
+    double size = 24;
+    const QString text = QStringLiteral("Step 7: click Save\nthen Close");
+    for (auto _ : state) {
+        size = std::nextafter(size, 100.0);
+        benchmark::DoNotOptimize(ElementBounds::textSize(text, size));
+    }
+}
+BENCHMARK(BM_TextSizeFirstTime)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -23,6 +23,15 @@ constexpr auto kBoldFile = "fonts/opentype/urw-base35/NimbusSans-Bold.otf";
 // What a font of no usable size gets, as the platform fonts do.
 constexpr double kDefaultPixelSize = 12;
 
+// Lines are measured at an eighth of the reference size and scaled up. Qt's FreeType engine keeps a
+// glyph's metrics only while the glyph's box fits in 255 pixels, so at the reference size every
+// advance query loads and scales the glyph's outline again; at 125 pixels the glyphs fit and stay
+// cached. Where 125 × 64 is a whole multiple of the face's em, every advance and kerning value there
+// is exact in Qt's 1/64-pixel units, so the scaled sum is the reference measure exactly.
+constexpr int kMeasuringPixelSize = kReferencePixelSize / 8;
+constexpr double kMeasuringScale = static_cast<double>(kReferencePixelSize) / kMeasuringPixelSize;
+constexpr int kFixedPointUnits = 64;
+
 struct Face {
     QString family; // empty: the default sans-serif
     LineMetrics metrics;
@@ -105,6 +114,55 @@ const Face& face(const QString& name)
     return name == helveticaBold ? families().bold : families().regular;
 }
 
+// One face's metrics at the measuring and the reference size, made once per thread: fonts and their
+// engines belong to the thread that uses them.
+class LineMeasurer {
+public:
+    LineMeasurer(const QFont& reference)
+        : m_reference(reference), m_measuring(withPixelSize(reference, kMeasuringPixelSize)),
+          m_raw(QRawFont::fromFont(withPixelSize(reference, kMeasuringPixelSize)))
+    {
+        const double unitsPerEm = m_raw.unitsPerEm();
+        const auto units = static_cast<int>(unitsPerEm);
+        m_exact = m_raw.isValid() && units > 0 && units == unitsPerEm &&
+                  (kMeasuringPixelSize * kFixedPointUnits) % units == 0;
+    }
+
+    double advance(const QString& line) const
+    {
+        if (m_exact && scalesExactly(line)) return m_measuring.horizontalAdvance(line) * kMeasuringScale;
+        return m_reference.horizontalAdvance(line);
+    }
+
+private:
+    static QFont withPixelSize(QFont font, int pixelSize)
+    {
+        font.setPixelSize(pixelSize);
+        return font;
+    }
+
+    // Only glyphs of the face itself scale exactly: a character it lacks is set in a fallback face
+    // of another em, and a tab or other control character is laid out in fixed pixels.
+    bool scalesExactly(const QString& line) const
+    {
+        for (const QChar c : line)
+            if (c.isSurrogate() || !c.isPrint() || !m_raw.supportsCharacter(c)) return false;
+        return true;
+    }
+
+    QFontMetricsF m_reference;
+    QFontMetricsF m_measuring;
+    QRawFont m_raw;
+    bool m_exact = false;
+};
+
+const LineMeasurer& measurer(const QString& name)
+{
+    thread_local const LineMeasurer regular(font(helvetica));
+    thread_local const LineMeasurer bold(font(helveticaBold));
+    return name == helveticaBold ? bold : regular;
+}
+
 } // namespace
 
 void registerFonts()
@@ -115,6 +173,11 @@ void registerFonts()
 QFont font(const QString& name)
 {
     return makeFont(face(name).family, name == helveticaBold);
+}
+
+double horizontalAdvance(const QString& name, const QString& line)
+{
+    return measurer(name).advance(line);
 }
 
 LineMetrics lineMetrics(const QString& name)

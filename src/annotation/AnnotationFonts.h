@@ -44,6 +44,11 @@ struct LineMetrics {
 };
 LineMetrics lineMetrics(const QString& name);
 
+// The advance of one line of text in the face of `name` at the reference size: what
+// QFontMetricsF(font(name)).horizontalAdvance(line) gives, to the last bit, but cheap enough to
+// repeat on every hit test. The metrics objects behind it are kept per thread.
+double horizontalAdvance(const QString& name, const QString& line);
+
 // What turns a measure of the reference font into one at `pixelSize`. A size that is not a positive
 // number is taken as 12, the platform's default font size.
 double scale(double pixelSize);

@@ -5,12 +5,16 @@
 #include "annotation/LeaderSupport.h"
 #include "annotation/SegmentCurve.h"
 
-#include <QFontMetricsF>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <unordered_map>
 
 namespace tulvo::annotation::ElementBounds {
 
@@ -57,6 +61,41 @@ Rect geometryBox(const AnnotationElement& element, bool withBends)
     return box.united(SegmentCurve::control(segment->from, segment->to, style.curvature));
 }
 
+// Hover feedback measures every text of the document again on each pointer move, so measures are
+// remembered per thread, for a bounded number of texts; when full, all are forgotten at once.
+constexpr std::size_t kRememberedTexts = 512;
+
+struct TextKey {
+    QString text;
+    // The font size's bits, so every size (even one that is not a number) finds its own measure.
+    std::uint64_t fontSize = 0;
+
+    bool operator==(const TextKey&) const = default;
+};
+
+struct TextKeyHash {
+    std::size_t operator()(const TextKey& key) const
+    {
+        return qHash(key.text) ^ std::hash<std::uint64_t>{}(key.fontSize);
+    }
+};
+
+Size measureText(const QString& text, double fontSize)
+{
+    const double scale = AnnotationFonts::scale(fontSize);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    double widest = 0;
+    for (const QString& line : lines)
+        widest =
+            std::max(widest, AnnotationFonts::horizontalAdvance(AnnotationFonts::helvetica,
+                                                                line.isEmpty() ? QStringLiteral(" ") : line) *
+                                 scale);
+    const double height = lineHeight(fontSize);
+    const auto count = static_cast<double>(lines.size());
+    return {std::max(widest, kMinimumWidthRatio * fontSize),
+            height * count + kLineGapRatio * height * (count - 1)};
+}
+
 } // namespace
 
 double lineHeight(double fontSize)
@@ -67,17 +106,13 @@ double lineHeight(double fontSize)
 
 Size textSize(const QString& text, double fontSize)
 {
-    const QFontMetricsF metrics(AnnotationFonts::font(AnnotationFonts::helvetica));
-    const double scale = AnnotationFonts::scale(fontSize);
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    double widest = 0;
-    for (const QString& line : lines)
-        widest =
-            std::max(widest, metrics.horizontalAdvance(line.isEmpty() ? QStringLiteral(" ") : line) * scale);
-    const double height = lineHeight(fontSize);
-    const auto count = static_cast<double>(lines.size());
-    return {std::max(widest, kMinimumWidthRatio * fontSize),
-            height * count + kLineGapRatio * height * (count - 1)};
+    thread_local std::unordered_map<TextKey, Size, TextKeyHash> remembered;
+    TextKey key{text, std::bit_cast<std::uint64_t>(fontSize)};
+    if (const auto found = remembered.find(key); found != remembered.end()) return found->second;
+    const Size size = measureText(text, fontSize);
+    if (remembered.size() >= kRememberedTexts) remembered.clear();
+    remembered.emplace(std::move(key), size);
+    return size;
 }
 
 Rect visualBox(const AnnotationElement& element)

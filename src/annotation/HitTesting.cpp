@@ -28,6 +28,8 @@ constexpr int kLeaderSamples = 8;
 constexpr double kThinEllipse = 0.5;
 // Below this ratio a point counts as the ellipse's centre.
 constexpr double kCentreRatio = 0.0001;
+// Not less than the floor the spline puts under the distance between neighbouring points.
+constexpr double kSplineGapFloor = 1;
 // Relative slack for points sampled on a curve, which may stray from its hull by rounding.
 constexpr double kSampleRounding = 1e-9;
 
@@ -92,6 +94,42 @@ Rect splineHull(const std::vector<Point>& points)
     return box;
 }
 
+// A box holding the centripetal Catmull-Rom spline through `points` (three or more), looser than
+// splineHull but found without sampling. Each gap's cubic lies in the hull of its ends and Bézier
+// control points. With the knot gaps g (square roots of the point distances), the tangent at p1 is
+// (p1 − p0) / g01 − (p2 − p0) / (g01 + g12) + (p2 − p1) / g12, at most 2 (g01 + g12) long, and its
+// control point lies g12 / 3 along it: every gap stays within (2/3) g12 (g12 + max(g01, g23)) of its
+// ends' box. The bound only grows with the gaps, so flooring them higher than the spline does keeps
+// it sound.
+Rect quickSplineBox(const std::vector<Point>& points)
+{
+    const std::size_t count = points.size();
+    // Before the first point and after the last the spline repeats the end point: a gap of no length.
+    const auto gap = [&](std::size_t from) {
+        const double length = from + 1 < count ? distance(points[from], points[from + 1]) : 0.0;
+        return std::sqrt(std::max(length, kSplineGapFloor));
+    };
+    double minX = points.front().x;
+    double maxX = minX;
+    double minY = points.front().y;
+    double maxY = minY;
+    double before = std::sqrt(kSplineGapFloor);
+    double current = gap(0);
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        const double after = gap(i + 1);
+        const double reach = 2.0 / 3 * current * (current + std::max(before, after));
+        for (const Point p : {points[i], points[i + 1]}) {
+            minX = std::min(minX, p.x - reach);
+            maxX = std::max(maxX, p.x + reach);
+            minY = std::min(minY, p.y - reach);
+            maxY = std::max(maxY, p.y + reach);
+        }
+        before = current;
+        current = after;
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
 // The box a stroke's spine stays in: a straight or singly bent segment lies within the box of its
 // ends and its control point (a quadratic curve stays inside the triangle of the three), a spline
 // through mid points within its gaps' hulls.
@@ -128,7 +166,9 @@ bool hitsPath(const AnnotationElement& element, const std::vector<Point>& points
     if (points.empty()) return false;
     if (points.size() == 1) return distance(q, points.front()) <= threshold;
     if (element.kind.kind() == AnnotationKind::Case::freehand) {
-        // The smooth curve may swing outside its points' box, but not outside its hull.
+        // The smooth curve may swing outside its points' box, but not outside its hull; a looser
+        // box that needs no sampling turns most points away first.
+        if (points.size() > 2 && !mayReach(quickSplineBox(points), q, threshold)) return false;
         if (!mayReach(splineHull(points), q, threshold)) return false;
         return withinOfPolyline(q, SegmentCurve::splineSamples(points, kFreehandSamples), threshold);
     }

@@ -5,8 +5,13 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 
+#include <QString>
+#include <QStringList>
+
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace tulvo::annotation {
 namespace annotation_fonts_test {
@@ -68,6 +73,63 @@ TEST(AnnotationFontsTest, ScaleTurnsReferenceMeasuresIntoAnySizeAndUnusableSizes
          {0.0, -3.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
         EXPECT_DOUBLE_EQ(AnnotationFonts::scale(unusable) * AnnotationFonts::kReferencePixelSize, 12)
             << unusable;
+}
+
+// Lines whose measure takes in kerning, ligatures, accents and marks, characters the faces lack
+// (set in a fallback face), a tab and text outside the basic plane.
+QStringList awkwardLines()
+{
+    QStringList lines = {
+        QString(),
+        QStringLiteral(" "),
+        QStringLiteral("Step 7: click Save"),
+        QStringLiteral("AVATAR To Wa Yo LT P. F, r."),
+        QStringLiteral("office affine fluffy"),
+        QStringLiteral("Ünïcødé — “quotes” … 1 234,50 €"),
+        QStringLiteral("e\u0301 a\u0308 combining"),
+        QStringLiteral("a\u00a0b\u00adc"),
+        QStringLiteral("tab\there"),
+        QStringLiteral("漢字 and Ελληνικά and Кириллица"),
+        QStringLiteral("emoji \U0001F600 outside the plane"),
+    };
+    // Every printable character of the Latin blocks between neighbours that kern.
+    for (char16_t c = 0x20; c < 0x250; ++c)
+        if (QChar(c).isPrint())
+            lines.push_back(QStringLiteral("A") + QChar(c) + QStringLiteral("Vo") + QChar(c) + u'.');
+    return lines;
+}
+
+// Each line's advance against what the reference font's own metrics give; the mismatches.
+std::vector<QString> mismatches(const QStringList& lines)
+{
+    std::vector<QString> found;
+    for (const QString& name : {AnnotationFonts::helvetica, AnnotationFonts::helveticaBold}) {
+        const QFontMetricsF reference(AnnotationFonts::font(name));
+        for (const QString& line : lines)
+            if (AnnotationFonts::horizontalAdvance(name, line) != reference.horizontalAdvance(line))
+                found.push_back(name + u':' + line);
+    }
+    return found;
+}
+
+TEST(AnnotationFontsTest, HorizontalAdvanceIsExactlyTheReferenceFontsMeasure)
+{
+    const QStringList lines = awkwardLines();
+    for (const QString& mismatch : mismatches(lines))
+        ADD_FAILURE() << mismatch.toStdString();
+    // A real measure, not zeros on both sides: "H" and "a" kern by 7 units.
+    EXPECT_DOUBLE_EQ(AnnotationFonts::horizontalAdvance(AnnotationFonts::helvetica, QStringLiteral("Ha")),
+                     722 + 556 - 7);
+}
+
+TEST(AnnotationFontsTest, HorizontalAdvanceOnAWorkerThreadMeasuresTheSame)
+{
+    const QStringList lines = awkwardLines();
+    std::vector<QString> found{QStringLiteral("the worker did not run")};
+    std::thread worker([&] { found = mismatches(lines); });
+    worker.join();
+    for (const QString& mismatch : found)
+        ADD_FAILURE() << mismatch.toStdString();
 }
 
 } // namespace annotation_fonts_test

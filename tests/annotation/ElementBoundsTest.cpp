@@ -61,6 +61,22 @@ TEST(ElementBoundsTextSizeTest, FractionalSizesMeasureInProportion)
     EXPECT_GT(at20Half.width, at20.width);
 }
 
+TEST(ElementBoundsTextSizeTest, AMeasureAskedAgainIsTheSameAfterManyOthersAndEachSizeHasItsOwn)
+{
+    const QString text = QStringLiteral("Step 3: crop");
+    const Size first = ElementBounds::textSize(text, 24);
+    EXPECT_DOUBLE_EQ(first.width, lineWidth(text, 24));
+    // The same text at another size is measured anew.
+    EXPECT_DOUBLE_EQ(ElementBounds::textSize(text, 48).width, 2 * first.width);
+    // Many other texts (more than are remembered) in between change nothing.
+    for (int i = 0; i < 2000; ++i) {
+        const QString other = QStringLiteral("Label %1").arg(i);
+        ASSERT_DOUBLE_EQ(ElementBounds::textSize(other, 24).width, lineWidth(other, 24)) << i;
+    }
+    EXPECT_EQ(ElementBounds::textSize(text, 24), first);
+    EXPECT_DOUBLE_EQ(ElementBounds::textSize(text, 12).width, first.width / 2);
+}
+
 // Five em dashes: 100 × 24 at size 20 in a face with Helvetica's widths.
 const QString kDashes = QString(5, QChar(0x2014));
 
