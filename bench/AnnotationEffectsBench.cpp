@@ -2,6 +2,7 @@
 // must stay well under 16 ms once a region's source is cached; the first draw of a region (cold)
 // filters the whole image and should stay under 100 ms.
 
+#include "BenchScreenshot.h"
 #include "annotation/DropShadowDecorator.h"
 #include "annotation/GaussianBlur.h"
 #include "annotation/MosaicEngine.h"
@@ -16,24 +17,12 @@ using namespace tulvo::annotation;
 
 namespace {
 
-constexpr int kWidth = 2880;
-constexpr int kHeight = 1800;
-
-// Busy enough that no filter gets away with flat areas: stripes, blocks and a gradient.
-QImage screenshot()
-{
-    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < kHeight; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x)
-            row[x] = qRgb((x * 255) / kWidth, (y / 9) % 2 ? 230 : 40, (x / 37 + y / 23) % 256);
-    }
-    return image;
-}
+constexpr int kWidth = tulvo::bench::kScreenshotWidth;
+constexpr int kHeight = tulvo::bench::kScreenshotHeight;
 
 const QImage& base()
 {
-    static const QImage image = screenshot();
+    static const QImage image = tulvo::bench::busyScreenshot();
     return image;
 }
 

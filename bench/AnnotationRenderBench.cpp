@@ -3,6 +3,7 @@
 // so a warm frame (the mosaic engine and the picture cache filled) must stay under 16 ms; flattening
 // for copy or save starts from a fresh engine and must stay under 100 ms.
 
+#include "BenchScreenshot.h"
 #include "annotation/AnnotationDocument.h"
 #include "annotation/AnnotationFonts.h"
 #include "annotation/AnnotationImage.h"
@@ -23,8 +24,8 @@ using namespace tulvo::annotation;
 
 namespace {
 
-constexpr int kWidth = 2880;
-constexpr int kHeight = 1800;
+constexpr int kWidth = tulvo::bench::kScreenshotWidth;
+constexpr int kHeight = tulvo::bench::kScreenshotHeight;
 
 // Text layout needs the application object and the annotation fonts.
 void ensureApplication()
@@ -38,18 +39,6 @@ void ensureApplication()
         AnnotationFonts::registerFonts();
         return made;
     }();
-}
-
-// Busy enough that no filter gets away with flat areas: stripes, blocks and a gradient.
-QImage screenshot()
-{
-    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < kHeight; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x)
-            row[x] = qRgb((x * 255) / kWidth, (y / 9) % 2 ? 230 : 40, (x / 37 + y / 23) % 256);
-    }
-    return image;
 }
 
 QByteArray photoPNG()
@@ -158,7 +147,7 @@ AnnotationDocument document()
     watermark.strokeColor = colors::white.withAlpha(0.3);
     elements.push_back(make(AnnotationKind::watermark(QStringLiteral("CONFIDENTIAL")),
                             Geometry::rect(Rect(0, 0, kWidth, kHeight)), watermark));
-    return AnnotationDocument(screenshot(), 2, std::nullopt, std::move(elements));
+    return AnnotationDocument(tulvo::bench::busyScreenshot(), 2, std::nullopt, std::move(elements));
 }
 
 const AnnotationDocument& theDocument()

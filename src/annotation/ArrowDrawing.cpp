@@ -213,12 +213,9 @@ std::optional<LeaderRoute> leaderRoute(const AnnotationElement& element, Point s
     if (!style.leaderTip) return std::nullopt;
     LeaderRoute route{start, *style.leaderTip, std::nullopt, std::nullopt, style.resolvedLeaderWidth()};
     if (style.midPoints && !style.midPoints->empty()) {
-        std::vector<Point> through;
-        through.reserve(style.midPoints->size() + 2);
-        through.push_back(start);
-        through.insert(through.end(), style.midPoints->begin(), style.midPoints->end());
-        through.push_back(route.to);
-        route.spine = SegmentCurve::splineSamples(through, detail::kLeaderSplinePerSegment);
+        route.spine =
+            SegmentCurve::splineSamples(SegmentCurve::throughMidPoints(start, *style.midPoints, route.to),
+                                        detail::kLeaderSplinePerSegment);
     } else if (style.curvature != 0) {
         route.control = SegmentCurve::control(start, route.to, style.curvature);
     }

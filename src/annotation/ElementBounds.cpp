@@ -27,8 +27,6 @@ constexpr double kMinimumWidthRatio = 0.6;
 constexpr double kLineGapRatio = 0.25;
 // Room around a text's block, so a frame drawn on the box clears the glyphs.
 constexpr double kTextMargin = 6;
-// A badge is never smaller than this radius, however small its font.
-constexpr double kMinimumBadgeRadius = 12;
 
 // A callout's box grown to its leader: the tip, and for a single bend its control point (mid points
 // are not taken in).
@@ -117,20 +115,12 @@ Size textSize(const QString& text, double fontSize)
 
 Rect visualBox(const AnnotationElement& element)
 {
-    const AnnotationKind::Case kind = element.kind.kind();
-    const bool callout = kind == AnnotationKind::Case::text || kind == AnnotationKind::Case::stepBadge;
-    if (!callout) return geometryBox(element, true);
-    const Point* anchor = element.geometry.asPoint();
-    if (!anchor) return geometryBox(element, false);
-    if (kind == AnnotationKind::Case::stepBadge) {
-        const double r = std::max(element.style.fontSize, kMinimumBadgeRadius);
-        return withLeader(Rect(anchor->x - r, anchor->y - r, 2 * r, 2 * r), element);
-    }
-    const QString* text = element.kind.string();
-    const Size size = textSize(text ? *text : QString(), element.style.fontSize);
-    return withLeader(Rect(anchor->x - kTextMargin, anchor->y - kTextMargin, size.width + 2 * kTextMargin,
-                           size.height + 2 * kTextMargin),
-                      element);
+    if (!LeaderSupport::supportsLeader(element.kind)) return geometryBox(element, true);
+    if (!element.geometry.asPoint()) return geometryBox(element, false);
+    // A badge's box is its circle's; a text's is its block with a margin all round.
+    const Rect body = LeaderSupport::bodyRect(element);
+    if (element.kind.kind() == AnnotationKind::Case::stepBadge) return withLeader(body, element);
+    return withLeader(body.insetBy(-kTextMargin, -kTextMargin).value_or(body), element);
 }
 
 } // namespace tulvo::annotation::ElementBounds

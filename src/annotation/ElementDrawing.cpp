@@ -122,9 +122,8 @@ std::optional<Rect> paintBounds(const AnnotationElement& element)
     if (const std::optional<Point> tip = LeaderSupport::tip(element);
         tip && LeaderSupport::supportsLeader(element.kind)) {
         const Point start = LeaderSupport::center(element);
-        std::vector<Point> through{start};
-        if (style.midPoints) through.insert(through.end(), style.midPoints->begin(), style.midPoints->end());
-        through.push_back(*tip);
+        const std::vector<Point> through =
+            SegmentCurve::throughMidPoints(start, style.midPoints.value_or(std::vector<Point>{}), *tip);
         Rect leader = Rect::spanning(start, *tip).united(SegmentCurve::control(start, *tip, style.curvature));
         for (const Point p : SegmentCurve::splineSamples(through, kLeaderSamplesPerSegment))
             leader = leader.united(p);
@@ -277,8 +276,8 @@ void draw(QPainter& painter, const AnnotationElement& element, Size canvas, Mosa
         paint(layerPainter);
         layerPainter.end();
 
-        const std::optional<ShadowMetrics> shadow =
-            castsShadow ? std::optional(shadowMetrics(style, drawnShadowBlur)) : std::nullopt;
+        std::optional<ShadowMetrics> shadow;
+        if (castsShadow) shadow.emplace(shadowMetrics(style, drawnShadowBlur));
         // A highlighter multiplies with the image under it, which the layer cannot: it only casts
         // the shadow, and the stroke is drawn directly over it.
         const bool blendsWithImage = kind == Case::highlighter;

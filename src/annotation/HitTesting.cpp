@@ -135,23 +135,11 @@ Rect quickSplineBox(const std::vector<Point>& points)
 // through mid points within its gaps' hulls.
 Rect segmentHull(const Geometry::Segment& segment, const AnnotationStyle& style)
 {
-    if (style.midPoints && !style.midPoints->empty()) {
-        std::vector<Point> through;
-        through.reserve(style.midPoints->size() + 2);
-        through.push_back(segment.from);
-        through.insert(through.end(), style.midPoints->begin(), style.midPoints->end());
-        through.push_back(segment.to);
-        return splineHull(through);
-    }
+    if (style.midPoints && !style.midPoints->empty())
+        return splineHull(SegmentCurve::throughMidPoints(segment.from, *style.midPoints, segment.to));
     const Rect chord = Rect::spanning(segment.from, segment.to);
     if (style.curvature == 0) return chord;
     return chord.united(SegmentCurve::control(segment.from, segment.to, style.curvature));
-}
-
-bool isCallout(const AnnotationElement& element)
-{
-    const AnnotationKind::Case kind = element.kind.kind();
-    return kind == AnnotationKind::Case::text || kind == AnnotationKind::Case::stepBadge;
 }
 
 // The leader from where it leaves the body (the body centre when it never does) to the tip.
@@ -177,7 +165,8 @@ bool hitsPath(const AnnotationElement& element, const std::vector<Point>& points
 
 bool hitsPoint(const AnnotationElement& element, Point world, Point q, double tolerance)
 {
-    if (!isCallout(element)) return grownContains(ElementBounds::visualBox(element), tolerance, q);
+    if (!LeaderSupport::supportsLeader(element.kind))
+        return grownContains(ElementBounds::visualBox(element), tolerance, q);
     const Rect body = LeaderSupport::bodyRect(element);
     if (grownContains(body, tolerance, q)) return true;
     const std::optional<Point> tip = element.style.leaderTip;
@@ -253,7 +242,7 @@ bool hitTest(const AnnotationElement& element, Point point, double tolerance)
 bool isOverLeader(const AnnotationElement& element, Point point, double tolerance)
 {
     const std::optional<Point> tip = element.style.leaderTip;
-    if (!isCallout(element) || !element.geometry.asPoint() || !tip) return false;
+    if (!LeaderSupport::supportsLeader(element.kind) || !element.geometry.asPoint() || !tip) return false;
     const Rect body = LeaderSupport::bodyRect(element);
     if (grownContains(body, tolerance, ElementRotation::toLocal(point, element))) return false;
     const std::vector<Point> spine = leaderSpine(element, body, *tip);

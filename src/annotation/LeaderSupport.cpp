@@ -11,8 +11,6 @@ namespace tulvo::annotation::LeaderSupport {
 
 namespace {
 
-// A badge is never smaller than this radius, however small its font.
-constexpr double kMinimumBadgeRadius = 12;
 // How finely the leader is walked when looking for the point where it leaves the body.
 constexpr int kSplineSamplesPerSegment = 12;
 constexpr int kCurveIntervals = 48;
@@ -20,28 +18,13 @@ constexpr int kCurveIntervals = 48;
 // the visible leader starts clear of the glyphs.
 constexpr double kTextMarginRatio = 0.2;
 
-bool isCallout(const AnnotationKind& kind)
-{
-    return kind.kind() == AnnotationKind::Case::text || kind.kind() == AnnotationKind::Case::stepBadge;
-}
-
-double badgeRadius(const AnnotationStyle& style)
-{
-    return std::max(style.fontSize, kMinimumBadgeRadius);
-}
-
 // The leader from the body centre to the tip: a spline through the mid points when there are any,
 // else the quadratic curve of the bend (a straight leader is sampled all the same).
 std::vector<Point> leaderSamples(Point from, Point to, const AnnotationStyle& style)
 {
-    if (style.midPoints && !style.midPoints->empty()) {
-        std::vector<Point> through;
-        through.reserve(style.midPoints->size() + 2);
-        through.push_back(from);
-        through.insert(through.end(), style.midPoints->begin(), style.midPoints->end());
-        through.push_back(to);
-        return SegmentCurve::splineSamples(through, kSplineSamplesPerSegment);
-    }
+    if (style.midPoints && !style.midPoints->empty())
+        return SegmentCurve::splineSamples(SegmentCurve::throughMidPoints(from, *style.midPoints, to),
+                                           kSplineSamplesPerSegment);
     const Point control =
         style.curvature != 0 ? SegmentCurve::control(from, to, style.curvature) : (from + to) * 0.5;
     return SegmentCurve::samples(from, control, to, kCurveIntervals);
@@ -49,9 +32,16 @@ std::vector<Point> leaderSamples(Point from, Point to, const AnnotationStyle& st
 
 } // namespace
 
+double badgeRadius(const AnnotationStyle& style)
+{
+    // A badge is never smaller than this, however small its font.
+    constexpr double kMinimumBadgeRadius = 12;
+    return std::max(style.fontSize, kMinimumBadgeRadius);
+}
+
 bool supportsLeader(const AnnotationKind& kind)
 {
-    return isCallout(kind);
+    return kind.kind() == AnnotationKind::Case::text || kind.kind() == AnnotationKind::Case::stepBadge;
 }
 
 std::optional<Point> tip(const AnnotationElement& element)
@@ -61,7 +51,7 @@ std::optional<Point> tip(const AnnotationElement& element)
 
 Rect bodyRect(const AnnotationElement& element)
 {
-    if (!isCallout(element.kind)) return element.geometry.boundingBox();
+    if (!supportsLeader(element.kind)) return element.geometry.boundingBox();
     const Point* anchor = element.geometry.asPoint();
     if (!anchor) return {};
     if (element.kind.kind() == AnnotationKind::Case::stepBadge) {

@@ -21,6 +21,8 @@ std::optional<Point> tip(const AnnotationElement& element);
 // The box a leader starts from, in the element's unrotated frame. A text at a point: the point and the
 // text's size; a step badge at a point: the square of half side max(fontSize, 12) centred on it; a text
 // or badge with any other geometry: the zero rectangle; every other kind: its geometry's bounding box.
+// A step badge's radius: its font size, but never under 12.
+double badgeRadius(const AnnotationStyle& style);
 Rect bodyRect(const AnnotationElement& element);
 
 // The middle of bodyRect().

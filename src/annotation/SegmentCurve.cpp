@@ -100,16 +100,20 @@ std::vector<Point> splineSamples(const std::vector<Point>& points, int perSegmen
     return result;
 }
 
+std::vector<Point> throughMidPoints(Point from, const std::vector<Point>& midPoints, Point to)
+{
+    std::vector<Point> through;
+    through.reserve(midPoints.size() + 2);
+    through.push_back(from);
+    through.insert(through.end(), midPoints.begin(), midPoints.end());
+    through.push_back(to);
+    return through;
+}
+
 std::vector<Point> spine(Point from, Point to, const AnnotationStyle& style, int perSegment)
 {
-    if (style.midPoints && !style.midPoints->empty()) {
-        std::vector<Point> through;
-        through.reserve(style.midPoints->size() + 2);
-        through.push_back(from);
-        through.insert(through.end(), style.midPoints->begin(), style.midPoints->end());
-        through.push_back(to);
-        return splineSamples(through, perSegment);
-    }
+    if (style.midPoints && !style.midPoints->empty())
+        return splineSamples(throughMidPoints(from, *style.midPoints, to), perSegment);
     if (style.curvature == 0) return {from, to};
     return samples(from, control(from, to, style.curvature), to, std::max(2 * perSegment, 2));
 }

@@ -45,6 +45,9 @@ std::vector<Point> samples(Point from, Point control, Point to, int count);
 // through every input point and stays finite for coincident neighbours.
 std::vector<Point> splineSamples(const std::vector<Point>& points, int perSegment);
 
+// The points a stroke's spline runs through: `from`, the mid points in order, `to`.
+std::vector<Point> throughMidPoints(Point from, const std::vector<Point>& midPoints, Point to);
+
 // The polyline of a two-point stroke under its style: the spline through the mid points when there
 // are any (the curvature is then ignored), else [from, to] when straight, else the bend sampled
 // with 2 * perSegment intervals (at least 2).

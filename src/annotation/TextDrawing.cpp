@@ -34,7 +34,6 @@ namespace text_drawing_detail {
 
 constexpr double kTextHaloWidth = 6;
 
-constexpr double kBadgeMinimumRadius = 12;
 constexpr double kBadgeRingPerRadius = 0.1;
 constexpr double kBadgeMinimumRing = 2;
 // A tip this close to the badge's centre has no leader to show.
@@ -181,7 +180,7 @@ void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElem
 {
     const AnnotationStyle& style = element.style;
     const Point center = detail::anchorOf(element);
-    const double radius = std::max(style.fontSize, detail::kBadgeMinimumRadius);
+    const double radius = LeaderSupport::badgeRadius(style);
     QPainterPath circle;
     circle.addEllipse(center.toQt(), radius, radius);
     const QColor body = style.strokeColor.qColor();

@@ -1,5 +1,6 @@
 #include "annotation/ArrowDrawing.h"
 
+#include "PixelChecks.h"
 #include "annotation/AnnotationElement.h"
 #include "annotation/SegmentCurve.h"
 
@@ -191,14 +192,7 @@ QImage drawn(const AnnotationElement& element)
     return image;
 }
 
-bool isNear(QRgb pixel, QColor expected, int tolerance = 6)
-{
-    const QColor actual = QColor::fromRgba(qUnpremultiply(pixel));
-    return std::abs(actual.red() - expected.red()) <= tolerance &&
-           std::abs(actual.green() - expected.green()) <= tolerance &&
-           std::abs(actual.blue() - expected.blue()) <= tolerance &&
-           std::abs(actual.alpha() - expected.alpha()) <= tolerance;
-}
+using pixel_checks::isNear;
 
 // How many pixels of the row from x0 to x1 are clear, and how many are inked.
 std::pair<int, int> clearAndInked(const QImage& image, int y, int x0, int x1)

@@ -1,5 +1,6 @@
 #include "annotation/ElementDrawing.h"
 
+#include "PixelChecks.h"
 #include "annotation/LeaderSupport.h"
 #include "annotation/MosaicEngine.h"
 
@@ -561,19 +562,7 @@ using element_drawing_test::element;
 using element_drawing_test::isColour;
 using element_drawing_test::painted;
 
-// The largest difference of any channel between two images of one size.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return largest;
-}
+using pixel_checks::largestDifference;
 
 struct ElementDrawingFrameTest : ::testing::Test {
     MosaicEngine mosaic{canvas(120, 100)};

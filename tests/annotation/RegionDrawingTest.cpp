@@ -1,5 +1,6 @@
 #include "annotation/RegionDrawing.h"
 
+#include "PixelChecks.h"
 #include "annotation/AnnotationImage.h"
 #include "annotation/ElementDrawing.h"
 #include "annotation/MosaicEngine.h"
@@ -253,18 +254,7 @@ TEST(EffectRegionTest, AShadowFallsAroundTheRegionButNotUnderIt)
     EXPECT_EQ(image.pixel(100, 20), grey);
 }
 
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    return largest;
-}
+using pixel_checks::largestDifference;
 
 TEST(EffectRegionTest, ALongRegionsShadowIsTheShadowOfItsWholeOutline)
 {

@@ -1,5 +1,6 @@
 #include "annotation/TextDrawing.h"
 
+#include "PixelChecks.h"
 #include "annotation/AnnotationElement.h"
 #include "annotation/AnnotationFonts.h"
 #include "annotation/ArrowDrawing.h"
@@ -73,14 +74,7 @@ std::vector<std::pair<int, int>> inkRowRuns(const QImage& image)
     return runs;
 }
 
-bool isNear(QRgb pixel, QColor expected, int tolerance = 6)
-{
-    const QColor actual = QColor::fromRgba(qUnpremultiply(pixel));
-    return std::abs(actual.red() - expected.red()) <= tolerance &&
-           std::abs(actual.green() - expected.green()) <= tolerance &&
-           std::abs(actual.blue() - expected.blue()) <= tolerance &&
-           std::abs(actual.alpha() - expected.alpha()) <= tolerance;
-}
+using pixel_checks::isNear;
 
 AnnotationElement textElement(const QString& text, Point at, double fontSize)
 {
