@@ -151,7 +151,8 @@ struct ControllerState : std::enable_shared_from_this<ControllerState> {
         card.timer.reset();
     }
 
-    void remove(const std::shared_ptr<Card>& card, bool animated)
+    // Takes the card by value: callers pass elements of `cards`, which this erases.
+    void remove(std::shared_ptr<Card> card, bool animated)
     {
         // A card goes once: a second dismissal of the same card finds nothing to do.
         if (!holdsCard(*card)) return;
