@@ -90,8 +90,8 @@ TEST(CaptureCardDragTest, OnlyAClearlyHorizontalOutwardDragIsASwipe)
              Case{{0, 0}, Corner::bottomRight, file},
              Case{{2, 40}, Corner::bottomRight, file},
          }) {
-        SCOPED_TRACE(testing::Message() << c.translation.x() << "," << c.translation.y() << " "
-                                        << rawName(c.corner).toStdString());
+        SCOPED_TRACE(::testing::Message() << c.translation.x() << "," << c.translation.y() << " "
+                                          << rawName(c.corner).toStdString());
         EXPECT_EQ(CaptureCardDrag::mode(c.translation, c.corner), c.mode);
     }
 }
@@ -141,7 +141,7 @@ TEST(CaptureCardDragTest, AReleasedSwipeCommitsWhenFarEnoughOrAFastOutwardFlingO
              Case{-40, 1500, Corner::bottomLeft, false},
              Case{-40, -1500, Corner::bottomLeft, true},
          }) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << c.offset << " at " << c.velocity << " " << rawName(c.corner).toStdString());
         EXPECT_EQ(CaptureCardDrag::commits(c.offset, c.velocity, c.corner), c.commits);
     }
