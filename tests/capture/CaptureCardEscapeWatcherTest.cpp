@@ -1,5 +1,6 @@
 #include "capture/CaptureCardEscapeWatcher.h"
 
+#include "fakes/FakeCaptureCardEscapeWatcher.h"
 #include "fakes/FakeGlobalHotKeyGrabbing.h"
 #include "platform/SyntheticEvents.h"
 
@@ -81,6 +82,52 @@ TEST_F(CaptureCardEscapeWatcherTest, AWatcherThatGoesLetsGoOfEscape)
     EXPECT_TRUE(keys->held().empty());
     EXPECT_FALSE(keys->press(kID));
     EXPECT_EQ(cancels, 0);
+}
+
+// The watcher the cards use and the fake their tests use keep the same promises.
+class GrabbingWatcher {
+public:
+    CaptureCardEscapeWatching& watcher() { return m_watcher; }
+    bool press() { return m_keys->press(kID); }
+
+private:
+    std::shared_ptr<FakeGlobalHotKeyGrabbing> m_keys = std::make_shared<FakeGlobalHotKeyGrabbing>();
+    CaptureCardEscapeWatcher m_watcher{m_keys};
+};
+
+class FakeWatcher {
+public:
+    CaptureCardEscapeWatching& watcher() { return m_watcher; }
+    bool press() { return m_watcher.pressEscape(); }
+
+private:
+    FakeCaptureCardEscapeWatcher m_watcher;
+};
+
+template <typename Subject> class CaptureCardEscapeWatchingTest : public ::testing::Test {
+protected:
+    Subject subject;
+};
+
+using Subjects = ::testing::Types<GrabbingWatcher, FakeWatcher>;
+TYPED_TEST_SUITE(CaptureCardEscapeWatchingTest, Subjects);
+
+TYPED_TEST(CaptureCardEscapeWatchingTest, PressesReachOnlyTheFirstActionAndOnlyWhileWatching)
+{
+    CaptureCardEscapeWatching& watcher = this->subject.watcher();
+    int first = 0;
+    int second = 0;
+    EXPECT_FALSE(this->subject.press());
+    watcher.start([&first] { ++first; });
+    watcher.start([&second] { ++second; });
+    EXPECT_TRUE(watcher.isWatching());
+    EXPECT_TRUE(this->subject.press());
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    watcher.stop();
+    EXPECT_FALSE(watcher.isWatching());
+    EXPECT_FALSE(this->subject.press());
+    EXPECT_EQ(first, 1);
 }
 
 } // namespace tulvo::capture_card_escape_watcher_testing
