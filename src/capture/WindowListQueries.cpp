@@ -111,7 +111,9 @@ std::map<std::uint32_t, QImage> captureWindowsConcurrently(const std::vector<std
 {
     std::map<std::uint32_t, QImage> images;
     if (ids.empty()) return images;
-    // One slot per id, each written by exactly one worker; read only after every worker has ended.
+    // Threads of its own rather than the shared background executor: callers already run on that
+    // executor, and waiting there for tasks queued behind them could stall it. One slot per id, each
+    // written by exactly one worker; read only after every worker has ended.
     std::vector<std::optional<QImage>> slots(ids.size());
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
