@@ -98,6 +98,10 @@ struct AppSettings {
     bool captureHandledBySiblingApp = false;
     // The selection overlay snaps to interface elements.
     bool screenshotElementSnap = true;
+    // Finished screenshots get a drop shadow.
+    bool screenshotDropShadow = false;
+    // The capture windows (card, toasts, toolbars) may show in other programs' captures.
+    bool captureProcessVisibleToOtherApps = false;
     bool scrollCaptureAutoScroll = false;
     std::optional<GlobalHotkeyBinding> recordingHotkey = kDefaultRecordingHotkey;
     std::int64_t recordingFPS = 30;

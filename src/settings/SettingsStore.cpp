@@ -487,6 +487,8 @@ std::vector<Field> makeFields()
         field<ExactInteger>(screenCapture, "captureLibraryLimit", &S::captureLibraryLimit),
         field<Flag>(screenCapture, "captureHandledBySiblingApp", &S::captureHandledBySiblingApp),
         field<Flag, registered>(screenCapture, "screenshotElementSnap", &S::screenshotElementSnap),
+        field<Flag>(screenCapture, "screenshotDropShadow", &S::screenshotDropShadow),
+        field<Flag>(screenCapture, "captureProcessVisibleToOtherApps", &S::captureProcessVisibleToOtherApps),
         field<Flag, registered>(screenCapture, "scrollCaptureAutoScroll", &S::scrollCaptureAutoScroll),
         hotkey<registered>(hotkeys, "recordingHotkey", &S::recordingHotkey, "recordingHotkeyEnabled",
                            "recordingHotkeyKeyCode", "recordingHotkeyModifiers", toDefault),

@@ -46,6 +46,8 @@ TEST(AppSettingsTest, DefaultRecord)
     EXPECT_EQ(d.captureLibraryLimit, 0);
     EXPECT_FALSE(d.captureHandledBySiblingApp);
     EXPECT_TRUE(d.screenshotElementSnap);
+    EXPECT_FALSE(d.screenshotDropShadow);
+    EXPECT_FALSE(d.captureProcessVisibleToOtherApps);
     EXPECT_FALSE(d.scrollCaptureAutoScroll);
     EXPECT_EQ(d.recordingHotkey, (GlobalHotkeyBinding{19, 4608}));
     EXPECT_EQ(d.recordingFPS, 30);

@@ -62,6 +62,8 @@ inline AppSettings changedRecord()
     s.captureLibraryLimit = 50;
     s.captureHandledBySiblingApp = true;
     s.screenshotElementSnap = false;
+    s.screenshotDropShadow = true;
+    s.captureProcessVisibleToOtherApps = true;
     s.scrollCaptureAutoScroll = true;
     s.recordingHotkey = std::nullopt;
     s.recordingFPS = 60;

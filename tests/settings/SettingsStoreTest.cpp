@@ -198,6 +198,8 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"captureLibraryLimit"_qs,
                          u"captureHandledBySiblingApp"_qs,
                          u"screenshotElementSnap"_qs,
+                         u"screenshotDropShadow"_qs,
+                         u"captureProcessVisibleToOtherApps"_qs,
                          u"scrollCaptureAutoScroll"_qs,
                          u"recordingHotkeyEnabled"_qs,
                          u"recordingHotkeyKeyCode"_qs,

@@ -1,0 +1,78 @@
+#include "capture/ScreenshotDropShadow.h"
+
+#include "annotation/DropShadowDecorator.h"
+#include "capture/ScreenListing.h"
+#include "core/Clock.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsService.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace tulvo::ScreenshotDropShadow {
+
+namespace {
+
+// A decimal with at least one fractional digit: 2 → "2.0", 1.25 → "1.25".
+QString decimal(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (std::isfinite(value) && !text.contains(u'.') && !text.contains(u'e')) text += QStringLiteral(".0");
+    return text;
+}
+
+} // namespace
+
+bool isEnabled(const AppSettings& settings)
+{
+    return settings.screenshotDropShadow;
+}
+
+void setEnabled(bool enabled, SettingsService& settings)
+{
+    settings.update(SettingsGroup::screenCapture,
+                    [enabled](AppSettings& record) { record.screenshotDropShadow = enabled; });
+}
+
+bool applies(AnnotationAction action, bool enabled, bool freshCapture)
+{
+    return enabled && freshCapture && (action == AnnotationAction::copy || action == AnnotationAction::save);
+}
+
+double backingScale(const std::optional<QRectF>& captureRect, const ScreenListing& screens)
+{
+    if (captureRect) {
+        for (const ListedScreen& screen : screens.screens())
+            if (screen.geometry.intersects(*captureRect)) return screen.scale;
+    }
+    return screens.primaryScale().value_or(kFallbackScale);
+}
+
+std::optional<QByteArray> decorate(const QByteArray& png, double scale)
+{
+    return annotation::DropShadowDecorator::decoratePNG(png, scale,
+                                                        annotation::DropShadowDecorator::Style::screenshot());
+}
+
+QString Decoration::logLine() const
+{
+    const QString outcome = png ? QStringLiteral("ok") : QStringLiteral("failed → undecorated");
+    return QStringLiteral("dropShadow %1 in=%2B out=%3B scale=%4 %5ms")
+        .arg(outcome)
+        .arg(inputBytes)
+        .arg(png ? png->size() : 0)
+        .arg(decimal(scale))
+        .arg(milliseconds);
+}
+
+Decoration decorateTimed(const QByteArray& png, double scale, const Clock& clock)
+{
+    const double started = clock.uptime();
+    std::optional<QByteArray> decorated = decorate(png, scale);
+    const double elapsed = clock.uptime() - started;
+    const auto milliseconds = static_cast<qint64>(std::max(0.0, std::trunc(elapsed * 1000)));
+    return {std::move(decorated), png.size(), scale, milliseconds};
+}
+
+} // namespace tulvo::ScreenshotDropShadow
