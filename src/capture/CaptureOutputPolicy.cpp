@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tulvo::CaptureOutputPolicy {
@@ -61,7 +62,13 @@ Naming nameWithoutReplacing(const QString& from, const QString& to)
         ::unlink(source.constData());
         return Naming::named;
     }
-    return errno == EEXIST ? Naming::taken : Naming::failed;
+    if (errno == EEXIST) return Naming::taken;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return Naming::failed;
+    // Nor links (FAT, some network shares): look first, then rename.
+    struct stat info {};
+    if (::lstat(target.constData(), &info) == 0) return Naming::taken;
+    if (errno != ENOENT) return Naming::failed;
+    return ::rename(source.constData(), target.constData()) == 0 ? Naming::named : Naming::failed;
 }
 
 } // namespace capture_policy_detail
