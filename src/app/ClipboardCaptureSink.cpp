@@ -1,6 +1,7 @@
 #include "app/ClipboardCaptureSink.h"
 
 #include "capture/CaptureOutputPolicy.h"
+#include "capture/CaptureSaveFolder.h"
 #include "core/ContentHash.h"
 #include "core/MainQueue.h"
 #include "core/RegularFile.h"
@@ -46,6 +47,7 @@ ClipboardCaptureSink::ClipboardCaptureSink(std::shared_ptr<ClipStore> store, Gen
                                            std::shared_ptr<const Clock> clock, QObject* parent)
     : QObject(parent), CaptureOutputSink(pasteboard, ownWrites), m_store(std::move(store)),
       m_fileAccess(std::move(fileAccess)), m_mainQueue(mainQueue), m_clock(std::move(clock)),
+      m_saveFolder(std::make_shared<CaptureSaveFolder>(CaptureSaveFolder::captures())),
       m_ingests(std::make_unique<SerialQueue>(executor, kQueueLabel))
 {
 }
@@ -55,6 +57,12 @@ ClipboardCaptureSink::~ClipboardCaptureSink()
     // No clipboard write or report from here on; the stores already queued still land.
     m_lifetime.end();
     m_ingests.reset();
+}
+
+void ClipboardCaptureSink::useSaveFolder(const CaptureSaveFolder& folder, UserDefaults& defaults)
+{
+    m_saveFolder = std::make_shared<CaptureSaveFolder>(folder);
+    m_saveFolderDefaults = &defaults;
 }
 
 void ClipboardCaptureSink::deliver(const QByteArray& png, bool copyToClipboard)
@@ -76,37 +84,34 @@ void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipbo
         // The file the queue saved, if any, is read back here once the clip is stored.
         auto saved = std::make_shared<std::optional<QUrl>>();
         ingest(
-            [png, saved, access = m_fileAccess, now = m_clock->now(), write = pngFileWrite] {
-                *saved = CaptureOutputPolicy::writePNGToDisk(png, capture_sink_detail::localDate(now),
-                                                             BuildTarget::current(), write);
+            [png, saved, access = m_fileAccess, now = m_clock->now(), write = pngFileWrite,
+             folder = m_saveFolder, defaults = m_saveFolderDefaults] {
+                *saved =
+                    CaptureOutputPolicy::writePNGToDisk(png, capture_sink_detail::localDate(now),
+                                                        BuildTarget::current(), *folder, defaults, write);
                 // Not saved: the screenshot stays inside the history like a small one.
                 return *saved ? fileClip(*access, **saved, now) : imageClip(png, now);
             },
             [png, saved, copyToClipboard](ClipboardCaptureSink& sink) {
-                if (copyToClipboard) {
-                    if (*saved)
-                        sink.writeFileToPasteboard(**saved);
-                    else
-                        sink.writePNGToPasteboard(png);
-                }
-                sink.report(
-                    CaptureDelivery{CaptureDelivery::Image{png}, *saved, copyToClipboard, std::nullopt});
+                bool copied = false;
+                if (copyToClipboard)
+                    copied = *saved ? sink.writeFileToPasteboard(**saved) : sink.writePNGToPasteboard(png);
+                sink.report(CaptureDelivery{CaptureDelivery::Image{png}, *saved, copied, std::nullopt});
             });
         return;
     }
     ingest([png, now = m_clock->now()] { return imageClip(png, now); },
            [png, copyToClipboard](ClipboardCaptureSink& sink) {
-               if (copyToClipboard) sink.writePNGToPasteboard(png);
-               sink.report(
-                   CaptureDelivery{CaptureDelivery::Image{png}, std::nullopt, copyToClipboard, std::nullopt});
+               const bool copied = copyToClipboard && sink.writePNGToPasteboard(png);
+               sink.report(CaptureDelivery{CaptureDelivery::Image{png}, std::nullopt, copied, std::nullopt});
            });
 }
 
 void ClipboardCaptureSink::deliverMedia(const QUrl& mediaFile)
 {
     ingest(fileClipMaker(mediaFile), [mediaFile](ClipboardCaptureSink& sink) {
-        sink.writeFileToPasteboard(mediaFile);
-        sink.report(CaptureDelivery{CaptureDelivery::Media{mediaFile}, mediaFile, true, std::nullopt});
+        const bool copied = sink.writeFileToPasteboard(mediaFile);
+        sink.report(CaptureDelivery{CaptureDelivery::Media{mediaFile}, mediaFile, copied, std::nullopt});
     });
 }
 

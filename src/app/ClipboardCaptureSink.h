@@ -10,7 +10,8 @@
 // called, on a serial queue of the background executor, "app.tulvo.captureSink"; never on the main
 // thread), then writes the clipboard, then calls onDelivered, so by the time the clipboard changes
 // the clip is already in the history. A clip the store refuses is logged (kind, size, error) and
-// left out of the history; the clipboard write and the report still happen.
+// left out of the history; the clipboard write and the report still happen. A delivery reports
+// `copiedToClipboard` only when the clipboard took the write.
 
 #include "capture/CaptureOutputPolicy.h"
 #include "capture/CaptureOutputSink.h"
@@ -32,11 +33,13 @@
 namespace tulvo {
 
 class BackgroundExecutor;
+class CaptureSaveFolder;
 class GeneralPasteboard;
 class MainQueue;
 class OwnPasteboardLedger;
 class SecurityScopedFileAccess;
 class SerialQueue;
+class UserDefaults;
 
 class ClipboardCaptureSink final : public QObject, public CaptureOutputSink {
     Q_OBJECT
@@ -60,8 +63,14 @@ public:
     ~ClipboardCaptureSink() override;
 
     using CaptureOutputSink::deliver;
+    // Large screenshots delivered from now on are saved in `folder` as the user chose it in
+    // `defaults`, which must outlive the sink; until this is called, in the default save folder.
+    // Main thread.
+    void useSaveFolder(const CaptureSaveFolder& folder, UserDefaults& defaults);
+
     // Below 20 MiB an image clip of the PNG; from 20 MiB on a file clip of the PNG saved in the
-    // capture folder (an image clip when saving fails). The clipboard gets the PNG or the file.
+    // save folder under a name no other file has (an image clip when saving fails). The clipboard
+    // gets the PNG or the file.
     void deliver(const QByteArray& png, bool copyToClipboard) override;
     // A file clip of the file, which always goes to the clipboard.
     void deliver(const QUrl& mediaFile) override;
@@ -94,6 +103,8 @@ private:
     std::shared_ptr<const SecurityScopedFileAccess> m_fileAccess;
     MainQueue& m_mainQueue;
     std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<const CaptureSaveFolder> m_saveFolder;
+    UserDefaults* m_saveFolderDefaults = nullptr;
     // The stores in flight, in delivery order; destroying the queue waits for them.
     std::unique_ptr<SerialQueue> m_ingests;
     Lifetime m_lifetime; // last: ends first

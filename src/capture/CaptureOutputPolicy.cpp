@@ -1,11 +1,77 @@
 #include "capture/CaptureOutputPolicy.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
-#include <QStandardPaths>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tulvo::CaptureOutputPolicy {
+
+namespace capture_policy_detail {
+
+// Attempts at a free temporary name before the save gives up.
+constexpr int kTemporaryNameAttempts = 16;
+
+// The whole PNG in a new hidden file of the folder, flushed to the disk. Created as any new file of
+// the user is (0666 less the umask), so the saved screenshot has the permissions of the user's other
+// pictures. The file's path, or nothing (and nothing left behind).
+std::optional<QString> writeTemporary(const QString& folder, const QString& fileName, const QByteArray& png,
+                                      const FileWrite& write)
+{
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        const QString path = QDir(folder).filePath(
+            u'.' + fileName + u'.' + QString::number(QRandomGenerator::global()->generate(), 16));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(path)) continue;
+            return std::nullopt;
+        }
+        const qint64 written = write ? write(file, png) : file.write(png);
+        const bool complete = written == png.size() && file.flush() && ::fsync(file.handle()) == 0;
+        file.close();
+        if (complete && file.error() == QFileDevice::NoError) return path;
+        QFile::remove(path);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+enum class Naming { named, taken, failed };
+
+// Gives the file the new name unless anything (a file, a folder, a link, even a dangling one) has
+// that name already; never replaces and never writes through a link.
+Naming nameWithoutReplacing(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return Naming::named;
+    if (errno == EEXIST) return Naming::taken;
+    if (errno != EINVAL && errno != ENOSYS) return Naming::failed;
+    // A file system that cannot rename without replacing: a second link to the file, made only when
+    // the name is free, then the temporary name goes.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return Naming::named;
+    }
+    if (errno == EEXIST) return Naming::taken;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return Naming::failed;
+    // Nor links (FAT, some network shares): look first, then rename.
+    struct stat info {};
+    if (::lstat(target.constData(), &info) == 0) return Naming::taken;
+    if (errno != ENOENT) return Naming::failed;
+    return ::rename(source.constData(), target.constData()) == 0 ? Naming::named : Naming::failed;
+}
+
+} // namespace capture_policy_detail
 
 QString screenshotFilename(const QDateTime& date, const BuildTarget& target, const QString& ext)
 {
@@ -14,30 +80,51 @@ QString screenshotFilename(const QDateTime& date, const BuildTarget& target, con
     return target.displayName() + QStringLiteral(" Screenshot ") + stamp + u'.' + ext;
 }
 
-QString captureFolder()
+QString numberedFilename(const QString& fileName, int number)
 {
-    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (pictures.isEmpty()) pictures = QDir::home().filePath(QStringLiteral("Pictures"));
-    return QDir(pictures).filePath(BuildTarget::current().captureFolderName());
+    if (number <= 1) return fileName;
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const bool hasExtension = dot > 0;
+    const QString stem = hasExtension ? fileName.first(dot) : fileName;
+    const QString extension = hasExtension ? fileName.sliced(dot) : QString();
+    return stem + QStringLiteral(" (") + QString::number(number) + u')' + extension;
+}
+
+std::expected<QUrl, CaptureFolderError> picturesFolder(const BuildTarget& target)
+{
+    const QString folder = QDir(CaptureSaveFolder::picturesLocation()).filePath(target.captureFolderName());
+    return CaptureSaveFolder(QString(), QString(), [folder] { return folder; }).createdDefaultURL();
 }
 
 std::optional<QUrl> writePNGToDisk(const QByteArray& png, const QDateTime& date, const BuildTarget& target,
+                                   const CaptureSaveFolder& folder, UserDefaults* defaults,
                                    const FileWrite& write)
 {
-    const QString folder = captureFolder();
-    // An ordinary user folder: the user browses and shares these files.
-    if (!QDir().mkpath(folder)) return std::nullopt;
+    auto access = folder.beginAccess(defaults);
+    if (!access) return std::nullopt;
+    struct StopOnExit {
+        const std::function<void()>& stop;
+        ~StopOnExit()
+        {
+            if (stop) stop();
+        }
+    } stopOnExit{access->stop};
 
-    const QString path = QDir(folder).filePath(screenshotFilename(date, target, QStringLiteral("png")));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return std::nullopt;
-    const qint64 written = write ? write(file, png) : file.write(png);
-    if (written != png.size()) {
-        file.cancelWriting();
-        return std::nullopt;
+    const QString folderPath = access->url.toLocalFile();
+    const QString fileName = screenshotFilename(date, target, QStringLiteral("png"));
+    const std::optional<QString> temporary =
+        capture_policy_detail::writeTemporary(folderPath, fileName, png, write);
+    if (!temporary) return std::nullopt;
+
+    // A shot taken within the same second as an earlier one gets the next numbered name.
+    for (int number = 1; number <= kMaxNumberedNames; ++number) {
+        const QString path = QDir(folderPath).filePath(numberedFilename(fileName, number));
+        const auto naming = capture_policy_detail::nameWithoutReplacing(*temporary, path);
+        if (naming == capture_policy_detail::Naming::named) return QUrl::fromLocalFile(path);
+        if (naming == capture_policy_detail::Naming::failed) break;
     }
-    if (!file.commit()) return std::nullopt;
-    return QUrl::fromLocalFile(path);
+    QFile::remove(*temporary);
+    return std::nullopt;
 }
 
 } // namespace tulvo::CaptureOutputPolicy

@@ -1,8 +1,9 @@
 #pragma once
 
 // Where captures go on disk: the size from which a screenshot is kept as a file rather than inside
-// the history, the screenshot file name, and writing a screenshot into the capture folder.
+// the history, the screenshot file name, and writing a screenshot into the capture save folder.
 
+#include "capture/CaptureSaveFolder.h"
 #include "product/BuildTarget.h"
 
 #include <QByteArray>
@@ -11,33 +12,55 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QIODevice;
+
+namespace tulvo {
+class UserDefaults;
+}
 
 namespace tulvo::CaptureOutputPolicy {
 
 // PNG data of this size or more (20 MiB) is saved as a file.
 inline constexpr std::int64_t pngFileThreshold = 20971520;
 
+// Names tried after the plain one before a save gives up: " (2)" up to " (kMaxNumberedNames)".
+inline constexpr int kMaxNumberedNames = 999;
+
 // "<Product> Screenshot yyyy-MM-dd at HH.mm.ss.<ext>", the time in the local time zone on a
 // 24-hour clock, e.g. "Tulvo Screenshot 2024-05-01 at 09.30.12.png". Unique only to the second.
 QString screenshotFilename(const QDateTime& date, const BuildTarget& target, const QString& ext);
 
-// The folder captures are saved in: the running product's folder inside the user's Pictures
-// folder (the desktop's Pictures folder, else "Pictures" in the home folder). Not created here.
-QString captureFolder();
+// The name a save falls back on when `fileName` is taken: " (n)" before the extension, e.g.
+// "Tulvo Screenshot 2024-05-01 at 09.30.12 (2).png". n = 1 gives the name itself.
+QString numberedFilename(const QString& fileName, int number);
+
+// The product's folder inside the user's Pictures folder, created when missing.
+std::expected<QUrl, CaptureFolderError> picturesFolder(const BuildTarget& target);
+
+// Runs `body` with the capture save folder as the user chose it in `defaults` (the default folder
+// when the choice cannot be used), inside the folder's access; see CaptureSaveFolder::withFolder.
+template <typename Body> auto withCaptureFolder(UserDefaults& defaults, Body&& body)
+{
+    return CaptureSaveFolder::captures().withFolder(defaults, std::forward<Body>(body));
+}
 
 // Puts the bytes into the opened temporary file; the number of bytes written, or -1 (as
 // QIODevice::write). The default is the file's own write; tests hand in one that fails.
 using FileWrite = std::function<qint64(QIODevice& file, const QByteArray& bytes)>;
 
-// Writes the PNG atomically (a temporary file that then replaces the destination) into the capture
-// folder, creating the folder when missing, under the screenshot file name. A file of the same name
-// is replaced. The file's URL, or nothing when the folder cannot be made or the write fails; a
-// failed write leaves the folder as it was.
+// Writes the PNG into the save folder (opened through `folder` with `defaults`, which may be null:
+// then the default folder) under the screenshot file name. The bytes go to a temporary file in the
+// folder first, which then takes the name without replacing anything: when a file of that name is
+// there already (two shots within one second), the next free numbered name is used. The file's URL,
+// or nothing when the folder cannot be opened or the write fails; a failed write leaves the folder
+// as it was. The access to the folder is ended in every case.
 std::optional<QUrl> writePNGToDisk(const QByteArray& png, const QDateTime& date, const BuildTarget& target,
+                                   const CaptureSaveFolder& folder, UserDefaults* defaults,
                                    const FileWrite& write = {});
 
 } // namespace tulvo::CaptureOutputPolicy

@@ -11,15 +11,16 @@ std::optional<QByteArray> CaptureDelivery::imageData() const
     return std::nullopt;
 }
 
-void CaptureOutputSink::writePNGToPasteboard(const QByteArray& png)
+bool CaptureOutputSink::writePNGToPasteboard(const QByteArray& png)
 {
-    OwnPasteboard::write(m_pasteboard, {{Representation{UTI::png, png}}}, OwnPasteboardWrite::alreadyRecorded,
-                         &m_ownWrites);
+    return OwnPasteboard::write(m_pasteboard, {{Representation{UTI::png, png}}},
+                                OwnPasteboardWrite::alreadyRecorded, &m_ownWrites);
 }
 
-void CaptureOutputSink::writeFileToPasteboard(const QUrl& file)
+bool CaptureOutputSink::writeFileToPasteboard(const QUrl& file)
 {
-    OwnPasteboard::writeFileURLs(m_pasteboard, {file}, OwnPasteboardWrite::alreadyRecorded, &m_ownWrites);
+    return OwnPasteboard::writeFileURLs(m_pasteboard, {file}, OwnPasteboardWrite::alreadyRecorded,
+                                        &m_ownWrites);
 }
 
 } // namespace tulvo

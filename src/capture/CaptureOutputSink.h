@@ -34,7 +34,7 @@ struct CaptureDelivery {
     Content content;
     // The file that now holds the capture, when there is one.
     std::optional<QUrl> fileURL;
-    // Whether the delivery wrote the capture to the general clipboard.
+    // Whether the delivery wrote the capture to the general clipboard (and the clipboard took it).
     bool copiedToClipboard = false;
     // The capture's rectangle on screen, when the sink knows it.
     std::optional<QRectF> sourceRect;
@@ -69,10 +69,10 @@ public:
 
 protected:
     // Both put the capture on the general clipboard as content already in the history (the clipboard
-    // monitor therefore skips it), stamped with this application as its source. Failures are not
-    // reported.
-    void writePNGToPasteboard(const QByteArray& png);
-    void writeFileToPasteboard(const QUrl& file);
+    // monitor therefore skips it), stamped with this application as its source. True when the
+    // clipboard took the write: a delivery says it copied only then.
+    bool writePNGToPasteboard(const QByteArray& png);
+    bool writeFileToPasteboard(const QUrl& file);
 
     GeneralPasteboard& pasteboard() const { return m_pasteboard; }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The process-wide state behind LaunchDiagnostics, shared by its source files and the termination
-// bridge (QuitOnSignal). Not for other callers.
+// The process-wide state behind LaunchDiagnostics, shared by its source files, the termination
+// bridge (QuitOnSignal) and the screenshot diagnostics (which keep their log in the same folder, made
+// the same way). Not for other callers.
 
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/LaunchSessionState.h"

@@ -3,6 +3,7 @@
 #include "AppTestApplication.h"
 #include "app/CaptureServices.h"
 #include "capture/CaptureOutputPolicy.h"
+#include "capture/CaptureSaveFolder.h"
 #include "core/ContentHash.h"
 #include "core/QtMainQueue.h"
 #include "core/ThreadPoolExecutor.h"
@@ -15,6 +16,7 @@
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TemporaryHome.h"
 #include "pasteboard/OwnPasteboardLedger.h"
+#include "settings/UserDefaults.h"
 #include "storage/ClipStoreSQLite.h"
 #include "system/FileBookmarkStoring.h"
 #include "system/SecurityScopedFileAccess.h"
@@ -23,6 +25,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -54,9 +57,9 @@ QByteArray pngOf(int width, int height, Qt::GlobalColor color = Qt::darkGreen)
 }
 
 // A valid PNG grown to exactly `size` bytes by trailing padding, which decoders ignore.
-QByteArray pngOfSize(qsizetype size)
+QByteArray pngOfSize(qsizetype size, int width = 64, int height = 32)
 {
-    QByteArray bytes = pngOf(64, 32);
+    QByteArray bytes = pngOf(width, height);
     bytes.append(QByteArray(size - bytes.size(), '\0'));
     return bytes;
 }
@@ -191,15 +194,21 @@ TEST_F(ClipboardCaptureSinkTest, FromTwentyMebibytesAScreenshotIsSavedAsAFileCli
         u"png"_qs);
     const QString filePath = captureFolder() + u'/' + fileName;
 
-    // Just below the threshold: an image clip holding the PNG itself.
-    const QByteArray small = capture_sink_test::pngOfSize(CaptureOutputPolicy::pngFileThreshold - 1);
+    // Just below the threshold: an image clip holding the PNG itself, with a thumbnail of at most
+    // 480 pixels.
+    const QByteArray small =
+        capture_sink_test::pngOfSize(CaptureOutputPolicy::pngFileThreshold - 1, 2000, 1000);
+    ASSERT_EQ(small.size(), 20971519);
     sink->deliver(small, true);
     ASSERT_TRUE(waitForReports(1));
     EXPECT_EQ(reports[0].delivery.fileURL, std::nullopt);
     {
         const auto [item, reps] = newestClip();
+        EXPECT_EQ(item.kind, ClipKind::image);
         EXPECT_EQ(item.subkind, ClipSubkind::screenshot);
         EXPECT_EQ(reps, (std::vector<Representation>{{UTI::png, small}}));
+        ASSERT_TRUE(item.thumbPath.has_value());
+        EXPECT_EQ(QImage(*item.thumbPath).size(), QSize(480, 240));
     }
     EXPECT_FALSE(QFile::exists(filePath));
 
@@ -211,6 +220,7 @@ TEST_F(ClipboardCaptureSinkTest, FromTwentyMebibytesAScreenshotIsSavedAsAFileCli
         return file.write(bytes);
     };
     const QByteArray large = capture_sink_test::pngOfSize(CaptureOutputPolicy::pngFileThreshold);
+    ASSERT_EQ(large.size(), 20971520);
     sink->deliver(large, true);
     ASSERT_TRUE(waitForReports(2));
     EXPECT_EQ(writesOnMainThread, std::vector<bool>{false});
@@ -248,6 +258,68 @@ TEST_F(ClipboardCaptureSinkTest, ALargeScreenshotThatCannotBeSavedStaysInTheHist
     EXPECT_EQ(reports[0].clipboard,
               std::vector<GeneralPasteboard::Item>{capture_sink_test::stampedItem({UTI::png, large})});
     EXPECT_EQ(newestClip().first.subkind, ClipSubkind::screenshot);
+}
+
+TEST_F(ClipboardCaptureSinkTest, TwoLargeScreenshotsWithinOneSecondKeepTheirOwnFiles)
+{
+    const QByteArray first = capture_sink_test::pngOfSize(CaptureOutputPolicy::pngFileThreshold);
+    QByteArray second = first;
+    second[second.size() - 1] = '\x01';
+    sink->deliver(first);
+    clock->advance(0.5);
+    sink->deliver(second);
+    ASSERT_TRUE(waitForReports(2));
+
+    ASSERT_TRUE(reports[0].delivery.fileURL.has_value());
+    ASSERT_TRUE(reports[1].delivery.fileURL.has_value());
+    const QString name = CaptureOutputPolicy::screenshotFilename(
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(kNow * 1000)), BuildTarget::tulvoDirect,
+        u"png"_qs);
+    EXPECT_EQ(reports[0].delivery.fileURL->fileName(), name);
+    EXPECT_EQ(reports[1].delivery.fileURL->fileName(), CaptureOutputPolicy::numberedFilename(name, 2));
+    // Each history clip names the file holding its own screenshot.
+    for (const capture_sink_test::Report& report : reports) {
+        QFile saved(report.delivery.fileURL->toLocalFile());
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), report.delivery.imageData());
+    }
+    EXPECT_EQ(storedCount(), 2);
+}
+
+TEST_F(ClipboardCaptureSinkTest, LargeScreenshotsGoToTheChosenSaveFolder)
+{
+    UserDefaults defaults(home.filePath(u".config/Tulvo/settings.json"_qs));
+    const CaptureSaveFolder folder = CaptureSaveFolder::captures();
+    ASSERT_TRUE(home.dir().mkpath(u"Shots"_qs));
+    ASSERT_TRUE(folder.setFolder(QUrl::fromLocalFile(home.filePath(u"Shots"_qs)), defaults));
+    sink->useSaveFolder(folder, defaults);
+
+    sink->deliver(capture_sink_test::pngOfSize(CaptureOutputPolicy::pngFileThreshold));
+    ASSERT_TRUE(waitForReports(1));
+    ASSERT_TRUE(reports[0].delivery.fileURL.has_value());
+    EXPECT_EQ(QFileInfo(reports[0].delivery.fileURL->toLocalFile()).path(), home.filePath(u"Shots"_qs));
+    EXPECT_FALSE(QFileInfo::exists(captureFolder()));
+}
+
+TEST_F(ClipboardCaptureSinkTest, ADeliveryClaimsTheCopyOnlyWhenTheClipboardTookIt)
+{
+    pasteboard.setWritable(false);
+    const QByteArray small = capture_sink_test::pngOf(10, 10);
+    const QByteArray large = capture_sink_test::pngOfSize(CaptureOutputPolicy::pngFileThreshold);
+    const QUrl media = QUrl::fromLocalFile(dataFolder.filePath(u"take.m4a"_qs));
+    sink->deliver(small, true);
+    sink->deliver(large, true);
+    sink->deliver(media);
+    ASSERT_TRUE(waitForReports(3));
+    for (const capture_sink_test::Report& report : reports) {
+        EXPECT_FALSE(report.delivery.copiedToClipboard);
+        EXPECT_TRUE(report.clipboard.empty());
+    }
+    // Stored all the same.
+    EXPECT_EQ(reports[0].delivery.content, CaptureDelivery::Content(CaptureDelivery::Image{small}));
+    EXPECT_TRUE(reports[1].delivery.fileURL.has_value());
+    EXPECT_EQ(reports[2].delivery.fileURL, media);
+    EXPECT_EQ(storedCount(), 3);
 }
 
 TEST_F(ClipboardCaptureSinkTest, ARecordingBecomesAFileClipWithItsFirstFrame)
@@ -432,6 +504,21 @@ TEST_F(ClipboardCaptureSinkInMemoryStoreTest, AStoreFailureIsLoggedAndStillCopie
                                    QString::number(size) + u" error=database error 10: disk I/O error"_qs});
     for (const QString& line : log.lines())
         EXPECT_FALSE(line.contains(u"take"_qs));
+}
+
+TEST_F(ClipboardCaptureSinkInMemoryStoreTest, AScreenshotTheStoreRefusesIsLoggedAndStillCopied)
+{
+    const LogCapture log(u"tulvo.capture"_qs);
+    store->failNext(Operation::ingest, 1, StoreFailure::database(13, u"database or disk is full"_qs));
+    const QByteArray png = capture_sink_test::pngOf(12, 12);
+    sink->deliver(png);
+    ASSERT_TRUE(waitForReports(1));
+    EXPECT_EQ(reports[0].delivery,
+              (CaptureDelivery{CaptureDelivery::Image{png}, std::nullopt, true, std::nullopt}));
+    EXPECT_EQ(log.lines(),
+              std::vector<QString>{u"capture not stored: kind=image subkind=screenshot bytes="_qs +
+                                   QString::number(png.size()) +
+                                   u" error=database error 13: database or disk is full"_qs});
 }
 
 TEST_F(ClipboardCaptureSinkInMemoryStoreTest, AnAudioRecordingIsAnAudioFileClipWithoutThumbnail)

@@ -8,6 +8,8 @@
 #include <QIODevice>
 #include <QTimeZone>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -24,6 +26,26 @@ QByteArray contents(const QString& path)
 }
 
 const QDateTime kNineThirty(QDate(2024, 5, 1), QTime(9, 30, 12), Qt::LocalTime);
+
+// Saves into the default save folder, as a sink does before the user's choice is handed over.
+std::optional<QUrl> save(const QByteArray& png, const QDateTime& date,
+                         const CaptureOutputPolicy::FileWrite& write = {})
+{
+    return CaptureOutputPolicy::writePNGToDisk(png, date, BuildTarget::tulvoDirect,
+                                               CaptureSaveFolder::captures(), nullptr, write);
+}
+
+// Sets the process's umask for the life of the object.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : m_previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(m_previous); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t m_previous;
+};
 
 } // namespace capture_policy_test
 
@@ -68,22 +90,75 @@ protected:
     TemporaryHome home;
 };
 
-TEST_F(CaptureOutputPolicyDiskTest, WritesIntoTheProductFolderOfPicturesAndReplacesASameSecondShot)
+TEST(CaptureOutputPolicy, ATakenNameIsNumberedBeforeItsExtension)
+{
+    struct Case {
+        QString name;
+        int number;
+        QString expected;
+    };
+    const Case cases[] = {
+        {u"Tulvo Screenshot 2024-05-01 at 09.30.12.png"_qs, 1,
+         u"Tulvo Screenshot 2024-05-01 at 09.30.12.png"_qs},
+        {u"Tulvo Screenshot 2024-05-01 at 09.30.12.png"_qs, 2,
+         u"Tulvo Screenshot 2024-05-01 at 09.30.12 (2).png"_qs},
+        {u"Tulvo Screenshot 2024-05-01 at 09.30.12.png"_qs, 12,
+         u"Tulvo Screenshot 2024-05-01 at 09.30.12 (12).png"_qs},
+        {u"archive.tar.gz"_qs, 2, u"archive.tar (2).gz"_qs},
+        {u"noextension"_qs, 3, u"noextension (3)"_qs},
+        {u".hidden"_qs, 2, u".hidden (2)"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        EXPECT_EQ(CaptureOutputPolicy::numberedFilename(c.name, c.number), c.expected);
+    }
+}
+
+TEST_F(CaptureOutputPolicyDiskTest, WritesIntoTheProductFolderOfPicturesAndNeverReplacesASameSecondShot)
 {
     using capture_policy_test::kNineThirty;
-    const auto first = CaptureOutputPolicy::writePNGToDisk("first", kNineThirty, BuildTarget::tulvoDirect);
+    const auto first = capture_policy_test::save("first", kNineThirty);
     const QString expectedPath = defaultFolder() + u"/Tulvo Screenshot 2024-05-01 at 09.30.12.png"_qs;
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(*first, QUrl::fromLocalFile(expectedPath));
     EXPECT_EQ(capture_policy_test::contents(expectedPath), QByteArray("first"));
 
-    // The same second: the second shot replaces the first, and no temporary file stays behind.
-    const auto second =
-        CaptureOutputPolicy::writePNGToDisk("second", kNineThirty.addMSecs(500), BuildTarget::tulvoDirect);
-    ASSERT_EQ(second, first);
-    EXPECT_EQ(capture_policy_test::contents(expectedPath), QByteArray("second"));
-    EXPECT_EQ(QDir(defaultFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-              QStringList{u"Tulvo Screenshot 2024-05-01 at 09.30.12.png"_qs});
+    // The same second, twice more: each shot gets a name of its own, the first keeps its bytes, and
+    // no temporary file stays behind.
+    const auto second = capture_policy_test::save("second", kNineThirty.addMSecs(500));
+    const auto third = capture_policy_test::save("third", kNineThirty.addMSecs(900));
+    ASSERT_TRUE(second.has_value());
+    ASSERT_TRUE(third.has_value());
+    EXPECT_EQ(second->fileName(), u"Tulvo Screenshot 2024-05-01 at 09.30.12 (2).png"_qs);
+    EXPECT_EQ(third->fileName(), u"Tulvo Screenshot 2024-05-01 at 09.30.12 (3).png"_qs);
+    EXPECT_EQ(capture_policy_test::contents(expectedPath), QByteArray("first"));
+    EXPECT_EQ(capture_policy_test::contents(second->toLocalFile()), QByteArray("second"));
+    EXPECT_EQ(capture_policy_test::contents(third->toLocalFile()), QByteArray("third"));
+    EXPECT_EQ(QDir(defaultFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              (QStringList{u"Tulvo Screenshot 2024-05-01 at 09.30.12 (2).png"_qs,
+                           u"Tulvo Screenshot 2024-05-01 at 09.30.12 (3).png"_qs,
+                           u"Tulvo Screenshot 2024-05-01 at 09.30.12.png"_qs}));
+}
+
+TEST_F(CaptureOutputPolicyDiskTest, ASavedShotHasThePermissionsOfTheUsersOtherFiles)
+{
+    // The umask decides, as for every file the user makes; nothing is widened beyond it.
+    const std::pair<mode_t, QFile::Permissions> cases[] = {
+        {022, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther},
+        {077, QFile::ReadOwner | QFile::WriteOwner},
+    };
+    int second = 0;
+    for (const auto& [mask, expected] : cases) {
+        SCOPED_TRACE(mask);
+        const capture_policy_test::ScopedUmask umask(mask);
+        const auto file =
+            capture_policy_test::save("png", capture_policy_test::kNineThirty.addSecs(++second));
+        ASSERT_TRUE(file.has_value());
+        const QFile::Permissions unixBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        EXPECT_EQ(QFile::permissions(file->toLocalFile()) & unixBits, expected);
+    }
 }
 
 TEST_F(CaptureOutputPolicyDiskTest, FollowsTheDesktopsPicturesFolder)
@@ -94,8 +169,7 @@ TEST_F(CaptureOutputPolicyDiskTest, FollowsTheDesktopsPicturesFolder)
     dirs.write("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
     dirs.close();
 
-    const auto file = CaptureOutputPolicy::writePNGToDisk("png", capture_policy_test::kNineThirty,
-                                                          BuildTarget::tulvoDirect);
+    const auto file = capture_policy_test::save("png", capture_policy_test::kNineThirty);
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(file->toLocalFile(),
               home.filePath(u"Bilder/Tulvo/Tulvo Screenshot 2024-05-01 at 09.30.12.png"_qs));
@@ -109,16 +183,13 @@ TEST_F(CaptureOutputPolicyDiskTest, GivesNothingWhenTheFolderCannotBeMade)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    EXPECT_EQ(CaptureOutputPolicy::writePNGToDisk("png", capture_policy_test::kNineThirty,
-                                                  BuildTarget::tulvoDirect),
-              std::nullopt);
+    EXPECT_EQ(capture_policy_test::save("png", capture_policy_test::kNineThirty), std::nullopt);
 }
 
 TEST_F(CaptureOutputPolicyDiskTest, GivesNothingAndKeepsTheEarlierShotWhenTheFileCannotBeWritten)
 {
     using capture_policy_test::kNineThirty;
-    const auto earlier =
-        CaptureOutputPolicy::writePNGToDisk("earlier", kNineThirty, BuildTarget::tulvoDirect);
+    const auto earlier = capture_policy_test::save("earlier", kNineThirty);
     ASSERT_TRUE(earlier.has_value());
     const QStringList onlyTheEarlierShot{earlier->fileName()};
 
@@ -129,24 +200,45 @@ TEST_F(CaptureOutputPolicyDiskTest, GivesNothingAndKeepsTheEarlierShotWhenTheFil
     };
     for (const auto& [what, failingWrite] : failures) {
         SCOPED_TRACE(what);
-        EXPECT_EQ(
-            CaptureOutputPolicy::writePNGToDisk("later", kNineThirty, BuildTarget::tulvoDirect, failingWrite),
-            std::nullopt);
+        EXPECT_EQ(capture_policy_test::save("later", kNineThirty, failingWrite), std::nullopt);
         EXPECT_EQ(capture_policy_test::contents(earlier->toLocalFile()), QByteArray("earlier"));
         EXPECT_EQ(QDir(defaultFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                   onlyTheEarlierShot);
     }
 }
 
-TEST_F(CaptureOutputPolicyDiskTest, GivesNothingWhenAFolderStandsWhereTheFileGoes)
+TEST_F(CaptureOutputPolicyDiskTest, AFolderOrALinkWhereTheFileGoesIsLeftAloneAndTheNextNameTaken)
 {
-    const QString path = defaultFolder() + u"/Tulvo Screenshot 2024-05-01 at 09.30.12.png"_qs;
-    ASSERT_TRUE(QDir().mkpath(path));
+    const QString folder = defaultFolder() + u"/Tulvo Screenshot 2024-05-01 at 09.30.12.png"_qs;
+    const QString link = defaultFolder() + u"/Tulvo Screenshot 2024-05-01 at 09.30.12 (2).png"_qs;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(home.filePath(u"nowhere"_qs), link));
 
-    EXPECT_EQ(CaptureOutputPolicy::writePNGToDisk("png", capture_policy_test::kNineThirty,
-                                                  BuildTarget::tulvoDirect),
-              std::nullopt);
-    EXPECT_TRUE(QFileInfo(path).isDir());
+    const auto file = capture_policy_test::save("png", capture_policy_test::kNineThirty);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->fileName(), u"Tulvo Screenshot 2024-05-01 at 09.30.12 (3).png"_qs);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(u"nowhere"_qs)));
+}
+
+TEST(CaptureOutputPolicyPictures, MakesTheProductsFolderInsidePictures)
+{
+    TemporaryHome home;
+    ASSERT_TRUE(home.isValid());
+    const auto folder = CaptureOutputPolicy::picturesFolder(BuildTarget::dravoDirect);
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(folder->toLocalFile(), home.filePath(u"Pictures/Dravo"_qs));
+    EXPECT_TRUE(QFileInfo(folder->toLocalFile()).isDir());
+
+    // A file in the way: the file system's reason comes back.
+    QFile blocker(home.filePath(u"Pictures/Zembra"_qs));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto blocked = CaptureOutputPolicy::picturesFolder(BuildTarget::zembraDirect);
+    ASSERT_FALSE(blocked.has_value());
+    EXPECT_EQ(blocked.error().path, home.filePath(u"Pictures/Zembra"_qs));
+    EXPECT_FALSE(blocked.error().reason.isEmpty());
 }
 
 } // namespace tulvo::testing
