@@ -1,15 +1,13 @@
 #include "diagnostics/RunLoopStallProbe.h"
 
 #include "core/MainQueue.h"
-#include "diagnostics/ScreenshotDiagnostics.h"
 
 #include <cmath>
 
 namespace tulvo {
 
 RunLoopStallProbe::RunLoopStallProbe(MainQueue& mainQueue, std::shared_ptr<const Clock> clock, Log log)
-    : m_mainQueue(mainQueue), m_clock(std::move(clock)),
-      m_log(log ? std::move(log) : Log([](const QString& line) { ScreenshotDiagnostics::log(line); }))
+    : m_mainQueue(mainQueue), m_clock(std::move(clock)), m_log(std::move(log))
 {
 }
 

@@ -33,12 +33,12 @@ public:
     // A task that runs later than this (100 ms) is a stall; exactly 100 ms is not.
     static constexpr double kStallThreshold = 0.1;
 
-    // Receives each stall line.
+    // Receives each stall line (the application passes the screenshot diagnostics' write).
     using Log = std::function<void(const QString& line)>;
 
-    // Tasks go to `mainQueue`, times come from `clock`'s uptime, lines go to `log` (the screenshot
-    // diagnostics when empty). `mainQueue` must outlive the probe.
-    RunLoopStallProbe(MainQueue& mainQueue, std::shared_ptr<const Clock> clock, Log log = {});
+    // Tasks go to `mainQueue`, times come from `clock`'s uptime, lines go to `log`. `mainQueue`
+    // must outlive the probe.
+    RunLoopStallProbe(MainQueue& mainQueue, std::shared_ptr<const Clock> clock, Log log);
     ~RunLoopStallProbe();
 
     RunLoopStallProbe(const RunLoopStallProbe&) = delete;
