@@ -97,7 +97,7 @@ protected:
 };
 
 // The display whose device-pixel frame holds `pointer`, else the primary display, else the first;
-// nothing when there are no displays or no pointer and no primary display.
+// nothing when there are no displays.
 std::optional<CaptureScreen> screenUnder(const std::vector<CaptureScreen>& screens,
                                          const std::optional<QPoint>& pointer);
 

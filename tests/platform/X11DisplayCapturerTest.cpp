@@ -189,8 +189,14 @@ TEST_P(X11DisplayCapturerTest, GrabsTheWholeDisplayPixelForPixel)
     expectPattern(captured.image, QRect(QPoint(0, 0), kScreenSize));
     // Shared memory stays in use after a good grab.
     EXPECT_EQ(capturer->usesSharedMemory(), GetParam().sharedMemory);
+    // Grabs go on alike once the memory kept between them has been given back after an idle spell.
+    clock->advance(60);
+    const auto later = capturer->captureAllScreens();
+    ASSERT_EQ(later.size(), 1u);
+    expectPattern(later[0].image, QRect(QPoint(0, 0), kScreenSize));
+    EXPECT_EQ(capturer->usesSharedMemory(), GetParam().sharedMemory);
 
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], QStringLiteral("display grab: %1=0ms").arg(screens[0].displayID));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/x11/X11DisplayCapturer.h"
 
 #include "core/Clock.h"
+#include "core/Lifetime.h"
 #include "platform/x11/XcbSupport.h"
 
 #include <QColorSpace>
@@ -11,10 +12,12 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace tulvo {
@@ -144,7 +147,7 @@ public:
             shmctl(id, IPC_RMID, nullptr);
             return nullptr;
         }
-        std::unique_ptr<SharedImage> shared(new SharedImage(connection, address));
+        std::unique_ptr<SharedImage> shared(new SharedImage(connection, address, size));
         const xcb_shm_seg_t segment = xcb_generate_id(connection);
         Owned<xcb_generic_error_t> error(
             xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, std::uint32_t(id), 0)));
@@ -168,16 +171,28 @@ public:
 
     xcb_shm_seg_t segment() const { return m_segment; }
     const std::uint8_t* data() const { return static_cast<const std::uint8_t*>(m_address); }
+    std::size_t size() const { return m_size; }
 
 private:
-    SharedImage(xcb_connection_t* connection, void* address) : m_connection(connection), m_address(address) {}
+    SharedImage(xcb_connection_t* connection, void* address, std::size_t size)
+        : m_connection(connection), m_address(address), m_size(size)
+    {
+    }
 
     xcb_connection_t* m_connection;
     void* m_address;
+    std::size_t m_size;
     xcb_shm_seg_t m_segment = 0;
 };
 
 constexpr std::uint32_t kAllPlanes = ~std::uint32_t(0);
+
+// Segments are kept for the next grab: a fresh one costs a page fault per page on both sides, which
+// is most of a grab's time. A capture session grabs several times within moments; after this long
+// without a grab the segments go, so an idle program holds no screen-sized memory.
+constexpr double kKeepSegmentsSeconds = 10.0;
+// At most this many idle segments are kept (one per display of a usual desk).
+constexpr std::size_t kKeptSegments = 4;
 
 } // namespace x11_display_grab
 
@@ -193,14 +208,46 @@ struct X11DisplayCapturer::State {
     std::shared_ptr<const Clock> clock;
     ScaleOf scaleOf;
     GrabLog log;
+    std::mutex segmentsMutex;
+    std::vector<std::unique_ptr<SharedImage>> idleSegments;
+    Cancellable segmentRelease;
+    // Last, so it ends first: a release under way is waited for while the segments are still there.
+    Lifetime lifetime;
 
-    std::optional<QImage> grabThroughSharedMemory(const QRect& area) const
+    std::unique_ptr<SharedImage> takeSegment(std::size_t size)
+    {
+        {
+            std::lock_guard lock(segmentsMutex);
+            const auto fitting =
+                std::ranges::find_if(idleSegments, [size](const std::unique_ptr<SharedImage>& segment) {
+                    return segment->size() >= size;
+                });
+            if (fitting != idleSegments.end()) {
+                auto segment = std::move(*fitting);
+                idleSegments.erase(fitting);
+                return segment;
+            }
+        }
+        return SharedImage::attach(connection.get(), size);
+    }
+
+    void keepSegment(std::unique_ptr<SharedImage> segment)
+    {
+        std::lock_guard lock(segmentsMutex);
+        if (idleSegments.size() < kKeptSegments) idleSegments.push_back(std::move(segment));
+        segmentRelease.cancel();
+        segmentRelease = clock->schedule(kKeepSegmentsSeconds, lifetime, [this] {
+            std::vector<std::unique_ptr<SharedImage>> released;
+            std::lock_guard lock(segmentsMutex);
+            released.swap(idleSegments);
+        });
+    }
+
+    std::optional<QImage> grabThroughSharedMemory(const QRect& area)
     {
         xcb_connection_t* c = connection.get();
-        const auto shared =
-            SharedImage::attach(c, bytesPerLine(*layout, area.width()) * std::size_t(area.height()));
+        auto shared = takeSegment(bytesPerLine(*layout, area.width()) * std::size_t(area.height()));
         if (!shared) return std::nullopt;
-        Owned<xcb_generic_error_t> error;
         xcb_generic_error_t* raw = nullptr;
         const Owned<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
             c,
@@ -208,9 +255,11 @@ struct X11DisplayCapturer::State {
                               std::uint16_t(area.width()), std::uint16_t(area.height()), kAllPlanes,
                               XCB_IMAGE_FORMAT_Z_PIXMAP, shared->segment(), 0),
             &raw));
-        error.reset(raw);
+        const Owned<xcb_generic_error_t> error(raw);
         if (!reply || error || reply->depth != layout->depth) return std::nullopt;
-        return imageFromPixels(shared->data(), reply->size, area.width(), area.height(), *layout);
+        auto image = imageFromPixels(shared->data(), reply->size, area.width(), area.height(), *layout);
+        keepSegment(std::move(shared));
+        return image;
     }
 
     std::optional<QImage> grabThroughGetImage(const QRect& area) const
@@ -374,7 +423,7 @@ std::vector<DisplayGrab> X11DisplayCapturer::grab(const std::vector<CaptureScree
             others.emplace_back(grabOne, i);
         grabOne(0);
     }
-    m_state->log(displayGrabLine(targets, grabs));
+    if (m_state->log) m_state->log(displayGrabLine(targets, grabs));
     return grabs;
 }
 

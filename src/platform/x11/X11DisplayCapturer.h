@@ -25,7 +25,8 @@ class Clock;
 class X11DisplayCapturer final : public DisplayCapturing {
 public:
     // Device pixels per logical pixel of the display with this name (Qt's device pixel ratio of the
-    // screen; the application reads it from its screens).
+    // screen). Called on the thread that asks for screens(), so it must not touch Qt's screens from
+    // any other than the main thread: the application hands in the ratios it has read there.
     using ScaleOf = std::function<double(const QString& displayName)>;
 
     // Connects to `display` ($DISPLAY when empty). Grab durations are read from `clock`; each grab's
