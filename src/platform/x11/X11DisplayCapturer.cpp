@@ -10,6 +10,7 @@
 #include <xcb/shm.h>
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -147,6 +148,9 @@ public:
             shmctl(id, IPC_RMID, nullptr);
             return nullptr;
         }
+        // Its pages made at once rather than one fault at a time as the server fills them (a large
+        // share of a first grab's time); a kernel without this leaves them to the faults.
+        madvise(address, size, MADV_POPULATE_WRITE);
         std::unique_ptr<SharedImage> shared(new SharedImage(connection, address, size));
         const xcb_shm_seg_t segment = xcb_generate_id(connection);
         Owned<xcb_generic_error_t> error(
