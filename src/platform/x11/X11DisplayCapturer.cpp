@@ -1,0 +1,434 @@
+#include "platform/x11/X11DisplayCapturer.h"
+
+#include "core/Clock.h"
+#include "core/Lifetime.h"
+#include "platform/x11/XcbSupport.h"
+
+#include <QColorSpace>
+
+#include <xcb/randr.h>
+#include <xcb/shm.h>
+
+#include <sys/ipc.h>
+#include <sys/mman.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace tulvo {
+
+// Named rather than anonymous: the capturer's state holds a layout.
+namespace x11_display_grab {
+
+using xcb_support::Owned;
+
+// How the server lays out the pixels of the root window in a ZPixmap image.
+struct PixelLayout {
+    int depth = 0;
+    int bitsPerPixel = 0;
+    int scanlinePad = 32;
+    bool mostSignificantByteFirst = false;
+    std::uint32_t redMask = 0;
+    std::uint32_t greenMask = 0;
+    std::uint32_t blueMask = 0;
+};
+
+std::optional<PixelLayout> rootPixelLayout(const xcb_setup_t* setup, const xcb_screen_t* screen)
+{
+    PixelLayout layout;
+    layout.depth = screen->root_depth;
+    layout.mostSignificantByteFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0;
+         xcb_format_next(&formats)) {
+        if (formats.data->depth != screen->root_depth) continue;
+        layout.bitsPerPixel = formats.data->bits_per_pixel;
+        layout.scanlinePad = formats.data->scanline_pad;
+    }
+    bool visualFound = false;
+    for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem > 0 && !visualFound;
+         xcb_depth_next(&depths)) {
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
+             xcb_visualtype_next(&visuals)) {
+            if (visuals.data->visual_id != screen->root_visual) continue;
+            layout.redMask = visuals.data->red_mask;
+            layout.greenMask = visuals.data->green_mask;
+            layout.blueMask = visuals.data->blue_mask;
+            visualFound = true;
+            break;
+        }
+    }
+    // Only true-colour pixels of 16 to 32 bits name their colours by masks; palettes are not read.
+    const bool supported =
+        visualFound && layout.redMask != 0 && layout.greenMask != 0 && layout.blueMask != 0 &&
+        (layout.bitsPerPixel == 16 || layout.bitsPerPixel == 24 || layout.bitsPerPixel == 32) &&
+        layout.scanlinePad > 0 && layout.scanlinePad % 8 == 0;
+    if (!supported) return std::nullopt;
+    return layout;
+}
+
+// One colour channel of a pixel, widened or narrowed to 8 bits.
+struct Channel {
+    explicit Channel(std::uint32_t mask)
+        : shift(std::countr_zero(mask)), maximum(mask >> std::countr_zero(mask))
+    {
+    }
+    std::uint32_t of(std::uint32_t pixel) const
+    {
+        return (((pixel >> shift) & maximum) * 255 + maximum / 2) / maximum;
+    }
+    int shift;
+    std::uint32_t maximum;
+};
+
+std::size_t bytesPerLine(const PixelLayout& layout, int width)
+{
+    const std::size_t bits = std::size_t(width) * std::size_t(layout.bitsPerPixel);
+    const std::size_t pad = std::size_t(layout.scanlinePad);
+    return (bits + pad - 1) / pad * pad / 8;
+}
+
+// The server's pixels as an opaque sRGB image; nothing when the data is short or memory runs out.
+std::optional<QImage> imageFromPixels(const std::uint8_t* data, std::size_t length, int width, int height,
+                                      const PixelLayout& layout)
+{
+    const std::size_t stride = bytesPerLine(layout, width);
+    if (width <= 0 || height <= 0 || length < stride * std::size_t(height)) return std::nullopt;
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) return std::nullopt;
+
+    constexpr bool hostIsLittleEndian = std::endian::native == std::endian::little;
+    const bool nativeOrder = layout.mostSignificantByteFirst != hostIsLittleEndian;
+    const bool sameAsImage = layout.bitsPerPixel == 32 && nativeOrder && layout.redMask == 0xff0000 &&
+                             layout.greenMask == 0xff00 && layout.blueMask == 0xff;
+    if (sameAsImage) {
+        // The common case: the image's own layout, apart from the unused top byte, which the image
+        // wants opaque.
+        for (int y = 0; y < height; ++y) {
+            auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+            std::memcpy(line, data + stride * std::size_t(y), std::size_t(width) * 4);
+            for (int x = 0; x < width; ++x)
+                line[x] |= 0xff000000u;
+        }
+    } else {
+        const Channel red(layout.redMask), green(layout.greenMask), blue(layout.blueMask);
+        const int bytes = layout.bitsPerPixel / 8;
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* source = data + stride * std::size_t(y);
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x, source += bytes) {
+                std::uint32_t pixel = 0;
+                for (int b = 0; b < bytes; ++b) {
+                    const int significance = layout.mostSignificantByteFirst ? bytes - 1 - b : b;
+                    pixel |= std::uint32_t(source[b]) << (8 * significance);
+                }
+                line[x] = qRgb(int(red.of(pixel)), int(green.of(pixel)), int(blue.of(pixel)));
+            }
+        }
+    }
+    image.setColorSpace(QColorSpace::SRgb);
+    return image;
+}
+
+// A shared-memory segment the server writes one image into; detached and freed when it goes.
+class SharedImage {
+public:
+    static std::unique_ptr<SharedImage> attach(xcb_connection_t* connection, std::size_t size)
+    {
+        // Owner-only: a server of the same user attaches it, anyone else gets nothing to read.
+        const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+        if (id < 0) return nullptr;
+        void* address = shmat(id, nullptr, 0);
+        if (address == reinterpret_cast<void*>(-1)) {
+            shmctl(id, IPC_RMID, nullptr);
+            return nullptr;
+        }
+        // Its pages made at once rather than one fault at a time as the server fills them (a large
+        // share of a first grab's time); a kernel without this leaves them to the faults.
+        madvise(address, size, MADV_POPULATE_WRITE);
+        std::unique_ptr<SharedImage> shared(new SharedImage(connection, address, size));
+        const xcb_shm_seg_t segment = xcb_generate_id(connection);
+        Owned<xcb_generic_error_t> error(
+            xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, std::uint32_t(id), 0)));
+        // The segment is freed once both sides have detached; a server that did not attach never will.
+        shmctl(id, IPC_RMID, nullptr);
+        if (error || xcb_connection_has_error(connection)) return nullptr;
+        shared->m_segment = segment;
+        return shared;
+    }
+
+    ~SharedImage()
+    {
+        if (m_segment != 0) {
+            xcb_shm_detach(m_connection, m_segment);
+            xcb_flush(m_connection);
+        }
+        shmdt(m_address);
+    }
+    SharedImage(const SharedImage&) = delete;
+    SharedImage& operator=(const SharedImage&) = delete;
+
+    xcb_shm_seg_t segment() const { return m_segment; }
+    const std::uint8_t* data() const { return static_cast<const std::uint8_t*>(m_address); }
+    std::size_t size() const { return m_size; }
+
+private:
+    SharedImage(xcb_connection_t* connection, void* address, std::size_t size)
+        : m_connection(connection), m_address(address), m_size(size)
+    {
+    }
+
+    xcb_connection_t* m_connection;
+    void* m_address;
+    std::size_t m_size;
+    xcb_shm_seg_t m_segment = 0;
+};
+
+constexpr std::uint32_t kAllPlanes = ~std::uint32_t(0);
+
+// Segments are kept for the next grab: a fresh one costs a page fault per page on both sides, which
+// is most of a grab's time. A capture session grabs several times within moments; after this long
+// without a grab the segments go, so an idle program holds no screen-sized memory.
+constexpr double kKeepSegmentsSeconds = 10.0;
+// At most this many idle segments are kept (one per display of a usual desk).
+constexpr std::size_t kKeptSegments = 4;
+
+} // namespace x11_display_grab
+
+using namespace x11_display_grab;
+
+struct X11DisplayCapturer::State {
+    xcb_support::Connection connection;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    QSize rootSize;
+    std::optional<PixelLayout> layout;
+    bool randrMonitors = false;
+    std::atomic<bool> sharedMemory = false;
+    std::shared_ptr<const Clock> clock;
+    ScaleOf scaleOf;
+    GrabLog log;
+    std::mutex segmentsMutex;
+    std::vector<std::unique_ptr<SharedImage>> idleSegments;
+    Cancellable segmentRelease;
+    // Last, so it ends first: a release under way is waited for while the segments are still there.
+    Lifetime lifetime;
+
+    std::unique_ptr<SharedImage> takeSegment(std::size_t size)
+    {
+        {
+            std::lock_guard lock(segmentsMutex);
+            const auto fitting =
+                std::ranges::find_if(idleSegments, [size](const std::unique_ptr<SharedImage>& segment) {
+                    return segment->size() >= size;
+                });
+            if (fitting != idleSegments.end()) {
+                auto segment = std::move(*fitting);
+                idleSegments.erase(fitting);
+                return segment;
+            }
+        }
+        return SharedImage::attach(connection.get(), size);
+    }
+
+    void keepSegment(std::unique_ptr<SharedImage> segment)
+    {
+        std::lock_guard lock(segmentsMutex);
+        if (idleSegments.size() < kKeptSegments) idleSegments.push_back(std::move(segment));
+        segmentRelease.cancel();
+        segmentRelease = clock->schedule(kKeepSegmentsSeconds, lifetime, [this] {
+            std::vector<std::unique_ptr<SharedImage>> released;
+            std::lock_guard lock(segmentsMutex);
+            released.swap(idleSegments);
+        });
+    }
+
+    std::optional<QImage> grabThroughSharedMemory(const QRect& area)
+    {
+        xcb_connection_t* c = connection.get();
+        auto shared = takeSegment(bytesPerLine(*layout, area.width()) * std::size_t(area.height()));
+        if (!shared) return std::nullopt;
+        xcb_generic_error_t* raw = nullptr;
+        const Owned<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+            c,
+            xcb_shm_get_image(c, root, std::int16_t(area.x()), std::int16_t(area.y()),
+                              std::uint16_t(area.width()), std::uint16_t(area.height()), kAllPlanes,
+                              XCB_IMAGE_FORMAT_Z_PIXMAP, shared->segment(), 0),
+            &raw));
+        const Owned<xcb_generic_error_t> error(raw);
+        if (!reply || error || reply->depth != layout->depth) return std::nullopt;
+        auto image = imageFromPixels(shared->data(), reply->size, area.width(), area.height(), *layout);
+        keepSegment(std::move(shared));
+        return image;
+    }
+
+    std::optional<QImage> grabThroughGetImage(const QRect& area) const
+    {
+        xcb_connection_t* c = connection.get();
+        xcb_generic_error_t* raw = nullptr;
+        const Owned<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(area.x()), std::int16_t(area.y()),
+                          std::uint16_t(area.width()), std::uint16_t(area.height()), kAllPlanes),
+            &raw));
+        const Owned<xcb_generic_error_t> error(raw);
+        if (!reply || error || reply->depth != layout->depth) return std::nullopt;
+        return imageFromPixels(xcb_get_image_data(reply.get()),
+                               std::size_t(xcb_get_image_data_length(reply.get())), area.width(),
+                               area.height(), *layout);
+    }
+
+    std::optional<QImage> grabPixels(const QRect& pixels)
+    {
+        const QRect area = pixels & QRect(QPoint(0, 0), rootSize);
+        if (!layout || area.isEmpty()) return std::nullopt;
+        if (sharedMemory.load()) {
+            if (auto image = grabThroughSharedMemory(area)) return image;
+        }
+        auto image = grabThroughGetImage(area);
+        // Shared memory failed where a plain grab works: the server cannot reach our memory, and
+        // trying again on every grab would only cost time.
+        if (image) sharedMemory.store(false);
+        return image;
+    }
+};
+
+X11DisplayCapturer::X11DisplayCapturer(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+
+X11DisplayCapturer::~X11DisplayCapturer() = default;
+
+std::expected<std::unique_ptr<X11DisplayCapturer>, X11Error>
+X11DisplayCapturer::open(const QString& display, std::shared_ptr<const Clock> clock, ScaleOf scaleOf,
+                         GrabLog log)
+{
+    auto connected = xcb_support::connectToDisplay(display);
+    if (!connected) return std::unexpected(connected.error());
+    auto state = std::make_unique<State>();
+    state->connection = std::move(connected->connection);
+    state->root = connected->root;
+    state->clock = std::move(clock);
+    state->scaleOf = std::move(scaleOf);
+    state->log = std::move(log);
+    xcb_connection_t* c = state->connection.get();
+
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    for (auto roots = xcb_setup_roots_iterator(setup); roots.rem > 0; xcb_screen_next(&roots)) {
+        if (roots.data->root != state->root) continue;
+        state->rootSize = QSize(roots.data->width_in_pixels, roots.data->height_in_pixels);
+        state->layout = rootPixelLayout(setup, roots.data);
+    }
+
+    const auto* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (randr && randr->present) {
+        const Owned<xcb_randr_query_version_reply_t> version(
+            xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+        state->randrMonitors = version && (version->major_version > 1 ||
+                                           (version->major_version == 1 && version->minor_version >= 5));
+    }
+    const auto* shm = xcb_get_extension_data(c, &xcb_shm_id);
+    if (shm && shm->present) {
+        const Owned<xcb_shm_query_version_reply_t> version(
+            xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
+        state->sharedMemory = version != nullptr;
+    }
+    if (xcb_connection_has_error(c)) return std::unexpected(X11Error{X11Error::Kind::noAnswer, display});
+    return std::unique_ptr<X11DisplayCapturer>(new X11DisplayCapturer(std::move(state)));
+}
+
+bool X11DisplayCapturer::usesSharedMemory() const
+{
+    return m_state->sharedMemory.load();
+}
+
+std::vector<CaptureScreen> X11DisplayCapturer::screensOf(const std::vector<Monitor>& monitors, QSize rootSize,
+                                                         const ScaleOf& scaleOf)
+{
+    const QRect root(QPoint(0, 0), rootSize);
+    const auto screenOf = [&](std::uint32_t id, const QString& name, const QRect& pixels, bool primary) {
+        double scale = scaleOf ? scaleOf(name) : 1.0;
+        if (!std::isfinite(scale) || scale <= 0) scale = 1.0;
+        const QSize logical(int(std::lround(pixels.width() / scale)),
+                            int(std::lround(pixels.height() / scale)));
+        return CaptureScreen{.displayID = id,
+                             .name = name,
+                             .frame = QRect(pixels.topLeft(), logical),
+                             .pixelFrame = pixels,
+                             .scale = scale,
+                             .primary = primary};
+    };
+    std::vector<CaptureScreen> screens;
+    for (const Monitor& monitor : monitors) {
+        const QRect pixels = monitor.pixels & root;
+        if (pixels.isEmpty()) continue;
+        screens.push_back(screenOf(monitor.id, monitor.name, pixels, monitor.primary));
+    }
+    if (screens.empty() && !root.isEmpty()) screens.push_back(screenOf(0, QString(), root, true));
+    return screens;
+}
+
+std::vector<CaptureScreen> X11DisplayCapturer::screens()
+{
+    xcb_connection_t* c = m_state->connection.get();
+    std::vector<Monitor> monitors;
+    if (m_state->randrMonitors) {
+        const Owned<xcb_randr_get_monitors_reply_t> reply(
+            xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, m_state->root, 1), nullptr));
+        if (reply) {
+            std::vector<xcb_get_atom_name_cookie_t> names;
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
+                 xcb_randr_monitor_info_next(&it)) {
+                const xcb_randr_monitor_info_t* info = it.data;
+                monitors.push_back(Monitor{.id = info->name,
+                                           .name = {},
+                                           .pixels = QRect(info->x, info->y, info->width, info->height),
+                                           .primary = info->primary != 0});
+                names.push_back(xcb_get_atom_name(c, info->name));
+            }
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const Owned<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(c, names[i], nullptr));
+                if (name)
+                    monitors[i].name = QString::fromUtf8(xcb_get_atom_name_name(name.get()),
+                                                         xcb_get_atom_name_name_length(name.get()));
+            }
+        }
+    }
+    if (xcb_connection_has_error(c)) return {};
+    return screensOf(monitors, m_state->rootSize, m_state->scaleOf);
+}
+
+std::optional<QPoint> X11DisplayCapturer::pointerLocation()
+{
+    xcb_connection_t* c = m_state->connection.get();
+    const Owned<xcb_query_pointer_reply_t> reply(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, m_state->root), nullptr));
+    if (!reply || !reply->same_screen) return std::nullopt;
+    return QPoint(reply->root_x, reply->root_y);
+}
+
+std::vector<DisplayGrab> X11DisplayCapturer::grab(const std::vector<CaptureScreen>& targets)
+{
+    std::vector<DisplayGrab> grabs(targets.size());
+    if (targets.empty()) return grabs;
+    // Each grab writes only its own entry.
+    const auto grabOne = [this, &targets, &grabs](std::size_t i) {
+        const double started = m_state->clock->uptime();
+        auto image = m_state->grabPixels(targets[i].pixelFrame);
+        grabs[i].milliseconds = (m_state->clock->uptime() - started) * 1000.0;
+        if (image) grabs[i].capture = capturedDisplay(std::move(*image), targets[i]);
+    };
+    {
+        std::vector<std::jthread> others;
+        others.reserve(targets.size() - 1);
+        for (std::size_t i = 1; i < targets.size(); ++i)
+            others.emplace_back(grabOne, i);
+        grabOne(0);
+    }
+    if (m_state->log) m_state->log(displayGrabLine(targets, grabs));
+    return grabs;
+}
+
+} // namespace tulvo
