@@ -282,12 +282,16 @@ TEST_F(ScreenshotTextRecognitionTest, WithoutTextRecognitionThereIsNoAnalysisBut
         analysis = std::move(result);
     });
     std::optional<std::optional<QString>> text;
-    subject.capturePlainText(image, lifetime, [&](std::optional<QString> t) { text = std::move(t); });
+    subject.plainText(image, std::nullopt, lifetime, [&](std::optional<QString> t) { text = std::move(t); });
+    std::optional<std::optional<QString>> captured;
+    subject.capturePlainText(image, lifetime, [&](std::optional<QString> t) { captured = std::move(t); });
     drain();
     ASSERT_TRUE(analysed);
     EXPECT_EQ(analysis, std::nullopt);
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, u"https://tulvo.app/x"_qs);
+    ASSERT_TRUE(captured);
+    EXPECT_EQ(*captured, u"https://tulvo.app/x"_qs);
     EXPECT_EQ(recognizer->lineCalls(), 0);
 }
 

@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -69,7 +70,10 @@ public:
     void setTimeout(int milliseconds) { atspi_set_timeout(milliseconds, -1); }
 
 private:
-    AtspiThread() : m_context(g_main_context_new()), m_thread([this] { run(); }) {}
+    AtspiThread()
+        : m_context(g_main_context_new()), m_spare(g_main_context_new()), m_thread([this] { run(); })
+    {
+    }
 
     void run()
     {
@@ -86,10 +90,19 @@ private:
             while (g_main_context_iteration(m_context, FALSE)) {
             }
             job();
+            // The library attaches the direct connections it opens to some applications (those
+            // that offer one) to GLib's default context, the main thread's: bring them back here.
+            if (m_connected) {
+                atspi_set_main_context(m_spare);
+                atspi_set_main_context(m_context);
+            }
         }
     }
 
     GMainContext* m_context;
+    // Where connections stand for a moment while they are moved back (moving to the context they
+    // are said to be on already does nothing).
+    GMainContext* m_spare;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_jobs;
@@ -286,34 +299,36 @@ std::optional<QString> textOf(AtspiAccessible* accessible)
     Error error;
     const AtspiRole role = atspi_accessible_get_role(accessible, error.out());
     if (error.error || role == ATSPI_ROLE_PASSWORD_TEXT) return std::nullopt;
-    std::optional<QString> contents;
-    std::optional<QString> selected;
-    if (AtspiText* text = atspi_accessible_get_text_iface(accessible)) {
-        gchar* all = atspi_text_get_text(text, 0, -1, error.out());
-        if (all && !error.error) contents = QString::fromUtf8(all);
-        g_free(all);
-        if (atspi_text_get_n_selections(text, error.out()) > 0) {
-            if (AtspiRange* range = atspi_text_get_selection(text, 0, error.out())) {
-                gchar* part = atspi_text_get_text(text, range->start_offset, range->end_offset, error.out());
-                if (part && !error.error) selected = QString::fromUtf8(part);
-                g_free(part);
-                g_free(range);
-            }
-        }
-        g_object_unref(text);
-    }
-    auto string = [](gchar* value, const Error& failure) -> std::optional<QString> {
-        if (!value || failure.error) {
+    auto string = [&error](gchar* value) -> std::optional<QString> {
+        if (!value || error.error) {
             g_free(value);
             return std::nullopt;
         }
         return takeString(value);
     };
-    std::optional<QString> name = string(atspi_accessible_get_name(accessible, error.out()), error);
-    std::optional<QString> description =
-        string(atspi_accessible_get_description(accessible, error.out()), error);
-    const std::optional<QString> candidates[] = {contents, name, description, selected};
-    return readableText(candidates);
+    AtspiText* text = atspi_accessible_get_text_iface(accessible);
+    // Read one after the other, and only as far as needed: each is a call to the application.
+    const std::function<std::optional<QString>()> readers[] = {
+        [&] { return text ? string(atspi_text_get_text(text, 0, -1, error.out())) : std::nullopt; },
+        [&] { return string(atspi_accessible_get_name(accessible, error.out())); },
+        [&] { return string(atspi_accessible_get_description(accessible, error.out())); },
+        [&]() -> std::optional<QString> {
+            if (!text || atspi_text_get_n_selections(text, error.out()) <= 0) return std::nullopt;
+            AtspiRange* range = atspi_text_get_selection(text, 0, error.out());
+            if (!range) return std::nullopt;
+            const gint start = range->start_offset;
+            const gint end = range->end_offset;
+            g_free(range);
+            return string(atspi_text_get_text(text, start, end, error.out()));
+        },
+    };
+    std::optional<QString> found;
+    for (const auto& read : readers) {
+        const std::optional<QString> candidate[] = {read()};
+        if ((found = readableText(candidate))) break;
+    }
+    if (text) g_object_unref(text);
+    return found;
 }
 
 } // namespace tulvo::atspi_detector_detail

@@ -19,7 +19,9 @@
 // several threads; it attaches itself to GLib's default main context, which in this program is the
 // main thread's event loop. So every AT-SPI call runs on one thread of its own, with a main context
 // of its own that the connection is moved to once it is made; that thread lives as long as the
-// process. Answers come back on the main thread through the main queue.
+// process. The direct connections the library opens to applications that offer one (GTK 3's) start
+// on the default context as well and are moved after each request; a reply the main thread takes
+// in between is the one remaining gap. Answers come back on the main thread through the main queue.
 //
 // Available: the build offers element detection (the direct channel) and the accessibility bus
 // answers (SystemPermissionPlatform::isTrustedAccessibilityClient).
