@@ -1,0 +1,332 @@
+#include "platform/atspi/AtspiElementDetector.h"
+
+#include "fakes/FakePermissionPlatform.h"
+#include "fakes/ManualMainQueue.h"
+#include "fakes/XvfbSession.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+namespace tulvo::testing {
+
+namespace atspi_detector_test {
+
+// The session bus and D-Bus calls want the one application object of the process; made on first use.
+QCoreApplication* detectorTestApplication()
+{
+    if (QCoreApplication::instance()) return QCoreApplication::instance();
+    static int argc = 1;
+    static char name[] = "tulvo_platform_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return &app;
+}
+
+// A session bus of the test's own.
+class PrivateBus {
+public:
+    static std::expected<std::unique_ptr<PrivateBus>, QString> start(const QString& folder)
+    {
+        const QString config = folder + QStringLiteral("/bus.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return std::unexpected(QStringLiteral("cannot write the bus config"));
+        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><listen>unix:dir=" +
+                   QFile::encodeName(folder) +
+                   "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        file.close();
+        const ChildRun run = runChild(QStringLiteral("dbus-daemon"),
+                                      {QStringLiteral("--config-file=") + config, QStringLiteral("--fork"),
+                                       QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")});
+        const QList<QByteArray> lines = run.output.trimmed().split('\n');
+        if (!run.finished || run.exitCode != 0 || lines.size() != 2)
+            return std::unexpected(QStringLiteral("dbus-daemon did not start: ") +
+                                   QString::fromUtf8(run.output));
+        auto bus = std::unique_ptr<PrivateBus>(new PrivateBus);
+        bus->m_address = QString::fromUtf8(lines.at(0).trimmed());
+        bus->m_pid = lines.at(1).trimmed().toInt();
+        if (bus->m_pid <= 0) return std::unexpected(QStringLiteral("dbus-daemon gave no process id"));
+        return bus;
+    }
+
+    ~PrivateBus()
+    {
+        QDBusConnection::disconnectFromBus(kConnectionName);
+        if (m_pid > 0) ::kill(m_pid, SIGTERM);
+    }
+
+    QString address() const { return m_address; }
+    QDBusConnection connection() const { return QDBusConnection::connectToBus(m_address, kConnectionName); }
+
+private:
+    PrivateBus() = default;
+
+    static constexpr auto kConnectionName = "tulvo-element-detector-test-bus";
+    QString m_address;
+    pid_t m_pid = -1;
+};
+
+void stop(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(10'000)) process.kill();
+    process.waitForFinished(10'000);
+}
+
+// "name x y width height" lines of the target window.
+std::optional<QRectF> rectNamed(const QByteArray& lines, const QByteArray& name)
+{
+    for (const QByteArray& line : lines.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        if (fields.size() == 5 && fields[0] == name)
+            return QRectF(fields[1].toInt(), fields[2].toInt(), fields[3].toInt(), fields[4].toInt());
+    }
+    return std::nullopt;
+}
+
+} // namespace atspi_detector_test
+
+TEST(AtspiElementDetectorAvailability, OnlyTheDirectChannelWithTheAccessibilityBusAnswering)
+{
+    auto queue = std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
+    auto trusted = std::make_shared<FakePermissionPlatform>();
+    trusted->trustedClient = true;
+    auto untrusted = std::make_shared<FakePermissionPlatform>();
+    untrusted->trustedClient = false;
+
+    EXPECT_TRUE(AtspiElementDetector(BuildTarget::tulvoDirect, trusted, queue).isAvailable());
+    EXPECT_FALSE(AtspiElementDetector(BuildTarget::tulvoAppStore, trusted, queue).isAvailable());
+    EXPECT_FALSE(AtspiElementDetector(BuildTarget::zembraAppStore, trusted, queue).isAvailable());
+    EXPECT_FALSE(AtspiElementDetector(BuildTarget::tulvoDirect, untrusted, queue).isAvailable());
+}
+
+// The real thing: a Qt window on a private X display, its elements on a private accessibility bus.
+// The suite's cases share them: the accessibility client of this process connects once.
+class AtspiElementDetectorTest : public ::testing::Test {
+protected:
+    struct Desktop {
+        XvfbSession* session = nullptr;
+        std::unique_ptr<atspi_detector_test::PrivateBus> bus;
+        QProcess launcher;
+        QProcess target;
+        QTemporaryDir folder;
+    };
+
+    static void SetUpTestSuite()
+    {
+        using namespace atspi_detector_test;
+        detectorTestApplication();
+        if (!QFileInfo::exists(QString::fromLatin1(kBusLauncher))) {
+            skipReason = QStringLiteral("the accessibility bus launcher (at-spi2-core) is not installed");
+            return;
+        }
+        desktop = new Desktop;
+        failure = bringUp(*desktop);
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (desktop) {
+            atspi_detector_test::stop(desktop->target);
+            atspi_detector_test::stop(desktop->launcher);
+            desktop->bus.reset();
+            delete desktop;
+            desktop = nullptr;
+        }
+        x11.end();
+    }
+
+    // Starts the display, the buses and the window; the reason when one does not come up.
+    static std::optional<QString> bringUp(Desktop& d)
+    {
+        using namespace atspi_detector_test;
+        if (!d.folder.isValid()) return QStringLiteral("no temporary folder");
+        auto acquired = x11.acquire();
+        if (!acquired) return acquired.error();
+        d.session = *acquired;
+        auto started = PrivateBus::start(d.folder.path());
+        if (!started) return started.error();
+        d.bus = std::move(*started);
+
+        // The accessibility bus, found through the private session bus, away from the display.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), d.bus->address());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), d.folder.path());
+        environment.insert(QStringLiteral("HOME"), d.folder.path());
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+        d.launcher.setProcessEnvironment(environment);
+        d.launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        d.launcher.start(QString::fromLatin1(kBusLauncher), {});
+        if (!d.launcher.waitForStarted(10'000)) return QStringLiteral("the bus launcher did not start");
+
+        // This process's accessibility client is told the bus's address directly: libdbus keeps the
+        // first session bus it meets for the rest of the process.
+        QString address;
+        const QDBusConnection connection = d.bus->connection();
+        waitUntil([&] {
+            const QDBusMessage reply =
+                connection.call(QDBusMessage::createMethodCall(
+                                    QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                    QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+                                QDBus::Block, 3'000);
+            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                address = reply.arguments().constFirst().toString();
+            return !address.isEmpty();
+        });
+        if (address.isEmpty()) return QStringLiteral("the accessibility bus never gave its address");
+        qputenv("AT_SPI_BUS_ADDRESS", address.toUtf8());
+
+        // Qt exposes its elements once the session's accessibility switch is on; the window turns it on
+        // for itself, so that the switch is not what the chain depends on.
+        environment.insert(QStringLiteral("DISPLAY"), d.session->display());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        d.target.setProcessEnvironment(environment);
+        d.target.setProcessChannelMode(QProcess::SeparateChannels);
+        d.target.start(QStringLiteral(TULVO_ELEMENT_TARGET), {});
+        if (!d.target.waitForStarted(10'000)) return QStringLiteral("the target window did not start");
+        return std::nullopt;
+    }
+
+    void SetUp() override
+    {
+        if (skipReason) GTEST_SKIP() << skipReason->toStdString();
+        ASSERT_FALSE(failure) << failure->toStdString();
+        detector = std::make_unique<AtspiElementDetector>(BuildTarget::tulvoDirect, permissions, queue,
+                                                          desktop->bus->connection());
+    }
+
+    QProcess& target() { return desktop->target; }
+
+    // The target window's rectangle of that name, as the window tells it now.
+    std::optional<QRectF> targetRect(const QByteArray& name)
+    {
+        target().write("where\n");
+        if (!target().waitForReadyRead(2'000)) return std::nullopt;
+        QByteArray lines = target().readAll();
+        while (lines.count('\n') < 2 && target().waitForReadyRead(2'000))
+            lines += target().readAll();
+        return atspi_detector_test::rectNamed(lines, name);
+    }
+
+    ElementChain askChain(QPointF point)
+    {
+        std::optional<ElementChain> answer;
+        detector->elementChain(point, target().processId(), ElementDetecting::kOverlayMaxDepth, lifetime,
+                               [&](ElementChain found) { answer = std::move(found); });
+        waitUntil(
+            [&] {
+                queue->runPending();
+                return answer.has_value();
+            },
+            5.0);
+        return answer.value_or(ElementChain{});
+    }
+
+    // The widget's rectangle and the chain at its centre once they agree: the window manager moves the
+    // window after it is shown, and the window registers with the accessibility bus a moment after it
+    // starts. The last of both when they never do.
+    std::pair<std::optional<QRectF>, ElementChain> chainAtWidget(const QByteArray& name)
+    {
+        std::optional<QRectF> rect;
+        ElementChain chain;
+        waitUntil([&] {
+            rect = targetRect(name);
+            chain = rect ? askChain(rect->center()) : ElementChain{};
+            return !chain.empty() && chain.front().frame == *rect;
+        });
+        return {rect, chain};
+    }
+
+    template <typename Ask> std::optional<QString> answerOf(Ask ask)
+    {
+        std::optional<std::optional<QString>> answer;
+        ask([&](std::optional<QString> value) { answer = std::move(value); });
+        waitUntil([&] {
+            queue->runPending();
+            return answer.has_value();
+        });
+        return answer.value_or(std::optional<QString>(u"(no answer)"_qs));
+    }
+
+    static constexpr char kBusLauncher[] = "/usr/libexec/at-spi-bus-launcher";
+    static inline SuiteXvfbSession x11;
+    static inline Desktop* desktop = nullptr;
+    static inline std::optional<QString> failure;
+    static inline std::optional<QString> skipReason;
+    std::shared_ptr<FakePermissionPlatform> permissions = std::make_shared<FakePermissionPlatform>();
+    std::shared_ptr<ManualMainQueue> queue =
+        std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
+    std::unique_ptr<AtspiElementDetector> detector;
+    Lifetime lifetime;
+};
+
+TEST_F(AtspiElementDetectorTest, TheChainAtAButtonStartsWithTheButtonAndReadsItsRoleAndName)
+{
+    const auto [button, chain] = chainAtWidget("button");
+    ASSERT_TRUE(button) << "the target window never told where its button is";
+    ASSERT_FALSE(chain.empty()) << "no element at the button's centre";
+    EXPECT_EQ(chain.front().frame, *button);
+    ASSERT_GE(chain.size(), 2u) << "the window holds the button";
+    EXPECT_TRUE(chain.back().frame.contains(*button));
+    for (std::size_t level = 1; level < chain.size(); ++level)
+        EXPECT_FALSE(isNearlySameFrame(chain[level].frame, chain[level - 1].frame)) << level;
+
+    const ElementHandle element = chain.front().element;
+    EXPECT_EQ(answerOf([&](auto done) { detector->role(element, lifetime, done); }), u"push button"_qs);
+    EXPECT_EQ(answerOf([&](auto done) { detector->text(element, lifetime, done); }), u"Capture"_qs);
+
+    // Nothing at a point of the screen no window of the application covers.
+    EXPECT_TRUE(askChain({1, 1}).empty());
+}
+
+TEST_F(AtspiElementDetectorTest, APasswordFieldIsNeverRead)
+{
+    const auto [field, chain] = chainAtWidget("password");
+    ASSERT_TRUE(field);
+    ASSERT_FALSE(chain.empty());
+    EXPECT_EQ(chain.front().frame, *field);
+    const ElementHandle element = chain.front().element;
+    EXPECT_EQ(answerOf([&](auto done) { detector->role(element, lifetime, done); }), u"password text"_qs);
+    EXPECT_EQ(answerOf([&](auto done) { detector->text(element, lifetime, done); }), std::nullopt);
+}
+
+TEST_F(AtspiElementDetectorTest, SwitchingElementsOnTurnsOnTheSessionsAccessibility)
+{
+    const QDBusConnection connection = desktop->bus->connection();
+    auto isEnabled = [&]() -> std::optional<bool> {
+        QDBusMessage request = QDBusMessage::createMethodCall(
+            QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        request << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
+        const QDBusReply<QDBusVariant> reply = connection.call(request, QDBus::Block, 3'000);
+        if (!reply.isValid()) return std::nullopt;
+        return reply.value().variant().toBool();
+    };
+    ASSERT_TRUE(waitUntil([&] { return isEnabled().has_value(); })) << "the accessibility bus never answered";
+    ASSERT_EQ(isEnabled(), false) << "the switch starts off in a fresh session";
+
+    detector->enableAccessibility(target().processId());
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        return isEnabled() == true;
+    }));
+}
+
+} // namespace tulvo::testing
