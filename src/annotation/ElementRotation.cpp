@@ -44,14 +44,24 @@ Point center(const AnnotationElement& element)
 
 Point rotate(Point point, Point center, double degrees)
 {
-    // An unturned point stays exact.
-    if (degrees == 0) return point;
+    return Turn(center, degrees).apply(point);
+}
+
+Turn::Turn(Point center, double degrees) : m_center(center), m_none(degrees == 0)
+{
+    // An unturned point stays exact: no trigonometry at all.
+    if (m_none) return;
     const double theta = degrees * std::numbers::pi / 180;
-    const double cosine = std::cos(theta);
-    const double sine = std::sin(theta);
-    const double dx = point.x - center.x;
-    const double dy = point.y - center.y;
-    return {center.x + cosine * dx - sine * dy, center.y + sine * dx + cosine * dy};
+    m_cosine = std::cos(theta);
+    m_sine = std::sin(theta);
+}
+
+Point Turn::apply(Point point) const
+{
+    if (m_none) return point;
+    const double dx = point.x - m_center.x;
+    const double dy = point.y - m_center.y;
+    return {m_center.x + m_cosine * dx - m_sine * dy, m_center.y + m_sine * dx + m_cosine * dy};
 }
 
 Point toWorld(Point point, const AnnotationElement& element)
@@ -75,9 +85,9 @@ std::array<Point, 4> worldCorners(const Rect& box, const AnnotationElement& elem
                                  Point{r.maxX(), r.maxY()}, Point{r.minX(), r.maxY()}};
     const double turn = degrees(element);
     if (turn == 0) return corners;
-    const Point pivot = center(element);
+    const Turn turning(center(element), turn);
     for (Point& corner : corners)
-        corner = rotate(corner, pivot, turn);
+        corner = turning.apply(corner);
     return corners;
 }
 
