@@ -54,6 +54,13 @@ public:
         box.m_finite = std::isfinite(p.x) && std::isfinite(p.y);
         return box;
     }
+    // A box that turns no point away.
+    static Box everywhere()
+    {
+        Box box;
+        box.m_finite = false;
+        return box;
+    }
     static Box of(const Rect& rect)
     {
         Box box = around({rect.minX(), rect.minY()});
@@ -200,15 +207,29 @@ template <typename At> Box quickSplineBox(std::size_t count, const At& at)
 }
 
 // Looser again, in one pass for long strokes: the points' box grown by the reach of the longest gap.
+// Plain running minima and maxima, so the pass stays a few instructions a point; a coordinate that is
+// not a finite number makes the sum of the squared steps one too, and the box then proves nothing.
 Box onePassSplineBox(const std::vector<Point>& points)
 {
-    Box box = Box::around(points.front());
+    Point low = points.front();
+    Point high = low;
+    Point previous = low;
     double longestSquared = 0;
+    double sumSquared = 0;
     for (std::size_t i = 1; i < points.size(); ++i) {
-        const Point step = points[i] - points[i - 1];
-        longestSquared = std::max(longestSquared, step.x * step.x + step.y * step.y);
-        box.add(points[i]);
+        const Point p = points[i];
+        const double dx = p.x - previous.x;
+        const double dy = p.y - previous.y;
+        const double squared = dx * dx + dy * dy;
+        longestSquared = std::max(longestSquared, squared);
+        sumSquared += squared;
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+        previous = p;
     }
+    if (!std::isfinite(sumSquared)) return Box::everywhere();
+    Box box = Box::around(low);
+    box.add(high);
     return box.grown(gapReach(longestSquared));
 }
 
@@ -225,7 +246,9 @@ bool spineMayReach(const Geometry::Segment& segment, const AnnotationStyle& styl
     }
     Box box = Box::around(segment.from);
     box.add(segment.to);
-    if (style.curvature != 0) box.add(SegmentCurve::control(segment.from, segment.to, style.curvature));
+    // The control point lies 2 |curvature| from the chord's middle, along the chord's unit normal.
+    if (style.curvature != 0)
+        box.add(Box::around((segment.from + segment.to) * 0.5).grown(2 * std::abs(style.curvature)));
     return box.mayReach(q, reach);
 }
 
