@@ -27,6 +27,8 @@ constexpr Size kCanvas{2880, 1800};
 constexpr int kElements = 500;
 // The pointer's tolerance in image pixels, as the editor passes it at 100 % zoom.
 constexpr double kTolerance = 4;
+// Clear points to look for, so one of them lies off the watermark's centre tile.
+constexpr std::size_t kClearCandidates = 8;
 
 void application()
 {
@@ -81,9 +83,9 @@ AnnotationElement badge(Sequence& random, int index)
 {
     AnnotationStyle style;
     const Point anchor = random.point();
-    style.leaderTip = random.near(anchor, 300);
-    std::vector<Point> midPoints{random.near(anchor, 200)};
-    if (index % 2 == 0) midPoints.push_back(random.near(*style.leaderTip, 100));
+    style.leaderTip = random.near(anchor, 150);
+    std::vector<Point> midPoints{random.near(anchor, 100)};
+    if (index % 2 == 0) midPoints.push_back(random.near(*style.leaderTip, 50));
     style.midPoints = std::move(midPoints);
     if (index % 4 == 0) style.rotation = random.next(-30, 30);
     return make(AnnotationKind::stepBadge(QString::number(index)), Geometry::point(anchor), style);
@@ -184,17 +186,22 @@ Scene scene(int kind)
     Sequence random;
     for (int i = 1; i < kElements; ++i)
         s.elements.push_back(element(random, i, kind));
-    const std::vector<Point> clear = clearPoints(s.elements, 2);
+    const std::vector<Point> clear = clearPoints(s.elements, kClearCandidates);
     if (clear.size() < 2) return s;
     AnnotationStyle style;
     style.watermarkOffset = Size{clear[0].x - kCanvas.width / 2, clear[0].y - kCanvas.height / 2};
     AnnotationElement watermark = make(AnnotationKind::watermark(QStringLiteral("CONFIDENTIAL")),
                                        Geometry::rect({{0, 0}, kCanvas}), style);
     s.bottomId = watermark.id;
-    s.elements.insert(s.elements.begin(), std::move(watermark));
     s.bottom = clear[0];
-    // The second clear point, unless the watermark's tile reaches it too.
+    // The next clear point the watermark's tile does not reach too.
     s.miss = clear[1];
+    for (std::size_t i = 1; i < clear.size(); ++i)
+        if (!HitTesting::hitTest(watermark, clear[i], kTolerance)) {
+            s.miss = clear[i];
+            break;
+        }
+    s.elements.insert(s.elements.begin(), std::move(watermark));
     s.ready = HitTesting::topmost(s.elements, s.bottom, kTolerance) == s.bottomId &&
               !HitTesting::topmost(s.elements, s.miss, kTolerance);
     return s;

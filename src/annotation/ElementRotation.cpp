@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace tulvo::annotation::ElementRotation {
 
@@ -36,9 +37,37 @@ double degrees(const AnnotationElement& element)
     return element.style.rotation.value_or(0);
 }
 
+namespace {
+
+// The middle of a path's bounding box, with the box united point by point exactly as the geometry's
+// bounding box unites it (each step keeps an origin and a size, so the far edges carry that
+// rounding), but inline: hit tests turn every turned freehand stroke about it on each pointer move.
+Point pathCenter(const std::vector<Point>& points)
+{
+    if (points.empty()) return Rect().center();
+    const auto low = [](double origin, double extent) { return std::min(origin, origin + extent); };
+    const auto high = [](double origin, double extent) { return std::max(origin, origin + extent); };
+    double x = points.front().x;
+    double y = points.front().y;
+    double width = 0;
+    double height = 0;
+    for (const Point p : points) {
+        const double left = std::min(low(x, width), low(p.x, 0.0));
+        const double top = std::min(low(y, height), low(p.y, 0.0));
+        width = std::max(high(x, width), high(p.x, 0.0)) - left;
+        height = std::max(high(y, height), high(p.y, 0.0)) - top;
+        x = left;
+        y = top;
+    }
+    return Rect(x, y, width, height).center();
+}
+
+} // namespace
+
 Point center(const AnnotationElement& element)
 {
     if (element.geometry.asPoint()) return LeaderSupport::bodyRect(element).center();
+    if (const std::vector<Point>* points = element.geometry.asPath()) return pathCenter(*points);
     return element.geometry.boundingBox().center();
 }
 

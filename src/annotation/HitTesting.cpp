@@ -101,20 +101,38 @@ public:
         return dx * dx + dy * dy;
     }
 
-    // Whether `p` may lie within `reach` of something inside the box (edges included). The margin
-    // takes in the rounding of points computed on a curve. A box that took in a coordinate that is
-    // not a finite number proves nothing (min and max pass such a number over), so it keeps every
-    // point.
+    // Whether `p` may lie within `reach` of something inside the box turned by any angle about the
+    // box's centre, or about a point within rounding of it: whether it lies within the disc holding
+    // every such turn. A cheap way out before the exact centre of a turned element is found.
+    bool mayReachTurned(Point p, double reach) const
+    {
+        if (!m_finite) return true;
+        const double margin = slack(reach);
+        const double radius = std::hypot(m_maxX - m_minX, m_maxY - m_minY) * 0.5 + margin;
+        const double dx = p.x - (m_minX + m_maxX) * 0.5;
+        const double dy = p.y - (m_minY + m_maxY) * 0.5;
+        return dx * dx + dy * dy <= radius * radius;
+    }
+
+    // Whether `p` may lie within `reach` of something inside the box (edges included). A box that
+    // took in a coordinate that is not a finite number proves nothing (min and max pass such a
+    // number over), so it keeps every point.
     bool mayReach(Point p, double reach) const
     {
         if (!m_finite) return true;
-        const double margin = reach + kSampleRounding * (1 + std::abs(m_minX) + std::abs(m_maxX) +
-                                                         std::abs(m_minY) + std::abs(m_maxY));
+        const double margin = slack(reach);
         return p.x >= m_minX - margin && p.x <= m_maxX + margin && p.y >= m_minY - margin &&
                p.y <= m_maxY + margin;
     }
 
 private:
+    // `reach` and the rounding of points computed on a curve and of distances measured to them.
+    double slack(double reach) const
+    {
+        return reach + kSampleRounding * (1 + std::abs(reach) + std::abs(m_minX) + std::abs(m_maxX) +
+                                          std::abs(m_minY) + std::abs(m_maxY));
+    }
+
     double m_minX = 0;
     double m_minY = 0;
     double m_maxX = 0;
@@ -277,11 +295,24 @@ Box leaderBox(const AnnotationStyle& style, Point c, Point tip)
 bool nearLeader(const AnnotationElement& element, const Rect& body, Point tip, Point world, double threshold)
 {
     if (!leaderBox(element.style, body.center(), tip).mayReach(world, threshold)) return false;
-    const std::optional<Point> start = LeaderSupport::leaderStart(element, body);
+    // Near enough to walk: the leader is a stroke from where it leaves the body, bounded as strokes are.
+    const Point from = LeaderSupport::leaderStart(element, body).value_or(body.center());
+    if (!spineMayReach({from, tip}, element.style, world, threshold)) return false;
     return nearPolyline(world, threshold, [&](auto&& visit) {
-        return SegmentCurve::walkSpine(start ? *start : body.center(), tip, element.style, kLeaderSamples,
-                                       visit);
+        return SegmentCurve::walkSpine(from, tip, element.style, kLeaderSamples, visit);
     });
+}
+
+// A box a path's stroke stays in, in the element's own frame: a freehand stroke's smooth curve, or
+// the polyline of its points.
+Box pathBox(const AnnotationElement& element, const std::vector<Point>& points)
+{
+    if (element.kind.kind() == AnnotationKind::Case::freehand && points.size() > 2)
+        return onePassSplineBox(points);
+    Box box = Box::around(points.front());
+    for (const Point p : points)
+        box.add(p);
+    return box;
 }
 
 bool hitsPath(const AnnotationElement& element, const std::vector<Point>& points, Point q, double threshold)
@@ -368,6 +399,12 @@ bool hitTest(const AnnotationElement& element, Point point, double tolerance)
     const Geometry& geometry = element.geometry;
     // A point-anchored element turns about its body, which it measures only once.
     if (geometry.asPoint()) return hitsPoint(element, point, tolerance);
+    // A turned stroke's centre is its points' box, united point by point as the geometry does;
+    // most strokes are far enough from the pointer, whatever their turn, to go without it.
+    if (const std::vector<Point>* points = geometry.asPath();
+        points && !points->empty() && ElementRotation::degrees(element) != 0 &&
+        !pathBox(element, *points).mayReachTurned(point, strokeThreshold(element, tolerance)))
+        return false;
     const Point q = ElementRotation::toLocal(point, element);
     if (const Geometry::Segment* segment = geometry.asSegment()) {
         const double threshold = strokeThreshold(element, tolerance);

@@ -352,6 +352,10 @@ std::vector<Shape> quickBoundCases()
     return {
         {"freehand zigzag", element(AnnotationKind::freehand(), Geometry::path(zigzag), lineWidth(2))},
         {"freehand turned", element(AnnotationKind::freehand(), Geometry::path(zigzag), styled(0, {}, 40))},
+        {"freehand two points, turned",
+         element(AnnotationKind::freehand(), Geometry::path({{0, 0}, {80, 40}}), styled(0, {}, -70))},
+        {"turned rectangle on a path",
+         element(AnnotationKind::rectangle(), Geometry::path(zigzag), styled(0, {}, 120))},
         {"freehand repeated points",
          element(AnnotationKind::freehand(), Geometry::path(repeated), lineWidth(2))},
         {"freehand far apart", element(AnnotationKind::freehand(), Geometry::path(farApart), lineWidth(9))},
