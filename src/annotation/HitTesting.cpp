@@ -196,13 +196,14 @@ template <typename At> Box splineHull(std::size_t count, const At& at)
 }
 
 // How far a gap of the centripetal Catmull-Rom spline may stray from its ends, given the square of
-// their distance (or a bound on it). The gap's cubic lies in the hull of its ends p1, p2 and Bézier
-// control points p1 + m1 g12 / 3 and p2 − m2 g12 / 3, where the g are the knot gaps (square roots of
-// the point distances) and m1 the tangent at p1. With u = (p1 − p0) / g01 and w = (p2 − p1) / g12,
-// each at most as long as its knot gap, m1 = u + w − (g01 u + g12 w) / (g01 + g12) = (g12 u + g01 w) / (g01 +
-// g12), at most 2 g01 g12 / (g01 + g12) < 2 g12 long; likewise m2. So each control point lies within (2/3)
-// g12² = (2/3) |p2 − p1| of its end. The spline floors a gap's length at its epsilon; this floors it higher,
-// which only loosens the bound.
+// their distance (or a bound on it). The gap's cubic lies in the hull of its ends p1, p2 and of its
+// Bézier control points p1 + m1 g12 / 3 and p2 − m2 g12 / 3, where the g are the knot gaps (square
+// roots of the point distances) and m1, m2 the tangents at the ends. With u = (p1 − p0) / g01 and
+// w = (p2 − p1) / g12, each at most as long as its knot gap,
+//   m1 = u + w − (g01 u + g12 w) / (g01 + g12) = (g12 u + g01 w) / (g01 + g12),
+// at most 2 g01 g12 / (g01 + g12) < 2 g12 long; likewise m2. So each control point lies within
+// (2/3) g12² = (2/3) |p2 − p1| of its end. The spline floors a gap's length at its epsilon; this
+// floors it higher, which only loosens the bound.
 double gapReach(double squaredLength)
 {
     return 2.0 / 3 * std::max(std::sqrt(squaredLength), kSplineGapFloor);
