@@ -27,6 +27,8 @@ constexpr Size kCanvas{2880, 1800};
 constexpr int kElements = 500;
 // The pointer's tolerance in image pixels, as the editor passes it at 100 % zoom.
 constexpr double kTolerance = 4;
+// Clear points to look for, so one of them lies off the watermark's centre tile.
+constexpr std::size_t kClearCandidates = 8;
 
 void application()
 {
@@ -76,15 +78,51 @@ AnnotationElement text(Sequence& random, int index)
                 Geometry::point(anchor), style);
 }
 
+// Step badges whose leaders run through mid points, some of them turned.
+AnnotationElement badge(Sequence& random, int index)
+{
+    AnnotationStyle style;
+    const Point anchor = random.point();
+    style.leaderTip = random.near(anchor, 150);
+    std::vector<Point> midPoints{random.near(anchor, 100)};
+    if (index % 2 == 0) midPoints.push_back(random.near(*style.leaderTip, 50));
+    style.midPoints = std::move(midPoints);
+    if (index % 4 == 0) style.rotation = random.next(-30, 30);
+    return make(AnnotationKind::stepBadge(QString::number(index)), Geometry::point(anchor), style);
+}
+
 // The kinds of the document: bent arrows, lines through mid points, freehand strokes, texts with
-// leaders, rectangles and ellipses; `kMixed` takes them in turn.
-enum Kind { kArrows, kLines, kFreehand, kTexts, kRectangles, kEllipses, kMixed };
+// leaders, rectangles and ellipses; `kMixed` takes them in turn. `kEveryKind` takes in also badges
+// with leaders through mid points and turned freehand strokes.
+enum Kind {
+    kArrows,
+    kLines,
+    kFreehand,
+    kTexts,
+    kRectangles,
+    kEllipses,
+    kMixed,
+    kBadges,
+    kTurnedFreehand,
+    kEveryKind
+};
 constexpr int kKinds = 6;
+constexpr int kEveryKinds = 8;
 
 AnnotationElement element(Sequence& random, int index, int kind)
 {
+    if (kind == kMixed) kind = index % kKinds;
+    if (kind == kEveryKind) {
+        const int turn = index % kEveryKinds;
+        kind = turn < kKinds ? turn : turn == kKinds ? kBadges : kTurnedFreehand;
+    }
+    if (kind == kBadges) return badge(random, index);
     AnnotationStyle style;
-    switch (kind == kMixed ? index % kKinds : kind) {
+    if (kind == kTurnedFreehand) {
+        style.rotation = random.next(-40, 40);
+        kind = kFreehand;
+    }
+    switch (kind) {
     case kArrows: {
         const Point from = random.point();
         style.curvature = random.next(-80, 80);
@@ -148,17 +186,22 @@ Scene scene(int kind)
     Sequence random;
     for (int i = 1; i < kElements; ++i)
         s.elements.push_back(element(random, i, kind));
-    const std::vector<Point> clear = clearPoints(s.elements, 2);
+    const std::vector<Point> clear = clearPoints(s.elements, kClearCandidates);
     if (clear.size() < 2) return s;
     AnnotationStyle style;
     style.watermarkOffset = Size{clear[0].x - kCanvas.width / 2, clear[0].y - kCanvas.height / 2};
     AnnotationElement watermark = make(AnnotationKind::watermark(QStringLiteral("CONFIDENTIAL")),
                                        Geometry::rect({{0, 0}, kCanvas}), style);
     s.bottomId = watermark.id;
-    s.elements.insert(s.elements.begin(), std::move(watermark));
     s.bottom = clear[0];
-    // The second clear point, unless the watermark's tile reaches it too.
+    // The next clear point the watermark's tile does not reach too.
     s.miss = clear[1];
+    for (std::size_t i = 1; i < clear.size(); ++i)
+        if (!HitTesting::hitTest(watermark, clear[i], kTolerance)) {
+            s.miss = clear[i];
+            break;
+        }
+    s.elements.insert(s.elements.begin(), std::move(watermark));
     s.ready = HitTesting::topmost(s.elements, s.bottom, kTolerance) == s.bottomId &&
               !HitTesting::topmost(s.elements, s.miss, kTolerance);
     return s;
@@ -177,18 +220,19 @@ void run(benchmark::State& state, const Scene& s, Point point, std::optional<QUu
 
 const Scene& sceneOf(int kind)
 {
-    static std::vector<std::optional<Scene>> scenes(kKinds + 1);
+    static std::vector<std::optional<Scene>> scenes(kEveryKind + 1);
     if (!scenes[static_cast<std::size_t>(kind)]) scenes[static_cast<std::size_t>(kind)] = scene(kind);
     return *scenes[static_cast<std::size_t>(kind)];
 }
 
-// Argument: the kind of the elements (6 for all kinds in turn).
+// Argument: the kind of the elements (6 for the first six in turn, 7 badges with leaders through
+// mid points, 8 turned freehand strokes, 9 all of them in turn).
 void BM_TopmostMissesAll(benchmark::State& state)
 {
     const Scene& s = sceneOf(static_cast<int>(state.range(0)));
     run(state, s, s.miss, std::nullopt);
 }
-BENCHMARK(BM_TopmostMissesAll)->DenseRange(0, kMixed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TopmostMissesAll)->DenseRange(0, kEveryKind)->Unit(benchmark::kMicrosecond);
 
 void BM_TopmostMixedHitsBottom(benchmark::State& state)
 {
@@ -196,6 +240,13 @@ void BM_TopmostMixedHitsBottom(benchmark::State& state)
     run(state, s, s.bottom, s.bottomId);
 }
 BENCHMARK(BM_TopmostMixedHitsBottom)->Unit(benchmark::kMicrosecond);
+
+void BM_TopmostEveryKindHitsBottom(benchmark::State& state)
+{
+    const Scene& s = sceneOf(kEveryKind);
+    run(state, s, s.bottom, s.bottomId);
+}
+BENCHMARK(BM_TopmostEveryKindHitsBottom)->Unit(benchmark::kMicrosecond);
 
 // The measurement every hit test of a text repeats: the two-line text of the callouts above, as
 // measured again (remembered) and the first time.

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <algorithm>
 #include <bit>
@@ -67,14 +68,32 @@ struct TextKey {
     QString text;
     // The font size's bits, so every size (even one that is not a number) finds its own measure.
     std::uint64_t fontSize = 0;
+};
 
-    bool operator==(const TextKey&) const = default;
+// A text looked up in place: finding a remembered measure copies no string.
+struct TextView {
+    QStringView text;
+    std::uint64_t fontSize = 0;
 };
 
 struct TextKeyHash {
-    std::size_t operator()(const TextKey& key) const
+    using is_transparent = void;
+    std::size_t operator()(const TextView& key) const
     {
         return qHash(key.text) ^ std::hash<std::uint64_t>{}(key.fontSize);
+    }
+    std::size_t operator()(const TextKey& key) const { return (*this)(TextView{key.text, key.fontSize}); }
+};
+
+struct TextKeyEqual {
+    using is_transparent = void;
+    static TextView view(const TextKey& key) { return {key.text, key.fontSize}; }
+    static TextView view(const TextView& key) { return key; }
+    template <typename A, typename B> bool operator()(const A& a, const B& b) const
+    {
+        const TextView left = view(a);
+        const TextView right = view(b);
+        return left.fontSize == right.fontSize && left.text == right.text;
     }
 };
 
@@ -104,12 +123,13 @@ double lineHeight(double fontSize)
 
 Size textSize(const QString& text, double fontSize)
 {
-    thread_local std::unordered_map<TextKey, Size, TextKeyHash> remembered;
-    TextKey key{text, std::bit_cast<std::uint64_t>(fontSize)};
-    if (const auto found = remembered.find(key); found != remembered.end()) return found->second;
+    thread_local std::unordered_map<TextKey, Size, TextKeyHash, TextKeyEqual> remembered;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(fontSize);
+    if (const auto found = remembered.find(TextView{text, bits}); found != remembered.end())
+        return found->second;
     const Size size = measureText(text, fontSize);
     if (remembered.size() >= kRememberedTexts) remembered.clear();
-    remembered.emplace(std::move(key), size);
+    remembered.emplace(TextKey{text, bits}, size);
     return size;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace tulvo::annotation::ElementRotation {
 
@@ -36,22 +37,60 @@ double degrees(const AnnotationElement& element)
     return element.style.rotation.value_or(0);
 }
 
+namespace {
+
+// The middle of a path's bounding box, with the box united point by point exactly as the geometry's
+// bounding box unites it (each step keeps an origin and a size, so the far edges carry that
+// rounding), but inline: hit tests turn every turned freehand stroke about it on each pointer move.
+Point pathCenter(const std::vector<Point>& points)
+{
+    if (points.empty()) return Rect().center();
+    const auto low = [](double origin, double extent) { return std::min(origin, origin + extent); };
+    const auto high = [](double origin, double extent) { return std::max(origin, origin + extent); };
+    double x = points.front().x;
+    double y = points.front().y;
+    double width = 0;
+    double height = 0;
+    for (const Point p : points) {
+        const double left = std::min(low(x, width), low(p.x, 0.0));
+        const double top = std::min(low(y, height), low(p.y, 0.0));
+        width = std::max(high(x, width), high(p.x, 0.0)) - left;
+        height = std::max(high(y, height), high(p.y, 0.0)) - top;
+        x = left;
+        y = top;
+    }
+    return Rect(x, y, width, height).center();
+}
+
+} // namespace
+
 Point center(const AnnotationElement& element)
 {
     if (element.geometry.asPoint()) return LeaderSupport::bodyRect(element).center();
+    if (const std::vector<Point>* points = element.geometry.asPath()) return pathCenter(*points);
     return element.geometry.boundingBox().center();
 }
 
 Point rotate(Point point, Point center, double degrees)
 {
-    // An unturned point stays exact.
-    if (degrees == 0) return point;
+    return Turn(center, degrees).apply(point);
+}
+
+Turn::Turn(Point center, double degrees) : m_center(center), m_none(degrees == 0)
+{
+    // An unturned point stays exact: no trigonometry at all.
+    if (m_none) return;
     const double theta = degrees * std::numbers::pi / 180;
-    const double cosine = std::cos(theta);
-    const double sine = std::sin(theta);
-    const double dx = point.x - center.x;
-    const double dy = point.y - center.y;
-    return {center.x + cosine * dx - sine * dy, center.y + sine * dx + cosine * dy};
+    m_cosine = std::cos(theta);
+    m_sine = std::sin(theta);
+}
+
+Point Turn::apply(Point point) const
+{
+    if (m_none) return point;
+    const double dx = point.x - m_center.x;
+    const double dy = point.y - m_center.y;
+    return {m_center.x + m_cosine * dx - m_sine * dy, m_center.y + m_sine * dx + m_cosine * dy};
 }
 
 Point toWorld(Point point, const AnnotationElement& element)
@@ -75,9 +114,9 @@ std::array<Point, 4> worldCorners(const Rect& box, const AnnotationElement& elem
                                  Point{r.maxX(), r.maxY()}, Point{r.minX(), r.maxY()}};
     const double turn = degrees(element);
     if (turn == 0) return corners;
-    const Point pivot = center(element);
+    const Turn turning(center(element), turn);
     for (Point& corner : corners)
-        corner = rotate(corner, pivot, turn);
+        corner = turning.apply(corner);
     return corners;
 }
 

@@ -27,6 +27,20 @@ Point center(const AnnotationElement& element);
 // `point` turned by `degrees` about `center`; returned as it is for exactly 0.
 Point rotate(Point point, Point center, double degrees);
 
+// One turn applied to many points: its sine and cosine are found once, and every point comes out
+// exactly as rotate() gives it.
+class Turn {
+public:
+    Turn(Point center, double degrees);
+    Point apply(Point point) const;
+
+private:
+    Point m_center;
+    bool m_none = true;
+    double m_cosine = 1;
+    double m_sine = 0;
+};
+
 // A point of the element's own frame in the world, and back.
 Point toWorld(Point point, const AnnotationElement& element);
 Point toLocal(Point point, const AnnotationElement& element);

@@ -43,6 +43,117 @@ double leaderHalfWidth(const AnnotationStyle& style)
     return style.resolvedLeaderWidth() * 0.5;
 }
 
+// An axis-aligned box grown point by point, for the cheap ways out before a curve is walked.
+class Box {
+public:
+    static Box around(Point p)
+    {
+        Box box;
+        box.m_minX = box.m_maxX = p.x;
+        box.m_minY = box.m_maxY = p.y;
+        box.m_finite = std::isfinite(p.x) && std::isfinite(p.y);
+        return box;
+    }
+    // A box that turns no point away.
+    static Box everywhere()
+    {
+        Box box;
+        box.m_finite = false;
+        return box;
+    }
+    static Box of(const Rect& rect)
+    {
+        Box box = around({rect.minX(), rect.minY()});
+        box.add({rect.maxX(), rect.maxY()});
+        return box;
+    }
+
+    void add(Point p)
+    {
+        m_minX = std::min(m_minX, p.x);
+        m_maxX = std::max(m_maxX, p.x);
+        m_minY = std::min(m_minY, p.y);
+        m_maxY = std::max(m_maxY, p.y);
+        m_finite = m_finite && std::isfinite(p.x) && std::isfinite(p.y);
+    }
+    void add(const Box& other)
+    {
+        add(Point{other.m_minX, other.m_minY});
+        add(Point{other.m_maxX, other.m_maxY});
+        m_finite = m_finite && other.m_finite;
+    }
+    // Every side moved out by `reach`.
+    Box grown(double reach) const
+    {
+        Box box = *this;
+        box.m_minX -= reach;
+        box.m_minY -= reach;
+        box.m_maxX += reach;
+        box.m_maxY += reach;
+        box.m_finite = box.m_finite && std::isfinite(reach);
+        return box;
+    }
+    // The square of the longest distance between a point of this box and a point of `other`.
+    double farthestSquared(const Box& other) const
+    {
+        const double dx = std::max(other.m_maxX - m_minX, m_maxX - other.m_minX);
+        const double dy = std::max(other.m_maxY - m_minY, m_maxY - other.m_minY);
+        return dx * dx + dy * dy;
+    }
+
+    // Whether `p` may lie within `reach` of something inside the box turned by any angle about the
+    // box's centre, or about a point within rounding of it: whether it lies within the disc holding
+    // every such turn. A cheap way out before the exact centre of a turned element is found.
+    bool mayReachTurned(Point p, double reach) const
+    {
+        if (!m_finite) return true;
+        const double margin = slack(reach);
+        const double radius = std::hypot(m_maxX - m_minX, m_maxY - m_minY) * 0.5 + margin;
+        const double dx = p.x - (m_minX + m_maxX) * 0.5;
+        const double dy = p.y - (m_minY + m_maxY) * 0.5;
+        return dx * dx + dy * dy <= radius * radius;
+    }
+
+    // Whether `p` may lie within `reach` of something inside the box (edges included). A box that
+    // took in a coordinate that is not a finite number proves nothing (min and max pass such a
+    // number over), so it keeps every point.
+    bool mayReach(Point p, double reach) const
+    {
+        if (!m_finite) return true;
+        const double margin = slack(reach);
+        return p.x >= m_minX - margin && p.x <= m_maxX + margin && p.y >= m_minY - margin &&
+               p.y <= m_maxY + margin;
+    }
+
+private:
+    // `reach` and the rounding of points computed on a curve and of distances measured to them.
+    double slack(double reach) const
+    {
+        return reach + kSampleRounding * (1 + std::abs(reach) + std::abs(m_minX) + std::abs(m_maxX) +
+                                          std::abs(m_minY) + std::abs(m_maxY));
+    }
+
+    double m_minX = 0;
+    double m_minY = 0;
+    double m_maxX = 0;
+    double m_maxY = 0;
+    bool m_finite = true;
+};
+
+// Whether `p` lies within `threshold` of the polyline whose points `walk` hands out (a walk of
+// SegmentCurve), stopping at the first segment near enough.
+template <typename Walk> bool nearPolyline(Point p, double threshold, Walk&& walk)
+{
+    bool started = false;
+    Point previous;
+    return walk([&](Point point) {
+        const bool near = started && distanceToSegment(p, previous, point) <= threshold;
+        started = true;
+        previous = point;
+        return near;
+    });
+}
+
 bool withinOfPolyline(Point p, const std::vector<Point>& points, double threshold)
 {
     for (std::size_t i = 1; i < points.size(); ++i)
@@ -58,95 +169,151 @@ bool grownContains(const Rect& rect, double tolerance, Point p)
     return grown && grown->contains(p);
 }
 
-// Whether `p` may lie within `reach` of a curve inside `box` (edges included). A cheap way out before
-// a curve is sampled; the margin takes in the rounding of sampled points.
-bool mayReach(const Rect& box, Point p, double reach)
+// The box holding the centripetal Catmull-Rom spline through the `count` points `at(i)` (their
+// polyline when there are fewer than three). Each gap of the spline is one cubic, which lies inside
+// the hull of its Bézier control points; those follow from the cubic's points at a third and two
+// thirds of the gap.
+template <typename At> Box splineHull(std::size_t count, const At& at)
 {
-    const double margin = reach + kSampleRounding * (1 + std::abs(box.minX()) + std::abs(box.maxX()) +
-                                                     std::abs(box.minY()) + std::abs(box.maxY()));
-    return p.x >= box.minX() - margin && p.x <= box.maxX() + margin && p.y >= box.minY() - margin &&
-           p.y <= box.maxY() + margin;
-}
-
-// The box holding the centripetal Catmull-Rom spline through `points` (their polyline when there are
-// fewer than three). Each gap of the spline is one cubic, which lies inside the hull of its Bézier
-// control points; those follow from the cubic's points at a third and two thirds of the gap.
-Rect splineHull(const std::vector<Point>& points)
-{
-    if (points.empty()) return {};
-    Rect box(points.front(), Size{});
-    if (points.size() < 3) {
-        for (const Point p : points)
-            box = box.united(p);
+    Box box = Box::around(at(0));
+    if (count < 3) {
+        for (std::size_t i = 1; i < count; ++i)
+            box.add(at(i));
         return box;
     }
-    // [p0, a third, two thirds, p1, a third, two thirds, p2, ...]
-    const std::vector<Point> thirds = SegmentCurve::splineSamples(points, 3);
-    for (std::size_t i = 0; i + 3 < thirds.size(); i += 3) {
-        const Point c0 = thirds[i];
-        const Point c1 = thirds[i + 1];
-        const Point c2 = thirds[i + 2];
-        const Point c3 = thirds[i + 3];
-        const Point b1 = (c0 * -5 + c1 * 18 + c2 * -9 + c3 * 2) * (1.0 / 6);
-        const Point b2 = (c0 * 2 + c1 * -9 + c2 * 18 + c3 * -5) * (1.0 / 6);
-        box = box.united(b1).united(b2).united(c3);
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        const SegmentCurve::SplineGap gap(at(i == 0 ? 0 : i - 1), at(i), at(i + 1),
+                                          at(std::min(i + 2, count - 1)));
+        const Point c0 = at(i);
+        const Point c1 = gap.at(1, 3);
+        const Point c2 = gap.at(2, 3);
+        const Point c3 = at(i + 1);
+        box.add((c0 * -5 + c1 * 18 + c2 * -9 + c3 * 2) * (1.0 / 6));
+        box.add((c0 * 2 + c1 * -9 + c2 * 18 + c3 * -5) * (1.0 / 6));
+        box.add(c3);
     }
     return box;
 }
 
-// A box holding the centripetal Catmull-Rom spline through `points` (three or more), looser than
-// splineHull but found without sampling. Each gap's cubic lies in the hull of its ends and Bézier
-// control points. With the knot gaps g (square roots of the point distances), the tangent at p1 is
-// (p1 − p0) / g01 − (p2 − p0) / (g01 + g12) + (p2 − p1) / g12, at most 2 (g01 + g12) long, and its
-// control point lies g12 / 3 along it: every gap stays within (2/3) g12 (g12 + max(g01, g23)) of its
-// ends' box. The bound only grows with the gaps, so flooring them higher than the spline does keeps
-// it sound.
-Rect quickSplineBox(const std::vector<Point>& points)
+// How far a gap of the centripetal Catmull-Rom spline may stray from its ends, given the square of
+// their distance (or a bound on it). The gap's cubic lies in the hull of its ends p1, p2 and of its
+// Bézier control points p1 + m1 g12 / 3 and p2 − m2 g12 / 3, where the g are the knot gaps (square
+// roots of the point distances) and m1, m2 the tangents at the ends. With u = (p1 − p0) / g01 and
+// w = (p2 − p1) / g12, each at most as long as its knot gap,
+//   m1 = u + w − (g01 u + g12 w) / (g01 + g12) = (g12 u + g01 w) / (g01 + g12),
+// at most 2 g01 g12 / (g01 + g12) < 2 g12 long; likewise m2. So each control point lies within
+// (2/3) g12² = (2/3) |p2 − p1| of its end. The spline floors a gap's length at its epsilon; this
+// floors it higher, which only loosens the bound.
+double gapReach(double squaredLength)
 {
-    const std::size_t count = points.size();
-    // Before the first point and after the last the spline repeats the end point: a gap of no length.
-    const auto gap = [&](std::size_t from) {
-        const double length = from + 1 < count ? distance(points[from], points[from + 1]) : 0.0;
-        return std::sqrt(std::max(length, kSplineGapFloor));
-    };
-    double minX = points.front().x;
-    double maxX = minX;
-    double minY = points.front().y;
-    double maxY = minY;
-    double before = std::sqrt(kSplineGapFloor);
-    double current = gap(0);
+    return 2.0 / 3 * std::max(std::sqrt(squaredLength), kSplineGapFloor);
+}
+
+// A box holding the centripetal Catmull-Rom spline through `count` points, each known only to lie
+// in the box `at(i)`: every gap within gapReach() of its ends, measured between their boxes'
+// farthest points. Looser than splineHull but found without evaluating the spline.
+template <typename At> Box quickSplineBox(std::size_t count, const At& at)
+{
+    Box box = at(0);
     for (std::size_t i = 0; i + 1 < count; ++i) {
-        const double after = gap(i + 1);
-        const double reach = 2.0 / 3 * current * (current + std::max(before, after));
-        for (const Point p : {points[i], points[i + 1]}) {
-            minX = std::min(minX, p.x - reach);
-            maxX = std::max(maxX, p.x + reach);
-            minY = std::min(minY, p.y - reach);
-            maxY = std::max(maxY, p.y + reach);
-        }
-        before = current;
-        current = after;
+        const Box from = at(i);
+        const Box to = at(i + 1);
+        const double reach = gapReach(from.farthestSquared(to));
+        box.add(from.grown(reach));
+        box.add(to.grown(reach));
     }
-    return {minX, minY, maxX - minX, maxY - minY};
+    return box;
+}
+
+// Looser again, in one pass for long strokes: the points' box grown by the reach of the longest gap.
+// Plain running minima and maxima, so the pass stays a few instructions a point; a coordinate that is
+// not a finite number makes the sum of the squared steps one too, and the box then proves nothing.
+Box onePassSplineBox(const std::vector<Point>& points)
+{
+    Point low = points.front();
+    Point high = low;
+    Point previous = low;
+    double longestSquared = 0;
+    double sumSquared = 0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const Point p = points[i];
+        const double dx = p.x - previous.x;
+        const double dy = p.y - previous.y;
+        const double squared = dx * dx + dy * dy;
+        longestSquared = std::max(longestSquared, squared);
+        sumSquared += squared;
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+        previous = p;
+    }
+    if (!std::isfinite(sumSquared)) return Box::everywhere();
+    Box box = Box::around(low);
+    box.add(high);
+    return box.grown(gapReach(longestSquared));
 }
 
 // The box a stroke's spine stays in: a straight or singly bent segment lies within the box of its
 // ends and its control point (a quadratic curve stays inside the triangle of the three), a spline
 // through mid points within its gaps' hulls.
-Rect segmentHull(const Geometry::Segment& segment, const AnnotationStyle& style)
+bool spineMayReach(const Geometry::Segment& segment, const AnnotationStyle& style, Point q, double reach)
 {
-    if (style.midPoints && !style.midPoints->empty())
-        return splineHull(SegmentCurve::throughMidPoints(segment.from, *style.midPoints, segment.to));
-    const Rect chord = Rect::spanning(segment.from, segment.to);
-    if (style.curvature == 0) return chord;
-    return chord.united(SegmentCurve::control(segment.from, segment.to, style.curvature));
+    if (style.midPoints && !style.midPoints->empty()) {
+        const SegmentCurve::MidPointPath through(segment.from, *style.midPoints, segment.to);
+        return quickSplineBox(through.size(), [&](std::size_t i) { return Box::around(through(i)); })
+                   .mayReach(q, reach) &&
+               splineHull(through.size(), through).mayReach(q, reach);
+    }
+    Box box = Box::around(segment.from);
+    box.add(segment.to);
+    // The control point lies 2 |curvature| from the chord's middle, along the chord's unit normal.
+    if (style.curvature != 0)
+        box.add(Box::around((segment.from + segment.to) * 0.5).grown(2 * std::abs(style.curvature)));
+    return box.mayReach(q, reach);
 }
 
-// The leader from where it leaves the body (the body centre when it never does) to the tip.
-std::vector<Point> leaderSpine(const AnnotationElement& element, const Rect& body, Point tip)
+// A box holding a callout's leader, from wherever it leaves the body to the tip, found without
+// walking the leader. It leaves from a point of the curve from the body centre c to the tip (or from
+// c itself). Without mid points that curve lies in the triangle of c, its control point and the tip;
+// the leader drawn from the start point is bent by the same curvature, so its control point lies
+// 2 |curvature| from the middle of start and tip, which is in the triangle too. With mid points the
+// start lies in the bound of the spline from c, and the leader is a spline from somewhere in there.
+Box leaderBox(const AnnotationStyle& style, Point c, Point tip)
 {
-    const std::optional<Point> start = LeaderSupport::leaderStart(element, body);
-    return SegmentCurve::spine(start ? *start : body.center(), tip, element.style, kLeaderSamples);
+    if (style.midPoints && !style.midPoints->empty()) {
+        const SegmentCurve::MidPointPath fromCentre(c, *style.midPoints, tip);
+        const auto point = [&](std::size_t i) { return Box::around(fromCentre(i)); };
+        const Box start = quickSplineBox(fromCentre.size(), point);
+        return quickSplineBox(fromCentre.size(), [&](std::size_t i) { return i == 0 ? start : point(i); });
+    }
+    Box box = Box::around(c);
+    box.add(tip);
+    if (style.curvature == 0) return box;
+    box.add(SegmentCurve::control(c, tip, style.curvature));
+    return box.grown(2 * std::abs(style.curvature));
+}
+
+// Whether the world point is within `threshold` of the leader (the body is measured already).
+bool nearLeader(const AnnotationElement& element, const Rect& body, Point tip, Point world, double threshold)
+{
+    if (!leaderBox(element.style, body.center(), tip).mayReach(world, threshold)) return false;
+    // Near enough to walk: the leader is a stroke from where it leaves the body, bounded as strokes are.
+    const Point from = LeaderSupport::leaderStart(element, body).value_or(body.center());
+    if (!spineMayReach({from, tip}, element.style, world, threshold)) return false;
+    return nearPolyline(world, threshold, [&](auto&& visit) {
+        return SegmentCurve::walkSpine(from, tip, element.style, kLeaderSamples, visit);
+    });
+}
+
+// A box a path's stroke stays in, in the element's own frame: a freehand stroke's smooth curve, or
+// the polyline of its points.
+Box pathBox(const AnnotationElement& element, const std::vector<Point>& points)
+{
+    if (element.kind.kind() == AnnotationKind::Case::freehand && points.size() > 2)
+        return onePassSplineBox(points);
+    Box box = Box::around(points.front());
+    for (const Point p : points)
+        box.add(p);
+    return box;
 }
 
 bool hitsPath(const AnnotationElement& element, const std::vector<Point>& points, Point q, double threshold)
@@ -154,28 +321,34 @@ bool hitsPath(const AnnotationElement& element, const std::vector<Point>& points
     if (points.empty()) return false;
     if (points.size() == 1) return distance(q, points.front()) <= threshold;
     if (element.kind.kind() == AnnotationKind::Case::freehand) {
-        // The smooth curve may swing outside its points' box, but not outside its hull; a looser
-        // box that needs no sampling turns most points away first.
-        if (points.size() > 2 && !mayReach(quickSplineBox(points), q, threshold)) return false;
-        if (!mayReach(splineHull(points), q, threshold)) return false;
-        return withinOfPolyline(q, SegmentCurve::splineSamples(points, kFreehandSamples), threshold);
+        // The smooth curve may swing outside its points' box, but not outside its hull; looser
+        // boxes that need no sampling turn most points away first.
+        const auto at = [&](std::size_t i) { return points[i]; };
+        if (points.size() > 2 && !onePassSplineBox(points).mayReach(q, threshold)) return false;
+        if (!splineHull(points.size(), at).mayReach(q, threshold)) return false;
+        return nearPolyline(q, threshold, [&](auto&& visit) {
+            return SegmentCurve::walkSpline(points.size(), at, kFreehandSamples, visit);
+        });
     }
-    return mayReach(element.geometry.boundingBox(), q, threshold) && withinOfPolyline(q, points, threshold);
+    return Box::of(element.geometry.boundingBox()).mayReach(q, threshold) &&
+           withinOfPolyline(q, points, threshold);
 }
 
-bool hitsPoint(const AnnotationElement& element, Point world, Point q, double tolerance)
+bool hitsPoint(const AnnotationElement& element, Point world, double tolerance)
 {
     if (!LeaderSupport::supportsLeader(element.kind))
-        return grownContains(ElementBounds::visualBox(element), tolerance, q);
+        return grownContains(ElementBounds::visualBox(element), tolerance,
+                             ElementRotation::toLocal(world, element));
+    // The body is measured once: it is both the turn's centre and what is hit.
     const Rect body = LeaderSupport::bodyRect(element);
+    const Point q = ElementRotation::rotate(world, body.center(), -ElementRotation::degrees(element));
     if (grownContains(body, tolerance, q)) return true;
     const std::optional<Point> tip = element.style.leaderTip;
     if (!tip) return false;
     // The leader does not turn with the body: it is tested against the world point.
     const double threshold = std::max(kMinimumLeaderThreshold, tolerance + leaderHalfWidth(element.style));
-    return withinOfPolyline(world, leaderSpine(element, body, *tip), threshold);
+    return nearLeader(element, body, *tip, world, threshold);
 }
-
 bool hitsRect(const AnnotationElement& element, const Rect& stored, Point q, double tolerance)
 {
     const Rect r = stored.standardized();
@@ -224,17 +397,25 @@ std::optional<QUuid> topmost(const std::vector<AnnotationElement>& elements, Poi
 bool hitTest(const AnnotationElement& element, Point point, double tolerance)
 {
     if (const TranslatedBlock* block = element.kind.translatedBlock(); block && block->isHidden) return false;
-    const Point q = ElementRotation::toLocal(point, element);
     const Geometry& geometry = element.geometry;
+    // A point-anchored element turns about its body, which it measures only once.
+    if (geometry.asPoint()) return hitsPoint(element, point, tolerance);
+    // A turned stroke's centre is its points' box, united point by point as the geometry does;
+    // most strokes are far enough from the pointer, whatever their turn, to go without it.
+    if (const std::vector<Point>* points = geometry.asPath();
+        points && !points->empty() && ElementRotation::degrees(element) != 0 &&
+        !pathBox(element, *points).mayReachTurned(point, strokeThreshold(element, tolerance)))
+        return false;
+    const Point q = ElementRotation::toLocal(point, element);
     if (const Geometry::Segment* segment = geometry.asSegment()) {
         const double threshold = strokeThreshold(element, tolerance);
-        if (!mayReach(segmentHull(*segment, element.style), q, threshold)) return false;
-        return withinOfPolyline(
-            q, SegmentCurve::spine(segment->from, segment->to, element.style, kStrokeSamples), threshold);
+        if (!spineMayReach(*segment, element.style, q, threshold)) return false;
+        return nearPolyline(q, threshold, [&](auto&& visit) {
+            return SegmentCurve::walkSpine(segment->from, segment->to, element.style, kStrokeSamples, visit);
+        });
     }
     if (const std::vector<Point>* points = geometry.asPath())
         return hitsPath(element, *points, q, strokeThreshold(element, tolerance));
-    if (geometry.asPoint()) return hitsPoint(element, point, q, tolerance);
     if (const Rect* rect = geometry.asRect()) return hitsRect(element, *rect, q, tolerance);
     return false;
 }
@@ -244,12 +425,11 @@ bool isOverLeader(const AnnotationElement& element, Point point, double toleranc
     const std::optional<Point> tip = element.style.leaderTip;
     if (!LeaderSupport::supportsLeader(element.kind) || !element.geometry.asPoint() || !tip) return false;
     const Rect body = LeaderSupport::bodyRect(element);
-    if (grownContains(body, tolerance, ElementRotation::toLocal(point, element))) return false;
-    const std::vector<Point> spine = leaderSpine(element, body, *tip);
-    if (spine.size() < 2) return false;
+    const Point q = ElementRotation::rotate(point, body.center(), -ElementRotation::degrees(element));
+    if (grownContains(body, tolerance, q)) return false;
     const double threshold =
         std::max(kMinimumLeaderOverThreshold, tolerance + leaderHalfWidth(element.style));
-    return withinOfPolyline(point, spine, threshold);
+    return nearLeader(element, body, *tip, point, threshold);
 }
 
 double distanceToSegment(Point p, Point a, Point b)

@@ -5,7 +5,7 @@
 #include "annotation/SegmentCurve.h"
 
 #include <algorithm>
-#include <vector>
+#include <optional>
 
 namespace tulvo::annotation::LeaderSupport {
 
@@ -18,16 +18,35 @@ constexpr int kCurveIntervals = 48;
 // the visible leader starts clear of the glyphs.
 constexpr double kTextMarginRatio = 0.2;
 
-// The leader from the body centre to the tip: a spline through the mid points when there are any,
-// else the quadratic curve of the bend (a straight leader is sampled all the same).
-std::vector<Point> leaderSamples(Point from, Point to, const AnnotationStyle& style)
+// Hands the leader from the body centre to the tip to `visit`, point by point, until it returns
+// true: a spline through the mid points when there are any, else the quadratic curve of the bend (a
+// straight leader is sampled all the same). Most leaders leave the body within a few points, so the
+// walk stops there rather than sampling the whole leader.
+template <typename Visit> bool walkLeader(Point from, Point to, const AnnotationStyle& style, Visit&& visit)
 {
-    if (style.midPoints && !style.midPoints->empty())
-        return SegmentCurve::splineSamples(SegmentCurve::throughMidPoints(from, *style.midPoints, to),
-                                           kSplineSamplesPerSegment);
+    if (style.midPoints && !style.midPoints->empty()) {
+        const SegmentCurve::MidPointPath through(from, *style.midPoints, to);
+        return SegmentCurve::walkSpline(through.size(), through, kSplineSamplesPerSegment, visit);
+    }
     const Point control =
         style.curvature != 0 ? SegmentCurve::control(from, to, style.curvature) : (from + to) * 0.5;
-    return SegmentCurve::samples(from, control, to, kCurveIntervals);
+    const int intervals = SegmentCurve::bezierIntervals(kCurveIntervals);
+    for (int j = 0; j <= intervals; ++j)
+        if (visit(SegmentCurve::bezierPoint(from, control, to, j, intervals))) return true;
+    return false;
+}
+
+// The first point of the leader for which `outside` holds.
+template <typename Outside>
+std::optional<Point> firstOutside(Point from, Point to, const AnnotationStyle& style, Outside&& outside)
+{
+    std::optional<Point> found;
+    walkLeader(from, to, style, [&](Point sample) {
+        if (!outside(sample)) return false;
+        found = sample;
+        return true;
+    });
+    return found;
 }
 
 } // namespace
@@ -81,20 +100,16 @@ std::optional<Point> leaderStart(const AnnotationElement& element, const Rect& b
     switch (element.kind.kind()) {
     case AnnotationKind::Case::stepBadge: {
         const double r = badgeRadius(element.style);
-        for (const Point sample : leaderSamples(c, *leaderTip, element.style))
-            if (distance(sample, c) > r) return sample;
-        return std::nullopt;
+        return firstOutside(c, *leaderTip, element.style,
+                            [&](Point sample) { return distance(sample, c) > r; });
     }
     case AnnotationKind::Case::text: {
         const double margin = element.style.fontSize * kTextMarginRatio;
         // A box grown by a negative margin past its own size holds nothing: every sample is out.
         const std::optional<Rect> grown = body.insetBy(-margin, -margin);
-        const double rotation = element.style.rotation.value_or(0);
-        for (const Point sample : leaderSamples(c, *leaderTip, element.style)) {
-            const Point local = ElementRotation::rotate(sample, c, -rotation);
-            if (!grown || !grown->contains(local)) return sample;
-        }
-        return std::nullopt;
+        const ElementRotation::Turn toBody(c, -element.style.rotation.value_or(0));
+        return firstOutside(c, *leaderTip, element.style,
+                            [&](Point sample) { return !grown || !grown->contains(toBody.apply(sample)); });
     }
     default: return c;
     }

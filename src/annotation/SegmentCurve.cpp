@@ -51,52 +51,48 @@ double curvature(Point from, Point to, Point apex)
 
 std::vector<Point> samples(Point from, Point control, Point to, int count)
 {
-    const int intervals = count < 3 ? 2 : count;
+    const int intervals = bezierIntervals(count);
     std::vector<Point> points;
     points.reserve(static_cast<std::size_t>(intervals) + 1);
-    for (int j = 0; j <= intervals; ++j) {
-        const double t = static_cast<double>(j) / intervals;
-        const double u = 1 - t;
-        points.push_back(from * (u * u) + control * (2 * u * t) + to * (t * t));
-    }
+    for (int j = 0; j <= intervals; ++j)
+        points.push_back(bezierPoint(from, control, to, j, intervals));
     return points;
+}
+
+SplineGap::SplineGap(Point p0, Point p1, Point p2, Point p3) : m_p0(p0), m_p1(p1), m_p2(p2), m_p3(p3)
+{
+    const auto knotGap = [](Point a, Point b) { return std::sqrt(std::max(distance(a, b), kSplineEpsilon)); };
+    m_t1 = knotGap(p0, p1);
+    m_t2 = m_t1 + knotGap(p1, p2);
+    m_t3 = m_t2 + knotGap(p2, p3);
+}
+
+Point SplineGap::at(int k, int steps) const
+{
+    const auto lerp = [](Point a, Point b, double numerator, double denominator) {
+        return a + (b - a) * (numerator / std::max(denominator, kSplineEpsilon));
+    };
+    const double t0 = 0;
+    const double t = m_t1 + k * (m_t2 - m_t1) / steps;
+    const Point a1 = lerp(m_p0, m_p1, t - t0, m_t1 - t0);
+    const Point a2 = lerp(m_p1, m_p2, t - m_t1, m_t2 - m_t1);
+    const Point a3 = lerp(m_p2, m_p3, t - m_t2, m_t3 - m_t2);
+    const Point b1 = lerp(a1, a2, t - t0, m_t2 - t0);
+    const Point b2 = lerp(a2, a3, t - m_t1, m_t3 - m_t1);
+    return lerp(b1, b2, t - m_t1, m_t2 - m_t1);
 }
 
 std::vector<Point> splineSamples(const std::vector<Point>& points, int perSegment)
 {
     if (points.size() < 3) return points;
-    const int steps = perSegment < 3 ? 2 : perSegment;
-    const std::size_t count = points.size();
-    const auto knotGap = [](Point a, Point b) { return std::sqrt(std::max(distance(a, b), kSplineEpsilon)); };
-    const auto lerp = [](Point a, Point b, double numerator, double denominator) {
-        return a + (b - a) * (numerator / std::max(denominator, kSplineEpsilon));
-    };
-
     std::vector<Point> result;
-    result.reserve(1 + (count - 1) * static_cast<std::size_t>(steps));
-    result.push_back(points.front());
-    for (std::size_t i = 0; i + 1 < count; ++i) {
-        const Point p0 = points[i == 0 ? 0 : i - 1];
-        const Point p1 = points[i];
-        const Point p2 = points[i + 1];
-        const Point p3 = points[std::min(i + 2, count - 1)];
-        const double t0 = 0;
-        const double t1 = knotGap(p0, p1);
-        const double t2 = t1 + knotGap(p1, p2);
-        const double t3 = t2 + knotGap(p2, p3);
-        for (int k = 1; k < steps; ++k) {
-            const double t = t1 + k * (t2 - t1) / steps;
-            const Point a1 = lerp(p0, p1, t - t0, t1 - t0);
-            const Point a2 = lerp(p1, p2, t - t1, t2 - t1);
-            const Point a3 = lerp(p2, p3, t - t2, t3 - t2);
-            const Point b1 = lerp(a1, a2, t - t0, t2 - t0);
-            const Point b2 = lerp(a2, a3, t - t1, t3 - t1);
-            result.push_back(lerp(b1, b2, t - t1, t2 - t1));
-        }
-        // The last sample of a gap is the next point itself; taken as is so handles and hit tests
-        // meet the user's points exactly rather than within rounding.
-        result.push_back(p2);
-    }
+    result.reserve(1 + (points.size() - 1) * static_cast<std::size_t>(splineSteps(perSegment)));
+    walkSpline(
+        points.size(), [&](std::size_t i) { return points[i]; }, perSegment,
+        [&](Point p) {
+            result.push_back(p);
+            return false;
+        });
     return result;
 }
 
@@ -112,10 +108,12 @@ std::vector<Point> throughMidPoints(Point from, const std::vector<Point>& midPoi
 
 std::vector<Point> spine(Point from, Point to, const AnnotationStyle& style, int perSegment)
 {
-    if (style.midPoints && !style.midPoints->empty())
-        return splineSamples(throughMidPoints(from, *style.midPoints, to), perSegment);
-    if (style.curvature == 0) return {from, to};
-    return samples(from, control(from, to, style.curvature), to, std::max(2 * perSegment, 2));
+    std::vector<Point> points;
+    walkSpine(from, to, style, perSegment, [&](Point p) {
+        points.push_back(p);
+        return false;
+    });
+    return points;
 }
 
 std::optional<double> pathBendOffset(Point start, Point end, const std::vector<Point>& path,

@@ -12,6 +12,8 @@
 #include "annotation/AnnotationStyle.h"
 #include "annotation/Coordinates.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -39,6 +41,66 @@ double curvature(Point from, Point to, Point apex);
 // The quadratic Bézier from `from` over `control` to `to` at t = j/m, j = 0 ... m, where m is
 // `count`, or 2 when `count` is below 3: m + 1 points, the first and last exactly the end points.
 std::vector<Point> samples(Point from, Point control, Point to, int count);
+// The number of intervals samples() takes for `count`.
+inline int bezierIntervals(int count)
+{
+    return count < 3 ? 2 : count;
+}
+// Point j of `intervals` of that curve, exactly as samples() has it.
+inline Point bezierPoint(Point from, Point control, Point to, int j, int intervals)
+{
+    const double t = static_cast<double>(j) / intervals;
+    const double u = 1 - t;
+    return from * (u * u) + control * (2 * u * t) + to * (t * t);
+}
+
+// One gap of the centripetal Catmull-Rom spline, from p1 to p2, shaped by their neighbours p0 and
+// p3 (an end point stands in for a missing neighbour).
+class SplineGap {
+public:
+    SplineGap(Point p0, Point p1, Point p2, Point p3);
+    // The point k of `steps` equal knot steps into the gap, for 0 < k < steps.
+    Point at(int k, int steps) const;
+
+private:
+    Point m_p0;
+    Point m_p1;
+    Point m_p2;
+    Point m_p3;
+    double m_t1 = 0;
+    double m_t2 = 0;
+    double m_t3 = 0;
+};
+
+// The samples per gap splineSamples() takes for `perSegment`.
+inline int splineSteps(int perSegment)
+{
+    return perSegment < 3 ? 2 : perSegment;
+}
+
+// Hands the points of splineSamples() through the `count` points `at(0)` ... `at(count - 1)` to
+// `visit` in order, without building the polyline, and stops at the first one `visit` returns true
+// for: whether there was one. Pointer tests stop at the first point they need.
+template <typename At, typename Visit>
+bool walkSpline(std::size_t count, const At& at, int perSegment, Visit&& visit)
+{
+    if (count < 3) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (visit(at(i))) return true;
+        return false;
+    }
+    const int steps = splineSteps(perSegment);
+    if (visit(at(0))) return true;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        const SplineGap gap(at(i == 0 ? 0 : i - 1), at(i), at(i + 1), at(std::min(i + 2, count - 1)));
+        for (int k = 1; k < steps; ++k)
+            if (visit(gap.at(k, steps))) return true;
+        // The last sample of a gap is the next point itself, so handles and hit tests meet the
+        // user's points exactly rather than within rounding.
+        if (visit(at(i + 1))) return true;
+    }
+    return false;
+}
 
 // The centripetal Catmull-Rom polyline through the points, `perSegment` samples per gap (2 when
 // below 3) after the first point. Fewer than three points come back unchanged. The result passes
@@ -47,11 +109,45 @@ std::vector<Point> splineSamples(const std::vector<Point>& points, int perSegmen
 
 // The points a stroke's spline runs through: `from`, the mid points in order, `to`.
 std::vector<Point> throughMidPoints(Point from, const std::vector<Point>& midPoints, Point to);
+// The same points read in place, for walkSpline().
+class MidPointPath {
+public:
+    MidPointPath(Point from, const std::vector<Point>& midPoints, Point to)
+        : m_from(from), m_midPoints(midPoints), m_to(to)
+    {
+    }
+    std::size_t size() const { return m_midPoints.size() + 2; }
+    Point operator()(std::size_t i) const
+    {
+        if (i == 0) return m_from;
+        return i <= m_midPoints.size() ? m_midPoints[i - 1] : m_to;
+    }
+
+private:
+    Point m_from;
+    const std::vector<Point>& m_midPoints;
+    Point m_to;
+};
 
 // The polyline of a two-point stroke under its style: the spline through the mid points when there
 // are any (the curvature is then ignored), else [from, to] when straight, else the bend sampled
 // with 2 * perSegment intervals (at least 2).
 std::vector<Point> spine(Point from, Point to, const AnnotationStyle& style, int perSegment);
+// Hands the points of spine() to `visit` as walkSpline() does.
+template <typename Visit>
+bool walkSpine(Point from, Point to, const AnnotationStyle& style, int perSegment, Visit&& visit)
+{
+    if (style.midPoints && !style.midPoints->empty()) {
+        const MidPointPath through(from, *style.midPoints, to);
+        return walkSpline(through.size(), through, perSegment, visit);
+    }
+    if (style.curvature == 0) return visit(from) || visit(to);
+    const Point bend = control(from, to, style.curvature);
+    const int intervals = bezierIntervals(std::max(2 * perSegment, 2));
+    for (int j = 0; j <= intervals; ++j)
+        if (visit(bezierPoint(from, bend, to, j, intervals))) return true;
+    return false;
+}
 
 // The signed distance (positive on the side of n) of the path point farthest from the chord line,
 // the first one on a tie; nothing when it is nearer than `minDeviation` or the chord has no length.

@@ -6,6 +6,9 @@
 #include <QUuid>
 
 #include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -139,6 +142,46 @@ TEST(ElementRotationTest, WorldCornersAreFourStartingAtTheMinimumCornerAndTurnAb
     EXPECT_NEAR(bounds.minY(), 95, 1e-9);
     EXPECT_NEAR(bounds.width(), 10, 1e-9);
     EXPECT_NEAR(bounds.height(), 10, 1e-9);
+}
+
+// The same number, bit for bit (any two numbers that are not one count as the same).
+bool same(double a, double b)
+{
+    return (std::isnan(a) && std::isnan(b)) ||
+           std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+TEST(ElementRotationTest, APathTurnsAboutItsBoundingBoxCentreToTheLastBit)
+{
+    // Paths whose coordinates mix scales, so uniting their box point by point rounds its far edges.
+    std::vector<std::vector<Point>> paths{
+        {},
+        {{3, 4}},
+        {{0.1, 0.7}, {0.7, 0.3}, {0.3, 0.1}, {-0.0, 0.0}},
+        {{1e16, -3}, {0.5, 1e-300}, {-1e16 + 2, 7.25}, {1e16 + 4, 1}},
+        {{std::nan(""), 2}, {5, 6}, {-7, 8}},
+        {{1, 2}, {INFINITY, -INFINITY}, {3, 4}},
+    };
+    std::uint64_t state = 0x5eed;
+    const auto next = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / static_cast<double>(1ULL << 53);
+    };
+    for (int i = 0; i < 200; ++i) {
+        std::vector<Point> path;
+        const double scale = std::pow(10.0, std::floor(next() * 12) - 4);
+        for (int k = 0, count = 1 + static_cast<int>(next() * 60); k < count; ++k)
+            path.push_back({(next() - 0.3) * scale, (next() - 0.6) * scale * 3});
+        paths.push_back(std::move(path));
+    }
+    for (const std::vector<Point>& points : paths) {
+        const AnnotationElement stroke = turned(AnnotationKind::freehand(), Geometry::path(points), 30);
+        const Point expected = stroke.geometry.boundingBox().center();
+        const Point actual = ElementRotation::center(stroke);
+        EXPECT_TRUE(same(actual.x, expected.x) && same(actual.y, expected.y))
+            << points.size() << " points: " << actual.x << ", " << actual.y << " against " << expected.x
+            << ", " << expected.y;
+    }
 }
 
 } // namespace element_rotation_test

@@ -1,4 +1,5 @@
 #include "annotation/HitTesting.h"
+#include "annotation/ElementBounds.h"
 #include "annotation/ElementRotation.h"
 #include "annotation/LeaderSupport.h"
 #include "annotation/SegmentCurve.h"
@@ -9,7 +10,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -269,6 +272,223 @@ TEST(HitTestingPathTest, CurvesAreHitWhereTheySwingOutsideTheirPointsBox)
             }
         EXPECT_GT(hits, 100) << stroke.what;
     }
+}
+
+// What hitTest answers, as the rule reads: the spines, curves and leaders computed whole, every
+// segment measured, no way out before. Rectangles are left out: their test measures one shape.
+bool plainHitTest(const AnnotationElement& e, Point p, double tolerance)
+{
+    const Point q = ElementRotation::toLocal(p, e);
+    const double t = std::max(5.0, e.style.lineWidth * 0.5 + tolerance);
+    if (const Geometry::Segment* segment = e.geometry.asSegment())
+        return polylineDistance(q, SegmentCurve::spine(segment->from, segment->to, e.style, 16)) <= t;
+    if (const std::vector<Point>* points = e.geometry.asPath()) {
+        if (points->empty()) return false;
+        if (points->size() == 1) return distance(q, points->front()) <= t;
+        const bool smooth = e.kind.kind() == AnnotationKind::Case::freehand;
+        return polylineDistance(q, smooth ? SegmentCurve::splineSamples(*points, 8) : *points) <= t;
+    }
+    const auto grownContains = [&](const Rect& r) {
+        const std::optional<Rect> grown = r.insetBy(-tolerance, -tolerance);
+        return grown && grown->contains(q);
+    };
+    if (!LeaderSupport::supportsLeader(e.kind)) return grownContains(ElementBounds::visualBox(e));
+    const Rect body = LeaderSupport::bodyRect(e);
+    if (grownContains(body)) return true;
+    if (!e.style.leaderTip) return false;
+    const Point start = LeaderSupport::leaderStart(e).value_or(body.center());
+    return polylineDistance(p, SegmentCurve::spine(start, *e.style.leaderTip, e.style, 8)) <=
+           std::max(5.0, tolerance + e.style.resolvedLeaderWidth() * 0.5);
+}
+
+bool plainIsOverLeader(const AnnotationElement& e, Point p, double tolerance)
+{
+    if (!LeaderSupport::supportsLeader(e.kind) || !e.geometry.asPoint() || !e.style.leaderTip) return false;
+    const std::optional<Rect> grown = LeaderSupport::bodyRect(e).insetBy(-tolerance, -tolerance);
+    if (grown && grown->contains(ElementRotation::toLocal(p, e))) return false;
+    const Point start = LeaderSupport::leaderStart(e).value_or(LeaderSupport::bodyRect(e).center());
+    return polylineDistance(p, SegmentCurve::spine(start, *e.style.leaderTip, e.style, 8)) <=
+           std::max(6.0, tolerance + e.style.resolvedLeaderWidth() * 0.5);
+}
+
+AnnotationStyle styled(double curvature, std::optional<std::vector<Point>> midPoints = std::nullopt,
+                       std::optional<double> rotation = std::nullopt, std::optional<Point> tip = std::nullopt)
+{
+    AnnotationStyle style = lineWidth(2);
+    style.curvature = curvature;
+    style.midPoints = std::move(midPoints);
+    style.rotation = rotation;
+    style.leaderTip = tip;
+    return style;
+}
+
+struct Shape {
+    const char* what;
+    AnnotationElement element;
+    // Whether some point hits it at all (a stroke whose every point is not a number has no place).
+    bool hittable = true;
+};
+
+// Strokes and callouts of every shape the quick bounds treat differently: sharp and gentle
+// splines, coincident and far-apart points, bends to both sides, turned bodies, leaders that leave
+// their body and leaders it covers, and numbers that are not finite.
+std::vector<Shape> quickBoundCases()
+{
+    const std::vector<Point> zigzag{{0, 0}, {30, 200}, {60, 0}, {90, 200}, {100, 0}, {300, 10}, {290, 0}};
+    const std::vector<Point> repeated{{50, 50}, {50, 50}, {50, 50}, {120, 90}, {120, 90}, {121, 90}};
+    const std::vector<Point> farApart{{0, 0}, {0.5, 0}, {250, 180}, {250.2, 180}, {-20, 160}};
+    const double nan = std::nan("");
+    const double inf = INFINITY;
+    const auto text = [](const char* what, AnnotationStyle style) {
+        style.fontSize = 20;
+        return Shape{what,
+                     element(AnnotationKind::text(kDashes), Geometry::point({40, 60}), std::move(style))};
+    };
+    const auto badge = [](const char* what, AnnotationStyle style) {
+        style.fontSize = 14;
+        return Shape{what, element(AnnotationKind::stepBadge(QStringLiteral("4")), Geometry::point({90, 80}),
+                                   std::move(style))};
+    };
+    return {
+        {"freehand zigzag", element(AnnotationKind::freehand(), Geometry::path(zigzag), lineWidth(2))},
+        {"freehand turned", element(AnnotationKind::freehand(), Geometry::path(zigzag), styled(0, {}, 40))},
+        {"freehand two points, turned",
+         element(AnnotationKind::freehand(), Geometry::path({{0, 0}, {80, 40}}), styled(0, {}, -70))},
+        {"turned rectangle on a path",
+         element(AnnotationKind::rectangle(), Geometry::path(zigzag), styled(0, {}, 120))},
+        {"freehand repeated points",
+         element(AnnotationKind::freehand(), Geometry::path(repeated), lineWidth(2))},
+        {"freehand far apart", element(AnnotationKind::freehand(), Geometry::path(farApart), lineWidth(9))},
+        {"freehand two points",
+         element(AnnotationKind::freehand(), Geometry::path({{0, 0}, {80, 40}}), lineWidth(2))},
+        {"freehand with a point not a number",
+         element(AnnotationKind::freehand(),
+                 Geometry::path({{0, 0}, {40, 100}, {nan, 5}, {80, 0}, {120, 100}}), lineWidth(2))},
+        {"freehand with an infinite point",
+         element(AnnotationKind::freehand(), Geometry::path({{0, 0}, {40, 100}, {80, 0}, {inf, 3}}),
+                 lineWidth(2))},
+        {"freehand hairpin", element(AnnotationKind::freehand(),
+                                     Geometry::path({{0, 0}, {900, 0}, {900, 30}, {0, 30}}), lineWidth(2))},
+        {"freehand square turn", element(AnnotationKind::freehand(),
+                                         Geometry::path({{0, 0}, {30, 0}, {30, 30}, {0, 30}}), lineWidth(2))},
+        {"freehand tall zigzag",
+         element(AnnotationKind::freehand(),
+                 Geometry::path({{0, 0}, {40, 900}, {80, 0}, {120, 900}, {160, 0}}), lineWidth(2))},
+        {"highlighter", element(AnnotationKind::highlighter(), Geometry::path(zigzag), lineWidth(30))},
+        {"line through mid points",
+         element(AnnotationKind::line(), Geometry::segment({0, 0}, {290, 0}),
+                 styled(0, std::vector<Point>{{30, 200}, {60, 0}, {90, 200}, {100, 0}, {300, 10}}))},
+        {"line through a hairpin", element(AnnotationKind::line(), Geometry::segment({0, 0}, {0, 30}),
+                                           styled(0, std::vector<Point>{{900, 0}, {900, 30}}))},
+        {"line through a square turn", element(AnnotationKind::line(), Geometry::segment({0, 0}, {0, 30}),
+                                               styled(0, std::vector<Point>{{30, 0}, {30, 30}}))},
+        {"line through coincident mid points",
+         element(AnnotationKind::line(), Geometry::segment({0, 0}, {200, 0}),
+                 styled(0, std::vector<Point>{{0, 0}, {200, 0}, {200, 0}}))},
+        {"line through a mid point not a number",
+         element(AnnotationKind::line(), Geometry::segment({0, 0}, {200, 0}),
+                 styled(0, std::vector<Point>{{100, nan}}))},
+        {"arrow bent one way",
+         element(AnnotationKind::arrow(), Geometry::segment({0, 0}, {250, 60}), styled(90))},
+        {"arrow bent the other way",
+         element(AnnotationKind::arrow(), Geometry::segment({250, 60}, {0, 0}), styled(-140))},
+        {"arrow of no length, bent",
+         element(AnnotationKind::arrow(), Geometry::segment({80, 80}, {80, 80}), styled(50))},
+        {"arrow bent by a number that is not one",
+         element(AnnotationKind::arrow(), Geometry::segment({0, 0}, {250, 60}), styled(nan)), false},
+        {"straight line",
+         element(AnnotationKind::line(), Geometry::segment({10, 200}, {260, -20}), styled(0))},
+        {"turned rectangle on a bent segment",
+         element(AnnotationKind::rectangle(), Geometry::segment({0, 0}, {200, 100}), styled(60, {}, 25))},
+        text("text without a leader", styled(0)),
+        text("text, straight leader", styled(0, {}, {}, Point{260, 200})),
+        text("text, bent leader", styled(70, {}, {}, Point{260, 200})),
+        text("text, turned, bent leader", styled(-90, {}, 30, Point{260, 200})),
+        text("text, leader through mid points",
+             styled(40, std::vector<Point>{{20, 220}, {240, 260}}, {}, Point{280, 20})),
+        text("text, turned, leader through mid points",
+             styled(0, std::vector<Point>{{150, 150}, {30, 250}}, -50, Point{60, 70})),
+        text("text, tip under the body", styled(0, {}, {}, Point{90, 70})),
+        text("text, leader bent by a number that is not one", styled(nan, {}, {}, Point{260, 200})),
+        badge("badge, straight leader", styled(0, {}, {}, Point{10, 250})),
+        badge("badge, bent leader", styled(-60, {}, {}, Point{250, 250})),
+        badge("badge, leader through mid points",
+              styled(0, std::vector<Point>{{200, 90}, {95, 85}}, {}, Point{0, 100})),
+        badge("badge, leader through a hairpin",
+              styled(0, std::vector<Point>{{900, 80}, {900, 110}}, {}, Point{100, 110})),
+        badge("badge, turned, tip inside", styled(20, {}, 45, Point{92, 82})),
+        {"magnifier on a point",
+         element(AnnotationKind::magnifier(), Geometry::point({100, 100}), styled(0, {}, 30))},
+    };
+}
+
+TEST(HitTestingQuickBoundTest, EveryAnswerIsTheOneTheWholeComputationGives)
+{
+    // A grid over and around every shape, and points at every distance up to past the threshold
+    // around each point of each curve, where a bound that is too tight would show.
+    for (const Shape& c : quickBoundCases()) {
+        std::vector<Point> probes;
+        for (double x = -100; x <= 400; x += 10)
+            for (double y = -150; y <= 400; y += 10)
+                probes.push_back({x, y});
+        // Points of the curve in the element's own frame (a leader, which does not turn, in the world).
+        std::vector<Point> curve;
+        const bool leader = c.element.geometry.asPoint() != nullptr;
+        if (const Geometry::Segment* s = c.element.geometry.asSegment())
+            curve = SegmentCurve::spine(s->from, s->to, c.element.style, 16);
+        else if (const std::vector<Point>* points = c.element.geometry.asPath())
+            curve = SegmentCurve::splineSamples(*points, 8);
+        else if (c.element.style.leaderTip)
+            curve = SegmentCurve::spine(LeaderSupport::bodyRect(c.element).center(),
+                                        *c.element.style.leaderTip, c.element.style, 8);
+        for (const Point on : curve)
+            for (const double reach : {4.99, 5.01, 6.49, 6.51})
+                for (int turn = 0; turn < 6; ++turn) {
+                    const double angle = turn * std::numbers::pi / 3;
+                    const Point near{on.x + reach * std::cos(angle), on.y + reach * std::sin(angle)};
+                    probes.push_back(leader ? near : ElementRotation::toWorld(near, c.element));
+                }
+        int hits = 0;
+        for (const Point p : probes)
+            for (const double tolerance : {0.0, 2.0}) {
+                const bool expected = plainHitTest(c.element, p, tolerance);
+                ASSERT_EQ(HitTesting::hitTest(c.element, p, tolerance), expected)
+                    << c.what << " at " << p.x << ", " << p.y << " within " << tolerance;
+                ASSERT_EQ(HitTesting::isOverLeader(c.element, p, tolerance),
+                          plainIsOverLeader(c.element, p, tolerance))
+                    << c.what << " at " << p.x << ", " << p.y << " within " << tolerance;
+                hits += expected ? 1 : 0;
+            }
+        EXPECT_EQ(hits > 0, c.hittable) << c.what;
+    }
+}
+
+TEST(HitTestingQuickBoundTest, TheTopmostElementOfACrowdedDocumentIsTheOneTheWholeComputationFinds)
+{
+    // Overlapping strokes and callouts of every kind; the topmost hit at each grid point is the last
+    // element whose whole computation hits.
+    const std::vector<Shape> cases = quickBoundCases();
+    std::vector<AnnotationElement> elements;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        AnnotationElement moved = cases[i].element;
+        const Point offset{static_cast<double>(i % 5) * 37, static_cast<double>(i / 5) * 29};
+        moved.geometry = moved.geometry.translated(offset);
+        if (moved.style.leaderTip) moved.style.leaderTip = *moved.style.leaderTip + offset;
+        if (moved.style.midPoints)
+            for (Point& mid : *moved.style.midPoints)
+                mid = mid + offset;
+        elements.push_back(std::move(moved));
+    }
+    std::set<QUuid> found;
+    for (double x = -100; x <= 600; x += 10)
+        for (double y = -150; y <= 600; y += 10) {
+            std::optional<QUuid> expected;
+            for (auto it = elements.rbegin(); it != elements.rend() && !expected; ++it)
+                if (plainHitTest(*it, {x, y}, 3)) expected = it->id;
+            ASSERT_EQ(HitTesting::topmost(elements, {x, y}, 3), expected) << x << ", " << y;
+            if (expected) found.insert(*expected);
+        }
+    EXPECT_GT(found.size(), cases.size() / 2) << "the grid reaches most elements";
 }
 
 TEST(HitTestingCalloutTest, TextsAndBadgesAreHitOnTheirBodyGrownByTheTolerance)

@@ -1,5 +1,7 @@
 #include "annotation/LeaderSupport.h"
 #include "annotation/ElementBounds.h"
+#include "annotation/ElementRotation.h"
+#include "annotation/SegmentCurve.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,68 @@ TEST(LeaderSupportTest, MidPointsMakeTheLeaderASplineAndOverrideTheBend)
     EXPECT_GT(start->y, 110);
     EXPECT_GT(distance(*start, {100, 100}), 12);
     EXPECT_LT(distance(*start, {100, 100}), 12 + 100.0 / 12);
+}
+
+// Where the leader leaves the body as the rule reads: every sample of the leader computed into a
+// list first, then the first one outside taken.
+std::optional<Point> plainLeaderStart(const AnnotationElement& element)
+{
+    const std::optional<Point> tip = element.style.leaderTip;
+    if (!tip) return std::nullopt;
+    const Rect body = LeaderSupport::bodyRect(element);
+    const Point c = body.center();
+    const AnnotationStyle& style = element.style;
+    std::vector<Point> samples;
+    if (style.midPoints && !style.midPoints->empty()) {
+        std::vector<Point> through{c};
+        through.insert(through.end(), style.midPoints->begin(), style.midPoints->end());
+        through.push_back(*tip);
+        samples = SegmentCurve::splineSamples(through, 12);
+    } else {
+        const Point q =
+            style.curvature != 0 ? SegmentCurve::control(c, *tip, style.curvature) : (c + *tip) * 0.5;
+        for (int i = 0; i <= 48; ++i) {
+            const double u = static_cast<double>(i) / 48;
+            samples.push_back(c * ((1 - u) * (1 - u)) + q * (2 * (1 - u) * u) + *tip * (u * u));
+        }
+    }
+    if (element.kind.kind() == AnnotationKind::Case::stepBadge) {
+        for (const Point s : samples)
+            if (distance(s, c) > LeaderSupport::badgeRadius(style)) return s;
+        return std::nullopt;
+    }
+    const double margin = style.fontSize / 5;
+    const std::optional<Rect> grown = body.insetBy(-margin, -margin);
+    for (const Point s : samples)
+        if (!grown || !grown->contains(ElementRotation::rotate(s, c, -style.rotation.value_or(0)))) return s;
+    return std::nullopt;
+}
+
+TEST(LeaderSupportTest, TheLeaderStartIsTheFirstSampleOutsideAsIfEverySampleWereTaken)
+{
+    const std::vector<std::optional<std::vector<Point>>> bends{
+        std::nullopt, std::vector<Point>{{60, 160}}, std::vector<Point>{{30, 20}, {260, -40}, {10, 15}}};
+    int found = 0;
+    for (const AnnotationKind& kind :
+         {AnnotationKind::text(kDashes), AnnotationKind::text(QStringLiteral("A\nB")),
+          AnnotationKind::stepBadge(QStringLiteral("7"))})
+        for (const Point tip : {Point{240, 30}, Point{-80, -90}, Point{55, 14}, Point{0, 400}})
+            for (const double curvature : {0.0, 35.0, -120.0})
+                for (const auto& midPoints : bends)
+                    for (const std::optional<double> rotation :
+                         {std::optional<double>(), std::optional<double>(33)})
+                        for (const double fontSize : {8.0, 20.0, -200.0}) {
+                            const AnnotationElement callout =
+                                element(kind, Geometry::point({10, 0}),
+                                        leaderStyle(fontSize, tip, curvature, midPoints, rotation));
+                            const std::optional<Point> expected = plainLeaderStart(callout);
+                            EXPECT_EQ(LeaderSupport::leaderStart(callout), expected)
+                                << tip.x << ", " << tip.y << " bend " << curvature << " size " << fontSize;
+                            found += expected ? 1 : 0;
+                        }
+    // Both outcomes are covered: leaders that leave and leaders the body covers.
+    EXPECT_GT(found, 100);
+    EXPECT_LT(found, 3 * 4 * 3 * 3 * 2 * 3);
 }
 
 TEST(LeaderSupportTest, OtherKindsStartTheirLeaderAtTheirCentre)

@@ -323,5 +323,115 @@ TEST(SegmentCurveTest, PullingTheEndWellBackStartsTheGestureOver)
     }
 }
 
+namespace walks {
+
+// The spline and the bent spine as their rules read, each point computed into a list.
+std::vector<Point> plainSpline(const std::vector<Point>& points, int perSegment)
+{
+    if (points.size() < 3) return points;
+    static constexpr double kEpsilon = 0.0001;
+    const int n = perSegment < 3 ? 2 : perSegment;
+    const auto knot = [](Point a, Point b) { return std::sqrt(std::max(distance(a, b), kEpsilon)); };
+    const auto lerp = [](Point a, Point b, double numerator, double denominator) {
+        return a + (b - a) * (numerator / std::max(denominator, kEpsilon));
+    };
+    std::vector<Point> result{points.front()};
+    const std::size_t count = points.size();
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        const Point p0 = points[i == 0 ? 0 : i - 1];
+        const Point p1 = points[i];
+        const Point p2 = points[i + 1];
+        const Point p3 = points[std::min(i + 2, count - 1)];
+        const double t1 = knot(p0, p1);
+        const double t2 = t1 + knot(p1, p2);
+        const double t3 = t2 + knot(p2, p3);
+        for (int k = 1; k < n; ++k) {
+            const double t = t1 + k * (t2 - t1) / n;
+            const Point a1 = lerp(p0, p1, t, t1);
+            const Point a2 = lerp(p1, p2, t - t1, t2 - t1);
+            const Point a3 = lerp(p2, p3, t - t2, t3 - t2);
+            const Point b1 = lerp(a1, a2, t, t2);
+            const Point b2 = lerp(a2, a3, t - t1, t3 - t1);
+            result.push_back(lerp(b1, b2, t - t1, t2 - t1));
+        }
+        result.push_back(p2);
+    }
+    return result;
+}
+
+std::vector<Point> plainSpine(Point from, Point to, const AnnotationStyle& style, int perSegment)
+{
+    if (style.midPoints && !style.midPoints->empty()) {
+        std::vector<Point> through{from};
+        through.insert(through.end(), style.midPoints->begin(), style.midPoints->end());
+        through.push_back(to);
+        return plainSpline(through, perSegment);
+    }
+    if (style.curvature == 0) return {from, to};
+    const Point control = SegmentCurve::control(from, to, style.curvature);
+    const int m = std::max(2 * perSegment, 2) < 3 ? 2 : 2 * perSegment;
+    std::vector<Point> result;
+    for (int j = 0; j <= m; ++j) {
+        const double t = static_cast<double>(j) / m;
+        const double u = 1 - t;
+        result.push_back(from * (u * u) + control * (2 * u * t) + to * (t * t));
+    }
+    return result;
+}
+
+// The points a walk hands out until `visit` has seen `stopAfter` of them (all, when negative), and
+// what the walk returned.
+template <typename Walk> std::pair<std::vector<Point>, bool> walked(Walk&& walk, int stopAfter)
+{
+    std::vector<Point> seen;
+    const bool stopped = walk([&](Point p) {
+        seen.push_back(p);
+        return static_cast<int>(seen.size()) == stopAfter;
+    });
+    return {seen, stopped};
+}
+
+TEST(SegmentCurveWalkTest, WalksHandOutExactlyTheSampledPointsAndStopWhenAsked)
+{
+    const std::vector<std::vector<Point>> pointSets{
+        {},
+        {{3, 4}},
+        {{0, 0}, {100, 0}},
+        {{0, 0}, {30, 200}, {60, 0}, {90, 200}, {100, 0}, {300, 10}, {290, 0}},
+        {{10, 10}, {10, 10}, {10, 10}, {40, 20}, {40, 20}},
+        {{0, 0}, {0.001, 0}, {5000, 3000}, {5000.0001, 3000}, {-2, 7}},
+    };
+    for (const int perSegment : {-1, 1, 3, 8, 12, 16}) {
+        for (const std::vector<Point>& points : pointSets) {
+            const std::vector<Point> plain = plainSpline(points, perSegment);
+            ASSERT_EQ(SegmentCurve::splineSamples(points, perSegment), plain) << perSegment;
+            const auto walk = [&](auto&& visit) {
+                return SegmentCurve::walkSpline(
+                    points.size(), [&](std::size_t i) { return points[i]; }, perSegment, visit);
+            };
+            EXPECT_EQ(walked(walk, -1), std::make_pair(plain, false)) << perSegment;
+            if (plain.size() > 2) {
+                const std::vector<Point> prefix(plain.begin(), plain.begin() + 3);
+                EXPECT_EQ(walked(walk, 3), std::make_pair(prefix, true)) << perSegment;
+            }
+        }
+        for (const AnnotationStyle& style :
+             {styleWith(0, std::nullopt), styleWith(-35, std::nullopt), styleWith(12, std::vector<Point>{}),
+              styleWith(12, std::vector<Point>{{50, 80}, {120, -40}})}) {
+            const std::vector<Point> plain = plainSpine({0, 0}, {200, 10}, style, perSegment);
+            EXPECT_EQ(SegmentCurve::spine({0, 0}, {200, 10}, style, perSegment), plain) << perSegment;
+            const auto walk = [&](auto&& visit) {
+                return SegmentCurve::walkSpine({0, 0}, {200, 10}, style, perSegment, visit);
+            };
+            EXPECT_EQ(walked(walk, -1), std::make_pair(plain, false)) << perSegment;
+            EXPECT_EQ(walked(walk, 2),
+                      std::make_pair(std::vector<Point>(plain.begin(), plain.begin() + 2), true))
+                << perSegment;
+        }
+    }
+}
+
+} // namespace walks
+
 } // namespace segment_curve_test
 } // namespace tulvo::annotation
