@@ -347,6 +347,11 @@ void filter(const QImage& source, QImage& target, const QRect& area, double sigm
 
 } // namespace
 
+int gaussianReach(double sigma)
+{
+    return sigma > 0 ? planFor(sigma).reach : 0;
+}
+
 QImage gaussianBlurred(const QImage& image, double sigma, BlurEdges edges)
 {
     if (image.isNull()) return {};

@@ -36,6 +36,10 @@ inline constexpr double kBoxPassesFromSigma = 4.0;
 // allocated, gives a null image.
 QImage gaussianBlurred(const QImage& image, double sigma, BlurEdges edges);
 
+// How many pixels beyond itself a pixel reaches under a blur of `sigma` (0 for none): farther from
+// anything drawn, a blurred pixel stays empty.
+int gaussianReach(double sigma);
+
 // Blurs only the pixels of `area` (clipped to the image): writes into `target` exactly what
 // gaussianBlurred(source, sigma, edges) holds there, reading `source` as far around the area as the
 // blur reaches, and leaves the rest of `target` alone. `source` is Format_ARGB32_Premultiplied or

@@ -546,6 +546,9 @@ TEST(EffectRegionTest, ARegionDrawnFromItsPartOfTheSourceMatchesOneDrawnFromTheW
         rectElement(AnnotationKind::blur(), Rect(60, 40, 100, 70), turned),
         rectElement(AnnotationKind::mosaic(), Rect(-10, -10, 60, 40), turned),
         rectElement(AnnotationKind::blur(), Rect(150, 100, 80, 80)),
+        // Edges on the squares in which the engine makes its sources.
+        rectElement(AnnotationKind::blur(), Rect(64, 64, 64, 64)),
+        rectElement(AnnotationKind::mosaic(), Rect(64, 64, 64, 64)),
         element(AnnotationKind::mosaic(), Geometry::path({{10, 150}, {90, 120}, {170, 160}}), brushed),
         element(AnnotationKind::blur(), Geometry::path({{10, 150}, {90, 120}, {170, 160}}), brushed),
     };
@@ -559,7 +562,7 @@ TEST(EffectRegionTest, ARegionDrawnFromItsPartOfTheSourceMatchesOneDrawnFromTheW
             const auto draw = [&](MosaicEngine& mosaic) {
                 return drawn(base, [&](QPainter& painter) {
                     if (scaled) {
-                        painter.scale(0.75, 0.75);
+                        painter.scale(0.7, 0.7);
                         painter.setClipRect(QRectF(30, 20, 120, 140));
                     }
                     ElementDrawing::drawEffectRegion(painter, region, mosaic);
