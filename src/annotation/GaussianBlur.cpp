@@ -93,9 +93,11 @@ void kernelLine(const float* __restrict in, float* __restrict out, qsizetype cou
 
 // One box pass, unscaled: out[j] = Σ in[j + k·stride] for k in [0, 2·radius]. Whole-number sums are
 // exact, so a running sum gives the same result wherever it starts.
-template <typename Sum>
-void boxLine(const Sum* __restrict in, Sum* __restrict out, qsizetype count, qsizetype stride, int radius)
+template <typename Sum, int FixedStride>
+void boxLineOver(const Sum* __restrict in, Sum* __restrict out, qsizetype count, qsizetype anyStride,
+                 int radius)
 {
+    const qsizetype stride = FixedStride > 0 ? FixedStride : anyStride;
     const qsizetype width = 2 * static_cast<qsizetype>(radius) + 1;
     const qsizetype first = std::min(stride, count);
     for (qsizetype l = 0; l < first; ++l) {
@@ -109,10 +111,26 @@ void boxLine(const Sum* __restrict in, Sum* __restrict out, qsizetype count, qsi
         Sum* __restrict current = out + j;
         const Sum* __restrict entering = in + j - stride + width * stride;
         const Sum* __restrict leaving = in + j - stride;
-        const qsizetype lanes = std::min(stride, count - j);
+        const qsizetype lanes = FixedStride > 0 ? FixedStride : std::min(stride, count - j);
         for (qsizetype l = 0; l < lanes; ++l)
             current[l] = previous[l] + entering[l] - leaving[l];
     }
+}
+
+// Bands and strips of full width have lane counts known when compiled, which keeps the running sums
+// in registers; the last, partial ones take the general path.
+template <typename Sum> void boxLine(const Sum* in, Sum* out, qsizetype count, qsizetype stride, int radius)
+{
+    if (count % stride == 0) {
+        switch (stride) {
+        case 8: return boxLineOver<Sum, 8>(in, out, count, stride, radius);
+        case 32: return boxLineOver<Sum, 32>(in, out, count, stride, radius);
+        case 64: return boxLineOver<Sum, 64>(in, out, count, stride, radius);
+        case 256: return boxLineOver<Sum, 256>(in, out, count, stride, radius);
+        default: break;
+        }
+    }
+    boxLineOver<Sum, 0>(in, out, count, stride, radius);
 }
 
 // Rounded as a whole number first and clamped as one, so that the loops around it vectorize (a
@@ -269,31 +287,35 @@ void filterArea(const Pixels& source, std::uint8_t* targetBits, qsizetype target
             if (lanes != fullLanes) lastBand.emplace(plan, static_cast<qsizetype>(width) * lanes, lanes);
             LineFilter& line = lanes == fullLanes ? band : *lastBand;
             line.fill([&](auto* values) {
-                // Clamped edges repeat the end pixels; transparent ones are empty.
-                const int left = area.left() - reach;
-                for (int r = 0; r < rows; ++r) {
-                    const std::uint8_t* pixels = source.row(y0 + r);
-                    for (int i = 0; i < width + 2 * reach; ++i) {
-                        const int x = left + i;
-                        auto* value = values + static_cast<qsizetype>(i) * lanes + r * channels;
-                        if ((x < 0 || x >= source.width) && transparent) {
-                            for (int c = 0; c < channels; ++c)
-                                value[c] = 0;
-                            continue;
-                        }
-                        const std::uint8_t* pixel = pixels + std::clamp(x, 0, source.width - 1) * channels;
+                // Clamped edges repeat the end pixels; transparent ones are empty. Step by step, each
+                // step taking one pixel of every row of the band.
+                std::array<const std::uint8_t*, kBandRows> rowsAt{};
+                for (int r = 0; r < rows; ++r)
+                    rowsAt[static_cast<size_t>(r)] = source.row(y0 + r);
+                for (int i = 0; i < width + 2 * reach; ++i) {
+                    const int x = area.left() - reach + i;
+                    auto* __restrict value = values + static_cast<qsizetype>(i) * lanes;
+                    if ((x < 0 || x >= source.width) && transparent) {
+                        std::fill(value, value + lanes, 0);
+                        continue;
+                    }
+                    const int offset = std::clamp(x, 0, source.width - 1) * channels;
+                    for (int r = 0; r < rows; ++r) {
+                        const std::uint8_t* __restrict pixel = rowsAt[static_cast<size_t>(r)] + offset;
                         for (int c = 0; c < channels; ++c)
-                            value[c] = pixel[c];
+                            value[r * channels + c] = pixel[c];
                     }
                 }
             });
             line.finish(bytes.data(), lanes);
-            for (int r = 0; r < rows; ++r) {
-                std::uint8_t* __restrict row = across + (y0 + r - firstRow) * acrossStride;
-                const std::uint8_t* __restrict step = bytes.data() + r * channels;
-                for (int x = 0; x < width; ++x)
+            std::array<std::uint8_t*, kBandRows> targetRows{};
+            for (int r = 0; r < rows; ++r)
+                targetRows[static_cast<size_t>(r)] = across + (y0 + r - firstRow) * acrossStride;
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t* __restrict step = bytes.data() + static_cast<qsizetype>(x) * lanes;
+                for (int r = 0; r < rows; ++r)
                     for (int c = 0; c < channels; ++c)
-                        row[x * channels + c] = step[static_cast<qsizetype>(x) * lanes + c];
+                        targetRows[static_cast<size_t>(r)][x * channels + c] = step[r * channels + c];
             }
         }
     }
