@@ -65,9 +65,12 @@ Plan planFor(double sigma)
 
 // out[j] = Σ_k kernel[k] · in[j + k·stride], summed from the first tap on, in floats. Each output is
 // summed on its own and in one order, so a pixel comes out the same whatever part of the image is
-// filtered around it.
-void kernelLine(const float* __restrict in, float* __restrict out, qsizetype count, qsizetype stride,
-                const std::vector<float>& kernel)
+// filtered around it. Also built for AVX2, taken where the processor has it; without fused
+// multiply-adds every sum stays the same.
+__attribute__((target_clones("avx2", "default"))) void kernelLine(const float* __restrict in,
+                                                                  float* __restrict out, qsizetype count,
+                                                                  qsizetype stride,
+                                                                  const std::vector<float>& kernel)
 {
     constexpr qsizetype kChunk = 16;
     const auto taps = static_cast<qsizetype>(kernel.size());
