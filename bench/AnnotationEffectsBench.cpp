@@ -1,6 +1,6 @@
 // The censoring sources and the drop shadow on a full 2880 x 1800 screenshot. A frame of the editor
-// must stay well under 16 ms once a region's source is cached; the first draw of a region (cold)
-// filters the whole image and should stay under 100 ms.
+// must stay well under 16 ms once a region's source is cached; making a whole source (cold) should
+// stay under 100 ms, and the first draw of a region filters only the pixels under it.
 
 #include "BenchScreenshot.h"
 #include "annotation/DropShadowDecorator.h"
@@ -44,6 +44,27 @@ void BM_BlurCold(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BlurCold)->Arg(2)->Arg(3)->Arg(8)->Arg(30)->Unit(benchmark::kMillisecond);
+
+// The first draw of a 600 x 400 region: a new engine filters only the pixels under it.
+const QRect kRegion(400, 300, 600, 400);
+
+void BM_MosaicRegionCold(benchmark::State& state)
+{
+    for (auto _ : state) {
+        MosaicEngine engine(base());
+        benchmark::DoNotOptimize(engine.pixelated(static_cast<double>(state.range(0)), kRegion));
+    }
+}
+BENCHMARK(BM_MosaicRegionCold)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+
+void BM_BlurRegionCold(benchmark::State& state)
+{
+    for (auto _ : state) {
+        MosaicEngine engine(base());
+        benchmark::DoNotOptimize(engine.blurred(static_cast<double>(state.range(0)), kRegion));
+    }
+}
+BENCHMARK(BM_BlurRegionCold)->Arg(2)->Arg(3)->Arg(8)->Arg(30)->Unit(benchmark::kMillisecond);
 
 // One engine: after the first call every request is a cache hit.
 void BM_MosaicCached(benchmark::State& state)

@@ -90,7 +90,7 @@ std::optional<QImage> render(const AnnotationDocument& document)
 {
     const QSize size = document.base.size();
     if (size.width() <= 0 || size.height() <= 0) return std::nullopt;
-    QImage flattened = blankCanvas(size);
+    QImage flattened = transparentImage(size);
     if (flattened.isNull()) return std::nullopt;
     {
         MosaicEngine mosaic(document.base);

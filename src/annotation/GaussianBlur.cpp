@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace tulvo::annotation {
@@ -57,121 +59,82 @@ Plan planFor(double sigma)
     return plan;
 }
 
-// Lines are filtered in bundles: `length` steps along the line, each holding `lanes` independent
-// values side by side (the channels of a band of rows along x, or the channels of a strip of
-// columns along y). Every lane is filtered the same way, so the byte order of the pixel format does
-// not matter, and the innermost loops run across lanes, which the compiler vectorizes.
-//
-// A bundle is padded on both ends by the filter's whole reach. Each pass computes only the steps
-// whose inputs are all there, so the valid range shrinks by the pass's radius at each end; after
-// the last pass exactly the unpadded steps are left.
+// A line is `count` values, each with its neighbours `stride` entries before and after it (the same
+// channel of the next pixel along a row, or the same column of the next row in a strip of rows).
+// Input lines carry the filter's reach on both ends: reach × stride extra entries each side.
 
-// A span of valid steps [first, last).
-struct Span {
-    int first;
-    int last;
-};
-
-template <int FixedLanes>
-Span boxPassOver(const float* __restrict source, float* __restrict target, Span valid, int anyLanes,
-                 int radius, float* __restrict anySums)
+// out[j] = Σ_k kernel[k] · in[j + k·stride], summed from the first tap on, in floats. Each output is
+// summed on its own and in one order, so a pixel comes out the same whatever part of the image is
+// filtered around it. Also built for AVX2, taken where the processor has it; without fused
+// multiply-adds every sum stays the same.
+__attribute__((target_clones("avx2", "default"))) void kernelLine(const float* __restrict in,
+                                                                  float* __restrict out, qsizetype count,
+                                                                  qsizetype stride,
+                                                                  const std::vector<float>& kernel)
 {
-    const int lanes = FixedLanes > 0 ? FixedLanes : anyLanes;
-    float fixedSums[FixedLanes > 0 ? FixedLanes : 1];
-    float* __restrict sums = FixedLanes > 0 ? fixedSums : anySums;
-    const float scale = 1.0f / static_cast<float>(2 * radius + 1);
-    auto step = [&](int index) { return source + static_cast<qsizetype>(index) * lanes; };
-    std::fill(sums, sums + lanes, 0.0f);
-    for (int j = valid.first; j <= valid.first + 2 * radius; ++j) {
-        const float* values = step(j);
-        for (int l = 0; l < lanes; ++l)
-            sums[l] += values[l];
-    }
-    const Span result{valid.first + radius, valid.last - radius};
-    for (int i = result.first; i < result.last; ++i) {
-        float* out = target + static_cast<qsizetype>(i) * lanes;
-        for (int l = 0; l < lanes; ++l)
-            out[l] = sums[l] * scale;
-        if (i + 1 == result.last) break;
-        const float* entering = step(i + radius + 1);
-        const float* leaving = step(i - radius);
-        for (int l = 0; l < lanes; ++l)
-            sums[l] += entering[l] - leaving[l];
-    }
-    return result;
-}
-
-template <int FixedLanes>
-Span kernelPassOver(const float* __restrict source, float* __restrict target, Span valid, int anyLanes,
-                    const std::vector<float>& kernel)
-{
-    const int lanes = FixedLanes > 0 ? FixedLanes : anyLanes;
-    const int radius = static_cast<int>(kernel.size() / 2);
-    const float* weights = kernel.data() + radius;
-    const Span result{valid.first + radius, valid.last - radius};
-    for (int i = result.first; i < result.last; ++i) {
-        float* __restrict out = target + static_cast<qsizetype>(i) * lanes;
-        std::fill(out, out + lanes, 0.0f);
-        for (int k = -radius; k <= radius; ++k) {
+    constexpr qsizetype kChunk = 16;
+    const auto taps = static_cast<qsizetype>(kernel.size());
+    const float* weights = kernel.data();
+    qsizetype j = 0;
+    for (; j + kChunk <= count; j += kChunk) {
+        float sums[kChunk] = {};
+        for (qsizetype k = 0; k < taps; ++k) {
             const float weight = weights[k];
-            const float* __restrict values = source + static_cast<qsizetype>(i + k) * lanes;
-            for (int l = 0; l < lanes; ++l)
-                out[l] += weight * values[l];
+            const float* __restrict values = in + j + k * stride;
+            for (qsizetype l = 0; l < kChunk; ++l)
+                sums[l] += weight * values[l];
         }
+        std::copy_n(sums, kChunk, out + j);
     }
-    return result;
+    for (; j < count; ++j) {
+        float sum = 0;
+        for (qsizetype k = 0; k < taps; ++k)
+            sum += weights[k] * in[j + k * stride];
+        out[j] = sum;
+    }
 }
 
-// Room for one bundle and its passes.
-class Bundle {
-public:
-    Bundle(int length, int lanes)
-        : m_line(static_cast<size_t>(length) * static_cast<size_t>(lanes)), m_spare(m_line.size()),
-          m_sums(static_cast<size_t>(lanes)), m_length(length)
-    {
+// One box pass, unscaled: out[j] = Σ in[j + k·stride] for k in [0, 2·radius]. Whole-number sums are
+// exact, so a running sum gives the same result wherever it starts.
+template <typename Sum, int FixedStride>
+void boxLineOver(const Sum* __restrict in, Sum* __restrict out, qsizetype count, qsizetype anyStride,
+                 int radius)
+{
+    const qsizetype stride = FixedStride > 0 ? FixedStride : anyStride;
+    const qsizetype width = 2 * static_cast<qsizetype>(radius) + 1;
+    const qsizetype first = std::min(stride, count);
+    for (qsizetype l = 0; l < first; ++l) {
+        Sum sum = 0;
+        for (qsizetype k = 0; k < width; ++k)
+            sum += in[l + k * stride];
+        out[l] = sum;
     }
+    for (qsizetype j = stride; j < count; j += stride) {
+        const Sum* __restrict previous = out + j - stride;
+        Sum* __restrict current = out + j;
+        const Sum* __restrict entering = in + j - stride + width * stride;
+        const Sum* __restrict leaving = in + j - stride;
+        const qsizetype lanes = FixedStride > 0 ? FixedStride : std::min(stride, count - j);
+        for (qsizetype l = 0; l < lanes; ++l)
+            current[l] = previous[l] + entering[l] - leaving[l];
+    }
+}
 
-    // Step `i` of the line to fill.
-    float* step(int i, int lanes) { return m_line.data() + static_cast<qsizetype>(i) * lanes; }
-
-    // Runs the plan over the line; returns the filtered steps, of which [reach, length - reach) are
-    // the result.
-    const float* filter(int lanes, const Plan& plan)
-    {
-        // Full bands and strips (of one or four channels) have lane counts known at compile time,
-        // which keeps the running sums in registers; the last partial ones take the general path.
-        switch (lanes) {
-        case 8: return filterOver<8>(lanes, plan);
-        case 32: return filterOver<32>(lanes, plan);
-        case 64: return filterOver<64>(lanes, plan);
-        case 256: return filterOver<256>(lanes, plan);
-        default: return filterOver<0>(lanes, plan);
+// Bands and strips of full width have lane counts known when compiled, which keeps the running sums
+// in registers; the last, partial ones take the general path.
+template <typename Sum> void boxLine(const Sum* in, Sum* out, qsizetype count, qsizetype stride, int radius)
+{
+    if (count % stride == 0) {
+        switch (stride) {
+        case 8: return boxLineOver<Sum, 8>(in, out, count, stride, radius);
+        case 32: return boxLineOver<Sum, 32>(in, out, count, stride, radius);
+        case 64: return boxLineOver<Sum, 64>(in, out, count, stride, radius);
+        case 256: return boxLineOver<Sum, 256>(in, out, count, stride, radius);
+        default: break;
         }
     }
-
-private:
-    template <int FixedLanes> const float* filterOver(int lanes, const Plan& plan)
-    {
-        const Span all{0, m_length};
-        if (!plan.kernel.empty()) {
-            kernelPassOver<FixedLanes>(m_line.data(), m_spare.data(), all, lanes, plan.kernel);
-            return m_spare.data();
-        }
-        float* source = m_line.data();
-        float* target = m_spare.data();
-        Span valid = all;
-        for (const int radius : plan.boxRadii) {
-            valid = boxPassOver<FixedLanes>(source, target, valid, lanes, radius, m_sums.data());
-            std::swap(source, target);
-        }
-        return source;
-    }
-
-    std::vector<float> m_line;
-    std::vector<float> m_spare;
-    std::vector<float> m_sums;
-    int m_length;
-};
+    boxLineOver<Sum, 0>(in, out, count, stride, radius);
+}
 
 // Rounded as a whole number first and clamped as one, so that the loops around it vectorize (a
 // float clamp does not). Values are never negative enough for truncation to differ from rounding.
@@ -180,128 +143,269 @@ std::uint8_t toByte(float value)
     return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
 }
 
-// The pixel rows of an image, taken once (a QImage's own row accessors check for a detach on every
-// call).
-struct Rows {
-    std::uint8_t* bits;
+// Filters lines: `fill` sets a line and its reach, then `finish` writes the bytes.
+class LineFilter {
+public:
+    LineFilter(const Plan& plan, qsizetype count, qsizetype stride)
+        : m_plan(plan), m_count(count), m_stride(stride), m_inputLength(count + 2 * plan.reach * stride)
+    {
+        double width = 1;
+        for (const int radius : plan.boxRadii)
+            width *= 2 * radius + 1;
+        m_scale = 1 / width;
+        m_floatScale = static_cast<float>(m_scale);
+        m_wide = 255 * width > double(std::numeric_limits<std::int32_t>::max());
+        if (!plan.kernel.empty()) {
+            m_floats.resize(static_cast<size_t>(m_inputLength + count));
+        } else if (m_wide) {
+            m_wideSums.resize(static_cast<size_t>(2 * m_inputLength));
+        } else {
+            m_sums.resize(static_cast<size_t>(2 * m_inputLength));
+        }
+    }
+
+    // Calls `fill` with the input line, in the filter's own number type.
+    template <typename Fill> void fill(Fill&& fill)
+    {
+        if (!m_plan.kernel.empty())
+            fill(m_floats.data());
+        else if (m_wide)
+            fill(m_wideSums.data());
+        else
+            fill(m_sums.data());
+    }
+
+    // Filters the input and writes its `count` results as bytes: entry j to
+    // out[(j / stride) · outStride + j % stride].
+    void finish(std::uint8_t* out, qsizetype outStride)
+    {
+        if (!m_plan.kernel.empty()) {
+            float* result = m_floats.data() + m_inputLength;
+            kernelLine(m_floats.data(), result, m_count, m_stride, m_plan.kernel);
+            write(result, out, outStride, [](float v) { return toByte(v); });
+        } else if (m_wide) {
+            write(boxes(m_wideSums.data()), out, outStride, [this](std::int64_t v) { return scaled(v); });
+        } else {
+            // In floats, which vectorize; a sum is exact below 2^24 and off by far less than the
+            // rounding step above.
+            write(boxes(m_sums.data()), out, outStride,
+                  [this](std::int32_t v) { return toByte(static_cast<float>(v) * m_floatScale); });
+        }
+    }
+
+private:
+    template <typename Sum> const Sum* boxes(Sum* buffer)
+    {
+        Sum* source = buffer;
+        Sum* target = buffer + m_inputLength;
+        qsizetype length = m_inputLength;
+        for (const int radius : m_plan.boxRadii) {
+            length -= 2 * radius * m_stride;
+            boxLine(source, target, length, m_stride, radius);
+            std::swap(source, target);
+        }
+        return source;
+    }
+    template <typename Sum> std::uint8_t scaled(Sum sum) const
+    {
+        return static_cast<std::uint8_t>(
+            std::min(static_cast<int>(static_cast<double>(sum) * m_scale + 0.5), 255));
+    }
+    template <typename Value, typename Convert>
+    void write(const Value* result, std::uint8_t* out, qsizetype outStride, Convert convert) const
+    {
+        if (outStride == m_stride) {
+            for (qsizetype j = 0; j < m_count; ++j)
+                out[j] = convert(result[j]);
+            return;
+        }
+        for (qsizetype j = 0; j < m_count; j += m_stride) {
+            std::uint8_t* __restrict target = out + (j / m_stride) * outStride;
+            const Value* __restrict values = result + j;
+            const qsizetype lanes = std::min(m_stride, m_count - j);
+            for (qsizetype l = 0; l < lanes; ++l)
+                target[l] = convert(values[l]);
+        }
+    }
+
+    const Plan& m_plan;
+    qsizetype m_count;
+    qsizetype m_stride;
+    qsizetype m_inputLength;
+    double m_scale = 1;
+    float m_floatScale = 1;
+    bool m_wide = false;
+    std::vector<float> m_floats;
+    std::vector<std::int32_t> m_sums;
+    std::vector<std::int64_t> m_wideSums;
+};
+
+// Rows filtered together along x, and columns filtered together along y.
+constexpr int kBandRows = 8;
+constexpr int kStripColumns = 64;
+
+struct Pixels {
+    const std::uint8_t* bits;
     qsizetype bytesPerLine;
     int width;
     int height;
-
-    explicit Rows(QImage& image)
-        : bits(image.bits()), bytesPerLine(image.bytesPerLine()), width(image.width()), height(image.height())
-    {
-    }
-    std::uint8_t* row(int y) const { return bits + y * bytesPerLine; }
+    const std::uint8_t* row(int y) const { return bits + y * bytesPerLine; }
 };
 
-// Rows filtered together along x: enough lanes to fill vector registers and to hide the latency of
-// the running sums.
-constexpr int kBandRows = 8;
-// Columns filtered together along y.
-constexpr int kStripColumns = 64;
-
-// Filters every row along x, in place, a band of kBandRows rows at a time.
-template <int Channels> void filterRows(const Rows& rows, const Plan& plan, BlurEdges edges)
+// Filters `area` of `source` into the same pixels of `target`: rows along x into `across` (the rows
+// the columns need, from row `acrossFirst` on), then columns along y.
+template <int Channels>
+void filterArea(const Pixels& source, std::uint8_t* targetBits, qsizetype targetStride, const QRect& area,
+                const Plan& plan, BlurEdges edges)
 {
     constexpr int channels = Channels;
-    const int width = rows.width;
     const int reach = plan.reach;
-    const int length = width + 2 * reach;
-    const int bands = (rows.height + kBandRows - 1) / kBandRows;
-    Bundle bundle(length, kBandRows * channels);
-    for (int band = 0; band < bands; ++band) {
-        const int y0 = band * kBandRows;
-        const int bandRows = std::min(kBandRows, rows.height - y0);
-        const int lanes = bandRows * channels;
-        std::array<std::uint8_t*, kBandRows> bandRowsAt{};
-        for (int r = 0; r < bandRows; ++r)
-            bandRowsAt[static_cast<size_t>(r)] = rows.row(y0 + r);
-        // Step by step, each step taking one pixel of every row of the band.
-        for (int i = 0; i < length; ++i) {
-            const int x = i - reach;
-            float* __restrict values = bundle.step(i, lanes);
-            if ((x < 0 || x >= width) && edges == BlurEdges::Transparent) {
-                std::fill(values, values + lanes, 0.0f);
-                continue;
-            }
-            const int offset = std::clamp(x, 0, width - 1) * channels;
-            for (int r = 0; r < bandRows; ++r) {
-                const std::uint8_t* __restrict pixel = bandRowsAt[static_cast<size_t>(r)] + offset;
-                for (int c = 0; c < channels; ++c)
-                    values[r * channels + c] = pixel[c];
+    const bool transparent = edges == BlurEdges::Transparent;
+    const int width = area.width();
+    const int height = area.height();
+    const int firstRow = std::max(0, area.top() - reach);
+    const int lastRow = std::min(source.height - 1, area.bottom() + reach);
+
+    // Rows along x, rounded to bytes as a whole pass. Filtering the whole image, the rows go straight
+    // into the target, where the columns are read from and written back a strip at a time.
+    const bool whole = area == QRect(0, 0, source.width, source.height);
+    std::vector<std::uint8_t> rowsBuffer;
+    std::uint8_t* across = targetBits;
+    qsizetype acrossStride = targetStride;
+    if (!whole) {
+        acrossStride = static_cast<qsizetype>(width) * channels;
+        rowsBuffer.resize(static_cast<size_t>(acrossStride * (lastRow - firstRow + 1)));
+        across = rowsBuffer.data();
+    }
+    // A band of rows at a time, each step holding one pixel of every row of the band side by side,
+    // so that the running sums of the rows go along together.
+    {
+        const int fullLanes = kBandRows * channels;
+        LineFilter band(plan, static_cast<qsizetype>(width) * fullLanes, fullLanes);
+        std::optional<LineFilter> lastBand;
+        std::vector<std::uint8_t> bytes(static_cast<size_t>(width) * fullLanes);
+        for (int y0 = firstRow; y0 <= lastRow; y0 += kBandRows) {
+            const int rows = std::min(kBandRows, lastRow - y0 + 1);
+            const int lanes = rows * channels;
+            if (lanes != fullLanes) lastBand.emplace(plan, static_cast<qsizetype>(width) * lanes, lanes);
+            LineFilter& line = lanes == fullLanes ? band : *lastBand;
+            line.fill([&](auto* values) {
+                // Clamped edges repeat the end pixels; transparent ones are empty. Step by step, each
+                // step taking one pixel of every row of the band.
+                std::array<const std::uint8_t*, kBandRows> rowsAt{};
+                for (int r = 0; r < rows; ++r)
+                    rowsAt[static_cast<size_t>(r)] = source.row(y0 + r);
+                for (int i = 0; i < width + 2 * reach; ++i) {
+                    const int x = area.left() - reach + i;
+                    auto* __restrict value = values + static_cast<qsizetype>(i) * lanes;
+                    if ((x < 0 || x >= source.width) && transparent) {
+                        std::fill(value, value + lanes, 0);
+                        continue;
+                    }
+                    const int offset = std::clamp(x, 0, source.width - 1) * channels;
+                    for (int r = 0; r < rows; ++r) {
+                        const std::uint8_t* __restrict pixel = rowsAt[static_cast<size_t>(r)] + offset;
+                        for (int c = 0; c < channels; ++c)
+                            value[r * channels + c] = pixel[c];
+                    }
+                }
+            });
+            line.finish(bytes.data(), lanes);
+            std::array<std::uint8_t*, kBandRows> targetRows{};
+            for (int r = 0; r < rows; ++r)
+                targetRows[static_cast<size_t>(r)] = across + (y0 + r - firstRow) * acrossStride;
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t* __restrict step = bytes.data() + static_cast<qsizetype>(x) * lanes;
+                for (int r = 0; r < rows; ++r)
+                    for (int c = 0; c < channels; ++c)
+                        targetRows[static_cast<size_t>(r)][x * channels + c] = step[r * channels + c];
             }
         }
-        const float* result = bundle.filter(lanes, plan);
-        for (int x = 0; x < width; ++x) {
-            const float* __restrict values = result + static_cast<qsizetype>(x + reach) * lanes;
-            for (int r = 0; r < bandRows; ++r) {
-                std::uint8_t* __restrict pixel = bandRowsAt[static_cast<size_t>(r)] + x * channels;
-                for (int c = 0; c < channels; ++c)
-                    pixel[c] = toByte(values[r * channels + c]);
+    }
+
+    // Columns along y, a strip at a time so that each step reads and writes a stretch of a row.
+    const qsizetype fullLanes = static_cast<qsizetype>(kStripColumns) * channels;
+    LineFilter strip(plan, fullLanes * height, fullLanes);
+    std::optional<LineFilter> lastStrip;
+    for (int x0 = 0; x0 < width; x0 += kStripColumns) {
+        const qsizetype lanes = static_cast<qsizetype>(std::min(kStripColumns, width - x0)) * channels;
+        if (lanes != fullLanes) lastStrip.emplace(plan, lanes * height, lanes);
+        LineFilter& column = lanes == fullLanes ? strip : *lastStrip;
+        column.fill([&](auto* values) {
+            for (int i = 0; i < height + 2 * reach; ++i) {
+                const int y = area.top() - reach + i;
+                auto* value = values + static_cast<qsizetype>(i) * lanes;
+                if ((y < 0 || y >= source.height) && transparent) {
+                    std::fill(value, value + lanes, 0);
+                    continue;
+                }
+                const std::uint8_t* __restrict bytes =
+                    across + (std::clamp(y, 0, source.height - 1) - firstRow) * acrossStride +
+                    static_cast<qsizetype>(x0) * channels;
+                for (qsizetype l = 0; l < lanes; ++l)
+                    value[l] = bytes[l];
             }
-        }
+        });
+        column.finish(targetBits + area.top() * targetStride + (area.left() + x0) * channels, targetStride);
     }
 }
 
-// Filters every column along y, in place, a strip of kStripColumns columns at a time so that each
-// step reads and writes whole stretches of a row.
-template <int Channels> void filterColumns(const Rows& rows, const Plan& plan, BlurEdges edges)
+bool blurrable(const QImage& image)
 {
-    constexpr int channels = Channels;
-    const int height = rows.height;
-    const int reach = plan.reach;
-    const int length = height + 2 * reach;
-    const int strips = (rows.width + kStripColumns - 1) / kStripColumns;
-    Bundle bundle(length, kStripColumns * channels);
-    for (int strip = 0; strip < strips; ++strip) {
-        const int x0 = strip * kStripColumns;
-        const int lanes = std::min(kStripColumns, rows.width - x0) * channels;
-        for (int i = 0; i < length; ++i) {
-            const int y = i - reach;
-            float* __restrict values = bundle.step(i, lanes);
-            if ((y < 0 || y >= height) && edges == BlurEdges::Transparent) {
-                std::fill(values, values + lanes, 0.0f);
-                continue;
-            }
-            const std::uint8_t* __restrict source = rows.row(std::clamp(y, 0, height - 1)) + x0 * channels;
-            for (int l = 0; l < lanes; ++l)
-                values[l] = source[l];
-        }
-        const float* result = bundle.filter(lanes, plan);
-        for (int y = 0; y < height; ++y) {
-            std::uint8_t* __restrict target = rows.row(y) + x0 * channels;
-            const float* __restrict values = result + static_cast<qsizetype>(y + reach) * lanes;
-            for (int l = 0; l < lanes; ++l)
-                target[l] = toByte(values[l]);
-        }
-    }
+    return image.format() == QImage::Format_Alpha8 || image.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+void filter(const QImage& source, QImage& target, const QRect& area, double sigma, BlurEdges edges)
+{
+    // Past the image's larger side a wider blur changes next to nothing; holding the deviation there
+    // keeps the work and the padding bounded for any radius.
+    sigma = std::min(sigma, double(std::max(source.width(), source.height())));
+    const Plan plan = planFor(sigma);
+    const Pixels pixels{source.constBits(), source.bytesPerLine(), source.width(), source.height()};
+    std::uint8_t* bits = target.bits();
+    if (bits == nullptr) return;
+    if (source.format() == QImage::Format_Alpha8)
+        filterArea<1>(pixels, bits, target.bytesPerLine(), area, plan, edges);
+    else
+        filterArea<4>(pixels, bits, target.bytesPerLine(), area, plan, edges);
 }
 
 } // namespace
+
+int gaussianReach(double sigma)
+{
+    return sigma > 0 ? planFor(sigma).reach : 0;
+}
 
 QImage gaussianBlurred(const QImage& image, double sigma, BlurEdges edges)
 {
     if (image.isNull()) return {};
     const bool alphaOnly = image.format() == QImage::Format_Alpha8;
-    QImage result =
+    const QImage source =
         image.convertToFormat(alphaOnly ? QImage::Format_Alpha8 : QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull() || !(sigma > 0)) return result;
-    // Past the image's larger side a wider blur changes next to nothing; holding the deviation there
-    // keeps the work and the padding bounded for any radius.
-    sigma = std::min(sigma, double(std::max(image.width(), image.height())));
-
-    const Plan plan = planFor(sigma);
-    const Rows rows(result);
-    if (rows.bits == nullptr) return {};
-    if (alphaOnly) {
-        filterRows<1>(rows, plan, edges);
-        filterColumns<1>(rows, plan, edges);
-    } else {
-        filterRows<4>(rows, plan, edges);
-        filterColumns<4>(rows, plan, edges);
-    }
+    if (source.isNull() || !(sigma > 0)) return source;
+    QImage result(source.size(), source.format());
+    if (result.isNull()) return {};
+    filter(source, result, source.rect(), sigma, edges);
     return result;
+}
+
+bool gaussianBlurArea(const QImage& source, QImage& target, const QRect& area, double sigma, BlurEdges edges)
+{
+    if (source.isNull() || !blurrable(source) || target.size() != source.size() ||
+        target.format() != source.format())
+        return false;
+    const QRect inside = area & source.rect();
+    if (inside.isEmpty()) return true;
+    if (!(sigma > 0)) {
+        const int bytes = source.depth() / 8;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            std::copy_n(source.constScanLine(y) + inside.left() * bytes, inside.width() * bytes,
+                        target.scanLine(y) + inside.left() * bytes);
+        return true;
+    }
+    filter(source, target, inside, sigma, edges);
+    return true;
 }
 
 } // namespace tulvo::annotation

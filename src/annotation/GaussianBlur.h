@@ -7,10 +7,14 @@
 // is within a few percent of the Gaussian and their cost does not grow with the radius), so a large
 // blur of a full screenshot stays cheap.
 //
+// Every pixel comes out the same whether the whole image or only a part around it is filtered: the
+// kernel sums each pixel on its own in one order, and box passes sum whole numbers exactly.
+//
 // The image is filtered as premultiplied colour (or as bare alpha), so transparent pixels carry no
 // colour into their neighbours.
 
 class QImage;
+class QRect;
 
 namespace tulvo::annotation {
 
@@ -31,5 +35,15 @@ inline constexpr double kBoxPassesFromSigma = 4.0;
 // (or not a number) gives an unblurred copy in that format. A null image, or one whose copy cannot be
 // allocated, gives a null image.
 QImage gaussianBlurred(const QImage& image, double sigma, BlurEdges edges);
+
+// How many pixels beyond itself a pixel reaches under a blur of `sigma` (0 for none): farther from
+// anything drawn, a blurred pixel stays empty.
+int gaussianReach(double sigma);
+
+// Blurs only the pixels of `area` (clipped to the image): writes into `target` exactly what
+// gaussianBlurred(source, sigma, edges) holds there, reading `source` as far around the area as the
+// blur reaches, and leaves the rest of `target` alone. `source` is Format_ARGB32_Premultiplied or
+// Format_Alpha8 and `target` has its size and format; false (nothing written) otherwise.
+bool gaussianBlurArea(const QImage& source, QImage& target, const QRect& area, double sigma, BlurEdges edges);
 
 } // namespace tulvo::annotation

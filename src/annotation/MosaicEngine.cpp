@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -29,41 +30,55 @@ std::vector<int> cellIndices(int length, double cell)
     return cells;
 }
 
-} // namespace
-
-std::optional<QImage> pixellated(const QImage& image, double blockSize)
+// Writes into `target` the cells of `source` (premultiplied ARGB, the target's size) that `area`
+// touches, each cell averaged over all its pixels, so a cell comes out the same whatever area asked
+// for it.
+void pixellateArea(const QImage& source, QImage& target, const QRect& area, double blockSize)
 {
-    if (image.isNull()) return std::nullopt;
-    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
-    if (source.isNull() || result.isNull()) return std::nullopt;
     const double cell = std::isnan(blockSize) ? 1.0 : std::max(1.0, blockSize);
     const int width = source.width();
     const int height = source.height();
+    const QRect inside = area & source.rect();
+    if (inside.isEmpty()) return;
     const std::vector<int> columnCell = cellIndices(width, cell);
     const std::vector<int> rowCell = cellIndices(height, cell);
-    const auto columnCells = static_cast<size_t>(columnCell.back() + 1);
+    const auto at = [](const std::vector<int>& cells, int index) {
+        return cells[static_cast<size_t>(index)];
+    };
+    // Whole cells: from the first column of the area's first cell to the last of its last.
+    int left = inside.left();
+    while (left > 0 && at(columnCell, left - 1) == at(columnCell, inside.left()))
+        --left;
+    int right = inside.right();
+    while (right + 1 < width && at(columnCell, right + 1) == at(columnCell, inside.right()))
+        ++right;
+    int top = inside.top();
+    while (top > 0 && at(rowCell, top - 1) == at(rowCell, inside.top()))
+        --top;
+    const int firstCell = at(columnCell, left);
+    const auto columnCells = static_cast<size_t>(at(columnCell, right) - firstCell + 1);
     std::vector<int> columnsPerCell(columnCells, 0);
-    for (const int c : columnCell)
-        ++columnsPerCell[static_cast<size_t>(c)];
+    for (int x = left; x <= right; ++x)
+        ++columnsPerCell[static_cast<size_t>(at(columnCell, x) - firstCell)];
 
     // Averaged over premultiplied bytes, so a cell's colour is weighted by the coverage of its
     // pixels. Every byte of a pixel is treated alike, so their order does not matter.
     std::vector<std::uint64_t> sums(columnCells * 4);
     std::vector<std::uint8_t> averages(columnCells * 4);
-    std::uint8_t* const target = result.bits();
-    const qsizetype targetStride = result.bytesPerLine();
-    int bandStart = 0;
-    while (bandStart < height) {
+    const std::uint8_t* const sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    std::uint8_t* const targetBits = target.bits();
+    const qsizetype targetStride = target.bytesPerLine();
+    int bandStart = top;
+    while (bandStart <= inside.bottom()) {
         int bandEnd = bandStart;
-        while (bandEnd < height &&
-               rowCell[static_cast<size_t>(bandEnd)] == rowCell[static_cast<size_t>(bandStart)])
+        while (bandEnd < height && at(rowCell, bandEnd) == at(rowCell, bandStart))
             ++bandEnd;
         std::fill(sums.begin(), sums.end(), 0);
         for (int y = bandStart; y < bandEnd; ++y) {
-            const std::uint8_t* row = source.constScanLine(y);
-            for (int x = 0; x < width; ++x) {
-                std::uint64_t* sum = &sums[static_cast<size_t>(columnCell[static_cast<size_t>(x)]) * 4];
+            const std::uint8_t* row = sourceBits + y * sourceStride;
+            for (int x = left; x <= right; ++x) {
+                std::uint64_t* sum = &sums[static_cast<size_t>(at(columnCell, x) - firstCell) * 4];
                 for (int c = 0; c < 4; ++c)
                     sum[c] += row[x * 4 + c];
             }
@@ -76,26 +91,62 @@ std::optional<QImage> pixellated(const QImage& image, double blockSize)
                     static_cast<std::uint8_t>((sums[cellIndex * 4 + c] + count / 2) / count);
         }
         for (int y = bandStart; y < bandEnd; ++y) {
-            std::uint8_t* row = target + y * targetStride;
-            for (int x = 0; x < width; ++x)
-                std::copy_n(&averages[static_cast<size_t>(columnCell[static_cast<size_t>(x)]) * 4], 4,
+            std::uint8_t* row = targetBits + y * targetStride;
+            for (int x = left; x <= right; ++x)
+                std::copy_n(&averages[static_cast<size_t>(at(columnCell, x) - firstCell) * 4], 4,
                             row + x * 4);
         }
         bandStart = bandEnd;
     }
+}
+
+// The standard filters are types of their own, so that an engine can tell them from a test's and
+// run them on only the parts of the image that are drawn.
+struct StandardPixellate {
+    std::optional<QImage> operator()(const QImage& base, double blockSize) const
+    {
+        return pixellated(base, blockSize);
+    }
+};
+
+struct StandardBlur {
+    std::optional<QImage> operator()(const QImage& base, double radius) const
+    {
+        QImage result = gaussianBlurred(base, radius, BlurEdges::Clamp);
+        if (result.isNull()) return std::nullopt;
+        return result;
+    }
+};
+
+// Edge length of the squares in which an engine records which pixels of a source are made.
+constexpr int kTileSize = 64;
+
+} // namespace
+
+QImage transparentImage(QSize size)
+{
+    if (size.isEmpty()) return {};
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    void* pixels = std::calloc(static_cast<size_t>(bytesPerLine), static_cast<size_t>(size.height()));
+    if (pixels == nullptr) return {};
+    return QImage(
+        static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine,
+        QImage::Format_ARGB32_Premultiplied, [](void* data) { std::free(data); }, pixels);
+}
+
+std::optional<QImage> pixellated(const QImage& image, double blockSize)
+{
+    if (image.isNull()) return std::nullopt;
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (source.isNull() || result.isNull()) return std::nullopt;
+    pixellateArea(source, result, result.rect(), blockSize);
     return result;
 }
 
 MosaicFilters MosaicFilters::standard()
 {
-    return MosaicFilters{
-        .pixellate = [](const QImage& base, double blockSize) { return pixellated(base, blockSize); },
-        .blur = [](const QImage& base, double radius) -> std::optional<QImage> {
-            QImage result = gaussianBlurred(base, radius, BlurEdges::Clamp);
-            if (result.isNull()) return std::nullopt;
-            return result;
-        },
-    };
+    return MosaicFilters{.pixellate = StandardPixellate{}, .blur = StandardBlur{}};
 }
 
 MosaicEngine::MosaicEngine(QImage base, MosaicFilters filters)
@@ -118,28 +169,92 @@ double MosaicEngine::blurKey(double radius)
 
 std::optional<QImage> MosaicEngine::pixelated(double blockSize)
 {
-    const double key = pixelKey(blockSize);
-    return cached(m_pixelCache, key, [&] { return m_filters.pixellate(m_base, key); });
+    return pixelated(blockSize, m_base.rect());
 }
 
 std::optional<QImage> MosaicEngine::blurred(double radius)
 {
-    const double key = blurKey(radius);
-    return cached(m_blurCache, key, [&] { return m_filters.blur(m_base, key); });
+    return blurred(radius, m_base.rect());
 }
 
-std::optional<QImage> MosaicEngine::cached(Cache& cache, double key,
-                                           const std::function<std::optional<QImage>()>& make)
+std::optional<QImage> MosaicEngine::pixelated(double blockSize, const QRect& area)
 {
-    if (const auto found = cache.find(key); found != cache.end()) return found->second;
+    const double key = pixelKey(blockSize);
+    AreaFilter inPlace;
+    if (m_filters.pixellate.target<StandardPixellate>())
+        inPlace = [key](const QImage& base, QImage& target, const QRect& part) {
+            pixellateArea(base, target, part, key);
+            return true;
+        };
+    return cached(
+        m_pixelCache, key, area, [&] { return m_filters.pixellate(m_base, key); }, inPlace);
+}
+
+std::optional<QImage> MosaicEngine::blurred(double radius, const QRect& area)
+{
+    const double key = blurKey(radius);
+    AreaFilter inPlace;
+    if (m_filters.blur.target<StandardBlur>())
+        inPlace = [key](const QImage& base, QImage& target, const QRect& part) {
+            return gaussianBlurArea(base, target, part, key, BlurEdges::Clamp);
+        };
+    return cached(
+        m_blurCache, key, area, [&] { return m_filters.blur(m_base, key); }, inPlace);
+}
+
+bool MosaicEngine::fill(Entry& entry, const QRect& area, const AreaFilter& inPlace) const
+{
+    const QRect inside = area & m_base.rect();
+    if (inside.isEmpty() || entry.missingTiles == 0) return true;
+    const int across = (m_base.width() + kTileSize - 1) / kTileSize;
+    const auto tile = [&](int column, int row) { return static_cast<size_t>(row * across + column); };
+    // The box around every missing tile the area touches is made in one run; tiles in it that were
+    // made before come out the same.
+    QRect missing;
+    for (int row = inside.top() / kTileSize; row <= inside.bottom() / kTileSize; ++row)
+        for (int column = inside.left() / kTileSize; column <= inside.right() / kTileSize; ++column)
+            if (!entry.made[tile(column, row)])
+                missing |= QRect(column * kTileSize, row * kTileSize, kTileSize, kTileSize);
+    if (missing.isEmpty()) return true;
+    missing &= m_base.rect();
+    if (!inPlace(m_base, entry.image, missing)) return false;
+    for (int row = missing.top() / kTileSize; row <= missing.bottom() / kTileSize; ++row)
+        for (int column = missing.left() / kTileSize; column <= missing.right() / kTileSize; ++column)
+            if (!entry.made[tile(column, row)]) {
+                entry.made[tile(column, row)] = true;
+                --entry.missingTiles;
+            }
+    return true;
+}
+
+std::optional<QImage> MosaicEngine::cached(Cache& cache, double key, const QRect& area,
+                                           const std::function<std::optional<QImage>()>& make,
+                                           const AreaFilter& inPlace)
+{
+    if (const auto found = cache.find(key); found != cache.end()) {
+        if (inPlace && !fill(found->second, area, inPlace)) return std::nullopt;
+        return found->second.image;
+    }
     // A base image with no pixels has nothing to filter; a failed filter caches nothing, so the next
     // request tries again.
     if (m_base.isNull()) return std::nullopt;
-    std::optional<QImage> image = make();
-    if (!image || image->isNull()) return std::nullopt;
+    Entry entry;
+    if (inPlace) {
+        // Only what is drawn is filtered; the rest stays transparent until asked for.
+        entry.image = transparentImage(m_base.size());
+        if (entry.image.isNull()) return std::nullopt;
+        const int across = (m_base.width() + kTileSize - 1) / kTileSize;
+        const int down = (m_base.height() + kTileSize - 1) / kTileSize;
+        entry.made.assign(static_cast<size_t>(across) * static_cast<size_t>(down), false);
+        entry.missingTiles = across * down;
+        if (!fill(entry, area, inPlace)) return std::nullopt;
+    } else {
+        std::optional<QImage> image = make();
+        if (!image || image->isNull()) return std::nullopt;
+        entry.image = *image;
+    }
     if (cache.size() >= kMosaicCacheLimit) cache.clear();
-    cache.emplace(key, *image);
-    return image;
+    return cache.emplace(key, std::move(entry)).first->second.image;
 }
 
 } // namespace tulvo::annotation

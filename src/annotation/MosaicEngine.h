@@ -4,6 +4,10 @@
 // (blur regions), each of the base image's full pixel size at its origin, so a region draws the
 // returned image clipped to its own outline.
 //
+// A region needs only the pixels under it: asked with an area, the standard filters run on just the
+// part of a source that is not made yet (in squares, each made once), and what they give there is
+// exactly what filtering the whole image gives. Filters given by the holder run on the whole image.
+//
 // Filtering a whole screenshot is the expensive step, so results are kept per size rounded to whole
 // pixels: nearby slider positions and drag steps share one entry. Each cache keeps at most
 // kMosaicCacheLimit sizes; storing one more empties that cache first (the new entry then stands
@@ -13,10 +17,12 @@
 // holder at a time: it has no lock.
 
 #include <QImage>
+#include <QRect>
 
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace tulvo::annotation {
 
@@ -33,6 +39,11 @@ struct MosaicFilters {
 
     static MosaicFilters standard();
 };
+
+// A premultiplied ARGB image of `size`, every pixel transparent, whose memory the system hands out
+// already cleared: a large image costs nothing until drawn to, and only where it is drawn. Null
+// when it cannot be allocated.
+QImage transparentImage(QSize size);
 
 // The pixelate filter on its own: `image` in cells of `blockSize` (at least 1) pixels, or nullopt for
 // a null image or when the result cannot be allocated.
@@ -51,14 +62,30 @@ public:
     // be drawn.
     std::optional<QImage> blurred(double radius);
 
+    // The same copies, with at least the pixels of `area` (image pixels) made; outside the parts
+    // asked for so far they may be transparent.
+    std::optional<QImage> pixelated(double blockSize, const QRect& area);
+    std::optional<QImage> blurred(double radius, const QRect& area);
+
     // Cache keys for a requested size.
     static double pixelKey(double blockSize);
     static double blurKey(double radius);
 
 private:
-    using Cache = std::map<double, QImage>;
-    std::optional<QImage> cached(Cache& cache, double key,
-                                 const std::function<std::optional<QImage>()>& make);
+    // A source and which of its squares are made (empty when it was made whole).
+    struct Entry {
+        QImage image;
+        std::vector<bool> made;
+        int missingTiles = 0;
+    };
+    using Cache = std::map<double, Entry>;
+    // Filters the pixels of an area of the base image into a source in place; false when it cannot.
+    using AreaFilter = std::function<bool(const QImage& base, QImage& target, const QRect& area)>;
+
+    bool fill(Entry& entry, const QRect& area, const AreaFilter& inPlace) const;
+    std::optional<QImage> cached(Cache& cache, double key, const QRect& area,
+                                 const std::function<std::optional<QImage>()>& make,
+                                 const AreaFilter& inPlace);
 
     MosaicFilters m_filters;
     QImage m_baseImage;

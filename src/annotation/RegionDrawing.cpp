@@ -20,6 +20,10 @@ namespace tulvo::annotation::ElementDrawing {
 
 namespace {
 
+// Source pixels asked for beyond a region's outline: its antialiased edge and the smoothing of a
+// scaled or turned source read one pixel further.
+constexpr double kSourceMargin = 2;
+
 // A rectangle with its corners rounded by `radius`, held to half its shorter side: a larger radius
 // would give elliptic corners instead of round ones.
 QPainterPath roundedRect(const QRectF& rect, double radius)
@@ -232,17 +236,23 @@ void drawImageElement(QPainter& painter, const AnnotationElement& element, Annot
 
 void drawEffectRegion(QPainter& painter, const AnnotationElement& element, MosaicEngine& mosaic)
 {
-    std::optional<QImage> source;
-    switch (element.kind.kind()) {
-    case AnnotationKind::Case::mosaic: source = mosaic.pixelated(element.style.mosaicBlockSize); break;
-    case AnnotationKind::Case::blur: source = mosaic.blurred(element.style.blurRadius); break;
-    default: return;
-    }
+    const AnnotationKind::Case kind = element.kind.kind();
+    if (kind != AnnotationKind::Case::mosaic && kind != AnnotationKind::Case::blur) return;
+    const QPainterPath area = regionArea(element);
+    // Only the source pixels under the region are asked for (a pixel more for the smoothing at its
+    // edge), within what the painter still shows.
+    QRectF needed = area.boundingRect();
+    if (painter.hasClipping()) needed &= painter.clipBoundingRect();
+    const QRect pixels =
+        needed.adjusted(-kSourceMargin, -kSourceMargin, kSourceMargin, kSourceMargin).toAlignedRect();
+    const std::optional<QImage> source = kind == AnnotationKind::Case::mosaic
+                                             ? mosaic.pixelated(element.style.mosaicBlockSize, pixels)
+                                             : mosaic.blurred(element.style.blurRadius, pixels);
     if (!source || source->isNull()) return;
     // The sources are copies of the base image, so they cover the canvas exactly.
     const Size canvas{double(source->width()), double(source->height())};
     drawRegionShadow(painter, element);
-    fillWithImage(painter, regionArea(element), *source, QRectF(0, 0, canvas.width, canvas.height), {});
+    fillWithImage(painter, area, *source, QRectF(0, 0, canvas.width, canvas.height), {});
     drawRegionBorder(painter, element);
 }
 

@@ -1,8 +1,10 @@
 #include "annotation/ShadowDrawing.h"
 
 #include "annotation/GaussianBlur.h"
+#include "annotation/MosaicEngine.h"
 
 #include <QPainter>
+#include <QRect>
 
 #include <algorithm>
 #include <array>
@@ -39,19 +41,35 @@ std::optional<ShadowImage> castShadow(const QImage& source, double blur, const Q
     const int spread = static_cast<int>(std::ceil(kSigmasToNothing * sigma));
 
     const QImage premultiplied = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage alpha(source.width() + 2 * spread, source.height() + 2 * spread, QImage::Format_Alpha8);
-    if (premultiplied.isNull() || alpha.isNull()) return std::nullopt;
+    const QSize size(source.width() + 2 * spread, source.height() + 2 * spread);
+    QImage alpha(size, QImage::Format_Alpha8);
+    QImage blurred(size, QImage::Format_Alpha8);
+    QImage shadow = transparentImage(size);
+    if (premultiplied.isNull() || alpha.isNull() || blurred.isNull() || shadow.isNull()) return std::nullopt;
     alpha.fill(0);
+    blurred.fill(0);
+    // Where anything is drawn: the blur of nothing is nothing, so only the box around the drawn
+    // pixels, grown by the blur's reach, is filtered and tinted.
+    QRect drawn;
     const int width = premultiplied.width();
     for (int y = 0; y < premultiplied.height(); ++y) {
         const auto* pixels = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
         std::uint8_t* coverage = alpha.scanLine(y + spread) + spread;
-        for (int x = 0; x < width; ++x)
+        int first = width;
+        int last = -1;
+        for (int x = 0; x < width; ++x) {
             coverage[x] = static_cast<std::uint8_t>(qAlpha(pixels[x]));
+            if (coverage[x] != 0) {
+                first = std::min(first, x);
+                last = x;
+            }
+        }
+        if (last >= 0) drawn |= QRect(first + spread, y + spread, last - first + 1, 1);
     }
-    const QImage blurred = gaussianBlurred(alpha, sigma, BlurEdges::Transparent);
-    QImage shadow(blurred.size(), QImage::Format_ARGB32_Premultiplied);
-    if (blurred.isNull() || shadow.isNull()) return std::nullopt;
+    const int reach = gaussianReach(sigma);
+    const QRect reached = drawn.adjusted(-reach, -reach, reach, reach) & alpha.rect();
+    if (!reached.isEmpty() && !gaussianBlurArea(alpha, blurred, reached, sigma, BlurEdges::Transparent))
+        return std::nullopt;
 
     // Each pixel is the colour at the blurred coverage times the colour's own alpha, premultiplied:
     // one of 256 values, made once.
@@ -61,11 +79,10 @@ std::optional<ShadowImage> castShadow(const QImage& source, double blur, const Q
         const int a = (level * qAlpha(tint) + 127) / 255;
         tinted[static_cast<size_t>(level)] = qPremultiply(qRgba(qRed(tint), qGreen(tint), qBlue(tint), a));
     }
-    const int shadowWidth = shadow.width();
-    for (int y = 0; y < shadow.height(); ++y) {
+    for (int y = reached.top(); y <= reached.bottom(); ++y) {
         const std::uint8_t* coverage = blurred.constScanLine(y);
         auto* pixels = reinterpret_cast<QRgb*>(shadow.scanLine(y));
-        for (int x = 0; x < shadowWidth; ++x)
+        for (int x = reached.left(); x <= reached.right(); ++x)
             pixels[x] = tinted[coverage[x]];
     }
     return ShadowImage{shadow, QPoint(-spread, -spread)};

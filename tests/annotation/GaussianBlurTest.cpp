@@ -1,10 +1,15 @@
 #include "annotation/GaussianBlur.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace tulvo::annotation {
@@ -146,6 +151,207 @@ TEST(GaussianBlurTest, ALargeImageFilteredInBandsMatchesItsRowsFilteredAlone)
         for (int x = 0; x < image.width(); x += 7)
             ASSERT_EQ(blurred.pixel(x, y), stripBlurred.pixel(x, 0)) << x << "," << y;
     }
+}
+
+// Every channel different and changing from pixel to pixel, premultiplied (no colour above alpha),
+// with a transparent hole.
+QImage noisy(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    std::uint32_t state = 12345;
+    const auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) % 256);
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int alpha = (x > width / 3 && x < width / 2 && y > height / 4) ? 0 : next();
+            image.setPixel(x, y,
+                           qRgba(next() * alpha / 255, next() * alpha / 255, next() * alpha / 255, alpha));
+        }
+    return format == QImage::Format_Alpha8 ? image.convertToFormat(QImage::Format_Alpha8) : image;
+}
+
+// The filter computed plainly, one pixel at a time: a sampled kernel summed from its first tap in
+// floats, or three box passes of the same widths averaged exactly; rows first, rounded to bytes,
+// then columns.
+struct PlainBlur {
+    double sigma;
+    BlurEdges edges;
+
+    static std::vector<int> boxRadii(double sigma)
+    {
+        const double variance12 = 12 * sigma * sigma;
+        int narrow = static_cast<int>(std::floor(std::sqrt(variance12 / 3 + 1)));
+        if (narrow % 2 == 0) --narrow;
+        const double smallerCount =
+            (variance12 - 3.0 * narrow * narrow - 12.0 * narrow - 9) / (-4.0 * narrow - 4);
+        const int smaller = std::clamp(static_cast<int>(std::round(smallerCount)), 0, 3);
+        std::vector<int> radii;
+        for (int pass = 0; pass < 3; ++pass)
+            radii.push_back(((pass < smaller ? narrow : narrow + 2) - 1) / 2);
+        return radii;
+    }
+
+    // One line of values (one channel), filtered.
+    std::vector<int> line(const std::vector<int>& values) const
+    {
+        const int length = static_cast<int>(values.size());
+        const auto at = [&](const std::vector<double>& line, int i) -> double {
+            if (i < 0 || i >= length) {
+                if (edges == BlurEdges::Transparent) return 0;
+                i = std::clamp(i, 0, length - 1);
+            }
+            return line[static_cast<size_t>(i)];
+        };
+        std::vector<double> current(values.begin(), values.end());
+        std::vector<int> result(values.size());
+        if (sigma < kBoxPassesFromSigma) {
+            const int radius = static_cast<int>(std::ceil(3 * sigma));
+            std::vector<float> kernel;
+            float total = 0;
+            for (int k = -radius; k <= radius; ++k) {
+                kernel.push_back(static_cast<float>(std::exp(-(k * k) / (2 * sigma * sigma))));
+                total += kernel.back();
+            }
+            for (float& weight : kernel)
+                weight /= total;
+            for (int i = 0; i < length; ++i) {
+                float sum = 0;
+                for (int k = -radius; k <= radius; ++k)
+                    sum += kernel[static_cast<size_t>(k + radius)] * static_cast<float>(at(current, i + k));
+                result[static_cast<size_t>(i)] = std::clamp(static_cast<int>(sum + 0.5f), 0, 255);
+            }
+            return result;
+        }
+        // Box passes over a line extended by their whole reach, so each pass sees the edges as the
+        // filter does: what lies beyond is extended once, before the first pass.
+        const std::vector<int> radii = boxRadii(sigma);
+        const int reach = radii[0] + radii[1] + radii[2];
+        std::vector<double> extended;
+        for (int i = -reach; i < length + reach; ++i)
+            extended.push_back(at(current, i));
+        int from = 0;
+        for (const int radius : radii) {
+            std::vector<double> next(extended.size(), 0);
+            for (int i = from + radius; i < static_cast<int>(extended.size()) - from - radius; ++i) {
+                double sum = 0;
+                for (int k = -radius; k <= radius; ++k)
+                    sum += extended[static_cast<size_t>(i + k)];
+                next[static_cast<size_t>(i)] = sum / (2 * radius + 1);
+            }
+            extended = next;
+            from += radius;
+        }
+        for (int i = 0; i < length; ++i)
+            result[static_cast<size_t>(i)] = std::clamp(
+                static_cast<int>(std::floor(extended[static_cast<size_t>(i + reach)] + 0.5)), 0, 255);
+        return result;
+    }
+
+    QImage operator()(const QImage& image) const
+    {
+        QImage result = image.copy();
+        const int channels = image.format() == QImage::Format_Alpha8 ? 1 : 4;
+        const int width = image.width();
+        const int height = image.height();
+        for (int c = 0; c < channels; ++c) {
+            for (int y = 0; y < height; ++y) {
+                std::vector<int> values;
+                for (int x = 0; x < width; ++x)
+                    values.push_back(result.constScanLine(y)[x * channels + c]);
+                const std::vector<int> filtered = line(values);
+                for (int x = 0; x < width; ++x)
+                    result.scanLine(y)[x * channels + c] = static_cast<std::uint8_t>(filtered[size_t(x)]);
+            }
+            for (int x = 0; x < width; ++x) {
+                std::vector<int> values;
+                for (int y = 0; y < height; ++y)
+                    values.push_back(result.constScanLine(y)[x * channels + c]);
+                const std::vector<int> filtered = line(values);
+                for (int y = 0; y < height; ++y)
+                    result.scanLine(y)[x * channels + c] = static_cast<std::uint8_t>(filtered[size_t(y)]);
+            }
+        }
+        return result;
+    }
+};
+
+int largestByteDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    const int bytes = a.width() * a.depth() / 8;
+    for (int y = 0; y < a.height(); ++y)
+        for (int i = 0; i < bytes; ++i)
+            largest = std::max(largest, std::abs(a.constScanLine(y)[i] - b.constScanLine(y)[i]));
+    return largest;
+}
+
+// The sampled kernel is summed exactly as the plain filter sums it, so it matches to the bit; box
+// passes sum whole numbers and round once at the end, where the plain passes average each pass, so
+// they may differ by one step of a channel where a value falls next to a half.
+TEST(GaussianBlurTest, TheFilterMatchesAPlainOneForEveryDeviationEdgeAndFormat)
+{
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_Alpha8}) {
+        const QImage image = noisy(71, 45, format);
+        for (const double sigma : {0.6, 1.0, 2.0, 3.5, 4.0, 7.0, 12.0, 30.0}) {
+            for (const BlurEdges edges : {BlurEdges::Clamp, BlurEdges::Transparent}) {
+                const QImage fast = gaussianBlurred(image, sigma, edges);
+                const QImage plain = PlainBlur{sigma, edges}(image);
+                ASSERT_EQ(fast.format(), plain.format());
+                const int allowed = sigma < kBoxPassesFromSigma ? 0 : 1;
+                EXPECT_LE(largestByteDifference(fast, plain), allowed)
+                    << "sigma " << sigma << " transparent edges " << (edges == BlurEdges::Transparent)
+                    << " alpha only " << (format == QImage::Format_Alpha8);
+            }
+        }
+    }
+}
+
+TEST(GaussianBlurTest, AnAreaComesOutAsInTheWholeImageAndNothingElseIsWritten)
+{
+    const QRgb sentinel = qRgba(1, 2, 3, 4);
+    // Inside, at each edge and corner, a single pixel, the whole image and beyond it.
+    const std::vector<QRect> areas = {QRect(20, 12, 30, 20), QRect(0, 0, 9, 7),   QRect(60, 38, 20, 20),
+                                      QRect(33, 0, 1, 45),   QRect(0, 22, 71, 1), QRect(35, 20, 1, 1),
+                                      QRect(-5, -5, 90, 60)};
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_Alpha8}) {
+        const QImage image = noisy(71, 45, format);
+        for (const double sigma : {1.0, 3.0, 4.0, 9.0}) {
+            for (const BlurEdges edges : {BlurEdges::Clamp, BlurEdges::Transparent}) {
+                const QImage whole = gaussianBlurred(image, sigma, edges);
+                for (const QRect& area : areas) {
+                    QImage target(image.size(), format);
+                    target.fill(format == QImage::Format_Alpha8 ? QColor::fromRgba(sentinel).alpha()
+                                                                : sentinel);
+                    const QImage untouched = target.copy();
+                    ASSERT_TRUE(gaussianBlurArea(image, target, area, sigma, edges));
+                    for (int y = 0; y < image.height(); ++y)
+                        for (int x = 0; x < image.width(); ++x) {
+                            const QImage& expected = area.contains(x, y) ? whole : untouched;
+                            ASSERT_EQ(target.pixel(x, y), expected.pixel(x, y))
+                                << "sigma " << sigma << " area " << area.x() << "," << area.y() << " "
+                                << area.width() << "x" << area.height() << " at " << x << "," << y;
+                        }
+                }
+            }
+        }
+    }
+}
+
+TEST(GaussianBlurTest, AnAreaIsRefusedForATargetOfAnotherSizeOrFormat)
+{
+    const QImage image = noisy(20, 10, QImage::Format_ARGB32_Premultiplied);
+    QImage smaller(19, 10, QImage::Format_ARGB32_Premultiplied);
+    smaller.fill(Qt::red);
+    QImage alpha(20, 10, QImage::Format_Alpha8);
+    alpha.fill(7);
+    const QImage smallerBefore = smaller.copy();
+    const QImage alphaBefore = alpha.copy();
+    EXPECT_FALSE(gaussianBlurArea(image, smaller, QRect(0, 0, 5, 5), 2, BlurEdges::Clamp));
+    EXPECT_FALSE(gaussianBlurArea(image, alpha, QRect(0, 0, 5, 5), 2, BlurEdges::Clamp));
+    EXPECT_EQ(smaller, smallerBefore);
+    EXPECT_EQ(alpha, alphaBefore);
 }
 
 } // namespace gaussian_blur_test

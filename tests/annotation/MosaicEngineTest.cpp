@@ -1,5 +1,7 @@
 #include "annotation/MosaicEngine.h"
 
+#include "annotation/GaussianBlur.h"
+
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -234,6 +236,56 @@ TEST(MosaicEngineTest, TheBlurredCopyIsClampedAtTheImagesEdges)
     ASSERT_TRUE(blurred);
     for (const QPoint corner : {QPoint(0, 0), QPoint(49, 0), QPoint(0, 39), QPoint(49, 39), QPoint(25, 0)})
         EXPECT_EQ(blurred->pixel(corner), qRgba(230, 240, 250, 255)) << corner.x() << "," << corner.y();
+}
+
+// Regions ask only for the pixels under them; what they get there is the whole filter's result,
+// wherever the area lies against the cell grid, the squares the engine keeps and the image's edges.
+TEST(MosaicEngineTest, AnAreaHoldsWhatTheWholeFilterGivesThere)
+{
+    const QImage base = gradient(150, 97);
+    const std::vector<QRect> areas = {QRect(10, 10, 30, 20),  QRect(0, 0, 1, 1),      QRect(63, 60, 3, 9),
+                                      QRect(120, 80, 40, 40), QRect(-20, 40, 300, 2), QRect(64, 0, 64, 97)};
+    for (const double size : {1.0, 3.0, 7.0, 24.0}) {
+        const QImage pixelWhole = *pixellated(base, size);
+        const QImage blurWhole = gaussianBlurred(base, size, BlurEdges::Clamp);
+        // One engine for all areas of a size, so later areas meet squares that are already made.
+        MosaicEngine engine(base);
+        for (const QRect& area : areas) {
+            const std::optional<QImage> pixels = engine.pixelated(size, area);
+            const std::optional<QImage> blurred = engine.blurred(size, area);
+            ASSERT_TRUE(pixels && blurred);
+            ASSERT_EQ(pixels->size(), base.size());
+            const QRect inside = area & base.rect();
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x = inside.left(); x <= inside.right(); ++x) {
+                    ASSERT_EQ(pixels->pixel(x, y), pixelWhole.pixel(x, y)) << size << " at " << x << "," << y;
+                    ASSERT_EQ(blurred->pixel(x, y), blurWhole.pixel(x, y)) << size << " at " << x << "," << y;
+                }
+        }
+        // Asked whole afterwards, the rest is made too.
+        EXPECT_EQ(*engine.pixelated(size), pixelWhole) << size;
+        EXPECT_EQ(*engine.blurred(size), blurWhole) << size;
+    }
+}
+
+TEST(MosaicEngineTest, AnAreaLeavesAnEarlierCopyAsItWas)
+{
+    MosaicEngine engine(gradient(200, 100));
+    const QImage first = *engine.blurred(6, QRect(0, 0, 20, 20));
+    const QImage kept = first.copy();
+    ASSERT_TRUE(engine.blurred(6, QRect(150, 50, 40, 40)));
+    EXPECT_EQ(first, kept) << "the copy handed out before is not written to";
+}
+
+TEST_F(MosaicCacheTest, FiltersOfTheHolderRunOnTheWholeImageOnceForAnyArea)
+{
+    const std::optional<QImage> part = engine.pixelated(4, QRect(5, 5, 3, 3));
+    const std::optional<QImage> other = engine.pixelated(4, QRect(30, 20, 5, 5));
+    ASSERT_TRUE(part && other);
+    EXPECT_EQ(counting.pixelRuns, std::vector<double>{4});
+    EXPECT_EQ(*part, *pixellated(engine.baseImage(), 4));
+    ASSERT_TRUE(engine.blurred(3, QRect(0, 0, 2, 2)));
+    EXPECT_EQ(counting.blurRuns, std::vector<double>{3});
 }
 
 } // namespace mosaic_engine_test

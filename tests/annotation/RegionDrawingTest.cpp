@@ -530,5 +530,53 @@ TEST_F(ImageElementTest, OpacityAppliesAndBytesThatAreNoPictureDrawNothing)
               filled(100, 100, qRgb(0, 0, 0)));
 }
 
+// A region draws from only the part of its source under it. Drawn with a fresh engine, it must look
+// exactly as drawn from a source made whole: rectangles, turned and rounded ones, brushed strokes,
+// at the image's edges and under a scaled, clipped painter.
+TEST(EffectRegionTest, ARegionDrawnFromItsPartOfTheSourceMatchesOneDrawnFromTheWholeSource)
+{
+    AnnotationStyle turned;
+    turned.rotation = 33;
+    turned.cornerRadius = 12;
+    AnnotationStyle brushed;
+    brushed.lineWidth = 14;
+    const std::vector<AnnotationElement> regions = {
+        rectElement(AnnotationKind::blur(), Rect(20, 30, 90, 50)),
+        rectElement(AnnotationKind::mosaic(), Rect(20, 30, 90, 50)),
+        rectElement(AnnotationKind::blur(), Rect(60, 40, 100, 70), turned),
+        rectElement(AnnotationKind::mosaic(), Rect(-10, -10, 60, 40), turned),
+        rectElement(AnnotationKind::blur(), Rect(150, 100, 80, 80)),
+        // Edges on the squares in which the engine makes its sources.
+        rectElement(AnnotationKind::blur(), Rect(64, 64, 64, 64)),
+        rectElement(AnnotationKind::mosaic(), Rect(64, 64, 64, 64)),
+        element(AnnotationKind::mosaic(), Geometry::path({{10, 150}, {90, 120}, {170, 160}}), brushed),
+        element(AnnotationKind::blur(), Geometry::path({{10, 150}, {90, 120}, {170, 160}}), brushed),
+    };
+    // Busy, so that a pixel taken from anywhere else shows.
+    QImage base(200, 200, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            base.setPixel(x, y, qRgb(x, y, (x * 37 + y * 91) % 256));
+    for (const bool scaled : {false, true}) {
+        for (const AnnotationElement& region : regions) {
+            const auto draw = [&](MosaicEngine& mosaic) {
+                return drawn(base, [&](QPainter& painter) {
+                    if (scaled) {
+                        painter.scale(0.7, 0.7);
+                        painter.setClipRect(QRectF(30, 20, 120, 140));
+                    }
+                    ElementDrawing::drawEffectRegion(painter, region, mosaic);
+                });
+            };
+            MosaicEngine fresh(base);
+            MosaicEngine whole(base);
+            ASSERT_TRUE(whole.pixelated(region.style.mosaicBlockSize));
+            ASSERT_TRUE(whole.blurred(region.style.blurRadius));
+            EXPECT_EQ(draw(fresh), draw(whole))
+                << "region " << (&region - regions.data()) << " scaled " << scaled;
+        }
+    }
+}
+
 } // namespace region_drawing_test
 } // namespace tulvo::annotation

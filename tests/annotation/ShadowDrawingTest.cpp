@@ -1,11 +1,17 @@
 #include "annotation/ShadowDrawing.h"
 
+#include "annotation/GaussianBlur.h"
+
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tulvo::annotation {
 namespace shadow_drawing_test {
@@ -97,6 +103,57 @@ TEST(ShadowDrawingTest, AShadowIsDrawnUnderItsSourceMovedByItsOffset)
             ASSERT_EQ(canvas.pixel(x, y), inShadow ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << x << "," << y;
         }
     }
+}
+
+// The shadow made plainly: the source's coverage in a margin of the shadow's spread, the whole of it
+// blurred, every pixel tinted.
+QImage plainShadow(const QImage& source, double blur, const QColor& color)
+{
+    const double sigma = std::min(shadowSigma(blur), double(std::max(source.width(), source.height())));
+    const int spread = static_cast<int>(std::ceil(3 * sigma));
+    QImage alpha(source.width() + 2 * spread, source.height() + 2 * spread, QImage::Format_Alpha8);
+    alpha.fill(0);
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            alpha.scanLine(y + spread)[x + spread] = static_cast<std::uint8_t>(qAlpha(source.pixel(x, y)));
+    const QImage blurred = gaussianBlurred(alpha, sigma, BlurEdges::Transparent);
+    QImage shadow(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb tint = color.rgba();
+    for (int y = 0; y < shadow.height(); ++y)
+        for (int x = 0; x < shadow.width(); ++x) {
+            const int a = (blurred.constScanLine(y)[x] * qAlpha(tint) + 127) / 255;
+            shadow.setPixel(x, y, qPremultiply(qRgba(qRed(tint), qGreen(tint), qBlue(tint), a)));
+        }
+    return shadow;
+}
+
+// Only the box around what is drawn is blurred; the shadow must be the one the whole image casts,
+// for small and large blurs, sources drawn in a corner, at an edge, all over or not at all.
+TEST(ShadowDrawingTest, AShadowIsTheOneTheWholeImageCastsWhereverItsSourceIsDrawn)
+{
+    const auto source = [](const QRect& drawnArea, int width, int height) {
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(30, 60, 90, 200));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(drawnArea);
+        return image;
+    };
+    const std::vector<QImage> sources = {source(QRect(40, 30, 12, 9), 120, 80),
+                                         source(QRect(-4, -4, 20, 10), 120, 80),
+                                         source(QRect(100, 10, 30, 60), 120, 80),
+                                         source(QRect(-10, -10, 140, 100), 120, 80),
+                                         source(QRect(), 60, 40),
+                                         opaqueSquare(5)};
+    for (const QImage& image : sources)
+        for (const double blur : {0.0, 1.0, 4.0, 9.0, 20.0}) {
+            const std::optional<ShadowImage> shadow = castShadow(image, blur, QColor(200, 0, 0, 128));
+            ASSERT_TRUE(shadow);
+            EXPECT_EQ(shadow->image, plainShadow(image, blur, QColor(200, 0, 0, 128)))
+                << "blur " << blur << " source " << (&image - sources.data());
+        }
 }
 
 } // namespace shadow_drawing_test
