@@ -1,5 +1,6 @@
 #include "capture/WindowListQueries.h"
 
+#include "capture/DisplaySpanningOverlays.h"
 #include "platform/WindowImageCapturing.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ std::vector<std::uint32_t> elevatedPanelWindowIDs(const WindowList& windows, std
         if (!ownedByOthers(window, ownPID) || !isVisible(window) || !window.bounds) continue;
         const QRectF& bounds = *window.bounds;
         if (bounds.width() < kMinimumPanelSide || bounds.height() < kMinimumPanelSide) continue;
-        if (spansDisplay(bounds, displays)) continue;
+        if (DisplaySpanningOverlays::spans(bounds, displays)) continue;
         if (const auto number = windowNumber(window)) ids.push_back(*number);
     }
     return ids;
@@ -96,14 +97,6 @@ std::optional<std::uint32_t> windowUnderCursor(const WindowList& windows, std::i
             return number;
     }
     return std::nullopt;
-}
-
-bool spansDisplay(const QRectF& rect, const std::vector<QRectF>& displays)
-{
-    return std::ranges::any_of(displays, [&rect](const QRectF& display) {
-        return rect.width() >= kDisplaySpanShare * display.width() &&
-               rect.height() >= kDisplaySpanShare * display.height();
-    });
 }
 
 std::map<std::uint32_t, QImage> captureWindowsConcurrently(const std::vector<std::uint32_t>& ids,

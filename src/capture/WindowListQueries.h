@@ -31,8 +31,6 @@ namespace WindowListQueries {
 inline constexpr double kInvisibleAlpha = 0.05;
 // Floating windows smaller than this in either direction are not offered as panels.
 inline constexpr double kMinimumPanelSide = 50.0;
-// A window at least this share of a display's width and height counts as covering that display.
-inline constexpr double kDisplaySpanShare = 0.9;
 
 // Whether another process shows a menu (a window at the pop-up menu level or above, below the
 // screen saver's).
@@ -53,9 +51,6 @@ std::optional<std::uint32_t> frontmostWindowID(const WindowList& windows, std::i
 // The frontmost visible normal window of another process under `pointer`.
 std::optional<std::uint32_t> windowUnderCursor(const WindowList& windows, std::int64_t ownPID,
                                                QPointF pointer);
-
-// Whether `rect` is about as large as one of `displays` (sizes only; where it lies does not matter).
-bool spansDisplay(const QRectF& rect, const std::vector<QRectF>& displays);
 
 // The pictures of the windows `ids`, taken in parallel; blocks until all are done. A window whose
 // picture cannot be taken (it closed meanwhile) is missing from the map.

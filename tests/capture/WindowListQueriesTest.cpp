@@ -124,29 +124,6 @@ TEST(WindowListQueries, ElevatedPanelsFloatAboveNormalWindowsAreVisibleLargeEnou
               (Ids{3, 1}));
 }
 
-TEST(WindowListQueries, SpanningADisplayComparesSizesOnly)
-{
-    struct Case {
-        QRectF rect;
-        std::vector<QRectF> displays;
-        bool spans;
-    };
-    const Case cases[] = {
-        {QRectF(0, 0, 1800, 1000), kDisplays, true},
-        {QRectF(0, 0, 1700, 1080), kDisplays, false},
-        {QRectF(0, 0, 1920, 971), kDisplays, false},
-        // Far from the display, still as large as it.
-        {QRectF(5000, 5000, 1800, 1000), kDisplays, true},
-        {QRectF(0, 0, 1800, 1000), {}, false},
-        // Too small for the first display, large enough for the second.
-        {QRectF(0, 0, 1000, 700), {QRectF(0, 0, 2560, 1440), QRectF(2560, 0, 1024, 768)}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.rect.width());
-        EXPECT_EQ(spansDisplay(c.rect, c.displays), c.spans);
-    }
-}
-
 TEST(WindowListQueries, FrontmostWindowIsTheFirstNormalWindowOfAnotherProcess)
 {
     WindowDescription invisibleTiny = withAlpha(window(3, WindowLevel::normal, QRectF(0, 0, 1, 1)), 0.0);

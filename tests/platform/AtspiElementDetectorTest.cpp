@@ -170,6 +170,9 @@ protected:
         environment.insert(QStringLiteral("HOME"), d.folder.path());
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+        // The launcher keeps the accessibility switch in GSettings; the private bus has no dconf
+        // service, so a written switch would fall back to off once dconf's commit fails.
+        environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
         d.launcher.setProcessEnvironment(environment);
         d.launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         d.launcher.start(QString::fromLatin1(kBusLauncher), {});
