@@ -2,9 +2,8 @@
 
 #include "core/Clock.h"
 #include "core/Lifetime.h"
+#include "platform/x11/XcbImageConversion.h"
 #include "platform/x11/XcbSupport.h"
-
-#include <QColorSpace>
 
 #include <xcb/randr.h>
 #include <xcb/shm.h>
@@ -15,9 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -28,111 +25,14 @@ namespace x11_display_grab {
 
 using xcb_support::Owned;
 
-// How the server lays out the pixels of the root window in a ZPixmap image.
-struct PixelLayout {
-    int depth = 0;
-    int bitsPerPixel = 0;
-    int scanlinePad = 32;
-    bool mostSignificantByteFirst = false;
-    std::uint32_t redMask = 0;
-    std::uint32_t greenMask = 0;
-    std::uint32_t blueMask = 0;
-};
+using xcb_support::PixelLayout;
 
+// How the server lays out the pixels of the root window in a ZPixmap image.
 std::optional<PixelLayout> rootPixelLayout(const xcb_setup_t* setup, const xcb_screen_t* screen)
 {
-    PixelLayout layout;
-    layout.depth = screen->root_depth;
-    layout.mostSignificantByteFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
-    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem > 0;
-         xcb_format_next(&formats)) {
-        if (formats.data->depth != screen->root_depth) continue;
-        layout.bitsPerPixel = formats.data->bits_per_pixel;
-        layout.scanlinePad = formats.data->scanline_pad;
-    }
-    bool visualFound = false;
-    for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem > 0 && !visualFound;
-         xcb_depth_next(&depths)) {
-        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
-             xcb_visualtype_next(&visuals)) {
-            if (visuals.data->visual_id != screen->root_visual) continue;
-            layout.redMask = visuals.data->red_mask;
-            layout.greenMask = visuals.data->green_mask;
-            layout.blueMask = visuals.data->blue_mask;
-            visualFound = true;
-            break;
-        }
-    }
-    // Only true-colour pixels of 16 to 32 bits name their colours by masks; palettes are not read.
-    const bool supported =
-        visualFound && layout.redMask != 0 && layout.greenMask != 0 && layout.blueMask != 0 &&
-        (layout.bitsPerPixel == 16 || layout.bitsPerPixel == 24 || layout.bitsPerPixel == 32) &&
-        layout.scanlinePad > 0 && layout.scanlinePad % 8 == 0;
-    if (!supported) return std::nullopt;
-    return layout;
-}
-
-// One colour channel of a pixel, widened or narrowed to 8 bits.
-struct Channel {
-    explicit Channel(std::uint32_t mask)
-        : shift(std::countr_zero(mask)), maximum(mask >> std::countr_zero(mask))
-    {
-    }
-    std::uint32_t of(std::uint32_t pixel) const
-    {
-        return (((pixel >> shift) & maximum) * 255 + maximum / 2) / maximum;
-    }
-    int shift;
-    std::uint32_t maximum;
-};
-
-std::size_t bytesPerLine(const PixelLayout& layout, int width)
-{
-    const std::size_t bits = std::size_t(width) * std::size_t(layout.bitsPerPixel);
-    const std::size_t pad = std::size_t(layout.scanlinePad);
-    return (bits + pad - 1) / pad * pad / 8;
-}
-
-// The server's pixels as an opaque sRGB image; nothing when the data is short or memory runs out.
-std::optional<QImage> imageFromPixels(const std::uint8_t* data, std::size_t length, int width, int height,
-                                      const PixelLayout& layout)
-{
-    const std::size_t stride = bytesPerLine(layout, width);
-    if (width <= 0 || height <= 0 || length < stride * std::size_t(height)) return std::nullopt;
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull()) return std::nullopt;
-
-    constexpr bool hostIsLittleEndian = std::endian::native == std::endian::little;
-    const bool nativeOrder = layout.mostSignificantByteFirst != hostIsLittleEndian;
-    const bool sameAsImage = layout.bitsPerPixel == 32 && nativeOrder && layout.redMask == 0xff0000 &&
-                             layout.greenMask == 0xff00 && layout.blueMask == 0xff;
-    if (sameAsImage) {
-        // The common case: the image's own layout, apart from the unused top byte, which the image
-        // wants opaque.
-        for (int y = 0; y < height; ++y) {
-            auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-            std::memcpy(line, data + stride * std::size_t(y), std::size_t(width) * 4);
-            for (int x = 0; x < width; ++x)
-                line[x] |= 0xff000000u;
-        }
-    } else {
-        const Channel red(layout.redMask), green(layout.greenMask), blue(layout.blueMask);
-        const int bytes = layout.bitsPerPixel / 8;
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* source = data + stride * std::size_t(y);
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < width; ++x, source += bytes) {
-                std::uint32_t pixel = 0;
-                for (int b = 0; b < bytes; ++b) {
-                    const int significance = layout.mostSignificantByteFirst ? bytes - 1 - b : b;
-                    pixel |= std::uint32_t(source[b]) << (8 * significance);
-                }
-                line[x] = qRgb(int(red.of(pixel)), int(green.of(pixel)), int(blue.of(pixel)));
-            }
-        }
-    }
-    image.setColorSpace(QColorSpace::SRgb);
-    return image;
+    const xcb_visualtype_t* visual = xcb_support::findVisual(setup, screen->root_visual);
+    if (!visual) return std::nullopt;
+    return xcb_support::pixelLayout(setup, *visual, screen->root_depth);
 }
 
 // A shared-memory segment the server writes one image into; detached and freed when it goes.
@@ -250,18 +150,17 @@ struct X11DisplayCapturer::State {
     std::optional<QImage> grabThroughSharedMemory(const QRect& area)
     {
         xcb_connection_t* c = connection.get();
-        auto shared = takeSegment(bytesPerLine(*layout, area.width()) * std::size_t(area.height()));
+        auto shared =
+            takeSegment(xcb_support::bytesPerLine(*layout, area.width()) * std::size_t(area.height()));
         if (!shared) return std::nullopt;
-        xcb_generic_error_t* raw = nullptr;
-        const Owned<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-            c,
-            xcb_shm_get_image(c, root, std::int16_t(area.x()), std::int16_t(area.y()),
-                              std::uint16_t(area.width()), std::uint16_t(area.height()), kAllPlanes,
-                              XCB_IMAGE_FORMAT_Z_PIXMAP, shared->segment(), 0),
-            &raw));
-        const Owned<xcb_generic_error_t> error(raw);
-        if (!reply || error || reply->depth != layout->depth) return std::nullopt;
-        auto image = imageFromPixels(shared->data(), reply->size, area.width(), area.height(), *layout);
+        const auto reply =
+            xcb_support::take(xcb_shm_get_image_reply, c,
+                              xcb_shm_get_image(c, root, std::int16_t(area.x()), std::int16_t(area.y()),
+                                                std::uint16_t(area.width()), std::uint16_t(area.height()),
+                                                kAllPlanes, XCB_IMAGE_FORMAT_Z_PIXMAP, shared->segment(), 0));
+        if (!reply || reply->depth != layout->depth) return std::nullopt;
+        auto image =
+            xcb_support::imageFromZPixmap(shared->data(), reply->size, area.width(), area.height(), *layout);
         keepSegment(std::move(shared));
         return image;
     }
@@ -269,17 +168,14 @@ struct X11DisplayCapturer::State {
     std::optional<QImage> grabThroughGetImage(const QRect& area) const
     {
         xcb_connection_t* c = connection.get();
-        xcb_generic_error_t* raw = nullptr;
-        const Owned<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-            c,
+        const auto reply = xcb_support::take(
+            xcb_get_image_reply, c,
             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(area.x()), std::int16_t(area.y()),
-                          std::uint16_t(area.width()), std::uint16_t(area.height()), kAllPlanes),
-            &raw));
-        const Owned<xcb_generic_error_t> error(raw);
-        if (!reply || error || reply->depth != layout->depth) return std::nullopt;
-        return imageFromPixels(xcb_get_image_data(reply.get()),
-                               std::size_t(xcb_get_image_data_length(reply.get())), area.width(),
-                               area.height(), *layout);
+                          std::uint16_t(area.width()), std::uint16_t(area.height()), kAllPlanes));
+        if (!reply || reply->depth != layout->depth) return std::nullopt;
+        return xcb_support::imageFromZPixmap(xcb_get_image_data(reply.get()),
+                                             std::size_t(xcb_get_image_data_length(reply.get())),
+                                             area.width(), area.height(), *layout);
     }
 
     std::optional<QImage> grabPixels(const QRect& pixels)

@@ -15,6 +15,7 @@ namespace tulvo {
 namespace x11_window_listing_detail {
 
 using xcb_support::Owned;
+using xcb_support::take;
 
 // Window managers nest a client a level or two inside its frame; deeper means something is wrong.
 constexpr int kMaxFrameDepth = 16;
@@ -77,16 +78,6 @@ std::vector<std::uint32_t> words(const xcb_get_property_reply_t* reply)
     const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
     const int count = xcb_get_property_value_length(reply) / 4;
     return {data, data + std::max(count, 0)};
-}
-
-template <typename Reply, typename Cookie>
-Owned<Reply> take(Reply* (*read)(xcb_connection_t*, Cookie, xcb_generic_error_t**), xcb_connection_t* conn,
-                  Cookie cookie)
-{
-    xcb_generic_error_t* error = nullptr;
-    Owned<Reply> reply(read(conn, cookie, &error));
-    std::free(error);
-    return reply;
 }
 
 // What one window says about itself, asked for together.

@@ -25,6 +25,18 @@ struct FreeDeleter {
 };
 template <typename T> using Owned = std::unique_ptr<T, FreeDeleter>;
 
+// The reply to a request, read with `read` (an xcb_..._reply function); an error the server sent
+// instead is freed, and no reply is given.
+template <typename Reply, typename Cookie>
+Owned<Reply> take(Reply* (*read)(xcb_connection_t*, Cookie, xcb_generic_error_t**),
+                  xcb_connection_t* connection, Cookie cookie)
+{
+    xcb_generic_error_t* error = nullptr;
+    Owned<Reply> reply(read(connection, cookie, &error));
+    std::free(error);
+    return reply;
+}
+
 struct ConnectionDeleter {
     void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
 };

@@ -1,0 +1,47 @@
+#pragma once
+
+// Turns the ZPixmap images an X server sends into QImages. Private to this folder, like
+// XcbSupport.h.
+
+#include <QImage>
+
+#include <xcb/xcb.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace tulvo::xcb_support {
+
+// How a server lays out the pixels of one depth and visual in a ZPixmap image.
+struct PixelLayout {
+    int depth = 0;
+    int bitsPerPixel = 0;
+    int scanlinePad = 32;
+    bool mostSignificantByteFirst = false;
+    std::uint32_t redMask = 0;
+    std::uint32_t greenMask = 0;
+    std::uint32_t blueMask = 0;
+    // The bits of a pixel that are not colour, at depth 32 only (a visual of that depth carries
+    // premultiplied alpha there); none otherwise.
+    std::uint32_t alphaMask = 0;
+};
+
+// The visual of that id on any screen of the server; none when there is no such visual.
+const xcb_visualtype_t* findVisual(const xcb_setup_t* setup, xcb_visualid_t id);
+
+// The layout of images of `depth` drawn with `visual`; none when their colours are not given by
+// masks (palettes are not read) or their pixels are not 16, 24 or 32 bits wide.
+std::optional<PixelLayout> pixelLayout(const xcb_setup_t* setup, const xcb_visualtype_t& visual,
+                                       std::uint8_t depth);
+
+// The bytes of one line of an image `width` pixels wide, padding included.
+std::size_t bytesPerLine(const PixelLayout& layout, int width);
+
+// The pixels as an sRGB image: premultiplied ARGB when the layout has alpha, opaque RGB otherwise.
+// Every channel is scaled to 8 bits, rounding to the nearest value. None when the size is empty, the
+// layout is not supported, the data is shorter than the image or memory runs out.
+std::optional<QImage> imageFromZPixmap(const std::uint8_t* data, std::size_t length, int width, int height,
+                                       const PixelLayout& layout);
+
+} // namespace tulvo::xcb_support
