@@ -2,6 +2,7 @@
 
 #include "LiveTextTesting.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/QRCodeImages.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "platform/zxing/ZXingCodeDetector.h"
 
@@ -17,56 +18,6 @@
 namespace tulvo::testing {
 
 namespace screenshot_text_test {
-
-// A QR code of "https://tulvo.app/x" ('#' a dark module), without its quiet zone.
-// clang-format off
-const std::vector<const char*> urlCode{
-    "#######..#..#.#.#.#######",
-    "#.....#...###.###.#.....#",
-    "#.###.#.###.#..#..#.###.#",
-    "#.###.#..###.#.##.#.###.#",
-    "#.###.#...#...#.#.#.###.#",
-    "#.....#..#.....#..#.....#",
-    "#######.#.#.#.#.#.#######",
-    "........###.#...#........",
-    "###.#####.##.#..###...#..",
-    "#.###.....##.##.#.#.#..#.",
-    ".###.##..#...#.####..#...",
-    "....#......#..#...##...##",
-    "...##.###...#.#..###..###",
-    ".###.......###..##..#...#",
-    "#.....####.##.#####..#..#",
-    ".#..##.##.#.##..#.##.....",
-    "#.#####..###..#.#####.#.#",
-    "........#.##...##...#..#.",
-    "#######.###..#.##.#.##.##",
-    "#.....#.#..#....#...##.##",
-    "#.###.#.#...#...#####.#..",
-    "#.###.#...####..#..##....",
-    "#.###.#.##.##.#####..#..#",
-    "#.....#.#.#.####....##..#",
-    "#######.####..##....##.##",
-};
-// clang-format on
-
-QImage whiteImage(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    return image;
-}
-
-// Draws the QR code with `moduleSize` pixels per module, its top left corner at `origin`.
-void drawQRCode(QImage& image, QPoint origin, int moduleSize)
-{
-    QPainter painter(&image);
-    for (std::size_t row = 0; row < urlCode.size(); ++row)
-        for (std::size_t column = 0; urlCode[row][column] != '\0'; ++column)
-            if (urlCode[row][column] == '#')
-                painter.fillRect(origin.x() + static_cast<int>(column) * moduleSize,
-                                 origin.y() + static_cast<int>(row) * moduleSize, moduleSize, moduleSize,
-                                 Qt::black);
-}
 
 // The EAN-13 barcode of `digits` (13 digits, check digit included), as its 95 modules.
 QString ean13Modules(const char* digits)
@@ -178,7 +129,7 @@ TEST_F(ScreenshotTextRecognitionTest, FindsAQRCodeWithItsPayloadAndBoxFromTheLow
     using namespace screenshot_text_test;
     // The code in the upper left quarter of a 400 x 400 image.
     QImage image = whiteImage(400, 400);
-    drawQRCode(image, {20, 20}, 6); // 150 px: rows 20..170 from the top
+    drawCode(image, urlCode, {20, 20}, 6); // 150 px: rows 20..170 from the top
     const auto subject = recognition();
 
     std::optional<std::vector<ScreenshotTextRecognition::RecognizedQRCode>> found;
@@ -226,7 +177,7 @@ TEST_F(ScreenshotTextRecognitionTest, PlainTextJoinsTheAnalysisWithTheCodesOfThe
 {
     using namespace screenshot_text_test;
     QImage image = whiteImage(400, 400);
-    drawQRCode(image, {200, 200}, 6);
+    drawCode(image, urlCode, {200, 200}, 6);
     recognizer->setLines(400, {{u"Scan me"_qs, {0.05, 0.8, 0.3, 0.1}, 0.9f},
                                {u"for the menu"_qs, {0.05, 0.7, 0.3, 0.1}, 0.9f}});
     const auto subject = recognition();
@@ -258,7 +209,7 @@ TEST_F(ScreenshotTextRecognitionTest, PlainTextJoinsTheAnalysisWithTheCodesOfThe
 TEST_F(ScreenshotTextRecognitionTest, AnImageWithoutTextOrCodesGivesNothing)
 {
     const auto subject = recognition();
-    const QImage blank = screenshot_text_test::whiteImage(300, 200);
+    const QImage blank = whiteImage(300, 200);
     std::optional<std::optional<QString>> text;
     subject.capturePlainText(blank, lifetime, [&](std::optional<QString> t) { text = std::move(t); });
     drain();
@@ -270,7 +221,7 @@ TEST_F(ScreenshotTextRecognitionTest, WithoutTextRecognitionThereIsNoAnalysisBut
 {
     using namespace screenshot_text_test;
     QImage image = whiteImage(400, 400);
-    drawQRCode(image, {100, 100}, 6);
+    drawCode(image, urlCode, {100, 100}, 6);
     recognizer->setLines(400, {{u"never read"_qs, {0.05, 0.8, 0.3, 0.1}, 0.9f}});
     const auto subject = recognition(false);
     EXPECT_FALSE(subject.isSupported());
@@ -300,8 +251,7 @@ TEST_F(ScreenshotTextRecognitionTest, AnAnswerForACallerThatIsGoneIsDropped)
     const auto subject = recognition();
     auto caller = std::make_unique<Lifetime>();
     bool answered = false;
-    subject.capturePlainText(screenshot_text_test::whiteImage(50, 50), *caller,
-                             [&](std::optional<QString>) { answered = true; });
+    subject.capturePlainText(whiteImage(50, 50), *caller, [&](std::optional<QString>) { answered = true; });
     ASSERT_TRUE(background.runNext());
     caller.reset();
     drain();

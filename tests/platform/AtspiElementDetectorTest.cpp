@@ -2,6 +2,7 @@
 
 #include "fakes/FakePermissionPlatform.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/PrivateSessionBus.h"
 #include "fakes/XvfbSession.h"
 
 #include <QCoreApplication>
@@ -15,8 +16,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <signal.h>
 
 namespace tulvo::testing {
 
@@ -32,53 +31,6 @@ QCoreApplication* detectorTestApplication()
     static QCoreApplication app(argc, argv);
     return &app;
 }
-
-// A session bus of the test's own.
-class PrivateBus {
-public:
-    static std::expected<std::unique_ptr<PrivateBus>, QString> start(const QString& folder)
-    {
-        const QString config = folder + QStringLiteral("/bus.conf");
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return std::unexpected(QStringLiteral("cannot write the bus config"));
-        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                   "<busconfig><type>session</type><listen>unix:dir=" +
-                   QFile::encodeName(folder) +
-                   "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-        file.close();
-        const ChildRun run = runChild(QStringLiteral("dbus-daemon"),
-                                      {QStringLiteral("--config-file=") + config, QStringLiteral("--fork"),
-                                       QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")});
-        const QList<QByteArray> lines = run.output.trimmed().split('\n');
-        if (!run.finished || run.exitCode != 0 || lines.size() != 2)
-            return std::unexpected(QStringLiteral("dbus-daemon did not start: ") +
-                                   QString::fromUtf8(run.output));
-        auto bus = std::unique_ptr<PrivateBus>(new PrivateBus);
-        bus->m_address = QString::fromUtf8(lines.at(0).trimmed());
-        bus->m_pid = lines.at(1).trimmed().toInt();
-        if (bus->m_pid <= 0) return std::unexpected(QStringLiteral("dbus-daemon gave no process id"));
-        return bus;
-    }
-
-    ~PrivateBus()
-    {
-        QDBusConnection::disconnectFromBus(kConnectionName);
-        if (m_pid > 0) ::kill(m_pid, SIGTERM);
-    }
-
-    QString address() const { return m_address; }
-    QDBusConnection connection() const { return QDBusConnection::connectToBus(m_address, kConnectionName); }
-
-private:
-    PrivateBus() = default;
-
-    static constexpr auto kConnectionName = "tulvo-element-detector-test-bus";
-    QString m_address;
-    pid_t m_pid = -1;
-};
 
 void stop(QProcess& process)
 {
@@ -121,7 +73,7 @@ class AtspiElementDetectorTest : public ::testing::Test {
 protected:
     struct Desktop {
         XvfbSession* session = nullptr;
-        std::unique_ptr<atspi_detector_test::PrivateBus> bus;
+        std::unique_ptr<PrivateSessionBus> bus;
         QProcess launcher;
         QProcess target;
         QTemporaryDir folder;
@@ -159,7 +111,8 @@ protected:
         auto acquired = x11.acquire();
         if (!acquired) return acquired.error();
         d.session = *acquired;
-        auto started = PrivateBus::start(d.folder.path());
+        auto started =
+            PrivateSessionBus::start(d.folder.path(), QStringLiteral("tulvo-element-detector-test-bus"));
         if (!started) return started.error();
         d.bus = std::move(*started);
 

@@ -1,6 +1,7 @@
 #include "platform/x11/X11Permissions.h"
 #include "system/SystemPermissions.h"
 
+#include "fakes/PrivateSessionBus.h"
 #include "fakes/XvfbSession.h"
 #include "platform/x11/X11Connection.h"
 
@@ -16,9 +17,9 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 namespace tulvo::x11_permissions_test {
+
+using tulvo::testing::PrivateSessionBus;
 
 // The session bus and D-Bus calls want the one application object of the process; made on first
 // use. It shows nothing, and must not hold on to the display of the test that happens to make it.
@@ -32,53 +33,6 @@ QApplication* permissionsTestApplication()
     static QApplication app(argc, argv);
     return &app;
 }
-
-// A session bus of the test's own, with no services to start on demand.
-class PrivateBus {
-public:
-    static std::expected<std::unique_ptr<PrivateBus>, QString> start(const QString& folder)
-    {
-        const QString config = folder + QStringLiteral("/bus.conf");
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return std::unexpected(QStringLiteral("cannot write the bus config"));
-        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                   "<busconfig><type>session</type><listen>unix:dir=" +
-                   QFile::encodeName(folder) +
-                   "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-        file.close();
-        const ChildRun run = runChild(QStringLiteral("dbus-daemon"),
-                                      {QStringLiteral("--config-file=") + config, QStringLiteral("--fork"),
-                                       QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")});
-        const QList<QByteArray> lines = run.output.trimmed().split('\n');
-        if (!run.finished || run.exitCode != 0 || lines.size() != 2)
-            return std::unexpected(QStringLiteral("dbus-daemon did not start: ") +
-                                   QString::fromUtf8(run.output));
-        auto bus = std::unique_ptr<PrivateBus>(new PrivateBus);
-        bus->m_address = QString::fromUtf8(lines.at(0).trimmed());
-        bus->m_pid = lines.at(1).trimmed().toInt();
-        if (bus->m_pid <= 0) return std::unexpected(QStringLiteral("dbus-daemon gave no process id"));
-        return bus;
-    }
-
-    ~PrivateBus()
-    {
-        QDBusConnection::disconnectFromBus(kConnectionName);
-        if (m_pid > 0) ::kill(m_pid, SIGTERM);
-    }
-
-    QString address() const { return m_address; }
-    QDBusConnection connection() const { return QDBusConnection::connectToBus(m_address, kConnectionName); }
-
-private:
-    PrivateBus() = default;
-
-    static constexpr auto kConnectionName = "tulvo-permissions-test-bus";
-    QString m_address;
-    pid_t m_pid = -1;
-};
 
 // The application's connection to `display`; none when nobody serves it.
 std::shared_ptr<X11Connection> connectionTo(const QString& display)
@@ -158,7 +112,7 @@ TEST_F(X11PermissionsTest, NoPermissionHasASettingsPageToOpen)
 
 TEST_F(X11PermissionsTest, AccessibilityNeedsTheAccessibilityBusToAnswerItsAddress)
 {
-    auto bus = PrivateBus::start(folder.path());
+    auto bus = PrivateSessionBus::start(folder.path(), QStringLiteral("tulvo-permissions-test-bus"));
     ASSERT_TRUE(bus) << bus.error().toStdString();
     const QDBusConnection connection = (*bus)->connection();
     ASSERT_TRUE(connection.isConnected()) << connection.lastError().message().toStdString();

@@ -1,5 +1,7 @@
 #include "platform/zxing/ZXingCodeDetector.h"
 
+#include "fakes/QRCodeImages.h"
+
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -11,36 +13,8 @@ namespace tulvo::testing {
 
 namespace zxing_detector_test {
 
-// QR codes made with ZXing's writer ('#' a dark module), without their quiet zone.
+// A second QR code made with ZXing's writer ('#' a dark module), without its quiet zone.
 // clang-format off
-// "https://tulvo.app/x", UTF-8:
-const std::vector<const char*> urlCode{
-    "#######..#..#.#.#.#######",
-    "#.....#...###.###.#.....#",
-    "#.###.#.###.#..#..#.###.#",
-    "#.###.#..###.#.##.#.###.#",
-    "#.###.#...#...#.#.#.###.#",
-    "#.....#..#.....#..#.....#",
-    "#######.#.#.#.#.#.#######",
-    "........###.#...#........",
-    "###.#####.##.#..###...#..",
-    "#.###.....##.##.#.#.#..#.",
-    ".###.##..#...#.####..#...",
-    "....#......#..#...##...##",
-    "...##.###...#.#..###..###",
-    ".###.......###..##..#...#",
-    "#.....####.##.#####..#..#",
-    ".#..##.##.#.##..#.##.....",
-    "#.#####..###..#.#####.#.#",
-    "........#.##...##...#..#.",
-    "#######.###..#.##.#.##.##",
-    "#.....#.#..#....#...##.##",
-    "#.###.#.#...#...#####.#..",
-    "#.###.#...####..#..##....",
-    "#.###.#.##.##.#####..#..#",
-    "#.....#.#.#.####....##..#",
-    "#######.####..##....##.##",
-};
 // "Grüße 你好", UTF-8:
 const std::vector<const char*> unicodeCode{
     "#######..#.##.#######",
@@ -66,26 +40,6 @@ const std::vector<const char*> unicodeCode{
     "#######.##.....###.#.",
 };
 // clang-format on
-
-// Draws `code` with `moduleSize` pixels per module, its top left corner at `origin`.
-void drawCode(QImage& image, const std::vector<const char*>& code, QPoint origin, int moduleSize, QColor dark)
-{
-    QPainter painter(&image);
-    for (std::size_t row = 0; row < code.size(); ++row) {
-        for (std::size_t column = 0; code[row][column] != '\0'; ++column) {
-            if (code[row][column] != '#') continue;
-            painter.fillRect(origin.x() + static_cast<int>(column) * moduleSize,
-                             origin.y() + static_cast<int>(row) * moduleSize, moduleSize, moduleSize, dark);
-        }
-    }
-}
-
-QImage whiteImage(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    return image;
-}
 
 // The unit rectangle (origin at the lower left) a code drawn by drawCode takes.
 QRectF expectedBox(const QImage& image, const std::vector<const char*>& code, QPoint origin, int moduleSize)
