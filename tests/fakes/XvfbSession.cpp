@@ -119,7 +119,8 @@ void ignoreBrokenPipes()
 // server reports a change.
 class RootWatcher {
 public:
-    explicit RootWatcher(const QString& display) : m_conn(xcb_connect(display.toLatin1().constData(), nullptr))
+    explicit RootWatcher(const QString& display)
+        : m_conn(xcb_connect(display.toLatin1().constData(), nullptr))
     {
         if (xcb_connection_has_error(m_conn)) return;
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
@@ -176,7 +177,8 @@ public:
     std::vector<uint32_t> rootProperty(xcb_atom_t property) const
     {
         auto* reply = xcb_get_property_reply(
-            m_conn, xcb_get_property(m_conn, 0, m_root, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
+            m_conn, xcb_get_property(m_conn, 0, m_root, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+            nullptr);
         std::vector<uint32_t> values;
         if (reply && reply->format == 32) {
             const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
@@ -222,29 +224,21 @@ private:
 
 } // namespace xvfb_session_detail
 
-std::expected<std::unique_ptr<XvfbSession>, QString> XvfbSession::start(double timeoutSeconds)
+std::expected<StartedXvfb, QString> startXvfb(const QStringList& arguments, double timeoutSeconds)
 {
     using namespace xvfb_session_detail;
     const auto deadline = deadlineAfter(timeoutSeconds);
-
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     if (xvfb.isEmpty()) return std::unexpected(QStringLiteral("Xvfb is not installed"));
-    if (openbox.isEmpty()) return std::unexpected(QStringLiteral("openbox is not installed"));
-
-    std::unique_ptr<XvfbSession> session(new XvfbSession);
 
     // Xvfb picks a free display number and writes it to this pipe once it listens.
     int displayPipe[2];
     if (::pipe2(displayPipe, O_CLOEXEC) != 0) return std::unexpected(QStringLiteral("pipe failed"));
-    session->m_serverPid =
-        spawn(xvfb,
-              {QStringLiteral("-displayfd"), QString::number(displayPipe[1]), QStringLiteral("-screen"),
-               QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-               QStringLiteral("tcp"), QStringLiteral("-noreset")},
-              0, -1, -1, displayPipe[1]);
+    const pid_t pid =
+        spawn(xvfb, QStringList{QStringLiteral("-displayfd"), QString::number(displayPipe[1])} + arguments, 0,
+              -1, -1, displayPipe[1]);
     ::close(displayPipe[1]);
-    if (session->m_serverPid <= 0) {
+    if (pid <= 0) {
         ::close(displayPipe[0]);
         return std::unexpected(QStringLiteral("Xvfb could not be started"));
     }
@@ -260,8 +254,31 @@ std::expected<std::unique_ptr<XvfbSession>, QString> XvfbSession::start(double t
     }
     ::close(displayPipe[0]);
     number = number.trimmed();
-    if (number.isEmpty()) return std::unexpected(QStringLiteral("Xvfb did not report a display in time"));
-    session->m_display = QLatin1Char(':') + QString::fromLatin1(number);
+    if (number.isEmpty()) {
+        ::kill(-pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return std::unexpected(QStringLiteral("Xvfb did not report a display in time"));
+    }
+    return StartedXvfb{pid, QLatin1Char(':') + QString::fromLatin1(number)};
+}
+
+std::expected<std::unique_ptr<XvfbSession>, QString> XvfbSession::start(double timeoutSeconds)
+{
+    using namespace xvfb_session_detail;
+    const auto deadline = deadlineAfter(timeoutSeconds);
+
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty()) return std::unexpected(QStringLiteral("openbox is not installed"));
+
+    std::unique_ptr<XvfbSession> session(new XvfbSession);
+
+    auto server = startXvfb({QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")},
+                            millisecondsUntil(deadline) / 1000.0);
+    if (!server) return std::unexpected(server.error());
+    session->m_serverPid = server->pid;
+    session->m_display = server->display;
+    const QByteArray number = server->display.mid(1).toLatin1();
 
     if (!waitUntil([&] { return acceptsConnections(QString::fromLatin1(number)); },
                    millisecondsUntil(deadline) / 1000.0))

@@ -21,6 +21,15 @@
 
 namespace tulvo {
 
+// A bare Xvfb on a free display number with `arguments` (the screen, extensions, ...), in a process
+// group of its own that dies with this process; returns once it reports its display. Its process id
+// and ":N", or a readable reason (nothing is left running then). The caller ends it.
+struct StartedXvfb {
+    pid_t pid = -1;
+    QString display;
+};
+std::expected<StartedXvfb, QString> startXvfb(const QStringList& arguments, double timeoutSeconds);
+
 class XvfbSession {
 public:
     // Starts Xvfb (1280x800, 24 bits) and openbox and waits until both are ready; a readable
