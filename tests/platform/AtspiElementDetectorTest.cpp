@@ -1,9 +1,11 @@
 #include "platform/atspi/AtspiElementDetector.h"
+#include "platform/atspi/AtspiThread.h"
 
 #include "fakes/FakePermissionPlatform.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/PrivateSessionBus.h"
 #include "fakes/XvfbSession.h"
+#include "platform/atspi/AtspiThread.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -61,10 +63,11 @@ TEST(AtspiElementDetectorAvailability, OnlyTheDirectChannelWithTheAccessibilityB
     auto untrusted = std::make_shared<FakePermissionPlatform>();
     untrusted->trustedClient = false;
 
-    EXPECT_TRUE(AtspiElementDetector(BuildTarget::tulvoDirect, trusted, queue).isAvailable());
-    EXPECT_FALSE(AtspiElementDetector(BuildTarget::tulvoAppStore, trusted, queue).isAvailable());
-    EXPECT_FALSE(AtspiElementDetector(BuildTarget::zembraAppStore, trusted, queue).isAvailable());
-    EXPECT_FALSE(AtspiElementDetector(BuildTarget::tulvoDirect, untrusted, queue).isAvailable());
+    AtspiThread thread;
+    EXPECT_TRUE(AtspiElementDetector(thread, BuildTarget::tulvoDirect, trusted, queue).isAvailable());
+    EXPECT_FALSE(AtspiElementDetector(thread, BuildTarget::tulvoAppStore, trusted, queue).isAvailable());
+    EXPECT_FALSE(AtspiElementDetector(thread, BuildTarget::zembraAppStore, trusted, queue).isAvailable());
+    EXPECT_FALSE(AtspiElementDetector(thread, BuildTarget::tulvoDirect, untrusted, queue).isAvailable());
 }
 
 // The real thing: a Qt window on a private X display, its elements on a private accessibility bus.
@@ -89,10 +92,12 @@ protected:
         }
         desktop = new Desktop;
         failure = bringUp(*desktop);
+        atspi = std::make_unique<AtspiThread>();
     }
 
     static void TearDownTestSuite()
     {
+        atspi.reset();
         if (desktop) {
             atspi_detector_test::stop(desktop->target);
             atspi_detector_test::stop(desktop->launcher);
@@ -164,8 +169,8 @@ protected:
     {
         if (skipReason) GTEST_SKIP() << skipReason->toStdString();
         ASSERT_FALSE(failure) << failure->toStdString();
-        detector = std::make_unique<AtspiElementDetector>(BuildTarget::tulvoDirect, permissions, queue,
-                                                          desktop->bus->connection());
+        detector = std::make_unique<AtspiElementDetector>(*atspi, BuildTarget::tulvoDirect, permissions,
+                                                          queue, desktop->bus->connection());
     }
 
     QProcess& target() { return desktop->target; }
@@ -224,6 +229,8 @@ protected:
     static constexpr char kBusLauncher[] = "/usr/libexec/at-spi-bus-launcher";
     static inline SuiteXvfbSession x11;
     static inline Desktop* desktop = nullptr;
+    // One AT-SPI connection for the whole suite, as the application has one for its whole run.
+    static inline std::unique_ptr<AtspiThread> atspi;
     static inline std::optional<QString> failure;
     static inline std::optional<QString> skipReason;
     std::shared_ptr<FakePermissionPlatform> permissions = std::make_shared<FakePermissionPlatform>();

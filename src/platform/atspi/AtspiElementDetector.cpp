@@ -2,17 +2,14 @@
 
 #include "core/MainQueue.h"
 #include "platform/SystemPermissionPlatform.h"
+#include "platform/atspi/AtspiThread.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 // GLib's headers use names Qt defines as keywords.
 #pragma push_macro("signals")
@@ -29,97 +26,19 @@ namespace tulvo::atspi_detector_detail {
 // that keeps answering with new elements.
 constexpr int kMaxHitDepth = 64;
 
-// The one thread that talks to libatspi (see the header), made on first use and kept until the process
-// ends. Jobs run in posting order.
-class AtspiThread {
-public:
-    static AtspiThread& shared()
-    {
-        // Never destroyed: elements may be released during the program's exit, and the library's
-        // connection lives as long as the process anyway.
-        static AtspiThread* const thread = new AtspiThread;
-        return *thread;
-    }
-
-    void post(std::function<void()> job)
-    {
-        {
-            std::scoped_lock lock(m_mutex);
-            m_jobs.push_back(std::move(job));
-        }
-        m_wake.notify_one();
-    }
-
-    // On the thread only: whether the accessibility bus is connected, connecting when it is not.
-    bool connect()
-    {
-        if (m_connected) return true;
-        // A failed start leaves the library marked as started without a connection, and any later call
-        // would end the process: start over from scratch.
-        if (atspi_is_initialized()) atspi_exit();
-        const int result = atspi_init();
-        if (result != 0 && result != 1) {
-            atspi_exit();
-            return false;
-        }
-        atspi_set_main_context(m_context);
-        m_connected = true;
-        return true;
-    }
-
-    void setTimeout(int milliseconds) { atspi_set_timeout(milliseconds, -1); }
-
-private:
-    AtspiThread()
-        : m_context(g_main_context_new()), m_spare(g_main_context_new()), m_thread([this] { run(); })
-    {
-    }
-
-    void run()
-    {
-        g_main_context_push_thread_default(m_context);
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return !m_jobs.empty(); });
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
-            }
-            // What the bus told meanwhile (applications that came or went) first.
-            while (g_main_context_iteration(m_context, FALSE)) {
-            }
-            job();
-            // The library attaches the direct connections it opens to some applications (those
-            // that offer one) to GLib's default context, the main thread's: bring them back here.
-            if (m_connected) {
-                atspi_set_main_context(m_spare);
-                atspi_set_main_context(m_context);
-            }
-        }
-    }
-
-    GMainContext* m_context;
-    // Where connections stand for a moment while they are moved back (moving to the context they
-    // are said to be on already does nothing).
-    GMainContext* m_spare;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_connected = false;
-    std::thread m_thread;
-};
-
 // Holds a reference of an accessible object; released on the AT-SPI thread.
 class AtspiElement final : public ElementReference {
 public:
     // Takes over one reference.
-    explicit AtspiElement(AtspiAccessible* accessible) : m_accessible(accessible) {}
+    AtspiElement(AtspiThread& thread, AtspiAccessible* accessible)
+        : m_thread(thread), m_accessible(accessible)
+    {
+    }
     ~AtspiElement() override
     {
         if (!m_accessible) return;
         AtspiAccessible* accessible = m_accessible;
-        AtspiThread::shared().post([accessible] { g_object_unref(accessible); });
+        m_thread.post([accessible] { g_object_unref(accessible); });
     }
     AtspiElement(const AtspiElement&) = delete;
     AtspiElement& operator=(const AtspiElement&) = delete;
@@ -128,12 +47,13 @@ public:
     AtspiAccessible* accessible() const { return m_accessible; }
 
 private:
+    AtspiThread& m_thread;
     AtspiAccessible* m_accessible;
 };
 
 ElementHandle adopt(AtspiAccessible* accessible)
 {
-    return accessible ? std::make_shared<const AtspiElement>(accessible) : nullptr;
+    return accessible ? std::make_shared<const AtspiElement>(*AtspiThread::current(), accessible) : nullptr;
 }
 
 AtspiAccessible* accessibleOf(const ElementHandle& element)
@@ -337,11 +257,12 @@ namespace tulvo {
 
 namespace atspi = atspi_detector_detail;
 
-AtspiElementDetector::AtspiElementDetector(BuildTarget target,
+AtspiElementDetector::AtspiElementDetector(AtspiThread& thread, BuildTarget target,
                                            std::shared_ptr<SystemPermissionPlatform> permissions,
                                            std::shared_ptr<MainQueue> mainQueue, QDBusConnection sessionBus)
-    : m_target(target), m_permissions(std::move(permissions)), m_mainQueue(std::move(mainQueue)),
-      m_sessionBus(std::move(sessionBus)), m_chainGeneration(std::make_shared<std::atomic<quint64>>(0))
+    : m_thread(thread), m_target(target), m_permissions(std::move(permissions)),
+      m_mainQueue(std::move(mainQueue)), m_sessionBus(std::move(sessionBus)),
+      m_chainGeneration(std::make_shared<std::atomic<quint64>>(0))
 {
 }
 
@@ -365,11 +286,11 @@ void AtspiElementDetector::elementChain(QPointF point, qint64 pid, int maxDepth,
     auto answer = owner.bind([current, generation, done = std::move(done)](ElementChain chain) {
         if (current->load() == generation) done(std::move(chain));
     });
-    atspi::AtspiThread::shared().post([current, generation, point, pid, maxDepth, mainQueue = m_mainQueue,
-                                       answer = std::move(answer)]() mutable {
+    m_thread.post([current, generation, point, pid, maxDepth, mainQueue = m_mainQueue,
+                   answer = std::move(answer)]() mutable {
         auto stillWanted = [current, generation] { return current->load() == generation; };
         if (!stillWanted()) return;
-        auto& thread = atspi::AtspiThread::shared();
+        AtspiThread& thread = *AtspiThread::current();
         ElementChain chain;
         const QPoint pixel = point.toPoint();
         int errorCode = 0;
@@ -415,8 +336,8 @@ void AtspiElementDetector::role(ElementHandle element, const Lifetime& owner,
                                 std::function<void(std::optional<QString>)> done)
 {
     auto answer = onMainThread<std::optional<QString>>(m_mainQueue, owner, std::move(done));
-    atspi::AtspiThread::shared().post([element = std::move(element), answer = std::move(answer)] {
-        auto& thread = atspi::AtspiThread::shared();
+    m_thread.post([element = std::move(element), answer = std::move(answer)] {
+        AtspiThread& thread = *AtspiThread::current();
         AtspiAccessible* accessible = atspi::accessibleOf(element);
         std::optional<QString> role;
         if (accessible && thread.connect()) {
@@ -431,8 +352,8 @@ void AtspiElementDetector::text(ElementHandle element, const Lifetime& owner,
                                 std::function<void(std::optional<QString>)> done)
 {
     auto answer = onMainThread<std::optional<QString>>(m_mainQueue, owner, std::move(done));
-    atspi::AtspiThread::shared().post([element = std::move(element), answer = std::move(answer)] {
-        auto& thread = atspi::AtspiThread::shared();
+    m_thread.post([element = std::move(element), answer = std::move(answer)] {
+        AtspiThread& thread = *AtspiThread::current();
         AtspiAccessible* accessible = atspi::accessibleOf(element);
         std::optional<QString> text;
         if (accessible && thread.connect()) {

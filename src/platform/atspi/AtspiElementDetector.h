@@ -15,13 +15,10 @@
 // expose their elements on request (Qt among them) watch the session's accessibility switch, the
 // IsEnabled property of org.a11y.Status on the session bus, so enableAccessibility() turns that on.
 //
-// Threads: libatspi keeps one connection and all of its state per process and is not safe to use from
-// several threads; it attaches itself to GLib's default main context, which in this program is the
-// main thread's event loop. So every AT-SPI call runs on one thread of its own, with a main context
-// of its own that the connection is moved to once it is made; that thread lives as long as the
-// process. The direct connections the library opens to applications that offer one (GTK 3's) start
-// on the default context as well and are moved after each request; a reply the main thread takes
-// in between is the one remaining gap. Answers come back on the main thread through the main queue.
+// Threads: every AT-SPI call runs on the AtspiThread given (see there). The direct connections the
+// library opens to applications that offer one (GTK 3's) start on GLib's default context and are
+// moved back after each request; a reply the main thread takes in between is the one remaining gap.
+// Answers come back on the main thread through the main queue.
 //
 // Available: the build offers element detection (the direct channel) and the accessibility bus
 // answers (SystemPermissionPlatform::isTrustedAccessibilityClient).
@@ -36,6 +33,7 @@
 
 namespace tulvo {
 
+class AtspiThread;
 class MainQueue;
 class SystemPermissionPlatform;
 
@@ -47,8 +45,10 @@ public:
     // How long the accessibility switch may take to answer.
     static constexpr int kSwitchTimeoutMilliseconds = 2000;
 
-    // `sessionBus` carries the accessibility switch.
-    AtspiElementDetector(BuildTarget target, std::shared_ptr<SystemPermissionPlatform> permissions,
+    // `thread` asks AT-SPI and must outlive the detector and the elements it hands out; `sessionBus`
+    // carries the accessibility switch.
+    AtspiElementDetector(AtspiThread& thread, BuildTarget target,
+                         std::shared_ptr<SystemPermissionPlatform> permissions,
                          std::shared_ptr<MainQueue> mainQueue,
                          QDBusConnection sessionBus = QDBusConnection::sessionBus());
     ~AtspiElementDetector() override;
@@ -66,6 +66,7 @@ public:
     void enableAccessibility(qint64 pid) override;
 
 private:
+    AtspiThread& m_thread;
     BuildTarget m_target;
     std::shared_ptr<SystemPermissionPlatform> m_permissions;
     std::shared_ptr<MainQueue> m_mainQueue;
