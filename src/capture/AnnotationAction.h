@@ -1,9 +1,36 @@
 #pragma once
 
-// What the user chose to do with a finished capture, in the order the choices are offered.
+// What the user chose to do with a finished capture, in the order the choices are offered, and the
+// outcome of a selection or an editing session.
+
+#include <QByteArray>
+
+#include <optional>
 
 namespace tulvo {
 
 enum class AnnotationAction { copy, save, pin };
+
+// A finished image (PNG bytes) with the chosen action, or a cancel.
+struct AnnotationResult {
+    struct Finished {
+        QByteArray png;
+        AnnotationAction action = AnnotationAction::copy;
+
+        bool operator==(const Finished&) const = default;
+    };
+
+    // None: cancelled.
+    std::optional<Finished> finished;
+
+    static AnnotationResult cancelled() { return {}; }
+    static AnnotationResult finishedWith(QByteArray png, AnnotationAction action)
+    {
+        return {Finished{std::move(png), action}};
+    }
+    bool isCancelled() const { return !finished.has_value(); }
+
+    bool operator==(const AnnotationResult&) const = default;
+};
 
 } // namespace tulvo
