@@ -1,0 +1,159 @@
+#include "screenshotoverlay/X11ScreenshotOverlay.h"
+
+#include "screenshotoverlay/ScreenshotOverlayView.h"
+
+#include <QCursor>
+#include <QWindow>
+
+namespace tulvo {
+
+X11ScreenshotOverlay::X11ScreenshotOverlay(const CaptureScreen& screen, std::optional<QImage> frozen,
+                                           double scale, Mode mode, std::vector<QRectF> displayBounds,
+                                           std::shared_ptr<MainQueue> mainQueue, Log log)
+    : m_screen(screen), m_mainQueue(std::move(mainQueue)), m_log(std::move(log))
+{
+    auto state = std::make_unique<ScreenshotOverlayState>(screen, std::move(frozen), scale, mode,
+                                                          std::move(displayBounds));
+    state->setLog(m_log);
+    m_view = new ScreenshotOverlayView(std::move(state));
+}
+
+X11ScreenshotOverlay::~X11ScreenshotOverlay()
+{
+    close();
+}
+
+void X11ScreenshotOverlay::setCallbacks(Callbacks callbacks)
+{
+    if (m_view) m_view->state().setCallbacks(std::move(callbacks));
+}
+
+bool X11ScreenshotOverlay::hasFrozen() const
+{
+    return m_view && m_view->state().hasFrozen();
+}
+
+void X11ScreenshotOverlay::attachFrozen(const QImage& image)
+{
+    // A pick that waited for the picture completes inside this call, and the session may close
+    // (and delete) this overlay from its outcome handler: only the view, which outlives that, is
+    // touched afterwards.
+    const QPointer<ScreenshotOverlayView> view = m_view;
+    if (!view) return;
+    if (view->state().attachFrozen(image) && view) view->frozenChanged();
+}
+
+void X11ScreenshotOverlay::addPreCapturedWindowImages(const std::map<std::uint32_t, QImage>& images,
+                                                      bool replace)
+{
+    if (m_view) m_view->state().addPreCapturedWindowImages(images, replace);
+}
+
+void X11ScreenshotOverlay::addPreCapturedTrims(const std::map<std::uint32_t, TrimmedWindowImage>& trims)
+{
+    if (m_view) m_view->state().addPreCapturedTrims(trims);
+}
+
+void X11ScreenshotOverlay::tightenPickableWindows()
+{
+    if (!m_view) return;
+    m_view->state().tightenPickableWindows();
+    m_view->stateChanged();
+}
+
+void X11ScreenshotOverlay::snapshotOnScreenWindows(const WindowList& windows)
+{
+    if (!m_view) return;
+    m_view->state().snapshotOnScreenWindows(windows);
+    m_view->stateChanged();
+}
+
+void X11ScreenshotOverlay::seedInitialHover()
+{
+    if (!m_view) return;
+    const QPoint global = QCursor::pos();
+    if (!m_screen.frame.contains(global)) return;
+    m_view->state().pointerMoved(QPointF(global - m_screen.frame.topLeft()));
+    m_view->stateChanged();
+}
+
+void X11ScreenshotOverlay::routeDrawingCursor(QPoint global, bool controlHeld)
+{
+    // Picking elements with Control held is not offered by this overlay yet.
+    static_cast<void>(controlHeld);
+    if (!m_view) return;
+    if (m_screen.frame.contains(global))
+        m_view->state().pointerMoved(QPointF(global - m_screen.frame.topLeft()));
+    else
+        m_view->state().pointerLeft();
+    m_view->stateChanged();
+}
+
+void X11ScreenshotOverlay::show()
+{
+    if (!m_view) return;
+    m_view->setGeometry(m_screen.frame);
+    m_view->show();
+    m_view->raise();
+}
+
+void X11ScreenshotOverlay::close()
+{
+    if (!m_view) return;
+    releaseGrabs();
+    ScreenshotOverlayView* view = m_view;
+    m_view = nullptr;
+    view->hide();
+    // Not deleted at once: this may run inside one of the view's own input handlers.
+    view->deleteLater();
+}
+
+void X11ScreenshotOverlay::makeKey()
+{
+    if (!m_view || m_view->state().phase() != ScreenshotOverlayState::Phase::drawing) return;
+    if (!m_view->isVisible()) show();
+    m_view->raise();
+    // The window is outside the window manager's care and never gets the input focus: it takes
+    // the keyboard and the pointer by grabbing them. Qt's grabs route the events to this window;
+    // asking the window system again tells whether the grabs really hold.
+    m_view->grabKeyboard();
+    m_view->grabMouse(QCursor(Qt::CrossCursor));
+    QWindow* handle = m_view->windowHandle();
+    m_keyboardGrabbed = handle && handle->setKeyboardGrabEnabled(true);
+    m_pointerGrabbed = handle && handle->setMouseGrabEnabled(true);
+    if (isKey()) return;
+
+    const QString missing = !m_keyboardGrabbed && !m_pointerGrabbed ? QStringLiteral("keyboard and pointer")
+                            : !m_keyboardGrabbed                    ? QStringLiteral("keyboard")
+                                                                    : QStringLiteral("pointer");
+    releaseGrabs();
+    if (m_log)
+        m_log(QStringLiteral("overlay: could not grab the %1 (another program holds it); selection cancelled")
+                  .arg(missing));
+    // Ended from the queue, not from inside the session's own call.
+    m_mainQueue->async(m_lifetime, [this] {
+        if (m_view) m_view->state().cancel();
+    });
+}
+
+QWidget* X11ScreenshotOverlay::window() const
+{
+    return m_view.data();
+}
+
+void X11ScreenshotOverlay::releaseGrabs()
+{
+    if (m_view) {
+        if (QWidget::keyboardGrabber() == m_view) m_view->releaseKeyboard();
+        if (QWidget::mouseGrabber() == m_view) m_view->releaseMouse();
+        // Qt gives back only the grabs it knows it holds; the ones asked for directly go too.
+        if (QWindow* handle = m_view->windowHandle()) {
+            if (m_keyboardGrabbed) handle->setKeyboardGrabEnabled(false);
+            if (m_pointerGrabbed) handle->setMouseGrabEnabled(false);
+        }
+    }
+    m_keyboardGrabbed = false;
+    m_pointerGrabbed = false;
+}
+
+} // namespace tulvo

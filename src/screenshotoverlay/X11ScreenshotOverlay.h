@@ -1,0 +1,74 @@
+#pragma once
+
+// The selection overlay of one display on an X11 desktop. Its window (ScreenshotOverlayView) is
+// kept out of the window manager's hands, so it never takes the input focus from the application in
+// front: becoming key grabs the keyboard and the pointer instead, and closing gives both back, so
+// a key typed afterwards reaches that application again. When another program holds a grab, the
+// session ends as cancelled (and says why in the log) rather than waiting for input that never comes.
+//
+// Main thread only.
+
+#include "capture/ScreenshotOverlay.h"
+#include "core/Lifetime.h"
+#include "core/MainQueue.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace tulvo {
+
+class ScreenshotOverlayView;
+
+class X11ScreenshotOverlay final : public ScreenshotOverlay {
+public:
+    using Log = std::function<void(const QString& line)>;
+
+    // `displayBounds`: the frames of every active display (logical pixels).
+    X11ScreenshotOverlay(const CaptureScreen& screen, std::optional<QImage> frozen, double scale, Mode mode,
+                         std::vector<QRectF> displayBounds, std::shared_ptr<MainQueue> mainQueue, Log log);
+    // Closes the window.
+    ~X11ScreenshotOverlay() override;
+
+    X11ScreenshotOverlay(const X11ScreenshotOverlay&) = delete;
+    X11ScreenshotOverlay& operator=(const X11ScreenshotOverlay&) = delete;
+
+    void setCallbacks(Callbacks callbacks) override;
+    const CaptureScreen& screen() const override { return m_screen; }
+    bool hasFrozen() const override;
+    void attachFrozen(const QImage& image) override;
+    void addPreCapturedWindowImages(const std::map<std::uint32_t, QImage>& images, bool replace) override;
+    void addPreCapturedTrims(const std::map<std::uint32_t, TrimmedWindowImage>& trims) override;
+    void tightenPickableWindows() override;
+    void snapshotOnScreenWindows(const WindowList& windows) override;
+    void seedInitialHover() override;
+    void routeDrawingCursor(QPoint global, bool controlHeld) override;
+    void show() override;
+    void close() override;
+    void makeKey() override;
+    bool isKey() const override { return m_keyboardGrabbed && m_pointerGrabbed; }
+    // X11 offers no way to hide a window from other programs' screen captures.
+    void setVisibleToOtherApps(bool visible) override { static_cast<void>(visible); }
+
+    // The overlay's window; none once it is closed.
+    QWidget* window() const;
+
+private:
+    void releaseGrabs();
+
+    const CaptureScreen m_screen;
+    std::shared_ptr<MainQueue> m_mainQueue;
+    Log m_log;
+    QPointer<ScreenshotOverlayView> m_view;
+    bool m_keyboardGrabbed = false;
+    bool m_pointerGrabbed = false;
+    Lifetime m_lifetime;
+};
+
+} // namespace tulvo

@@ -1,0 +1,24 @@
+#include "screenshotoverlay/X11ScreenshotOverlayFactory.h"
+
+#include "capture/DisplaySpanningOverlays.h"
+#include "screenshotoverlay/X11ScreenshotOverlay.h"
+
+namespace tulvo {
+
+X11ScreenshotOverlayFactory::X11ScreenshotOverlayFactory(std::shared_ptr<DisplayCapturing> displays,
+                                                         std::shared_ptr<MainQueue> mainQueue, Log log)
+    : m_displays(std::move(displays)), m_mainQueue(std::move(mainQueue)), m_log(std::move(log))
+{
+}
+
+std::unique_ptr<ScreenshotOverlay> X11ScreenshotOverlayFactory::makeOverlay(const CaptureScreen& screen,
+                                                                            std::optional<QImage> frozen,
+                                                                            double scale,
+                                                                            ScreenshotOverlay::Mode mode)
+{
+    return std::make_unique<X11ScreenshotOverlay>(screen, std::move(frozen), scale, mode,
+                                                  DisplaySpanningOverlays::activeDisplayBounds(*m_displays),
+                                                  m_mainQueue, m_log);
+}
+
+} // namespace tulvo

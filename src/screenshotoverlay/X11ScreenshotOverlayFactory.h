@@ -1,0 +1,36 @@
+#pragma once
+
+// Makes the selection overlays of a screenshot session on an X11 desktop, one per display.
+// Main thread only.
+
+#include "capture/ScreenshotOverlay.h"
+#include "core/MainQueue.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace tulvo {
+
+class DisplayCapturing;
+
+class X11ScreenshotOverlayFactory final : public ScreenshotOverlayFactory {
+public:
+    using Log = std::function<void(const QString& line)>;
+
+    // `displays` tells the overlays which windows cover a whole display; `log` receives their log
+    // lines (the screenshot diagnostics).
+    X11ScreenshotOverlayFactory(std::shared_ptr<DisplayCapturing> displays,
+                                std::shared_ptr<MainQueue> mainQueue, Log log);
+
+    std::unique_ptr<ScreenshotOverlay> makeOverlay(const CaptureScreen& screen, std::optional<QImage> frozen,
+                                                   double scale, ScreenshotOverlay::Mode mode) override;
+
+private:
+    std::shared_ptr<DisplayCapturing> m_displays;
+    std::shared_ptr<MainQueue> m_mainQueue;
+    Log m_log;
+};
+
+} // namespace tulvo
