@@ -450,6 +450,31 @@ TEST_F(RegionScreenshotControllerTest, EarlyFreezeThatMissesItsDeadlineAttachesW
     EXPECT_EQ(overlays.key(), nullptr);
 }
 
+TEST_F(RegionScreenshotControllerTest, MainThreadGivesUpOnAGrabThatNeverRuns)
+{
+    // The real deadline, with the grab never started: the session still comes up.
+    RegionScreenshotController::Deps deps{.capturer = capturer,
+                                          .windowImages = windowImages,
+                                          .windowListing = listing,
+                                          .overlays = overlays,
+                                          .mainQueue = mainQueue,
+                                          .executor = executor,
+                                          .clock = clock,
+                                          .diagnostics = diagnostics,
+                                          .stallProbe = stallProbe,
+                                          .feedback = feedback,
+                                          .permission = permission,
+                                          .settings = settings,
+                                          .localizer = localizer,
+                                          .ownPID = kOwnPID};
+    ASSERT_EQ(deps.earlyFreezeWait, kEarlyFreezeWait);
+    controller = std::make_unique<RegionScreenshotController>(std::move(deps));
+    capture();
+
+    EXPECT_TRUE(loggedStartingWith(QStringLiteral("early freeze missed deadline")));
+    EXPECT_EQ(overlays.onScreen().size(), 2u);
+}
+
 TEST_F(RegionScreenshotControllerTest, DisplayThatFailsToFreezeLosesItsOverlay)
 {
     settings.update(SettingsGroup::screenCapture,
