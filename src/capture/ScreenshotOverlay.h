@@ -43,6 +43,9 @@ public:
         // A window's picture that was not handed in earlier; blocks, so the overlay calls it off
         // the main thread. Nothing when it cannot be had (the overlay then crops its frozen picture).
         std::function<std::optional<QImage>(std::uint32_t windowID)> captureWindowImage;
+        // The pointer moved or a modifier changed while over the overlay (`global`, logical pixels):
+        // the session passes it on to every overlay through routeDrawingCursor.
+        std::function<void(QPoint global, bool controlHeld)> onCursorMoved;
     };
 
     virtual ~ScreenshotOverlay() = default;
