@@ -34,11 +34,9 @@ ScreenshotOverlayView::ScreenshotOverlayView(std::unique_ptr<ScreenshotOverlaySt
               Qt::Window | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_state(std::move(state))
 {
-    // Without its picture yet the window must let the desktop show through; once the picture is
-    // there it covers everything anyway.
-    if (!m_state->hasFrozen()) setAttribute(Qt::WA_TranslucentBackground);
+    // It is shown only with its picture, which covers everything.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_OpaquePaintEvent, m_state->hasFrozen());
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -102,13 +100,7 @@ void ScreenshotOverlayView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setClipRect(event->rect());
     const QRectF area = rect();
-    if (m_picture.isNull()) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(area, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    } else {
-        painter.drawPixmap(QPointF(0, 0), m_picture);
-    }
+    painter.drawPixmap(QPointF(0, 0), m_picture);
 
     const std::optional<QRectF> selection = m_state->liveSelection();
     const std::optional<QRectF> candidate = selection ? std::nullopt : m_state->candidate();

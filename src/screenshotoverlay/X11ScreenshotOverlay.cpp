@@ -40,7 +40,13 @@ void X11ScreenshotOverlay::attachFrozen(const QImage& image)
     // touched afterwards.
     const QPointer<ScreenshotOverlayView> view = m_view;
     if (!view) return;
-    if (view->state().attachFrozen(image) && view) view->frozenChanged();
+    const bool reveal = m_showRequested;
+    const bool takeKeyboard = m_keyRequested;
+    if (!view->state().attachFrozen(image)) return;
+    view->frozenChanged();
+    if (view->state().phase() != ScreenshotOverlayState::Phase::drawing) return;
+    if (reveal) show();
+    if (takeKeyboard) makeKey();
 }
 
 void X11ScreenshotOverlay::addPreCapturedWindowImages(const std::map<std::uint32_t, QImage>& images,
@@ -92,6 +98,10 @@ void X11ScreenshotOverlay::routeDrawingCursor(QPoint global, bool controlHeld)
 void X11ScreenshotOverlay::show()
 {
     if (!m_view) return;
+    m_showRequested = true;
+    // X11 cannot keep a window out of a grab of the display, and the display may still be grabbed
+    // while the overlay waits for its picture: until then the overlay stays off the screen.
+    if (!m_view->state().hasFrozen()) return;
     m_view->setGeometry(m_screen.frame);
     m_view->show();
     m_view->raise();
@@ -111,6 +121,11 @@ void X11ScreenshotOverlay::close()
 void X11ScreenshotOverlay::makeKey()
 {
     if (!m_view || m_view->state().phase() != ScreenshotOverlayState::Phase::drawing) return;
+    if (!m_view->state().hasFrozen()) {
+        // Taken once the overlay is on the screen, with its picture.
+        m_keyRequested = true;
+        return;
+    }
     if (!m_view->isVisible()) show();
     m_view->raise();
     // The window is outside the window manager's care and never gets the input focus: it takes

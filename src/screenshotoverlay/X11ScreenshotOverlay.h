@@ -5,6 +5,9 @@
 // front: becoming key grabs the keyboard and the pointer instead, and closing gives both back, so
 // a key typed afterwards reaches that application again. When another program holds a grab, the
 // session ends as cancelled (and says why in the log) rather than waiting for input that never comes.
+// An overlay waiting for its frozen picture stays off the screen, since X11 cannot keep a window out
+// of a grab of the display that may still be under way; it shows, and takes the keyboard when it
+// was asked to, once the picture comes.
 //
 // Main thread only.
 
@@ -66,6 +69,9 @@ private:
     std::shared_ptr<MainQueue> m_mainQueue;
     Log m_log;
     QPointer<ScreenshotOverlayView> m_view;
+    // Asked for before the picture came: done when it comes.
+    bool m_showRequested = false;
+    bool m_keyRequested = false;
     bool m_keyboardGrabbed = false;
     bool m_pointerGrabbed = false;
     Lifetime m_lifetime;

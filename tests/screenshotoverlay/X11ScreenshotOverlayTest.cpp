@@ -197,32 +197,28 @@ TEST_F(X11ScreenshotOverlayTest, EscapeCancelsAndTheKeyboardGoesBackToTheApplica
         << front.text().toStdString();
 }
 
-TEST_F(X11ScreenshotOverlayTest, WithoutItsPictureTheWindowOnlyDimsAndAPickWaitsForThePicture)
+TEST_F(X11ScreenshotOverlayTest, WithoutItsPictureTheOverlayStaysOffTheScreenUntilThePictureComes)
 {
     X11ScreenshotOverlayFactory factory(displays, mainQueue, {});
     overlay = factory.makeOverlay(screen, std::nullopt, 1.0, ScreenshotOverlay::Mode::annotate);
     overlay->setCallbacks(recorder.callbacks());
     overlay->show();
-    view = static_cast<ScreenshotOverlayView*>(static_cast<X11ScreenshotOverlay*>(overlay.get())->window());
-    ASSERT_TRUE(processUntil([&] { return view->windowHandle() && view->windowHandle()->isExposed(); }));
     overlay->makeKey();
-    ASSERT_TRUE(overlay->isKey());
-    EXPECT_FALSE(overlay->hasFrozen());
-    // Only the veil: what lies under the window shows through.
-    const QImage before = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    EXPECT_EQ(qAlpha(before.pixel(640, 400)), ScreenshotOverlayView::kVeilAlpha);
-
-    ASSERT_TRUE(
-        xdotool({"mousemove", "20", "30", "mousedown", "1", "mousemove", "80", "90", "mouseup", "1"}));
-    ASSERT_TRUE(processUntil([&] { return view->state().isWaitingForFrozen(); }));
-    EXPECT_TRUE(recorder.outcomes.empty());
+    view = static_cast<ScreenshotOverlayView*>(static_cast<X11ScreenshotOverlay*>(overlay.get())->window());
+    // A grab of the display taken now would not picture the overlay: it is not on the screen, and
+    // it has not taken the keyboard either.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_FALSE(overlay->isKey());
 
     overlay->attachFrozen(frozen);
-    ASSERT_EQ(recorder.outcomes.size(), 1u);
+    ASSERT_TRUE(processUntil([&] { return view->windowHandle() && view->windowHandle()->isExposed(); }));
+    EXPECT_TRUE(overlay->isKey());
+    ASSERT_TRUE(
+        xdotool({"mousemove", "20", "30", "mousedown", "1", "mousemove", "80", "90", "mouseup", "1"}));
+    ASSERT_TRUE(processUntil([&] { return !recorder.outcomes.empty(); }));
     EXPECT_EQ(recorder.outcomes.front().rect, QRectF(20, 30, 60, 60));
     EXPECT_EQ(recorder.outcomes.front().image(), frozen.copy(20, 30, 60, 60));
-    const QImage after = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    EXPECT_EQ(qAlpha(after.pixel(640, 400)), 255);
 }
 
 TEST_F(X11ScreenshotOverlayTest, ARightClickCancels)
