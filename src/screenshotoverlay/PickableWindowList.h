@@ -9,7 +9,8 @@
 // display's top-left corner, y down), in logical pixels. Pure; any thread.
 
 #include "capture/PickableWindow.h"
-#include "platform/WindowListing.h"
+// The window list as the overlays are handed it (WindowList, WindowLevel).
+#include "capture/ScreenshotOverlay.h"
 
 #include <QRectF>
 
