@@ -1,0 +1,107 @@
+#include "screenshotoverlay/CaptureModeShortcuts.h"
+
+#include <algorithm>
+
+namespace tulvo {
+
+CaptureModeTarget captureModeTarget(ScreenshotOverlay::Mode mode)
+{
+    switch (mode) {
+    case ScreenshotOverlay::Mode::annotate: return CaptureModeTarget::annotate;
+    case ScreenshotOverlay::Mode::captureText: return CaptureModeTarget::captureText;
+    }
+    return CaptureModeTarget::annotate;
+}
+
+std::optional<ScreenshotOverlay::Mode> overlayMode(CaptureModeTarget target)
+{
+    switch (target) {
+    case CaptureModeTarget::annotate: return ScreenshotOverlay::Mode::annotate;
+    case CaptureModeTarget::captureText: return ScreenshotOverlay::Mode::captureText;
+    case CaptureModeTarget::record:
+    case CaptureModeTarget::scrollCapture:
+    case CaptureModeTarget::translate:
+    case CaptureModeTarget::audio:
+    case CaptureModeTarget::presentation: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool startsImmediately(CaptureModeTarget target)
+{
+    return target == CaptureModeTarget::audio || target == CaptureModeTarget::presentation;
+}
+
+Feature feature(CaptureModeTarget target)
+{
+    switch (target) {
+    case CaptureModeTarget::annotate: return Feature::screenCapture;
+    case CaptureModeTarget::record: return Feature::screenRecording;
+    case CaptureModeTarget::scrollCapture: return Feature::scrollingCapture;
+    case CaptureModeTarget::translate: return Feature::translation;
+    case CaptureModeTarget::captureText: return Feature::textCapture;
+    case CaptureModeTarget::audio: return Feature::audioRecording;
+    case CaptureModeTarget::presentation: return Feature::presentation;
+    }
+    return Feature::screenCapture;
+}
+
+const CaptureModeShortcuts& CaptureModeShortcuts::all()
+{
+    namespace codes = CaptureModeKeyCodes;
+    static const CaptureModeShortcuts table({
+        {CaptureModeTarget::annotate, u's', codes::s, QStringLiteral("capture.mode.shot"),
+         QStringLiteral("camera.viewfinder")},
+        {CaptureModeTarget::record, u'r', codes::r, QStringLiteral("capture.mode.record"),
+         QStringLiteral("record.circle")},
+        {CaptureModeTarget::scrollCapture, u'l', codes::l, QStringLiteral("capture.mode.scroll"),
+         QStringLiteral("scroll")},
+        {CaptureModeTarget::translate, u't', codes::t, QStringLiteral("capture.mode.translate"),
+         QStringLiteral("translate")},
+        {CaptureModeTarget::captureText, u'e', codes::e, QStringLiteral("capture.mode.text"),
+         QStringLiteral("text.viewfinder")},
+        {CaptureModeTarget::audio, u'a', codes::a, QStringLiteral("capture.mode.audio"),
+         QStringLiteral("mic")},
+        {CaptureModeTarget::presentation, u'p', codes::p, QStringLiteral("capture.mode.present"),
+         QStringLiteral("person.and.background.dotted")},
+    });
+    return table;
+}
+
+CaptureModeShortcuts CaptureModeShortcuts::offered(const FeatureSet& features)
+{
+    std::vector<CaptureModeShortcut> rows;
+    for (const CaptureModeShortcut& row : all().rows()) {
+        const bool reachable = overlayMode(row.target).has_value() || startsImmediately(row.target);
+        if (reachable && features.has(feature(row.target))) rows.push_back(row);
+    }
+    return CaptureModeShortcuts(std::move(rows));
+}
+
+std::optional<CaptureModeShortcut> CaptureModeShortcuts::shortcut(std::uint32_t keyCode) const
+{
+    const auto found = std::ranges::find(m_rows, keyCode, &CaptureModeShortcut::keyCode);
+    if (found == m_rows.end()) return std::nullopt;
+    return *found;
+}
+
+std::optional<CaptureModeShortcut> CaptureModeShortcuts::shortcut(CaptureModeTarget target) const
+{
+    const auto found = std::ranges::find(m_rows, target, &CaptureModeShortcut::target);
+    if (found == m_rows.end()) return std::nullopt;
+    return *found;
+}
+
+std::optional<std::size_t> CaptureModeShortcuts::immediateGroupStart() const
+{
+    const auto found = std::ranges::find_if(m_rows, &CaptureModeShortcut::startsImmediately);
+    if (found == m_rows.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - m_rows.begin());
+}
+
+bool takesModeKey(Qt::KeyboardModifiers modifiers)
+{
+    return !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+} // namespace tulvo

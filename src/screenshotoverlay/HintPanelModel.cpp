@@ -1,0 +1,221 @@
+#include "screenshotoverlay/HintPanelModel.h"
+
+#include "core/NameTable.h"
+
+namespace tulvo {
+
+using annotation::AnnotationKind;
+using annotation::AnnotationTool;
+
+namespace {
+
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+std::vector<QString> keys(std::initializer_list<const char*> names)
+{
+    std::vector<QString> result;
+    result.reserve(names.size());
+    for (const char* name : names)
+        result.push_back(key(name));
+    return result;
+}
+
+// A plain title and its rows, without mode chips.
+HintPanelKeys plain(const char* titleKey, std::vector<QString> rowKeys = {})
+{
+    return {.titleKey = key(titleKey),
+            .titleArgumentKey = std::nullopt,
+            .rowKeys = std::move(rowKeys),
+            .modes = std::nullopt};
+}
+
+QString shortToolName(AnnotationTool tool)
+{
+    switch (tool) {
+    case AnnotationTool::freehand: return QStringLiteral("pen");
+    case AnnotationTool::stepBadge: return QStringLiteral("step");
+    default: return rawName(tool);
+    }
+}
+
+std::vector<QString> toolRowKeys(AnnotationTool tool)
+{
+    switch (tool) {
+    case AnnotationTool::select: return {};
+    case AnnotationTool::arrow:
+    case AnnotationTool::line:
+        return keys({"hint.stroke.draw", "hint.shape.width", "hint.shape.opacity", "hint.shape.color",
+                     "hint.shape.reset"});
+    case AnnotationTool::freehand:
+    case AnnotationTool::highlighter:
+        return keys({"hint.stroke.draw", "hint.shape.width", "hint.stroke.opacity.pen", "hint.shape.color",
+                     "hint.shape.reset"});
+    case AnnotationTool::rectangle:
+    case AnnotationTool::ellipse:
+        return keys({"hint.shape.opacity", "hint.shape.width", "hint.shape.color", "hint.shape.reset"});
+    case AnnotationTool::spotlight:
+        return keys({"hint.shape.opacity", "hint.shape.width", "hint.shape.reset"});
+    case AnnotationTool::text:
+    case AnnotationTool::stepBadge:
+    case AnnotationTool::watermark: return keys({"hint.text.size", "hint.shape.color", "hint.shape.reset"});
+    case AnnotationTool::mosaic:
+    case AnnotationTool::blur: return keys({"hint.mask.draw", "hint.mask.size", "hint.shape.reset"});
+    case AnnotationTool::magnifier: return keys({"hint.lens.zoom"});
+    case AnnotationTool::crop: return keys({"hint.crop.draw"});
+    }
+    return {};
+}
+
+HintPanelKeys toolKeys(AnnotationTool tool)
+{
+    if (tool == AnnotationTool::select) return plain("hint.title.pointer");
+    HintPanelKeys result = plain("hint.title.tool", toolRowKeys(tool));
+    result.titleArgumentKey = toolNameKey(tool);
+    return result;
+}
+
+HintPanelKeys idleKeys(ScreenshotOverlay::Mode mode, bool offersElementDetection)
+{
+    HintPanelKeys result;
+    switch (mode) {
+    case ScreenshotOverlay::Mode::annotate: result.titleKey = key("hint.title.select.annotate"); break;
+    case ScreenshotOverlay::Mode::captureText: result.titleKey = key("hint.title.select.captureText"); break;
+    }
+    result.rowKeys.push_back(key("hint.idle.candidates"));
+    if (offersElementDetection) result.rowKeys.push_back(key("hint.idle.element"));
+    if (mode == ScreenshotOverlay::Mode::annotate) result.rowKeys.push_back(key("hint.idle.color"));
+    result.rowKeys.push_back(key("hint.idle.loupe"));
+    result.rowKeys.push_back(key("hint.idle.cancel"));
+    result.modes = captureModeTarget(mode);
+    return result;
+}
+
+HintPanelKeys pointerKeys(bool canRemoveWindows)
+{
+    HintPanelKeys result = plain("hint.title.pointer",
+                                 keys({"hint.pointer.nudge", "hint.pointer.zoom", "hint.pointer.addWindow"}));
+    if (canRemoveWindows) result.rowKeys.push_back(key("hint.pointer.removeWindow"));
+    result.rowKeys.push_back(key("hint.pointer.reframe"));
+    result.rowKeys.push_back(key("hint.pointer.confirm"));
+    return result;
+}
+
+HintPanelKeys selectedKeys(const SelectedHint& hint)
+{
+    HintPanelKeys result;
+    if (hint.titleToolKey) {
+        result.titleKey = key("hint.title.selected");
+        result.titleArgumentKey = *hint.titleToolKey;
+    } else {
+        result.titleKey = key("hint.title.selected.generic");
+    }
+    result.rowKeys.push_back(key("hint.sel.size"));
+    if (hint.isMagnifier) {
+        result.rowKeys.push_back(key("hint.sel.lensPan"));
+        result.rowKeys.push_back(key("hint.sel.lensZoom"));
+    } else {
+        result.rowKeys.push_back(key("hint.sel.rotate"));
+    }
+    for (const char* name :
+         {"hint.sel.nudge", "hint.sel.color", "hint.sel.layer", "hint.sel.delete", "hint.sel.duplicate"})
+        result.rowKeys.push_back(key(name));
+    if (hint.editableText) result.rowKeys.push_back(key("hint.sel.editText"));
+    result.rowKeys.push_back(key("hint.sel.deselect"));
+    return result;
+}
+
+} // namespace
+
+SelectedHint SelectedHint::forKind(std::optional<AnnotationKind::Case> kind)
+{
+    if (!kind) return {};
+    const auto named = [](const char* name, bool editableText = false, bool isMagnifier = false) {
+        return SelectedHint{
+            .titleToolKey = key(name), .editableText = editableText, .isMagnifier = isMagnifier};
+    };
+    switch (*kind) {
+    case AnnotationKind::Case::text: return named("annotation.tool.text", true);
+    case AnnotationKind::Case::stepBadge: return named("annotation.tool.step", true);
+    case AnnotationKind::Case::watermark: return named("annotation.tool.watermark", true);
+    case AnnotationKind::Case::image: return named("annotation.tool.image");
+    case AnnotationKind::Case::translatedText: return named("annotation.translate");
+    case AnnotationKind::Case::arrow: return named("annotation.tool.arrow");
+    case AnnotationKind::Case::line: return named("annotation.tool.line");
+    case AnnotationKind::Case::rectangle: return named("annotation.tool.rectangle");
+    case AnnotationKind::Case::ellipse: return named("annotation.tool.ellipse");
+    case AnnotationKind::Case::freehand: return named("annotation.tool.pen");
+    case AnnotationKind::Case::highlighter: return named("annotation.tool.highlighter");
+    case AnnotationKind::Case::mosaic: return named("annotation.tool.mosaic");
+    case AnnotationKind::Case::blur: return named("annotation.tool.blur");
+    case AnnotationKind::Case::magnifier: return named("annotation.tool.magnifier", false, true);
+    case AnnotationKind::Case::spotlight: return named("annotation.tool.spotlight");
+    }
+    return {};
+}
+
+HintPanelState HintPanelState::idle(ScreenshotOverlay::Mode mode)
+{
+    HintPanelState state(Case::idle);
+    state.m_mode = mode;
+    return state;
+}
+
+HintPanelState HintPanelState::pointer(bool canRemoveWindows)
+{
+    HintPanelState state(Case::pointer);
+    state.m_canRemoveWindows = canRemoveWindows;
+    return state;
+}
+
+HintPanelState HintPanelState::tool(AnnotationTool tool)
+{
+    HintPanelState state(Case::tool);
+    state.m_tool = tool;
+    return state;
+}
+
+HintPanelState HintPanelState::selected(SelectedHint hint)
+{
+    HintPanelState state(Case::selected);
+    state.m_selected = std::move(hint);
+    return state;
+}
+
+QString toolNameKey(AnnotationTool tool)
+{
+    return QStringLiteral("annotation.tool.") + shortToolName(tool);
+}
+
+HintPanelKeys hintPanelKeys(const HintPanelState& state, bool offersElementDetection)
+{
+    switch (state.kind()) {
+    case HintPanelState::Case::idle: return idleKeys(state.mode(), offersElementDetection);
+    case HintPanelState::Case::pointer: return pointerKeys(state.canRemoveWindows());
+    case HintPanelState::Case::tool: return toolKeys(state.activeTool());
+    case HintPanelState::Case::selected: return selectedKeys(state.selectedHint());
+    case HintPanelState::Case::dragging:
+        return plain("hint.title.dragging",
+                     keys({"hint.drag.square", "hint.drag.center", "hint.drag.nudge", "hint.drag.cancel"}));
+    case HintPanelState::Case::elementPick:
+        return plain("hint.title.element",
+                     keys({"hint.element.level", "hint.element.capture", "hint.element.copy"}));
+    case HintPanelState::Case::textEditing:
+        return plain("hint.title.textEditing",
+                     keys({"hint.edit.commit", "hint.edit.newline", "hint.edit.size", "hint.edit.cancel"}));
+    case HintPanelState::Case::ocr:
+        return plain("hint.title.ocr", keys({"hint.ocr.select", "hint.ocr.copy"}));
+    }
+    return {};
+}
+
+HintPanelContent::Row HintPanelContent::Row::fromText(const QString& value)
+{
+    const qsizetype bar = value.indexOf(QLatin1Char('|'));
+    if (bar < 0) return {.text = value, .key = {}};
+    return {.text = value.left(bar), .key = value.mid(bar + 1)};
+}
+
+} // namespace tulvo

@@ -1,0 +1,111 @@
+#include "screenshotoverlay/CaptureModeShortcuts.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tulvo::capture_mode_shortcuts_test {
+
+using Target = CaptureModeTarget;
+
+std::vector<Target> targets(const CaptureModeShortcuts& shortcuts)
+{
+    std::vector<Target> result;
+    for (const CaptureModeShortcut& row : shortcuts.rows())
+        result.push_back(row.target);
+    return result;
+}
+
+TEST(CaptureModeShortcuts, TheFullTableKeepsTheChipOrderAndUsesUSKeyPositions)
+{
+    struct Row {
+        Target target;
+        char letter;
+        std::uint32_t keyCode;
+        const char* titleKey;
+    };
+    // X11 key codes of the US keyboard's S, R, L, T, E, A and P keys.
+    const std::vector<Row> expected{
+        {Target::annotate, 's', 39, "capture.mode.shot"},
+        {Target::record, 'r', 27, "capture.mode.record"},
+        {Target::scrollCapture, 'l', 46, "capture.mode.scroll"},
+        {Target::translate, 't', 28, "capture.mode.translate"},
+        {Target::captureText, 'e', 26, "capture.mode.text"},
+        {Target::audio, 'a', 38, "capture.mode.audio"},
+        {Target::presentation, 'p', 33, "capture.mode.present"},
+    };
+    const std::span<const CaptureModeShortcut> rows = CaptureModeShortcuts::all().rows();
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].target, expected[i].target) << i;
+        EXPECT_EQ(rows[i].key, QLatin1Char(expected[i].letter)) << i;
+        EXPECT_EQ(rows[i].keyCode, expected[i].keyCode) << i;
+        EXPECT_EQ(rows[i].titleKey, QString::fromLatin1(expected[i].titleKey)) << i;
+        EXPECT_EQ(rows[i].keyLabel(), QString(QLatin1Char(expected[i].letter)).toUpper()) << i;
+        EXPECT_EQ(rows[i].startsImmediately(), i >= 5) << i;
+    }
+    EXPECT_EQ(CaptureModeShortcuts::all().immediateGroupStart(), 5u);
+}
+
+TEST(CaptureModeShortcuts, KeysAndTargetsFindTheirRows)
+{
+    const CaptureModeShortcuts& all = CaptureModeShortcuts::all();
+    EXPECT_EQ(all.shortcut(CaptureModeKeyCodes::s)->target, Target::annotate);
+    EXPECT_EQ(all.shortcut(CaptureModeKeyCodes::e)->target, Target::captureText);
+    // D (40) is no mode key; it is left to the overlay's other keys.
+    EXPECT_EQ(all.shortcut(std::uint32_t{40}), std::nullopt);
+    EXPECT_EQ(all.shortcut(Target::record)->key, QLatin1Char('r'));
+    EXPECT_EQ(all.shortcut(Target::audio)->keyCode, CaptureModeKeyCodes::a);
+}
+
+TEST(CaptureModeShortcuts, OnlyTheTargetsThisBuildCanSwitchToAreOffered)
+{
+    const CaptureModeShortcuts today = CaptureModeShortcuts::offered(
+        FeatureSet{Feature::screenCapture, Feature::textCapture, Feature::annotation});
+    EXPECT_EQ(targets(today), (std::vector<Target>{Target::annotate, Target::captureText}));
+    EXPECT_EQ(today.immediateGroupStart(), std::nullopt);
+    EXPECT_EQ(today.shortcut(CaptureModeKeyCodes::r), std::nullopt);
+    EXPECT_EQ(today.shortcut(Target::audio), std::nullopt);
+    EXPECT_EQ(today.shortcut(CaptureModeKeyCodes::e)->target, Target::captureText);
+
+    EXPECT_EQ(targets(CaptureModeShortcuts::offered(FeatureSet{Feature::textCapture})),
+              std::vector<Target>{Target::captureText});
+    EXPECT_TRUE(CaptureModeShortcuts::offered(FeatureSet{}).rows().empty());
+
+    // Recording, scrolling capture and translation need overlay modes the overlay does not have yet;
+    // audio recording and presentation start without one.
+    const CaptureModeShortcuts everything = CaptureModeShortcuts::offered(FeatureSet{
+        Feature::screenCapture, Feature::textCapture, Feature::screenRecording, Feature::scrollingCapture,
+        Feature::translation, Feature::audioRecording, Feature::presentation});
+    EXPECT_EQ(targets(everything), (std::vector<Target>{Target::annotate, Target::captureText, Target::audio,
+                                                        Target::presentation}));
+    EXPECT_EQ(everything.immediateGroupStart(), 2u);
+}
+
+TEST(CaptureModeShortcuts, TargetsMapToTheOverlaysModes)
+{
+    EXPECT_EQ(captureModeTarget(ScreenshotOverlay::Mode::annotate), Target::annotate);
+    EXPECT_EQ(captureModeTarget(ScreenshotOverlay::Mode::captureText), Target::captureText);
+    EXPECT_EQ(overlayMode(Target::annotate), ScreenshotOverlay::Mode::annotate);
+    EXPECT_EQ(overlayMode(Target::captureText), ScreenshotOverlay::Mode::captureText);
+    EXPECT_EQ(overlayMode(Target::record), std::nullopt);
+    EXPECT_EQ(overlayMode(Target::audio), std::nullopt);
+}
+
+TEST(CaptureModeShortcuts, AModeKeyCountsOnlyWithoutModifiers)
+{
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        bool takes;
+    };
+    const std::vector<Case> cases{
+        {Qt::NoModifier, true},          {Qt::KeypadModifier, true},
+        {Qt::GroupSwitchModifier, true}, {Qt::ShiftModifier, false},
+        {Qt::ControlModifier, false},    {Qt::AltModifier, false},
+        {Qt::MetaModifier, false},       {Qt::KeypadModifier | Qt::ShiftModifier, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(takesModeKey(c.modifiers), c.takes) << c.modifiers.toInt();
+}
+
+} // namespace tulvo::capture_mode_shortcuts_test
