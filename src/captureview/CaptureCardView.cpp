@@ -6,7 +6,6 @@
 #include "core/Clock.h"
 #include "localization/Localizer.h"
 #include "ui/PanelFont.h"
-#include "ui/SymbolRegistry.h"
 
 #include <QEasingCurve>
 #include <QEnterEvent>
@@ -40,18 +39,29 @@ QString textOf(const Localizer* texts, const QString& key)
     return texts ? texts->text(key) : key;
 }
 
-// "waveform.slash": the levels symbol struck through.
+// "waveform.slash": a few level bars struck through. The icon themes have no such glyph (their
+// audio icon is a note), so it is drawn here.
 void paintNoWaveform(QPainter& painter, const QRectF& rect, const QColor& color, const QColor& background)
 {
-    Symbols::paint(painter, rect, QStringLiteral("waveform"), color);
-    const QPointF from(rect.left() + rect.width() * 0.14, rect.top() + rect.height() * 0.1);
-    const QPointF to(rect.right() - rect.width() * 0.14, rect.bottom() - rect.height() * 0.1);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    constexpr double kHeights[] = {0.3, 0.62, 0.95, 0.55, 0.78, 0.35};
+    constexpr int kBars = int(std::size(kHeights));
+    const double barWidth = rect.width() * 0.09;
+    const double step = (rect.width() - barWidth) / (kBars - 1);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    for (int bar = 0; bar < kBars; ++bar) {
+        const double height = rect.height() * kHeights[bar];
+        painter.drawRoundedRect(QRectF(rect.left() + bar * step, rect.center().y() - height / 2, barWidth, height),
+                                barWidth / 2, barWidth / 2);
+    }
+    const QPointF from(rect.left() + rect.width() * 0.08, rect.top() + rect.height() * 0.04);
+    const QPointF to(rect.right() - rect.width() * 0.08, rect.bottom() - rect.height() * 0.04);
     // A gap in the background's colour on either side keeps the stroke apart from the bars.
-    painter.setPen(QPen(background, 4, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(background, 4.5, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(from, to);
-    painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(from, to);
     painter.restore();
 }
@@ -309,7 +319,10 @@ void CaptureCardView::showHoverLayer()
     const double width = CaptureCardMetrics::actionRowWidth(count);
     const QRectF card = cardRect();
     const double top = card.bottom() - CaptureCardMetrics::actionRowBottomInset - side;
-    double x = card.center().x() - width / 2;
+    // The row runs from the leading edge, and the close button sits in the top trailing corner.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const double step = (side + CaptureCardMetrics::actionRowSpacing) * (rightToLeft ? -1 : 1);
+    double x = rightToLeft ? card.center().x() + width / 2 - side : card.center().x() - width / 2;
     // A row wider than the card is cut off at its rounded edge.
     const QRegion shape(cardPath().toFillPolygon().toPolygon());
 
@@ -325,7 +338,7 @@ void CaptureCardView::showHoverLayer()
         button->setTooltipPlacement(PanelTooltipPlacement::above, anchor);
         if (!card.contains(QRectF(button->geometry()))) button->setMask(shape.translated(-button->pos()));
         m_buttons.emplace_back(button);
-        x += side + CaptureCardMetrics::actionRowSpacing;
+        x += step;
     }
 
     auto* dismiss = new CaptureGlyphButton(QStringLiteral("xmark"), textOf(m_texts, QStringLiteral("card.action.dismiss")),
@@ -333,7 +346,8 @@ void CaptureCardView::showHoverLayer()
                                                if (const auto close = m_host.onDismiss) close();
                                            },
                                            this);
-    dismiss->move(QPointF(card.right() - kDismissInset - kDismissSide, card.top() + kDismissInset).toPoint());
+    const double dismissX = rightToLeft ? card.left() + kDismissInset : card.right() - kDismissInset - kDismissSide;
+    dismiss->move(QPointF(dismissX, card.top() + kDismissInset).toPoint());
     dismiss->setTooltipPlacement(PanelTooltipPlacement::below, PanelTooltipAnchor::trailing);
     m_buttons.emplace_back(dismiss);
 

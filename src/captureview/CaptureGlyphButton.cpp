@@ -120,6 +120,17 @@ bool CaptureGlyphButton::hitButton(const QPoint& pos) const
     return std::hypot(from.x(), from.y()) <= m_side / 2;
 }
 
+bool CaptureGlyphButton::event(QEvent* event)
+{
+    // The bubble is the button's tooltip: the desktop's tooltip of the widget below (the card's
+    // caption) does not show over it as well.
+    if (event->type() == QEvent::ToolTip) {
+        event->accept();
+        return true;
+    }
+    return QAbstractButton::event(event);
+}
+
 void CaptureGlyphButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

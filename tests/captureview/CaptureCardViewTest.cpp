@@ -221,6 +221,22 @@ TEST_F(CaptureCardViewTest, ButtonsCarryTheirTooltipKeysThePinTurnsAndTheRowSits
     EXPECT_EQ(buttons[2]->cursor().shape(), Qt::PointingHandCursor);
 }
 
+TEST_F(CaptureCardViewTest, InARightToLeftLayoutTheRowStartsAtTheRightAndTheCloseButtonSitsTopLeft)
+{
+    CaptureCardItem item;
+    item.onCopy = [] {};
+    item.onPin = [] {};
+    make(std::move(item));
+    view().setLayoutDirection(Qt::RightToLeft);
+    hover(true);
+    const auto buttons = view().buttons();
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(buttons[0]->symbol(), QStringLiteral("doc.on.doc"));
+    EXPECT_EQ(buttons[0]->geometry(), QRect(101, 105, 24, 24));
+    EXPECT_EQ(buttons[1]->geometry(), QRect(72, 105, 24, 24));
+    EXPECT_EQ(buttons[2]->geometry(), QRect(6, 6, 22, 22));
+}
+
 TEST_F(CaptureCardViewTest, HoverIsReportedOnEnteringAndLeavingOnly)
 {
     make(CaptureCardItem{});

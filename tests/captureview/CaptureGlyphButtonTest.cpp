@@ -3,6 +3,8 @@
 #include "fakes/WidgetTestApplication.h"
 
 #include <QEnterEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -59,6 +61,15 @@ TEST_F(CaptureGlyphButtonTest, HoverShowsThePointingHandAndTheHelpTextAndDarkens
     EXPECT_GT(CaptureGlyphButton::discColor(true).alphaF(), 0.6);
     hover(false);
     EXPECT_FALSE(m_button->tooltipBubble()->isShown());
+}
+
+TEST_F(CaptureGlyphButtonTest, TheDesktopTooltipOfTheWidgetBelowDoesNotShowOverTheButton)
+{
+    m_host.setToolTip(QStringLiteral("Caption"));
+    QHelpEvent help(QEvent::ToolTip, QPoint(12, 12), m_button->mapToGlobal(QPoint(12, 12)));
+    EXPECT_TRUE(QCoreApplication::sendEvent(m_button, &help));
+    EXPECT_TRUE(help.isAccepted());
+    EXPECT_FALSE(QToolTip::isVisible());
 }
 
 TEST_F(CaptureGlyphButtonTest, AnEmptyHelpTextShowsNoBubble)

@@ -8,6 +8,7 @@
 #include "fakes/WidgetTestApplication.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 
@@ -27,7 +28,10 @@ protected:
             .makeEscapeWatcher = [] { return std::make_unique<FakeCaptureCardEscapeWatcher>(); },
             .sharingType = [this] { return sharing; },
             .desktopComposites = {},
-            .dragRunner = {},
+            .dragRunner = [this](QDrag&, Qt::DropActions) {
+                if (duringDrag) duringDrag();
+                return Qt::IgnoreAction;
+            },
         });
         made = desktop->makePanel();
         panel = dynamic_cast<QtCaptureCardPanel*>(made.get());
@@ -47,6 +51,7 @@ protected:
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>(clock);
     KeyLocalizer texts;
     CaptureSharingType sharing = CaptureSharingType::none;
+    std::function<void()> duringDrag;
     std::unique_ptr<QtCaptureCardDesktop> desktop;
     std::unique_ptr<CaptureCardPanel> made;
     QtCaptureCardPanel* panel = nullptr;
@@ -176,6 +181,37 @@ TEST_F(QtCaptureCardPanelTest, ACompletionThatReleasesThePanelIsSafe)
     clock->advance(0.1);
     EXPECT_TRUE(ran);
     flushDeletions();
+}
+
+// The drag runs inside the card's own mouse handler: a card closed meanwhile (its timer ran out)
+// keeps its window and view until the drag is over.
+TEST_F(QtCaptureCardPanelTest, ACardReleasedDuringAFileDragGoesOnlyOnceTheDragIsOver)
+{
+    CaptureCardHost card = host(QStringLiteral("Dragged"));
+    card.item.fileURL = QUrl::fromLocalFile(QStringLiteral("/tmp/shot.png"));
+    panel->setContent(card);
+    panel->orderFront();
+    const QPointer<QWidget> window = &panel->window();
+    const QPointer<CaptureCardView> view = panel->view();
+    ASSERT_TRUE(view);
+
+    bool aliveDuringDrag = false;
+    duringDrag = [&] {
+        made.reset();
+        flushDeletions();
+        aliveDuringDrag = window && view;
+    };
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, view->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.data(), &event);
+    };
+    send(QEvent::MouseButtonPress, {98, 60}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {98, 100}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(aliveDuringDrag);
+    ASSERT_TRUE(view) << "the view outlives the handler the drag ran in";
+    flushDeletions();
+    EXPECT_FALSE(view);
+    EXPECT_FALSE(window);
 }
 
 TEST_F(QtCaptureCardPanelTest, ColorSchemeIsKeptAndColoursTheWindowsOwnParts)
