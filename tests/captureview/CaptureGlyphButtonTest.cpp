@@ -15,7 +15,6 @@ class CaptureGlyphButtonTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testing::widgetApplication();
         m_host.resize(200, 200);
         m_button = new CaptureGlyphButton(QStringLiteral("pin"), QStringLiteral("Pin"), 24, 45, [this] { ++clicks; },
                                           &m_host);
@@ -35,6 +34,10 @@ protected:
     }
 
     int clicks = 0;
+    // The application is made before the first widget.
+    struct Application {
+        Application() { testing::widgetApplication(); }
+    } m_application;
     QWidget m_host;
     CaptureGlyphButton* m_button = nullptr;
 };
