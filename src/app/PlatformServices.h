@@ -12,12 +12,14 @@
 // service keeps the bundle too, for at least as long. Main thread.
 
 #include "panelview/DesktopCompositing.h"
+#include "platform/DisplayCapturing.h"
 #include "platform/PasteKeyGrabbing.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 
 namespace tulvo {
@@ -36,7 +38,17 @@ class LoadedMultimedia;
 class MainQueue;
 class OCREngine;
 class SystemPermissionPlatform;
+class WindowImageCapturing;
+class WindowListing;
 class Workspace;
+
+// What screen captures are taken through: the displays' pictures, the list of windows on screen and
+// single windows' pictures. Any thread may use them.
+struct ScreenCapturePlatform {
+    std::shared_ptr<DisplayCapturing> displays;
+    std::shared_ptr<WindowListing> windows;
+    std::shared_ptr<WindowImageCapturing> windowImages;
+};
 
 class PlatformServices : public DesktopCompositing {
 public:
@@ -90,6 +102,13 @@ public:
     // Reading text in images, and finding codes in them.
     virtual std::shared_ptr<OCREngine> makeOCREngine() = 0;
     virtual std::shared_ptr<CodeDetecting> makeCodeDetector() = 0;
+    // Grabbing the screen. Grab durations are read from `clock` and each grab's timing line goes to
+    // `log`; `scaleOf` answers a display's device pixels per logical pixel by its name, and the
+    // desktop's as a whole (the primary display's) for an empty name; it is called from the grabbing
+    // threads, so it answers from what the main thread read beforehand.
+    virtual std::expected<ScreenCapturePlatform, QString>
+    openScreenCapture(std::shared_ptr<const Clock> clock, std::function<double(const QString& displayName)> scaleOf,
+                      DisplayCapturing::GrabLog log) = 0;
     // The applications installed on this machine.
     // Playing audio and video and the copy sound, loaded on first use; none: not in this build (no
     // player, no sound).

@@ -8,12 +8,12 @@
 
 #include "panel/PanelFileDialogs.h"
 
+#include <QFileDialog>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 
-class QFileDialog;
 class QWindow;
 
 namespace tulvo {

@@ -72,6 +72,9 @@ std::vector<StatusMenuEntry> StatusMenu::entries(const StatusMenuState& state, c
         if (features.has(Feature::screenCapture))
             capture.push_back(item(texts.text(QStringLiteral("menu.screenshot")),
                                    StatusMenuAction::captureScreenshot, settings.screenshotHotkey));
+        if (features.has(Feature::screenCapture))
+            capture.push_back(item(texts.text(QStringLiteral("menu.captureFullScreen")),
+                                   StatusMenuAction::captureFullScreen));
         if (features.has(Feature::scrollingCapture))
             capture.push_back(item(texts.text(QStringLiteral("menu.scrollCapture")),
                                    StatusMenuAction::scrollCapture, settings.scrollCaptureHotkey));

@@ -23,6 +23,7 @@ enum class StatusMenuAction {
     togglePanel,
     togglePasteQueue,
     captureScreenshot,
+    captureFullScreen,
     scrollCapture,
     captureText,
     translateRegion,

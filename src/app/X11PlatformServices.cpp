@@ -12,13 +12,16 @@
 #include "platform/x11/X11ApplicationControl.h"
 #include "platform/x11/X11Compositing.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11DisplayCapturer.h"
 #include "platform/x11/X11EventPoster.h"
 #include "platform/x11/X11HotKeys.h"
 #include "platform/x11/X11KeyMonitor.h"
 #include "platform/x11/X11PasteKeyGrab.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Permissions.h"
+#include "platform/x11/X11WindowCapturer.h"
 #include "platform/x11/X11WindowDesktops.h"
+#include "platform/x11/X11WindowListing.h"
 #include "platform/x11/X11Workspace.h"
 
 #include <QLocale>
@@ -80,6 +83,21 @@ X11PlatformServices::openEventPoster(std::shared_ptr<const Clock> clock, std::sh
     auto display = connection();
     if (!display) return std::unexpected(display.error());
     return X11EventPoster::open(*display, std::move(clock), std::move(mainQueue), *m_ownKeyEvents);
+}
+
+std::expected<ScreenCapturePlatform, QString>
+X11PlatformServices::openScreenCapture(std::shared_ptr<const Clock> clock,
+                                       std::function<double(const QString& displayName)> scaleOf,
+                                       DisplayCapturing::GrabLog log)
+{
+    auto display = connection();
+    if (!display) return std::unexpected(display.error());
+    // The grabs wait on their replies on worker threads: they get a connection of their own.
+    auto displays = X11DisplayCapturer::open(m_display, std::move(clock), std::move(scaleOf), std::move(log));
+    if (!displays) return std::unexpected(worded(displays.error()));
+    return ScreenCapturePlatform{std::shared_ptr<DisplayCapturing>(std::move(*displays)),
+                                 std::make_shared<X11WindowListing>(*display, scaleOf(QString())),
+                                 std::make_shared<X11WindowCapturer>(*display)};
 }
 
 std::expected<std::unique_ptr<ApplicationControl>, QString> X11PlatformServices::openApplicationControl()

@@ -62,6 +62,9 @@ public:
     std::shared_ptr<OCREngine> makeOCREngine() override;
     std::shared_ptr<CodeDetecting> makeCodeDetector() override;
     std::shared_ptr<InstalledApplications> installedApplications() override;
+    std::expected<ScreenCapturePlatform, QString>
+    openScreenCapture(std::shared_ptr<const Clock> clock, std::function<double(const QString& displayName)> scaleOf,
+                      DisplayCapturing::GrabLog log) override;
     std::shared_ptr<LoadedMultimedia> multimedia() override;
 
 private:

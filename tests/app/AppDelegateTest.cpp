@@ -215,6 +215,12 @@ public:
     {
         return m_display->installedApplications();
     }
+    std::expected<ScreenCapturePlatform, QString>
+    openScreenCapture(std::shared_ptr<const Clock> clock, std::function<double(const QString&)> scaleOf,
+                      DisplayCapturing::GrabLog log) override
+    {
+        return m_display->openScreenCapture(std::move(clock), std::move(scaleOf), std::move(log));
+    }
 
     // Owned by the application once made.
     FakeApplicationControl* applications = nullptr;

@@ -13,12 +13,15 @@
 #include "app/TrayShell.h"
 #include "core/UTI.h"
 #include "fakes/FakeColorSchemeWatching.h"
+#include "fakes/FakeDisplayCapturer.h"
 #include "fakes/FakeGlobalHotKeyGrabbing.h"
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/FakeKeyEventMonitoring.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakePermissionPlatform.h"
 #include "fakes/FakeSyntheticEvents.h"
+#include "fakes/FakeWindowImageCapturer.h"
+#include "fakes/FakeWindowListing.h"
 #include "fakes/FakeWorkspace.h"
 #include "fakes/ManualMainQueue.h"
 #include "hotkeys/GlobalHotkeys.h"
@@ -205,11 +208,24 @@ public:
         return std::make_shared<NoCodes>();
     }
     std::shared_ptr<InstalledApplications> installedApplications() override { return installed; }
+    std::expected<ScreenCapturePlatform, QString>
+    openScreenCapture(std::shared_ptr<const Clock> clock, std::function<double(const QString&)> scaleOf,
+                      DisplayCapturing::GrabLog log) override
+    {
+        ++opened["screenCapture"];
+        clocks.push_back(clock.get());
+        (void)scaleOf;
+        (void)log;
+        return ScreenCapturePlatform{displays, windows, windowImages};
+    }
 
     static constexpr std::int32_t kOwnPid = 4242;
     const RunningApplication editor{100, u"com.example.editor"_qs, u"Editor"_qs, 0};
 
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<FakeDisplayCapturer> displays = std::make_shared<FakeDisplayCapturer>();
+    std::shared_ptr<FakeWindowListing> windows = std::make_shared<FakeWindowListing>();
+    std::shared_ptr<FakeWindowImageCapturer> windowImages = std::make_shared<FakeWindowImageCapturer>();
     std::shared_ptr<FakeOCREngine> ocrEngine;
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<FakeInstalledApplications> installed = std::make_shared<FakeInstalledApplications>();

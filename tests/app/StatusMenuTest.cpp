@@ -54,7 +54,7 @@ TEST_F(StatusMenuTest, TheIdleMenuOfTheMainProduct)
     state.updates = StatusMenuState::Updates{};
     EXPECT_EQ(titles(menu()),
               (QStringList{u"Open Clipboard"_qs, u"Start Paste Queue"_qs, u"-"_qs, u"Capture Region"_qs,
-                           u"Scrolling Capture"_qs, u"Capture Text"_qs, u"Record Screen"_qs,
+                           u"Capture Full Screen"_qs, u"Scrolling Capture"_qs, u"Capture Text"_qs, u"Record Screen"_qs,
                            u"Record Audio"_qs, u"Presentation Mode"_qs, u"-"_qs, u"Hide All Stickers"_qs,
                            u"-"_qs, u"Check for Updates…"_qs, u"Settings…"_qs, u"-"_qs,
                            u"Pause Recording Copies"_qs, u"Quit Tulvo"_qs}));
@@ -153,6 +153,7 @@ TEST_F(StatusMenuTest, RowsThatSomeBuildsAndStatesLeaveOut)
     state.settings.captureHandledBySiblingApp = true;
     state.target = BuildTarget::tulvoDirect;
     EXPECT_FALSE(has(Action::captureScreenshot));
+    EXPECT_FALSE(has(Action::captureFullScreen));
     EXPECT_FALSE(has(Action::togglePresentation));
     EXPECT_EQ(titles(menu()).count(u"-"_qs), 3);
     state.target = BuildTarget::zembraDirect;
@@ -189,7 +190,7 @@ TEST_F(StatusMenuTest, TheTrayDrawsTheEntriesAndReportsTheChosenOne)
     ASSERT_EQ(actions.size(), static_cast<qsizetype>(menu().size()));
     EXPECT_EQ(shell.quitAction(), actions.back());
     EXPECT_EQ(shell.quitAction()->text(), u"Quit Tulvo\tCtrl+Q"_qs);
-    QAction* stickers = actions.at(10);
+    QAction* stickers = actions.at(11);
     EXPECT_EQ(stickers->text(), u"Hide All Stickers"_qs);
     EXPECT_TRUE(stickers->isChecked());
 
