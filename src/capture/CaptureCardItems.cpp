@@ -143,7 +143,7 @@ std::optional<CaptureCardItem> CaptureCardItems::makeCardItem(const CaptureDeliv
                                                  OwnPasteboardWrite::alreadyRecorded, &m_deps.ownWrites);
         confirmCopy(wrote, QStringLiteral("card.toast.copied"));
     });
-    if (!isVideo)
+    if (!isVideo && m_deps.features.has(Feature::annotation))
         item.onEdit = m_lifetime.bind([this, png, picture, dismiss] {
             if (png)
                 if (const auto undecorated = m_deps.requests.undecoratedCapture(*png)) {
@@ -159,18 +159,19 @@ std::optional<CaptureCardItem> CaptureCardItems::makeCardItem(const CaptureDeliv
             dismiss();
             m_deps.requests.annotate(picture, 1.0, false, false);
         });
-    item.onPin = m_lifetime.bind([this, png, picture, fileURL, isVideo, sourceRect, dismiss] {
-        dismiss();
-        if (png)
-            if (const auto undecorated = m_deps.requests.undecoratedCapture(*png)) {
-                const QImage original = QImage::fromData(undecorated->png);
-                if (!original.isNull()) {
-                    pinFromCard(original, undecorated->png, std::nullopt, false, sourceRect);
-                    return;
+    if (m_deps.features.has(Feature::pinning))
+        item.onPin = m_lifetime.bind([this, png, picture, fileURL, isVideo, sourceRect, dismiss] {
+            dismiss();
+            if (png)
+                if (const auto undecorated = m_deps.requests.undecoratedCapture(*png)) {
+                    const QImage original = QImage::fromData(undecorated->png);
+                    if (!original.isNull()) {
+                        pinFromCard(original, undecorated->png, std::nullopt, false, sourceRect);
+                        return;
+                    }
                 }
-            }
-        pinFromCard(picture, png, fileURL, isVideo, sourceRect);
-    });
+            pinFromCard(picture, png, fileURL, isVideo, sourceRect);
+        });
     if (fileURL) {
         const QUrl file = *fileURL;
         item.onReveal = m_lifetime.bind([this, file] { reveal(file); });

@@ -10,6 +10,7 @@
 #include "capture/CaptureCardController.h"
 #include "capture/CaptureCardItem.h"
 #include "capture/CaptureOutputSink.h"
+#include "core/Features.h"
 #include "core/Lifetime.h"
 
 #include <QByteArray>
@@ -70,9 +71,9 @@ class CaptureCardRequests {
 public:
     virtual ~CaptureCardRequests() = default;
 
-    // Opens the annotation editor on the image.
+    // Opens the annotation editor on the image (asked only with Feature::annotation).
     virtual void annotate(const QImage& image, double scale, bool translating, bool freshCapture) = 0;
-    // Opens a pin.
+    // Opens a pin (asked only with Feature::pinning).
     virtual void pin(const CaptureCardPin& pin) = 0;
     // The capture before decoration, while it is still remembered for these (decorated) bytes.
     virtual std::optional<CaptureCardUndecorated> undecoratedCapture(const QByteArray& png) const = 0;
@@ -116,6 +117,9 @@ public:
         std::shared_ptr<MainQueue> mainQueue;
         BackgroundExecutor& executor;
         const Localizer& texts;
+        // The follow-up features this program answers: edit (and translate) need annotation, pin
+        // needs pinning. A card never offers an action nothing answers.
+        FeatureSet features{Feature::annotation, Feature::pinning};
     };
 
     explicit CaptureCardItems(Deps deps);

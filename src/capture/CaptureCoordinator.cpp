@@ -1,0 +1,274 @@
+#include "capture/CaptureCoordinator.h"
+
+#include "capture/AnnotationFileSaver.h"
+#include "capture/CaptureCountdown.h"
+#include "capture/CaptureFeedback.h"
+#include "capture/CaptureHost.h"
+#include "capture/CaptureOutputSink.h"
+#include "capture/ScreenListing.h"
+#include "capture/ScreenshotDropShadow.h"
+#include "core/BackgroundExecutor.h"
+#include "core/MainQueue.h"
+#include "diagnostics/ScreenshotDiagnostics.h"
+#include "localization/Localizer.h"
+#include "media/VideoThumbnailMaker.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsService.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace tulvo {
+
+namespace {
+
+const QString kTextCopiedKey = QStringLiteral("screenshot.captureText.copied");
+const QString kNoTextKey = QStringLiteral("screenshot.captureText.empty");
+const QString kSaveFailedKey = QStringLiteral("screenshot.save.failed");
+
+CaptureCardItems::Deps cardItemsDeps(const CaptureCoordinator::Deps& deps, CaptureCardRequests& requests)
+{
+    return {deps.card.cards, deps.card.desktop, deps.settings, requests, deps.card.pasteboard,
+            deps.card.ownWrites, deps.card.files, deps.card.recognizer, deps.mainQueue, deps.executor,
+            deps.texts,
+            // Neither the annotation editor nor pins are part of this program yet.
+            FeatureSet{}};
+}
+
+} // namespace
+
+CaptureCoordinator::CaptureCoordinator(Deps deps)
+    : m_deps(std::move(deps)), m_cardItems(cardItemsDeps(m_deps, *this))
+{
+}
+
+CaptureCoordinator::~CaptureCoordinator()
+{
+    m_lifetime.end();
+    if (m_delayCountdown) m_delayCountdown->cancel();
+    if (m_started) m_deps.sessions.setOutcomes(nullptr);
+}
+
+void CaptureCoordinator::start()
+{
+    m_started = true;
+    m_deps.sessions.setOutcomes(this);
+    m_deps.sink.onDelivered = m_lifetime.bind(
+        [this](const CaptureDelivery& delivery) { m_cardItems.presentCaptureCard(delivery); });
+}
+
+void CaptureCoordinator::delay(double seconds, std::function<void()> then)
+{
+    // NaN fails the comparison and so runs at once too.
+    if (seconds > 0) {
+        m_deps.mainQueue->after(seconds, m_lifetime, std::move(then));
+        return;
+    }
+    if (then) then();
+}
+
+void CaptureCoordinator::prepareCapture(double extraDelay, std::function<void()> body)
+{
+    auto bound = m_lifetime.bind(std::move(body));
+    if (const std::shared_ptr<CaptureHost> host = m_deps.host.lock()) {
+        host->prepareForCapture(extraDelay, std::move(bound));
+        return;
+    }
+    delay(extraDelay, std::move(bound));
+}
+
+void CaptureCoordinator::captureRegion(double extraDelay)
+{
+    prepareCapture(extraDelay, [this] {
+        m_deps.sessions.capture(
+            m_lifetime.bind([this](const AnnotationResult& result, const std::optional<QRectF>& rect) {
+                applyAnnotationResult(result, rect, true, std::nullopt);
+            }));
+    });
+}
+
+void CaptureCoordinator::captureRegionAfterDelay(std::optional<std::int64_t> seconds)
+{
+    const std::int64_t value = seconds.value_or(m_deps.settings.current().screenshotDelaySeconds);
+    if (value < 1) {
+        captureRegion(0);
+        return;
+    }
+    // A countdown still running would otherwise stay on screen and could start a second capture.
+    cancelDelayedCapture();
+
+    const CaptureCardDesktop& desktop = *m_deps.card.desktop;
+    const QPointF pointer = desktop.cursorPosition();
+    std::optional<CaptureCardScreen> screen;
+    for (const CaptureCardScreen& candidate : desktop.screens())
+        if (candidate.frame.contains(pointer)) {
+            screen = candidate;
+            break;
+        }
+    if (!screen) screen = desktop.primaryScreen();
+
+    auto countdown = m_deps.countdowns.makeCountdown();
+    m_delayCountdown = countdown;
+    const int whole = static_cast<int>(std::min<std::int64_t>(value, std::numeric_limits<int>::max()));
+    countdown->run(whole, screen ? screen->workArea : QRectF(), m_lifetime.bind([this] {
+        // The countdown is inside its own completion: let it go only afterwards.
+        m_deps.mainQueue->async([finished = std::exchange(m_delayCountdown, nullptr)] {});
+        captureRegion(0);
+    }));
+}
+
+bool CaptureCoordinator::cancelDelayedCapture()
+{
+    if (!m_delayCountdown) return false;
+    const auto countdown = std::exchange(m_delayCountdown, nullptr);
+    countdown->cancel();
+    return true;
+}
+
+void CaptureCoordinator::captureText(double extraDelay)
+{
+    prepareCapture(extraDelay, [this] {
+        m_deps.sessions.captureText(
+            m_lifetime.bind([this](const QString& text) { announceCapturedText(text); }));
+    });
+}
+
+void CaptureCoordinator::captureFullScreen(double extraDelay)
+{
+    prepareCapture(extraDelay, [this] {
+        m_deps.sessions.captureFullScreen(m_lifetime.bind([this](const AnnotationResult& result,
+                                                                 const std::optional<QRectF>&) {
+            const double scale = m_deps.screens.primaryScale().value_or(ScreenshotDropShadow::kFallbackScale);
+            applyAnnotationResult(result, std::nullopt, true, scale);
+        }));
+    });
+}
+
+void CaptureCoordinator::textCaptureRequested(const QString& text)
+{
+    announceCapturedText(text);
+}
+
+void CaptureCoordinator::announceCapturedText(const QString& text)
+{
+    // After the current call has returned, as the session winds down first.
+    const QString& key = text.isEmpty() ? kNoTextKey : kTextCopiedKey;
+    m_deps.mainQueue->async(
+        m_lifetime, [this, key] { m_deps.feedback.showToast(m_deps.texts.text(key), kToastSeconds); });
+}
+
+void CaptureCoordinator::applyAnnotationResult(const AnnotationResult& result,
+                                               const std::optional<QRectF>& pinFrame, bool freshCapture,
+                                               std::optional<double> captureScale)
+{
+    if (result.isCancelled()) return;
+    const QByteArray png = result.finished->png;
+    const AnnotationAction action = result.finished->action;
+    const bool shadow = ScreenshotDropShadow::applies(
+        action, ScreenshotDropShadow::isEnabled(m_deps.settings.current()), freshCapture);
+    if (!shadow) {
+        deliver(png, action);
+        return;
+    }
+    const double scale = captureScale.value_or(ScreenshotDropShadow::backingScale(pinFrame, m_deps.screens));
+    // The drawing holds what it reads; only the way back needs the coordinator, and nothing comes
+    // back once it is gone.
+    m_deps.executor.post(
+        [png, scale, clock = m_deps.clock, mainQueue = m_deps.mainQueue,
+         apply = m_lifetime.bind([this, png, action](const ScreenshotDropShadow::Decoration& decoration) {
+             m_deps.diagnostics.write(decoration.logLine());
+             if (!decoration.png) {
+                 deliver(png, action);
+                 return;
+             }
+             rememberUndecorated(png, decoration.scale, *decoration.png);
+             deliver(*decoration.png, action);
+         })]() mutable {
+            const ScreenshotDropShadow::Decoration decoration =
+                ScreenshotDropShadow::decorateTimed(png, scale, *clock);
+            mainQueue->async([apply = std::move(apply), decoration]() mutable { apply(decoration); });
+        });
+}
+
+void CaptureCoordinator::deliver(const QByteArray& png, AnnotationAction action)
+{
+    m_deps.sink.deliver(png, action == AnnotationAction::copy);
+    switch (action) {
+    case AnnotationAction::copy: break;
+    case AnnotationAction::save: saveToFile(png); break;
+    case AnnotationAction::pin:
+        // Pins are not part of this program yet: the capture stays in the history.
+        break;
+    }
+}
+
+void CaptureCoordinator::saveToFile(const QByteArray& png)
+{
+    m_deps.saver.save(png, m_lifetime.bind([this](const AnnotationFileSaver::Outcome& outcome) {
+        if (outcome.kind != AnnotationFileSaver::Outcome::Kind::failed) return;
+        // The capture is in the history already: say the file is missing rather than lose it quietly.
+        m_deps.diagnostics.write(QStringLiteral("save failed: ") + outcome.error);
+        m_deps.feedback.showToast(m_deps.texts.text(kSaveFailedKey), kToastSeconds);
+    }));
+}
+
+void CaptureCoordinator::rememberUndecorated(const QByteArray& png, double scale, const QByteArray& decorated)
+{
+    m_undecoratedCaptures.push_back({decorated, png, scale});
+    while (m_undecoratedCaptures.size() > kMaxUndecoratedCaptures)
+        m_undecoratedCaptures.pop_front();
+}
+
+std::optional<CaptureCardUndecorated> CaptureCoordinator::undecoratedCapture(const QByteArray& png) const
+{
+    for (auto record = m_undecoratedCaptures.rbegin(); record != m_undecoratedCaptures.rend(); ++record)
+        if (record->decorated == png) return CaptureCardUndecorated{record->png, record->scale};
+    return std::nullopt;
+}
+
+bool CaptureCoordinator::isWorthRecognizing(const QImage& image)
+{
+    return CaptureCardItems::isWorthRecognizing(image);
+}
+
+void CaptureCoordinator::annotate(const QImage&, double, bool, bool)
+{
+    // Never asked: the cards offer no edit or translate while there is no editor.
+    m_deps.feedback.beep();
+}
+
+void CaptureCoordinator::pin(const CaptureCardPin&)
+{
+    // Never asked: the cards offer no pin while there are no pins.
+    m_deps.feedback.beep();
+}
+
+void CaptureCoordinator::trash(const QUrl& file, std::function<void(bool moved)> completion)
+{
+    m_deps.deletion.trash({file}, m_deps.deletionAsker, m_deps.defaults, std::move(completion));
+}
+
+void CaptureCoordinator::showToast(const QString& text, double seconds)
+{
+    m_deps.feedback.showToast(text, seconds);
+}
+
+bool CaptureCoordinator::isTranslationAvailable() const
+{
+    return false;
+}
+
+std::optional<CaptureCardFinishedAudio> CaptureCoordinator::lastFinishedAudio() const
+{
+    return std::nullopt;
+}
+
+std::optional<QByteArray> CaptureCoordinator::videoFirstFramePNG(const QString& path, int maxPixel)
+{
+    return VideoThumbnailMaker::firstFramePNG(path, maxPixel);
+}
+
+} // namespace tulvo

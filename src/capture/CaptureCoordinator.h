@@ -1,0 +1,166 @@
+#pragma once
+
+// The one object through which the application starts a capture and through which every capture
+// result comes back. It starts region, delayed-region, text and full-screen captures through the
+// screenshot sessions (after the host has readied the screen), applies their results (optional drop
+// shadow, delivery to the output sink, then the chosen action), and answers each delivery with a
+// capture card, whose requests it also serves.
+//
+// Made once by the application, which calls start() right after. The only capture state kept here
+// is the countdown of a delayed capture; each session's state lives in the sessions object.
+//
+// Offered here: copy and save of a capture. The annotation editor, pins, translation, scrolling
+// capture and recording are not part of this program yet: their entry points do not exist, and
+// the cards do not offer edit, translate or pin.
+//
+// Main thread only; the drop shadow is drawn on the background executor.
+
+#include "capture/AnnotationAction.h"
+#include "capture/CaptureCardItems.h"
+#include "capture/CaptureDeletion.h"
+#include "capture/RegionScreenshotSessions.h"
+#include "core/Lifetime.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QRectF>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tulvo {
+
+class AnnotationFileSaver;
+class BackgroundExecutor;
+class CaptureCountdown;
+class CaptureCountdowns;
+class CaptureFeedback;
+class CaptureHost;
+class CaptureOutputSink;
+class Clock;
+class Localizer;
+class MainQueue;
+class ScreenListing;
+class ScreenshotDiagnostics;
+class SettingsService;
+class UserDefaults;
+
+class CaptureCoordinator final : public CaptureCardRequests, public RegionScreenshotOutcomes {
+public:
+    // How long the short confirmations show.
+    static constexpr double kToastSeconds = 1.6;
+    // How many decorated screenshots keep their undecorated original for the cards.
+    static constexpr std::size_t kMaxUndecoratedCaptures = 4;
+
+    // What the capture cards need besides what the coordinator has.
+    struct CardDeps {
+        CaptureCardController& cards;
+        // The screens and the pointer (also where a delayed capture's countdown shows).
+        std::shared_ptr<CaptureCardDesktop> desktop;
+        GeneralPasteboard& pasteboard;
+        OwnPasteboardLedger& ownWrites;
+        FileWorkspace& files;
+        std::shared_ptr<TextRecognizing> recognizer;
+    };
+
+    // Everything given by reference must outlive the coordinator.
+    struct Deps {
+        CaptureOutputSink& sink;
+        // Readies the screen before each capture; none (or gone): captures wait the extra delay only.
+        std::weak_ptr<CaptureHost> host;
+        SettingsService& settings;
+        RegionScreenshotSessions& sessions;
+        CaptureFeedback& feedback;
+        const ScreenListing& screens;
+        ScreenshotDiagnostics& diagnostics;
+        CaptureCountdowns& countdowns;
+        AnnotationFileSaver& saver;
+        CaptureDeletion& deletion;
+        CaptureDeletion::Confirming& deletionAsker;
+        // Where the choice to stop confirming deletions is kept.
+        UserDefaults& defaults;
+        std::shared_ptr<MainQueue> mainQueue;
+        BackgroundExecutor& executor;
+        // Times the drop shadow for the diagnostics.
+        std::shared_ptr<const Clock> clock;
+        const Localizer& texts;
+        CardDeps card;
+    };
+
+    explicit CaptureCoordinator(Deps deps);
+    ~CaptureCoordinator() override;
+    CaptureCoordinator(const CaptureCoordinator&) = delete;
+    CaptureCoordinator& operator=(const CaptureCoordinator&) = delete;
+
+    // Takes the outcomes of the sessions and the sink's deliveries. Once, right after construction.
+    void start();
+
+    // Runs `then` on the main queue `seconds` from now; 0, negative or NaN: at once, before
+    // returning. Nothing runs once the coordinator is gone.
+    void delay(double seconds, std::function<void()> then);
+
+    // Entry operations. `extraDelay` is 0 from global shortcuts and 0.2 seconds from menu items.
+    // A region to copy, save or mark up.
+    void captureRegion(double extraDelay);
+    // A countdown of `seconds` (none: the settings' screenshotDelaySeconds) over the screen under
+    // the pointer, then a region capture; below 1 second, a region capture at once. A countdown
+    // already running is cancelled first.
+    void captureRegionAfterDelay(std::optional<std::int64_t> seconds = std::nullopt);
+    // Stops a running countdown: true when one ran.
+    bool cancelDelayedCapture();
+    // A region whose text is read and copied, announced by a toast.
+    void captureText(double extraDelay);
+    // The display under the pointer, without a selection, copied.
+    void captureFullScreen(double extraDelay);
+
+    // A capture's result: nothing for a cancel; otherwise the drop shadow (when the settings ask for
+    // it, the action is not pin and the capture is fresh) drawn in the background, then delivery to
+    // the sink (copied to the clipboard for copy), then the save dialog for save. `pinFrame` is
+    // where the capture was on the desktop; `captureScale` overrides the scale found from it.
+    void applyAnnotationResult(const AnnotationResult& result, const std::optional<QRectF>& pinFrame,
+                               bool freshCapture, std::optional<double> captureScale);
+
+    // Whether an image is small enough to be searched for text.
+    static bool isWorthRecognizing(const QImage& image);
+
+    // CaptureCardRequests
+    void annotate(const QImage& image, double scale, bool translating, bool freshCapture) override;
+    void pin(const CaptureCardPin& pin) override;
+    std::optional<CaptureCardUndecorated> undecoratedCapture(const QByteArray& png) const override;
+    void trash(const QUrl& file, std::function<void(bool moved)> completion) override;
+    void showToast(const QString& text, double seconds) override;
+    bool isTranslationAvailable() const override;
+    std::optional<CaptureCardFinishedAudio> lastFinishedAudio() const override;
+    std::optional<QByteArray> videoFirstFramePNG(const QString& path, int maxPixel) override;
+
+    // RegionScreenshotOutcomes
+    void textCaptureRequested(const QString& text) override;
+
+private:
+    struct UndecoratedCapture {
+        QByteArray decorated;
+        QByteArray png;
+        double scale = 1;
+    };
+
+    // Has the host ready the screen, then runs `body`; without a host, delay() does.
+    void prepareCapture(double extraDelay, std::function<void()> body);
+    void announceCapturedText(const QString& text);
+    // Delivers the (final) PNG and carries out the action.
+    void deliver(const QByteArray& png, AnnotationAction action);
+    void rememberUndecorated(const QByteArray& png, double scale, const QByteArray& decorated);
+    void saveToFile(const QByteArray& png);
+
+    Deps m_deps;
+    CaptureCardItems m_cardItems;
+    std::shared_ptr<CaptureCountdown> m_delayCountdown;
+    // Oldest first.
+    std::deque<UndecoratedCapture> m_undecoratedCaptures;
+    bool m_started = false;
+    Lifetime m_lifetime; // last: ends first
+};
+
+} // namespace tulvo

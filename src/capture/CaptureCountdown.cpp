@@ -1,0 +1,153 @@
+#include "capture/CaptureCountdown.h"
+
+#include "capture/CaptureChromePanel.h"
+#include "capture/CaptureChromeWindow.h"
+#include "capture/CaptureProcessVisibility.h"
+#include "core/MainQueue.h"
+#include "settings/SettingsService.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPen>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace tulvo {
+
+namespace {
+
+constexpr double kBackgroundOpacity = 0.62;
+constexpr double kRimOpacity = 0.35;
+constexpr int kNumberPixelSize = 56;
+
+} // namespace
+
+// The round panel: a dark disc with the number in white. It never takes the keyboard or the pointer
+// and stays above other windows.
+class CaptureCountdownPanel final : public CaptureChromePanel {
+public:
+    explicit CaptureCountdownPanel(CaptureSharingType sharing)
+        : CaptureChromePanel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                          Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
+                                          Qt::NoDropShadowWindowHint),
+          m_sharing(sharing)
+    {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setObjectName(QStringLiteral("captureCountdown"));
+        setFixedSize(PanelCaptureCountdown::kDiameter, PanelCaptureCountdown::kDiameter);
+    }
+
+    void setNumber(int number)
+    {
+        m_number = number;
+        update();
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        CaptureChromePanel::showEvent(event);
+        if (QWindow* window = windowHandle()) CaptureChromeWindow::applySharingType(*window, m_sharing);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // A faint light rim keeps the disc apart from a dark desktop.
+        painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, kRimOpacity), 1));
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, kBackgroundOpacity));
+        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        QFont font = painter.font();
+        font.setPixelSize(kNumberPixelSize);
+        font.setWeight(QFont::DemiBold);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
+    }
+
+private:
+    const CaptureSharingType m_sharing;
+    int m_number = 0;
+};
+
+PanelCaptureCountdown::PanelCaptureCountdown(std::shared_ptr<MainQueue> mainQueue,
+                                             const SettingsService& settings)
+    : m_mainQueue(std::move(mainQueue)), m_settings(settings)
+{
+}
+
+PanelCaptureCountdown::~PanelCaptureCountdown()
+{
+    m_lifetime.end();
+    m_nextTick.cancel();
+    closePanel();
+}
+
+QWidget* PanelCaptureCountdown::panel() const
+{
+    return m_panel.data();
+}
+
+void PanelCaptureCountdown::run(int seconds, const QRectF& frame, std::function<void()> completion)
+{
+    cancel();
+    m_remaining = std::max(seconds, 1);
+    m_completion = std::move(completion);
+    auto* panel =
+        new CaptureCountdownPanel(CaptureProcessVisibility::settledChromeSharingType(m_settings.current()));
+    panel->setNumber(m_remaining);
+    const QPointF topLeft = frame.center() - QPointF(kDiameter / 2.0, kDiameter / 2.0);
+    panel->setGeometry(QRect(topLeft.toPoint(), QSize(kDiameter, kDiameter)));
+    m_panel = panel;
+    panel->show();
+    m_nextTick = m_mainQueue->after(kTickSeconds, m_lifetime, [this] { tick(); });
+}
+
+void PanelCaptureCountdown::cancel()
+{
+    m_nextTick.cancel();
+    m_nextTick = {};
+    m_completion = nullptr;
+    m_remaining = 0;
+    closePanel();
+}
+
+void PanelCaptureCountdown::tick()
+{
+    m_remaining -= 1;
+    if (m_remaining > 0) {
+        if (m_panel) m_panel->setNumber(m_remaining);
+        m_nextTick = m_mainQueue->after(kTickSeconds, m_lifetime, [this] { tick(); });
+        return;
+    }
+    m_remaining = 0;
+    closePanel();
+    // The completion may release this countdown: nothing here is touched after it.
+    auto completion = std::exchange(m_completion, nullptr);
+    if (completion) completion();
+}
+
+void PanelCaptureCountdown::closePanel()
+{
+    // Never inside one of the panel's own event handlers, so it can go at once.
+    delete m_panel.data();
+    m_panel = nullptr;
+}
+
+PanelCaptureCountdowns::PanelCaptureCountdowns(std::shared_ptr<MainQueue> mainQueue,
+                                               const SettingsService& settings)
+    : m_mainQueue(std::move(mainQueue)), m_settings(settings)
+{
+}
+
+std::shared_ptr<CaptureCountdown> PanelCaptureCountdowns::makeCountdown()
+{
+    return std::make_shared<PanelCaptureCountdown>(m_mainQueue, m_settings);
+}
+
+} // namespace tulvo

@@ -1,0 +1,635 @@
+#include "capture/CaptureCoordinator.h"
+
+#include "capture/AnnotationFileSaver.h"
+#include "capture/CaptureHost.h"
+#include "capture/CaptureOutputSink.h"
+#include "capture/ScreenshotDropShadow.h"
+#include "diagnostics/ScreenshotDiagnostics.h"
+#include "fakes/FakeAnnotationSaveDialog.h"
+#include "fakes/FakeCaptureCardDesktop.h"
+#include "fakes/FakeCaptureCountdowns.h"
+#include "fakes/FakeCaptureFeedback.h"
+#include "fakes/FakePasteboard.h"
+#include "fakes/FakeRegionScreenshotSessions.h"
+#include "fakes/FakeScreenListing.h"
+#include "fakes/FakeTextRecognizer.h"
+#include "fakes/ManualClock.h"
+#include "fakes/ManualExecutor.h"
+#include "fakes/ManualMainQueue.h"
+#include "fakes/ShippedLocalization.h"
+#include "pasteboard/OwnPasteboardLedger.h"
+#include "platform/FileWorkspace.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsService.h"
+#include "settings/SettingsStore.h"
+#include "settings/UserDefaults.h"
+#include "system/SecurityScopedFileAccess.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tulvo::capture_coordinator_testing {
+
+using Kind = FakeRegionScreenshotSessions::Kind;
+
+const CaptureCardScreen kLeftScreen{QStringLiteral("DP-1"), QRectF(0, 0, 1440, 900),
+                                    QRectF(0, 25, 1440, 875)};
+const CaptureCardScreen kRightScreen{QStringLiteral("HDMI-1"), QRectF(1440, 0, 1920, 1080),
+                                     QRectF(1440, 0, 1920, 1040)};
+
+QByteArray pngOf(QSize size, QColor color = Qt::red)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Keeps every delivery; reports nothing by itself (the test calls onDelivered when it needs to).
+class RecordingSink final : public CaptureOutputSink {
+public:
+    struct Delivery {
+        QByteArray png;
+        bool copyToClipboard = false;
+    };
+    using CaptureOutputSink::CaptureOutputSink;
+    void deliver(const QByteArray& png, bool copyToClipboard) override
+    {
+        deliveries.push_back({png, copyToClipboard});
+    }
+    void deliver(const QUrl& mediaFile) override { media.push_back(mediaFile); }
+
+    std::vector<Delivery> deliveries;
+    std::vector<QUrl> media;
+};
+
+// Keeps each preparation; the test runs it, as the application does once its panel is away.
+class RecordingHost final : public CaptureHost {
+public:
+    struct Preparation {
+        double extraDelay = 0;
+        std::function<void()> then;
+    };
+    void prepareForCapture(double extraDelay, std::function<void()> then) override
+    {
+        preparations.push_back({extraDelay, std::move(then)});
+    }
+    std::vector<Preparation> preparations;
+};
+
+class RecordingAsker final : public CaptureDeletion::Confirming {
+public:
+    void confirm(const CaptureDeletion::Confirmation& confirmation,
+                 std::function<void(CaptureDeletion::Reply)>) override
+    {
+        asked.push_back(confirmation);
+    }
+    std::vector<CaptureDeletion::Confirmation> asked;
+};
+
+class NoFiles final : public FileWorkspace {
+public:
+    bool openWithDefaultApplication(const QUrl&) override { return true; }
+    bool showItemsInFileManager(const std::vector<QUrl>&) override { return true; }
+};
+
+class CaptureCoordinatorTest : public ::testing::Test {
+protected:
+    CaptureCoordinatorTest()
+    {
+        desktop->screenList = {kLeftScreen, kRightScreen};
+        desktop->primary = kLeftScreen;
+        desktop->cursor = QPointF(700, 400);
+        screens.listed = {{kLeftScreen.frame, 2.0}, {kRightScreen.frame, 1.0}};
+        screens.primary = 2.0;
+        dialog.answer = std::nullopt;
+    }
+    ~CaptureCoordinatorTest() override
+    {
+        coordinator.reset();
+        clock->close();
+    }
+
+    // A coordinator with the given host, started.
+    std::unique_ptr<CaptureCoordinator> make(std::weak_ptr<CaptureHost> withHost = {})
+    {
+        auto made = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
+            sink, std::move(withHost), settings, sessions, feedback, screens, diagnostics, countdowns, saver,
+            deletion, asker, defaults, mainQueue, executor, clock, *texts,
+            CaptureCoordinator::CardDeps{cards, desktop, pasteboard, ledger, files, recognizer}});
+        made->start();
+        return made;
+    }
+    CaptureCoordinator& coordinate()
+    {
+        if (!coordinator) coordinator = make();
+        return *coordinator;
+    }
+    void setDropShadow(bool on) { ScreenshotDropShadow::setEnabled(on, settings); }
+    // Draws the shadows that wait and brings their results back.
+    void decorate()
+    {
+        executor.runAll();
+        mainQueue->runPending();
+    }
+    QString text(const char* key) { return texts->string(QString::fromLatin1(key)); }
+    std::vector<QString> logLines() const
+    {
+        std::vector<QString> lines;
+        for (const QByteArray& bytes : echoed)
+            lines.push_back(QString::fromUtf8(bytes).trimmed());
+        return lines;
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
+    SettingsStore store{defaults};
+    SettingsService settings{store};
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
+    ManualExecutor executor;
+    std::shared_ptr<FakeCaptureCardDesktop> desktop = std::make_shared<FakeCaptureCardDesktop>(clock);
+    CaptureCardController cards{{desktop, mainQueue, settings, [] { return false; }}};
+    FakePasteboard pasteboard;
+    OwnPasteboardLedger ledger;
+    NoFiles files;
+    std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>();
+    std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
+    RecordingSink sink{pasteboard, ledger};
+    FakeRegionScreenshotSessions sessions;
+    FakeCaptureFeedback feedback;
+    FakeScreenListing screens;
+    std::vector<QByteArray> echoed;
+    ScreenshotDiagnostics diagnostics{folder.filePath(QStringLiteral("logs")), clock,
+                                      [this](const QByteArray& bytes) { echoed.push_back(bytes); }};
+    FakeCaptureCountdowns countdowns;
+    FakeAnnotationSaveDialog dialog;
+    AnnotationFileSaver saver{{dialog, clock, executor, mainQueue, QStringLiteral("Tulvo"), folder.path()}};
+    SecurityScopedFileAccess fileAccess;
+    CaptureDeletion deletion{fileAccess, executor, *mainQueue, *texts};
+    RecordingAsker asker;
+    std::unique_ptr<CaptureCoordinator> coordinator;
+};
+
+// --- Preparing a capture ---
+
+struct DelayCase {
+    const char* name;
+    double extraDelay;
+    // Whether the session starts inside the call.
+    bool atOnce;
+};
+
+class CaptureCoordinatorDelayTest : public CaptureCoordinatorTest,
+                                    public ::testing::WithParamInterface<DelayCase> {};
+
+TEST_P(CaptureCoordinatorDelayTest, WithoutAHostTheSessionWaitsOnlyForAPositiveExtraDelay)
+{
+    const DelayCase& example = GetParam();
+    coordinate().captureRegion(example.extraDelay);
+    if (example.atOnce) {
+        ASSERT_EQ(sessions.requests.size(), 1u);
+        EXPECT_EQ(sessions.requests[0].kind, Kind::capture);
+        return;
+    }
+    EXPECT_TRUE(sessions.requests.empty());
+    clock->advance(example.extraDelay - 0.01);
+    EXPECT_TRUE(sessions.requests.empty());
+    clock->advance(0.01);
+    ASSERT_EQ(sessions.requests.size(), 1u);
+    EXPECT_EQ(sessions.requests[0].kind, Kind::capture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, CaptureCoordinatorDelayTest,
+                         ::testing::Values(DelayCase{"zero", 0, true}, DelayCase{"negative", -1, true},
+                                           DelayCase{"nan", std::numeric_limits<double>::quiet_NaN(), true},
+                                           DelayCase{"menu", 0.2, false}),
+                         [](const ::testing::TestParamInfo<DelayCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(CaptureCoordinatorTest, AHostReadiesTheScreenFirstAndAGoneHostLeavesTheDelayAlone)
+{
+    auto host = std::make_shared<RecordingHost>();
+    coordinator = make(host);
+    coordinator->captureText(0.2);
+    coordinator->captureFullScreen(0);
+    ASSERT_EQ(host->preparations.size(), 2u);
+    EXPECT_EQ(host->preparations[0].extraDelay, 0.2);
+    EXPECT_EQ(host->preparations[1].extraDelay, 0.0);
+    EXPECT_TRUE(sessions.requests.empty());
+    host->preparations[0].then();
+    host->preparations[1].then();
+    ASSERT_EQ(sessions.requests.size(), 2u);
+    EXPECT_EQ(sessions.requests[0].kind, Kind::captureText);
+    EXPECT_EQ(sessions.requests[1].kind, Kind::captureFullScreen);
+
+    host.reset();
+    coordinator->captureRegion(0);
+    ASSERT_EQ(sessions.requests.size(), 3u);
+    EXPECT_EQ(sessions.requests[2].kind, Kind::capture);
+}
+
+TEST_F(CaptureCoordinatorTest, APreparationThatEndsAfterTheCoordinatorStartsNothing)
+{
+    auto host = std::make_shared<RecordingHost>();
+    coordinator = make(host);
+    coordinator->captureRegion(0);
+    coordinator->delay(1, [] { FAIL() << "delayed work outlived the coordinator"; });
+    coordinator.reset();
+    host->preparations[0].then();
+    clock->advance(2);
+    EXPECT_TRUE(sessions.requests.empty());
+}
+
+// --- Delayed capture ---
+
+TEST_F(CaptureCoordinatorTest, ADelayedCaptureCountsDownOverTheScreenUnderThePointerThenCaptures)
+{
+    desktop->cursor = QPointF(2000, 500);
+    coordinate().captureRegionAfterDelay();
+    ASSERT_EQ(countdowns.made.size(), 1u);
+    FakeCaptureCountdown& countdown = *countdowns.made[0];
+    EXPECT_EQ(countdown.seconds, 5); // the settings' default
+    EXPECT_EQ(countdown.frame, kRightScreen.workArea);
+    EXPECT_TRUE(sessions.requests.empty());
+
+    countdown.finish();
+    ASSERT_EQ(sessions.requests.size(), 1u);
+    EXPECT_EQ(sessions.requests[0].kind, Kind::capture);
+    // The finished countdown is let go once its completion has returned.
+    mainQueue->runPending();
+    EXPECT_EQ(countdowns.made[0].use_count(), 1);
+    EXPECT_FALSE(coordinate().cancelDelayedCapture());
+}
+
+TEST_F(CaptureCoordinatorTest, TheDelayComesFromTheSettingsAtCallTimeUnlessGiven)
+{
+    settings.update(SettingsGroup::screenCapture, [](AppSettings& s) { s.screenshotDelaySeconds = 3; });
+    coordinate().captureRegionAfterDelay();
+    coordinate().captureRegionAfterDelay(2);
+    ASSERT_EQ(countdowns.made.size(), 2u);
+    EXPECT_EQ(countdowns.made[0]->seconds, 3);
+    EXPECT_EQ(countdowns.made[1]->seconds, 2);
+}
+
+TEST_F(CaptureCoordinatorTest, ADelayBelowOneSecondCapturesAtOnceWithoutACountdown)
+{
+    for (std::int64_t seconds : {0, -4}) {
+        coordinate().captureRegionAfterDelay(seconds);
+        EXPECT_TRUE(countdowns.made.empty());
+    }
+    settings.update(SettingsGroup::screenCapture, [](AppSettings& s) { s.screenshotDelaySeconds = 0; });
+    coordinate().captureRegionAfterDelay();
+    EXPECT_TRUE(countdowns.made.empty());
+    EXPECT_EQ(sessions.requests.size(), 3u);
+}
+
+TEST_F(CaptureCoordinatorTest, TheCountdownFallsBackToThePrimaryScreenThenToNoFrame)
+{
+    desktop->cursor = QPointF(-500, -500);
+    coordinate().captureRegionAfterDelay(1);
+    desktop->screenList.clear();
+    desktop->primary.reset();
+    coordinate().captureRegionAfterDelay(1);
+    ASSERT_EQ(countdowns.made.size(), 2u);
+    EXPECT_EQ(countdowns.made[0]->frame, kLeftScreen.workArea);
+    EXPECT_EQ(countdowns.made[1]->frame, QRectF());
+}
+
+TEST_F(CaptureCoordinatorTest, CancellingStopsTheCountdownOnceAndNoCaptureFollows)
+{
+    coordinate().captureRegionAfterDelay(3);
+    EXPECT_TRUE(coordinate().cancelDelayedCapture());
+    EXPECT_FALSE(coordinate().cancelDelayedCapture());
+    EXPECT_EQ(countdowns.made[0]->cancels, 1);
+    countdowns.made[0]->finish();
+    clock->advance(10);
+    EXPECT_TRUE(sessions.requests.empty());
+}
+
+TEST_F(CaptureCoordinatorTest, ASecondDelayedCaptureCancelsTheFirstCountdown)
+{
+    coordinate().captureRegionAfterDelay(5);
+    coordinate().captureRegionAfterDelay(2);
+    ASSERT_EQ(countdowns.made.size(), 2u);
+    EXPECT_EQ(countdowns.made[0]->cancels, 1);
+    EXPECT_EQ(countdowns.made[1]->cancels, 0);
+    countdowns.made[0]->finish(); // cancelled: nothing left to call
+    countdowns.made[1]->finish();
+    EXPECT_EQ(sessions.requests.size(), 1u);
+}
+
+TEST_F(CaptureCoordinatorTest, ACoordinatorThatGoesTakesItsCountdownAlong)
+{
+    coordinate().captureRegionAfterDelay(3);
+    auto countdown = countdowns.made[0];
+    coordinator.reset();
+    EXPECT_EQ(countdown->cancels, 1);
+    EXPECT_TRUE(sessions.requests.empty());
+}
+
+// --- Text capture ---
+
+TEST_F(CaptureCoordinatorTest, TextCaptureIsAnnouncedAfterTheSessionHasReturned)
+{
+    coordinate().captureText(0);
+    ASSERT_EQ(sessions.requests.size(), 1u);
+    sessions.requests[0].onText(QStringLiteral("hello"));
+    EXPECT_TRUE(feedback.toasts.empty());
+    mainQueue->runPending();
+    sessions.requests[0].onText(QString());
+    mainQueue->runPending();
+    EXPECT_EQ(feedback.toasts,
+              (std::vector<FakeCaptureFeedback::Toast>{{text("screenshot.captureText.copied"), 1.6},
+                                                       {text("screenshot.captureText.empty"), 1.6}}));
+    // Both keys have texts of their own.
+    EXPECT_NE(feedback.toasts[0].text, QStringLiteral("screenshot.captureText.copied"));
+    EXPECT_NE(feedback.toasts[1].text, QStringLiteral("screenshot.captureText.empty"));
+}
+
+TEST_F(CaptureCoordinatorTest, TextReadInASessionSwitchedToTextIsAnnouncedToo)
+{
+    coordinate();
+    ASSERT_EQ(sessions.outcomes, coordinator.get());
+    sessions.outcomes->textCaptureRequested(QString());
+    mainQueue->runPending();
+    ASSERT_EQ(feedback.toasts.size(), 1u);
+    EXPECT_EQ(feedback.toasts[0].text, text("screenshot.captureText.empty"));
+    coordinator.reset();
+    EXPECT_EQ(sessions.outcomes, nullptr);
+}
+
+// --- Applying results ---
+
+struct ResultCase {
+    const char* name;
+    AnnotationAction action;
+    bool shadowOn;
+    bool freshCapture;
+    bool decorated;
+};
+
+class CaptureCoordinatorResultTest : public CaptureCoordinatorTest,
+                                     public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(CaptureCoordinatorResultTest, TheShadowTheDeliveryAndTheActionFollowTheDecisionTable)
+{
+    const ResultCase& example = GetParam();
+    setDropShadow(example.shadowOn);
+    const QByteArray png = pngOf({40, 30});
+    const QRectF rect(100, 100, 40, 30);
+    coordinate().applyAnnotationResult(AnnotationResult::finishedWith(png, example.action), rect,
+                                       example.freshCapture, std::nullopt);
+    if (example.decorated) {
+        // The call returns before the shadow is drawn; nothing reaches the sink before.
+        EXPECT_TRUE(sink.deliveries.empty());
+        EXPECT_EQ(executor.pending(), 1u);
+        decorate();
+    } else {
+        EXPECT_EQ(executor.pending(), 0u);
+    }
+    ASSERT_EQ(sink.deliveries.size(), 1u);
+    const RecordingSink::Delivery& delivered = sink.deliveries[0];
+    EXPECT_EQ(delivered.copyToClipboard, example.action == AnnotationAction::copy);
+    if (example.decorated) {
+        EXPECT_NE(delivered.png, png);
+        EXPECT_GT(QImage::fromData(delivered.png).width(), 40);
+        const auto undecorated = coordinate().undecoratedCapture(delivered.png);
+        ASSERT_TRUE(undecorated);
+        EXPECT_EQ(undecorated->png, png);
+        EXPECT_EQ(undecorated->scale, 2.0); // the left screen's, where the capture was
+    } else {
+        EXPECT_EQ(delivered.png, png);
+        EXPECT_FALSE(coordinate().undecoratedCapture(png));
+    }
+    EXPECT_EQ(dialog.asked.size(), example.action == AnnotationAction::save ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, CaptureCoordinatorResultTest,
+    ::testing::Values(ResultCase{"copyShadowFresh", AnnotationAction::copy, true, true, true},
+                      ResultCase{"copyShadowEdited", AnnotationAction::copy, true, false, false},
+                      ResultCase{"copyNoShadow", AnnotationAction::copy, false, true, false},
+                      ResultCase{"saveShadowFresh", AnnotationAction::save, true, true, true},
+                      ResultCase{"saveShadowEdited", AnnotationAction::save, true, false, false},
+                      ResultCase{"saveNoShadow", AnnotationAction::save, false, true, false},
+                      ResultCase{"pinShadowFresh", AnnotationAction::pin, true, true, false},
+                      ResultCase{"pinNoShadow", AnnotationAction::pin, false, false, false}),
+    [](const ::testing::TestParamInfo<ResultCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CaptureCoordinatorTest, ACancelledResultDeliversNothing)
+{
+    setDropShadow(true);
+    coordinate().applyAnnotationResult(AnnotationResult::cancelled(), QRectF(0, 0, 10, 10), true, 2.0);
+    decorate();
+    EXPECT_TRUE(sink.deliveries.empty());
+    EXPECT_TRUE(dialog.asked.empty());
+    EXPECT_TRUE(echoed.empty());
+}
+
+TEST_F(CaptureCoordinatorTest, TheDecorationLeavesOneLineInTheDiagnostics)
+{
+    setDropShadow(true);
+    const QByteArray png = pngOf({20, 20});
+    coordinate().applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::copy),
+                                       QRectF(1500, 100, 20, 20), true, std::nullopt);
+    decorate();
+    ASSERT_EQ(sink.deliveries.size(), 1u);
+    EXPECT_EQ(logLines(),
+              std::vector<QString>{QStringLiteral("[Tulvo] dropShadow ok in=%1B out=%2B scale=1.0 0ms")
+                                       .arg(png.size())
+                                       .arg(sink.deliveries[0].png.size())});
+}
+
+TEST_F(CaptureCoordinatorTest, AFailedDecorationIsLoggedAndTheCaptureGoesOutAsItWas)
+{
+    setDropShadow(true);
+    const QByteArray notAPicture("broken");
+    coordinate().applyAnnotationResult(AnnotationResult::finishedWith(notAPicture, AnnotationAction::copy),
+                                       std::nullopt, true, std::nullopt);
+    decorate();
+    ASSERT_EQ(sink.deliveries.size(), 1u);
+    EXPECT_EQ(sink.deliveries[0].png, notAPicture);
+    EXPECT_FALSE(coordinate().undecoratedCapture(notAPicture));
+    EXPECT_EQ(logLines(), std::vector<QString>{QStringLiteral(
+                              "[Tulvo] dropShadow failed → undecorated in=6B out=0B scale=2.0 0ms")});
+}
+
+TEST_F(CaptureCoordinatorTest, AFullScreenCaptureIsDrawnAtThePrimaryScreensScaleOrTwo)
+{
+    setDropShadow(true);
+    screens.primary = 1.5;
+    coordinate().captureFullScreen(0);
+    screens.listed.clear();
+    screens.primary.reset();
+    coordinate().captureFullScreen(0);
+    ASSERT_EQ(sessions.requests.size(), 2u);
+    screens.primary = 1.5;
+    sessions.requests[0].onResult(AnnotationResult::finishedWith(pngOf({8, 8}), AnnotationAction::copy),
+                                  QRectF(0, 0, 1440, 900));
+    screens.primary.reset();
+    sessions.requests[1].onResult(AnnotationResult::finishedWith(pngOf({8, 8}), AnnotationAction::copy),
+                                  QRectF(0, 0, 1440, 900));
+    decorate();
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(" scale=1.5 "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(" scale=2.0 "))) << lines[1].toStdString();
+    ASSERT_EQ(sink.deliveries.size(), 2u);
+    EXPECT_TRUE(sink.deliveries[0].copyToClipboard);
+}
+
+TEST_F(CaptureCoordinatorTest, ARegionSessionsResultIsAppliedWithItsRectangle)
+{
+    coordinate().captureRegion(0);
+    ASSERT_EQ(sessions.requests.size(), 1u);
+    const QByteArray png = pngOf({4, 4});
+    sessions.requests[0].onResult(AnnotationResult::finishedWith(png, AnnotationAction::save),
+                                  QRectF(10, 10, 4, 4));
+    ASSERT_EQ(sink.deliveries.size(), 1u);
+    EXPECT_EQ(sink.deliveries[0].png, png);
+    EXPECT_FALSE(sink.deliveries[0].copyToClipboard);
+    EXPECT_EQ(dialog.asked.size(), 1u);
+}
+
+TEST_F(CaptureCoordinatorTest, OnlyTheFourNewestShadowedCapturesKeepTheirOriginal)
+{
+    setDropShadow(true);
+    const std::vector<QColor> colors{Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
+    std::vector<QByteArray> originals;
+    for (const QColor& color : colors) {
+        originals.push_back(pngOf({12, 12}, color));
+        coordinate().applyAnnotationResult(
+            AnnotationResult::finishedWith(originals.back(), AnnotationAction::copy), std::nullopt, true,
+            1.0);
+    }
+    decorate();
+    ASSERT_EQ(sink.deliveries.size(), 5u);
+    EXPECT_FALSE(coordinate().undecoratedCapture(sink.deliveries[0].png));
+    for (std::size_t index = 1; index < 5; ++index) {
+        const auto found = coordinate().undecoratedCapture(sink.deliveries[index].png);
+        ASSERT_TRUE(found) << index;
+        EXPECT_EQ(found->png, originals[index]);
+    }
+}
+
+TEST_F(CaptureCoordinatorTest, EqualShadowedBytesFindTheNewerRecord)
+{
+    setDropShadow(true);
+    const QByteArray png = pngOf({12, 12});
+    // Scales below 1 are drawn as 1, so both give the same bytes; the records keep what was asked.
+    coordinate().applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::copy),
+                                       std::nullopt, true, 1.0);
+    coordinate().applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::copy),
+                                       std::nullopt, true, 0.5);
+    decorate();
+    ASSERT_EQ(sink.deliveries.size(), 2u);
+    ASSERT_EQ(sink.deliveries[0].png, sink.deliveries[1].png);
+    const auto found = coordinate().undecoratedCapture(sink.deliveries[0].png);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->scale, 0.5);
+}
+
+TEST_F(CaptureCoordinatorTest, ACoordinatorGoneWhileTheShadowIsDrawnDeliversNothing)
+{
+    setDropShadow(true);
+    coordinate().applyAnnotationResult(
+        AnnotationResult::finishedWith(pngOf({10, 10}), AnnotationAction::save), std::nullopt, true,
+        std::nullopt);
+    ASSERT_EQ(executor.pending(), 1u);
+    coordinator.reset();
+    decorate();
+    EXPECT_TRUE(sink.deliveries.empty());
+    EXPECT_TRUE(dialog.asked.empty());
+    EXPECT_TRUE(echoed.empty());
+}
+
+// --- Saving ---
+
+TEST_F(CaptureCoordinatorTest, ASavedCaptureIsWrittenWhereTheUserChose)
+{
+    const QString path = folder.filePath(QStringLiteral("shot.png"));
+    dialog.answer = path;
+    const QByteArray png = pngOf({6, 6});
+    coordinate().applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::save),
+                                       std::nullopt, false, std::nullopt);
+    decorate();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), png);
+    EXPECT_TRUE(feedback.toasts.empty());
+}
+
+TEST_F(CaptureCoordinatorTest, AFailedSaveIsToldAndLoggedAndTheCaptureStaysDelivered)
+{
+    dialog.answer = folder.filePath(QStringLiteral("missing/folder/shot.png"));
+    const QByteArray png = pngOf({6, 6});
+    coordinate().applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::save),
+                                       std::nullopt, false, std::nullopt);
+    decorate();
+    ASSERT_EQ(sink.deliveries.size(), 1u);
+    EXPECT_EQ(sink.deliveries[0].png, png);
+    EXPECT_EQ(feedback.toasts,
+              (std::vector<FakeCaptureFeedback::Toast>{{text("screenshot.save.failed"), 1.6}}));
+    EXPECT_NE(feedback.toasts[0].text, QStringLiteral("screenshot.save.failed"));
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("[Tulvo] save failed: "))) << lines[0].toStdString();
+}
+
+TEST_F(CaptureCoordinatorTest, ACancelledSaveDialogSaysNothing)
+{
+    dialog.answer = std::nullopt;
+    coordinate().applyAnnotationResult(AnnotationResult::finishedWith(pngOf({6, 6}), AnnotationAction::save),
+                                       std::nullopt, false, std::nullopt);
+    decorate();
+    EXPECT_EQ(dialog.asked.size(), 1u);
+    EXPECT_EQ(sink.deliveries.size(), 1u);
+    EXPECT_TRUE(feedback.toasts.empty());
+    EXPECT_TRUE(echoed.empty());
+}
+
+// --- Cards ---
+
+TEST_F(CaptureCoordinatorTest, EachDeliveryGetsACardThatOffersOnlyWhatThisProgramAnswers)
+{
+    coordinate();
+    ASSERT_TRUE(sink.onDelivered);
+    recognizer->setOutcome(pngOf({20, 10}), OCROutcome::recognized(QStringLiteral("some text")));
+    const QUrl file = QUrl::fromLocalFile(folder.filePath(QStringLiteral("Tulvo Screenshot.png")));
+    sink.onDelivered({CaptureDelivery::Image{pngOf({20, 10})}, file, true, QRectF(10, 10, 20, 10)});
+    ASSERT_EQ(desktop->windows.size(), 1u);
+    const auto card = [this] { return desktop->windows.back()->host->item; };
+    EXPECT_TRUE(card().onCopy && card().onReveal && card().onDelete && card().onOpen);
+    EXPECT_FALSE(card().onEdit || card().onPin);
+    // Text found: copy text comes, translate does not (there is no translation here).
+    executor.runAll();
+    mainQueue->runPending();
+    EXPECT_TRUE(card().onCopyText);
+    EXPECT_FALSE(card().onTranslate || card().onEdit || card().onPin);
+
+    card().onDelete();
+    ASSERT_EQ(asker.asked.size(), 1u);
+    EXPECT_TRUE(asker.asked[0].message.contains(QStringLiteral("Tulvo Screenshot.png")));
+}
+
+TEST_F(CaptureCoordinatorTest, CardsAreOffWhenTheSettingsSaySo)
+{
+    settings.update(SettingsGroup::screenCapture, [](AppSettings& s) { s.captureCardEnabled = false; });
+    coordinate();
+    sink.onDelivered({CaptureDelivery::Image{pngOf({20, 10})}, std::nullopt, true, std::nullopt});
+    EXPECT_TRUE(desktop->windows.empty());
+}
+
+} // namespace tulvo::capture_coordinator_testing

@@ -1,0 +1,39 @@
+#pragma once
+
+// Screenshot sessions for tests: each request is kept with its handler, and the test answers it.
+
+#include "capture/RegionScreenshotSessions.h"
+
+#include <vector>
+
+namespace tulvo {
+
+class FakeRegionScreenshotSessions final : public RegionScreenshotSessions {
+public:
+    enum class Kind { capture, captureText, captureFullScreen };
+
+    struct Request {
+        Kind kind = Kind::capture;
+        ResultHandler onResult;
+        TextHandler onText;
+    };
+
+    void setOutcomes(RegionScreenshotOutcomes* receiver) override { outcomes = receiver; }
+    void capture(ResultHandler onResult) override
+    {
+        requests.push_back({Kind::capture, std::move(onResult), {}});
+    }
+    void captureText(TextHandler onText) override
+    {
+        requests.push_back({Kind::captureText, {}, std::move(onText)});
+    }
+    void captureFullScreen(ResultHandler onResult) override
+    {
+        requests.push_back({Kind::captureFullScreen, std::move(onResult), {}});
+    }
+
+    RegionScreenshotOutcomes* outcomes = nullptr;
+    std::vector<Request> requests;
+};
+
+} // namespace tulvo
