@@ -8,6 +8,7 @@
 #include "app/HotkeysModule.h"
 #include "app/PasteQueueModule.h"
 #include "app/PasteServices.h"
+#include "app/ScreenCaptureModule.h"
 #include "app/PlatformServices.h"
 #include "app/SettingsWindowModule.h"
 #include "app/SyncModule.h"
@@ -66,6 +67,7 @@ FeatureSet AppDelegate::builtFeatures()
     FeatureSet features{Feature::quickLook, Feature::settingsWindow, Feature::clipboardSettings};
     if (target.pasteQueueEnabled()) features.add(Feature::pasteQueue);
     if (target.textExpansionEnabled()) features.add(Feature::textExpansion);
+    features.add(Feature::screenCapture);
     return features;
 }
 
@@ -161,6 +163,7 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { pruneHistory(settings()); });
     scheduleOrphanReclaim();
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
+    LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"), [&] { m_modules->start(*m_screenCapture); });
     LaunchDiagnostics::step(QStringLiteral("setupHotKey"), [&] {
         m_modules->start(*m_pasteQueue);
         m_modules->start(*m_hotkeys);
@@ -314,6 +317,7 @@ void AppDelegate::applicationWillTerminate()
     m_colorScheme.reset();
     m_sync.reset();
     m_hotkeys.reset();
+    m_screenCapture.reset();
     m_panel.reset();
     m_pasteQueue.reset();
     m_updater.reset();
@@ -358,6 +362,7 @@ void AppDelegate::startTextRecognition()
     environment.defaults = &m_defaults;
     auto recognizer = std::make_shared<TextRecognizer>(m_services.platform->makeOCREngine(), m_services.clock,
                                                        std::nullopt, environment);
+    m_services.textRecognizer = recognizer;
     // Selecting text and codes on images works only where the text can be read. Whether it can is
     // first asked when an image is shown: the answer loads the recognition engine, which launching
     // leaves alone.
@@ -424,8 +429,10 @@ void AppDelegate::makeModules()
     m_panel = std::make_unique<ClipboardPanelModule>(ClipboardPanelModule::Deps{
         m_services, *m_settings, m_defaults, *m_capture, *m_paste, *m_floatingToast, *this, m_features,
         m_pasteQueue.get(), m_environment.previewDerivativesFolder});
+    m_screenCapture = std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
+        m_services, *m_settings, m_defaults, *m_capture, m_panel.get(), *m_floatingToast, *this});
     m_hotkeys = std::make_unique<HotkeysModule>(
-        HotkeysModule::Deps{m_services, *m_settings, m_features, *m_panel, *m_pasteQueue});
+        HotkeysModule::Deps{m_services, *m_settings, m_features, *m_panel, *m_pasteQueue, *m_screenCapture});
     m_sync = std::make_unique<SyncModule>(SyncModule::Deps{
         m_services, *m_settings, m_defaults,
         m_environment.syncEngine ? m_environment.syncEngine : std::make_shared<UnavailableSyncEngine>(),
@@ -637,6 +644,12 @@ void AppDelegate::menuAction(StatusMenuAction action, std::int64_t minutes)
     case StatusMenuAction::resume: m_pause->resume(); break;
     case StatusMenuAction::togglePasteQueue:
         if (m_pasteQueue) m_pasteQueue->toggleCollecting();
+        break;
+    case StatusMenuAction::captureScreenshot:
+        if (m_screenCapture) m_screenCapture->captureRegion(kMenuCaptureDelaySeconds);
+        break;
+    case StatusMenuAction::captureFullScreen:
+        if (m_screenCapture) m_screenCapture->captureFullScreen(kMenuCaptureDelaySeconds);
         break;
     case StatusMenuAction::openSettings: openSettings(SettingsTarget{}); break;
     case StatusMenuAction::quit:

@@ -64,6 +64,7 @@ class PasteQueueModule;
 class PasteRoad;
 class PasteServices;
 class PlatformServices;
+class ScreenCaptureModule;
 class SerialQueue;
 class SettingsService;
 class SettingsStore;
@@ -122,6 +123,8 @@ public:
 
     // The history's unreferenced files are reclaimed this long after launching.
     static constexpr double kOrphanReclaimDelaySeconds = 3.0;
+    // A capture chosen in the tray starts this much later, once the menu has left the screen.
+    static constexpr double kMenuCaptureDelaySeconds = 0.2;
 
     // The standard environment of the running application.
     static Environment standardEnvironment();
@@ -200,6 +203,7 @@ public:
     ClipboardPanelModule* panelModule() const { return m_panel.get(); }
     PasteQueueModule* pasteQueue() const { return m_pasteQueue.get(); }
     SettingsWindowModule* settingsWindow() const { return m_settingsWindow.get(); }
+    ScreenCaptureModule* screenCapture() const { return m_screenCapture.get(); }
 
     // Redraws the tray menu and the pause state of its icon from the settings now.
     void rebuildTray() override;
@@ -274,6 +278,7 @@ private:
     // The feature modules, and the order they were started in.
     std::unique_ptr<PasteQueueModule> m_pasteQueue;
     std::unique_ptr<ClipboardPanelModule> m_panel;
+    std::unique_ptr<ScreenCaptureModule> m_screenCapture;
     std::unique_ptr<HotkeysModule> m_hotkeys;
     std::unique_ptr<SyncModule> m_sync;
     std::unique_ptr<SettingsWindowModule> m_settingsWindow;

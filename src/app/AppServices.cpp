@@ -8,6 +8,7 @@
 #include "media/MediaPlayer.h"
 #include "multimedia/LoadedMultimedia.h"
 #include "pasteboard/OwnPasteboardLedger.h"
+#include "platform/dbus/DesktopFileWorkspace.h"
 #include "platform/GeneralPasteboard.h"
 #include "quicklook/QuickLookThumbnail.h"
 #include "quicklook/QuickLookWindow.h"
@@ -61,6 +62,7 @@ AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
     }
     services.ownPasteboardWrites = std::make_shared<OwnPasteboardLedger>();
     services.fileAccess = std::make_shared<SecurityScopedFileAccess>();
+    services.files = std::make_shared<DesktopFileWorkspace>();
     services.thumbnails = std::make_shared<QuickLookThumbnailCache>(services.fileAccess);
     services.quickLookWindow = std::make_shared<QuickLookWindowSlot>();
     services.quickLookWindow->access = services.fileAccess;

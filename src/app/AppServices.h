@@ -19,6 +19,7 @@ namespace tulvo {
 
 class BackgroundExecutor;
 class Clock;
+class FileWorkspace;
 class GeneralPasteboard;
 class LiveTextImageSupport;
 class LoadedMultimedia;
@@ -31,6 +32,7 @@ class QuickLookThumbnailCache;
 class QuickLookWindow;
 class SecurityScopedFileAccess;
 class SystemPermissions;
+class TextRecognizing;
 
 // The general clipboard as first watched, and its change count then: recording, which starts
 // steps later, takes what was copied since.
@@ -60,6 +62,9 @@ struct AppServices {
     // Made by their launch steps (probing the permissions, setting up text recognition); null before.
     std::shared_ptr<SystemPermissions> permissions;
     std::shared_ptr<LiveTextImageSupport> liveText;
+    std::shared_ptr<TextRecognizing> textRecognizer;
+    // Opening and revealing files through the desktop.
+    std::shared_ptr<FileWorkspace> files;
     // Watched from the first moment the program could; none without a platform.
     std::shared_ptr<const WatchedClipboard> watchedClipboard;
 

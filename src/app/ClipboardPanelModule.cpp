@@ -23,7 +23,6 @@
 #include "pasteboard/ClipboardMonitor.h"
 #include "pasteboard/OwnPasteboard.h"
 #include "platform/InstalledApplications.h"
-#include "platform/dbus/DesktopFileWorkspace.h"
 #include "previews/FileContentThumbnail.h"
 #include "previews/PreviewServices.h"
 #include "settings/SettingsService.h"
@@ -119,7 +118,7 @@ PreviewServices ClipboardPanelModule::previewServices() const
     previews.defaults = &m_deps.defaults;
     previews.fileAccess = services.fileAccess;
     previews.thumbnails = services.thumbnails;
-    previews.workspace = m_fileWorkspace.get();
+    previews.workspace = m_deps.services.files.get();
     previews.linkTitles = m_linkTitles.get();
     previews.linkIcons = m_linkIcons.get();
     previews.makeMediaPlayer = [multimedia = services.multimedia, queue = services.mainQueue,
@@ -158,7 +157,6 @@ void ClipboardPanelModule::buildWindow()
                                 services.executor.get(),
                                 services.mainQueue});
     // What the preview's content views share: made once, kept as long as the panel.
-    m_fileWorkspace = std::make_unique<DesktopFileWorkspace>();
     m_linkTitles = std::make_unique<LinkPreviewProvider>(services.mainQueue, services.executor);
     m_linkIcons = std::make_unique<LinkIconCache>(services.mainQueue, services.executor);
     // The window and its views go before this module's parts they use.
@@ -200,7 +198,6 @@ void ClipboardPanelModule::stop()
     m_viewModel.reset();
     m_linkIcons.reset();
     m_linkTitles.reset();
-    m_fileWorkspace.reset();
     m_appIcons.reset();
     m_unavailablePasting.reset();
     m_quickLook.reset();

@@ -34,7 +34,6 @@ class AppTextExpansionRules;
 class AppUnavailablePasting;
 class CaptureServices;
 class ClipboardPanelViewModel;
-class FileWorkspace;
 class FloatingToast;
 class KeyEventMonitoring;
 class LinkIconCache;
@@ -145,7 +144,6 @@ private:
     std::unique_ptr<AppQuickLook> m_quickLook;
     // What the preview's content views and the cards share; they outlive the window.
     std::unique_ptr<SourceAppIcon> m_appIcons;
-    std::unique_ptr<FileWorkspace> m_fileWorkspace;
     std::unique_ptr<LinkPreviewProvider> m_linkTitles;
     std::unique_ptr<LinkIconCache> m_linkIcons;
     std::unique_ptr<ClipboardPanelViewModel> m_viewModel;

@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "app/ClipboardPanelModule.h"
 #include "app/PasteQueueModule.h"
+#include "app/ScreenCaptureModule.h"
 #include "app/PlatformServices.h"
 #include "hotkeys/GlobalHotkeys.h"
 #include "hotkeys/GlobalKeyboardMonitor.h"
@@ -31,6 +32,8 @@ void HotkeysModule::start()
     // Pinning is not part of this program yet: its shortcut is left to other applications.
     if (m_deps.features.has(Feature::pinning)) actions.pinFirstItem = [&panel] { panel.pinFirstItem(); };
     actions.togglePasteQueueCollecting = [&queue = m_deps.pasteQueue] { queue.toggleCollecting(); };
+    if (m_deps.features.has(Feature::screenCapture))
+        actions.captureRegion = [&capture = m_deps.screenCapture] { capture.captureRegion(0); };
     m_hotkeys = std::make_unique<GlobalHotkeys>(*m_grabs, m_keyboard.get(), std::move(actions));
     m_hotkeys->registerFromSettings(m_deps.settings.current());
 }

@@ -3,7 +3,8 @@
 // The global shortcuts as the application runs them: the key grabs, the keyboard monitor for the
 // double taps and the shortcuts over them, registered at start and after every change of their
 // settings (the capture shortcuts also depend on who handles screen capture). A shortcut toggles the
-// panel or the paste queue; the shortcuts of features this build lacks are not grabbed.
+// panel or the paste queue, or starts a screen capture; the shortcuts of features this build lacks
+// are not grabbed.
 //
 // Main thread.
 
@@ -20,6 +21,7 @@ class GlobalHotKeyGrabbing;
 class GlobalHotkeys;
 class GlobalKeyboardMonitor;
 class PasteQueueModule;
+class ScreenCaptureModule;
 class SettingsService;
 
 class HotkeysModule final : public AppModule {
@@ -31,6 +33,7 @@ public:
         FeatureSet features;
         ClipboardPanelModule& panel;
         PasteQueueModule& pasteQueue;
+        ScreenCaptureModule& screenCapture;
     };
 
     explicit HotkeysModule(Deps deps);

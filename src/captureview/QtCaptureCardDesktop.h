@@ -13,6 +13,7 @@
 #include "capture/CaptureCardPanel.h"
 #include "capture/CaptureFileDragCoordinator.h"
 #include "capture/CaptureProcessVisibility.h"
+#include "captureview/CaptureCardView.h"
 #include "core/Lifetime.h"
 
 #include <QPointer>
@@ -25,7 +26,6 @@ class QVariantAnimation;
 
 namespace tulvo {
 
-class CaptureCardView;
 class Clock;
 class Localizer;
 class MainQueue;

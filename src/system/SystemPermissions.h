@@ -51,6 +51,8 @@ public:
 
     bool isGranted(TulvoSystemPermission permission) const;
     bool hasFullDiskAccess() const;
+    // The desktop's answers these are read from; null when there are none.
+    SystemPermissionPlatform* platform() const { return m_platform.get(); }
 
     // Texts, from `texts` ("{appName}" becomes the product's name).
     static QString title(TulvoSystemPermission permission, const Localizer& texts);

@@ -1,0 +1,271 @@
+#include "app/ScreenCaptureModule.h"
+
+#include "app/AppServices.h"
+#include "app/AppShell.h"
+#include "app/CaptureServices.h"
+#include "app/ClipboardCaptureSink.h"
+#include "app/ClipboardPanelModule.h"
+#include "app/FloatingToast.h"
+#include "app/PlatformServices.h"
+#include "app/QtCaptureDeletionConfirmation.h"
+#include "capture/AnnotationFileSaver.h"
+#include "capture/CaptureCardController.h"
+#include "capture/CaptureCardEscapeWatcher.h"
+#include "capture/CaptureCoordinator.h"
+#include "capture/CaptureCountdown.h"
+#include "capture/CaptureDeletion.h"
+#include "capture/CaptureFeedback.h"
+#include "capture/CaptureHost.h"
+#include "capture/CaptureProcessVisibility.h"
+#include "capture/CaptureSaveFolder.h"
+#include "capture/RegionScreenshotController.h"
+#include "capture/ScreenListing.h"
+#include "capture/ScreenRecordingPermission.h"
+#include "captureview/QtCaptureCardDesktop.h"
+#include "core/MainQueue.h"
+#include "diagnostics/LaunchDiagnostics.h"
+#include "diagnostics/RunLoopStallProbe.h"
+#include "diagnostics/ScreenshotDiagnostics.h"
+#include "localization/Localization.h"
+#include "panel/ClipboardPanelViewModel.h"
+#include "platform/GlobalHotKeyGrabbing.h"
+#include "product/BuildTarget.h"
+#include "screenshotoverlay/X11ScreenshotOverlayFactory.h"
+#include "settings/SettingsService.h"
+#include "shell/PanelWindow.h"
+#include "shell/PanelWindowController.h"
+#include "system/SystemPermissions.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <map>
+
+namespace tulvo {
+
+namespace screen_capture_module_detail {
+
+// The toast and beep of the capture side: the application's floating toast and the desktop's bell.
+class AppCaptureFeedback final : public CaptureFeedback {
+public:
+    explicit AppCaptureFeedback(FloatingToast& toast) : m_toast(toast) {}
+    void showToast(const QString& text, double seconds) override { m_toast.show(text, seconds); }
+    void beep() override { QApplication::beep(); }
+
+private:
+    FloatingToast& m_toast;
+};
+
+// Before a capture the panel leaves the screen, unless the user pinned it open.
+class PanelCaptureHost final : public CaptureHost {
+public:
+    PanelCaptureHost(ClipboardPanelModule* panel, std::shared_ptr<MainQueue> mainQueue)
+        : m_panel(panel), m_mainQueue(std::move(mainQueue))
+    {
+    }
+
+    void prepareForCapture(double extraDelay, std::function<void()> then) override
+    {
+        PanelWindowController* window = m_panel ? m_panel->window() : nullptr;
+        const bool pinnedOpen = m_panel && m_panel->viewModel() && m_panel->viewModel()->isPinned();
+        if (!window || !window->isPanelVisible() || pinnedOpen) {
+            after(extraDelay, std::move(then));
+            return;
+        }
+        window->hide(std::nullopt, [this, extraDelay, then = std::move(then)]() mutable {
+            after(std::max(extraDelay, kLeastWaitAfterHiding), std::move(then));
+        });
+    }
+
+private:
+    // A hidden panel's window may still be on screen for a moment: the capture waits this long.
+    static constexpr double kLeastWaitAfterHiding = 0.08;
+
+    void after(double seconds, std::function<void()> then)
+    {
+        if (!(seconds > 0)) {
+            then();
+            return;
+        }
+        m_mainQueue->after(seconds, m_lifetime, std::move(then));
+    }
+
+    ClipboardPanelModule* m_panel;
+    std::shared_ptr<MainQueue> m_mainQueue;
+    Lifetime m_lifetime;
+};
+
+} // namespace screen_capture_module_detail
+
+struct ScreenCaptureModule::Running {
+    // Made in this order; they go in reverse.
+    ScreenCapturePlatform platform;
+    std::shared_ptr<ScreenshotDiagnostics> diagnostics;
+    std::unique_ptr<RunLoopStallProbe> stallProbe;
+    std::unique_ptr<screen_capture_module_detail::AppCaptureFeedback> feedback;
+    std::unique_ptr<ScreenRecordingPermission> permission;
+    std::unique_ptr<X11ScreenshotOverlayFactory> overlays;
+    std::unique_ptr<RegionScreenshotController> sessions;
+    // Shared by the cards' Escape watchers: one pointer, so one swipe at a time.
+    std::shared_ptr<GlobalHotKeyGrabbing> escapeKey;
+    std::shared_ptr<QtCaptureCardDesktop> cardDesktop;
+    std::unique_ptr<CaptureCardController> cards;
+    std::unique_ptr<QtScreenListing> screens;
+    std::unique_ptr<PanelCaptureCountdowns> countdowns;
+    std::unique_ptr<QtAnnotationSaveDialog> saveDialog;
+    std::unique_ptr<AnnotationFileSaver> saver;
+    std::unique_ptr<CaptureDeletion> deletion;
+    std::unique_ptr<QtCaptureDeletionConfirmation> deletionAsker;
+    std::shared_ptr<screen_capture_module_detail::PanelCaptureHost> host;
+    std::unique_ptr<CaptureCoordinator> coordinator;
+};
+
+ScreenCaptureModule::ScreenCaptureModule(Deps deps) : m_deps(deps) {}
+
+ScreenCaptureModule::~ScreenCaptureModule()
+{
+    stop();
+}
+
+void ScreenCaptureModule::start()
+{
+    if (m_running || m_unavailable) return;
+    const AppServices& services = m_deps.services;
+    const LocalizationManager& texts = *services.localization;
+    ClipboardCaptureSink* sink = m_deps.capture.captureSink();
+    SystemPermissionPlatform* permissions = services.permissions ? services.permissions->platform() : nullptr;
+    if (!sink || !m_deps.capture.pasteboard() || !permissions) {
+        m_unavailable = texts.text(QStringLiteral("capture.unavailable.noHistory"));
+        return;
+    }
+    auto running = std::make_unique<Running>();
+    // The capture log sits beside the launch log.
+    running->diagnostics = std::make_shared<ScreenshotDiagnostics>(
+        LaunchDiagnostics::directory().toLocalFile(), services.clock);
+    // The grabbing threads ask for the displays' scales: they get what Qt says now.
+    std::map<QString, double> scales;
+    for (QScreen* screen : QGuiApplication::screens())
+        scales[screen->name()] = screen->devicePixelRatio();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const double desktopScale = primary ? primary->devicePixelRatio() : 1.0;
+    const std::shared_ptr<ScreenshotDiagnostics> diagnostics = running->diagnostics;
+    auto opened = services.platform->openScreenCapture(
+        services.clock,
+        [scales, desktopScale](const QString& name) {
+            const auto found = scales.find(name);
+            return found == scales.end() ? desktopScale : found->second;
+        },
+        [diagnostics](const QString& line) { diagnostics->write(line); });
+    if (!opened) {
+        m_unavailable = texts.text(QStringLiteral("capture.unavailable"), opened.error());
+        LaunchDiagnostics::log(QStringLiteral("screen capture unavailable: ") + opened.error());
+        return;
+    }
+    running->platform = std::move(*opened);
+    running->stallProbe = std::make_unique<RunLoopStallProbe>(
+        *services.mainQueue, services.clock, [diagnostics](const QString& line) { diagnostics->write(line); });
+    running->feedback = std::make_unique<screen_capture_module_detail::AppCaptureFeedback>(m_deps.floatingToast);
+    running->permission = std::make_unique<ScreenRecordingPermission>(*permissions);
+    running->overlays = std::make_unique<X11ScreenshotOverlayFactory>(
+        running->platform.displays, services.mainQueue,
+        [diagnostics](const QString& line) { diagnostics->write(line); });
+    running->sessions = std::make_unique<RegionScreenshotController>(RegionScreenshotController::Deps{
+        .capturer = running->platform.displays,
+        .windowImages = running->platform.windowImages,
+        .windowListing = *running->platform.windows,
+        .overlays = *running->overlays,
+        .mainQueue = services.mainQueue,
+        .executor = *services.executor,
+        .clock = services.clock,
+        .diagnostics = diagnostics,
+        .stallProbe = *running->stallProbe,
+        .feedback = *running->feedback,
+        .permission = *running->permission,
+        .settings = m_deps.settings,
+        .localizer = texts,
+        .ownPID = QCoreApplication::applicationPid(),
+    });
+
+    running->escapeKey = services.platform->makeHotKeyGrabbing(services.mainQueue);
+    QtCaptureCardDeps cardDeps{
+        .mainQueue = services.mainQueue,
+        .clock = services.clock,
+        .texts = texts,
+        .makeEscapeWatcher = [keys = running->escapeKey]() -> std::unique_ptr<CaptureCardEscapeWatching> {
+            return std::make_unique<CaptureCardEscapeWatcher>(keys);
+        },
+        .sharingType = [&settings = m_deps.settings] { return CaptureProcessVisibility::settledChromeSharingType(settings.current()); },
+        .desktopComposites = [platform = services.platform] { return platform->desktopComposites(); },
+        .dragRunner = {},
+    };
+    running->cardDesktop = std::make_shared<QtCaptureCardDesktop>(std::move(cardDeps));
+    running->cards = std::make_unique<CaptureCardController>(CaptureCardController::Deps{
+        running->cardDesktop, services.mainQueue, m_deps.settings,
+        [&shell = m_deps.shell] { return shell.systemIsDark(); }});
+    running->screens = std::make_unique<QtScreenListing>();
+    running->countdowns = std::make_unique<PanelCaptureCountdowns>(services.mainQueue, m_deps.settings);
+    running->saveDialog = std::make_unique<QtAnnotationSaveDialog>(texts.text(QStringLiteral("capture.save.title")));
+    running->saver = std::make_unique<AnnotationFileSaver>(AnnotationFileSaver::Deps{
+        *running->saveDialog, services.clock, *services.executor, services.mainQueue,
+        BuildTarget::current().displayName(), QString()});
+    running->deletion =
+        std::make_unique<CaptureDeletion>(*services.fileAccess, *services.executor, *services.mainQueue, texts);
+    running->deletionAsker = std::make_unique<QtCaptureDeletionConfirmation>();
+    running->host = std::make_shared<screen_capture_module_detail::PanelCaptureHost>(m_deps.panel, services.mainQueue);
+    // Large screenshots are saved where the user chose.
+    sink->useSaveFolder(CaptureSaveFolder::captures(), m_deps.defaults);
+    running->coordinator = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
+        .sink = *sink,
+        .host = running->host,
+        .settings = m_deps.settings,
+        .sessions = *running->sessions,
+        .feedback = *running->feedback,
+        .screens = *running->screens,
+        .diagnostics = *diagnostics,
+        .countdowns = *running->countdowns,
+        .saver = *running->saver,
+        .deletion = *running->deletion,
+        .deletionAsker = *running->deletionAsker,
+        .defaults = m_deps.defaults,
+        .mainQueue = services.mainQueue,
+        .executor = *services.executor,
+        .clock = services.clock,
+        .texts = texts,
+        .card = CaptureCoordinator::CardDeps{*running->cards, running->cardDesktop, *m_deps.capture.pasteboard(),
+                                             *services.ownPasteboardWrites, *services.files,
+                                             services.textRecognizer},
+    });
+    running->coordinator->start();
+    m_running = std::move(running);
+}
+
+void ScreenCaptureModule::stop()
+{
+    if (m_running && m_running->cards) m_running->cards->dismiss(false);
+    m_running.reset();
+}
+
+CaptureCoordinator* ScreenCaptureModule::coordinator() const
+{
+    return m_running ? m_running->coordinator.get() : nullptr;
+}
+
+CaptureCoordinator* ScreenCaptureModule::available()
+{
+    if (CaptureCoordinator* coordinator = this->coordinator()) return coordinator;
+    if (m_unavailable) m_deps.floatingToast.show(*m_unavailable, kUnavailableToastSeconds);
+    return nullptr;
+}
+
+void ScreenCaptureModule::captureRegion(double extraDelay)
+{
+    if (CaptureCoordinator* coordinator = available()) coordinator->captureRegion(extraDelay);
+}
+
+void ScreenCaptureModule::captureFullScreen(double extraDelay)
+{
+    if (CaptureCoordinator* coordinator = available()) coordinator->captureFullScreen(extraDelay);
+}
+
+} // namespace tulvo

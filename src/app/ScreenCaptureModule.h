@@ -1,0 +1,76 @@
+#pragma once
+
+// Screen capture as the application runs it: the display grabs, the window list and window
+// pictures of the desktop, the screenshot sessions with their selection overlays, the capture cards,
+// the countdown of a delayed capture, saving to a file the user picks, the screenshot log, and the
+// capture coordinator over them. Its entry points are the capture shortcuts and the tray's capture
+// rows. Captures reach the history through the capture sink; where the desktop cannot be grabbed,
+// every entry point says why in the floating toast.
+//
+// Main thread.
+
+#include "app/AppModule.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tulvo {
+
+struct AppServices;
+class AppShell;
+class CaptureServices;
+class ClipboardPanelModule;
+class FloatingToast;
+class SettingsService;
+class UserDefaults;
+class CaptureCoordinator;
+
+class ScreenCaptureModule final : public AppModule {
+public:
+    // How long the reason why screen capture is unavailable shows.
+    static constexpr double kUnavailableToastSeconds = 2.4;
+
+    // Each must outlive the module; `panel` may be null (no panel to hide before a capture).
+    struct Deps {
+        const AppServices& services;
+        SettingsService& settings;
+        UserDefaults& defaults;
+        CaptureServices& capture;
+        ClipboardPanelModule* panel;
+        FloatingToast& floatingToast;
+        AppShell& shell;
+    };
+
+    explicit ScreenCaptureModule(Deps deps);
+    ~ScreenCaptureModule() override;
+    ScreenCaptureModule(const ScreenCaptureModule&) = delete;
+    ScreenCaptureModule& operator=(const ScreenCaptureModule&) = delete;
+
+    // Opens the desktop's capture services and makes the coordinator; where they cannot be opened,
+    // keeps the reason for the entry points to tell.
+    void start() override;
+    // Closes every card and overlay and lets go of the services.
+    void stop() override;
+
+    // Entry points: `extraDelay` is 0 from the shortcuts and 0.2 seconds from the tray.
+    void captureRegion(double extraDelay);
+    void captureFullScreen(double extraDelay);
+
+    // Null before start, after stop and when the desktop cannot be grabbed.
+    CaptureCoordinator* coordinator() const;
+    // Why screen capture is unavailable; none while it works (or before start).
+    const std::optional<QString>& unavailableReason() const { return m_unavailable; }
+
+private:
+    struct Running;
+    // The coordinator, or the toast that tells why there is none.
+    CaptureCoordinator* available();
+
+    Deps m_deps;
+    std::unique_ptr<Running> m_running;
+    std::optional<QString> m_unavailable;
+};
+
+} // namespace tulvo
