@@ -198,6 +198,42 @@ void compositeLayer(QPainter& target, const Layer& layer, double opacity,
     target.restore();
 }
 
+// Outlines with fewer elements than this are cheap to fill in any colour.
+constexpr int kLayeredOutlineElements = 64;
+
+// Whether an outline is better drawn opaque through a layer than in `color` directly.
+bool drawsThroughLayer(const QPainter& painter, const QPainterPath& path, const QColor& color)
+{
+    return color.alpha() > 0 && color.alpha() < 255 && path.elementCount() >= kLayeredOutlineElements &&
+           painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// Paints through `paint` into a layer over `bounds` (the painter's coordinates) with `opaque`, the
+// colour made opaque, and lays the layer on the painter at the colour's alpha. The painter's clip
+// applies when the layer is laid, as it would to the outline itself.
+template <typename Paint>
+void paintThroughLayer(QPainter& painter, const QRectF& bounds, const QColor& color, Paint&& paint)
+{
+    const std::optional<Layer> layer = makeLayer(painter, Rect::fromQt(bounds));
+    if (!layer) return;
+    QImage image = layer->image;
+    QColor opaque = color;
+    opaque.setAlpha(255);
+    {
+        QPainter layerPainter(&image);
+        layerPainter.setRenderHints(painter.renderHints());
+        layerPainter.setWorldTransform(painter.combinedTransform() *
+                                       QTransform::fromTranslate(-layer->area.x(), -layer->area.y()));
+        paint(layerPainter, opaque);
+    }
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    painter.setViewTransformEnabled(false);
+    painter.setOpacity(painter.opacity() * color.alphaF());
+    painter.drawImage(QPointF(layer->area.topLeft()), image);
+    painter.restore();
+}
+
 // What the element's kind draws, on a painter already set up with its opacity.
 void paintKind(QPainter& painter, const AnnotationElement& element, Size canvas, MosaicEngine& mosaic,
                AnnotationImageDecodeCache& images, Hidden hidden)
@@ -380,6 +416,34 @@ double lineHaloWidth(const AnnotationStyle& style)
 {
     if (style.outlineWidth) return std::max(*style.outlineWidth, kMinimumHalo);
     return std::max(kHaloPerLineWidth * style.lineWidth, kMinimumDefaultHalo);
+}
+
+void fillOutline(QPainter& painter, const QPainterPath& path, const QColor& color)
+{
+    if (!drawsThroughLayer(painter, path, color)) {
+        painter.fillPath(path, color);
+        return;
+    }
+    // A pixel more on every side for the antialiased edge.
+    paintThroughLayer(painter, path.controlPointRect().adjusted(-1, -1, 1, 1), color,
+                      [&](QPainter& layerPainter, const QColor& opaque) { layerPainter.fillPath(path, opaque); });
+}
+
+void strokeOutline(QPainter& painter, const QPainterPath& path, const QPen& pen)
+{
+    const QColor color = pen.color();
+    if (pen.brush().style() != Qt::SolidPattern || pen.isCosmetic() || !drawsThroughLayer(painter, path, color)) {
+        painter.strokePath(path, pen);
+        return;
+    }
+    // The stroke reaches half the pen beyond the outline, a square end or a mitred corner farther.
+    const double reach = pen.widthF() * (pen.joinStyle() == Qt::MiterJoin ? std::max(pen.miterLimit(), 1.0) : 1) + 1;
+    paintThroughLayer(painter, path.controlPointRect().adjusted(-reach, -reach, reach, reach), color,
+                      [&](QPainter& layerPainter, const QColor& opaque) {
+                          QPen opaquePen = pen;
+                          opaquePen.setColor(opaque);
+                          layerPainter.strokePath(path, opaquePen);
+                      });
 }
 
 void strokeLine(QPainter& painter, const AnnotationElement& element)

@@ -120,6 +120,14 @@ void drawHighlighter(QPainter& painter, const AnnotationElement& element);
 // Width of the halo on each side of a line's body.
 double lineHaloWidth(const AnnotationStyle& style);
 
+// Fills `path` with `color`, or strokes it with `pen`, as QPainter's fillPath and strokePath do.
+// Qt's rasterizer is several times slower on a long outline (a line of glyphs and its halo) in a
+// translucent colour than in an opaque one, so such an outline is laid opaque into a layer over
+// its bounds, and the layer goes onto the painter once at the colour's alpha. Short outlines, other
+// brushes and composition modes are drawn directly.
+void fillOutline(QPainter& painter, const QPainterPath& path, const QColor& color);
+void strokeOutline(QPainter& painter, const QPainterPath& path, const QPen& pen);
+
 } // namespace ElementDrawing
 
 } // namespace tulvo::annotation

@@ -6,8 +6,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tulvo::annotation {
@@ -350,6 +353,111 @@ void filterArea(const Pixels& source, std::uint8_t* targetBits, qsizetype target
     }
 }
 
+// out[i] += weight · in[i] for `count` entries, in floats; also built for AVX2, which has no fused
+// multiply-add, so every sum stays the one the plain loop makes.
+__attribute__((target_clones("avx2", "default"))) void addWeighted(float* __restrict out,
+                                                                   const float* __restrict in,
+                                                                   qsizetype count, float weight)
+{
+    for (qsizetype i = 0; i < count; ++i)
+        out[i] += weight * in[i];
+}
+
+__attribute__((target_clones("avx2", "default"))) void addWeightedBytes(float* __restrict out,
+                                                                        const std::uint8_t* __restrict in,
+                                                                        qsizetype count, float weight)
+{
+    for (qsizetype i = 0; i < count; ++i)
+        out[i] += weight * static_cast<float>(in[i]);
+}
+
+// The sampled kernel over a coverage mask (one byte a pixel) with transparent edges, the blur of a
+// shadow: most of such a mask is empty, and a pixel whose kernel covers nothing drawn stays empty.
+// So each row is filtered only around its drawn pixels, and each output row only where the rows it
+// reads hold anything. Every filtered pixel still adds the same products in the same order as
+// filterArea, the ones left out being exact zeros, so both give the same bytes.
+void filterCoverage(const Pixels& source, std::uint8_t* targetBits, qsizetype targetStride, const QRect& area,
+                    const Plan& plan)
+{
+    const int reach = plan.reach;
+    const int taps = static_cast<int>(plan.kernel.size());
+    const int width = area.width();
+    const int firstRow = std::max(0, area.top() - reach);
+    const int lastRow = std::min(source.height - 1, area.bottom() + reach);
+    if (width <= 0 || lastRow < firstRow) return;
+
+    // Rows along x, rounded to bytes, and for each the columns (from the area's left) that may hold
+    // anything; an empty range (first > last) holds nothing.
+    struct Range {
+        int first = 0;
+        int last = -1;
+    };
+    // Only the ranges are ever read back, so the rest is left as it comes.
+    const auto across = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<size_t>(lastRow - firstRow + 1) *
+                                                                         static_cast<size_t>(width));
+    std::vector<Range> ranges(static_cast<size_t>(lastRow - firstRow + 1));
+    std::vector<float> line(static_cast<size_t>(width + 2 * reach));
+    std::vector<float> sums(static_cast<size_t>(width));
+    const int readFirst = std::max(0, area.left() - reach);
+    const int readLast = std::min(source.width - 1, area.right() + reach);
+    for (int y = firstRow; y <= lastRow; ++y) {
+        const std::optional<std::pair<int, int>> drawn =
+            coveredSpan(source.row(y) + readFirst, readLast - readFirst + 1);
+        if (!drawn) continue;
+        const int from = std::max(readFirst + drawn->first - reach, area.left()) - area.left();
+        const int to = std::min(readFirst + drawn->second + reach, area.right()) - area.left();
+        const int count = to - from + 1;
+        const int start = area.left() + from - reach;
+        const std::uint8_t* pixels = source.row(y);
+        // Transparent beyond the image's sides.
+        const int inFirst = std::max(start, 0);
+        const int inLast = std::min(start + count + 2 * reach, source.width) - 1;
+        std::fill(line.begin(), line.begin() + (inFirst - start), 0.0f);
+        for (int x = inFirst; x <= inLast; ++x)
+            line[static_cast<size_t>(x - start)] = pixels[x];
+        std::fill(line.begin() + (inLast + 1 - start), line.begin() + (count + 2 * reach), 0.0f);
+        std::fill_n(sums.begin(), count, 0.0f);
+        for (int k = 0; k < taps; ++k)
+            addWeighted(sums.data(), line.data() + k, count, plan.kernel[static_cast<size_t>(k)]);
+        std::uint8_t* out = across.get() + static_cast<qsizetype>(y - firstRow) * width + from;
+        for (int i = 0; i < count; ++i)
+            out[i] = toByte(sums[static_cast<size_t>(i)]);
+        ranges[static_cast<size_t>(y - firstRow)] = {from, to};
+    }
+
+    // Columns along y, a row of outputs at a time, each adding the rows it reads that hold anything.
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        std::uint8_t* out = targetBits + y * targetStride + area.left();
+        const int top = std::max(y - reach, firstRow);
+        const int bottom = std::min(y + reach, lastRow);
+        int from = width;
+        int to = -1;
+        for (int row = top; row <= bottom; ++row) {
+            const Range range = ranges[static_cast<size_t>(row - firstRow)];
+            if (range.first > range.last) continue;
+            from = std::min(from, range.first);
+            to = std::max(to, range.last);
+        }
+        if (from > to) {
+            std::fill_n(out, width, 0);
+            continue;
+        }
+        std::fill_n(sums.begin() + from, to - from + 1, 0.0f);
+        for (int row = top; row <= bottom; ++row) {
+            const Range range = ranges[static_cast<size_t>(row - firstRow)];
+            if (range.first > range.last) continue;
+            addWeightedBytes(sums.data() + range.first,
+                             across.get() + static_cast<qsizetype>(row - firstRow) * width + range.first,
+                             range.last - range.first + 1,
+                             plan.kernel[static_cast<size_t>(row - (y - reach))]);
+        }
+        std::fill_n(out, from, 0);
+        for (int x = from; x <= to; ++x)
+            out[x] = toByte(sums[static_cast<size_t>(x)]);
+        std::fill_n(out + to + 1, width - to - 1, 0);
+    }
+}
+
 bool blurrable(const QImage& image)
 {
     return image.format() == QImage::Format_Alpha8 || image.format() == QImage::Format_ARGB32_Premultiplied;
@@ -364,13 +472,38 @@ void filter(const QImage& source, QImage& target, const QRect& area, double sigm
     const Pixels pixels{source.constBits(), source.bytesPerLine(), source.width(), source.height()};
     std::uint8_t* bits = target.bits();
     if (bits == nullptr) return;
-    if (source.format() == QImage::Format_Alpha8)
+    if (source.format() == QImage::Format_Alpha8 && !plan.kernel.empty() && edges == BlurEdges::Transparent)
+        filterCoverage(pixels, bits, target.bytesPerLine(), area, plan);
+    else if (source.format() == QImage::Format_Alpha8)
         filterArea<1>(pixels, bits, target.bytesPerLine(), area, plan, edges);
     else
         filterArea<4>(pixels, bits, target.bytesPerLine(), area, plan, edges);
 }
 
 } // namespace
+
+std::optional<std::pair<int, int>> coveredSpan(const std::uint8_t* line, int count)
+{
+    // Eight bytes at a time over the empty stretches.
+    constexpr int kWord = sizeof(std::uint64_t);
+    const auto emptyWord = [&](int at) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, line + at, kWord);
+        return word == 0;
+    };
+    int first = 0;
+    while (first + kWord <= count && emptyWord(first))
+        first += kWord;
+    while (first < count && line[first] == 0)
+        ++first;
+    if (first == count) return std::nullopt;
+    int end = count;
+    while (end - kWord > first && emptyWord(end - kWord))
+        end -= kWord;
+    while (line[end - 1] == 0)
+        --end;
+    return std::pair{first, end - 1};
+}
 
 int gaussianReach(double sigma)
 {

@@ -13,6 +13,10 @@
 // The image is filtered as premultiplied colour (or as bare alpha), so transparent pixels carry no
 // colour into their neighbours.
 
+#include <cstdint>
+#include <optional>
+#include <utility>
+
 class QImage;
 class QRect;
 
@@ -45,5 +49,9 @@ int gaussianReach(double sigma);
 // blur reaches, and leaves the rest of `target` alone. `source` is Format_ARGB32_Premultiplied or
 // Format_Alpha8 and `target` has its size and format; false (nothing written) otherwise.
 bool gaussianBlurArea(const QImage& source, QImage& target, const QRect& area, double sigma, BlurEdges edges);
+
+// Where a line of coverage (`count` bytes) holds anything: its first and last bytes that are not
+// zero, or nullopt when all are.
+std::optional<std::pair<int, int>> coveredSpan(const std::uint8_t* line, int count);
 
 } // namespace tulvo::annotation

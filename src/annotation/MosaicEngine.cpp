@@ -118,8 +118,10 @@ struct StandardBlur {
     }
 };
 
-// Edge length of the squares in which an engine records which pixels of a source are made.
-constexpr int kTileSize = 64;
+// Edge length of the squares in which an engine records which pixels of a source are made. A region
+// is filtered out to whole squares, so smaller ones waste less around it; a first flattening makes
+// the sources of all its regions this way.
+constexpr int kTileSize = 32;
 
 } // namespace
 

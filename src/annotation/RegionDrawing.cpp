@@ -308,10 +308,15 @@ void drawSpotlights(const std::vector<AnnotationElement>& spotlights, QPainter& 
         if (!spotlight.geometry.asRect() || !(style.shadow || style.textOutline)) continue;
         const QPainterPath& outline = holes[index];
         if (style.shadow) {
-            // Only the shadow falling on the dimmed area shows; the hole stays clear.
+            // Only the shadow falling on the dimmed area shows; the hole stays clear. The clip spans
+            // only the shadow's reach around the hole: one as large as the canvas costs more to make
+            // and to draw through than the shadow itself.
+            const ShadowMetrics metrics = shadowMetrics(style, effectShadowBlur);
+            const double reach = 2 * shadowSpread(metrics.blur) + std::abs(metrics.offset.x()) +
+                                 std::abs(metrics.offset.y()) + 2;
             QPainterPath outside;
             outside.setFillRule(Qt::OddEvenFill);
-            outside.addRect(canvasRect);
+            outside.addRect(QRectF(outline.boundingRect().adjusted(-reach, -reach, reach, reach).toAlignedRect()));
             outside.addPath(outline);
             painter.save();
             painter.setClipPath(outside, Qt::IntersectClip);

@@ -109,8 +109,8 @@ struct WatermarkTile {
 
     void paint(QPainter& painter) const
     {
-        if (halo) painter.fillPath(*halo, haloColor);
-        painter.fillPath(text, textColor);
+        if (halo) fillOutline(painter, *halo, haloColor);
+        fillOutline(painter, text, textColor);
     }
 };
 
@@ -153,8 +153,8 @@ void drawTextGlyphs(QPainter& painter, const AnnotationElement& element)
         if (lines[i].isEmpty()) continue;
         const QPainterPath outline = set.outline(
             lines[i], QPointF(anchor.x, anchor.y + set.line.ascent + static_cast<double>(i) * advance));
-        if (halo) painter.strokePath(outline, *halo);
-        painter.fillPath(outline, body);
+        if (halo) strokeOutline(painter, outline, *halo);
+        fillOutline(painter, outline, body);
     }
     painter.restore();
 }
@@ -231,9 +231,10 @@ void drawStepBadge(QPainter& painter, const QString& label, const AnnotationElem
     applyBodyRotation(painter, element);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines[i].isEmpty()) continue;
-        painter.fillPath(set.outline(lines[i], QPointF(center.x - set.width(lines[i]) / 2,
-                                                       firstBaseline + static_cast<double>(i) * lineHeight)),
-                         ink);
+        fillOutline(painter,
+                    set.outline(lines[i], QPointF(center.x - set.width(lines[i]) / 2,
+                                                  firstBaseline + static_cast<double>(i) * lineHeight)),
+                    ink);
     }
     painter.restore();
 }

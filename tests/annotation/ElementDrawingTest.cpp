@@ -788,5 +788,71 @@ TEST_F(ElementDrawingFrameTest, HiddenTranslationsAndSpotlightsDrawNothing)
               canvas(120, 100));
 }
 
+// A long outline in a translucent colour goes through a layer laid at the colour's alpha; it must
+// look as Qt fills or strokes it directly, under any transform, clip, opacity and smoothing, and a
+// short outline or an opaque colour is drawn directly.
+TEST(OutlineDrawingTest, AnOutlineDrawnThroughALayerLooksAsItDoesDirectly)
+{
+    QPainterPath rings;
+    rings.setFillRule(Qt::WindingFill);
+    for (int i = 0; i < 12; ++i)
+        rings.addEllipse(QPointF(20 + 7 * i, 30 + 3 * (i % 4)), 9, 6);
+    ASSERT_GE(rings.elementCount(), 64);
+    QPainterPath square;
+    square.addRect(20, 20, 40, 30);
+
+    struct Setup {
+        const char* name;
+        std::function<void(QPainter&)> apply;
+    };
+    const std::vector<Setup> setups = {
+        {"plain", [](QPainter&) {}},
+        {"smoothed", [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing); }},
+        {"turned and scaled",
+         [](QPainter& p) {
+             p.setRenderHint(QPainter::Antialiasing);
+             p.translate(60, 10);
+             p.rotate(25);
+             p.scale(1.3, 1.3);
+         }},
+        {"clipped", [](QPainter& p) { p.setClipRect(QRectF(30.5, 0, 45, 100)); }},
+        {"half opaque", [](QPainter& p) { p.setOpacity(0.5); }},
+        {"partly off the canvas", [](QPainter& p) { p.translate(-40, 40); }},
+    };
+    const QColor colour(20, 90, 200, 160);
+    QPen pen(colour, 5);
+    pen.setJoinStyle(Qt::RoundJoin);
+    for (const Setup& setup : setups)
+        for (const QPainterPath* path : {&rings, &square}) {
+            const auto paint = [&](const std::function<void(QPainter&)>& draw) {
+                QImage image = canvas(140, 100, QColor(250, 240, 200));
+                QPainter painter(&image);
+                setup.apply(painter);
+                draw(painter);
+                return image;
+            };
+            const QImage filled = paint([&](QPainter& p) { ElementDrawing::fillOutline(p, *path, colour); });
+            const QImage stroked = paint([&](QPainter& p) { ElementDrawing::strokeOutline(p, *path, pen); });
+            EXPECT_LE(largestDifference(filled, paint([&](QPainter& p) { p.fillPath(*path, colour); })), 2)
+                << setup.name;
+            EXPECT_LE(largestDifference(stroked, paint([&](QPainter& p) { p.strokePath(*path, pen); })), 2)
+                << setup.name;
+            EXPECT_NE(filled, canvas(140, 100, QColor(250, 240, 200))) << setup.name << ": something is drawn";
+        }
+
+    // An opaque colour is filled directly, to the bit.
+    const auto direct = [&](const QColor& opaque, bool helper) {
+        QImage image = canvas(140, 100);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (helper)
+            ElementDrawing::fillOutline(painter, rings, opaque);
+        else
+            painter.fillPath(rings, opaque);
+        return image;
+    };
+    EXPECT_EQ(direct(Qt::darkGreen, true), direct(Qt::darkGreen, false));
+}
+
 } // namespace element_drawing_frame_test
 } // namespace tulvo::annotation

@@ -308,6 +308,52 @@ TEST(GaussianBlurTest, TheFilterMatchesAPlainOneForEveryDeviationEdgeAndFormat)
     }
 }
 
+// A shadow's coverage is mostly empty: strokes, a dot at each edge, a lone pixel, whole empty rows
+// and columns. Transparent edges skip what is empty, and must still match the plain filter.
+QImage sparseCoverage()
+{
+    QImage image(90, 60, QImage::Format_Alpha8);
+    image.fill(0);
+    const auto set = [&](int x, int y, int value) { image.scanLine(y)[x] = static_cast<std::uint8_t>(value); };
+    for (int i = 0; i < 40; ++i) {
+        set(10 + i, 8 + i / 3, 255);     // a shallow diagonal stroke
+        set(70, 5 + i, 180 - 4 * i);     // a fading vertical stroke
+    }
+    for (int x = 30; x < 60; ++x)
+        for (int y = 40; y < 44; ++y)
+            set(x, y, 200);               // a band
+    set(0, 30, 90);
+    set(89, 31, 255);
+    set(45, 0, 17);
+    set(44, 59, 255);
+    set(50, 25, 1);
+    return image;
+}
+
+TEST(GaussianBlurTest, AMostlyEmptyCoverageBlursAsThePlainFilterDoes)
+{
+    const QImage image = sparseCoverage();
+    for (const double sigma : {0.6, 1.0, 2.0, 2.5, 3.5, 4.0, 7.0}) {
+        const QImage plain = PlainBlur{sigma, BlurEdges::Transparent}(image);
+        const int allowed = sigma < kBoxPassesFromSigma ? 0 : 1;
+        EXPECT_LE(largestByteDifference(gaussianBlurred(image, sigma, BlurEdges::Transparent), plain), allowed)
+            << "sigma " << sigma;
+        // Areas that hold strokes, only their surroundings, or nothing at all, and the edges.
+        for (const QRect& area : {QRect(5, 5, 50, 20), QRect(60, 0, 30, 60), QRect(20, 50, 10, 5),
+                                  QRect(0, 28, 3, 5), QRect(80, 50, 10, 10), QRect(0, 0, 90, 60)}) {
+            QImage target(image.size(), QImage::Format_Alpha8);
+            target.fill(123);
+            ASSERT_TRUE(gaussianBlurArea(image, target, area, sigma, BlurEdges::Transparent));
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const int expected = area.contains(x, y) ? plain.constScanLine(y)[x] : 123;
+                    ASSERT_LE(std::abs(target.constScanLine(y)[x] - expected), area.contains(x, y) ? allowed : 0)
+                        << "sigma " << sigma << " area " << area.x() << "," << area.y() << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(GaussianBlurTest, AnAreaComesOutAsInTheWholeImageAndNothingElseIsWritten)
 {
     const QRgb sentinel = qRgba(1, 2, 3, 4);

@@ -310,6 +310,7 @@ TEST_F(CaptureCoordinatorTest, TheCountdownFallsBackToThePrimaryScreenThenToNoFr
 TEST_F(CaptureCoordinatorTest, CancellingStopsTheCountdownOnceAndNoCaptureFollows)
 {
     coordinate().captureRegionAfterDelay(3);
+    ASSERT_EQ(countdowns.made.size(), 1u);
     EXPECT_TRUE(coordinate().cancelDelayedCapture());
     EXPECT_FALSE(coordinate().cancelDelayedCapture());
     EXPECT_EQ(countdowns.made[0]->cancels, 1);
@@ -333,6 +334,7 @@ TEST_F(CaptureCoordinatorTest, ASecondDelayedCaptureCancelsTheFirstCountdown)
 TEST_F(CaptureCoordinatorTest, ACoordinatorThatGoesTakesItsCountdownAlong)
 {
     coordinate().captureRegionAfterDelay(3);
+    ASSERT_EQ(countdowns.made.size(), 1u);
     auto countdown = countdowns.made[0];
     coordinator.reset();
     EXPECT_EQ(countdown->cancels, 1);
@@ -350,7 +352,7 @@ TEST_F(CaptureCoordinatorTest, TextCaptureIsAnnouncedAfterTheSessionHasReturned)
     mainQueue->runPending();
     sessions.requests[0].onText(QString());
     mainQueue->runPending();
-    EXPECT_EQ(feedback.toasts,
+    ASSERT_EQ(feedback.toasts,
               (std::vector<FakeCaptureFeedback::Toast>{{text("screenshot.captureText.copied"), 1.6},
                                                        {text("screenshot.captureText.empty"), 1.6}}));
     // Both keys have texts of their own.
@@ -580,7 +582,7 @@ TEST_F(CaptureCoordinatorTest, AFailedSaveIsToldAndLoggedAndTheCaptureStaysDeliv
     decorate();
     ASSERT_EQ(sink.deliveries.size(), 1u);
     EXPECT_EQ(sink.deliveries[0].png, png);
-    EXPECT_EQ(feedback.toasts,
+    ASSERT_EQ(feedback.toasts,
               (std::vector<FakeCaptureFeedback::Toast>{{text("screenshot.save.failed"), 1.6}}));
     EXPECT_NE(feedback.toasts[0].text, QStringLiteral("screenshot.save.failed"));
     const auto lines = logLines();
