@@ -251,6 +251,11 @@ CaptureCoordinator* ScreenCaptureModule::coordinator() const
     return m_running ? m_running->coordinator.get() : nullptr;
 }
 
+CaptureCardController* ScreenCaptureModule::cards() const
+{
+    return m_running ? m_running->cards.get() : nullptr;
+}
+
 CaptureCoordinator* ScreenCaptureModule::available()
 {
     if (CaptureCoordinator* coordinator = this->coordinator()) return coordinator;

@@ -25,6 +25,7 @@ class ClipboardPanelModule;
 class FloatingToast;
 class SettingsService;
 class UserDefaults;
+class CaptureCardController;
 class CaptureCoordinator;
 
 class ScreenCaptureModule final : public AppModule {
@@ -60,6 +61,8 @@ public:
 
     // Null before start, after stop and when the desktop cannot be grabbed.
     CaptureCoordinator* coordinator() const;
+    // The capture cards on screen; null like the coordinator.
+    CaptureCardController* cards() const;
     // Why screen capture is unavailable; none while it works (or before start).
     const std::optional<QString>& unavailableReason() const { return m_unavailable; }
 

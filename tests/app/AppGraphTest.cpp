@@ -4,6 +4,9 @@
 
 #include "AppGraphFixture.h"
 
+#include "app/ScreenCaptureModule.h"
+#include "capture/CaptureCardController.h"
+
 #include <QDir>
 
 namespace tulvo::testing {
@@ -321,6 +324,74 @@ TEST_F(AppGraphTest, APanelOpenedOverThisApplicationPastesIntoTheLastOtherApplic
     platform->applications->bringToFront(app_graph_test::FakePlatformServices::kOwnPid);
     window->openPanel();
     EXPECT_EQ(delegate->capturedApp(), platform->editor);
+}
+
+
+TEST_F(AppGraphTest, TheTrayFullScreenCaptureCopiesTheDisplayIntoTheHistoryAndShowsItsCard)
+{
+    CaptureScreen screen;
+    screen.displayID = 7;
+    screen.frame = QRect(0, 0, 64, 48);
+    screen.pixelFrame = screen.frame;
+    screen.primary = true;
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 90));
+    picture.setPixelColor(3, 5, Qt::white);
+    platform->displays->setScreens({screen});
+    platform->displays->setPointer(QPoint(10, 10));
+    platform->displays->setImage(screen.displayID, picture);
+    launch();
+    ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+    ScreenCaptureModule* capture = delegate->screenCapture();
+    ASSERT_NE(capture, nullptr);
+    ASSERT_NE(capture->coordinator(), nullptr);
+
+    delegate->shell()->onMenuAction(StatusMenuAction::captureFullScreen, 0);
+    ASSERT_TRUE(driveUntil([&] { return clipCount() == 1; }));
+    auto page = store().page(SearchQuery{}, std::nullopt, false, 10, std::nullopt);
+    ASSERT_TRUE(page.has_value());
+    ASSERT_EQ(page->items.size(), 1u);
+    EXPECT_EQ(page->items[0].kind, ClipKind::image);
+    EXPECT_EQ(page->items[0].subkind, ClipSubkind::screenshot);
+
+    // The clipboard holds exactly the display's pixels, as PNG, recorded as the program's own write.
+    ASSERT_TRUE(driveUntil([&] { return !platform->pasteboard->items().empty(); }));
+    const auto items = platform->pasteboard->items();
+    const auto png = std::ranges::find(items.front(), UTI::png, &Representation::uti);
+    ASSERT_NE(png, items.front().end());
+    EXPECT_EQ(QImage::fromData(png->data).convertToFormat(QImage::Format_RGB32), picture);
+    EXPECT_EQ(delegate->services().ownPasteboardWrites->kind(platform->pasteboard->changeCount()),
+              OwnPasteboardWrite::alreadyRecorded);
+    const int reads = platform->pasteboard->dataRequests();
+    pollClipboard();
+    EXPECT_EQ(platform->pasteboard->dataRequests(), reads);
+    EXPECT_EQ(clipCount(), 1);
+
+    // Its card is on screen.
+    ASSERT_NE(capture->cards(), nullptr);
+    EXPECT_TRUE(driveUntil([&] { return capture->cards()->visibleCount() == 1; }));
+}
+
+TEST_F(AppGraphTest, TheScreenshotShortcutStartsASessionOverTheDisplays)
+{
+    CaptureScreen screen;
+    screen.displayID = 7;
+    screen.frame = QRect(0, 0, 64, 48);
+    screen.pixelFrame = screen.frame;
+    screen.primary = true;
+    platform->displays->setScreens({screen});
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    platform->displays->setImage(screen.displayID, picture);
+    launch();
+    const auto screenshot = static_cast<std::uint32_t>(HotkeyAction::screenshot);
+    ASSERT_TRUE(platform->hotKeys->held().contains(screenshot));
+    EXPECT_EQ(delegate->hotkeys()->status(HotkeyAction::screenshot), HotkeyStatus::registered);
+
+    // The session freezes the display: its grab is the sentinel that the shortcut reached it.
+    const int grabsBefore = platform->displays->grabCalls();
+    ASSERT_TRUE(platform->hotKeys->press(screenshot));
+    EXPECT_TRUE(driveUntil([&] { return platform->displays->grabCalls() > grabsBefore; }));
 }
 
 } // namespace tulvo::testing
