@@ -21,7 +21,7 @@ std::vector<PickableWindow> pickableWindows(const WindowList& list, const Contex
             *window.number > std::numeric_limits<std::uint32_t>::max())
             continue;
         const auto number = static_cast<std::uint32_t>(*window.number);
-        if (*window.ownerPID == context.ownPID && !context.ownPickableWindows.contains(number)) continue;
+        if (context.ownPID && *window.ownerPID == *context.ownPID && !context.ownPickableWindows.contains(number)) continue;
         if (!window.bounds) continue;
         if (*window.layer != WindowLevel::normal &&
             DisplaySpanningOverlays::spans(*window.bounds, context.displays))

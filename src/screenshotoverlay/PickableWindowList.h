@@ -15,6 +15,7 @@
 #include <QRectF>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -31,8 +32,9 @@ struct Context {
     // The overlay's display, in the root window's space.
     QRectF overlayFrame;
     // The program's own process and those of its windows that may be picked (shown, visible to
-    // other programs' captures, and no capture chrome).
-    std::int64_t ownPID = 0;
+    // other programs' captures, and no capture chrome). Without a process no window is told apart
+    // as the program's own.
+    std::optional<std::int64_t> ownPID;
     std::set<std::uint32_t> ownPickableWindows;
     // The frames of the active displays, for telling windows that cover a whole display.
     std::vector<QRectF> displays;

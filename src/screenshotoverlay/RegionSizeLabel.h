@@ -16,7 +16,8 @@ inline constexpr double verticalPadding = 3;
 inline constexpr double cornerRadius = 4;
 
 // The region's width and height times `scale` (device pixels per logical pixel), fractions
-// dropped, joined by " × ". A size that is not finite reads as 0.
+// dropped (a length a hair below a whole pixel counts as that pixel), joined by " × ". A size that
+// is not finite reads as 0.
 QString sizeText(const QRectF& region, double scale);
 
 // The box of a text of `textSize`: the padding on every side, rounded up to whole pixels.

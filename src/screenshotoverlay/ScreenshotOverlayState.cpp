@@ -1,12 +1,12 @@
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 
-#include "capture/DisplaySpanningOverlays.h"
+#include "screenshotoverlay/PickableWindowList.h"
+#include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 
 #include <QBuffer>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace tulvo {
 
@@ -15,8 +15,6 @@ namespace screenshot_overlay_state_detail {
 // Products of a logical coordinate and the scale land a hair off whole pixels; that hair must not
 // push an edge out by a whole pixel.
 constexpr double kPixelTolerance = 1e-6;
-// Windows that let through this little of what lies behind them are not seen as windows.
-constexpr double kMinimumWindowAlpha = 0.05;
 
 int floorPixel(double value)
 {
@@ -117,27 +115,13 @@ void ScreenshotOverlayState::tightenPickableWindows()
 void ScreenshotOverlayState::snapshotOnScreenWindows(const WindowList& windows)
 {
     using namespace screenshot_overlay_state_detail;
-    m_windows.clear();
-    const QPointF origin = m_screen.frame.topLeft();
-    for (const WindowDescription& description : windows) {
-        if (!description.layer || *description.layer < 0 || *description.layer >= WindowLevel::screenSaver)
-            continue;
-        if (!description.ownerPID || !description.number || !description.bounds) continue;
-        if (description.alpha && *description.alpha <= kMinimumWindowAlpha) continue;
-        if (*description.number < 0 || *description.number > std::numeric_limits<std::uint32_t>::max())
-            continue;
-        // A window kept above the others that covers a display is a backdrop or an overlay, not
-        // a target; a maximised normal window is one.
-        if (*description.layer != WindowLevel::normal &&
-            DisplaySpanningOverlays::spans(*description.bounds, m_displayBounds))
-            continue;
-        const QRectF fullRect = description.bounds->translated(-origin);
-        const QRectF rect = fullRect.intersected(bounds());
-        if (rect.isEmpty() || rect.width() < kMinimumWindowSide || rect.height() < kMinimumWindowSide)
-            continue;
-        m_windows.push_back(PickableWindow{static_cast<std::uint32_t>(*description.number),
-                                           static_cast<std::int32_t>(*description.ownerPID), rect, fullRect});
-    }
+    // The overlay is not told the program's own process, so none of the windows is held back as
+    // the program's own.
+    const PickableWindowList::Context context{.overlayFrame = QRectF(m_screen.frame),
+                                              .ownPID = std::nullopt,
+                                              .ownPickableWindows = {},
+                                              .displays = m_displayBounds};
+    m_windows = PickableWindowList::pickableWindows(windows, context);
     m_untightened.clear();
     for (const PickableWindow& window : m_windows)
         m_untightened.push_back(window.rect);
@@ -189,9 +173,9 @@ void ScreenshotOverlayState::released(QPointF local, bool shift)
     m_current.reset();
     if (selection) {
         clearHover();
-        commit(snappedToPixels(*selection), std::nullopt);
+        commit(snapped(*selection), std::nullopt);
     } else if (m_hoveredRect) {
-        const QRectF rect = snappedToPixels(*m_hoveredRect);
+        const QRectF rect = snapped(*m_hoveredRect);
         const std::optional<std::uint32_t> id = m_hoveredWindowID;
         clearHover();
         commit(rect, id);
@@ -215,7 +199,7 @@ bool ScreenshotOverlayState::keyPressed(int key)
         // A region already chosen is still waiting for its picture.
         if (m_pending) return true;
         if (m_hoveredRect) {
-            const QRectF rect = snappedToPixels(*m_hoveredRect);
+            const QRectF rect = snapped(*m_hoveredRect);
             const std::optional<std::uint32_t> id = m_hoveredWindowID;
             clearHover();
             commit(rect, id);
@@ -235,17 +219,7 @@ void ScreenshotOverlayState::cancel()
 std::optional<QRectF> ScreenshotOverlayState::liveSelection() const
 {
     if (!m_start || !m_current) return std::nullopt;
-    double dx = m_current->x() - m_start->x();
-    double dy = m_current->y() - m_start->y();
-    if (m_constrained) {
-        const double side = std::max(std::abs(dx), std::abs(dy));
-        dx = std::copysign(side, dx);
-        dy = std::copysign(side, dy);
-    }
-    const QRectF rect =
-        QRectF(*m_start, QPointF(m_start->x() + dx, m_start->y() + dy)).normalized().intersected(bounds());
-    if (rect.width() < kMinimumSelectionSide || rect.height() < kMinimumSelectionSide) return std::nullopt;
-    return rect;
+    return ScreenshotSelectionGeometry::liveSelection(*m_start, *m_current, bounds(), m_constrained, false);
 }
 
 std::optional<QRectF> ScreenshotOverlayState::candidate() const
@@ -267,22 +241,14 @@ QRect ScreenshotOverlayState::pixelRect(const QRectF& local) const
     return pixels.intersected(picture);
 }
 
-QRectF ScreenshotOverlayState::snappedToPixels(const QRectF& local) const
+QRectF ScreenshotOverlayState::snapped(const QRectF& local) const
 {
-    using namespace screenshot_overlay_state_detail;
-    const QRectF r = local.normalized();
-    const double left = floorPixel(r.left() * m_scale) / m_scale;
-    const double top = floorPixel(r.top() * m_scale) / m_scale;
-    const double right = ceilPixel(r.right() * m_scale) / m_scale;
-    const double bottom = ceilPixel(r.bottom() * m_scale) / m_scale;
-    return QRectF(QPointF(left, top), QPointF(right, bottom));
+    return ScreenshotSelectionGeometry::snapToPixels(local, m_scale);
 }
 
 QPointF ScreenshotOverlayState::clamped(QPointF local) const
 {
-    const QRectF area = bounds();
-    return QPointF(std::clamp(local.x(), area.left(), area.right()),
-                   std::clamp(local.y(), area.top(), area.bottom()));
+    return ScreenshotSelectionGeometry::clampToBounds(local, bounds().size());
 }
 
 void ScreenshotOverlayState::updateHover(QPointF local)

@@ -30,11 +30,6 @@ public:
     // Choosing a region, or done: an outcome went out and every later input is ignored.
     enum class Phase { drawing, finished };
 
-    // A drag smaller than this on either side (logical pixels) is no selection.
-    static constexpr double kMinimumSelectionSide = 2.0;
-    // Windows whose part on the display is smaller than this on either side cannot be picked.
-    static constexpr double kMinimumWindowSide = 12.0;
-
     // `displayBounds`: the frames of every active display (logical pixels), against which windows as
     // large as a display are told apart.
     ScreenshotOverlayState(CaptureScreen screen, std::optional<QImage> frozen, double scale,
@@ -62,8 +57,8 @@ public:
     // Shrinks each pickable window whose picture matches its rectangle to that picture's trimmed
     // content.
     void tightenPickableWindows();
-    // The pickable windows from the desktop's window list (frontmost first): normal and floating
-    // windows below the screen saver, visible enough, clipped to this display and large enough there.
+    // The pickable windows from the desktop's window list (frontmost first), by the rules of
+    // PickableWindowList.
     void snapshotOnScreenWindows(const WindowList& windows);
     const std::vector<PickableWindow>& pickableWindows() const { return m_windows; }
 
@@ -83,7 +78,7 @@ public:
 
     // What is drawn.
     // The region being dragged out: the drag's rectangle clipped to the display, none while it is
-    // smaller than the minimum on either side or no drag runs.
+    // smaller than ScreenshotSelectionGeometry's minimum on either side or no drag runs.
     std::optional<QRectF> liveSelection() const;
     // What a click would take, shown lighter: the region waiting for the frozen picture, else the
     // window under the pointer. None while a drag shows a selection.
@@ -95,8 +90,6 @@ public:
     // The frozen picture's pixels under a local rectangle: its edges pushed out to whole device
     // pixels and clipped to the picture.
     QRect pixelRect(const QRectF& local) const;
-    // A local rectangle moved out to whole device pixels.
-    QRectF snappedToPixels(const QRectF& local) const;
 
 private:
     struct Pending {
@@ -104,8 +97,9 @@ private:
         std::optional<std::uint32_t> windowID;
     };
 
-    QRectF clamped(const QRectF& rect) const;
     QPointF clamped(QPointF local) const;
+    // A chosen region on whole device pixels.
+    QRectF snapped(const QRectF& local) const;
     void updateHover(QPointF local);
     void clearHover();
     const PickableWindow* windowAt(QPointF local) const;

@@ -1,5 +1,8 @@
 #include "screenshotoverlay/ScreenshotOverlayView.h"
 
+#include "screenshotoverlay/RegionBadgeLayout.h"
+#include "screenshotoverlay/RegionSizeLabel.h"
+
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,8 +26,7 @@ QFont labelFont(const QFont& base)
 QSizeF labelSize(const QFont& font, const QString& text)
 {
     const QFontMetricsF metrics(font);
-    return QSizeF(std::ceil(metrics.horizontalAdvance(text) + 2 * ScreenshotOverlayView::kLabelInsetX),
-                  std::ceil(metrics.height() + 2 * ScreenshotOverlayView::kLabelInsetY));
+    return RegionSizeLabel::boxSize(QSizeF(metrics.horizontalAdvance(text), metrics.height()));
 }
 
 } // namespace screenshot_overlay_view_detail
@@ -75,24 +77,11 @@ void ScreenshotOverlayView::stateChanged()
     m_paintedDecoration = area;
 }
 
-QString ScreenshotOverlayView::sizeText(const QRectF& local, double scale)
+QRectF ScreenshotOverlayView::labelFrame(const QString& text, const QRectF& rect) const
 {
-    const auto pixels = [scale](double length) {
-        return static_cast<long long>(std::floor(length * scale + 1e-6));
-    };
-    return QStringLiteral("%1 × %2").arg(pixels(local.width())).arg(pixels(local.height()));
-}
-
-QRectF ScreenshotOverlayView::labelFrame(const QSizeF& labelSize, const QRectF& region, const QRectF& bounds)
-{
-    const QRectF area = bounds.adjusted(kLabelMargin, kLabelMargin, -kLabelMargin, -kLabelMargin);
-    const double x =
-        std::clamp(region.left(), area.left(), std::max(area.left(), area.right() - labelSize.width()));
-    const QRectF above(QPointF(x, region.top() - kLabelGap - labelSize.height()), labelSize);
-    if (area.contains(above)) return above;
-    const QRectF below(QPointF(x, region.bottom() + kLabelGap), labelSize);
-    if (area.contains(below)) return below;
-    return QRectF(region.topLeft() + QPointF(kLabelGap, kLabelGap), labelSize);
+    using namespace screenshot_overlay_view_detail;
+    return RegionBadgeLayout::frame(labelSize(labelFont(font()), text), rect, this->rect(),
+                                    RegionBadgeLayout::Corner::topLeft, {});
 }
 
 void ScreenshotOverlayView::paintEvent(QPaintEvent* event)
@@ -131,15 +120,14 @@ void ScreenshotOverlayView::drawHighlighted(QPainter& painter, const QRectF& rec
 void ScreenshotOverlayView::drawSizeLabel(QPainter& painter, const QRectF& rect)
 {
     using namespace screenshot_overlay_view_detail;
-    const QString text = sizeText(rect, m_state->scale());
-    const QFont font = labelFont(this->font());
-    const QRectF frame = labelFrame(labelSize(font, text), rect, this->rect());
+    const QString text = RegionSizeLabel::sizeText(rect, m_state->scale());
+    const QRectF frame = labelFrame(text, rect);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0, 0, 0, kLabelAlpha));
-    painter.drawRoundedRect(frame, kLabelRadius, kLabelRadius);
-    painter.setFont(font);
+    painter.drawRoundedRect(frame, RegionSizeLabel::cornerRadius, RegionSizeLabel::cornerRadius);
+    painter.setFont(labelFont(font()));
     painter.setPen(Qt::white);
     painter.drawText(frame, Qt::AlignCenter, text);
     painter.restore();
@@ -147,12 +135,10 @@ void ScreenshotOverlayView::drawSizeLabel(QPainter& painter, const QRectF& rect)
 
 QRect ScreenshotOverlayView::decorationArea() const
 {
-    using namespace screenshot_overlay_view_detail;
     const std::optional<QRectF> selection = m_state->liveSelection();
     const std::optional<QRectF> hole = selection ? selection : m_state->candidate();
     if (!hole) return {};
-    const QString text = sizeText(*hole, m_state->scale());
-    const QRectF label = labelFrame(labelSize(labelFont(font()), text), *hole, rect());
+    const QRectF label = labelFrame(RegionSizeLabel::sizeText(*hole, m_state->scale()), *hole);
     return hole->united(label).toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 

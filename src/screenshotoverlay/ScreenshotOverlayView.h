@@ -23,13 +23,8 @@ public:
     // The veil over the display, and the lighter one over a candidate (alpha of 255).
     static constexpr int kVeilAlpha = 115;
     static constexpr int kCandidateVeilAlpha = 46;
-    // The size label: its text inset, corner radius, distance from the region and from the display's
-    // edges, and the alpha of its black backing.
-    static constexpr int kLabelInsetX = 6;
-    static constexpr int kLabelInsetY = 3;
-    static constexpr double kLabelRadius = 4.0;
-    static constexpr int kLabelGap = 4;
-    static constexpr int kLabelMargin = 4;
+    // The size label (its text and box are RegionSizeLabel's, its place RegionBadgeLayout's): the
+    // alpha of its black backing and its text size.
     static constexpr int kLabelAlpha = 191;
     static constexpr int kLabelFontPixels = 12;
 
@@ -44,12 +39,6 @@ public:
     // Repaints what the state shows now.
     void stateChanged();
 
-    // The size label's text for a local rectangle: its width and height in device pixels.
-    static QString sizeText(const QRectF& local, double scale);
-    // Where the size label of `region` goes in a view of `bounds`: above its top-left corner when
-    // that fits, else below it, else inside it.
-    static QRectF labelFrame(const QSizeF& labelSize, const QRectF& region, const QRectF& bounds);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -62,6 +51,9 @@ protected:
 private:
     void drawHighlighted(QPainter& painter, const QRectF& rect, bool candidate);
     void drawSizeLabel(QPainter& painter, const QRectF& rect);
+    // Where the size label of a local rectangle goes: above its top-left corner when that fits,
+    // else below it, else inside it.
+    QRectF labelFrame(const QString& text, const QRectF& rect) const;
     // The part of the view the selection, candidate and their labels cover now.
     QRect decorationArea() const;
 

@@ -38,6 +38,15 @@ TEST(PickableWindowList, WindowsComeInTheOverlaysCoordinatesCutToItsDisplay)
         }));
 }
 
+TEST(PickableWindowList, WithoutItsOwnProcessNoWindowIsToldApartAsTheProgramsOwn)
+{
+    PickableWindowList::Context context = secondDisplay();
+    context.ownPID.reset();
+    WindowDescription own = window(501, QRectF(2000, 100, 400, 300));
+    own.ownerPID = 42;
+    EXPECT_EQ(PickableWindowList::pickableWindows({own}, context).size(), 1u);
+}
+
 TEST(PickableWindowList, OnlyWindowsThatCanBeCapturedAreOffered)
 {
     struct Case {
@@ -59,6 +68,16 @@ TEST(PickableWindowList, OnlyWindowsThatCanBeCapturedAreOffered)
         {"no layer", with([](auto& w) { w.layer.reset(); }), false},
         {"the desktop", with([](auto& w) { w.layer = WindowLevel::desktop; }), false},
         {"a pop-up menu", with([](auto& w) { w.layer = WindowLevel::popUpMenu; }), true},
+        {"a floating window over 90% of a display", with([](auto& w) {
+             w.layer = WindowLevel::floating;
+             w.bounds = QRectF(1920, 0, 1152, 648);
+         }),
+         false},
+        {"a floating window just under 90% of a display", with([](auto& w) {
+             w.layer = WindowLevel::floating;
+             w.bounds = QRectF(1920, 0, 1151, 720);
+         }),
+         true},
         {"the screen saver", with([](auto& w) { w.layer = WindowLevel::screenSaver; }), false},
         {"no owner", with([](auto& w) { w.ownerPID.reset(); }), false},
         {"no alpha", with([](auto& w) { w.alpha.reset(); }), true},

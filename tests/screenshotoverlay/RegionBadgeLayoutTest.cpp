@@ -118,6 +118,10 @@ TEST(RegionSizeLabel, TheSizeIsInWholeDevicePixels)
     EXPECT_EQ(RegionSizeLabel::sizeText(QRectF(10, 10, 200.5, 100), 2), QStringLiteral("401 \u00D7 200"));
     EXPECT_EQ(RegionSizeLabel::sizeText(QRectF(0, 0, 100.6, 50.2), 2), QStringLiteral("201 \u00D7 100"));
     EXPECT_EQ(RegionSizeLabel::sizeText(QRectF(0, 0, 399.99, 7), 1), QStringLiteral("399 \u00D7 7"));
+    // Lengths that came from whole device pixels read as those pixels, not one fewer.
+    ASSERT_LT(61 / 1.75 * 1.75, 61.0);
+    EXPECT_EQ(RegionSizeLabel::sizeText(QRectF(0, 0, 61 / 1.75, 115 / 1.75), 1.75),
+              QStringLiteral("61 \u00D7 115"));
     EXPECT_EQ(RegionSizeLabel::sizeText(QRectF(0, 0, std::numeric_limits<double>::infinity(), 7), 1),
               QStringLiteral("0 \u00D7 7"));
     EXPECT_EQ(RegionSizeLabel::boxSize(QSizeF(50.2, 14.5)), QSizeF(63, 21));

@@ -296,18 +296,24 @@ TEST_F(ScreenshotOverlayStateTest, PushesFractionalEdgesOutToWholeDevicePixels)
     const QImage frozen = pattern({600, 450});
     auto state = makeState(frozen, 1.5);
     EXPECT_EQ(state->pixelRect(QRectF(10.1, 20, 10, 10)), QRect(15, 30, 16, 15));
-    EXPECT_EQ(state->snappedToPixels(QRectF(10.1, 20, 10, 10)),
-              QRectF(QPointF(10, 20), QPointF(31 / 1.5, 30)));
     // Edges already on the grid stay where they are.
     EXPECT_EQ(state->pixelRect(QRectF(2, 4, 20, 10)), QRect(3, 6, 30, 15));
+}
 
-    state->pressed({10.1, 20}, false);
-    state->dragged({20.1, 30}, false);
-    state->released({20.1, 30}, false);
+TEST_F(ScreenshotOverlayStateTest, AFractionalDragIsDeliveredOnTheNearestWholeDevicePixels)
+{
+    const QImage frozen = pattern({600, 450});
+    auto state = makeState(frozen, 1.5);
+    // Device pixels 15.15 ... 30.15 across and 30.75 ... 45.75 down.
+    state->pressed({10.1, 20.5}, false);
+    state->dragged({20.1, 30.5}, false);
+    state->released({20.1, 30.5}, false);
     ASSERT_EQ(recorder.outcomes.size(), 1u);
-    EXPECT_EQ(recorder.outcomes.front().image(), frozen.copy(15, 30, 16, 15));
+    EXPECT_EQ(recorder.outcomes.front().image(), frozen.copy(15, 31, 15, 15));
     // The reported rectangle covers exactly the pixels delivered.
-    EXPECT_EQ(recorder.outcomes.front().rect->size() * 1.5, QSizeF(16, 15));
+    ASSERT_TRUE(recorder.outcomes.front().rect);
+    EXPECT_EQ(*recorder.outcomes.front().rect,
+              QRectF(QPointF(10, 31 / 1.5), QPointF(20, 46 / 1.5)).translated(kOrigin));
 }
 
 TEST_F(ScreenshotOverlayStateTest, APickedWindowDeliversItsOwnPicture)
@@ -396,47 +402,25 @@ TEST_F(ScreenshotOverlayStateTest, APictureThatDoesNotFitItsWindowLeavesItUntigh
     EXPECT_EQ(state->pickableWindows().front().rect, QRectF(40, 30, 220, 120));
 }
 
-TEST_F(ScreenshotOverlayStateTest, OffersOnlyWindowsThatCanBeTargets)
+TEST_F(ScreenshotOverlayStateTest, OffersTheWindowsOfItsDisplayThatCanBeTargets)
 {
+    // Which windows qualify is PickableWindowList's to decide (and test); here: the overlay hands
+    // it its own display and every display's frame, and logs what it got.
     auto state = makeState();
-    WindowDescription noLayer = window(1, QRectF(1300, 120, 50, 50));
-    noLayer.layer.reset();
-    WindowDescription noOwner = window(2, QRectF(1300, 120, 50, 50));
-    noOwner.ownerPID.reset();
-    WindowDescription noNumber = window(3, QRectF(1300, 120, 50, 50));
-    noNumber.number.reset();
-    WindowDescription noBounds = window(4, QRectF());
-    noBounds.bounds.reset();
-    WindowDescription invisible = window(5, QRectF(1300, 120, 50, 50));
-    invisible.alpha = 0.05;
-    WindowDescription faint = window(6, QRectF(1300, 120, 50, 50));
-    faint.alpha = 0.06;
     const WindowList windows{
-        noLayer,
-        noOwner,
-        noNumber,
-        noBounds,
-        invisible,
-        window(-1, QRectF(1300, 120, 50, 50)),
-        window(std::int64_t{1} << 32, QRectF(1300, 120, 50, 50)),
-        window(7, QRectF(1280, 100, 400, 300), WindowLevel::desktop),
-        window(8, QRectF(1280, 100, 400, 300), WindowLevel::screenSaver),
         window(9, QRectF(1280, 100, 380, 290), WindowLevel::floating),
         window(10, QRectF(1300, 120, 11, 200)),
         window(11, QRectF(100, 100, 300, 300)),
-        window(12, QRectF(1670, 120, 100, 100)),
-        faint,
         window(14, QRectF(1280, 100, 400, 300)),
         window(15, QRectF(1200, 350, 200, 200), WindowLevel::floating),
     };
     state->snapshotOnScreenWindows(windows);
     std::vector<PickableWindow> expected{
-        {6, 4006, QRectF(20, 20, 50, 50), QRectF(20, 20, 50, 50)},
         {14, 4014, QRectF(0, 0, 400, 300), QRectF(0, 0, 400, 300)},
         {15, 4015, QRectF(0, 250, 120, 50), QRectF(-80, 250, 200, 200)},
     };
     EXPECT_EQ(state->pickableWindows(), expected);
-    EXPECT_EQ(logLines.back(), QStringLiteral("overlay frame=(1280, 100, 400, 300) windows=3"));
+    EXPECT_EQ(logLines.back(), QStringLiteral("overlay frame=(1280, 100, 400, 300) windows=2"));
 }
 
 TEST_F(ScreenshotOverlayStateTest, TextCaptureIsNotOfferedYetAndEndsAsCancelled)
