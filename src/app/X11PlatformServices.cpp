@@ -92,11 +92,12 @@ X11PlatformServices::openScreenCapture(std::shared_ptr<const Clock> clock,
 {
     auto display = connection();
     if (!display) return std::unexpected(display.error());
+    const double desktopScale = scaleOf(QString());
     // The grabs wait on their replies on worker threads: they get a connection of their own.
     auto displays = X11DisplayCapturer::open(m_display, std::move(clock), std::move(scaleOf), std::move(log));
     if (!displays) return std::unexpected(worded(displays.error()));
     return ScreenCapturePlatform{std::shared_ptr<DisplayCapturing>(std::move(*displays)),
-                                 std::make_shared<X11WindowListing>(*display, scaleOf(QString())),
+                                 std::make_shared<X11WindowListing>(*display, desktopScale),
                                  std::make_shared<X11WindowCapturer>(*display)};
 }
 

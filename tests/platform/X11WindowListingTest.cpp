@@ -239,6 +239,9 @@ TEST_F(X11WindowListingTest, ListsWindowsFrontToBackWithLevelsOwnersOpacityAndTi
         WindowMaker::Options().at({400, 70, 150, 120}).owner(22222).inState("_NET_WM_STATE_ABOVE"));
     const xcb_window_t dock = windows->create(
         WindowMaker::Options().at({0, 760, 1280, 40}).owner(33333).ofType("_NET_WM_WINDOW_TYPE_DOCK"));
+    // A one-pixel window past the window manager, as window managers and toolkits keep for
+    // themselves; made before the menu, so it is on screen once the menu is listed.
+    const xcb_window_t helper = windows->create(WindowMaker::Options().at({0, 0, 1, 1}).owner(66666).unmanaged());
     const xcb_window_t popup = windows->create(WindowMaker::Options()
                                                    .at({70, 90, 120, 160})
                                                    .owner(44444)
@@ -251,6 +254,8 @@ TEST_F(X11WindowListingTest, ListsWindowsFrontToBackWithLevelsOwnersOpacityAndTi
     });
     ASSERT_TRUE(find(list, normal) && find(list, above) && find(list, dock) && find(list, popup));
     EXPECT_EQ(find(list, unmapped), nullptr);
+    // Not an open menu: nobody sees it.
+    EXPECT_EQ(find(list, helper), nullptr);
 
     // Menus in front of docks, docks in front of "keep above" windows, those in front of normal ones.
     EXPECT_LT(indexOf(list, popup), indexOf(list, dock));

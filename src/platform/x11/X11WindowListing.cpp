@@ -250,6 +250,9 @@ private:
         const std::optional<std::int64_t> resourcePID = clientProcess(p);
         if (!geometry) return std::nullopt;
 
+        // A window past the window manager that shows at most one pixel is a helper of a program's
+        // own (the window manager's check window, a toolkit's clipboard window): no menu anybody sees.
+        if (candidate.overrideRedirect && geometry->width <= 1 && geometry->height <= 1) return std::nullopt;
         const std::vector<std::uint32_t> states = words(stateReply.get());
         if (std::ranges::find(states, m_atoms[stateHidden]) != states.end()) return std::nullopt;
 
