@@ -143,8 +143,11 @@ TEST_F(PanelWiringTest, TheFeaturesOfThisBuildAreThoseItAnswers)
         << model->requests().inconsistency().toStdString();
     // Not built yet: nothing of theirs may be offered.
     for (const Feature absent : {Feature::pinning, Feature::annotation, Feature::sync, Feature::translation,
-                                 Feature::screenCapture, Feature::screenRecording, Feature::presentation})
+                                 Feature::textCapture, Feature::scrollingCapture, Feature::screenRecording,
+                                 Feature::audioRecording, Feature::presentation})
         EXPECT_FALSE(features.has(absent)) << rawName(absent).toStdString();
+    // Screenshots: the region and full-screen captures.
+    EXPECT_TRUE(features.has(Feature::screenCapture));
     EXPECT_TRUE(features.has(Feature::quickLook));
     EXPECT_TRUE(features.has(Feature::settingsWindow));
     // The settings window's clipboard section offers the categories page Manage… leads to.
@@ -263,7 +266,8 @@ TEST_F(PanelWiringTest, TheTrayShowsOnlyRowsThatAreAnsweredAndNoShortcutOfAnAbse
         StatusMenuAction::togglePanel,       StatusMenuAction::togglePasteQueue,
         StatusMenuAction::pauseIndefinitely, StatusMenuAction::pauseForDuration,
         StatusMenuAction::pauseCustom,       StatusMenuAction::resume,
-        StatusMenuAction::openSettings,      StatusMenuAction::quit};
+        StatusMenuAction::openSettings,      StatusMenuAction::quit,
+        StatusMenuAction::captureScreenshot, StatusMenuAction::captureFullScreen};
     StatusMenuState state;
     state.settings = delegate->settings();
     state.target = BuildTarget::current();
