@@ -1,8 +1,8 @@
 #include "captureview/CaptureGlyphButton.h"
 
+#include "ui/ButtonTransitions.h"
 #include "ui/SymbolRegistry.h"
 
-#include <QEasingCurve>
 #include <QEnterEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,37 +11,6 @@
 #include <cmath>
 
 namespace tulvo {
-
-namespace {
-
-QVariantAnimation* makeAnimation(QObject* owner, int milliseconds, std::function<void(double)> apply)
-{
-    auto* animation = new QVariantAnimation(owner);
-    animation->setDuration(milliseconds);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, owner,
-                     [apply = std::move(apply)](const QVariant& value) { apply(value.toDouble()); });
-    return animation;
-}
-
-void animateTo(QVariantAnimation* animation, double from, double to)
-{
-    animation->stop();
-    animation->setStartValue(from);
-    animation->setEndValue(to);
-    animation->start();
-}
-
-QColor mix(const QColor& from, const QColor& to, double t)
-{
-    t = std::clamp(t, 0.0, 1.0);
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
-                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
-
-} // namespace
 
 CaptureGlyphButton::CaptureGlyphButton(QString symbol, QString help, double side, double rotation,
                                        std::function<void()> action, QWidget* parent)
@@ -53,17 +22,17 @@ CaptureGlyphButton::CaptureGlyphButton(QString symbol, QString help, double side
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
     setAccessibleName(m_help);
-    m_hoverAnimation = makeAnimation(this, kHoverMs, [this](double value) {
+    m_hoverAnimation = button_transitions::makeAnimation(this, kHoverMs, [this](double value) {
         m_hoverProgress = value;
         update();
     });
-    m_pressAnimation = makeAnimation(this, kPressMs, [this](double value) {
+    m_pressAnimation = button_transitions::makeAnimation(this, kPressMs, [this](double value) {
         m_pressProgress = value;
         update();
     });
-    connect(this, &QAbstractButton::pressed, this, [this] { animateTo(m_pressAnimation, m_pressProgress, 1); });
+    connect(this, &QAbstractButton::pressed, this, [this] { button_transitions::animateTo(m_pressAnimation, m_pressProgress, 1); });
     connect(this, &QAbstractButton::released, this,
-            [this] { animateTo(m_pressAnimation, m_pressProgress, 0); });
+            [this] { button_transitions::animateTo(m_pressAnimation, m_pressProgress, 0); });
     connect(this, &QAbstractButton::clicked, this, [this] {
         // The action may close the card and this button with it: it runs from a copy.
         if (const auto action = m_action) action();
@@ -82,7 +51,7 @@ void CaptureGlyphButton::setTooltipPlacement(PanelTooltipPlacement placement, Pa
 void CaptureGlyphButton::cancelPress()
 {
     setDown(false);
-    animateTo(m_pressAnimation, m_pressProgress, 0);
+    button_transitions::animateTo(m_pressAnimation, m_pressProgress, 0);
 }
 
 void CaptureGlyphButton::setTheme(const PanelTheme& theme)
@@ -146,15 +115,15 @@ void CaptureGlyphButton::paintEvent(QPaintEvent*)
 
     const QRectF disc = frame.adjusted(kOutlineWidth / 2, kOutlineWidth / 2, -kOutlineWidth / 2, -kOutlineWidth / 2);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(mix(discColor(false), discColor(true), m_hoverProgress));
+    painter.setBrush(button_transitions::mix(discColor(false), discColor(true), m_hoverProgress));
     painter.drawEllipse(disc);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(mix(outlineColor(false), outlineColor(true), m_hoverProgress), kOutlineWidth));
+    painter.setPen(QPen(button_transitions::mix(outlineColor(false), outlineColor(true), m_hoverProgress), kOutlineWidth));
     painter.drawEllipse(disc);
 
     const double glyph = m_side * kSymbolScale;
     const QRectF glyphRect(centre - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph));
-    Symbols::paint(painter, glyphRect, m_symbol, mix(symbolColor(false), symbolColor(true), m_hoverProgress),
+    Symbols::paint(painter, glyphRect, m_symbol, button_transitions::mix(symbolColor(false), symbolColor(true), m_hoverProgress),
                    m_rotation);
 }
 
@@ -162,7 +131,7 @@ void CaptureGlyphButton::setHovered(bool hovered)
 {
     if (m_hovered == hovered) return;
     m_hovered = hovered;
-    animateTo(m_hoverAnimation, m_hoverProgress, hovered ? 1 : 0);
+    button_transitions::animateTo(m_hoverAnimation, m_hoverProgress, hovered ? 1 : 0);
     m_tooltip = panelTooltip(this, m_help, std::nullopt, hovered, m_placement, m_anchor, m_theme);
 }
 

@@ -174,14 +174,21 @@ void ScreenshotOverlayState::released(QPointF local, bool shift)
     if (selection) {
         clearHover();
         commit(snapped(*selection), std::nullopt);
-    } else if (m_hoveredRect) {
-        const QRectF rect = snapped(*m_hoveredRect);
-        const std::optional<std::uint32_t> id = m_hoveredWindowID;
-        clearHover();
-        commit(rect, id);
     } else {
-        commit(bounds(), std::nullopt);
+        commitHoveredOrWhole();
     }
+}
+
+void ScreenshotOverlayState::commitHoveredOrWhole()
+{
+    if (!m_hoveredRect) {
+        commit(bounds(), std::nullopt);
+        return;
+    }
+    const QRectF rect = snapped(*m_hoveredRect);
+    const std::optional<std::uint32_t> id = m_hoveredWindowID;
+    clearHover();
+    commit(rect, id);
 }
 
 void ScreenshotOverlayState::rightPressed()
@@ -198,14 +205,7 @@ bool ScreenshotOverlayState::keyPressed(int key)
     case Qt::Key_Enter:
         // A region already chosen is still waiting for its picture.
         if (m_pending) return true;
-        if (m_hoveredRect) {
-            const QRectF rect = snapped(*m_hoveredRect);
-            const std::optional<std::uint32_t> id = m_hoveredWindowID;
-            clearHover();
-            commit(rect, id);
-        } else {
-            commit(bounds(), std::nullopt);
-        }
+        commitHoveredOrWhole();
         return true;
     default: return false;
     }

@@ -105,6 +105,8 @@ private:
     const PickableWindow* windowAt(QPointF local) const;
     // Takes a region, now when the frozen picture is there, else once it arrives.
     void commit(const QRectF& rect, std::optional<std::uint32_t> windowID);
+    // The window under the pointer, else the whole display.
+    void commitHoveredOrWhole();
     void complete(const QRectF& rect, std::optional<std::uint32_t> windowID);
     void finish(const QImage& image, const QRectF& rect);
     void reportCancel();

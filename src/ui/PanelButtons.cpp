@@ -1,8 +1,8 @@
 #include "ui/PanelButtons.h"
 
+#include "ui/ButtonTransitions.h"
 #include "ui/SymbolRegistry.h"
 
-#include <QEasingCurve>
 #include <QEnterEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -18,35 +18,6 @@ constexpr int kButtonTransitionMs = 120;
 constexpr double kDisabledGlyphOpacity = 0.5;
 constexpr QStringView kFilledSuffix = u".fill";
 
-QColor mix(const QColor& from, const QColor& to, double t)
-{
-    if (t <= 0) return from;
-    if (t >= 1) return to;
-    const QColor a = from.toRgb();
-    const QColor b = to.toRgb();
-    return QColor::fromRgbF(
-        float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
-QVariantAnimation* makeAnimation(QObject* owner, std::function<void(double)> apply)
-{
-    auto* animation = new QVariantAnimation(owner);
-    animation->setDuration(kButtonTransitionMs);
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, owner,
-                     [apply = std::move(apply)](const QVariant& value) { apply(value.toDouble()); });
-    return animation;
-}
-
-void animateTo(QVariantAnimation* animation, double from, double to)
-{
-    animation->stop();
-    animation->setStartValue(from);
-    animation->setEndValue(to);
-    animation->start();
-}
-
 } // namespace
 
 PanelIconButton::PanelIconButton(QString systemName, std::function<void()> action, QWidget* parent)
@@ -55,17 +26,17 @@ PanelIconButton::PanelIconButton(QString systemName, std::function<void()> actio
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     setFixedSize(sizeHint());
-    m_hoverAnimation = makeAnimation(this, [this](double value) {
+    m_hoverAnimation = button_transitions::makeAnimation(this, kButtonTransitionMs, [this](double value) {
         m_hoverProgress = value;
         update();
     });
-    m_pressAnimation = makeAnimation(this, [this](double value) {
+    m_pressAnimation = button_transitions::makeAnimation(this, kButtonTransitionMs, [this](double value) {
         m_pressProgress = value;
         update();
     });
-    connect(this, &QAbstractButton::pressed, this, [this] { animateTo(m_pressAnimation, m_pressProgress, 1); });
+    connect(this, &QAbstractButton::pressed, this, [this] { button_transitions::animateTo(m_pressAnimation, m_pressProgress, 1); });
     connect(this, &QAbstractButton::released, this,
-            [this] { animateTo(m_pressAnimation, m_pressProgress, 0); });
+            [this] { button_transitions::animateTo(m_pressAnimation, m_pressProgress, 0); });
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_enabled && m_action) m_action();
     });
@@ -199,7 +170,7 @@ void PanelIconButton::paintEvent(QPaintEvent*)
         painter.setBrush(withOpacity(fill, fill.alphaF() * m_hoverProgress));
         painter.drawRoundedRect(frame, m_cornerRadius, m_cornerRadius);
     }
-    const QColor glyph = mix(glyphColor(m_theme, m_enabled, m_selected, false),
+    const QColor glyph = button_transitions::mix(glyphColor(m_theme, m_enabled, m_selected, false),
                              glyphColor(m_theme, m_enabled, m_selected, true), m_hoverProgress);
     const QRectF glyphRect(frame.center().x() - m_fontSize / 2, frame.center().y() - m_fontSize / 2, m_fontSize,
                            m_fontSize);
@@ -227,7 +198,7 @@ void PanelIconButton::setHovered(bool hovered)
 {
     if (hovered == m_hovered) return;
     m_hovered = hovered;
-    animateTo(m_hoverAnimation, m_hoverProgress, hovered ? 1 : 0);
+    button_transitions::animateTo(m_hoverAnimation, m_hoverProgress, hovered ? 1 : 0);
     syncTooltip();
 }
 
