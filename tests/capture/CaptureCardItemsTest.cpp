@@ -8,6 +8,7 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/PNGBuilder.h"
 #include "fakes/ShippedLocalization.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "platform/FileWorkspace.h"
@@ -30,16 +31,7 @@ const CaptureCardScreen kScreen{QStringLiteral("DP-1"), QRectF(0, 0, 1440, 900),
 const CaptureCardScreen kRightScreen{QStringLiteral("HDMI-1"), QRectF(1440, 0, 1920, 1080),
                                      QRectF(1440, 0, 1920, 1040)};
 
-QByteArray pngOf(QSize size, QColor color = Qt::red)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+using png_builder::filledPNG;
 
 // Records what the card actions ask for, and answers from fields the test sets.
 class RecordingRequests final : public CaptureCardRequests {
@@ -175,7 +167,7 @@ TEST(CaptureCardItemsLimitTest, OnlyImagesOfAtMostThirtyMillionPixelsAreSearched
 
 TEST_F(CaptureCardItemsTest, AScreenshotCardOffersCopyEditPinAndOpenAndFileActionsOnlyWithAFile)
 {
-    const QByteArray png = pngOf({20, 10});
+    const QByteArray png = filledPNG({20, 10});
     recognizer->setOutcome(png, OCROutcome::failed());
     items.presentCaptureCard(screenshot(png));
     ASSERT_EQ(desktop->windows.size(), 1u);
@@ -214,7 +206,7 @@ TEST_F(CaptureCardItemsTest, TextFoundInAScreenshotAddsCopyTextAndTranslateWhere
                           Case{QStringLiteral("hello"), true, true, true},
                           Case{QStringLiteral(" \n\t"), true, false, false}}) {
         SCOPED_TRACE(c.recognized.toStdString());
-        const QByteArray png = pngOf({20, 10}, QColor(c.recognized.size(), 0, 0));
+        const QByteArray png = filledPNG({20, 10}, QColor(c.recognized.size(), 0, 0));
         recognizer->setOutcome(png, OCROutcome::recognized(c.recognized));
         requests.translationAvailable = c.translationAvailable;
         items.presentCaptureCard(screenshot(png));
@@ -225,7 +217,7 @@ TEST_F(CaptureCardItemsTest, TextFoundInAScreenshotAddsCopyTextAndTranslateWhere
         EXPECT_TRUE(shown().onCopy && shown().onEdit && shown().onPin);
     }
 
-    items.presentCaptureCard(screenshot(pngOf({30, 10})));
+    items.presentCaptureCard(screenshot(filledPNG({30, 10})));
     recognize();
     shown().onCopyText();
     EXPECT_EQ(pasteboard.items().size(), 1u);
@@ -234,7 +226,7 @@ TEST_F(CaptureCardItemsTest, TextFoundInAScreenshotAddsCopyTextAndTranslateWhere
 
 TEST_F(CaptureCardItemsTest, ACardClosedBeforeItsTextIsFoundStaysClosed)
 {
-    const QByteArray png = pngOf({20, 10});
+    const QByteArray png = filledPNG({20, 10});
     items.presentCaptureCard(screenshot(png));
     desktop->windows.back()->host->onDismiss();
     recognize();
@@ -244,7 +236,7 @@ TEST_F(CaptureCardItemsTest, ACardClosedBeforeItsTextIsFoundStaysClosed)
 
 TEST_F(CaptureCardItemsTest, CopyConfirmsOnlyAWriteThatWentThrough)
 {
-    const QByteArray png = pngOf({20, 10});
+    const QByteArray png = filledPNG({20, 10});
     items.presentCaptureCard(screenshot(png));
     shown().onCopy();
     ASSERT_EQ(pasteboard.items().size(), 1u);
@@ -275,7 +267,7 @@ TEST_F(CaptureCardItemsTest, DeleteClosesTheCardOnlyWhenTheFileWasMoved)
 {
     const QUrl saved = QUrl::fromLocalFile(QStringLiteral("/pictures/shot.png"));
     requests.trashAnswer = false;
-    items.presentCaptureCard(screenshot(pngOf({20, 10}), saved));
+    items.presentCaptureCard(screenshot(filledPNG({20, 10}), saved));
     shown().onDelete();
     EXPECT_EQ(requests.trashed, std::vector<QUrl>{saved});
     EXPECT_EQ(cards.visibleCount(), 1);
@@ -289,8 +281,8 @@ TEST_F(CaptureCardItemsTest, DeleteClosesTheCardOnlyWhenTheFileWasMoved)
 
 TEST_F(CaptureCardItemsTest, EditAndPinUseTheCaptureBeforeItsShadowWhileItIsRemembered)
 {
-    const QByteArray decorated = pngOf({60, 50});
-    const QByteArray undecorated = pngOf({40, 30});
+    const QByteArray decorated = filledPNG({60, 50});
+    const QByteArray undecorated = filledPNG({40, 30});
     const QUrl saved = QUrl::fromLocalFile(QStringLiteral("/pictures/shot.png"));
     requests.decorated = decorated;
     requests.undecorated = CaptureCardUndecorated{undecorated, 2.0};
@@ -346,7 +338,7 @@ TEST_F(CaptureCardItemsTest, AVideoCardShowsItsFirstFrameAndOffersNoEditing)
     items.presentCaptureCard(media(movie, movie));
     EXPECT_TRUE(desktop->windows.empty()); // no still, no card
 
-    requests.videoStill = pngOf({32, 18});
+    requests.videoStill = filledPNG({32, 18});
     items.presentCaptureCard(media(movie, movie));
     ASSERT_EQ(desktop->windows.size(), 1u);
     EXPECT_EQ(requests.stillRequests.back(), std::pair(movie.toLocalFile(), 512));
@@ -381,7 +373,7 @@ TEST_F(CaptureCardItemsTest, AnAudioCardShowsTheLevelsOfTheRecordingThatJustFini
 TEST_F(CaptureCardItemsTest, NoCardAndNoRecognitionWhileCardsAreOff)
 {
     settings.update(SettingsGroup::screenCapture, [](AppSettings& s) { s.captureCardEnabled = false; });
-    items.presentCaptureCard(screenshot(pngOf({20, 10})));
+    items.presentCaptureCard(screenshot(filledPNG({20, 10})));
     EXPECT_TRUE(desktop->windows.empty());
     EXPECT_EQ(executor.pending(), 0u);
 
@@ -392,7 +384,7 @@ TEST_F(CaptureCardItemsTest, NoCardAndNoRecognitionWhileCardsAreOff)
 
 TEST_F(CaptureCardItemsTest, TheCardGoesToTheScreenTheCaptureCameFrom)
 {
-    CaptureDelivery delivery = screenshot(pngOf({20, 10}));
+    CaptureDelivery delivery = screenshot(filledPNG({20, 10}));
     EXPECT_EQ(items.screenForCard(delivery), std::nullopt);
     delivery.sourceRect = QRectF(1400, 100, 100, 100); // mostly on the right screen, starts on the left
     EXPECT_EQ(items.screenForCard(delivery), kScreen);

@@ -16,6 +16,7 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/PNGBuilder.h"
 #include "fakes/ShippedLocalization.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "platform/FileWorkspace.h"
@@ -44,16 +45,7 @@ const CaptureCardScreen kLeftScreen{QStringLiteral("DP-1"), QRectF(0, 0, 1440, 9
 const CaptureCardScreen kRightScreen{QStringLiteral("HDMI-1"), QRectF(1440, 0, 1920, 1080),
                                      QRectF(1440, 0, 1920, 1040)};
 
-QByteArray pngOf(QSize size, QColor color = Qt::red)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+using png_builder::filledPNG;
 
 // Keeps every delivery; reports nothing by itself (the test calls onDelivered when it needs to).
 class RecordingSink final : public CaptureOutputSink {
@@ -389,7 +381,7 @@ TEST_P(CaptureCoordinatorResultTest, TheShadowTheDeliveryAndTheActionFollowTheDe
 {
     const ResultCase& example = GetParam();
     setDropShadow(example.shadowOn);
-    const QByteArray png = pngOf({40, 30});
+    const QByteArray png = filledPNG({40, 30});
     const QRectF rect(100, 100, 40, 30);
     coordinate().applyAnnotationResult(AnnotationResult::finishedWith(png, example.action), rect,
                                        example.freshCapture, std::nullopt);
@@ -443,7 +435,7 @@ TEST_F(CaptureCoordinatorTest, ACancelledResultDeliversNothing)
 TEST_F(CaptureCoordinatorTest, TheDecorationLeavesOneLineInTheDiagnostics)
 {
     setDropShadow(true);
-    const QByteArray png = pngOf({20, 20});
+    const QByteArray png = filledPNG({20, 20});
     coordinate().applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::copy),
                                        QRectF(1500, 100, 20, 20), true, std::nullopt);
     decorate();
@@ -478,10 +470,10 @@ TEST_F(CaptureCoordinatorTest, AFullScreenCaptureIsDrawnAtThePrimaryScreensScale
     coordinate().captureFullScreen(0);
     ASSERT_EQ(sessions.requests.size(), 2u);
     screens.primary = 1.5;
-    sessions.requests[0].onResult(AnnotationResult::finishedWith(pngOf({8, 8}), AnnotationAction::copy),
+    sessions.requests[0].onResult(AnnotationResult::finishedWith(filledPNG({8, 8}), AnnotationAction::copy),
                                   QRectF(0, 0, 1440, 900));
     screens.primary.reset();
-    sessions.requests[1].onResult(AnnotationResult::finishedWith(pngOf({8, 8}), AnnotationAction::copy),
+    sessions.requests[1].onResult(AnnotationResult::finishedWith(filledPNG({8, 8}), AnnotationAction::copy),
                                   QRectF(0, 0, 1440, 900));
     decorate();
     const auto lines = logLines();
@@ -496,7 +488,7 @@ TEST_F(CaptureCoordinatorTest, ARegionSessionsResultIsAppliedWithItsRectangle)
 {
     coordinate().captureRegion(0);
     ASSERT_EQ(sessions.requests.size(), 1u);
-    const QByteArray png = pngOf({4, 4});
+    const QByteArray png = filledPNG({4, 4});
     sessions.requests[0].onResult(AnnotationResult::finishedWith(png, AnnotationAction::save),
                                   QRectF(10, 10, 4, 4));
     ASSERT_EQ(sink.deliveries.size(), 1u);
@@ -511,7 +503,7 @@ TEST_F(CaptureCoordinatorTest, OnlyTheFourNewestShadowedCapturesKeepTheirOrigina
     const std::vector<QColor> colors{Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
     std::vector<QByteArray> originals;
     for (const QColor& color : colors) {
-        originals.push_back(pngOf({12, 12}, color));
+        originals.push_back(filledPNG({12, 12}, color));
         coordinate().applyAnnotationResult(
             AnnotationResult::finishedWith(originals.back(), AnnotationAction::copy), std::nullopt, true,
             1.0);
@@ -529,7 +521,7 @@ TEST_F(CaptureCoordinatorTest, OnlyTheFourNewestShadowedCapturesKeepTheirOrigina
 TEST_F(CaptureCoordinatorTest, EqualShadowedBytesFindTheNewerRecord)
 {
     setDropShadow(true);
-    const QByteArray png = pngOf({12, 12});
+    const QByteArray png = filledPNG({12, 12});
     // Scales below 1 are drawn as 1, so both give the same bytes; the records keep what was asked.
     coordinate().applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::copy),
                                        std::nullopt, true, 1.0);
@@ -547,7 +539,7 @@ TEST_F(CaptureCoordinatorTest, ACoordinatorGoneWhileTheShadowIsDrawnDeliversNoth
 {
     setDropShadow(true);
     coordinate().applyAnnotationResult(
-        AnnotationResult::finishedWith(pngOf({10, 10}), AnnotationAction::save), std::nullopt, true,
+        AnnotationResult::finishedWith(filledPNG({10, 10}), AnnotationAction::save), std::nullopt, true,
         std::nullopt);
     ASSERT_EQ(executor.pending(), 1u);
     coordinator.reset();
@@ -563,7 +555,7 @@ TEST_F(CaptureCoordinatorTest, ASavedCaptureIsWrittenWhereTheUserChose)
 {
     const QString path = folder.filePath(QStringLiteral("shot.png"));
     dialog.answer = path;
-    const QByteArray png = pngOf({6, 6});
+    const QByteArray png = filledPNG({6, 6});
     coordinate().applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::save),
                                        std::nullopt, false, std::nullopt);
     decorate();
@@ -576,7 +568,7 @@ TEST_F(CaptureCoordinatorTest, ASavedCaptureIsWrittenWhereTheUserChose)
 TEST_F(CaptureCoordinatorTest, AFailedSaveIsToldAndLoggedAndTheCaptureStaysDelivered)
 {
     dialog.answer = folder.filePath(QStringLiteral("missing/folder/shot.png"));
-    const QByteArray png = pngOf({6, 6});
+    const QByteArray png = filledPNG({6, 6});
     coordinate().applyAnnotationResult(AnnotationResult::finishedWith(png, AnnotationAction::save),
                                        std::nullopt, false, std::nullopt);
     decorate();
@@ -593,7 +585,7 @@ TEST_F(CaptureCoordinatorTest, AFailedSaveIsToldAndLoggedAndTheCaptureStaysDeliv
 TEST_F(CaptureCoordinatorTest, ACancelledSaveDialogSaysNothing)
 {
     dialog.answer = std::nullopt;
-    coordinate().applyAnnotationResult(AnnotationResult::finishedWith(pngOf({6, 6}), AnnotationAction::save),
+    coordinate().applyAnnotationResult(AnnotationResult::finishedWith(filledPNG({6, 6}), AnnotationAction::save),
                                        std::nullopt, false, std::nullopt);
     decorate();
     EXPECT_EQ(dialog.asked.size(), 1u);
@@ -608,9 +600,9 @@ TEST_F(CaptureCoordinatorTest, EachDeliveryGetsACardThatOffersOnlyWhatThisProgra
 {
     coordinate();
     ASSERT_TRUE(sink.onDelivered);
-    recognizer->setOutcome(pngOf({20, 10}), OCROutcome::recognized(QStringLiteral("some text")));
+    recognizer->setOutcome(filledPNG({20, 10}), OCROutcome::recognized(QStringLiteral("some text")));
     const QUrl file = QUrl::fromLocalFile(folder.filePath(QStringLiteral("Tulvo Screenshot.png")));
-    sink.onDelivered({CaptureDelivery::Image{pngOf({20, 10})}, file, true, QRectF(10, 10, 20, 10)});
+    sink.onDelivered({CaptureDelivery::Image{filledPNG({20, 10})}, file, true, QRectF(10, 10, 20, 10)});
     ASSERT_EQ(desktop->windows.size(), 1u);
     const auto card = [this] { return desktop->windows.back()->host->item; };
     EXPECT_TRUE(card().onCopy && card().onReveal && card().onDelete && card().onOpen);
@@ -630,7 +622,7 @@ TEST_F(CaptureCoordinatorTest, CardsAreOffWhenTheSettingsSaySo)
 {
     settings.update(SettingsGroup::screenCapture, [](AppSettings& s) { s.captureCardEnabled = false; });
     coordinate();
-    sink.onDelivered({CaptureDelivery::Image{pngOf({20, 10})}, std::nullopt, true, std::nullopt});
+    sink.onDelivered({CaptureDelivery::Image{filledPNG({20, 10})}, std::nullopt, true, std::nullopt});
     EXPECT_TRUE(desktop->windows.empty());
 }
 

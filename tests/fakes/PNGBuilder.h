@@ -2,8 +2,13 @@
 
 // PNG files written byte by byte, for tests of what decodes images: any size a header may claim,
 // with as much or as little pixel data as the test wants, without the pixels ever existing in memory.
+// Also plain PNGs of one colour, encoded by Qt.
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QSize>
 #include <QtEndian>
 
 #include <cstdint>
@@ -115,6 +120,18 @@ inline QByteArray hostilePNG()
 {
     return pngHeader(30000, 30000) + pngChunk("IDAT", zlibOfZeros(rowBytes(30000, 4000))) +
            pngChunk("IEND", {});
+}
+
+// A PNG of `size` filled with `color`.
+inline QByteArray filledPNG(QSize size, QColor color = Qt::red)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace tulvo::png_builder
