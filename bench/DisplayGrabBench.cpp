@@ -6,7 +6,10 @@
 //                  after an idle spell (FirstGrab: the shared memory is made afresh),
 //   GetImage       on a second server without MIT-SHM, the path of a remote display,
 //   Import         `import -window root` of ImageMagick on the first server, writing a PNG file (its
-//                  usual use) and writing raw pixels to /dev/null (its grab alone), for comparison.
+//                  usual use) and writing raw pixels to /dev/null (its grab alone), for comparison,
+//   FullScreenCapture  what a full-screen capture does before it hands the PNG to the history: the
+//                  display under the pointer grabbed through MIT-SHM and flattened to PNG by the
+//                  screenshot sessions' renderer.
 // Wall-clock milliseconds per grab. Goal: SharedMemory under 30 ms.
 //
 // Needs Xvfb and ImageMagick's import. Run the Release build:
@@ -14,6 +17,7 @@
 //     cmake --build build/release --target bench_DisplayGrabBench
 //     build/release/bench/bench_DisplayGrabBench
 
+#include "capture/RegionScreenshotController.h"
 #include "core/Clock.h"
 #include "fakes/PlainXvfb.h"
 #include "platform/x11/X11DisplayCapturer.h"
@@ -198,5 +202,31 @@ void BM_Import_WindowRoot_RawPixels(benchmark::State& state)
     importRoot(state, false);
 }
 BENCHMARK(BM_Import_WindowRoot_RawPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FullScreenCapture_GrabAndPNG(benchmark::State& state)
+{
+    Server* display = server({});
+    if (!display) {
+        state.SkipWithError("Xvfb could not be started");
+        return;
+    }
+    auto opened = tulvo::X11DisplayCapturer::open(
+        display->xvfb->display(), std::make_shared<tulvo::SystemClock>(), [](const QString&) { return 1.0; },
+        [](const QString&) {});
+    if (!opened) {
+        state.SkipWithError("the display cannot be opened");
+        return;
+    }
+    const auto renderPNG = tulvo::RegionScreenshotController::defaultPNGRenderer();
+    for (auto _ : state) {
+        auto captured = tulvo::RegionScreenshotController::captureDisplayUnderPointer(**opened, renderPNG);
+        if (!captured || captured->png.isEmpty()) {
+            state.SkipWithError("the capture failed");
+            return;
+        }
+        benchmark::DoNotOptimize(captured->png.constData());
+    }
+}
+BENCHMARK(BM_FullScreenCapture_GrabAndPNG)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -105,29 +105,30 @@ void RegionScreenshotController::captureFullScreen(ResultHandler onResult)
         onResult(AnnotationResult::cancelled(), std::nullopt);
         return;
     }
-    struct Rendered {
-        QByteArray png;
-        QRectF frame;
-    };
-    auto reply = onMainThread<std::optional<Rendered>>(
+    auto reply = onMainThread<std::optional<FullScreenCapture>>(
         m_deps.mainQueue, m_lifetime,
-        [this, onResult = std::move(onResult)](const std::optional<Rendered>& rendered) {
-            if (!rendered) {
+        [this, onResult = std::move(onResult)](const std::optional<FullScreenCapture>& captured) {
+            if (!captured) {
                 m_deps.feedback.beep();
                 onResult(AnnotationResult::cancelled(), std::nullopt);
                 return;
             }
-            onResult(AnnotationResult::finishedWith(rendered->png, AnnotationAction::copy), rendered->frame);
+            onResult(AnnotationResult::finishedWith(captured->png, AnnotationAction::copy), captured->frame);
         });
     m_deps.executor.post([capturer = m_deps.capturer, render = m_deps.renderPNG, reply = std::move(reply)] {
-        std::optional<Rendered> rendered;
-        if (auto display = capturer->captureScreenUnderCursor()) {
-            const annotation::AnnotationDocument document(display->image, display->scale);
-            if (auto png = render(document))
-                rendered = Rendered{std::move(*png), QRectF(display->screen.frame)};
-        }
-        reply(rendered);
+        reply(captureDisplayUnderPointer(*capturer, render));
     });
+}
+
+std::optional<RegionScreenshotController::FullScreenCapture>
+RegionScreenshotController::captureDisplayUnderPointer(DisplayCapturing& capturer, const PNGRenderer& render)
+{
+    const std::optional<CapturedDisplay> display = capturer.captureScreenUnderCursor();
+    if (!display) return std::nullopt;
+    const annotation::AnnotationDocument document(display->image, display->scale);
+    std::optional<QByteArray> png = render(document);
+    if (!png) return std::nullopt;
+    return FullScreenCapture{std::move(*png), QRectF(display->screen.frame)};
 }
 
 void RegionScreenshotController::begin(ScreenshotOverlay::Mode mode, Handlers handlers)

@@ -36,6 +36,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPoint>
+#include <QRectF>
 
 #include <chrono>
 #include <cstdint>
@@ -123,6 +124,16 @@ public:
     bool isSessionUp() const { return !m_windows.empty(); }
 
     static PNGRenderer defaultPNGRenderer();
+
+    // The display under the pointer flattened to PNG, and the display's frame.
+    struct FullScreenCapture {
+        QByteArray png;
+        QRectF frame;
+    };
+    // Nothing when the display cannot be grabbed or its picture not encoded. Blocks while it grabs
+    // and encodes: run it off the main thread.
+    static std::optional<FullScreenCapture> captureDisplayUnderPointer(DisplayCapturing& capturer,
+                                                                       const PNGRenderer& render);
 
 private:
     struct Handlers {
