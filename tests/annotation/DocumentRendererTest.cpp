@@ -44,6 +44,20 @@ TEST(DocumentRendererTest, ADocumentWithoutElementsRendersItsBaseImage)
     EXPECT_EQ(decoded(DocumentRenderer::renderPNG(AnnotationDocument(base, 2))), base);
 }
 
+TEST(DocumentRendererTest, AnOpaquePictureIsWrittenWithoutAlphaAndASeeThroughOneKeepsIt)
+{
+    QImage base = coordinates(40, 30);
+    const QImage opaque = QImage::fromData(*DocumentRenderer::renderPNG(AnnotationDocument(base, 1)), "PNG");
+    EXPECT_FALSE(opaque.hasAlphaChannel());
+    EXPECT_EQ(opaque.convertToFormat(QImage::Format_ARGB32_Premultiplied), base);
+
+    // One pixel at the far corner that lets the desktop through is enough to keep the channel.
+    base.setPixel(39, 29, qRgba(0, 0, 0, 0));
+    const QImage seeThrough = QImage::fromData(*DocumentRenderer::renderPNG(AnnotationDocument(base, 1)), "PNG");
+    EXPECT_TRUE(seeThrough.hasAlphaChannel());
+    EXPECT_EQ(seeThrough.convertToFormat(QImage::Format_ARGB32_Premultiplied), base);
+}
+
 TEST(DocumentRendererTest, TheCropGrowsToWholePixelsAndStaysInsideTheImage)
 {
     struct Case {
