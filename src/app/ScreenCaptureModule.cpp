@@ -22,6 +22,7 @@
 #include "capture/ScreenListing.h"
 #include "capture/ScreenRecordingPermission.h"
 #include "captureview/QtCaptureCardDesktop.h"
+#include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/RunLoopStallProbe.h"
@@ -73,9 +74,10 @@ public:
             after(extraDelay, std::move(then));
             return;
         }
-        window->hide(std::nullopt, [this, extraDelay, then = std::move(then)]() mutable {
+        // Nothing runs once the host is gone (the application quit while the panel slid out).
+        window->hide(std::nullopt, m_lifetime.bind([this, extraDelay, then = std::move(then)]() mutable {
             after(std::max(extraDelay, kLeastWaitAfterHiding), std::move(then));
-        });
+        }));
     }
 
 private:

@@ -372,6 +372,33 @@ TEST_F(AppGraphTest, TheTrayFullScreenCaptureCopiesTheDisplayIntoTheHistoryAndSh
     EXPECT_TRUE(driveUntil([&] { return capture->cards()->visibleCount() == 1; }));
 }
 
+TEST_F(AppGraphTest, ACaptureWaitsForTheOpenPanelToLeaveTheScreen)
+{
+    CaptureScreen screen;
+    screen.displayID = 7;
+    screen.frame = QRect(0, 0, 64, 48);
+    screen.pixelFrame = screen.frame;
+    screen.primary = true;
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    platform->displays->setScreens({screen});
+    platform->displays->setImage(screen.displayID, picture);
+    launch();
+    PanelWindowController* window = delegate->panelWindow();
+    ASSERT_NE(window, nullptr);
+    window->openPanel();
+    ASSERT_TRUE(comesOnScreen(*window));
+
+    // The grab is held where it starts: the panel must be gone by then, or it would be in the picture.
+    platform->displays->holdGrabs(true);
+    const int grabsBefore = platform->displays->grabCalls();
+    delegate->shell()->onMenuAction(StatusMenuAction::captureFullScreen, 0);
+    ASSERT_TRUE(driveUntil([&] { return platform->displays->grabCalls() > grabsBefore; }));
+    EXPECT_FALSE(window->isPanelVisible());
+    platform->displays->holdGrabs(false);
+    EXPECT_TRUE(driveUntil([&] { return clipCount() == 1; }));
+}
+
 TEST_F(AppGraphTest, TheScreenshotShortcutStartsASessionOverTheDisplays)
 {
     CaptureScreen screen;
