@@ -6,7 +6,6 @@
 #include <QEnterEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -15,24 +14,13 @@ namespace tulvo {
 CaptureGlyphButton::CaptureGlyphButton(QString symbol, QString help, double side, double rotation,
                                        std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), m_symbol(std::move(symbol)), m_help(std::move(help)), m_side(side),
-      m_rotation(rotation), m_action(std::move(action))
+      m_rotation(rotation), m_action(std::move(action)), m_feedback(*this, kHoverMs, kPressMs)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
     setAccessibleName(m_help);
-    m_hoverAnimation = button_transitions::makeAnimation(this, kHoverMs, [this](double value) {
-        m_hoverProgress = value;
-        update();
-    });
-    m_pressAnimation = button_transitions::makeAnimation(this, kPressMs, [this](double value) {
-        m_pressProgress = value;
-        update();
-    });
-    connect(this, &QAbstractButton::pressed, this, [this] { button_transitions::animateTo(m_pressAnimation, m_pressProgress, 1); });
-    connect(this, &QAbstractButton::released, this,
-            [this] { button_transitions::animateTo(m_pressAnimation, m_pressProgress, 0); });
     connect(this, &QAbstractButton::clicked, this, [this] {
         // The action may close the card and this button with it: it runs from a copy.
         if (const auto action = m_action) action();
@@ -51,7 +39,7 @@ void CaptureGlyphButton::setTooltipPlacement(PanelTooltipPlacement placement, Pa
 void CaptureGlyphButton::cancelPress()
 {
     setDown(false);
-    button_transitions::animateTo(m_pressAnimation, m_pressProgress, 0);
+    m_feedback.releasePress();
 }
 
 void CaptureGlyphButton::setTheme(const PanelTheme& theme)
@@ -107,23 +95,23 @@ void CaptureGlyphButton::paintEvent(QPaintEvent*)
     const QRectF frame(QPointF(0, 0), QSizeF(m_side, m_side));
     const QPointF centre = frame.center();
     // Pressed: smaller and fainter, about the centre.
-    const double scale = 1 - (1 - kPressedScale) * m_pressProgress;
-    painter.setOpacity(1 - (1 - kPressedOpacity) * m_pressProgress);
+    const double scale = 1 - (1 - kPressedScale) * m_feedback.press();
+    painter.setOpacity(1 - (1 - kPressedOpacity) * m_feedback.press());
     painter.translate(centre);
     painter.scale(scale, scale);
     painter.translate(-centre);
 
     const QRectF disc = frame.adjusted(kOutlineWidth / 2, kOutlineWidth / 2, -kOutlineWidth / 2, -kOutlineWidth / 2);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(button_transitions::mix(discColor(false), discColor(true), m_hoverProgress));
+    painter.setBrush(button_transitions::mix(discColor(false), discColor(true), m_feedback.hover()));
     painter.drawEllipse(disc);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(button_transitions::mix(outlineColor(false), outlineColor(true), m_hoverProgress), kOutlineWidth));
+    painter.setPen(QPen(button_transitions::mix(outlineColor(false), outlineColor(true), m_feedback.hover()), kOutlineWidth));
     painter.drawEllipse(disc);
 
     const double glyph = m_side * kSymbolScale;
     const QRectF glyphRect(centre - QPointF(glyph / 2, glyph / 2), QSizeF(glyph, glyph));
-    Symbols::paint(painter, glyphRect, m_symbol, button_transitions::mix(symbolColor(false), symbolColor(true), m_hoverProgress),
+    Symbols::paint(painter, glyphRect, m_symbol, button_transitions::mix(symbolColor(false), symbolColor(true), m_feedback.hover()),
                    m_rotation);
 }
 
@@ -131,7 +119,7 @@ void CaptureGlyphButton::setHovered(bool hovered)
 {
     if (m_hovered == hovered) return;
     m_hovered = hovered;
-    button_transitions::animateTo(m_hoverAnimation, m_hoverProgress, hovered ? 1 : 0);
+    m_feedback.setHovered(hovered);
     m_tooltip = panelTooltip(this, m_help, std::nullopt, hovered, m_placement, m_anchor, m_theme);
 }
 

@@ -5,6 +5,7 @@
 // of its square goes to the widget below). It shows the pointing-hand cursor and, while the pointer
 // is on it, the panel's tooltip bubble with its help text. Main thread.
 
+#include "ui/ButtonTransitions.h"
 #include "ui/PanelTooltip.h"
 
 #include <QAbstractButton>
@@ -12,7 +13,6 @@
 
 #include <functional>
 
-class QVariantAnimation;
 
 namespace tulvo {
 
@@ -41,7 +41,7 @@ public:
     double rotation() const { return m_rotation; }
     bool isHovered() const { return m_hovered; }
     // How far the pressed look has come, 0 at rest to 1 pressed (animated).
-    double pressAmount() const { return m_pressProgress; }
+    double pressAmount() const { return m_feedback.press(); }
     PanelTooltip* tooltipBubble() const { return m_tooltip; }
 
     // Where the tooltip stands, so that it stays inside a small window.
@@ -76,13 +76,10 @@ private:
     double m_rotation;
     std::function<void()> m_action;
     bool m_hovered = false;
-    double m_hoverProgress = 0;
-    double m_pressProgress = 0;
+    button_transitions::Feedback m_feedback;
     PanelTooltipPlacement m_placement = PanelTooltipPlacement::above;
     PanelTooltipAnchor m_anchor = PanelTooltipAnchor::center;
     PanelTheme m_theme;
-    QVariantAnimation* m_hoverAnimation = nullptr;
-    QVariantAnimation* m_pressAnimation = nullptr;
     PanelTooltip* m_tooltip = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/ButtonTransitions.h"
 
+#include <QAbstractButton>
 #include <QEasingCurve>
 #include <QObject>
 #include <QVariantAnimation>
@@ -33,6 +34,31 @@ QColor mix(const QColor& from, const QColor& to, double t)
     return QColor::fromRgbF(
         float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
         float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+Feedback::Feedback(QAbstractButton& button, int hoverMilliseconds, int pressMilliseconds)
+    : m_hoverAnimation(makeAnimation(&button, hoverMilliseconds,
+                                     [this, &button](double value) {
+                                         m_hover = value;
+                                         button.update();
+                                     })),
+      m_pressAnimation(makeAnimation(&button, pressMilliseconds, [this, &button](double value) {
+          m_press = value;
+          button.update();
+      }))
+{
+    QObject::connect(&button, &QAbstractButton::pressed, &button, [this] { animateTo(m_pressAnimation, m_press, 1); });
+    QObject::connect(&button, &QAbstractButton::released, &button, [this] { releasePress(); });
+}
+
+void Feedback::setHovered(bool hovered)
+{
+    animateTo(m_hoverAnimation, m_hover, hovered ? 1 : 0);
+}
+
+void Feedback::releasePress()
+{
+    animateTo(m_pressAnimation, m_press, 0);
 }
 
 } // namespace tulvo::button_transitions

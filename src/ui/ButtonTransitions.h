@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QObject;
 class QVariantAnimation;
 
@@ -21,5 +22,26 @@ QVariantAnimation* makeAnimation(QObject* owner, int milliseconds, std::function
 void animateTo(QVariantAnimation* animation, double from, double to);
 // The colour `t` (clamped to 0 ... 1) of the way from `from` to `to`, alpha included.
 QColor mix(const QColor& from, const QColor& to, double t);
+
+// How far a painted button is hovered and pressed (0 ... 1), eased, repainting it at each step; the
+// press follows the button's pressed and released signals. A member of the button it is made for.
+class Feedback {
+public:
+    Feedback(QAbstractButton& button, int hoverMilliseconds, int pressMilliseconds);
+    Feedback(const Feedback&) = delete;
+    Feedback& operator=(const Feedback&) = delete;
+
+    double hover() const { return m_hover; }
+    double press() const { return m_press; }
+    void setHovered(bool hovered);
+    // Lets go of a press without waiting for the release.
+    void releasePress();
+
+private:
+    double m_hover = 0;
+    double m_press = 0;
+    QVariantAnimation* m_hoverAnimation;
+    QVariantAnimation* m_pressAnimation;
+};
 
 } // namespace tulvo::button_transitions

@@ -5,7 +5,6 @@
 
 #include <QEnterEvent>
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -21,22 +20,12 @@ constexpr QStringView kFilledSuffix = u".fill";
 } // namespace
 
 PanelIconButton::PanelIconButton(QString systemName, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), m_systemName(std::move(systemName)), m_action(std::move(action))
+    : QAbstractButton(parent), m_systemName(std::move(systemName)), m_action(std::move(action)),
+      m_feedback(*this, kButtonTransitionMs, kButtonTransitionMs)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     setFixedSize(sizeHint());
-    m_hoverAnimation = button_transitions::makeAnimation(this, kButtonTransitionMs, [this](double value) {
-        m_hoverProgress = value;
-        update();
-    });
-    m_pressAnimation = button_transitions::makeAnimation(this, kButtonTransitionMs, [this](double value) {
-        m_pressProgress = value;
-        update();
-    });
-    connect(this, &QAbstractButton::pressed, this, [this] { button_transitions::animateTo(m_pressAnimation, m_pressProgress, 1); });
-    connect(this, &QAbstractButton::released, this,
-            [this] { button_transitions::animateTo(m_pressAnimation, m_pressProgress, 0); });
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_enabled && m_action) m_action();
     });
@@ -158,20 +147,20 @@ void PanelIconButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame(0, 0, m_frameSize, m_frameSize);
     // The pressed look: the whole label fades a little and shrinks about its centre.
-    painter.setOpacity(1.0 - (1.0 - kPressedOpacity) * m_pressProgress);
-    const double scale = 1.0 - (1.0 - kPressedScale) * m_pressProgress;
+    painter.setOpacity(1.0 - (1.0 - kPressedOpacity) * m_feedback.press());
+    const double scale = 1.0 - (1.0 - kPressedScale) * m_feedback.press();
     painter.translate(frame.center());
     painter.scale(scale, scale);
     painter.translate(-frame.center());
 
     const QColor fill = hoverFill(m_theme, m_enabled, true);
-    if (m_enabled && m_hoverProgress > 0) {
+    if (m_enabled && m_feedback.hover() > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(fill, fill.alphaF() * m_hoverProgress));
+        painter.setBrush(withOpacity(fill, fill.alphaF() * m_feedback.hover()));
         painter.drawRoundedRect(frame, m_cornerRadius, m_cornerRadius);
     }
     const QColor glyph = button_transitions::mix(glyphColor(m_theme, m_enabled, m_selected, false),
-                             glyphColor(m_theme, m_enabled, m_selected, true), m_hoverProgress);
+                             glyphColor(m_theme, m_enabled, m_selected, true), m_feedback.hover());
     const QRectF glyphRect(frame.center().x() - m_fontSize / 2, frame.center().y() - m_fontSize / 2, m_fontSize,
                            m_fontSize);
     Symbols::paint(painter, glyphRect, glyphName(m_systemName, m_selected), glyph, m_rotation);
@@ -198,7 +187,7 @@ void PanelIconButton::setHovered(bool hovered)
 {
     if (hovered == m_hovered) return;
     m_hovered = hovered;
-    button_transitions::animateTo(m_hoverAnimation, m_hoverProgress, hovered ? 1 : 0);
+    m_feedback.setHovered(hovered);
     syncTooltip();
 }
 

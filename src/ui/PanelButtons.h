@@ -4,6 +4,7 @@
 // tooltip and pressed look, and the capsule glyph pill of a category tab (PanelTabPillLabel), which
 // only draws: its caller tracks hover and clicks. Colours come from the theme the button is given.
 
+#include "ui/ButtonTransitions.h"
 #include "ui/PanelTheme.h"
 #include "ui/PanelTooltip.h"
 
@@ -12,7 +13,6 @@
 #include <functional>
 #include <optional>
 
-class QVariantAnimation;
 
 namespace tulvo {
 
@@ -53,8 +53,8 @@ public:
     bool isActionEnabled() const { return m_enabled; }
     bool isHovered() const { return m_hovered; }
     // How far the hover and press looks have come, 0 to 1 (they animate).
-    double hoverAmount() const { return m_hoverProgress; }
-    double pressAmount() const { return m_pressProgress; }
+    double hoverAmount() const { return m_feedback.hover(); }
+    double pressAmount() const { return m_feedback.press(); }
     const PanelTheme& theme() const { return m_theme; }
     PanelTooltip* tooltipBubble() const { return m_tooltip; }
 
@@ -93,10 +93,7 @@ private:
     PanelTheme m_theme;
     bool m_hovered = false;
     // 0 at rest, 1 hovered / pressed; animated.
-    double m_hoverProgress = 0;
-    double m_pressProgress = 0;
-    QVariantAnimation* m_hoverAnimation = nullptr;
-    QVariantAnimation* m_pressAnimation = nullptr;
+    button_transitions::Feedback m_feedback;
     PanelTooltip* m_tooltip = nullptr;
 };
 

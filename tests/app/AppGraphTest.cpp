@@ -11,6 +11,23 @@
 
 namespace tulvo::testing {
 
+namespace app_graph_capture_test {
+
+// The fake desktop's one display, 64 x 48.
+CaptureScreen oneDisplay()
+{
+    CaptureScreen screen;
+    screen.displayID = 7;
+    screen.frame = QRect(0, 0, 64, 48);
+    screen.pixelFrame = screen.frame;
+    screen.primary = true;
+    return screen;
+}
+
+} // namespace app_graph_capture_test
+
+using app_graph_capture_test::oneDisplay;
+
 TEST_F(AppGraphTest, ACopyReachesTheHistoryAndItsPasteReachesThePosterWithoutBeingRecordedAgain)
 {
     launch();
@@ -329,11 +346,7 @@ TEST_F(AppGraphTest, APanelOpenedOverThisApplicationPastesIntoTheLastOtherApplic
 
 TEST_F(AppGraphTest, TheTrayFullScreenCaptureCopiesTheDisplayIntoTheHistoryAndShowsItsCard)
 {
-    CaptureScreen screen;
-    screen.displayID = 7;
-    screen.frame = QRect(0, 0, 64, 48);
-    screen.pixelFrame = screen.frame;
-    screen.primary = true;
+    const CaptureScreen screen = oneDisplay();
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(QColor(200, 40, 90));
     picture.setPixelColor(3, 5, Qt::white);
@@ -374,11 +387,7 @@ TEST_F(AppGraphTest, TheTrayFullScreenCaptureCopiesTheDisplayIntoTheHistoryAndSh
 
 TEST_F(AppGraphTest, ACaptureWaitsForTheOpenPanelToLeaveTheScreen)
 {
-    CaptureScreen screen;
-    screen.displayID = 7;
-    screen.frame = QRect(0, 0, 64, 48);
-    screen.pixelFrame = screen.frame;
-    screen.primary = true;
+    const CaptureScreen screen = oneDisplay();
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     platform->displays->setScreens({screen});
@@ -401,11 +410,7 @@ TEST_F(AppGraphTest, ACaptureWaitsForTheOpenPanelToLeaveTheScreen)
 
 TEST_F(AppGraphTest, TheScreenshotShortcutStartsASessionOverTheDisplays)
 {
-    CaptureScreen screen;
-    screen.displayID = 7;
-    screen.frame = QRect(0, 0, 64, 48);
-    screen.pixelFrame = screen.frame;
-    screen.primary = true;
+    const CaptureScreen screen = oneDisplay();
     platform->displays->setScreens({screen});
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
