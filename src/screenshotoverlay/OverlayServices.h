@@ -1,0 +1,58 @@
+#pragma once
+
+// What a selection overlay needs of the rest of the program: its settings, the desktop's
+// accessibility elements, the text recognizer, the clipboard, the beep and the pointer. The
+// application makes one set per session and hands it to every overlay through the factory; tests
+// hand in fakes.
+//
+// Main thread only.
+
+#include "core/MainQueue.h"
+#include "settings/UserDefaults.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <memory>
+
+namespace tulvo {
+
+class ElementDetecting;
+class TextRecognizing;
+
+// The requests an overlay makes of the desktop outside its own window.
+class OverlayDesktop {
+public:
+    virtual ~OverlayDesktop() = default;
+
+    // The system beep (nothing to take, nothing to copy).
+    virtual void beep() = 0;
+    // Puts `text` on the clipboard as the program's own write, derived from a capture (so the
+    // history records it once); whether the clipboard took it.
+    virtual bool copyText(const QString& text) = 0;
+    // Moves the pointer to `global` (the desktop's logical pixels).
+    virtual void warpPointer(QPoint global) = 0;
+    // Where the pointer is now (the desktop's logical pixels).
+    virtual QPoint pointerPosition() const = 0;
+
+protected:
+    OverlayDesktop() = default;
+    OverlayDesktop(const OverlayDesktop&) = default;
+    OverlayDesktop& operator=(const OverlayDesktop&) = default;
+};
+
+struct OverlayServices {
+    std::shared_ptr<MainQueue> mainQueue;
+    // "screenshot.loupeZoom", "screenshot.lastRegionGlobal", "screenshot.hintPanelHidden",
+    // "screenshotElementSnap", "screenshotDropShadow". Outlives every overlay.
+    UserDefaults* defaults = nullptr;
+    std::shared_ptr<OverlayDesktop> desktop;
+    // None where the desktop's accessibility service is missing: no element mode, no element snapping.
+    std::shared_ptr<ElementDetecting> elements;
+    // None where text recognition is not built: no text capture.
+    std::shared_ptr<TextRecognizing> recognizer;
+    // This program's process: its own windows are never offered as capture targets.
+    qint64 ownPid = 0;
+};
+
+} // namespace tulvo
