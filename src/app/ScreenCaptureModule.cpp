@@ -29,6 +29,8 @@
 #include "diagnostics/ScreenshotDiagnostics.h"
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "pasteboard/OwnPasteboard.h"
+#include "pasteboard/OwnPasteboardLedger.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "product/BuildTarget.h"
 #include "screenshotoverlay/X11ScreenshotOverlayFactory.h"
@@ -38,6 +40,7 @@
 #include "system/SystemPermissions.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -56,6 +59,29 @@ public:
 
 private:
     FloatingToast& m_toast;
+};
+
+// What the selection overlays ask of the desktop: the beep, the clipboard and the pointer.
+class AppOverlayDesktop final : public OverlayDesktop {
+public:
+    AppOverlayDesktop(CaptureFeedback& feedback, std::shared_ptr<GeneralPasteboard> pasteboard,
+                      std::shared_ptr<OwnPasteboardLedger> ownWrites)
+        : m_feedback(feedback), m_pasteboard(std::move(pasteboard)), m_ownWrites(std::move(ownWrites))
+    {
+    }
+
+    void beep() override { m_feedback.beep(); }
+    bool copyText(const QString& text) override
+    {
+        return OwnPasteboard::writeString(OwnPasteboardWrite::derived, text, *m_pasteboard, m_ownWrites.get());
+    }
+    void warpPointer(QPoint global) override { QCursor::setPos(global); }
+    QPoint pointerPosition() const override { return QCursor::pos(); }
+
+private:
+    CaptureFeedback& m_feedback;
+    std::shared_ptr<GeneralPasteboard> m_pasteboard;
+    std::shared_ptr<OwnPasteboardLedger> m_ownWrites;
 };
 
 // Before a capture the panel leaves the screen, unless the user pinned it open.
@@ -170,7 +196,16 @@ void ScreenCaptureModule::start()
     running->feedback = std::make_unique<screen_capture_module_detail::AppCaptureFeedback>(m_deps.floatingToast);
     running->permission = std::make_unique<ScreenRecordingPermission>(*permissions);
     running->overlays = std::make_unique<X11ScreenshotOverlayFactory>(
-        running->platform.displays, services.mainQueue,
+        running->platform.displays,
+        OverlayServices{
+            .mainQueue = services.mainQueue,
+            .defaults = &m_deps.defaults,
+            .desktop = std::make_shared<screen_capture_module_detail::AppOverlayDesktop>(
+                *running->feedback, m_deps.capture.pasteboard(), services.ownPasteboardWrites),
+            .elements = nullptr,
+            .recognizer = services.textRecognizer,
+            .ownPid = QCoreApplication::applicationPid(),
+        },
         [diagnostics](const QString& line) { diagnostics->write(line); });
     running->sessions = std::make_unique<RegionScreenshotController>(RegionScreenshotController::Deps{
         .capturer = running->platform.displays,

@@ -42,15 +42,15 @@ protected:
 };
 
 struct OverlayServices {
-    std::shared_ptr<MainQueue> mainQueue;
+    std::shared_ptr<MainQueue> mainQueue = nullptr;
     // "screenshot.loupeZoom", "screenshot.lastRegionGlobal", "screenshot.hintPanelHidden",
     // "screenshotElementSnap", "screenshotDropShadow". Outlives every overlay.
     UserDefaults* defaults = nullptr;
-    std::shared_ptr<OverlayDesktop> desktop;
+    std::shared_ptr<OverlayDesktop> desktop = nullptr;
     // None where the desktop's accessibility service is missing: no element mode, no element snapping.
-    std::shared_ptr<ElementDetecting> elements;
+    std::shared_ptr<ElementDetecting> elements = nullptr;
     // None where text recognition is not built: no text capture.
-    std::shared_ptr<TextRecognizing> recognizer;
+    std::shared_ptr<TextRecognizing> recognizer = nullptr;
     // This program's process: its own windows are never offered as capture targets.
     qint64 ownPid = 0;
 };

@@ -38,9 +38,9 @@ QString describe(const QRect& rect)
 
 ScreenshotOverlayState::ScreenshotOverlayState(CaptureScreen screen, std::optional<QImage> frozen,
                                                double scale, ScreenshotOverlay::Mode mode,
-                                               std::vector<QRectF> displayBounds)
+                                               std::vector<QRectF> displayBounds, OverlayServices services)
     : m_screen(std::move(screen)), m_scale(scale > 0 ? scale : 1.0), m_mode(mode),
-      m_displayBounds(std::move(displayBounds))
+      m_displayBounds(std::move(displayBounds)), m_services(std::move(services))
 {
     if (frozen && !frozen->isNull()) m_frozen = std::move(*frozen);
 }

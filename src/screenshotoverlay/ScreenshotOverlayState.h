@@ -11,6 +11,7 @@
 
 #include "capture/PickableWindow.h"
 #include "capture/ScreenshotOverlay.h"
+#include "screenshotoverlay/OverlayServices.h"
 
 #include <QImage>
 #include <QPointF>
@@ -33,7 +34,8 @@ public:
     // `displayBounds`: the frames of every active display (logical pixels), against which windows as
     // large as a display are told apart.
     ScreenshotOverlayState(CaptureScreen screen, std::optional<QImage> frozen, double scale,
-                           ScreenshotOverlay::Mode mode, std::vector<QRectF> displayBounds);
+                           ScreenshotOverlay::Mode mode, std::vector<QRectF> displayBounds,
+                           OverlayServices services);
 
     void setCallbacks(ScreenshotOverlay::Callbacks callbacks);
     // Receives the overlay's log lines (what it could pick, what it could not do).
@@ -117,6 +119,7 @@ private:
     double m_scale = 1.0;
     ScreenshotOverlay::Mode m_mode = ScreenshotOverlay::Mode::annotate;
     std::vector<QRectF> m_displayBounds;
+    OverlayServices m_services;
     ScreenshotOverlay::Callbacks m_callbacks;
     std::function<void(const QString&)> m_log;
 

@@ -9,11 +9,11 @@ namespace tulvo {
 
 X11ScreenshotOverlay::X11ScreenshotOverlay(const CaptureScreen& screen, std::optional<QImage> frozen,
                                            double scale, Mode mode, std::vector<QRectF> displayBounds,
-                                           std::shared_ptr<MainQueue> mainQueue, Log log)
-    : m_screen(screen), m_mainQueue(std::move(mainQueue)), m_log(std::move(log))
+                                           OverlayServices services, Log log)
+    : m_screen(screen), m_mainQueue(services.mainQueue), m_log(std::move(log))
 {
     auto state = std::make_unique<ScreenshotOverlayState>(screen, std::move(frozen), scale, mode,
-                                                          std::move(displayBounds));
+                                                          std::move(displayBounds), std::move(services));
     state->setLog(m_log);
     m_view = new ScreenshotOverlayView(std::move(state));
 }

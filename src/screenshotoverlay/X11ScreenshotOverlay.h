@@ -12,6 +12,7 @@
 // Main thread only.
 
 #include "capture/ScreenshotOverlay.h"
+#include "screenshotoverlay/OverlayServices.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
 
@@ -35,7 +36,7 @@ public:
 
     // `displayBounds`: the frames of every active display (logical pixels).
     X11ScreenshotOverlay(const CaptureScreen& screen, std::optional<QImage> frozen, double scale, Mode mode,
-                         std::vector<QRectF> displayBounds, std::shared_ptr<MainQueue> mainQueue, Log log);
+                         std::vector<QRectF> displayBounds, OverlayServices services, Log log);
     // Closes the window.
     ~X11ScreenshotOverlay() override;
 

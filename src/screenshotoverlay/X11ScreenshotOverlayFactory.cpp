@@ -6,8 +6,8 @@
 namespace tulvo {
 
 X11ScreenshotOverlayFactory::X11ScreenshotOverlayFactory(std::shared_ptr<DisplayCapturing> displays,
-                                                         std::shared_ptr<MainQueue> mainQueue, Log log)
-    : m_displays(std::move(displays)), m_mainQueue(std::move(mainQueue)), m_log(std::move(log))
+                                                         OverlayServices services, Log log)
+    : m_displays(std::move(displays)), m_services(std::move(services)), m_log(std::move(log))
 {
 }
 
@@ -18,7 +18,7 @@ std::unique_ptr<ScreenshotOverlay> X11ScreenshotOverlayFactory::makeOverlay(cons
 {
     return std::make_unique<X11ScreenshotOverlay>(screen, std::move(frozen), scale, mode,
                                                   DisplaySpanningOverlays::activeDisplayBounds(*m_displays),
-                                                  m_mainQueue, m_log);
+                                                  m_services, m_log);
 }
 
 } // namespace tulvo

@@ -4,7 +4,7 @@
 // Main thread only.
 
 #include "capture/ScreenshotOverlay.h"
-#include "core/MainQueue.h"
+#include "screenshotoverlay/OverlayServices.h"
 
 #include <QString>
 
@@ -19,17 +19,16 @@ class X11ScreenshotOverlayFactory final : public ScreenshotOverlayFactory {
 public:
     using Log = std::function<void(const QString& line)>;
 
-    // `displays` tells the overlays which windows cover a whole display; `log` receives their log
-    // lines (the screenshot diagnostics).
-    X11ScreenshotOverlayFactory(std::shared_ptr<DisplayCapturing> displays,
-                                std::shared_ptr<MainQueue> mainQueue, Log log);
+    // `displays` tells the overlays which windows cover a whole display; `services` are handed to
+    // every overlay; `log` receives their log lines (the screenshot diagnostics).
+    X11ScreenshotOverlayFactory(std::shared_ptr<DisplayCapturing> displays, OverlayServices services, Log log);
 
     std::unique_ptr<ScreenshotOverlay> makeOverlay(const CaptureScreen& screen, std::optional<QImage> frozen,
                                                    double scale, ScreenshotOverlay::Mode mode) override;
 
 private:
     std::shared_ptr<DisplayCapturing> m_displays;
-    std::shared_ptr<MainQueue> m_mainQueue;
+    OverlayServices m_services;
     Log m_log;
 };
 

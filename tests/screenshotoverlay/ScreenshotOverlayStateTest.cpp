@@ -46,7 +46,7 @@ protected:
         const CaptureScreen screen = displayAt(kOrigin, {400, 300}, scale);
         auto state = std::make_unique<ScreenshotOverlayState>(
             screen, std::move(frozen), scale, mode,
-            std::vector<QRectF>{QRectF(0, 0, 1280, 800), QRectF(screen.frame)});
+            std::vector<QRectF>{QRectF(0, 0, 1280, 800), QRectF(screen.frame)}, OverlayServices{});
         state->setCallbacks(recorder.callbacks());
         state->setLog([this](const QString& line) { logLines.push_back(line); });
         state->snapshotOnScreenWindows(

@@ -85,7 +85,7 @@ protected:
     // pickable.
     void openOverlay(const WindowList& windows = {})
     {
-        X11ScreenshotOverlayFactory factory(displays, mainQueue,
+        X11ScreenshotOverlayFactory factory(displays, OverlayServices{.mainQueue = mainQueue},
                                             [this](const QString& line) { logLines.push_back(line); });
         overlay = factory.makeOverlay(screen, frozen, 1.0, ScreenshotOverlay::Mode::annotate);
         auto callbacks = recorder.callbacks();
@@ -199,7 +199,7 @@ TEST_F(X11ScreenshotOverlayTest, EscapeCancelsAndTheKeyboardGoesBackToTheApplica
 
 TEST_F(X11ScreenshotOverlayTest, WithoutItsPictureTheOverlayStaysOffTheScreenUntilThePictureComes)
 {
-    X11ScreenshotOverlayFactory factory(displays, mainQueue, {});
+    X11ScreenshotOverlayFactory factory(displays, OverlayServices{.mainQueue = mainQueue}, {});
     overlay = factory.makeOverlay(screen, std::nullopt, 1.0, ScreenshotOverlay::Mode::annotate);
     overlay->setCallbacks(recorder.callbacks());
     overlay->show();
@@ -242,7 +242,7 @@ TEST_F(X11ScreenshotOverlayTest, AKeyboardHeldByAnotherProgramEndsTheSessionAsCa
     EXPECT_EQ(grab->status, XCB_GRAB_STATUS_SUCCESS);
     free(grab);
 
-    X11ScreenshotOverlayFactory factory(displays, mainQueue,
+    X11ScreenshotOverlayFactory factory(displays, OverlayServices{.mainQueue = mainQueue},
                                         [this](const QString& line) { logLines.push_back(line); });
     overlay = factory.makeOverlay(screen, frozen, 1.0, ScreenshotOverlay::Mode::annotate);
     overlay->setCallbacks(recorder.callbacks());
