@@ -45,8 +45,8 @@ QPointF OverlayEdgeSnapping::dragPoint(QPointF clamped, bool shiftOrAltHeld, boo
         });
         return clamped;
     }
-    refreshCandidates(clamped, windows);
-    const QPointF snapped = snappedPoint(clamped);
+    refresh(clamped, windows);
+    const QPointF snapped = ScreenshotSelectionGeometry::snappedDragPoint(clamped, m_candidates);
     if (snapped != clamped)
         axLog([&] { return QStringLiteral("snapped %1 -> %2").arg(describePoint(clamped), describePoint(snapped)); });
     return snapped;
@@ -58,6 +58,11 @@ void OverlayEdgeSnapping::refreshCandidates(QPointF local, const std::vector<Pic
         clear();
         return;
     }
+    refresh(local, windows);
+}
+
+void OverlayEdgeSnapping::refresh(QPointF local, const std::vector<PickableWindow>& windows)
+{
     if (!ScreenshotSelectionGeometry::needsSnapQuery(m_lastQueryPoint, local)) return;
     m_lastQueryPoint = local;
     const quint64 generation = ++m_generation;

@@ -58,6 +58,9 @@ public:
     const std::vector<QRectF>& candidates() const { return m_candidates; }
 
 private:
+    // refreshCandidates once snapping is known to be on (asking the accessibility service whether
+    // it answers costs a round trip on the session bus).
+    void refresh(QPointF local, const std::vector<PickableWindow>& windows);
     void clear();
 
     OverlayElementSource& m_source;

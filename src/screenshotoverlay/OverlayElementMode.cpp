@@ -1,6 +1,6 @@
 #include "screenshotoverlay/OverlayElementMode.h"
 
-#include <QtGlobal>
+#include <Qt>
 
 #include <algorithm>
 #include <cmath>
@@ -46,8 +46,7 @@ bool OverlayElementMode::pointerMoved(QPointF local, bool controlHeld)
         exit();
         return false;
     }
-    if (!m_active) enter(local);
-    if (!m_active) return false;
+    if (!m_active) return enter(local);
     updateDetection(local);
     return true;
 }

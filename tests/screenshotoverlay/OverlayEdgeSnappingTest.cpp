@@ -75,7 +75,8 @@ TEST_F(OverlayEdgeSnappingTest, AsksForTheElementsAgainOnlyOnceThePointerTravell
     // Over another window only that window snaps until its elements answer; over none, nothing.
     snapping.dragPoint(ElementDesktop::kOnList, false, false, desk.windows);
     EXPECT_EQ(snapping.candidates(), std::vector<QRectF>{QRectF(0, 150, 120, 100)});
-    snapping.dragPoint(ElementDesktop::kOnNoWindow, false, false, desk.windows);
+    // Beside the editor, within reach of its old edges but over no window: nothing snaps.
+    EXPECT_EQ(snapping.dragPoint(QPointF(45, 35), false, false, desk.windows), QPointF(45, 35));
     EXPECT_TRUE(snapping.candidates().empty());
     desk.queue->runPending();
     EXPECT_TRUE(snapping.candidates().empty()) << "the list's late answer is dropped";
