@@ -15,6 +15,7 @@
 #include "app/TrayShell.h"
 #include "app/UpdaterController.h"
 #include "app/X11PlatformServices.h"
+#include "capture/CaptureProcessVisibility.h"
 #include "core/SerialQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "expansion/TextExpansionEngine.h"
@@ -423,7 +424,9 @@ void AppDelegate::pruneHistory(const AppSettings& settings)
 void AppDelegate::makeModules()
 {
     if (m_panel || !m_capture || !m_paste) return;
-    m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue);
+    m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue, [this] {
+        return CaptureProcessVisibility::settledChromeSharingType(settings());
+    });
     m_pasteQueue = std::make_unique<PasteQueueModule>(
         PasteQueueModule::Deps{m_services, *m_settings, *m_capture, *m_paste, *m_floatingToast, *this});
     m_panel = std::make_unique<ClipboardPanelModule>(ClipboardPanelModule::Deps{

@@ -1,18 +1,27 @@
 #pragma once
 
 // A short message near the bottom of the screen under the pointer that does not take the keyboard
-// and goes away by itself: what the application says while its panel may be closed (a paste left
-// to the user, a paste queue that cannot start). A newer message replaces the one on screen.
+// or the pointer and goes away by itself: what the application says while its panel may be closed
+// (a copy or a save confirmed, a paste left to the user, a paste queue that cannot start). One
+// toast at a time: a newer message replaces the one on screen at once, and the older one's
+// dismissal no longer touches it.
 //
-// Main thread; its timer runs on the injected main queue, tied to this object's lifetime.
+// A toast fades in, stays for the time asked (counted from the call, the fade-in included), then
+// fades out and leaves. It is part of the capture interface: window picking never offers it, and it
+// is shown with the sharing type the settings give at that moment.
+//
+// Main thread; its dismissal waits on the injected main queue, tied to this object's lifetime.
 
+#include "capture/CaptureProcessVisibility.h"
 #include "core/Lifetime.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
+class QVariantAnimation;
 
 namespace tulvo {
 
@@ -20,22 +29,44 @@ class MainQueue;
 
 class FloatingToast {
 public:
-    explicit FloatingToast(std::shared_ptr<MainQueue> mainQueue);
+    // Distance of the toast's bottom edge from the bottom of its screen's free area (above a panel
+    // at the bottom of the screen).
+    static constexpr int kBottomOffset = 120;
+    // Room around the message: the toast is this much wider and taller on each side.
+    static constexpr int kHorizontalPadding = 18;
+    static constexpr int kVerticalPadding = 12;
+    static constexpr double kFontPoints = 13;
+    static constexpr int kCornerRadius = 10;
+    static constexpr double kFadeInSeconds = 0.15;
+    static constexpr double kFadeOutSeconds = 0.3;
+
+    // `sharingType`: the sharing type a toast is shown with, asked each time one is shown.
+    FloatingToast(std::shared_ptr<MainQueue> mainQueue, std::function<CaptureSharingType()> sharingType);
     ~FloatingToast();
 
     FloatingToast(const FloatingToast&) = delete;
     FloatingToast& operator=(const FloatingToast&) = delete;
 
+    // Shows `text` as it is (callers pass localized text), unwrapped, for `seconds` before it fades.
     void show(const QString& text, double seconds);
 
     // What is on screen now; empty when nothing is.
     QString visibleText() const;
+    // The toast's window, made by the first message; null before.
+    QLabel* window() const { return m_label.get(); }
 
 private:
+    void fadeTo(double opacity, double seconds);
+    void fadeEnded();
+
     std::shared_ptr<MainQueue> m_mainQueue;
+    std::function<CaptureSharingType()> m_sharingType;
     std::unique_ptr<QLabel> m_label;
-    // Counts the messages, so the timer of a replaced one hides nothing.
+    QVariantAnimation* m_fade = nullptr;
+    // Counts the messages, so the dismissal and fade-out of a replaced one hide nothing.
     int m_generation = 0;
+    // The message whose fade-out is running, if any.
+    int m_fadingOut = 0;
     Lifetime m_lifetime; // last: ends first
 };
 
