@@ -23,11 +23,13 @@ bool OverlayTextCapture::start(const QImage& image, ScreenshotOverlay::Callbacks
         fail(QStringLiteral("the overlay has no main queue"));
         return true;
     }
-    if (!m_services.recognizer || !m_services.executor || !m_services.desktop || image.isNull()) {
-        m_services.mainQueue->async(m_lifetime, [this, missing = !m_services.recognizer || !m_services.executor] {
-            fail(missing ? QStringLiteral("text recognition is not available")
-                         : QStringLiteral("the region has no picture"));
-        });
+    const QString unusable = !m_services.recognizer || !m_services.executor
+                                 ? QStringLiteral("text recognition is not available")
+                             : !m_services.desktop ? QStringLiteral("the clipboard cannot be reached")
+                             : image.isNull()      ? QStringLiteral("the region has no picture")
+                                                   : QString();
+    if (!unusable.isEmpty()) {
+        m_services.mainQueue->async(m_lifetime, [this, unusable] { fail(unusable); });
         return true;
     }
     // Only the way back touches this object, and only while it lasts.
