@@ -28,6 +28,7 @@ class ActiveWindowWatching;
 class ApplicationControl;
 class Clock;
 class CodeDetecting;
+class ElementDetecting;
 class ColorSchemeWatching;
 class EventPosting;
 class GlobalHotKeyGrabbing;
@@ -43,11 +44,14 @@ class WindowListing;
 class Workspace;
 
 // What screen captures are taken through: the displays' pictures, the list of windows on screen and
-// single windows' pictures. Any thread may use them.
+// single windows' pictures (any thread may use them), and the other applications' interface
+// elements that the selection overlay offers (main thread; none where the desktop has no
+// accessibility service to ask).
 struct ScreenCapturePlatform {
     std::shared_ptr<DisplayCapturing> displays;
     std::shared_ptr<WindowListing> windows;
     std::shared_ptr<WindowImageCapturing> windowImages;
+    std::shared_ptr<ElementDetecting> elements;
 };
 
 class PlatformServices : public DesktopCompositing {
@@ -105,10 +109,11 @@ public:
     // Grabbing the screen. Grab durations are read from `clock` and each grab's timing line goes to
     // `log`; `scaleOf` answers a display's device pixels per logical pixel by its name, and the
     // desktop's as a whole (the primary display's) for an empty name; it is called from the grabbing
-    // threads, so it answers from what the main thread read beforehand.
+    // threads, so it answers from what the main thread read beforehand. The element detector answers
+    // through `mainQueue`.
     virtual std::expected<ScreenCapturePlatform, QString>
     openScreenCapture(std::shared_ptr<const Clock> clock, std::function<double(const QString& displayName)> scaleOf,
-                      DisplayCapturing::GrabLog log) = 0;
+                      DisplayCapturing::GrabLog log, std::shared_ptr<MainQueue> mainQueue) = 0;
     // The applications installed on this machine.
     // Playing audio and video and the copy sound, loaded on first use; none: not in this build (no
     // player, no sound).

@@ -184,7 +184,7 @@ void ScreenCaptureModule::start()
             const auto found = scales.find(name);
             return found == scales.end() ? desktopScale : found->second;
         },
-        [diagnostics](const QString& line) { diagnostics->write(line); });
+        [diagnostics](const QString& line) { diagnostics->write(line); }, services.mainQueue);
     if (!opened) {
         m_unavailable = texts.text(QStringLiteral("capture.unavailable"), opened.error());
         LaunchDiagnostics::log(QStringLiteral("screen capture unavailable: ") + opened.error());
@@ -202,8 +202,9 @@ void ScreenCaptureModule::start()
             .defaults = &m_deps.defaults,
             .desktop = std::make_shared<screen_capture_module_detail::AppOverlayDesktop>(
                 *running->feedback, m_deps.capture.pasteboard(), services.ownPasteboardWrites),
-            .elements = nullptr,
+            .elements = running->platform.elements,
             .recognizer = services.textRecognizer,
+            .executor = services.executor.get(),
             .ownPid = QCoreApplication::applicationPid(),
         },
         [diagnostics](const QString& line) { diagnostics->write(line); });

@@ -4,6 +4,8 @@
 #include "multimedia/LoadedMultimedia.h"
 #include "platform/ModuleCodeDetector.h"
 #include "platform/ModuleOCREngine.h"
+#include "platform/atspi/AtspiElementDetector.h"
+#include "platform/atspi/AtspiThread.h"
 #include "platform/dbus/PortalColorSchemeWatcher.h"
 #include "platform/desktop/DesktopEntries.h"
 #include "platform/desktop/DesktopInstalledApplications.h"
@@ -27,6 +29,22 @@
 #include <QLocale>
 
 namespace tulvo {
+
+namespace x11_platform_detail {
+
+// The element detector with the thread it asks AT-SPI on, which must outlive it: the detector goes
+// first.
+struct AtspiElements {
+    AtspiElements(std::shared_ptr<SystemPermissionPlatform> permissions, std::shared_ptr<MainQueue> mainQueue)
+        : detector(thread, BuildTarget::current(), std::move(permissions), std::move(mainQueue))
+    {
+    }
+
+    AtspiThread thread;
+    AtspiElementDetector detector;
+};
+
+} // namespace x11_platform_detail
 
 X11PlatformServices::X11PlatformServices(std::shared_ptr<const Localizer> texts, QString display,
                                          std::shared_ptr<InstalledApplications> installedApplications,
@@ -88,7 +106,7 @@ X11PlatformServices::openEventPoster(std::shared_ptr<const Clock> clock, std::sh
 std::expected<ScreenCapturePlatform, QString>
 X11PlatformServices::openScreenCapture(std::shared_ptr<const Clock> clock,
                                        std::function<double(const QString& displayName)> scaleOf,
-                                       DisplayCapturing::GrabLog log)
+                                       DisplayCapturing::GrabLog log, std::shared_ptr<MainQueue> mainQueue)
 {
     auto display = connection();
     if (!display) return std::unexpected(display.error());
@@ -96,9 +114,13 @@ X11PlatformServices::openScreenCapture(std::shared_ptr<const Clock> clock,
     // The grabs wait on their replies on worker threads: they get a connection of their own.
     auto displays = X11DisplayCapturer::open(m_display, std::move(clock), std::move(scaleOf), std::move(log));
     if (!displays) return std::unexpected(worded(displays.error()));
+    // The AT-SPI thread connects on its first question, so making it costs nothing until an overlay
+    // asks; whether elements are offered at all is the detector's isAvailable().
+    auto elements = std::make_shared<x11_platform_detail::AtspiElements>(makePermissions(), std::move(mainQueue));
     return ScreenCapturePlatform{std::shared_ptr<DisplayCapturing>(std::move(*displays)),
                                  std::make_shared<X11WindowListing>(*display, desktopScale),
-                                 std::make_shared<X11WindowCapturer>(*display)};
+                                 std::make_shared<X11WindowCapturer>(*display),
+                                 std::shared_ptr<ElementDetecting>(elements, &elements->detector)};
 }
 
 std::expected<std::unique_ptr<ApplicationControl>, QString> X11PlatformServices::openApplicationControl()

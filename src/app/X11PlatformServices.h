@@ -1,7 +1,7 @@
 #pragma once
 
 // The platform services of an X11 desktop: the display's clipboard, windows and keyboard (XFixes,
-// EWMH, XTEST, XInput), the session bus's permission answers, text recognition and code reading
+// EWMH, XTEST, XInput), other applications' interface elements (AT-SPI), the session bus's permission answers, text recognition and code reading
 // (Tesseract and ZXing, modules loaded on first use) and the desktop entries. One connection to the display,
 // with its one event thread, serves every service that needs no connection of its own (the clipboard, the key
 // watchers and the paste-key grab keep theirs, each saying why), one set of desktop entries every service
@@ -64,7 +64,7 @@ public:
     std::shared_ptr<InstalledApplications> installedApplications() override;
     std::expected<ScreenCapturePlatform, QString>
     openScreenCapture(std::shared_ptr<const Clock> clock, std::function<double(const QString& displayName)> scaleOf,
-                      DisplayCapturing::GrabLog log) override;
+                      DisplayCapturing::GrabLog log, std::shared_ptr<MainQueue> mainQueue) override;
     std::shared_ptr<LoadedMultimedia> multimedia() override;
 
 private:

@@ -17,6 +17,7 @@
 
 namespace tulvo {
 
+class BackgroundExecutor;
 class ElementDetecting;
 class TextRecognizing;
 
@@ -51,6 +52,8 @@ struct OverlayServices {
     std::shared_ptr<ElementDetecting> elements = nullptr;
     // None where text recognition is not built: no text capture.
     std::shared_ptr<TextRecognizing> recognizer = nullptr;
+    // Where recognition runs, off the main thread. Outlives every overlay; none: no text capture.
+    BackgroundExecutor* executor = nullptr;
     // This program's process: its own windows are never offered as capture targets.
     qint64 ownPid = 0;
 };

@@ -3,9 +3,58 @@
 #include "screenshotoverlay/ScreenshotOverlayView.h"
 
 #include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWindow>
 
 namespace tulvo {
+
+namespace x11_screenshot_overlay_detail {
+
+// Hands the pointer's moves and the Ctrl key's changes over the overlay's window to the session.
+class PointerReporter final : public QObject {
+public:
+    PointerReporter(QRect displayFrame, QObject* parent) : QObject(parent), m_displayFrame(displayFrame) {}
+
+    std::function<void(QPoint global, bool controlHeld)> onCursorMoved;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove: {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            const QPoint global = move->globalPosition().toPoint();
+            m_pointer = global;
+            report(global, move->modifiers().testFlag(Qt::ControlModifier));
+            // Over another display, where the session has just routed it, the move is not this
+            // window's to hover with; a drag stays this window's wherever it goes.
+            return move->buttons() == Qt::NoButton && !m_displayFrame.contains(global);
+        }
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Control && !key->isAutoRepeat())
+                report(m_pointer.value_or(QCursor::pos()), event->type() == QEvent::KeyPress);
+            return false;
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    void report(QPoint global, bool controlHeld)
+    {
+        // The session may close this overlay from inside the call: nothing here is touched after it.
+        const auto callback = onCursorMoved;
+        if (callback) callback(global, controlHeld);
+    }
+
+    const QRect m_displayFrame;
+    std::optional<QPoint> m_pointer;
+};
+
+} // namespace x11_screenshot_overlay_detail
 
 X11ScreenshotOverlay::X11ScreenshotOverlay(const CaptureScreen& screen, std::optional<QImage> frozen,
                                            double scale, Mode mode, std::vector<QRectF> displayBounds,
@@ -16,6 +65,8 @@ X11ScreenshotOverlay::X11ScreenshotOverlay(const CaptureScreen& screen, std::opt
                                                           std::move(displayBounds), std::move(services));
     state->setLog(m_log);
     m_view = new ScreenshotOverlayView(std::move(state));
+    m_pointerReporter = new x11_screenshot_overlay_detail::PointerReporter(m_screen.frame, m_view);
+    m_view->installEventFilter(m_pointerReporter);
 }
 
 X11ScreenshotOverlay::~X11ScreenshotOverlay()
@@ -25,6 +76,7 @@ X11ScreenshotOverlay::~X11ScreenshotOverlay()
 
 void X11ScreenshotOverlay::setCallbacks(Callbacks callbacks)
 {
+    if (m_pointerReporter) m_pointerReporter->onCursorMoved = callbacks.onCursorMoved;
     if (m_view) m_view->state().setCallbacks(std::move(callbacks));
 }
 
@@ -111,6 +163,8 @@ void X11ScreenshotOverlay::close()
 {
     if (!m_view) return;
     releaseGrabs();
+    // Whatever input is still on its way to the closing window stays there.
+    if (m_pointerReporter) m_pointerReporter->onCursorMoved = nullptr;
     ScreenshotOverlayView* view = m_view;
     m_view = nullptr;
     view->hide();
@@ -151,6 +205,12 @@ void X11ScreenshotOverlay::makeKey()
     });
 }
 
+bool X11ScreenshotOverlay::isKey() const
+{
+    return m_view && m_keyboardGrabbed && m_pointerGrabbed && QWidget::keyboardGrabber() == m_view &&
+           QWidget::mouseGrabber() == m_view;
+}
+
 QWidget* X11ScreenshotOverlay::window() const
 {
     return m_view.data();
@@ -159,12 +219,16 @@ QWidget* X11ScreenshotOverlay::window() const
 void X11ScreenshotOverlay::releaseGrabs()
 {
     if (m_view) {
-        if (QWidget::keyboardGrabber() == m_view) m_view->releaseKeyboard();
-        if (QWidget::mouseGrabber() == m_view) m_view->releaseMouse();
+        // Another overlay of the session may have taken the grabs since: X11 gives grabs back per
+        // client, not per window, so only the holder gives them back.
+        const bool holdsKeyboard = QWidget::keyboardGrabber() == m_view;
+        const bool holdsPointer = QWidget::mouseGrabber() == m_view;
+        if (holdsKeyboard) m_view->releaseKeyboard();
+        if (holdsPointer) m_view->releaseMouse();
         // Qt gives back only the grabs it knows it holds; the ones asked for directly go too.
         if (QWindow* handle = m_view->windowHandle()) {
-            if (m_keyboardGrabbed) handle->setKeyboardGrabEnabled(false);
-            if (m_pointerGrabbed) handle->setMouseGrabEnabled(false);
+            if (m_keyboardGrabbed && holdsKeyboard) handle->setKeyboardGrabEnabled(false);
+            if (m_pointerGrabbed && holdsPointer) handle->setMouseGrabEnabled(false);
         }
     }
     m_keyboardGrabbed = false;

@@ -9,6 +9,12 @@
 // of a grab of the display that may still be under way; it shows, and takes the keyboard when it
 // was asked to, once the picture comes.
 //
+// Every pointer move and every press or release of Ctrl that reaches the window goes to the
+// session through onCursorMoved, before the window handles it: the overlay holding the pointer gets
+// the moves over every display, and the session passes them on to each overlay
+// (routeDrawingCursor). A move over another display without a button held is left to that
+// display's overlay.
+//
 // Main thread only.
 
 #include "capture/ScreenshotOverlay.h"
@@ -24,11 +30,16 @@
 #include <optional>
 #include <vector>
 
+class QObject;
 class QWidget;
 
 namespace tulvo {
 
 class ScreenshotOverlayView;
+
+namespace x11_screenshot_overlay_detail {
+class PointerReporter;
+}
 
 class X11ScreenshotOverlay final : public ScreenshotOverlay {
 public:
@@ -56,7 +67,8 @@ public:
     void show() override;
     void close() override;
     void makeKey() override;
-    bool isKey() const override { return m_keyboardGrabbed && m_pointerGrabbed; }
+    // Holding both grabs; another overlay of the session that took them since has them instead.
+    bool isKey() const override;
     // X11 offers no way to hide a window from other programs' screen captures.
     void setVisibleToOtherApps(bool visible) override { static_cast<void>(visible); }
 
@@ -70,6 +82,8 @@ private:
     std::shared_ptr<MainQueue> m_mainQueue;
     Log m_log;
     QPointer<ScreenshotOverlayView> m_view;
+    // Watches the window's input; goes with the window.
+    QPointer<x11_screenshot_overlay_detail::PointerReporter> m_pointerReporter;
     // Asked for before the picture came: done when it comes.
     bool m_showRequested = false;
     bool m_keyRequested = false;

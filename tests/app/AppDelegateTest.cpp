@@ -217,9 +217,9 @@ public:
     }
     std::expected<ScreenCapturePlatform, QString>
     openScreenCapture(std::shared_ptr<const Clock> clock, std::function<double(const QString&)> scaleOf,
-                      DisplayCapturing::GrabLog log) override
+                      DisplayCapturing::GrabLog log, std::shared_ptr<MainQueue> mainQueue) override
     {
-        return m_display->openScreenCapture(std::move(clock), std::move(scaleOf), std::move(log));
+        return m_display->openScreenCapture(std::move(clock), std::move(scaleOf), std::move(log), std::move(mainQueue));
     }
 
     // Owned by the application once made.

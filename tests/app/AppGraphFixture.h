@@ -14,6 +14,7 @@
 #include "core/UTI.h"
 #include "fakes/FakeColorSchemeWatching.h"
 #include "fakes/FakeDisplayCapturer.h"
+#include "fakes/FakeElementDetector.h"
 #include "fakes/FakeGlobalHotKeyGrabbing.h"
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/FakeKeyEventMonitoring.h"
@@ -210,13 +211,15 @@ public:
     std::shared_ptr<InstalledApplications> installedApplications() override { return installed; }
     std::expected<ScreenCapturePlatform, QString>
     openScreenCapture(std::shared_ptr<const Clock> clock, std::function<double(const QString&)> scaleOf,
-                      DisplayCapturing::GrabLog log) override
+                      DisplayCapturing::GrabLog log, std::shared_ptr<MainQueue> mainQueue) override
     {
         ++opened["screenCapture"];
         clocks.push_back(clock.get());
         (void)scaleOf;
         (void)log;
-        return ScreenCapturePlatform{displays, windows, windowImages};
+        queues.push_back(mainQueue.get());
+        elements = std::make_shared<FakeElementDetector>(std::move(mainQueue));
+        return ScreenCapturePlatform{displays, windows, windowImages, elements};
     }
 
     static constexpr std::int32_t kOwnPid = 4242;
@@ -226,6 +229,8 @@ public:
     std::shared_ptr<FakeDisplayCapturer> displays = std::make_shared<FakeDisplayCapturer>();
     std::shared_ptr<FakeWindowListing> windows = std::make_shared<FakeWindowListing>();
     std::shared_ptr<FakeWindowImageCapturer> windowImages = std::make_shared<FakeWindowImageCapturer>();
+    // Made when screen capture opens, over the main queue it was given.
+    std::shared_ptr<FakeElementDetector> elements;
     std::shared_ptr<FakeOCREngine> ocrEngine;
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<FakeInstalledApplications> installed = std::make_shared<FakeInstalledApplications>();

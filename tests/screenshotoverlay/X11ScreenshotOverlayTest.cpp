@@ -265,4 +265,95 @@ TEST_F(X11ScreenshotOverlayTest, AKeyboardHeldByAnotherProgramEndsTheSessionAsCa
     xcb_disconnect(other);
 }
 
+// Two displays side by side, as one X screen shows them: an overlay over each half. The test plays
+// the session: every reported pointer move goes to both overlays, and the one under the pointer takes
+// the keyboard and the pointer.
+TEST_F(X11ScreenshotOverlayTest, PointerMovesReachTheSessionAndTheOverlayUnderThePointerTakesTheInput)
+{
+    const QRect whole = screen.frame;
+    CaptureScreen left = screen;
+    left.frame = QRect(whole.topLeft(), QSize(whole.width() / 2, whole.height()));
+    left.pixelFrame = left.frame;
+    CaptureScreen right = screen;
+    right.displayID = 2;
+    right.primary = false;
+    right.frame = QRect(left.frame.topRight() + QPoint(1, 0), left.frame.size());
+    right.pixelFrame = right.frame;
+    displays->setScreens({left, right});
+
+    WindowDescription window;
+    window.layer = WindowLevel::normal;
+    window.ownerPID = 4242;
+    window.number = 31;
+    window.bounds = QRectF(right.frame.x() + 100, 300, 200, 150);
+
+    struct Report {
+        QPoint global;
+        bool controlHeld;
+        bool operator==(const Report&) const = default;
+    };
+    std::vector<Report> reports;
+    std::vector<std::unique_ptr<ScreenshotOverlay>> overlays;
+    std::vector<overlay_testing::Outcome> outcomes;
+    X11ScreenshotOverlayFactory factory(displays, OverlayServices{.mainQueue = mainQueue}, {});
+    for (const CaptureScreen& display : {left, right})
+        overlays.push_back(factory.makeOverlay(display, frozen.copy(display.frame), 1.0,
+                                               ScreenshotOverlay::Mode::annotate));
+    for (const auto& made : overlays) {
+        ScreenshotOverlay::Callbacks callbacks;
+        callbacks.onFinish = [&](const AnnotationResult& result, const std::optional<QRectF>& rect) {
+            outcomes.push_back({result, rect});
+            overlays.clear();
+        };
+        callbacks.onCursorMoved = [&](QPoint global, bool controlHeld) {
+            reports.push_back({global, controlHeld});
+            for (const auto& overlay : overlays)
+                if (overlay->screen().frame.contains(global) && !overlay->isKey()) overlay->makeKey();
+            for (const auto& overlay : overlays)
+                overlay->routeDrawingCursor(global, controlHeld);
+        };
+        made->setCallbacks(std::move(callbacks));
+        made->snapshotOnScreenWindows({window});
+        made->show();
+    }
+    const auto viewOf = [&](std::size_t index) {
+        return static_cast<ScreenshotOverlayView*>(static_cast<X11ScreenshotOverlay*>(overlays[index].get())->window());
+    };
+    ASSERT_TRUE(processUntil([&] {
+        return viewOf(0)->windowHandle() && viewOf(0)->windowHandle()->isExposed() && viewOf(1)->windowHandle() &&
+               viewOf(1)->windowHandle()->isExposed();
+    }));
+    overlays[0]->makeKey();
+    ASSERT_TRUE(overlays[0]->isKey());
+
+    // Over the right display: reported, and that display's overlay holds the input and hovers its window.
+    const QPoint overWindow(right.frame.x() + 150, 350);
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(overWindow.x()), QString::number(overWindow.y())}));
+    ASSERT_TRUE(processUntil([&] { return !reports.empty() && reports.back().global == overWindow; }));
+    EXPECT_FALSE(reports.back().controlHeld);
+    ASSERT_TRUE(processUntil([&] { return viewOf(1)->state().hoveredWindowID() == 31u; }));
+    EXPECT_TRUE(overlays[1]->isKey());
+    EXPECT_FALSE(overlays[0]->isKey());
+    EXPECT_FALSE(viewOf(0)->state().hoveredWindowID());
+    EXPECT_FALSE(viewOf(0)->state().candidate()) << "the left overlay hovers nothing off its display";
+
+    // Ctrl pressed and released where the pointer is.
+    ASSERT_TRUE(xdotool({"keydown", "ctrl"}));
+    ASSERT_TRUE(processUntil([&] { return reports.back() == Report{overWindow, true}; }));
+    ASSERT_TRUE(xdotool({"keyup", "ctrl"}));
+    ASSERT_TRUE(processUntil([&] { return reports.back() == Report{overWindow, false}; }));
+
+    // Back on the left display, which takes the input again: a drag there is its region.
+    ASSERT_TRUE(xdotool({"mousemove", "100", "120"}));
+    ASSERT_TRUE(processUntil([&] { return overlays[0]->isKey(); }));
+    EXPECT_FALSE(overlays[1]->isKey());
+    ASSERT_TRUE(xdotool({"mousedown", "1", "mousemove", "200", "180", "mousemove", "300", "200", "mouseup", "1"}));
+    ASSERT_TRUE(processUntil([&] { return !outcomes.empty(); }));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes.front().rect, QRectF(100, 120, 200, 80));
+    EXPECT_EQ(outcomes.front().image(), frozen.copy(100, 120, 200, 80));
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+}
+
 } // namespace tulvo::x11_overlay_test

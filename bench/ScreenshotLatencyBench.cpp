@@ -1,0 +1,289 @@
+// The screenshot as the user feels it, on the built application, on a private 2560 x 1440 display
+// (24 bits, no window manager) that the program starts itself:
+//   ShortcutToOverlay  from the screenshot shortcut (Ctrl+Shift+2, sent through XTEST) until the
+//                      frozen, veiled overlay is on the screen: a probe pixel of a white window under
+//                      it has turned darker (the veil is painted over the frozen picture);
+//   CommitToClipboard  from the end of the pick (the mouse button let go after a drag, then Return)
+//                      until the application owns the clipboard with the region's PNG (an XFixes
+//                      notice of the owner change).
+// Wall-clock milliseconds per iteration, with the medians and 90th percentiles as counters. Goals:
+// both under 100 ms. Each iteration takes one screenshot; the session and its capture card are
+// allowed to settle between them (not timed).
+//
+// Needs Xvfb. Run the Release build:
+//     cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTULVO_BUILD_BENCH=ON
+//     cmake --build build/release --target bench_ScreenshotLatencyBench
+//     build/release/bench/bench_ScreenshotLatencyBench
+
+#include "fakes/PlainXvfb.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace screenshot_latency_bench {
+
+const QString kScreen = QStringLiteral("2560x1440x24");
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+// The white window the overlay's veil darkens, and the region picked inside it.
+constexpr int kProbeX = 1200, kProbeY = 700, kProbeSide = 400;
+
+// Polls `condition` until it holds; false after `seconds`.
+template <typename Condition> bool waitFor(Condition condition, double seconds = 20.0)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+    return true;
+}
+
+class Desktop {
+public:
+    bool start(std::string& error)
+    {
+        auto server = tulvo::PlainXvfb::start(kScreen);
+        if (!server) {
+            error = server.error().toStdString();
+            return false;
+        }
+        m_xvfb = std::move(*server);
+        m_conn = xcb_connect(m_xvfb->display().toLocal8Bit().constData(), nullptr);
+        if (xcb_connection_has_error(m_conn)) {
+            error = "no connection to the display";
+            return false;
+        }
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        m_root = screen->root;
+        // A white window under the probe; the rest of the screen is the server's own.
+        const xcb_window_t probe = xcb_generate_id(m_conn);
+        const std::uint32_t values[] = {kWhite, 1};
+        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, probe, m_root, kProbeX, kProbeY, kProbeSide, kProbeSide, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(m_conn, probe);
+        // Clipboard owner changes come as events.
+        xcb_discard_reply(m_conn, xcb_xfixes_query_version(m_conn, 5, 0).sequence);
+        m_clipboard = atom("CLIPBOARD");
+        xcb_xfixes_select_selection_input(m_conn, m_root, m_clipboard,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+        xcb_flush(m_conn);
+        if (!waitFor([&] { return probePixel() == kWhite; })) {
+            error = "the probe window did not show";
+            return false;
+        }
+        if (!startApplication(error)) return false;
+        return true;
+    }
+
+    ~Desktop()
+    {
+        if (m_application.state() != QProcess::NotRunning) {
+            m_application.kill();
+            m_application.waitForFinished(5000);
+        }
+        if (m_conn) xcb_disconnect(m_conn);
+    }
+
+    std::optional<std::uint32_t> probePixel()
+    {
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            m_conn,
+            xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, kProbeX + kProbeSide - 20,
+                          kProbeY + kProbeSide - 20, 1, 1, ~0u),
+            nullptr);
+        if (!reply) return std::nullopt;
+        std::optional<std::uint32_t> pixel;
+        if (xcb_get_image_data_length(reply) >= 4)
+            pixel = *reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply)) & 0xFFFFFF;
+        std::free(reply);
+        return pixel;
+    }
+
+    // Sends keys down in order and up in reverse, by keysym.
+    void pressKeys(const std::vector<xcb_keysym_t>& keysyms)
+    {
+        for (xcb_keysym_t keysym : keysyms)
+            xcb_test_fake_input(m_conn, XCB_KEY_PRESS, keycodeOf(keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        for (auto keysym = keysyms.rbegin(); keysym != keysyms.rend(); ++keysym)
+            xcb_test_fake_input(m_conn, XCB_KEY_RELEASE, keycodeOf(*keysym), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(m_conn);
+    }
+
+    void movePointer(int x, int y)
+    {
+        xcb_test_fake_input(m_conn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, std::int16_t(x), std::int16_t(y),
+                            0);
+        xcb_flush(m_conn);
+    }
+
+    void button(bool press)
+    {
+        xcb_test_fake_input(m_conn, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0,
+                            0, 0);
+        xcb_flush(m_conn);
+    }
+
+    // Forgets the owner changes seen so far.
+    void drainEvents()
+    {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_conn))
+            std::free(event);
+    }
+
+    // Whether the clipboard changed owner since the last drain.
+    bool clipboardTaken()
+    {
+        bool taken = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_conn)) {
+            const auto* notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
+            if ((event->response_type & 0x7F) == m_xfixesEventBase + XCB_XFIXES_SELECTION_NOTIFY &&
+                notify->selection == m_clipboard)
+                taken = true;
+            std::free(event);
+        }
+        return taken;
+    }
+
+private:
+    bool startApplication(std::string& error)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_xvfb->display());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            environment.insert(QString::fromLatin1(name), m_home.path() + u'/' + QString::fromLatin1(name));
+        m_application.setProcessEnvironment(environment);
+        m_application.setProcessChannelMode(QProcess::MergedChannels);
+        m_application.start(QStringLiteral(TULVO_APP), {});
+        QByteArray output;
+        while (m_application.waitForReadyRead(30000)) {
+            output += m_application.readAll();
+            if (output.contains("launch complete")) break;
+        }
+        if (!output.contains("launch complete")) {
+            error = "the application did not launch: " + output.right(2000).toStdString();
+            return false;
+        }
+        const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(m_conn, &xcb_xfixes_id);
+        m_xfixesEventBase = xfixes ? xfixes->first_event : 0;
+        return true;
+    }
+
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, std::uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return found;
+    }
+
+    xcb_keycode_t keycodeOf(xcb_keysym_t keysym)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_conn);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+            m_conn, xcb_get_keyboard_mapping(m_conn, setup->min_keycode, std::uint8_t(count)), nullptr);
+        xcb_keycode_t found = 0;
+        if (mapping) {
+            const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+            for (int code = 0; code < count && !found; ++code)
+                for (int column = 0; column < mapping->keysyms_per_keycode; ++column)
+                    if (symbols[code * mapping->keysyms_per_keycode + column] == keysym) {
+                        found = xcb_keycode_t(setup->min_keycode + code);
+                        break;
+                    }
+            std::free(mapping);
+        }
+        return found;
+    }
+
+    std::unique_ptr<tulvo::PlainXvfb> m_xvfb;
+    xcb_connection_t* m_conn = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_clipboard = XCB_NONE;
+    std::uint8_t m_xfixesEventBase = 0;
+    QTemporaryDir m_home;
+    QProcess m_application;
+};
+
+constexpr xcb_keysym_t kControl = 0xffe3, kShift = 0xffe1, kTwo = 0x32, kReturn = 0xff0d;
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * double(values.size())))];
+}
+
+void BM_Screenshot(benchmark::State& state)
+{
+    Desktop desktop;
+    std::string error;
+    if (!desktop.start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<double> toOverlay;
+    std::vector<double> toClipboard;
+    for (auto _ : state) {
+        desktop.movePointer(20, 20);
+        desktop.drainEvents();
+        QElapsedTimer timer;
+        timer.start();
+        desktop.pressKeys({kControl, kShift, kTwo});
+        if (!waitFor([&] { return desktop.probePixel() != kWhite; })) {
+            state.SkipWithError("the overlay did not show");
+            return;
+        }
+        toOverlay.push_back(double(timer.nsecsElapsed()) / 1e6);
+
+        desktop.movePointer(kProbeX + 40, kProbeY + 40);
+        desktop.button(true);
+        desktop.movePointer(kProbeX + 200, kProbeY + 150);
+        desktop.movePointer(kProbeX + 300, kProbeY + 250);
+        // Let the drag reach the overlay before the pick ends: the end is what is timed.
+        if (!waitFor([&] { return desktop.probePixel() != kWhite; })) {
+            state.SkipWithError("the overlay went away");
+            return;
+        }
+        timer.restart();
+        desktop.button(false);
+        desktop.pressKeys({kReturn});
+        if (!waitFor([&] { return desktop.clipboardTaken(); })) {
+            state.SkipWithError("nothing reached the clipboard");
+            return;
+        }
+        const double commit = double(timer.nsecsElapsed()) / 1e6;
+        toClipboard.push_back(commit);
+        state.SetIterationTime((toOverlay.back() + commit) / 1e3);
+        // Not timed: the overlay leaves and the screen shows the probe again.
+        if (!waitFor([&] { return desktop.probePixel() == kWhite; })) {
+            state.SkipWithError("the overlay did not leave");
+            return;
+        }
+    }
+    state.counters["shortcut_to_overlay_p50_ms"] = percentile(toOverlay, 0.5);
+    state.counters["shortcut_to_overlay_p90_ms"] = percentile(toOverlay, 0.9);
+    state.counters["commit_to_clipboard_p50_ms"] = percentile(toClipboard, 0.5);
+    state.counters["commit_to_clipboard_p90_ms"] = percentile(toClipboard, 0.9);
+}
+BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+} // namespace screenshot_latency_bench

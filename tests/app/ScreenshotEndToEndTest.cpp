@@ -1,0 +1,264 @@
+// The application's screenshot as a user takes it on a real X display with a window manager: the
+// screenshot shortcut freezes the display under the selection overlay, a drag picks a region of a
+// window of known colours and Return takes it: exactly that region lands on the clipboard as PNG and
+// in the history as a screenshot. Escape leaves nothing behind: no overlay, no grab, no clip, and the
+// next key reaches the window in front.
+
+#include "X11AppTest.h"
+#include "app/CaptureServices.h"
+#include "core/Clock.h"
+#include "core/SearchQuery.h"
+#include "fakes/XvfbSession.h"
+#include "hotkeys/HotkeyBinding.h"
+#include "settings/AppSettings.h"
+#include "storage/ClipStoreSQLite.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace tulvo::testing {
+
+namespace screenshot_end_to_end_detail {
+
+// A window of two flat colours that takes no input and stays where it is put: its left part red,
+// the `blueWidth` pixels on its right blue. Kept out of the window manager's hands, so its place on
+// the screen is exactly the one asked for.
+class ColouredWindow {
+public:
+    static constexpr std::uint32_t kRed = 0xFF0000;
+    static constexpr std::uint32_t kBlue = 0x0000FF;
+
+    static std::unique_ptr<ColouredWindow> show(const QString& display, QRect frame, int blueWidth)
+    {
+        auto made = std::unique_ptr<ColouredWindow>(new ColouredWindow);
+        made->m_conn = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+        if (xcb_connection_has_error(made->m_conn)) return nullptr;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(made->m_conn)).data;
+        made->m_root = screen->root;
+        const auto create = [&](xcb_window_t parent, QRect rect, std::uint32_t colour) {
+            const xcb_window_t window = xcb_generate_id(made->m_conn);
+            const std::uint32_t values[] = {colour, 1};
+            xcb_create_window(made->m_conn, XCB_COPY_FROM_PARENT, window, parent, std::int16_t(rect.x()),
+                              std::int16_t(rect.y()), std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                              XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+            xcb_map_window(made->m_conn, window);
+            return window;
+        };
+        const xcb_window_t outer = create(made->m_root, frame, kRed);
+        create(outer, QRect(frame.width() - blueWidth, 0, blueWidth, frame.height()), kBlue);
+        xcb_flush(made->m_conn);
+        return made;
+    }
+
+    ~ColouredWindow()
+    {
+        if (m_conn) xcb_disconnect(m_conn);
+    }
+
+    ColouredWindow(const ColouredWindow&) = delete;
+    ColouredWindow& operator=(const ColouredWindow&) = delete;
+
+    // The screen's pixel at `point` (0xRRGGBB); none when it cannot be read.
+    std::optional<std::uint32_t> screenPixel(QPoint point) const
+    {
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            m_conn,
+            xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, std::int16_t(point.x()), std::int16_t(point.y()),
+                          1, 1, ~0u),
+            nullptr);
+        if (!reply) return std::nullopt;
+        std::optional<std::uint32_t> pixel;
+        if (xcb_get_image_data_length(reply) >= 4)
+            pixel = *reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply)) & 0xFFFFFF;
+        std::free(reply);
+        return pixel;
+    }
+
+    // Whether another client could take the keyboard now (it is given back at once). Asked only
+    // where nothing of the application's is about to grab it.
+    bool keyboardIsFree() const
+    {
+        xcb_grab_keyboard_reply_t* grab = xcb_grab_keyboard_reply(
+            m_conn, xcb_grab_keyboard(m_conn, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr);
+        const bool free = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(grab);
+        if (free) xcb_ungrab_keyboard(m_conn, XCB_CURRENT_TIME);
+        xcb_flush(m_conn);
+        return free;
+    }
+
+private:
+    ColouredWindow() = default;
+
+    xcb_connection_t* m_conn = nullptr;
+    xcb_window_t m_root = 0;
+};
+
+} // namespace screenshot_end_to_end_detail
+
+class ScreenshotEndToEndTest : public X11AppProcessTest {
+protected:
+    using ColouredWindow = screenshot_end_to_end_detail::ColouredWindow;
+
+    // Where the coloured window lies, and how much of its right side is blue.
+    static constexpr QRect kColoured{400, 300, 240, 160};
+    static constexpr int kBlueWidth = 120;
+
+    void SetUp() override
+    {
+        X11AppProcessTest::SetUp();
+        if (HasFatalFailure()) return;
+        targetWindow = startTarget();
+        ASSERT_FALSE(targetWindow.isEmpty());
+        coloured = ColouredWindow::show(session->display(), kColoured, kBlueWidth);
+        ASSERT_TRUE(coloured);
+        ASSERT_TRUE(eventually([&] {
+            return coloured->screenPixel(kColoured.topLeft() + QPoint(5, 5)) == ColouredWindow::kRed &&
+                   coloured->screenPixel(kColoured.topRight() - QPoint(5, -5)) == ColouredWindow::kBlue;
+        }));
+        ASSERT_TRUE(startApplication()) << failureContext().toStdString();
+        ASSERT_TRUE(output.contains("hotkey " + screenshotKeysShown().toUtf8() + " registered: true"))
+            << failureContext().toStdString();
+        ASSERT_TRUE(activateWindow(targetWindow));
+        // The pointer starts away from the region.
+        ASSERT_TRUE(xdotool({u"mousemove"_qs, u"5"_qs, u"5"_qs}));
+    }
+
+    static QString screenshotKeysShown()
+    {
+        return hotkey_binding::displayName(*AppSettings::defaults().screenshotHotkey);
+    }
+
+    static bool xdotool(const QStringList& arguments)
+    {
+        const ChildRun run = runChild(u"xdotool"_qs, arguments);
+        return run.finished && run.exitCode == 0;
+    }
+
+    static bool press(const QString& keys) { return xdotool({u"key"_qs, u"--clearmodifiers"_qs, keys}); }
+
+    static bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
+
+    // Whether the application shows a window as large as the display: its selection overlay.
+    bool overlayShown() const
+    {
+        const ChildRun found = runChild(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--pid"_qs,
+                                                         QString::number(application.processId())});
+        if (!found.finished || found.exitCode != 0) return false;
+        for (const QString& window : QString::fromUtf8(found.output).split(u'\n', Qt::SkipEmptyParts)) {
+            const ChildRun geometry = runChild(u"xdotool"_qs, {u"getwindowgeometry"_qs, u"--shell"_qs, window});
+            if (geometry.finished && geometry.exitCode == 0 && geometry.output.contains("WIDTH=1280\n") &&
+                geometry.output.contains("HEIGHT=800\n"))
+                return true;
+        }
+        return false;
+    }
+
+    // The PNG on the clipboard, decoded; null when there is none.
+    static QImage clipboardImage()
+    {
+        const ChildRun run =
+            runChild(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, u"image/png"_qs, u"-o"_qs});
+        if (!run.finished || run.exitCode != 0) return {};
+        return QImage::fromData(run.output, "PNG");
+    }
+
+    // The history's clips, newest first.
+    std::vector<ClipItem> history() const
+    {
+        auto opened = CaptureServices::openHistory(home.filePath(u"data/Tulvo"_qs), std::make_shared<SystemClock>());
+        if (!opened) return {};
+        auto page = opened->store->page(SearchQuery{}, std::nullopt, false, 10, std::nullopt);
+        return page ? page->items : std::vector<ClipItem>{};
+    }
+
+    // Opens the overlay with the shortcut and waits until it is up.
+    void openOverlay()
+    {
+        ASSERT_TRUE(press(screenshotKeysShown().toLower()));
+        // The overlay takes the keyboard as it comes on the screen, in the same turn of the application's
+        // event loop: once it is seen, keys go to it. (Asking for the keyboard here to find out would
+        // race with the overlay's own grab.)
+        ASSERT_TRUE(eventually([&] { return overlayShown(); })) << failureContext().toStdString();
+    }
+
+    // Drags from `from` to `to` and takes the region with Return.
+    void takeRegion(QPoint from, QPoint to)
+    {
+        ASSERT_TRUE(xdotool({u"mousemove"_qs, QString::number(from.x()), QString::number(from.y()), u"mousedown"_qs,
+                             u"1"_qs, u"mousemove"_qs, QString::number((from.x() + to.x()) / 2),
+                             QString::number((from.y() + to.y()) / 2), u"mousemove"_qs, QString::number(to.x()),
+                             QString::number(to.y()), u"mouseup"_qs, u"1"_qs}));
+        ASSERT_TRUE(press(u"Return"_qs));
+    }
+
+    QString targetWindow;
+    std::unique_ptr<ColouredWindow> coloured;
+};
+
+TEST_F(ScreenshotEndToEndTest, ADraggedRegionTakenWithReturnIsOnTheClipboardAndInTheHistory)
+{
+    openOverlay();
+    if (HasFatalFailure()) return;
+    // 100 pixels of red, then 40 of blue, 100 high.
+    const QPoint from = kColoured.topLeft() + QPoint(20, 20);
+    const QPoint to = from + QPoint(140, 100);
+    takeRegion(from, to);
+    if (HasFatalFailure()) return;
+
+    std::vector<ClipItem> clips;
+    ASSERT_TRUE(eventually([&] { return !(clips = history()).empty(); })) << failureContext().toStdString();
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips[0].kind, ClipKind::image);
+    EXPECT_EQ(clips[0].subkind, ClipSubkind::screenshot);
+
+    QImage image;
+    ASSERT_TRUE(eventually([&] { return !(image = clipboardImage()).isNull(); })) << failureContext().toStdString();
+    ASSERT_EQ(image.size(), QSize(140, 100));
+    image = image.convertToFormat(QImage::Format_RGB32);
+    const int redWidth = kColoured.width() - kBlueWidth - 20;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb expected = x < redWidth ? qRgb(255, 0, 0) : qRgb(0, 0, 255);
+            ASSERT_EQ(image.pixel(x, y), expected) << "at " << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(eventually([&] { return !overlayShown(); }));
+    EXPECT_TRUE(coloured->keyboardIsFree());
+}
+
+TEST_F(ScreenshotEndToEndTest, EscapeLeavesNoOverlayNoGrabAndNoClip)
+{
+    openOverlay();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(press(u"Escape"_qs));
+    ASSERT_TRUE(eventually([&] { return !overlayShown(); })) << failureContext().toStdString();
+    ASSERT_TRUE(eventually([&] { return coloured->keyboardIsFree(); })) << failureContext().toStdString();
+
+    // The next key reaches the window in front.
+    ASSERT_TRUE(press(u"x"_qs));
+    ASSERT_TRUE(eventually([&] { return typed() == u"x"_qs; })) << typed().toStdString();
+
+    // A capture taken afterwards is the history's only clip: the cancelled one left none.
+    openOverlay();
+    if (HasFatalFailure()) return;
+    takeRegion(kColoured.topLeft() + QPoint(10, 10), kColoured.topLeft() + QPoint(50, 50));
+    if (HasFatalFailure()) return;
+    std::vector<ClipItem> clips;
+    ASSERT_TRUE(eventually([&] { return !(clips = history()).empty(); })) << failureContext().toStdString();
+    EXPECT_EQ(clips.size(), 1u);
+    QImage image;
+    ASSERT_TRUE(eventually([&] { return !(image = clipboardImage()).isNull(); }));
+    EXPECT_EQ(image.size(), QSize(40, 40));
+}
+
+} // namespace tulvo::testing
