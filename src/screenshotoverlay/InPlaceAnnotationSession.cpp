@@ -13,6 +13,10 @@ namespace tulvo {
 
 namespace {
 
+// The toolbar's inset in its backdrop.
+constexpr int toolbarInsetX = 5;
+constexpr int toolbarInsetY = 4;
+
 // A layer over the whole view that only draws: every click goes to what lies under it.
 class RegionChromeLayer final : public QWidget {
 public:
@@ -126,7 +130,7 @@ void InPlaceAnnotationSession::buildToolbarContainer()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(backdrop);
     auto* inner = new QHBoxLayout(backdrop);
-    inner->setContentsMargins(5, 4, 5, 4);
+    inner->setContentsMargins(toolbarInsetX, toolbarInsetY, toolbarInsetX, toolbarInsetY);
     toolbar->setParent(backdrop);
     toolbar->setMinimumSize(std::max(toolbar->minimumWidth(), toolbarMinimumWidth),
                             std::max(toolbar->minimumHeight(), toolbarMinimumHeight));
@@ -142,7 +146,10 @@ void InPlaceAnnotationSession::buildToolbarContainer()
 void InPlaceAnnotationSession::layoutToolbar()
 {
     if (!m_container) return;
-    const QSize hint = m_container->sizeHint().expandedTo(m_container->minimumSizeHint());
+    // From the toolbar itself: its size may have changed this turn, before the layouts heard of it.
+    QWidget* toolbar = m_editor->toolbar();
+    const QSize content = toolbar ? toolbar->sizeHint().expandedTo(toolbar->minimumSize()) : QSize();
+    const QSize hint = content + QSize(2 * toolbarInsetX, 2 * toolbarInsetY);
     const auto placed = FloatingToolbarPlacement::place(QSizeF(hint), QSizeF(m_view.size()), m_region, m_manualAnchor);
     m_container->setGeometry(placed.frame.toRect());
     if (placed.above != m_placedAbove) {
