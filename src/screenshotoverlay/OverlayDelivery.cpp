@@ -38,6 +38,19 @@ QString rectText(const QRectF& rect)
 
 } // namespace
 
+OverlayDelivery::WindowImageRequest
+OverlayDelivery::backgroundWindowImages(std::shared_ptr<BackgroundExecutor> executor, std::shared_ptr<MainQueue> mainQueue,
+                                        std::function<std::optional<QImage>(std::uint32_t)> grab)
+{
+    return [executor = std::move(executor), mainQueue = std::move(mainQueue),
+            grab = std::move(grab)](std::uint32_t id, std::function<void(std::optional<QImage>)> done) {
+        executor->post([mainQueue, grab, id, done = std::move(done)] {
+            std::optional<QImage> image = grab ? grab(id) : std::nullopt;
+            mainQueue->async([done, image = std::move(image)] { done(image); });
+        });
+    };
+}
+
 OverlayDelivery::OverlayDelivery(Setup setup, Hooks hooks)
     : m_setup(std::move(setup)), m_hooks(std::move(hooks)),
       m_region(*this, m_setup.mainQueue, m_setup.displayFrame.size(), m_setup.scale)

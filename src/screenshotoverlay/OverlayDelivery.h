@@ -26,6 +26,7 @@
 #include "capture/ScreenshotOverlay.h"
 #include "capture/WindowComposite.h"
 #include "capture/WindowImageTrimmer.h"
+#include "core/BackgroundExecutor.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "screenshotoverlay/AnnotatingRegion.h"
@@ -55,6 +56,12 @@ public:
     // thread, later.
     using WindowImageRequest =
         std::function<void(std::uint32_t windowID, std::function<void(std::optional<QImage>)> done)>;
+
+    // A request over a blocking grab (ScreenshotOverlay::Callbacks::captureWindowImage): the grab runs
+    // on `executor`, its answer comes back through `mainQueue`.
+    static WindowImageRequest
+    backgroundWindowImages(std::shared_ptr<BackgroundExecutor> executor, std::shared_ptr<MainQueue> mainQueue,
+                           std::function<std::optional<QImage>(std::uint32_t windowID)> grab);
 
     struct Setup {
         // The display's frame on the desktop (logical pixels): reported rectangles are global.

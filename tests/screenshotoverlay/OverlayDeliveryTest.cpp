@@ -4,6 +4,7 @@
 #include "OverlayTestSupport.h"
 #include "fakes/FakeInPlaceAnnotationEditor.h"
 #include "fakes/ManualClock.h"
+#include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/WidgetTestApplication.h"
 #include "settings/UserDefaults.h"
@@ -190,6 +191,26 @@ TEST_F(OverlayDeliveryTest, AWindowWithoutAPictureIsTakenNowOrElseCutFromTheFroz
     delivery.reset();
     late(picture);
     EXPECT_EQ(editors.made, 2);
+}
+
+TEST_F(OverlayDeliveryTest, ABlockingGrabRunsInTheBackgroundAndAnswersOnTheMainThread)
+{
+    auto executor = std::make_shared<ManualExecutor>();
+    std::vector<std::uint32_t> grabbed;
+    const auto request = OverlayDelivery::backgroundWindowImages(executor, queue, [&](std::uint32_t id) {
+        grabbed.push_back(id);
+        return std::optional<QImage>(QImage(3, 3, QImage::Format_RGB32));
+    });
+    std::vector<std::optional<QImage>> answers;
+    request(5, [&](std::optional<QImage> image) { answers.push_back(image); });
+    EXPECT_TRUE(grabbed.empty());
+    ASSERT_TRUE(executor->runNext());
+    EXPECT_EQ(grabbed, std::vector<std::uint32_t>{5});
+    // Not on the grabbing thread: the main queue hands it over.
+    EXPECT_TRUE(answers.empty());
+    queue->runPending();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0]->size(), QSize(3, 3));
 }
 
 TEST_F(OverlayDeliveryTest, AWindowWithNoPictureAndNoWayToTakeOneIsAPlainFrozenCrop)
