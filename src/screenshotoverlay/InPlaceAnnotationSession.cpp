@@ -1,0 +1,217 @@
+#include "screenshotoverlay/InPlaceAnnotationSession.h"
+
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QWidget>
+
+namespace tulvo {
+
+namespace {
+
+// The toolbar's inset in its backdrop.
+constexpr int toolbarInsetX = 5;
+constexpr int toolbarInsetY = 4;
+
+// A layer over the whole view that only draws: every click goes to what lies under it.
+class RegionChromeLayer final : public QWidget {
+public:
+    RegionChromeLayer(QWidget& parent, std::function<void(QPainter&)> paint)
+        : QWidget(&parent), m_paint(std::move(paint))
+    {
+        setObjectName(QStringLiteral("regionChrome"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setGeometry(parent.rect());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_paint) return;
+        QPainter painter(this);
+        m_paint(painter);
+    }
+
+private:
+    std::function<void(QPainter&)> m_paint;
+};
+
+} // namespace
+
+InPlaceAnnotationSession::InPlaceAnnotationSession(QWidget& view, InPlaceAnnotationEditorFactory& editors,
+                                                   std::shared_ptr<MainQueue> mainQueue, const QRectF& region,
+                                                   const QImage& image, double scale, Actions actions)
+    : m_view(view), m_mainQueue(std::move(mainQueue)), m_actions(std::move(actions)), m_region(region),
+      m_editor(editors.makeEditor(image, scale, &view))
+{
+    InPlaceAnnotationEditor::Callbacks callbacks;
+    // The endings run once the editor's own event is over: the owner closes the overlay on them,
+    // which takes the editor's widgets away.
+    callbacks.onFinish = [this](AnnotationAction action) {
+        m_mainQueue->async(m_lifetime, [this, action] {
+            if (m_actions.finish) m_actions.finish(action);
+        });
+    };
+    callbacks.onConfirm = [this] {
+        m_mainQueue->async(m_lifetime, [this] {
+            if (m_actions.finish) m_actions.finish(AnnotationAction::copy);
+        });
+    };
+    callbacks.onCancel = [this] {
+        m_mainQueue->async(m_lifetime, [this] {
+            if (m_actions.cancel) m_actions.cancel();
+        });
+    };
+    callbacks.onRegionZoom = [this](double delta) {
+        if (m_actions.zoomRegion) m_actions.zoomRegion(delta);
+    };
+    callbacks.onToolbarDrag = [this](QSizeF translation, bool isFirst) { dragToolbar(translation, isFirst); };
+    callbacks.onToolbarDragEnded = [this] { endToolbarDrag(); };
+    // After the change that caused it, once per change.
+    callbacks.onToolbarContentChanged = [this] {
+        m_mainQueue->async(m_lifetime, [this] {
+            layoutToolbar();
+            m_view.update();
+        });
+    };
+    callbacks.hostClaimsPoint = [this](QPointF point) { return m_actions.claimsPoint && m_actions.claimsPoint(point); };
+    m_editor->setCallbacks(std::move(callbacks));
+
+    if (QWidget* canvas = m_editor->canvas()) {
+        canvas->setParent(&m_view);
+        canvas->setGeometry(m_region.toRect());
+        canvas->show();
+    }
+    m_chrome = new RegionChromeLayer(m_view, m_actions.paintChrome);
+    m_chrome->show();
+    m_chrome->raise();
+    buildToolbarContainer();
+}
+
+InPlaceAnnotationSession::~InPlaceAnnotationSession()
+{
+    m_lifetime.end();
+    delete m_container.data();
+    delete m_chrome.data();
+    // The editor takes its canvas with it.
+    m_editor.reset();
+    m_view.update();
+}
+
+QWidget* InPlaceAnnotationSession::canvas() const
+{
+    return m_editor->canvas();
+}
+
+void InPlaceAnnotationSession::buildToolbarContainer()
+{
+    QWidget* toolbar = m_editor->toolbar();
+    if (!toolbar) return;
+
+    auto* container = new QWidget(&m_view);
+    container->setObjectName(QStringLiteral("floatingToolbar"));
+    auto* shadow = new QGraphicsDropShadowEffect(container);
+    shadow->setColor(QColor(0, 0, 0, qRound(0.16 * 255)));
+    shadow->setBlurRadius(7 * 2);
+    shadow->setOffset(0, 2);
+    container->setGraphicsEffect(shadow);
+
+    auto* backdrop = new QFrame(container);
+    backdrop->setObjectName(QStringLiteral("floatingToolbarBackdrop"));
+    backdrop->setStyleSheet(QStringLiteral("#floatingToolbarBackdrop { background: palette(window); "
+                                           "border: 1px solid rgba(0, 0, 0, 46); border-radius: 10px; }"));
+    auto* outer = new QHBoxLayout(container);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(backdrop);
+    auto* inner = new QHBoxLayout(backdrop);
+    inner->setContentsMargins(toolbarInsetX, toolbarInsetY, toolbarInsetX, toolbarInsetY);
+    toolbar->setParent(backdrop);
+    toolbar->setMinimumSize(std::max(toolbar->minimumWidth(), toolbarMinimumWidth),
+                            std::max(toolbar->minimumHeight(), toolbarMinimumHeight));
+    inner->addWidget(toolbar);
+    toolbar->show();
+
+    m_container = container;
+    container->show();
+    container->raise();
+    layoutToolbar();
+}
+
+void InPlaceAnnotationSession::layoutToolbar()
+{
+    if (!m_container) return;
+    // From the toolbar itself: its size may have changed this turn, before the layouts heard of it.
+    QWidget* toolbar = m_editor->toolbar();
+    const QSize content = toolbar ? toolbar->sizeHint().expandedTo(toolbar->minimumSize()) : QSize();
+    const QSize hint = content + QSize(2 * toolbarInsetX, 2 * toolbarInsetY);
+    const auto placed = FloatingToolbarPlacement::place(QSizeF(hint), QSizeF(m_view.size()), m_region, m_manualAnchor);
+    m_container->setGeometry(placed.frame.toRect());
+    if (placed.above != m_placedAbove) {
+        m_placedAbove = placed.above;
+        // Published after this layout, and only when it flips.
+        m_mainQueue->async(m_lifetime, [this, above = placed.above] { m_editor->setToolbarPlacedAbove(above); });
+    }
+}
+
+std::optional<QRectF> InPlaceAnnotationSession::shownToolbarFrame() const
+{
+    if (!m_container || m_container->isHidden()) return std::nullopt;
+    return QRectF(m_container->geometry());
+}
+
+void InPlaceAnnotationSession::setRegion(const QRectF& region)
+{
+    if (m_manualAnchor && m_container &&
+        FloatingToolbarPlacement::dropsManualAnchor(QSizeF(m_container->size()), QSizeF(m_view.size()), *m_manualAnchor,
+                                                    region))
+        m_manualAnchor.reset();
+    m_region = region;
+    if (QWidget* canvas = m_editor->canvas()) canvas->setGeometry(region.toRect());
+    layoutToolbar();
+    updateChrome();
+}
+
+void InPlaceAnnotationSession::setCornerRadius(double radius)
+{
+    QWidget* canvas = m_editor->canvas();
+    if (!canvas) return;
+    const double r = std::min(radius, std::min(canvas->width(), canvas->height()) / 2.0);
+    if (r <= 0) {
+        canvas->clearMask();
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(QRectF(canvas->rect()), r, r);
+    canvas->setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void InPlaceAnnotationSession::setHidden(bool hidden)
+{
+    for (QWidget* widget : {canvas(), chrome(), toolbarContainer()})
+        if (widget) widget->setVisible(!hidden);
+}
+
+void InPlaceAnnotationSession::updateChrome()
+{
+    if (m_chrome) m_chrome->update();
+}
+
+void InPlaceAnnotationSession::dragToolbar(QSizeF translation, bool isFirst)
+{
+    if (!m_container) return;
+    m_manualAnchor = m_drag.moved(translation, isFirst, QRectF(m_container->geometry()));
+    layoutToolbar();
+}
+
+void InPlaceAnnotationSession::endToolbarDrag()
+{
+    m_drag.end();
+}
+
+} // namespace tulvo

@@ -1,0 +1,507 @@
+#include "screenshotoverlay/OverlayDelivery.h"
+
+#include "annotation/DocumentRenderer.h"
+#include "screenshotoverlay/OverlayPointerRouting.h"
+#include "screenshotoverlay/RegionSelectionChrome.h"
+#include "screenshotoverlay/ScreenshotSelectionGeometry.h"
+#include "settings/UserDefaults.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tulvo {
+
+namespace {
+
+namespace geometry = ScreenshotSelectionGeometry;
+
+// A region change smaller than this on either side is not taken.
+constexpr double minimumRegionSide = 4;
+// Above this radius (points) the finished picture gets transparent rounded corners.
+constexpr double roundedCornerThreshold = 0.5;
+constexpr double gripRadius = 4.5;
+constexpr double hoveredGripRadius = 6;
+
+const QString lastRegionKey = QStringLiteral("screenshot.lastRegionGlobal");
+
+// "{{x, y}, {w, h}}", the form the last-region keys read back.
+QString rectText(const QRectF& rect)
+{
+    return QStringLiteral("{{%1, %2}, {%3, %4}}")
+        .arg(QString::number(rect.x()), QString::number(rect.y()), QString::number(rect.width()),
+             QString::number(rect.height()));
+}
+
+} // namespace
+
+OverlayDelivery::WindowImageRequest
+OverlayDelivery::backgroundWindowImages(std::shared_ptr<BackgroundExecutor> executor, std::shared_ptr<MainQueue> mainQueue,
+                                        std::function<std::optional<QImage>(std::uint32_t)> grab)
+{
+    return [executor = std::move(executor), mainQueue = std::move(mainQueue),
+            grab = std::move(grab)](std::uint32_t id, std::function<void(std::optional<QImage>)> done) {
+        executor->post([mainQueue, grab, id, done = std::move(done)] {
+            std::optional<QImage> image = grab ? grab(id) : std::nullopt;
+            mainQueue->async([done, image = std::move(image)] { done(image); });
+        });
+    };
+}
+
+OverlayDelivery::OverlayDelivery(Setup setup, Hooks hooks)
+    : m_setup(std::move(setup)), m_hooks(std::move(hooks)),
+      m_region(*this, m_setup.mainQueue, m_setup.displayFrame.size(), m_setup.scale)
+{
+}
+
+OverlayDelivery::~OverlayDelivery()
+{
+    m_lifetime.end();
+    m_session.reset();
+}
+
+void OverlayDelivery::attachFrozen(const QImage& image)
+{
+    if (!m_frozen && !image.isNull()) m_frozen = image;
+}
+
+void OverlayDelivery::addPreCapturedWindowImages(const std::map<std::uint32_t, QImage>& images, bool replace)
+{
+    for (const auto& [id, image] : images)
+        if (replace || !m_windowImages.contains(id)) m_windowImages[id] = image;
+}
+
+void OverlayDelivery::addPreCapturedTrims(const std::map<std::uint32_t, TrimmedWindowImage>& trims)
+{
+    for (const auto& [id, trim] : trims) m_trims[id] = trim;
+}
+
+QRect OverlayDelivery::pixelRect(const QRectF& rect) const
+{
+    const double s = m_setup.scale;
+    const int left = static_cast<int>(std::floor(rect.left() * s));
+    const int top = static_cast<int>(std::floor(rect.top() * s));
+    const int right = static_cast<int>(std::ceil(rect.right() * s));
+    const int bottom = static_cast<int>(std::ceil(rect.bottom() * s));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+std::optional<QImage> OverlayDelivery::croppedImage(const QRectF& rect) const
+{
+    if (m_compositeBase) return WindowComposite::render({*m_compositeBase}, rect, m_setup.scale);
+    if (!m_frozen) return std::nullopt;
+    const QRect pixels = pixelRect(rect).intersected(m_frozen->rect());
+    if (pixels.isEmpty()) return std::nullopt;
+    return m_frozen->copy(pixels);
+}
+
+OverlayDelivery::Delivered OverlayDelivery::trimmedWindowDelivery(const QImage& image, const QRectF& pickedRect,
+                                                                  std::optional<std::uint32_t> windowID) const
+{
+    const double s = m_setup.scale;
+    if (windowID) {
+        const auto trim = m_trims.find(*windowID);
+        const auto original = m_windowImages.find(*windowID);
+        // Only the picture the trim was made of: a picture taken now may differ.
+        if (trim != m_trims.end() && original != m_windowImages.end() &&
+            original->second.cacheKey() == image.cacheKey()) {
+            const QRect box = trim->second.box;
+            const QImage& trimmed = trim->second.image;
+            log(QStringLiteral("windowGrab trimmed transparent margin %1x%2 → %3x%4 at %5,%6")
+                    .arg(image.width())
+                    .arg(image.height())
+                    .arg(box.width())
+                    .arg(box.height())
+                    .arg(box.x())
+                    .arg(box.y()));
+            const QSizeF size = QSizeF(trimmed.size()) / s;
+            const bool alreadyTight = std::abs(pickedRect.width() - box.width() / s) <= 2.0 &&
+                                      std::abs(pickedRect.height() - box.height() / s) <= 2.0;
+            const QPointF origin =
+                alreadyTight ? pickedRect.topLeft() : pickedRect.topLeft() + QPointF(box.x() / s, box.y() / s);
+            return {trimmed, QRectF(origin, size)};
+        }
+    }
+    return {image, QRectF(pickedRect.topLeft(), QSizeF(image.size()) / s)};
+}
+
+std::optional<WindowPick> OverlayDelivery::pickFor(std::uint32_t id) const
+{
+    if (!m_hooks.pickableWindows) return std::nullopt;
+    const auto windows = m_hooks.pickableWindows();
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        if (windows[i].id == id) return WindowPick{id, windows[i].rect, windows[i].fullRect, static_cast<int>(i)};
+    return std::nullopt;
+}
+
+OverlayDelivery::Deliver OverlayDelivery::deliveryForMode()
+{
+    switch (m_setup.mode) {
+    case ScreenshotOverlay::Mode::annotate:
+        return [this](const QImage& image, const QRectF& rect, const CaptureComposition::Layer& layer) {
+            m_composition = CaptureComposition(layer);
+            beginAnnotation(rect, image);
+        };
+    case ScreenshotOverlay::Mode::captureText:
+        return [this](const QImage& image, const QRectF&, const CaptureComposition::Layer&) {
+            // One overlay hands over one text capture.
+            if (m_textCaptureInFlight) return;
+            m_textCaptureInFlight = true;
+            if (m_hooks.captureText) m_hooks.captureText(image);
+        };
+    }
+    return {};
+}
+
+void OverlayDelivery::completeSelection(const QRectF& rect, std::optional<std::uint32_t> windowID)
+{
+    if (m_region.isActive()) return;
+    const Deliver deliver = deliveryForMode();
+    const auto frozenCrop = [this, rect, deliver] {
+        if (const auto image = croppedImage(rect))
+            deliver(*image, rect, CaptureComposition::Layer::backdrop(*image, rect));
+        else
+            log(QStringLiteral("overlay: no picture under the selection"));
+    };
+    if (!windowID) {
+        frozenCrop();
+        return;
+    }
+    const std::uint32_t id = *windowID;
+    const int z = pickFor(id).transform([](const WindowPick& pick) { return pick.z; }).value_or(0);
+
+    const auto preCaptured = m_windowImages.find(id);
+    if (preCaptured != m_windowImages.end() && !preCaptured->second.isNull()) {
+        const Delivered delivered = trimmedWindowDelivery(preCaptured->second, rect, id);
+        deliver(delivered.image, delivered.rect, CaptureComposition::Layer{id, delivered.image, delivered.rect, z});
+        return;
+    }
+    if (m_hooks.requestWindowImage) {
+        m_hooks.requestWindowImage(id, m_lifetime.bind([this, rect, id, z, deliver](std::optional<QImage> image) {
+            if (m_region.isActive()) return;
+            if (image && !image->isNull()) {
+                const Delivered delivered = trimmedWindowDelivery(*image, rect, id);
+                deliver(delivered.image, delivered.rect,
+                        CaptureComposition::Layer{id, delivered.image, delivered.rect, z});
+                return;
+            }
+            // The window could not be taken: its part of the frozen display, still as that window.
+            if (const auto crop = croppedImage(rect)) deliver(*crop, rect, CaptureComposition::Layer{id, *crop, rect, z});
+        }));
+        return;
+    }
+    frozenCrop();
+}
+
+void OverlayDelivery::beginAnnotation(const QRectF& rect, const QImage& image)
+{
+    if (!m_setup.view || !m_setup.editors) {
+        // No editor to mark it up in: the picture as it is, copied.
+        const auto png = annotation::DocumentRenderer::renderPNG(annotation::AnnotationDocument(image, m_setup.scale));
+        if (!png) {
+            report(AnnotationResult::cancelled(), std::nullopt);
+            return;
+        }
+        saveLastRegion(rect);
+        report(AnnotationResult::finishedWith(*png, AnnotationAction::copy), global(rect));
+        return;
+    }
+    m_region.begin(rect);
+    InPlaceAnnotationSession::Actions actions;
+    actions.finish = [this](AnnotationAction action) { finish(action); };
+    actions.cancel = [this] { cancel(); };
+    actions.zoomRegion = [this](double delta) { m_region.zoomRegion(delta); };
+    actions.claimsPoint = [this](QPointF point) {
+        const auto region = m_region.region();
+        if (!region) return false;
+        if (const auto toolbar = m_session ? m_session->shownToolbarFrame() : std::nullopt;
+            toolbar && toolbar->contains(point))
+            return true;
+        if (removeBadgeAt(point, true) ||
+            OverlayPointerRouting::radiusGripHit(*region, m_region.cornerRadius(), point))
+            return true;
+        return geometry::handleHit(*region, point, geometry::handleTolerance, geometry::handleLeg,
+                                   geometry::overlayInnerHandleTolerance)
+            .has_value();
+    };
+    actions.paintChrome = [this](QPainter& painter) { paintChrome(painter); };
+    m_session = std::make_unique<InPlaceAnnotationSession>(*m_setup.view, *m_setup.editors, m_setup.mainQueue, rect,
+                                                           image, m_setup.scale, std::move(actions));
+    m_session->setCornerRadius(m_region.cornerRadius());
+    if (QWidget* canvas = m_session->canvas()) canvas->setFocus();
+    update();
+    if (m_hooks.onBeganAnnotation) m_hooks.onBeganAnnotation();
+}
+
+void OverlayDelivery::commitRegionResize(const QRectF& rect)
+{
+    const QRectF r = geometry::snapToPixels(rect, m_setup.scale);
+    if (r.width() < minimumRegionSide || r.height() < minimumRegionSide) return;
+    const auto region = m_region.region();
+    if (!region) return;
+    const auto image = croppedImage(r);
+    if (!image) return;
+    applyRegionChange(*region, r, *image);
+}
+
+void OverlayDelivery::applyRegionChange(const QRectF& from, const QRectF& to, const QImage& newBase)
+{
+    if (!m_session) return;
+    const QRect o = pixelRect(from);
+    const QRect n = pixelRect(to);
+    // The marks keep their place on screen.
+    const QPoint offset(o.left() - n.left(), o.top() - n.top());
+    m_region.setRegion(to);
+    m_region.setCornerRadius(std::min(m_region.cornerRadius(), std::min(to.width(), to.height()) / 2));
+    m_session->setRegion(to);
+    m_session->setCornerRadius(m_region.cornerRadius());
+    m_session->editor().adjustRegion(newBase, offset);
+    focusCanvas();
+    update();
+}
+
+void OverlayDelivery::abandonCommittedRegion()
+{
+    m_session.reset();
+    m_region.end();
+    m_compositeBase.reset();
+    m_composition = CaptureComposition();
+    update();
+}
+
+void OverlayDelivery::applyComposition(const CaptureComposition& composition, const QRectF& region)
+{
+    const QRectF r = geometry::snapToPixels(geometry::clampToBounds(region, bounds()), m_setup.scale);
+    if (r.width() < minimumRegionSide || r.height() < minimumRegionSide) return;
+    const auto committed = m_region.region();
+    if (!committed) return;
+    const auto image = WindowComposite::render(composition.renderLayers(), r, m_setup.scale);
+    if (!image) return;
+    m_composition = composition;
+    if (m_composition.layers().size() >= 2)
+        m_compositeBase = WindowComposite::Layer{*image, r};
+    else
+        m_compositeBase.reset();
+    applyRegionChange(*committed, r, *image);
+}
+
+void OverlayDelivery::grabLayer(const WindowPick& pick,
+                                std::function<void(std::optional<CaptureComposition::Layer>)> done)
+{
+    const auto fromImage = [this, pick](const QImage& image) {
+        const Delivered delivered = trimmedWindowDelivery(image, pick.fullRect, pick.id);
+        return CaptureComposition::Layer{pick.id, delivered.image, delivered.rect, pick.z};
+    };
+    // The visible part of the window, cut from the frozen display itself (not from a composite).
+    const auto frozenLayer = [this, pick]() -> std::optional<CaptureComposition::Layer> {
+        if (!m_frozen) return std::nullopt;
+        const QRect pixels = pixelRect(pick.rect).intersected(m_frozen->rect());
+        if (pixels.isEmpty()) return std::nullopt;
+        return CaptureComposition::Layer{pick.id, m_frozen->copy(pixels), pick.rect, pick.z};
+    };
+    const auto preCaptured = m_windowImages.find(pick.id);
+    if (preCaptured != m_windowImages.end() && !preCaptured->second.isNull()) {
+        done(fromImage(preCaptured->second));
+        return;
+    }
+    if (m_hooks.requestWindowImage) {
+        m_hooks.requestWindowImage(pick.id, m_lifetime.bind([fromImage, frozenLayer, done](std::optional<QImage> image) {
+            if (image && !image->isNull())
+                done(fromImage(*image));
+            else
+                done(frozenLayer());
+        }));
+        return;
+    }
+    done(frozenLayer());
+}
+
+void OverlayDelivery::appendWindow(const WindowPick& pick)
+{
+    if (m_setup.mode != ScreenshotOverlay::Mode::annotate || m_composition.contains(pick.id)) return;
+    grabLayer(pick, [this](std::optional<CaptureComposition::Layer> layer) {
+        if (!layer) return;
+        // Taken now, so changes made while the picture was on its way survive.
+        CaptureComposition grown = m_composition;
+        const auto committed = m_region.region();
+        if (!grown.insert(*layer) || !committed) return;
+        applyComposition(grown, committed->united(layer->frame));
+    });
+}
+
+void OverlayDelivery::addWindowAt(QPointF point)
+{
+    if (!m_hooks.pickableWindows) return;
+    const auto region = m_region.region();
+    const auto windows = m_hooks.pickableWindows();
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const PickableWindow& window = windows[i];
+        if (!window.rect.contains(point)) continue;
+        // Only a window beside the region: inside it a click belongs to the canvas.
+        if (region && region->contains(point)) return;
+        appendWindow(WindowPick{window.id, window.rect, window.fullRect, static_cast<int>(i)});
+        return;
+    }
+}
+
+std::optional<std::uint32_t> OverlayDelivery::removeBadgeAt(QPointF point, bool controlHeld) const
+{
+    if (!controlHeld || m_setup.mode != ScreenshotOverlay::Mode::annotate || !m_composition.hasRemovableWindows())
+        return std::nullopt;
+    return OverlayPointerRouting::removeBadgeAt(point, m_composition.windowLayers(), bounds());
+}
+
+void OverlayDelivery::removeWindow(std::uint32_t id)
+{
+    CaptureComposition smaller = m_composition;
+    if (!smaller.remove(id)) return;
+    if (const auto rest = smaller.unionRect()) applyComposition(smaller, *rest);
+}
+
+std::optional<OverlayPointerRouting::EditorState> OverlayDelivery::editorState() const
+{
+    if (!m_session) return std::nullopt;
+    return m_session->editor().pointerState();
+}
+
+bool OverlayDelivery::scrollZoomsRegion() const
+{
+    if (!m_session) return false;
+    const auto state = m_session->editor().pointerState();
+    return state.selectToolActive && !state.hasPrimarySelection && !m_session->editor().isEditingText();
+}
+
+void OverlayDelivery::setChromeHidden(bool hidden)
+{
+    if (!m_session) return;
+    m_session->setHidden(hidden);
+    if (!hidden) m_session->setCornerRadius(m_region.cornerRadius());
+}
+
+void OverlayDelivery::reselect(QPointF anchor, QPointF current, bool constrained, bool fromCenter)
+{
+    abandonCommittedRegion();
+    if (m_hooks.onReselect) m_hooks.onReselect(anchor, current, constrained, fromCenter);
+}
+
+void OverlayDelivery::beginSnapping()
+{
+    if (m_hooks.beginSnapping) m_hooks.beginSnapping();
+}
+
+QPointF OverlayDelivery::snappedDragPoint(QPointF point, AnnotatingRegion::Modifiers modifiers)
+{
+    return m_hooks.snappedDragPoint ? m_hooks.snappedDragPoint(point, modifiers) : point;
+}
+
+void OverlayDelivery::focusCanvas()
+{
+    if (!m_session) return;
+    if (QWidget* canvas = m_session->canvas()) canvas->setFocus();
+}
+
+void OverlayDelivery::update()
+{
+    if (m_session) m_session->updateChrome();
+    if (m_hooks.update) m_hooks.update();
+}
+
+void OverlayDelivery::finish(AnnotationAction action)
+{
+    const auto region = m_region.region();
+    if (region) saveLastRegion(*region);
+    if (!m_session) {
+        report(AnnotationResult::cancelled(), std::nullopt);
+        return;
+    }
+    const annotation::AnnotationDocument& document = m_session->editor().document();
+    std::optional<QByteArray> png;
+    const double radius = m_region.cornerRadius();
+    if (radius > roundedCornerThreshold) {
+        if (const auto image = annotation::DocumentRenderer::render(document))
+            png = annotation::DocumentRenderer::roundedPNG(*image, radius * m_setup.scale);
+    }
+    if (!png) png = annotation::DocumentRenderer::renderPNG(document);
+    if (!png) {
+        log(QStringLiteral("overlay: the annotated region could not be rendered"));
+        report(AnnotationResult::cancelled(), std::nullopt);
+        return;
+    }
+    report(AnnotationResult::finishedWith(std::move(*png), action),
+           region ? std::optional<QRectF>(global(*region)) : std::nullopt);
+}
+
+void OverlayDelivery::cancel()
+{
+    report(AnnotationResult::cancelled(), std::nullopt);
+}
+
+void OverlayDelivery::report(const AnnotationResult& result, const std::optional<QRectF>& rect)
+{
+    // The owner usually closes the overlay, and with it this object, from inside the call.
+    const auto onFinish = m_hooks.onFinish;
+    if (onFinish) onFinish(result, rect);
+}
+
+void OverlayDelivery::saveLastRegion(const QRectF& rect)
+{
+    if (m_setup.defaults) m_setup.defaults->setString(lastRegionKey, rectText(global(rect)));
+}
+
+QRectF OverlayDelivery::global(const QRectF& rect) const
+{
+    return rect.translated(m_setup.displayFrame.topLeft());
+}
+
+OverlayPointerRouting::AnnotatingState OverlayDelivery::pointerRoutingState(bool controlHeld, QPointF point) const
+{
+    OverlayPointerRouting::AnnotatingState state;
+    state.region = m_region.region().value_or(QRectF());
+    state.scale = m_setup.scale;
+    state.cornerRadius = m_region.cornerRadius();
+    state.shownToolbar = m_session ? m_session->shownToolbarFrame() : std::nullopt;
+    state.onRemoveBadge = removeBadgeAt(point, controlHeld).has_value();
+    state.commandHeld = controlHeld;
+    state.editor = editorState();
+    return state;
+}
+
+std::vector<annotation::AnnotationElement> OverlayDelivery::documentElements() const
+{
+    if (!m_session) return {};
+    return m_session->editor().document().elements;
+}
+
+void OverlayDelivery::paintPendingRegion(QPainter& painter) const
+{
+    const auto pending = m_region.pendingRegion();
+    if (!pending) return;
+    RegionSelectionChrome::strokeBorder(painter, *pending, m_region.cornerRadius(), m_setup.accent);
+    RegionSelectionChrome::drawHandles(painter, *pending, m_region.highlightedHandle(), m_setup.accent);
+}
+
+void OverlayDelivery::paintChrome(QPainter& painter) const
+{
+    const auto region = m_region.region();
+    if (!region) return;
+    RegionSelectionChrome::strokeBorder(painter, *region, m_region.cornerRadius(), m_setup.accent);
+    RegionSelectionChrome::drawHandles(painter, *region, m_region.highlightedHandle(), m_setup.accent);
+    const QPointF grip = OverlayPointerRouting::radiusGripCenter(*region, m_region.cornerRadius());
+    const double r = m_region.radiusGripHovered() ? hoveredGripRadius : gripRadius;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.setBrush(m_setup.accent);
+    painter.drawEllipse(grip, r, r);
+    painter.restore();
+}
+
+void OverlayDelivery::log(const QString& line) const
+{
+    if (m_hooks.log) m_hooks.log(line);
+}
+
+} // namespace tulvo

@@ -1,0 +1,137 @@
+#include "screenshotoverlay/InPlaceAnnotationSession.h"
+
+#include "GeometryPrinting.h"
+#include "fakes/FakeInPlaceAnnotationEditor.h"
+#include "fakes/ManualClock.h"
+#include "fakes/ManualMainQueue.h"
+#include "fakes/WidgetTestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+
+namespace tulvo::in_place_annotation_session_test {
+
+// A 1000 × 800 view; the editor's toolbar is 360 × 34, so its floating container is 370 × 42.
+class InPlaceAnnotationSessionTest : public ::testing::Test {
+protected:
+    std::unique_ptr<InPlaceAnnotationSession> make(const QRectF& region)
+    {
+        view.resize(1000, 800);
+        InPlaceAnnotationSession::Actions actions;
+        actions.finish = [this](AnnotationAction action) { finished.push_back(action); };
+        actions.cancel = [this] { ++cancels; };
+        actions.zoomRegion = [this](double delta) { zooms.push_back(delta); };
+        actions.claimsPoint = [](QPointF point) { return point.x() < 10; };
+        actions.paintChrome = [this](QPainter&) { ++chromePaints; };
+        return std::make_unique<InPlaceAnnotationSession>(view, editors, queue, region, QImage(200, 100, QImage::Format_RGB32),
+                                                         2, std::move(actions));
+    }
+
+    FakeInPlaceAnnotationEditor& editor() { return *editors.last; }
+
+    QApplication* application = testing::widgetApplication();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>(clock);
+    QWidget view;
+    FakeInPlaceAnnotationEditorFactory editors;
+    std::vector<AnnotationAction> finished;
+    int cancels = 0;
+    std::vector<double> zooms;
+    int chromePaints = 0;
+};
+
+TEST_F(InPlaceAnnotationSessionTest, TheToolbarFloatsBesideTheRegionAndTellsTheEditorOnlyWhenItFlips)
+{
+    auto session = make(QRectF(300, 100, 400, 300));
+    const QSizeF size = QSizeF(session->toolbarContainer()->size());
+    EXPECT_GE(size.width(), 370);
+    EXPECT_GE(size.height(), 42);
+    EXPECT_EQ(session->shownToolbarFrame()->top(), 410);
+    EXPECT_FALSE(session->toolbarPlacedAbove());
+    queue->runPending();
+    EXPECT_TRUE(editor().placedAbove.empty());
+
+    // No room under the region: over it, said once.
+    session->setRegion(QRectF(300, 200, 400, 580));
+    session->layoutToolbar();
+    queue->runPending();
+    EXPECT_TRUE(session->toolbarPlacedAbove());
+    EXPECT_EQ(session->shownToolbarFrame()->bottom(), 190);
+    EXPECT_EQ(editor().placedAbove, std::vector<bool>{true});
+}
+
+TEST_F(InPlaceAnnotationSessionTest, ADraggedToolbarStaysUntilARegionChangeWouldCoverIt)
+{
+    auto session = make(QRectF(300, 100, 400, 300));
+    const QRectF start = *session->shownToolbarFrame();
+    editor().callbacksSet.onToolbarDrag(QSizeF(0, 0), true);
+    editor().callbacksSet.onToolbarDrag(QSizeF(-200, 250), false);
+    editor().callbacksSet.onToolbarDragEnded();
+    EXPECT_EQ(session->shownToolbarFrame()->topLeft(), start.topLeft() + QPointF(-200, 250));
+    ASSERT_TRUE(session->manualAnchor());
+
+    // A change elsewhere leaves it where it was dropped.
+    session->setRegion(QRectF(500, 100, 300, 200));
+    EXPECT_EQ(session->shownToolbarFrame()->topLeft(), start.topLeft() + QPointF(-200, 250));
+    // One that would slide the region under it sends it back under the region.
+    session->setRegion(QRectF(100, 400, 300, 300));
+    EXPECT_FALSE(session->manualAnchor());
+    EXPECT_EQ(session->shownToolbarFrame()->top(), 710);
+}
+
+TEST_F(InPlaceAnnotationSessionTest, ToolOrSelectionChangesRelayoutTheToolbarAfterTheChange)
+{
+    auto session = make(QRectF(300, 100, 400, 300));
+    const int before = session->toolbarContainer()->width();
+    editor().toolbar()->setMinimumWidth(500);
+    editor().callbacksSet.onToolbarContentChanged();
+    EXPECT_EQ(session->toolbarContainer()->width(), before);
+    queue->runPending();
+    EXPECT_GE(session->toolbarContainer()->width(), 510);
+}
+
+TEST_F(InPlaceAnnotationSessionTest, TheEditorsGesturesReachTheOverlay)
+{
+    auto session = make(QRectF(300, 100, 400, 300));
+    auto callbacks = editor().callbacksSet;
+    callbacks.onRegionZoom(-1.5);
+    EXPECT_EQ(zooms, std::vector<double>{-1.5});
+    EXPECT_TRUE(callbacks.hostClaimsPoint(QPointF(5, 5)));
+    EXPECT_FALSE(callbacks.hostClaimsPoint(QPointF(50, 5)));
+
+    // Endings wait until the editor's own event is over, and none runs once the session is gone.
+    callbacks.onFinish(AnnotationAction::pin);
+    callbacks.onCancel();
+    EXPECT_TRUE(finished.empty());
+    queue->runPending();
+    EXPECT_EQ(finished, std::vector<AnnotationAction>{AnnotationAction::pin});
+    EXPECT_EQ(cancels, 1);
+    callbacks.onConfirm();
+    session.reset();
+    queue->runPending();
+    EXPECT_EQ(finished.size(), 1u);
+}
+
+TEST_F(InPlaceAnnotationSessionTest, TheTeardownTakesEveryWidgetAway)
+{
+    auto session = make(QRectF(300, 100, 400, 300));
+    const QPointer<QWidget> canvas = session->canvas();
+    const QPointer<QWidget> chrome = session->chrome();
+    const QPointer<QWidget> container = session->toolbarContainer();
+    const QPointer<QWidget> toolbar = editor().toolbar();
+    EXPECT_EQ(canvas->geometry(), QRect(300, 100, 400, 300));
+    EXPECT_EQ(chrome->geometry(), view.rect());
+    // The chrome layer lets every click through.
+    EXPECT_TRUE(chrome->testAttribute(Qt::WA_TransparentForMouseEvents));
+    session.reset();
+    EXPECT_TRUE(canvas.isNull());
+    EXPECT_TRUE(chrome.isNull());
+    EXPECT_TRUE(container.isNull());
+    EXPECT_TRUE(toolbar.isNull());
+    EXPECT_TRUE(view.children().isEmpty());
+}
+
+} // namespace tulvo::in_place_annotation_session_test
