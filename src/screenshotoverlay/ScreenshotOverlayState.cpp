@@ -347,10 +347,16 @@ void ScreenshotOverlayState::enterElementMode()
 {
     if (!m_elementMode || m_phase != Phase::drawing || m_start || isElementModeActive() || !m_elementModeArmed)
         return;
-    dropKeyboardCandidate();
-    clearHover();
     const QPointF point = m_loupePoint.value_or(pointerLocal());
-    m_elementMode->enter(point);
+    const std::optional<QRectF> hoveredRect = m_hoveredRect;
+    const std::optional<std::uint32_t> hoveredID = m_hoveredWindowID;
+    clearHover();
+    if (!m_elementMode->enter(point)) {
+        // Elements cannot be picked here: the window under the pointer stays the candidate.
+        setHover(hoveredRect, hoveredID);
+        return;
+    }
+    dropKeyboardCandidate();
     markAll();
 }
 
@@ -573,7 +579,8 @@ void ScreenshotOverlayState::commitSelection(const QRectF& rect)
 
 void ScreenshotOverlayState::commit(const QRectF& rect, std::optional<std::uint32_t> windowID)
 {
-    if (m_phase != Phase::drawing) return;
+    // A region already chosen is still waiting for its picture: it stays the one taken.
+    if (m_phase != Phase::drawing || m_pending) return;
     if (!m_frozen) {
         m_pending = Pending{rect, windowID};
         markAll();
