@@ -273,16 +273,18 @@ bool ScreenshotOverlayState::copyColorUnderLoupe(ColorForm form)
 
 bool ScreenshotOverlayState::copyElementText()
 {
-    m_elementMode->readPickedText(m_lifetime.bind([this](std::optional<QString> text) {
-        if (m_phase != Phase::drawing) return;
-        const bool copied = text && !text->isEmpty() && m_services.desktop && m_services.desktop->copyText(*text);
-        if (!copied) {
-            if (m_services.desktop) m_services.desktop->beep();
-            return;
-        }
-        reportCancel();
-    }));
+    m_elementMode->copyPickedText();
     return true;
+}
+
+void ScreenshotOverlayState::elementTextCopied()
+{
+    reportCancel();
+}
+
+void ScreenshotOverlayState::elementModeChanged()
+{
+    markAll();
 }
 
 void ScreenshotOverlayState::adjustLoupeZoom(double steps)

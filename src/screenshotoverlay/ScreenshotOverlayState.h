@@ -71,8 +71,9 @@ public:
         virtual bool hasChain() const = 0;
         // Picks the element `delta` levels further out (positive) or in, within the chain.
         virtual void stepLevel(int delta) = 0;
-        // The picked element's text, answered later on the main thread (nothing when it has none).
-        virtual void readPickedText(std::function<void(std::optional<QString>)> done) = 0;
+        // Puts the picked element's text on the clipboard once it is read (a beep when it has
+        // none), then tells the overlay through elementTextCopied().
+        virtual void copyPickedText() = 0;
 
     protected:
         ElementMode() = default;
@@ -187,6 +188,14 @@ public:
     bool scrolled(double dy, bool precise);
     // Ends the session without a region, as Escape does.
     void cancel();
+    // Element mode put the picked element's text on the clipboard: the capture ends without an
+    // image.
+    void elementTextCopied();
+    // Element mode changed what it shows (its chain, its level): the whole view is repainted.
+    void elementModeChanged();
+    // Asks for the hint panel to be brought up to date on the next turn of the main loop (the
+    // overlay's size or its hold on the keyboard changed); many asks make one refresh.
+    void scheduleHintRefresh();
 
     // What is drawn.
     // The region being dragged out: the drag's rectangle clipped to the display, none while it is
@@ -285,7 +294,6 @@ private:
     bool copyElementText();
     void adjustLoupeZoom(double steps);
     void switchMode(ScreenshotOverlay::Mode mode);
-    void scheduleHintRefresh();
     // The pointer now, in local coordinates; the origin when the desktop cannot tell.
     QPointF pointerLocal() const;
 

@@ -236,6 +236,7 @@ void ScreenshotOverlayView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     frozenChanged();
+    m_state->scheduleHintRefresh();
 }
 
 } // namespace tulvo

@@ -57,7 +57,7 @@ public:
         if (chain.empty()) return;
         level = std::clamp(level + delta, 0, static_cast<int>(chain.size()) - 1);
     }
-    void readPickedText(std::function<void(std::optional<QString>)> done) override { textRequests.push_back(done); }
+    void copyPickedText() override { ++copyRequests; }
 
     bool available = true;
     bool active = false;
@@ -67,7 +67,7 @@ public:
     std::vector<QPointF> movedTo;
     int exits = 0;
     int clears = 0;
-    std::vector<std::function<void(std::optional<QString>)>> textRequests;
+    int copyRequests = 0;
 };
 
 // Snaps every point onto the nearest multiple of `grid` on each axis and counts what it was asked.

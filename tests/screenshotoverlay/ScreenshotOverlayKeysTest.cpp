@@ -559,55 +559,31 @@ TEST_F(ScreenshotOverlayKeysTest, CCopiesNoColourWhereThereIsNoneToCopy)
     EXPECT_EQ(state->phase(), State::Phase::drawing);
 }
 
-TEST_F(ScreenshotOverlayKeysTest, CCopiesThePickedElementsTextOnceItIsRead)
+TEST_F(ScreenshotOverlayKeysTest, CWithAPickedElementCopiesItsTextAndTheCopyEndsTheCapture)
 {
-    struct Case {
-        const char* what;
-        std::optional<QString> text;
-        bool copied;
-    };
-    const std::vector<Case> cases{
-        {"text", QStringLiteral("Save changes"), true},
-        {"no text", std::nullopt, false},
-        {"empty text", QString(), false},
-    };
-    for (const Case& c : cases) {
-        recorder.outcomes.clear();
-        desktop->copiedTexts.clear();
-        desktop->beeps = 0;
-        FakeElementMode elements;
-        elements.chain = {QRectF(100, 60, 50, 30)};
-        auto state = makeState();
-        state->setElementMode(&elements);
-        state->pointerMoved({120, 70});
-        state->controlChanged(true);
-        EXPECT_TRUE(state->keyPressed(key(Qt::Key_C, Qt::ControlModifier))) << c.what;
-        ASSERT_EQ(elements.textRequests.size(), 1u) << c.what;
-        // Nothing happens before the answer.
-        EXPECT_TRUE(recorder.outcomes.empty()) << c.what;
-        elements.textRequests.front()(c.text);
-        if (c.copied) {
-            EXPECT_EQ(desktop->copiedTexts, std::vector<QString>{*c.text}) << c.what;
-            expectCancelledOnly(c.what);
-        } else {
-            EXPECT_TRUE(desktop->copiedTexts.empty()) << c.what;
-            EXPECT_EQ(desktop->beeps, 1) << c.what;
-            EXPECT_TRUE(recorder.outcomes.empty()) << c.what;
-        }
-    }
-
-    // An answer that comes after the overlay went does nothing.
     FakeElementMode elements;
     elements.chain = {QRectF(100, 60, 50, 30)};
     auto state = makeState();
     state->setElementMode(&elements);
+    state->pointerMoved({120, 70});
     state->controlChanged(true);
-    state->keyPressed(Qt::Key_C);
-    ASSERT_EQ(elements.textRequests.size(), 1u);
-    state.reset();
-    desktop->copiedTexts.clear();
-    elements.textRequests.front()(QStringLiteral("late"));
+    EXPECT_TRUE(state->keyPressed(key(Qt::Key_C, Qt::ControlModifier)));
+    EXPECT_EQ(elements.copyRequests, 1);
+    // Not the colour under the loupe, and nothing ends before the text is on the clipboard.
     EXPECT_TRUE(desktop->copiedTexts.empty());
+    EXPECT_TRUE(recorder.outcomes.empty());
+    state->elementTextCopied();
+    expectCancelledOnly("element text copied");
+
+    // Without element mode C is the colour's again.
+    elements.active = false;
+    recorder.outcomes.clear();
+    auto other = makeState();
+    other->setElementMode(&elements);
+    other->pointerMoved({20, 40});
+    EXPECT_TRUE(other->keyPressed(Qt::Key_C));
+    EXPECT_EQ(elements.copyRequests, 1);
+    EXPECT_EQ(desktop->copiedTexts.size(), 1u);
 }
 
 TEST_F(ScreenshotOverlayKeysTest, ArrowsNudgeADragByDevicePixelsAndMoveThePointerWithIt)
