@@ -4,9 +4,14 @@
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 
 #include <QBuffer>
+#include <QColorSpace>
+#include <QColorTransform>
+#include <QLineF>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 namespace tulvo {
 
@@ -34,16 +39,56 @@ QString describe(const QRect& rect)
         .arg(rect.height());
 }
 
+QString describe(QPointF point)
+{
+    return QStringLiteral("(%1, %2)").arg(point.x()).arg(point.y());
+}
+
+// The loupe's zoom as stored: a number, or nothing.
+std::optional<double> storedZoom(const UserDefaults* defaults)
+{
+    if (!defaults) return std::nullopt;
+    const std::optional<UserDefaults::Value> value = defaults->objectForKey(ScreenshotOverlayState::kLoupeZoomKey);
+    if (!value) return std::nullopt;
+    if (const auto* number = std::get_if<double>(&*value)) return *number;
+    if (const auto* integer = std::get_if<std::int64_t>(&*value)) return static_cast<double>(*integer);
+    return std::nullopt;
+}
+
+// Accessibility debugging: one line on standard error while TULVO_AX_DEBUG is set.
+void axDebug(const QString& message)
+{
+    if (!qEnvironmentVariableIsSet("TULVO_AX_DEBUG")) return;
+    const QByteArray line = "[AX] " + message.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QRectF squareAround(QPointF center, double side)
+{
+    return QRectF(center.x() - side / 2, center.y() - side / 2, side, side);
+}
+
 } // namespace screenshot_overlay_state_detail
 
 ScreenshotOverlayState::ScreenshotOverlayState(CaptureScreen screen, std::optional<QImage> frozen,
                                                double scale, ScreenshotOverlay::Mode mode,
-                                               std::vector<QRectF> displayBounds, OverlayServices services)
+                                               std::vector<QRectF> displayBounds, OverlayServices services,
+                                               bool controlHeldAtStart)
     : m_screen(std::move(screen)), m_scale(scale > 0 ? scale : 1.0), m_mode(mode),
-      m_displayBounds(std::move(displayBounds)), m_services(std::move(services))
+      m_displayBounds(std::move(displayBounds)), m_services(std::move(services)),
+      m_zoom(LoupeGeometry::initialZoom(screenshot_overlay_state_detail::storedZoom(m_services.defaults))),
+      m_controlHeld(controlHeldAtStart), m_elementModeArmed(!controlHeldAtStart)
 {
     if (frozen && !frozen->isNull()) m_frozen = std::move(*frozen);
 }
+
+ScreenshotOverlayState::~ScreenshotOverlayState() = default;
 
 void ScreenshotOverlayState::setCallbacks(ScreenshotOverlay::Callbacks callbacks)
 {
@@ -55,6 +100,21 @@ void ScreenshotOverlayState::setLog(std::function<void(const QString& line)> log
     m_log = std::move(log);
 }
 
+void ScreenshotOverlayState::setElementMode(ElementMode* elementMode)
+{
+    m_elementMode = elementMode;
+}
+
+void ScreenshotOverlayState::setEdgeSnap(EdgeSnap* edgeSnap)
+{
+    m_edgeSnap = edgeSnap;
+}
+
+void ScreenshotOverlayState::setHintRefresh(std::function<void()> refresh)
+{
+    m_hintRefresh = std::move(refresh);
+}
+
 QRectF ScreenshotOverlayState::bounds() const
 {
     return QRectF(QPointF(0, 0), QSizeF(m_screen.frame.size()));
@@ -64,6 +124,7 @@ bool ScreenshotOverlayState::attachFrozen(const QImage& image)
 {
     if (m_frozen || image.isNull()) return false;
     m_frozen = image;
+    markAll();
     if (m_pending) {
         const Pending pending = *m_pending;
         m_pending.reset();
@@ -108,19 +169,23 @@ void ScreenshotOverlayState::tightenPickableWindows()
                                box.width() / m_scale, box.height() / m_scale);
         if (tightened == window.rect) continue;
         window.rect = tightened;
-        if (m_hoveredWindowID == window.id && m_hoveredRect) m_hoveredRect = tightened;
+        if (m_hoveredWindowID == window.id && m_hoveredRect) {
+            m_hoveredRect = tightened;
+            markAll();
+        }
     }
 }
 
 void ScreenshotOverlayState::snapshotOnScreenWindows(const WindowList& windows)
 {
     using namespace screenshot_overlay_state_detail;
-    // The overlay is not told the program's own process, so none of the windows is held back as
-    // the program's own.
-    const PickableWindowList::Context context{.overlayFrame = QRectF(m_screen.frame),
-                                              .ownPID = std::nullopt,
-                                              .ownPickableWindows = {},
-                                              .displays = m_displayBounds};
+    // None of the program's own windows is offered: with the process known and no window of it
+    // named as pickable, the list leaves them all out.
+    const PickableWindowList::Context context{
+        .overlayFrame = QRectF(m_screen.frame),
+        .ownPID = m_services.ownPid > 0 ? std::optional<std::int64_t>(m_services.ownPid) : std::nullopt,
+        .ownPickableWindows = {},
+        .displays = m_displayBounds};
     m_windows = PickableWindowList::pickableWindows(windows, context);
     m_untightened.clear();
     for (const PickableWindow& window : m_windows)
@@ -129,66 +194,294 @@ void ScreenshotOverlayState::snapshotOnScreenWindows(const WindowList& windows)
     log(QStringLiteral("overlay frame=%1 windows=%2").arg(describe(m_screen.frame)).arg(m_windows.size()));
 }
 
+std::optional<WindowPick> ScreenshotOverlayState::pick(std::optional<std::uint32_t> windowID) const
+{
+    if (!windowID) return std::nullopt;
+    const auto found = std::ranges::find(m_windows, *windowID, &PickableWindow::id);
+    if (found == m_windows.end()) return std::nullopt;
+    return WindowPick{.id = found->id,
+                      .rect = found->rect,
+                      .fullRect = found->fullRect,
+                      .z = static_cast<int>(found - m_windows.begin())};
+}
+
+// Hover and pointer routing ------------------------------------------------------------------------
+
 void ScreenshotOverlayState::pointerMoved(QPointF local)
 {
     if (m_phase != Phase::drawing || m_start) return;
     if (!bounds().contains(local)) {
-        clearHover();
+        clearDrawingHover();
         return;
     }
-    updateHover(local);
+    performDrawingHover(local);
+}
+
+void ScreenshotOverlayState::pointerMoved(QPointF local, bool controlHeld)
+{
+    m_controlHeld = controlHeld;
+    if (!controlHeld) m_elementModeArmed = true;
+    if (m_phase != Phase::drawing) return;
+    if (controlHeld && !m_start && !isElementModeActive())
+        enterElementMode();
+    else if (!controlHeld && isElementModeActive())
+        exitElementMode();
+    pointerMoved(local);
 }
 
 void ScreenshotOverlayState::pointerLeft()
 {
     if (m_phase != Phase::drawing || m_start) return;
-    clearHover();
+    clearDrawingHover();
 }
 
-void ScreenshotOverlayState::pressed(QPointF local, bool shift)
+void ScreenshotOverlayState::routeDrawingCursor(QPoint global, bool controlHeld)
 {
-    if (m_phase != Phase::drawing || m_pending) return;
-    m_start = clamped(local);
-    m_current = m_start;
-    m_constrained = shift;
-}
-
-void ScreenshotOverlayState::dragged(QPointF local, bool shift)
-{
-    if (m_phase != Phase::drawing || !m_start) return;
-    m_current = clamped(local);
-    m_constrained = shift;
-    if (liveSelection()) clearHover();
-}
-
-void ScreenshotOverlayState::released(QPointF local, bool shift)
-{
-    if (m_phase != Phase::drawing || m_pending) return;
-    if (m_start) {
-        m_current = clamped(local);
-        m_constrained = shift;
-    }
-    const std::optional<QRectF> selection = liveSelection();
-    m_start.reset();
-    m_current.reset();
-    if (selection) {
-        clearHover();
-        commit(snapped(*selection), std::nullopt);
-    } else {
-        commitHoveredOrWhole();
-    }
-}
-
-void ScreenshotOverlayState::commitHoveredOrWhole()
-{
-    if (!m_hoveredRect) {
-        commit(bounds(), std::nullopt);
+    m_controlHeld = controlHeld;
+    if (!controlHeld) m_elementModeArmed = true;
+    if (m_phase != Phase::drawing || m_start) return;
+    if (!m_screen.frame.contains(global)) {
+        clearDrawingHover();
         return;
     }
-    const QRectF rect = snapped(*m_hoveredRect);
-    const std::optional<std::uint32_t> id = m_hoveredWindowID;
+    const QPointF local = QPointF(global - m_screen.frame.topLeft());
+    if (controlHeld && !isElementModeActive())
+        enterElementMode();
+    else if (!controlHeld && isElementModeActive())
+        exitElementMode();
+    performDrawingHover(local);
+}
+
+void ScreenshotOverlayState::seedInitialHover(QPoint global)
+{
+    if (m_phase != Phase::drawing || m_start || isElementModeActive()) return;
+    const QPointF local = QPointF(global - m_screen.frame.topLeft());
+    if (bounds().contains(local)) performDrawingHover(local);
+}
+
+void ScreenshotOverlayState::reportCursor(QPoint global, bool controlHeld) const
+{
+    if (m_phase != Phase::drawing) return;
+    if (const auto onCursorMoved = m_callbacks.onCursorMoved) onCursorMoved(global, controlHeld);
+}
+
+void ScreenshotOverlayState::performDrawingHover(QPointF local)
+{
+    if (!m_controlHeld) m_elementModeArmed = true;
+    if (isElementModeActive()) {
+        m_loupePoint = local;
+        m_elementMode->pointerMoved(local);
+        markAll();
+        return;
+    }
+    if (m_keyboardCandidate) {
+        // A summoned region stays while the pointer keeps near where it was summoned.
+        if (m_keyboardCandidateAnchor && QLineF(*m_keyboardCandidateAnchor, local).length() <= kCandidateAnchorReach)
+            return;
+        dropKeyboardCandidate();
+    }
+    const std::optional<QPointF> oldLoupe = m_loupePoint;
+    m_loupePoint = local;
+    const PickableWindow* window = m_start ? nullptr : windowAt(local);
+    if (window)
+        setHover(window->rect, window->id);
+    else
+        setHover(std::nullopt, std::nullopt);
+    markLoupe(oldLoupe);
+    markLoupe(m_loupePoint);
+}
+
+void ScreenshotOverlayState::clearDrawingHover()
+{
+    if (m_phase != Phase::drawing || m_start) return;
+    dropKeyboardCandidate();
+    const bool chain = m_elementMode && m_elementMode->hasChain();
+    if (!m_hoveredRect && !m_loupePoint && !chain) return;
     clearHover();
-    commit(rect, id);
+    m_loupePoint.reset();
+    if (m_elementMode) m_elementMode->clear();
+    markAll();
+}
+
+void ScreenshotOverlayState::clearHover()
+{
+    setHover(std::nullopt, std::nullopt);
+}
+
+void ScreenshotOverlayState::setHover(std::optional<QRectF> rect, std::optional<std::uint32_t> id)
+{
+    m_hoveredWindowID = id;
+    if (rect == m_hoveredRect) return;
+    markRegion(m_hoveredRect);
+    markRegion(rect);
+    m_hoveredRect = rect;
+}
+
+const PickableWindow* ScreenshotOverlayState::windowAt(QPointF local) const
+{
+    const auto found = std::find_if(m_windows.begin(), m_windows.end(), [&](const PickableWindow& window) {
+        return window.rect.contains(local);
+    });
+    return found == m_windows.end() ? nullptr : &*found;
+}
+
+// Element mode joins here --------------------------------------------------------------------------
+
+bool ScreenshotOverlayState::isElementModeActive() const
+{
+    return m_elementMode && m_elementMode->isActive();
+}
+
+std::optional<QRectF> ScreenshotOverlayState::elementRect() const
+{
+    return pickedElement();
+}
+
+std::optional<QRectF> ScreenshotOverlayState::pickedElement() const
+{
+    if (!isElementModeActive()) return std::nullopt;
+    return m_elementMode->pickedFrame();
+}
+
+void ScreenshotOverlayState::enterElementMode()
+{
+    if (!m_elementMode || m_phase != Phase::drawing || m_start || isElementModeActive() || !m_elementModeArmed)
+        return;
+    const QPointF point = m_loupePoint.value_or(pointerLocal());
+    const std::optional<QRectF> hoveredRect = m_hoveredRect;
+    const std::optional<std::uint32_t> hoveredID = m_hoveredWindowID;
+    clearHover();
+    if (!m_elementMode->enter(point)) {
+        // Elements cannot be picked here: the window under the pointer stays the candidate.
+        setHover(hoveredRect, hoveredID);
+        return;
+    }
+    dropKeyboardCandidate();
+    markAll();
+}
+
+void ScreenshotOverlayState::exitElementMode()
+{
+    if (!isElementModeActive()) return;
+    m_elementMode->exit();
+    // Back to the window under the pointer.
+    if (m_loupePoint) {
+        if (const PickableWindow* window = windowAt(*m_loupePoint))
+            setHover(window->rect, window->id);
+        else
+            clearHover();
+    }
+    markAll();
+}
+
+void ScreenshotOverlayState::controlChanged(bool held)
+{
+    m_controlHeld = held;
+    if (!held) m_elementModeArmed = true;
+    if (m_phase != Phase::drawing) return;
+    if (!held && isElementModeActive())
+        exitElementMode();
+    else if (held && !m_start && !isElementModeActive())
+        enterElementMode();
+}
+
+// Pointer buttons ----------------------------------------------------------------------------------
+
+void ScreenshotOverlayState::pressed(QPointF local, bool shift, bool alt)
+{
+    if (m_phase != Phase::drawing || m_pending) return;
+    const QPointF point = clamped(local);
+    if (const std::optional<QRectF> element = pickedElement()) {
+        commitSelection(snapped(*element));
+        return;
+    }
+    if (m_keyboardCandidate) {
+        const QRectF candidate = *m_keyboardCandidate;
+        dropKeyboardCandidate();
+        // Taken as summoned: it is on whole pixels or was stored that way.
+        if (candidate.contains(point)) {
+            commitSelection(candidate);
+            return;
+        }
+    }
+    beginSelectionDrag(point, shift, alt);
+}
+
+void ScreenshotOverlayState::beginSelectionDrag(QPointF local, bool shift, bool alt)
+{
+    m_start = local;
+    m_current = local;
+    m_loupePoint = local;
+    m_constrained = shift;
+    m_fromCenter = alt;
+    m_dragSnapSuppressed = false;
+    m_dragSnapEnabled = elementSnapEnabled();
+    m_warpedTo.reset();
+    if (m_edgeSnap) m_edgeSnap->reset();
+    markAll();
+}
+
+void ScreenshotOverlayState::dragged(QPointF local, bool shift, bool alt)
+{
+    if (m_phase != Phase::drawing || !m_start) return;
+    if (m_warpedTo) {
+        // The desktop's report of the pointer an arrow key moved: the drag already stands there,
+        // finer than the report.
+        if ((local + QPointF(m_screen.frame.topLeft())).toPoint() == *m_warpedTo) return;
+        m_warpedTo.reset();
+    }
+    const QPointF point = clamped(local);
+    const std::optional<QRectF> oldSelection = liveSelection();
+    const std::optional<QPointF> oldLoupe = m_loupePoint;
+    m_constrained = shift;
+    m_fromCenter = alt;
+    m_loupePoint = point;
+    m_current = snappedDragPoint(point, shift, alt);
+    const std::optional<QRectF> selection = liveSelection();
+    if (selection && m_hoveredRect) clearHover();
+    markRegion(oldSelection);
+    markRegion(selection);
+    markGuides(oldLoupe);
+    markGuides(m_loupePoint);
+}
+
+QPointF ScreenshotOverlayState::snappedDragPoint(QPointF local, bool shift, bool alt)
+{
+    using namespace screenshot_overlay_state_detail;
+    if (!m_edgeSnap) return local;
+    const bool elementMode = isElementModeActive();
+    if (!m_dragSnapEnabled || m_dragSnapSuppressed || elementMode || shift || alt) {
+        axDebug(QStringLiteral("drag no-snap enabled=%1 elementMode=%2").arg(flag(m_dragSnapEnabled), flag(elementMode)));
+        return local;
+    }
+    const QPointF snappedPoint = m_edgeSnap->snapped(local);
+    if (snappedPoint != local)
+        axDebug(QStringLiteral("snapped %1 -> %2").arg(describe(local), describe(snappedPoint)));
+    return snappedPoint;
+}
+
+void ScreenshotOverlayState::released(QPointF local, bool shift, bool alt)
+{
+    if (m_phase != Phase::drawing || m_pending) return;
+    // A release away from the last reported drag point moved the pointer once more.
+    if (m_start && m_loupePoint && clamped(local) != *m_loupePoint) dragged(local, shift, alt);
+    const std::optional<QRectF> selection = liveSelection();
+    QRectF rect = bounds();
+    std::optional<std::uint32_t> windowID;
+    if (selection) {
+        rect = *selection;
+    } else if (m_hoveredRect) {
+        rect = *m_hoveredRect;
+        windowID = m_hoveredWindowID;
+    }
+    m_start.reset();
+    m_current.reset();
+    m_loupePoint.reset();
+    m_warpedTo.reset();
+    clearHover();
+    if (m_edgeSnap) m_edgeSnap->reset();
+    markAll();
+    commit(snapped(rect), windowID);
 }
 
 void ScreenshotOverlayState::rightPressed()
@@ -196,37 +489,53 @@ void ScreenshotOverlayState::rightPressed()
     reportCancel();
 }
 
-bool ScreenshotOverlayState::keyPressed(int key)
-{
-    if (m_phase != Phase::drawing) return false;
-    switch (key) {
-    case Qt::Key_Escape: reportCancel(); return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // A region already chosen is still waiting for its picture.
-        if (m_pending) return true;
-        commitHoveredOrWhole();
-        return true;
-    default: return false;
-    }
-}
-
 void ScreenshotOverlayState::cancel()
 {
     reportCancel();
 }
 
+// What is drawn ------------------------------------------------------------------------------------
+
 std::optional<QRectF> ScreenshotOverlayState::liveSelection() const
 {
     if (!m_start || !m_current) return std::nullopt;
-    return ScreenshotSelectionGeometry::liveSelection(*m_start, *m_current, bounds(), m_constrained, false);
+    return ScreenshotSelectionGeometry::liveSelection(*m_start, *m_current, bounds(), m_constrained, m_fromCenter);
 }
 
 std::optional<QRectF> ScreenshotOverlayState::candidate() const
 {
     if (m_pending) return m_pending->rect;
     if (liveSelection()) return std::nullopt;
+    if (m_keyboardCandidate) return m_keyboardCandidate;
+    if (const std::optional<QRectF> element = pickedElement()) return element;
     return m_hoveredRect;
+}
+
+std::optional<PixelColor> ScreenshotOverlayState::loupeColor() const
+{
+    if (!m_loupePoint) return std::nullopt;
+    return pixelColor(*m_loupePoint);
+}
+
+std::optional<PixelColor> ScreenshotOverlayState::pixelColor(QPointF local) const
+{
+    if (!m_frozen) return std::nullopt;
+    const std::optional<QPoint> pixel = LoupeGeometry::pixelUnder(local, m_scale, m_frozen->size());
+    if (!pixel) return std::nullopt;
+    QColor color = m_frozen->pixelColor(*pixel);
+    // Read out as sRGB whatever space the picture is in.
+    const QColorSpace space = m_frozen->colorSpace();
+    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb))
+        color = space.transformationToColorSpace(QColorSpace(QColorSpace::SRgb)).map(color);
+    color = color.toRgb();
+    return PixelColor{.red = static_cast<std::uint8_t>(color.red()),
+                      .green = static_cast<std::uint8_t>(color.green()),
+                      .blue = static_cast<std::uint8_t>(color.blue())};
+}
+
+QRegion ScreenshotOverlayState::takeDirtyRegion()
+{
+    return std::exchange(m_dirty, QRegion());
 }
 
 QRect ScreenshotOverlayState::pixelRect(const QRectF& local) const
@@ -251,35 +560,30 @@ QPointF ScreenshotOverlayState::clamped(QPointF local) const
     return ScreenshotSelectionGeometry::clampToBounds(local, bounds().size());
 }
 
-void ScreenshotOverlayState::updateHover(QPointF local)
+bool ScreenshotOverlayState::elementSnapEnabled() const
 {
-    if (const PickableWindow* window = windowAt(local)) {
-        m_hoveredRect = window->rect;
-        m_hoveredWindowID = window->id;
-    } else {
-        clearHover();
-    }
+    if (!m_services.elements) return false;
+    if (!m_services.defaults) return true;
+    const std::optional<UserDefaults::Value> stored = m_services.defaults->objectForKey(kElementSnapKey);
+    if (!stored) return true;
+    const auto* enabled = std::get_if<bool>(&*stored);
+    return enabled ? *enabled : true;
 }
 
-void ScreenshotOverlayState::clearHover()
-{
-    m_hoveredRect.reset();
-    m_hoveredWindowID.reset();
-}
+// Committing ---------------------------------------------------------------------------------------
 
-const PickableWindow* ScreenshotOverlayState::windowAt(QPointF local) const
+void ScreenshotOverlayState::commitSelection(const QRectF& rect)
 {
-    const auto found = std::find_if(m_windows.begin(), m_windows.end(), [&](const PickableWindow& window) {
-        return window.rect.contains(local);
-    });
-    return found == m_windows.end() ? nullptr : &*found;
+    commit(rect, std::nullopt);
 }
 
 void ScreenshotOverlayState::commit(const QRectF& rect, std::optional<std::uint32_t> windowID)
 {
-    if (m_phase != Phase::drawing) return;
+    // A region already chosen is still waiting for its picture: it stays the one taken.
+    if (m_phase != Phase::drawing || m_pending) return;
     if (!m_frozen) {
         m_pending = Pending{rect, windowID};
+        markAll();
         return;
     }
     complete(rect, windowID);
@@ -289,7 +593,8 @@ void ScreenshotOverlayState::complete(const QRectF& rect, std::optional<std::uin
 {
     if (m_phase != Phase::drawing) return;
     if (m_mode == ScreenshotOverlay::Mode::captureText) {
-        // Reading text needs the recognition step, which this overlay does not run yet.
+        // Reading text needs the recognition step, which this overlay does not run yet: it takes
+        // the region here.
         log(QStringLiteral("overlay: text capture is not available; selection cancelled"));
         reportCancel();
         return;
@@ -299,7 +604,7 @@ void ScreenshotOverlayState::complete(const QRectF& rect, std::optional<std::uin
         if (image != m_windowImages.end() && !image->second.isNull()) {
             const auto trim = m_trims.find(*windowID);
             if (trim == m_trims.end()) {
-                finish(image->second, QRectF(rect.topLeft(), QSizeF(image->second.size()) / m_scale));
+                beginAnnotation(image->second, QRectF(rect.topLeft(), QSizeF(image->second.size()) / m_scale));
                 return;
             }
             const QRect box = trim->second.box;
@@ -317,7 +622,7 @@ void ScreenshotOverlayState::complete(const QRectF& rect, std::optional<std::uin
             const QPointF origin = alreadyTight
                                        ? rect.topLeft()
                                        : rect.topLeft() + QPointF(box.x() / m_scale, box.y() / m_scale);
-            finish(trimmed, QRectF(origin, size));
+            beginAnnotation(trimmed, QRectF(origin, size));
             return;
         }
     }
@@ -327,7 +632,14 @@ void ScreenshotOverlayState::complete(const QRectF& rect, std::optional<std::uin
         reportCancel();
         return;
     }
-    finish(m_frozen->copy(pixels), rect);
+    beginAnnotation(m_frozen->copy(pixels), rect);
+}
+
+void ScreenshotOverlayState::beginAnnotation(const QImage& image, const QRectF& rect)
+{
+    // Marking the region up in place takes over here once it exists; until then the region is
+    // copied as it was chosen.
+    finish(image, rect);
 }
 
 void ScreenshotOverlayState::finish(const QImage& image, const QRectF& rect)
@@ -342,9 +654,15 @@ void ScreenshotOverlayState::finish(const QImage& image, const QRectF& rect)
     m_phase = Phase::finished;
     m_pending.reset();
     const QRectF global = rect.translated(m_screen.frame.topLeft());
+    saveLastRegion(global);
     // The session usually closes this overlay from inside the call.
     const auto onFinish = m_callbacks.onFinish;
     if (onFinish) onFinish(AnnotationResult::finishedWith(std::move(png), AnnotationAction::copy), global);
+}
+
+void ScreenshotOverlayState::saveLastRegion(const QRectF& global)
+{
+    if (m_services.defaults) m_services.defaults->setString(kLastRegionKey, regionText(global));
 }
 
 void ScreenshotOverlayState::reportCancel()
@@ -361,6 +679,36 @@ void ScreenshotOverlayState::reportCancel()
 void ScreenshotOverlayState::log(const QString& line) const
 {
     if (m_log) m_log(line);
+}
+
+// Repaint areas ------------------------------------------------------------------------------------
+
+void ScreenshotOverlayState::markAll()
+{
+    m_dirty += bounds().toAlignedRect();
+}
+
+void ScreenshotOverlayState::markRegion(const std::optional<QRectF>& rect)
+{
+    if (!rect) return;
+    const double margin = kRegionRepaintMargin;
+    m_dirty += rect->adjusted(-margin, -margin, margin, margin).toAlignedRect();
+}
+
+void ScreenshotOverlayState::markLoupe(const std::optional<QPointF>& point)
+{
+    using namespace screenshot_overlay_state_detail;
+    if (point) m_dirty += squareAround(*point, kLoupeRepaintSide).toAlignedRect();
+}
+
+void ScreenshotOverlayState::markGuides(const std::optional<QPointF>& point)
+{
+    if (!point) return;
+    markLoupe(point);
+    const QRectF area = bounds();
+    const double half = kGuideRepaintWidth / 2;
+    m_dirty += QRectF(point->x() - half, 0, kGuideRepaintWidth, area.height()).toAlignedRect();
+    m_dirty += QRectF(0, point->y() - half, area.width(), kGuideRepaintWidth).toAlignedRect();
 }
 
 } // namespace tulvo

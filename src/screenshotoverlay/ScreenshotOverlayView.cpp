@@ -3,11 +3,13 @@
 #include "screenshotoverlay/RegionBadgeLayout.h"
 #include "screenshotoverlay/RegionSizeLabel.h"
 
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -42,6 +44,8 @@ ScreenshotOverlayView::ScreenshotOverlayView(std::unique_ptr<ScreenshotOverlaySt
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // Mode letters and the other single keys are commands here: no input method may take them.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
     setGeometry(m_state->screen().frame);
     frozenChanged();
 }
@@ -72,7 +76,8 @@ void ScreenshotOverlayView::frozenChanged()
 void ScreenshotOverlayView::stateChanged()
 {
     const QRect area = decorationArea();
-    const QRect dirty = area.united(m_paintedDecoration);
+    QRegion dirty = m_state->takeDirtyRegion();
+    dirty += area.united(m_paintedDecoration);
     if (!dirty.isEmpty()) update(dirty);
     m_paintedDecoration = area;
 }
@@ -144,37 +149,80 @@ QRect ScreenshotOverlayView::decorationArea() const
 
 void ScreenshotOverlayView::mousePressEvent(QMouseEvent* event)
 {
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (event->button() == Qt::RightButton) {
         m_state->rightPressed();
     } else if (event->button() == Qt::LeftButton) {
-        m_state->pressed(event->position(), event->modifiers().testFlag(Qt::ShiftModifier));
+        m_state->pressed(event->position(), modifiers.testFlag(Qt::ShiftModifier),
+                         modifiers.testFlag(Qt::AltModifier));
     }
     stateChanged();
 }
 
 void ScreenshotOverlayView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (event->buttons().testFlag(Qt::LeftButton))
-        m_state->dragged(event->position(), event->modifiers().testFlag(Qt::ShiftModifier));
-    else
-        m_state->pointerMoved(event->position());
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (event->buttons().testFlag(Qt::LeftButton)) {
+        m_state->dragged(event->position(), modifiers.testFlag(Qt::ShiftModifier),
+                         modifiers.testFlag(Qt::AltModifier));
+    } else {
+        m_state->pointerMoved(event->position(), modifiers.testFlag(Qt::ControlModifier));
+        reportCursor((event->position() + QPointF(m_state->screen().frame.topLeft())).toPoint(), modifiers);
+    }
     stateChanged();
 }
 
 void ScreenshotOverlayView::mouseReleaseEvent(QMouseEvent* event)
 {
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (event->button() == Qt::LeftButton)
-        m_state->released(event->position(), event->modifiers().testFlag(Qt::ShiftModifier));
+        m_state->released(event->position(), modifiers.testFlag(Qt::ShiftModifier),
+                          modifiers.testFlag(Qt::AltModifier));
     stateChanged();
 }
 
 void ScreenshotOverlayView::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_state->keyPressed(event->key())) {
+    if (event->key() == Qt::Key_Control) {
+        m_state->controlChanged(true);
+        reportCursor(QCursor::pos(), event->modifiers() | Qt::ControlModifier);
+        stateChanged();
+        return;
+    }
+    const OverlayKey key{.key = event->key(), .modifiers = event->modifiers(), .keyCode = event->nativeScanCode()};
+    if (!m_state->keyPressed(key)) {
         QWidget::keyPressEvent(event);
         return;
     }
     stateChanged();
+}
+
+void ScreenshotOverlayView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Control) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    m_state->controlChanged(false);
+    reportCursor(QCursor::pos(), event->modifiers() & ~Qt::ControlModifier);
+    stateChanged();
+}
+
+void ScreenshotOverlayView::wheelEvent(QWheelEvent* event)
+{
+    // Touchpads report pixels; a mouse wheel reports eighths of a degree, 120 to a line.
+    const bool precise = !event->pixelDelta().isNull();
+    const double dy = precise ? event->pixelDelta().y() : event->angleDelta().y() / 120.0;
+    if (!m_state->scrolled(dy, precise)) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    stateChanged();
+}
+
+void ScreenshotOverlayView::reportCursor(QPoint global, Qt::KeyboardModifiers modifiers)
+{
+    m_state->reportCursor(global, modifiers.testFlag(Qt::ControlModifier));
 }
 
 void ScreenshotOverlayView::leaveEvent(QEvent* event)
@@ -188,6 +236,7 @@ void ScreenshotOverlayView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     frozenChanged();
+    m_state->scheduleHintRefresh();
 }
 
 } // namespace tulvo

@@ -3,8 +3,9 @@
 // The window of one selection overlay: a frameless window that stays on top, kept out of the window
 // manager's hands, exactly over its display. It shows the frozen picture under a dark veil, clears
 // the veil over the region being dragged out (or lightens it over the window a click would take),
-// outlines that region and labels it with its size in device pixels. Pointer and key input go to
-// the overlay's state, which owns the outcome.
+// outlines that region and labels it with its size in device pixels. Pointer, wheel and key input go
+// to the overlay's state, which owns the outcome. Keys arrive as they are, never through an input
+// method, so that single letters stay commands whatever input method the desktop has.
 //
 // It owns that state, so an outcome reported from inside one of its input handlers may close the
 // overlay: the overlay then hides it and has it deleted once the handler has returned.
@@ -45,10 +46,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Passes the pointer's place on to the session, which routes it to every overlay.
+    void reportCursor(QPoint global, Qt::KeyboardModifiers modifiers);
     void drawHighlighted(QPainter& painter, const QRectF& rect, bool candidate);
     void drawSizeLabel(QPainter& painter, const QRectF& rect);
     // Where the size label of a local rectangle goes: above its top-left corner when that fits,

@@ -113,6 +113,13 @@ TEST_F(ScreenshotOverlayStateTest, TurnsPointerAndKeysIntoOneOutcome)
              s.released({260, 230}, true);
          },
          QRectF(260, 210, 40, 40)},
+        {"Alt grows the rectangle around the press point",
+         [](State& s) {
+             s.pressed({200, 150}, false, true);
+             s.dragged({250, 180}, false, true);
+             s.released({250, 180}, false, true);
+         },
+         QRectF(150, 120, 100, 60)},
         {"a drag past the display's edge stops there",
          [](State& s) {
              s.pressed({350, 250}, false);

@@ -1,0 +1,371 @@
+// The selection overlay's keys and wheel: mode keys, taking and cancelling, summoning the last
+// region or the whole display, copying the colour under the loupe, the loupe's zoom, nudging a drag
+// by device pixels, and showing or hiding the hint panel.
+
+#include "screenshotoverlay/CaptureModeShortcuts.h"
+#include "screenshotoverlay/ScreenshotOverlayState.h"
+#include "screenshotoverlay/ScreenshotSelectionGeometry.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tulvo {
+
+namespace screenshot_overlay_keys_detail {
+
+// X11 key codes of the key positions the overlay reads (US names), for keys whose letter or sign
+// moves with the keyboard layout.
+namespace KeyPosition {
+constexpr std::uint32_t d = 40;
+constexpr std::uint32_t f = 41;
+constexpr std::uint32_t c = 54;
+constexpr std::uint32_t equal = 21;
+constexpr std::uint32_t minus = 20;
+constexpr std::uint32_t bracketLeft = 34;
+constexpr std::uint32_t bracketRight = 35;
+} // namespace KeyPosition
+
+// The key at `position`, or, where the platform tells no position, the key the layout calls `qtKey`.
+bool isKey(const OverlayKey& key, std::uint32_t position, int qtKey)
+{
+    return key.keyCode != 0 ? key.keyCode == position : key.key == qtKey;
+}
+
+bool isArrow(int key)
+{
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+// A number as the stored region writes it: the shorter text when it reads back the same.
+QString number(double value)
+{
+    const QString brief = QString::number(value, 'g', 15);
+    return brief.toDouble() == value ? brief : QString::number(value, 'g', 17);
+}
+
+} // namespace screenshot_overlay_keys_detail
+
+bool ScreenshotOverlayState::keyPressed(const OverlayKey& key)
+{
+    using namespace screenshot_overlay_keys_detail;
+    if (m_phase != Phase::drawing) return false;
+    if (takeHintToggle(key) || takeModeKey(key)) return true;
+
+    if (key.key == Qt::Key_Return || key.key == Qt::Key_Enter) return commitFromReturn();
+    if (key.key == Qt::Key_Escape) {
+        reportCancel();
+        return true;
+    }
+    if (key.key == Qt::Key_Tab || key.key == Qt::Key_Backtab) {
+        dropKeyboardCandidate();
+        if (const std::optional<QRectF> last = lastRegionLocal())
+            commitSelection(*last);
+        else if (m_services.desktop)
+            m_services.desktop->beep();
+        return true;
+    }
+    if (isKey(key, KeyPosition::d, Qt::Key_D) && !m_start) {
+        summonCandidate(lastRegionLocal());
+        return true;
+    }
+    if (isKey(key, KeyPosition::f, Qt::Key_F) && !m_start) {
+        summonCandidate(bounds());
+        return true;
+    }
+    if (isKey(key, KeyPosition::c, Qt::Key_C)) {
+        if (pickedElement()) return copyElementText();
+        if (!m_start && m_mode == ScreenshotOverlay::Mode::annotate && !isElementModeActive() && m_loupePoint) {
+            const ColorForm form = key.modifiers.testFlag(Qt::AltModifier)     ? ColorForm::hsl
+                                   : key.modifiers.testFlag(Qt::ShiftModifier) ? ColorForm::rgb
+                                                                               : ColorForm::hex;
+            return copyColorUnderLoupe(form);
+        }
+        return false;
+    }
+    if (isKey(key, KeyPosition::equal, Qt::Key_Equal) && m_loupePoint) {
+        adjustLoupeZoom(1);
+        return true;
+    }
+    if (isKey(key, KeyPosition::minus, Qt::Key_Minus) && m_loupePoint) {
+        adjustLoupeZoom(-1);
+        return true;
+    }
+    const bool elementMode = isElementModeActive();
+    if (isKey(key, KeyPosition::bracketRight, Qt::Key_BracketRight) && elementMode) {
+        m_elementMode->stepLevel(1);
+        markAll();
+        return true;
+    }
+    if (isKey(key, KeyPosition::bracketLeft, Qt::Key_BracketLeft) && elementMode) {
+        m_elementMode->stepLevel(-1);
+        markAll();
+        return true;
+    }
+    if ((key.key == Qt::Key_Up || key.key == Qt::Key_Down) && elementMode) {
+        m_elementMode->stepLevel(key.key == Qt::Key_Up ? 1 : -1);
+        markAll();
+        return true;
+    }
+    if (isArrow(key.key)) return handleArrowKey(key.key, key.modifiers);
+    return false;
+}
+
+bool ScreenshotOverlayState::takeHintToggle(const OverlayKey& key)
+{
+    if (key.key != Qt::Key_Slash && key.key != Qt::Key_Question) return false;
+    // Ctrl, with or without Shift, and nothing else.
+    const Qt::KeyboardModifiers held = key.modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (held != Qt::ControlModifier || !m_services.defaults) return false;
+    m_services.defaults->setBool(kHintPanelHiddenKey, !m_services.defaults->boolForKey(kHintPanelHiddenKey));
+    scheduleHintRefresh();
+    return true;
+}
+
+bool ScreenshotOverlayState::takeModeKey(const OverlayKey& key)
+{
+    if (!takesModeKey(key.modifiers)) return false;
+    const CaptureModeShortcuts& table = CaptureModeShortcuts::all();
+    std::optional<CaptureModeShortcut> shortcut;
+    if (key.keyCode != 0) {
+        shortcut = table.shortcut(key.keyCode);
+    } else {
+        const auto rows = table.rows();
+        const auto found = std::ranges::find_if(rows, [&](const CaptureModeShortcut& row) {
+            return Qt::Key_A + (row.key.unicode() - u'a') == key.key;
+        });
+        if (found != rows.end()) shortcut = *found;
+    }
+    if (!shortcut) return false;
+    // Only the overlay's own modes switch; text capture only where text can be recognized.
+    const std::optional<ScreenshotOverlay::Mode> mode = overlayMode(shortcut->target);
+    if (!mode) return false;
+    if (*mode == ScreenshotOverlay::Mode::captureText && !m_services.recognizer) return false;
+    switchMode(*mode);
+    return true;
+}
+
+void ScreenshotOverlayState::switchMode(ScreenshotOverlay::Mode mode)
+{
+    if (m_phase != Phase::drawing || mode == m_mode) return;
+    exitElementMode();
+    m_mode = mode;
+    scheduleHintRefresh();
+    markAll();
+}
+
+bool ScreenshotOverlayState::commitFromReturn()
+{
+    // A region already chosen is still waiting for its picture.
+    if (m_pending) return true;
+    if (const std::optional<QRectF> element = pickedElement()) {
+        commitSelection(snapped(*element));
+        return true;
+    }
+    if (m_keyboardCandidate) {
+        const QRectF candidate = *m_keyboardCandidate;
+        dropKeyboardCandidate();
+        commitSelection(candidate);
+        return true;
+    }
+    if (m_hoveredRect) {
+        const QRectF rect = snapped(*m_hoveredRect);
+        const std::optional<std::uint32_t> windowID = m_hoveredWindowID;
+        clearHover();
+        m_loupePoint.reset();
+        markAll();
+        commit(rect, windowID);
+        return true;
+    }
+    commitSelection(bounds());
+    return true;
+}
+
+void ScreenshotOverlayState::summonCandidate(std::optional<QRectF> rect)
+{
+    if (m_phase != Phase::drawing || m_start) return;
+    if (!rect) {
+        if (m_services.desktop) m_services.desktop->beep();
+        return;
+    }
+    m_keyboardCandidate = rect;
+    m_keyboardCandidateAnchor = pointerLocal();
+    clearHover();
+    markAll();
+}
+
+void ScreenshotOverlayState::dropKeyboardCandidate()
+{
+    if (!m_keyboardCandidate && !m_keyboardCandidateAnchor) return;
+    m_keyboardCandidate.reset();
+    m_keyboardCandidateAnchor.reset();
+    markAll();
+}
+
+QPointF ScreenshotOverlayState::pointerLocal() const
+{
+    if (!m_services.desktop) return QPointF(0, 0);
+    return QPointF(m_services.desktop->pointerPosition() - m_screen.frame.topLeft());
+}
+
+bool ScreenshotOverlayState::handleArrowKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    // One device pixel, ten with Shift.
+    const double step = (modifiers.testFlag(Qt::ShiftModifier) ? 10.0 : 1.0) / std::max(1.0, m_scale);
+    const QPointF delta = key == Qt::Key_Left    ? QPointF(-step, 0)
+                          : key == Qt::Key_Right ? QPointF(step, 0)
+                          : key == Qt::Key_Up    ? QPointF(0, -step)
+                                                 : QPointF(0, step);
+    if (m_start) {
+        nudgeDrawingDrag(delta);
+        return true;
+    }
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && m_loupePoint && !isElementModeActive()) {
+        adjustLoupeZoom(key == Qt::Key_Up ? 1 : -1);
+        return true;
+    }
+    return false;
+}
+
+void ScreenshotOverlayState::nudgeDrawingDrag(QPointF delta)
+{
+    if (!m_current) return;
+    const QPointF point = clamped(*m_current + delta);
+    const std::optional<QRectF> oldSelection = liveSelection();
+    const std::optional<QPointF> oldLoupe = m_loupePoint;
+    m_current = point;
+    m_loupePoint = point;
+    // The drag now goes where the keys put it, not to the nearest edge.
+    m_dragSnapSuppressed = true;
+    if (m_edgeSnap) m_edgeSnap->reset();
+    markRegion(oldSelection);
+    markRegion(liveSelection());
+    markGuides(oldLoupe);
+    markGuides(m_loupePoint);
+    warpPointer(point);
+}
+
+void ScreenshotOverlayState::warpPointer(QPointF local)
+{
+    if (!m_services.desktop) return;
+    const QPoint global = (local + QPointF(m_screen.frame.topLeft())).toPoint();
+    m_services.desktop->warpPointer(global);
+    m_warpedTo = global;
+}
+
+bool ScreenshotOverlayState::copyColorUnderLoupe(ColorForm form)
+{
+    const std::optional<PixelColor> color = loupeColor();
+    if (!color) return true;
+    const QString text = form == ColorForm::hsl   ? ColorTexts::hsl(*color)
+                         : form == ColorForm::rgb ? ColorTexts::rgb(*color)
+                                                  : ColorTexts::hex(*color);
+    if (!m_services.desktop || !m_services.desktop->copyText(text)) {
+        // Nothing was copied: the capture stays open rather than end as if it had been.
+        log(QStringLiteral("overlay: the clipboard did not take the colour"));
+        if (m_services.desktop) m_services.desktop->beep();
+        return true;
+    }
+    reportCancel();
+    return true;
+}
+
+bool ScreenshotOverlayState::copyElementText()
+{
+    m_elementMode->copyPickedText();
+    return true;
+}
+
+void ScreenshotOverlayState::elementTextCopied()
+{
+    reportCancel();
+}
+
+void ScreenshotOverlayState::elementModeChanged()
+{
+    markAll();
+}
+
+void ScreenshotOverlayState::adjustLoupeZoom(double steps)
+{
+    if (!m_loupePoint || steps == 0) return;
+    const std::optional<double> zoom = m_zoom.adjust(steps);
+    if (!zoom) return;
+    if (m_services.defaults) m_services.defaults->setDouble(kLoupeZoomKey, *zoom);
+    markAll();
+}
+
+bool ScreenshotOverlayState::scrolled(double dy, bool precise)
+{
+    if (m_phase != Phase::drawing) return false;
+    if (isElementModeActive() && m_elementMode->hasChain()) {
+        if (dy != 0) {
+            m_elementMode->stepLevel(dy > 0 ? 1 : -1);
+            markAll();
+        }
+        return true;
+    }
+    if (m_loupePoint) {
+        adjustLoupeZoom(precise ? dy * kPreciseScrollStep : dy / kLinesPerZoomStep);
+        return true;
+    }
+    return false;
+}
+
+void ScreenshotOverlayState::scheduleHintRefresh()
+{
+    if (m_hintRefreshScheduled) return;
+    if (!m_services.mainQueue) {
+        if (m_hintRefresh) m_hintRefresh();
+        return;
+    }
+    m_hintRefreshScheduled = true;
+    m_services.mainQueue->async(m_lifetime, [this] {
+        m_hintRefreshScheduled = false;
+        if (m_hintRefresh) m_hintRefresh();
+    });
+}
+
+// The last region ----------------------------------------------------------------------------------
+
+std::optional<QRectF> ScreenshotOverlayState::lastRegionLocal() const
+{
+    if (!m_services.defaults) return std::nullopt;
+    const std::optional<QString> text = m_services.defaults->stringForKey(kLastRegionKey);
+    if (!text) return std::nullopt;
+    const std::optional<QRectF> stored = parseRegionText(*text);
+    if (!stored || stored->width() < kLastRegionMinimumSide || stored->height() < kLastRegionMinimumSide)
+        return std::nullopt;
+    if (!stored->intersects(QRectF(m_screen.frame))) return std::nullopt;
+    const QRectF area = bounds();
+    QRectF local = stored->translated(-QPointF(m_screen.frame.topLeft()));
+    local.setSize(QSizeF(std::min(local.width(), area.width()), std::min(local.height(), area.height())));
+    local = ScreenshotSelectionGeometry::clampToBounds(local, area.size());
+    if (local.width() < kLastRegionMinimumSide || local.height() < kLastRegionMinimumSide) return std::nullopt;
+    return local;
+}
+
+QString ScreenshotOverlayState::regionText(const QRectF& global)
+{
+    using namespace screenshot_overlay_keys_detail;
+    return QStringLiteral("{{%1, %2}, {%3, %4}}")
+        .arg(number(global.x()), number(global.y()), number(global.width()), number(global.height()));
+}
+
+std::optional<QRectF> ScreenshotOverlayState::parseRegionText(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        R"(^\s*\{\s*\{\s*(\S+?)\s*,\s*(\S+?)\s*\}\s*,\s*\{\s*(\S+?)\s*,\s*(\S+?)\s*\}\s*\}\s*$)"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    double values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = match.captured(i + 1).toDouble(&ok);
+        if (!ok || !std::isfinite(values[i])) return std::nullopt;
+    }
+    return QRectF(values[0], values[1], values[2], values[3]);
+}
+
+} // namespace tulvo
