@@ -74,10 +74,12 @@ QSizeF textSize(const QFont& font, const QString& text)
     return QSizeF(metrics.horizontalAdvance(text), metrics.height());
 }
 
+// The pixels a rectangle's painting may touch; a line (a rectangle without width or height) too.
 QRegion padded(const QRectF& rect, double pad = kEdgePad)
 {
-    if (rect.isEmpty()) return {};
-    return QRegion(rect.adjusted(-pad, -pad, pad, pad).toAlignedRect());
+    const QRectF grown = rect.normalized().adjusted(-pad, -pad, pad, pad);
+    if (grown.isEmpty()) return {};
+    return QRegion(grown.toAlignedRect());
 }
 
 QPainterPath roundedPath(const QRectF& rect, double radius)

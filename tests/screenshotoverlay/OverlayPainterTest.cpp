@@ -461,6 +461,17 @@ TEST_F(OverlayScene, AHandleBeingDraggedShowsTheGuidesOfTheEdgesItMovesAndTheLou
         const auto guides = piecesOf<OverlayPainter::Guides>(scene);
         ASSERT_EQ(guides.size(), 1u);
         EXPECT_EQ(guides.front(), (OverlayPainter::Guides{QPointF(220, 150), c.vertical, c.horizontal}));
+        // Painted across the display, away from the region and the loupe.
+        const QImage image = render(overlay.painter, overlay.model);
+        const auto guideDots = [&](QRect area) {
+            int dots = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (image.pixelColor(x, y).blue() > 200 && image.pixelColor(x, y).red() < 120) ++dots;
+            return dots;
+        };
+        EXPECT_EQ(guideDots(QRect(219, 240, 3, 60)) > 10, c.vertical);
+        EXPECT_EQ(guideDots(QRect(360, 149, 40, 3)) > 10, c.horizontal);
         const auto loupes = piecesOf<OverlayPainter::Loupe>(scene);
         ASSERT_EQ(loupes.size(), 1u);
         EXPECT_EQ(loupes.front(),
