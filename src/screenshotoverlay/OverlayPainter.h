@@ -81,6 +81,8 @@ struct RegionChromeDrawing {
 struct OverlayPaintModel {
     enum class Phase { drawing, annotating };
 
+    static constexpr auto permissionNoticeTextKey = "element.detect.permission";
+
     QRectF bounds;
     double scale = 1;
     ScreenshotOverlay::Mode mode = ScreenshotOverlay::Mode::annotate;
@@ -101,8 +103,8 @@ struct OverlayPaintModel {
     std::optional<QRectF> keyboardCandidate;
     std::optional<QRectF> hoveredWindowRect;
     bool elementMode = false;
-    // Element mode found nothing because the accessibility service is off: this text is shown in
-    // the middle of the display.
+    // Element mode found nothing because the accessibility service is off: this text (the
+    // localization's `permissionNoticeTextKey`) is shown in the middle of the display.
     bool elementNeedsPermission = false;
     QString permissionNotice;
     std::optional<QPointF> loupePoint;

@@ -23,6 +23,8 @@ class UserDefaults;
 class RegionInfoBadgeView final : public QWidget {
 public:
     static constexpr auto kShadowKey = "screenshotDropShadow";
+    // The localization key of the check box's label ("{appName}" filled by the localization).
+    static constexpr auto kToggleLabelTextKey = "capture.badge.shadow";
     // A press that moves this far becomes a drag; less is a click.
     static constexpr double kDragThreshold = 4;
 
