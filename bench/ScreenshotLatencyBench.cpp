@@ -69,12 +69,13 @@ public:
         }
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
         m_root = screen->root;
-        // A white window under the probe; the rest of the screen is the server's own.
+        // A white window under the probe; the rest of the screen is the server's own. An ordinary
+        // window: an override-redirect one would pass for an open menu and send every session down
+        // the synchronous path that only an open menu takes.
         const xcb_window_t probe = xcb_generate_id(m_conn);
-        const std::uint32_t values[] = {kWhite, 1};
+        const std::uint32_t values[] = {kWhite};
         xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, probe, m_root, kProbeX, kProbeY, kProbeSide, kProbeSide, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
         xcb_map_window(m_conn, probe);
         // Clipboard owner changes come as events.
         xcb_discard_reply(m_conn, xcb_xfixes_query_version(m_conn, 5, 0).sequence);
