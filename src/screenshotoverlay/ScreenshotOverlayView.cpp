@@ -72,7 +72,11 @@ ScreenshotOverlayView::ScreenshotOverlayView(std::unique_ptr<ScreenshotOverlaySt
     frozenChanged();
 }
 
-ScreenshotOverlayView::~ScreenshotOverlayView() = default;
+ScreenshotOverlayView::~ScreenshotOverlayView()
+{
+    // The panel's driver goes before the state: the state must not reach it any more.
+    m_state->setHintRefresh({});
+}
 
 void ScreenshotOverlayView::setElementPermissionProbe(std::function<bool()> needsPermission)
 {
