@@ -3,12 +3,20 @@
 // repainted from the frozen picture. The loupe follows the pointer at every motion event, so this
 // must stay well under a frame: the goal is under 8 ms. Measured at scale 1 (2560 x 1440 logical
 // pixels) and at scale 2 (1280 x 720 logical pixels over the same picture).
+//
+// The same move through the overlay's window: the motion event reaches the state, the view reads
+// its paint model, repaints the part that changed and Qt puts it on the (offscreen) screen. The
+// difference to the painter alone is what the window adds.
 
 #include "BenchScreenshot.h"
+#include "core/Clock.h"
+#include "core/QtMainQueue.h"
 #include "screenshotoverlay/OverlayPainter.h"
+#include "screenshotoverlay/ScreenshotOverlayView.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -22,12 +30,12 @@ constexpr int kHeight = 1440;
 
 void ensureApplication()
 {
-    static std::unique_ptr<QGuiApplication> application = [] {
+    static std::unique_ptr<QApplication> application = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "bench_OverlayLoupeBench";
         static char* argv[] = {name, nullptr};
-        return std::make_unique<QGuiApplication>(argc, argv);
+        return std::make_unique<QApplication>(argc, argv);
     }();
 }
 
@@ -72,5 +80,35 @@ void BM_PointerMoveRepaintsTheLoupe(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PointerMoveRepaintsTheLoupe)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_PointerMoveThroughTheOverlayWindow(benchmark::State& state)
+{
+    ensureApplication();
+    const double scale = static_cast<double>(state.range(0));
+    tulvo::CaptureScreen screen;
+    screen.frame = QRect(0, 0, static_cast<int>(kWidth / scale), static_cast<int>(kHeight / scale));
+    screen.pixelFrame = QRect(0, 0, kWidth, kHeight);
+    screen.scale = scale;
+    tulvo::OverlayServices services;
+    services.mainQueue = std::make_shared<tulvo::QtMainQueue>(std::make_shared<tulvo::SystemClock>());
+    auto overlayState = std::make_unique<tulvo::ScreenshotOverlayState>(
+        screen, frozenPicture(), scale, tulvo::ScreenshotOverlay::Mode::annotate,
+        std::vector<QRectF>{QRectF(screen.frame)}, services);
+    tulvo::ScreenshotOverlayView view(std::move(overlayState), services);
+    view.show();
+    QCoreApplication::processEvents();
+
+    const QPointF center = QRectF(screen.frame).center();
+    double step = 3;
+    for (auto _ : state) {
+        const QPointF at = center + QPointF(step, step / 2);
+        step = -step;
+        QMouseEvent move(QEvent::MouseMove, at, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &move);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(view.shownModel().loupePoint);
+    }
+}
+BENCHMARK(BM_PointerMoveThroughTheOverlayWindow)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

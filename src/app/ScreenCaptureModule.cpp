@@ -206,6 +206,7 @@ void ScreenCaptureModule::start()
             .recognizer = services.textRecognizer,
             .executor = services.executor.get(),
             .ownPid = QCoreApplication::applicationPid(),
+            .texts = services.localization.get(),
         },
         [diagnostics](const QString& line) { diagnostics->write(line); });
     running->sessions = std::make_unique<RegionScreenshotController>(RegionScreenshotController::Deps{

@@ -19,6 +19,7 @@ namespace tulvo {
 
 class BackgroundExecutor;
 class ElementDetecting;
+class Localizer;
 class TextRecognizing;
 
 // The requests an overlay makes of the desktop outside its own window.
@@ -56,6 +57,9 @@ struct OverlayServices {
     BackgroundExecutor* executor = nullptr;
     // This program's process: its own windows are never offered as capture targets.
     qint64 ownPid = 0;
+    // The application's texts (the hint panel, the notices). Outlives every overlay; none: no hint
+    // panel.
+    const Localizer* texts = nullptr;
 };
 
 } // namespace tulvo

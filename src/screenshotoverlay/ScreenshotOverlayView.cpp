@@ -1,43 +1,56 @@
 #include "screenshotoverlay/ScreenshotOverlayView.h"
 
-#include "screenshotoverlay/RegionBadgeLayout.h"
-#include "screenshotoverlay/RegionSizeLabel.h"
+#include "core/Features.h"
+#include "localization/Localizer.h"
+#include "screenshotoverlay/CaptureModeShortcuts.h"
+#include "screenshotoverlay/RegionSelectionChrome.h"
+#include "screenshotoverlay/ScreenshotHintPanelView.h"
 
 #include <QCursor>
-#include <QFontMetricsF>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QWheelEvent>
-
-#include <cmath>
 
 namespace tulvo {
 
 namespace screenshot_overlay_view_detail {
 
-QFont labelFont(const QFont& base)
+// The region's border and handles in the desktop's accent, as it is when they are drawn.
+RegionChromeDrawing accentChrome(const QWidget& view)
 {
-    QFont font = base;
-    font.setPixelSize(ScreenshotOverlayView::kLabelFontPixels);
-    font.setWeight(QFont::DemiBold);
-    return font;
+    RegionChromeDrawing chrome;
+    chrome.strokeBorder = [&view](QPainter& painter, const QRectF& region, double radius) {
+        RegionSelectionChrome::strokeBorder(painter, region, radius, view.palette().color(QPalette::Highlight));
+    };
+    chrome.drawHandles = [&view](QPainter& painter, const QRectF& region,
+                                 std::optional<annotation::RectHandle> highlight) {
+        RegionSelectionChrome::drawHandles(painter, region, highlight, view.palette().color(QPalette::Highlight));
+    };
+    return chrome;
 }
 
-QSizeF labelSize(const QFont& font, const QString& text)
+// The modes whose chips the panel shows: the ones the overlay's keys switch to.
+FeatureSet offeredModes(const OverlayServices& services)
 {
-    const QFontMetricsF metrics(font);
-    return RegionSizeLabel::boxSize(QSizeF(metrics.horizontalAdvance(text), metrics.height()));
+    FeatureSet features{Feature::screenCapture};
+    if (services.recognizer) features.add(Feature::textCapture);
+    return features;
 }
 
 } // namespace screenshot_overlay_view_detail
 
-ScreenshotOverlayView::ScreenshotOverlayView(std::unique_ptr<ScreenshotOverlayState> state)
+ScreenshotOverlayView::ScreenshotOverlayView(std::unique_ptr<ScreenshotOverlayState> state,
+                                             const OverlayServices& services,
+                                             std::function<void(const QString&)> log)
     : QWidget(nullptr,
               Qt::Window | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_state(std::move(state))
+      m_state(std::move(state)), m_texts(services.texts),
+      m_painter(screenshot_overlay_view_detail::accentChrome(*this)), m_slow(std::move(log))
 {
+    using namespace screenshot_overlay_view_detail;
     // It is shown only with its picture, which covers everything.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -47,104 +60,116 @@ ScreenshotOverlayView::ScreenshotOverlayView(std::unique_ptr<ScreenshotOverlaySt
     // Mode letters and the other single keys are commands here: no input method may take them.
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setGeometry(m_state->screen().frame);
+    if (m_texts && services.mainQueue) {
+        m_hints = std::make_unique<HintPanelDriver>(
+            services.mainQueue, services.defaults,
+            std::make_unique<WidgetHintPanelSurface>(*this, *m_texts, CaptureModeShortcuts::offered(offeredModes(services)),
+                                                     services.elements != nullptr),
+            [this] { return hintFacts(); });
+        // The state already gathers its asks into one per turn.
+        m_state->setHintRefresh([this] { m_hints->refresh(); });
+    }
     frozenChanged();
 }
 
-ScreenshotOverlayView::~ScreenshotOverlayView() = default;
+ScreenshotOverlayView::~ScreenshotOverlayView()
+{
+    // The panel's driver goes before the state: the state must not reach it any more.
+    m_state->setHintRefresh({});
+}
+
+void ScreenshotOverlayView::setElementPermissionProbe(std::function<bool()> needsPermission)
+{
+    m_elementNeedsPermission = std::move(needsPermission);
+    stateChanged();
+}
 
 void ScreenshotOverlayView::frozenChanged()
 {
-    if (!m_state->hasFrozen()) {
-        m_picture = QPixmap();
-        return;
-    }
-    const QImage frozen = m_state->frozen();
-    const double ratio = devicePixelRatioF();
-    const QSize target(static_cast<int>(std::lround(width() * ratio)),
-                       static_cast<int>(std::lround(height() * ratio)));
-    // Scaled here once, never while painting: a pointer move repaints only the picture as it is.
-    m_picture =
-        frozen.size() == target || target.isEmpty()
-            ? QPixmap::fromImage(frozen)
-            : QPixmap::fromImage(frozen.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    m_picture.setDevicePixelRatio(target.isEmpty() ? m_state->scale() : ratio);
-    setAttribute(Qt::WA_OpaquePaintEvent, true);
-    m_paintedDecoration = QRect();
+    m_painter.setFrozen(m_state->frozen());
+    m_model = paintModel();
     update();
+    scheduleHintRefresh();
 }
 
 void ScreenshotOverlayView::stateChanged()
 {
-    const QRect area = decorationArea();
-    QRegion dirty = m_state->takeDirtyRegion();
-    dirty += area.united(m_paintedDecoration);
+    // What is drawn tells what to repaint: the state's own record of it is only emptied.
+    (void)m_state->takeDirtyRegion();
+    OverlayPaintModel next = paintModel();
+    const QRegion dirty = m_painter.dirtyRegion(m_model, next);
+    m_model = std::move(next);
     if (!dirty.isEmpty()) update(dirty);
-    m_paintedDecoration = area;
+    scheduleHintRefresh();
 }
 
-QRectF ScreenshotOverlayView::labelFrame(const QString& text, const QRectF& rect) const
+void ScreenshotOverlayView::scheduleHintRefresh()
 {
-    using namespace screenshot_overlay_view_detail;
-    return RegionBadgeLayout::frame(labelSize(labelFont(font()), text), rect, this->rect(),
-                                    RegionBadgeLayout::Corner::topLeft, {});
+    if (m_hints) m_hints->scheduleRefresh();
+}
+
+OverlayPaintModel ScreenshotOverlayView::paintModel() const
+{
+    const ScreenshotOverlayState& state = *m_state;
+    OverlayPaintModel model;
+    model.bounds = state.bounds();
+    model.scale = state.scale();
+    model.mode = state.mode();
+    model.phase = OverlayPaintModel::Phase::drawing;
+    model.frozen = state.hasFrozen();
+
+    // Choosing a region.
+    model.selection = state.liveSelection();
+    model.dragging = state.isDragging();
+    // During a drag the loupe stands on the drag's point, where the guides cross.
+    if (model.dragging) model.dragPoint = state.loupePoint();
+    if (state.isWaitingForFrozen()) model.pendingCaptureRect = state.candidate();
+    model.elementMode = state.isElementModeActive();
+    model.elementRect = state.elementRect();
+    model.keyboardCandidate = state.keyboardCandidate();
+    model.hoveredWindowRect = state.hoveredWindowRect();
+    model.elementNeedsPermission = model.elementMode && m_elementNeedsPermission && m_elementNeedsPermission();
+    if (model.elementNeedsPermission) {
+        const QString key = QString::fromLatin1(OverlayPaintModel::permissionNoticeTextKey);
+        model.permissionNotice = m_texts ? m_texts->text(key) : key;
+    }
+    model.loupePoint = state.loupePoint();
+    model.loupeZoom = state.loupeZoom();
+
+    // The annotating phase's fields (the committed region, the region being moved and its radius,
+    // handles, elements and composition) are filled here once the state has that phase.
+    return model;
+}
+
+HintPanelFacts ScreenshotOverlayView::hintFacts() const
+{
+    const ScreenshotOverlayState& state = *m_state;
+    HintPanelFacts facts;
+    facts.phase = state.phase() == ScreenshotOverlayState::Phase::finished ? HintPanelFacts::Phase::finished
+                                                                           : HintPanelFacts::Phase::drawing;
+    facts.mode = state.mode();
+    facts.overlaySize = QSizeF(size());
+    // The overlay holds the keyboard by grabbing it, outside the window manager's care.
+    facts.isKeyWindow = QWidget::keyboardGrabber() == this || isActiveWindow();
+    facts.elementModeActive = state.isElementModeActive();
+    facts.liveSelection = state.liveSelection();
+    facts.keyboardCandidate = state.keyboardCandidate();
+    if (state.isWaitingForFrozen()) facts.pendingCaptureRect = state.candidate();
+    // The loupe shows only over a frozen picture and outside element mode.
+    if (m_model.frozen && !m_model.elementMode) facts.loupePoint = state.loupePoint();
+    return facts;
 }
 
 void ScreenshotOverlayView::paintEvent(QPaintEvent* event)
 {
-    QPainter painter(this);
-    painter.setClipRect(event->rect());
-    const QRectF area = rect();
-    painter.drawPixmap(QPointF(0, 0), m_picture);
-
-    const std::optional<QRectF> selection = m_state->liveSelection();
-    const std::optional<QRectF> candidate = selection ? std::nullopt : m_state->candidate();
-    const std::optional<QRectF> hole = selection ? selection : candidate;
-
-    QPainterPath veil;
-    veil.setFillRule(Qt::OddEvenFill);
-    veil.addRect(area);
-    if (hole) veil.addRect(*hole);
-    painter.fillPath(veil, QColor(0, 0, 0, kVeilAlpha));
-    if (hole) drawHighlighted(painter, *hole, candidate.has_value());
-}
-
-void ScreenshotOverlayView::drawHighlighted(QPainter& painter, const QRectF& rect, bool candidate)
-{
-    if (candidate) painter.fillRect(rect, QColor(0, 0, 0, kCandidateVeilAlpha));
-    QPen border(palette().color(QPalette::Highlight));
-    border.setWidthF(1.0);
-    border.setCosmetic(true);
-    painter.setPen(border);
-    painter.setBrush(Qt::NoBrush);
-    // Inside the region's edge pixels, on the pixel grid.
-    const double half = 0.5 / std::max(devicePixelRatioF(), 1.0);
-    painter.drawRect(rect.adjusted(half, half, -half, -half));
-    drawSizeLabel(painter, rect);
-}
-
-void ScreenshotOverlayView::drawSizeLabel(QPainter& painter, const QRectF& rect)
-{
-    using namespace screenshot_overlay_view_detail;
-    const QString text = RegionSizeLabel::sizeText(rect, m_state->scale());
-    const QRectF frame = labelFrame(text, rect);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, kLabelAlpha));
-    painter.drawRoundedRect(frame, RegionSizeLabel::cornerRadius, RegionSizeLabel::cornerRadius);
-    painter.setFont(labelFont(font()));
-    painter.setPen(Qt::white);
-    painter.drawText(frame, Qt::AlignCenter, text);
-    painter.restore();
-}
-
-QRect ScreenshotOverlayView::decorationArea() const
-{
-    const std::optional<QRectF> selection = m_state->liveSelection();
-    const std::optional<QRectF> hole = selection ? selection : m_state->candidate();
-    if (!hole) return {};
-    const QRectF label = labelFrame(RegionSizeLabel::sizeText(*hole, m_state->scale()), *hole);
-    return hole->united(label).toAlignedRect().adjusted(-2, -2, 2, 2);
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QPainter painter(this);
+        m_painter.paint(painter, m_model, event->region());
+    }
+    m_slow.drawFinished(static_cast<double>(timer.nsecsElapsed()) / 1e6, m_model.frozen, event->rect());
+    scheduleHintRefresh();
 }
 
 void ScreenshotOverlayView::mousePressEvent(QMouseEvent* event)

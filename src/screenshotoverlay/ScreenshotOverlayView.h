@@ -1,44 +1,54 @@
 #pragma once
 
 // The window of one selection overlay: a frameless window that stays on top, kept out of the window
-// manager's hands, exactly over its display. It shows the frozen picture under a dark veil, clears
-// the veil over the region being dragged out (or lightens it over the window a click would take),
-// outlines that region and labels it with its size in device pixels. Pointer, wheel and key input go
+// manager's hands, exactly over its display. What it shows (the frozen picture under its veil, the
+// region, candidates, guides, loupe and notices) is OverlayPainter's, from a model read off the
+// state after each change; only the part whose look changed is repainted. In a corner it keeps the
+// keyboard-hint panel, which HintPanelDriver places and fades. Pointer, wheel and key input go
 // to the overlay's state, which owns the outcome. Keys arrive as they are, never through an input
 // method, so that single letters stay commands whatever input method the desktop has.
 //
 // It owns that state, so an outcome reported from inside one of its input handlers may close the
 // overlay: the overlay then hides it and has it deleted once the handler has returned.
 
+#include "screenshotoverlay/HintPanelDriver.h"
+#include "screenshotoverlay/OverlayPainter.h"
+#include "screenshotoverlay/OverlayServices.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 
-#include <QPixmap>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace tulvo {
 
 class ScreenshotOverlayView final : public QWidget {
 public:
-    // The veil over the display, and the lighter one over a candidate (alpha of 255).
-    static constexpr int kVeilAlpha = 115;
-    static constexpr int kCandidateVeilAlpha = 46;
-    // The size label (its text and box are RegionSizeLabel's, its place RegionBadgeLayout's): the
-    // alpha of its black backing and its text size.
-    static constexpr int kLabelAlpha = 191;
-    static constexpr int kLabelFontPixels = 12;
-
-    explicit ScreenshotOverlayView(std::unique_ptr<ScreenshotOverlayState> state);
+    // `services`: where the keyboard-hint panel reads its texts and whether it is hidden, and which
+    // modes its chips show; without texts or a main queue there is no panel. `log` receives the
+    // first few slow draws.
+    explicit ScreenshotOverlayView(std::unique_ptr<ScreenshotOverlayState> state,
+                                   const OverlayServices& services = {},
+                                   std::function<void(const QString&)> log = {});
     ~ScreenshotOverlayView() override;
 
     ScreenshotOverlayState& state() { return *m_state; }
     const ScreenshotOverlayState& state() const { return *m_state; }
 
-    // The frozen picture arrived (or the window's size changed): prepares it for painting.
+    // Tells whether element mode found nothing because the accessibility service does not answer;
+    // the drawing then says so while element mode is on.
+    void setElementPermissionProbe(std::function<bool()> needsPermission);
+
+    // The frozen picture arrived (or the window's size changed): repaints everything.
     void frozenChanged();
-    // Repaints what the state shows now.
+    // Repaints what changed in what the state shows.
     void stateChanged();
+
+    // What the view shows now.
+    const OverlayPaintModel& shownModel() const { return m_model; }
+    // The hint panel's driver; none without texts.
+    HintPanelDriver* hints() const { return m_hints.get(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,18 +64,21 @@ protected:
 private:
     // Passes the pointer's place on to the session, which routes it to every overlay.
     void reportCursor(QPoint global, Qt::KeyboardModifiers modifiers);
-    void drawHighlighted(QPainter& painter, const QRectF& rect, bool candidate);
-    void drawSizeLabel(QPainter& painter, const QRectF& rect);
-    // Where the size label of a local rectangle goes: above its top-left corner when that fits,
-    // else below it, else inside it.
-    QRectF labelFrame(const QString& text, const QRectF& rect) const;
-    // The part of the view the selection, candidate and their labels cover now.
-    QRect decorationArea() const;
+    // Everything painted, read from the state. The annotating phase's fields (committed region,
+    // the region being moved, its radius and handles, the composition) are filled here too.
+    OverlayPaintModel paintModel() const;
+    // What the hint panel's choice of hints and corner reads.
+    HintPanelFacts hintFacts() const;
+    void scheduleHintRefresh();
 
     std::unique_ptr<ScreenshotOverlayState> m_state;
-    // The frozen picture, scaled to the window once.
-    QPixmap m_picture;
-    QRect m_paintedDecoration;
+    const Localizer* m_texts = nullptr;
+    std::function<bool()> m_elementNeedsPermission;
+    OverlayPainter m_painter;
+    OverlayPaintModel m_model;
+    SlowDrawLog m_slow;
+    // Last, so it goes first: no refresh of the panel runs once the state is going.
+    std::unique_ptr<HintPanelDriver> m_hints;
 };
 
 } // namespace tulvo
