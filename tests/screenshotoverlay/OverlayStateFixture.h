@@ -117,7 +117,7 @@ protected:
             .mainQueue = mainQueue,
             .defaults = defaults.get(),
             .desktop = desktop,
-            .elements = withElements ? std::make_shared<FakeElementDetector>(mainQueue) : nullptr,
+            .elements = withElements ? detector : nullptr,
             .recognizer = withRecognizer ? recognizer : nullptr,
             .executor = executor.get(),
             .editors = editorFactory,
@@ -173,6 +173,8 @@ protected:
     std::unique_ptr<UserDefaults> defaults;
     std::shared_ptr<FakeOverlayDesktop> desktop = std::make_shared<FakeOverlayDesktop>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
+    // The desktop's elements, when the overlay is made with them.
+    std::shared_ptr<FakeElementDetector> detector = std::make_shared<FakeElementDetector>(mainQueue);
     std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>();
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     // Where a chosen region is marked up in place; none: it is copied as it is.
