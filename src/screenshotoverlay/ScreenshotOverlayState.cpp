@@ -40,11 +40,6 @@ QString describe(const QRect& rect)
         .arg(rect.height());
 }
 
-QString describe(QPointF point)
-{
-    return QStringLiteral("(%1, %2)").arg(point.x()).arg(point.y());
-}
-
 // The loupe's zoom as stored: a number, or nothing.
 std::optional<double> storedZoom(const UserDefaults* defaults)
 {
@@ -300,9 +295,9 @@ std::optional<WindowPick> ScreenshotOverlayState::pick(std::optional<std::uint32
 void ScreenshotOverlayState::pointerMoved(QPointF local)
 {
     if (m_phase == Phase::annotating) {
-        m_annotatingPointer = local;
+        trackAnnotatingPointer(local, m_controlHeld);
+        // The region asks for its own repaint when a handle or its grip lights up.
         m_delivery->region().hovered(local);
-        markAll();
         return;
     }
     if (m_phase != Phase::drawing || m_start) return;
@@ -315,12 +310,13 @@ void ScreenshotOverlayState::pointerMoved(QPointF local)
 
 void ScreenshotOverlayState::pointerMoved(QPointF local, bool controlHeld)
 {
-    m_controlHeld = controlHeld;
-    if (!controlHeld) m_elementModeArmed = true;
     if (m_phase == Phase::annotating) {
-        pointerMoved(local);
+        trackAnnotatingPointer(local, controlHeld);
+        m_delivery->region().hovered(local);
         return;
     }
+    m_controlHeld = controlHeld;
+    if (!controlHeld) m_elementModeArmed = true;
     if (m_phase != Phase::drawing) return;
     if (controlHeld && !m_start && !isElementModeActive())
         enterElementMode();
@@ -331,9 +327,8 @@ void ScreenshotOverlayState::pointerMoved(QPointF local, bool controlHeld)
 
 void ScreenshotOverlayState::pointerLeft()
 {
-    if (m_phase == Phase::annotating && m_annotatingPointer) {
-        m_annotatingPointer.reset();
-        markAll();
+    if (m_phase == Phase::annotating) {
+        trackAnnotatingPointer(std::nullopt, m_controlHeld);
         return;
     }
     if (m_phase != Phase::drawing || m_start) return;
@@ -342,17 +337,16 @@ void ScreenshotOverlayState::pointerLeft()
 
 void ScreenshotOverlayState::routeDrawingCursor(QPoint global, bool controlHeld)
 {
-    m_controlHeld = controlHeld;
-    if (!controlHeld) m_elementModeArmed = true;
     if (m_phase == Phase::annotating) {
         // What a Ctrl-click would add follows the pointer and Ctrl wherever they change.
-        if (m_screen.frame.contains(global))
-            m_annotatingPointer = QPointF(global - m_screen.frame.topLeft());
-        else
-            m_annotatingPointer.reset();
-        markAll();
+        trackAnnotatingPointer(m_screen.frame.contains(global)
+                                   ? std::optional<QPointF>(QPointF(global - m_screen.frame.topLeft()))
+                                   : std::nullopt,
+                               controlHeld);
         return;
     }
+    m_controlHeld = controlHeld;
+    if (!controlHeld) m_elementModeArmed = true;
     if (m_phase != Phase::drawing || m_start) return;
     if (!m_screen.frame.contains(global)) {
         clearDrawingHover();
@@ -490,9 +484,12 @@ void ScreenshotOverlayState::exitElementMode()
 
 void ScreenshotOverlayState::controlChanged(bool held)
 {
+    if (m_phase == Phase::annotating) {
+        trackAnnotatingPointer(m_annotatingPointer, held);
+        return;
+    }
     m_controlHeld = held;
     if (!held) m_elementModeArmed = true;
-    if (m_phase == Phase::annotating) markAll();
     if (m_phase != Phase::drawing) return;
     if (!held && isElementModeActive())
         exitElementMode();
@@ -544,10 +541,9 @@ void ScreenshotOverlayState::beginSelectionDrag(QPointF local, bool shift, bool 
 void ScreenshotOverlayState::dragged(QPointF local, bool shift, bool alt)
 {
     if (m_phase == Phase::annotating) {
-        m_annotatingPointer = local;
-        // A Ctrl-drag outside the region may drop it from inside this call.
+        // A Ctrl-drag outside the region may drop it from inside this call; the region asks for
+        // its own repaints.
         m_delivery->region().dragged(local, {.shift = shift, .alt = alt, .control = m_controlHeld});
-        markAll();
         return;
     }
     if (m_phase != Phase::drawing || !m_start) return;
@@ -581,10 +577,8 @@ QPointF ScreenshotOverlayState::snappedDragPoint(QPointF local, bool shift, bool
         axDebug(QStringLiteral("drag no-snap enabled=%1 elementMode=%2").arg(flag(m_dragSnapEnabled), flag(elementMode)));
         return local;
     }
-    const QPointF snappedPoint = m_edgeSnap->snapped(local);
-    if (snappedPoint != local)
-        axDebug(QStringLiteral("snapped %1 -> %2").arg(describe(local), describe(snappedPoint)));
-    return snappedPoint;
+    // The edge snapping tells the accessibility debug log where it moved the point.
+    return m_edgeSnap->snapped(local);
 }
 
 void ScreenshotOverlayState::released(QPointF local, bool shift, bool alt)
@@ -690,6 +684,19 @@ bool ScreenshotOverlayState::radiusGripHovered() const
 bool ScreenshotOverlayState::isAdjustingRadius() const
 {
     return isAnnotating() && m_delivery->region().isAdjustingRadius();
+}
+
+void ScreenshotOverlayState::trackAnnotatingPointer(std::optional<QPointF> local, bool controlHeld)
+{
+    // Only what a Ctrl-click would add is drawn from here: the rest of a move repaints nothing.
+    const std::optional<QRectF> before = reselectHoverRect();
+    m_annotatingPointer = local;
+    m_controlHeld = controlHeld;
+    if (!controlHeld) m_elementModeArmed = true;
+    const std::optional<QRectF> after = reselectHoverRect();
+    if (before == after) return;
+    markRegion(before);
+    markRegion(after);
 }
 
 std::optional<QRectF> ScreenshotOverlayState::reselectHoverRect() const

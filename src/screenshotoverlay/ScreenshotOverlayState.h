@@ -322,6 +322,8 @@ private:
     void repaint();
     // Input while annotating.
     bool annotatingKey(const OverlayKey& key);
+    // The pointer moved (or Ctrl changed) while annotating: repaints what a Ctrl-click would add.
+    void trackAnnotatingPointer(std::optional<QPointF> local, bool controlHeld);
     void setUpElementParts();
     void log(const QString& line) const;
 
