@@ -56,6 +56,7 @@ void AnnotatingRegion::end()
     m_moveBase.reset();
     m_activeHandle.reset();
     m_resizeBase.reset();
+    m_resizeGuidePoint.reset();
     m_hoveredHandle.reset();
     m_gripHovered = false;
     m_adjustingRadius = false;
@@ -152,6 +153,7 @@ void AnnotatingRegion::dragged(QPointF rawPoint, Modifiers modifiers)
     }
 
     const QPointF target = m_host.snappedDragPoint(point, modifiers);
+    m_resizeGuidePoint = target;
     const annotation::Rect base = annotation::Rect::fromQt(*m_resizeBase);
     const annotation::Geometry resizedGeometry =
         annotation::HandleLayout::resize(annotation::Geometry::rect(base), annotation::Handle::rect(*m_activeHandle),
@@ -185,6 +187,7 @@ void AnnotatingRegion::released(QPointF point)
     m_radiusBase.reset();
     m_activeHandle.reset();
     m_resizeBase.reset();
+    m_resizeGuidePoint.reset();
     m_moveBase.reset();
     m_pending.reset();
     if (changed && *changed != *m_region) m_host.commitRegionResize(*changed);

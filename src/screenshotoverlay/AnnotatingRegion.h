@@ -98,7 +98,12 @@ public:
     std::optional<QRectF> pendingRegion() const { return m_pending; }
     // The handle drawn highlighted: the hovered one, else the dragged one.
     std::optional<RectHandle> highlightedHandle() const { return m_hoveredHandle ? m_hoveredHandle : m_activeHandle; }
+    std::optional<RectHandle> hoveredHandle() const { return m_hoveredHandle; }
+    std::optional<RectHandle> activeHandle() const { return m_activeHandle; }
+    // Where the dragged handle stands now (edges snapped), while a handle drag runs.
+    std::optional<QPointF> resizeGuidePoint() const { return m_resizeGuidePoint; }
     bool radiusGripHovered() const { return m_gripHovered; }
+    bool isAdjustingRadius() const { return m_adjustingRadius; }
     bool isChangingRegion() const { return m_pending.has_value() || m_adjustingRadius; }
     // None: the cursor is left to the view under the pointer (the canvas).
     std::optional<Qt::CursorShape> cursor() const { return m_cursor; }
@@ -151,6 +156,7 @@ private:
     std::optional<MoveBase> m_moveBase;
     std::optional<RectHandle> m_activeHandle;
     std::optional<QRectF> m_resizeBase;
+    std::optional<QPointF> m_resizeGuidePoint;
     std::optional<RectHandle> m_hoveredHandle;
     bool m_gripHovered = false;
     bool m_adjustingRadius = false;

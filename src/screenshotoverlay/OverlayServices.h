@@ -1,7 +1,7 @@
 #pragma once
 
 // What a selection overlay needs of the rest of the program: its settings, the desktop's
-// accessibility elements, the text recognizer, the clipboard, the beep and the pointer. The
+// accessibility elements, the text recognizer, the in-place editor, the clipboard, the beep and the pointer. The
 // application makes one set per session and hands it to every overlay through the factory; tests
 // hand in fakes.
 //
@@ -19,6 +19,7 @@ namespace tulvo {
 
 class BackgroundExecutor;
 class ElementDetecting;
+class InPlaceAnnotationEditorFactory;
 class Localizer;
 class TextRecognizing;
 
@@ -55,6 +56,9 @@ struct OverlayServices {
     std::shared_ptr<TextRecognizing> recognizer = nullptr;
     // Where recognition runs, off the main thread. Outlives every overlay; none: no text capture.
     BackgroundExecutor* executor = nullptr;
+    // Makes the editor a chosen region is marked up in, in place. Outlives every overlay; none: a
+    // region taken in annotate mode is copied as it is at once.
+    InPlaceAnnotationEditorFactory* editors = nullptr;
     // This program's process: its own windows are never offered as capture targets.
     qint64 ownPid = 0;
     // The application's texts (the hint panel, the notices). Outlives every overlay; none: no hint

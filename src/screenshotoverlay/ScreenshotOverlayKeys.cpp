@@ -50,6 +50,7 @@ QString number(double value)
 bool ScreenshotOverlayState::keyPressed(const OverlayKey& key)
 {
     using namespace screenshot_overlay_keys_detail;
+    if (m_phase == Phase::annotating) return annotatingKey(key);
     if (m_phase != Phase::drawing) return false;
     if (takeHintToggle(key) || takeModeKey(key)) return true;
 
@@ -109,6 +110,25 @@ bool ScreenshotOverlayState::keyPressed(const OverlayKey& key)
         return true;
     }
     if (isArrow(key.key)) return handleArrowKey(key.key, key.modifiers);
+    return false;
+}
+
+bool ScreenshotOverlayState::annotatingKey(const OverlayKey& key)
+{
+    using namespace screenshot_overlay_keys_detail;
+    if (key.key == Qt::Key_Return || key.key == Qt::Key_Enter) {
+        m_delivery->finish(AnnotationAction::copy);
+        return true;
+    }
+    if (key.key == Qt::Key_Escape) {
+        m_delivery->cancel();
+        return true;
+    }
+    if (isArrow(key.key)) {
+        const bool moved = m_delivery->region().arrowKey(key.key, key.modifiers.testFlag(Qt::ShiftModifier));
+        if (moved) markAll();
+        return moved;
+    }
     return false;
 }
 
@@ -298,6 +318,11 @@ void ScreenshotOverlayState::adjustLoupeZoom(double steps)
 
 bool ScreenshotOverlayState::scrolled(double dy, bool precise)
 {
+    if (m_phase == Phase::annotating) {
+        const bool used = m_delivery->region().scrolled(dy, precise);
+        if (used) markAll();
+        return used;
+    }
     if (m_phase != Phase::drawing) return false;
     if (isElementModeActive() && m_elementMode->hasChain()) {
         if (dy != 0) {

@@ -1,9 +1,10 @@
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 
+#include "screenshotoverlay/OverlayEdgeSnapping.h"
+#include "screenshotoverlay/OverlayElementMode.h"
 #include "screenshotoverlay/PickableWindowList.h"
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 
-#include <QBuffer>
 #include <QColorSpace>
 #include <QColorTransform>
 #include <QLineF>
@@ -39,11 +40,6 @@ QString describe(const QRect& rect)
         .arg(rect.height());
 }
 
-QString describe(QPointF point)
-{
-    return QStringLiteral("(%1, %2)").arg(point.x()).arg(point.y());
-}
-
 // The loupe's zoom as stored: a number, or nothing.
 std::optional<double> storedZoom(const UserDefaults* defaults)
 {
@@ -74,6 +70,49 @@ QRectF squareAround(QPointF center, double side)
     return QRectF(center.x() - side / 2, center.y() - side / 2, side, side);
 }
 
+// Element mode over the desktop's elements, as the state drives it: the state decides when it
+// starts and ends (Ctrl, drags, the phase), element mode finds and offers the elements.
+class DesktopElementMode final : public ScreenshotOverlayState::ElementMode {
+public:
+    // The state keeps whether Ctrl was released since the overlay opened, and only asks for element
+    // mode once it was: element mode itself starts armed.
+    DesktopElementMode(OverlayElementSource& source, const OverlayServices& services, OverlayElementMode::Host host)
+        : m_mode(source, services, false, std::move(host))
+    {
+    }
+
+    bool isActive() const override { return m_mode.isActive(); }
+    bool enter(QPointF local) override { return m_mode.enter(local); }
+    void exit() override { m_mode.exit(); }
+    void pointerMoved(QPointF local) override { m_mode.pointerMoved(local, true); }
+    void clear() override { m_mode.clearChain(); }
+    std::optional<QRectF> pickedFrame() const override { return m_mode.pickedRect(); }
+    bool hasChain() const override { return !m_mode.chain().empty(); }
+    void stepLevel(int delta) override { m_mode.stepLevel(delta); }
+    void copyPickedText() override { m_mode.keyPressed(Qt::Key_C); }
+
+private:
+    OverlayElementMode m_mode;
+};
+
+// Edge snapping over the desktop's elements. The state decides when a drag point snaps at all
+// (the setting, Shift or Alt, element mode, a nudge); this finds the edges and moves the point.
+class DesktopEdgeSnap final : public ScreenshotOverlayState::EdgeSnap {
+public:
+    DesktopEdgeSnap(OverlayElementSource& source, const UserDefaults* defaults,
+                    std::function<const std::vector<PickableWindow>&()> windows)
+        : m_snapping(source, defaults), m_windows(std::move(windows))
+    {
+    }
+
+    void reset() override { m_snapping.dragStarted(); }
+    QPointF snapped(QPointF local) override { return m_snapping.dragPoint(local, false, false, m_windows()); }
+
+private:
+    OverlayEdgeSnapping m_snapping;
+    std::function<const std::vector<PickableWindow>&()> m_windows;
+};
+
 } // namespace screenshot_overlay_state_detail
 
 ScreenshotOverlayState::ScreenshotOverlayState(CaptureScreen screen, std::optional<QImage> frozen,
@@ -83,12 +122,55 @@ ScreenshotOverlayState::ScreenshotOverlayState(CaptureScreen screen, std::option
     : m_screen(std::move(screen)), m_scale(scale > 0 ? scale : 1.0), m_mode(mode),
       m_displayBounds(std::move(displayBounds)), m_services(std::move(services)),
       m_zoom(LoupeGeometry::initialZoom(screenshot_overlay_state_detail::storedZoom(m_services.defaults))),
-      m_controlHeld(controlHeldAtStart), m_elementModeArmed(!controlHeldAtStart)
+      m_controlHeld(controlHeldAtStart), m_elementModeArmed(!controlHeldAtStart), m_textCapture(m_services)
 {
     if (frozen && !frozen->isNull()) m_frozen = std::move(*frozen);
+    setUpElementParts();
 }
 
-ScreenshotOverlayState::~ScreenshotOverlayState() = default;
+ScreenshotOverlayState::~ScreenshotOverlayState()
+{
+    // The editor's widgets and any answer on its way go before the rest of the state.
+    m_delivery.reset();
+}
+
+void ScreenshotOverlayState::setUpElementParts()
+{
+    using namespace screenshot_overlay_state_detail;
+    if (!m_services.elements) return;
+    m_elementSource = std::make_unique<OverlayElementSource>(m_services.elements, QRectF(m_screen.frame));
+    m_ownElementMode = std::make_unique<DesktopElementMode>(
+        *m_elementSource, m_services,
+        OverlayElementMode::Host{
+            .choosing = [this] { return m_phase == Phase::drawing && !m_start; },
+            .windows = [this]() -> const std::vector<PickableWindow>& { return m_windows; },
+            .changed =
+                [this] {
+                    elementModeChanged();
+                    repaint();
+                },
+            .textCopied = [this] { elementTextCopied(); },
+        });
+    m_ownEdgeSnap = std::make_unique<DesktopEdgeSnap>(
+        *m_elementSource, m_services.defaults, [this]() -> const std::vector<PickableWindow>& { return m_windows; });
+    m_elementMode = m_ownElementMode.get();
+    m_edgeSnap = m_ownEdgeSnap.get();
+}
+
+void ScreenshotOverlayState::setEditorParent(QWidget* parent)
+{
+    m_editorParent = parent;
+}
+
+void ScreenshotOverlayState::setRepaint(std::function<void()> repaint)
+{
+    m_repaint = std::move(repaint);
+}
+
+void ScreenshotOverlayState::repaint()
+{
+    if (m_repaint) m_repaint();
+}
 
 void ScreenshotOverlayState::setCallbacks(ScreenshotOverlay::Callbacks callbacks)
 {
@@ -142,12 +224,15 @@ void ScreenshotOverlayState::addPreCapturedWindowImages(const std::map<std::uint
         else
             m_windowImages.emplace(id, image);
     }
+    // A region being annotated takes windows into its composition from these.
+    if (m_delivery) m_delivery->addPreCapturedWindowImages(images, replace);
 }
 
 void ScreenshotOverlayState::addPreCapturedTrims(const std::map<std::uint32_t, TrimmedWindowImage>& trims)
 {
     for (const auto& [id, trim] : trims)
         m_trims[id] = trim;
+    if (m_delivery) m_delivery->addPreCapturedTrims(trims);
 }
 
 void ScreenshotOverlayState::tightenPickableWindows()
@@ -209,6 +294,12 @@ std::optional<WindowPick> ScreenshotOverlayState::pick(std::optional<std::uint32
 
 void ScreenshotOverlayState::pointerMoved(QPointF local)
 {
+    if (m_phase == Phase::annotating) {
+        trackAnnotatingPointer(local, m_controlHeld);
+        // The region asks for its own repaint when a handle or its grip lights up.
+        m_delivery->region().hovered(local);
+        return;
+    }
     if (m_phase != Phase::drawing || m_start) return;
     if (!bounds().contains(local)) {
         clearDrawingHover();
@@ -219,6 +310,11 @@ void ScreenshotOverlayState::pointerMoved(QPointF local)
 
 void ScreenshotOverlayState::pointerMoved(QPointF local, bool controlHeld)
 {
+    if (m_phase == Phase::annotating) {
+        trackAnnotatingPointer(local, controlHeld);
+        m_delivery->region().hovered(local);
+        return;
+    }
     m_controlHeld = controlHeld;
     if (!controlHeld) m_elementModeArmed = true;
     if (m_phase != Phase::drawing) return;
@@ -231,12 +327,24 @@ void ScreenshotOverlayState::pointerMoved(QPointF local, bool controlHeld)
 
 void ScreenshotOverlayState::pointerLeft()
 {
+    if (m_phase == Phase::annotating) {
+        trackAnnotatingPointer(std::nullopt, m_controlHeld);
+        return;
+    }
     if (m_phase != Phase::drawing || m_start) return;
     clearDrawingHover();
 }
 
 void ScreenshotOverlayState::routeDrawingCursor(QPoint global, bool controlHeld)
 {
+    if (m_phase == Phase::annotating) {
+        // What a Ctrl-click would add follows the pointer and Ctrl wherever they change.
+        trackAnnotatingPointer(m_screen.frame.contains(global)
+                                   ? std::optional<QPointF>(QPointF(global - m_screen.frame.topLeft()))
+                                   : std::nullopt,
+                               controlHeld);
+        return;
+    }
     m_controlHeld = controlHeld;
     if (!controlHeld) m_elementModeArmed = true;
     if (m_phase != Phase::drawing || m_start) return;
@@ -376,6 +484,10 @@ void ScreenshotOverlayState::exitElementMode()
 
 void ScreenshotOverlayState::controlChanged(bool held)
 {
+    if (m_phase == Phase::annotating) {
+        trackAnnotatingPointer(m_annotatingPointer, held);
+        return;
+    }
     m_controlHeld = held;
     if (!held) m_elementModeArmed = true;
     if (m_phase != Phase::drawing) return;
@@ -387,8 +499,13 @@ void ScreenshotOverlayState::controlChanged(bool held)
 
 // Pointer buttons ----------------------------------------------------------------------------------
 
-void ScreenshotOverlayState::pressed(QPointF local, bool shift, bool alt)
+void ScreenshotOverlayState::pressed(QPointF local, bool shift, bool alt, int clickCount)
 {
+    if (m_phase == Phase::annotating) {
+        m_delivery->region().pressed(local, {.shift = shift, .alt = alt, .control = m_controlHeld}, clickCount);
+        markAll();
+        return;
+    }
     if (m_phase != Phase::drawing || m_pending) return;
     const QPointF point = clamped(local);
     if (const std::optional<QRectF> element = pickedElement()) {
@@ -423,6 +540,12 @@ void ScreenshotOverlayState::beginSelectionDrag(QPointF local, bool shift, bool 
 
 void ScreenshotOverlayState::dragged(QPointF local, bool shift, bool alt)
 {
+    if (m_phase == Phase::annotating) {
+        // A Ctrl-drag outside the region may drop it from inside this call; the region asks for
+        // its own repaints.
+        m_delivery->region().dragged(local, {.shift = shift, .alt = alt, .control = m_controlHeld});
+        return;
+    }
     if (m_phase != Phase::drawing || !m_start) return;
     if (m_warpedTo) {
         // The desktop's report of the pointer an arrow key moved: the drag already stands there,
@@ -454,14 +577,17 @@ QPointF ScreenshotOverlayState::snappedDragPoint(QPointF local, bool shift, bool
         axDebug(QStringLiteral("drag no-snap enabled=%1 elementMode=%2").arg(flag(m_dragSnapEnabled), flag(elementMode)));
         return local;
     }
-    const QPointF snappedPoint = m_edgeSnap->snapped(local);
-    if (snappedPoint != local)
-        axDebug(QStringLiteral("snapped %1 -> %2").arg(describe(local), describe(snappedPoint)));
-    return snappedPoint;
+    // The edge snapping tells the accessibility debug log where it moved the point.
+    return m_edgeSnap->snapped(local);
 }
 
 void ScreenshotOverlayState::released(QPointF local, bool shift, bool alt)
 {
+    if (m_phase == Phase::annotating) {
+        m_delivery->region().released(local);
+        markAll();
+        return;
+    }
     if (m_phase != Phase::drawing || m_pending) return;
     // A release away from the last reported drag point moved the pointer once more.
     if (m_start && m_loupePoint && clamped(local) != *m_loupePoint) dragged(local, shift, alt);
@@ -486,11 +612,15 @@ void ScreenshotOverlayState::released(QPointF local, bool shift, bool alt)
 
 void ScreenshotOverlayState::rightPressed()
 {
-    reportCancel();
+    cancel();
 }
 
 void ScreenshotOverlayState::cancel()
 {
+    if (m_phase == Phase::annotating) {
+        m_delivery->cancel();
+        return;
+    }
     reportCancel();
 }
 
@@ -509,6 +639,96 @@ std::optional<QRectF> ScreenshotOverlayState::candidate() const
     if (m_keyboardCandidate) return m_keyboardCandidate;
     if (const std::optional<QRectF> element = pickedElement()) return element;
     return m_hoveredRect;
+}
+
+std::optional<QRectF> ScreenshotOverlayState::committedSelection() const
+{
+    if (!isAnnotating()) return std::nullopt;
+    return m_delivery->committedRegion();
+}
+
+std::optional<QRectF> ScreenshotOverlayState::pendingRegion() const
+{
+    if (!isAnnotating()) return std::nullopt;
+    return m_delivery->region().pendingRegion();
+}
+
+double ScreenshotOverlayState::regionCornerRadius() const
+{
+    return m_delivery ? m_delivery->region().cornerRadius() : AnnotatingRegion::initialCornerRadius;
+}
+
+std::optional<annotation::RectHandle> ScreenshotOverlayState::hoveredRegionHandle() const
+{
+    if (!isAnnotating()) return std::nullopt;
+    return m_delivery->region().hoveredHandle();
+}
+
+std::optional<annotation::RectHandle> ScreenshotOverlayState::activeRegionHandle() const
+{
+    if (!isAnnotating()) return std::nullopt;
+    return m_delivery->region().activeHandle();
+}
+
+std::optional<QPointF> ScreenshotOverlayState::resizeGuidePoint() const
+{
+    if (!isAnnotating()) return std::nullopt;
+    return m_delivery->region().resizeGuidePoint();
+}
+
+bool ScreenshotOverlayState::radiusGripHovered() const
+{
+    return isAnnotating() && m_delivery->region().radiusGripHovered();
+}
+
+bool ScreenshotOverlayState::isAdjustingRadius() const
+{
+    return isAnnotating() && m_delivery->region().isAdjustingRadius();
+}
+
+void ScreenshotOverlayState::trackAnnotatingPointer(std::optional<QPointF> local, bool controlHeld)
+{
+    // Only what a Ctrl-click would add is drawn from here: the rest of a move repaints nothing.
+    const std::optional<QRectF> before = reselectHoverRect();
+    m_annotatingPointer = local;
+    m_controlHeld = controlHeld;
+    if (!controlHeld) m_elementModeArmed = true;
+    const std::optional<QRectF> after = reselectHoverRect();
+    if (before == after) return;
+    markRegion(before);
+    markRegion(after);
+}
+
+std::optional<QRectF> ScreenshotOverlayState::reselectHoverRect() const
+{
+    if (!isAnnotating() || !m_controlHeld || !m_annotatingPointer) return std::nullopt;
+    const std::optional<QRectF> region = m_delivery->committedRegion();
+    if (!region || region->contains(*m_annotatingPointer)) return std::nullopt;
+    const PickableWindow* window = windowAt(*m_annotatingPointer);
+    if (!window) return std::nullopt;
+    return window->rect;
+}
+
+const CaptureComposition* ScreenshotOverlayState::composition() const
+{
+    return isAnnotating() ? &m_delivery->composition() : nullptr;
+}
+
+InPlaceAnnotationSession* ScreenshotOverlayState::annotationSession() const
+{
+    return isAnnotating() ? m_delivery->session() : nullptr;
+}
+
+const annotation::AnnotationDocument* ScreenshotOverlayState::annotationDocument() const
+{
+    const InPlaceAnnotationSession* session = annotationSession();
+    return session ? &session->editor().document() : nullptr;
+}
+
+std::optional<Qt::CursorShape> ScreenshotOverlayState::annotatingCursor() const
+{
+    if (!isAnnotating()) return std::nullopt;
+    return m_delivery->region().cursor();
 }
 
 std::optional<PixelColor> ScreenshotOverlayState::loupeColor() const
@@ -592,88 +812,108 @@ void ScreenshotOverlayState::commit(const QRectF& rect, std::optional<std::uint3
 void ScreenshotOverlayState::complete(const QRectF& rect, std::optional<std::uint32_t> windowID)
 {
     if (m_phase != Phase::drawing) return;
-    if (m_mode == ScreenshotOverlay::Mode::captureText) {
-        // Reading text needs the recognition step, which this overlay does not run yet: it takes
-        // the region here.
-        log(QStringLiteral("overlay: text capture is not available; selection cancelled"));
-        reportCancel();
-        return;
-    }
-    if (windowID) {
-        const auto image = m_windowImages.find(*windowID);
-        if (image != m_windowImages.end() && !image->second.isNull()) {
-            const auto trim = m_trims.find(*windowID);
-            if (trim == m_trims.end()) {
-                beginAnnotation(image->second, QRectF(rect.topLeft(), QSizeF(image->second.size()) / m_scale));
-                return;
-            }
-            const QRect box = trim->second.box;
-            const QImage& trimmed = trim->second.image;
-            log(QStringLiteral("windowGrab trimmed transparent margin %1x%2 → %3x%4 at %5,%6")
-                    .arg(image->second.width())
-                    .arg(image->second.height())
-                    .arg(box.width())
-                    .arg(box.height())
-                    .arg(box.x())
-                    .arg(box.y()));
-            const QSizeF size = QSizeF(trimmed.size()) / m_scale;
-            const bool alreadyTight = std::abs(rect.width() - box.width() / m_scale) <= 2.0 &&
-                                      std::abs(rect.height() - box.height() / m_scale) <= 2.0;
-            const QPointF origin = alreadyTight
-                                       ? rect.topLeft()
-                                       : rect.topLeft() + QPointF(box.x() / m_scale, box.y() / m_scale);
-            beginAnnotation(trimmed, QRectF(origin, size));
-            return;
-        }
-    }
-    const QRect pixels = pixelRect(rect);
-    if (pixels.isEmpty()) {
-        log(QStringLiteral("overlay: the selection lies outside the frozen picture; selection cancelled"));
-        reportCancel();
-        return;
-    }
-    beginAnnotation(m_frozen->copy(pixels), rect);
+    // A region dropped by a Ctrl-drag leaves its delivery behind; each choice gets a fresh one.
+    m_delivery = makeDelivery();
+    m_delivery->completeSelection(rect, windowID);
 }
 
-void ScreenshotOverlayState::beginAnnotation(const QImage& image, const QRectF& rect)
+std::unique_ptr<OverlayDelivery> ScreenshotOverlayState::makeDelivery()
 {
-    // Marking the region up in place takes over here once it exists; until then the region is
-    // copied as it was chosen.
-    finish(image, rect);
-}
-
-void ScreenshotOverlayState::finish(const QImage& image, const QRectF& rect)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-        log(QStringLiteral("overlay: the selection could not be encoded; selection cancelled"));
-        reportCancel();
-        return;
+    OverlayDelivery::Hooks hooks{
+        .onFinish = [this](const AnnotationResult& result, const std::optional<QRectF>& rect) { finish(result, rect); },
+        .captureText = [this](const QImage& image) { startTextCapture(image); },
+        .onBeganAnnotation = [this] { beganAnnotation(); },
+        .onReselect = [this](QPointF anchor, QPointF current, bool constrained,
+                             bool fromCenter) { reselect(anchor, current, constrained, fromCenter); },
+        .requestWindowImage = {},
+        .pickableWindows = [this] { return m_windows; },
+        .beginSnapping =
+            [this] {
+                m_dragSnapSuppressed = false;
+                m_dragSnapEnabled = elementSnapEnabled();
+                if (m_edgeSnap) m_edgeSnap->reset();
+            },
+        .snappedDragPoint = [this](QPointF point,
+                                   AnnotatingRegion::Modifiers modifiers) { return snappedDragPoint(point, modifiers.shift, modifiers.alt); },
+        .update =
+            [this] {
+                markAll();
+                repaint();
+            },
+        .log = [this](const QString& line) { log(line); },
+    };
+    if (m_services.executor && m_services.mainQueue && m_callbacks.captureWindowImage) {
+        // The executor outlives every overlay: it is lent, not shared.
+        hooks.requestWindowImage = OverlayDelivery::backgroundWindowImages(
+            std::shared_ptr<BackgroundExecutor>(std::shared_ptr<void>(), m_services.executor), m_services.mainQueue,
+            m_callbacks.captureWindowImage);
     }
-    m_phase = Phase::finished;
-    m_pending.reset();
-    const QRectF global = rect.translated(m_screen.frame.topLeft());
-    saveLastRegion(global);
-    // The session usually closes this overlay from inside the call.
-    const auto onFinish = m_callbacks.onFinish;
-    if (onFinish) onFinish(AnnotationResult::finishedWith(std::move(png), AnnotationAction::copy), global);
+    auto delivery = std::make_unique<OverlayDelivery>(
+        OverlayDelivery::Setup{.displayFrame = QRectF(m_screen.frame),
+                               .scale = m_scale,
+                               .mode = m_mode,
+                               .mainQueue = m_services.mainQueue,
+                               .defaults = m_services.defaults,
+                               .view = m_editorParent,
+                               .editors = m_services.editors},
+        std::move(hooks));
+    if (m_frozen) delivery->attachFrozen(*m_frozen);
+    delivery->addPreCapturedWindowImages(m_windowImages, true);
+    delivery->addPreCapturedTrims(m_trims);
+    return delivery;
 }
 
-void ScreenshotOverlayState::saveLastRegion(const QRectF& global)
-{
-    if (m_services.defaults) m_services.defaults->setString(kLastRegionKey, regionText(global));
-}
-
-void ScreenshotOverlayState::reportCancel()
+void ScreenshotOverlayState::beganAnnotation()
 {
     if (m_phase != Phase::drawing) return;
+    m_phase = Phase::annotating;
+    m_pending.reset();
+    m_loupePoint.reset();
+    m_keyboardCandidate.reset();
+    m_keyboardCandidateAnchor.reset();
+    clearHover();
+    if (isElementModeActive()) m_elementMode->exit();
+    markAll();
+    if (const auto onBeganAnnotation = m_callbacks.onBeganAnnotation) onBeganAnnotation();
+}
+
+void ScreenshotOverlayState::startTextCapture(const QImage& image)
+{
+    if (m_phase != Phase::drawing) return;
+    // The region is taken: the outcome comes from the text capture, later.
+    m_phase = Phase::finished;
+    m_pending.reset();
+    markAll();
+    m_textCapture.start(image, m_callbacks, m_log);
+}
+
+void ScreenshotOverlayState::reselect(QPointF anchor, QPointF current, bool constrained, bool fromCenter)
+{
+    if (m_phase != Phase::annotating) return;
+    m_phase = Phase::drawing;
+    m_annotatingPointer.reset();
+    markAll();
+    pressed(anchor, constrained, fromCenter);
+    dragged(current, constrained, fromCenter);
+    repaint();
+}
+
+void ScreenshotOverlayState::finish(const AnnotationResult& result, const std::optional<QRectF>& globalRect)
+{
+    if (m_phase == Phase::finished) return;
     m_phase = Phase::finished;
     m_pending.reset();
     m_start.reset();
     m_current.reset();
+    // The session usually closes this overlay from inside the call.
     const auto onFinish = m_callbacks.onFinish;
-    if (onFinish) onFinish(AnnotationResult::cancelled(), std::nullopt);
+    if (onFinish) onFinish(result, globalRect);
+}
+
+void ScreenshotOverlayState::reportCancel()
+{
+    if (m_phase == Phase::finished) return;
+    finish(AnnotationResult::cancelled(), std::nullopt);
 }
 
 void ScreenshotOverlayState::log(const QString& line) const

@@ -16,7 +16,10 @@
 #include "core/Lifetime.h"
 #include "screenshotoverlay/ColorTexts.h"
 #include "screenshotoverlay/LoupeGeometry.h"
+#include "screenshotoverlay/OverlayDelivery.h"
+#include "screenshotoverlay/OverlayElementSource.h"
 #include "screenshotoverlay/OverlayServices.h"
+#include "screenshotoverlay/OverlayTextCapture.h"
 
 #include <QImage>
 #include <QPointF>
@@ -29,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -46,8 +50,10 @@ struct OverlayKey {
 
 class ScreenshotOverlayState {
 public:
-    // Choosing a region, or done: an outcome went out and every later input is ignored.
-    enum class Phase { drawing, finished };
+    // Choosing a region; marking the chosen region up in place (input goes to the region and its
+    // editor); or done: an outcome went out (or a text capture took the region) and every later
+    // input is ignored.
+    enum class Phase { drawing, annotating, finished };
 
     // Picking the interface element under the pointer while Ctrl is held. The overlay tells it when
     // Ctrl goes down or up and where the pointer goes, and asks it what is picked; it keeps the
@@ -129,9 +135,17 @@ public:
     void setCallbacks(ScreenshotOverlay::Callbacks callbacks);
     // Receives the overlay's log lines (what it could pick, what it could not do).
     void setLog(std::function<void(const QString& line)> log);
-    // Element mode and edge snapping; not owned, each outlives the state or is set back to null.
+    // Element mode and edge snapping. The state makes its own over the desktop's elements when the
+    // services have them; these replace them (not owned, each outlives the state or is set back to
+    // null).
     void setElementMode(ElementMode* elementMode);
     void setEdgeSnap(EdgeSnap* edgeSnap);
+    // The widget the in-place editor's canvas and toolbar go into (the overlay's view); without one,
+    // a region taken in annotate mode is copied as it is.
+    void setEditorParent(QWidget* parent);
+    // Repaints the view; called when something drawn changes outside the view's own input handlers
+    // (an element answer arrives, the editor's region changes).
+    void setRepaint(std::function<void()> repaint);
     // Brings the hint panel up to date; called once per turn of the main loop however often the
     // overlay asks (mode switched, panel shown or hidden).
     void setHintRefresh(std::function<void()> refresh);
@@ -174,7 +188,8 @@ public:
     void seedInitialHover(QPoint global);
     // Tells the session where the pointer is now, so that it can route it to every overlay.
     void reportCursor(QPoint global, bool controlHeld) const;
-    void pressed(QPointF local, bool shift, bool alt = false);
+    // `clickCount`: 2 for a double-click (it finishes an annotated region with copy).
+    void pressed(QPointF local, bool shift, bool alt = false, int clickCount = 1);
     void dragged(QPointF local, bool shift, bool alt = false);
     void released(QPointF local, bool shift, bool alt = false);
     void rightPressed();
@@ -225,6 +240,28 @@ public:
     std::optional<PixelColor> pixelColor(QPointF local) const;
     bool isDragging() const { return m_start.has_value(); }
     bool isWaitingForFrozen() const { return m_pending.has_value(); }
+
+    // What is drawn while annotating.
+    bool isAnnotating() const { return m_phase == Phase::annotating; }
+    // The region being marked up, and the rectangle it is being moved or resized to.
+    std::optional<QRectF> committedSelection() const;
+    std::optional<QRectF> pendingRegion() const;
+    double regionCornerRadius() const;
+    std::optional<annotation::RectHandle> hoveredRegionHandle() const;
+    std::optional<annotation::RectHandle> activeRegionHandle() const;
+    // Where a dragged handle stands (its guides cross there).
+    std::optional<QPointF> resizeGuidePoint() const;
+    bool radiusGripHovered() const;
+    bool isAdjustingRadius() const;
+    // The window a Ctrl-click outside the annotated region would add, under the pointer.
+    std::optional<QRectF> reselectHoverRect() const;
+    // The composition's windows and the editor (none without one).
+    const CaptureComposition* composition() const;
+    InPlaceAnnotationSession* annotationSession() const;
+    const annotation::AnnotationDocument* annotationDocument() const;
+    bool controlHeld() const { return m_controlHeld; }
+    // The cursor the annotated region asks for; none leaves it to the widget under the pointer.
+    std::optional<Qt::CursorShape> annotatingCursor() const;
     // The parts of the view whose look changed since the last call (local); the view repaints them.
     QRegion takeDirtyRegion();
 
@@ -272,13 +309,22 @@ private:
     void commitSelection(const QRectF& rect);
     // Takes a region with the window it shows, now or once the picture arrives.
     void commit(const QRectF& rect, std::optional<std::uint32_t> windowID);
+    // Hands a chosen region to the delivery, which takes it to the overlay's mode.
     void complete(const QRectF& rect, std::optional<std::uint32_t> windowID);
-    // The chosen region's picture goes to the annotation that marks it up in place; until that
-    // exists, it is copied as it is.
-    void beginAnnotation(const QImage& image, const QRectF& rect);
-    void finish(const QImage& image, const QRectF& rect);
-    void saveLastRegion(const QRectF& global);
+    std::unique_ptr<OverlayDelivery> makeDelivery();
+    // The delivery's outcome: the overlay is done.
+    void finish(const AnnotationResult& result, const std::optional<QRectF>& globalRect);
+    void beganAnnotation();
+    void startTextCapture(const QImage& image);
+    // A Ctrl-drag outside the annotated region dropped it: drawing again, from `anchor`.
+    void reselect(QPointF anchor, QPointF current, bool constrained, bool fromCenter);
     void reportCancel();
+    void repaint();
+    // Input while annotating.
+    bool annotatingKey(const OverlayKey& key);
+    // The pointer moved (or Ctrl changed) while annotating: repaints what a Ctrl-click would add.
+    void trackAnnotatingPointer(std::optional<QPointF> local, bool controlHeld);
+    void setUpElementParts();
     void log(const QString& line) const;
 
     // Keys.
@@ -314,6 +360,8 @@ private:
     ElementMode* m_elementMode = nullptr;
     EdgeSnap* m_edgeSnap = nullptr;
     std::function<void()> m_hintRefresh;
+    std::function<void()> m_repaint;
+    QWidget* m_editorParent = nullptr;
 
     std::map<std::uint32_t, QImage> m_windowImages;
     std::map<std::uint32_t, TrimmedWindowImage> m_trims;
@@ -345,6 +393,17 @@ private:
     std::optional<QPoint> m_warpedTo;
     bool m_hintRefreshScheduled = false;
     QRegion m_dirty;
+    // The pointer while annotating (local).
+    std::optional<QPointF> m_annotatingPointer;
+
+    // The desktop's elements under this display, and element mode and edge snapping over them,
+    // when the services have elements.
+    std::unique_ptr<OverlayElementSource> m_elementSource;
+    std::unique_ptr<ElementMode> m_ownElementMode;
+    std::unique_ptr<EdgeSnap> m_ownEdgeSnap;
+    OverlayTextCapture m_textCapture;
+    // Made for each chosen region; it lives on while the region is annotated.
+    std::unique_ptr<OverlayDelivery> m_delivery;
     // Ends first: deferred work stops before the members go.
     Lifetime m_lifetime;
 };

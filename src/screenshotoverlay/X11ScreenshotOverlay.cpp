@@ -3,9 +3,12 @@
 #include "screenshotoverlay/ScreenshotOverlayView.h"
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
+
+#include <utility>
 
 namespace tulvo {
 
@@ -61,10 +64,16 @@ X11ScreenshotOverlay::X11ScreenshotOverlay(const CaptureScreen& screen, std::opt
                                            OverlayServices services, Log log)
     : m_screen(screen), m_mainQueue(services.mainQueue), m_log(std::move(log))
 {
+    // Ctrl still down from the shortcut that opened the session does not start element mode.
+    const bool controlHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
     auto state = std::make_unique<ScreenshotOverlayState>(screen, std::move(frozen), scale, mode,
-                                                          std::move(displayBounds), std::move(services));
+                                                          std::move(displayBounds), std::move(services), controlHeld);
     state->setLog(m_log);
     m_view = new ScreenshotOverlayView(std::move(state));
+    m_view->state().setEditorParent(m_view);
+    m_view->state().setRepaint([view = m_view] {
+        if (view) view->stateChanged();
+    });
     m_pointerReporter = new x11_screenshot_overlay_detail::PointerReporter(m_screen.frame, m_view);
     m_view->installEventFilter(m_pointerReporter);
 }
@@ -76,7 +85,8 @@ X11ScreenshotOverlay::~X11ScreenshotOverlay()
 
 void X11ScreenshotOverlay::setCallbacks(Callbacks callbacks)
 {
-    if (m_pointerReporter) m_pointerReporter->onCursorMoved = callbacks.onCursorMoved;
+    // The window's moves and Ctrl reach the session once, from here.
+    if (m_pointerReporter) m_pointerReporter->onCursorMoved = std::exchange(callbacks.onCursorMoved, nullptr);
     if (m_view) m_view->state().setCallbacks(std::move(callbacks));
 }
 
@@ -129,21 +139,14 @@ void X11ScreenshotOverlay::snapshotOnScreenWindows(const WindowList& windows)
 void X11ScreenshotOverlay::seedInitialHover()
 {
     if (!m_view) return;
-    const QPoint global = QCursor::pos();
-    if (!m_screen.frame.contains(global)) return;
-    m_view->state().pointerMoved(QPointF(global - m_screen.frame.topLeft()));
+    m_view->state().seedInitialHover(QCursor::pos());
     m_view->stateChanged();
 }
 
 void X11ScreenshotOverlay::routeDrawingCursor(QPoint global, bool controlHeld)
 {
-    // Picking elements with Control held is not offered by this overlay yet.
-    static_cast<void>(controlHeld);
     if (!m_view) return;
-    if (m_screen.frame.contains(global))
-        m_view->state().pointerMoved(QPointF(global - m_screen.frame.topLeft()));
-    else
-        m_view->state().pointerLeft();
+    m_view->state().routeDrawingCursor(global, controlHeld);
     m_view->stateChanged();
 }
 

@@ -2,13 +2,15 @@
 
 // An overlay's state over a display right of another one (so that local and global coordinates
 // differ), with its settings in a temporary file, a desktop that records what it is asked, a main
-// queue the test turns, and stand-ins for element mode and edge snapping.
+// queue and background executor the test turns, a text recognizer, and stand-ins for element mode
+// and edge snapping.
 
 #include "OverlayTestSupport.h"
 #include "fakes/FakeElementDetector.h"
 #include "fakes/FakeOverlayDesktop.h"
 #include "fakes/FakeTextRecognizer.h"
 #include "fakes/ManualClock.h"
+#include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 
@@ -115,8 +117,10 @@ protected:
             .mainQueue = mainQueue,
             .defaults = defaults.get(),
             .desktop = desktop,
-            .elements = withElements ? std::make_shared<FakeElementDetector>(mainQueue) : nullptr,
-            .recognizer = withRecognizer ? std::make_shared<FakeTextRecognizer>() : nullptr,
+            .elements = withElements ? detector : nullptr,
+            .recognizer = withRecognizer ? recognizer : nullptr,
+            .executor = executor.get(),
+            .editors = editorFactory,
             .ownPid = 0};
     }
 
@@ -169,6 +173,12 @@ protected:
     std::unique_ptr<UserDefaults> defaults;
     std::shared_ptr<FakeOverlayDesktop> desktop = std::make_shared<FakeOverlayDesktop>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
+    // The desktop's elements, when the overlay is made with them.
+    std::shared_ptr<FakeElementDetector> detector = std::make_shared<FakeElementDetector>(mainQueue);
+    std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>();
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    // Where a chosen region is marked up in place; none: it is copied as it is.
+    InPlaceAnnotationEditorFactory* editorFactory = nullptr;
     OutcomeRecorder recorder;
     std::vector<QString> logLines;
     std::vector<std::pair<QPoint, bool>> cursorReports;

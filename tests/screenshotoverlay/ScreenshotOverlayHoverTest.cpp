@@ -326,4 +326,75 @@ TEST_F(ScreenshotOverlayHoverTest, APickNamesTheWindowAndItsPlaceFromTheFront)
     EXPECT_FALSE(state->pick(std::nullopt));
 }
 
+FakeElement element(const QString& role, QRectF frame, std::shared_ptr<const FakeElement> parent = nullptr)
+{
+    FakeElement made;
+    made.role = role;
+    made.frame = frame;
+    made.parent = std::move(parent);
+    return made;
+}
+
+// Without stand-ins, the desktop's elements serve element mode and edge snapping.
+TEST_F(ScreenshotOverlayHoverTest, TheDesktopsElementsArePickedWithCtrlAndTakenByReturn)
+{
+    // In window A (application 4011, local 50,40): a pane with a button in it (desktop coordinates).
+    auto pane = detector->add(4011, element(QStringLiteral("pane"), QRectF(1340, 150, 150, 80)));
+    detector->add(4011, element(QStringLiteral("button"), QRectF(1350, 160, 40, 20), pane));
+    auto state = makeState({.withElements = true});
+
+    state->pointerMoved({70, 70}, true);
+    ASSERT_TRUE(state->isElementModeActive());
+    EXPECT_FALSE(state->elementRect()) << "the detector answers later";
+    mainQueue->runPending();
+    EXPECT_EQ(state->elementRect(), QRectF(70, 60, 40, 20));
+    EXPECT_EQ(state->candidate(), QRectF(70, 60, 40, 20));
+
+    EXPECT_TRUE(state->keyPressed(key(Qt::Key_Up)));
+    EXPECT_EQ(state->elementRect(), QRectF(60, 50, 150, 80));
+
+    EXPECT_TRUE(state->keyPressed(key(Qt::Key_Return)));
+    ASSERT_EQ(recorder.outcomes.size(), 1u);
+    EXPECT_EQ(recorder.outcomes.front().rect, global(QRectF(60, 50, 150, 80)));
+}
+
+TEST_F(ScreenshotOverlayHoverTest, CtrlHeldFromTheShortcutStartsElementModeOnlyOnceReleased)
+{
+    detector->add(4011, element(QStringLiteral("button"), QRectF(1350, 160, 40, 20)));
+    auto state = makeState({.withElements = true, .controlHeldAtStart = true});
+
+    state->pointerMoved({70, 70}, true);
+    EXPECT_FALSE(state->isElementModeActive());
+    EXPECT_EQ(state->candidate(), QRectF(50, 40, 200, 100)) << "the window under the pointer";
+
+    state->controlChanged(false);
+    state->controlChanged(true);
+    EXPECT_TRUE(state->isElementModeActive());
+    mainQueue->runPending();
+    EXPECT_EQ(state->elementRect(), QRectF(70, 60, 40, 20));
+}
+
+TEST_F(ScreenshotOverlayHoverTest, ADraggedCornerSnapsOntoTheEdgesOfTheWindowUnderIt)
+{
+    struct Case {
+        const char* what;
+        bool withElements;
+        bool shift;
+        QRectF selection;
+    };
+    const Case cases[] = {
+        {"snapped onto window A's corner", true, false, QRectF(10, 10, 40, 30)},
+        {"Shift draws a square as it is", true, true, QRectF(10, 10, 42, 42)},
+        {"without the desktop's elements", false, false, QRectF(10, 10, 42, 33)},
+    };
+    for (const Case& c : cases) {
+        auto state = makeState({.withElements = c.withElements});
+        state->pressed({10, 10}, c.shift);
+        state->dragged({52, 43}, c.shift);
+        mainQueue->runPending();
+        state->dragged({52, 43}, c.shift);
+        EXPECT_EQ(state->liveSelection(), c.selection) << c.what;
+    }
+}
+
 } // namespace tulvo::overlay_hover_test

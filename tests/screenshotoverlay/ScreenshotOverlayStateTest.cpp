@@ -430,12 +430,4 @@ TEST_F(ScreenshotOverlayStateTest, OffersTheWindowsOfItsDisplayThatCanBeTargets)
     EXPECT_EQ(logLines.back(), QStringLiteral("overlay frame=(1280, 100, 400, 300) windows=2"));
 }
 
-TEST_F(ScreenshotOverlayStateTest, TextCaptureIsNotOfferedYetAndEndsAsCancelled)
-{
-    auto state = makeState(pattern({400, 300}), 1.0, ScreenshotOverlay::Mode::captureText);
-    state->keyPressed(Qt::Key_Return);
-    expectCancelled("text capture");
-    EXPECT_TRUE(logLines.back().contains(QStringLiteral("text capture is not available")));
-}
-
 } // namespace tulvo::overlay_state_test

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tulvo::x11_overlay_test {
 
 using overlay_testing::OutcomeRecorder;
@@ -347,6 +349,13 @@ TEST_F(X11ScreenshotOverlayTest, PointerMovesReachTheSessionAndTheOverlayUnderTh
     ASSERT_TRUE(xdotool({"mousemove", "100", "120"}));
     ASSERT_TRUE(processUntil([&] { return overlays[0]->isKey(); }));
     EXPECT_FALSE(overlays[1]->isKey());
+    // A move over the display of the overlay holding the pointer reaches the session once: the
+    // report of the next move shows that nothing else came in between.
+    ASSERT_TRUE(xdotool({"mousemove", "110", "130"}));
+    ASSERT_TRUE(processUntil([&] { return reports.back().global == QPoint(110, 130); }));
+    ASSERT_TRUE(xdotool({"mousemove", "100", "120"}));
+    ASSERT_TRUE(processUntil([&] { return reports.back().global == QPoint(100, 120); }));
+    EXPECT_EQ(std::ranges::count(reports, Report{QPoint(110, 130), false}), 1);
     ASSERT_TRUE(xdotool({"mousedown", "1", "mousemove", "200", "180", "mousemove", "300", "200", "mouseup", "1"}));
     ASSERT_TRUE(processUntil([&] { return !outcomes.empty(); }));
     ASSERT_EQ(outcomes.size(), 1u);

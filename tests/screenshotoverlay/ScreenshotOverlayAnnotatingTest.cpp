@@ -1,0 +1,283 @@
+// The overlay's state once a region is chosen: annotate mode marks it up in place (input then goes to
+// the region and its editor until it is finished, cancelled or dropped for a new one), text-capture
+// mode reads its text.
+
+#include "GeometryPrinting.h"
+#include "OverlayStateFixture.h"
+#include "fakes/FakeInPlaceAnnotationEditor.h"
+#include "fakes/WidgetTestApplication.h"
+
+#include <QBuffer>
+#include <QWidget>
+
+namespace tulvo::overlay_annotating_test {
+
+using overlay_testing::FakeEdgeSnap;
+using overlay_testing::OverlayStateFixture;
+using overlay_testing::pattern;
+
+// The fixture's overlay with an editor to mark regions up in and a view for its widgets.
+class ScreenshotOverlayAnnotatingTest : public OverlayStateFixture {
+protected:
+    void SetUp() override
+    {
+        OverlayStateFixture::SetUp();
+        editorFactory = &editors;
+        view.resize(kSize);
+    }
+
+    std::unique_ptr<ScreenshotOverlayState> makeAnnotating(Options options = {})
+    {
+        auto state = makeState(std::move(options));
+        state->setEditorParent(&view);
+        state->setRepaint([this] { ++repaints; });
+        auto callbacks = recorder.callbacks();
+        callbacks.onBeganAnnotation = [this] { ++began; };
+        state->setCallbacks(std::move(callbacks));
+        return state;
+    }
+
+    // Drags out `rect` (local) and lets go.
+    static void drag(ScreenshotOverlayState& state, const QRectF& rect)
+    {
+        state.pressed(rect.topLeft(), false);
+        state.dragged(rect.center(), false);
+        state.dragged(rect.bottomRight(), false);
+        state.released(rect.bottomRight(), false);
+    }
+
+    FakeInPlaceAnnotationEditor& editor() { return *editors.last; }
+
+    QApplication* application = testing::widgetApplication();
+    FakeInPlaceAnnotationEditorFactory editors;
+    QWidget view;
+    int began = 0;
+    int repaints = 0;
+};
+
+TEST_F(ScreenshotOverlayAnnotatingTest, AChosenRegionIsMarkedUpInPlaceAndReturnCopiesIt)
+{
+    const QImage frozen = pattern({400, 300});
+    auto state = makeAnnotating({.frozen = frozen});
+    drag(*state, QRectF(100, 50, 200, 100));
+
+    EXPECT_EQ(state->phase(), ScreenshotOverlayState::Phase::annotating);
+    EXPECT_EQ(began, 1);
+    ASSERT_EQ(editors.made, 1);
+    EXPECT_EQ(editor().document().base, frozen.copy(100, 50, 200, 100));
+    EXPECT_EQ(state->committedSelection(), QRectF(100, 50, 200, 100));
+    ASSERT_NE(state->annotationDocument(), nullptr);
+    EXPECT_EQ(state->annotationDocument()->base, frozen.copy(100, 50, 200, 100));
+    ASSERT_NE(state->composition(), nullptr);
+    EXPECT_EQ(state->composition()->layers().size(), 1u);
+    EXPECT_TRUE(recorder.outcomes.empty());
+    // What chooses a region is not offered any more: no loupe, no candidate.
+    EXPECT_FALSE(state->loupePoint());
+    EXPECT_FALSE(state->candidate());
+
+    // Summoning the whole display means nothing now.
+    EXPECT_FALSE(state->keyPressed(key(Qt::Key_F)));
+    EXPECT_TRUE(state->keyPressed(key(Qt::Key_Return)));
+
+    ASSERT_EQ(recorder.outcomes.size(), 1u);
+    const auto& outcome = recorder.outcomes.front();
+    ASSERT_FALSE(outcome.result.isCancelled());
+    EXPECT_EQ(outcome.result.finished->action, AnnotationAction::copy);
+    EXPECT_EQ(outcome.rect, global(QRectF(100, 50, 200, 100)));
+    EXPECT_EQ(state->phase(), ScreenshotOverlayState::Phase::finished);
+    EXPECT_EQ(ScreenshotOverlayState::parseRegionText(
+                  defaults->stringForKey(ScreenshotOverlayState::kLastRegionKey).value_or(QString())),
+              global(QRectF(100, 50, 200, 100)));
+    // Later input reaches nothing.
+    state->keyPressed(key(Qt::Key_Escape));
+    EXPECT_EQ(recorder.outcomes.size(), 1u);
+}
+
+TEST_F(ScreenshotOverlayAnnotatingTest, EscapeTheRightButtonAndTheEditorsCancelEndWithoutAnImage)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ScreenshotOverlayState&, FakeInPlaceAnnotationEditor&)> end;
+    };
+    const std::vector<Case> cases{
+        {"Escape", [](ScreenshotOverlayState& state, FakeInPlaceAnnotationEditor&) { state.keyPressed(Qt::Key_Escape); }},
+        {"right button", [](ScreenshotOverlayState& state, FakeInPlaceAnnotationEditor&) { state.rightPressed(); }},
+        {"session cancel", [](ScreenshotOverlayState& state, FakeInPlaceAnnotationEditor&) { state.cancel(); }},
+        {"toolbar cancel",
+         [this](ScreenshotOverlayState&, FakeInPlaceAnnotationEditor& editor) {
+             // The editor's endings come back on the next turn, outside its own handlers.
+             editor.callbacksSet.onCancel();
+             mainQueue->runPending();
+         }},
+    };
+    for (const Case& c : cases) {
+        recorder.outcomes.clear();
+        auto state = makeAnnotating();
+        drag(*state, QRectF(100, 50, 200, 100));
+        ASSERT_TRUE(state->isAnnotating()) << c.what;
+        c.end(*state, editor());
+        ASSERT_EQ(recorder.outcomes.size(), 1u) << c.what;
+        EXPECT_TRUE(recorder.outcomes.front().result.isCancelled()) << c.what;
+        EXPECT_EQ(state->phase(), ScreenshotOverlayState::Phase::finished) << c.what;
+    }
+}
+
+TEST_F(ScreenshotOverlayAnnotatingTest, TheToolbarsFinishReportsItsActionWithTheRegion)
+{
+    auto state = makeAnnotating();
+    drag(*state, QRectF(100, 50, 200, 100));
+    editor().callbacksSet.onFinish(AnnotationAction::save);
+    EXPECT_TRUE(recorder.outcomes.empty()) << "not from inside the editor's own handler";
+    mainQueue->runPending();
+
+    ASSERT_EQ(recorder.outcomes.size(), 1u);
+    ASSERT_FALSE(recorder.outcomes.front().result.isCancelled());
+    EXPECT_EQ(recorder.outcomes.front().result.finished->action, AnnotationAction::save);
+    EXPECT_EQ(recorder.outcomes.front().rect, global(QRectF(100, 50, 200, 100)));
+}
+
+TEST_F(ScreenshotOverlayAnnotatingTest, ArrowsAndHandlesChangeTheAnnotatedRegionWithEdgesSnapped)
+{
+    auto state = makeAnnotating({.withElements = true});
+    FakeEdgeSnap snap;
+    state->setEdgeSnap(&snap);
+    drag(*state, QRectF(100, 50, 200, 100));
+    ASSERT_TRUE(state->isAnnotating());
+    snap.asked.clear();
+
+    // One device pixel to the right; the editor's marks stay where they were on the screen.
+    EXPECT_TRUE(state->keyPressed(key(Qt::Key_Right)));
+    EXPECT_EQ(state->committedSelection(), QRectF(101, 50, 200, 100));
+    EXPECT_EQ(editor().adjustments, std::vector<QPoint>{QPoint(-1, 0)});
+
+    // The bottom-right handle, dragged: its point lands on the edge snap's grid while the drag runs.
+    state->pointerMoved(QPointF(301, 150), false);
+    EXPECT_EQ(state->hoveredRegionHandle(), annotation::RectHandle::bottomRight);
+    state->pressed(QPointF(301, 150), false);
+    EXPECT_EQ(state->activeRegionHandle(), annotation::RectHandle::bottomRight);
+    state->dragged(QPointF(343, 193), false);
+    EXPECT_EQ(snap.asked, std::vector<QPointF>{QPointF(343, 193)});
+    EXPECT_EQ(state->resizeGuidePoint(), QPointF(350, 200));
+    EXPECT_EQ(state->pendingRegion(), QRectF(101, 50, 249, 150));
+    EXPECT_EQ(state->committedSelection(), QRectF(101, 50, 200, 100));
+
+    state->released(QPointF(343, 193), false);
+    EXPECT_FALSE(state->pendingRegion());
+    EXPECT_FALSE(state->resizeGuidePoint());
+    EXPECT_EQ(state->committedSelection(), QRectF(101, 50, 249, 150));
+    EXPECT_EQ(editor().document().base.size(), QSize(249, 150));
+    EXPECT_GT(repaints, 0);
+    EXPECT_TRUE(recorder.outcomes.empty());
+}
+
+TEST_F(ScreenshotOverlayAnnotatingTest, ACtrlDragOutsideDropsTheRegionAndDrawsANewOne)
+{
+    const QImage frozen = pattern({400, 300});
+    auto state = makeAnnotating({.frozen = frozen});
+    drag(*state, QRectF(100, 50, 100, 60));
+    ASSERT_TRUE(state->isAnnotating());
+
+    // A move that changes nothing drawn repaints nothing.
+    state->takeDirtyRegion();
+    state->pointerMoved(QPointF(150, 80), false);
+    state->pointerMoved(QPointF(320, 250), false);
+    EXPECT_TRUE(state->takeDirtyRegion().isEmpty());
+
+    // Ctrl over window B, outside the region: a click would add that window.
+    state->pointerMoved(QPointF(320, 250), true);
+    EXPECT_EQ(state->reselectHoverRect(), QRectF(200, 100, 150, 150));
+    EXPECT_TRUE(state->takeDirtyRegion().contains(QRect(200, 100, 150, 150)));
+    state->controlChanged(false);
+    EXPECT_FALSE(state->reselectHoverRect());
+    EXPECT_TRUE(state->takeDirtyRegion().contains(QRect(200, 100, 150, 150)));
+
+    state->controlChanged(true);
+    state->pressed(QPointF(20, 200), false);
+    state->dragged(QPointF(22, 201), false);
+    EXPECT_TRUE(state->isAnnotating()) << "a press that barely moves is still a click";
+    state->dragged(QPointF(80, 260), false);
+
+    EXPECT_EQ(state->phase(), ScreenshotOverlayState::Phase::drawing);
+    EXPECT_FALSE(state->committedSelection());
+    EXPECT_EQ(state->liveSelection(), QRectF(20, 200, 60, 60));
+    state->controlChanged(false);
+    state->released(QPointF(80, 260), false);
+
+    EXPECT_TRUE(state->isAnnotating());
+    EXPECT_EQ(began, 2);
+    ASSERT_EQ(editors.made, 2);
+    EXPECT_EQ(state->committedSelection(), QRectF(20, 200, 60, 60));
+    EXPECT_EQ(editor().document().base, frozen.copy(20, 200, 60, 60));
+    EXPECT_TRUE(recorder.outcomes.empty());
+}
+
+// Text capture ----------------------------------------------------------------------------------------
+
+class ScreenshotOverlayTextCaptureTest : public OverlayStateFixture {
+protected:
+    std::unique_ptr<ScreenshotOverlayState> makeReading(bool withRecognizer)
+    {
+        auto state = makeState({.frozen = frozen, .mode = ScreenshotOverlay::Mode::captureText,
+                                .withRecognizer = withRecognizer});
+        auto callbacks = recorder.callbacks();
+        callbacks.onTextCaptured = [this](const QString& text) { captured.push_back(text); };
+        state->setCallbacks(std::move(callbacks));
+        return state;
+    }
+
+    static QByteArray png(const QImage& image)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
+    void settle()
+    {
+        executor->runAll();
+        mainQueue->runPending();
+    }
+
+    const QImage frozen = pattern({400, 300});
+    std::vector<QString> captured;
+};
+
+TEST_F(ScreenshotOverlayTextCaptureTest, TheChosenRegionIsReadOnceAndItsTextCopied)
+{
+    auto state = makeReading(true);
+    recognizer->setOutcome(png(frozen.copy(100, 50, 200, 100)), OCROutcome::recognized(QStringLiteral("  Hello  ")));
+
+    state->pressed(QPointF(100, 50), false);
+    state->dragged(QPointF(300, 150), false);
+    state->released(QPointF(300, 150), false);
+    EXPECT_EQ(state->phase(), ScreenshotOverlayState::Phase::finished);
+    EXPECT_TRUE(captured.empty()) << "the outcome comes later, from the main queue";
+    // Nothing more is taken while the text is read.
+    state->keyPressed(Qt::Key_Return);
+
+    settle();
+    ASSERT_EQ(recognizer->seen().size(), 1u);
+    EXPECT_EQ(QImage::fromData(recognizer->seen().front(), "PNG").convertToFormat(QImage::Format_RGB32),
+              frozen.copy(100, 50, 200, 100));
+    EXPECT_EQ(captured, std::vector<QString>{QStringLiteral("Hello")});
+    EXPECT_EQ(desktop->copiedTexts, std::vector<QString>{QStringLiteral("Hello")});
+    EXPECT_TRUE(recorder.outcomes.empty());
+}
+
+TEST_F(ScreenshotOverlayTextCaptureTest, WithoutARecognizerTheCaptureSaysSoAndCopiesNothing)
+{
+    auto state = makeReading(false);
+    state->keyPressed(Qt::Key_Return);
+    settle();
+
+    EXPECT_EQ(captured, std::vector<QString>{QString()});
+    EXPECT_TRUE(desktop->copiedTexts.empty());
+    EXPECT_EQ(desktop->beeps, 1);
+    ASSERT_FALSE(logLines.empty());
+    EXPECT_TRUE(logLines.back().contains(QStringLiteral("text recognition is not available")));
+    EXPECT_TRUE(recorder.outcomes.empty());
+}
+
+} // namespace tulvo::overlay_annotating_test
