@@ -96,17 +96,14 @@ bool ScreenshotOverlayState::keyPressed(const OverlayKey& key)
     const bool elementMode = isElementModeActive();
     if (isKey(key, KeyPosition::bracketRight, Qt::Key_BracketRight) && elementMode) {
         m_elementMode->stepLevel(1);
-        markAll();
         return true;
     }
     if (isKey(key, KeyPosition::bracketLeft, Qt::Key_BracketLeft) && elementMode) {
         m_elementMode->stepLevel(-1);
-        markAll();
         return true;
     }
     if ((key.key == Qt::Key_Up || key.key == Qt::Key_Down) && elementMode) {
         m_elementMode->stepLevel(key.key == Qt::Key_Up ? 1 : -1);
-        markAll();
         return true;
     }
     if (isArrow(key.key)) return handleArrowKey(key.key, key.modifiers);
@@ -126,7 +123,6 @@ bool ScreenshotOverlayState::annotatingKey(const OverlayKey& key)
     }
     if (isArrow(key.key)) {
         const bool moved = m_delivery->region().arrowKey(key.key, key.modifiers.testFlag(Qt::ShiftModifier));
-        if (moved) markAll();
         return moved;
     }
     return false;
@@ -172,7 +168,6 @@ void ScreenshotOverlayState::switchMode(ScreenshotOverlay::Mode mode)
     exitElementMode();
     m_mode = mode;
     scheduleHintRefresh();
-    markAll();
 }
 
 bool ScreenshotOverlayState::commitFromReturn()
@@ -194,7 +189,6 @@ bool ScreenshotOverlayState::commitFromReturn()
         const std::optional<std::uint32_t> windowID = m_hoveredWindowID;
         clearHover();
         m_loupePoint.reset();
-        markAll();
         commit(rect, windowID);
         return true;
     }
@@ -212,7 +206,6 @@ void ScreenshotOverlayState::summonCandidate(std::optional<QRectF> rect)
     m_keyboardCandidate = rect;
     m_keyboardCandidateAnchor = pointerLocal();
     clearHover();
-    markAll();
 }
 
 void ScreenshotOverlayState::dropKeyboardCandidate()
@@ -220,7 +213,6 @@ void ScreenshotOverlayState::dropKeyboardCandidate()
     if (!m_keyboardCandidate && !m_keyboardCandidateAnchor) return;
     m_keyboardCandidate.reset();
     m_keyboardCandidateAnchor.reset();
-    markAll();
 }
 
 QPointF ScreenshotOverlayState::pointerLocal() const
@@ -252,17 +244,11 @@ void ScreenshotOverlayState::nudgeDrawingDrag(QPointF delta)
 {
     if (!m_current) return;
     const QPointF point = clamped(*m_current + delta);
-    const std::optional<QRectF> oldSelection = liveSelection();
-    const std::optional<QPointF> oldLoupe = m_loupePoint;
     m_current = point;
     m_loupePoint = point;
     // The drag now goes where the keys put it, not to the nearest edge.
     m_dragSnapSuppressed = true;
     if (m_edgeSnap) m_edgeSnap->reset();
-    markRegion(oldSelection);
-    markRegion(liveSelection());
-    markGuides(oldLoupe);
-    markGuides(m_loupePoint);
     warpPointer(point);
 }
 
@@ -304,7 +290,6 @@ void ScreenshotOverlayState::elementTextCopied()
 
 void ScreenshotOverlayState::elementModeChanged()
 {
-    markAll();
 }
 
 void ScreenshotOverlayState::adjustLoupeZoom(double steps)
@@ -313,21 +298,18 @@ void ScreenshotOverlayState::adjustLoupeZoom(double steps)
     const std::optional<double> zoom = m_zoom.adjust(steps);
     if (!zoom) return;
     if (m_services.defaults) m_services.defaults->setDouble(kLoupeZoomKey, *zoom);
-    markAll();
 }
 
 bool ScreenshotOverlayState::scrolled(double dy, bool precise)
 {
     if (m_phase == Phase::annotating) {
         const bool used = m_delivery->region().scrolled(dy, precise);
-        if (used) markAll();
         return used;
     }
     if (m_phase != Phase::drawing) return false;
     if (isElementModeActive() && m_elementMode->hasChain()) {
         if (dy != 0) {
             m_elementMode->stepLevel(dy > 0 ? 1 : -1);
-            markAll();
         }
         return true;
     }

@@ -65,11 +65,6 @@ QString flag(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-QRectF squareAround(QPointF center, double side)
-{
-    return QRectF(center.x() - side / 2, center.y() - side / 2, side, side);
-}
-
 // Element mode over the desktop's elements, as the state drives it: the state decides when it
 // starts and ends (Ctrl, drags, the phase), element mode finds and offers the elements.
 class DesktopElementMode final : public ScreenshotOverlayState::ElementMode {
@@ -88,6 +83,7 @@ public:
     void clear() override { m_mode.clearChain(); }
     std::optional<QRectF> pickedFrame() const override { return m_mode.pickedRect(); }
     bool hasChain() const override { return !m_mode.chain().empty(); }
+    bool needsPermission() const override { return m_mode.needsPermission(); }
     void stepLevel(int delta) override { m_mode.stepLevel(delta); }
     void copyPickedText() override { m_mode.keyPressed(Qt::Key_C); }
 
@@ -206,7 +202,6 @@ bool ScreenshotOverlayState::attachFrozen(const QImage& image)
 {
     if (m_frozen || image.isNull()) return false;
     m_frozen = image;
-    markAll();
     if (m_pending) {
         const Pending pending = *m_pending;
         m_pending.reset();
@@ -256,7 +251,6 @@ void ScreenshotOverlayState::tightenPickableWindows()
         window.rect = tightened;
         if (m_hoveredWindowID == window.id && m_hoveredRect) {
             m_hoveredRect = tightened;
-            markAll();
         }
     }
 }
@@ -367,19 +361,12 @@ void ScreenshotOverlayState::seedInitialHover(QPoint global)
     if (bounds().contains(local)) performDrawingHover(local);
 }
 
-void ScreenshotOverlayState::reportCursor(QPoint global, bool controlHeld) const
-{
-    if (m_phase != Phase::drawing) return;
-    if (const auto onCursorMoved = m_callbacks.onCursorMoved) onCursorMoved(global, controlHeld);
-}
-
 void ScreenshotOverlayState::performDrawingHover(QPointF local)
 {
     if (!m_controlHeld) m_elementModeArmed = true;
     if (isElementModeActive()) {
         m_loupePoint = local;
         m_elementMode->pointerMoved(local);
-        markAll();
         return;
     }
     if (m_keyboardCandidate) {
@@ -388,15 +375,12 @@ void ScreenshotOverlayState::performDrawingHover(QPointF local)
             return;
         dropKeyboardCandidate();
     }
-    const std::optional<QPointF> oldLoupe = m_loupePoint;
     m_loupePoint = local;
     const PickableWindow* window = m_start ? nullptr : windowAt(local);
     if (window)
         setHover(window->rect, window->id);
     else
         setHover(std::nullopt, std::nullopt);
-    markLoupe(oldLoupe);
-    markLoupe(m_loupePoint);
 }
 
 void ScreenshotOverlayState::clearDrawingHover()
@@ -408,7 +392,6 @@ void ScreenshotOverlayState::clearDrawingHover()
     clearHover();
     m_loupePoint.reset();
     if (m_elementMode) m_elementMode->clear();
-    markAll();
 }
 
 void ScreenshotOverlayState::clearHover()
@@ -420,8 +403,6 @@ void ScreenshotOverlayState::setHover(std::optional<QRectF> rect, std::optional<
 {
     m_hoveredWindowID = id;
     if (rect == m_hoveredRect) return;
-    markRegion(m_hoveredRect);
-    markRegion(rect);
     m_hoveredRect = rect;
 }
 
@@ -438,6 +419,11 @@ const PickableWindow* ScreenshotOverlayState::windowAt(QPointF local) const
 bool ScreenshotOverlayState::isElementModeActive() const
 {
     return m_elementMode && m_elementMode->isActive();
+}
+
+bool ScreenshotOverlayState::elementNeedsPermission() const
+{
+    return isElementModeActive() && m_elementMode->needsPermission();
 }
 
 std::optional<QRectF> ScreenshotOverlayState::elementRect() const
@@ -465,7 +451,6 @@ void ScreenshotOverlayState::enterElementMode()
         return;
     }
     dropKeyboardCandidate();
-    markAll();
 }
 
 void ScreenshotOverlayState::exitElementMode()
@@ -479,7 +464,6 @@ void ScreenshotOverlayState::exitElementMode()
         else
             clearHover();
     }
-    markAll();
 }
 
 void ScreenshotOverlayState::controlChanged(bool held)
@@ -503,7 +487,6 @@ void ScreenshotOverlayState::pressed(QPointF local, bool shift, bool alt, int cl
 {
     if (m_phase == Phase::annotating) {
         m_delivery->region().pressed(local, {.shift = shift, .alt = alt, .control = m_controlHeld}, clickCount);
-        markAll();
         return;
     }
     if (m_phase != Phase::drawing || m_pending) return;
@@ -535,7 +518,6 @@ void ScreenshotOverlayState::beginSelectionDrag(QPointF local, bool shift, bool 
     m_dragSnapEnabled = elementSnapEnabled();
     m_warpedTo.reset();
     if (m_edgeSnap) m_edgeSnap->reset();
-    markAll();
 }
 
 void ScreenshotOverlayState::dragged(QPointF local, bool shift, bool alt)
@@ -554,18 +536,12 @@ void ScreenshotOverlayState::dragged(QPointF local, bool shift, bool alt)
         m_warpedTo.reset();
     }
     const QPointF point = clamped(local);
-    const std::optional<QRectF> oldSelection = liveSelection();
-    const std::optional<QPointF> oldLoupe = m_loupePoint;
     m_constrained = shift;
     m_fromCenter = alt;
     m_loupePoint = point;
     m_current = snappedDragPoint(point, shift, alt);
     const std::optional<QRectF> selection = liveSelection();
     if (selection && m_hoveredRect) clearHover();
-    markRegion(oldSelection);
-    markRegion(selection);
-    markGuides(oldLoupe);
-    markGuides(m_loupePoint);
 }
 
 QPointF ScreenshotOverlayState::snappedDragPoint(QPointF local, bool shift, bool alt)
@@ -585,7 +561,6 @@ void ScreenshotOverlayState::released(QPointF local, bool shift, bool alt)
 {
     if (m_phase == Phase::annotating) {
         m_delivery->region().released(local);
-        markAll();
         return;
     }
     if (m_phase != Phase::drawing || m_pending) return;
@@ -606,7 +581,6 @@ void ScreenshotOverlayState::released(QPointF local, bool shift, bool alt)
     m_warpedTo.reset();
     clearHover();
     if (m_edgeSnap) m_edgeSnap->reset();
-    markAll();
     commit(snapped(rect), windowID);
 }
 
@@ -688,15 +662,9 @@ bool ScreenshotOverlayState::isAdjustingRadius() const
 
 void ScreenshotOverlayState::trackAnnotatingPointer(std::optional<QPointF> local, bool controlHeld)
 {
-    // Only what a Ctrl-click would add is drawn from here: the rest of a move repaints nothing.
-    const std::optional<QRectF> before = reselectHoverRect();
     m_annotatingPointer = local;
     m_controlHeld = controlHeld;
     if (!controlHeld) m_elementModeArmed = true;
-    const std::optional<QRectF> after = reselectHoverRect();
-    if (before == after) return;
-    markRegion(before);
-    markRegion(after);
 }
 
 std::optional<QRectF> ScreenshotOverlayState::reselectHoverRect() const
@@ -753,11 +721,6 @@ std::optional<PixelColor> ScreenshotOverlayState::pixelColor(QPointF local) cons
                       .blue = static_cast<std::uint8_t>(color.blue())};
 }
 
-QRegion ScreenshotOverlayState::takeDirtyRegion()
-{
-    return std::exchange(m_dirty, QRegion());
-}
-
 QRect ScreenshotOverlayState::pixelRect(const QRectF& local) const
 {
     using namespace screenshot_overlay_state_detail;
@@ -803,7 +766,6 @@ void ScreenshotOverlayState::commit(const QRectF& rect, std::optional<std::uint3
     if (m_phase != Phase::drawing || m_pending) return;
     if (!m_frozen) {
         m_pending = Pending{rect, windowID};
-        markAll();
         return;
     }
     complete(rect, windowID);
@@ -837,7 +799,6 @@ std::unique_ptr<OverlayDelivery> ScreenshotOverlayState::makeDelivery()
                                    AnnotatingRegion::Modifiers modifiers) { return snappedDragPoint(point, modifiers.shift, modifiers.alt); },
         .update =
             [this] {
-                markAll();
                 repaint();
             },
         .log = [this](const QString& line) { log(line); },
@@ -873,7 +834,6 @@ void ScreenshotOverlayState::beganAnnotation()
     m_keyboardCandidateAnchor.reset();
     clearHover();
     if (isElementModeActive()) m_elementMode->exit();
-    markAll();
     if (const auto onBeganAnnotation = m_callbacks.onBeganAnnotation) onBeganAnnotation();
 }
 
@@ -883,7 +843,6 @@ void ScreenshotOverlayState::startTextCapture(const QImage& image)
     // The region is taken: the outcome comes from the text capture, later.
     m_phase = Phase::finished;
     m_pending.reset();
-    markAll();
     m_textCapture.start(image, m_callbacks, m_log);
 }
 
@@ -892,7 +851,6 @@ void ScreenshotOverlayState::reselect(QPointF anchor, QPointF current, bool cons
     if (m_phase != Phase::annotating) return;
     m_phase = Phase::drawing;
     m_annotatingPointer.reset();
-    markAll();
     pressed(anchor, constrained, fromCenter);
     dragged(current, constrained, fromCenter);
     repaint();
@@ -919,36 +877,6 @@ void ScreenshotOverlayState::reportCancel()
 void ScreenshotOverlayState::log(const QString& line) const
 {
     if (m_log) m_log(line);
-}
-
-// Repaint areas ------------------------------------------------------------------------------------
-
-void ScreenshotOverlayState::markAll()
-{
-    m_dirty += bounds().toAlignedRect();
-}
-
-void ScreenshotOverlayState::markRegion(const std::optional<QRectF>& rect)
-{
-    if (!rect) return;
-    const double margin = kRegionRepaintMargin;
-    m_dirty += rect->adjusted(-margin, -margin, margin, margin).toAlignedRect();
-}
-
-void ScreenshotOverlayState::markLoupe(const std::optional<QPointF>& point)
-{
-    using namespace screenshot_overlay_state_detail;
-    if (point) m_dirty += squareAround(*point, kLoupeRepaintSide).toAlignedRect();
-}
-
-void ScreenshotOverlayState::markGuides(const std::optional<QPointF>& point)
-{
-    if (!point) return;
-    markLoupe(point);
-    const QRectF area = bounds();
-    const double half = kGuideRepaintWidth / 2;
-    m_dirty += QRectF(point->x() - half, 0, kGuideRepaintWidth, area.height()).toAlignedRect();
-    m_dirty += QRectF(0, point->y() - half, area.width(), kGuideRepaintWidth).toAlignedRect();
 }
 
 } // namespace tulvo

@@ -75,6 +75,8 @@ public:
         // The picked element's frame (local), when there is one.
         virtual std::optional<QRectF> pickedFrame() const = 0;
         virtual bool hasChain() const = 0;
+        // Found nothing because the accessibility service does not answer.
+        virtual bool needsPermission() const = 0;
         // Picks the element `delta` levels further out (positive) or in, within the chain.
         virtual void stepLevel(int delta) = 0;
         // Puts the picked element's text on the clipboard once it is read (a beep when it has
@@ -113,10 +115,6 @@ public:
     static constexpr double kCandidateAnchorReach = 12;
     // A stored last region narrower or lower than this is not offered.
     static constexpr double kLastRegionMinimumSide = 8;
-    // Repaint areas: around a region, the loupe's square around the pointer, the width of a guide.
-    static constexpr double kRegionRepaintMargin = 56;
-    static constexpr double kLoupeRepaintSide = 350;
-    static constexpr double kGuideRepaintWidth = 4;
     // Scroll deltas per loupe zoom step: precise (touchpad pixels) and wheel lines.
     static constexpr double kPreciseScrollStep = 0.01;
     static constexpr double kLinesPerZoomStep = 6;
@@ -186,8 +184,6 @@ public:
     void routeDrawingCursor(QPoint global, bool controlHeld);
     // Hovers what lies under the pointer (`global`) before it first moves.
     void seedInitialHover(QPoint global);
-    // Tells the session where the pointer is now, so that it can route it to every overlay.
-    void reportCursor(QPoint global, bool controlHeld) const;
     // `clickCount`: 2 for a double-click (it finishes an annotated region with copy).
     void pressed(QPointF local, bool shift, bool alt = false, int clickCount = 1);
     void dragged(QPointF local, bool shift, bool alt = false);
@@ -228,6 +224,8 @@ public:
     // The picked interface element's frame while element mode is on.
     std::optional<QRectF> elementRect() const;
     bool isElementModeActive() const;
+    // Element mode is on and finds nothing because the accessibility service does not answer.
+    bool elementNeedsPermission() const;
     // Where the loupe magnifies and the crosshair guides cross: the pointer while it is over the
     // display (during a drag, the drag's unsnapped point); none hides them.
     std::optional<QPointF> loupePoint() const { return m_loupePoint; }
@@ -262,8 +260,6 @@ public:
     bool controlHeld() const { return m_controlHeld; }
     // The cursor the annotated region asks for; none leaves it to the widget under the pointer.
     std::optional<Qt::CursorShape> annotatingCursor() const;
-    // The parts of the view whose look changed since the last call (local); the view repaints them.
-    QRegion takeDirtyRegion();
 
     // The frozen picture's pixels under a local rectangle: its edges pushed out to whole device
     // pixels and clipped to the picture.
@@ -343,12 +339,6 @@ private:
     // The pointer now, in local coordinates; the origin when the desktop cannot tell.
     QPointF pointerLocal() const;
 
-    // Repaint areas.
-    void markAll();
-    void markRegion(const std::optional<QRectF>& rect);
-    void markLoupe(const std::optional<QPointF>& point);
-    void markGuides(const std::optional<QPointF>& point);
-
     CaptureScreen m_screen;
     std::optional<QImage> m_frozen;
     double m_scale = 1.0;
@@ -392,7 +382,6 @@ private:
     // lands on whole pixels and must not undo a finer nudge.
     std::optional<QPoint> m_warpedTo;
     bool m_hintRefreshScheduled = false;
-    QRegion m_dirty;
     // The pointer while annotating (local).
     std::optional<QPointF> m_annotatingPointer;
 

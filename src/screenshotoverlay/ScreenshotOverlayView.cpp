@@ -78,12 +78,6 @@ ScreenshotOverlayView::~ScreenshotOverlayView()
     m_state->setHintRefresh({});
 }
 
-void ScreenshotOverlayView::setElementPermissionProbe(std::function<bool()> needsPermission)
-{
-    m_elementNeedsPermission = std::move(needsPermission);
-    stateChanged();
-}
-
 void ScreenshotOverlayView::frozenChanged()
 {
     m_painter.setFrozen(m_state->frozen());
@@ -94,12 +88,15 @@ void ScreenshotOverlayView::frozenChanged()
 
 void ScreenshotOverlayView::stateChanged()
 {
-    // What is drawn tells what to repaint: the state's own record of it is only emptied.
-    (void)m_state->takeDirtyRegion();
+    // What is drawn tells what to repaint.
     OverlayPaintModel next = paintModel();
     const QRegion dirty = m_painter.dirtyRegion(m_model, next);
     m_model = std::move(next);
     if (!dirty.isEmpty()) update(dirty);
+    // A region being marked up asks for its resize, move and grip cursors; choosing uses the cross.
+    const Qt::CursorShape shape = m_state->isAnnotating() ? m_state->annotatingCursor().value_or(Qt::ArrowCursor)
+                                                          : Qt::CrossCursor;
+    if (cursor().shape() != shape) setCursor(shape);
     scheduleHintRefresh();
 }
 
@@ -128,7 +125,7 @@ OverlayPaintModel ScreenshotOverlayView::paintModel() const
     model.elementRect = state.elementRect();
     model.keyboardCandidate = state.keyboardCandidate();
     model.hoveredWindowRect = state.hoveredWindowRect();
-    model.elementNeedsPermission = model.elementMode && m_elementNeedsPermission && m_elementNeedsPermission();
+    model.elementNeedsPermission = state.elementNeedsPermission();
     if (model.elementNeedsPermission) {
         const QString key = QString::fromLatin1(OverlayPaintModel::permissionNoticeTextKey);
         model.permissionNotice = m_texts ? m_texts->text(key) : key;
@@ -136,8 +133,23 @@ OverlayPaintModel ScreenshotOverlayView::paintModel() const
     model.loupePoint = state.loupePoint();
     model.loupeZoom = state.loupeZoom();
 
-    // The annotating phase's fields (the committed region, the region being moved and its radius,
-    // handles, elements and composition) are filled here once the state has that phase.
+    // Marking a region up: its border, handles and corner radius, the region being moved or
+    // resized, the window a Ctrl-click would add and the windows that can be taken away. (The marks
+    // themselves are drawn by the editor's canvas; while the region moves they come with the editor.)
+    if (!state.isAnnotating()) return model;
+    model.phase = OverlayPaintModel::Phase::annotating;
+    model.committedSelection = state.committedSelection();
+    model.pendingRegion = state.pendingRegion();
+    model.regionCornerRadius = state.regionCornerRadius();
+    model.hoveredRegionHandle = state.hoveredRegionHandle();
+    model.activeHandle = state.activeRegionHandle();
+    model.resizeGuidePoint = state.resizeGuidePoint();
+    model.adjustingRadius = state.isAdjustingRadius();
+    model.radiusGripHovered = state.radiusGripHovered();
+    model.reselectHoverRect = state.reselectHoverRect();
+    if (const CaptureComposition* composition = state.composition())
+        model.compositionWindowFrames = OverlayPainter::compositionFrames(*composition);
+    model.commandHeldWhileAnnotating = state.controlHeld();
     return model;
 }
 
@@ -184,6 +196,16 @@ void ScreenshotOverlayView::mousePressEvent(QMouseEvent* event)
     stateChanged();
 }
 
+void ScreenshotOverlayView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A double click finishes a region being marked up; while choosing it is one more press.
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (event->button() == Qt::LeftButton)
+        m_state->pressed(event->position(), modifiers.testFlag(Qt::ShiftModifier),
+                         modifiers.testFlag(Qt::AltModifier), 2);
+    stateChanged();
+}
+
 void ScreenshotOverlayView::mouseMoveEvent(QMouseEvent* event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers();
@@ -192,7 +214,6 @@ void ScreenshotOverlayView::mouseMoveEvent(QMouseEvent* event)
                          modifiers.testFlag(Qt::AltModifier));
     } else {
         m_state->pointerMoved(event->position(), modifiers.testFlag(Qt::ControlModifier));
-        reportCursor((event->position() + QPointF(m_state->screen().frame.topLeft())).toPoint(), modifiers);
     }
     stateChanged();
 }
@@ -210,7 +231,6 @@ void ScreenshotOverlayView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Control) {
         m_state->controlChanged(true);
-        reportCursor(QCursor::pos(), event->modifiers() | Qt::ControlModifier);
         stateChanged();
         return;
     }
@@ -229,7 +249,6 @@ void ScreenshotOverlayView::keyReleaseEvent(QKeyEvent* event)
         return;
     }
     m_state->controlChanged(false);
-    reportCursor(QCursor::pos(), event->modifiers() & ~Qt::ControlModifier);
     stateChanged();
 }
 
@@ -243,11 +262,6 @@ void ScreenshotOverlayView::wheelEvent(QWheelEvent* event)
         return;
     }
     stateChanged();
-}
-
-void ScreenshotOverlayView::reportCursor(QPoint global, Qt::KeyboardModifiers modifiers)
-{
-    m_state->reportCursor(global, modifiers.testFlag(Qt::ControlModifier));
 }
 
 void ScreenshotOverlayView::leaveEvent(QEvent* event)

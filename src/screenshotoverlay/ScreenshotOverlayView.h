@@ -36,10 +36,6 @@ public:
     ScreenshotOverlayState& state() { return *m_state; }
     const ScreenshotOverlayState& state() const { return *m_state; }
 
-    // Tells whether element mode found nothing because the accessibility service does not answer;
-    // the drawing then says so while element mode is on.
-    void setElementPermissionProbe(std::function<bool()> needsPermission);
-
     // The frozen picture arrived (or the window's size changed): repaints everything.
     void frozenChanged();
     // Repaints what changed in what the state shows.
@@ -53,6 +49,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -62,8 +59,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Passes the pointer's place on to the session, which routes it to every overlay.
-    void reportCursor(QPoint global, Qt::KeyboardModifiers modifiers);
     // Everything painted, read from the state. The annotating phase's fields (committed region,
     // the region being moved, its radius and handles, the composition) are filled here too.
     OverlayPaintModel paintModel() const;
@@ -73,7 +68,6 @@ private:
 
     std::unique_ptr<ScreenshotOverlayState> m_state;
     const Localizer* m_texts = nullptr;
-    std::function<bool()> m_elementNeedsPermission;
     OverlayPainter m_painter;
     OverlayPaintModel m_model;
     SlowDrawLog m_slow;

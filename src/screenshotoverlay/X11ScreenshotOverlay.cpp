@@ -67,9 +67,9 @@ X11ScreenshotOverlay::X11ScreenshotOverlay(const CaptureScreen& screen, std::opt
     // Ctrl still down from the shortcut that opened the session does not start element mode.
     const bool controlHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
     auto state = std::make_unique<ScreenshotOverlayState>(screen, std::move(frozen), scale, mode,
-                                                          std::move(displayBounds), std::move(services), controlHeld);
+                                                          std::move(displayBounds), services, controlHeld);
     state->setLog(m_log);
-    m_view = new ScreenshotOverlayView(std::move(state));
+    m_view = new ScreenshotOverlayView(std::move(state), services, m_log);
     m_view->state().setEditorParent(m_view);
     m_view->state().setRepaint([view = m_view] {
         if (view) view->stateChanged();

@@ -54,6 +54,7 @@ public:
         return chain[static_cast<std::size_t>(level)];
     }
     bool hasChain() const override { return !chain.empty(); }
+    bool needsPermission() const override { return permissionMissing; }
     void stepLevel(int delta) override
     {
         if (chain.empty()) return;
@@ -70,6 +71,7 @@ public:
     int exits = 0;
     int clears = 0;
     int copyRequests = 0;
+    bool permissionMissing = false;
 };
 
 // Snaps every point onto the nearest multiple of `grid` on each axis and counts what it was asked.
@@ -145,9 +147,7 @@ protected:
             screen, std::move(options.frozen), options.scale, options.mode,
             std::vector<QRectF>{QRectF(0, 0, 1280, 800), QRectF(screen.frame)},
             services(options.withElements, options.withRecognizer), options.controlHeldAtStart);
-        auto callbacks = recorder.callbacks();
-        callbacks.onCursorMoved = [this](QPoint global, bool control) { cursorReports.push_back({global, control}); };
-        state->setCallbacks(std::move(callbacks));
+        state->setCallbacks(recorder.callbacks());
         state->setLog([this](const QString& line) { logLines.push_back(line); });
         state->setHintRefresh([this] { ++hintRefreshes; });
         state->snapshotOnScreenWindows({describedWindow(11, QRectF(1330, 140, 200, 100)),
@@ -181,7 +181,6 @@ protected:
     InPlaceAnnotationEditorFactory* editorFactory = nullptr;
     OutcomeRecorder recorder;
     std::vector<QString> logLines;
-    std::vector<std::pair<QPoint, bool>> cursorReports;
     int hintRefreshes = 0;
 };
 

@@ -177,19 +177,11 @@ TEST_F(ScreenshotOverlayAnnotatingTest, ACtrlDragOutsideDropsTheRegionAndDrawsAN
     drag(*state, QRectF(100, 50, 100, 60));
     ASSERT_TRUE(state->isAnnotating());
 
-    // A move that changes nothing drawn repaints nothing.
-    state->takeDirtyRegion();
-    state->pointerMoved(QPointF(150, 80), false);
-    state->pointerMoved(QPointF(320, 250), false);
-    EXPECT_TRUE(state->takeDirtyRegion().isEmpty());
-
     // Ctrl over window B, outside the region: a click would add that window.
     state->pointerMoved(QPointF(320, 250), true);
     EXPECT_EQ(state->reselectHoverRect(), QRectF(200, 100, 150, 150));
-    EXPECT_TRUE(state->takeDirtyRegion().contains(QRect(200, 100, 150, 150)));
     state->controlChanged(false);
     EXPECT_FALSE(state->reselectHoverRect());
-    EXPECT_TRUE(state->takeDirtyRegion().contains(QRect(200, 100, 150, 150)));
 
     state->controlChanged(true);
     state->pressed(QPointF(20, 200), false);

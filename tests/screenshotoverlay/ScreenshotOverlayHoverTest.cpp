@@ -53,17 +53,6 @@ TEST_F(ScreenshotOverlayHoverTest, TheInitialHoverIsTheWindowUnderThePointer)
     EXPECT_FALSE(elsewhere->loupePoint());
 }
 
-TEST_F(ScreenshotOverlayHoverTest, PointerMovesAreReportedToTheSessionAsTheyCome)
-{
-    auto state = makeState();
-    state->reportCursor(QPoint(1300, 150), true);
-    ASSERT_EQ(cursorReports.size(), 1u);
-    EXPECT_EQ(cursorReports.front(), std::make_pair(QPoint(1300, 150), true));
-    state->cancel();
-    state->reportCursor(QPoint(1300, 150), false);
-    EXPECT_EQ(cursorReports.size(), 1u);
-}
-
 TEST_F(ScreenshotOverlayHoverTest, CtrlPicksElementsAndItsReleaseGoesBackToTheWindow)
 {
     FakeElementMode elements;
@@ -197,48 +186,6 @@ TEST_F(ScreenshotOverlayHoverTest, LeavingTheDisplayLetsGoOfHoverLoupeAndChain)
     EXPECT_FALSE(state->hoveredWindowRect());
     EXPECT_FALSE(state->loupePoint());
     EXPECT_EQ(elements.clears, 1);
-}
-
-TEST_F(ScreenshotOverlayHoverTest, OnlyWhatChangedIsRepainted)
-{
-    struct Case {
-        const char* what;
-        std::function<void(State&)> before;
-        std::function<void(State&)> input;
-        std::vector<QPoint> repainted;
-        std::vector<QPoint> untouched;
-    };
-    const std::vector<Case> cases{
-        {"the loupe's square around the pointer", [](State&) {},
-         [](State& s) { s.pointerMoved({20, 280}); },
-         {{20, 280}, {-150, 110}, {190, 299}},
-         {{399, 0}, {260, 280}, {20, 100}}},
-        {"a window coming under the pointer, grown by 56, and both loupe squares",
-         [](State& s) { s.pointerMoved({20, 280}); },
-         [](State& s) { s.pointerMoved({60, 50}); },
-         {{300, 190}, {-5, -15}, {20, 280}, {60, 50}},
-         {{399, 299}, {399, 0}, {320, 120}}},
-        {"a drag: the old and new selection grown by 56 and the guides through both points",
-         [](State& s) {
-             s.pressed({100, 100}, false);
-             s.dragged({120, 120}, false);
-         },
-         [](State& s) { s.dragged({150, 150}, false); },
-         {{205, 205}, {150, 299}, {399, 150}, {120, 0}, {0, 120}},
-         {{399, 0}, {330, 0}, {399, 299}}},
-    };
-    for (const Case& c : cases) {
-        auto state = makeState();
-        c.before(*state);
-        state->takeDirtyRegion();
-        c.input(*state);
-        const QRegion dirty = state->takeDirtyRegion();
-        for (QPoint point : c.repainted)
-            EXPECT_TRUE(dirty.contains(point)) << c.what << " (" << point.x() << ", " << point.y() << ")";
-        for (QPoint point : c.untouched)
-            EXPECT_FALSE(dirty.contains(point)) << c.what << " (" << point.x() << ", " << point.y() << ")";
-        EXPECT_TRUE(state->takeDirtyRegion().isEmpty()) << c.what;
-    }
 }
 
 TEST_F(ScreenshotOverlayHoverTest, ADraggedPointSnapsToEdgesOnlyWhenItMay)

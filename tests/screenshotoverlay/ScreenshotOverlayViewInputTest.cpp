@@ -76,17 +76,14 @@ TEST_F(ScreenshotOverlayViewInputTest, KeysReachTheOverlayAsPlainKeysNeverThroug
     EXPECT_TRUE(recorder.outcomes.front().result.isCancelled());
 }
 
-TEST_F(ScreenshotOverlayViewInputTest, PointerMovesHoverAndAreReportedGlobally)
+TEST_F(ScreenshotOverlayViewInputTest, PointerMovesHoverAndCtrlPicksElements)
 {
     move({60, 50});
     EXPECT_EQ(view->state().hoveredWindowID(), 11u);
-    ASSERT_EQ(cursorReports.size(), 1u);
-    EXPECT_EQ(cursorReports.front(), std::make_pair(QPoint(1340, 150), false));
 
     // A move with Ctrl starts element mode; releasing Ctrl ends it.
     move({60, 50}, Qt::NoButton, Qt::ControlModifier);
     EXPECT_TRUE(view->state().isElementModeActive());
-    EXPECT_TRUE(cursorReports.back().second);
     keyRelease(Qt::Key_Control);
     EXPECT_FALSE(view->state().isElementModeActive());
     EXPECT_EQ(view->state().hoveredWindowID(), 11u);

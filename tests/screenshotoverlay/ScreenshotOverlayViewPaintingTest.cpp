@@ -224,8 +224,7 @@ TEST_F(ScreenshotOverlayViewPaintingTest, CtrlSlashHidesAndShowsThePanel)
 TEST_F(ScreenshotOverlayViewPaintingTest, ElementModeWithoutTheAccessibilityServiceShowsTheNotice)
 {
     makeView({.withElements = true});
-    bool needsPermission = true;
-    view->setElementPermissionProbe([&needsPermission] { return needsPermission; });
+    elements.permissionMissing = true;
     EXPECT_FALSE(view->shownModel().elementNeedsPermission);
 
     move({60, 50}, Qt::NoButton, Qt::ControlModifier);
@@ -236,7 +235,7 @@ TEST_F(ScreenshotOverlayViewPaintingTest, ElementModeWithoutTheAccessibilityServ
     EXPECT_TRUE(model.permissionNotice.startsWith(QStringLiteral("Picking single elements")));
 
     // Once elements answer, the notice goes.
-    needsPermission = false;
+    elements.permissionMissing = false;
     elements.chain = {QRectF(70, 60, 40, 20)};
     view->state().elementModeChanged();
     view->stateChanged();
@@ -300,7 +299,7 @@ TEST_F(ScreenshotOverlayViewPaintingTest, RendersScenesForALook)
         view->grabKeyboard();
         move({885, 12});
         save(QStringLiteral("loupe-corner-") + tone);
-        view->setElementPermissionProbe([] { return true; });
+        elements.permissionMissing = true;
         move({150, 120}, Qt::NoButton, Qt::ControlModifier);
         save(QStringLiteral("element-notice-") + tone);
         view->releaseKeyboard();
