@@ -4,11 +4,10 @@
 #include "capture/CaptureChromeWindow.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -20,16 +19,7 @@
 
 namespace tulvo::floating_toast_test {
 
-// Runs the event loop until `done` holds; false when it does not within a generous time.
-bool spinUntil(const std::function<bool()>& done)
-{
-    const QDeadlineTimer deadline(10'000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testing::spinUntil;
 
 class FloatingToastTest : public ::testing::Test {
 protected:

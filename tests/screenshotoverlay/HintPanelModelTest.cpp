@@ -1,5 +1,6 @@
 #include "screenshotoverlay/HintPanelModel.h"
 
+#include "HintPanelStates.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/ShippedLocalization.h"
 
@@ -8,6 +9,8 @@
 #include <vector>
 
 namespace tulvo::hint_panel_model_test {
+
+using overlay_testing::everyHintPanelState;
 
 using annotation::AnnotationKind;
 using annotation::AnnotationTool;
@@ -19,29 +22,6 @@ std::vector<QString> keyList(std::initializer_list<const char*> names)
     for (const char* name : names)
         result.push_back(QString::fromLatin1(name));
     return result;
-}
-
-// Every state the panel can be in, each tool and selection included.
-std::vector<HintPanelState> everyState()
-{
-    std::vector<HintPanelState> states{
-        HintPanelState::idle(Mode::annotate),
-        HintPanelState::idle(Mode::captureText),
-        HintPanelState::pointer(true),
-        HintPanelState::pointer(false),
-        HintPanelState::dragging(),
-        HintPanelState::elementPick(),
-        HintPanelState::textEditing(),
-        HintPanelState::ocr(),
-        HintPanelState::selected(SelectedHint::generic()),
-        HintPanelState::selected(SelectedHint::forKind(std::nullopt)),
-    };
-    for (AnnotationTool tool : allCases<AnnotationTool>())
-        states.push_back(HintPanelState::tool(tool));
-    for (int kind = 0; kind <= static_cast<int>(AnnotationKind::Case::translatedText); ++kind)
-        states.push_back(
-            HintPanelState::selected(SelectedHint::forKind(static_cast<AnnotationKind::Case>(kind))));
-    return states;
 }
 
 TEST(HintPanelModel, IdleHintsFollowTheModeAndWhetherElementsCanBePicked)
@@ -63,7 +43,7 @@ TEST(HintPanelModel, IdleHintsFollowTheModeAndWhetherElementsCanBePicked)
 
 TEST(HintPanelModel, OnlyIdleHintsCarryTheModeChips)
 {
-    for (const HintPanelState& state : everyState()) {
+    for (const HintPanelState& state : everyHintPanelState()) {
         const bool idle = state.kind() == HintPanelState::Case::idle;
         EXPECT_EQ(hintPanelKeys(state, true).modes.has_value(), idle) << static_cast<int>(state.kind());
     }
@@ -211,7 +191,7 @@ TEST(HintPanelModel, ContentLooksTheKeysUpAndFillsTheTitleWithTheToolsName)
 TEST(HintPanelModel, EqualStatesGiveEqualContentAndDifferentStatesDiffer)
 {
     const KeyLocalizer texts;
-    const std::vector<HintPanelState> states = everyState();
+    const std::vector<HintPanelState> states = everyHintPanelState();
     for (std::size_t i = 0; i < states.size(); ++i) {
         EXPECT_EQ(HintPanelContent::content(states[i], true, texts),
                   HintPanelContent::content(states[i], true, texts));
@@ -228,7 +208,7 @@ TEST(HintPanelModel, EqualStatesGiveEqualContentAndDifferentStatesDiffer)
 TEST(HintPanelModel, EveryHintHasAnEnglishTextAndEveryRowAKeyLabel)
 {
     const auto english = testing::shippedLocalization();
-    for (const HintPanelState& state : everyState()) {
+    for (const HintPanelState& state : everyHintPanelState()) {
         const HintPanelKeys keys = hintPanelKeys(state, true);
         EXPECT_NE(english->string(keys.titleKey), keys.titleKey);
         if (keys.titleArgumentKey) {

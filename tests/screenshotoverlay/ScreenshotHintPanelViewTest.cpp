@@ -1,14 +1,14 @@
 #include "screenshotoverlay/ScreenshotHintPanelView.h"
 
+#include "HintPanelStates.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/ShippedLocalization.h"
+#include "fakes/SpinUntil.h"
 #include "fakes/WidgetTestApplication.h"
 #include "ui/PanelFont.h"
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -18,6 +18,10 @@
 #include <memory>
 
 namespace tulvo::hint_panel_view_test {
+
+using testing::spinUntil;
+
+using overlay_testing::everyHintPanelState;
 
 using annotation::AnnotationKind;
 using annotation::AnnotationTool;
@@ -36,39 +40,6 @@ HintPanelContent sample(std::optional<CaptureModeTarget> modes = std::nullopt)
             .rows = {{.text = QStringLiteral("Cancel"), .key = QStringLiteral("Esc")},
                      {.text = QStringLiteral("Copy the colour"), .key = QStringLiteral("C")}},
             .modes = modes};
-}
-
-// Every state the overlay can ask the panel for.
-std::vector<HintPanelState> everyState()
-{
-    std::vector<HintPanelState> states{
-        HintPanelState::idle(Mode::annotate),
-        HintPanelState::idle(Mode::captureText),
-        HintPanelState::pointer(true),
-        HintPanelState::pointer(false),
-        HintPanelState::dragging(),
-        HintPanelState::elementPick(),
-        HintPanelState::textEditing(),
-        HintPanelState::ocr(),
-        HintPanelState::selected(SelectedHint::generic()),
-    };
-    for (AnnotationTool tool : allCases<AnnotationTool>())
-        states.push_back(HintPanelState::tool(tool));
-    for (int kind = 0; kind <= static_cast<int>(AnnotationKind::Case::translatedText); ++kind)
-        states.push_back(
-            HintPanelState::selected(SelectedHint::forKind(static_cast<AnnotationKind::Case>(kind))));
-    return states;
-}
-
-// Runs the event loop until `done` holds; false when it does not within a generous time.
-bool spinUntil(const std::function<bool()>& done)
-{
-    const QDeadlineTimer deadline(10'000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 class ScreenshotHintPanelViewTest : public ::testing::Test {
@@ -203,7 +174,7 @@ TEST_F(ScreenshotHintPanelViewTest, ShippedHintsNameDesktopKeysAndHaveAFooter)
     const auto texts = testing::shippedLocalization();
     const QString footer = texts->string(QStringLiteral("hint.footer"));
     EXPECT_NE(footer, QStringLiteral("hint.footer")) << "the footer has a text";
-    for (const HintPanelState& state : everyState()) {
+    for (const HintPanelState& state : everyHintPanelState()) {
         const HintPanelContent content = HintPanelContent::content(state, true, *texts);
         EXPECT_FALSE(content.title.startsWith(QStringLiteral("hint."))) << content.title.toStdString();
         for (const HintPanelContent::Row& row : content.rows) {

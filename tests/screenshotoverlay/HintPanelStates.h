@@ -1,0 +1,36 @@
+#pragma once
+
+// Every state the hint panel can be asked for, each tool and selection included.
+
+#include "screenshotoverlay/HintPanelModel.h"
+
+#include <vector>
+
+namespace tulvo::overlay_testing {
+
+inline std::vector<HintPanelState> everyHintPanelState()
+{
+    using annotation::AnnotationKind;
+    using annotation::AnnotationTool;
+    using Mode = ScreenshotOverlay::Mode;
+    std::vector<HintPanelState> states{
+        HintPanelState::idle(Mode::annotate),
+        HintPanelState::idle(Mode::captureText),
+        HintPanelState::pointer(true),
+        HintPanelState::pointer(false),
+        HintPanelState::dragging(),
+        HintPanelState::elementPick(),
+        HintPanelState::textEditing(),
+        HintPanelState::ocr(),
+        HintPanelState::selected(SelectedHint::generic()),
+        HintPanelState::selected(SelectedHint::forKind(std::nullopt)),
+    };
+    for (AnnotationTool tool : allCases<AnnotationTool>())
+        states.push_back(HintPanelState::tool(tool));
+    for (int kind = 0; kind <= static_cast<int>(AnnotationKind::Case::translatedText); ++kind)
+        states.push_back(
+            HintPanelState::selected(SelectedHint::forKind(static_cast<AnnotationKind::Case>(kind))));
+    return states;
+}
+
+} // namespace tulvo::overlay_testing
