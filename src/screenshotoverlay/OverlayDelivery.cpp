@@ -28,14 +28,6 @@ constexpr double hoveredGripRadius = 6;
 
 const QString lastRegionKey = QStringLiteral("screenshot.lastRegionGlobal");
 
-// "{{x, y}, {w, h}}", the form the last-region keys read back.
-QString rectText(const QRectF& rect)
-{
-    return QStringLiteral("{{%1, %2}, {%3, %4}}")
-        .arg(QString::number(rect.x()), QString::number(rect.y()), QString::number(rect.width()),
-             QString::number(rect.height()));
-}
-
 } // namespace
 
 OverlayDelivery::WindowImageRequest
@@ -448,7 +440,7 @@ void OverlayDelivery::report(const AnnotationResult& result, const std::optional
 
 void OverlayDelivery::saveLastRegion(const QRectF& rect)
 {
-    if (m_setup.defaults) m_setup.defaults->setString(lastRegionKey, rectText(global(rect)));
+    if (m_setup.defaults) m_setup.defaults->setString(lastRegionKey, geometry::regionText(global(rect)));
 }
 
 QRectF OverlayDelivery::global(const QRectF& rect) const

@@ -6,7 +6,6 @@
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -36,13 +35,6 @@ bool isKey(const OverlayKey& key, std::uint32_t position, int qtKey)
 bool isArrow(int key)
 {
     return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
-}
-
-// A number as the stored region writes it: the shorter text when it reads back the same.
-QString number(double value)
-{
-    const QString brief = QString::number(value, 'g', 15);
-    return brief.toDouble() == value ? brief : QString::number(value, 'g', 17);
 }
 
 } // namespace screenshot_overlay_keys_detail
@@ -341,7 +333,7 @@ std::optional<QRectF> ScreenshotOverlayState::lastRegionLocal() const
     if (!m_services.defaults) return std::nullopt;
     const std::optional<QString> text = m_services.defaults->stringForKey(kLastRegionKey);
     if (!text) return std::nullopt;
-    const std::optional<QRectF> stored = parseRegionText(*text);
+    const std::optional<QRectF> stored = ScreenshotSelectionGeometry::parseRegionText(*text);
     if (!stored || stored->width() < kLastRegionMinimumSide || stored->height() < kLastRegionMinimumSide)
         return std::nullopt;
     if (!stored->intersects(QRectF(m_screen.frame))) return std::nullopt;
@@ -351,28 +343,6 @@ std::optional<QRectF> ScreenshotOverlayState::lastRegionLocal() const
     local = ScreenshotSelectionGeometry::clampToBounds(local, area.size());
     if (local.width() < kLastRegionMinimumSide || local.height() < kLastRegionMinimumSide) return std::nullopt;
     return local;
-}
-
-QString ScreenshotOverlayState::regionText(const QRectF& global)
-{
-    using namespace screenshot_overlay_keys_detail;
-    return QStringLiteral("{{%1, %2}, {%3, %4}}")
-        .arg(number(global.x()), number(global.y()), number(global.width()), number(global.height()));
-}
-
-std::optional<QRectF> ScreenshotOverlayState::parseRegionText(const QString& text)
-{
-    static const QRegularExpression form(QStringLiteral(
-        R"(^\s*\{\s*\{\s*(\S+?)\s*,\s*(\S+?)\s*\}\s*,\s*\{\s*(\S+?)\s*,\s*(\S+?)\s*\}\s*\}\s*$)"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch()) return std::nullopt;
-    double values[4];
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        values[i] = match.captured(i + 1).toDouble(&ok);
-        if (!ok || !std::isfinite(values[i])) return std::nullopt;
-    }
-    return QRectF(values[0], values[1], values[2], values[3]);
 }
 
 } // namespace tulvo

@@ -271,10 +271,6 @@ public:
     // Whether a dragged point may snap to edges: elements can be detected and the setting allows it.
     bool elementSnapEnabled() const;
 
-    // The stored form of a global rectangle, "{{x, y}, {w, h}}", and back; none for a text that is
-    // not of that form.
-    static QString regionText(const QRectF& global);
-    static std::optional<QRectF> parseRegionText(const QString& text);
 
 private:
     struct Pending {

@@ -2,6 +2,8 @@
 
 #include "annotation/AnnotationTool.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -56,6 +58,13 @@ bool movesBottomEdge(RectHandle handle)
 {
     return handle == RectHandle::bottomRight || handle == RectHandle::bottom ||
            handle == RectHandle::bottomLeft;
+}
+
+// A number as the stored region writes it: the shorter text when it reads back the same.
+QString number(double value)
+{
+    const QString brief = QString::number(value, 'g', 15);
+    return brief.toDouble() == value ? brief : QString::number(value, 'g', 17);
 }
 
 } // namespace
@@ -200,6 +209,27 @@ QRectF resized(const QRectF& rect, RectHandle handle, QPointF point, double minS
     if (movesRightEdge(handle)) maxX = std::max(px, minX + minSize);
     if (movesBottomEdge(handle)) maxY = std::max(py, minY + minSize);
     return QRectF(minX, minY, maxX - minX, maxY - minY);
+}
+
+QString regionText(const QRectF& global)
+{
+    return QStringLiteral("{{%1, %2}, {%3, %4}}")
+        .arg(number(global.x()), number(global.y()), number(global.width()), number(global.height()));
+}
+
+std::optional<QRectF> parseRegionText(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        R"(^\s*\{\s*\{\s*(\S+?)\s*,\s*(\S+?)\s*\}\s*,\s*\{\s*(\S+?)\s*,\s*(\S+?)\s*\}\s*\}\s*$)"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    double values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = match.captured(i + 1).toDouble(&ok);
+        if (!ok || !std::isfinite(values[i])) return std::nullopt;
+    }
+    return QRectF(values[0], values[1], values[2], values[3]);
 }
 
 } // namespace tulvo::ScreenshotSelectionGeometry

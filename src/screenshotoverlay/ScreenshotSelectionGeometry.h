@@ -14,6 +14,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 
 #include <optional>
 #include <span>
@@ -87,5 +88,10 @@ std::optional<RectHandle> handleHit(const QRectF& rect, QPointF point, double to
 // `rect` after dragging `handle` to `point` (first moved into `bounds`). The rectangle never
 // flips: a moving edge stops `minSize` before the opposite edge, which stays where it is.
 QRectF resized(const QRectF& rect, RectHandle handle, QPointF point, double minSize, const QRectF& bounds);
+
+// The stored form of a global rectangle (the last region), "{{x, y}, {w, h}}", with every number
+// read back exactly; and back again, none for a text that is not of that form.
+QString regionText(const QRectF& global);
+std::optional<QRectF> parseRegionText(const QString& text);
 
 } // namespace tulvo::ScreenshotSelectionGeometry

@@ -164,7 +164,7 @@ protected:
     // Stores the last region as a finished capture would, in global coordinates.
     void storeLastRegion(const QRectF& global)
     {
-        defaults->setString(ScreenshotOverlayState::kLastRegionKey, ScreenshotOverlayState::regionText(global));
+        defaults->setString(ScreenshotOverlayState::kLastRegionKey, ScreenshotSelectionGeometry::regionText(global));
     }
 
     static QRectF global(const QRectF& local) { return local.translated(kOrigin); }

@@ -245,12 +245,12 @@ TEST_F(ScreenshotOverlayKeysTest, TheStoredRegionTextReadsBackAndOddTextsAreRefu
         {QStringLiteral("{{1, 2}, {3, 4}} and more"), std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(State::parseRegionText(c.text), c.rect) << c.text.toStdString();
+        EXPECT_EQ(ScreenshotSelectionGeometry::parseRegionText(c.text), c.rect) << c.text.toStdString();
 
-    EXPECT_EQ(State::regionText(QRectF(1290.25, -40, 100.5, 50)), QStringLiteral("{{1290.25, -40}, {100.5, 50}}"));
+    EXPECT_EQ(ScreenshotSelectionGeometry::regionText(QRectF(1290.25, -40, 100.5, 50)), QStringLiteral("{{1290.25, -40}, {100.5, 50}}"));
     // Written exactly enough to read back the same numbers.
     const QRectF awkward(0.1 + 0.2, 1.0 / 3, 2.0 / 3, 1e-7);
-    EXPECT_EQ(State::parseRegionText(State::regionText(awkward)), awkward);
+    EXPECT_EQ(ScreenshotSelectionGeometry::parseRegionText(ScreenshotSelectionGeometry::regionText(awkward)), awkward);
 }
 
 TEST_F(ScreenshotOverlayKeysTest, TheLastRegionIsOfferedWhereItOverlapsThisDisplay)
@@ -261,7 +261,7 @@ TEST_F(ScreenshotOverlayKeysTest, TheLastRegionIsOfferedWhereItOverlapsThisDispl
         std::optional<QString> stored;
         std::optional<QRectF> local;
     };
-    const auto text = [](QRectF global) { return std::optional<QString>(State::regionText(global)); };
+    const auto text = [](QRectF global) { return std::optional<QString>(ScreenshotSelectionGeometry::regionText(global)); };
     const std::vector<Case> cases{
         {"inside", text(QRectF(1290, 120, 100, 50)), QRectF(10, 20, 100, 50)},
         {"fractions stay", text(QRectF(1290.25, 120.5, 100.5, 50)), QRectF(10.25, 20.5, 100.5, 50)},
@@ -296,7 +296,7 @@ TEST_F(ScreenshotOverlayKeysTest, AFinishedCaptureStoresItsRegionGloballyAndACan
     ASSERT_EQ(recorder.outcomes.size(), 1u);
     EXPECT_EQ(defaults->stringForKey(State::kLastRegionKey), QStringLiteral("{{1290, 120}, {100, 50}}"));
 
-    const QString stored = State::regionText(QRectF(1, 2, 30, 40));
+    const QString stored = ScreenshotSelectionGeometry::regionText(QRectF(1, 2, 30, 40));
     defaults->setString(State::kLastRegionKey, stored);
     recorder.outcomes.clear();
     auto cancelled = makeState();
