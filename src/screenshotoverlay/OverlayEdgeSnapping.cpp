@@ -13,10 +13,13 @@ OverlayEdgeSnapping::OverlayEdgeSnapping(OverlayElementSource& source, const Use
 
 bool OverlayEdgeSnapping::isEnabled() const
 {
-    if (!m_source.isAvailable()) return false;
-    if (!m_defaults) return true;
-    // Anything but a stored Boolean leaves snapping on.
-    const std::optional<UserDefaults::Value> stored = m_defaults->objectForKey(kSettingKey);
+    return m_source.isAvailable() && settingAllows(m_defaults);
+}
+
+bool OverlayEdgeSnapping::settingAllows(const UserDefaults* defaults)
+{
+    if (!defaults) return true;
+    const std::optional<UserDefaults::Value> stored = defaults->objectForKey(kSettingKey);
     const bool* flag = stored ? std::get_if<bool>(&*stored) : nullptr;
     return !flag || *flag;
 }

@@ -37,6 +37,9 @@ public:
 
     // The accessibility service answers and the setting allows it.
     bool isEnabled() const;
+    // Whether the user's setting allows snapping: anything but a stored Boolean false does (no
+    // settings: snapping stays on).
+    static bool settingAllows(const UserDefaults* defaults);
 
     // A new region drag or a handle drag starts: nothing to snap to yet, nudges forgotten.
     void dragStarted();

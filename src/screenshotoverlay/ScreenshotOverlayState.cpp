@@ -745,12 +745,7 @@ QPointF ScreenshotOverlayState::clamped(QPointF local) const
 
 bool ScreenshotOverlayState::elementSnapEnabled() const
 {
-    if (!m_services.elements) return false;
-    if (!m_services.defaults) return true;
-    const std::optional<UserDefaults::Value> stored = m_services.defaults->objectForKey(kElementSnapKey);
-    if (!stored) return true;
-    const auto* enabled = std::get_if<bool>(&*stored);
-    return enabled ? *enabled : true;
+    return m_services.elements && OverlayEdgeSnapping::settingAllows(m_services.defaults);
 }
 
 // Committing ---------------------------------------------------------------------------------------

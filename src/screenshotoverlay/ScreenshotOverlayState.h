@@ -108,7 +108,6 @@ public:
     static constexpr auto kLoupeZoomKey = "screenshot.loupeZoom";
     static constexpr auto kLastRegionKey = "screenshot.lastRegionGlobal";
     static constexpr auto kHintPanelHiddenKey = "screenshot.hintPanelHidden";
-    static constexpr auto kElementSnapKey = "screenshotElementSnap";
 
     // A region summoned from the keyboard stays while the pointer keeps this close to where it was
     // then.

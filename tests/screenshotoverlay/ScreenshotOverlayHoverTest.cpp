@@ -1,4 +1,5 @@
 #include "OverlayStateFixture.h"
+#include "screenshotoverlay/OverlayEdgeSnapping.h"
 
 #include <gtest/gtest.h>
 
@@ -211,9 +212,9 @@ TEST_F(ScreenshotOverlayHoverTest, ADraggedPointSnapsToEdgesOnlyWhenItMay)
     };
     for (const Case& c : cases) {
         if (c.setting)
-            defaults->setObject(State::kElementSnapKey, *c.setting);
+            defaults->setObject(OverlayEdgeSnapping::kSettingKey, *c.setting);
         else
-            defaults->removeObject(State::kElementSnapKey);
+            defaults->removeObject(OverlayEdgeSnapping::kSettingKey);
         FakeEdgeSnap snap;
         auto state = makeState({.withElements = c.withElements});
         state->setEdgeSnap(&snap);
