@@ -1,0 +1,454 @@
+#pragma once
+
+// The model behind every annotation editor (marking up a region in place over the selection overlay,
+// the editor window): the document being edited, the active tool, the selection, undo, the style new
+// elements get with its memory per tool, the state of every pointer gesture and inline edit, and the
+// OCR mode. The canvas and the toolbar read it and call its operations; they change a document only
+// through it.
+//
+// Observing: every assignment of a published value emits `published()` (the toolbar re-evaluates);
+// every operation that changes what the canvas shows calls `onChange` once at its end (the canvas
+// repaints). Assigning a published value never calls `onChange`.
+//
+// Undo: one pointer gesture, inline edit, command, style gesture (a slider drag, a burst of scroll
+// steps ending 0.6 s after the last one) or live colour change (ending 0.4 s after the last one) is
+// one step, recorded only when the document changed. Selection, tool and style are never undone.
+//
+// Coordinates are the base image's pixels, origin top-left, y down. Main thread only; delayed work
+// runs through the main queue bound to the controller's lifetime.
+
+#include "annotation/AnnotationDocument.h"
+#include "annotation/AnnotationElement.h"
+#include "annotation/AnnotationImage.h"
+#include "annotation/AnnotationTool.h"
+#include "annotation/Coordinates.h"
+#include "annotation/MosaicEngine.h"
+#include "annotation/RGBAColor.h"
+#include "annotation/SegmentCurve.h"
+#include "annotation/SelectionHandles.h"
+#include "annotation/UndoStack.h"
+#include "core/Clock.h"
+#include "core/Lifetime.h"
+#include "editor/Published.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace tulvo {
+class MainQueue;
+class UserDefaults;
+} // namespace tulvo
+
+namespace tulvo::editor {
+
+class AnnotationElementClipboard;
+class AnnotationStyleStore;
+class EditorClipboard;
+class RecentAnnotationColors;
+
+using annotation::AnnotationDocument;
+using annotation::AnnotationElement;
+using annotation::AnnotationImage;
+using annotation::AnnotationSnapshot;
+using annotation::AnnotationStyle;
+using annotation::AnnotationTool;
+using annotation::Handle;
+using annotation::Point;
+using annotation::Rect;
+using annotation::RGBAColor;
+using annotation::Size;
+
+// What an editor is given by its host; made once by the application (the element clipboard and the
+// recent colours are one per process) and shared by every open editor.
+struct EditorServices {
+    std::shared_ptr<MainQueue> mainQueue;
+    // "Now" for the double tap on a tool button.
+    std::shared_ptr<const Clock> clock;
+    // The style defaults ("annotationStyleDefaults") and the recent colours are kept here.
+    UserDefaults* defaults = nullptr;
+    EditorClipboard* clipboard = nullptr;
+    AnnotationElementClipboard* elementClipboard = nullptr;
+    RecentAnnotationColors* recentColors = nullptr;
+    // The desktop's double-click interval in seconds (a second tap on a tool resets it).
+    double doubleClickInterval = 0.4;
+};
+
+class AnnotationEditorController : public QObject {
+    Q_OBJECT
+
+public:
+    enum class EffectIntensityKind { mosaic, blur, magnifier };
+
+    struct OCRState {
+        enum class Phase { idle, running, ready };
+        Phase phase = Phase::idle;
+        // With `ready`: the recognised plain text is not empty.
+        bool hasText = false;
+        bool operator==(const OCRState&) const = default;
+    };
+
+    struct TextEditStart {
+        QString text;
+        Point anchor;
+        double fontSize = 0;
+    };
+    struct BadgeEditStart {
+        QString text;
+        Point center;
+        double radius = 0;
+    };
+    struct WatermarkEditStart {
+        QString text;
+        double fontSize = 0;
+    };
+
+    static constexpr int kUndoLimit = 100;
+    // Bursts of style steps and live colour changes end this long after their last step.
+    static constexpr double kStyleGestureEndDelay = 0.6;
+    static constexpr double kColorGestureCommitDelay = 0.4;
+
+    // Without a style store the stored defaults are read from `services.defaults`; with
+    // `persistsDefaults` later style changes are written back there.
+    AnnotationEditorController(AnnotationDocument document, EditorServices services,
+                               std::optional<AnnotationStyleStore> styleStore, bool persistsDefaults,
+                               QObject* parent = nullptr);
+    ~AnnotationEditorController() override;
+
+    // Called after every operation that changes what the canvas shows; one hook, the last
+    // assignment wins. Does nothing until a host sets it.
+    std::function<void()> onChange;
+    // The host's copy of all recognised text (OCR mode); false when there was none.
+    std::function<bool()> onCopyAllRecognizedText;
+
+    // Host flags.
+    bool allowsCropTool = true;
+    bool supportsOCR = false;
+    // Set by the canvas while Space is held over it.
+    bool spacePanActive = false;
+
+    // ---- Published state (assignments emit `published()`).
+private:
+    std::function<void()> m_announce;
+
+public:
+    Published<AnnotationDocument> document;
+    Published<bool> toolbarPlacedAbove;
+    Published<bool> ocrMode;
+    Published<OCRState> ocrState;
+    Published<RGBAColor> strokeColor;
+    Published<double> lineWidth;
+    Published<double> mosaicBlockSize;
+    Published<double> blurRadius;
+    Published<double> magnifierZoom;
+    Published<bool> dashed;
+    Published<bool> shadowEnabled;
+    Published<bool> outlineEnabled;
+    Published<bool> fillEnabled;
+    Published<double> textFontSize;
+    Published<double> watermarkAngle;
+    Published<double> watermarkOpacity;
+    Published<double> watermarkSpacing;
+    Published<double> spotlightVeilOpacity;
+    Published<double> elementOpacity;
+    Published<std::optional<QUuid>> selectedID;
+    Published<std::set<QUuid>> coSelectedIDs;
+    Published<bool> canUndo;
+    Published<bool> canRedo;
+
+    // The active tool. Assigning a different tool runs the tool switch (selection cleared unless
+    // kept, the tool's colour and style memory shown).
+    AnnotationTool tool() const { return m_tool; }
+    void setTool(AnnotationTool tool);
+
+    annotation::MosaicEngine& mosaic() { return *m_mosaic; }
+    const EditorServices& services() const { return m_services; }
+
+    // ---- Document and selection (AnnotationEditorController.cpp, EditorCommands.cpp)
+    std::optional<AnnotationElement> element(const QUuid& id) const;
+    std::vector<QUuid> allSelectedIDs() const;
+    void selectAll();
+    void clearSelection();
+    void deleteSelected();
+    void nudgeSelected(double dx, double dy);
+    void duplicateSelected();
+    bool copySelected();
+    bool cutSelected();
+    bool pasteElement();
+    void performUndo();
+    void performRedo();
+    void cycleColor(bool backward);
+    void changeSelectionLayer(bool forward, bool toEdge);
+    void moveSelected(bool forward);
+    void moveSelectedToEdge(bool front);
+    // The flattened document (base image, elements, crop); nothing when it cannot be drawn.
+    std::optional<QImage> flattenImage() const;
+    std::optional<QByteArray> flattenPNG() const;
+
+    // ---- Tools and new-element style (EditorTools.cpp)
+    AnnotationStyle currentStyle() const;
+    // The tool whose style the controls show: with a selection the tool that draws its kind.
+    AnnotationTool styleStateTool() const;
+    static std::optional<AnnotationTool> toolFor(const annotation::AnnotationKind& kind);
+    static double defaultFontSize(AnnotationTool tool);
+    static const std::map<AnnotationTool, double>& defaultToolWidths();
+    static bool isSharedColorTool(AnnotationTool tool);
+    static const std::vector<RGBAColor>& colorPalette();
+
+    // ---- Pointer gestures, drafts, move, resize, rotate, lens (EditorGestures.cpp, EditorDrafts.cpp,
+    // EditorTransforms.cpp)
+    void pointerDown(Point at, bool constrained, bool fromCenter, bool additive);
+    void pointerDragged(Point to, bool constrained, bool fromCenter);
+    void pointerUp();
+    std::optional<QUuid> draftID() const { return m_draftID; }
+    std::optional<QUuid> activeDraftID() const;
+    bool isMarqueeSelecting() const;
+    std::optional<Rect> marqueeRect() const { return m_marqueeRect; }
+    void beginTextDraft(Point at);
+    std::optional<TextEditStart> promoteTextDraftToEdit();
+    void insertMidPoint(Point at);
+    void removeMidPoint(int index);
+    void straightenSelectedCurve();
+    bool beginSelectionMove(Point at);
+    void beginResize(const Handle& handle);
+    std::optional<Handle> updateResize(Point to, bool constrained, bool fromCenter);
+    void beginRotation();
+    void updateRotation(double degrees);
+    void beginLensPan(Point at);
+    void panLens(const QUuid& id, Point from, Point to);
+    void setLensZoom(double zoom);
+    Size lockedMoveOffset(Size offset, bool constrained);
+    Size clampWatermarkOffset(Size offset) const;
+
+    // ---- Marquee, region, images, style gestures (EditorRegion.cpp)
+    void applyMarqueeSelection(const Rect& rect);
+    void adjustRegion(const QImage& newBase, Size elementOffsetPixels);
+    QUuid insertImage(const AnnotationImage& image, std::optional<Point> at);
+    void beginStyleGesture();
+    void endStyleGesture();
+    void commitColorGesture();
+    // Runs `body` as part of the transient change under way (a burst of steps that becomes one undo
+    // step 0.6 s after the last one), starting one when none is.
+    void transientChange(const std::function<void()>& body);
+
+    // ---- Inline text, badge and watermark editing (EditorInlineEdits.cpp)
+    std::optional<QUuid> editingTextID() const { return m_editingText; }
+    std::optional<QUuid> editingBadgeID() const { return m_editingBadge; }
+    std::optional<QUuid> editingWatermarkID() const { return m_editingWatermark; }
+    bool isEditingText() const { return m_editingText.has_value(); }
+    bool isEditingBadge() const { return m_editingBadge.has_value(); }
+    bool isEditingWatermark() const { return m_editingWatermark.has_value(); }
+    std::optional<AnnotationElement> existingWatermark() const;
+    QString nextStepLabel() const;
+    std::optional<TextEditStart> beginTextEdit(const QUuid& id);
+    std::optional<BadgeEditStart> beginBadgeEdit(const QUuid& id);
+    std::optional<WatermarkEditStart> beginWatermarkEdit(std::optional<Point> at);
+    void updateWatermarkText(const QString& text);
+    void finishTextEdit(const QString& text);
+    void finishBadgeEdit(const QString& text);
+    void finishWatermarkEdit(const QString& text);
+    void placeText(const QString& text, Point at);
+    void cancelTextEdit();
+    void cancelBadgeEdit();
+    void cancelWatermarkEdit();
+    double adjustEditingFontSize(double step);
+    static QString sanitizedBadgeLabel(const QString& text);
+    double newTextFontSize() const { return textFontSize; }
+
+    // ---- Scroll adjustments (EditorScroll.cpp)
+    std::optional<double> adjustOpacity(const QUuid& id, double step);
+    void adjustLeaderWidth(const QUuid& id, double step);
+    void adjustPrimaryProperty(double step);
+    void adjustToolProperty(double step);
+
+    // ---- Style state, visibility, applying, adjusters, resets (EditorStyle*.cpp)
+    std::optional<EffectIntensityKind> intensityKind() const;
+    double effectIntensity() const;
+    std::pair<double, double> effectIntensityRange() const;
+    double defaultEffectIntensity() const;
+    double defaultLineWidth() const;
+    std::vector<RGBAColor> availableColors() const;
+    bool isBlurActive() const;
+    bool isCensorActive() const;
+    bool showsColorControl() const;
+    bool showsWidthControl() const;
+    bool showsFillControl() const;
+    bool showsOutlineControl() const;
+    bool showsTextControls() const;
+    bool showsEffectStyleControls() const;
+    bool showsSpotlightVeilControl() const;
+    bool showsWatermarkControls() const;
+    bool showsOpacityControl() const;
+    bool showsLeaderDashToggle() const;
+    QString fillGlyph() const;
+    std::optional<double> selectedDashLength() const;
+    std::optional<double> selectedShadowRadius() const;
+    std::optional<double> selectedOutlineWidth() const;
+    std::optional<double> selectedFillOpacity() const;
+    double effectiveDashLength() const;
+    double effectiveShadowRadius() const;
+    double effectiveOutlineWidth() const;
+    double effectiveFillOpacity() const;
+    void setStrokeColor(const RGBAColor& color);
+    void setStrokeColorLive(const RGBAColor& color);
+    void setLineWidth(double width);
+    void setTextFontSize(double size);
+    void setEffectIntensity(double value);
+    void setWatermarkOpacity(double opacity);
+    void setSpotlightVeilOpacity(double opacity);
+    void setCensorBlur(bool blur);
+    void setFilled(bool on);
+    void setDashed(bool on);
+    void setShadow(bool on);
+    void setEffectShadow(bool on);
+    void setOutline(bool on);
+    void setTextOutline(bool on);
+    void setEffectOutline(bool on);
+    void setElementOpacity(double opacity);
+    void toggleElementOpacity();
+    void adjustElementOpacity(double step);
+    void resetElementOpacity();
+    void adjustFillOpacity(double step);
+    void adjustDashLength(double step);
+    void adjustShadowRadius(double step);
+    void adjustOutlineWidth(double step);
+    void adjustShadowVector(Size delta);
+    void handleToolTap(AnnotationTool tool);
+    void resetToolToDefault(AnnotationTool tool);
+    void resetDashedToDefault();
+    void resetShadowToDefault();
+    void resetEffectShadowToDefault();
+    void resetOutlineToDefault();
+    void resetTextOutlineToDefault();
+    void resetEffectOutlineToDefault();
+    void resetWatermarkOutlineToDefault();
+    void resetFillToDefault();
+
+    // ---- OCR mode (EditorTools.cpp)
+    void toggleOCRMode();
+
+    // ---- Style defaults (EditorDefaults.cpp)
+    void persistDefaults();
+
+Q_SIGNALS:
+    // A published value was assigned.
+    void published();
+
+private:
+    // ---- Core (AnnotationEditorController.cpp)
+    // Records `baseline` as one undo step when the document differs from it, then refreshes
+    // canUndo/canRedo; true when a step was recorded.
+    bool recordIfChanged(const AnnotationSnapshot& baseline);
+    void refreshUndoFlags();
+    void notifyChange();
+    std::optional<std::size_t> elementIndex(const QUuid& id) const;
+
+    // ---- Tools (EditorTools.cpp)
+    void handleToolChange(AnnotationTool previous);
+
+    // ---- Commands (EditorCommands.cpp)
+    void insertRespectingZOrder(const AnnotationElement& element);
+
+    // ---- Gestures (EditorGestures.cpp, EditorDrafts.cpp, EditorTransforms.cpp)
+    void updateDraft(const QUuid& id, Point start, Point current);
+    void resetDraftCurveGesture(Point at);
+    void ensureDraftCurveAnimation();
+    void stepDraftCurveAnimation();
+    void finishDraftCurveAnimation();
+
+    // ---- Inline edits (EditorInlineEdits.cpp)
+    void rememberFontSize(double size);
+
+    // ---- Style (EditorStyle*.cpp)
+    void refreshStyleToggles();
+    void syncStyleControls(const AnnotationElement& element);
+    void mutate(const QUuid& id, const std::function<void(AnnotationElement&)>& change);
+    void mutateSelection(const std::function<void(AnnotationElement&)>& change);
+    void applyStyleToSelection(const std::function<void(AnnotationElement&)>& change);
+    void applyVeilToAllSpotlights(double opacity);
+    RGBAColor persistableSharedColor() const;
+    void resetToggles(AnnotationTool tool);
+
+    // ---- Defaults (EditorDefaults.cpp)
+    void loadDefaults(const AnnotationStyleStore& store);
+
+    // ---- Stored state
+    EditorServices m_services;
+    Lifetime m_lifetime;
+    AnnotationTool m_tool = AnnotationTool::arrow;
+    bool m_keepSelectionOnToolChange = false;
+    std::map<AnnotationTool, RGBAColor> m_toolColors;
+    std::map<AnnotationTool, double> m_rememberedFontSizes;
+    std::map<AnnotationTool, bool> m_toolDashed;
+    std::map<AnnotationTool, bool> m_toolShadow;
+    std::map<AnnotationTool, bool> m_toolOutline;
+    std::map<AnnotationTool, bool> m_toolFill;
+    std::map<AnnotationTool, double> m_toolOutlineWidth;
+    std::map<AnnotationTool, double> m_toolShadowRadius;
+    std::map<AnnotationTool, Size> m_toolShadowOffset;
+    std::map<AnnotationTool, double> m_toolDashLength;
+    std::map<AnnotationTool, double> m_toolOpacity;
+    std::map<AnnotationTool, double> m_toolFillOpacity;
+    std::map<AnnotationTool, double> m_toolWidths;
+    std::unique_ptr<annotation::MosaicEngine> m_mosaic;
+    annotation::UndoStack m_undo{kUndoLimit};
+
+    std::optional<AnnotationSnapshot> m_gestureBaseline;
+    std::optional<QUuid> m_draftID;
+    std::optional<Point> m_draftStart;
+    bool m_draftConstrained = false;
+    bool m_draftFromCenter = false;
+    annotation::DraftBendGesture m_bendGesture;
+    double m_draftCurveTarget = 0;
+    double m_draftCurveDisplayed = 0;
+    Cancellable m_draftCurveAnimation;
+    bool m_draftCurveAnimating = false;
+    std::optional<Point> m_moveStart;
+    std::map<QUuid, annotation::Geometry> m_moveOriginalGeometries;
+    std::map<QUuid, std::vector<Point>> m_moveOriginalMidPoints;
+    struct WatermarkMove {
+        QUuid id;
+        Point grab;
+        Size offset;
+    };
+    std::optional<WatermarkMove> m_watermarkMove;
+    std::optional<QUuid> m_lensPanID;
+    std::optional<Point> m_lensPanLast;
+    std::optional<Handle> m_activeHandle;
+    std::optional<AnnotationElement> m_resizeOriginalElement;
+    std::optional<Point> m_cropStart;
+    std::optional<Point> m_marqueeStart;
+    struct MarqueeBaseline {
+        std::optional<QUuid> primary;
+        std::set<QUuid> co;
+    };
+    std::optional<MarqueeBaseline> m_marqueeBaseline;
+    std::optional<Rect> m_marqueeRect;
+    std::optional<AnnotationSnapshot> m_styleGestureBaseline;
+    std::optional<AnnotationSnapshot> m_colorGestureBaseline;
+    Cancellable m_colorGestureCommit;
+    std::optional<QUuid> m_editingText;
+    bool m_transientActive = false;
+    Cancellable m_transientEnd;
+    bool m_isLoadingDefaults = false;
+    bool m_persistsDefaults = false;
+    std::optional<QUuid> m_editingBadge;
+    std::optional<QUuid> m_editingWatermark;
+    std::optional<bool> m_moveAxisHorizontal;
+    struct ToolTap {
+        AnnotationTool tool;
+        double time;
+    };
+    std::optional<ToolTap> m_lastToolTap;
+};
+
+} // namespace tulvo::editor

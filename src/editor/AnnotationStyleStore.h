@@ -1,0 +1,64 @@
+#pragma once
+
+// The editor's remembered style choices from one opening to the next, stored as one JSON document
+// under "annotationStyleDefaults". A plain value; tool maps are keyed by the tools' raw names (any
+// text: the editor drops names that are no tool when it reads them).
+
+#include "annotation/RGBAColor.h"
+
+#include <QString>
+
+#include <array>
+#include <map>
+#include <optional>
+
+namespace tulvo {
+class UserDefaults;
+}
+
+namespace tulvo::editor {
+
+struct AnnotationStyleStore {
+    template <typename T> using ToolMap = std::map<QString, T>;
+
+    static constexpr int kCurrentVersion = 4;
+    static inline const QString kDefaultsKey = QStringLiteral("annotationStyleDefaults");
+
+    annotation::RGBAColor strokeColor = annotation::colors::red;
+    ToolMap<double> toolWidths;
+    std::optional<ToolMap<bool>> toolDashed;
+    std::optional<ToolMap<bool>> toolShadow;
+    std::optional<ToolMap<bool>> toolOutline;
+    std::optional<ToolMap<bool>> toolFill;
+    std::optional<ToolMap<double>> toolOutlineWidth;
+    std::optional<ToolMap<double>> toolShadowRadius;
+    std::optional<ToolMap<std::array<double, 2>>> toolShadowOffset;
+    std::optional<ToolMap<double>> toolDashLength;
+    double textFontSize = 40;
+    double mosaicBlockSize = 16;
+    double blurRadius = 12;
+    std::optional<double> magnifierZoom;
+    std::optional<double> watermarkAngle;
+    std::optional<double> watermarkOpacity;
+    std::optional<double> watermarkSpacing;
+    std::optional<double> spotlightVeilOpacity;
+    std::optional<ToolMap<double>> toolOpacity;
+    std::optional<ToolMap<double>> toolFillOpacity;
+    std::optional<int> version;
+
+    bool operator==(const AnnotationStyleStore&) const = default;
+
+    // The record used when nothing usable is stored.
+    static const AnnotationStyleStore& defaults();
+    // The stored record (missing default widths filled in, version 4), or `defaults()`.
+    static AnnotationStyleStore load(const UserDefaults& userDefaults);
+    // Writes the record; a record that cannot be encoded leaves the stored one as it was.
+    void save(UserDefaults& userDefaults) const;
+
+    // The JSON document, and back (nothing for a document missing a required key or of the wrong
+    // shape).
+    QByteArray encoded() const;
+    static std::optional<AnnotationStyleStore> decoded(const QByteArray& data);
+};
+
+} // namespace tulvo::editor

@@ -1,0 +1,82 @@
+#pragma once
+
+// One annotation editor over a plain image, with time, the main queue, the settings file and both
+// clipboards in the test's hands. The controller is made on first use so a test can change the
+// document or the stored defaults first.
+
+#include "editor/AnnotationEditorController.h"
+#include "editor/AnnotationElementClipboard.h"
+#include "editor/AnnotationStyleStore.h"
+#include "editor/RecentAnnotationColors.h"
+#include "fakes/FakeEditorClipboard.h"
+#include "fakes/ManualClock.h"
+#include "fakes/ManualMainQueue.h"
+#include "settings/UserDefaults.h"
+
+#include <QColor>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace tulvo::editor_testing {
+
+using namespace tulvo::annotation;
+using tulvo::editor::AnnotationEditorController;
+
+inline QImage plainImage(int width = 1000, int height = 800, QColor color = QColor(40, 120, 200))
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return image;
+}
+
+class EditorFixture : public ::testing::Test {
+protected:
+    AnnotationEditorController& controller()
+    {
+        if (!m_controller) {
+            m_controller = std::make_unique<AnnotationEditorController>(
+                AnnotationDocument(baseImage, scale), services(), styleStore, persistsDefaults);
+            m_controller->onChange = [this] { ++changes; };
+        }
+        return *m_controller;
+    }
+
+    editor::EditorServices services()
+    {
+        return {.mainQueue = mainQueue,
+                .clock = clock,
+                .defaults = &defaults,
+                .clipboard = &clipboard,
+                .elementClipboard = &elementClipboard,
+                .recentColors = &recentColors,
+                .doubleClickInterval = 0.4};
+    }
+
+    // Moves time on, running what falls due.
+    void advance(double seconds) { clock->advance(seconds); }
+
+    QImage baseImage = plainImage();
+    double scale = 1;
+    std::optional<editor::AnnotationStyleStore> styleStore;
+    bool persistsDefaults = true;
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
+    FakeEditorClipboard clipboard;
+    editor::AnnotationElementClipboard elementClipboard;
+    editor::RecentAnnotationColors recentColors{defaults, mainQueue};
+    // Calls of the controller's onChange.
+    int changes = 0;
+
+private:
+    std::unique_ptr<AnnotationEditorController> m_controller;
+};
+
+} // namespace tulvo::editor_testing
