@@ -6,9 +6,9 @@
 
 namespace tulvo::editorview {
 
-AnnotationToolbar::AnnotationToolbar(editor::AnnotationEditorController& controller, const Localizer& texts,
+AnnotationToolbar::AnnotationToolbar(editor::AnnotationEditorController& controller, ToolbarContext context,
                                      QWidget* parent)
-    : QWidget(parent), m_controller(controller), m_texts(texts)
+    : QWidget(parent), m_controller(controller), m_context(std::move(context))
 {
 }
 AnnotationToolbar::~AnnotationToolbar() = default;

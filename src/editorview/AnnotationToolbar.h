@@ -6,15 +6,13 @@
 // outcome through `onFinish` and `onCancel`.
 
 #include "capture/AnnotationAction.h"
+#include "editorview/ToolbarContext.h"
 
 #include <QSizeF>
 #include <QWidget>
 
 #include <functional>
 
-namespace tulvo {
-class Localizer;
-}
 namespace tulvo::editor {
 class AnnotationEditorController;
 }
@@ -25,7 +23,7 @@ class AnnotationToolbar : public QWidget {
     Q_OBJECT
 
 public:
-    AnnotationToolbar(editor::AnnotationEditorController& controller, const Localizer& texts,
+    AnnotationToolbar(editor::AnnotationEditorController& controller, ToolbarContext context,
                       QWidget* parent = nullptr);
     ~AnnotationToolbar() override;
 
@@ -40,7 +38,7 @@ public:
 
 private:
     editor::AnnotationEditorController& m_controller;
-    const Localizer& m_texts;
+    ToolbarContext m_context;
 };
 
 } // namespace tulvo::editorview

@@ -1,0 +1,32 @@
+#pragma once
+
+// What every capture toolbar's controls share, made once by the application: the texts, the one
+// tooltip bubble, the colour panel and the recent colours, and the main queue for their delayed
+// work (tooltip arming, recent-colour commits, copy confirmations).
+
+#include <memory>
+
+namespace tulvo {
+class Localizer;
+class MainQueue;
+} // namespace tulvo
+namespace tulvo::editor {
+class RecentAnnotationColors;
+}
+
+namespace tulvo::editorview {
+
+class AnnotationTooltip;
+class AnnotationColorPanel;
+
+struct ToolbarContext {
+    const Localizer* texts = nullptr;
+    AnnotationTooltip* tooltip = nullptr;
+    AnnotationColorPanel* colorPanel = nullptr;
+    editor::RecentAnnotationColors* recentColors = nullptr;
+    std::shared_ptr<MainQueue> mainQueue;
+    // The desktop's dark appearance.
+    bool dark = false;
+};
+
+} // namespace tulvo::editorview
