@@ -18,6 +18,7 @@
 //
 // Main thread; the hover delay waits on the injected main queue, bound to the button's lifetime.
 
+#include "core/Clock.h"
 #include "core/Lifetime.h"
 #include "editorview/AnnotationTooltip.h"
 

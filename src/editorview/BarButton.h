@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QMenu>
 #include <QPalette>
 #include <QPointer>
 #include <QRect>
@@ -29,8 +30,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-class QMenu;
 
 namespace tulvo {
 class PanelTheme;
