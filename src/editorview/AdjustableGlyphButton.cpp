@@ -25,12 +25,6 @@ namespace tulvo::editorview {
 
 namespace {
 
-// A widget where text is being typed keeps the keyboard.
-bool editsText(const QWidget* widget)
-{
-    return widget && (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
-                      qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget));
-}
 
 double stepFor(Qt::KeyboardModifiers modifiers)
 {
@@ -117,8 +111,8 @@ void AdjustableGlyphButton::grabKeyboard()
 {
     QWidget* top = window();
     if (!top) return;
-    QWidget* current = QApplication::focusWidget();
-    if (editsText(current) || editsText(top->focusWidget())) return;
+    QWidget* current = top->focusWidget();
+    if (editsText(current)) return;
     if (current == this) return;
     m_priorFocus = current;
     setFocus(Qt::OtherFocusReason);
@@ -126,7 +120,8 @@ void AdjustableGlyphButton::grabKeyboard()
 
 void AdjustableGlyphButton::returnKeyboard()
 {
-    if (hasFocus()) {
+    // The window's keyboard, whether or not the window is the active one.
+    if (window() && window()->focusWidget() == this) {
         if (m_priorFocus)
             m_priorFocus->setFocus(Qt::OtherFocusReason);
         else
@@ -163,6 +158,16 @@ void AdjustableGlyphButton::leaveEvent(QEvent* event)
     if (m_tooltip) m_tooltip->cancel();
     unsetCursor();
     QWidget::leaveEvent(event);
+}
+
+void AdjustableGlyphButton::hideEvent(QHideEvent* event)
+{
+    // Taken away under the pointer, the button gets no leave: it lets go of what hovering took.
+    if (m_hovering) {
+        QEvent leave(QEvent::Leave);
+        leaveEvent(&leave);
+    }
+    QWidget::hideEvent(event);
 }
 
 void AdjustableGlyphButton::mouseMoveEvent(QMouseEvent* event)

@@ -1,16 +1,347 @@
 #include "editorview/AnnotationToolbar.h"
 
+#include "core/MainQueue.h"
 #include "editor/AnnotationEditorController.h"
+#include "editorview/BarButton.h"
+#include "editorview/ToolShortcuts.h"
+#include "editorview/ToolbarDragHandle.h"
+#include "editorview/ToolbarSubRows.h"
+#include "localization/Localizer.h"
+#include "ui/PanelTheme.h"
 
-// Stub, replaced by the implementation.
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace tulvo::editorview {
+
+using annotation::AnnotationTool;
+
+namespace {
+
+struct ToolEntry {
+    AnnotationTool tool;
+    const char16_t* symbol;
+    const char16_t* captionKey;
+};
+
+// The main row's tools, in their order. Select, highlighter and blur have no button: tapping the
+// active tool returns to select, and the censor control at the mosaic position covers blur.
+constexpr ToolEntry kTools[] = {
+    {AnnotationTool::rectangle, u"rectangle", u"annotation.tool.rectangle"},
+    {AnnotationTool::ellipse, u"circle", u"annotation.tool.ellipse"},
+    {AnnotationTool::freehand, u"scribble", u"annotation.tool.pen"},
+    {AnnotationTool::arrow, u"arrow.up.right", u"annotation.tool.arrow"},
+    {AnnotationTool::line, u"line.diagonal", u"annotation.tool.line"},
+    {AnnotationTool::text, u"t.square", u"annotation.tool.text"},
+    {AnnotationTool::stepBadge, u"1.circle", u"annotation.tool.step"},
+    {AnnotationTool::mosaic, u"square.grid.3x3.fill", u"annotation.tool.mosaic"},
+    {AnnotationTool::magnifier, u"magnifyingglass", u"annotation.tool.magnifier"},
+    {AnnotationTool::spotlight, u"flashlight.on.fill", u"annotation.tool.spotlight"},
+    {AnnotationTool::watermark, u"seal", u"annotation.tool.watermark"},
+    {AnnotationTool::crop, u"crop", u"annotation.tool.crop"},
+};
+
+// Shortcut hints as the desktop names the keys.
+constexpr auto kOCRHint = " (E)";
+constexpr auto kPinHint = "Ctrl+P";
+constexpr auto kSaveHint = "Ctrl+S";
+constexpr auto kCancelHint = "Esc";
+constexpr auto kCopyHint = "Enter";
+constexpr double kPinRotationDegrees = 45;
+// The cancel button's red (the system red of the light appearance, which reads on both).
+constexpr QRgb kCancelTint = 0xFFFF3B30;
+
+QString hinted(const QString& caption, const char* hint)
+{
+    return caption + QStringLiteral(" (") + QLatin1String(hint) + QLatin1Char(')');
+}
+
+// A thin vertical line between groups of the main row.
+class RowDivider final : public QWidget {
+public:
+    explicit RowDivider(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("divider"));
+        setFixedSize(1, AnnotationToolbar::kDividerHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Active, QPalette::Mid));
+    }
+};
+
+
+} // namespace
 
 AnnotationToolbar::AnnotationToolbar(editor::AnnotationEditorController& controller, ToolbarContext context,
                                      QWidget* parent)
     : QWidget(parent), m_controller(controller), m_context(std::move(context))
 {
+    setPalette(barPalette(PanelTheme(m_context.dark)));
+    setFocusPolicy(Qt::NoFocus);
+    // The gaps between the controls take presses too, so that they start a drag.
+    setAttribute(Qt::WA_NoMousePropagation);
+
+    m_rows = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    m_rows->setSpacing(kRowSpacing);
+    m_rows->setContentsMargins(kPaddingX, kPaddingY, kPaddingX, kPaddingY);
+    m_rows->setSizeConstraint(QLayout::SetFixedSize);
+
+    buildMainRow();
+
+    m_dragHandle = new ToolbarDragHandle(
+        this,
+        [this](QSizeF translation, bool isFirst) {
+            if (const auto drag = onDrag) drag(translation, isFirst);
+        },
+        [this] {
+            if (const auto ended = onDragEnded) ended();
+        });
+    m_dragHandle->setActiveWhen([this] { return bool(onDrag); });
+
+    watchWindowKeys();
+    connect(&m_controller, &editor::AnnotationEditorController::published, this,
+            &AnnotationToolbar::scheduleRefresh);
+    refresh();
+    // The host sets its flags (the pin) right after making the toolbar: read them once more then.
+    scheduleRefresh();
 }
-AnnotationToolbar::~AnnotationToolbar() = default;
+
+AnnotationToolbar::~AnnotationToolbar()
+{
+    if (m_keyWindow) m_keyWindow->removeEventFilter(this);
+}
+
+QString AnnotationToolbar::text(const QString& key) const
+{
+    return m_context.texts ? m_context.texts->text(key) : key;
+}
+
+BarButton* AnnotationToolbar::makeButton(const QString& name, const QString& symbol, const QString& caption,
+                                         std::function<void()> action)
+{
+    auto* button = new BarButton(m_context.tooltip, symbol, caption, std::move(action), m_mainRow);
+    button->setObjectName(name);
+    return button;
+}
+
+void AnnotationToolbar::finish(AnnotationAction action)
+{
+    // The host may close the editor and this toolbar with it: the callback runs from a copy.
+    if (const auto done = onFinish) done(action);
+}
+
+void AnnotationToolbar::buildMainRow()
+{
+    m_mainRow = new QWidget(this);
+    m_mainRow->setObjectName(QStringLiteral("mainRow"));
+    auto* row = new QHBoxLayout(m_mainRow);
+    row->setSpacing(kMainRowSpacing);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    for (const ToolEntry& entry : kTools) {
+        const AnnotationTool tool = entry.tool;
+        const QString name = QStringLiteral("tool.") + rawName(tool);
+        QWidget* item = nullptr;
+        if (tool == AnnotationTool::mosaic) {
+            item = makeCensorButton(m_controller, m_context, m_mainRow);
+            item->setObjectName(name);
+        } else {
+            const QString caption = text(QString::fromUtf16(entry.captionKey)) + shortcutSuffix(tool);
+            auto* button = makeButton(name, QString::fromUtf16(entry.symbol), caption,
+                                      [this, tool] { m_controller.handleToolTap(tool); });
+            if (tool == AnnotationTool::text) button->setTextGlyph(QStringLiteral("T"));
+            item = button;
+        }
+        row->addWidget(item, 0, Qt::AlignVCenter);
+        m_toolItems[tool] = item;
+    }
+
+    m_modeDivider = new RowDivider(m_mainRow);
+    row->addWidget(m_modeDivider, 0, Qt::AlignVCenter);
+    BarButton* ocr = makeButton(QStringLiteral("ocr"), QStringLiteral("text.viewfinder"),
+                                text(QStringLiteral("annotation.ocr")) + QLatin1String(kOCRHint),
+                                [this] { m_controller.toggleOCRMode(); });
+    row->addWidget(ocr, 0, Qt::AlignVCenter);
+    m_actions[QStringLiteral("ocr")] = ocr;
+
+    m_finishDivider = new RowDivider(m_mainRow);
+    row->addWidget(m_finishDivider, 0, Qt::AlignVCenter);
+
+    BarButton* pin = makeButton(QStringLiteral("pin"), QStringLiteral("pin"),
+                                hinted(text(QStringLiteral("annotation.pin")), kPinHint),
+                                [this] { finish(AnnotationAction::pin); });
+    pin->setIconRotation(kPinRotationDegrees);
+    BarButton* save = makeButton(QStringLiteral("save"), QStringLiteral("square.and.arrow.down"),
+                                 hinted(text(QStringLiteral("annotation.save")), kSaveHint),
+                                 [this] { finish(AnnotationAction::save); });
+    BarButton* cancel = makeButton(QStringLiteral("cancel"), QStringLiteral("xmark"),
+                                   hinted(text(QStringLiteral("annotation.cancel")), kCancelHint), [this] {
+                                       if (const auto cancelled = onCancel) cancelled();
+                                   });
+    cancel->setTint(QColor::fromRgba(kCancelTint));
+    BarButton* copy = makeButton(QStringLiteral("copy"), QStringLiteral("checkmark"),
+                                 hinted(text(QStringLiteral("annotation.copy")), kCopyHint),
+                                 [this] { finish(AnnotationAction::copy); });
+    copy->setProminent(true);
+    for (BarButton* button : {pin, save, cancel, copy}) {
+        row->addWidget(button, 0, Qt::AlignVCenter);
+        m_actions[button->objectName()] = button;
+    }
+}
+
+AnnotationToolbar::SubRow AnnotationToolbar::subRowFor(const editor::AnnotationEditorController& controller)
+{
+    if (controller.ocrMode()) return SubRow::ocr;
+    if (controller.showsWatermarkControls()) return SubRow::watermark;
+    if (!controller.showsColorControl() && !controller.showsWidthControl() && !controller.intensityKind() &&
+        !controller.showsEffectStyleControls())
+        return SubRow::none;
+    return SubRow::style;
+}
+
+void AnnotationToolbar::scheduleRefresh()
+{
+    if (m_refreshPending) return;
+    if (!m_context.mainQueue) {
+        refresh();
+        return;
+    }
+    m_refreshPending = true;
+    m_context.mainQueue->async(m_lifetime, [this] { refresh(); });
+}
+
+void AnnotationToolbar::refresh()
+{
+    m_refreshPending = false;
+    const AnnotationTool current = m_controller.tool();
+    for (const auto& [tool, item] : m_toolItems) {
+        if (tool == AnnotationTool::crop) item->setVisible(m_controller.allowsCropTool);
+        if (auto* button = qobject_cast<BarButton*>(item)) button->setActive(current == tool);
+    }
+    m_modeDivider->setVisible(m_controller.supportsOCR);
+    BarButton* ocr = m_actions.at(QStringLiteral("ocr"));
+    ocr->setVisible(m_controller.supportsOCR);
+    ocr->setActive(m_controller.ocrMode());
+    m_actions.at(QStringLiteral("pin"))->setVisible(showsPinAction);
+
+    const SubRow wanted = subRowFor(m_controller);
+    if (wanted != m_subRowKind || (wanted != SubRow::none && !m_subRow)) {
+        if (m_subRow) {
+            m_subRow->hide();
+            m_subRow->deleteLater();
+            m_subRow = nullptr;
+        }
+        m_subRowKind = wanted;
+        switch (wanted) {
+        case SubRow::none: break;
+        case SubRow::ocr: m_subRow = makeOCRRow(m_controller, m_context, this); break;
+        case SubRow::watermark: m_subRow = makeWatermarkRow(m_controller, m_context, this); break;
+        case SubRow::style: m_subRow = makeStyleRow(m_controller, m_context, this); break;
+        }
+        if (m_subRow) m_subRow->setObjectName(QStringLiteral("subRow"));
+    }
+    const bool above = m_controller.toolbarPlacedAbove();
+    if (above != m_placedAbove || m_rows->indexOf(m_mainRow) < 0 ||
+        (m_subRow && m_rows->indexOf(m_subRow) < 0))
+        placeRows();
+    m_placedAbove = above;
+}
+
+void AnnotationToolbar::placeRows()
+{
+    while (m_rows->count() > 0)
+        delete m_rows->takeAt(0);
+    // The main row is always the one nearer the selection.
+    const bool above = m_controller.toolbarPlacedAbove();
+    if (m_subRow && above) m_rows->addWidget(m_subRow, 0, Qt::AlignHCenter);
+    m_rows->addWidget(m_mainRow, 0, Qt::AlignHCenter);
+    if (m_subRow && !above) m_rows->addWidget(m_subRow, 0, Qt::AlignHCenter);
+    if (m_subRow) m_subRow->show();
+}
+
+std::vector<QString> AnnotationToolbar::mainRowItems() const
+{
+    std::vector<QString> names;
+    auto* row = m_mainRow->layout();
+    for (int index = 0; index < row->count(); ++index) {
+        QWidget* item = row->itemAt(index)->widget();
+        if (item && !item->isHidden()) names.push_back(item->objectName());
+    }
+    return names;
+}
+
+BarButton* AnnotationToolbar::toolButton(AnnotationTool tool) const
+{
+    const auto found = m_toolItems.find(tool);
+    return found == m_toolItems.end() ? nullptr : qobject_cast<BarButton*>(found->second);
+}
+
+BarButton* AnnotationToolbar::actionButton(const QString& name) const
+{
+    const auto found = m_actions.find(name);
+    return found == m_actions.end() ? nullptr : found->second;
+}
+
+void AnnotationToolbar::showEvent(QShowEvent* event)
+{
+    refresh();
+    watchWindowKeys();
+    QWidget::showEvent(event);
+}
+
+bool AnnotationToolbar::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange) watchWindowKeys();
+    return QWidget::event(event);
+}
+
+void AnnotationToolbar::watchWindowKeys()
+{
+    // Keys the focused widget leaves unused travel up to its window: the key equivalents are
+    // answered there, so that they work wherever the keyboard is in the toolbar's window.
+    QWidget* top = window();
+    if (top == m_keyWindow) return;
+    if (m_keyWindow) m_keyWindow->removeEventFilter(this);
+    m_keyWindow = top;
+    top->installEventFilter(this);
+}
+
+bool AnnotationToolbar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_keyWindow && event->type() == QEvent::KeyPress)
+        return handleKey(static_cast<QKeyEvent*>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+bool AnnotationToolbar::handleKey(QKeyEvent* event)
+{
+    // Typing in place owns its keys (Enter commits the text there).
+    if (m_controller.isEditingText() || m_controller.isEditingBadge() || m_controller.isEditingWatermark() ||
+        editsText(QApplication::focusWidget()))
+        return false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_S) {
+        finish(AnnotationAction::save);
+    } else if (modifiers == Qt::ControlModifier && key == Qt::Key_P && showsPinAction) {
+        finish(AnnotationAction::pin);
+    } else if (modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        finish(AnnotationAction::copy);
+    } else {
+        return false;
+    }
+    event->accept();
+    return true;
+}
 
 } // namespace tulvo::editorview

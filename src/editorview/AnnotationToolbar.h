@@ -1,17 +1,30 @@
 #pragma once
 
-// The editor's toolbar: the main row (tools, undo and redo, the finishing actions) nearest the
-// edited image, and the sub row with the style controls of the current tool or selection (or the
-// OCR row). It reads the controller's published state and calls its operations; the host gets the
-// outcome through `onFinish` and `onCancel`.
+// The editor's toolbar: the main row (the tools, the OCR mode, the finishing actions pin, save,
+// cancel and copy) nearest the edited image, and the sub row with the style controls of the current
+// tool or selection, the watermark row or the OCR row. It reads the controller's published state and
+// calls its operations; the host gets the outcome through `onFinish` and `onCancel`.
+//
+// The toolbar follows the controller's published changes on the main queue, once per burst of
+// changes, never per frame. Its key equivalents (Ctrl+S save, Ctrl+P pin while the pin is offered,
+// Enter copy) answer keys that reach its window unused by the widget with the keyboard; they do
+// nothing while a text is typed in place. It draws no background of its own: the host's panel does.
 
+#include "annotation/AnnotationTool.h"
 #include "capture/AnnotationAction.h"
+#include "core/Lifetime.h"
 #include "editorview/ToolbarContext.h"
 
+#include <QPointer>
 #include <QSizeF>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <map>
+#include <vector>
+
+class QBoxLayout;
 
 namespace tulvo::editor {
 class AnnotationEditorController;
@@ -19,10 +32,22 @@ class AnnotationEditorController;
 
 namespace tulvo::editorview {
 
+class BarButton;
+class ToolbarDragHandle;
+
 class AnnotationToolbar : public QWidget {
     Q_OBJECT
 
 public:
+    // Which second row the toolbar shows.
+    enum class SubRow { none, ocr, watermark, style };
+
+    static constexpr int kRowSpacing = 8;
+    static constexpr int kMainRowSpacing = 4;
+    static constexpr int kPaddingX = 6;
+    static constexpr int kPaddingY = 3;
+    static constexpr int kDividerHeight = 22;
+
     AnnotationToolbar(editor::AnnotationEditorController& controller, ToolbarContext context,
                       QWidget* parent = nullptr);
     ~AnnotationToolbar() override;
@@ -36,9 +61,55 @@ public:
     // Whether the pin action is offered.
     bool showsPinAction = false;
 
+    // The second row the controller's state asks for: the OCR row in OCR mode, else the watermark
+    // row, else the style row unless the tool or selection has nothing to style.
+    static SubRow subRowFor(const editor::AnnotationEditorController& controller);
+    SubRow subRow() const { return m_subRowKind; }
+    QWidget* subRowWidget() const { return m_subRow; }
+    QWidget* mainRow() const { return m_mainRow; }
+    // The names of the main row's items as shown, in order: "tool.<raw tool name>" for a tool (the
+    // censor control stands at "tool.mosaic"), "divider", "ocr", "pin", "save", "cancel", "copy".
+    std::vector<QString> mainRowItems() const;
+    // The button of a tool; none for the mosaic position (the censor control) and for tools without
+    // a button.
+    BarButton* toolButton(annotation::AnnotationTool tool) const;
+    // The main row's other buttons by their names above.
+    BarButton* actionButton(const QString& name) const;
+
+    // Reads the controller again now (it is otherwise done on the main queue after changes).
+    void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void buildMainRow();
+    void scheduleRefresh();
+    void placeRows();
+    void watchWindowKeys();
+    bool handleKey(QKeyEvent* event);
+    QString text(const QString& key) const;
+    BarButton* makeButton(const QString& name, const QString& symbol, const QString& caption,
+                          std::function<void()> action);
+    void finish(AnnotationAction action);
+
     editor::AnnotationEditorController& m_controller;
     ToolbarContext m_context;
+    QBoxLayout* m_rows = nullptr;
+    QWidget* m_mainRow = nullptr;
+    QWidget* m_subRow = nullptr;
+    SubRow m_subRowKind = SubRow::none;
+    bool m_placedAbove = false;
+    std::map<annotation::AnnotationTool, QWidget*> m_toolItems;
+    std::map<QString, BarButton*> m_actions;
+    QWidget* m_modeDivider = nullptr;
+    QWidget* m_finishDivider = nullptr;
+    ToolbarDragHandle* m_dragHandle = nullptr;
+    QPointer<QWidget> m_keyWindow;
+    bool m_refreshPending = false;
+    Lifetime m_lifetime;
 };
 
 } // namespace tulvo::editorview

@@ -21,18 +21,23 @@ constexpr auto kExemptProperty = "tulvoToolbarDragExempt";
 bool tracksOwnDrags(const QWidget* widget)
 {
     return widget->property(kExemptProperty).toBool() || qobject_cast<const QAbstractSlider*>(widget) ||
-           qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
-           qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget);
+           editsText(widget);
 }
 
 } // namespace
+
+bool editsText(const QWidget* widget)
+{
+    return widget && (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+                      qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget));
+}
 
 ToolbarDragHandle::ToolbarDragHandle(QWidget* content, DragReport onDrag, std::function<void()> onDragEnded)
     : QObject(content), m_content(content), m_onDrag(std::move(onDrag)), m_onDragEnded(std::move(onDragEnded))
 {
     // Presses on the buttons inside must be seen before the buttons take them, and the widgets inside
     // come and go with the rows: one filter on the application sees them all.
-    if (m_content && m_onDrag && qApp) qApp->installEventFilter(this);
+    if (m_content && qApp) qApp->installEventFilter(this);
 }
 
 ToolbarDragHandle::~ToolbarDragHandle()
@@ -65,9 +70,14 @@ bool ToolbarDragHandle::eventFilter(QObject* watched, QEvent* event)
     switch (type) {
     case QEvent::MouseButtonPress:
         if (mouse->button() != Qt::LeftButton || m_dragging) return m_dragging;
-        // A press that a widget inside passes on reaches its parent too: the last one to see it has it.
-        m_tracking = !isExempt(widget);
-        m_pressed = widget;
+    {
+        // A press that a widget inside passes on reaches its parents too: each time it is judged by
+        // the innermost widget under it.
+        QWidget* target = widget->childAt(mouse->position().toPoint());
+        if (!target) target = widget;
+        m_tracking = m_onDrag && (!m_active || m_active()) && !isExempt(target);
+        m_pressed = target;
+    }
         m_pressGlobal = mouse->globalPosition();
         return false;
     case QEvent::MouseMove: {

@@ -21,6 +21,9 @@
 
 namespace tulvo::editorview {
 
+// A widget where text is typed (line and text fields, spin boxes): it keeps its keys and drags.
+bool editsText(const QWidget* widget);
+
 class ToolbarDragHandle final : public QObject {
     Q_OBJECT
 
@@ -29,12 +32,16 @@ public:
 
     using DragReport = std::function<void(QSizeF translation, bool isFirst)>;
 
-    // Watches `content` and everything inside it. Without `onDrag` it watches nothing.
+    // Watches `content` and everything inside it. Without `onDrag` it takes no drag, and the widgets
+    // inside keep theirs.
     ToolbarDragHandle(QWidget* content, DragReport onDrag, std::function<void()> onDragEnded);
     ~ToolbarDragHandle() override;
 
     void setOnDrag(DragReport onDrag) { m_onDrag = std::move(onDrag); }
     void setOnDragEnded(std::function<void()> onDragEnded) { m_onDragEnded = std::move(onDragEnded); }
+    // For an owner whose own drag callback may come and go: asked at each press, no drag while it
+    // says false.
+    void setActiveWhen(std::function<bool()> active) { m_active = std::move(active); }
 
     bool isDragging() const { return m_dragging; }
 
@@ -49,6 +56,7 @@ private:
     QPointer<QWidget> m_content;
     DragReport m_onDrag;
     std::function<void()> m_onDragEnded;
+    std::function<bool()> m_active;
     // The press that may become a drag.
     QPointer<QWidget> m_pressed;
     QPointF m_pressGlobal;
