@@ -34,7 +34,8 @@ struct ToolEntry {
 // active tool returns to select, and the censor control at the mosaic position covers blur.
 constexpr ToolEntry kTools[] = {
     {AnnotationTool::rectangle, u"rectangle", u"annotation.tool.rectangle"},
-    {AnnotationTool::ellipse, u"circle", u"annotation.tool.ellipse"},
+    // An outlined oval: the desktop's "circle" is the filled dot of a record button.
+    {AnnotationTool::ellipse, u"oval", u"annotation.tool.ellipse"},
     {AnnotationTool::freehand, u"scribble", u"annotation.tool.pen"},
     {AnnotationTool::arrow, u"arrow.up.right", u"annotation.tool.arrow"},
     {AnnotationTool::line, u"line.diagonal", u"annotation.tool.line"},
@@ -327,7 +328,7 @@ bool AnnotationToolbar::handleKey(QKeyEvent* event)
 {
     // Typing in place owns its keys (Enter commits the text there).
     if (m_controller.isEditingText() || m_controller.isEditingBadge() || m_controller.isEditingWatermark() ||
-        editsText(QApplication::focusWidget()))
+        (m_keyWindow && editsText(m_keyWindow->focusWidget())))
         return false;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();

@@ -106,6 +106,7 @@ constexpr Entry kEntries[] = {
     {u"mic", T, u"audio-input-microphone-symbolic"},
     {u"nosign", B, u":/symbols/nosign.svg"},
     {u"number", B, u":/symbols/number.svg"},
+    {u"oval", B, u":/symbols/oval.svg"},
     {u"paintpalette", T, u"color-select-symbolic"},
     {u"paperclip", T, u"mail-attachment-symbolic"},
     {u"pause.fill", T, u"media-playback-pause-symbolic"},

@@ -1,0 +1,367 @@
+#include "editorview/AnnotationToolbar.h"
+
+#include "editor/EditorFixture.h"
+#include "editorview/BarButton.h"
+#include "editorview/ToolbarTestSupport.h"
+#include "fakes/KeyLocalizer.h"
+#include "fakes/ShippedLocalization.h"
+#include "ui/PanelTheme.h"
+
+#include <QBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace tulvo::toolbar_main_row_testing {
+
+using namespace tulvo::editorview;
+using namespace tulvo::toolbar_testing;
+using editor_testing::EditorFixture;
+using annotation::AnnotationTool;
+
+const std::vector<QString> kTools = {
+    QStringLiteral("tool.rectangle"), QStringLiteral("tool.ellipse"), QStringLiteral("tool.freehand"),
+    QStringLiteral("tool.arrow"),     QStringLiteral("tool.line"),    QStringLiteral("tool.text"),
+    QStringLiteral("tool.stepBadge"), QStringLiteral("tool.mosaic"),  QStringLiteral("tool.magnifier"),
+    QStringLiteral("tool.spotlight"), QStringLiteral("tool.watermark"),
+};
+
+std::vector<QString> joined(std::vector<QString> head, const std::vector<QString>& tail)
+{
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+class Toolbar : public EditorFixture {
+protected:
+    Toolbar() { (void)testing::widgetApplication(); }
+
+    AnnotationToolbar& toolbar()
+    {
+        if (!m_toolbar) {
+            ToolbarContext context{.texts = texts,
+                                   .tooltip = rig.tooltip.get(),
+                                   .recentColors = &recentColors,
+                                   .mainQueue = mainQueue,
+                                   .dark = dark};
+            m_toolbar = std::make_unique<AnnotationToolbar>(controller(), context);
+            m_toolbar->onFinish = [this](AnnotationAction action) { finished.push_back(action); };
+            m_toolbar->onCancel = [this] { ++cancels; };
+            m_toolbar->showsPinAction = showsPin;
+            mainQueue->runPending();
+        }
+        return *m_toolbar;
+    }
+
+    void tap(AnnotationTool tool)
+    {
+        BarButton* button = toolbar().toolButton(tool);
+        ASSERT_NE(button, nullptr);
+        click(button, {17, 17});
+        mainQueue->runPending();
+    }
+
+    // The tools whose buttons show as active.
+    std::vector<AnnotationTool> activeTools()
+    {
+        std::vector<AnnotationTool> active;
+        for (int raw = 0; raw <= int(AnnotationTool::crop); ++raw)
+            if (BarButton* button = toolbar().toolButton(AnnotationTool(raw)); button && button->isActive())
+                active.push_back(AnnotationTool(raw));
+        return active;
+    }
+
+    KeyLocalizer keyTexts;
+    const Localizer* texts = &keyTexts;
+    TooltipRig rig;
+    bool showsPin = true;
+    bool dark = false;
+    std::vector<AnnotationAction> finished;
+    int cancels = 0;
+
+private:
+    std::unique_ptr<AnnotationToolbar> m_toolbar;
+};
+
+TEST_F(Toolbar, TheMainRowShowsWhatTheHostAndTheEditorOffer)
+{
+    struct Case {
+        const char* name;
+        bool pin;
+        bool crop;
+        bool ocr;
+        std::vector<QString> items;
+    };
+    const auto finishing = [](bool pin) {
+        std::vector<QString> items{QStringLiteral("divider")};
+        if (pin) items.push_back(QStringLiteral("pin"));
+        for (const char* name : {"save", "cancel", "copy"})
+            items.push_back(QString::fromLatin1(name));
+        return items;
+    };
+    const Case cases[] = {
+        {"everything", true, true, true,
+         joined(joined(kTools, {QStringLiteral("tool.crop"), QStringLiteral("divider"), QStringLiteral("ocr")}),
+                finishing(true))},
+        {"no pin, no OCR", false, true, false, joined(joined(kTools, {QStringLiteral("tool.crop")}), finishing(false))},
+        {"no crop: watermark is the last tool", true, false, false, joined(kTools, finishing(true))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller().allowsCropTool = c.crop;
+        controller().supportsOCR = c.ocr;
+        toolbar().showsPinAction = c.pin;
+        toolbar().refresh();
+        EXPECT_EQ(toolbar().mainRowItems(), c.items);
+    }
+}
+
+TEST_F(Toolbar, ButtonsNameTheirKeysAndTheCensorControlHoldsTheMosaicPlace)
+{
+    struct Case {
+        AnnotationTool tool;
+        const char* caption;
+    };
+    const Case tools[] = {
+        {AnnotationTool::rectangle, "annotation.tool.rectangle (R)"},
+        {AnnotationTool::ellipse, "annotation.tool.ellipse (O)"},
+        {AnnotationTool::freehand, "annotation.tool.pen (P)"},
+        {AnnotationTool::arrow, "annotation.tool.arrow (A)"},
+        {AnnotationTool::line, "annotation.tool.line (L)"},
+        {AnnotationTool::text, "annotation.tool.text (T)"},
+        {AnnotationTool::stepBadge, "annotation.tool.step (N)"},
+        {AnnotationTool::magnifier, "annotation.tool.magnifier (G)"},
+        {AnnotationTool::spotlight, "annotation.tool.spotlight (S)"},
+        {AnnotationTool::watermark, "annotation.tool.watermark (W)"},
+        {AnnotationTool::crop, "annotation.tool.crop (C)"},
+    };
+    for (const Case& c : tools) {
+        BarButton* button = toolbar().toolButton(c.tool);
+        ASSERT_NE(button, nullptr) << c.caption;
+        EXPECT_EQ(button->caption(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(button->textGlyph().has_value(), c.tool == AnnotationTool::text);
+    }
+    EXPECT_EQ(toolbar().toolButton(AnnotationTool::text)->textGlyph(), QStringLiteral("T"));
+    // The censor control is the rows' own widget, not a plain tool button.
+    EXPECT_EQ(toolbar().toolButton(AnnotationTool::mosaic), nullptr);
+    for (AnnotationTool none : {AnnotationTool::select, AnnotationTool::highlighter, AnnotationTool::blur})
+        EXPECT_EQ(toolbar().toolButton(none), nullptr);
+
+    const std::pair<const char*, const char*> actions[] = {
+        {"ocr", "annotation.ocr (E)"},       {"pin", "annotation.pin (Ctrl+P)"},
+        {"save", "annotation.save (Ctrl+S)"}, {"cancel", "annotation.cancel (Esc)"},
+        {"copy", "annotation.copy (Enter)"},
+    };
+    for (const auto& [name, caption] : actions)
+        EXPECT_EQ(toolbar().actionButton(QString::fromLatin1(name))->caption(), QString::fromLatin1(caption));
+    EXPECT_EQ(toolbar().actionButton(QStringLiteral("pin"))->iconRotation(), 45);
+    EXPECT_TRUE(toolbar().actionButton(QStringLiteral("copy"))->isProminent());
+    EXPECT_TRUE(toolbar().actionButton(QStringLiteral("cancel"))->tint().has_value());
+}
+
+TEST_F(Toolbar, TheFinishingButtonsHandTheChoiceToTheHost)
+{
+    for (const char* name : {"pin", "save", "copy", "cancel"})
+        click(toolbar().actionButton(QString::fromLatin1(name)), {17, 17});
+    EXPECT_EQ(finished, (std::vector<AnnotationAction>{AnnotationAction::pin, AnnotationAction::save,
+                                                        AnnotationAction::copy}));
+    EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(Toolbar, KeyEquivalentsAnswerUnusedKeysOfTheWindow)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* other = new QWidget(&window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(field);
+    layout->addWidget(other);
+    layout->addWidget(&toolbar());
+    window.show();
+    other->setFocus();
+
+    sendKey(other, Qt::Key_S, Qt::ControlModifier);
+    sendKey(other, Qt::Key_Return);
+    sendKey(other, Qt::Key_Enter, Qt::KeypadModifier);
+    sendKey(other, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(finished, (std::vector<AnnotationAction>{AnnotationAction::save, AnnotationAction::copy,
+                                                        AnnotationAction::copy, AnnotationAction::pin}));
+
+    finished.clear();
+    // Other keys and modifiers, the pin when it is not offered, and Enter in a text field do nothing.
+    sendKey(other, Qt::Key_S);
+    sendKey(other, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    sendKey(other, Qt::Key_Return, Qt::ControlModifier);
+    toolbar().showsPinAction = false;
+    sendKey(other, Qt::Key_P, Qt::ControlModifier);
+    field->setFocus();
+    sendKey(field, Qt::Key_Return);
+    EXPECT_TRUE(finished.empty());
+    layout->removeWidget(&toolbar());
+    toolbar().setParent(nullptr);
+}
+
+TEST_F(Toolbar, TheSecondRowFollowsOCRModeAndStandsOnTheFarSideOfTheMainRow)
+{
+    controller().supportsOCR = true;
+    EXPECT_EQ(AnnotationToolbar::subRowFor(controller()), toolbar().subRow());
+    controller().ocrMode = true;
+    // Nothing changes before the main queue runs.
+    EXPECT_NE(toolbar().subRow(), AnnotationToolbar::SubRow::ocr);
+    mainQueue->runPending();
+    EXPECT_EQ(toolbar().subRow(), AnnotationToolbar::SubRow::ocr);
+    ASSERT_NE(toolbar().subRowWidget(), nullptr);
+    EXPECT_TRUE(toolbar().actionButton(QStringLiteral("ocr"))->isActive());
+
+    auto* rows = static_cast<QBoxLayout*>(toolbar().layout());
+    EXPECT_EQ(rows->indexOf(toolbar().mainRow()), 0);
+    EXPECT_EQ(rows->indexOf(toolbar().subRowWidget()), 1);
+    controller().toolbarPlacedAbove = true;
+    mainQueue->runPending();
+    EXPECT_EQ(rows->indexOf(toolbar().subRowWidget()), 0);
+    EXPECT_EQ(rows->indexOf(toolbar().mainRow()), 1);
+}
+
+TEST_F(Toolbar, ABurstOfChangesIsReadOnceOnTheMainQueue)
+{
+    toolbar();
+    const int idle = clock->pendingWorkCount();
+    controller().ocrMode = true;
+    controller().ocrMode = false;
+    controller().ocrMode = true;
+    EXPECT_EQ(clock->pendingWorkCount(), idle + 1);
+    mainQueue->runPending();
+    QPointer<QWidget> built = toolbar().subRowWidget();
+    ASSERT_NE(built, nullptr);
+    // Changes that keep the kind of row keep the row itself.
+    controller().ocrMode = true;
+    mainQueue->runPending();
+    EXPECT_EQ(toolbar().subRowWidget(), built.data());
+}
+
+TEST_F(Toolbar, TheToolbarIsDraggedOnlyWithADragCallback)
+{
+    toolbar().show();
+    std::vector<bool> firsts;
+    int ended = 0;
+    sendMouse(&toolbar(), QEvent::MouseButtonPress, {3, 3});
+    sendMouse(&toolbar(), QEvent::MouseMove, {20, 3});
+    sendMouse(&toolbar(), QEvent::MouseButtonRelease, {20, 3});
+    toolbar().onDrag = [&](QSizeF, bool isFirst) { firsts.push_back(isFirst); };
+    toolbar().onDragEnded = [&] { ++ended; };
+    sendMouse(&toolbar(), QEvent::MouseButtonPress, {3, 3});
+    sendMouse(&toolbar(), QEvent::MouseMove, {20, 3});
+    sendMouse(&toolbar(), QEvent::MouseMove, {30, 3});
+    sendMouse(&toolbar(), QEvent::MouseButtonRelease, {30, 3});
+    EXPECT_EQ(firsts, (std::vector<bool>{true, false}));
+    EXPECT_EQ(ended, 1);
+}
+
+// ---- What needs the editor's tool handling.
+
+TEST_F(Toolbar, TappingToolsSelectsThemAndTappingTheActiveOneReturnsToSelect)
+{
+    tap(AnnotationTool::rectangle);
+    EXPECT_EQ(controller().tool(), AnnotationTool::rectangle);
+    EXPECT_EQ(activeTools(), (std::vector<AnnotationTool>{AnnotationTool::rectangle}));
+
+    advance(1);
+    tap(AnnotationTool::rectangle);
+    EXPECT_EQ(controller().tool(), AnnotationTool::select);
+    EXPECT_TRUE(activeTools().empty());
+
+    advance(1);
+    tap(AnnotationTool::ellipse);
+    advance(0.1);
+    tap(AnnotationTool::ellipse);
+    EXPECT_EQ(controller().tool(), AnnotationTool::ellipse);
+    EXPECT_EQ(activeTools(), (std::vector<AnnotationTool>{AnnotationTool::ellipse}));
+}
+
+TEST_F(Toolbar, TheSecondRowIsChosenByTheToolAndOCRModeWinsOverIt)
+{
+    controller().supportsOCR = true;
+    struct Case {
+        AnnotationTool tool;
+        AnnotationToolbar::SubRow row;
+    };
+    using Row = AnnotationToolbar::SubRow;
+    const Case cases[] = {
+        {AnnotationTool::rectangle, Row::style}, {AnnotationTool::text, Row::style},
+        {AnnotationTool::mosaic, Row::style},    {AnnotationTool::spotlight, Row::style},
+        {AnnotationTool::watermark, Row::watermark}, {AnnotationTool::crop, Row::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawName(c.tool).toStdString());
+        advance(1);
+        controller().handleToolTap(c.tool);
+        mainQueue->runPending();
+        EXPECT_EQ(controller().tool(), c.tool);
+        EXPECT_EQ(toolbar().subRow(), c.row);
+        EXPECT_EQ(toolbar().subRowWidget() != nullptr, c.row != Row::none);
+    }
+    // Back to select with nothing selected: the main row alone.
+    advance(1);
+    controller().handleToolTap(AnnotationTool::crop);
+    mainQueue->runPending();
+    EXPECT_EQ(toolbar().subRow(), Row::none);
+
+    advance(1);
+    controller().handleToolTap(AnnotationTool::watermark);
+    controller().toggleOCRMode();
+    mainQueue->runPending();
+    EXPECT_EQ(toolbar().subRow(), Row::ocr);
+}
+
+// ---- How it looks.
+
+// The toolbar drawn on its panel's background.
+QImage render(AnnotationToolbar& toolbar, bool dark)
+{
+    toolbar.adjustSize();
+    QImage image(toolbar.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(PanelTheme(dark).background());
+    QPainter painter(&image);
+    toolbar.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+TEST_F(Toolbar, TheActiveToolIsDrawnOnTheAccentInBothAppearances)
+{
+    auto localization = testing::shippedLocalization();
+    texts = localization.get();
+    controller().supportsOCR = true;
+    const QByteArray folder = qgetenv("TULVO_RENDER_DIR");
+    for (const bool appearance : {false, true}) {
+        dark = appearance;
+        for (AnnotationTool tool : {AnnotationTool::rectangle, AnnotationTool::text, AnnotationTool::crop}) {
+            AnnotationToolbar bar(controller(), {.texts = texts, .tooltip = rig.tooltip.get(), .mainQueue = mainQueue,
+                                                 .dark = dark});
+            bar.showsPinAction = true;
+            bar.refresh();
+            BarButton* button = bar.toolButton(tool);
+            ASSERT_NE(button, nullptr);
+            // The look of an active button, whether or not the editor's tool handling is there yet.
+            button->setActive(true);
+            const QImage image = render(bar, dark);
+            if (!folder.isEmpty())
+                image.save(QString::fromLocal8Bit(folder) + QStringLiteral("/toolbar-%1-%2.png")
+                                                              .arg(rawName(tool), dark ? u"dark" : u"light"));
+            const QPoint corner = button->mapTo(&bar, QPoint(3, 3)) * 2;
+            const QColor expected = composited(withOpacity(PanelTheme(dark).vividAccent(), 0.25),
+                                               PanelTheme(dark).background());
+            const QColor drawn = image.pixelColor(corner);
+            EXPECT_NEAR(drawn.red(), expected.red(), 3) << rawName(tool).toStdString() << " dark " << dark;
+            EXPECT_NEAR(drawn.green(), expected.green(), 3);
+            EXPECT_NEAR(drawn.blue(), expected.blue(), 3);
+            // Its neighbour is not filled.
+            BarButton* save = bar.actionButton(QStringLiteral("save"));
+            EXPECT_EQ(image.pixelColor(save->mapTo(&bar, QPoint(3, 3)) * 2), PanelTheme(dark).background());
+        }
+    }
+}
+
+} // namespace tulvo::toolbar_main_row_testing
