@@ -65,6 +65,7 @@ TEST(AnnotationTooltipFrame, ABubbleLargerThanTheScreenKeepsItsRightAndTopEdgesI
 
 TEST(AnnotationTooltipFrame, TheBubbleIsTheTextWithItsMargins)
 {
+    (void)testing::widgetApplication();
     const QSizeF shortText = AnnotationTooltip::bubbleSize(QStringLiteral("Pin"));
     const QSizeF longText = AnnotationTooltip::bubbleSize(QStringLiteral("Pin (Ctrl+P) and more words"));
     EXPECT_GT(shortText.width(), 2 * AnnotationTooltip::kPaddingX);
@@ -149,6 +150,23 @@ TEST_F(AnnotationTooltipPanel, EveryBubbleTakesTheSharingTypeOfTheMomentItIsShow
     EXPECT_EQ(CaptureChromeWindow::sharingType(*rig.tooltip->window()->windowHandle()),
               CaptureSharingType::readOnly);
     EXPECT_EQ(rig.sharingAsked, 2);
+}
+
+TEST_F(AnnotationTooltipPanel, TheBubbleIsDarkWithWhiteText)
+{
+    rig.tooltip->show(QStringLiteral("Rectangle (R)"), QRectF(300, 500, 34, 34));
+    QWidget* bubble = rig.tooltip->window();
+    ASSERT_NE(bubble, nullptr);
+    const QImage image = bubble->grab().toImage();
+    if (const QByteArray folder = qgetenv("TULVO_RENDER_DIR"); !folder.isEmpty())
+        image.save(QString::fromLocal8Bit(folder) + QStringLiteral("/tooltip.png"));
+    const QColor margin = image.pixelColor(3, image.height() / 2);
+    EXPECT_NEAR(margin.redF(), AnnotationTooltip::kBackgroundWhite, 0.02);
+    EXPECT_NEAR(margin.alphaF(), AnnotationTooltip::kBackgroundAlpha, 0.02);
+    int bright = 0;
+    for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, image.height() / 2).lightness() > 200) ++bright;
+    EXPECT_GT(bright, 3);
 }
 
 } // namespace tulvo::tooltip_testing

@@ -22,7 +22,6 @@ class DragHandle : public ::testing::Test {
 protected:
     DragHandle()
     {
-        (void)testing::widgetApplication();
         toolbar.setGeometry(200, 200, 300, 60);
         button = new BarButton(nullptr, QStringLiteral("pin"), QStringLiteral("Pin"), [this] { ++clicks; }, &toolbar);
         button->move(10, 10);
@@ -52,6 +51,7 @@ protected:
         sendMouse(widget, QEvent::MouseButtonRelease, at);
     }
 
+    QApplication* application = testing::widgetApplication();
     QWidget toolbar;
     BarButton* button = nullptr;
     QSlider* slider = nullptr;
