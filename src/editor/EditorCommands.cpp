@@ -153,31 +153,27 @@ bool AnnotationEditorController::pasteElement()
 
 void AnnotationEditorController::performUndo()
 {
-    commitColorGesture();
-    // A burst of nudges or scroll steps still waiting for its end is a step of its own, so undo
-    // takes back that burst rather than the step before it.
-    if (m_transientActive) {
-        m_transientEnd.cancel();
-        endStyleGesture();
-        m_transientActive = false;
-    }
-    const std::optional<AnnotationSnapshot> restored = m_undo.undo(document->snapshot());
-    if (!restored) return;
-    document.modify([&](AnnotationDocument& d) { d.apply(*restored); });
-    selectedID = std::nullopt;
-    refreshUndoFlags();
-    notifyChange();
+    stepThroughHistory(false);
 }
 
 void AnnotationEditorController::performRedo()
 {
+    stepThroughHistory(true);
+}
+
+void AnnotationEditorController::stepThroughHistory(bool forward)
+{
     commitColorGesture();
+    // A burst of nudges or scroll steps still waiting for its end becomes its step now, so an undo
+    // takes back that burst rather than the step before it, and the burst's end cannot record a
+    // step after the undo.
     if (m_transientActive) {
         m_transientEnd.cancel();
         endStyleGesture();
         m_transientActive = false;
     }
-    const std::optional<AnnotationSnapshot> restored = m_undo.redo(document->snapshot());
+    const AnnotationSnapshot current = document->snapshot();
+    const std::optional<AnnotationSnapshot> restored = forward ? m_undo.redo(current) : m_undo.undo(current);
     if (!restored) return;
     document.modify([&](AnnotationDocument& d) { d.apply(*restored); });
     selectedID = std::nullopt;
