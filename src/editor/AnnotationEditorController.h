@@ -357,6 +357,8 @@ private:
 
     // ---- Commands (EditorCommands.cpp)
     void insertRespectingZOrder(const AnnotationElement& element);
+    // Undo (or redo with `forward`) after closing a pending colour change or burst of steps.
+    void stepThroughHistory(bool forward);
 
     // ---- Gestures (EditorGestures.cpp, EditorDrafts.cpp, EditorTransforms.cpp)
     void updateDraft(const QUuid& id, Point start, Point current);
