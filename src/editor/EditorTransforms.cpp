@@ -152,8 +152,12 @@ std::optional<Handle> AnnotationEditorController::updateResize(Point to, bool co
     const auto box = handle.rectHandle();
     const auto* newBox = resized.geometry.asRect();
     if (!box || !newBox) return handle;
-    const Point local = annotation::ElementRotation::toLocal(to, resized);
-    return Handle::rect(annotation::HandleLayout::effectiveHandle(*box, newBox->standardized(), local));
+    // Whether the pointer has crossed the opposite side is a question about the box as it was at the
+    // press: the new box always has the pointer on its own edge, so it would never report a crossing.
+    const auto* pressBox = original.geometry.asRect();
+    const Rect reference = (pressBox ? *pressBox : *newBox).standardized();
+    const Point local = annotation::ElementRotation::toLocal(to, pressBox ? original : resized);
+    return Handle::rect(annotation::HandleLayout::effectiveHandle(*box, reference, local));
 }
 
 void AnnotationEditorController::beginRotation()
@@ -201,7 +205,9 @@ void AnnotationEditorController::panLens(const QUuid& id, Point from, Point to)
     offset.width = std::min(std::max(offset.width, -mid.x), image.width - mid.x);
     offset.height = std::min(std::max(offset.height, -mid.y), image.height - mid.y);
 
-    document.modify([&](AnnotationDocument& d) { d.elements[*index].style.magnifierOffset = offset; });
+    // No offset is stored as none, as a new lens has it, so a pan back to the start changes nothing.
+    const std::optional<Size> stored = offset == Size{} ? std::nullopt : std::optional<Size>(offset);
+    document.modify([&](AnnotationDocument& d) { d.elements[*index].style.magnifierOffset = stored; });
 }
 
 void AnnotationEditorController::setLensZoom(double zoom)
