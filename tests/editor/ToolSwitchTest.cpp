@@ -129,6 +129,18 @@ TEST_F(ToolSwitchTest, WidthAndFontSizeFollowTheToolOnlyWhereItHasThem)
     EXPECT_EQ(editor.textFontSize(), 32);
 }
 
+TEST_F(ToolSwitchTest, TheTogglesComeBackFromTheNewToolsMemory)
+{
+    auto& editor = controller();
+    editor.setTool(AnnotationTool::magnifier);
+    EXPECT_TRUE(editor.shadowEnabled) << "a lens has a shadow by default";
+    EXPECT_TRUE(editor.outlineEnabled);
+    editor.setTool(AnnotationTool::rectangle);
+    EXPECT_FALSE(editor.shadowEnabled);
+    EXPECT_FALSE(editor.outlineEnabled);
+    EXPECT_EQ(editor.elementOpacity(), 1);
+}
+
 TEST_F(ToolSwitchTest, AnActualChangeTurnsOCRModeOff)
 {
     auto& editor = controller();
@@ -176,16 +188,12 @@ TEST_F(ToolSwitchTest, EveryKindButPicturesAndTranslationsHasAStylingTool)
 
 TEST_F(ToolSwitchTest, TheNewElementStyleDependsOnTheTool)
 {
+    // Each tool brings back its own toggles and opacity, so the controls are set after the switch.
     auto& editor = controller();
-    editor.strokeColor = colors::blue;
-    editor.elementOpacity = 0.6;
-    editor.watermarkOpacity = 0.25;
-    editor.spotlightVeilOpacity = 0.5;
-    editor.magnifierZoom = 3;
-    editor.fillEnabled = true;
-
     editor.setTool(AnnotationTool::magnifier);
     editor.strokeColor = colors::blue;
+    editor.magnifierZoom = 3;
+    editor.elementOpacity = 0.6;
     const AnnotationStyle lens = editor.currentStyle();
     EXPECT_EQ(lens.strokeColor, colors::white);
     EXPECT_EQ(lens.cornerRadius, 100000);
@@ -193,19 +201,25 @@ TEST_F(ToolSwitchTest, TheNewElementStyleDependsOnTheTool)
     EXPECT_EQ(lens.opacity, 1) << "effects are not faded by the element opacity";
 
     editor.setTool(AnnotationTool::spotlight);
+    editor.spotlightVeilOpacity = 0.5;
     EXPECT_EQ(editor.currentStyle().fillColor, colors::black.withAlpha(0.5));
 
     editor.setTool(AnnotationTool::rectangle);
     editor.strokeColor = colors::blue;
+    editor.fillEnabled = true;
+    editor.elementOpacity = 0.6;
     const AnnotationStyle box = editor.currentStyle();
     EXPECT_EQ(box.fillColor, colors::blue) << "no remembered fill opacity: the stroke colour at alpha 1";
     EXPECT_EQ(box.opacity, 0.6);
     EXPECT_EQ(box.lineWidth, 8);
 
     editor.setTool(AnnotationTool::arrow);
+    editor.fillEnabled = true;
     EXPECT_FALSE(editor.currentStyle().fillColor.has_value()) << "the arrow never fills";
 
     editor.setTool(AnnotationTool::watermark);
+    editor.watermarkOpacity = 0.25;
+    editor.elementOpacity = 0.6;
     const AnnotationStyle watermark = editor.currentStyle();
     EXPECT_EQ(watermark.opacity, 0.25);
     EXPECT_EQ(watermark.fontSize, 40);
