@@ -10,8 +10,8 @@ namespace {
 using KindCase = annotation::AnnotationKind::Case;
 
 // Font size of a new step badge and of every other text-like element.
-constexpr double kDefaultStepBadgeFontSize = 32;
-constexpr double kDefaultTextFontSize = 40;
+constexpr double kBadgeToolFontSize = 32;
+constexpr double kTextToolFontSize = 40;
 
 // A magnifier's stroke is its white rim, and its corner radius rounds any box into a circle.
 constexpr double kMagnifierCornerRadius = 100000;
@@ -180,7 +180,7 @@ std::optional<AnnotationTool> AnnotationEditorController::toolFor(const annotati
 
 double AnnotationEditorController::defaultFontSize(AnnotationTool tool)
 {
-    return tool == AnnotationTool::stepBadge ? kDefaultStepBadgeFontSize : kDefaultTextFontSize;
+    return tool == AnnotationTool::stepBadge ? kBadgeToolFontSize : kTextToolFontSize;
 }
 
 const std::map<AnnotationTool, double>& AnnotationEditorController::defaultToolWidths()

@@ -94,6 +94,11 @@ TEST_F(PointerGestureTest, AStepBadgeIsPlacedAndSelectedByThePress)
     editor.pointerUp();
     EXPECT_EQ(editor.document->elements.size(), 1u) << "a point is never too small to keep";
     EXPECT_TRUE(editor.canUndo);
+
+    click(editor, {400, 250});
+    ASSERT_EQ(editor.document->elements.size(), 2u);
+    EXPECT_EQ(*editor.document->elements[0].kind.string(), QStringLiteral("1"));
+    EXPECT_EQ(*editor.document->elements[1].kind.string(), QStringLiteral("2")) << "badges number on";
 }
 
 TEST_F(PointerGestureTest, ADrawnElementIsSelectedOnlyAtTheRelease)
