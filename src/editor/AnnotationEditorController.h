@@ -366,6 +366,18 @@ private:
     void ensureDraftCurveAnimation();
     void stepDraftCurveAnimation();
     void finishDraftCurveAnimation();
+    void scheduleDraftCurveTick();
+    void stopDraftCurveAnimation();
+    // The move set-up shared by a press on an element and beginSelectionMove().
+    void prepareSelectionMove(Point at);
+    void pressOnElement(const AnnotationElement& hit, Point at, bool additive);
+    void startDraft(Point at);
+    void moveSelectionStep(Point to);
+    void dragWatermark(Point to);
+    void discardTinyDraft(const QUuid& id);
+    void tidyFreehandDraft(const QUuid& id);
+    // Replaces the primary selection by `candidate` as one undo step, unless it is the same.
+    void replaceSelectedElement(const AnnotationElement& candidate);
 
     // ---- Inline edits (EditorInlineEdits.cpp)
     void rememberFontSize(double size);
