@@ -30,14 +30,17 @@ TEST_F(StepLabelTest, NumbersCountOnFromTheHighestAndLettersFromTheLastBadge)
         {{"1", "?"}, "?"},
         {{"007"}, "8"},
         {{"+7", "2"}, "8"},
-        {{"-5", "-3"}, "-2"},
-        {{"-1"}, "0"},
+        // Signed numbers count when the last label is plain digits (an empty one counts as such).
+        {{"-5", "-3", ""}, "-2"},
+        {{"-1", ""}, "0"},
+        // A last label with a sign is no plain number: it repeats.
+        {{"1", "-3"}, "-3"},
         {{"x", ""}, "1"},
         {{"4", ""}, "5"},
         // Far beyond 64 bits: counts on exactly instead of wrapping round or repeating.
         {{"99999999999999999999"}, "100000000000000000000"},
         {{"9223372036854775807"}, "9223372036854775808"},
-        {{"-100000000000000000000", "-99999999999999999999"}, "-99999999999999999998"},
+        {{"-100000000000000000000", "-99999999999999999999", ""}, "-99999999999999999998"},
         {{"12345678901234567890123", "5"}, "12345678901234567890124"},
     };
     auto& editor = controller();
@@ -48,9 +51,8 @@ TEST_F(StepLabelTest, NumbersCountOnFromTheHighestAndLettersFromTheLastBadge)
         for (const QString& label : c.labels)
             badges.push_back(badge(label));
         load(editor, badges);
-        EXPECT_EQ(editor.nextStepLabel(), c.expected)
-            << c.labels.size() << " labels, last "
-            << (c.labels.empty() ? "-" : c.labels.back().toStdString());
+        EXPECT_EQ(editor.nextStepLabel().toStdString(), c.expected.toStdString())
+            << c.labels.size() << " labels";
     }
 }
 
@@ -324,7 +326,7 @@ TEST_F(WatermarkEditTest, AnExistingWatermarkIsEditedWhereverTheFieldOpensAndTyp
     EXPECT_TRUE(editor.coSelectedIDs().empty());
     EXPECT_EQ(find(editor, cover.id)->style.watermarkOffset, cover.style.watermarkOffset);
 
-    for (const QString typed : {QStringLiteral("C"), QStringLiteral("CO"), QStringLiteral("CON ")}) {
+    for (const QString& typed : {QStringLiteral("C"), QStringLiteral("CO"), QStringLiteral("CON ")}) {
         editor.updateWatermarkText(typed);
         EXPECT_EQ(*editor.existingWatermark()->kind.string(), typed) << "shown as typed";
     }

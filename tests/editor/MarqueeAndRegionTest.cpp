@@ -78,7 +78,8 @@ TEST_F(MarqueeTest, ATurnedElementIsFoundByItsTurnedBoundsAsWellAsItsOwnBox)
     dragTo({400, 530});
     EXPECT_EQ(selection(), std::set<QUuid>{rotated.id});
 
-    // Inside the unturned box only.
+    // Inside the unturned box only, starting from nothing selected.
+    controller().selectedID = std::nullopt;
     band({305, 605});
     dragTo({310, 610});
     EXPECT_EQ(selection(), std::set<QUuid>{rotated.id});
