@@ -247,6 +247,24 @@ TEST_F(ScrollAdjustTest, AToolWidthStepIsRememberedForThatTool)
     EXPECT_EQ(editor.lineWidth(), std::min(width + 3, 50.0));
 }
 
+TEST_F(ScrollAdjustTest, AToolSizeStepIsSavedAtOnceForTheNextEditor)
+{
+    const auto stored = [&] { return defaults.dataForKey(editor::AnnotationStyleStore::kDefaultsKey); };
+    auto& editor = controller();
+    editor.setTool(AnnotationTool::select);
+    defaults.removeObject(editor::AnnotationStyleStore::kDefaultsKey);
+    // The select tool has no size: nothing changes, but the defaults are written all the same.
+    editor.adjustToolProperty(1);
+    EXPECT_TRUE(stored().has_value());
+
+    editor.setTool(AnnotationTool::rectangle);
+    editor.adjustToolProperty(5);
+    const double width = editor.lineWidth();
+    AnnotationEditorController next(AnnotationDocument(plainImage(), 1), services(), std::nullopt, true);
+    next.setTool(AnnotationTool::rectangle);
+    EXPECT_EQ(next.lineWidth(), width);
+}
+
 } // namespace scroll_adjust_tests
 
 } // namespace tulvo::editor_testing
