@@ -38,10 +38,12 @@
 #include <QUuid>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace tulvo {
@@ -332,6 +334,43 @@ public:
     void resetEffectOutlineToDefault();
     void resetWatermarkOutlineToDefault();
     void resetFillToDefault();
+    void setWatermarkAngle(double degrees);
+    AnnotationTool activeCensorTool() const;
+    bool showsCensorKindSwitch() const;
+    bool textOutlineEnabled() const { return outlineEnabled; }
+    bool effectOutlineEnabled() const { return outlineEnabled; }
+    bool effectShadowEnabled() const { return shadowEnabled; }
+    // The font size a reset gives the style tool: 32 for step badges, else 40.
+    double activeToolDefaultFontSize() const;
+    // The eight kinds (and their tools) whose own opacity the opacity control edits.
+    static bool supportsOpacity(AnnotationTool tool);
+    static bool supportsOpacity(annotation::AnnotationKind::Case kind);
+    // The switches of a tool with nothing remembered.
+    static bool defaultOutline(AnnotationTool tool);
+    static bool defaultShadow(AnnotationTool tool);
+
+    // Built-in values and the ranges the controls offer (the setters do not clamp to them; the
+    // adjusters clamp to theirs).
+    static constexpr double kFallbackToolWidth = 8;
+    static constexpr double kDefaultTextFontSize = 40;
+    static constexpr double kDefaultStepBadgeFontSize = 32;
+    static constexpr double kDefaultMosaicBlockSize = 16;
+    static constexpr double kDefaultBlurRadius = 12;
+    static constexpr double kDefaultMagnifierZoom = 4;
+    static constexpr double kDefaultWatermarkAngle = -45;
+    static constexpr double kDefaultWatermarkOpacity = 0.25;
+    static constexpr double kDefaultWatermarkSpacing = 1;
+    static constexpr double kDefaultSpotlightVeilOpacity = 0.5;
+    // A magnifier lens this round is a circle.
+    static constexpr double kMaxCornerRadius = 100000;
+    static constexpr std::pair<double, double> kMosaicBlockSizeRange{4, 80};
+    static constexpr std::pair<double, double> kBlurRadiusRange{2, 60};
+    static constexpr std::pair<double, double> kMagnifierZoomRange{1, 8};
+    static constexpr std::pair<double, double> kWatermarkOpacityRange{0.01, 1};
+    static constexpr std::pair<double, double> kSpotlightVeilRange{0.1, 0.95};
+    static constexpr std::pair<double, double> kOutlineWidthRange{1, 24};
+    static constexpr std::pair<double, double> kShadowRadiusRange{1, 24};
+    static constexpr std::pair<double, double> kDashLengthRange{4, 60};
 
     // ---- OCR mode (EditorTools.cpp)
     void toggleOCRMode();
@@ -377,6 +416,40 @@ private:
     void applyVeilToAllSpotlights(double opacity);
     RGBAColor persistableSharedColor() const;
     void resetToggles(AnnotationTool tool);
+    struct StyleSupport {
+        bool color = false;
+        bool width = false;
+    };
+    // Whether the colour and the width control show.
+    StyleSupport styleSupport() const;
+    // The common visibility rule: the active tool is one of `tools`, or under the select tool the
+    // primary selected element is of one of `kinds`.
+    bool showsFor(std::initializer_list<AnnotationTool> tools,
+                  std::initializer_list<annotation::AnnotationKind::Case> kinds) const;
+    std::optional<AnnotationElement> primarySelectedElement() const;
+    std::optional<annotation::AnnotationKind::Case> selectedKindCase() const;
+    // allSelectedIDs() without the ids that name no element.
+    std::vector<QUuid> existingSelectedIDs() const;
+    // Gives every spotlight the black veil at `opacity` (selected ones take `alsoForSelected`
+    // first), writing only those that change; true when one did.
+    bool paintSpotlightVeils(double opacity, const std::function<void(AnnotationElement&)>& alsoForSelected);
+    void resetSpotlightToDefault();
+    void scheduleColorGestureCommit();
+    static std::function<void(AnnotationElement&)> strokeColorChange(const RGBAColor& color);
+    void setStyleSwitch(Published<bool>& shown, std::map<AnnotationTool, bool>& memory, bool on,
+                        const std::function<void(AnnotationElement&)>& change);
+    // The primary selected element when its kind has an outline (arrows, lines, texts, badges,
+    // watermarks, effects, spotlights).
+    std::optional<AnnotationElement> outlineTarget() const;
+    // The tool's remembered width, else the width the control shows.
+    double widthOfTool(AnnotationTool tool) const;
+    double derivedOutlineWidth(AnnotationTool tool) const;
+    double defaultDashLength(AnnotationTool tool) const;
+    // False when nothing is selected and the style tool is select or crop: no adjuster applies.
+    bool adjusterHasTarget(AnnotationTool styleTool) const;
+    // The element side of an adjuster: without a selection only the defaults are saved; with one the
+    // change joins the burst of steps under way.
+    void finishAdjustment(const std::function<void(AnnotationElement&)>& change);
 
     // ---- Defaults (EditorDefaults.cpp)
     void loadDefaults(const AnnotationStyleStore& store);
