@@ -43,7 +43,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <utility>
 #include <vector>
 
 namespace tulvo {
@@ -348,29 +347,6 @@ public:
     // The switches of a tool with nothing remembered.
     static bool defaultOutline(AnnotationTool tool);
     static bool defaultShadow(AnnotationTool tool);
-
-    // Built-in values and the ranges the controls offer (the setters do not clamp to them; the
-    // adjusters clamp to theirs).
-    static constexpr double kFallbackToolWidth = 8;
-    static constexpr double kDefaultTextFontSize = 40;
-    static constexpr double kDefaultStepBadgeFontSize = 32;
-    static constexpr double kDefaultMosaicBlockSize = 16;
-    static constexpr double kDefaultBlurRadius = 12;
-    static constexpr double kDefaultMagnifierZoom = 4;
-    static constexpr double kDefaultWatermarkAngle = -45;
-    static constexpr double kDefaultWatermarkOpacity = 0.25;
-    static constexpr double kDefaultWatermarkSpacing = 1;
-    static constexpr double kDefaultSpotlightVeilOpacity = 0.5;
-    // A magnifier lens this round is a circle.
-    static constexpr double kMaxCornerRadius = 100000;
-    static constexpr std::pair<double, double> kMosaicBlockSizeRange{4, 80};
-    static constexpr std::pair<double, double> kBlurRadiusRange{2, 60};
-    static constexpr std::pair<double, double> kMagnifierZoomRange{1, 8};
-    static constexpr std::pair<double, double> kWatermarkOpacityRange{0.01, 1};
-    static constexpr std::pair<double, double> kSpotlightVeilRange{0.1, 0.95};
-    static constexpr std::pair<double, double> kOutlineWidthRange{1, 24};
-    static constexpr std::pair<double, double> kShadowRadiusRange{1, 24};
-    static constexpr std::pair<double, double> kDashLengthRange{4, 60};
 
     // ---- OCR mode (EditorTools.cpp)
     void toggleOCRMode();

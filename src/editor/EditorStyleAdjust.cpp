@@ -3,16 +3,17 @@
 // the tool of the primary selected element, else the active tool.
 
 #include "editor/AnnotationEditorController.h"
+#include "editor/EditorStyleValues.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tulvo::editor {
 
+namespace style_adjust {
+
 using Case = annotation::AnnotationKind::Case;
 using Change = std::function<void(AnnotationElement&)>;
-
-namespace {
 
 // Sizes used where neither the element nor the tool has one.
 constexpr double kTextOutlineWidth = 6;
@@ -28,8 +29,8 @@ constexpr double kShadowDragPerRadius = 6;
 constexpr double kStrokeDashLengthLimit = 120;
 constexpr double kDashLengthPerStep = 4;
 
-template <typename Map> auto remembered(const Map& memory, AnnotationTool tool)
-    -> std::optional<typename Map::mapped_type>
+template <typename Map>
+auto remembered(const Map& memory, AnnotationTool tool) -> std::optional<typename Map::mapped_type>
 {
     const auto found = memory.find(tool);
     if (found == memory.end()) return std::nullopt;
@@ -56,12 +57,12 @@ bool hasEffectOutline(Case kind)
     return kind == Case::mosaic || kind == Case::blur || kind == Case::magnifier || kind == Case::spotlight;
 }
 
-bool isStrokeTool(AnnotationTool tool)
+bool drawsLongDashes(AnnotationTool tool)
 {
     return tool == AnnotationTool::arrow || tool == AnnotationTool::line || tool == AnnotationTool::freehand;
 }
 
-bool isStrokeKind(Case kind)
+bool takesLongDashes(Case kind)
 {
     return kind == Case::arrow || kind == Case::line || kind == Case::freehand;
 }
@@ -74,12 +75,13 @@ Size rescaled(Size offset, double length)
     return {offset.width / current * length, offset.height / current * length};
 }
 
-} // namespace
+} // namespace style_adjust
 
 // ---- Switches
 
-void AnnotationEditorController::setStyleSwitch(Published<bool>& shown, std::map<AnnotationTool, bool>& memory,
-                                                bool on, const Change& change)
+void AnnotationEditorController::setStyleSwitch(Published<bool>& shown,
+                                                std::map<AnnotationTool, bool>& memory, bool on,
+                                                const std::function<void(AnnotationElement&)>& change)
 {
     const AnnotationTool t = styleStateTool();
     shown = on;
@@ -90,6 +92,7 @@ void AnnotationEditorController::setStyleSwitch(Published<bool>& shown, std::map
 
 void AnnotationEditorController::setOutline(bool on)
 {
+    using namespace style_adjust;
     setStyleSwitch(outlineEnabled, m_toolOutline, on, [on](AnnotationElement& element) {
         if (hasShapeOutline(element.kind.kind())) element.style.outline = on;
     });
@@ -97,6 +100,7 @@ void AnnotationEditorController::setOutline(bool on)
 
 void AnnotationEditorController::setTextOutline(bool on)
 {
+    using namespace style_adjust;
     setStyleSwitch(outlineEnabled, m_toolOutline, on, [on](AnnotationElement& element) {
         if (hasTextOutline(element.kind.kind())) element.style.textOutline = on;
     });
@@ -104,6 +108,7 @@ void AnnotationEditorController::setTextOutline(bool on)
 
 void AnnotationEditorController::setEffectOutline(bool on)
 {
+    using namespace style_adjust;
     setStyleSwitch(outlineEnabled, m_toolOutline, on, [on](AnnotationElement& element) {
         if (hasEffectOutline(element.kind.kind())) element.style.textOutline = on;
     });
@@ -116,7 +121,8 @@ void AnnotationEditorController::setDashed(bool on)
 
 void AnnotationEditorController::setShadow(bool on)
 {
-    setStyleSwitch(shadowEnabled, m_toolShadow, on, [on](AnnotationElement& element) { element.style.shadow = on; });
+    setStyleSwitch(shadowEnabled, m_toolShadow, on,
+                   [on](AnnotationElement& element) { element.style.shadow = on; });
 }
 
 void AnnotationEditorController::setEffectShadow(bool on)
@@ -128,6 +134,7 @@ void AnnotationEditorController::setEffectShadow(bool on)
 
 std::optional<AnnotationElement> AnnotationEditorController::outlineTarget() const
 {
+    using namespace style_adjust;
     auto primary = primarySelectedElement();
     if (!primary) return std::nullopt;
     const Case kind = primary->kind.kind();
@@ -137,16 +144,16 @@ std::optional<AnnotationElement> AnnotationEditorController::outlineTarget() con
 
 double AnnotationEditorController::widthOfTool(AnnotationTool tool) const
 {
+    using namespace style_adjust;
     return remembered(m_toolWidths, tool).value_or(lineWidth());
 }
 
 double AnnotationEditorController::derivedOutlineWidth(AnnotationTool tool) const
 {
+    using namespace style_adjust;
     switch (tool) {
-    case AnnotationTool::text:
-        return kTextOutlineWidth;
-    case AnnotationTool::stepBadge:
-        return std::max(textFontSize / 10, 2.0);
+    case AnnotationTool::text: return kTextOutlineWidth;
+    case AnnotationTool::stepBadge: return std::max(textFontSize / 10, 2.0);
     case AnnotationTool::watermark: {
         const auto watermark = existingWatermark();
         const double fontSize = watermark ? watermark->style.fontSize : textFontSize();
@@ -155,23 +162,24 @@ double AnnotationEditorController::derivedOutlineWidth(AnnotationTool tool) cons
     case AnnotationTool::mosaic:
     case AnnotationTool::blur:
     case AnnotationTool::magnifier:
-    case AnnotationTool::spotlight:
-        return AnnotationStyle::defaultStyle().lineWidth;
-    default:
-        return std::max(widthOfTool(tool) * 0.25, 2.0);
+    case AnnotationTool::spotlight: return AnnotationStyle::defaultStyle().lineWidth;
+    default: return std::max(widthOfTool(tool) * 0.25, 2.0);
     }
 }
 
 double AnnotationEditorController::defaultDashLength(AnnotationTool tool) const
 {
-    if (isStrokeTool(tool)) return kStrokeDashLength;
+    using namespace style_adjust;
+    if (drawsLongDashes(tool)) return kStrokeDashLength;
     if (tool == AnnotationTool::text || tool == AnnotationTool::stepBadge) return kTextDashLength;
-    return std::max(widthOfTool(tool) * 2.5, kDashLengthRange.first);
+    return std::max(widthOfTool(tool) * 2.5, style_values::kDashLengthRange.first);
 }
 
 std::optional<double> AnnotationEditorController::selectedOutlineWidth() const
 {
-    if (const auto target = outlineTarget(); target && target->style.outlineWidth) return target->style.outlineWidth;
+    using namespace style_adjust;
+    if (const auto target = outlineTarget(); target && target->style.outlineWidth)
+        return target->style.outlineWidth;
     return remembered(m_toolOutlineWidth, styleStateTool());
 }
 
@@ -182,17 +190,20 @@ double AnnotationEditorController::effectiveOutlineWidth() const
 
 std::optional<double> AnnotationEditorController::selectedShadowRadius() const
 {
+    using namespace style_adjust;
     if (const auto primary = primarySelectedElement()) return primary->style.shadowRadius;
     return remembered(m_toolShadowRadius, styleStateTool());
 }
 
 double AnnotationEditorController::effectiveShadowRadius() const
 {
+    using namespace style_adjust;
     return selectedShadowRadius().value_or(kDefaultShadowRadius);
 }
 
 std::optional<double> AnnotationEditorController::selectedDashLength() const
 {
+    using namespace style_adjust;
     if (const auto primary = primarySelectedElement()) return primary->style.dashLength;
     return remembered(m_toolDashLength, styleStateTool());
 }
@@ -208,10 +219,11 @@ double AnnotationEditorController::effectiveDashLength() const
 
 bool AnnotationEditorController::adjusterHasTarget(AnnotationTool styleTool) const
 {
-    return selectedID().has_value() || (styleTool != AnnotationTool::select && styleTool != AnnotationTool::crop);
+    return selectedID().has_value() ||
+           (styleTool != AnnotationTool::select && styleTool != AnnotationTool::crop);
 }
 
-void AnnotationEditorController::finishAdjustment(const Change& change)
+void AnnotationEditorController::finishAdjustment(const std::function<void(AnnotationElement&)>& change)
 {
     if (!selectedID().has_value()) {
         persistDefaults();
@@ -224,6 +236,7 @@ void AnnotationEditorController::finishAdjustment(const Change& change)
 
 void AnnotationEditorController::adjustOutlineWidth(double step)
 {
+    using namespace style_adjust;
     const AnnotationTool t = styleStateTool();
     if (!adjusterHasTarget(t)) return;
     const auto target = outlineTarget();
@@ -235,7 +248,7 @@ void AnnotationEditorController::adjustOutlineWidth(double step)
     } else if (const auto kept = remembered(m_toolOutlineWidth, t)) {
         current = *kept;
     }
-    const double width = clampTo(kOutlineWidthRange, current + step);
+    const double width = clampTo(style_values::kOutlineWidthRange, current + step);
 
     outlineEnabled = true;
     m_toolOutline[t] = true;
@@ -255,6 +268,7 @@ void AnnotationEditorController::adjustOutlineWidth(double step)
 
 void AnnotationEditorController::adjustShadowRadius(double step)
 {
+    using namespace style_adjust;
     const AnnotationTool t = styleStateTool();
     if (!adjusterHasTarget(t)) return;
 
@@ -262,7 +276,7 @@ void AnnotationEditorController::adjustShadowRadius(double step)
     if (const auto primary = primarySelectedElement(); primary && primary->style.shadowRadius) {
         current = *primary->style.shadowRadius;
     }
-    const double radius = clampTo(kShadowRadiusRange, current + step);
+    const double radius = clampTo(style_values::kShadowRadiusRange, current + step);
     const double offsetLength = kShadowOffsetPerRadius * radius;
 
     shadowEnabled = true;
@@ -274,18 +288,20 @@ void AnnotationEditorController::adjustShadowRadius(double step)
     finishAdjustment([radius, offsetLength](AnnotationElement& element) {
         element.style.shadow = true;
         element.style.shadowRadius = radius;
-        if (element.style.shadowOffset) element.style.shadowOffset = rescaled(*element.style.shadowOffset, offsetLength);
+        if (element.style.shadowOffset)
+            element.style.shadowOffset = rescaled(*element.style.shadowOffset, offsetLength);
     });
 }
 
 void AnnotationEditorController::adjustShadowVector(Size delta)
 {
+    using namespace style_adjust;
     const AnnotationTool t = styleStateTool();
     if (!adjusterHasTarget(t)) return;
     const double length = std::hypot(delta.width, delta.height);
     if (length <= kMinimumShadowDrag) return;
 
-    const double radius = clampTo(kShadowRadiusRange, length / kShadowDragPerRadius);
+    const double radius = clampTo(style_values::kShadowRadiusRange, length / kShadowDragPerRadius);
     const double offsetLength = kShadowOffsetPerRadius * radius;
     const Size offset{delta.width / length * offsetLength, delta.height / length * offsetLength};
 
@@ -302,19 +318,21 @@ void AnnotationEditorController::adjustShadowVector(Size delta)
 
 void AnnotationEditorController::adjustDashLength(double step)
 {
+    using namespace style_adjust;
     const AnnotationTool t = styleStateTool();
     if (!adjusterHasTarget(t)) return;
     const auto primary = primarySelectedElement();
 
-    const bool longStroke = primary ? isStrokeKind(primary->kind.kind()) : isStrokeTool(t);
-    const double upper = longStroke ? kStrokeDashLengthLimit : kDashLengthRange.second;
+    const bool longStroke = primary ? takesLongDashes(primary->kind.kind()) : drawsLongDashes(t);
+    const double upper = longStroke ? kStrokeDashLengthLimit : style_values::kDashLengthRange.second;
     double current = 0;
     if (primary) {
         current = primary->style.dashLength.value_or(primary->defaultDashLength());
     } else {
         current = remembered(m_toolDashLength, t).value_or(defaultDashLength(t));
     }
-    const double length = std::min(std::max(current + kDashLengthPerStep * step, kDashLengthRange.first), upper);
+    const double length =
+        std::min(std::max(current + kDashLengthPerStep * step, style_values::kDashLengthRange.first), upper);
 
     dashed = true;
     m_toolDashed[t] = true;

@@ -2,18 +2,18 @@
 // every selected element the value concerns change together, through the three ways a style change
 // reaches the document (one element, the selection without an undo step, the selection as one step).
 
-#include "editor/AnnotationEditorController.h"
 #include "core/MainQueue.h"
+#include "editor/AnnotationEditorController.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tulvo::editor {
 
+namespace style_apply {
+
 using Case = annotation::AnnotationKind::Case;
 using Change = std::function<void(AnnotationElement&)>;
-
-namespace {
 
 // Steps of the scroll adjusters, per unit.
 constexpr double kFillOpacityStep = 0.05;
@@ -26,12 +26,12 @@ constexpr double kOpaqueFillAlpha = 0.999;
 constexpr double kOpaqueToggleThreshold = 0.99;
 constexpr double kHalfOpacity = 0.5;
 
-bool isShape(Case kind)
+bool isFilledShapeKind(Case kind)
 {
     return kind == Case::rectangle || kind == Case::ellipse;
 }
 
-bool isShapeTool(AnnotationTool tool)
+bool isFilledShapeTool(AnnotationTool tool)
 {
     return tool == AnnotationTool::rectangle || tool == AnnotationTool::ellipse;
 }
@@ -40,7 +40,7 @@ bool isShapeTool(AnnotationTool tool)
 Change fillOpacityChange(double alpha)
 {
     return [alpha](AnnotationElement& element) {
-        if (!isShape(element.kind.kind())) return;
+        if (!isFilledShapeKind(element.kind.kind())) return;
         element.style.fillColor = element.style.strokeColor.withAlpha(alpha);
     };
 }
@@ -52,11 +52,12 @@ Change elementOpacityChange(double opacity)
     };
 }
 
-} // namespace
+} // namespace style_apply
 
 // ---- The three ways to the document
 
-void AnnotationEditorController::mutate(const QUuid& id, const Change& change)
+void AnnotationEditorController::mutate(const QUuid& id,
+                                        const std::function<void(AnnotationElement&)>& change)
 {
     const auto& elements = document->elements;
     const auto found = std::ranges::find_if(elements, [&](const AnnotationElement& e) { return e.id == id; });
@@ -74,27 +75,31 @@ std::vector<QUuid> AnnotationEditorController::existingSelectedIDs() const
     return kept;
 }
 
-void AnnotationEditorController::mutateSelection(const Change& change)
+void AnnotationEditorController::mutateSelection(const std::function<void(AnnotationElement&)>& change)
 {
     const auto ids = existingSelectedIDs();
-    for (const QUuid& id : ids) mutate(id, change);
+    for (const QUuid& id : ids)
+        mutate(id, change);
     if (!ids.empty()) notifyChange();
 }
 
-void AnnotationEditorController::applyStyleToSelection(const Change& change)
+void AnnotationEditorController::applyStyleToSelection(const std::function<void(AnnotationElement&)>& change)
 {
     commitColorGesture();
     const auto ids = existingSelectedIDs();
     if (ids.empty()) return;
     const AnnotationSnapshot baseline = document->snapshot();
-    for (const QUuid& id : ids) mutate(id, change);
+    for (const QUuid& id : ids)
+        mutate(id, change);
     // A change that left every element as it was is no step of its own.
     recordIfChanged(baseline);
     notifyChange();
 }
 
-bool AnnotationEditorController::paintSpotlightVeils(double opacity, const Change& alsoForSelected)
+bool AnnotationEditorController::paintSpotlightVeils(
+    double opacity, const std::function<void(AnnotationElement&)>& alsoForSelected)
 {
+    using namespace style_apply;
     const RGBAColor veil = annotation::colors::black.withAlpha(opacity);
     const auto selected = allSelectedIDs();
     bool changed = false;
@@ -152,9 +157,10 @@ void AnnotationEditorController::setStrokeColorLive(const RGBAColor& color)
 
 std::function<void(AnnotationElement&)> AnnotationEditorController::strokeColorChange(const RGBAColor& color)
 {
+    using namespace style_apply;
     return [color](AnnotationElement& element) {
         element.style.strokeColor = color;
-        if (isShape(element.kind.kind()) && element.style.fillColor) {
+        if (isFilledShapeKind(element.kind.kind()) && element.style.fillColor) {
             element.style.fillColor = color.withAlpha(element.style.fillColor->alpha);
         }
     };
@@ -164,13 +170,14 @@ std::function<void(AnnotationElement&)> AnnotationEditorController::strokeColorC
 
 void AnnotationEditorController::setFilled(bool on)
 {
+    using namespace style_apply;
     const AnnotationTool t = styleStateTool();
     fillEnabled = on;
     m_toolFill[t] = on;
     const auto remembered = m_toolFillOpacity.find(t);
     const double alpha = remembered != m_toolFillOpacity.end() ? remembered->second : 1.0;
     applyStyleToSelection([on, alpha](AnnotationElement& element) {
-        if (!isShape(element.kind.kind())) return;
+        if (!isFilledShapeKind(element.kind.kind())) return;
         if (on) {
             element.style.fillColor = element.style.strokeColor.withAlpha(alpha);
         } else {
@@ -182,9 +189,11 @@ void AnnotationEditorController::setFilled(bool on)
 
 void AnnotationEditorController::adjustFillOpacity(double step)
 {
+    using namespace style_apply;
     const AnnotationTool t = styleStateTool();
-    if (!selectedID().has_value() && !isShapeTool(t)) return;
-    const double alpha = std::min(std::max(effectiveFillOpacity() + kFillOpacityStep * step, kMinimumFillOpacity), 1.0);
+    if (!selectedID().has_value() && !isFilledShapeTool(t)) return;
+    const double alpha =
+        std::min(std::max(effectiveFillOpacity() + kFillOpacityStep * step, kMinimumFillOpacity), 1.0);
     fillEnabled = true;
     m_toolFill[t] = true;
     m_toolFillOpacity[t] = alpha;
@@ -195,13 +204,15 @@ void AnnotationEditorController::adjustFillOpacity(double step)
 
 std::optional<double> AnnotationEditorController::selectedFillOpacity() const
 {
+    using namespace style_apply;
     const auto primary = primarySelectedElement();
     if (primary && primary->style.fillColor) {
         const double alpha = primary->style.fillColor->alpha;
         return alpha < kOpaqueFillAlpha ? std::optional(alpha) : std::nullopt;
     }
     const auto remembered = m_toolFillOpacity.find(styleStateTool());
-    if (remembered != m_toolFillOpacity.end() && remembered->second < kOpaqueFillAlpha) return remembered->second;
+    if (remembered != m_toolFillOpacity.end() && remembered->second < kOpaqueFillAlpha)
+        return remembered->second;
     return std::nullopt;
 }
 
@@ -217,6 +228,7 @@ double AnnotationEditorController::effectiveFillOpacity() const
 
 void AnnotationEditorController::setCensorBlur(bool blur)
 {
+    using namespace style_apply;
     const bool hadSelection = selectedID().has_value() || !coSelectedIDs().empty();
     if (hadSelection) {
         applyStyleToSelection([blur](AnnotationElement& element) {
@@ -236,6 +248,7 @@ void AnnotationEditorController::setCensorBlur(bool blur)
 
 void AnnotationEditorController::setElementOpacity(double opacity)
 {
+    using namespace style_apply;
     const AnnotationTool t = styleStateTool();
     const double value = std::clamp(opacity, 0.0, 1.0);
     elementOpacity = value;
@@ -246,6 +259,7 @@ void AnnotationEditorController::setElementOpacity(double opacity)
 
 void AnnotationEditorController::toggleElementOpacity()
 {
+    using namespace style_apply;
     const AnnotationTool t = styleStateTool();
     const double value = elementOpacity > kOpaqueToggleThreshold ? kHalfOpacity : 1.0;
     elementOpacity = value;
@@ -256,6 +270,7 @@ void AnnotationEditorController::toggleElementOpacity()
 
 void AnnotationEditorController::adjustElementOpacity(double step)
 {
+    using namespace style_apply;
     const AnnotationTool t = styleStateTool();
     const double value = std::clamp(elementOpacity + kElementOpacityStep * step, 0.0, 1.0);
     elementOpacity = value;
@@ -266,6 +281,7 @@ void AnnotationEditorController::adjustElementOpacity(double step)
 
 void AnnotationEditorController::resetElementOpacity()
 {
+    using namespace style_apply;
     const AnnotationTool t = styleStateTool();
     elementOpacity = 1.0;
     m_toolOpacity.erase(t);
@@ -295,6 +311,7 @@ void AnnotationEditorController::setTextFontSize(double size)
 
 void AnnotationEditorController::setEffectIntensity(double value)
 {
+    using namespace style_apply;
     const auto kind = intensityKind();
     if (!kind) return;
     switch (*kind) {
@@ -329,6 +346,7 @@ void AnnotationEditorController::setEffectIntensity(double value)
 
 void AnnotationEditorController::setWatermarkAngle(double degrees)
 {
+    using namespace style_apply;
     watermarkAngle = degrees;
     mutateSelection([degrees](AnnotationElement& element) {
         if (element.kind.kind() == Case::watermark) element.style.watermarkAngle = degrees;
@@ -338,6 +356,7 @@ void AnnotationEditorController::setWatermarkAngle(double degrees)
 
 void AnnotationEditorController::setWatermarkOpacity(double opacity)
 {
+    using namespace style_apply;
     watermarkOpacity = opacity;
     mutateSelection([opacity](AnnotationElement& element) {
         if (element.kind.kind() == Case::watermark) element.style.opacity = opacity;

@@ -3,13 +3,14 @@
 // selected elements, then writes the stored defaults so the next editor starts the same way.
 
 #include "editor/AnnotationEditorController.h"
+#include "editor/EditorStyleValues.h"
 
 namespace tulvo::editor {
 
+namespace style_reset {
+
 using Case = annotation::AnnotationKind::Case;
 using Change = std::function<void(AnnotationElement&)>;
-
-namespace {
 
 void clearShadowSizes(AnnotationStyle& style)
 {
@@ -17,14 +18,15 @@ void clearShadowSizes(AnnotationStyle& style)
     style.shadowOffset = std::nullopt;
 }
 
-} // namespace
+} // namespace style_reset
 
 // ---- Tool button taps
 
 void AnnotationEditorController::handleToolTap(AnnotationTool tapped)
 {
     const double now = m_services.clock->now();
-    if (m_lastToolTap && m_lastToolTap->tool == tapped && now - m_lastToolTap->time <= m_services.doubleClickInterval) {
+    if (m_lastToolTap && m_lastToolTap->tool == tapped &&
+        now - m_lastToolTap->time <= m_services.doubleClickInterval) {
         m_lastToolTap.reset();
         setTool(tapped);
         resetToolToDefault(tapped);
@@ -64,6 +66,7 @@ void AnnotationEditorController::resetDashedToDefault()
 
 void AnnotationEditorController::resetShadowToDefault()
 {
+    using namespace style_reset;
     const AnnotationTool t = styleStateTool();
     shadowEnabled = false;
     m_toolShadow[t] = false;
@@ -76,6 +79,7 @@ void AnnotationEditorController::resetShadowToDefault()
 
 void AnnotationEditorController::resetOutlineToDefault()
 {
+    using namespace style_reset;
     const AnnotationTool t = styleStateTool();
     outlineEnabled = defaultOutline(t);
     m_toolOutline.erase(t);
@@ -91,6 +95,7 @@ void AnnotationEditorController::resetOutlineToDefault()
 
 void AnnotationEditorController::resetFillToDefault()
 {
+    using namespace style_reset;
     const AnnotationTool t = styleStateTool();
     fillEnabled = false;
     m_toolFill[t] = false;
@@ -104,6 +109,7 @@ void AnnotationEditorController::resetFillToDefault()
 
 void AnnotationEditorController::resetTextOutlineToDefault()
 {
+    using namespace style_reset;
     const AnnotationTool t = styleStateTool();
     outlineEnabled = true;
     m_toolOutline[t] = true;
@@ -119,6 +125,7 @@ void AnnotationEditorController::resetTextOutlineToDefault()
 
 void AnnotationEditorController::resetWatermarkOutlineToDefault()
 {
+    using namespace style_reset;
     const AnnotationTool t = styleStateTool();
     outlineEnabled = false;
     m_toolOutline.erase(t);
@@ -133,6 +140,7 @@ void AnnotationEditorController::resetWatermarkOutlineToDefault()
 
 void AnnotationEditorController::resetEffectOutlineToDefault()
 {
+    using namespace style_reset;
     const AnnotationTool t = styleStateTool();
     const bool on = defaultOutline(t);
     outlineEnabled = on;
@@ -140,7 +148,8 @@ void AnnotationEditorController::resetEffectOutlineToDefault()
     m_toolOutlineWidth.erase(t);
     applyStyleToSelection([on](AnnotationElement& element) {
         const Case kind = element.kind.kind();
-        if (kind != Case::mosaic && kind != Case::blur && kind != Case::magnifier && kind != Case::spotlight) return;
+        if (kind != Case::mosaic && kind != Case::blur && kind != Case::magnifier && kind != Case::spotlight)
+            return;
         element.style.textOutline = on;
         element.style.outlineWidth = std::nullopt;
     });
@@ -149,6 +158,7 @@ void AnnotationEditorController::resetEffectOutlineToDefault()
 
 void AnnotationEditorController::resetEffectShadowToDefault()
 {
+    using namespace style_reset;
     const AnnotationTool t = styleStateTool();
     const bool on = defaultShadow(t);
     shadowEnabled = on;
@@ -166,6 +176,7 @@ void AnnotationEditorController::resetEffectShadowToDefault()
 
 void AnnotationEditorController::resetToolToDefault(AnnotationTool t)
 {
+    using namespace style_reset;
     switch (t) {
     case AnnotationTool::arrow:
     case AnnotationTool::line:
@@ -175,7 +186,7 @@ void AnnotationEditorController::resetToolToDefault(AnnotationTool t)
     case AnnotationTool::highlighter: {
         const auto& widths = defaultToolWidths();
         const auto found = widths.find(t);
-        const double width = found != widths.end() ? found->second : kFallbackToolWidth;
+        const double width = found != widths.end() ? found->second : style_values::kFallbackToolWidth;
         m_toolWidths[t] = width;
         lineWidth = width;
         resetToggles(t);
@@ -201,14 +212,16 @@ void AnnotationEditorController::resetToolToDefault(AnnotationTool t)
     }
     case AnnotationTool::text:
     case AnnotationTool::stepBadge:
-        textFontSize = t == AnnotationTool::stepBadge ? kDefaultStepBadgeFontSize : kDefaultTextFontSize;
+        textFontSize = t == AnnotationTool::stepBadge ? style_values::kDefaultStepBadgeFontSize
+                                                      : style_values::kDefaultTextFontSize;
         rememberFontSize(textFontSize);
         resetToggles(t);
         applyStyleToSelection([](AnnotationElement& element) {
             const Case kind = element.kind.kind();
             if (kind != Case::text && kind != Case::stepBadge) return;
             AnnotationStyle& style = element.style;
-            style.fontSize = kind == Case::stepBadge ? kDefaultStepBadgeFontSize : kDefaultTextFontSize;
+            style.fontSize = kind == Case::stepBadge ? style_values::kDefaultStepBadgeFontSize
+                                                     : style_values::kDefaultTextFontSize;
             style.opacity = 1;
             style.textOutline = true;
             style.shadow = false;
@@ -219,19 +232,19 @@ void AnnotationEditorController::resetToolToDefault(AnnotationTool t)
         });
         break;
     case AnnotationTool::watermark:
-        textFontSize = kDefaultTextFontSize;
+        textFontSize = style_values::kDefaultTextFontSize;
         rememberFontSize(textFontSize);
-        watermarkAngle = kDefaultWatermarkAngle;
-        watermarkOpacity = kDefaultWatermarkOpacity;
-        watermarkSpacing = kDefaultWatermarkSpacing;
+        watermarkAngle = style_values::kDefaultWatermarkAngle;
+        watermarkOpacity = style_values::kDefaultWatermarkOpacity;
+        watermarkSpacing = style_values::kDefaultWatermarkSpacing;
         resetToggles(t);
         applyStyleToSelection([](AnnotationElement& element) {
             if (element.kind.kind() != Case::watermark) return;
             AnnotationStyle& style = element.style;
-            style.fontSize = kDefaultTextFontSize;
-            style.opacity = kDefaultWatermarkOpacity;
-            style.watermarkAngle = kDefaultWatermarkAngle;
-            style.watermarkSpacing = kDefaultWatermarkSpacing;
+            style.fontSize = style_values::kDefaultTextFontSize;
+            style.opacity = style_values::kDefaultWatermarkOpacity;
+            style.watermarkAngle = style_values::kDefaultWatermarkAngle;
+            style.watermarkSpacing = style_values::kDefaultWatermarkSpacing;
             style.textOutline = false;
             style.shadow = false;
             style.outlineWidth = std::nullopt;
@@ -240,17 +253,17 @@ void AnnotationEditorController::resetToolToDefault(AnnotationTool t)
         break;
     case AnnotationTool::mosaic:
     case AnnotationTool::blur:
-        mosaicBlockSize = kDefaultMosaicBlockSize;
-        blurRadius = kDefaultBlurRadius;
+        mosaicBlockSize = style_values::kDefaultMosaicBlockSize;
+        blurRadius = style_values::kDefaultBlurRadius;
         resetToggles(t);
         applyStyleToSelection([](AnnotationElement& element) {
             const Case kind = element.kind.kind();
             if (kind != Case::mosaic && kind != Case::blur) return;
             AnnotationStyle& style = element.style;
             if (kind == Case::mosaic) {
-                style.mosaicBlockSize = kDefaultMosaicBlockSize;
+                style.mosaicBlockSize = style_values::kDefaultMosaicBlockSize;
             } else {
-                style.blurRadius = kDefaultBlurRadius;
+                style.blurRadius = style_values::kDefaultBlurRadius;
             }
             style.textOutline = false;
             style.shadow = false;
@@ -260,14 +273,14 @@ void AnnotationEditorController::resetToolToDefault(AnnotationTool t)
         });
         break;
     case AnnotationTool::magnifier:
-        magnifierZoom = kDefaultMagnifierZoom;
+        magnifierZoom = style_values::kDefaultMagnifierZoom;
         resetToggles(t);
         applyStyleToSelection([](AnnotationElement& element) {
             if (element.kind.kind() != Case::magnifier) return;
             AnnotationStyle& style = element.style;
-            style.magnifierZoom = kDefaultMagnifierZoom;
+            style.magnifierZoom = style_values::kDefaultMagnifierZoom;
             style.magnifierOffset = std::nullopt;
-            style.cornerRadius = kMaxCornerRadius;
+            style.cornerRadius = style_values::kMaxCornerRadius;
             style.textOutline = true;
             style.shadow = true;
             style.outlineWidth = std::nullopt;
@@ -275,24 +288,22 @@ void AnnotationEditorController::resetToolToDefault(AnnotationTool t)
             style.rotation = std::nullopt;
         });
         break;
-    case AnnotationTool::spotlight:
-        resetSpotlightToDefault();
-        return;
+    case AnnotationTool::spotlight: resetSpotlightToDefault(); return;
     case AnnotationTool::select:
-    case AnnotationTool::crop:
-        break;
+    case AnnotationTool::crop: break;
     }
     persistDefaults();
 }
 
 void AnnotationEditorController::resetSpotlightToDefault()
 {
+    using namespace style_reset;
     // The veil is shared by every spotlight of the document, so this works on the document itself.
     resetToggles(AnnotationTool::spotlight);
-    spotlightVeilOpacity = kDefaultSpotlightVeilOpacity;
+    spotlightVeilOpacity = style_values::kDefaultSpotlightVeilOpacity;
     commitColorGesture();
     const AnnotationSnapshot baseline = document->snapshot();
-    paintSpotlightVeils(kDefaultSpotlightVeilOpacity, [](AnnotationElement& element) {
+    paintSpotlightVeils(style_values::kDefaultSpotlightVeilOpacity, [](AnnotationElement& element) {
         AnnotationStyle& style = element.style;
         style.textOutline = false;
         style.shadow = false;

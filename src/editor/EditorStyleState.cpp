@@ -3,6 +3,7 @@
 // taking the style of a selected element.
 
 #include "editor/AnnotationEditorController.h"
+#include "editor/EditorStyleValues.h"
 #include "editor/RecentAnnotationColors.h"
 
 #include <algorithm>
@@ -10,20 +11,21 @@
 
 namespace tulvo::editor {
 
-using Case = annotation::AnnotationKind::Case;
+namespace style_state {
 
-namespace {
+using Case = annotation::AnnotationKind::Case;
 
 // Recent colours this close to one already offered (in red, green and blue alike) are not offered.
 constexpr double kColorMergeTolerance = 0.02;
 
 bool nearlySameColor(const RGBAColor& a, const RGBAColor& b)
 {
-    return std::abs(a.red - b.red) < kColorMergeTolerance && std::abs(a.green - b.green) < kColorMergeTolerance &&
+    return std::abs(a.red - b.red) < kColorMergeTolerance &&
+           std::abs(a.green - b.green) < kColorMergeTolerance &&
            std::abs(a.blue - b.blue) < kColorMergeTolerance;
 }
 
-} // namespace
+} // namespace style_state
 
 std::optional<AnnotationElement> AnnotationEditorController::primarySelectedElement() const
 {
@@ -31,35 +33,29 @@ std::optional<AnnotationElement> AnnotationEditorController::primarySelectedElem
     return element(*selectedID());
 }
 
-std::optional<Case> AnnotationEditorController::selectedKindCase() const
+std::optional<annotation::AnnotationKind::Case> AnnotationEditorController::selectedKindCase() const
 {
     const auto primary = primarySelectedElement();
     if (!primary) return std::nullopt;
     return primary->kind.kind();
 }
 
-std::optional<AnnotationEditorController::EffectIntensityKind> AnnotationEditorController::intensityKind() const
+std::optional<AnnotationEditorController::EffectIntensityKind>
+AnnotationEditorController::intensityKind() const
 {
+    using namespace style_state;
     switch (m_tool) {
-    case AnnotationTool::mosaic:
-        return EffectIntensityKind::mosaic;
-    case AnnotationTool::blur:
-        return EffectIntensityKind::blur;
-    case AnnotationTool::magnifier:
-        return EffectIntensityKind::magnifier;
+    case AnnotationTool::mosaic: return EffectIntensityKind::mosaic;
+    case AnnotationTool::blur: return EffectIntensityKind::blur;
+    case AnnotationTool::magnifier: return EffectIntensityKind::magnifier;
     case AnnotationTool::select:
         switch (selectedKindCase().value_or(Case::image)) {
-        case Case::mosaic:
-            return EffectIntensityKind::mosaic;
-        case Case::blur:
-            return EffectIntensityKind::blur;
-        case Case::magnifier:
-            return EffectIntensityKind::magnifier;
-        default:
-            return std::nullopt;
+        case Case::mosaic: return EffectIntensityKind::mosaic;
+        case Case::blur: return EffectIntensityKind::blur;
+        case Case::magnifier: return EffectIntensityKind::magnifier;
+        default: return std::nullopt;
         }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -68,12 +64,9 @@ double AnnotationEditorController::effectIntensity() const
     const auto kind = intensityKind();
     if (!kind) return 0;
     switch (*kind) {
-    case EffectIntensityKind::mosaic:
-        return mosaicBlockSize;
-    case EffectIntensityKind::blur:
-        return blurRadius;
-    case EffectIntensityKind::magnifier:
-        return magnifierZoom;
+    case EffectIntensityKind::mosaic: return mosaicBlockSize;
+    case EffectIntensityKind::blur: return blurRadius;
+    case EffectIntensityKind::magnifier: return magnifierZoom;
     }
     return 0;
 }
@@ -81,17 +74,17 @@ double AnnotationEditorController::effectIntensity() const
 std::pair<double, double> AnnotationEditorController::effectIntensityRange() const
 {
     const auto kind = intensityKind();
-    if (kind == EffectIntensityKind::blur) return kBlurRadiusRange;
-    if (kind == EffectIntensityKind::magnifier) return kMagnifierZoomRange;
-    return kMosaicBlockSizeRange;
+    if (kind == EffectIntensityKind::blur) return style_values::kBlurRadiusRange;
+    if (kind == EffectIntensityKind::magnifier) return style_values::kMagnifierZoomRange;
+    return style_values::kMosaicBlockSizeRange;
 }
 
 double AnnotationEditorController::defaultEffectIntensity() const
 {
     const auto kind = intensityKind();
-    if (kind == EffectIntensityKind::blur) return kDefaultBlurRadius;
-    if (kind == EffectIntensityKind::magnifier) return kDefaultMagnifierZoom;
-    return kDefaultMosaicBlockSize;
+    if (kind == EffectIntensityKind::blur) return style_values::kDefaultBlurRadius;
+    if (kind == EffectIntensityKind::magnifier) return style_values::kDefaultMagnifierZoom;
+    return style_values::kDefaultMosaicBlockSize;
 }
 
 double AnnotationEditorController::defaultLineWidth() const
@@ -104,11 +97,12 @@ double AnnotationEditorController::defaultLineWidth() const
     }
     const auto& widths = defaultToolWidths();
     const auto found = widths.find(widthTool);
-    return found != widths.end() ? found->second : kFallbackToolWidth;
+    return found != widths.end() ? found->second : style_values::kFallbackToolWidth;
 }
 
 std::vector<RGBAColor> AnnotationEditorController::availableColors() const
 {
+    using namespace style_state;
     std::vector<RGBAColor> offered = colorPalette();
     if (!m_services.recentColors) return offered;
     for (const RGBAColor& recent : m_services.recentColors->colors()) {
@@ -128,13 +122,14 @@ RGBAColor AnnotationEditorController::persistableSharedColor() const
 
 double AnnotationEditorController::activeToolDefaultFontSize() const
 {
-    return styleStateTool() == AnnotationTool::stepBadge ? kDefaultStepBadgeFontSize : kDefaultTextFontSize;
+    return styleStateTool() == AnnotationTool::stepBadge ? style_values::kDefaultStepBadgeFontSize
+                                                         : style_values::kDefaultTextFontSize;
 }
 
 bool AnnotationEditorController::defaultOutline(AnnotationTool tool)
 {
-    return tool == AnnotationTool::arrow || tool == AnnotationTool::text || tool == AnnotationTool::stepBadge ||
-           tool == AnnotationTool::magnifier;
+    return tool == AnnotationTool::arrow || tool == AnnotationTool::text ||
+           tool == AnnotationTool::stepBadge || tool == AnnotationTool::magnifier;
 }
 
 bool AnnotationEditorController::defaultShadow(AnnotationTool tool)
@@ -158,6 +153,7 @@ void AnnotationEditorController::refreshStyleToggles()
 
 void AnnotationEditorController::syncStyleControls(const AnnotationElement& element)
 {
+    using namespace style_state;
     const AnnotationStyle& s = element.style;
     const Case kind = element.kind.kind();
     strokeColor = s.strokeColor;
@@ -179,9 +175,7 @@ void AnnotationEditorController::syncStyleControls(const AnnotationElement& elem
         watermarkOpacity = s.opacity;
         break;
     case Case::arrow:
-    case Case::line:
-        outlineEnabled = s.outline;
-        break;
+    case Case::line: outlineEnabled = s.outline; break;
     case Case::mosaic:
         outlineEnabled = s.textOutline;
         mosaicBlockSize = s.mosaicBlockSize;
@@ -192,21 +186,18 @@ void AnnotationEditorController::syncStyleControls(const AnnotationElement& elem
         break;
     case Case::magnifier:
         outlineEnabled = s.textOutline;
-        magnifierZoom = s.magnifierZoom.value_or(kDefaultMagnifierZoom);
+        magnifierZoom = s.magnifierZoom.value_or(style_values::kDefaultMagnifierZoom);
         break;
     case Case::spotlight:
         outlineEnabled = s.textOutline;
-        spotlightVeilOpacity = s.fillColor ? s.fillColor->alpha : kDefaultSpotlightVeilOpacity;
+        spotlightVeilOpacity = s.fillColor ? s.fillColor->alpha : style_values::kDefaultSpotlightVeilOpacity;
         break;
     case Case::rectangle:
-    case Case::ellipse:
-        fillEnabled = s.fillColor.has_value();
-        break;
+    case Case::ellipse: fillEnabled = s.fillColor.has_value(); break;
     case Case::freehand:
     case Case::highlighter:
     case Case::image:
-    case Case::translatedText:
-        break;
+    case Case::translatedText: break;
     }
 }
 

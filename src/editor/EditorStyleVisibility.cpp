@@ -8,38 +8,42 @@
 
 namespace tulvo::editor {
 
+namespace style_visibility {
+
 using Case = annotation::AnnotationKind::Case;
 
-namespace {
-
 // The eight kinds drawn with a stroke or as text, whose opacity the opacity control edits.
-constexpr std::initializer_list<Case> kOpacityKinds = {Case::arrow,     Case::line,     Case::rectangle,
-                                                       Case::ellipse,   Case::freehand, Case::highlighter,
-                                                       Case::text,      Case::stepBadge};
+constexpr std::initializer_list<Case> kOpacityKinds = {Case::arrow,   Case::line,     Case::rectangle,
+                                                       Case::ellipse, Case::freehand, Case::highlighter,
+                                                       Case::text,    Case::stepBadge};
 constexpr std::initializer_list<AnnotationTool> kOpacityTools = {
-    AnnotationTool::arrow,    AnnotationTool::line,        AnnotationTool::rectangle, AnnotationTool::ellipse,
-    AnnotationTool::freehand, AnnotationTool::highlighter, AnnotationTool::text,      AnnotationTool::stepBadge};
+    AnnotationTool::arrow,   AnnotationTool::line,     AnnotationTool::rectangle,
+    AnnotationTool::ellipse, AnnotationTool::freehand, AnnotationTool::highlighter,
+    AnnotationTool::text,    AnnotationTool::stepBadge};
 
 template <typename T> bool among(std::initializer_list<T> set, T value)
 {
     return std::ranges::find(set, value) != set.end();
 }
 
-} // namespace
+} // namespace style_visibility
 
 bool AnnotationEditorController::supportsOpacity(AnnotationTool tool)
 {
+    using namespace style_visibility;
     return among(kOpacityTools, tool);
 }
 
-bool AnnotationEditorController::supportsOpacity(Case kind)
+bool AnnotationEditorController::supportsOpacity(annotation::AnnotationKind::Case kind)
 {
+    using namespace style_visibility;
     return among(kOpacityKinds, kind);
 }
 
 bool AnnotationEditorController::showsFor(std::initializer_list<AnnotationTool> tools,
-                                          std::initializer_list<Case> kinds) const
+                                          std::initializer_list<annotation::AnnotationKind::Case> kinds) const
 {
+    using namespace style_visibility;
     if (m_tool != AnnotationTool::select) return among(tools, m_tool);
     const auto kind = selectedKindCase();
     return kind && among(kinds, *kind);
@@ -47,6 +51,7 @@ bool AnnotationEditorController::showsFor(std::initializer_list<AnnotationTool> 
 
 AnnotationEditorController::StyleSupport AnnotationEditorController::styleSupport() const
 {
+    using namespace style_visibility;
     if (m_tool != AnnotationTool::select) {
         switch (m_tool) {
         case AnnotationTool::arrow:
@@ -54,17 +59,14 @@ AnnotationEditorController::StyleSupport AnnotationEditorController::styleSuppor
         case AnnotationTool::rectangle:
         case AnnotationTool::ellipse:
         case AnnotationTool::freehand:
-        case AnnotationTool::highlighter:
-            return {.color = true, .width = true};
+        case AnnotationTool::highlighter: return {.color = true, .width = true};
         case AnnotationTool::text:
         case AnnotationTool::stepBadge:
         case AnnotationTool::mosaic:
         case AnnotationTool::blur:
         case AnnotationTool::magnifier:
-        case AnnotationTool::spotlight:
-            return {.color = true, .width = false};
-        default:
-            return {.color = false, .width = false};
+        case AnnotationTool::spotlight: return {.color = true, .width = false};
+        default: return {.color = false, .width = false};
         }
     }
     const auto kind = selectedKindCase();
@@ -75,19 +77,16 @@ AnnotationEditorController::StyleSupport AnnotationEditorController::styleSuppor
     case Case::rectangle:
     case Case::ellipse:
     case Case::freehand:
-    case Case::highlighter:
-        return {.color = true, .width = true};
+    case Case::highlighter: return {.color = true, .width = true};
     case Case::text:
     case Case::stepBadge:
     case Case::translatedText:
     case Case::mosaic:
     case Case::blur:
     case Case::magnifier:
-    case Case::spotlight:
-        return {.color = true, .width = false};
+    case Case::spotlight: return {.color = true, .width = false};
     case Case::watermark:
-    case Case::image:
-        return {.color = false, .width = false};
+    case Case::image: return {.color = false, .width = false};
     }
     return {.color = false, .width = false};
 }
@@ -104,42 +103,51 @@ bool AnnotationEditorController::showsWidthControl() const
 
 bool AnnotationEditorController::showsOpacityControl() const
 {
+    using namespace style_visibility;
     return showsFor(kOpacityTools, kOpacityKinds);
 }
 
 bool AnnotationEditorController::showsTextControls() const
 {
+    using namespace style_visibility;
     return showsFor({AnnotationTool::text, AnnotationTool::stepBadge}, {Case::text, Case::stepBadge});
 }
 
 bool AnnotationEditorController::showsEffectStyleControls() const
 {
-    return showsFor({AnnotationTool::mosaic, AnnotationTool::blur, AnnotationTool::magnifier, AnnotationTool::spotlight},
-                    {Case::mosaic, Case::blur, Case::magnifier, Case::spotlight});
+    using namespace style_visibility;
+    return showsFor(
+        {AnnotationTool::mosaic, AnnotationTool::blur, AnnotationTool::magnifier, AnnotationTool::spotlight},
+        {Case::mosaic, Case::blur, Case::magnifier, Case::spotlight});
 }
 
 bool AnnotationEditorController::showsFillControl() const
 {
+    using namespace style_visibility;
     return showsFor({AnnotationTool::rectangle, AnnotationTool::ellipse}, {Case::rectangle, Case::ellipse});
 }
 
 bool AnnotationEditorController::showsOutlineControl() const
 {
+    using namespace style_visibility;
     return showsFor({AnnotationTool::arrow, AnnotationTool::line}, {Case::arrow, Case::line});
 }
 
 bool AnnotationEditorController::showsWatermarkControls() const
 {
+    using namespace style_visibility;
     return showsFor({AnnotationTool::watermark}, {Case::watermark});
 }
 
 bool AnnotationEditorController::showsSpotlightVeilControl() const
 {
+    using namespace style_visibility;
     return showsFor({AnnotationTool::spotlight}, {Case::spotlight});
 }
 
 bool AnnotationEditorController::isCensorActive() const
 {
+    using namespace style_visibility;
     return showsFor({AnnotationTool::mosaic, AnnotationTool::blur}, {Case::mosaic, Case::blur});
 }
 
@@ -150,6 +158,7 @@ bool AnnotationEditorController::showsCensorKindSwitch() const
 
 bool AnnotationEditorController::isBlurActive() const
 {
+    using namespace style_visibility;
     return showsFor({AnnotationTool::blur}, {Case::blur});
 }
 
@@ -160,6 +169,7 @@ AnnotationTool AnnotationEditorController::activeCensorTool() const
 
 bool AnnotationEditorController::showsLeaderDashToggle() const
 {
+    using namespace style_visibility;
     const auto primary = primarySelectedElement();
     if (!primary) return false;
     const Case kind = primary->kind.kind();
@@ -168,6 +178,7 @@ bool AnnotationEditorController::showsLeaderDashToggle() const
 
 QString AnnotationEditorController::fillGlyph() const
 {
+    using namespace style_visibility;
     const bool ellipse = m_tool == AnnotationTool::ellipse ||
                          (m_tool == AnnotationTool::select && selectedKindCase() == Case::ellipse);
     return ellipse ? QStringLiteral("circle.fill") : QStringLiteral("square.fill");

@@ -193,8 +193,8 @@ TEST_F(ApplyStyleTest, EffectIntensityIsRoundedForTheEffectInHand)
         double shown;
     };
     const Row rows[] = {
-        {AnnotationTool::mosaic, 12.5, 13},   {AnnotationTool::mosaic, 12.4, 12},
-        {AnnotationTool::blur, 7.5, 8},       {AnnotationTool::blur, 30.49, 30},
+        {AnnotationTool::mosaic, 12.5, 13},     {AnnotationTool::mosaic, 12.4, 12},
+        {AnnotationTool::blur, 7.5, 8},         {AnnotationTool::blur, 30.49, 30},
         {AnnotationTool::magnifier, 2.34, 2.3}, {AnnotationTool::magnifier, 2.36, 2.4},
         {AnnotationTool::magnifier, 2.25, 2.3},
     };

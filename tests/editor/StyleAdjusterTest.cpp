@@ -53,12 +53,14 @@ TEST_F(StyleAdjusterTest, EachOutlineSwitchReachesOnlyItsKinds)
     };
     const Row rows[] = {
         {"shape outline", &AnnotationEditorController::setOutline, {Case::arrow, Case::line}},
-        {"text outline", &AnnotationEditorController::setTextOutline, {Case::text, Case::stepBadge, Case::watermark}},
+        {"text outline",
+         &AnnotationEditorController::setTextOutline,
+         {Case::text, Case::stepBadge, Case::watermark}},
         {"effect outline",
          &AnnotationEditorController::setEffectOutline,
          {Case::mosaic, Case::blur, Case::magnifier, Case::spotlight}},
     };
-    const Case all[] = {Case::arrow,   Case::line,   Case::rectangle, Case::text,      Case::stepBadge,
+    const Case all[] = {Case::arrow,     Case::line,   Case::rectangle, Case::text,      Case::stepBadge,
                         Case::watermark, Case::mosaic, Case::blur,      Case::magnifier, Case::spotlight};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -79,7 +81,8 @@ TEST_F(StyleAdjusterTest, EachOutlineSwitchReachesOnlyItsKinds)
         (editor.*row.setter)(true);
         for (const auto& [id, kind] : kinds) {
             const bool expected = std::ranges::find(row.changed, kind) != row.changed.end();
-            const bool shown = kind == Case::arrow || kind == Case::line ? styleOf(id).outline : styleOf(id).textOutline;
+            const bool shown =
+                kind == Case::arrow || kind == Case::line ? styleOf(id).outline : styleOf(id).textOutline;
             EXPECT_EQ(shown, expected) << "kind " << int(kind);
         }
     }
@@ -172,7 +175,8 @@ TEST_F(StyleAdjusterTest, OutlineWidthStepsReachOnlyElementsWithAnOutline)
     editor.coSelectedIDs = std::set<QUuid>{rectangle};
     editor.adjustOutlineWidth(2);
     EXPECT_TRUE(styleOf(arrow).outline);
-    EXPECT_EQ(styleOf(arrow).outlineWidth, std::optional(5.0)) << "3 derived from the arrow width 12, then 2 more";
+    EXPECT_EQ(styleOf(arrow).outlineWidth, std::optional(5.0))
+        << "3 derived from the arrow width 12, then 2 more";
     EXPECT_EQ(styleOf(rectangle), plain);
     EXPECT_EQ(editor.selectedOutlineWidth(), std::optional(5.0));
 }
@@ -291,7 +295,8 @@ TEST_F(StyleAdjusterTest, DashStepsStopAtTheToolsLimit)
         editor.adjustDashLength(1);
         EXPECT_EQ(editor.effectiveDashLength(), row.first);
         EXPECT_TRUE(editor.dashed);
-        for (int step = 0; step < 30; ++step) editor.adjustDashLength(1);
+        for (int step = 0; step < 30; ++step)
+            editor.adjustDashLength(1);
         EXPECT_EQ(editor.effectiveDashLength(), row.limit);
         editor.adjustDashLength(-50);
         EXPECT_EQ(editor.effectiveDashLength(), 4.0);

@@ -95,7 +95,8 @@ TEST_F(ToolResetTest, ResettingTheArrowToolForgetsEverythingButItsColour)
     EXPECT_EQ(editor.strokeColor(), colors::blue);
     const auto stored = storedDefaults();
     EXPECT_EQ(stored.toolWidths.at(QStringLiteral("arrow")), 12.0);
-    EXPECT_FALSE(stored.toolOutlineWidth.value_or(editor::AnnotationStyleStore::ToolMap<double>{}).contains(QStringLiteral("arrow")));
+    EXPECT_FALSE(stored.toolOutlineWidth.value_or(editor::AnnotationStyleStore::ToolMap<double>{})
+                     .contains(QStringLiteral("arrow")));
 }
 
 TEST_F(ToolResetTest, AStrokeToolResetReachesSelectedElementsOfThatTool)
@@ -399,7 +400,8 @@ TEST_F(SwitchResetTest, TheShadowResetKeepsTheSizeAndTheEffectShadowResetForgets
 TEST_F(SwitchResetTest, TheOutlineResetGoesBackToTheToolsDefault)
 {
     auto& editor = controller();
-    for (const auto& [tool, on] : {std::pair{AnnotationTool::line, false}, std::pair{AnnotationTool::arrow, true}}) {
+    for (const auto& [tool, on] :
+         {std::pair{AnnotationTool::line, false}, std::pair{AnnotationTool::arrow, true}}) {
         choose(tool);
         editor.setOutline(!on);
         editor.adjustOutlineWidth(3);
@@ -457,8 +459,8 @@ TEST_F(SwitchResetTest, SwitchResetsReachTheirKindsInTheSelection)
              s.textOutline = true;
              s.outlineWidth = std::nullopt;
          }},
-        {"text outline of a watermark", &AnnotationEditorController::resetTextOutlineToDefault, Case::watermark,
-         [](AnnotationStyle&) {}},
+        {"text outline of a watermark", &AnnotationEditorController::resetTextOutlineToDefault,
+         Case::watermark, [](AnnotationStyle&) {}},
         {"watermark outline", &AnnotationEditorController::resetWatermarkOutlineToDefault, Case::watermark,
          [](AnnotationStyle& s) { s.outlineWidth = std::nullopt; }},
         {"effect outline of a blur", &AnnotationEditorController::resetEffectOutlineToDefault, Case::blur,

@@ -19,8 +19,8 @@ TEST_F(StyleMemoryTest, AToolWithNothingRememberedShowsItsDefaultSwitches)
         bool outline;
     };
     const Row rows[] = {
-        {AnnotationTool::arrow, false, true},     {AnnotationTool::text, false, true},
-        {AnnotationTool::stepBadge, false, true}, {AnnotationTool::magnifier, true, true},
+        {AnnotationTool::arrow, false, true},      {AnnotationTool::text, false, true},
+        {AnnotationTool::stepBadge, false, true},  {AnnotationTool::magnifier, true, true},
         {AnnotationTool::rectangle, false, false}, {AnnotationTool::spotlight, false, false},
         {AnnotationTool::line, false, false},
     };
@@ -185,9 +185,9 @@ TEST_F(StyleMemoryTest, DefaultLineWidthFollowsTheSelectionOnlyUnderTheSelectToo
         double width;
     };
     const Row rows[] = {
-        {AnnotationTool::select, arrow, 12},      {AnnotationTool::select, highlighter, 8},
+        {AnnotationTool::select, arrow, 12},       {AnnotationTool::select, highlighter, 8},
         {AnnotationTool::select, std::nullopt, 8}, {AnnotationTool::text, std::nullopt, 8},
-        {AnnotationTool::rectangle, arrow, 8},    {AnnotationTool::arrow, std::nullopt, 12},
+        {AnnotationTool::rectangle, arrow, 8},     {AnnotationTool::arrow, std::nullopt, 12},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "tool " << int(row.tool));

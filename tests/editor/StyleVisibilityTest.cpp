@@ -25,9 +25,10 @@ struct Shown {
 
 std::ostream& operator<<(std::ostream& out, const Shown& s)
 {
-    return out << "color " << s.color << " width " << s.width << " opacity " << s.opacity << " text " << s.text
-               << " effect " << s.effect << " fill " << s.fill << " outline " << s.outline << " watermark "
-               << s.watermark << " veil " << s.veil << " censor " << s.censor << " blur " << s.blur;
+    return out << "color " << s.color << " width " << s.width << " opacity " << s.opacity << " text "
+               << s.text << " effect " << s.effect << " fill " << s.fill << " outline " << s.outline
+               << " watermark " << s.watermark << " veil " << s.veil << " censor " << s.censor << " blur "
+               << s.blur;
 }
 
 Shown shownBy(const AnnotationEditorController& editor)
@@ -175,8 +176,8 @@ TEST_F(StyleVisibilityTest, TheLeaderDashSwitchShowsForACalloutUnderAnyTool)
         bool shows;
     };
     const Row rows[] = {
-        {AnnotationTool::select, callout, true},      {AnnotationTool::rectangle, callout, true},
-        {AnnotationTool::select, badgeCallout, true}, {AnnotationTool::select, plainText, false},
+        {AnnotationTool::select, callout, true},       {AnnotationTool::rectangle, callout, true},
+        {AnnotationTool::select, badgeCallout, true},  {AnnotationTool::select, plainText, false},
         {AnnotationTool::select, arrowWithTip, false},
     };
     for (const Row& row : rows) {
@@ -188,10 +189,11 @@ TEST_F(StyleVisibilityTest, TheLeaderDashSwitchShowsForACalloutUnderAnyTool)
 TEST(StyleOpacitySupportTest, OnlyTheEightDrawnKindsHaveTheirOwnOpacity)
 {
     const std::pair<Case, bool> kinds[] = {
-        {Case::arrow, true},      {Case::line, true},       {Case::rectangle, true},   {Case::ellipse, true},
-        {Case::freehand, true},   {Case::highlighter, true}, {Case::text, true},       {Case::stepBadge, true},
-        {Case::watermark, false}, {Case::mosaic, false},    {Case::blur, false},       {Case::magnifier, false},
-        {Case::spotlight, false}, {Case::image, false},     {Case::translatedText, false},
+        {Case::arrow, true},      {Case::line, true},      {Case::rectangle, true},
+        {Case::ellipse, true},    {Case::freehand, true},  {Case::highlighter, true},
+        {Case::text, true},       {Case::stepBadge, true}, {Case::watermark, false},
+        {Case::mosaic, false},    {Case::blur, false},     {Case::magnifier, false},
+        {Case::spotlight, false}, {Case::image, false},    {Case::translatedText, false},
     };
     for (const auto& [kind, supported] : kinds) {
         EXPECT_EQ(AnnotationEditorController::supportsOpacity(kind), supported) << "kind " << int(kind);
