@@ -237,21 +237,37 @@ TEST_F(StyleMemoryTest, TheIntensityControlEditsTheEffectOfTheToolOrTheSelectedE
 
 TEST_F(StyleMemoryTest, RecentColoursFollowThePaletteWithoutNearDuplicates)
 {
-    // Newest first: the last use is offered first among the recent colours.
     const RGBAColor closeToRed{1, 0.24, 0.2, 1};
     const RGBAColor notQuiteRed{1, 0.26, 0.19, 1};
-    const RGBAColor purple{0.5, 0.1, 0.7, 0.4};
-    const RGBAColor closeToPurple{0.51, 0.11, 0.69, 1};
-    for (const RGBAColor& color : {closeToPurple, purple, notQuiteRed, closeToRed}) {
+    const RGBAColor purple{0.5, 0.1, 0.7, 1};
+    // Newest first: the last use is offered first among the recent colours.
+    for (const RGBAColor& color : {purple, notQuiteRed, closeToRed}) {
         recentColors.noteUse(color);
         advance(editor::RecentAnnotationColors::kCommitDelay + 0.1);
     }
-    ASSERT_EQ(recentColors.colors().size(), 4u) << "the recent colours did not record the uses";
+    ASSERT_EQ(recentColors.colors().size(), 3u) << "the recent colours did not record the uses";
 
     std::vector<RGBAColor> expected(colors::all.begin(), colors::all.end());
     expected.push_back(notQuiteRed);
     expected.push_back(purple);
     EXPECT_EQ(controller().availableColors(), expected);
+}
+
+TEST_F(StyleMemoryTest, OfTwoNearlyEqualRecentColoursTheFirstIsOffered)
+{
+    // Kept by an earlier version: two recent colours closer than 0.02 in every channel.
+    defaults.setData(QStringLiteral("annotationRecentColors"),
+                     QByteArray("[[0.5,0.1,0.7],[0.51,0.11,0.69]]"));
+    editor::RecentAnnotationColors kept(defaults, mainQueue);
+    ASSERT_EQ(kept.colors().size(), 2u);
+    auto keptServices = services();
+    keptServices.recentColors = &kept;
+    const AnnotationEditorController editor(AnnotationDocument(baseImage, scale), keptServices, std::nullopt,
+                                            false);
+
+    std::vector<RGBAColor> expected(colors::all.begin(), colors::all.end());
+    expected.push_back(RGBAColor{0.5, 0.1, 0.7, 1});
+    EXPECT_EQ(editor.availableColors(), expected);
 }
 
 TEST_F(StyleMemoryTest, WithoutRecentColoursThePaletteIsOffered)
