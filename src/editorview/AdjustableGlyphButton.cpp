@@ -25,7 +25,6 @@ namespace tulvo::editorview {
 
 namespace {
 
-
 double stepFor(Qt::KeyboardModifiers modifiers)
 {
     return modifiers.testFlag(Qt::ShiftModifier) ? AdjustableGlyphButton::kShiftStep : 1;
@@ -84,19 +83,24 @@ QSize AdjustableGlyphButton::sizeHint() const
 
 QColor AdjustableGlyphButton::backgroundColor() const
 {
-    if (m_active) return withOpacity(palette().color(QPalette::Active, QPalette::Highlight), BarButton::kActiveFillOpacity);
+    if (m_active)
+        return withOpacity(palette().color(QPalette::Active, QPalette::Highlight),
+                           BarButton::kActiveFillOpacity);
     if (m_hovering)
-        return withOpacity(palette().color(QPalette::Active, QPalette::WindowText), BarButton::kHoverFillOpacity);
+        return withOpacity(palette().color(QPalette::Active, QPalette::WindowText),
+                           BarButton::kHoverFillOpacity);
     return Qt::transparent;
 }
 
 QString AdjustableGlyphButton::tooltipText(bool preferCurrentValue) const
 {
     if (value) {
-        if (const std::optional<QString> current = value()) return m_caption + kValueSeparator.toString() + *current;
+        if (const std::optional<QString> current = value())
+            return m_caption + kValueSeparator.toString() + *current;
     }
     if (preferCurrentValue && hoverValue) {
-        if (const std::optional<QString> hovered = hoverValue()) return m_caption + kValueSeparator.toString() + *hovered;
+        if (const std::optional<QString> hovered = hoverValue())
+            return m_caption + kValueSeparator.toString() + *hovered;
     }
     return m_caption;
 }
@@ -104,7 +108,8 @@ QString AdjustableGlyphButton::tooltipText(bool preferCurrentValue) const
 void AdjustableGlyphButton::showTooltip(bool preferCurrentValue)
 {
     if (!m_tooltip) return;
-    m_tooltip->show(tooltipText(preferCurrentValue), HoverSensor::screenFrame(*this), AnnotationTooltip::Placement::above);
+    m_tooltip->show(tooltipText(preferCurrentValue), HoverSensor::screenFrame(*this),
+                    AnnotationTooltip::Placement::above);
 }
 
 void AdjustableGlyphButton::grabKeyboard()
@@ -187,7 +192,8 @@ void AdjustableGlyphButton::mouseMoveEvent(QMouseEvent* event)
         if (m_moved) {
             const QPointF local = event->position();
             const QPointF centre = QRectF(rect()).center();
-            if (const auto report = onAdjustVector) report(QSizeF(local.x() - centre.x(), centre.y() - local.y()));
+            if (const auto report = onAdjustVector)
+                report(QSizeF(local.x() - centre.x(), centre.y() - local.y()));
             showTooltip(true);
         }
         return;
@@ -301,9 +307,10 @@ void AdjustableGlyphButton::paintEvent(QPaintEvent*)
         painter.fillPath(path, fill);
     }
     const QPointF centre = square.center();
-    Symbols::paint(painter,
-                   QRectF(centre.x() - kSymbolPoints / 2, centre.y() - kSymbolPoints / 2, kSymbolPoints, kSymbolPoints),
-                   m_symbol, palette().color(QPalette::Active, QPalette::WindowText));
+    Symbols::paint(
+        painter,
+        QRectF(centre.x() - kSymbolPoints / 2, centre.y() - kSymbolPoints / 2, kSymbolPoints, kSymbolPoints),
+        m_symbol, palette().color(QPalette::Active, QPalette::WindowText));
 }
 
 } // namespace tulvo::editorview

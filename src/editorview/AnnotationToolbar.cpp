@@ -80,7 +80,6 @@ protected:
     }
 };
 
-
 } // namespace
 
 AnnotationToolbar::AnnotationToolbar(editor::AnnotationEditorController& controller, ToolbarContext context,

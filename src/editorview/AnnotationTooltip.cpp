@@ -64,16 +64,17 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath bubble;
-        bubble.addRoundedRect(QRectF(rect()), AnnotationTooltip::kCornerRadius, AnnotationTooltip::kCornerRadius);
+        bubble.addRoundedRect(QRectF(rect()), AnnotationTooltip::kCornerRadius,
+                              AnnotationTooltip::kCornerRadius);
         painter.fillPath(bubble, QColor::fromRgbF(AnnotationTooltip::kBackgroundWhite,
                                                   AnnotationTooltip::kBackgroundWhite,
                                                   AnnotationTooltip::kBackgroundWhite,
                                                   AnnotationTooltip::kBackgroundAlpha));
         painter.setFont(bubbleFont());
         painter.setPen(Qt::white);
-        const QRectF textRect = QRectF(rect()).adjusted(AnnotationTooltip::kPaddingX, AnnotationTooltip::kPaddingY,
-                                                        -AnnotationTooltip::kPaddingX,
-                                                        -AnnotationTooltip::kPaddingY);
+        const QRectF textRect =
+            QRectF(rect()).adjusted(AnnotationTooltip::kPaddingX, AnnotationTooltip::kPaddingY,
+                                    -AnnotationTooltip::kPaddingX, -AnnotationTooltip::kPaddingY);
         painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, m_text);
     }
 
@@ -131,8 +132,10 @@ QRectF AnnotationTooltip::bubbleFrame(QSizeF size, std::optional<QRectF> anchor,
     if (pointerScreen) {
         // Each axis on its own; the far bound applies last on x, the top bound last on y, so a bubble
         // larger than the screen keeps its right and top edges inside.
-        x = std::min(pointerScreen->right() - w - kScreenMargin, std::max(x, pointerScreen->left() + kScreenMargin));
-        y = std::max(pointerScreen->top() + kScreenMargin, std::min(y, pointerScreen->bottom() - h - kScreenMargin));
+        x = std::min(pointerScreen->right() - w - kScreenMargin,
+                     std::max(x, pointerScreen->left() + kScreenMargin));
+        y = std::max(pointerScreen->top() + kScreenMargin,
+                     std::min(y, pointerScreen->bottom() - h - kScreenMargin));
     }
     return {x, y, w, h};
 }

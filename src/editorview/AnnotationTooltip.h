@@ -73,7 +73,8 @@ public:
     static constexpr double kScreenMargin = 4;
 
     // `sharingType` is asked at every show.
-    AnnotationTooltip(std::unique_ptr<PointerScreens> screens, std::function<CaptureSharingType()> sharingType);
+    AnnotationTooltip(std::unique_ptr<PointerScreens> screens,
+                      std::function<CaptureSharingType()> sharingType);
     ~AnnotationTooltip();
 
     AnnotationTooltip(const AnnotationTooltip&) = delete;

@@ -89,15 +89,16 @@ AnnotationTooltip::Placement barTooltipPlacement(const QWidget* widget)
 
 // ---- BarButton
 
-BarButton::BarButton(AnnotationTooltip* tooltip, QString symbol, QString caption, std::function<void()> action,
-                     QWidget* parent)
+BarButton::BarButton(AnnotationTooltip* tooltip, QString symbol, QString caption,
+                     std::function<void()> action, QWidget* parent)
     : QAbstractButton(parent), m_tooltip(tooltip), m_symbol(std::move(symbol)), m_caption(std::move(caption)),
       m_action(std::move(action))
 {
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(m_caption);
     setFixedSize(sizeHint());
-    m_sensor = new HoverSensor(this, [this](bool inside, std::optional<QRectF> frame) { hoverChanged(inside, frame); });
+    m_sensor = new HoverSensor(
+        this, [this](bool inside, std::optional<QRectF> frame) { hoverChanged(inside, frame); });
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_tooltip) m_tooltip->cancel();
         activate();
@@ -274,7 +275,8 @@ QPointF BarMenuPlacement::origin(const std::optional<QRectF>& button, double men
         }
     }
     // On no screen: the primary screen's bottom edge stands in; with no screens at all the menu hangs.
-    if (!visibleBottom) visibleBottom = all.empty() ? button->bottom() + gap + menuHeight : all.front().frame.bottom();
+    if (!visibleBottom)
+        visibleBottom = all.empty() ? button->bottom() + gap + menuHeight : all.front().frame.bottom();
     return origin(*button, menuHeight, *visibleBottom, gap);
 }
 
@@ -300,7 +302,8 @@ QMenu* presentBarMenu(const std::vector<BarMenuEntry>& entries, const std::optio
 
 BarMenuButton::BarMenuButton(AnnotationTooltip* tooltip, QString symbol, QString caption, Entries entries,
                              QWidget* parent)
-    : BarButton(tooltip, std::move(symbol), std::move(caption), nullptr, parent), m_entries(std::move(entries))
+    : BarButton(tooltip, std::move(symbol), std::move(caption), nullptr, parent),
+      m_entries(std::move(entries))
 {
 }
 
@@ -358,7 +361,10 @@ public:
         update();
     }
     void setAction(std::function<void()> action) { m_action = std::move(action); }
-    void setMenuAction(std::function<void(std::optional<QRectF>)> action) { m_menuAction = std::move(action); }
+    void setMenuAction(std::function<void(std::optional<QRectF>)> action)
+    {
+        m_menuAction = std::move(action);
+    }
     void dropHover()
     {
         if (!m_hovering) return;
@@ -373,15 +379,17 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         // Clipped to the whole control's rounded outline.
-        painter.setClipPath(roundedSquare(QRectF(m_owner.rect()), kCornerRadiusOfControl).translated(-QPointF(pos())));
-        if (m_hovering) painter.fillRect(rect(), withOpacity(labelColor(*this), BarButton::kHoverFillOpacity));
+        painter.setClipPath(
+            roundedSquare(QRectF(m_owner.rect()), kCornerRadiusOfControl).translated(-QPointF(pos())));
+        if (m_hovering)
+            painter.fillRect(rect(), withOpacity(labelColor(*this), BarButton::kHoverFillOpacity));
         QColor color = !m_isChevron && m_owner.isActive() ? accentColor(*this) : labelColor(*this);
         if (!isEnabled()) color.setAlphaF(color.alphaF() * kDisabledGlyphOpacity);
         const double side = m_owner.m_side;
         const double points = m_isChevron ? side / 3 : side * 0.5;
         const QPointF centre = QRectF(rect()).center();
-        Symbols::paint(painter, QRectF(centre.x() - points / 2, centre.y() - points / 2, points, points), m_symbol,
-                       color);
+        Symbols::paint(painter, QRectF(centre.x() - points / 2, centre.y() - points / 2, points, points),
+                       m_symbol, color);
     }
     void changeEvent(QEvent* event) override
     {
@@ -529,7 +537,8 @@ void BarSplitButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF whole = QRectF(rect());
-    const QPainterPath outline = roundedSquare(whole.adjusted(0.5, 0.5, -0.5, -0.5), BarButton::kCornerRadius);
+    const QPainterPath outline =
+        roundedSquare(whole.adjusted(0.5, 0.5, -0.5, -0.5), BarButton::kCornerRadius);
     painter.setClipPath(roundedSquare(whole, BarButton::kCornerRadius));
     if (m_active) painter.fillRect(whole, withOpacity(accentColor(*this), kActiveFillOpacity));
     // The divider between the halves.

@@ -54,7 +54,8 @@ bool SwatchClickSensor::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     // The press was taken; so is what belongs to it.
-    if (type == QEvent::MouseButtonRelease || (type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons()))
+    if (type == QEvent::MouseButtonRelease ||
+        (type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons()))
         return true;
     return false;
 }

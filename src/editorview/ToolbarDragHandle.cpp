@@ -28,8 +28,9 @@ bool tracksOwnDrags(const QWidget* widget)
 
 bool editsText(const QWidget* widget)
 {
-    return widget && (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
-                      qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget));
+    return widget &&
+           (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+            qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget));
 }
 
 ToolbarDragHandle::ToolbarDragHandle(QWidget* content, DragReport onDrag, std::function<void()> onDragEnded)
@@ -70,14 +71,14 @@ bool ToolbarDragHandle::eventFilter(QObject* watched, QEvent* event)
     switch (type) {
     case QEvent::MouseButtonPress:
         if (mouse->button() != Qt::LeftButton || m_dragging) return m_dragging;
-    {
-        // A press that a widget inside passes on reaches its parents too: each time it is judged by
-        // the innermost widget under it.
-        QWidget* target = widget->childAt(mouse->position().toPoint());
-        if (!target) target = widget;
-        m_tracking = m_onDrag && (!m_active || m_active()) && !isExempt(target);
-        m_pressed = target;
-    }
+        {
+            // A press that a widget inside passes on reaches its parents too: each time it is judged by
+            // the innermost widget under it.
+            QWidget* target = widget->childAt(mouse->position().toPoint());
+            if (!target) target = widget;
+            m_tracking = m_onDrag && (!m_active || m_active()) && !isExempt(target);
+            m_pressed = target;
+        }
         m_pressGlobal = mouse->globalPosition();
         return false;
     case QEvent::MouseMove: {

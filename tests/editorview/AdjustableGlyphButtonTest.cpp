@@ -156,11 +156,11 @@ TEST_F(AdjustableGlyph, KeysStepResetOrPassOn)
         bool resets;
     };
     const Case cases[] = {
-        {Qt::Key_Equal, Qt::NoModifier, {1}, false},   {Qt::Key_Plus, Qt::ShiftModifier, {10}, false},
-        {Qt::Key_Minus, Qt::NoModifier, {-1}, false},  {Qt::Key_Underscore, Qt::ShiftModifier, {-10}, false},
-        {Qt::Key_Right, Qt::NoModifier, {1}, false},   {Qt::Key_Up, Qt::ShiftModifier, {10}, false},
-        {Qt::Key_Left, Qt::NoModifier, {-1}, false},   {Qt::Key_Down, Qt::NoModifier, {-1}, false},
-        {Qt::Key_0, Qt::NoModifier, {}, true},         {Qt::Key_A, Qt::NoModifier, {}, false},
+        {Qt::Key_Equal, Qt::NoModifier, {1}, false},  {Qt::Key_Plus, Qt::ShiftModifier, {10}, false},
+        {Qt::Key_Minus, Qt::NoModifier, {-1}, false}, {Qt::Key_Underscore, Qt::ShiftModifier, {-10}, false},
+        {Qt::Key_Right, Qt::NoModifier, {1}, false},  {Qt::Key_Up, Qt::ShiftModifier, {10}, false},
+        {Qt::Key_Left, Qt::NoModifier, {-1}, false},  {Qt::Key_Down, Qt::NoModifier, {-1}, false},
+        {Qt::Key_0, Qt::NoModifier, {}, true},        {Qt::Key_A, Qt::NoModifier, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

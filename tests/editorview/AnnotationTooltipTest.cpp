@@ -28,24 +28,60 @@ struct FrameCase {
 TEST(AnnotationTooltipFrame, PlacesTheBubbleByAnchorPlacementAndPointerScreen)
 {
     const FrameCase cases[] = {
-        {"no anchor: centred 20 above the pointer", std::nullopt, Placement::above, {500, 400}, kScreen,
+        {"no anchor: centred 20 above the pointer",
+         std::nullopt,
+         Placement::above,
+         {500, 400},
+         kScreen,
          {460, 356, 80, 24}},
-        {"above: centred 11 over the anchor", QRectF(300, 500, 34, 34), Placement::above, {0, 0}, kScreen,
+        {"above: centred 11 over the anchor",
+         QRectF(300, 500, 34, 34),
+         Placement::above,
+         {0, 0},
+         kScreen,
          {277, 465, 80, 24}},
-        {"beside, anchor in the right half: to its left", QRectF(1500, 500, 34, 34), Placement::beside, {0, 0},
-         kScreen, {1409, 505, 80, 24}},
-        {"beside, anchor in the left half: to its right", QRectF(300, 500, 34, 34), Placement::beside, {0, 0},
-         kScreen, {345, 505, 80, 24}},
-        {"beside, anchor exactly in the middle: to its right", QRectF(943, 500, 34, 34), Placement::beside, {0, 0},
-         kScreen, {988, 505, 80, 24}},
-        {"above at the top edge: pushed down to 4 inside", QRectF(300, 0, 34, 34), Placement::above, {0, 0},
-         kScreen, {277, 4, 80, 24}},
-        {"at the right edge: pulled in to 4 inside", QRectF(1900, 500, 20, 20), Placement::above, {0, 0}, kScreen,
+        {"beside, anchor in the right half: to its left",
+         QRectF(1500, 500, 34, 34),
+         Placement::beside,
+         {0, 0},
+         kScreen,
+         {1409, 505, 80, 24}},
+        {"beside, anchor in the left half: to its right",
+         QRectF(300, 500, 34, 34),
+         Placement::beside,
+         {0, 0},
+         kScreen,
+         {345, 505, 80, 24}},
+        {"beside, anchor exactly in the middle: to its right",
+         QRectF(943, 500, 34, 34),
+         Placement::beside,
+         {0, 0},
+         kScreen,
+         {988, 505, 80, 24}},
+        {"above at the top edge: pushed down to 4 inside",
+         QRectF(300, 0, 34, 34),
+         Placement::above,
+         {0, 0},
+         kScreen,
+         {277, 4, 80, 24}},
+        {"at the right edge: pulled in to 4 inside",
+         QRectF(1900, 500, 20, 20),
+         Placement::above,
+         {0, 0},
+         kScreen,
          {1836, 465, 80, 24}},
-        {"pointer on no screen: nothing clamped", QRectF(300, 0, 34, 34), Placement::above, {-50, -50},
-         std::nullopt, {277, -35, 80, 24}},
-        {"pointer on no screen, beside: always to the right", QRectF(1500, 500, 34, 34), Placement::beside,
-         {-50, -50}, std::nullopt, {1545, 505, 80, 24}},
+        {"pointer on no screen: nothing clamped",
+         QRectF(300, 0, 34, 34),
+         Placement::above,
+         {-50, -50},
+         std::nullopt,
+         {277, -35, 80, 24}},
+        {"pointer on no screen, beside: always to the right",
+         QRectF(1500, 500, 34, 34),
+         Placement::beside,
+         {-50, -50},
+         std::nullopt,
+         {1545, 505, 80, 24}},
     };
     for (const FrameCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,8 +93,8 @@ TEST(AnnotationTooltipFrame, PlacesTheBubbleByAnchorPlacementAndPointerScreen)
 TEST(AnnotationTooltipFrame, ABubbleLargerThanTheScreenKeepsItsRightAndTopEdgesInside)
 {
     const QRectF small(0, 0, 100, 50);
-    const QRectF frame = AnnotationTooltip::bubbleFrame({300, 80}, QRectF(40, 20, 10, 10), Placement::above,
-                                                        {50, 25}, small);
+    const QRectF frame =
+        AnnotationTooltip::bubbleFrame({300, 80}, QRectF(40, 20, 10, 10), Placement::above, {50, 25}, small);
     EXPECT_EQ(frame.right(), 96);
     EXPECT_EQ(frame.top(), 4);
 }
@@ -143,7 +179,8 @@ TEST_F(AnnotationTooltipPanel, EveryBubbleTakesTheSharingTypeOfTheMomentItIsShow
 {
     rig.tooltip->show(QStringLiteral("First"), QRectF(300, 500, 34, 34));
     ASSERT_NE(rig.tooltip->window(), nullptr);
-    EXPECT_EQ(CaptureChromeWindow::sharingType(*rig.tooltip->window()->windowHandle()), CaptureSharingType::none);
+    EXPECT_EQ(CaptureChromeWindow::sharingType(*rig.tooltip->window()->windowHandle()),
+              CaptureSharingType::none);
 
     rig.sharing = CaptureSharingType::readOnly;
     rig.tooltip->show(QStringLiteral("Second"), QRectF(300, 500, 34, 34));

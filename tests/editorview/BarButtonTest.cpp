@@ -49,8 +49,11 @@ TEST_F(BarControls, GlyphSizeFollowsTheSideAndScaleAndATextGlyphIgnoresTheScale)
         bool text;
         double points;
     };
-    const Case cases[] = {{34, 1, false, 17}, {34, 1, true, 20}, {34, 0.84, false, 14.28},
-                          {28, 1, false, 14}, {28, 2, true, 28.0 * 20 / 34}};
+    const Case cases[] = {{34, 1, false, 17},
+                          {34, 1, true, 20},
+                          {34, 0.84, false, 14.28},
+                          {28, 1, false, 14},
+                          {28, 2, true, 28.0 * 20 / 34}};
     BarButton* b = button();
     for (const Case& c : cases) {
         b->setSide(c.side);
@@ -159,7 +162,8 @@ TEST(BarMenuPlacementRule, HangsBelowUnlessThatCrossesTheFreeAreaAndThenStandsAb
         {103, 1040, {100, 793}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BarMenuPlacement::origin(buttonRect, c.menuHeight, c.visibleBottom), c.origin) << c.menuHeight;
+        EXPECT_EQ(BarMenuPlacement::origin(buttonRect, c.menuHeight, c.visibleBottom), c.origin)
+            << c.menuHeight;
 }
 
 TEST(BarMenuPlacementRule, UsesTheFreeAreaOfTheButtonsScreenThePrimaryBottomOrThePointer)
@@ -181,14 +185,14 @@ TEST_F(BarControls, AMenuShowsItsEntriesAsTheyAreAtTheClick)
     int calls = 0;
     int chosen = -1;
     bool checked = true;
-    auto* menuButton = add(new BarMenuButton(rig.tooltip.get(), QStringLiteral("globe"), QStringLiteral("Target"),
-                                             [&] {
-                                                 ++calls;
-                                                 return std::vector<BarMenuEntry>{
-                                                     {QStringLiteral("English"), checked, true, [&] { chosen = 0; }},
-                                                     {QStringLiteral("German"), !checked, false, [&] { chosen = 1; }},
-                                                 };
-                                             }));
+    auto* menuButton =
+        add(new BarMenuButton(rig.tooltip.get(), QStringLiteral("globe"), QStringLiteral("Target"), [&] {
+            ++calls;
+            return std::vector<BarMenuEntry>{
+                {QStringLiteral("English"), checked, true, [&] { chosen = 0; }},
+                {QStringLiteral("German"), !checked, false, [&] { chosen = 1; }},
+            };
+        }));
     enter(menuButton);
     click(menuButton, {17, 17});
     EXPECT_FALSE(rig.tooltip->isShowing());
@@ -217,8 +221,9 @@ TEST_F(BarControls, AMenuShowsItsEntriesAsTheyAreAtTheClick)
 
 TEST_F(BarControls, AMenuWithoutEntriesDoesNotOpen)
 {
-    auto* menuButton = add(new BarMenuButton(rig.tooltip.get(), QStringLiteral("globe"), QStringLiteral("Target"),
-                                             [] { return std::vector<BarMenuEntry>{}; }));
+    auto* menuButton =
+        add(new BarMenuButton(rig.tooltip.get(), QStringLiteral("globe"), QStringLiteral("Target"),
+                              [] { return std::vector<BarMenuEntry>{}; }));
     click(menuButton, {17, 17});
     EXPECT_EQ(menuButton->openMenu(), nullptr);
     EXPECT_EQ(presentBarMenu({}, std::nullopt, *rig.screens, &window), nullptr);

@@ -16,13 +16,13 @@ struct KeyCase {
 };
 
 const KeyCase kKeyCases[] = {
-    {AnnotationTool::select, u'v', " (V)"},     {AnnotationTool::arrow, u'a', " (A)"},
-    {AnnotationTool::line, u'l', " (L)"},       {AnnotationTool::rectangle, u'r', " (R)"},
-    {AnnotationTool::ellipse, u'o', " (O)"},    {AnnotationTool::freehand, u'p', " (P)"},
-    {AnnotationTool::highlighter, {}, ""},      {AnnotationTool::text, u't', " (T)"},
-    {AnnotationTool::stepBadge, u'n', " (N)"},  {AnnotationTool::watermark, u'w', " (W)"},
-    {AnnotationTool::mosaic, u'm', " (M)"},     {AnnotationTool::blur, u'b', " (B)"},
-    {AnnotationTool::magnifier, u'g', " (G)"},  {AnnotationTool::spotlight, u's', " (S)"},
+    {AnnotationTool::select, u'v', " (V)"},    {AnnotationTool::arrow, u'a', " (A)"},
+    {AnnotationTool::line, u'l', " (L)"},      {AnnotationTool::rectangle, u'r', " (R)"},
+    {AnnotationTool::ellipse, u'o', " (O)"},   {AnnotationTool::freehand, u'p', " (P)"},
+    {AnnotationTool::highlighter, {}, ""},     {AnnotationTool::text, u't', " (T)"},
+    {AnnotationTool::stepBadge, u'n', " (N)"}, {AnnotationTool::watermark, u'w', " (W)"},
+    {AnnotationTool::mosaic, u'm', " (M)"},    {AnnotationTool::blur, u'b', " (B)"},
+    {AnnotationTool::magnifier, u'g', " (G)"}, {AnnotationTool::spotlight, u's', " (S)"},
     {AnnotationTool::crop, u'c', " (C)"},
 };
 
@@ -46,10 +46,17 @@ TEST(ToolShortcuts, EveryToolHasItsKeyAndSuffixAndTheKeyLeadsBack)
 TEST(ToolShortcuts, OnlyTheExactLowerCaseLetterFindsATool)
 {
     const std::pair<QChar, std::optional<AnnotationTool>> cases[] = {
-        {u'v', AnnotationTool::select},    {u'c', AnnotationTool::crop}, {u'g', AnnotationTool::magnifier},
-        {u'n', AnnotationTool::stepBadge}, {u'h', std::nullopt},         {u'x', std::nullopt},
-        {u'1', std::nullopt},              {u' ', std::nullopt},         {u'V', std::nullopt},
-        {u'R', std::nullopt},              {QChar(0), std::nullopt},
+        {u'v', AnnotationTool::select},
+        {u'c', AnnotationTool::crop},
+        {u'g', AnnotationTool::magnifier},
+        {u'n', AnnotationTool::stepBadge},
+        {u'h', std::nullopt},
+        {u'x', std::nullopt},
+        {u'1', std::nullopt},
+        {u' ', std::nullopt},
+        {u'V', std::nullopt},
+        {u'R', std::nullopt},
+        {QChar(0), std::nullopt},
     };
     for (const auto& [key, tool] : cases)
         EXPECT_EQ(toolForShortcutKey(key), tool) << "key " << int(key.unicode());

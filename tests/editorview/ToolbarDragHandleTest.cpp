@@ -23,7 +23,8 @@ protected:
     DragHandle()
     {
         toolbar.setGeometry(200, 200, 300, 60);
-        button = new BarButton(nullptr, QStringLiteral("pin"), QStringLiteral("Pin"), [this] { ++clicks; }, &toolbar);
+        button = new BarButton(
+            nullptr, QStringLiteral("pin"), QStringLiteral("Pin"), [this] { ++clicks; }, &toolbar);
         button->move(10, 10);
         slider = new QSlider(Qt::Horizontal, &toolbar);
         slider->setGeometry(100, 10, 100, 30);
@@ -32,11 +33,12 @@ protected:
 
     void makeHandle(bool withDrag = true)
     {
-        handle = new ToolbarDragHandle(
-            &toolbar,
-            withDrag ? ToolbarDragHandle::DragReport([this](QSizeF t, bool first) { reports.push_back({t, first}); })
-                     : ToolbarDragHandle::DragReport(),
-            [this] { ++ended; });
+        handle = new ToolbarDragHandle(&toolbar,
+                                       withDrag ? ToolbarDragHandle::DragReport([this](QSizeF t, bool first) {
+                                           reports.push_back({t, first});
+                                       })
+                                                : ToolbarDragHandle::DragReport(),
+                                       [this] { ++ended; });
     }
 
     // A press at `from` on `widget`, moves by each offset in turn, then the release.
@@ -136,7 +138,8 @@ TEST(HoverSensorReports, EnteringAndLeavingWithTheFrameOnlyWhileShown)
     QWidget hidden;
     hidden.resize(40, 40);
     std::vector<std::pair<bool, std::optional<QRectF>>> seen;
-    new HoverSensor(&hidden, [&](bool inside, std::optional<QRectF> frame) { seen.emplace_back(inside, frame); });
+    new HoverSensor(&hidden,
+                    [&](bool inside, std::optional<QRectF> frame) { seen.emplace_back(inside, frame); });
     enter(&hidden);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(seen[0].first);

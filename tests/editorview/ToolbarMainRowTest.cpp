@@ -17,13 +17,13 @@ namespace tulvo::toolbar_main_row_testing {
 
 using namespace tulvo::editorview;
 using namespace tulvo::toolbar_testing;
-using editor_testing::EditorFixture;
 using annotation::AnnotationTool;
+using editor_testing::EditorFixture;
 
 const std::vector<QString> kTools = {
-    QStringLiteral("tool.rectangle"), QStringLiteral("tool.ellipse"), QStringLiteral("tool.freehand"),
-    QStringLiteral("tool.arrow"),     QStringLiteral("tool.line"),    QStringLiteral("tool.text"),
-    QStringLiteral("tool.stepBadge"), QStringLiteral("tool.mosaic"),  QStringLiteral("tool.magnifier"),
+    QStringLiteral("tool.rectangle"), QStringLiteral("tool.ellipse"),   QStringLiteral("tool.freehand"),
+    QStringLiteral("tool.arrow"),     QStringLiteral("tool.line"),      QStringLiteral("tool.text"),
+    QStringLiteral("tool.stepBadge"), QStringLiteral("tool.mosaic"),    QStringLiteral("tool.magnifier"),
     QStringLiteral("tool.spotlight"), QStringLiteral("tool.watermark"),
 };
 
@@ -102,9 +102,11 @@ TEST_F(Toolbar, TheMainRowShowsWhatTheHostAndTheEditorOffer)
     };
     const Case cases[] = {
         {"everything", true, true, true,
-         joined(joined(kTools, {QStringLiteral("tool.crop"), QStringLiteral("divider"), QStringLiteral("ocr")}),
-                finishing(true))},
-        {"no pin, no OCR", false, true, false, joined(joined(kTools, {QStringLiteral("tool.crop")}), finishing(false))},
+         joined(
+             joined(kTools, {QStringLiteral("tool.crop"), QStringLiteral("divider"), QStringLiteral("ocr")}),
+             finishing(true))},
+        {"no pin, no OCR", false, true, false,
+         joined(joined(kTools, {QStringLiteral("tool.crop")}), finishing(false))},
         {"no crop: watermark is the last tool", true, false, false, joined(kTools, finishing(true))},
     };
     for (const Case& c : cases) {
@@ -149,7 +151,7 @@ TEST_F(Toolbar, ButtonsNameTheirKeysAndTheCensorControlHoldsTheMosaicPlace)
         EXPECT_EQ(toolbar().toolButton(none), nullptr);
 
     const std::pair<const char*, const char*> actions[] = {
-        {"ocr", "annotation.ocr (E)"},       {"pin", "annotation.pin (Ctrl+P)"},
+        {"ocr", "annotation.ocr (E)"},        {"pin", "annotation.pin (Ctrl+P)"},
         {"save", "annotation.save (Ctrl+S)"}, {"cancel", "annotation.cancel (Esc)"},
         {"copy", "annotation.copy (Enter)"},
     };
@@ -165,7 +167,7 @@ TEST_F(Toolbar, TheFinishingButtonsHandTheChoiceToTheHost)
     for (const char* name : {"pin", "save", "copy", "cancel"})
         click(toolbar().actionButton(QString::fromLatin1(name)), {17, 17});
     EXPECT_EQ(finished, (std::vector<AnnotationAction>{AnnotationAction::pin, AnnotationAction::save,
-                                                        AnnotationAction::copy}));
+                                                       AnnotationAction::copy}));
     EXPECT_EQ(cancels, 1);
 }
 
@@ -187,7 +189,7 @@ TEST_F(Toolbar, KeyEquivalentsAnswerUnusedKeysOfTheWindow)
     sendKey(other, Qt::Key_Enter, Qt::KeypadModifier);
     sendKey(other, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(finished, (std::vector<AnnotationAction>{AnnotationAction::save, AnnotationAction::copy,
-                                                        AnnotationAction::copy, AnnotationAction::pin}));
+                                                       AnnotationAction::copy, AnnotationAction::pin}));
 
     finished.clear();
     // Other keys and modifiers, the pin when it is not offered, and Enter in a text field do nothing.
@@ -289,8 +291,8 @@ TEST_F(Toolbar, TheSecondRowIsChosenByTheToolAndOCRModeWinsOverIt)
     };
     using Row = AnnotationToolbar::SubRow;
     const Case cases[] = {
-        {AnnotationTool::rectangle, Row::style}, {AnnotationTool::text, Row::style},
-        {AnnotationTool::mosaic, Row::style},    {AnnotationTool::spotlight, Row::style},
+        {AnnotationTool::rectangle, Row::style},     {AnnotationTool::text, Row::style},
+        {AnnotationTool::mosaic, Row::style},        {AnnotationTool::spotlight, Row::style},
         {AnnotationTool::watermark, Row::watermark}, {AnnotationTool::crop, Row::none},
     };
     for (const Case& c : cases) {
@@ -338,8 +340,9 @@ TEST_F(Toolbar, TheActiveToolIsDrawnOnTheAccentInBothAppearances)
     for (const bool appearance : {false, true}) {
         dark = appearance;
         for (AnnotationTool tool : {AnnotationTool::rectangle, AnnotationTool::text, AnnotationTool::crop}) {
-            AnnotationToolbar bar(controller(), {.texts = texts, .tooltip = rig.tooltip.get(), .mainQueue = mainQueue,
-                                                 .dark = dark});
+            AnnotationToolbar bar(
+                controller(),
+                {.texts = texts, .tooltip = rig.tooltip.get(), .mainQueue = mainQueue, .dark = dark});
             bar.showsPinAction = true;
             bar.refresh();
             BarButton* button = bar.toolButton(tool);
@@ -348,11 +351,12 @@ TEST_F(Toolbar, TheActiveToolIsDrawnOnTheAccentInBothAppearances)
             button->setActive(true);
             const QImage image = render(bar, dark);
             if (!folder.isEmpty())
-                image.save(QString::fromLocal8Bit(folder) + QStringLiteral("/toolbar-%1-%2.png")
-                                                              .arg(rawName(tool), dark ? u"dark" : u"light"));
+                image.save(
+                    QString::fromLocal8Bit(folder) +
+                    QStringLiteral("/toolbar-%1-%2.png").arg(rawName(tool), dark ? u"dark" : u"light"));
             const QPoint corner = button->mapTo(&bar, QPoint(3, 3)) * 2;
-            const QColor expected = composited(withOpacity(PanelTheme(dark).vividAccent(), 0.25),
-                                               PanelTheme(dark).background());
+            const QColor expected =
+                composited(withOpacity(PanelTheme(dark).vividAccent(), 0.25), PanelTheme(dark).background());
             const QColor drawn = image.pixelColor(corner);
             EXPECT_NEAR(drawn.red(), expected.red(), 3) << rawName(tool).toStdString() << " dark " << dark;
             EXPECT_NEAR(drawn.green(), expected.green(), 3);

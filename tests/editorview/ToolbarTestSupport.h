@@ -52,7 +52,8 @@ struct TooltipRig {
     std::unique_ptr<AnnotationTooltip> tooltip;
 };
 
-inline void sendMouse(QWidget* widget, QEvent::Type type, QPointF local, Qt::MouseButton button = Qt::LeftButton,
+inline void sendMouse(QWidget* widget, QEvent::Type type, QPointF local,
+                      Qt::MouseButton button = Qt::LeftButton,
                       Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     Qt::MouseButtons buttons = Qt::NoButton;
@@ -99,7 +100,8 @@ inline bool sendKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = 
 }
 
 // `pixels` set: a touchpad scroll of that many pixels; else `notches` of a mouse wheel.
-inline void scroll(QWidget* widget, QPoint pixels, QPoint notches, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+inline void scroll(QWidget* widget, QPoint pixels, QPoint notches,
+                   Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     const QPointF local = QRectF(widget->rect()).center();
     QWheelEvent event(local, widget->mapToGlobal(local), pixels, notches * 120, Qt::NoButton, modifiers,
