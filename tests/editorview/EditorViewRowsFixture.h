@@ -54,3 +54,20 @@ template <typename T> std::vector<T*> visibleChildren(const QWidget* root)
 }
 
 } // namespace tulvo::editorview_rows_testing
+
+namespace tulvo::editorview_rows_testing {
+
+// Puts an element the tool draws (spanning 100,100 to 300,250) into the editor and selects it with
+// the select tool; its id.
+inline QUuid addSelected(AnnotationEditorController& editor, AnnotationTool tool, AnnotationStyle style = {})
+{
+    const QUuid id = QUuid::createUuid();
+    const auto element =
+        ToolDraft::element(tool, {100, 100}, {300, 250}, style, QStringLiteral("1"), false, false, id);
+    editor.document.modify([&](AnnotationDocument& document) { document.elements.push_back(*element); });
+    editor.setTool(AnnotationTool::select);
+    editor.selectedID = id;
+    return id;
+}
+
+} // namespace tulvo::editorview_rows_testing
