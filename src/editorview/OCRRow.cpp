@@ -18,8 +18,30 @@ const QColor kCopiedTint(0x34, 0xC7, 0x59);
 
 } // namespace
 
-OCRRow::OCRRow(editor::AnnotationEditorController& controller, const ToolbarContext& context, QWidget* parent)
-    : QWidget(parent), m_controller(&controller), m_context(context)
+OCRCopiedFeedback* OCRCopiedFeedback::of(QObject* owner)
+{
+    if (!owner) return nullptr;
+    if (auto* existing = owner->findChild<OCRCopiedFeedback*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new OCRCopiedFeedback(owner);
+}
+
+void OCRCopiedFeedback::confirm(MainQueue* mainQueue)
+{
+    setShown(true);
+    if (mainQueue) mainQueue->after(kSeconds, m_lifetime, [this] { setShown(false); });
+}
+
+void OCRCopiedFeedback::setShown(bool shown)
+{
+    m_shown = shown;
+    Q_EMIT changed();
+}
+
+OCRRow::OCRRow(editor::AnnotationEditorController& controller, const ToolbarContext& context,
+               OCRCopiedFeedback* feedback, QWidget* parent)
+    : QWidget(parent), m_controller(&controller), m_context(context),
+      m_feedback(feedback ? feedback : new OCRCopiedFeedback(this))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -40,7 +62,9 @@ OCRRow::OCRRow(editor::AnnotationEditorController& controller, const ToolbarCont
     layout->addWidget(m_copyAll, 0, Qt::AlignVCenter);
 
     connect(&controller, &editor::AnnotationEditorController::published, this, &OCRRow::refresh);
+    connect(m_feedback, &OCRCopiedFeedback::changed, this, &OCRRow::showFeedback);
     refresh();
+    showFeedback();
 }
 
 OCRRow::~OCRRow() = default;
@@ -64,15 +88,12 @@ void OCRRow::copyAll()
 {
     if (!m_controller || !m_controller->onCopyAllRecognizedText) return;
     if (!m_controller->onCopyAllRecognizedText()) return;
-    setCopiedFeedback(true);
-    // Every copy clears the mark 2 s after itself; an earlier copy's clearing is left as it is.
-    if (m_context.mainQueue)
-        m_context.mainQueue->after(kCopiedFeedbackSeconds, m_lifetime, [this] { setCopiedFeedback(false); });
+    m_feedback->confirm(m_context.mainQueue.get());
 }
 
-void OCRRow::setCopiedFeedback(bool shown)
+void OCRRow::showFeedback()
 {
-    m_copiedFeedback = shown;
+    const bool shown = m_feedback && m_feedback->isShown();
     m_copyAll->setSymbol(shown ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
     m_copyAll->setTint(shown ? std::optional<QColor>(kCopiedTint) : std::nullopt);
 }

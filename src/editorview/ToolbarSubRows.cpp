@@ -22,7 +22,7 @@ QWidget* makeWatermarkRow(editor::AnnotationEditorController& controller, const 
 QWidget* makeOCRRow(editor::AnnotationEditorController& controller, const ToolbarContext& context,
                     QWidget* parent)
 {
-    return new OCRRow(controller, context, parent);
+    return new OCRRow(controller, context, OCRCopiedFeedback::of(parent), parent);
 }
 
 QWidget* makeCensorButton(editor::AnnotationEditorController& controller, const ToolbarContext& context,

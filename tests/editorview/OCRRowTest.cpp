@@ -4,6 +4,7 @@
 
 #include "editorview/BarButton.h"
 #include "editorview/OCRRow.h"
+#include "editorview/ToolbarSubRows.h"
 
 #include <QLabel>
 
@@ -86,16 +87,20 @@ TEST_F(OCRRowTest, TheCheckMarkClearsTwoSecondsAfterTheFirstOfTwoCopies)
     EXPECT_FALSE(row().showsCopiedFeedback());
 }
 
-TEST_F(OCRRowTest, TheCheckMarkOutlivesHidingTheRow)
+TEST_F(OCRRowTest, TheToolbarKeepsTheCheckMarkWhenItsRowIsMadeAgain)
 {
     hostCopies(true);
-    row().copyAllButton()->click();
-    row().hide();
+    QWidget toolbar;
+    std::unique_ptr<QWidget> first(editorview::makeOCRRow(controller(), context(), &toolbar));
+    first->findChild<editorview::BarButton*>()->click();
+    first.reset();
     advance(1);
-    row().show();
-    EXPECT_TRUE(row().showsCopiedFeedback());
+    auto* again = static_cast<OCRRow*>(editorview::makeOCRRow(controller(), context(), &toolbar));
+    EXPECT_TRUE(again->showsCopiedFeedback());
+    EXPECT_EQ(again->copyAllButton()->symbol(), QStringLiteral("checkmark"));
     advance(1.01);
-    EXPECT_FALSE(row().showsCopiedFeedback());
+    EXPECT_FALSE(again->showsCopiedFeedback());
+    EXPECT_EQ(again->copyAllButton()->symbol(), QStringLiteral("doc.on.doc"));
 }
 
 } // namespace tulvo::editorview_rows_testing
