@@ -115,8 +115,10 @@ TEST_F(ColorSwatchesTest, AClickSetsTheColourAndADoubleClickAlsoOpensThePickerAt
     ColorSwatches swatches(controller(), context());
     ASSERT_EQ(swatches.swatches().size(), 6u);
     ColorSwatch* yellow = swatches.swatches()[1];
-    QTest::mouseDClick(yellow, Qt::LeftButton);
+    QTest::mouseClick(yellow, Qt::LeftButton);
     EXPECT_EQ(controller().strokeColor(), colors::yellow);
+    EXPECT_EQ(colorPanel.dialog(), nullptr);
+    QTest::mouseDClick(yellow, Qt::LeftButton);
     ASSERT_NE(colorPanel.dialog(), nullptr);
     EXPECT_TRUE(colorPanel.dialog()->isVisible());
     EXPECT_EQ(colorPanel.dialog()->currentColor().rgb(), colors::yellow.qColor().rgb());

@@ -58,7 +58,7 @@ template <typename T> std::vector<T*> visibleChildren(const QWidget* root)
 namespace tulvo::editorview_rows_testing {
 
 // Puts an element the tool draws (spanning 100,100 to 300,250) into the editor and selects it with
-// the select tool; its id.
+// the select tool, by a click on its first point as people do; its id.
 inline QUuid addSelected(AnnotationEditorController& editor, AnnotationTool tool, AnnotationStyle style = {})
 {
     const QUuid id = QUuid::createUuid();
@@ -66,7 +66,9 @@ inline QUuid addSelected(AnnotationEditorController& editor, AnnotationTool tool
         ToolDraft::element(tool, {100, 100}, {300, 250}, style, QStringLiteral("1"), false, false, id);
     editor.document.modify([&](AnnotationDocument& document) { document.elements.push_back(*element); });
     editor.setTool(AnnotationTool::select);
-    editor.selectedID = id;
+    editor.pointerDown({100, 100}, false, false, false);
+    editor.pointerUp();
+    EXPECT_EQ(editor.selectedID(), std::optional(id));
     return id;
 }
 

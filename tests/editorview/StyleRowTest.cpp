@@ -116,7 +116,8 @@ TEST_F(StyleRowTest, ASelectionShowsTheControlsOfItsKind)
     EXPECT_EQ(shown(),
               (QStringList{QStringLiteral("colours"), QStringLiteral("width"),
                            QStringLiteral("[square.dashed shadow square.fill]"), QStringLiteral("opacity")}));
-    controller().selectedID = std::nullopt;
+    controller().setTool(AnnotationTool::select);
+    controller().clearSelection();
     EXPECT_TRUE(shown().isEmpty());
 }
 
@@ -148,7 +149,7 @@ TEST_F(StyleRowTest, TheOptionButtonsShowRoundedSizesAndFallBackOnTheSizeInUse)
     EXPECT_EQ(fill->value(), std::optional(QStringLiteral("35%")));
     EXPECT_EQ(fill->caption(), QStringLiteral("annotation.fill"));
 
-    controller().selectedID = std::nullopt;
+    controller().clearSelection();
     controller().setTool(AnnotationTool::rectangle);
     EXPECT_EQ(shadow->value(), std::nullopt);
     EXPECT_EQ(shadow->hoverValue(), std::optional(QStringLiteral("4")));

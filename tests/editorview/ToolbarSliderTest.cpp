@@ -90,7 +90,7 @@ TEST_F(ToolbarSliderTest, TheFontSizeResetsToThirtyTwoForStepBadgesAndFortyOther
     EXPECT_EQ(controller().textFontSize(), 32);
     EXPECT_EQ(controller().element(badge).value().style.fontSize, 32);
 
-    controller().selectedID = std::nullopt;
+    controller().clearSelection();
     controller().setTool(AnnotationTool::text);
     controller().setTextFontSize(70);
     doubleClickLabel(row().fontSizeSlider());
