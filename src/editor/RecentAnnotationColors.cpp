@@ -1,15 +1,82 @@
 #include "editor/RecentAnnotationColors.h"
 
-// Stubs, replaced by the implementation.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include "core/MainQueue.h"
+#include "settings/UserDefaults.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
 
 namespace tulvo::editor {
 
+namespace {
+
+// Closer than this on every one of red, green and blue is the same colour to the eye.
+constexpr double kSameColorTolerance = 0.02;
+
+} // namespace
+
+bool isApproximately(const annotation::RGBAColor& first, const annotation::RGBAColor& second)
+{
+    return std::abs(first.red - second.red) < kSameColorTolerance &&
+           std::abs(first.green - second.green) < kSameColorTolerance &&
+           std::abs(first.blue - second.blue) < kSameColorTolerance;
+}
+
 RecentAnnotationColors::RecentAnnotationColors(UserDefaults& defaults, std::shared_ptr<MainQueue> mainQueue)
-    : m_defaults(defaults), m_mainQueue(std::move(mainQueue))
+    : m_defaults(defaults), m_mainQueue(std::move(mainQueue)), m_colors(load(defaults))
 {
 }
-void RecentAnnotationColors::noteUse(const annotation::RGBAColor& color) {}
-void RecentAnnotationColors::commit(const annotation::RGBAColor& color) {}
+
+RecentAnnotationColors::~RecentAnnotationColors() = default;
+
+void RecentAnnotationColors::noteUse(const annotation::RGBAColor& color)
+{
+    m_pending.cancel();
+    m_pending = m_mainQueue->after(kCommitDelay, m_lifetime, [this, color] { commit(color); });
+}
+
+void RecentAnnotationColors::commit(const annotation::RGBAColor& color)
+{
+    std::erase_if(m_colors, [&](const annotation::RGBAColor& each) { return isApproximately(each, color); });
+    m_colors.insert(m_colors.begin(), color);
+    if (m_colors.size() > std::size_t(kCapacity)) m_colors.resize(kCapacity);
+    save();
+    Q_EMIT changed();
+}
+
+void RecentAnnotationColors::save()
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const annotation::RGBAColor& color : m_colors)
+        list.push_back({color.red, color.green, color.blue});
+    m_defaults.setData(kDefaultsKey, QByteArray::fromStdString(list.dump()));
+}
+
+std::vector<annotation::RGBAColor> RecentAnnotationColors::load(const UserDefaults& defaults)
+{
+    const auto value = defaults.objectForKey(kDefaultsKey);
+    if (!value) return {};
+    QByteArray encoded;
+    if (const auto* data = std::get_if<QByteArray>(&*value))
+        encoded = *data;
+    else if (const auto* text = std::get_if<QString>(&*value))
+        encoded = text->toUtf8();
+    else
+        return {};
+    const auto json = nlohmann::json::parse(encoded.constBegin(), encoded.constEnd(), nullptr, false);
+    if (json.is_discarded() || !json.is_array()) return {};
+    std::vector<annotation::RGBAColor> colors;
+    for (const auto& entry : json) {
+        if (!entry.is_array()) return {};
+        if (!std::all_of(entry.begin(), entry.end(), [](const auto& number) { return number.is_number(); }))
+            return {};
+        if (entry.size() < 3) continue;
+        colors.push_back({entry[0].get<double>(), entry[1].get<double>(), entry[2].get<double>(), 1.0});
+    }
+    return colors;
+}
 
 } // namespace tulvo::editor

@@ -8,6 +8,9 @@
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 
+#include <QObject>
+#include <QString>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,19 +22,37 @@ class UserDefaults;
 
 namespace tulvo::editor {
 
-class RecentAnnotationColors {
+// Two colours whose red, green and blue each differ by less than 0.02; alpha is not compared. The
+// swatch of the current colour and the recent list's duplicates are found with it.
+bool isApproximately(const annotation::RGBAColor& first, const annotation::RGBAColor& second);
+
+class RecentAnnotationColors : public QObject {
+    Q_OBJECT
+
 public:
     static constexpr int kCapacity = 4;
     static constexpr double kCommitDelay = 0.8;
+    static inline const QString kDefaultsKey = QStringLiteral("annotationRecentColors");
 
+    // Reads the stored list now.
     RecentAnnotationColors(UserDefaults& defaults, std::shared_ptr<MainQueue> mainQueue);
+    ~RecentAnnotationColors() override;
 
     const std::vector<annotation::RGBAColor>& colors() const { return m_colors; }
     // A custom colour was used; it joins the list once no other use follows within the delay.
     void noteUse(const annotation::RGBAColor& color);
 
+    // The stored list, in stored order: a value of any other shape than an array of arrays of
+    // numbers gives none; entries with fewer than three numbers are skipped; alpha is always 1.
+    static std::vector<annotation::RGBAColor> load(const UserDefaults& defaults);
+
+Q_SIGNALS:
+    // The list changed (a use was committed).
+    void changed();
+
 private:
     void commit(const annotation::RGBAColor& color);
+    void save();
 
     UserDefaults& m_defaults;
     std::shared_ptr<MainQueue> m_mainQueue;

@@ -1,29 +1,34 @@
 #include "editorview/ToolbarSubRows.h"
 
-// Stubs, replaced by the implementation.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include "editorview/BarButton.h"
+#include "editorview/CensorControls.h"
+#include "editorview/OCRRow.h"
+#include "editorview/StyleRow.h"
 
 namespace tulvo::editorview {
 
 QWidget* makeStyleRow(editor::AnnotationEditorController& controller, const ToolbarContext& context,
                       QWidget* parent)
 {
-    return new QWidget(parent);
+    return new StyleRow(controller, context, StyleRow::Kind::style, parent);
 }
+
 QWidget* makeWatermarkRow(editor::AnnotationEditorController& controller, const ToolbarContext& context,
                           QWidget* parent)
 {
-    return new QWidget(parent);
+    return new StyleRow(controller, context, StyleRow::Kind::watermark, parent);
 }
+
 QWidget* makeOCRRow(editor::AnnotationEditorController& controller, const ToolbarContext& context,
                     QWidget* parent)
 {
-    return new QWidget(parent);
+    return new OCRRow(controller, context, OCRCopiedFeedback::of(parent), parent);
 }
+
 QWidget* makeCensorButton(editor::AnnotationEditorController& controller, const ToolbarContext& context,
                           QWidget* parent)
 {
-    return new QWidget(parent);
+    return makeCensorToolButton(controller, context, parent);
 }
 
 } // namespace tulvo::editorview

@@ -1,0 +1,196 @@
+#include "editorview/AnnotationEditorWindow.h"
+
+#include "capture/AnnotationFileSaver.h"
+#include "editor/AnnotationStyleStore.h"
+#include "editorview/AnnotationCanvasView.h"
+#include "editorview/AnnotationToolbar.h"
+#include "localization/Localizer.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tulvo::editorview {
+
+namespace {
+
+Q_LOGGING_CATEGORY(editorWindowLog, "tulvo.editor.window")
+
+const QString kTitleKey = QStringLiteral("annotation.window.title");
+const QString kRenderFailedKey = QStringLiteral("annotation.renderFailed");
+const QString kSaveFailedKey = QStringLiteral("toast.couldNotSave");
+
+QString actionName(AnnotationAction action)
+{
+    switch (action) {
+    case AnnotationAction::copy: return QStringLiteral("copy");
+    case AnnotationAction::save: return QStringLiteral("save");
+    case AnnotationAction::pin: return QStringLiteral("pin");
+    }
+    return QStringLiteral("?");
+}
+
+} // namespace
+
+AnnotationEditorWindow::AnnotationEditorWindow(std::unique_ptr<editor::AnnotationEditorController> controller,
+                                               const ToolbarContext& toolbarContext,
+                                               AnnotationFileSaver& saver, ErrorHandler showError,
+                                               ResultHandler onResult)
+    : QWidget(nullptr,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
+      m_controller(std::move(controller)), m_saver(saver), m_showError(std::move(showError)),
+      m_onResult(std::move(onResult))
+{
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    if (toolbarContext.texts) setWindowTitle(toolbarContext.texts->string(kTitleKey));
+    setMinimumSize(int(kMinimumWidth), int(kMinimumHeight));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_toolbar = new AnnotationToolbar(*m_controller, toolbarContext, this);
+    m_toolbar->showsPinAction = true;
+    m_toolbar->onFinish = [this](AnnotationAction action) { finish(action); };
+    m_toolbar->onCancel = [this] { cancel(); };
+    layout->addWidget(m_toolbar, 0, Qt::AlignHCenter);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    layout->addWidget(divider);
+
+    m_canvas = new AnnotationCanvasView(*m_controller, this);
+    m_canvas->setMinimumSize(int(kCanvasMinimumWidth), int(kCanvasMinimumHeight));
+    layout->addWidget(m_canvas, 1);
+
+    // Every change the controller makes repaints what it touched; every published change (a style,
+    // the selection, the tool) repaints the whole canvas.
+    QPointer<AnnotationCanvasView> canvas = m_canvas;
+    m_controller->onChange = [canvas] {
+        if (canvas) canvas->controllerDidChange();
+    };
+    connect(m_controller.get(), &editor::AnnotationEditorController::published, m_canvas,
+            qOverload<>(&QWidget::update));
+}
+
+AnnotationEditorWindow::~AnnotationEditorWindow()
+{
+    // The toolbar and the canvas hold the controller: they go before it does.
+    m_controller->onChange = nullptr;
+    delete m_toolbar;
+    delete m_canvas;
+}
+
+void AnnotationEditorWindow::finish(AnnotationAction action)
+{
+    if (m_finished) return;
+    std::optional<QByteArray> png = m_controller->flattenPNG();
+    if (!png) {
+        reportError(kRenderFailedKey,
+                    QStringLiteral("the annotated image could not be made for ") + actionName(action));
+        return;
+    }
+    if (action == AnnotationAction::save) {
+        saveToFile(*png);
+        return;
+    }
+    deliver(AnnotationResult::finishedWith(std::move(*png), action));
+}
+
+void AnnotationEditorWindow::cancel()
+{
+    deliver(AnnotationResult::cancelled());
+}
+
+void AnnotationEditorWindow::saveToFile(const QByteArray& png)
+{
+    m_saver.save(png, m_lifetime.bind([this, png](const AnnotationFileSaver::Outcome& outcome) {
+        switch (outcome.kind) {
+        case AnnotationFileSaver::Outcome::Kind::saved:
+            deliver(AnnotationResult::finishedWith(png, AnnotationAction::save));
+            break;
+        case AnnotationFileSaver::Outcome::Kind::cancelled: break;
+        case AnnotationFileSaver::Outcome::Kind::failed:
+            // The edits stay on screen, so the user can try another place.
+            reportError(kSaveFailedKey,
+                        QStringLiteral("the annotated image could not be saved: ") + outcome.error);
+            break;
+        }
+    }));
+}
+
+void AnnotationEditorWindow::reportError(const QString& messageKey, const QString& logLine)
+{
+    qCWarning(editorWindowLog).noquote() << logLine;
+    if (m_showError) m_showError(messageKey);
+}
+
+void AnnotationEditorWindow::deliver(const AnnotationResult& result)
+{
+    if (m_finished) return;
+    m_finished = true;
+    // The host may open another editor from inside its handler; this window goes either way.
+    if (ResultHandler handler = std::move(m_onResult)) handler(result);
+    close();
+}
+
+void AnnotationEditorWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing the window is a cancel: the host is never left waiting.
+    if (!m_finished) deliver(AnnotationResult::cancelled());
+    QWidget::closeEvent(event);
+}
+
+AnnotationWindowController::AnnotationWindowController(Deps deps) : m_deps(std::move(deps)) {}
+
+AnnotationWindowController::~AnnotationWindowController()
+{
+    delete m_window.data();
+}
+
+QSizeF AnnotationWindowController::initialContentSize(QSizeF pixelSize, double scale)
+{
+    double width = pixelSize.width();
+    double height = pixelSize.height();
+    if (scale >= 1) {
+        width /= scale;
+        height /= scale;
+    }
+    const double fit = std::min(
+        {1.0, kMaximumOpeningWidth / std::max(width, 1.0), kMaximumOpeningHeight / std::max(height, 1.0)});
+    return {std::max(AnnotationEditorWindow::kMinimumWidth, width * fit),
+            std::max(AnnotationEditorWindow::kMinimumHeight, height * fit + kToolbarAllowance)};
+}
+
+void AnnotationWindowController::present(const QImage& image, double scale,
+                                         std::function<void(const AnnotationResult&)> onResult)
+{
+    if (m_window) m_window->close();
+
+    auto controller = std::make_unique<editor::AnnotationEditorController>(
+        annotation::AnnotationDocument(image, scale), m_deps.services, std::nullopt,
+        /*persistsDefaults=*/true);
+    auto* window = new AnnotationEditorWindow(std::move(controller), m_deps.toolbar, m_deps.saver,
+                                              m_deps.showError, std::move(onResult));
+    m_window = window;
+
+    const QSizeF content = initialContentSize(QSizeF(image.size()), scale);
+    window->resize(int(std::ceil(content.width())), int(std::ceil(content.height())));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace tulvo::editorview

@@ -1,0 +1,118 @@
+#pragma once
+
+// The annotation editor in a window of its own: the toolbar above the canvas, around a fresh
+// controller for one image. Each window reports its outcome once through the callback it was opened
+// with, then closes: a finishing action with the flattened PNG, or a cancel (the toolbar's cancel or
+// the window's close button). Save asks for a file first and finishes only once the file is
+// written; a cancelled dialog or a failed write leaves the editor open, the failure told to the
+// user. An image that cannot be flattened is told to the user too, and the editor stays open.
+//
+// One controller per application, made in src/app; at most one editor window at a time (opening
+// another cancels the one that is open). Main thread only.
+
+#include "capture/AnnotationAction.h"
+#include "editor/AnnotationEditorController.h"
+#include "editorview/ToolbarContext.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace tulvo {
+class AnnotationFileSaver;
+}
+
+namespace tulvo::editorview {
+
+class AnnotationCanvasView;
+class AnnotationToolbar;
+
+// One open editor: its controller, the toolbar and the canvas.
+class AnnotationEditorWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    using ResultHandler = std::function<void(const AnnotationResult& result)>;
+    using ErrorHandler = std::function<void(const QString& messageKey)>;
+
+    static constexpr double kMinimumWidth = 640;
+    static constexpr double kMinimumHeight = 460;
+    static constexpr double kCanvasMinimumWidth = 480;
+    static constexpr double kCanvasMinimumHeight = 360;
+
+    AnnotationEditorWindow(std::unique_ptr<editor::AnnotationEditorController> controller,
+                           const ToolbarContext& toolbarContext, AnnotationFileSaver& saver,
+                           ErrorHandler showError, ResultHandler onResult);
+    ~AnnotationEditorWindow() override;
+
+    editor::AnnotationEditorController& controller() { return *m_controller; }
+    AnnotationToolbar& toolbar() { return *m_toolbar; }
+    AnnotationCanvasView& canvas() { return *m_canvas; }
+    // The outcome has been reported.
+    bool hasFinished() const { return m_finished; }
+
+    // What the toolbar's finishing actions do.
+    void finish(AnnotationAction action);
+    void cancel();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void deliver(const AnnotationResult& result);
+    void saveToFile(const QByteArray& png);
+    void reportError(const QString& messageKey, const QString& logLine);
+
+    std::unique_ptr<editor::AnnotationEditorController> m_controller;
+    AnnotationFileSaver& m_saver;
+    ErrorHandler m_showError;
+    ResultHandler m_onResult;
+    AnnotationToolbar* m_toolbar = nullptr;
+    AnnotationCanvasView* m_canvas = nullptr;
+    bool m_finished = false;
+    Lifetime m_lifetime; // last: ends first
+};
+
+class AnnotationWindowController {
+public:
+    struct Deps {
+        editor::EditorServices services;
+        ToolbarContext toolbar;
+        AnnotationFileSaver& saver;
+        // Tells the user about a failure: the localization key of the message.
+        std::function<void(const QString& messageKey)> showError;
+    };
+
+    // The toolbar's allowance above the canvas, and the largest size a window opens at.
+    static constexpr double kToolbarAllowance = 52;
+    static constexpr double kMaximumOpeningWidth = 1100;
+    static constexpr double kMaximumOpeningHeight = 720;
+
+    explicit AnnotationWindowController(Deps deps);
+    ~AnnotationWindowController();
+    AnnotationWindowController(const AnnotationWindowController&) = delete;
+    AnnotationWindowController& operator=(const AnnotationWindowController&) = delete;
+
+    // Opens an editor window on the image and returns at once; onResult is called at most once per
+    // window. A window that is still open is cancelled first.
+    void present(const QImage& image, double scale, std::function<void(const AnnotationResult&)> onResult);
+
+    // The content size a window opens at for an image of `pixelSize` at `scale` (pixels per point;
+    // below 1 counts as 1): the image fitted into 1100 x 720 without enlarging, plus the toolbar,
+    // at least 640 x 460.
+    static QSizeF initialContentSize(QSizeF pixelSize, double scale);
+
+    // The open editor window, if any.
+    AnnotationEditorWindow* window() const { return m_window; }
+
+private:
+    Deps m_deps;
+    QPointer<AnnotationEditorWindow> m_window;
+};
+
+} // namespace tulvo::editorview

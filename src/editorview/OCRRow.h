@@ -1,0 +1,86 @@
+#pragma once
+
+// The toolbar's row while the editor is in OCR mode: how the recognition of the image's text is
+// going, and a button that copies all the recognised text through the host's callback. A copy that
+// worked turns the button into a green check mark until 2 s after it. The confirmation belongs to
+// the toolbar, not to the row: a row made again for the same toolbar (leaving OCR mode and coming
+// back) shows it until it runs out.
+
+#include "editorview/ToolbarContext.h"
+
+#include "core/Lifetime.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+
+namespace tulvo {
+class MainQueue;
+}
+namespace tulvo::editor {
+class AnnotationEditorController;
+}
+
+namespace tulvo::editorview {
+
+class BarButton;
+
+// Whether a copy of all recognised text was confirmed in the last 2 s; one per toolbar.
+class OCRCopiedFeedback final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr double kSeconds = 2.0;
+
+    explicit OCRCopiedFeedback(QObject* parent = nullptr) : QObject(parent) {}
+
+    // The one of the toolbar `owner`, made with it on first use; none without an owner.
+    static OCRCopiedFeedback* of(QObject* owner);
+
+    bool isShown() const { return m_shown; }
+    // A copy worked: shown now, and no longer 2 s later (a later copy's own clearing is not moved).
+    void confirm(MainQueue* mainQueue);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void setShown(bool shown);
+
+    bool m_shown = false;
+    Lifetime m_lifetime; // last: ends first
+};
+
+class OCRRow final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kSpacing = 8;
+    static constexpr double kStatusPoints = 11;
+
+    // `feedback` is the toolbar's (see OCRCopiedFeedback::of); without one the row keeps its own.
+    OCRRow(editor::AnnotationEditorController& controller, const ToolbarContext& context,
+           OCRCopiedFeedback* feedback = nullptr, QWidget* parent = nullptr);
+    ~OCRRow() override;
+
+    void refresh();
+    // The status line for the editor's recognition state.
+    QString statusText() const;
+    bool showsCopiedFeedback() const { return m_feedback->isShown(); }
+
+    QLabel* statusLabel() const { return m_status; }
+    BarButton* copyAllButton() const { return m_copyAll; }
+
+private:
+    void copyAll();
+    void showFeedback();
+
+    QPointer<editor::AnnotationEditorController> m_controller;
+    ToolbarContext m_context;
+    QLabel* m_status = nullptr;
+    BarButton* m_copyAll = nullptr;
+    QPointer<OCRCopiedFeedback> m_feedback;
+};
+
+} // namespace tulvo::editorview

@@ -1,0 +1,235 @@
+// The editor window: the size it opens at, its layout, and how each way of ending it reaches the
+// host exactly once (or, for a failure, not at all while the editor stays open).
+
+#include "EditorViewRowsFixture.h"
+
+#include "capture/AnnotationFileSaver.h"
+#include "editorview/AnnotationCanvasView.h"
+#include "editorview/AnnotationEditorWindow.h"
+#include "editorview/AnnotationToolbar.h"
+#include "fakes/FakeAnnotationSaveDialog.h"
+#include "fakes/LogCapture.h"
+#include "fakes/ManualExecutor.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cmath>
+
+namespace tulvo::editorview_rows_testing {
+
+using editorview::AnnotationEditorWindow;
+using editorview::AnnotationWindowController;
+
+TEST(EditorWindowSizeTest, FitsTheImageIntoElevenHundredBySevenHundredTwentyWithRoomForTheToolbar)
+{
+    struct Case {
+        QSizeF pixels;
+        double scale;
+        QSizeF expected;
+    };
+    const Case cases[] = {
+        {{2880, 1800}, 2, {1100, 739.5}}, {{100, 100}, 2, {640, 460}}, {{3000, 500}, 1, {1100, 460}},
+        {{800, 600}, 0.5, {800, 652}},    {{0.5, 800}, 1, {640, 772}}, {{1000, 600}, 1, {1000, 652}},
+    };
+    for (const Case& each : cases) {
+        const QSizeF size = AnnotationWindowController::initialContentSize(each.pixels, each.scale);
+        EXPECT_NEAR(size.width(), each.expected.width(), 0.01)
+            << each.pixels.width() << "x" << each.pixels.height();
+        EXPECT_NEAR(size.height(), each.expected.height(), 0.01)
+            << each.pixels.width() << "x" << each.pixels.height();
+    }
+}
+
+class EditorWindowTest : public RowsFixture {
+protected:
+    AnnotationWindowController& windows()
+    {
+        if (!m_windows)
+            m_windows = std::make_unique<AnnotationWindowController>(AnnotationWindowController::Deps{
+                .services = services(),
+                .toolbar = context(),
+                .saver = saver,
+                .showError = [this](const QString& key) { errors.push_back(key); }});
+        return *m_windows;
+    }
+
+    void open(const QImage& image = plainImage(400, 300), double imageScale = 1)
+    {
+        windows().present(image, imageScale,
+                          [this](const AnnotationResult& result) { results.push_back(result); });
+    }
+
+    // Runs what the main queue, the executor and Qt's own queue (closing windows) have waiting.
+    void settle()
+    {
+        while (executor.runNext()) {
+        }
+        mainQueue->runPending();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    QString savePath() const { return saveFolder.filePath(QStringLiteral("marked.png")); }
+
+    FakeAnnotationSaveDialog dialog;
+    ManualExecutor executor;
+    QTemporaryDir saveFolder;
+    AnnotationFileSaver saver{AnnotationFileSaver::Deps{.dialog = dialog,
+                                                        .clock = clock,
+                                                        .executor = executor,
+                                                        .mainQueue = mainQueue,
+                                                        .productName = QStringLiteral("Tulvo"),
+                                                        .folder = saveFolder.path()}};
+    std::vector<AnnotationResult> results;
+    std::vector<QString> errors;
+
+private:
+    std::unique_ptr<AnnotationWindowController> m_windows;
+};
+
+TEST_F(EditorWindowTest, OpensTitledAtItsContentSizeWithTheToolbarAboveTheCanvas)
+{
+    open(plainImage(2880, 1800), 2);
+    AnnotationEditorWindow* window = windows().window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("annotation.window.title"));
+    EXPECT_EQ(window->size(), QSize(1100, 740));
+    EXPECT_EQ(window->minimumSize(), QSize(640, 460));
+    EXPECT_EQ(window->canvas().minimumSize(), QSize(480, 360));
+    EXPECT_LT(window->toolbar().geometry().top(), window->canvas().geometry().top());
+    EXPECT_EQ(window->controller().document->scale(), 2);
+    EXPECT_EQ(window->controller().document->base.size(), QSize(2880, 1800));
+    EXPECT_TRUE(results.empty());
+}
+
+TEST_F(EditorWindowTest, CopyAndPinDeliverTheFlattenedImageOnceAndCloseTheWindow)
+{
+    for (const AnnotationAction action : {AnnotationAction::copy, AnnotationAction::pin}) {
+        results.clear();
+        open();
+        QPointer<AnnotationEditorWindow> window = windows().window();
+        window->toolbar().onFinish(action);
+        window->toolbar().onFinish(action);
+        settle();
+        ASSERT_EQ(results.size(), 1u);
+        ASSERT_FALSE(results[0].isCancelled());
+        EXPECT_EQ(results[0].finished->action, action);
+        EXPECT_EQ(QImage::fromData(results[0].finished->png, "PNG").size(), QSize(400, 300));
+        EXPECT_TRUE(window.isNull());
+        EXPECT_EQ(windows().window(), nullptr);
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(EditorWindowTest, TheToolbarsCancelAndTheCloseButtonBothDeliverCancelledOnce)
+{
+    open();
+    windows().window()->toolbar().onCancel();
+    settle();
+    open();
+    QPointer<AnnotationEditorWindow> second = windows().window();
+    second->close();
+    settle();
+    EXPECT_EQ(results,
+              (std::vector<AnnotationResult>{AnnotationResult::cancelled(), AnnotationResult::cancelled()}));
+    EXPECT_TRUE(second.isNull());
+}
+
+TEST_F(EditorWindowTest, OpeningAnotherEditorCancelsTheOneThatIsOpen)
+{
+    std::vector<AnnotationResult> first;
+    windows().present(plainImage(200, 200), 1,
+                      [&](const AnnotationResult& result) { first.push_back(result); });
+    QPointer<AnnotationEditorWindow> earlier = windows().window();
+    open();
+    settle();
+    EXPECT_EQ(first, (std::vector<AnnotationResult>{AnnotationResult::cancelled()}));
+    EXPECT_TRUE(earlier.isNull());
+    ASSERT_NE(windows().window(), nullptr);
+    EXPECT_TRUE(results.empty());
+}
+
+TEST_F(EditorWindowTest, AnImageThatCannotBeMadeIsReportedAndTheEditorStaysOpen)
+{
+    LogCapture log(QStringLiteral("tulvo.editor.window"));
+    open(QImage(), 1);
+    QPointer<AnnotationEditorWindow> window = windows().window();
+    window->toolbar().onFinish(AnnotationAction::copy);
+    settle();
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(errors, (std::vector<QString>{QStringLiteral("annotation.renderFailed")}));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.lines()[0].contains(QStringLiteral("copy")));
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(EditorWindowTest, SaveFinishesOnlyOnceTheFileIsWritten)
+{
+    dialog.answer = savePath();
+    open();
+    QPointer<AnnotationEditorWindow> window = windows().window();
+    window->toolbar().onFinish(AnnotationAction::save);
+    EXPECT_TRUE(results.empty());
+    settle();
+    ASSERT_EQ(results.size(), 1u);
+    ASSERT_FALSE(results[0].isCancelled());
+    EXPECT_EQ(results[0].finished->action, AnnotationAction::save);
+    QFile written(savePath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), results[0].finished->png);
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(EditorWindowTest, ACancelledSaveDialogKeepsTheEditorOpen)
+{
+    dialog.answer.reset();
+    open();
+    QPointer<AnnotationEditorWindow> window = windows().window();
+    window->toolbar().onFinish(AnnotationAction::save);
+    settle();
+    EXPECT_EQ(dialog.asked.size(), 1u);
+    EXPECT_TRUE(results.empty());
+    EXPECT_TRUE(errors.empty());
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(EditorWindowTest, AFailedWriteIsReportedAndTheUserCanSaveAgain)
+{
+    LogCapture log(QStringLiteral("tulvo.editor.window"));
+    dialog.answer = saveFolder.filePath(QStringLiteral("missing/folder/marked.png"));
+    open();
+    QPointer<AnnotationEditorWindow> window = windows().window();
+    window->toolbar().onFinish(AnnotationAction::save);
+    settle();
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(errors, (std::vector<QString>{QStringLiteral("toast.couldNotSave")}));
+    EXPECT_EQ(log.lines().size(), 1u);
+    ASSERT_FALSE(window.isNull());
+
+    dialog.answer = savePath();
+    window->toolbar().onFinish(AnnotationAction::save);
+    settle();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].finished->action, AnnotationAction::save);
+    EXPECT_TRUE(QFile::exists(savePath()));
+}
+
+TEST_F(EditorWindowTest, ASaveAnsweredAfterTheWindowClosedReportsNothingMore)
+{
+    dialog.holdsAnswers = true;
+    dialog.answer = savePath();
+    open();
+    windows().window()->toolbar().onFinish(AnnotationAction::save);
+    windows().window()->close();
+    settle();
+    dialog.answerHeld();
+    settle();
+    EXPECT_EQ(results, (std::vector<AnnotationResult>{AnnotationResult::cancelled()}));
+    EXPECT_TRUE(errors.empty());
+}
+
+} // namespace tulvo::editorview_rows_testing
