@@ -36,7 +36,15 @@ using namespace draft_curve_testing;
 
 class DraftCurveTest : public EditorFixture {
 protected:
-    double shownCurvature() { return controller().document->elements.back().style.curvature; }
+    double shownCurvature()
+    {
+        const auto& elements = controller().document->elements;
+        if (elements.empty()) {
+            ADD_FAILURE() << "no element drawn";
+            return std::nan("");
+        }
+        return elements.back().style.curvature;
+    }
 
     void drawArrowWithSwing()
     {
@@ -102,6 +110,7 @@ TEST_F(DraftCurveTest, ShiftStraightensABendingArrowAndSnapsItsAngle)
     auto& editor = controller();
     editor.pointerDragged({400, 405}, true, false);
     editor.pointerUp();
+    ASSERT_EQ(editor.document->elements.size(), 1u);
     const auto& arrow = editor.document->elements.back();
     EXPECT_EQ(arrow.style.curvature, 0);
     const auto* segment = arrow.geometry.asSegment();
@@ -144,6 +153,7 @@ TEST_F(DraftCurveTest, AStepBadgeGetsALeaderOnlyWhenDraggedAwayFromItsCentre)
     auto& editor = controller();
     editor.setTool(AnnotationTool::stepBadge);
     editor.pointerDown({300, 300}, false, false, false);
+    ASSERT_EQ(editor.document->elements.size(), 1u);
     editor.pointerDragged({302, 302}, false, false);
     EXPECT_FALSE(editor.document->elements.back().style.leaderTip.has_value()) << "within 3 of the centre";
     editor.pointerDragged({400, 330}, false, false);
@@ -165,11 +175,11 @@ TEST_F(DraftCurveTest, ATextBoxGetsALeaderOnlyOutsideItsFrameAndFarEnoughFromThe
     EXPECT_EQ(editor.activeDraftID(), id);
 
     editor.pointerDragged({306, 300}, false, false);
-    EXPECT_FALSE(editor.element(id)->style.leaderTip.has_value()) << "less than 10 from the press";
+    EXPECT_FALSE(editor.element(id).value().style.leaderTip.has_value()) << "less than 10 from the press";
     editor.pointerDragged({312, 305}, false, false);
-    EXPECT_FALSE(editor.element(id)->style.leaderTip.has_value()) << "inside the text's frame";
+    EXPECT_FALSE(editor.element(id).value().style.leaderTip.has_value()) << "inside the text's frame";
     editor.pointerDragged({600, 500}, false, false);
-    EXPECT_EQ(editor.element(id)->style.leaderTip, (Point{600, 500}));
+    EXPECT_EQ(editor.element(id).value().style.leaderTip, (Point{600, 500}));
 }
 
 TEST_F(DraftCurveTest, TheTextDraftBecomesTheEditedTextWithItsBaselineKept)
@@ -213,6 +223,7 @@ TEST_F(DraftCurveTest, ShiftTurnsAFreehandStrokeIntoAStraightStrokeFromItsFirstP
     editor.pointerDragged({150, 170}, false, false);
     editor.pointerDragged({200, 160}, false, false);
     editor.pointerDragged({300, 103}, true, false);
+    ASSERT_EQ(editor.document->elements.size(), 1u);
     const auto& points = *editor.document->elements.back().geometry.asPath();
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[0], (Point{100, 100}));
@@ -236,16 +247,17 @@ TEST_F(DraftCurveTest, BendPointCommandsRecordAStepOnlyWhenTheyChangeSomething)
     editor.selectedID = line;
     changes = 0;
     editor.insertMidPoint({300, 120});
-    ASSERT_TRUE(editor.element(line)->style.midPoints.has_value());
-    EXPECT_EQ(editor.element(line)->style.midPoints->size(), 1u);
+    ASSERT_TRUE(editor.element(line).value().style.midPoints.has_value());
+    EXPECT_EQ(editor.element(line).value().style.midPoints->size(), 1u);
     EXPECT_TRUE(editor.canUndo);
     EXPECT_EQ(changes, 1);
 
     editor.removeMidPoint(5);
     editor.removeMidPoint(0);
-    EXPECT_FALSE(editor.element(line)->style.midPoints.has_value()) << "the last one leaves no list";
+    EXPECT_FALSE(editor.element(line).value().style.midPoints.has_value()) << "the last one leaves no list";
     editor.performUndo();
-    EXPECT_EQ(editor.element(line)->style.midPoints->size(), 1u) << "the out-of-range removal was no step";
+    EXPECT_EQ(editor.element(line).value().style.midPoints->size(), 1u)
+        << "the out-of-range removal was no step";
 }
 
 TEST_F(DraftCurveTest, StraighteningTakesOutTheBendButLeavesBendPoints)
@@ -265,8 +277,8 @@ TEST_F(DraftCurveTest, StraighteningTakesOutTheBendButLeavesBendPoints)
         addElement(editor, AnnotationKind::arrow(), Geometry::segment({100, 300}, {500, 300}), bent);
     editor.selectedID = curved;
     editor.straightenSelectedCurve();
-    EXPECT_EQ(editor.element(curved)->style.curvature, 0);
-    EXPECT_EQ(editor.element(curved)->style.midPoints, (std::vector<Point>{{300, 200}}));
+    EXPECT_EQ(editor.element(curved).value().style.curvature, 0);
+    EXPECT_EQ(editor.element(curved).value().style.midPoints, (std::vector<Point>{{300, 200}}));
     EXPECT_TRUE(editor.canUndo);
 }
 

@@ -126,6 +126,7 @@ TEST_F(PointerGestureTest, ShiftAndAltShapeTheDraftWhileItIsDrawn)
     editor.setTool(AnnotationTool::ellipse);
     editor.pointerDown({200, 200}, false, false, false);
     editor.pointerDragged({260, 230}, true, true);
+    ASSERT_EQ(editor.document->elements.size(), 1u);
     EXPECT_EQ(editor.document->elements.front().geometry, Geometry::rect({140, 140, 120, 120}))
         << "a square about the press";
     editor.pointerDragged({260, 230}, false, false);
@@ -231,8 +232,8 @@ TEST_F(PointerGestureTest, APlainPressOnAGroupMemberKeepsTheGroupAndMovesItToget
 
     EXPECT_EQ(editor.selectedID(), b);
     EXPECT_EQ(editor.coSelectedIDs(), std::set<QUuid>{a});
-    EXPECT_EQ(editor.element(a)->geometry, Geometry::rect({110, 120, 100, 100}));
-    EXPECT_EQ(editor.element(b)->geometry, Geometry::rect({310, 120, 100, 100}));
+    EXPECT_EQ(editor.element(a).value().geometry, Geometry::rect({110, 120, 100, 100}));
+    EXPECT_EQ(editor.element(b).value().geometry, Geometry::rect({310, 120, 100, 100}));
     EXPECT_TRUE(editor.canUndo);
 }
 
@@ -251,12 +252,12 @@ TEST_F(PointerGestureTest, ACtrlPressOnAMagnifierPansItsSourceAndAPlainPressMove
     drag(editor, {450, 350}, {470, 360}, false, true);
     EXPECT_EQ(editor.selectedID(), lens);
     EXPECT_TRUE(editor.coSelectedIDs().empty());
-    EXPECT_EQ(editor.element(lens)->geometry, Geometry::rect({400, 300, 100, 100}));
-    EXPECT_EQ(editor.element(lens)->style.magnifierOffset, (Size{-10, -5}));
+    EXPECT_EQ(editor.element(lens).value().geometry, Geometry::rect({400, 300, 100, 100}));
+    EXPECT_EQ(editor.element(lens).value().style.magnifierOffset, (Size{-10, -5}));
 
     drag(editor, {450, 350}, {470, 360});
-    EXPECT_EQ(editor.element(lens)->geometry, Geometry::rect({420, 310, 100, 100}));
-    EXPECT_EQ(editor.element(lens)->style.magnifierOffset, (Size{-10, -5}));
+    EXPECT_EQ(editor.element(lens).value().geometry, Geometry::rect({420, 310, 100, 100}));
+    EXPECT_EQ(editor.element(lens).value().style.magnifierOffset, (Size{-10, -5}));
 }
 
 TEST_F(PointerGestureTest, ACtrlPressOnEmptyCanvasStartsAMarqueeWithEveryTool)
@@ -293,7 +294,7 @@ TEST_F(PointerGestureTest, APlainPressOnEmptyCanvasWithTheSelectToolOnlyClearsTh
     editor.selectedID = id;
     drag(editor, {100, 100}, {300, 300});
     EXPECT_FALSE(editor.selectedID().has_value());
-    EXPECT_EQ(editor.element(id)->geometry, Geometry::rect({700, 600, 50, 50}));
+    EXPECT_EQ(editor.element(id).value().geometry, Geometry::rect({700, 600, 50, 50}));
     EXPECT_FALSE(editor.canUndo);
 }
 
@@ -332,7 +333,7 @@ TEST_F(PointerGestureTest, TheCropToolNeverHitsAnElement)
         addElement(editor, AnnotationKind::rectangle(), Geometry::rect({0, 0, 1000, 800}), filled());
     editor.setTool(AnnotationTool::crop);
     drag(editor, {100, 100}, {300, 300});
-    EXPECT_EQ(editor.element(id)->geometry, Geometry::rect({0, 0, 1000, 800}));
+    EXPECT_EQ(editor.element(id).value().geometry, Geometry::rect({0, 0, 1000, 800}));
     EXPECT_EQ(editor.document->cropRect, (Rect{100, 100, 200, 200}));
 }
 
@@ -344,10 +345,10 @@ TEST_F(PointerGestureTest, AMoveThatEndsWhereItStartedRecordsNothing)
         addElement(editor, AnnotationKind::rectangle(), Geometry::rect({100, 100, 100, 100}), filled());
     editor.pointerDown({150, 150}, false, false, false);
     editor.pointerDragged({250, 190}, false, false);
-    EXPECT_EQ(editor.element(id)->geometry, Geometry::rect({200, 140, 100, 100}));
+    EXPECT_EQ(editor.element(id).value().geometry, Geometry::rect({200, 140, 100, 100}));
     editor.pointerDragged({150, 150}, false, false);
     editor.pointerUp();
-    EXPECT_EQ(editor.element(id)->geometry, Geometry::rect({100, 100, 100, 100}));
+    EXPECT_EQ(editor.element(id).value().geometry, Geometry::rect({100, 100, 100, 100}));
     EXPECT_FALSE(editor.canUndo);
 }
 
@@ -368,10 +369,10 @@ TEST_F(PointerGestureTest, AMovedBentStrokeTakesItsBendPointsAlongAndUndoBringsB
 
     drag(editor, {625, 525}, {655, 505});
 
-    const auto moved = editor.element(line);
-    EXPECT_EQ(moved->geometry, Geometry::segment({130, 280}, {430, 280}));
-    EXPECT_EQ(moved->style.midPoints, (std::vector<Point>{{230, 280}, {330, 260}}));
-    EXPECT_EQ(editor.element(box)->geometry, Geometry::rect({630, 480, 50, 50}));
+    const auto moved = editor.element(line).value();
+    EXPECT_EQ(moved.geometry, Geometry::segment({130, 280}, {430, 280}));
+    EXPECT_EQ(moved.style.midPoints, (std::vector<Point>{{230, 280}, {330, 260}}));
+    EXPECT_EQ(editor.element(box).value().geometry, Geometry::rect({630, 480, 50, 50}));
 
     editor.performUndo();
     EXPECT_EQ(editor.document->snapshot(), before);
@@ -385,15 +386,17 @@ TEST_F(PointerGestureTest, AShiftMoveLocksToTheAxisItFirstLeavesAlong)
         addElement(editor, AnnotationKind::rectangle(), Geometry::rect({100, 100, 100, 100}), filled());
     editor.pointerDown({150, 150}, true, false, false);
     editor.pointerDragged({150.25, 150.5}, true, false);
-    EXPECT_EQ(editor.element(id)->geometry, Geometry::rect({100.25, 100.5, 100, 100})) << "free within 0.5";
+    EXPECT_EQ(editor.element(id).value().geometry, Geometry::rect({100.25, 100.5, 100, 100}))
+        << "free within 0.5";
     editor.pointerDragged({152, 158}, true, false);
-    EXPECT_EQ(editor.element(id)->geometry, Geometry::rect({100, 108, 100, 100})) << "locked vertical";
+    EXPECT_EQ(editor.element(id).value().geometry, Geometry::rect({100, 108, 100, 100})) << "locked vertical";
     editor.pointerDragged({190, 160}, true, false);
-    EXPECT_EQ(editor.element(id)->geometry, Geometry::rect({100, 110, 100, 100})) << "still vertical";
+    EXPECT_EQ(editor.element(id).value().geometry, Geometry::rect({100, 110, 100, 100})) << "still vertical";
     editor.pointerDragged({190, 160}, false, false);
-    EXPECT_EQ(editor.element(id)->geometry, Geometry::rect({140, 110, 100, 100})) << "Shift released: free";
+    EXPECT_EQ(editor.element(id).value().geometry, Geometry::rect({140, 110, 100, 100}))
+        << "Shift released: free";
     editor.pointerDragged({190, 160}, true, false);
-    EXPECT_EQ(editor.element(id)->geometry, Geometry::rect({140, 100, 100, 100}))
+    EXPECT_EQ(editor.element(id).value().geometry, Geometry::rect({140, 100, 100, 100}))
         << "Shift again: horizontal";
     editor.pointerUp();
 }
@@ -409,10 +412,11 @@ TEST_F(PointerGestureTest, ASingleWatermarkIsDraggedByItsOffsetWithinTheImage)
     editor.selectedID = id;
     ASSERT_TRUE(editor.beginSelectionMove({500, 400}));
     editor.pointerDragged({530, 380}, false, false);
-    EXPECT_EQ(editor.element(id)->style.watermarkOffset, (Size{40, -20}));
-    EXPECT_EQ(editor.element(id)->geometry, Geometry::rect({0, 0, 1000, 800}));
+    EXPECT_EQ(editor.element(id).value().style.watermarkOffset, (Size{40, -20}));
+    EXPECT_EQ(editor.element(id).value().geometry, Geometry::rect({0, 0, 1000, 800}));
     editor.pointerDragged({5000, -3000}, false, false);
-    EXPECT_EQ(editor.element(id)->style.watermarkOffset, (Size{500, -400})) << "the centre stops at the edge";
+    EXPECT_EQ(editor.element(id).value().style.watermarkOffset, (Size{500, -400}))
+        << "the centre stops at the edge";
     editor.pointerUp();
     EXPECT_TRUE(editor.canUndo);
 }
@@ -427,8 +431,10 @@ TEST_F(PointerGestureTest, AFreehandStrokeIsThinnedAtTheReleaseButAHighlighterIs
         editor->pointerDown({100, 100}, false, false, false);
         for (int x = 110; x <= 300; x += 10)
             editor->pointerDragged({double(x), 100}, false, false);
+        ASSERT_EQ(editor->document->elements.size(), 1u);
         const std::size_t drawn = editor->document->elements.front().geometry.asPath()->size();
         editor->pointerUp();
+        ASSERT_EQ(editor->document->elements.size(), 1u);
         const auto& points = *editor->document->elements.front().geometry.asPath();
         if (tool == AnnotationTool::freehand)
             EXPECT_EQ(points, (std::vector<Point>{{100, 100}, {300, 100}}));

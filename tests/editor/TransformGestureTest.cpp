@@ -52,14 +52,14 @@ TEST_F(TransformGestureTest, AMagnifierResizesAboutItsCentreAndStaysRoundByACorn
 
     editor.beginResize(Handle::rect(RectHandle::bottomRight));
     editor.updateResize({540, 420}, false, false);
-    const Rect corner = editor.element(lens)->geometry.asRect()->standardized();
+    const Rect corner = editor.element(lens).value().geometry.asRect()->standardized();
     EXPECT_EQ(corner.width(), corner.height());
     EXPECT_EQ(corner.center(), (Point{450, 350}));
     editor.pointerUp();
 
     editor.beginResize(Handle::rect(RectHandle::right));
     editor.updateResize({560, 350}, false, false);
-    const Rect edge = editor.element(lens)->geometry.asRect()->standardized();
+    const Rect edge = editor.element(lens).value().geometry.asRect()->standardized();
     EXPECT_EQ(edge.center(), (Point{450, 350}));
     EXPECT_NE(edge.width(), edge.height());
     editor.pointerUp();
@@ -75,10 +75,10 @@ TEST_F(TransformGestureTest, AResizeWorksFromThePressAndReportsTheHandleInEffect
     editor.selectedID = box;
     editor.beginResize(Handle::rect(RectHandle::topLeft));
     EXPECT_EQ(editor.updateResize({150, 120}, false, false), Handle::rect(RectHandle::topLeft));
-    EXPECT_EQ(editor.element(box)->geometry, Geometry::rect({150, 120, 150, 80}));
+    EXPECT_EQ(editor.element(box).value().geometry, Geometry::rect({150, 120, 150, 80}));
     EXPECT_EQ(editor.updateResize({400, 250}, false, false), Handle::rect(RectHandle::bottomRight))
         << "past the opposite corner the pointer drags the opposite handle";
-    EXPECT_EQ(editor.element(box)->geometry, Geometry::rect({300, 200, 100, 50}));
+    EXPECT_EQ(editor.element(box).value().geometry, Geometry::rect({300, 200, 100, 50}));
     editor.pointerUp();
     EXPECT_TRUE(editor.canUndo);
 }
@@ -94,8 +94,8 @@ TEST_F(TransformGestureTest, ResizingATextCarriesItsFontSizeToTheControls)
     editor.textFontSize = 30;
     editor.beginResize(Handle::rect(RectHandle::bottomRight));
     editor.updateResize({600, 500}, false, false);
-    EXPECT_NE(editor.element(text)->style.fontSize, 30);
-    EXPECT_EQ(editor.textFontSize(), editor.element(text)->style.fontSize);
+    EXPECT_NE(editor.element(text).value().style.fontSize, 30);
+    EXPECT_EQ(editor.textFontSize(), editor.element(text).value().style.fontSize);
     editor.pointerUp();
 }
 
@@ -107,9 +107,9 @@ TEST_F(TransformGestureTest, RotatingBackToZeroRemovesTheRotation)
     editor.beginRotation();
     changes = 0;
     editor.updateRotation(30);
-    EXPECT_EQ(editor.element(box)->style.rotation, 30);
+    EXPECT_EQ(editor.element(box).value().style.rotation, 30);
     editor.updateRotation(0);
-    EXPECT_FALSE(editor.element(box)->style.rotation.has_value());
+    EXPECT_FALSE(editor.element(box).value().style.rotation.has_value());
     EXPECT_EQ(changes, 2);
     editor.pointerUp();
     EXPECT_FALSE(editor.canUndo) << "ended where it started";
@@ -155,18 +155,19 @@ TEST_F(TransformGestureTest, ALensPanMovesTheSourceAgainstThePointerAndKeepsItIn
     editor.beginLensPan({450, 350});
     editor.pointerDragged({470, 350}, false, false);
     editor.pointerUp();
-    EXPECT_FALSE(editor.element(lens)->style.magnifierOffset.has_value()) << "only a selected magnifier pans";
+    EXPECT_FALSE(editor.element(lens).value().style.magnifierOffset.has_value())
+        << "only a selected magnifier pans";
 
     editor.selectedID = lens;
     editor.beginLensPan({450, 350});
     editor.pointerDragged({470, 340}, false, false);
-    EXPECT_EQ(editor.element(lens)->style.magnifierOffset, (Size{-10, 5}));
+    EXPECT_EQ(editor.element(lens).value().style.magnifierOffset, (Size{-10, 5}));
     editor.pointerDragged({5000, -5000}, false, false);
-    EXPECT_EQ(editor.element(lens)->style.magnifierOffset, (Size{-450, 450}))
+    EXPECT_EQ(editor.element(lens).value().style.magnifierOffset, (Size{-450, 450}))
         << "the source centre stops at the image's left and bottom edges";
     editor.pointerUp();
     EXPECT_TRUE(editor.canUndo);
-    EXPECT_EQ(editor.element(lens)->geometry, Geometry::rect({400, 300, 100, 100}));
+    EXPECT_EQ(editor.element(lens).value().geometry, Geometry::rect({400, 300, 100, 100}));
 }
 
 TEST_F(TransformGestureTest, TheLensZoomIsKeptToTenthsFromOneToEight)
@@ -196,9 +197,9 @@ TEST_F(TransformGestureTest, TheLensZoomReachesSelectedMagnifiersOnlyAndRepeatin
     changes = 0;
     editor.setLensZoom(2.5);
     EXPECT_EQ(editor.magnifierZoom(), 2.5);
-    EXPECT_EQ(editor.element(lens)->style.magnifierZoom, 2.5);
-    EXPECT_FALSE(editor.element(other)->style.magnifierZoom.has_value());
-    EXPECT_FALSE(editor.element(box)->style.magnifierZoom.has_value());
+    EXPECT_EQ(editor.element(lens).value().style.magnifierZoom, 2.5);
+    EXPECT_FALSE(editor.element(other).value().style.magnifierZoom.has_value());
+    EXPECT_FALSE(editor.element(box).value().style.magnifierZoom.has_value());
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(editor.canUndo) << "the dial's style gesture records the step";
 
