@@ -13,5 +13,16 @@ void AnnotationCanvasView::keyReleaseEvent(QKeyEvent* event) {}
 void AnnotationCanvasView::dragEnterEvent(QDragEnterEvent* event) {}
 void AnnotationCanvasView::dragMoveEvent(QDragMoveEvent* event) {}
 void AnnotationCanvasView::dropEvent(QDropEvent* event) {}
+void AnnotationCanvasView::mouseDragEvent(QMouseEvent* event) {}
+bool AnnotationCanvasView::isEditingText() const
+{
+    return false;
+}
+std::optional<AnnotationCanvasView::InlineFieldSnapshot> AnnotationCanvasView::inlineFieldSnapshot() const
+{
+    return std::nullopt;
+}
+void AnnotationCanvasView::inlineFieldFontSizeChanged(double fontSize) {}
+void AnnotationCanvasView::refreshInlineFieldAfterControllerChange() {}
 
 } // namespace tulvo::editorview
