@@ -45,7 +45,7 @@ TEST_F(CanvasDrawTest, TheCheckerboardLiesOnlyUnderTheImage)
     baseImage = clear;
     viewSize = {400, 400};
     const QImage image = rendered(kWindow);
-    // The content rectangle is (0, 100, 400, 200); one cell is 11 points at 2 points per pixel.
+    // The content rectangle is (0, 100, 400, 200); the cells are 11 points square from its corner.
     EXPECT_EQ(image.pixelColor(5, 50), kWindow);
     EXPECT_EQ(image.pixelColor(5, 350), kWindow);
     EXPECT_FALSE(near(image.pixelColor(5, 105), kWindow, 0)) << "a filled cell";
@@ -75,13 +75,18 @@ TEST_F(CanvasDrawTest, ASingleSelectionShowsADashedFrameAndItsHandles)
     controller().selectedID = box.id;
     const QImage selected = rendered(kWindow, kAccent);
     keep(selected, QStringLiteral("selected-rectangle"));
-    // A handle at the top-left corner: a white disc ringed in the accent.
-    EXPECT_EQ(selected.pixelColor(200, 200), QColor(Qt::white)) << "the handle's fill over the red stroke";
-    EXPECT_FALSE(near(plain.pixelColor(200, 200), QColor(Qt::white)));
-    EXPECT_TRUE(near(selected.pixelColor(204, 200), kAccent, 60)) << "its ring";
-    // The right-edge middle handle, and nothing of the chrome without a selection.
-    EXPECT_EQ(selected.pixelColor(600, 350), QColor(Qt::white));
+    // The top edge's handle: a white disc ringed in the accent over the red stroke.
+    EXPECT_EQ(selected.pixelColor(400, 200), QColor(Qt::white));
+    EXPECT_FALSE(near(plain.pixelColor(400, 200), QColor(Qt::white)));
+    EXPECT_GT(selected.pixelColor(403, 200).blue(), selected.pixelColor(403, 200).red()) << "its ring";
+    EXPECT_EQ(selected.pixelColor(600, 350), QColor(Qt::white)) << "the right edge's handle";
     EXPECT_NE(plain.pixelColor(600, 350), QColor(Qt::white));
+    // Between the handles the frame runs dashed over the stroke: some of it accent, some not.
+    int accented = 0;
+    for (int x = 420; x < 480; ++x)
+        accented += selected.pixelColor(x, 200).blue() > 150 ? 1 : 0;
+    EXPECT_GT(accented, 15);
+    EXPECT_LT(accented, 50);
 }
 
 TEST_F(CanvasDrawTest, HoveringASelectedElementDrawsNoHoverOutline)
@@ -91,9 +96,13 @@ TEST_F(CanvasDrawTest, HoveringASelectedElementDrawsNoHoverOutline)
     const AnnotationElement other = rectangleAt(Rect(700, 600, 100, 100));
     addElements({box, other});
     controller().selectedID = box.id;
+    // Inside the unfilled rectangle, then on its stroke: only the hovered element differs.
+    hover({300, 230});
+    ASSERT_FALSE(canvas().hoveredID().has_value());
     const QImage before = rendered(kWindow, kAccent);
-    hover({400, 200});
+    hover({300, 200});
     ASSERT_EQ(canvas().hoveredID(), box.id);
+    ASSERT_FALSE(canvas().hoveredHandle().has_value());
     EXPECT_EQ(rendered(kWindow, kAccent), before);
     hover({700, 650});
     ASSERT_EQ(canvas().hoveredID(), other.id);
@@ -105,11 +114,13 @@ TEST_F(CanvasDrawTest, TheOpacityReadoutSitsBelowThePointerOrAboveItNearTheBotto
     baseImage = editor_testing::plainImage(1000, 800, Qt::white);
     canvas().showOpacityReadout(0.5, {500, 100});
     QImage image = rendered(kWindow);
-    EXPECT_LT(image.pixelColor(500, 126).lightness(), 120) << "the pill below";
-    EXPECT_EQ(image.pixelColor(500, 80), QColor(Qt::white));
+    // Left of the centred text, inside the pill's padding.
+    EXPECT_LT(image.pixelColor(486, 126).lightness(), 120) << "the pill below";
+    EXPECT_EQ(image.pixelColor(486, 80), QColor(Qt::white));
     canvas().showOpacityReadout(0.5, {500, 790});
     image = rendered(kWindow);
-    EXPECT_LT(image.pixelColor(500, 764).lightness(), 120) << "the pill above";
+    EXPECT_LT(image.pixelColor(486, 764).lightness(), 120) << "the pill above";
+    EXPECT_EQ(image.pixelColor(486, 800 - 1), QColor(Qt::white));
     canvas().showOpacityReadout(0.5, {0, 400});
     image = rendered(kWindow);
     EXPECT_EQ(image.pixelColor(1, 426), QColor(Qt::white)) << "2 points in from the edge";
@@ -224,8 +235,10 @@ TEST_F(CanvasDrawTest, EveryKindShowsItsChromeInLightAndDark)
         keep(image, QStringLiteral("canvas-arrow-%1").arg(QLatin1String(theme.name)));
         EXPECT_EQ(image.pixelColor(560, 120), QColor(Qt::white)) << "the arrow's end handle";
         EXPECT_EQ(image.pixelColor(330, 90), QColor(Qt::white)) << "its bend point";
-        EXPECT_TRUE(near(image.pixelColor(210, 260), theme.accent, 80))
-            << "the hover outline over the stroke";
+        hover({950, 50});
+        const QImage unhovered = rendered(theme.window, theme.accent);
+        EXPECT_GT(image.pixelColor(210, 260).blue(), unhovered.pixelColor(210, 260).blue() + 40)
+            << "the hover outline over the rectangle's stroke";
 
         // Four together: dashed frames and the arrow's faint handles.
         controller().selectedID = box.id;

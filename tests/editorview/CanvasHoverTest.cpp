@@ -128,10 +128,8 @@ TEST_F(CanvasHoverTest, RotationZonesLieBetweenEightAndEighteenPointsOutsideACor
 {
     select(rectangleAt(Rect(200, 200, 400, 300)));
     canvas();
-    // The top-left corner, approached along its outward diagonal.
-    const auto along = [](double distance) {
-        return QPointF(200 - distance / std::sqrt(2.0), 200 - distance / std::sqrt(2.0));
-    };
+    // Left of the top-left corner, on its outer side.
+    const auto along = [](double distance) { return QPointF(200 - distance, 200); };
     const QImage expected = reference.rotationCursor(135).pixmap().toImage();
     const struct {
         double distance;
@@ -144,6 +142,16 @@ TEST_F(CanvasHoverTest, RotationZonesLieBetweenEightAndEighteenPointsOutsideACor
     // Inside the box, 12 points from the corner: no zone.
     hover({208.5, 208.5});
     EXPECT_NE(canvas().cursor().pixmap().toImage(), expected);
+
+    // Turned a quarter clockwise about (500, 300), the top-left corner lies at (600, 100) and faces
+    // up and to the right.
+    AnnotationStyle quarter;
+    quarter.rotation = 90;
+    select(rectangleAt(Rect(300, 200, 400, 200), quarter));
+    hover({610, 100});
+    EXPECT_EQ(canvas().cursor().pixmap().toImage(), reference.rotationCursor(45).pixmap().toImage());
+    hover({590, 100});
+    EXPECT_NE(canvas().cursor().pixmap().toImage(), reference.rotationCursor(45).pixmap().toImage());
 }
 
 TEST_F(CanvasHoverTest, SegmentsAndMultipleSelectionsHaveNoRotationZone)

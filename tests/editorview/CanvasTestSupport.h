@@ -1,13 +1,12 @@
 #pragma once
 
-// A canvas over the editor fixture's controller, in a widget application on the offscreen platform,
-// with the annotation typefaces loaded; elements made in a line, pointer and wheel events sent
-// straight to the canvas, and the canvas drawn into an image.
+// A canvas over the editor fixture's controller (the test environment provides the widget
+// application on the offscreen platform, with the annotation typefaces loaded); elements made in a
+// line, pointer and wheel events sent straight to the canvas, and the canvas drawn into an image.
 
 #include "../editor/EditorFixture.h"
 #include "annotation/AnnotationFonts.h"
 #include "editorview/AnnotationCanvasView.h"
-#include "fakes/WidgetTestApplication.h"
 
 #include <QApplication>
 #include <QImage>
@@ -40,13 +39,6 @@ inline AnnotationElement arrowFrom(Point from, Point to, AnnotationStyle style =
 
 class CanvasFixture : public editor_testing::EditorFixture {
 protected:
-    CanvasFixture()
-    {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        tulvo::testing::widgetApplication();
-        AnnotationFonts::registerFonts();
-    }
-
     // The canvas, made on first use at `viewSize`.
     AnnotationCanvasView& canvas()
     {
