@@ -9,23 +9,39 @@
 // image's pixels. The whole base image is fitted into the view, centred, then magnified by
 // `zoomScale`. Main thread only.
 
+#include "annotation/AnnotationElement.h"
+#include "annotation/AnnotationStyle.h"
 #include "annotation/Coordinates.h"
 #include "annotation/SelectionHandles.h"
+#include "core/Clock.h"
+#include "core/Lifetime.h"
 
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QString>
 #include <QUuid>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace tulvo::annotation {
+class AnnotationImageDecodeCache;
+}
 
 namespace tulvo::editor {
 class AnnotationEditorController;
 }
 
 namespace tulvo::editorview {
+
+class CanvasCursors;
+class CanvasDocumentLayers;
 
 class AnnotationCanvasView : public QWidget {
     Q_OBJECT
@@ -58,10 +74,12 @@ public:
     QRectF viewRect(const annotation::Rect& imageRect) const;
     double zoomScale() const { return m_zoomScale; }
 
-    // The controller changed what the canvas shows.
+    // The controller changed what the canvas shows: the brush cursor and an open field follow, and
+    // the whole canvas is redrawn unless an active drag invalidates its own dirty rectangle.
     void controllerDidChange();
-    // Zoom of the fitted image, within 1...6.
-    void adjustSize(double step);
+    // One size step (a wheel line, a key press, a pinch) for the open field, the selection or the
+    // current tool; false when nothing took it (the select tool with nothing selected).
+    bool adjustSize(double step);
 
     // An inline text field is open.
     bool isEditingText() const;
@@ -86,6 +104,114 @@ private:
 
     // ---- Hover, cursors, drawing, wheel (AnnotationCanvasView.cpp, CanvasHover.cpp, CanvasDrawing.cpp,
     // CanvasWheel.cpp)
+public:
+    // What the pointer is over: the topmost element, the selected element's handle, and whether it is
+    // on or near the selected box-shaped element.
+    std::optional<QUuid> hoveredID() const { return m_hoveredID; }
+    std::optional<annotation::Handle> hoveredHandle() const { return m_hoveredHandle; }
+    bool selectedRectHovered() const { return m_selectedRectHovered; }
+    // Shows an opacity (0...1) as a percentage beside the view point until 0.2 s after the last call.
+    void showOpacityReadout(double opacity, QPointF at);
+    std::optional<QString> opacityReadoutText() const;
+    // The view rectangle covering everything an interaction under way can change (the selection,
+    // the element being drawn, the marquee); nothing when there is none of these.
+    std::optional<QRectF> interactionDirtyRect() const;
+    // For a crop-region host that draws its own crop chrome: the content and crop rectangles in view
+    // coordinates (nothing outside crop-region mode or without a crop), writing the crop back from
+    // a view rectangle, and view lengths in image pixels.
+    struct CropChromeGeometry {
+        QRectF imageRect;
+        QRectF cropRect;
+    };
+    std::optional<CropChromeGeometry> cropChromeGeometry() const;
+    void setCropRect(const QRectF& viewRect);
+    double imagePixelLength(double viewLength) const;
+
+private:
+    enum class InlineKind { text, watermark, stepBadge };
+    // The open inline field as the draw pass sees it.
+    struct InlineFieldSnapshot {
+        InlineKind kind = InlineKind::text;
+        // Image point of the field's text body (its top-left).
+        std::optional<annotation::Point> anchor;
+        // What is typed, and the placeholder shown while nothing is.
+        QString text;
+        QString placeholder;
+        // The field font's size in view points, when it has a font.
+        std::optional<double> fontPointSize;
+        // The style the field edits.
+        std::optional<annotation::AnnotationStyle> liveStyle;
+    };
+    // Answered by the press, drag and inline field code: a pointer move with a button held; the open
+    // field, nothing when none is open; a new font size (image pixels) after a size step; the field
+    // following a controller change (the watermark's angle, text effects, opacity).
+    void mouseDragEvent(QMouseEvent* event);
+    std::optional<InlineFieldSnapshot> inlineFieldSnapshot() const;
+    void inlineFieldFontSizeChanged(double fontSize);
+    void refreshInlineFieldAfterControllerChange();
+
+    // Hover and cursor choice (CanvasHover.cpp).
+    std::vector<annotation::HandlePoint> worldHandles(const annotation::AnnotationElement& element) const;
+    std::optional<annotation::Handle> nearestMidPointHandle(annotation::Point point) const;
+    bool insertionSpot(const annotation::AnnotationElement& element, annotation::Point point) const;
+    void updateSelectedRectHover(annotation::Point point);
+    std::optional<annotation::Handle> handleHit(QPointF point) const;
+    std::optional<annotation::RectHandle> rotateZoneHit(QPointF point) const;
+    void updateCursor(bool overElement, const std::optional<annotation::Handle>& handle,
+                      Qt::KeyboardModifiers modifiers);
+    // Re-chooses the cursor from the stored hover state after a modifier key changed.
+    void refreshHoverCursorForModifierChange(Qt::KeyboardModifiers modifiers);
+    void setWatermarkDialCursor();
+    bool cropChromeClaims(QPointF point) const;
+    bool hostClaims(QPointF point) const;
+    std::optional<annotation::AnnotationElement> selectedElement() const;
+    double brushDiameter() const;
+
+    // Drawing (CanvasDrawing.cpp).
+    QColor accentColor(double alpha = 1) const;
+    void drawDocument(QPainter& painter, const QRect& dirty, const std::optional<InlineFieldSnapshot>& field);
+    void drawCropAffordance(QPainter& painter);
+    void drawHover(QPainter& painter, const std::optional<InlineFieldSnapshot>& field);
+    void drawSelection(QPainter& painter, const std::optional<InlineFieldSnapshot>& field);
+    void drawLiveTextOutline(QPainter& painter, const InlineFieldSnapshot& field);
+    void drawDraftEffectBorder(QPainter& painter);
+    void drawMarquee(QPainter& painter);
+    void drawOpacityReadout(QPainter& painter);
+    void drawElementHandles(QPainter& painter, const annotation::AnnotationElement& element, double alpha);
+    void strokeElementFrame(QPainter& painter, const annotation::AnnotationElement& element,
+                            const QColor& color, bool dashed);
+    void strokeWatermarkTile(QPainter& painter, const annotation::AnnotationElement& element,
+                             const QColor& color, bool dashed,
+                             const std::optional<InlineFieldSnapshot>& field);
+
+    // Wheel and pinch (CanvasWheel.cpp).
+    bool event(QEvent* event) override;
+    void adjustOpacityAtCursor(QPointF point, double amount);
+    bool adjustLeaderIfHovering(QPointF point, double amount);
+    void refreshBrushCursorAfterAdjust();
+
+    std::optional<QUuid> m_hoveredID;
+    std::optional<annotation::Handle> m_hoveredHandle;
+    bool m_selectedRectHovered = false;
+    // Where the pointer last moved over the canvas; nothing once it left.
+    std::optional<QPointF> m_pointerViewPoint;
+    struct OpacityReadout {
+        QString text;
+        QPointF at;
+    };
+    std::optional<OpacityReadout> m_opacityReadout;
+    Cancellable m_opacityReadoutClear;
+    std::unique_ptr<CanvasCursors> m_cursors;
+    std::unique_ptr<annotation::AnnotationImageDecodeCache> m_images;
+    std::unique_ptr<CanvasDocumentLayers> m_layers;
+    // Drag state that the press and drag handling sets and hover, handles and redraw read.
+    bool m_draggingLensPan = false;
+    bool m_draggingLensDial = false;
+    double m_dialStartZoom = 4;
+    std::optional<QUuid> m_pathEditID;
+    std::optional<annotation::Point> m_lastDragImagePoint;
+    bool m_suppressBlanketInvalidation = false;
+    Lifetime m_lifetime;
 
     // ---- Press routing, drags, inline fields, keys, drops (CanvasPointer.cpp, CanvasInlineFields.cpp,
     // CanvasKeyboard.cpp, CanvasImageDrop.cpp)
