@@ -29,6 +29,7 @@
 #include "annotation/UndoStack.h"
 #include "core/Clock.h"
 #include "core/Lifetime.h"
+#include "editor/AnnotationStyleStore.h"
 #include "editor/Published.h"
 
 #include <QByteArray>
@@ -52,7 +53,6 @@ class UserDefaults;
 namespace tulvo::editor {
 
 class AnnotationElementClipboard;
-class AnnotationStyleStore;
 class EditorClipboard;
 class RecentAnnotationColors;
 
