@@ -40,8 +40,7 @@ void AnnotationCanvasView::controllerDidChange()
 {
     update();
 }
-void AnnotationCanvasView::adjustSize(double step) {}
-bool AnnotationCanvasView::isEditingText() const
+bool AnnotationCanvasView::adjustSize(double step)
 {
     return false;
 }
@@ -49,13 +48,5 @@ void AnnotationCanvasView::paintEvent(QPaintEvent* event) {}
 void AnnotationCanvasView::wheelEvent(QWheelEvent* event) {}
 void AnnotationCanvasView::mouseMoveEvent(QMouseEvent* event) {}
 void AnnotationCanvasView::leaveEvent(QEvent* event) {}
-void AnnotationCanvasView::mousePressEvent(QMouseEvent* event) {}
-void AnnotationCanvasView::mouseReleaseEvent(QMouseEvent* event) {}
-void AnnotationCanvasView::mouseDoubleClickEvent(QMouseEvent* event) {}
-void AnnotationCanvasView::keyPressEvent(QKeyEvent* event) {}
-void AnnotationCanvasView::keyReleaseEvent(QKeyEvent* event) {}
-void AnnotationCanvasView::dragEnterEvent(QDragEnterEvent* event) {}
-void AnnotationCanvasView::dragMoveEvent(QDragMoveEvent* event) {}
-void AnnotationCanvasView::dropEvent(QDropEvent* event) {}
 
 } // namespace tulvo::editorview
