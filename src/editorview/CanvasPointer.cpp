@@ -6,6 +6,7 @@
 #include "annotation/StepBadgeLabel.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationCanvasView.h"
+#include "editorview/RotationDrag.h"
 
 #include <QMouseEvent>
 
@@ -29,9 +30,6 @@ constexpr double kHitTolerance = 6;
 constexpr double kTextEntryGuardSeconds = 0.25;
 // A click on the selected text or badge that moves less than this (view points) opens its editor.
 constexpr double kClickEditSlop = 3;
-// Rotation within this many degrees of upright snaps to upright; Shift turns in these steps.
-constexpr double kUprightSnapDegrees = 2;
-constexpr double kRotationStepDegrees = 15;
 
 std::optional<AnnotationElement> elementWithID(const editor::AnnotationEditorController& controller,
                                                const std::optional<QUuid>& id)
@@ -365,16 +363,8 @@ void AnnotationCanvasView::performActiveDrag(Qt::KeyboardModifiers modifiers)
 void AnnotationCanvasView::rotationStep(Point point, bool constrained)
 {
     const double angle = detail::angleAbout(point, m_rotationDragCenter);
-    double d = std::fmod(angle + m_rotationDragStartRotation - m_rotationDragStartAngle, 360.0);
-    if (d > 180) d -= 360;
-    if (d <= -180) d += 360;
-    if (constrained)
-        d = std::round(d / detail::kRotationStepDegrees) * detail::kRotationStepDegrees;
-    else if (std::abs(d) < detail::kUprightSnapDegrees)
-        d = 0;
-    // A 15-degree step may round 172.5 up to 180; -180 is the same turn.
-    if (d <= -180) d += 360;
-    m_controller.updateRotation(d);
+    m_controller.updateRotation(
+        RotationDrag::degrees(angle, m_rotationDragStartAngle, m_rotationDragStartRotation, constrained));
 }
 
 void AnnotationCanvasView::handleStep(Point point, Qt::KeyboardModifiers modifiers)
