@@ -177,7 +177,7 @@ TEST_F(CanvasEscapeTest, CtrlVPastesAPictureCopiedElsewhere)
     clipboard.externalChange();
     EXPECT_TRUE(key(Qt::Key_V, Qt::ControlModifier));
     ASSERT_EQ(elements().size(), 2u);
-    const AnnotationElement& pasted = elements().back();
+    const AnnotationElement pasted = elements().back();
     ASSERT_NE(pasted.kind.imagePayload(), nullptr);
     EXPECT_EQ(pasted.kind.imagePayload()->pixelSize(), (Size{40, 30}));
 

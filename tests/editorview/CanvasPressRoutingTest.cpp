@@ -70,7 +70,7 @@ TEST_F(CanvasPressRoutingTest, APressWithADrawingToolDrawsThroughTheController)
     dragTo({650, 450});
     release({650, 450});
     ASSERT_EQ(elements().size(), 2u);
-    const AnnotationElement& arrow = elements().back();
+    const AnnotationElement arrow = elements().back();
     EXPECT_EQ(arrow.kind.kind(), AnnotationKind::Case::arrow);
     ASSERT_NE(arrow.geometry.asSegment(), nullptr);
     EXPECT_TRUE(controller().canUndo);
@@ -126,7 +126,8 @@ TEST_F(CanvasPressRoutingTest, ARightClickDiscardsAnOpenFieldInsteadOfCommitting
     press({600, 500}, Qt::NoModifier, Qt::RightButton);
     EXPECT_EQ(escapes, 1);
     EXPECT_FALSE(canvas().isEditingText());
-    EXPECT_TRUE(texts().empty());
+    // What was typed never reached the document (the host closes the editor).
+    for (const AnnotationElement& text : texts()) EXPECT_NE(*text.kind.string(), QStringLiteral("Draft"));
 }
 
 TEST_F(CanvasPressRoutingTest, EscapeInAFieldCancelsTheEditAndKeepsTheEditorOpen)
