@@ -1,11 +1,7 @@
 #include "editor/AnnotationEditorController.h"
 
+#include "annotation/DocumentRenderer.h"
 #include "editor/AnnotationStyleStore.h"
-
-#include <type_traits>
-
-// Stubs, replaced by the implementation.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
 
 namespace tulvo::editor {
 
@@ -40,73 +36,53 @@ AnnotationEditorController::~AnnotationEditorController() = default;
 
 std::optional<AnnotationElement> AnnotationEditorController::element(const QUuid& id) const
 {
-    return {};
+    if (const auto index = elementIndex(id)) return document->elements[*index];
+    return std::nullopt;
+}
+
+std::optional<std::size_t> AnnotationEditorController::elementIndex(const QUuid& id) const
+{
+    const std::vector<AnnotationElement>& elements = document->elements;
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        if (elements[i].id == id) return i;
+    return std::nullopt;
 }
 
 std::vector<QUuid> AnnotationEditorController::allSelectedIDs() const
 {
-    return {};
+    std::vector<QUuid> ids(coSelectedIDs->begin(), coSelectedIDs->end());
+    if (const std::optional<QUuid>& primary = selectedID(); primary && !coSelectedIDs->contains(*primary))
+        ids.push_back(*primary);
+    return ids;
 }
-
-void AnnotationEditorController::selectAll() {}
-
-void AnnotationEditorController::clearSelection() {}
-
-void AnnotationEditorController::deleteSelected() {}
-
-void AnnotationEditorController::nudgeSelected(double dx, double dy) {}
-
-void AnnotationEditorController::duplicateSelected() {}
-
-bool AnnotationEditorController::copySelected()
-{
-    return {};
-}
-
-bool AnnotationEditorController::cutSelected()
-{
-    return {};
-}
-
-bool AnnotationEditorController::pasteElement()
-{
-    return {};
-}
-
-void AnnotationEditorController::performUndo() {}
-
-void AnnotationEditorController::performRedo() {}
-
-void AnnotationEditorController::cycleColor(bool backward) {}
-
-void AnnotationEditorController::changeSelectionLayer(bool forward, bool toEdge) {}
-
-void AnnotationEditorController::moveSelected(bool forward) {}
-
-void AnnotationEditorController::moveSelectedToEdge(bool front) {}
 
 std::optional<QImage> AnnotationEditorController::flattenImage() const
 {
-    return {};
+    return annotation::DocumentRenderer::render(document);
 }
 
 std::optional<QByteArray> AnnotationEditorController::flattenPNG() const
 {
-    return {};
+    return annotation::DocumentRenderer::renderPNG(document);
 }
 
 bool AnnotationEditorController::recordIfChanged(const AnnotationSnapshot& baseline)
 {
-    return {};
+    if (document->snapshot() == baseline) return false;
+    m_undo.record(baseline);
+    refreshUndoFlags();
+    return true;
 }
 
-void AnnotationEditorController::refreshUndoFlags() {}
-
-void AnnotationEditorController::notifyChange() {}
-
-std::optional<std::size_t> AnnotationEditorController::elementIndex(const QUuid& id) const
+void AnnotationEditorController::refreshUndoFlags()
 {
-    return {};
+    canUndo = m_undo.canUndo();
+    canRedo = m_undo.canRedo();
+}
+
+void AnnotationEditorController::notifyChange()
+{
+    if (onChange) onChange();
 }
 
 } // namespace tulvo::editor

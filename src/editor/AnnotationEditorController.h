@@ -39,6 +39,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -332,6 +333,20 @@ public:
     void resetEffectOutlineToDefault();
     void resetWatermarkOutlineToDefault();
     void resetFillToDefault();
+    void setWatermarkAngle(double degrees);
+    AnnotationTool activeCensorTool() const;
+    bool showsCensorKindSwitch() const;
+    bool textOutlineEnabled() const { return outlineEnabled; }
+    bool effectOutlineEnabled() const { return outlineEnabled; }
+    bool effectShadowEnabled() const { return shadowEnabled; }
+    // The font size a reset gives the style tool: 32 for step badges, else 40.
+    double activeToolDefaultFontSize() const;
+    // The eight kinds (and their tools) whose own opacity the opacity control edits.
+    static bool supportsOpacity(AnnotationTool tool);
+    static bool supportsOpacity(annotation::AnnotationKind::Case kind);
+    // The switches of a tool with nothing remembered.
+    static bool defaultOutline(AnnotationTool tool);
+    static bool defaultShadow(AnnotationTool tool);
 
     // ---- OCR mode (EditorTools.cpp)
     void toggleOCRMode();
@@ -357,6 +372,8 @@ private:
 
     // ---- Commands (EditorCommands.cpp)
     void insertRespectingZOrder(const AnnotationElement& element);
+    // Undo (or redo with `forward`) after closing a pending colour change or burst of steps.
+    void stepThroughHistory(bool forward);
 
     // ---- Gestures (EditorGestures.cpp, EditorDrafts.cpp, EditorTransforms.cpp)
     void updateDraft(const QUuid& id, Point start, Point current);
@@ -364,6 +381,18 @@ private:
     void ensureDraftCurveAnimation();
     void stepDraftCurveAnimation();
     void finishDraftCurveAnimation();
+    void scheduleDraftCurveTick();
+    void stopDraftCurveAnimation();
+    // The move set-up shared by a press on an element and beginSelectionMove().
+    void prepareSelectionMove(Point at);
+    void pressOnElement(const AnnotationElement& hit, Point at, bool additive);
+    void startDraft(Point at);
+    void moveSelectionStep(Point to);
+    void dragWatermark(Point to);
+    void discardTinyDraft(const QUuid& id);
+    void tidyFreehandDraft(const QUuid& id);
+    // Replaces the primary selection by `candidate` as one undo step, unless it is the same.
+    void replaceSelectedElement(const AnnotationElement& candidate);
 
     // ---- Inline edits (EditorInlineEdits.cpp)
     void rememberFontSize(double size);
@@ -377,6 +406,40 @@ private:
     void applyVeilToAllSpotlights(double opacity);
     RGBAColor persistableSharedColor() const;
     void resetToggles(AnnotationTool tool);
+    struct StyleSupport {
+        bool color = false;
+        bool width = false;
+    };
+    // Whether the colour and the width control show.
+    StyleSupport styleSupport() const;
+    // The common visibility rule: the active tool is one of `tools`, or under the select tool the
+    // primary selected element is of one of `kinds`.
+    bool showsFor(std::initializer_list<AnnotationTool> tools,
+                  std::initializer_list<annotation::AnnotationKind::Case> kinds) const;
+    std::optional<AnnotationElement> primarySelectedElement() const;
+    std::optional<annotation::AnnotationKind::Case> selectedKindCase() const;
+    // allSelectedIDs() without the ids that name no element.
+    std::vector<QUuid> existingSelectedIDs() const;
+    // Gives every spotlight the black veil at `opacity` (selected ones take `alsoForSelected`
+    // first), writing only those that change; true when one did.
+    bool paintSpotlightVeils(double opacity, const std::function<void(AnnotationElement&)>& alsoForSelected);
+    void resetSpotlightToDefault();
+    void scheduleColorGestureCommit();
+    static std::function<void(AnnotationElement&)> strokeColorChange(const RGBAColor& color);
+    void setStyleSwitch(Published<bool>& shown, std::map<AnnotationTool, bool>& memory, bool on,
+                        const std::function<void(AnnotationElement&)>& change);
+    // The primary selected element when its kind has an outline (arrows, lines, texts, badges,
+    // watermarks, effects, spotlights).
+    std::optional<AnnotationElement> outlineTarget() const;
+    // The tool's remembered width, else the width the control shows.
+    double widthOfTool(AnnotationTool tool) const;
+    double derivedOutlineWidth(AnnotationTool tool) const;
+    double defaultDashLength(AnnotationTool tool) const;
+    // False when nothing is selected and the style tool is select or crop: no adjuster applies.
+    bool adjusterHasTarget(AnnotationTool styleTool) const;
+    // The element side of an adjuster: without a selection only the defaults are saved; with one the
+    // change joins the burst of steps under way.
+    void finishAdjustment(const std::function<void(AnnotationElement&)>& change);
 
     // ---- Defaults (EditorDefaults.cpp)
     void loadDefaults(const AnnotationStyleStore& store);

@@ -6,11 +6,12 @@
 
 #include "annotation/RGBAColor.h"
 
+#include <QByteArray>
 #include <QString>
 
-#include <array>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace tulvo {
 class UserDefaults;
@@ -32,7 +33,8 @@ struct AnnotationStyleStore {
     std::optional<ToolMap<bool>> toolFill;
     std::optional<ToolMap<double>> toolOutlineWidth;
     std::optional<ToolMap<double>> toolShadowRadius;
-    std::optional<ToolMap<std::array<double, 2>>> toolShadowOffset;
+    // [width, height] as written; entries of another length are kept here and dropped by the editor.
+    std::optional<ToolMap<std::vector<double>>> toolShadowOffset;
     std::optional<ToolMap<double>> toolDashLength;
     double textFontSize = 40;
     double mosaicBlockSize = 16;

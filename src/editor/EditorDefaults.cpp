@@ -1,14 +1,165 @@
+// The style memory to and from the stored defaults ("annotationStyleDefaults"): read once when an
+// editor opens, written whole after every change of a remembered value.
+
 #include "editor/AnnotationEditorController.h"
 
-#include <type_traits>
+#include "editor/AnnotationStyleStore.h"
+#include "settings/UserDefaults.h"
 
-// Stubs, replaced by the implementation.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include <algorithm>
 
 namespace tulvo::editor {
 
-void AnnotationEditorController::persistDefaults() {}
+namespace style_defaults {
 
-void AnnotationEditorController::loadDefaults(const AnnotationStyleStore& store) {}
+using annotation::AnnotationTool;
+
+template <typename T> using NameMap = AnnotationStyleStore::ToolMap<T>;
+
+// The ranges the style controls offer. A stored value outside them (an older build, a hand-edited
+// settings file) would put a control out of its own range, so it is brought inside on reading.
+struct Range {
+    double low;
+    double high;
+    double clamp(double value) const { return std::clamp(value, low, high); }
+};
+constexpr Range kLineWidthRange{1, 50};
+constexpr Range kFontSizeRange{10, 200};
+constexpr Range kMosaicBlockRange{4, 80};
+constexpr Range kBlurRadiusRange{2, 60};
+constexpr Range kMagnifierZoomRange{1, 8};
+constexpr Range kOpacityRange{0, 1};
+constexpr Range kOutlineWidthRange{1, 24};
+constexpr Range kShadowRadiusRange{1, 24};
+constexpr Range kDashLengthRange{4, 60};
+// Arrows, lines and freehand strokes take longer dashes than the other tools.
+constexpr Range kLongDashLengthRange{4, 120};
+
+// The style memory keeps no step badge font size across openings: badges start at this size.
+constexpr double kStepBadgeFontSize = 32;
+// Values of older documents that lack them.
+constexpr double kFallbackMagnifierZoom = 4;
+constexpr double kFallbackWatermarkAngle = -45;
+constexpr double kFallbackWatermarkOpacity = 0.25;
+constexpr double kFallbackWatermarkSpacing = 1;
+constexpr double kFallbackSpotlightVeilOpacity = 0.5;
+
+template <typename T> NameMap<T> encodeToolMap(const std::map<AnnotationTool, T>& map)
+{
+    NameMap<T> named;
+    for (const auto& [tool, value] : map)
+        named[rawName(tool)] = value;
+    return named;
+}
+
+// Names that are no tool are dropped.
+template <typename T> std::map<AnnotationTool, T> decodeToolMap(const std::optional<NameMap<T>>& named)
+{
+    std::map<AnnotationTool, T> map;
+    if (!named) return map;
+    for (const auto& [name, value] : *named)
+        if (const std::optional<AnnotationTool> tool = fromRaw<AnnotationTool>(name)) map[*tool] = value;
+    return map;
+}
+
+std::map<AnnotationTool, double> clamped(std::map<AnnotationTool, double> map, Range range)
+{
+    for (auto& [tool, value] : map)
+        value = range.clamp(value);
+    return map;
+}
+
+Range dashLengthRange(AnnotationTool tool)
+{
+    switch (tool) {
+    case AnnotationTool::arrow:
+    case AnnotationTool::line:
+    case AnnotationTool::freehand: return kLongDashLengthRange;
+    default: return kDashLengthRange;
+    }
+}
+
+} // namespace style_defaults
+
+void AnnotationEditorController::loadDefaults(const AnnotationStyleStore& store)
+{
+    using namespace style_defaults;
+    m_isLoadingDefaults = true;
+
+    strokeColor = store.strokeColor;
+    m_toolWidths = clamped(decodeToolMap(std::optional(store.toolWidths)), kLineWidthRange);
+    if (const auto width = m_toolWidths.find(m_tool); width != m_toolWidths.end()) {
+        lineWidth = width->second;
+    } else {
+        lineWidth = lineWidth();
+    }
+    m_toolDashed = decodeToolMap(store.toolDashed);
+    m_toolShadow = decodeToolMap(store.toolShadow);
+    m_toolOutline = decodeToolMap(store.toolOutline);
+    m_toolFill = decodeToolMap(store.toolFill);
+    m_toolOutlineWidth = clamped(decodeToolMap(store.toolOutlineWidth), kOutlineWidthRange);
+    m_toolShadowRadius = clamped(decodeToolMap(store.toolShadowRadius), kShadowRadiusRange);
+    m_toolDashLength = decodeToolMap(store.toolDashLength);
+    for (auto& [tool, length] : m_toolDashLength)
+        length = dashLengthRange(tool).clamp(length);
+
+    m_toolShadowOffset.clear();
+    for (const auto& [tool, pair] : decodeToolMap(store.toolShadowOffset))
+        if (pair.size() == 2) m_toolShadowOffset[tool] = Size{pair[0], pair[1]};
+
+    refreshStyleToggles();
+
+    textFontSize = kFontSizeRange.clamp(store.textFontSize);
+    m_rememberedFontSizes = {{AnnotationTool::text, textFontSize()},
+                             {AnnotationTool::watermark, textFontSize()},
+                             {AnnotationTool::stepBadge, kStepBadgeFontSize}};
+    mosaicBlockSize = kMosaicBlockRange.clamp(store.mosaicBlockSize);
+    blurRadius = kBlurRadiusRange.clamp(store.blurRadius);
+    magnifierZoom = kMagnifierZoomRange.clamp(store.magnifierZoom.value_or(kFallbackMagnifierZoom));
+    watermarkAngle = store.watermarkAngle.value_or(kFallbackWatermarkAngle);
+    watermarkOpacity = kOpacityRange.clamp(store.watermarkOpacity.value_or(kFallbackWatermarkOpacity));
+    watermarkSpacing = store.watermarkSpacing.value_or(kFallbackWatermarkSpacing);
+    spotlightVeilOpacity =
+        kOpacityRange.clamp(store.spotlightVeilOpacity.value_or(kFallbackSpotlightVeilOpacity));
+    m_toolOpacity = clamped(decodeToolMap(store.toolOpacity), kOpacityRange);
+    m_toolFillOpacity = clamped(decodeToolMap(store.toolFillOpacity), kOpacityRange);
+    const auto opacity = m_toolOpacity.find(m_tool);
+    elementOpacity = opacity != m_toolOpacity.end() ? opacity->second : 1.0;
+
+    m_isLoadingDefaults = false;
+}
+
+void AnnotationEditorController::persistDefaults()
+{
+    using namespace style_defaults;
+    if (!m_persistsDefaults || m_isLoadingDefaults || !m_services.defaults) return;
+
+    AnnotationStyleStore store;
+    store.strokeColor = persistableSharedColor();
+    store.toolWidths = encodeToolMap(m_toolWidths);
+    store.toolDashed = encodeToolMap(m_toolDashed);
+    store.toolShadow = encodeToolMap(m_toolShadow);
+    store.toolOutline = encodeToolMap(m_toolOutline);
+    store.toolFill = encodeToolMap(m_toolFill);
+    store.toolOutlineWidth = encodeToolMap(m_toolOutlineWidth);
+    store.toolShadowRadius = encodeToolMap(m_toolShadowRadius);
+    NameMap<std::vector<double>> offsets;
+    for (const auto& [tool, offset] : m_toolShadowOffset)
+        offsets[rawName(tool)] = {offset.width, offset.height};
+    store.toolShadowOffset = std::move(offsets);
+    store.toolDashLength = encodeToolMap(m_toolDashLength);
+    store.textFontSize = textFontSize();
+    store.mosaicBlockSize = mosaicBlockSize();
+    store.blurRadius = blurRadius();
+    store.magnifierZoom = magnifierZoom();
+    store.watermarkAngle = watermarkAngle();
+    store.watermarkOpacity = watermarkOpacity();
+    store.watermarkSpacing = watermarkSpacing();
+    store.spotlightVeilOpacity = spotlightVeilOpacity();
+    store.toolOpacity = encodeToolMap(m_toolOpacity);
+    store.toolFillOpacity = encodeToolMap(m_toolFillOpacity);
+    store.version = AnnotationStyleStore::kCurrentVersion;
+    store.save(*m_services.defaults);
+}
 
 } // namespace tulvo::editor

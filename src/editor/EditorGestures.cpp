@@ -1,81 +1,245 @@
+// Press, drag and release on the canvas: what a press selects and which gesture it starts, how a
+// drag feeds the gesture under way, and what a release keeps, discards and records as one undo step.
+
 #include "editor/AnnotationEditorController.h"
 
-#include <type_traits>
+#include "annotation/HitTesting.h"
+#include "annotation/PathSimplify.h"
 
-// Stubs, replaced by the implementation.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include <cmath>
 
 namespace tulvo::editor {
 
-void AnnotationEditorController::pointerDown(Point at, bool constrained, bool fromCenter, bool additive) {}
+namespace {
 
-void AnnotationEditorController::pointerDragged(Point to, bool constrained, bool fromCenter) {}
+using KindCase = annotation::AnnotationKind::Case;
 
-void AnnotationEditorController::pointerUp() {}
+// How far from an element (image pixels) a press still hits it.
+constexpr double kPressHitTolerance = 6;
+// A crop dragged narrower or lower than this is taken for a slip and undone.
+constexpr double kMinimumCropSide = 4;
+// A drawn element shorter or thinner than this at the release is a click, not a drawing.
+constexpr double kMinimumDraftSize = 3;
+// The label of every draft but a step badge (only a badge shows it).
+const QString kPressDraftLabel = QStringLiteral("1");
+
+} // namespace
+
+void AnnotationEditorController::pointerDown(Point at, bool constrained, bool fromCenter, bool additive)
+{
+    m_draftConstrained = constrained;
+    m_draftFromCenter = fromCenter;
+    m_gestureBaseline = document->snapshot();
+    m_moveAxisHorizontal.reset();
+
+    std::optional<QUuid> hitID;
+    if (m_tool != AnnotationTool::crop)
+        hitID = annotation::HitTesting::topmost(document->elements, at, kPressHitTolerance);
+
+    if (hitID) {
+        if (const auto hit = element(*hitID)) pressOnElement(*hit, at, additive);
+    } else if (additive) {
+        m_marqueeStart = at;
+        m_marqueeBaseline = MarqueeBaseline{selectedID(), coSelectedIDs()};
+    } else {
+        selectedID = std::nullopt;
+        coSelectedIDs = std::set<QUuid>{};
+        switch (m_tool) {
+        case AnnotationTool::select:
+        case AnnotationTool::text:
+        case AnnotationTool::watermark: break;
+        case AnnotationTool::crop: m_cropStart = at; break;
+        case AnnotationTool::stepBadge:
+        case AnnotationTool::arrow:
+        case AnnotationTool::line:
+        case AnnotationTool::rectangle:
+        case AnnotationTool::ellipse:
+        case AnnotationTool::freehand:
+        case AnnotationTool::highlighter:
+        case AnnotationTool::mosaic:
+        case AnnotationTool::blur:
+        case AnnotationTool::magnifier:
+        case AnnotationTool::spotlight: startDraft(at); break;
+        }
+    }
+    notifyChange();
+}
+
+void AnnotationEditorController::pressOnElement(const AnnotationElement& hit, Point at, bool additive)
+{
+    const QUuid id = hit.id;
+    const std::optional<QUuid> primary = selectedID();
+    const bool isSelected = primary == id || coSelectedIDs->contains(id);
+
+    if (additive && hit.kind.kind() == KindCase::magnifier) {
+        coSelectedIDs = std::set<QUuid>{};
+        selectedID = id;
+        m_lensPanID = id;
+        m_lensPanLast = at;
+        syncStyleControls(hit);
+        return;
+    }
+
+    if (additive && isSelected) {
+        if (primary == id) {
+            std::optional<QUuid> promoted;
+            if (!coSelectedIDs->empty()) {
+                promoted = *coSelectedIDs->begin();
+                coSelectedIDs.modify([&](std::set<QUuid>& ids) { ids.erase(*promoted); });
+            }
+            selectedID = promoted;
+        } else {
+            coSelectedIDs.modify([&](std::set<QUuid>& ids) { ids.erase(id); });
+        }
+        return;
+    }
+
+    if (additive || isSelected) {
+        // The pressed element becomes the primary; the rest of the group stays selected with it.
+        coSelectedIDs.modify([&](std::set<QUuid>& ids) {
+            if (primary && *primary != id) ids.insert(*primary);
+            ids.erase(id);
+        });
+        selectedID = id;
+    } else {
+        coSelectedIDs = std::set<QUuid>{};
+        if (const auto tool = toolFor(hit.kind); tool && *tool != m_tool) setTool(*tool);
+        selectedID = id;
+    }
+    prepareSelectionMove(at);
+    syncStyleControls(hit);
+}
+
+void AnnotationEditorController::startDraft(Point at)
+{
+    const bool badge = m_tool == AnnotationTool::stepBadge;
+    const auto draft = annotation::ToolDraft::element(m_tool, at, at, currentStyle(),
+                                                      badge ? nextStepLabel() : kPressDraftLabel, false,
+                                                      false, QUuid::createUuid());
+    if (!draft) return;
+    if (badge) {
+        // A badge is placed by the press itself and selected at once.
+        document.modify([&](AnnotationDocument& d) { d.elements.push_back(*draft); });
+        selectedID = draft->id;
+    } else {
+        insertRespectingZOrder(*draft);
+    }
+    m_draftID = draft->id;
+    m_draftStart = at;
+    resetDraftCurveGesture(at);
+}
+
+void AnnotationEditorController::pointerDragged(Point to, bool constrained, bool fromCenter)
+{
+    m_draftConstrained = constrained;
+    m_draftFromCenter = fromCenter;
+
+    if (m_lensPanID && m_lensPanLast) {
+        panLens(*m_lensPanID, *m_lensPanLast, to);
+        m_lensPanLast = to;
+    } else if (m_watermarkMove) {
+        dragWatermark(to);
+    } else if (m_marqueeStart) {
+        m_marqueeRect = Rect::spanning(*m_marqueeStart, to);
+        applyMarqueeSelection(*m_marqueeRect);
+    } else if (m_cropStart) {
+        const Rect crop = Rect::spanning(*m_cropStart, to);
+        document.modify([&](AnnotationDocument& d) { d.cropRect = crop; });
+    } else if (m_draftID && m_draftStart) {
+        updateDraft(*m_draftID, *m_draftStart, to);
+    } else if (m_moveStart && !m_moveOriginalGeometries.empty()) {
+        moveSelectionStep(to);
+    }
+    notifyChange();
+}
+
+void AnnotationEditorController::pointerUp()
+{
+    const std::optional<QUuid> drawn = m_draftID;
+
+    if (m_marqueeStart) {
+        m_marqueeStart.reset();
+        m_marqueeBaseline.reset();
+        m_marqueeRect.reset();
+    }
+    if (m_lensPanID) {
+        m_lensPanID.reset();
+        m_lensPanLast.reset();
+    }
+    if (m_activeHandle) {
+        m_activeHandle.reset();
+        m_resizeOriginalElement.reset();
+    } else if (m_cropStart) {
+        const auto& crop = document->cropRect;
+        if (crop && (crop->width() < kMinimumCropSide || crop->height() < kMinimumCropSide)) {
+            const std::optional<Rect> restored =
+                m_gestureBaseline ? m_gestureBaseline->cropRect : std::optional<Rect>{};
+            document.modify([&](AnnotationDocument& d) { d.cropRect = restored; });
+        }
+        m_cropStart.reset();
+    } else if (drawn) {
+        discardTinyDraft(*drawn);
+    }
+    if (drawn) tidyFreehandDraft(*drawn);
+    finishDraftCurveAnimation();
+
+    if (m_gestureBaseline) {
+        recordIfChanged(*m_gestureBaseline);
+        m_gestureBaseline.reset();
+    }
+    if (drawn && element(*drawn)) selectedID = *drawn;
+
+    m_draftID.reset();
+    m_draftStart.reset();
+    m_moveStart.reset();
+    m_watermarkMove.reset();
+    m_moveAxisHorizontal.reset();
+    m_moveOriginalGeometries.clear();
+    m_moveOriginalMidPoints.clear();
+    notifyChange();
+}
+
+void AnnotationEditorController::discardTinyDraft(const QUuid& id)
+{
+    const auto drawn = element(id);
+    if (!drawn) return;
+    const auto& geometry = drawn->geometry;
+    bool tiny = false;
+    if (const auto* segment = geometry.asSegment())
+        tiny = annotation::distance(segment->from, segment->to) < kMinimumDraftSize;
+    else if (const auto* box = geometry.asRect())
+        tiny = box->width() < kMinimumDraftSize || box->height() < kMinimumDraftSize;
+    else if (const auto* path = geometry.asPath())
+        tiny = path->size() < 2;
+    if (!tiny) return;
+    document.modify([&](AnnotationDocument& d) {
+        if (const auto index = elementIndex(id))
+            d.elements.erase(d.elements.begin() + std::ptrdiff_t(*index));
+    });
+}
+
+void AnnotationEditorController::tidyFreehandDraft(const QUuid& id)
+{
+    const auto index = elementIndex(id);
+    if (!index) return;
+    const auto& drawn = document->elements[*index];
+    const auto* path = drawn.geometry.asPath();
+    if (drawn.kind.kind() != KindCase::freehand || !path) return;
+    auto simplified = annotation::PathSimplify::simplify(*path, annotation::PathSimplify::freehandTolerance);
+    if (simplified.size() == path->size()) return;
+    document.modify([&](AnnotationDocument& d) {
+        d.elements[*index].geometry = annotation::Geometry::path(std::move(simplified));
+    });
+}
 
 std::optional<QUuid> AnnotationEditorController::activeDraftID() const
 {
-    return {};
+    return m_draftID;
 }
 
 bool AnnotationEditorController::isMarqueeSelecting() const
 {
-    return {};
+    return m_marqueeStart.has_value();
 }
-
-void AnnotationEditorController::beginTextDraft(Point at) {}
-
-std::optional<AnnotationEditorController::TextEditStart> AnnotationEditorController::promoteTextDraftToEdit()
-{
-    return {};
-}
-
-void AnnotationEditorController::insertMidPoint(Point at) {}
-
-void AnnotationEditorController::removeMidPoint(int index) {}
-
-void AnnotationEditorController::straightenSelectedCurve() {}
-
-bool AnnotationEditorController::beginSelectionMove(Point at)
-{
-    return {};
-}
-
-void AnnotationEditorController::beginResize(const Handle& handle) {}
-
-std::optional<Handle> AnnotationEditorController::updateResize(Point to, bool constrained, bool fromCenter)
-{
-    return {};
-}
-
-void AnnotationEditorController::beginRotation() {}
-
-void AnnotationEditorController::updateRotation(double degrees) {}
-
-void AnnotationEditorController::beginLensPan(Point at) {}
-
-void AnnotationEditorController::panLens(const QUuid& id, Point from, Point to) {}
-
-void AnnotationEditorController::setLensZoom(double zoom) {}
-
-Size AnnotationEditorController::lockedMoveOffset(Size offset, bool constrained)
-{
-    return {};
-}
-
-Size AnnotationEditorController::clampWatermarkOffset(Size offset) const
-{
-    return {};
-}
-
-void AnnotationEditorController::updateDraft(const QUuid& id, Point start, Point current) {}
-
-void AnnotationEditorController::resetDraftCurveGesture(Point at) {}
-
-void AnnotationEditorController::ensureDraftCurveAnimation() {}
-
-void AnnotationEditorController::stepDraftCurveAnimation() {}
-
-void AnnotationEditorController::finishDraftCurveAnimation() {}
 
 } // namespace tulvo::editor

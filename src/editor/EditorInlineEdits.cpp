@@ -1,66 +1,365 @@
 #include "editor/AnnotationEditorController.h"
 
-#include <type_traits>
+#include "annotation/ElementRotation.h"
+#include "annotation/LeaderSupport.h"
+#include "annotation/StepBadgeLabel.h"
 
-// Stubs, replaced by the implementation.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace tulvo::editor {
 
+namespace inline_edit {
+
+using Case = annotation::AnnotationKind::Case;
+
+// Font sizes an open field can step to.
+constexpr double kMinEditingFontSize = 10;
+constexpr double kMaxEditingFontSize = 200;
+// One size step of the field is this many points.
+constexpr double kFontSizeStepPoints = 2;
+
+// A badge label as a whole decimal number of any length: its sign and its digits without leading
+// zeros ("0" for zero, which has no sign).
+struct DecimalLabel {
+    bool negative = false;
+    QString digits;
+};
+
+std::optional<DecimalLabel> parseDecimal(const QString& label)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([+-]?)([0-9]+)$"));
+    const auto match = pattern.match(label);
+    if (!match.hasMatch()) return std::nullopt;
+    QString digits = match.captured(2);
+    const qsizetype firstSignificant = digits.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
+    if (firstSignificant < 0) return DecimalLabel{false, QStringLiteral("0")};
+    digits = digits.mid(firstSignificant);
+    return DecimalLabel{match.captured(1) == QLatin1String("-"), digits};
+}
+
+// Magnitudes without leading zeros compare by length, then digit by digit.
+int compareMagnitude(const QString& a, const QString& b)
+{
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
+bool isLess(const DecimalLabel& a, const DecimalLabel& b)
+{
+    if (a.negative != b.negative) return a.negative;
+    const int magnitude = compareMagnitude(a.digits, b.digits);
+    return a.negative ? magnitude > 0 : magnitude < 0;
+}
+
+QString incrementedMagnitude(QString digits)
+{
+    for (qsizetype index = digits.size() - 1; index >= 0; --index) {
+        if (digits[index] != QLatin1Char('9')) {
+            digits[index] = QChar(digits[index].unicode() + 1);
+            return digits;
+        }
+        digits[index] = QLatin1Char('0');
+    }
+    return QLatin1Char('1') + digits;
+}
+
+// Only called for magnitudes of at least 1.
+QString decrementedMagnitude(QString digits)
+{
+    for (qsizetype index = digits.size() - 1; index >= 0; --index) {
+        if (digits[index] != QLatin1Char('0')) {
+            digits[index] = QChar(digits[index].unicode() - 1);
+            break;
+        }
+        digits[index] = QLatin1Char('9');
+    }
+    const qsizetype firstSignificant = digits.indexOf(QRegularExpression(QStringLiteral("[1-9]")));
+    return firstSignificant < 0 ? QStringLiteral("0") : digits.mid(firstSignificant);
+}
+
+// The number after `value`, exactly, however long it is.
+QString successor(const DecimalLabel& value)
+{
+    if (!value.negative) return incrementedMagnitude(value.digits);
+    const QString magnitude = decrementedMagnitude(value.digits);
+    return magnitude == QLatin1String("0") ? magnitude : QLatin1Char('-') + magnitude;
+}
+
+bool isAsciiDigits(const QString& label)
+{
+    return std::all_of(label.begin(), label.end(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+bool isKind(const AnnotationElement& element, Case kind)
+{
+    return element.kind.kind() == kind;
+}
+
+void removeAll(AnnotationDocument& document, const QUuid& id)
+{
+    std::erase_if(document.elements, [&](const AnnotationElement& element) { return element.id == id; });
+}
+
+// Where the anchor (the unrotated box's top-left corner) of a turned text has to go so that the corner
+// stays on the same image point while the box takes the size of `edited`'s text: the box turns about
+// its own centre, which moves with the size.
+Point anchorKeepingCorner(const AnnotationElement& before, const AnnotationElement& edited, Point anchor)
+{
+    const Point world = annotation::ElementRotation::toWorld(anchor, before);
+    const Rect body = annotation::LeaderSupport::bodyRect(edited);
+    const Point half{body.width() / 2, body.height() / 2};
+    const double theta = annotation::ElementRotation::degrees(edited) * std::numbers::pi / 180;
+    const Point turned{half.x * std::cos(theta) - half.y * std::sin(theta),
+                       half.x * std::sin(theta) + half.y * std::cos(theta)};
+    return world - (half - turned);
+}
+
+} // namespace inline_edit
+
 std::optional<AnnotationElement> AnnotationEditorController::existingWatermark() const
 {
-    return {};
+    for (const AnnotationElement& element : document->elements) {
+        if (inline_edit::isKind(element, inline_edit::Case::watermark)) return element;
+    }
+    return std::nullopt;
 }
 
 QString AnnotationEditorController::nextStepLabel() const
 {
-    return {};
+    std::vector<QString> labels;
+    for (const AnnotationElement& element : document->elements) {
+        if (inline_edit::isKind(element, inline_edit::Case::stepBadge))
+            labels.push_back(*element.kind.string());
+    }
+    if (labels.empty()) return QStringLiteral("1");
+    if (!inline_edit::isAsciiDigits(labels.back())) return annotation::StepBadgeLabel::next(labels.back());
+    // Numbers continue from the highest in the document, whatever its length: labels are text, and a
+    // long number must count on rather than wrap or repeat.
+    std::optional<inline_edit::DecimalLabel> largest;
+    for (const QString& label : labels) {
+        const auto value = inline_edit::parseDecimal(label);
+        if (value && (!largest || inline_edit::isLess(*largest, *value))) largest = value;
+    }
+    return inline_edit::successor(largest.value_or(inline_edit::DecimalLabel{false, QStringLiteral("0")}));
 }
 
 std::optional<AnnotationEditorController::TextEditStart>
 AnnotationEditorController::beginTextEdit(const QUuid& id)
 {
-    return {};
+    const auto edited = element(id);
+    if (!edited || !inline_edit::isKind(*edited, inline_edit::Case::text) || !edited->geometry.asPoint())
+        return std::nullopt;
+    m_gestureBaseline = document->snapshot();
+    m_editingText = id;
+    selectedID = id;
+    notifyChange();
+    return TextEditStart{*edited->kind.string(), *edited->geometry.asPoint(), edited->style.fontSize};
 }
 
 std::optional<AnnotationEditorController::BadgeEditStart>
 AnnotationEditorController::beginBadgeEdit(const QUuid& id)
 {
-    return {};
+    const auto edited = element(id);
+    if (!edited || !inline_edit::isKind(*edited, inline_edit::Case::stepBadge) || !edited->geometry.asPoint())
+        return std::nullopt;
+    m_gestureBaseline = document->snapshot();
+    m_editingBadge = id;
+    selectedID = id;
+    notifyChange();
+    return BadgeEditStart{*edited->kind.string(), *edited->geometry.asPoint(),
+                          annotation::LeaderSupport::badgeRadius(edited->style)};
 }
 
 std::optional<AnnotationEditorController::WatermarkEditStart>
 AnnotationEditorController::beginWatermarkEdit(std::optional<Point> at)
 {
-    return {};
+    m_gestureBaseline = document->snapshot();
+    if (const auto watermark = existingWatermark()) {
+        m_editingWatermark = watermark->id;
+        selectedID = watermark->id;
+        coSelectedIDs = std::set<QUuid>{};
+        syncStyleControls(*watermark);
+        notifyChange();
+        return WatermarkEditStart{*watermark->kind.string(), watermark->style.fontSize};
+    }
+    const Rect bounds = document->imageBounds();
+    AnnotationStyle style = currentStyle();
+    // The tile in the middle of the tiling sits under the pointer.
+    if (at) style.watermarkOffset = Size{at->x - bounds.midX(), at->y - bounds.midY()};
+    const AnnotationElement created{QUuid::createUuid(), annotation::AnnotationKind::watermark(QString()),
+                                    annotation::Geometry::rect(bounds), style};
+    insertRespectingZOrder(created);
+    m_editingWatermark = created.id;
+    selectedID = created.id;
+    coSelectedIDs = std::set<QUuid>{};
+    notifyChange();
+    return WatermarkEditStart{QString(), style.fontSize};
 }
 
-void AnnotationEditorController::updateWatermarkText(const QString& text) {}
+void AnnotationEditorController::updateWatermarkText(const QString& text)
+{
+    if (!m_editingWatermark) return;
+    const auto index = elementIndex(*m_editingWatermark);
+    if (!index) return;
+    document.modify([&](AnnotationDocument& edited) {
+        edited.elements[*index].kind = annotation::AnnotationKind::watermark(text);
+    });
+    notifyChange();
+}
 
-void AnnotationEditorController::finishTextEdit(const QString& text) {}
+void AnnotationEditorController::finishTextEdit(const QString& text)
+{
+    if (!m_editingText) return;
+    const QUuid id = *m_editingText;
+    m_editingText.reset();
+    const QString trimmed = text.trimmed();
+    if (!trimmed.isEmpty()) {
+        if (const auto index = elementIndex(id)) {
+            document.modify([&](AnnotationDocument& edited) {
+                AnnotationElement& target = edited.elements[*index];
+                const AnnotationElement before = target;
+                target.kind = annotation::AnnotationKind::text(trimmed);
+                const Point* anchor = target.geometry.asPoint();
+                if (annotation::ElementRotation::degrees(before) != 0 && anchor) {
+                    target.geometry = annotation::Geometry::point(
+                        inline_edit::anchorKeepingCorner(before, target, *anchor));
+                }
+            });
+            selectedID = id;
+        }
+    } else {
+        document.modify([&](AnnotationDocument& edited) { inline_edit::removeAll(edited, id); });
+        if (selectedID() == id) selectedID = std::nullopt;
+    }
+    if (m_gestureBaseline) recordIfChanged(*m_gestureBaseline);
+    m_gestureBaseline.reset();
+    notifyChange();
+}
 
-void AnnotationEditorController::finishBadgeEdit(const QString& text) {}
+void AnnotationEditorController::finishBadgeEdit(const QString& text)
+{
+    if (!m_editingBadge) return;
+    const QUuid id = *m_editingBadge;
+    m_editingBadge.reset();
+    const QString label = sanitizedBadgeLabel(text);
+    // An empty field keeps the badge's label: a badge is removed with the delete command only.
+    if (!label.isEmpty()) {
+        if (const auto index = elementIndex(id)) {
+            document.modify([&](AnnotationDocument& edited) {
+                edited.elements[*index].kind = annotation::AnnotationKind::stepBadge(label);
+            });
+        }
+    }
+    selectedID = id;
+    if (m_gestureBaseline) recordIfChanged(*m_gestureBaseline);
+    m_gestureBaseline.reset();
+    notifyChange();
+}
 
-void AnnotationEditorController::finishWatermarkEdit(const QString& text) {}
+void AnnotationEditorController::finishWatermarkEdit(const QString& text)
+{
+    if (!m_editingWatermark) return;
+    const QUuid id = *m_editingWatermark;
+    m_editingWatermark.reset();
+    const QString trimmed = text.trimmed();
+    if (!trimmed.isEmpty()) {
+        if (const auto index = elementIndex(id)) {
+            document.modify([&](AnnotationDocument& edited) {
+                edited.elements[*index].kind = annotation::AnnotationKind::watermark(trimmed);
+            });
+            selectedID = id;
+        }
+    } else {
+        document.modify([&](AnnotationDocument& edited) { inline_edit::removeAll(edited, id); });
+        if (selectedID() == id) selectedID = std::nullopt;
+    }
+    if (m_gestureBaseline) recordIfChanged(*m_gestureBaseline);
+    m_gestureBaseline.reset();
+    notifyChange();
+}
 
-void AnnotationEditorController::placeText(const QString& text, Point at) {}
+void AnnotationEditorController::placeText(const QString& text, Point at)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return;
+    const AnnotationSnapshot baseline = document->snapshot();
+    const AnnotationElement placed{QUuid::createUuid(), annotation::AnnotationKind::text(trimmed),
+                                   annotation::Geometry::point(at), currentStyle()};
+    document.modify([&](AnnotationDocument& edited) { edited.elements.push_back(placed); });
+    selectedID = placed.id;
+    m_undo.record(baseline);
+    refreshUndoFlags();
+    notifyChange();
+}
 
-void AnnotationEditorController::cancelTextEdit() {}
+void AnnotationEditorController::cancelTextEdit()
+{
+    if (!m_editingText || !m_gestureBaseline) return;
+    m_editingText.reset();
+    document.modify([&](AnnotationDocument& edited) { edited.apply(*m_gestureBaseline); });
+    m_gestureBaseline.reset();
+    if (selectedID() && !element(*selectedID())) selectedID = std::nullopt;
+    notifyChange();
+}
 
-void AnnotationEditorController::cancelBadgeEdit() {}
+void AnnotationEditorController::cancelBadgeEdit()
+{
+    if (!m_editingBadge || !m_gestureBaseline) return;
+    m_editingBadge.reset();
+    document.modify([&](AnnotationDocument& edited) { edited.apply(*m_gestureBaseline); });
+    m_gestureBaseline.reset();
+    notifyChange();
+}
 
-void AnnotationEditorController::cancelWatermarkEdit() {}
+void AnnotationEditorController::cancelWatermarkEdit()
+{
+    if (!m_editingWatermark || !m_gestureBaseline) return;
+    m_editingWatermark.reset();
+    document.modify([&](AnnotationDocument& edited) { edited.apply(*m_gestureBaseline); });
+    m_gestureBaseline.reset();
+    const auto watermark = existingWatermark();
+    selectedID = watermark ? std::optional<QUuid>(watermark->id) : std::nullopt;
+    notifyChange();
+}
 
 double AnnotationEditorController::adjustEditingFontSize(double step)
 {
-    return {};
+    const std::optional<QUuid> target =
+        m_editingText ? m_editingText : (m_editingWatermark ? m_editingWatermark : m_editingBadge);
+    const std::optional<std::size_t> index = target ? elementIndex(*target) : std::nullopt;
+    const double base = index ? document->elements[*index].style.fontSize : textFontSize();
+    const double size =
+        std::min(std::max(base + inline_edit::kFontSizeStepPoints * step, inline_edit::kMinEditingFontSize),
+                 inline_edit::kMaxEditingFontSize);
+    textFontSize = size;
+    rememberFontSize(size);
+    if (target) {
+        if (index) {
+            document.modify(
+                [&](AnnotationDocument& edited) { edited.elements[*index].style.fontSize = size; });
+        }
+        notifyChange();
+    }
+    return size;
 }
 
 QString AnnotationEditorController::sanitizedBadgeLabel(const QString& text)
 {
-    return {};
+    return text.trimmed();
 }
 
-void AnnotationEditorController::rememberFontSize(double size) {}
+void AnnotationEditorController::rememberFontSize(double size)
+{
+    const AnnotationTool styleTool = styleStateTool();
+    if (styleTool == AnnotationTool::text || styleTool == AnnotationTool::stepBadge ||
+        styleTool == AnnotationTool::watermark) {
+        m_rememberedFontSizes[styleTool] = size;
+    }
+}
 
 } // namespace tulvo::editor

@@ -1,27 +1,148 @@
 #include "editor/AnnotationEditorController.h"
 
-#include <type_traits>
-
-// Stubs, replaced by the implementation.
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include "annotation/AnnotationTool.h"
+#include "annotation/ElementBounds.h"
+#include "annotation/ElementRotation.h"
+#include "core/MainQueue.h"
+#include "editor/AnnotationImageImport.h"
 
 namespace tulvo::editor {
 
-void AnnotationEditorController::applyMarqueeSelection(const Rect& rect) {}
+namespace region_update {
 
-void AnnotationEditorController::adjustRegion(const QImage& newBase, Size elementOffsetPixels) {}
+// Images are inserted at their natural size in image pixels.
+constexpr double kInsertedImagePointsPerPixel = 1;
+
+// Everything that has to follow the elements when the region under them moves by `offset`: the
+// geometry, a callout's tip and the bend points of a segment or leader (which are absolute image
+// points, so a bent element would otherwise change its shape).
+void shiftElement(AnnotationElement& element, Size offset)
+{
+    element.geometry = annotation::ToolDraft::translate(element.geometry, offset);
+    const Point delta{offset.width, offset.height};
+    if (element.style.leaderTip) *element.style.leaderTip = *element.style.leaderTip + delta;
+    if (element.style.midPoints) {
+        for (Point& point : *element.style.midPoints)
+            point = point + delta;
+    }
+}
+
+// The region change applied to one snapshot: elements shifted, the crop with them, watermarks
+// stretched over the whole new image.
+void adjustSnapshot(AnnotationSnapshot& snapshot, Size offset, const Rect& newBounds)
+{
+    const bool moves = offset.width != 0 || offset.height != 0;
+    for (AnnotationElement& element : snapshot.elements) {
+        if (moves) shiftElement(element, offset);
+        if (element.kind.kind() == annotation::AnnotationKind::Case::watermark) {
+            element.geometry = annotation::Geometry::rect(newBounds);
+        }
+    }
+    if (moves && snapshot.cropRect) {
+        snapshot.cropRect = snapshot.cropRect->offsetBy(offset.width, offset.height);
+    }
+}
+
+} // namespace region_update
+
+void AnnotationEditorController::applyMarqueeSelection(const Rect& rect)
+{
+    if (!m_marqueeBaseline) return;
+    std::set<QUuid> chosen = m_marqueeBaseline->co;
+    if (m_marqueeBaseline->primary) chosen.insert(*m_marqueeBaseline->primary);
+    std::optional<QUuid> lastHit;
+    for (const AnnotationElement& element : document->elements) {
+        if (element.kind.kind() == annotation::AnnotationKind::Case::watermark) continue;
+        const Rect box = annotation::ElementBounds::visualBox(element);
+        const Rect area = box.united(annotation::ElementRotation::worldBounds(box, element));
+        if (rect.intersection(area)) {
+            chosen.insert(element.id);
+            lastHit = element.id;
+        }
+    }
+    const std::optional<QUuid> primary = m_marqueeBaseline->primary ? m_marqueeBaseline->primary : lastHit;
+    if (primary != selectedID()) {
+        if (primary) {
+            if (const auto primaryElement = element(*primary)) syncStyleControls(*primaryElement);
+        }
+    }
+    if (primary) chosen.erase(*primary);
+    selectedID = primary;
+    coSelectedIDs = std::move(chosen);
+}
+
+void AnnotationEditorController::adjustRegion(const QImage& newBase, Size elementOffsetPixels)
+{
+    const Rect newBounds(0, 0, newBase.width(), newBase.height());
+    const auto adjust = [&](AnnotationSnapshot& snapshot) {
+        region_update::adjustSnapshot(snapshot, elementOffsetPixels, newBounds);
+    };
+    document.modify([&](AnnotationDocument& edited) {
+        edited.base = newBase;
+        AnnotationSnapshot current = edited.snapshot();
+        adjust(current);
+        edited.apply(current);
+    });
+    m_undo.transformAll(adjust);
+    // Baselines of edits still open become history when those edits end; they must land in the
+    // new frame as well.
+    for (auto* baseline : {&m_gestureBaseline, &m_styleGestureBaseline, &m_colorGestureBaseline}) {
+        if (*baseline) adjust(**baseline);
+    }
+    m_mosaic = std::make_unique<annotation::MosaicEngine>(newBase);
+    notifyChange();
+}
 
 QUuid AnnotationEditorController::insertImage(const AnnotationImage& image, std::optional<Point> at)
 {
-    return {};
+    const AnnotationSnapshot baseline = document->snapshot();
+    const Rect frame = AnnotationImageImport::placement(image.pixelSize(), document->pixelSize(), at,
+                                                        region_update::kInsertedImagePointsPerPixel);
+    const AnnotationElement inserted = AnnotationImageImport::element(image, frame);
+    insertRespectingZOrder(inserted);
+    selectedID = inserted.id;
+    m_undo.record(baseline);
+    refreshUndoFlags();
+    notifyChange();
+    return inserted.id;
 }
 
-void AnnotationEditorController::beginStyleGesture() {}
+void AnnotationEditorController::beginStyleGesture()
+{
+    m_styleGestureBaseline =
+        selectedID().has_value() ? std::optional<AnnotationSnapshot>(document->snapshot()) : std::nullopt;
+}
 
-void AnnotationEditorController::endStyleGesture() {}
+void AnnotationEditorController::endStyleGesture()
+{
+    if (m_styleGestureBaseline) recordIfChanged(*m_styleGestureBaseline);
+    m_styleGestureBaseline.reset();
+}
 
-void AnnotationEditorController::commitColorGesture() {}
+void AnnotationEditorController::commitColorGesture()
+{
+    m_colorGestureCommit.cancel();
+    m_colorGestureCommit = {};
+    persistDefaults();
+    if (m_colorGestureBaseline) recordIfChanged(*m_colorGestureBaseline);
+    m_colorGestureBaseline.reset();
+}
 
-void AnnotationEditorController::transientChange(const std::function<void()>& body) {}
+void AnnotationEditorController::transientChange(const std::function<void()>& body)
+{
+    if (!m_transientActive) {
+        m_transientActive = true;
+        beginStyleGesture();
+        // A burst may change an element that is only under the pointer (its opacity or leader
+        // while nothing is selected); that change is undoable like any other.
+        if (!m_styleGestureBaseline) m_styleGestureBaseline = document->snapshot();
+    }
+    body();
+    m_transientEnd.cancel();
+    m_transientEnd = m_services.mainQueue->after(kStyleGestureEndDelay, m_lifetime, [this] {
+        endStyleGesture();
+        m_transientActive = false;
+    });
+}
 
 } // namespace tulvo::editor

@@ -1,6 +1,7 @@
 // The controller as made: its starting state and how it announces changes.
 
 #include "EditorFixture.h"
+#include "EditorTestElements.h"
 
 #include <QSignalSpy>
 
@@ -31,6 +32,42 @@ TEST_F(ControllerCreationTest, AssigningAPublishedValueAnnouncesItWithoutRedrawi
     EXPECT_EQ(announced, 3);
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(editor.toolbarPlacedAbove);
+}
+
+} // namespace tulvo::editor_testing
+
+namespace tulvo::editor_testing {
+
+using FlattenTest = EditorFixture;
+
+TEST_F(FlattenTest, DrawsTheElementsOverTheBaseImageCutToTheCrop)
+{
+    AnnotationElement box = rectangleElement({{0, 0}, {60, 60}});
+    box.style.fillColor = colors::yellow;
+    elements = {box};
+    auto& editor = controller();
+    editor.document.modify([](AnnotationDocument& d) { d.cropRect = Rect{{20, 20}, {100, 50}}; });
+
+    const std::optional<QImage> image = editor.flattenImage();
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->size(), QSize(100, 50));
+    // Inside the filled rectangle, and outside it on the plain base.
+    EXPECT_EQ(image->pixelColor(10, 10).rgb(), QColor(255, 204, 0).rgb());
+    EXPECT_EQ(image->pixelColor(90, 40).rgb(), QColor(40, 120, 200).rgb());
+
+    const std::optional<QByteArray> png = editor.flattenPNG();
+    ASSERT_TRUE(png.has_value());
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(*png, "PNG"));
+    EXPECT_EQ(decoded.size(), QSize(100, 50));
+}
+
+TEST_F(FlattenTest, ADocumentWithoutPixelsGivesNothing)
+{
+    baseImage = QImage();
+    auto& editor = controller();
+    EXPECT_FALSE(editor.flattenImage().has_value());
+    EXPECT_FALSE(editor.flattenPNG().has_value());
 }
 
 } // namespace tulvo::editor_testing

@@ -19,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tulvo::editor_testing {
 
@@ -40,7 +43,8 @@ protected:
     {
         if (!m_controller) {
             m_controller = std::make_unique<AnnotationEditorController>(
-                AnnotationDocument(baseImage, scale), services(), styleStore, persistsDefaults);
+                AnnotationDocument(baseImage, scale, std::nullopt, elements), services(), styleStore,
+                persistsDefaults);
             m_controller->onChange = [this] { ++changes; };
         }
         return *m_controller;
@@ -60,8 +64,24 @@ protected:
     // Moves time on, running what falls due.
     void advance(double seconds) { clock->advance(seconds); }
 
+    // The stored style defaults as JSON; null when nothing is stored.
+    nlohmann::json storedDefaults() const
+    {
+        const std::optional<QByteArray> data =
+            defaults.dataForKey(editor::AnnotationStyleStore::kDefaultsKey);
+        if (!data) return nullptr;
+        return nlohmann::json::parse(data->constBegin(), data->constEnd());
+    }
+    void storeDefaults(const nlohmann::json& document)
+    {
+        defaults.setData(editor::AnnotationStyleStore::kDefaultsKey,
+                         QByteArray::fromStdString(document.dump()));
+    }
+
     QImage baseImage = plainImage();
     double scale = 1;
+    // The document's elements when the controller is made.
+    std::vector<AnnotationElement> elements;
     std::optional<editor::AnnotationStyleStore> styleStore;
     bool persistsDefaults = true;
 

@@ -1,0 +1,230 @@
+// The element being drawn: its reshaping on every drag, the bend an arrow or a callout leader takes
+// while it is drawn (eased towards the asked bend on the main queue), the text box a press of the
+// text tool starts, and the commands on the bend points of the selection.
+
+#include "editor/AnnotationEditorController.h"
+
+#include "annotation/LeaderSupport.h"
+#include "annotation/PointHandles.h"
+#include "annotation/SelectionHandles.h"
+#include "core/MainQueue.h"
+
+#include <cmath>
+
+namespace tulvo::editor {
+
+namespace {
+
+using KindCase = annotation::AnnotationKind::Case;
+namespace ToolDraft = annotation::ToolDraft;
+
+// A badge's leader appears once the pointer is farther than this from the badge's centre.
+constexpr double kBadgeLeaderMinLength = 3;
+// A text's leader appears once the pointer is this far from the press and outside the text's frame.
+constexpr double kTextLeaderMinDrag = 10;
+// The shown bend eases towards the asked one at 60 steps a second, by this part of the gap per step,
+// and lands on it once the gap is below the snap distance.
+constexpr double kCurveTickSeconds = 1.0 / 60;
+constexpr double kCurveEasing = 0.22;
+constexpr double kCurveSnapDistance = 0.5;
+
+const QString kReshapeDraftLabel = QStringLiteral("1");
+
+Point snapped(Point from, Point to)
+{
+    return ToolDraft::snappedToAngle(from, to, ToolDraft::kSnapStepDegrees, ToolDraft::kSnapToleranceDegrees);
+}
+
+// Only these drafts bend while drawn.
+bool bendsWhileDrawn(const AnnotationElement& element)
+{
+    const KindCase kind = element.kind.kind();
+    return kind == KindCase::text || kind == KindCase::stepBadge || kind == KindCase::arrow;
+}
+
+} // namespace
+
+void AnnotationEditorController::updateDraft(const QUuid& id, Point start, Point current)
+{
+    const auto index = elementIndex(id);
+    if (!index) return;
+    AnnotationElement draft = document->elements[*index];
+    const KindCase kind = draft.kind.kind();
+
+    if ((kind == KindCase::text || kind == KindCase::stepBadge) && draft.geometry.asPoint()) {
+        const Point root = annotation::LeaderSupport::center(draft);
+        const Point leaderEnd = m_draftConstrained ? snapped(root, current) : current;
+        bool hasLeader = false;
+        if (kind == KindCase::stepBadge) {
+            hasLeader = annotation::distance(leaderEnd, root) > kBadgeLeaderMinLength;
+        } else {
+            const Rect frame = annotation::HandleLayout::textFrameBox(
+                annotation::LeaderSupport::bodyRect(draft), draft.style.fontSize);
+            hasLeader =
+                annotation::distance(current, start) >= kTextLeaderMinDrag && !frame.contains(current);
+        }
+        double target = 0;
+        if (hasLeader) {
+            draft.style.leaderTip = leaderEnd;
+            if (m_draftConstrained)
+                m_bendGesture.pinStraight(current);
+            else
+                target = m_bendGesture.update(root, leaderEnd, current);
+        } else {
+            draft.style.leaderTip.reset();
+        }
+        m_draftCurveTarget = target;
+        draft.style.curvature = m_draftCurveDisplayed;
+    } else if (const auto* path = draft.geometry.asPath();
+               path && (kind == KindCase::freehand || kind == KindCase::highlighter)) {
+        if (m_draftConstrained && !path->empty()) {
+            const Point first = path->front();
+            draft.geometry = annotation::Geometry::path({first, snapped(first, current)});
+        } else {
+            auto points = *path;
+            points.push_back(current);
+            draft.geometry = annotation::Geometry::path(std::move(points));
+        }
+    } else {
+        const AnnotationTool tool = toolFor(draft.kind).value_or(m_tool);
+        if (const auto reshaped = ToolDraft::element(tool, start, current, currentStyle(), kReshapeDraftLabel,
+                                                     m_draftConstrained, m_draftFromCenter, draft.id))
+            draft.geometry = reshaped->geometry;
+        const auto* segment = draft.geometry.asSegment();
+        const bool hasMidPoints = draft.style.midPoints && !draft.style.midPoints->empty();
+        if (kind == KindCase::arrow && !hasMidPoints && segment) {
+            double target = 0;
+            if (m_draftConstrained)
+                m_bendGesture.pinStraight(current);
+            else
+                target = m_bendGesture.update(segment->from, segment->to, current);
+            m_draftCurveTarget = target;
+            draft.style.curvature = m_draftCurveDisplayed;
+        }
+    }
+
+    document.modify([&](AnnotationDocument& d) { d.elements[*index] = std::move(draft); });
+    ensureDraftCurveAnimation();
+}
+
+void AnnotationEditorController::resetDraftCurveGesture(Point at)
+{
+    m_bendGesture.reset(at);
+    m_draftCurveTarget = 0;
+    m_draftCurveDisplayed = 0;
+    stopDraftCurveAnimation();
+}
+
+void AnnotationEditorController::ensureDraftCurveAnimation()
+{
+    if (m_draftCurveAnimating || m_draftCurveTarget == m_draftCurveDisplayed) return;
+    m_draftCurveAnimating = true;
+    scheduleDraftCurveTick();
+}
+
+void AnnotationEditorController::scheduleDraftCurveTick()
+{
+    m_draftCurveAnimation = m_services.mainQueue->after(kCurveTickSeconds, m_lifetime, [this] {
+        stepDraftCurveAnimation();
+        if (m_draftCurveAnimating) scheduleDraftCurveTick();
+    });
+}
+
+void AnnotationEditorController::stopDraftCurveAnimation()
+{
+    m_draftCurveAnimation.cancel();
+    m_draftCurveAnimation = Cancellable();
+    m_draftCurveAnimating = false;
+}
+
+void AnnotationEditorController::stepDraftCurveAnimation()
+{
+    const auto index = m_draftID ? elementIndex(*m_draftID) : std::nullopt;
+    if (!index || !bendsWhileDrawn(document->elements[*index])) {
+        stopDraftCurveAnimation();
+        return;
+    }
+    const double gap = m_draftCurveTarget - m_draftCurveDisplayed;
+    if (std::abs(gap) < kCurveSnapDistance) {
+        m_draftCurveDisplayed = m_draftCurveTarget;
+        stopDraftCurveAnimation();
+    } else {
+        m_draftCurveDisplayed += gap * kCurveEasing;
+    }
+    const double shown = m_draftCurveDisplayed;
+    document.modify([&](AnnotationDocument& d) { d.elements[*index].style.curvature = shown; });
+    notifyChange();
+}
+
+void AnnotationEditorController::finishDraftCurveAnimation()
+{
+    stopDraftCurveAnimation();
+    const auto index = m_draftID ? elementIndex(*m_draftID) : std::nullopt;
+    if (!index || !bendsWhileDrawn(document->elements[*index])) return;
+    if (m_draftCurveDisplayed == m_draftCurveTarget) return;
+    m_draftCurveDisplayed = m_draftCurveTarget;
+    const double target = m_draftCurveTarget;
+    document.modify([&](AnnotationDocument& d) { d.elements[*index].style.curvature = target; });
+}
+
+void AnnotationEditorController::beginTextDraft(Point at)
+{
+    m_gestureBaseline = document->snapshot();
+    const AnnotationElement draft{QUuid::createUuid(), annotation::AnnotationKind::text(QString()),
+                                  annotation::Geometry::point(at), currentStyle()};
+    document.modify([&](AnnotationDocument& d) { d.elements.push_back(draft); });
+    m_draftID = draft.id;
+    m_draftStart = at;
+    selectedID = draft.id;
+    resetDraftCurveGesture(at);
+    notifyChange();
+}
+
+std::optional<AnnotationEditorController::TextEditStart> AnnotationEditorController::promoteTextDraftToEdit()
+{
+    if (!m_draftID) return std::nullopt;
+    const auto draft = element(*m_draftID);
+    if (!draft || draft->kind.kind() != KindCase::text || !draft->geometry.asPoint()) return std::nullopt;
+    m_draftID.reset();
+    m_draftStart.reset();
+    m_editingText = draft->id;
+    selectedID = draft->id;
+    notifyChange();
+    return TextEditStart{QString(), *draft->geometry.asPoint(), draft->style.fontSize};
+}
+
+void AnnotationEditorController::replaceSelectedElement(const AnnotationElement& candidate)
+{
+    const auto index = elementIndex(candidate.id);
+    if (!index || document->elements[*index] == candidate) return;
+    const AnnotationSnapshot baseline = document->snapshot();
+    document.modify([&](AnnotationDocument& d) { d.elements[*index] = candidate; });
+    recordIfChanged(baseline);
+    notifyChange();
+}
+
+void AnnotationEditorController::insertMidPoint(Point at)
+{
+    if (!selectedID()) return;
+    if (const auto selected = element(*selectedID()))
+        replaceSelectedElement(annotation::HandleLayout::insertingMidPoint(*selected, at));
+}
+
+void AnnotationEditorController::removeMidPoint(int index)
+{
+    if (!selectedID()) return;
+    if (const auto selected = element(*selectedID()))
+        replaceSelectedElement(annotation::HandleLayout::removingMidPoint(*selected, index));
+}
+
+void AnnotationEditorController::straightenSelectedCurve()
+{
+    if (!selectedID()) return;
+    auto selected = element(*selectedID());
+    if (!selected || selected->style.curvature == 0) return;
+    // The bend points stay: only the single bend is taken out.
+    selected->style.curvature = 0;
+    replaceSelectedElement(*selected);
+}
+
+} // namespace tulvo::editor

@@ -1,0 +1,346 @@
+// The dash, shadow and outline switches and their adjusters (outline width, shadow radius and
+// direction, dash length), and the sizes their controls show. Everything works on the style tool:
+// the tool of the primary selected element, else the active tool.
+
+#include "editor/AnnotationEditorController.h"
+#include "editor/EditorStyleValues.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tulvo::editor {
+
+namespace style_adjust {
+
+using Case = annotation::AnnotationKind::Case;
+using Change = std::function<void(AnnotationElement&)>;
+
+// Sizes used where neither the element nor the tool has one.
+constexpr double kTextOutlineWidth = 6;
+constexpr double kStrokeDashLength = 40;
+constexpr double kTextDashLength = 36;
+constexpr double kDefaultShadowRadius = 4;
+// Every shadow offset the controls set is this many radii long.
+constexpr double kShadowOffsetPerRadius = 0.75;
+// A shadow drag this short or shorter is ignored; longer, the radius is its length over six.
+constexpr double kMinimumShadowDrag = 0.5;
+constexpr double kShadowDragPerRadius = 6;
+// Arrows, lines and freehand strokes may have longer dashes than the control's range.
+constexpr double kStrokeDashLengthLimit = 120;
+constexpr double kDashLengthPerStep = 4;
+
+template <typename Map>
+auto remembered(const Map& memory, AnnotationTool tool) -> std::optional<typename Map::mapped_type>
+{
+    const auto found = memory.find(tool);
+    if (found == memory.end()) return std::nullopt;
+    return found->second;
+}
+
+double clampTo(std::pair<double, double> range, double value)
+{
+    return std::clamp(value, range.first, range.second);
+}
+
+bool hasShapeOutline(Case kind)
+{
+    return kind == Case::arrow || kind == Case::line;
+}
+
+bool hasTextOutline(Case kind)
+{
+    return kind == Case::text || kind == Case::stepBadge || kind == Case::watermark;
+}
+
+bool hasEffectOutline(Case kind)
+{
+    return kind == Case::mosaic || kind == Case::blur || kind == Case::magnifier || kind == Case::spotlight;
+}
+
+bool drawsLongDashes(AnnotationTool tool)
+{
+    return tool == AnnotationTool::arrow || tool == AnnotationTool::line || tool == AnnotationTool::freehand;
+}
+
+bool takesLongDashes(Case kind)
+{
+    return kind == Case::arrow || kind == Case::line || kind == Case::freehand;
+}
+
+// The offset in its own direction at the given length; a zero offset stays as it is.
+Size rescaled(Size offset, double length)
+{
+    const double current = std::hypot(offset.width, offset.height);
+    if (current <= 0) return offset;
+    return {offset.width / current * length, offset.height / current * length};
+}
+
+} // namespace style_adjust
+
+// ---- Switches
+
+void AnnotationEditorController::setStyleSwitch(Published<bool>& shown,
+                                                std::map<AnnotationTool, bool>& memory, bool on,
+                                                const std::function<void(AnnotationElement&)>& change)
+{
+    const AnnotationTool t = styleStateTool();
+    shown = on;
+    memory[t] = on;
+    applyStyleToSelection(change);
+    persistDefaults();
+}
+
+void AnnotationEditorController::setOutline(bool on)
+{
+    using namespace style_adjust;
+    setStyleSwitch(outlineEnabled, m_toolOutline, on, [on](AnnotationElement& element) {
+        if (hasShapeOutline(element.kind.kind())) element.style.outline = on;
+    });
+}
+
+void AnnotationEditorController::setTextOutline(bool on)
+{
+    using namespace style_adjust;
+    setStyleSwitch(outlineEnabled, m_toolOutline, on, [on](AnnotationElement& element) {
+        if (hasTextOutline(element.kind.kind())) element.style.textOutline = on;
+    });
+}
+
+void AnnotationEditorController::setEffectOutline(bool on)
+{
+    using namespace style_adjust;
+    setStyleSwitch(outlineEnabled, m_toolOutline, on, [on](AnnotationElement& element) {
+        if (hasEffectOutline(element.kind.kind())) element.style.textOutline = on;
+    });
+}
+
+void AnnotationEditorController::setDashed(bool on)
+{
+    setStyleSwitch(dashed, m_toolDashed, on, [on](AnnotationElement& element) { element.style.dashed = on; });
+}
+
+void AnnotationEditorController::setShadow(bool on)
+{
+    setStyleSwitch(shadowEnabled, m_toolShadow, on,
+                   [on](AnnotationElement& element) { element.style.shadow = on; });
+}
+
+void AnnotationEditorController::setEffectShadow(bool on)
+{
+    setShadow(on);
+}
+
+// ---- Displayed sizes
+
+std::optional<AnnotationElement> AnnotationEditorController::outlineTarget() const
+{
+    using namespace style_adjust;
+    auto primary = primarySelectedElement();
+    if (!primary) return std::nullopt;
+    const Case kind = primary->kind.kind();
+    if (hasShapeOutline(kind) || hasTextOutline(kind) || hasEffectOutline(kind)) return primary;
+    return std::nullopt;
+}
+
+double AnnotationEditorController::widthOfTool(AnnotationTool tool) const
+{
+    using namespace style_adjust;
+    return remembered(m_toolWidths, tool).value_or(lineWidth());
+}
+
+double AnnotationEditorController::derivedOutlineWidth(AnnotationTool tool) const
+{
+    using namespace style_adjust;
+    switch (tool) {
+    case AnnotationTool::text: return kTextOutlineWidth;
+    case AnnotationTool::stepBadge: return std::max(textFontSize / 10, 2.0);
+    case AnnotationTool::watermark: {
+        const auto watermark = existingWatermark();
+        const double fontSize = watermark ? watermark->style.fontSize : textFontSize();
+        return std::max(fontSize / 12, 1.5);
+    }
+    case AnnotationTool::mosaic:
+    case AnnotationTool::blur:
+    case AnnotationTool::magnifier:
+    case AnnotationTool::spotlight: return AnnotationStyle::defaultStyle().lineWidth;
+    default: return std::max(widthOfTool(tool) * 0.25, 2.0);
+    }
+}
+
+double AnnotationEditorController::defaultDashLength(AnnotationTool tool) const
+{
+    using namespace style_adjust;
+    if (drawsLongDashes(tool)) return kStrokeDashLength;
+    if (tool == AnnotationTool::text || tool == AnnotationTool::stepBadge) return kTextDashLength;
+    return std::max(widthOfTool(tool) * 2.5, style_values::kDashLengthRange.first);
+}
+
+std::optional<double> AnnotationEditorController::selectedOutlineWidth() const
+{
+    using namespace style_adjust;
+    if (const auto target = outlineTarget(); target && target->style.outlineWidth)
+        return target->style.outlineWidth;
+    return remembered(m_toolOutlineWidth, styleStateTool());
+}
+
+double AnnotationEditorController::effectiveOutlineWidth() const
+{
+    return selectedOutlineWidth().value_or(derivedOutlineWidth(styleStateTool()));
+}
+
+std::optional<double> AnnotationEditorController::selectedShadowRadius() const
+{
+    using namespace style_adjust;
+    if (const auto primary = primarySelectedElement()) return primary->style.shadowRadius;
+    return remembered(m_toolShadowRadius, styleStateTool());
+}
+
+double AnnotationEditorController::effectiveShadowRadius() const
+{
+    using namespace style_adjust;
+    return selectedShadowRadius().value_or(kDefaultShadowRadius);
+}
+
+std::optional<double> AnnotationEditorController::selectedDashLength() const
+{
+    using namespace style_adjust;
+    if (const auto primary = primarySelectedElement()) return primary->style.dashLength;
+    return remembered(m_toolDashLength, styleStateTool());
+}
+
+double AnnotationEditorController::effectiveDashLength() const
+{
+    if (const auto selected = selectedDashLength()) return *selected;
+    if (const auto primary = primarySelectedElement()) return primary->defaultDashLength();
+    return defaultDashLength(styleStateTool());
+}
+
+// ---- Adjusters
+
+bool AnnotationEditorController::adjusterHasTarget(AnnotationTool styleTool) const
+{
+    return selectedID().has_value() ||
+           (styleTool != AnnotationTool::select && styleTool != AnnotationTool::crop);
+}
+
+void AnnotationEditorController::finishAdjustment(const std::function<void(AnnotationElement&)>& change)
+{
+    if (!selectedID().has_value()) {
+        persistDefaults();
+        notifyChange();
+        return;
+    }
+    transientChange([&] { mutateSelection(change); });
+    persistDefaults();
+}
+
+void AnnotationEditorController::adjustOutlineWidth(double step)
+{
+    using namespace style_adjust;
+    const AnnotationTool t = styleStateTool();
+    if (!adjusterHasTarget(t)) return;
+    const auto target = outlineTarget();
+    if (selectedID().has_value() && !target) return;
+
+    double current = derivedOutlineWidth(t);
+    if (target && target->style.outlineWidth) {
+        current = *target->style.outlineWidth;
+    } else if (const auto kept = remembered(m_toolOutlineWidth, t)) {
+        current = *kept;
+    }
+    const double width = clampTo(style_values::kOutlineWidthRange, current + step);
+
+    outlineEnabled = true;
+    m_toolOutline[t] = true;
+    m_toolOutlineWidth[t] = width;
+    finishAdjustment([width](AnnotationElement& element) {
+        const Case kind = element.kind.kind();
+        if (hasShapeOutline(kind)) {
+            element.style.outline = true;
+        } else if (hasTextOutline(kind) || hasEffectOutline(kind)) {
+            element.style.textOutline = true;
+        } else {
+            return;
+        }
+        element.style.outlineWidth = width;
+    });
+}
+
+void AnnotationEditorController::adjustShadowRadius(double step)
+{
+    using namespace style_adjust;
+    const AnnotationTool t = styleStateTool();
+    if (!adjusterHasTarget(t)) return;
+
+    double current = remembered(m_toolShadowRadius, t).value_or(kDefaultShadowRadius);
+    if (const auto primary = primarySelectedElement(); primary && primary->style.shadowRadius) {
+        current = *primary->style.shadowRadius;
+    }
+    const double radius = clampTo(style_values::kShadowRadiusRange, current + step);
+    const double offsetLength = kShadowOffsetPerRadius * radius;
+
+    shadowEnabled = true;
+    m_toolShadow[t] = true;
+    m_toolShadowRadius[t] = radius;
+    if (const auto kept = m_toolShadowOffset.find(t); kept != m_toolShadowOffset.end()) {
+        kept->second = rescaled(kept->second, offsetLength);
+    }
+    finishAdjustment([radius, offsetLength](AnnotationElement& element) {
+        element.style.shadow = true;
+        element.style.shadowRadius = radius;
+        if (element.style.shadowOffset)
+            element.style.shadowOffset = rescaled(*element.style.shadowOffset, offsetLength);
+    });
+}
+
+void AnnotationEditorController::adjustShadowVector(Size delta)
+{
+    using namespace style_adjust;
+    const AnnotationTool t = styleStateTool();
+    if (!adjusterHasTarget(t)) return;
+    const double length = std::hypot(delta.width, delta.height);
+    if (length <= kMinimumShadowDrag) return;
+
+    const double radius = clampTo(style_values::kShadowRadiusRange, length / kShadowDragPerRadius);
+    const double offsetLength = kShadowOffsetPerRadius * radius;
+    const Size offset{delta.width / length * offsetLength, delta.height / length * offsetLength};
+
+    shadowEnabled = true;
+    m_toolShadow[t] = true;
+    m_toolShadowRadius[t] = radius;
+    m_toolShadowOffset[t] = offset;
+    finishAdjustment([radius, offset](AnnotationElement& element) {
+        element.style.shadow = true;
+        element.style.shadowRadius = radius;
+        element.style.shadowOffset = offset;
+    });
+}
+
+void AnnotationEditorController::adjustDashLength(double step)
+{
+    using namespace style_adjust;
+    const AnnotationTool t = styleStateTool();
+    if (!adjusterHasTarget(t)) return;
+    const auto primary = primarySelectedElement();
+
+    const bool longStroke = primary ? takesLongDashes(primary->kind.kind()) : drawsLongDashes(t);
+    const double upper = longStroke ? kStrokeDashLengthLimit : style_values::kDashLengthRange.second;
+    double current = 0;
+    if (primary) {
+        current = primary->style.dashLength.value_or(primary->defaultDashLength());
+    } else {
+        current = remembered(m_toolDashLength, t).value_or(defaultDashLength(t));
+    }
+    const double length =
+        std::min(std::max(current + kDashLengthPerStep * step, style_values::kDashLengthRange.first), upper);
+
+    dashed = true;
+    m_toolDashed[t] = true;
+    m_toolDashLength[t] = length;
+    finishAdjustment([length](AnnotationElement& element) {
+        element.style.dashed = true;
+        element.style.dashLength = length;
+    });
+}
+
+} // namespace tulvo::editor

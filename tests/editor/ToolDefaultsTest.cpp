@@ -1,0 +1,204 @@
+// The editor's style memory read from and written to the stored defaults.
+
+#include "EditorFixture.h"
+
+namespace tulvo::editor_testing {
+
+namespace tool_defaults_test {
+
+using Json = nlohmann::json;
+
+Json storedDocument()
+{
+    return Json::parse(R"({
+        "strokeColor": {"red": 0, "green": 0.48, "blue": 1, "alpha": 1},
+        "toolWidths": {"arrow": 20, "rectangle": 6},
+        "textFontSize": 52,
+        "mosaicBlockSize": 20,
+        "blurRadius": 14
+    })");
+}
+
+} // namespace tool_defaults_test
+
+using ToolDefaultsTest = EditorFixture;
+using tool_defaults_test::Json;
+
+TEST_F(ToolDefaultsTest, ANewEditorShowsTheStoredDefaults)
+{
+    Json document = tool_defaults_test::storedDocument();
+    document["magnifierZoom"] = 6;
+    document["watermarkAngle"] = 30;
+    document["watermarkOpacity"] = 0.5;
+    document["watermarkSpacing"] = 2;
+    document["spotlightVeilOpacity"] = 0.8;
+    document["toolOpacity"] = {{"arrow", 0.5}};
+    storeDefaults(document);
+    auto& editor = controller();
+
+    EXPECT_EQ(editor.strokeColor(), colors::blue);
+    EXPECT_EQ(editor.lineWidth(), 20);
+    EXPECT_EQ(editor.textFontSize(), 52);
+    EXPECT_EQ(editor.mosaicBlockSize(), 20);
+    EXPECT_EQ(editor.blurRadius(), 14);
+    EXPECT_EQ(editor.magnifierZoom(), 6);
+    EXPECT_EQ(editor.watermarkAngle(), 30);
+    EXPECT_EQ(editor.watermarkOpacity(), 0.5);
+    EXPECT_EQ(editor.watermarkSpacing(), 2);
+    EXPECT_EQ(editor.spotlightVeilOpacity(), 0.8);
+    EXPECT_EQ(editor.elementOpacity(), 0.5);
+    // Reading writes nothing back.
+    EXPECT_EQ(storedDefaults(), document);
+}
+
+TEST_F(ToolDefaultsTest, AnOlderDocumentFallsBackForWhatItLacks)
+{
+    Json document = tool_defaults_test::storedDocument();
+    document["toolWidths"] = {{"rectangle", 6}};
+    storeDefaults(document);
+    auto& editor = controller();
+    // The arrow's width was filled in from the built-in widths.
+    EXPECT_EQ(editor.lineWidth(), 12);
+    EXPECT_EQ(editor.magnifierZoom(), 4);
+    EXPECT_EQ(editor.watermarkAngle(), -45);
+    EXPECT_EQ(editor.watermarkOpacity(), 0.25);
+    EXPECT_EQ(editor.watermarkSpacing(), 1);
+    EXPECT_EQ(editor.spotlightVeilOpacity(), 0.5);
+    EXPECT_EQ(editor.elementOpacity(), 1);
+}
+
+TEST_F(ToolDefaultsTest, AGivenStoreIsUsedInsteadOfTheUserDefaults)
+{
+    storeDefaults(tool_defaults_test::storedDocument());
+    editor::AnnotationStyleStore given = editor::AnnotationStyleStore::defaults();
+    given.strokeColor = colors::green;
+    given.toolWidths.erase(QStringLiteral("arrow"));
+    given.textFontSize = 70;
+    styleStore = given;
+    auto& editor = controller();
+
+    EXPECT_EQ(editor.strokeColor(), colors::green);
+    EXPECT_EQ(editor.textFontSize(), 70);
+    // No width for the active tool: the line width keeps its starting value.
+    EXPECT_EQ(editor.lineWidth(), 24);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(editor.canUndo);
+}
+
+TEST_F(ToolDefaultsTest, AFreshEditorStartsAtTheArrowsWidthNotTheDeclaredOne)
+{
+    auto& editor = controller();
+    EXPECT_EQ(editor.lineWidth(), 12);
+    EXPECT_EQ(editor.strokeColor(), colors::red);
+    EXPECT_EQ(editor.elementOpacity(), 1);
+}
+
+TEST_F(ToolDefaultsTest, StoredValuesOutsideTheControlsRangesAreBroughtInside)
+{
+    Json document = tool_defaults_test::storedDocument();
+    document["toolWidths"] = {{"arrow", 500}, {"line", 0}, {"rectangle", 30}};
+    document["textFontSize"] = 4;
+    document["mosaicBlockSize"] = 1;
+    document["blurRadius"] = 100;
+    document["magnifierZoom"] = 20;
+    document["watermarkOpacity"] = 3;
+    document["spotlightVeilOpacity"] = -1;
+    document["toolOpacity"] = {{"arrow", 2}, {"line", 0.4}};
+    document["toolFillOpacity"] = {{"rectangle", -0.5}};
+    document["toolDashLength"] = {{"arrow", 200}, {"line", 100}, {"rectangle", 100}, {"text", 1}};
+    document["toolShadowRadius"] = {{"arrow", 50}, {"line", 10}};
+    document["toolOutlineWidth"] = {{"arrow", 0}, {"text", 30}};
+    storeDefaults(document);
+    auto& editor = controller();
+
+    EXPECT_EQ(editor.lineWidth(), 50);
+    EXPECT_EQ(editor.textFontSize(), 10);
+    EXPECT_EQ(editor.mosaicBlockSize(), 4);
+    EXPECT_EQ(editor.blurRadius(), 60);
+    EXPECT_EQ(editor.magnifierZoom(), 8);
+    EXPECT_EQ(editor.watermarkOpacity(), 1);
+    EXPECT_EQ(editor.spotlightVeilOpacity(), 0);
+    EXPECT_EQ(editor.elementOpacity(), 1);
+
+    editor.persistDefaults();
+    const Json written = storedDefaults();
+    EXPECT_EQ(written["toolWidths"]["arrow"], 50);
+    EXPECT_EQ(written["toolWidths"]["line"], 1);
+    EXPECT_EQ(written["toolWidths"]["rectangle"], 30);
+    EXPECT_EQ(written["toolOpacity"], (Json{{"arrow", 1}, {"line", 0.4}}));
+    EXPECT_EQ(written["toolFillOpacity"], (Json{{"rectangle", 0}}));
+    // Arrows and lines take dashes up to 120, the other tools up to 60.
+    EXPECT_EQ(written["toolDashLength"],
+              (Json{{"arrow", 120}, {"line", 100}, {"rectangle", 60}, {"text", 4}}));
+    EXPECT_EQ(written["toolShadowRadius"], (Json{{"arrow", 24}, {"line", 10}}));
+    EXPECT_EQ(written["toolOutlineWidth"], (Json{{"arrow", 1}, {"text", 24}}));
+}
+
+TEST_F(ToolDefaultsTest, AWriteHoldsAllTwentyOneKeysWithEmptyMapsAndVersionFour)
+{
+    auto& editor = controller();
+    ASSERT_TRUE(storedDefaults().is_null());
+    editor.persistDefaults();
+    const Json written = storedDefaults();
+
+    EXPECT_EQ(written.size(), 21u) << written.dump();
+    EXPECT_EQ(written["version"], 4);
+    for (const char* map :
+         {"toolDashed", "toolShadow", "toolOutline", "toolFill", "toolOutlineWidth", "toolShadowRadius",
+          "toolShadowOffset", "toolDashLength", "toolOpacity", "toolFillOpacity"})
+        EXPECT_EQ(written[map], Json::object()) << map;
+    EXPECT_EQ(written["toolWidths"], (Json{{"arrow", 12},
+                                           {"line", 8},
+                                           {"freehand", 8},
+                                           {"highlighter", 8},
+                                           {"rectangle", 8},
+                                           {"ellipse", 8}}));
+    EXPECT_EQ(written["textFontSize"], 40);
+    EXPECT_EQ(written["magnifierZoom"], 4);
+    EXPECT_EQ(written["watermarkAngle"], -45);
+    EXPECT_EQ(written["watermarkOpacity"], 0.25);
+    EXPECT_EQ(written["watermarkSpacing"], 1);
+    EXPECT_EQ(written["spotlightVeilOpacity"], 0.5);
+    EXPECT_EQ(editor::AnnotationStyleStore::load(defaults).textFontSize, 40);
+}
+
+TEST_F(ToolDefaultsTest, TheFirstWriteDropsWhatNamesNoToolAndOffsetsThatAreNoPair)
+{
+    Json document = tool_defaults_test::storedDocument();
+    document["toolWidths"]["pencil"] = 5;
+    document["toolDashed"] = {{"pencil", true}, {"line", true}};
+    document["toolShadowOffset"] = {{"rectangle", Json::array({2, 3})},
+                                    {"ellipse", Json::array({2})},
+                                    {"arrow", Json::array({1, 2, 3})},
+                                    {"pencil", Json::array({1, 1})}};
+    storeDefaults(document);
+    auto& editor = controller();
+    editor.persistDefaults();
+    const Json written = storedDefaults();
+
+    EXPECT_FALSE(written["toolWidths"].contains("pencil"));
+    EXPECT_EQ(written["toolWidths"]["rectangle"], 6);
+    EXPECT_EQ(written["toolDashed"], (Json{{"line", true}}));
+    EXPECT_EQ(written["toolShadowOffset"], (Json{{"rectangle", Json::array({2, 3})}}));
+}
+
+TEST_F(ToolDefaultsTest, TheStoredColourIsTheSharedOne)
+{
+    Json document = tool_defaults_test::storedDocument();
+    storeDefaults(document);
+    auto& editor = controller();
+    editor.persistDefaults();
+    EXPECT_EQ(storedDefaults()["strokeColor"], document["strokeColor"]);
+}
+
+TEST_F(ToolDefaultsTest, AnEditorThatDoesNotPersistNeverWrites)
+{
+    persistsDefaults = false;
+    auto& editor = controller();
+    editor.textFontSize = 90;
+    editor.persistDefaults();
+    EXPECT_TRUE(storedDefaults().is_null());
+    EXPECT_TRUE(defaults.persistentKeys().isEmpty());
+}
+
+} // namespace tulvo::editor_testing

@@ -1,0 +1,209 @@
+// Handle gestures on the primary selection: resizing, rotating, panning a lens and setting its zoom;
+// and the axis lock and watermark clamp that moves and nudges share.
+
+#include "EditorFixture.h"
+#include "GestureTestSupport.h"
+
+namespace tulvo::editor_testing {
+
+using gesture_testing::addElement;
+
+using TransformGestureTest = EditorFixture;
+
+TEST_F(TransformGestureTest, TheAxisLockChoosesOnceBeyondHalfAPixelAndFreesWithoutShift)
+{
+    struct Step {
+        Size offset;
+        bool constrained;
+        Size expected;
+    };
+    const std::vector<Step> steps = {
+        {{0.5, -0.25}, true, {0.5, -0.25}}, // not beyond 0.5 yet: free
+        {{3, 3}, true, {3, 0}},             // an exact diagonal goes horizontal
+        {{3, 40}, true, {3, 0}},            // chosen for the rest of the drag
+        {{3, 40}, false, {3, 40}},          // Shift released
+        {{3, 40}, true, {0, 40}},           // Shift again chooses afresh
+        {{-60, 40}, true, {0, 40}},
+    };
+    auto& editor = controller();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.offset.width << ", " << step.offset.height);
+        EXPECT_EQ(editor.lockedMoveOffset(step.offset, step.constrained), step.expected);
+    }
+}
+
+TEST_F(TransformGestureTest, TheWatermarkCentreNeverLeavesTheImage)
+{
+    struct Case {
+        Size offset;
+        Size expected;
+    };
+    auto& editor = controller(); // 1000 x 800
+    for (const Case& c : {Case{{120, -50}, {120, -50}}, Case{{900, 0}, {500, 0}},
+                          Case{{-501, -401}, {-500, -400}}, Case{{500, 400}, {500, 400}}})
+        EXPECT_EQ(editor.clampWatermarkOffset(c.offset), c.expected);
+}
+
+TEST_F(TransformGestureTest, AMagnifierResizesAboutItsCentreAndStaysRoundByACorner)
+{
+    auto& editor = controller();
+    const QUuid lens = addElement(editor, AnnotationKind::magnifier(), Geometry::rect({400, 300, 100, 100}));
+    editor.selectedID = lens;
+
+    editor.beginResize(Handle::rect(RectHandle::bottomRight));
+    editor.updateResize({540, 420}, false, false);
+    const Rect corner = editor.element(lens)->geometry.asRect()->standardized();
+    EXPECT_EQ(corner.width(), corner.height());
+    EXPECT_EQ(corner.center(), (Point{450, 350}));
+    editor.pointerUp();
+
+    editor.beginResize(Handle::rect(RectHandle::right));
+    editor.updateResize({560, 350}, false, false);
+    const Rect edge = editor.element(lens)->geometry.asRect()->standardized();
+    EXPECT_EQ(edge.center(), (Point{450, 350}));
+    EXPECT_NE(edge.width(), edge.height());
+    editor.pointerUp();
+    EXPECT_TRUE(editor.canUndo);
+}
+
+TEST_F(TransformGestureTest, AResizeWorksFromThePressAndReportsTheHandleInEffect)
+{
+    auto& editor = controller();
+    const QUuid box = addElement(editor, AnnotationKind::rectangle(), Geometry::rect({100, 100, 200, 100}));
+    EXPECT_FALSE(editor.updateResize({0, 0}, false, false).has_value()) << "no resize under way";
+
+    editor.selectedID = box;
+    editor.beginResize(Handle::rect(RectHandle::topLeft));
+    EXPECT_EQ(editor.updateResize({150, 120}, false, false), Handle::rect(RectHandle::topLeft));
+    EXPECT_EQ(editor.element(box)->geometry, Geometry::rect({150, 120, 150, 80}));
+    EXPECT_EQ(editor.updateResize({400, 250}, false, false), Handle::rect(RectHandle::bottomRight))
+        << "past the opposite corner the pointer drags the opposite handle";
+    EXPECT_EQ(editor.element(box)->geometry, Geometry::rect({300, 200, 100, 50}));
+    editor.pointerUp();
+    EXPECT_TRUE(editor.canUndo);
+}
+
+TEST_F(TransformGestureTest, ResizingATextCarriesItsFontSizeToTheControls)
+{
+    auto& editor = controller();
+    AnnotationStyle style;
+    style.fontSize = 30;
+    const QUuid text =
+        addElement(editor, AnnotationKind::text(QStringLiteral("Hello")), Geometry::point({200, 200}), style);
+    editor.selectedID = text;
+    editor.textFontSize = 30;
+    editor.beginResize(Handle::rect(RectHandle::bottomRight));
+    editor.updateResize({600, 500}, false, false);
+    EXPECT_NE(editor.element(text)->style.fontSize, 30);
+    EXPECT_EQ(editor.textFontSize(), editor.element(text)->style.fontSize);
+    editor.pointerUp();
+}
+
+TEST_F(TransformGestureTest, RotatingBackToZeroRemovesTheRotation)
+{
+    auto& editor = controller();
+    const QUuid box = addElement(editor, AnnotationKind::rectangle(), Geometry::rect({100, 100, 200, 100}));
+    editor.selectedID = box;
+    editor.beginRotation();
+    changes = 0;
+    editor.updateRotation(30);
+    EXPECT_EQ(editor.element(box)->style.rotation, 30);
+    editor.updateRotation(0);
+    EXPECT_FALSE(editor.element(box)->style.rotation.has_value());
+    EXPECT_EQ(changes, 2);
+    editor.pointerUp();
+    EXPECT_FALSE(editor.canUndo) << "ended where it started";
+
+    editor.beginRotation();
+    editor.updateRotation(-45);
+    editor.pointerUp();
+    EXPECT_TRUE(editor.canUndo);
+}
+
+TEST_F(TransformGestureTest, GesturesThatEndWhereTheyStartedRecordNothing)
+{
+    auto& editor = controller();
+    AnnotationStyle lensStyle;
+    lensStyle.magnifierZoom = 2;
+    const QUuid lens =
+        addElement(editor, AnnotationKind::magnifier(), Geometry::rect({400, 300, 100, 100}), lensStyle);
+    editor.selectedID = lens;
+
+    editor.beginResize(Handle::rect(RectHandle::right));
+    editor.updateResize({600, 350}, false, false);
+    editor.updateResize({500, 350}, false, false);
+    editor.pointerUp();
+    EXPECT_FALSE(editor.canUndo) << "resize";
+
+    editor.beginLensPan({450, 350});
+    editor.pointerDragged({470, 350}, false, false);
+    editor.pointerDragged({450, 350}, false, false);
+    editor.pointerUp();
+    EXPECT_FALSE(editor.canUndo) << "lens pan";
+}
+
+TEST_F(TransformGestureTest, ALensPanMovesTheSourceAgainstThePointerAndKeepsItInTheImage)
+{
+    auto& editor = controller();
+    AnnotationStyle lensStyle;
+    lensStyle.magnifierZoom = 2;
+    const QUuid lens =
+        addElement(editor, AnnotationKind::magnifier(), Geometry::rect({400, 300, 100, 100}), lensStyle);
+    const QUuid box = addElement(editor, AnnotationKind::rectangle(), Geometry::rect({0, 0, 10, 10}));
+
+    editor.selectedID = box;
+    editor.beginLensPan({450, 350});
+    editor.pointerDragged({470, 350}, false, false);
+    editor.pointerUp();
+    EXPECT_FALSE(editor.element(lens)->style.magnifierOffset.has_value()) << "only a selected magnifier pans";
+
+    editor.selectedID = lens;
+    editor.beginLensPan({450, 350});
+    editor.pointerDragged({470, 340}, false, false);
+    EXPECT_EQ(editor.element(lens)->style.magnifierOffset, (Size{-10, 5}));
+    editor.pointerDragged({5000, -5000}, false, false);
+    EXPECT_EQ(editor.element(lens)->style.magnifierOffset, (Size{-450, 450}))
+        << "the source centre stops at the image's left and bottom edges";
+    editor.pointerUp();
+    EXPECT_TRUE(editor.canUndo);
+    EXPECT_EQ(editor.element(lens)->geometry, Geometry::rect({400, 300, 100, 100}));
+}
+
+TEST_F(TransformGestureTest, TheLensZoomIsKeptToTenthsFromOneToEight)
+{
+    struct Case {
+        double asked;
+        double expected;
+    };
+    for (const Case& c : {Case{0.5, 1}, Case{8.04, 8}, Case{3.26, 3.3}, Case{2.25, 2.3}, Case{12, 8}}) {
+        SCOPED_TRACE(c.asked);
+        auto editor = std::make_unique<AnnotationEditorController>(AnnotationDocument(baseImage, 1),
+                                                                   services(), std::nullopt, false);
+        editor->setLensZoom(c.asked);
+        EXPECT_DOUBLE_EQ(editor->magnifierZoom(), c.expected);
+    }
+}
+
+TEST_F(TransformGestureTest, TheLensZoomReachesSelectedMagnifiersOnlyAndRepeatingItDoesNothing)
+{
+    auto& editor = controller();
+    const QUuid lens = addElement(editor, AnnotationKind::magnifier(), Geometry::rect({400, 300, 100, 100}));
+    const QUuid other = addElement(editor, AnnotationKind::magnifier(), Geometry::rect({100, 100, 100, 100}));
+    const QUuid box = addElement(editor, AnnotationKind::rectangle(), Geometry::rect({600, 600, 50, 50}));
+    editor.selectedID = lens;
+    editor.coSelectedIDs = std::set<QUuid>{box};
+
+    changes = 0;
+    editor.setLensZoom(2.5);
+    EXPECT_EQ(editor.magnifierZoom(), 2.5);
+    EXPECT_EQ(editor.element(lens)->style.magnifierZoom, 2.5);
+    EXPECT_FALSE(editor.element(other)->style.magnifierZoom.has_value());
+    EXPECT_FALSE(editor.element(box)->style.magnifierZoom.has_value());
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(editor.canUndo) << "the dial's style gesture records the step";
+
+    editor.setLensZoom(2.46);
+    EXPECT_EQ(changes, 1) << "the same zoom again changes nothing";
+}
+
+} // namespace tulvo::editor_testing
