@@ -1,5 +1,7 @@
 // The inline field on its own: how it ends, which clicks it leaves to the canvas, and its effects.
 
+#include "CanvasInputSupport.h"
+
 #include "editorview/InlineTextField.h"
 #include "fakes/WidgetTestApplication.h"
 
@@ -132,3 +134,118 @@ TEST_F(InlineTextFieldTest, TheShadowIsOneEffectUnderHaloAndGlyphs)
 }
 
 } // namespace tulvo::inline_field_testing
+
+namespace tulvo::canvas_input_testing {
+
+// The field as the canvas opens it over an element: where it sits, how large it is, and the effects
+// it shows, at a canvas scale of 1 (the canvas is the image's size).
+class CanvasInlineFieldTest : public CanvasInputFixture {
+protected:
+    InlineTextField& openText(const QString& text, AnnotationStyle style = {})
+    {
+        const AnnotationElement label =
+            makeElement(AnnotationKind::text(text), Geometry::point({300, 200}), style);
+        addElements({label});
+        canvas();
+        controller().setTool(AnnotationTool::select);
+        doubleClick({305, 205});
+        EXPECT_TRUE(canvas().isEditingText());
+        return *canvas().inlineField();
+    }
+
+    static double lineHeight(double pixelSize)
+    {
+        return AnnotationFonts::lineMetrics(AnnotationFonts::helvetica).lineHeight() * pixelSize /
+               AnnotationFonts::kReferencePixelSize;
+    }
+};
+
+TEST_F(CanvasInlineFieldTest, ATextFieldFitsItsLinesWithRoomToGrow)
+{
+    AnnotationStyle style;
+    style.fontSize = 30;
+    InlineTextField& field = openText(QStringLiteral("a\nbb wide\nccc"), style);
+    EXPECT_EQ(field.font().pixelSize(), 30);
+    const double widest = QFontMetricsF(field.font()).horizontalAdvance(QStringLiteral("bb wide"));
+    ASSERT_TRUE(field.hugWidth);
+    EXPECT_NEAR(*field.hugWidth, widest + 12, 0.01);
+    EXPECT_NEAR(field.width(), widest + 12 + 6 * 30, 1);
+    EXPECT_NEAR(field.height(), 3 * 1.25 * lineHeight(30) + 4, 1);
+    // Its first line's ascender starts at the element's anchor, the headroom below the field's top.
+    EXPECT_NEAR(field.x(), canvas().viewPoint({300, 200}).x(), 1);
+    EXPECT_NEAR(field.y(), canvas().viewPoint({300, 200}).y() - 0.25 * lineHeight(30), 1);
+
+    // Shift+Return adds a line and the field grows by one.
+    const int before = field.height();
+    QTest::keyClick(&field, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_NEAR(field.height() - before, 1.25 * lineHeight(30), 1);
+}
+
+TEST_F(CanvasInlineFieldTest, TheFieldsFontNeverGoesBelowEightPoints)
+{
+    AnnotationStyle style;
+    style.fontSize = 4;
+    EXPECT_EQ(openText(QStringLiteral("tiny"), style).font().pixelSize(), 8);
+}
+
+TEST_F(CanvasInlineFieldTest, AStepBadgeFieldIsCentredWhiteAndWithoutEffects)
+{
+    AnnotationStyle style;
+    style.shadow = true;
+    const AnnotationElement badge =
+        makeElement(AnnotationKind::stepBadge(QStringLiteral("1")), Geometry::point({500, 400}), style);
+    addElements({badge});
+    canvas();
+    controller().setTool(AnnotationTool::select);
+    doubleClick({500, 400});
+    ASSERT_TRUE(canvas().isEditingText());
+    InlineTextField& field = *canvas().inlineField();
+    EXPECT_GE(field.width(), 48 + 6 * field.font().pixelSize() - 1);
+    EXPECT_NEAR(field.geometry().center().x(), canvas().viewPoint({500, 400}).x(), 1);
+    EXPECT_NEAR(field.geometry().center().y(), canvas().viewPoint({500, 400}).y(), 1);
+    EXPECT_EQ(field.textColor(), QColor(Qt::white));
+    EXPECT_DOUBLE_EQ(field.strokeWidth(), 0);
+    EXPECT_FALSE(field.shadow());
+    QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&field, QStringLiteral("2"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    ASSERT_TRUE(controller().element(badge.id));
+    EXPECT_EQ(*controller().element(badge.id)->kind.string(), QStringLiteral("2"));
+}
+
+TEST_F(CanvasInlineFieldTest, TextEffectsFollowTheElementsStyle)
+{
+    AnnotationStyle style;
+    style.textOutline = true;
+    style.shadow = true;
+    InlineTextField& field = openText(QStringLiteral("halo"), style);
+    // An outline without a width of its own is 6 image pixels; a shadow without a radius falls 2 down
+    // with a blur of 4.
+    EXPECT_DOUBLE_EQ(field.strokeWidth(), 6 * canvas().imageScale());
+    ASSERT_TRUE(field.shadow());
+    EXPECT_EQ(field.shadow()->offset, QPointF(0, 2) * canvas().imageScale());
+    EXPECT_DOUBLE_EQ(field.shadow()->blur, 4 * canvas().imageScale());
+}
+
+TEST_F(CanvasInlineFieldTest, TypingAWatermarkUpdatesItLiveAndReturnKeepsIt)
+{
+    canvas();
+    controller().setTool(AnnotationTool::watermark);
+    click({200, 200});
+    ASSERT_TRUE(canvas().isEditingText());
+    InlineTextField& field = *canvas().inlineField();
+    EXPECT_EQ(field.placeholderText(), QStringLiteral("annotation.watermark.placeholder"));
+    EXPECT_GE(field.width(), 260 + 6 * field.font().pixelSize() - 1);
+    const auto watermarkText = [&]() -> QString {
+        const std::optional<AnnotationElement> watermark = controller().existingWatermark();
+        return watermark && watermark->kind.string() ? *watermark->kind.string() : QStringLiteral("<none>");
+    };
+    QTest::keyClicks(&field, QStringLiteral("DRAFT"));
+    EXPECT_EQ(watermarkText(), QStringLiteral("DRAFT"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_FALSE(canvas().isEditingText());
+    EXPECT_EQ(watermarkText(), QStringLiteral("DRAFT"));
+}
+
+} // namespace tulvo::canvas_input_testing
