@@ -12,6 +12,7 @@
 #include "annotation/AnnotationElement.h"
 #include "annotation/AnnotationStyle.h"
 #include "annotation/Coordinates.h"
+#include "annotation/RGBAColor.h"
 #include "annotation/SelectionHandles.h"
 #include "core/Clock.h"
 #include "core/Lifetime.h"
@@ -19,6 +20,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
@@ -28,7 +30,12 @@
 #include <optional>
 #include <vector>
 
+class QMimeData;
 class QPainter;
+
+namespace tulvo {
+class Localizer;
+}
 
 namespace tulvo::annotation {
 class AnnotationImageDecodeCache;
@@ -42,6 +49,7 @@ namespace tulvo::editorview {
 
 class CanvasCursors;
 class CanvasDocumentLayers;
+class InlineTextField;
 
 class AnnotationCanvasView : public QWidget {
     Q_OBJECT
@@ -215,6 +223,80 @@ private:
 
     // ---- Press routing, drags, inline fields, keys, drops (CanvasPointer.cpp, CanvasInlineFields.cpp,
     // CanvasKeyboard.cpp, CanvasImageDrop.cpp)
+public:
+    // The placeholders of empty text and watermark fields; without texts a field shows none.
+    const Localizer* texts = nullptr;
+    // The open inline field, nothing when none is open.
+    InlineTextField* inlineField() const { return m_textField; }
+
+private:
+    // Press routing, drag steps and release (CanvasPointer.cpp).
+    void primaryPress(QMouseEvent* event, int clickCount);
+    bool doubleClickPress(QPointF viewPoint, annotation::Point point, const std::optional<QUuid>& hit);
+    bool optionClickPress(QPointF viewPoint, annotation::Point point);
+    bool handlePress(QPointF viewPoint, annotation::Point point);
+    bool rotationPress(annotation::Point point, annotation::RectHandle corner);
+    void secondaryPress(QMouseEvent* event);
+    void primaryRelease(QMouseEvent* event);
+    // One drag step at m_lastDragImagePoint; also re-run when Shift or Alt changes mid-drag.
+    void performActiveDrag(Qt::KeyboardModifiers modifiers);
+    void rotationStep(annotation::Point point, bool constrained);
+    void handleStep(annotation::Point point, Qt::KeyboardModifiers modifiers);
+    void applyLensDial(double imageX);
+    // Opens the editor of the text or step badge with that id; false when it has none.
+    bool openElementEditor(const QUuid& id);
+    double secondsNow() const;
+
+    bool m_awaitingTextDraftEdit = false;
+    bool m_draggingHandle = false;
+    bool m_spacePanDragging = false;
+    double m_dialStartImageX = 0;
+    bool m_draggingRotation = false;
+    annotation::Point m_rotationDragCenter;
+    double m_rotationDragStartAngle = 0;
+    double m_rotationDragStartRotation = 0;
+    annotation::RectHandle m_rotationDragCorner = annotation::RectHandle::topRight;
+    std::optional<QUuid> m_pendingClickEditID;
+    QPointF m_mouseDownViewPoint;
+    // When an inline field last closed, on the controller's clock; a press soon after only closes.
+    std::optional<double> m_lastTextEntryEndedAt;
+
+    // Inline text fields (CanvasInlineFields.cpp).
+    void beginInlineField(annotation::Point imageAnchor, const QString& initialText, double fontSize,
+                          const annotation::RGBAColor& color,
+                          const std::optional<annotation::AnnotationStyle>& style);
+    void beginWatermarkField(const QString& text, double fontSize, const annotation::RGBAColor& color);
+    void commitTextEditing();
+    // Closes the field without telling the controller.
+    void removeField();
+    // Closes the field and cancels the controller's edit of its kind.
+    void cancelTextEditing();
+    std::optional<annotation::AnnotationStyle> liveInlineStyle() const;
+    void applyInlineFieldLineMetrics();
+    void resizeFieldToFit();
+    void layoutCenteredField(std::optional<QSizeF> size);
+    void refreshInlineEffects();
+    void inlineTextChanged();
+    void setInlineFont(double viewSize);
+    QString inlinePlaceholder(const QString& initialText) const;
+
+    QPointer<InlineTextField> m_textField;
+    std::optional<annotation::AnnotationStyle> m_inlineStyle;
+    std::optional<annotation::Point> m_textAnchor;
+    InlineKind m_inlineKind = InlineKind::text;
+    double m_inlineRotationDegrees = 0;
+    double m_inlineBadgeRadius = 0;
+
+    // Keys (CanvasKeyboard.cpp).
+    bool focusNextPrevChild(bool next) override;
+    void modifierChanged(Qt::KeyboardModifiers modifiers);
+    bool keyCommand(QKeyEvent* event);
+    bool ctrlShortcut(QKeyEvent* event);
+    bool characterCommand(QKeyEvent* event);
+
+    // Dropped and pasted pictures (CanvasImageDrop.cpp).
+    bool acceptsDrop(const QMimeData* data) const;
+    bool pasteSystemImage();
 };
 
 } // namespace tulvo::editorview

@@ -1,0 +1,414 @@
+// The inline field a text, a step badge's label or the watermark is typed in: opening it where the
+// text will be drawn, keeping it sized and styled while the user types, and handing the text to the
+// controller when it closes.
+
+#include "annotation/AnnotationFonts.h"
+#include "annotation/ElementDrawing.h"
+#include "annotation/StepBadgeLabel.h"
+#include "editor/AnnotationEditorController.h"
+#include "editorview/AnnotationCanvasView.h"
+#include "editorview/InlineTextField.h"
+#include "localization/Localizer.h"
+
+#include <QFontMetricsF>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tulvo::editorview {
+
+using annotation::AnnotationElement;
+using annotation::AnnotationStyle;
+using annotation::Point;
+using annotation::RGBAColor;
+
+namespace canvas_inline_detail {
+
+// The field never shows text smaller than this, however far the canvas is zoomed out.
+constexpr double kMinFieldFontSize = 8;
+// The field's first height, per line, before it is fitted to its text.
+constexpr double kProvisionalLineFactor = 1.4;
+constexpr double kProvisionalWidth = 260;
+// Room for the caret beside a text's widest line; watermarks and badge labels are centred in more.
+constexpr double kTextSlack = 12;
+constexpr double kCentredSlack = 24;
+constexpr double kMinWatermarkWidth = 260;
+constexpr double kMinBadgeWidth = 48;
+// The frame is wider than the text by this many font sizes, so typing never scrolls it.
+constexpr double kGrowthRoomFontSizes = 6;
+// Above every line of a text field, as a part of the line height: room for accents.
+constexpr double kTextHeadroomRatio = 0.25;
+constexpr double kFieldVerticalInset = 4;
+// An outline without its own width, in image pixels; a watermark's grows with its font.
+constexpr double kTextOutlineWidth = 6;
+constexpr double kWatermarkOutlineFontRatio = 1.0 / 12;
+constexpr double kMinWatermarkOutlineWidth = 1.5;
+constexpr double kDefaultShadowBlur = 4;
+// The watermark field turns with the angle once it moved by more than this (degrees).
+constexpr double kAngleFollowTolerance = 0.01;
+
+std::optional<AnnotationElement> elementWithID(const editor::AnnotationEditorController& controller,
+                                               const std::optional<QUuid>& id)
+{
+    if (!id) return std::nullopt;
+    for (const AnnotationElement& element : controller.document->elements)
+        if (element.id == *id) return element;
+    return std::nullopt;
+}
+
+QColor qColor(const RGBAColor& color, std::optional<double> alpha = std::nullopt)
+{
+    return QColor::fromRgbF(static_cast<float>(std::clamp(color.red, 0.0, 1.0)),
+                            static_cast<float>(std::clamp(color.green, 0.0, 1.0)),
+                            static_cast<float>(std::clamp(color.blue, 0.0, 1.0)),
+                            static_cast<float>(std::clamp(alpha.value_or(color.alpha), 0.0, 1.0)));
+}
+
+} // namespace canvas_inline_detail
+
+namespace inline_detail = canvas_inline_detail;
+
+bool AnnotationCanvasView::isEditingText() const
+{
+    return m_textField != nullptr;
+}
+
+QString AnnotationCanvasView::inlinePlaceholder(const QString& initialText) const
+{
+    if (!initialText.isEmpty() || !texts) return {};
+    switch (m_inlineKind) {
+    case InlineKind::text: return texts->string(QStringLiteral("annotation.text.placeholder"));
+    case InlineKind::watermark: return texts->string(QStringLiteral("annotation.watermark.placeholder"));
+    case InlineKind::stepBadge: return {};
+    }
+    return {};
+}
+
+void AnnotationCanvasView::beginInlineField(Point imageAnchor, const QString& initialText, double fontSize,
+                                            const RGBAColor& color,
+                                            const std::optional<AnnotationStyle>& style)
+{
+    removeField();
+    m_textAnchor = imageAnchor;
+    m_inlineStyle = style;
+
+    const QPointF v = viewPoint(imageAnchor);
+    const double fs = std::max(imageScale() * fontSize, inline_detail::kMinFieldFontSize);
+    const int lines = std::max<int>(initialText.count(QLatin1Char('\n')) + 1, 1);
+    const double h = lines * inline_detail::kProvisionalLineFactor * fs;
+
+    auto* field = new InlineTextField(this);
+    field->setGeometry(QRectF(v.x() - 3, v.y(), inline_detail::kProvisionalWidth, h).toAlignedRect());
+    field->setLineWrapMode(QTextEdit::WidgetWidth);
+    field->setWordWrapMode(QTextOption::NoWrap);
+    m_textField = field;
+    setInlineFont(fs);
+
+    const bool withOpacity = m_inlineKind != InlineKind::stepBadge && style;
+    field->setTextColor(
+        inline_detail::qColor(color, withOpacity ? std::optional(style->opacity) : std::nullopt));
+    field->setPlainText(initialText);
+    field->setPlaceholderText(inlinePlaceholder(initialText));
+
+    QTextOption option = field->document()->defaultTextOption();
+    option.setWrapMode(QTextOption::NoWrap);
+    switch (m_inlineKind) {
+    case InlineKind::text:
+        option.setAlignment(Qt::AlignLeft);
+        m_inlineRotationDegrees = 0;
+        break;
+    case InlineKind::watermark:
+        option.setAlignment(Qt::AlignHCenter);
+        m_inlineRotationDegrees = -m_controller.watermarkAngle;
+        break;
+    case InlineKind::stepBadge:
+        option.setAlignment(Qt::AlignHCenter);
+        m_inlineRotationDegrees = -(style ? style->rotation.value_or(0) : 0);
+        break;
+    }
+    field->document()->setDefaultTextOption(option);
+    field->centred = m_inlineKind != InlineKind::text;
+
+    field->onCommit = [this] { commitTextEditing(); };
+    field->onCancel = [this] { cancelTextEditing(); };
+    field->onEdited = [this] {
+        resizeFieldToFit();
+        if (m_inlineKind != InlineKind::stepBadge) update();
+    };
+    connect(field, &QTextEdit::textChanged, this, [this] { inlineTextChanged(); });
+
+    applyInlineFieldLineMetrics();
+    resizeFieldToFit();
+    field->show();
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+    update();
+}
+
+void AnnotationCanvasView::beginWatermarkField(const QString& text, double fontSize, const RGBAColor& color)
+{
+    const annotation::Size pixels = m_controller.document->pixelSize();
+    const std::optional<AnnotationElement> watermark = m_controller.existingWatermark();
+    const annotation::Size offset = watermark ? watermark->style.watermarkOffset : annotation::Size{};
+    m_inlineKind = InlineKind::watermark;
+    beginInlineField({pixels.width / 2 + offset.width, pixels.height / 2 + offset.height}, text, fontSize,
+                     color, watermark ? std::optional(watermark->style) : std::nullopt);
+}
+
+void AnnotationCanvasView::setInlineFont(double viewSize)
+{
+    if (!m_textField) return;
+    const QString name = m_inlineKind == InlineKind::stepBadge ? annotation::AnnotationFonts::helveticaBold
+                                                               : annotation::AnnotationFonts::helvetica;
+    QFont font = annotation::AnnotationFonts::font(name);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(viewSize))));
+    m_textField->setFont(font);
+    m_textField->document()->setDefaultFont(font);
+}
+
+std::optional<AnnotationStyle> AnnotationCanvasView::liveInlineStyle() const
+{
+    switch (m_inlineKind) {
+    case InlineKind::text:
+        if (const auto edited = inline_detail::elementWithID(m_controller, m_controller.editingTextID()))
+            return edited->style;
+        break;
+    case InlineKind::watermark:
+        if (const auto watermark = m_controller.existingWatermark()) return watermark->style;
+        break;
+    case InlineKind::stepBadge: break;
+    }
+    return m_inlineStyle;
+}
+
+void AnnotationCanvasView::applyInlineFieldLineMetrics()
+{
+    if (!m_textField) return;
+    InlineTextField& field = *m_textField;
+    const QString name = m_inlineKind == InlineKind::stepBadge ? annotation::AnnotationFonts::helveticaBold
+                                                               : annotation::AnnotationFonts::helvetica;
+    const double fontScale = annotation::AnnotationFonts::scale(field.font().pixelSize());
+    const double lineHeight = annotation::AnnotationFonts::lineMetrics(name).lineHeight() * fontScale;
+    const double headroom =
+        m_inlineKind == InlineKind::text ? inline_detail::kTextHeadroomRatio * lineHeight : 0;
+    field.verticalInkHeadroom = headroom;
+
+    // Every line is lineHeight + headroom high with its ascender the headroom below its top, however
+    // tall the glyphs on it are.
+    QTextBlockFormat format;
+    format.setLineHeight(lineHeight, QTextBlockFormat::FixedHeight);
+    format.setTopMargin(headroom);
+    format.setAlignment(field.document()->defaultTextOption().alignment());
+    const bool composing = field.textCursor().block().layout() &&
+                           !field.textCursor().block().layout()->preeditAreaText().isEmpty();
+    if (!composing) {
+        // A format change is no edit of the text.
+        const QSignalBlocker quiet(&field);
+        QTextCursor all(field.document());
+        all.select(QTextCursor::Document);
+        all.mergeBlockFormat(format);
+        QTextCursor typing = field.textCursor();
+        typing.mergeBlockFormat(format);
+    }
+    refreshInlineEffects();
+}
+
+void AnnotationCanvasView::resizeFieldToFit()
+{
+    if (!m_textField) return;
+    InlineTextField& field = *m_textField;
+    QString shown = field.toPlainText();
+    if (shown.isEmpty())
+        shown = m_inlineKind == InlineKind::stepBadge ? QStringLiteral("0") : field.placeholderText();
+
+    const QFontMetricsF metrics(field.font());
+    const QStringList lines = shown.split(QLatin1Char('\n'));
+    double widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int lineCount = std::max<int>(lines.size(), 1);
+    const QString name = m_inlineKind == InlineKind::stepBadge ? annotation::AnnotationFonts::helveticaBold
+                                                               : annotation::AnnotationFonts::helvetica;
+    const double pixelSize = field.font().pixelSize();
+    const double lineHeight = annotation::AnnotationFonts::lineMetrics(name).lineHeight() *
+                              annotation::AnnotationFonts::scale(pixelSize);
+    const double headroom = field.verticalInkHeadroom;
+
+    double w = 0;
+    switch (m_inlineKind) {
+    case InlineKind::text: w = widest + inline_detail::kTextSlack; break;
+    case InlineKind::watermark:
+        w = std::max(inline_detail::kMinWatermarkWidth, widest + inline_detail::kCentredSlack);
+        break;
+    case InlineKind::stepBadge:
+        w = std::max(inline_detail::kMinBadgeWidth, widest + inline_detail::kCentredSlack);
+        break;
+    }
+    const double textHeight = (lineHeight + headroom) * lineCount;
+    const double frameWidth = w + inline_detail::kGrowthRoomFontSizes * pixelSize;
+    field.hugWidth = w;
+
+    if (m_inlineKind != InlineKind::text) {
+        layoutCenteredField(QSizeF(frameWidth, textHeight + inline_detail::kFieldVerticalInset));
+        return;
+    }
+    const double height = textHeight + inline_detail::kFieldVerticalInset;
+    QPointF origin = field.geometry().topLeft();
+    if (m_textAnchor) {
+        // The first line's ascender starts at the anchor, the headroom below the field's top.
+        const QPointF v = viewPoint(*m_textAnchor);
+        origin = {v.x(), v.y() - headroom};
+    }
+    field.setGeometry(QRectF(origin, QSizeF(frameWidth, height)).toAlignedRect());
+}
+
+void AnnotationCanvasView::layoutCenteredField(std::optional<QSizeF> size)
+{
+    if (!m_textField || !m_textAnchor) return;
+    const QSizeF frame = size.value_or(QSizeF(m_textField->size()));
+    QRectF placed(QPointF(), frame);
+    placed.moveCenter(viewPoint(*m_textAnchor));
+    m_textField->setGeometry(placed.toAlignedRect());
+}
+
+void AnnotationCanvasView::refreshInlineEffects()
+{
+    if (!m_textField) return;
+    const std::optional<AnnotationStyle> style = liveInlineStyle();
+    // Only a text or watermark field opened with a style shows effects.
+    if (m_inlineKind == InlineKind::stepBadge || !m_inlineStyle || !style) {
+        m_textField->setEffects(0, QColor::fromRgbF(1, 1, 1, 0.9f), std::nullopt);
+        return;
+    }
+    double strokeWidth = 0;
+    QColor strokeColor = QColor::fromRgbF(1, 1, 1, 0.9f);
+    if (style->textOutline) {
+        const double width = style->outlineWidth.value_or(
+            m_inlineKind == InlineKind::watermark
+                ? std::max(style->fontSize * inline_detail::kWatermarkOutlineFontRatio,
+                           inline_detail::kMinWatermarkOutlineWidth)
+                : inline_detail::kTextOutlineWidth);
+        strokeWidth = imageScale() * width;
+        strokeColor = annotation::ElementDrawing::outlineColor(style->strokeColor);
+    }
+    std::optional<InlineTextField::Shadow> shadow;
+    if (style->shadow) {
+        const annotation::ElementDrawing::ShadowMetrics metrics =
+            annotation::ElementDrawing::shadowMetrics(*style, inline_detail::kDefaultShadowBlur);
+        shadow = InlineTextField::Shadow{metrics.offset * imageScale(), metrics.blur * imageScale()};
+    }
+    m_textField->setEffects(strokeWidth, strokeColor, shadow);
+}
+
+void AnnotationCanvasView::inlineTextChanged()
+{
+    if (!m_textField) return;
+    const QString text = m_textField->toPlainText();
+    if (m_inlineKind == InlineKind::stepBadge) {
+        const double size = annotation::StepBadgeLabel::fittedFontSize(
+            text.isEmpty() ? QStringLiteral("0") : text, m_inlineBadgeRadius);
+        setInlineFont(std::max(imageScale() * size, inline_detail::kMinFieldFontSize));
+    }
+    applyInlineFieldLineMetrics();
+    resizeFieldToFit();
+    if (m_inlineKind == InlineKind::watermark)
+        m_controller.updateWatermarkText(text);
+    else if (m_inlineKind == InlineKind::text)
+        update();
+}
+
+void AnnotationCanvasView::commitTextEditing()
+{
+    if (!m_textField || !m_textAnchor) return;
+    const QString text = m_textField->toPlainText();
+    const InlineKind kind = m_inlineKind;
+    const Point anchor = *m_textAnchor;
+    removeField();
+    switch (kind) {
+    case InlineKind::text:
+        if (m_controller.isEditingText())
+            m_controller.finishTextEdit(text);
+        else
+            m_controller.placeText(text, anchor);
+        break;
+    case InlineKind::watermark: m_controller.finishWatermarkEdit(text); break;
+    case InlineKind::stepBadge: m_controller.finishBadgeEdit(text); break;
+    }
+}
+
+void AnnotationCanvasView::cancelTextEditing()
+{
+    removeField();
+    if (m_controller.isEditingText()) m_controller.cancelTextEdit();
+    if (m_controller.isEditingWatermark()) m_controller.cancelWatermarkEdit();
+    if (m_controller.isEditingBadge()) m_controller.cancelBadgeEdit();
+}
+
+void AnnotationCanvasView::removeField()
+{
+    if (!m_textField) return;
+    InlineTextField* field = m_textField;
+    m_textField = nullptr;
+    m_textAnchor.reset();
+    m_inlineStyle.reset();
+    // Closing must not commit a second time as the field loses the keyboard.
+    field->onCommit = nullptr;
+    field->onCancel = nullptr;
+    field->onEdited = nullptr;
+    disconnect(field, nullptr, this, nullptr);
+    m_lastTextEntryEndedAt = secondsNow();
+    field->hide();
+    field->deleteLater();
+    setFocus(Qt::OtherFocusReason);
+    update();
+}
+
+std::optional<AnnotationCanvasView::InlineFieldSnapshot> AnnotationCanvasView::inlineFieldSnapshot() const
+{
+    if (!m_textField) return std::nullopt;
+    InlineFieldSnapshot snapshot;
+    snapshot.kind = m_inlineKind;
+    if (m_inlineKind == InlineKind::text) {
+        snapshot.anchor = m_textAnchor;
+    } else {
+        const double inset = m_textField->hugWidth ? (m_textField->width() - *m_textField->hugWidth) / 2 : 0;
+        snapshot.anchor = imagePoint(QPointF(m_textField->x() + inset, m_textField->y()));
+    }
+    snapshot.text = m_textField->toPlainText();
+    snapshot.placeholder = m_textField->placeholderText();
+    snapshot.fontPointSize = m_textField->font().pixelSize();
+    snapshot.liveStyle = liveInlineStyle();
+    return snapshot;
+}
+
+void AnnotationCanvasView::inlineFieldFontSizeChanged(double fontSize)
+{
+    if (!m_textField) return;
+    setInlineFont(std::max(imageScale() * fontSize, inline_detail::kMinFieldFontSize));
+    applyInlineFieldLineMetrics();
+    resizeFieldToFit();
+}
+
+void AnnotationCanvasView::refreshInlineFieldAfterControllerChange()
+{
+    if (!m_textField) return;
+    if (m_inlineKind == InlineKind::watermark &&
+        std::abs(-m_controller.watermarkAngle - m_inlineRotationDegrees) >
+            inline_detail::kAngleFollowTolerance) {
+        m_inlineRotationDegrees = -m_controller.watermarkAngle;
+        layoutCenteredField(std::nullopt);
+    }
+    refreshInlineEffects();
+    if (m_inlineKind != InlineKind::stepBadge)
+        if (const std::optional<AnnotationStyle> style = liveInlineStyle()) {
+            QColor colour = m_textField->textColor();
+            colour.setAlphaF(static_cast<float>(std::clamp(style->opacity, 0.0, 1.0)));
+            m_textField->setTextColor(colour);
+        }
+}
+
+} // namespace tulvo::editorview
