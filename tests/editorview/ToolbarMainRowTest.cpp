@@ -145,8 +145,10 @@ TEST_F(Toolbar, ButtonsNameTheirKeysAndTheCensorControlHoldsTheMosaicPlace)
         EXPECT_EQ(button->textGlyph().has_value(), c.tool == AnnotationTool::text);
     }
     EXPECT_EQ(toolbar().toolButton(AnnotationTool::text)->textGlyph(), QStringLiteral("T"));
-    // The censor control is the rows' own widget, not a plain tool button.
-    EXPECT_EQ(toolbar().toolButton(AnnotationTool::mosaic), nullptr);
+    // The censor control, the rows' own widget, holds the mosaic's place.
+    const QWidget* censor = toolbar().findChild<QWidget*>(QStringLiteral("tool.mosaic"));
+    ASSERT_NE(censor, nullptr);
+    EXPECT_EQ(static_cast<const QWidget*>(toolbar().toolButton(AnnotationTool::mosaic)), censor);
     for (AnnotationTool none : {AnnotationTool::select, AnnotationTool::highlighter, AnnotationTool::blur})
         EXPECT_EQ(toolbar().toolButton(none), nullptr);
 
