@@ -8,8 +8,8 @@
 #include "app/HotkeysModule.h"
 #include "app/PasteQueueModule.h"
 #include "app/PasteServices.h"
-#include "app/ScreenCaptureModule.h"
 #include "app/PlatformServices.h"
+#include "app/ScreenCaptureModule.h"
 #include "app/SettingsWindowModule.h"
 #include "app/SyncModule.h"
 #include "app/TrayShell.h"
@@ -69,6 +69,8 @@ FeatureSet AppDelegate::builtFeatures()
     if (target.pasteQueueEnabled()) features.add(Feature::pasteQueue);
     if (target.textExpansionEnabled()) features.add(Feature::textExpansion);
     features.add(Feature::screenCapture);
+    // The editor marks up captures and image clips.
+    features.add(Feature::annotation);
     return features;
 }
 
@@ -164,7 +166,8 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { pruneHistory(settings()); });
     scheduleOrphanReclaim();
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
-    LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"), [&] { m_modules->start(*m_screenCapture); });
+    LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"),
+                            [&] { m_modules->start(*m_screenCapture); });
     LaunchDiagnostics::step(QStringLiteral("setupHotKey"), [&] {
         m_modules->start(*m_pasteQueue);
         m_modules->start(*m_hotkeys);
@@ -501,6 +504,11 @@ void AppDelegate::quit()
 void AppDelegate::openSettings(const SettingsTarget& target)
 {
     if (m_settingsWindow) m_settingsWindow->openSettings(target);
+}
+
+void AppDelegate::annotateImage(const QImage& image)
+{
+    if (m_screenCapture) m_screenCapture->annotate(image);
 }
 
 bool AppDelegate::settingsHaveKeyboard() const

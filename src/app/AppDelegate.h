@@ -237,6 +237,7 @@ private:
     void quit() override;
     void openSettings(const SettingsTarget& target) override;
     bool settingsHaveKeyboard() const override;
+    void annotateImage(const QImage& image) override;
     void setupCapturePause();
     void setupActivationTracking();
     // The panel follows the desktop's switch between dark and light (its colour-scheme preference,

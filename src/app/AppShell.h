@@ -7,6 +7,8 @@
 
 #include "settings/SettingsPlaces.h"
 
+#include <QImage>
+
 namespace tulvo {
 
 class AppShell {
@@ -22,6 +24,8 @@ public:
     virtual void openSettings(const SettingsTarget& target) = 0;
     // Whether the settings window has the keyboard.
     virtual bool settingsHaveKeyboard() const = 0;
+    // Opens the annotation editor on the picture.
+    virtual void annotateImage(const QImage& image) = 0;
 };
 
 } // namespace tulvo

@@ -104,6 +104,7 @@ PanelRequests ClipboardPanelModule::requests()
     if (requests.features.has(Feature::pasteQueue) && m_deps.pasteQueue) requests.pasteQueue = this;
     requests.quickLook = m_quickLook.get();
     if (requests.features.has(Feature::settingsWindow)) requests.settings = this;
+    if (requests.features.has(Feature::annotation)) requests.annotation = this;
     return requests;
 }
 
@@ -337,6 +338,16 @@ void ClipboardPanelModule::openSettings(const SettingsTarget& target)
         return;
     }
     m_deps.shell.openSettings(target);
+}
+
+void ClipboardPanelModule::annotate(const QImage& image)
+{
+    // The panel steps aside so the editor window comes up in front and keeps the keyboard.
+    if (m_window && m_window->isPanelVisible()) {
+        m_window->hide(std::nullopt, [&shell = m_deps.shell, image] { shell.annotateImage(image); });
+        return;
+    }
+    m_deps.shell.annotateImage(image);
 }
 
 } // namespace tulvo

@@ -51,7 +51,8 @@ class ClipboardPanelModule final : public AppModule,
                                    private PasteRoad::Surface,
                                    private PasteQueueStarting,
                                    private CategorySyncing,
-                                   private SettingsWindowOpening {
+                                   private SettingsWindowOpening,
+                                   private AnnotationRequesting {
 public:
     // Each reference must outlive the module.
     struct Deps {
@@ -127,6 +128,8 @@ private:
     void manualCategoryDeleted(const QString& categoryID) override;
     // SettingsWindowOpening: the gear, Ctrl+, and Manage… open the application's settings window.
     void openSettings(const SettingsTarget& target) override;
+    // AnnotationRequesting: Annotate (Ctrl+E) on an image clip opens the editor window on it.
+    void annotate(const QImage& image) override;
 
     PanelRequests requests();
     void buildWindow();

@@ -8,6 +8,7 @@
 #include "expansion/ExpansionInjector.h"
 #include "expansion/KeystrokeTap.h"
 #include "expansion/TextExpansionEngine.h"
+#include "localization/Localization.h"
 #include "localization/Localizer.h"
 #include "paste/PasteEngine.h"
 #include "paste/SyntheticKeystroke.h"

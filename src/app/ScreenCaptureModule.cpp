@@ -5,6 +5,7 @@
 #include "app/CaptureServices.h"
 #include "app/ClipboardCaptureSink.h"
 #include "app/ClipboardPanelModule.h"
+#include "app/EditorModule.h"
 #include "app/FloatingToast.h"
 #include "app/PlatformServices.h"
 #include "app/QtCaptureDeletionConfirmation.h"
@@ -73,7 +74,8 @@ public:
     void beep() override { m_feedback.beep(); }
     bool copyText(const QString& text) override
     {
-        return OwnPasteboard::writeString(OwnPasteboardWrite::derived, text, *m_pasteboard, m_ownWrites.get());
+        return OwnPasteboard::writeString(OwnPasteboardWrite::derived, text, *m_pasteboard,
+                                          m_ownWrites.get());
     }
     void warpPointer(QPoint global) override { QCursor::setPos(global); }
     QPoint pointerPosition() const override { return QCursor::pos(); }
@@ -133,6 +135,10 @@ struct ScreenCaptureModule::Running {
     std::unique_ptr<RunLoopStallProbe> stallProbe;
     std::unique_ptr<screen_capture_module_detail::AppCaptureFeedback> feedback;
     std::unique_ptr<ScreenRecordingPermission> permission;
+    std::unique_ptr<QtAnnotationSaveDialog> saveDialog;
+    std::unique_ptr<AnnotationFileSaver> saver;
+    // Before the overlays: their in-place editors come from it.
+    std::unique_ptr<EditorModule> editor;
     std::unique_ptr<X11ScreenshotOverlayFactory> overlays;
     std::unique_ptr<RegionScreenshotController> sessions;
     // Shared by the cards' Escape watchers: one pointer, so one swipe at a time.
@@ -141,8 +147,6 @@ struct ScreenCaptureModule::Running {
     std::unique_ptr<CaptureCardController> cards;
     std::unique_ptr<QtScreenListing> screens;
     std::unique_ptr<PanelCaptureCountdowns> countdowns;
-    std::unique_ptr<QtAnnotationSaveDialog> saveDialog;
-    std::unique_ptr<AnnotationFileSaver> saver;
     std::unique_ptr<CaptureDeletion> deletion;
     std::unique_ptr<QtCaptureDeletionConfirmation> deletionAsker;
     std::shared_ptr<screen_capture_module_detail::PanelCaptureHost> host;
@@ -169,8 +173,8 @@ void ScreenCaptureModule::start()
     }
     auto running = std::make_unique<Running>();
     // The capture log sits beside the launch log.
-    running->diagnostics = std::make_shared<ScreenshotDiagnostics>(
-        LaunchDiagnostics::directory().toLocalFile(), services.clock);
+    running->diagnostics =
+        std::make_shared<ScreenshotDiagnostics>(LaunchDiagnostics::directory().toLocalFile(), services.clock);
     // The grabbing threads ask for the displays' scales: they get what Qt says now.
     std::map<QString, double> scales;
     for (QScreen* screen : QGuiApplication::screens())
@@ -191,10 +195,23 @@ void ScreenCaptureModule::start()
         return;
     }
     running->platform = std::move(*opened);
-    running->stallProbe = std::make_unique<RunLoopStallProbe>(
-        *services.mainQueue, services.clock, [diagnostics](const QString& line) { diagnostics->write(line); });
-    running->feedback = std::make_unique<screen_capture_module_detail::AppCaptureFeedback>(m_deps.floatingToast);
+    running->stallProbe =
+        std::make_unique<RunLoopStallProbe>(*services.mainQueue, services.clock,
+                                            [diagnostics](const QString& line) { diagnostics->write(line); });
+    running->feedback =
+        std::make_unique<screen_capture_module_detail::AppCaptureFeedback>(m_deps.floatingToast);
     running->permission = std::make_unique<ScreenRecordingPermission>(*permissions);
+    running->saveDialog =
+        std::make_unique<QtAnnotationSaveDialog>(texts.text(QStringLiteral("capture.save.title")));
+    running->saver = std::make_unique<AnnotationFileSaver>(
+        AnnotationFileSaver::Deps{*running->saveDialog, services.clock, *services.executor,
+                                  services.mainQueue, BuildTarget::current().displayName(), QString()});
+    running->editor = std::make_unique<EditorModule>(
+        EditorModule::Deps{services, m_deps.defaults, m_deps.capture.pasteboard(), *running->saver,
+                           m_deps.floatingToast, [&shell = m_deps.shell] { return shell.systemIsDark(); },
+                           [&settings = m_deps.settings] {
+                               return CaptureProcessVisibility::settledChromeSharingType(settings.current());
+                           }});
     running->overlays = std::make_unique<X11ScreenshotOverlayFactory>(
         running->platform.displays,
         OverlayServices{
@@ -205,6 +222,7 @@ void ScreenCaptureModule::start()
             .elements = running->platform.elements,
             .recognizer = services.textRecognizer,
             .executor = services.executor.get(),
+            .editors = running->editor.get(),
             .ownPid = QCoreApplication::applicationPid(),
             .texts = services.localization.get(),
         },
@@ -234,24 +252,24 @@ void ScreenCaptureModule::start()
         .makeEscapeWatcher = [keys = running->escapeKey]() -> std::unique_ptr<CaptureCardEscapeWatching> {
             return std::make_unique<CaptureCardEscapeWatcher>(keys);
         },
-        .sharingType = [&settings = m_deps.settings] { return CaptureProcessVisibility::settledChromeSharingType(settings.current()); },
+        .sharingType =
+            [&settings = m_deps.settings] {
+                return CaptureProcessVisibility::settledChromeSharingType(settings.current());
+            },
         .desktopComposites = [platform = services.platform] { return platform->desktopComposites(); },
         .dragRunner = {},
     };
     running->cardDesktop = std::make_shared<QtCaptureCardDesktop>(std::move(cardDeps));
-    running->cards = std::make_unique<CaptureCardController>(CaptureCardController::Deps{
-        running->cardDesktop, services.mainQueue, m_deps.settings,
-        [&shell = m_deps.shell] { return shell.systemIsDark(); }});
+    running->cards = std::make_unique<CaptureCardController>(
+        CaptureCardController::Deps{running->cardDesktop, services.mainQueue, m_deps.settings,
+                                    [&shell = m_deps.shell] { return shell.systemIsDark(); }});
     running->screens = std::make_unique<QtScreenListing>();
     running->countdowns = std::make_unique<PanelCaptureCountdowns>(services.mainQueue, m_deps.settings);
-    running->saveDialog = std::make_unique<QtAnnotationSaveDialog>(texts.text(QStringLiteral("capture.save.title")));
-    running->saver = std::make_unique<AnnotationFileSaver>(AnnotationFileSaver::Deps{
-        *running->saveDialog, services.clock, *services.executor, services.mainQueue,
-        BuildTarget::current().displayName(), QString()});
-    running->deletion =
-        std::make_unique<CaptureDeletion>(*services.fileAccess, *services.executor, *services.mainQueue, texts);
+    running->deletion = std::make_unique<CaptureDeletion>(*services.fileAccess, *services.executor,
+                                                          *services.mainQueue, texts);
     running->deletionAsker = std::make_unique<QtCaptureDeletionConfirmation>();
-    running->host = std::make_shared<screen_capture_module_detail::PanelCaptureHost>(m_deps.panel, services.mainQueue);
+    running->host =
+        std::make_shared<screen_capture_module_detail::PanelCaptureHost>(m_deps.panel, services.mainQueue);
     // Large screenshots are saved where the user chose.
     sink->useSaveFolder(CaptureSaveFolder::captures(), m_deps.defaults);
     running->coordinator = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
@@ -264,6 +282,7 @@ void ScreenCaptureModule::start()
         .diagnostics = *diagnostics,
         .countdowns = *running->countdowns,
         .saver = *running->saver,
+        .editor = *running->editor,
         .deletion = *running->deletion,
         .deletionAsker = *running->deletionAsker,
         .defaults = m_deps.defaults,
@@ -271,9 +290,9 @@ void ScreenCaptureModule::start()
         .executor = *services.executor,
         .clock = services.clock,
         .texts = texts,
-        .card = CaptureCoordinator::CardDeps{*running->cards, running->cardDesktop, *m_deps.capture.pasteboard(),
-                                             *services.ownPasteboardWrites, *services.files,
-                                             services.textRecognizer},
+        .card = CaptureCoordinator::CardDeps{*running->cards, running->cardDesktop,
+                                             *m_deps.capture.pasteboard(), *services.ownPasteboardWrites,
+                                             *services.files, services.textRecognizer},
     });
     running->coordinator->start();
     m_running = std::move(running);
@@ -305,6 +324,11 @@ CaptureCoordinator* ScreenCaptureModule::available()
 void ScreenCaptureModule::captureRegion(double extraDelay)
 {
     if (CaptureCoordinator* coordinator = available()) coordinator->captureRegion(extraDelay);
+}
+
+void ScreenCaptureModule::annotate(const QImage& image)
+{
+    if (CaptureCoordinator* coordinator = available()) coordinator->annotate(image, 1.0, false, false);
 }
 
 void ScreenCaptureModule::captureFullScreen(double extraDelay)

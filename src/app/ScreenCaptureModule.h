@@ -58,6 +58,8 @@ public:
     // Entry points: `extraDelay` is 0 from the shortcuts and 0.2 seconds from the tray.
     void captureRegion(double extraDelay);
     void captureFullScreen(double extraDelay);
+    // Opens the annotation editor on an image clip.
+    void annotate(const QImage& image);
 
     // Null before start, after stop and when the desktop cannot be grabbed.
     CaptureCoordinator* coordinator() const;

@@ -1,5 +1,6 @@
 #include "capture/CaptureCoordinator.h"
 
+#include "capture/AnnotationEditorOpening.h"
 #include "capture/AnnotationFileSaver.h"
 #include "capture/CaptureCountdown.h"
 #include "capture/CaptureFeedback.h"
@@ -34,8 +35,8 @@ CaptureCardItems::Deps cardItemsDeps(const CaptureCoordinator::Deps& deps, Captu
     return {deps.card.cards, deps.card.desktop, deps.settings, requests, deps.card.pasteboard,
             deps.card.ownWrites, deps.card.files, deps.card.recognizer, deps.mainQueue, deps.executor,
             deps.texts,
-            // Neither the annotation editor nor pins are part of this program yet.
-            FeatureSet{}};
+            // Pins are not part of this program yet.
+            FeatureSet{Feature::annotation}};
 }
 
 } // namespace
@@ -234,10 +235,18 @@ bool CaptureCoordinator::isWorthRecognizing(const QImage& image)
     return CaptureCardItems::isWorthRecognizing(image);
 }
 
-void CaptureCoordinator::annotate(const QImage&, double, bool, bool)
+void CaptureCoordinator::annotate(const QImage& image, double scale, bool, bool freshCapture)
 {
-    // Never asked: the cards offer no edit or translate while there is no editor.
-    m_deps.feedback.beep();
+    // Translation does not exist yet, so the editor never starts translating.
+    m_deps.editor.present(
+        image, scale, m_lifetime.bind([this, freshCapture, scale](const AnnotationResult& result) {
+            if (!result.isCancelled() && result.finished->action == AnnotationAction::save) {
+                // The editor wrote the file itself; the capture joins the history without a second dialog.
+                m_deps.sink.deliver(result.finished->png, false);
+                return;
+            }
+            applyAnnotationResult(result, std::nullopt, freshCapture, scale);
+        }));
 }
 
 void CaptureCoordinator::pin(const CaptureCardPin&)

@@ -33,6 +33,7 @@
 
 namespace tulvo {
 
+class AnnotationEditorOpening;
 class AnnotationFileSaver;
 class BackgroundExecutor;
 class CaptureCountdown;
@@ -78,6 +79,8 @@ public:
         ScreenshotDiagnostics& diagnostics;
         CaptureCountdowns& countdowns;
         AnnotationFileSaver& saver;
+        // The editor window of the cards' edit and the panel's Annotate.
+        AnnotationEditorOpening& editor;
         CaptureDeletion& deletion;
         CaptureDeletion::Confirming& deletionAsker;
         // Where the choice to stop confirming deletions is kept.

@@ -227,7 +227,7 @@ public:
     // The placeholders of empty text and watermark fields; without texts a field shows none.
     const Localizer* texts = nullptr;
     // The open inline field, nothing when none is open.
-    InlineTextField* inlineField() const { return m_textField; }
+    InlineTextField* inlineField() const;
 
 private:
     // Press routing, drag steps and release (CanvasPointer.cpp).

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -56,7 +57,6 @@ AnnotationEditorWindow::AnnotationEditorWindow(std::unique_ptr<editor::Annotatio
     layout->setSpacing(0);
 
     m_toolbar = new AnnotationToolbar(*m_controller, toolbarContext, this);
-    m_toolbar->showsPinAction = true;
     m_toolbar->onFinish = [this](AnnotationAction action) { finish(action); };
     m_toolbar->onCancel = [this] { cancel(); };
     layout->addWidget(m_toolbar, 0, Qt::AlignHCenter);
@@ -68,16 +68,14 @@ AnnotationEditorWindow::AnnotationEditorWindow(std::unique_ptr<editor::Annotatio
 
     m_canvas = new AnnotationCanvasView(*m_controller, this);
     m_canvas->setMinimumSize(int(kCanvasMinimumWidth), int(kCanvasMinimumHeight));
+    m_canvas->texts = toolbarContext.texts;
     layout->addWidget(m_canvas, 1);
 
-    // Every change the controller makes repaints what it touched; every published change (a style,
-    // the selection, the tool) repaints the whole canvas.
+    // Every change the controller makes repaints what it touched (a drag only its dirty area).
     QPointer<AnnotationCanvasView> canvas = m_canvas;
     m_controller->onChange = [canvas] {
         if (canvas) canvas->controllerDidChange();
     };
-    connect(m_controller.get(), &editor::AnnotationEditorController::published, m_canvas,
-            qOverload<>(&QWidget::update));
 }
 
 AnnotationEditorWindow::~AnnotationEditorWindow()
@@ -102,6 +100,17 @@ void AnnotationEditorWindow::finish(AnnotationAction action)
         return;
     }
     deliver(AnnotationResult::finishedWith(std::move(*png), action));
+}
+
+void AnnotationEditorWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Ctrl+C the canvas leaves alone (nothing selected to copy) copies the marked-up image, as the
+    // window's own copy.
+    if (event->matches(QKeySequence::Copy)) {
+        finish(AnnotationAction::copy);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AnnotationEditorWindow::cancel()

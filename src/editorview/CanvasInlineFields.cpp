@@ -21,6 +21,11 @@
 
 namespace tulvo::editorview {
 
+InlineTextField* AnnotationCanvasView::inlineField() const
+{
+    return m_textField;
+}
+
 using annotation::AnnotationElement;
 using annotation::AnnotationStyle;
 using annotation::Point;

@@ -1,8 +1,10 @@
 #include "screenshotoverlay/InPlaceAnnotationSession.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -40,6 +42,61 @@ protected:
 
 private:
     std::function<void(QPainter&)> m_paint;
+};
+
+// Hands the overlay the pointer gestures that start over the canvas but are the overlay's, from the
+// press to the release; the canvas sees none of them.
+class CanvasPressRouter final : public QObject {
+public:
+    CanvasPressRouter(QWidget& canvas, QWidget& view, std::function<bool(QPointF, bool)> routesToOverlay)
+        : QObject(&canvas), m_canvas(canvas), m_view(view), m_routesToOverlay(std::move(routesToOverlay))
+    {
+        canvas.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != &m_canvas) return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPointF point = m_canvas.mapTo(&m_view, mouse->position());
+            m_routing =
+                m_routesToOverlay && m_routesToOverlay(point, mouse->modifiers() & Qt::ControlModifier);
+            if (!m_routing) return false;
+            forward(*mouse);
+            return true;
+        }
+        case QEvent::MouseMove:
+            if (!m_routing) return false;
+            forward(*static_cast<QMouseEvent*>(event));
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (!m_routing) return false;
+            m_routing = false;
+            forward(*static_cast<QMouseEvent*>(event));
+            return true;
+        default: return false;
+        }
+    }
+
+private:
+    void forward(const QMouseEvent& event)
+    {
+        // A double click the overlay does not know as such is a press to it.
+        const QEvent::Type type =
+            event.type() == QEvent::MouseButtonDblClick ? QEvent::MouseButtonPress : event.type();
+        QMouseEvent mapped(type, m_canvas.mapTo(&m_view, event.position()), event.globalPosition(),
+                           event.button(), event.buttons(), event.modifiers(), event.pointingDevice());
+        QCoreApplication::sendEvent(&m_view, &mapped);
+    }
+
+    QWidget& m_canvas;
+    QWidget& m_view;
+    std::function<bool(QPointF, bool)> m_routesToOverlay;
+    bool m_routing = false;
 };
 
 } // namespace
@@ -80,13 +137,16 @@ InPlaceAnnotationSession::InPlaceAnnotationSession(QWidget& view, InPlaceAnnotat
             m_view.update();
         });
     };
-    callbacks.hostClaimsPoint = [this](QPointF point) { return m_actions.claimsPoint && m_actions.claimsPoint(point); };
+    callbacks.hostClaimsPoint = [this](QPointF point) {
+        return m_actions.claimsPoint && m_actions.claimsPoint(point);
+    };
     m_editor->setCallbacks(std::move(callbacks));
 
     if (QWidget* canvas = m_editor->canvas()) {
         canvas->setParent(&m_view);
         canvas->setGeometry(m_region.toRect());
         canvas->show();
+        m_pressRouter = new CanvasPressRouter(*canvas, m_view, m_actions.routesToOverlay);
     }
     m_chrome = new RegionChromeLayer(m_view, m_actions.paintChrome);
     m_chrome->show();
@@ -150,12 +210,14 @@ void InPlaceAnnotationSession::layoutToolbar()
     QWidget* toolbar = m_editor->toolbar();
     const QSize content = toolbar ? toolbar->sizeHint().expandedTo(toolbar->minimumSize()) : QSize();
     const QSize hint = content + QSize(2 * toolbarInsetX, 2 * toolbarInsetY);
-    const auto placed = FloatingToolbarPlacement::place(QSizeF(hint), QSizeF(m_view.size()), m_region, m_manualAnchor);
+    const auto placed =
+        FloatingToolbarPlacement::place(QSizeF(hint), QSizeF(m_view.size()), m_region, m_manualAnchor);
     m_container->setGeometry(placed.frame.toRect());
     if (placed.above != m_placedAbove) {
         m_placedAbove = placed.above;
         // Published after this layout, and only when it flips.
-        m_mainQueue->async(m_lifetime, [this, above = placed.above] { m_editor->setToolbarPlacedAbove(above); });
+        m_mainQueue->async(m_lifetime,
+                           [this, above = placed.above] { m_editor->setToolbarPlacedAbove(above); });
     }
 }
 
@@ -168,8 +230,8 @@ std::optional<QRectF> InPlaceAnnotationSession::shownToolbarFrame() const
 void InPlaceAnnotationSession::setRegion(const QRectF& region)
 {
     if (m_manualAnchor && m_container &&
-        FloatingToolbarPlacement::dropsManualAnchor(QSizeF(m_container->size()), QSizeF(m_view.size()), *m_manualAnchor,
-                                                    region))
+        FloatingToolbarPlacement::dropsManualAnchor(QSizeF(m_container->size()), QSizeF(m_view.size()),
+                                                    *m_manualAnchor, region))
         m_manualAnchor.reset();
     m_region = region;
     if (QWidget* canvas = m_editor->canvas()) canvas->setGeometry(region.toRect());

@@ -35,6 +35,10 @@ public:
         std::function<void(double delta)> zoomRegion;
         // Whether the overlay handles a pointer at this point itself (handles, grip, badges).
         std::function<bool(QPointF point)> claimsPoint;
+        // Whether a press at this point over the canvas is the overlay's (moving the region from its
+        // empty area under the select tool, its handles and grip): the whole gesture then goes to
+        // the overlay.
+        std::function<bool(QPointF point, bool controlHeld)> routesToOverlay;
         // Draws the region's chrome (border, handles, grip) into the chrome layer.
         std::function<void(QPainter& painter)> paintChrome;
     };
@@ -86,6 +90,7 @@ private:
     std::unique_ptr<InPlaceAnnotationEditor> m_editor;
     QPointer<QWidget> m_chrome;
     QPointer<QWidget> m_container;
+    QPointer<QObject> m_pressRouter;
     std::optional<QPointF> m_manualAnchor;
     FloatingToolbarPlacement::Drag m_drag;
     bool m_placedAbove = false;

@@ -31,7 +31,8 @@ const QString lastRegionKey = QStringLiteral("screenshot.lastRegionGlobal");
 } // namespace
 
 OverlayDelivery::WindowImageRequest
-OverlayDelivery::backgroundWindowImages(std::shared_ptr<BackgroundExecutor> executor, std::shared_ptr<MainQueue> mainQueue,
+OverlayDelivery::backgroundWindowImages(std::shared_ptr<BackgroundExecutor> executor,
+                                        std::shared_ptr<MainQueue> mainQueue,
                                         std::function<std::optional<QImage>(std::uint32_t)> grab)
 {
     return [executor = std::move(executor), mainQueue = std::move(mainQueue),
@@ -68,7 +69,8 @@ void OverlayDelivery::addPreCapturedWindowImages(const std::map<std::uint32_t, Q
 
 void OverlayDelivery::addPreCapturedTrims(const std::map<std::uint32_t, TrimmedWindowImage>& trims)
 {
-    for (const auto& [id, trim] : trims) m_trims[id] = trim;
+    for (const auto& [id, trim] : trims)
+        m_trims[id] = trim;
 }
 
 QRect OverlayDelivery::pixelRect(const QRectF& rect) const
@@ -90,7 +92,8 @@ std::optional<QImage> OverlayDelivery::croppedImage(const QRectF& rect) const
     return m_frozen->copy(pixels);
 }
 
-OverlayDelivery::Delivered OverlayDelivery::trimmedWindowDelivery(const QImage& image, const QRectF& pickedRect,
+OverlayDelivery::Delivered OverlayDelivery::trimmedWindowDelivery(const QImage& image,
+                                                                  const QRectF& pickedRect,
                                                                   std::optional<std::uint32_t> windowID) const
 {
     const double s = m_setup.scale;
@@ -112,8 +115,8 @@ OverlayDelivery::Delivered OverlayDelivery::trimmedWindowDelivery(const QImage& 
             const QSizeF size = QSizeF(trimmed.size()) / s;
             const bool alreadyTight = std::abs(pickedRect.width() - box.width() / s) <= 2.0 &&
                                       std::abs(pickedRect.height() - box.height() / s) <= 2.0;
-            const QPointF origin =
-                alreadyTight ? pickedRect.topLeft() : pickedRect.topLeft() + QPointF(box.x() / s, box.y() / s);
+            const QPointF origin = alreadyTight ? pickedRect.topLeft()
+                                                : pickedRect.topLeft() + QPointF(box.x() / s, box.y() / s);
             return {trimmed, QRectF(origin, size)};
         }
     }
@@ -125,7 +128,8 @@ std::optional<WindowPick> OverlayDelivery::pickFor(std::uint32_t id) const
     if (!m_hooks.pickableWindows) return std::nullopt;
     const auto windows = m_hooks.pickableWindows();
     for (std::size_t i = 0; i < windows.size(); ++i)
-        if (windows[i].id == id) return WindowPick{id, windows[i].rect, windows[i].fullRect, static_cast<int>(i)};
+        if (windows[i].id == id)
+            return WindowPick{id, windows[i].rect, windows[i].fullRect, static_cast<int>(i)};
     return std::nullopt;
 }
 
@@ -168,21 +172,24 @@ void OverlayDelivery::completeSelection(const QRectF& rect, std::optional<std::u
     const auto preCaptured = m_windowImages.find(id);
     if (preCaptured != m_windowImages.end() && !preCaptured->second.isNull()) {
         const Delivered delivered = trimmedWindowDelivery(preCaptured->second, rect, id);
-        deliver(delivered.image, delivered.rect, CaptureComposition::Layer{id, delivered.image, delivered.rect, z});
+        deliver(delivered.image, delivered.rect,
+                CaptureComposition::Layer{id, delivered.image, delivered.rect, z});
         return;
     }
     if (m_hooks.requestWindowImage) {
-        m_hooks.requestWindowImage(id, m_lifetime.bind([this, rect, id, z, deliver](std::optional<QImage> image) {
-            if (m_region.isActive()) return;
-            if (image && !image->isNull()) {
-                const Delivered delivered = trimmedWindowDelivery(*image, rect, id);
-                deliver(delivered.image, delivered.rect,
-                        CaptureComposition::Layer{id, delivered.image, delivered.rect, z});
-                return;
-            }
-            // The window could not be taken: its part of the frozen display, still as that window.
-            if (const auto crop = croppedImage(rect)) deliver(*crop, rect, CaptureComposition::Layer{id, *crop, rect, z});
-        }));
+        m_hooks.requestWindowImage(
+            id, m_lifetime.bind([this, rect, id, z, deliver](std::optional<QImage> image) {
+                if (m_region.isActive()) return;
+                if (image && !image->isNull()) {
+                    const Delivered delivered = trimmedWindowDelivery(*image, rect, id);
+                    deliver(delivered.image, delivered.rect,
+                            CaptureComposition::Layer{id, delivered.image, delivered.rect, z});
+                    return;
+                }
+                // The window could not be taken: its part of the frozen display, still as that window.
+                if (const auto crop = croppedImage(rect))
+                    deliver(*crop, rect, CaptureComposition::Layer{id, *crop, rect, z});
+            }));
         return;
     }
     frozenCrop();
@@ -192,7 +199,8 @@ void OverlayDelivery::beginAnnotation(const QRectF& rect, const QImage& image)
 {
     if (!m_setup.view || !m_setup.editors) {
         // No editor to mark it up in: the picture as it is, copied.
-        const auto png = annotation::DocumentRenderer::renderPNG(annotation::AnnotationDocument(image, m_setup.scale));
+        const auto png =
+            annotation::DocumentRenderer::renderPNG(annotation::AnnotationDocument(image, m_setup.scale));
         if (!png) {
             report(AnnotationResult::cancelled(), std::nullopt);
             return;
@@ -219,9 +227,14 @@ void OverlayDelivery::beginAnnotation(const QRectF& rect, const QImage& image)
                                    geometry::overlayInnerHandleTolerance)
             .has_value();
     };
+    actions.routesToOverlay = [this](QPointF point, bool controlHeld) {
+        return OverlayPointerRouting::pointerTarget(point, pointerRoutingState(controlHeld, point),
+                                                    documentElements()) ==
+               OverlayPointerRouting::PointerTarget::overlay;
+    };
     actions.paintChrome = [this](QPainter& painter) { paintChrome(painter); };
-    m_session = std::make_unique<InPlaceAnnotationSession>(*m_setup.view, *m_setup.editors, m_setup.mainQueue, rect,
-                                                           image, m_setup.scale, std::move(actions));
+    m_session = std::make_unique<InPlaceAnnotationSession>(*m_setup.view, *m_setup.editors, m_setup.mainQueue,
+                                                           rect, image, m_setup.scale, std::move(actions));
     m_session->setCornerRadius(m_region.cornerRadius());
     if (QWidget* canvas = m_session->canvas()) canvas->setFocus();
     update();
@@ -300,12 +313,13 @@ void OverlayDelivery::grabLayer(const WindowPick& pick,
         return;
     }
     if (m_hooks.requestWindowImage) {
-        m_hooks.requestWindowImage(pick.id, m_lifetime.bind([fromImage, frozenLayer, done](std::optional<QImage> image) {
-            if (image && !image->isNull())
-                done(fromImage(*image));
-            else
-                done(frozenLayer());
-        }));
+        m_hooks.requestWindowImage(
+            pick.id, m_lifetime.bind([fromImage, frozenLayer, done](std::optional<QImage> image) {
+                if (image && !image->isNull())
+                    done(fromImage(*image));
+                else
+                    done(frozenLayer());
+            }));
         return;
     }
     done(frozenLayer());
@@ -341,7 +355,8 @@ void OverlayDelivery::addWindowAt(QPointF point)
 
 std::optional<std::uint32_t> OverlayDelivery::removeBadgeAt(QPointF point, bool controlHeld) const
 {
-    if (!controlHeld || m_setup.mode != ScreenshotOverlay::Mode::annotate || !m_composition.hasRemovableWindows())
+    if (!controlHeld || m_setup.mode != ScreenshotOverlay::Mode::annotate ||
+        !m_composition.hasRemovableWindows())
         return std::nullopt;
     return OverlayPointerRouting::removeBadgeAt(point, m_composition.windowLayers(), bounds());
 }
@@ -448,7 +463,8 @@ QRectF OverlayDelivery::global(const QRectF& rect) const
     return rect.translated(m_setup.displayFrame.topLeft());
 }
 
-OverlayPointerRouting::AnnotatingState OverlayDelivery::pointerRoutingState(bool controlHeld, QPointF point) const
+OverlayPointerRouting::AnnotatingState OverlayDelivery::pointerRoutingState(bool controlHeld,
+                                                                            QPointF point) const
 {
     OverlayPointerRouting::AnnotatingState state;
     state.region = m_region.region().value_or(QRectF());

@@ -40,8 +40,7 @@ public:
                 report(m_pointer.value_or(QCursor::pos()), event->type() == QEvent::KeyPress);
             return false;
         }
-        default:
-            return QObject::eventFilter(watched, event);
+        default: return QObject::eventFilter(watched, event);
         }
     }
 
@@ -87,6 +86,10 @@ void X11ScreenshotOverlay::setCallbacks(Callbacks callbacks)
 {
     // The window's moves and Ctrl reach the session once, from here.
     if (m_pointerReporter) m_pointerReporter->onCursorMoved = std::exchange(callbacks.onCursorMoved, nullptr);
+    callbacks.onBeganAnnotation = [this, began = std::move(callbacks.onBeganAnnotation)] {
+        holdGrabsForEditing();
+        if (began) began();
+    };
     if (m_view) m_view->state().setCallbacks(std::move(callbacks));
 }
 
@@ -210,8 +213,19 @@ void X11ScreenshotOverlay::makeKey()
 
 bool X11ScreenshotOverlay::isKey() const
 {
-    return m_view && m_keyboardGrabbed && m_pointerGrabbed && QWidget::keyboardGrabber() == m_view &&
-           QWidget::mouseGrabber() == m_view;
+    return m_view && m_keyboardGrabbed && m_pointerGrabbed &&
+           (m_windowGrabsOnly || (QWidget::keyboardGrabber() == m_view && QWidget::mouseGrabber() == m_view));
+}
+
+void X11ScreenshotOverlay::holdGrabsForEditing()
+{
+    if (!isKey() || m_windowGrabsOnly) return;
+    m_view->releaseKeyboard();
+    m_view->releaseMouse();
+    QWindow* handle = m_view->windowHandle();
+    m_keyboardGrabbed = handle && handle->setKeyboardGrabEnabled(true);
+    m_pointerGrabbed = handle && handle->setMouseGrabEnabled(true);
+    m_windowGrabsOnly = true;
 }
 
 QWidget* X11ScreenshotOverlay::window() const
@@ -224,8 +238,8 @@ void X11ScreenshotOverlay::releaseGrabs()
     if (m_view) {
         // Another overlay of the session may have taken the grabs since: X11 gives grabs back per
         // client, not per window, so only the holder gives them back.
-        const bool holdsKeyboard = QWidget::keyboardGrabber() == m_view;
-        const bool holdsPointer = QWidget::mouseGrabber() == m_view;
+        const bool holdsKeyboard = m_windowGrabsOnly || QWidget::keyboardGrabber() == m_view;
+        const bool holdsPointer = m_windowGrabsOnly || QWidget::mouseGrabber() == m_view;
         if (holdsKeyboard) m_view->releaseKeyboard();
         if (holdsPointer) m_view->releaseMouse();
         // Qt gives back only the grabs it knows it holds; the ones asked for directly go too.
@@ -236,6 +250,7 @@ void X11ScreenshotOverlay::releaseGrabs()
     }
     m_keyboardGrabbed = false;
     m_pointerGrabbed = false;
+    m_windowGrabsOnly = false;
 }
 
 } // namespace tulvo

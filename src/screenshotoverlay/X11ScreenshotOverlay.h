@@ -18,9 +18,9 @@
 // Main thread only.
 
 #include "capture/ScreenshotOverlay.h"
-#include "screenshotoverlay/OverlayServices.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
+#include "screenshotoverlay/OverlayServices.h"
 
 #include <QPointer>
 #include <QString>
@@ -77,6 +77,9 @@ public:
 
 private:
     void releaseGrabs();
+    // Once the region is marked up in place, the window keeps both grabs but Qt stops sending every
+    // event to the view, so the editor's canvas, text fields and toolbar under it get theirs.
+    void holdGrabsForEditing();
 
     const CaptureScreen m_screen;
     std::shared_ptr<MainQueue> m_mainQueue;
@@ -89,6 +92,8 @@ private:
     bool m_keyRequested = false;
     bool m_keyboardGrabbed = false;
     bool m_pointerGrabbed = false;
+    // The grabs are the window's alone (holdGrabsForEditing).
+    bool m_windowGrabsOnly = false;
     Lifetime m_lifetime;
 };
 

@@ -11,6 +11,8 @@
 #include "settingswindow/SettingsWindowController.h"
 
 #include "app/StatusMenu.h"
+#include "editor/AnnotationEditorController.h"
+#include "editorview/AnnotationEditorWindow.h"
 #include "hotkeys/GlobalHotkeys.h"
 #include "panelview/CategoryTabMenu.h"
 #include "panelview/ClipRowContextMenu.h"
@@ -23,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -142,12 +145,14 @@ TEST_F(PanelWiringTest, TheFeaturesOfThisBuildAreThoseItAnswers)
     EXPECT_TRUE(model->requests().inconsistency().isEmpty())
         << model->requests().inconsistency().toStdString();
     // Not built yet: nothing of theirs may be offered.
-    for (const Feature absent : {Feature::pinning, Feature::annotation, Feature::sync, Feature::translation,
-                                 Feature::textCapture, Feature::scrollingCapture, Feature::screenRecording,
-                                 Feature::audioRecording, Feature::presentation})
+    for (const Feature absent : {Feature::pinning, Feature::sync, Feature::translation, Feature::textCapture,
+                                 Feature::scrollingCapture, Feature::screenRecording, Feature::audioRecording,
+                                 Feature::presentation})
         EXPECT_FALSE(features.has(absent)) << rawName(absent).toStdString();
     // Screenshots: the region and full-screen captures.
     EXPECT_TRUE(features.has(Feature::screenCapture));
+    // The editor marks up captures and image clips.
+    EXPECT_TRUE(features.has(Feature::annotation));
     EXPECT_TRUE(features.has(Feature::quickLook));
     EXPECT_TRUE(features.has(Feature::settingsWindow));
     // The settings window's clipboard section offers the categories page Manage… leads to.
@@ -246,18 +251,65 @@ TEST_F(PanelWiringTest, ThePreviewOffersOnlyAnsweredCommands)
         PreviewMoreMenuModel::entries(PreviewMoreMenuModel::facts(*model, clip)));
     EXPECT_TRUE(more.contains(ClipMenuAction::quickLook));
     EXPECT_TRUE(more.contains(ClipMenuAction::copyClip));
-    // An image, a file and a text: no pin and no annotate button.
+    // An image, a file and a text: no pin button; Annotate for the image only (it opens the editor,
+    // below).
+    EXPECT_NE(model->requests().annotation, nullptr);
     for (const ClipKind kind : {ClipKind::image, ClipKind::fileURL, ClipKind::text}) {
         PreviewBarFacts facts;
         facts.pinningAvailable = model->hasFeature(Feature::pinning);
         facts.annotationAvailable = model->hasFeature(Feature::annotation);
         facts.kind = kind;
         facts.pinnableToDesktop = true;
+        bool annotates = false;
         for (const PreviewBarButton& button : PreviewBottomBarRules::buttons(facts)) {
             EXPECT_NE(button.role, PreviewBarButtonRole::pin);
-            EXPECT_NE(button.role, PreviewBarButtonRole::annotate);
+            annotates = annotates || button.role == PreviewBarButtonRole::annotate;
         }
+        EXPECT_EQ(annotates, kind == ClipKind::image) << rawName(kind).toStdString();
     }
+}
+
+TEST_F(PanelWiringTest, CtrlEOnAnImageClipOpensTheEditorWhoseCopyKeepsTheMarkedUpPicture)
+{
+    QImage picture(120, 90, QImage::Format_RGB32);
+    picture.fill(QColor(210, 210, 210));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    platform->pasteboard->setItems({{Representation{UTI::png, png}}});
+    pollClipboard();
+    ASSERT_TRUE(driveUntil([&] { return model->items().size() == 3; }));
+    ASSERT_EQ(select(0).kind, ClipKind::image);
+
+    ASSERT_TRUE(press(Qt::Key_E, Qt::ControlModifier));
+    editorview::AnnotationEditorWindow* editor = nullptr;
+    ASSERT_TRUE(driveUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<editorview::AnnotationEditorWindow*>(widget);
+                found && found->isVisible())
+                editor = found;
+        return editor != nullptr;
+    }));
+    EXPECT_EQ(editor->controller().document->base.size(), picture.size());
+
+    // An arrow across the picture, then the copy action: the marked-up picture is copied and kept.
+    editor::AnnotationEditorController& controller = editor->controller();
+    controller.pointerDown({10, 10}, false, false, false);
+    controller.pointerDragged({100, 70}, false, false);
+    controller.pointerUp();
+    ASSERT_EQ(controller.document->elements.size(), 1u);
+    const std::int64_t before = clipCount();
+    editor->finish(AnnotationAction::copy);
+    ASSERT_TRUE(driveUntil([&] { return clipCount() == before + 1; }));
+    const auto items = platform->pasteboard->items();
+    ASSERT_FALSE(items.empty());
+    const auto copied = std::ranges::find(items.front(), UTI::png, &Representation::uti);
+    ASSERT_NE(copied, items.front().end());
+    const QImage marked = QImage::fromData(copied->data).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(marked.size(), picture.size());
+    EXPECT_NE(marked, picture);
+    EXPECT_EQ(marked.pixelColor(2, 88), QColor(210, 210, 210));
 }
 
 TEST_F(PanelWiringTest, TheTrayShowsOnlyRowsThatAreAnsweredAndNoShortcutOfAnAbsentFeatureIsGrabbed)

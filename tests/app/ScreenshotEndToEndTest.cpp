@@ -10,6 +10,7 @@
 #include "core/SearchQuery.h"
 #include "fakes/XvfbSession.h"
 #include "hotkeys/HotkeyBinding.h"
+#include "screenshotoverlay/AnnotatingRegion.h"
 #include "settings/AppSettings.h"
 #include "storage/ClipStoreSQLite.h"
 
@@ -46,9 +47,9 @@ public:
             const xcb_window_t window = xcb_generate_id(made->m_conn);
             const std::uint32_t values[] = {colour, 1};
             xcb_create_window(made->m_conn, XCB_COPY_FROM_PARENT, window, parent, std::int16_t(rect.x()),
-                              std::int16_t(rect.y()), std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0,
-                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                              XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+                              std::int16_t(rect.y()), std::uint16_t(rect.width()),
+                              std::uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
             xcb_map_window(made->m_conn, window);
             return window;
         };
@@ -69,11 +70,11 @@ public:
     // The screen's pixel at `point` (0xRRGGBB); none when it cannot be read.
     std::optional<std::uint32_t> screenPixel(QPoint point) const
     {
-        xcb_get_image_reply_t* reply = xcb_get_image_reply(
-            m_conn,
-            xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, std::int16_t(point.x()), std::int16_t(point.y()),
-                          1, 1, ~0u),
-            nullptr);
+        xcb_get_image_reply_t* reply =
+            xcb_get_image_reply(m_conn,
+                                xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root,
+                                              std::int16_t(point.x()), std::int16_t(point.y()), 1, 1, ~0u),
+                                nullptr);
         if (!reply) return std::nullopt;
         std::optional<std::uint32_t> pixel;
         if (xcb_get_image_data_length(reply) >= 4)
@@ -87,7 +88,8 @@ public:
     bool keyboardIsFree() const
     {
         xcb_grab_keyboard_reply_t* grab = xcb_grab_keyboard_reply(
-            m_conn, xcb_grab_keyboard(m_conn, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            m_conn,
+            xcb_grab_keyboard(m_conn, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
             nullptr);
         const bool free = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
         std::free(grab);
@@ -146,16 +148,20 @@ protected:
 
     static bool press(const QString& keys) { return xdotool({u"key"_qs, u"--clearmodifiers"_qs, keys}); }
 
-    static bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
+    static bool eventually(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor(condition, 20000);
+    }
 
     // Whether the application shows a window as large as the display: its selection overlay.
     bool overlayShown() const
     {
         const ChildRun found = runChild(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--pid"_qs,
-                                                         QString::number(application.processId())});
+                                                        QString::number(application.processId())});
         if (!found.finished || found.exitCode != 0) return false;
         for (const QString& window : QString::fromUtf8(found.output).split(u'\n', Qt::SkipEmptyParts)) {
-            const ChildRun geometry = runChild(u"xdotool"_qs, {u"getwindowgeometry"_qs, u"--shell"_qs, window});
+            const ChildRun geometry =
+                runChild(u"xdotool"_qs, {u"getwindowgeometry"_qs, u"--shell"_qs, window});
             if (geometry.finished && geometry.exitCode == 0 && geometry.output.contains("WIDTH=1280\n") &&
                 geometry.output.contains("HEIGHT=800\n"))
                 return true;
@@ -175,7 +181,8 @@ protected:
     // The history's clips, newest first.
     std::vector<ClipItem> history() const
     {
-        auto opened = CaptureServices::openHistory(home.filePath(u"data/Tulvo"_qs), std::make_shared<SystemClock>());
+        auto opened =
+            CaptureServices::openHistory(home.filePath(u"data/Tulvo"_qs), std::make_shared<SystemClock>());
         if (!opened) return {};
         auto page = opened->store->page(SearchQuery{}, std::nullopt, false, 10, std::nullopt);
         return page ? page->items : std::vector<ClipItem>{};
@@ -194,10 +201,11 @@ protected:
     // Drags from `from` to `to` and takes the region with Return.
     void takeRegion(QPoint from, QPoint to)
     {
-        ASSERT_TRUE(xdotool({u"mousemove"_qs, QString::number(from.x()), QString::number(from.y()), u"mousedown"_qs,
-                             u"1"_qs, u"mousemove"_qs, QString::number((from.x() + to.x()) / 2),
-                             QString::number((from.y() + to.y()) / 2), u"mousemove"_qs, QString::number(to.x()),
-                             QString::number(to.y()), u"mouseup"_qs, u"1"_qs}));
+        ASSERT_TRUE(
+            xdotool({u"mousemove"_qs, QString::number(from.x()), QString::number(from.y()), u"mousedown"_qs,
+                     u"1"_qs, u"mousemove"_qs, QString::number((from.x() + to.x()) / 2),
+                     QString::number((from.y() + to.y()) / 2), u"mousemove"_qs, QString::number(to.x()),
+                     QString::number(to.y()), u"mouseup"_qs, u"1"_qs}));
         ASSERT_TRUE(press(u"Return"_qs));
     }
 
@@ -222,12 +230,19 @@ TEST_F(ScreenshotEndToEndTest, ADraggedRegionTakenWithReturnIsOnTheClipboardAndI
     EXPECT_EQ(clips[0].subkind, ClipSubkind::screenshot);
 
     QImage image;
-    ASSERT_TRUE(eventually([&] { return !(image = clipboardImage()).isNull(); })) << failureContext().toStdString();
+    ASSERT_TRUE(eventually([&] { return !(image = clipboardImage()).isNull(); }))
+        << failureContext().toStdString();
     ASSERT_EQ(image.size(), QSize(140, 100));
-    image = image.convertToFormat(QImage::Format_RGB32);
+    // The region is taken with its rounded corners: outside them, exactly the window's pixels.
+    const int corner = int(AnnotatingRegion::initialCornerRadius);
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    image = image.convertToFormat(QImage::Format_ARGB32);
     const int redWidth = kColoured.width() - kBlueWidth - 20;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
+            const bool inCornerSquare =
+                (x < corner || x >= image.width() - corner) && (y < corner || y >= image.height() - corner);
+            if (inCornerSquare) continue;
             const QRgb expected = x < redWidth ? qRgb(255, 0, 0) : qRgb(0, 0, 255);
             ASSERT_EQ(image.pixel(x, y), expected) << "at " << x << "," << y;
         }

@@ -5,6 +5,7 @@
 #include "capture/CaptureOutputSink.h"
 #include "capture/ScreenshotDropShadow.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
+#include "fakes/FakeAnnotationEditorOpening.h"
 #include "fakes/FakeAnnotationSaveDialog.h"
 #include "fakes/FakeCaptureCardDesktop.h"
 #include "fakes/FakeCaptureCountdowns.h"
@@ -117,7 +118,7 @@ protected:
     {
         auto made = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
             sink, std::move(withHost), settings, sessions, feedback, screens, diagnostics, countdowns, saver,
-            deletion, asker, defaults, mainQueue, executor, clock, *texts,
+            editor, deletion, asker, defaults, mainQueue, executor, clock, *texts,
             CaptureCoordinator::CardDeps{cards, desktop, pasteboard, ledger, files, recognizer}});
         made->start();
         return made;
@@ -167,6 +168,7 @@ protected:
     FakeCaptureCountdowns countdowns;
     FakeAnnotationSaveDialog dialog;
     AnnotationFileSaver saver{{dialog, clock, executor, mainQueue, QStringLiteral("Tulvo"), folder.path()}};
+    FakeAnnotationEditorOpening editor;
     SecurityScopedFileAccess fileAccess;
     CaptureDeletion deletion{fileAccess, executor, *mainQueue, *texts};
     RecordingAsker asker;
@@ -585,8 +587,9 @@ TEST_F(CaptureCoordinatorTest, AFailedSaveIsToldAndLoggedAndTheCaptureStaysDeliv
 TEST_F(CaptureCoordinatorTest, ACancelledSaveDialogSaysNothing)
 {
     dialog.answer = std::nullopt;
-    coordinate().applyAnnotationResult(AnnotationResult::finishedWith(filledPNG({6, 6}), AnnotationAction::save),
-                                       std::nullopt, false, std::nullopt);
+    coordinate().applyAnnotationResult(
+        AnnotationResult::finishedWith(filledPNG({6, 6}), AnnotationAction::save), std::nullopt, false,
+        std::nullopt);
     decorate();
     EXPECT_EQ(dialog.asked.size(), 1u);
     EXPECT_EQ(sink.deliveries.size(), 1u);
@@ -605,13 +608,17 @@ TEST_F(CaptureCoordinatorTest, EachDeliveryGetsACardThatOffersOnlyWhatThisProgra
     sink.onDelivered({CaptureDelivery::Image{filledPNG({20, 10})}, file, true, QRectF(10, 10, 20, 10)});
     ASSERT_EQ(desktop->windows.size(), 1u);
     const auto card = [this] { return desktop->windows.back()->host->item; };
-    EXPECT_TRUE(card().onCopy && card().onReveal && card().onDelete && card().onOpen);
-    EXPECT_FALSE(card().onEdit || card().onPin);
+    EXPECT_TRUE(card().onCopy && card().onReveal && card().onDelete && card().onOpen && card().onEdit);
+    EXPECT_FALSE(card().onPin);
     // Text found: copy text comes, translate does not (there is no translation here).
     executor.runAll();
     mainQueue->runPending();
     EXPECT_TRUE(card().onCopyText);
-    EXPECT_FALSE(card().onTranslate || card().onEdit || card().onPin);
+    EXPECT_FALSE(card().onTranslate || card().onPin);
+    // Edit opens the editor on the capture.
+    card().onEdit();
+    ASSERT_EQ(editor.opened.size(), 1u);
+    EXPECT_EQ(editor.opened[0].image.size(), QSize(20, 10));
 
     card().onDelete();
     ASSERT_EQ(asker.asked.size(), 1u);
@@ -624,6 +631,35 @@ TEST_F(CaptureCoordinatorTest, CardsAreOffWhenTheSettingsSaySo)
     coordinate();
     sink.onDelivered({CaptureDelivery::Image{filledPNG({20, 10})}, std::nullopt, true, std::nullopt});
     EXPECT_TRUE(desktop->windows.empty());
+}
+
+// --- The editor window of the cards' edit and the panel's Annotate ---
+
+TEST_F(CaptureCoordinatorTest, AnEditedPictureIsCopiedOrKeptAsTheEditorEndedAndASaveIsNotAskedTwice)
+{
+    QImage picture(30, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    const QByteArray marked = filledPNG({30, 20});
+
+    coordinate().annotate(picture, 2.0, false, false);
+    ASSERT_EQ(editor.opened.size(), 1u);
+    EXPECT_EQ(editor.opened[0].image, picture);
+    EXPECT_EQ(editor.opened[0].scale, 2.0);
+    editor.finish(AnnotationResult::cancelled());
+    EXPECT_TRUE(sink.deliveries.empty());
+
+    coordinate().annotate(picture, 1.0, false, false);
+    editor.finish(AnnotationResult::finishedWith(marked, AnnotationAction::copy));
+    ASSERT_EQ(sink.deliveries.size(), 1u);
+    EXPECT_TRUE(sink.deliveries[0].copyToClipboard);
+    EXPECT_EQ(sink.deliveries[0].png, marked);
+
+    // The editor saved the file already: the capture joins the history, no dialog opens again.
+    coordinate().annotate(picture, 1.0, false, false);
+    editor.finish(AnnotationResult::finishedWith(marked, AnnotationAction::save));
+    ASSERT_EQ(sink.deliveries.size(), 2u);
+    EXPECT_FALSE(sink.deliveries[1].copyToClipboard);
+    EXPECT_TRUE(dialog.asked.empty());
 }
 
 } // namespace tulvo::capture_coordinator_testing

@@ -1,0 +1,93 @@
+#include "app/AppEditorClipboard.h"
+
+#include "capture/ClipboardImageReader.h"
+#include "core/MainQueue.h"
+#include "core/SerialQueue.h"
+#include "core/Subscription.h"
+#include "pasteboard/OwnPasteboard.h"
+#include "platform/GeneralPasteboard.h"
+
+#include <QBuffer>
+
+namespace tulvo {
+
+AppEditorClipboard::AppEditorClipboard(std::shared_ptr<GeneralPasteboard> pasteboard,
+                                       std::shared_ptr<OwnPasteboardLedger> ownWrites,
+                                       BackgroundExecutor& executor, std::shared_ptr<MainQueue> mainQueue)
+    : m_pasteboard(std::move(pasteboard)), m_ownWrites(std::move(ownWrites)),
+      m_mainQueue(std::move(mainQueue)),
+      m_reads(std::make_unique<SerialQueue>(executor, "annotation editor clipboard reads"))
+{
+}
+
+AppEditorClipboard::~AppEditorClipboard()
+{
+    m_lifetime.end();
+    m_subscription.reset();
+    // The queued reads use the clipboard: they finish before it may go.
+    m_reads.reset();
+}
+
+void AppEditorClipboard::editorOpened()
+{
+    if (m_openEditors++ > 0 || !m_pasteboard) return;
+    // Change events come on the clipboard's thread; the read starts from the main thread.
+    auto subscription = std::make_shared<Subscription>(m_pasteboard->observeChanges(
+        [mainQueue = m_mainQueue, readNow = m_lifetime.bind([this] { readNow(); })] {
+            mainQueue->async(readNow);
+        }));
+    m_subscription = subscription;
+    readNow();
+}
+
+void AppEditorClipboard::editorClosed()
+{
+    if (m_openEditors == 0 || --m_openEditors > 0) return;
+    m_subscription.reset();
+    m_image.reset();
+    m_readCount = -1;
+}
+
+void AppEditorClipboard::readNow()
+{
+    if (m_openEditors == 0) return;
+    const int count = m_pasteboard->changeCount();
+    if (count == m_readCount) return;
+    m_readCount = count;
+    ClipboardImageReader::readLater(*m_pasteboard, *m_reads, *m_mainQueue, m_lifetime,
+                                    [this, count](std::optional<QImage> image) {
+                                        // A later change already asked again: its answer counts.
+                                        if (count != m_readCount) return;
+                                        m_image = std::move(image);
+                                    });
+}
+
+std::int64_t AppEditorClipboard::changeCount() const
+{
+    return m_pasteboard ? m_pasteboard->changeCount() : 0;
+}
+
+std::optional<QString> AppEditorClipboard::imageFilePath() const
+{
+    // Copied files are not read ahead; pictures come in as data or by dropping the file.
+    return std::nullopt;
+}
+
+std::optional<QByteArray> AppEditorClipboard::imageData() const
+{
+    if (!m_image || m_image->isNull() || m_readCount != changeCount()) return std::nullopt;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    // Light compression: the bytes are decoded again at once.
+    if (!m_image->save(&buffer, "PNG", 90)) return std::nullopt;
+    return png;
+}
+
+bool AppEditorClipboard::writeOwnText(const QString& text)
+{
+    return m_pasteboard &&
+           OwnPasteboard::writeString(OwnPasteboardWrite::derived, text, *m_pasteboard, m_ownWrites.get());
+}
+
+} // namespace tulvo

@@ -1,0 +1,95 @@
+#include "app/EditorModule.h"
+
+#include "app/AppEditorClipboard.h"
+#include "app/AppServices.h"
+#include "app/FloatingToast.h"
+#include "app/InPlaceEditorSession.h"
+#include "capture/AnnotationFileSaver.h"
+#include "editor/AnnotationEditorController.h"
+#include "editor/AnnotationElementClipboard.h"
+#include "editor/RecentAnnotationColors.h"
+#include "editorview/AnnotationColorPanel.h"
+#include "editorview/AnnotationEditorWindow.h"
+#include "editorview/AnnotationTooltip.h"
+#include "editorview/ToolbarContext.h"
+#include "localization/Localization.h"
+
+#include <QApplication>
+#include <QStyleHints>
+
+namespace tulvo {
+
+namespace {
+
+// How long an error of the editor window shows.
+constexpr double kErrorToastSeconds = 2.4;
+
+} // namespace
+
+EditorModule::EditorModule(Deps deps)
+    : m_deps(std::move(deps)),
+      m_clipboard(std::make_unique<AppEditorClipboard>(m_deps.pasteboard, m_deps.services.ownPasteboardWrites,
+                                                       *m_deps.services.executor, m_deps.services.mainQueue)),
+      m_elements(std::make_unique<editor::AnnotationElementClipboard>()),
+      m_recentColors(
+          std::make_unique<editor::RecentAnnotationColors>(m_deps.defaults, m_deps.services.mainQueue)),
+      m_tooltip(std::make_unique<editorview::AnnotationTooltip>(editorview::makeQtPointerScreens(),
+                                                                m_deps.sharingType)),
+      m_colorPanel(std::make_unique<editorview::AnnotationColorPanel>())
+{
+    m_windows =
+        std::make_unique<editorview::AnnotationWindowController>(editorview::AnnotationWindowController::Deps{
+            .services = editorServices(),
+            .toolbar = toolbarContext(),
+            .saver = m_deps.saver,
+            .showError = [&toast = m_deps.toast, texts = m_deps.services.localization](
+                             const QString& key) { toast.show(texts->text(key), kErrorToastSeconds); },
+        });
+}
+
+EditorModule::~EditorModule() = default;
+
+editor::EditorServices EditorModule::editorServices()
+{
+    return {.mainQueue = m_deps.services.mainQueue,
+            .clock = m_deps.services.clock,
+            .defaults = &m_deps.defaults,
+            .clipboard = m_clipboard.get(),
+            .elementClipboard = m_elements.get(),
+            .recentColors = m_recentColors.get(),
+            .doubleClickInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0};
+}
+
+editorview::ToolbarContext EditorModule::toolbarContext()
+{
+    return {.texts = m_deps.services.localization.get(),
+            .tooltip = m_tooltip.get(),
+            .colorPanel = m_colorPanel.get(),
+            .recentColors = m_recentColors.get(),
+            .mainQueue = m_deps.services.mainQueue,
+            .dark = m_deps.systemIsDark && m_deps.systemIsDark()};
+}
+
+void EditorModule::present(const QImage& image, double scale,
+                           std::function<void(const AnnotationResult&)> onResult)
+{
+    m_clipboard->editorOpened();
+    // The window hears its result once, also when it is closed by its close button.
+    m_windows->present(
+        image, scale,
+        [clipboard = m_clipboard.get(), onResult = std::move(onResult)](const AnnotationResult& result) {
+            clipboard->editorClosed();
+            if (onResult) onResult(result);
+        });
+}
+
+std::unique_ptr<InPlaceAnnotationEditor> EditorModule::makeEditor(const QImage& regionImage, double scale,
+                                                                  QWidget* parent)
+{
+    m_clipboard->editorOpened();
+    return std::make_unique<InPlaceEditorSession>(
+        regionImage, scale, parent, editorServices(), toolbarContext(),
+        [clipboard = m_clipboard.get()] { clipboard->editorClosed(); });
+}
+
+} // namespace tulvo

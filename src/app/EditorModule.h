@@ -1,0 +1,72 @@
+#pragma once
+
+// The annotation editor of the application: one element clipboard, one list of recent colours, one
+// tooltip bubble and one colour panel shared by every editor; the editor window the capture card's
+// edit and the panel's Annotate open; and the in-place editors the selection overlay marks regions
+// up with. Made by the screen-capture module, which owns the save dialog the window saves through.
+
+#include "capture/AnnotationEditorOpening.h"
+#include "capture/CaptureProcessVisibility.h"
+#include "screenshotoverlay/InPlaceAnnotationEditor.h"
+
+#include <functional>
+#include <memory>
+
+namespace tulvo {
+
+class AnnotationFileSaver;
+class AppEditorClipboard;
+class FloatingToast;
+class GeneralPasteboard;
+class UserDefaults;
+struct AppServices;
+
+namespace editor {
+class AnnotationElementClipboard;
+class RecentAnnotationColors;
+struct EditorServices;
+} // namespace editor
+namespace editorview {
+class AnnotationColorPanel;
+class AnnotationTooltip;
+class AnnotationWindowController;
+struct ToolbarContext;
+} // namespace editorview
+
+class EditorModule final : public AnnotationEditorOpening, public InPlaceAnnotationEditorFactory {
+public:
+    struct Deps {
+        const AppServices& services;
+        UserDefaults& defaults;
+        std::shared_ptr<GeneralPasteboard> pasteboard;
+        AnnotationFileSaver& saver;
+        FloatingToast& toast;
+        std::function<bool()> systemIsDark;
+        // Whether other programs may capture the editor's floating bubbles.
+        std::function<CaptureSharingType()> sharingType;
+    };
+
+    explicit EditorModule(Deps deps);
+    ~EditorModule() override;
+    EditorModule(const EditorModule&) = delete;
+    EditorModule& operator=(const EditorModule&) = delete;
+
+    void present(const QImage& image, double scale,
+                 std::function<void(const AnnotationResult&)> onResult) override;
+    std::unique_ptr<InPlaceAnnotationEditor> makeEditor(const QImage& regionImage, double scale,
+                                                        QWidget* parent) override;
+
+private:
+    editor::EditorServices editorServices();
+    editorview::ToolbarContext toolbarContext();
+
+    Deps m_deps;
+    std::unique_ptr<AppEditorClipboard> m_clipboard;
+    std::unique_ptr<editor::AnnotationElementClipboard> m_elements;
+    std::unique_ptr<editor::RecentAnnotationColors> m_recentColors;
+    std::unique_ptr<editorview::AnnotationTooltip> m_tooltip;
+    std::unique_ptr<editorview::AnnotationColorPanel> m_colorPanel;
+    std::unique_ptr<editorview::AnnotationWindowController> m_windows;
+};
+
+} // namespace tulvo

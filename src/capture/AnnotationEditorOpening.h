@@ -1,0 +1,31 @@
+#pragma once
+
+// Opening the annotation editor on a picture, in a window of its own: the capture card's edit and the
+// clipboard panel's Annotate ask for it. The editor writes a file itself when the user saves (so a
+// failed write keeps the editor open for another try): a finished result with the save action means
+// the file is already written. Main thread only.
+
+#include "capture/AnnotationAction.h"
+
+#include <QImage>
+
+#include <functional>
+
+namespace tulvo {
+
+class AnnotationEditorOpening {
+public:
+    virtual ~AnnotationEditorOpening() = default;
+
+    // Opens an editor on `image` (`scale` device pixels per point) and returns at once; `onResult`
+    // hears the outcome once, on the main thread.
+    virtual void present(const QImage& image, double scale,
+                         std::function<void(const AnnotationResult&)> onResult) = 0;
+
+protected:
+    AnnotationEditorOpening() = default;
+    AnnotationEditorOpening(const AnnotationEditorOpening&) = default;
+    AnnotationEditorOpening& operator=(const AnnotationEditorOpening&) = default;
+};
+
+} // namespace tulvo

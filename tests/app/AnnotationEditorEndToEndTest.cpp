@@ -1,0 +1,160 @@
+// The annotation editor as a user meets it on a real X display with a window manager: Annotate
+// (Ctrl+E) on an image clip in the panel opens the editor window on the picture; an arrow dragged
+// across it and the copy action (Return) put the marked-up picture on the clipboard and in the
+// history, the original left as it was.
+
+#include "X11AppTest.h"
+#include "app/CaptureServices.h"
+#include "core/Clock.h"
+#include "core/SearchQuery.h"
+#include "fakes/XvfbSession.h"
+#include "hotkeys/HotkeyBinding.h"
+#include "settings/AppSettings.h"
+#include "storage/ClipStoreSQLite.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tulvo::testing {
+
+class AnnotationEditorEndToEndTest : public X11AppProcessTest {
+protected:
+    static constexpr QSize kPictureSize{400, 300};
+    static inline const QColor kPictureColour{200, 200, 200};
+
+    static QString xdotool(const QStringList& arguments)
+    {
+        const ChildRun run = runChild(u"xdotool"_qs, arguments);
+        return run.finished && run.exitCode == 0 ? QString::fromUtf8(run.output).trimmed() : QString();
+    }
+    static bool runs(const QStringList& arguments)
+    {
+        const ChildRun run = runChild(u"xdotool"_qs, arguments);
+        return run.finished && run.exitCode == 0;
+    }
+    static bool press(const QString& keys)
+    {
+        const ChildRun run = runChild(u"xdotool"_qs, {u"key"_qs, u"--clearmodifiers"_qs, keys});
+        return run.finished && run.exitCode == 0;
+    }
+    static bool eventually(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor(condition, 20000);
+    }
+
+    // The history's clips, newest first.
+    std::vector<ClipItem> history() const
+    {
+        auto opened =
+            CaptureServices::openHistory(home.filePath(u"data/Tulvo"_qs), std::make_shared<SystemClock>());
+        if (!opened) return {};
+        auto page = opened->store->page(SearchQuery{}, std::nullopt, false, 10, std::nullopt);
+        return page ? page->items : std::vector<ClipItem>{};
+    }
+
+    // The PNG on the clipboard, decoded; null when there is none.
+    static QImage clipboardImage()
+    {
+        const ChildRun run =
+            runChild(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, u"image/png"_qs, u"-o"_qs});
+        if (!run.finished || run.exitCode != 0) return {};
+        return QImage::fromData(run.output, "PNG");
+    }
+
+    // The active window's frame on the screen.
+    static QRect activeWindowFrame()
+    {
+        const QString shell = xdotool({u"getactivewindow"_qs, u"getwindowgeometry"_qs, u"--shell"_qs});
+        QRect frame;
+        for (const QString& line : shell.split(u'\n')) {
+            const auto value = [&](const QString& name) { return line.mid(name.size() + 1).toInt(); };
+            if (line.startsWith(u"X="_qs)) frame.moveLeft(value(u"X"_qs));
+            if (line.startsWith(u"Y="_qs)) frame.moveTop(value(u"Y"_qs));
+            if (line.startsWith(u"WIDTH="_qs)) frame.setWidth(value(u"WIDTH"_qs));
+            if (line.startsWith(u"HEIGHT="_qs)) frame.setHeight(value(u"HEIGHT"_qs));
+        }
+        return frame;
+    }
+
+    static int reddishPixels(const QImage& image)
+    {
+        int count = 0;
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < rgb.height(); ++y)
+            for (int x = 0; x < rgb.width(); ++x) {
+                const QColor colour = rgb.pixelColor(x, y);
+                if (colour.red() > 200 && colour.green() < 120 && colour.blue() < 120) ++count;
+            }
+        return count;
+    }
+};
+
+TEST_F(AnnotationEditorEndToEndTest, AnArrowDrawnInTheEditorOfAnImageClipIsCopiedAndKept)
+{
+    const QString targetWindow = startTarget();
+    ASSERT_FALSE(targetWindow.isEmpty());
+    ASSERT_TRUE(startApplication()) << failureContext().toStdString();
+
+    // Another application copies a grey picture: it becomes the newest clip.
+    QImage picture(kPictureSize, QImage::Format_RGB32);
+    picture.fill(kPictureColour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    const ChildRun copy =
+        runChild(u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, u"image/png"_qs, u"-i"_qs}, png,
+                 20.0, ChildOutput::discard);
+    ASSERT_TRUE(copy.finished && copy.exitCode == 0);
+    ASSERT_TRUE(eventually([&] { return history().size() == 1; })) << failureContext().toStdString();
+    ASSERT_TRUE(activateWindow(targetWindow));
+
+    // The panel opens on the picture; Ctrl+E opens the editor window on it.
+    ASSERT_TRUE(press(hotkey_binding::displayName(*AppSettings::defaults().openPanelHotkey).toLower()));
+    const QString ownProcess = QString::number(application.processId());
+    ASSERT_TRUE(eventually([&] {
+        return xdotool({u"getactivewindow"_qs, u"getwindowpid"_qs}) == ownProcess;
+    })) << failureContext().toStdString();
+    const QString panelWindow = xdotool({u"getactivewindow"_qs});
+    ASSERT_TRUE(press(u"ctrl+e"_qs));
+    QRect frame;
+    ASSERT_TRUE(eventually([&] {
+        if (xdotool({u"getactivewindow"_qs, u"getwindowpid"_qs}) != ownProcess) return false;
+        if (xdotool({u"getactivewindow"_qs}) == panelWindow) return false;
+        frame = activeWindowFrame();
+        return frame.width() >= 640 && frame.height() >= 460;
+    })) << failureContext().toStdString();
+
+    // The arrow tool is chosen in a new editor: a drag across the middle of the picture draws one.
+    const QPoint centre = frame.center() + QPoint(0, 26);
+    const QPoint from = centre - QPoint(120, 40);
+    const QPoint to = centre + QPoint(120, 40);
+    ASSERT_TRUE(
+        runs({u"mousemove"_qs, QString::number(from.x()), QString::number(from.y()), u"mousedown"_qs, u"1"_qs,
+              u"mousemove"_qs, QString::number(centre.x()), QString::number(centre.y()), u"mousemove"_qs,
+              QString::number(to.x()), QString::number(to.y()), u"mouseup"_qs, u"1"_qs}));
+    ASSERT_TRUE(press(u"Return"_qs));
+
+    std::vector<ClipItem> clips;
+    ASSERT_TRUE(eventually([&] { return (clips = history()).size() == 2; }))
+        << failureContext().toStdString();
+    EXPECT_EQ(clips[0].kind, ClipKind::image);
+    QImage copied;
+    ASSERT_TRUE(eventually([&] {
+        copied = clipboardImage();
+        return !copied.isNull() && reddishPixels(copied) > 0;
+    })) << failureContext().toStdString();
+    EXPECT_EQ(copied.size(), kPictureSize);
+    // The arrow is there; the picture around it is the original's.
+    EXPECT_GT(reddishPixels(copied), 200);
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32).pixelColor(5, 5), kPictureColour);
+    // The window is gone once it delivered.
+    EXPECT_TRUE(eventually([&] {
+        return xdotool({u"getactivewindow"_qs, u"getwindowpid"_qs}) != ownProcess;
+    }));
+}
+
+} // namespace tulvo::testing
