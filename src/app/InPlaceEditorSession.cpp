@@ -84,11 +84,18 @@ const annotation::AnnotationDocument& InPlaceEditorSession::document() const
 OverlayPointerRouting::EditorState InPlaceEditorSession::pointerState() const
 {
     const editor::AnnotationEditorController& controller = *m_controller;
+    std::optional<annotation::AnnotationKind::Case> selectedKind;
+    if (const auto selected = controller.selectedID())
+        if (const auto element = controller.element(*selected)) selectedKind = element->kind.kind();
     return {.spacePanActive = controller.spacePanActive,
             .hasSelectedElements = !controller.allSelectedIDs().empty(),
             .selectToolActive = controller.tool() == annotation::AnnotationTool::select,
             .hasPrimarySelection = controller.selectedID().has_value(),
-            .ocrMode = controller.ocrMode()};
+            .ocrMode = controller.ocrMode(),
+            .tool = controller.tool(),
+            .selectedKind = selectedKind,
+            .hasCoSelection = !controller.coSelectedIDs().empty(),
+            .isEditingText = isEditingText()};
 }
 
 bool InPlaceEditorSession::isEditingText() const

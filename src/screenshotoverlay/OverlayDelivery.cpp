@@ -374,6 +374,19 @@ std::optional<OverlayPointerRouting::EditorState> OverlayDelivery::editorState()
     return m_session->editor().pointerState();
 }
 
+std::optional<HintEditorFacts> OverlayDelivery::hintEditorFacts() const
+{
+    const auto state = editorState();
+    if (!state) return std::nullopt;
+    return HintEditorFacts{.tool = state->tool,
+                           .isEditingText = state->isEditingText,
+                           .ocrMode = state->ocrMode,
+                           .hasSelection = state->hasPrimarySelection,
+                           .selectedKind = state->selectedKind,
+                           .hasCoSelection = state->hasCoSelection,
+                           .canRemoveWindows = m_composition.hasRemovableWindows()};
+}
+
 bool OverlayDelivery::scrollZoomsRegion() const
 {
     if (!m_session) return false;

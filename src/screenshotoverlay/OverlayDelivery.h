@@ -30,6 +30,7 @@
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "screenshotoverlay/AnnotatingRegion.h"
+#include "screenshotoverlay/HintPanelDriver.h"
 #include "screenshotoverlay/InPlaceAnnotationSession.h"
 
 #include <QColor>
@@ -128,6 +129,8 @@ public:
     // Whether the region is being annotated in place.
     bool isAnnotating() const { return m_region.isActive(); }
     std::optional<QRectF> committedRegion() const { return m_region.region(); }
+    // What the hints say about the editor over the region; none before it is there.
+    std::optional<HintEditorFacts> hintEditorFacts() const;
     AnnotatingRegion& region() { return m_region; }
     const AnnotatingRegion& region() const { return m_region; }
     InPlaceAnnotationSession* session() const { return m_session.get(); }
@@ -169,7 +172,8 @@ public:
                                     std::optional<std::uint32_t> windowID) const;
 
 private:
-    using Deliver = std::function<void(const QImage& image, const QRectF& rect, const CaptureComposition::Layer& layer)>;
+    using Deliver =
+        std::function<void(const QImage& image, const QRectF& rect, const CaptureComposition::Layer& layer)>;
 
     // AnnotatingRegion::Host
     std::optional<std::uint32_t> removeBadgeAt(QPointF point, bool controlHeld) const override;
@@ -188,7 +192,8 @@ private:
     Deliver deliveryForMode();
     void beginAnnotation(const QRectF& rect, const QImage& image);
     void applyRegionChange(const QRectF& from, const QRectF& to, const QImage& newBase);
-    void grabLayer(const WindowPick& pick, std::function<void(std::optional<CaptureComposition::Layer>)> done);
+    void grabLayer(const WindowPick& pick,
+                   std::function<void(std::optional<CaptureComposition::Layer>)> done);
     std::optional<WindowPick> pickFor(std::uint32_t id) const;
     void saveLastRegion(const QRectF& rect);
     void report(const AnnotationResult& result, const std::optional<QRectF>& rect);

@@ -10,6 +10,7 @@
 // annotation document's are its image pixels from the region's top-left corner. Pure; any thread.
 
 #include "annotation/AnnotationElement.h"
+#include "annotation/AnnotationTool.h"
 #include "capture/CaptureComposition.h"
 
 #include <QPointF>
@@ -59,6 +60,12 @@ struct EditorState {
     bool selectToolActive = false;
     bool hasPrimarySelection = false;
     bool ocrMode = false;
+    // For the hints: the tool, the primary selected element's kind, further selected elements, and
+    // text being typed in place.
+    annotation::AnnotationTool tool = annotation::AnnotationTool::select;
+    std::optional<annotation::AnnotationKind::Case> selectedKind = std::nullopt;
+    bool hasCoSelection = false;
+    bool isEditingText = false;
 };
 
 struct AnnotatingState {

@@ -151,6 +151,8 @@ public:
     double scale() const { return m_scale; }
     ScreenshotOverlay::Mode mode() const { return m_mode; }
     Phase phase() const { return m_phase; }
+    // Where the chosen region goes; none before a region was chosen.
+    const OverlayDelivery* delivery() const { return m_delivery.get(); }
     // The overlay's own rectangle: the display's size at the origin.
     QRectF bounds() const;
 
@@ -269,7 +271,6 @@ public:
     std::optional<QRectF> lastRegionLocal() const;
     // Whether a dragged point may snap to edges: elements can be detected and the setting allows it.
     bool elementSnapEnabled() const;
-
 
 private:
     struct Pending {

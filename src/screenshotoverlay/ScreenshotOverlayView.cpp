@@ -23,11 +23,13 @@ RegionChromeDrawing accentChrome(const QWidget& view)
 {
     RegionChromeDrawing chrome;
     chrome.strokeBorder = [&view](QPainter& painter, const QRectF& region, double radius) {
-        RegionSelectionChrome::strokeBorder(painter, region, radius, view.palette().color(QPalette::Highlight));
+        RegionSelectionChrome::strokeBorder(painter, region, radius,
+                                            view.palette().color(QPalette::Highlight));
     };
     chrome.drawHandles = [&view](QPainter& painter, const QRectF& region,
                                  std::optional<annotation::RectHandle> highlight) {
-        RegionSelectionChrome::drawHandles(painter, region, highlight, view.palette().color(QPalette::Highlight));
+        RegionSelectionChrome::drawHandles(painter, region, highlight,
+                                           view.palette().color(QPalette::Highlight));
     };
     return chrome;
 }
@@ -63,7 +65,8 @@ ScreenshotOverlayView::ScreenshotOverlayView(std::unique_ptr<ScreenshotOverlaySt
     if (m_texts && services.mainQueue) {
         m_hints = std::make_unique<HintPanelDriver>(
             services.mainQueue, services.defaults,
-            std::make_unique<WidgetHintPanelSurface>(*this, *m_texts, CaptureModeShortcuts::offered(offeredModes(services)),
+            std::make_unique<WidgetHintPanelSurface>(*this, *m_texts,
+                                                     CaptureModeShortcuts::offered(offeredModes(services)),
                                                      services.elements != nullptr),
             [this] { return hintFacts(); });
         // The state already gathers its asks into one per turn.
@@ -94,8 +97,8 @@ void ScreenshotOverlayView::stateChanged()
     m_model = std::move(next);
     if (!dirty.isEmpty()) update(dirty);
     // A region being marked up asks for its resize, move and grip cursors; choosing uses the cross.
-    const Qt::CursorShape shape = m_state->isAnnotating() ? m_state->annotatingCursor().value_or(Qt::ArrowCursor)
-                                                          : Qt::CrossCursor;
+    const Qt::CursorShape shape =
+        m_state->isAnnotating() ? m_state->annotatingCursor().value_or(Qt::ArrowCursor) : Qt::CrossCursor;
     if (cursor().shape() != shape) setCursor(shape);
     scheduleHintRefresh();
 }
@@ -160,6 +163,13 @@ HintPanelFacts ScreenshotOverlayView::hintFacts() const
     facts.phase = state.phase() == ScreenshotOverlayState::Phase::finished ? HintPanelFacts::Phase::finished
                                                                            : HintPanelFacts::Phase::drawing;
     facts.mode = state.mode();
+    if (state.phase() == ScreenshotOverlayState::Phase::annotating) {
+        facts.phase = HintPanelFacts::Phase::annotating;
+        if (const OverlayDelivery* delivery = state.delivery()) {
+            facts.committedSelection = delivery->committedRegion();
+            facts.editor = delivery->hintEditorFacts();
+        }
+    }
     facts.overlaySize = QSizeF(size());
     // The overlay holds the keyboard by grabbing it, outside the window manager's care.
     facts.isKeyWindow = QWidget::keyboardGrabber() == this || isActiveWindow();
@@ -234,7 +244,8 @@ void ScreenshotOverlayView::keyPressEvent(QKeyEvent* event)
         stateChanged();
         return;
     }
-    const OverlayKey key{.key = event->key(), .modifiers = event->modifiers(), .keyCode = event->nativeScanCode()};
+    const OverlayKey key{
+        .key = event->key(), .modifiers = event->modifiers(), .keyCode = event->nativeScanCode()};
     if (!m_state->keyPressed(key)) {
         QWidget::keyPressEvent(event);
         return;
