@@ -74,6 +74,12 @@ bool AnnotationEditorController::recordIfChanged(const AnnotationSnapshot& basel
     return true;
 }
 
+void AnnotationEditorController::commitGestureBaseline()
+{
+    if (m_gestureBaseline) recordIfChanged(*m_gestureBaseline);
+    m_gestureBaseline.reset();
+}
+
 void AnnotationEditorController::refreshUndoFlags()
 {
     canUndo = m_undo.canUndo();

@@ -363,6 +363,8 @@ private:
     // Records `baseline` as one undo step when the document differs from it, then refreshes
     // canUndo/canRedo; true when a step was recorded.
     bool recordIfChanged(const AnnotationSnapshot& baseline);
+    // Records the pointer gesture's or inline edit's baseline the same way, then forgets it.
+    void commitGestureBaseline();
     void refreshUndoFlags();
     void notifyChange();
     std::optional<std::size_t> elementIndex(const QUuid& id) const;

@@ -183,10 +183,7 @@ void AnnotationEditorController::pointerUp()
     if (drawn) tidyFreehandDraft(*drawn);
     finishDraftCurveAnimation();
 
-    if (m_gestureBaseline) {
-        recordIfChanged(*m_gestureBaseline);
-        m_gestureBaseline.reset();
-    }
+    commitGestureBaseline();
     if (drawn && element(*drawn)) selectedID = *drawn;
 
     m_draftID.reset();

@@ -236,8 +236,7 @@ void AnnotationEditorController::finishTextEdit(const QString& text)
         document.modify([&](AnnotationDocument& edited) { inline_edit::removeAll(edited, id); });
         if (selectedID() == id) selectedID = std::nullopt;
     }
-    if (m_gestureBaseline) recordIfChanged(*m_gestureBaseline);
-    m_gestureBaseline.reset();
+    commitGestureBaseline();
     notifyChange();
 }
 
@@ -256,8 +255,7 @@ void AnnotationEditorController::finishBadgeEdit(const QString& text)
         }
     }
     selectedID = id;
-    if (m_gestureBaseline) recordIfChanged(*m_gestureBaseline);
-    m_gestureBaseline.reset();
+    commitGestureBaseline();
     notifyChange();
 }
 
@@ -278,8 +276,7 @@ void AnnotationEditorController::finishWatermarkEdit(const QString& text)
         document.modify([&](AnnotationDocument& edited) { inline_edit::removeAll(edited, id); });
         if (selectedID() == id) selectedID = std::nullopt;
     }
-    if (m_gestureBaseline) recordIfChanged(*m_gestureBaseline);
-    m_gestureBaseline.reset();
+    commitGestureBaseline();
     notifyChange();
 }
 

@@ -15,16 +15,6 @@ namespace style_state {
 
 using Case = annotation::AnnotationKind::Case;
 
-// Recent colours this close to one already offered (in red, green and blue alike) are not offered.
-constexpr double kColorMergeTolerance = 0.02;
-
-bool nearlySameColor(const RGBAColor& a, const RGBAColor& b)
-{
-    return std::abs(a.red - b.red) < kColorMergeTolerance &&
-           std::abs(a.green - b.green) < kColorMergeTolerance &&
-           std::abs(a.blue - b.blue) < kColorMergeTolerance;
-}
-
 } // namespace style_state
 
 std::optional<AnnotationElement> AnnotationEditorController::primarySelectedElement() const
@@ -107,7 +97,7 @@ std::vector<RGBAColor> AnnotationEditorController::availableColors() const
     if (!m_services.recentColors) return offered;
     for (const RGBAColor& recent : m_services.recentColors->colors()) {
         const bool alreadyOffered = std::ranges::any_of(
-            offered, [&](const RGBAColor& color) { return nearlySameColor(color, recent); });
+            offered, [&](const RGBAColor& color) { return isApproximately(color, recent); });
         if (!alreadyOffered) offered.push_back(recent);
     }
     return offered;

@@ -6,6 +6,7 @@
 #include "annotation/StepBadgeLabel.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationCanvasView.h"
+#include "editorview/CanvasHandles.h"
 #include "editorview/RotationDrag.h"
 
 #include <QMouseEvent>
@@ -54,18 +55,6 @@ double degreesOf(double radians)
 double angleAbout(Point point, Point center)
 {
     return degreesOf(std::atan2(point.y - center.y, point.x - center.x));
-}
-
-// Bend points can be added to segments, freehand strokes and the leaders of callouts.
-bool supportsPointInsertion(const AnnotationElement& element)
-{
-    if (element.geometry.asSegment()) return true;
-    switch (element.kind.kind()) {
-    case AnnotationKind::Case::freehand: return true;
-    case AnnotationKind::Case::text:
-    case AnnotationKind::Case::stepBadge: return element.style.leaderTip.has_value();
-    default: return false;
-    }
 }
 
 } // namespace canvas_pointer_detail
@@ -260,7 +249,7 @@ bool AnnotationCanvasView::optionClickPress(QPointF viewPoint, Point point)
     }
     const std::optional<AnnotationElement> selected =
         detail::elementWithID(m_controller, m_controller.selectedID());
-    if (!selected || !detail::supportsPointInsertion(*selected) || !insertionSpot(*selected, point))
+    if (!selected || !CanvasHandles::supportsPointInsertion(*selected) || !insertionSpot(*selected, point))
         return false;
     if (selected->kind.kind() == AnnotationKind::Case::freehand) m_pathEditID = selected->id;
     m_controller.insertMidPoint(point);

@@ -155,109 +155,65 @@ StyleToggleSpec StyleToggleSpecs::fill() const
             .shown = [c] { return c && c->showsFillControl(); }};
 }
 
-std::vector<StyleToggleSpec> StyleToggleSpecs::lineGroup() const
+StyleToggleSpec StyleToggleSpecs::outline(const char16_t* symbol, const char* captionKey,
+                                          void (Controller::*set)(bool), void (Controller::*reset)(),
+                                          bool hoverShowsSizeInUse) const
 {
     const auto c = m_controller;
-    StyleToggleSpec outline{
-        .symbol = [] { return fixedSymbol(u"circle.inset.filled"); },
-        .captionKey = QStringLiteral("annotation.outline"),
+    StyleToggleSpec spec{
+        .symbol = [symbol] { return fixedSymbol(symbol); },
+        .captionKey = QString::fromLatin1(captionKey),
         .isActive = [c] { return c && c->outlineEnabled(); },
         .value = [c] { return c ? wholeNumberText(c->selectedOutlineWidth()) : std::nullopt; },
         .toggle =
-            [c] {
-                if (c) c->setOutline(!c->outlineEnabled());
+            [c, set] {
+                if (c) (c.data()->*set)(!c->outlineEnabled());
             },
         .adjust =
             [c](double step) {
                 if (c) c->adjustOutlineWidth(step);
             },
         .reset =
-            [c] {
-                if (c) c->resetOutlineToDefault();
+            [c, reset] {
+                if (c) (c.data()->*reset)();
             },
-        .hoverValue = [c] { return c ? wholeNumberText(c->effectiveOutlineWidth()) : std::nullopt; },
+        .hoverValue = {},
         .adjustVector = {},
-        .shown = [c] { return c && c->showsOutlineControl(); }};
-    return {dashed(), shadow(false), outline, fill()};
+        .shown = {}};
+    if (hoverShowsSizeInUse)
+        spec.hoverValue = [c] { return c ? wholeNumberText(c->effectiveOutlineWidth()) : std::nullopt; };
+    return spec;
+}
+
+std::vector<StyleToggleSpec> StyleToggleSpecs::lineGroup() const
+{
+    const auto c = m_controller;
+    StyleToggleSpec line = outline(u"circle.inset.filled", "annotation.outline", &Controller::setOutline,
+                                   &Controller::resetOutlineToDefault, true);
+    line.shown = [c] { return c && c->showsOutlineControl(); };
+    return {dashed(), shadow(false), line, fill()};
 }
 
 std::vector<StyleToggleSpec> StyleToggleSpecs::textGroup() const
 {
-    const auto c = m_controller;
-    StyleToggleSpec outline{
-        .symbol = [] { return fixedSymbol(u"a.circle"); },
-        .captionKey = QStringLiteral("annotation.textOutline"),
-        .isActive = [c] { return c && c->outlineEnabled(); },
-        .value = [c] { return c ? wholeNumberText(c->selectedOutlineWidth()) : std::nullopt; },
-        .toggle =
-            [c] {
-                if (c) c->setTextOutline(!c->outlineEnabled());
-            },
-        .adjust =
-            [c](double step) {
-                if (c) c->adjustOutlineWidth(step);
-            },
-        .reset =
-            [c] {
-                if (c) c->resetTextOutlineToDefault();
-            },
-        .hoverValue = [c] { return c ? wholeNumberText(c->effectiveOutlineWidth()) : std::nullopt; },
-        .adjustVector = {},
-        .shown = {}};
-    return {outline, shadow(false)};
+    return {outline(u"a.circle", "annotation.textOutline", &Controller::setTextOutline,
+                    &Controller::resetTextOutlineToDefault, true),
+            shadow(false)};
 }
 
 std::vector<StyleToggleSpec> StyleToggleSpecs::effectGroup() const
 {
-    const auto c = m_controller;
-    StyleToggleSpec outline{
-        .symbol = [] { return fixedSymbol(u"square.dashed"); },
-        .captionKey = QStringLiteral("annotation.textOutline"),
-        .isActive = [c] { return c && c->outlineEnabled(); },
-        .value = [c] { return c ? wholeNumberText(c->selectedOutlineWidth()) : std::nullopt; },
-        .toggle =
-            [c] {
-                if (c) c->setEffectOutline(!c->outlineEnabled());
-            },
-        .adjust =
-            [c](double step) {
-                if (c) c->adjustOutlineWidth(step);
-            },
-        .reset =
-            [c] {
-                if (c) c->resetEffectOutlineToDefault();
-            },
-        .hoverValue = [c] { return c ? wholeNumberText(c->effectiveOutlineWidth()) : std::nullopt; },
-        .adjustVector = {},
-        .shown = {}};
-    return {outline, shadow(true)};
+    return {outline(u"square.dashed", "annotation.textOutline", &Controller::setEffectOutline,
+                    &Controller::resetEffectOutlineToDefault, true),
+            shadow(true)};
 }
 
 std::vector<StyleToggleSpec> StyleToggleSpecs::watermarkGroup() const
 {
-    const auto c = m_controller;
-    StyleToggleSpec outline{
-        .symbol = [] { return fixedSymbol(u"a.circle"); },
-        .captionKey = QStringLiteral("annotation.textOutline"),
-        .isActive = [c] { return c && c->outlineEnabled(); },
-        .value = [c] { return c ? wholeNumberText(c->selectedOutlineWidth()) : std::nullopt; },
-        .toggle =
-            [c] {
-                if (c) c->setTextOutline(!c->outlineEnabled());
-            },
-        .adjust =
-            [c](double step) {
-                if (c) c->adjustOutlineWidth(step);
-            },
-        .reset =
-            [c] {
-                if (c) c->resetWatermarkOutlineToDefault();
-            },
-        // No size in use to fall back on: without one of its own it shows no number.
-        .hoverValue = {},
-        .adjustVector = {},
-        .shown = {}};
-    return {outline, shadow(false)};
+    // No size in use to fall back on: without one of its own it shows no number.
+    return {outline(u"a.circle", "annotation.textOutline", &Controller::setTextOutline,
+                    &Controller::resetWatermarkOutlineToDefault, false),
+            shadow(false)};
 }
 
 std::vector<StyleToggleSpec> StyleToggleSpecs::leaderDash() const

@@ -90,6 +90,11 @@ private:
     StyleToggleSpec dashed() const;
     StyleToggleSpec shadow(bool effectReset) const;
     StyleToggleSpec fill() const;
+    using Controller = editor::AnnotationEditorController;
+    // An outline switch: `set` turns it on or off, `reset` returns it to the tool's default; with
+    // `hoverShowsSizeInUse` hovering shows the width in use when there is none of its own.
+    StyleToggleSpec outline(const char16_t* symbol, const char* captionKey, void (Controller::*set)(bool),
+                            void (Controller::*reset)(), bool hoverShowsSizeInUse) const;
 
     QPointer<editor::AnnotationEditorController> m_controller;
 };
