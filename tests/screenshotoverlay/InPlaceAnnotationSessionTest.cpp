@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
@@ -26,8 +28,11 @@ protected:
         actions.zoomRegion = [this](double delta) { zooms.push_back(delta); };
         actions.claimsPoint = [](QPointF point) { return point.x() < 10; };
         actions.paintChrome = [this](QPainter&) { ++chromePaints; };
-        return std::make_unique<InPlaceAnnotationSession>(view, editors, queue, region, QImage(200, 100, QImage::Format_RGB32),
-                                                         2, std::move(actions));
+        actions.routesToOverlay = [this](QPointF point, bool controlHeld) {
+            return routesToOverlay && routesToOverlay(point, controlHeld);
+        };
+        return std::make_unique<InPlaceAnnotationSession>(
+            view, editors, queue, region, QImage(200, 100, QImage::Format_RGB32), 2, std::move(actions));
     }
 
     FakeInPlaceAnnotationEditor& editor() { return *editors.last; }
@@ -41,7 +46,38 @@ protected:
     int cancels = 0;
     std::vector<double> zooms;
     int chromePaints = 0;
+    std::function<bool(QPointF point, bool controlHeld)> routesToOverlay;
 };
+
+// The mouse events a widget gets, with their positions in its own coordinates.
+class MouseRecorder final : public QObject {
+public:
+    explicit MouseRecorder(QWidget& widget) { widget.installEventFilter(this); }
+
+    std::vector<std::pair<QEvent::Type, QPointF>> events;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            events.emplace_back(event->type(), static_cast<QMouseEvent*>(event)->position());
+            break;
+        default: break;
+        }
+        return false;
+    }
+};
+
+void sendMouse(QWidget& widget, QEvent::Type type, QPointF position, Qt::KeyboardModifiers modifiers = {})
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, position, widget.mapToGlobal(position), button, buttons, modifiers);
+    QCoreApplication::sendEvent(&widget, &event);
+}
 
 TEST_F(InPlaceAnnotationSessionTest, TheToolbarFloatsBesideTheRegionAndTellsTheEditorOnlyWhenItFlips)
 {
@@ -113,6 +149,42 @@ TEST_F(InPlaceAnnotationSessionTest, TheEditorsGesturesReachTheOverlay)
     session.reset();
     queue->runPending();
     EXPECT_EQ(finished.size(), 1u);
+}
+
+TEST_F(InPlaceAnnotationSessionTest, AGestureTheOverlayOwnsGoesToItWholeAndOthersStayWithTheCanvas)
+{
+    std::vector<std::pair<QPointF, bool>> asked;
+    // The overlay owns the region's upper half (in its own coordinates).
+    routesToOverlay = [&](QPointF point, bool controlHeld) {
+        asked.emplace_back(point, controlHeld);
+        return point.y() < 150;
+    };
+    const auto session = make(QRectF(100, 100, 200, 100));
+    QWidget* canvas = editor().canvas();
+    ASSERT_NE(canvas, nullptr);
+    // What the canvas keeps must not reach the view by propagation either.
+    canvas->setAttribute(Qt::WA_NoMousePropagation);
+    MouseRecorder overlay(view);
+
+    sendMouse(*canvas, QEvent::MouseButtonPress, QPointF(10, 10), Qt::ControlModifier);
+    sendMouse(*canvas, QEvent::MouseMove, QPointF(20, 60));
+    sendMouse(*canvas, QEvent::MouseButtonRelease, QPointF(20, 60));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, QPointF(110, 110));
+    EXPECT_TRUE(asked[0].second);
+    // The whole gesture, in the overlay's coordinates, also once it left the owned part.
+    const std::vector<std::pair<QEvent::Type, QPointF>> handedOver{
+        {QEvent::MouseButtonPress, QPointF(110, 110)},
+        {QEvent::MouseMove, QPointF(120, 160)},
+        {QEvent::MouseButtonRelease, QPointF(120, 160)}};
+    EXPECT_EQ(overlay.events, handedOver);
+
+    overlay.events.clear();
+    sendMouse(*canvas, QEvent::MouseButtonPress, QPointF(10, 80));
+    sendMouse(*canvas, QEvent::MouseMove, QPointF(20, 20));
+    sendMouse(*canvas, QEvent::MouseButtonRelease, QPointF(20, 20));
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(overlay.events.empty());
 }
 
 TEST_F(InPlaceAnnotationSessionTest, TheTeardownTakesEveryWidgetAway)
