@@ -398,6 +398,11 @@ private:
 
     // ---- Inline edits (EditorInlineEdits.cpp)
     void rememberFontSize(double size);
+    // Ends a text or watermark field: trimmed text goes into the element through `setText` (the
+    // element is selected), empty text removes it; one undo step when the document changed.
+    void
+    finishFieldEdit(const QUuid& id, const QString& trimmed,
+                    const std::function<void(AnnotationElement& target, const QString& trimmed)>& setText);
 
     // ---- Style (EditorStyle*.cpp)
     void refreshStyleToggles();

@@ -217,27 +217,14 @@ void AnnotationEditorController::finishTextEdit(const QString& text)
     if (!m_editingText) return;
     const QUuid id = *m_editingText;
     m_editingText.reset();
-    const QString trimmed = text.trimmed();
-    if (!trimmed.isEmpty()) {
-        if (const auto index = elementIndex(id)) {
-            document.modify([&](AnnotationDocument& edited) {
-                AnnotationElement& target = edited.elements[*index];
-                const AnnotationElement before = target;
-                target.kind = annotation::AnnotationKind::text(trimmed);
-                const Point* anchor = target.geometry.asPoint();
-                if (annotation::ElementRotation::degrees(before) != 0 && anchor) {
-                    target.geometry = annotation::Geometry::point(
-                        inline_edit::anchorKeepingCorner(before, target, *anchor));
-                }
-            });
-            selectedID = id;
-        }
-    } else {
-        document.modify([&](AnnotationDocument& edited) { inline_edit::removeAll(edited, id); });
-        if (selectedID() == id) selectedID = std::nullopt;
-    }
-    commitGestureBaseline();
-    notifyChange();
+    finishFieldEdit(id, text.trimmed(), [](AnnotationElement& target, const QString& trimmed) {
+        const AnnotationElement before = target;
+        target.kind = annotation::AnnotationKind::text(trimmed);
+        const Point* anchor = target.geometry.asPoint();
+        if (annotation::ElementRotation::degrees(before) != 0 && anchor)
+            target.geometry =
+                annotation::Geometry::point(inline_edit::anchorKeepingCorner(before, target, *anchor));
+    });
 }
 
 void AnnotationEditorController::finishBadgeEdit(const QString& text)
@@ -264,12 +251,18 @@ void AnnotationEditorController::finishWatermarkEdit(const QString& text)
     if (!m_editingWatermark) return;
     const QUuid id = *m_editingWatermark;
     m_editingWatermark.reset();
-    const QString trimmed = text.trimmed();
+    finishFieldEdit(id, text.trimmed(), [](AnnotationElement& target, const QString& trimmed) {
+        target.kind = annotation::AnnotationKind::watermark(trimmed);
+    });
+}
+
+void AnnotationEditorController::finishFieldEdit(
+    const QUuid& id, const QString& trimmed,
+    const std::function<void(AnnotationElement& target, const QString& trimmed)>& setText)
+{
     if (!trimmed.isEmpty()) {
         if (const auto index = elementIndex(id)) {
-            document.modify([&](AnnotationDocument& edited) {
-                edited.elements[*index].kind = annotation::AnnotationKind::watermark(trimmed);
-            });
+            document.modify([&](AnnotationDocument& edited) { setText(edited.elements[*index], trimmed); });
             selectedID = id;
         }
     } else {
