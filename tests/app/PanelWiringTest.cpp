@@ -300,8 +300,12 @@ TEST_F(PanelWiringTest, CtrlEOnAnImageClipOpensTheEditorWhoseCopyKeepsTheMarkedU
     controller.pointerUp();
     ASSERT_EQ(controller.document->elements.size(), 1u);
     const std::int64_t before = clipCount();
+    const int copiedBefore = platform->pasteboard->changeCount();
     editor->finish(AnnotationAction::copy);
-    ASSERT_TRUE(driveUntil([&] { return clipCount() == before + 1; }));
+    // The clip is stored first and the clipboard written after: both are waited for.
+    ASSERT_TRUE(driveUntil([&] {
+        return clipCount() == before + 1 && platform->pasteboard->changeCount() > copiedBefore;
+    }));
     const auto items = platform->pasteboard->items();
     ASSERT_FALSE(items.empty());
     const auto copied = std::ranges::find(items.front(), UTI::png, &Representation::uti);
