@@ -167,6 +167,8 @@ void X11ScreenshotOverlay::show()
 
 void X11ScreenshotOverlay::close()
 {
+    m_grabRetry.cancel();
+    m_grabRetryPending = false;
     if (!m_view) return;
     releaseGrabs();
     // Whatever input is still on its way to the closing window stays there.
@@ -186,6 +188,13 @@ void X11ScreenshotOverlay::makeKey()
         m_keyRequested = true;
         return;
     }
+    // Already asking again: the attempts left stand (a pointer move asks for the keys too).
+    if (m_grabRetryPending) return;
+    takeGrabs(kGrabAttempts);
+}
+
+void X11ScreenshotOverlay::takeGrabs(int attemptsLeft)
+{
     if (!m_view->isVisible()) show();
     m_view->raise();
     // The window is outside the window manager's care and never gets the input focus: it takes
@@ -202,6 +211,22 @@ void X11ScreenshotOverlay::makeKey()
                             : !m_keyboardGrabbed                    ? QStringLiteral("keyboard")
                                                                     : QStringLiteral("pointer");
     releaseGrabs();
+    if (attemptsLeft > 1) {
+        // The shortcut's keys, while still held down, keep the keyboard with the connection that
+        // watches for them, and a menu or the window manager may hold a grab for a moment: asked
+        // again shortly, unless another overlay of the session has taken the input since.
+        m_grabRetryPending = true;
+        m_grabRetry = m_mainQueue->after(kGrabRetrySeconds, m_lifetime, [this, attemptsLeft] {
+            m_grabRetryPending = false;
+            const bool othersHoldInput =
+                (QWidget::keyboardGrabber() && QWidget::keyboardGrabber() != m_view) ||
+                (QWidget::mouseGrabber() && QWidget::mouseGrabber() != m_view);
+            if (m_view && m_view->state().phase() == ScreenshotOverlayState::Phase::drawing &&
+                !othersHoldInput)
+                takeGrabs(attemptsLeft - 1);
+        });
+        return;
+    }
     if (m_log)
         m_log(QStringLiteral("overlay: could not grab the %1 (another program holds it); selection cancelled")
                   .arg(missing));

@@ -3,8 +3,9 @@
 // The selection overlay of one display on an X11 desktop. Its window (ScreenshotOverlayView) is
 // kept out of the window manager's hands, so it never takes the input focus from the application in
 // front: becoming key grabs the keyboard and the pointer instead, and closing gives both back, so
-// a key typed afterwards reaches that application again. When another program holds a grab, the
-// session ends as cancelled (and says why in the log) rather than waiting for input that never comes.
+// a key typed afterwards reaches that application again. When another program holds a grab, they are
+// asked for again for a moment (the shortcut's own keys may still be down); one still held then ends
+// the session as cancelled (and says why in the log) rather than waiting for input that never comes.
 // An overlay waiting for its frozen picture stays off the screen, since X11 cannot keep a window out
 // of a grab of the display that may still be under way; it shows, and takes the keyboard when it
 // was asked to, once the picture comes.
@@ -76,6 +77,12 @@ public:
     QWidget* window() const;
 
 private:
+    // How often, and how far apart, the grabs are asked for before the session gives up.
+    static constexpr int kGrabAttempts = 20;
+    static constexpr double kGrabRetrySeconds = 0.05;
+
+    // Takes both grabs, or gives back the one it got and tries again later while attempts are left.
+    void takeGrabs(int attemptsLeft);
     void releaseGrabs();
     // Once the region is marked up in place, the window keeps both grabs but Qt stops sending every
     // event to the view, so the editor's canvas, text fields and toolbar under it get theirs.
@@ -94,6 +101,8 @@ private:
     bool m_pointerGrabbed = false;
     // The grabs are the window's alone (holdGrabsForEditing).
     bool m_windowGrabsOnly = false;
+    Cancellable m_grabRetry;
+    bool m_grabRetryPending = false;
     Lifetime m_lifetime;
 };
 

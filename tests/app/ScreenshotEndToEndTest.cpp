@@ -251,6 +251,23 @@ TEST_F(ScreenshotEndToEndTest, ADraggedRegionTakenWithReturnIsOnTheClipboardAndI
     EXPECT_TRUE(coloured->keyboardIsFree());
 }
 
+TEST_F(ScreenshotEndToEndTest, TheShortcutStillHeldWhenTheOverlayComesUpDoesNotCancelIt)
+{
+    // The shortcut's keys stay down until the overlay is on the screen; meanwhile the keyboard is the
+    // shortcut's, and the overlay takes it once they are let go.
+    const QString keys = screenshotKeysShown().toLower();
+    ASSERT_TRUE(xdotool({u"keydown"_qs, keys}));
+    ASSERT_TRUE(eventually([&] { return overlayShown(); })) << failureContext().toStdString();
+    ASSERT_TRUE(xdotool({u"keyup"_qs, keys}));
+    takeRegion(kColoured.topLeft() + QPoint(10, 10), kColoured.topLeft() + QPoint(70, 50));
+    if (HasFatalFailure()) return;
+    QImage image;
+    ASSERT_TRUE(eventually([&] { return !(image = clipboardImage()).isNull(); }))
+        << failureContext().toStdString();
+    EXPECT_EQ(image.size(), QSize(60, 40));
+    EXPECT_FALSE(output.contains("could not grab")) << failureContext().toStdString();
+}
+
 TEST_F(ScreenshotEndToEndTest, EscapeLeavesNoOverlayNoGrabAndNoClip)
 {
     openOverlay();

@@ -231,18 +231,40 @@ TEST_F(X11ScreenshotOverlayTest, ARightClickCancels)
     EXPECT_TRUE(recorder.outcomes.front().result.isCancelled());
 }
 
-TEST_F(X11ScreenshotOverlayTest, AKeyboardHeldByAnotherProgramEndsTheSessionAsCancelled)
+// Another client holding the keyboard, as the connection watching for the shortcut does while its
+// keys are still down.
+class HeldKeyboard {
+public:
+    HeldKeyboard() : m_conn(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+        xcb_grab_keyboard_reply_t* grab = xcb_grab_keyboard_reply(
+            m_conn,
+            xcb_grab_keyboard(m_conn, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr);
+        m_held = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+        free(grab);
+    }
+    ~HeldKeyboard() { xcb_disconnect(m_conn); }
+    HeldKeyboard(const HeldKeyboard&) = delete;
+    HeldKeyboard& operator=(const HeldKeyboard&) = delete;
+
+    bool held() const { return m_held; }
+    void letGo()
+    {
+        xcb_ungrab_keyboard(m_conn, XCB_CURRENT_TIME);
+        free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr)); // a round trip
+    }
+
+private:
+    xcb_connection_t* m_conn;
+    bool m_held = false;
+};
+
+TEST_F(X11ScreenshotOverlayTest, AKeyboardHeldByAnotherProgramEndsTheSessionAsCancelledOnlyOnceWaitingIsOver)
 {
-    // Another client holds the keyboard.
-    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
-    ASSERT_EQ(xcb_connection_has_error(other), 0);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
-    xcb_grab_keyboard_reply_t* grab = xcb_grab_keyboard_reply(
-        other, xcb_grab_keyboard(other, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr);
-    ASSERT_NE(grab, nullptr);
-    EXPECT_EQ(grab->status, XCB_GRAB_STATUS_SUCCESS);
-    free(grab);
+    HeldKeyboard other;
+    ASSERT_TRUE(other.held());
 
     X11ScreenshotOverlayFactory factory(displays, OverlayServices{.mainQueue = mainQueue},
                                         [this](const QString& line) { logLines.push_back(line); });
@@ -253,18 +275,48 @@ TEST_F(X11ScreenshotOverlayTest, AKeyboardHeldByAnotherProgramEndsTheSessionAsCa
     ASSERT_TRUE(processUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
     overlay->makeKey();
     EXPECT_FALSE(overlay->isKey());
-    // Reported from the queue, not from inside makeKey().
-    EXPECT_TRUE(recorder.outcomes.empty());
+    // The pointer grab that did succeed was given back while the keyboard is asked for again.
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    mainQueue->clock().advance(0.5);
+    EXPECT_TRUE(recorder.outcomes.empty()) << "still asking after half a second";
+    EXPECT_TRUE(logLines.empty());
+
+    mainQueue->clock().advance(1.0);
     mainQueue->runPending();
     ASSERT_EQ(recorder.outcomes.size(), 1u);
     EXPECT_TRUE(recorder.outcomes.front().result.isCancelled());
-    ASSERT_FALSE(logLines.empty());
+    ASSERT_EQ(logLines.size(), 1u);
     EXPECT_EQ(logLines.back(),
               QStringLiteral(
                   "overlay: could not grab the keyboard (another program holds it); selection cancelled"));
-    // The pointer grab that did succeed was given back.
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
-    xcb_disconnect(other);
+}
+
+TEST_F(X11ScreenshotOverlayTest, AKeyboardLetGoOfSoonAfterOpeningIsTakenAndTheSessionGoesOn)
+{
+    HeldKeyboard other;
+    ASSERT_TRUE(other.held());
+    X11ScreenshotOverlayFactory factory(displays, OverlayServices{.mainQueue = mainQueue},
+                                        [this](const QString& line) { logLines.push_back(line); });
+    overlay = factory.makeOverlay(screen, frozen, 1.0, ScreenshotOverlay::Mode::annotate);
+    overlay->setCallbacks(recorder.callbacks());
+    overlay->show();
+    view = static_cast<ScreenshotOverlayView*>(static_cast<X11ScreenshotOverlay*>(overlay.get())->window());
+    ASSERT_TRUE(processUntil([&] { return view->windowHandle() && view->windowHandle()->isExposed(); }));
+    overlay->makeKey();
+    ASSERT_FALSE(overlay->isKey());
+
+    other.letGo();
+    mainQueue->clock().advance(0.05);
+    EXPECT_TRUE(overlay->isKey());
+    mainQueue->clock().advance(2.0);
+    EXPECT_TRUE(recorder.outcomes.empty());
+    EXPECT_TRUE(logLines.empty());
+    // The session works as usual: a drag takes its region.
+    ASSERT_TRUE(
+        xdotool({"mousemove", "20", "30", "mousedown", "1", "mousemove", "80", "90", "mouseup", "1"}));
+    ASSERT_TRUE(processUntil([&] { return !recorder.outcomes.empty(); }));
+    EXPECT_EQ(recorder.outcomes.front().rect, QRectF(20, 30, 60, 60));
 }
 
 // Two displays side by side, as one X screen shows them: an overlay over each half. The test plays
@@ -299,8 +351,8 @@ TEST_F(X11ScreenshotOverlayTest, PointerMovesReachTheSessionAndTheOverlayUnderTh
     std::vector<overlay_testing::Outcome> outcomes;
     X11ScreenshotOverlayFactory factory(displays, OverlayServices{.mainQueue = mainQueue}, {});
     for (const CaptureScreen& display : {left, right})
-        overlays.push_back(factory.makeOverlay(display, frozen.copy(display.frame), 1.0,
-                                               ScreenshotOverlay::Mode::annotate));
+        overlays.push_back(
+            factory.makeOverlay(display, frozen.copy(display.frame), 1.0, ScreenshotOverlay::Mode::annotate));
     for (const auto& made : overlays) {
         ScreenshotOverlay::Callbacks callbacks;
         callbacks.onFinish = [&](const AnnotationResult& result, const std::optional<QRectF>& rect) {
@@ -319,11 +371,12 @@ TEST_F(X11ScreenshotOverlayTest, PointerMovesReachTheSessionAndTheOverlayUnderTh
         made->show();
     }
     const auto viewOf = [&](std::size_t index) {
-        return static_cast<ScreenshotOverlayView*>(static_cast<X11ScreenshotOverlay*>(overlays[index].get())->window());
+        return static_cast<ScreenshotOverlayView*>(
+            static_cast<X11ScreenshotOverlay*>(overlays[index].get())->window());
     };
     ASSERT_TRUE(processUntil([&] {
-        return viewOf(0)->windowHandle() && viewOf(0)->windowHandle()->isExposed() && viewOf(1)->windowHandle() &&
-               viewOf(1)->windowHandle()->isExposed();
+        return viewOf(0)->windowHandle() && viewOf(0)->windowHandle()->isExposed() &&
+               viewOf(1)->windowHandle() && viewOf(1)->windowHandle()->isExposed();
     }));
     overlays[0]->makeKey();
     ASSERT_TRUE(overlays[0]->isKey());
@@ -356,7 +409,8 @@ TEST_F(X11ScreenshotOverlayTest, PointerMovesReachTheSessionAndTheOverlayUnderTh
     ASSERT_TRUE(xdotool({"mousemove", "100", "120"}));
     ASSERT_TRUE(processUntil([&] { return reports.back().global == QPoint(100, 120); }));
     EXPECT_EQ(std::ranges::count(reports, Report{QPoint(110, 130), false}), 1);
-    ASSERT_TRUE(xdotool({"mousedown", "1", "mousemove", "200", "180", "mousemove", "300", "200", "mouseup", "1"}));
+    ASSERT_TRUE(
+        xdotool({"mousedown", "1", "mousemove", "200", "180", "mousemove", "300", "200", "mouseup", "1"}));
     ASSERT_TRUE(processUntil([&] { return !outcomes.empty(); }));
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes.front().rect, QRectF(100, 120, 200, 80));
