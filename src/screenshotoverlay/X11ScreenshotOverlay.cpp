@@ -205,7 +205,15 @@ void X11ScreenshotOverlay::takeGrabs(int attemptsLeft)
     QWindow* handle = m_view->windowHandle();
     m_keyboardGrabbed = handle && handle->setKeyboardGrabEnabled(true);
     m_pointerGrabbed = handle && handle->setMouseGrabEnabled(true);
-    if (isKey()) return;
+    if (isKey()) {
+        if (m_log) {
+            const int asked = kGrabAttempts - attemptsLeft + 1;
+            m_log(asked == 1 ? QStringLiteral("overlay: holding the keyboard and pointer")
+                             : QStringLiteral("overlay: holding the keyboard and pointer (asked %1 times)")
+                                   .arg(asked));
+        }
+        return;
+    }
 
     const QString missing = !m_keyboardGrabbed && !m_pointerGrabbed ? QStringLiteral("keyboard and pointer")
                             : !m_keyboardGrabbed                    ? QStringLiteral("keyboard")

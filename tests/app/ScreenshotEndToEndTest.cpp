@@ -191,11 +191,24 @@ protected:
     // Opens the overlay with the shortcut and waits until it is up.
     void openOverlay()
     {
+        const qsizetype held = overlaysHoldingInput();
         ASSERT_TRUE(press(screenshotKeysShown().toLower()));
-        // The overlay takes the keyboard as it comes on the screen, in the same turn of the application's
-        // event loop: once it is seen, keys go to it. (Asking for the keyboard here to find out would
-        // race with the overlay's own grab.)
         ASSERT_TRUE(eventually([&] { return overlayShown(); })) << failureContext().toStdString();
+        waitUntilInputIsHeld(held);
+    }
+
+    // How often an overlay has said it holds the keyboard and the pointer.
+    qsizetype overlaysHoldingInput() const
+    {
+        return output.count("overlay: holding the keyboard and pointer");
+    }
+
+    // Keys typed from now on go to the overlay. (Asking for the keyboard here to find out would race
+    // with the overlay's own grab.)
+    void waitUntilInputIsHeld(qsizetype heldBefore)
+    {
+        ASSERT_TRUE(eventually([&] { return overlaysHoldingInput() > heldBefore; }))
+            << failureContext().toStdString();
     }
 
     // Drags from `from` to `to` and takes the region with Return.
@@ -256,9 +269,12 @@ TEST_F(ScreenshotEndToEndTest, TheShortcutStillHeldWhenTheOverlayComesUpDoesNotC
     // The shortcut's keys stay down until the overlay is on the screen; meanwhile the keyboard is the
     // shortcut's, and the overlay takes it once they are let go.
     const QString keys = screenshotKeysShown().toLower();
+    const qsizetype held = overlaysHoldingInput();
     ASSERT_TRUE(xdotool({u"keydown"_qs, keys}));
     ASSERT_TRUE(eventually([&] { return overlayShown(); })) << failureContext().toStdString();
     ASSERT_TRUE(xdotool({u"keyup"_qs, keys}));
+    waitUntilInputIsHeld(held);
+    if (HasFatalFailure()) return;
     takeRegion(kColoured.topLeft() + QPoint(10, 10), kColoured.topLeft() + QPoint(70, 50));
     if (HasFatalFailure()) return;
     QImage image;

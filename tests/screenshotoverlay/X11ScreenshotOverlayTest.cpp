@@ -311,7 +311,8 @@ TEST_F(X11ScreenshotOverlayTest, AKeyboardLetGoOfSoonAfterOpeningIsTakenAndTheSe
     EXPECT_TRUE(overlay->isKey());
     mainQueue->clock().advance(2.0);
     EXPECT_TRUE(recorder.outcomes.empty());
-    EXPECT_TRUE(logLines.empty());
+    EXPECT_EQ(logLines, std::vector<QString>{
+                            QStringLiteral("overlay: holding the keyboard and pointer (asked 2 times)")});
     // The session works as usual: a drag takes its region.
     ASSERT_TRUE(
         xdotool({"mousemove", "20", "30", "mousedown", "1", "mousemove", "80", "90", "mouseup", "1"}));
