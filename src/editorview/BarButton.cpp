@@ -69,6 +69,10 @@ QPalette barPalette(const PanelTheme& theme)
         palette.setColor(group, QPalette::Highlight, theme.vividAccent());
         palette.setColor(group, QPalette::HighlightedText, QColor(Qt::white));
         palette.setColor(group, QPalette::Mid, theme.line());
+        // What the style draws slider grooves, knobs and fields from: the bar's own shades, so a
+        // dark bar has no light tracks on it.
+        palette.setColor(group, QPalette::Button, theme.backgroundSecondary());
+        palette.setColor(group, QPalette::Base, theme.backgroundSecondary());
     }
     return palette;
 }
