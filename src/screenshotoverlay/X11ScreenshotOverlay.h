@@ -78,7 +78,7 @@ public:
 
 private:
     // How often, and how far apart, the grabs are asked for before the session gives up.
-    static constexpr int kGrabAttempts = 20;
+    static constexpr int kGrabAttempts = 40;
     static constexpr double kGrabRetrySeconds = 0.05;
 
     // Takes both grabs, or gives back the one it got and tries again later while attempts are left.

@@ -281,7 +281,7 @@ TEST_F(X11ScreenshotOverlayTest, AKeyboardHeldByAnotherProgramEndsTheSessionAsCa
     EXPECT_TRUE(recorder.outcomes.empty()) << "still asking after half a second";
     EXPECT_TRUE(logLines.empty());
 
-    mainQueue->clock().advance(1.0);
+    mainQueue->clock().advance(2.0);
     mainQueue->runPending();
     ASSERT_EQ(recorder.outcomes.size(), 1u);
     EXPECT_TRUE(recorder.outcomes.front().result.isCancelled());
