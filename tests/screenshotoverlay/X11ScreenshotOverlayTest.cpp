@@ -261,22 +261,34 @@ private:
     bool m_held = false;
 };
 
-TEST_F(X11ScreenshotOverlayTest, AKeyboardHeldByAnotherProgramEndsTheSessionAsCancelledOnlyOnceWaitingIsOver)
-{
-    HeldKeyboard other;
-    ASSERT_TRUE(other.held());
+// An overlay on the screen, asked to take the input while another program holds the keyboard.
+class X11ScreenshotOverlayHeldKeyboardTest : public X11ScreenshotOverlayTest {
+protected:
+    void SetUp() override
+    {
+        X11ScreenshotOverlayTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        other = std::make_unique<HeldKeyboard>();
+        ASSERT_TRUE(other->held());
+        X11ScreenshotOverlayFactory factory(displays, OverlayServices{.mainQueue = mainQueue},
+                                            [this](const QString& line) { logLines.push_back(line); });
+        overlay = factory.makeOverlay(screen, frozen, 1.0, ScreenshotOverlay::Mode::annotate);
+        overlay->setCallbacks(recorder.callbacks());
+        overlay->show();
+        view =
+            static_cast<ScreenshotOverlayView*>(static_cast<X11ScreenshotOverlay*>(overlay.get())->window());
+        ASSERT_TRUE(processUntil([&] { return view->windowHandle() && view->windowHandle()->isExposed(); }));
+        overlay->makeKey();
+        ASSERT_FALSE(overlay->isKey());
+        // The pointer grab that did succeed was given back while the keyboard is asked for again.
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    }
 
-    X11ScreenshotOverlayFactory factory(displays, OverlayServices{.mainQueue = mainQueue},
-                                        [this](const QString& line) { logLines.push_back(line); });
-    overlay = factory.makeOverlay(screen, frozen, 1.0, ScreenshotOverlay::Mode::annotate);
-    overlay->setCallbacks(recorder.callbacks());
-    overlay->show();
-    auto* window = static_cast<X11ScreenshotOverlay*>(overlay.get())->window();
-    ASSERT_TRUE(processUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
-    overlay->makeKey();
-    EXPECT_FALSE(overlay->isKey());
-    // The pointer grab that did succeed was given back while the keyboard is asked for again.
-    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    std::unique_ptr<HeldKeyboard> other;
+};
+
+TEST_F(X11ScreenshotOverlayHeldKeyboardTest, AKeyboardStillHeldAfterWaitingEndsTheSessionAsCancelled)
+{
     mainQueue->clock().advance(0.5);
     EXPECT_TRUE(recorder.outcomes.empty()) << "still asking after half a second";
     EXPECT_TRUE(logLines.empty());
@@ -292,21 +304,9 @@ TEST_F(X11ScreenshotOverlayTest, AKeyboardHeldByAnotherProgramEndsTheSessionAsCa
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
-TEST_F(X11ScreenshotOverlayTest, AKeyboardLetGoOfSoonAfterOpeningIsTakenAndTheSessionGoesOn)
+TEST_F(X11ScreenshotOverlayHeldKeyboardTest, AKeyboardLetGoOfSoonIsTakenAndTheSessionGoesOn)
 {
-    HeldKeyboard other;
-    ASSERT_TRUE(other.held());
-    X11ScreenshotOverlayFactory factory(displays, OverlayServices{.mainQueue = mainQueue},
-                                        [this](const QString& line) { logLines.push_back(line); });
-    overlay = factory.makeOverlay(screen, frozen, 1.0, ScreenshotOverlay::Mode::annotate);
-    overlay->setCallbacks(recorder.callbacks());
-    overlay->show();
-    view = static_cast<ScreenshotOverlayView*>(static_cast<X11ScreenshotOverlay*>(overlay.get())->window());
-    ASSERT_TRUE(processUntil([&] { return view->windowHandle() && view->windowHandle()->isExposed(); }));
-    overlay->makeKey();
-    ASSERT_FALSE(overlay->isKey());
-
-    other.letGo();
+    other->letGo();
     mainQueue->clock().advance(0.05);
     EXPECT_TRUE(overlay->isKey());
     mainQueue->clock().advance(2.0);
