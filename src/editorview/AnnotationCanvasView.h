@@ -10,6 +10,7 @@
 // `zoomScale`. Main thread only.
 
 #include "annotation/AnnotationElement.h"
+#include "annotation/AnnotationFonts.h"
 #include "annotation/AnnotationStyle.h"
 #include "annotation/Coordinates.h"
 #include "annotation/RGBAColor.h"
@@ -275,6 +276,9 @@ private:
     void applyInlineFieldLineMetrics();
     void resizeFieldToFit();
     void layoutCenteredField(std::optional<QSizeF> size);
+    void placeField(QPointF topLeft, QSizeF size);
+    // The open field's face at its size, in view points.
+    annotation::AnnotationFonts::LineMetrics inlineLineMetrics() const;
     void refreshInlineEffects();
     void inlineTextChanged();
     void setInlineFont(double viewSize);

@@ -10,11 +10,13 @@
 #include "editorview/InlineTextField.h"
 #include "localization/Localizer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include <algorithm>
 #include <cmath>
@@ -194,10 +196,7 @@ void AnnotationCanvasView::applyInlineFieldLineMetrics()
 {
     if (!m_textField) return;
     InlineTextField& field = *m_textField;
-    const QString name = m_inlineKind == InlineKind::stepBadge ? annotation::AnnotationFonts::helveticaBold
-                                                               : annotation::AnnotationFonts::helvetica;
-    const double fontScale = annotation::AnnotationFonts::scale(field.font().pixelSize());
-    const double lineHeight = annotation::AnnotationFonts::lineMetrics(name).lineHeight() * fontScale;
+    const double lineHeight = inlineLineMetrics().lineHeight();
     const double headroom =
         m_inlineKind == InlineKind::text ? inline_detail::kTextHeadroomRatio * lineHeight : 0;
     field.verticalInkHeadroom = headroom;
@@ -213,6 +212,11 @@ void AnnotationCanvasView::applyInlineFieldLineMetrics()
     if (!composing) {
         // A format change is no edit of the text.
         const QSignalBlocker quiet(&field);
+        // The first line's margin is not laid out above it: the document's own top margin holds
+        // its headroom.
+        QTextFrameFormat frame = field.document()->rootFrame()->frameFormat();
+        frame.setTopMargin(headroom);
+        field.document()->rootFrame()->setFrameFormat(frame);
         QTextCursor all(field.document());
         all.select(QTextCursor::Document);
         all.mergeBlockFormat(format);
@@ -236,11 +240,8 @@ void AnnotationCanvasView::resizeFieldToFit()
     for (const QString& line : lines)
         widest = std::max(widest, metrics.horizontalAdvance(line));
     const int lineCount = std::max<int>(lines.size(), 1);
-    const QString name = m_inlineKind == InlineKind::stepBadge ? annotation::AnnotationFonts::helveticaBold
-                                                               : annotation::AnnotationFonts::helvetica;
     const double pixelSize = field.font().pixelSize();
-    const double lineHeight = annotation::AnnotationFonts::lineMetrics(name).lineHeight() *
-                              annotation::AnnotationFonts::scale(pixelSize);
+    const annotation::AnnotationFonts::LineMetrics line = inlineLineMetrics();
     const double headroom = field.verticalInkHeadroom;
 
     double w = 0;
@@ -253,31 +254,57 @@ void AnnotationCanvasView::resizeFieldToFit()
         w = std::max(inline_detail::kMinBadgeWidth, widest + inline_detail::kCentredSlack);
         break;
     }
-    const double textHeight = (lineHeight + headroom) * lineCount;
-    const double frameWidth = w + inline_detail::kGrowthRoomFontSizes * pixelSize;
+    // Tall enough for all it lays out, so it never scrolls its text out of place.
+    const double laidOut = field.document()->documentLayout()->documentSize().height();
+    const QSizeF frame(w + inline_detail::kGrowthRoomFontSizes * pixelSize,
+                       std::max((line.lineHeight() + headroom) * lineCount, laidOut) +
+                           inline_detail::kFieldVerticalInset);
     field.hugWidth = w;
 
     if (m_inlineKind != InlineKind::text) {
-        layoutCenteredField(QSizeF(frameWidth, textHeight + inline_detail::kFieldVerticalInset));
+        layoutCenteredField(frame);
         return;
     }
-    const double height = textHeight + inline_detail::kFieldVerticalInset;
     QPointF origin = field.geometry().topLeft();
     if (m_textAnchor) {
-        // The first line's ascender starts at the anchor, the headroom below the field's top.
+        // The first line's baseline lies where the drawing puts it, an ascender below the anchor,
+        // whatever the text layout makes of the fixed line height.
         const QPointF v = viewPoint(*m_textAnchor);
-        origin = {v.x(), v.y() - headroom};
+        origin = {v.x(), v.y() + line.ascent - field.firstBaseline()};
     }
-    field.setGeometry(QRectF(origin, QSizeF(frameWidth, height)).toAlignedRect());
+    placeField(origin, frame);
 }
 
 void AnnotationCanvasView::layoutCenteredField(std::optional<QSizeF> size)
 {
     if (!m_textField || !m_textAnchor) return;
     const QSizeF frame = size.value_or(QSizeF(m_textField->size()));
-    QRectF placed(QPointF(), frame);
-    placed.moveCenter(viewPoint(*m_textAnchor));
-    m_textField->setGeometry(placed.toAlignedRect());
+    const QPointF v = viewPoint(*m_textAnchor);
+    // The lines are centred on the anchor as the drawing centres them: the first baseline half the
+    // block of lines above it, plus an ascender.
+    const annotation::AnnotationFonts::LineMetrics line = inlineLineMetrics();
+    const int lineCount = std::max(1, m_textField->document()->blockCount());
+    const double firstBaseline = v.y() - lineCount * line.lineHeight() / 2 + line.ascent;
+    placeField({v.x() - frame.width() / 2, firstBaseline - m_textField->firstBaseline()}, frame);
+}
+
+void AnnotationCanvasView::placeField(QPointF topLeft, QSizeF size)
+{
+    // Rounded, not widened outwards: the letters keep their place to the nearest pixel.
+    m_textField->setGeometry(QRect(QPoint(qRound(topLeft.x()), qRound(topLeft.y())),
+                                   QSize(int(std::ceil(size.width())), int(std::ceil(size.height())))));
+}
+
+annotation::AnnotationFonts::LineMetrics AnnotationCanvasView::inlineLineMetrics() const
+{
+    const QString name = m_inlineKind == InlineKind::stepBadge ? annotation::AnnotationFonts::helveticaBold
+                                                               : annotation::AnnotationFonts::helvetica;
+    annotation::AnnotationFonts::LineMetrics line = annotation::AnnotationFonts::lineMetrics(name);
+    const double scale = annotation::AnnotationFonts::scale(m_textField->font().pixelSize());
+    line.ascent *= scale;
+    line.descent *= scale;
+    line.leading *= scale;
+    return line;
 }
 
 void AnnotationCanvasView::refreshInlineEffects()

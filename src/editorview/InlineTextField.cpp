@@ -1,6 +1,7 @@
 #include "editorview/InlineTextField.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QPainter>
@@ -140,6 +141,19 @@ void InlineTextField::paintEvent(QPaintEvent* event)
     }
     // The glyphs fill over the inner half of the halo, which shows as a rim of half its width.
     QTextEdit::paintEvent(event);
+}
+
+double InlineTextField::firstBaseline() const
+{
+    // Asking for the document's size finishes laying it out: a changed margin moves every block.
+    QAbstractTextDocumentLayout* layoutOfDocument = document()->documentLayout();
+    layoutOfDocument->documentSize();
+    const QTextBlock first = document()->begin();
+    const double top = layoutOfDocument->blockBoundingRect(first).top();
+    const QTextLayout* layout = first.layout();
+    if (!layout || layout->lineCount() == 0) return top + QFontMetricsF(font()).ascent();
+    const QTextLine line = layout->lineAt(0);
+    return top + line.y() + line.ascent();
 }
 
 void InlineTextField::paintHalo(QPainter& painter) const

@@ -37,6 +37,9 @@ public:
     // Room above every line, in view points.
     double verticalInkHeadroom = 0;
 
+    // How far below the top of the field's text (unscrolled) the first line's baseline lies.
+    double firstBaseline() const;
+
     // The halo around the glyphs (0: none) and the shadow under halo and glyphs together.
     void setEffects(double strokeWidth, const QColor& strokeColor, std::optional<Shadow> shadow);
     double strokeWidth() const { return m_strokeWidth; }
