@@ -215,8 +215,10 @@ void AnnotationCanvasView::applyInlineFieldLineMetrics()
         // The first line's margin is not laid out above it: the document's own top margin holds
         // its headroom.
         QTextFrameFormat frame = field.document()->rootFrame()->frameFormat();
-        frame.setTopMargin(headroom);
-        field.document()->rootFrame()->setFrameFormat(frame);
+        if (frame.topMargin() != headroom) {
+            frame.setTopMargin(headroom);
+            field.document()->rootFrame()->setFrameFormat(frame);
+        }
         QTextCursor all(field.document());
         all.select(QTextCursor::Document);
         all.mergeBlockFormat(format);
