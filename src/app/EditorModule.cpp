@@ -2,7 +2,6 @@
 
 #include "app/AppEditorClipboard.h"
 #include "app/AppServices.h"
-#include "app/FloatingToast.h"
 #include "app/InPlaceEditorSession.h"
 #include "capture/AnnotationFileSaver.h"
 #include "editor/AnnotationEditorController.h"
@@ -18,13 +17,6 @@
 #include <QStyleHints>
 
 namespace tulvo {
-
-namespace {
-
-// How long an error of the editor window shows.
-constexpr double kErrorToastSeconds = 2.4;
-
-} // namespace
 
 EditorModule::EditorModule(Deps deps)
     : m_deps(std::move(deps)),
@@ -42,8 +34,7 @@ EditorModule::EditorModule(Deps deps)
             .services = editorServices(),
             .toolbar = toolbarContext(),
             .saver = m_deps.saver,
-            .showError = [&toast = m_deps.toast, texts = m_deps.services.localization](
-                             const QString& key) { toast.show(texts->text(key), kErrorToastSeconds); },
+            .feedback = m_deps.feedback,
         });
 }
 

@@ -16,7 +16,7 @@ namespace tulvo {
 
 class AnnotationFileSaver;
 class AppEditorClipboard;
-class FloatingToast;
+class CaptureFeedback;
 class GeneralPasteboard;
 class UserDefaults;
 struct AppServices;
@@ -40,7 +40,7 @@ public:
         UserDefaults& defaults;
         std::shared_ptr<GeneralPasteboard> pasteboard;
         AnnotationFileSaver& saver;
-        FloatingToast& toast;
+        CaptureFeedback& feedback;
         std::function<bool()> systemIsDark;
         // Whether other programs may capture the editor's floating bubbles.
         std::function<CaptureSharingType()> sharingType;

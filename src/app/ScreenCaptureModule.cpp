@@ -208,7 +208,7 @@ void ScreenCaptureModule::start()
                                   services.mainQueue, BuildTarget::current().displayName(), QString()});
     running->editor = std::make_unique<EditorModule>(
         EditorModule::Deps{services, m_deps.defaults, m_deps.capture.pasteboard(), *running->saver,
-                           m_deps.floatingToast, [&shell = m_deps.shell] { return shell.systemIsDark(); },
+                           *running->feedback, [&shell = m_deps.shell] { return shell.systemIsDark(); },
                            [&settings = m_deps.settings] {
                                return CaptureProcessVisibility::settledChromeSharingType(settings.current());
                            }});

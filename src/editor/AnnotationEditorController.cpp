@@ -34,9 +34,10 @@ AnnotationEditorController::AnnotationEditorController(AnnotationDocument initia
 
 AnnotationEditorController::~AnnotationEditorController() = default;
 
-std::optional<AnnotationElement> AnnotationEditorController::element(const QUuid& id) const
+std::optional<AnnotationElement> AnnotationEditorController::element(const std::optional<QUuid>& id) const
 {
-    if (const auto index = elementIndex(id)) return document->elements[*index];
+    if (!id) return std::nullopt;
+    if (const auto index = elementIndex(*id)) return document->elements[*index];
     return std::nullopt;
 }
 

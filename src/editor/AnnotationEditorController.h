@@ -31,6 +31,7 @@
 #include "core/Lifetime.h"
 #include "editor/AnnotationStyleStore.h"
 #include "editor/Published.h"
+#include "settings/UserDefaults.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -175,7 +176,8 @@ public:
     const EditorServices& services() const { return m_services; }
 
     // ---- Document and selection (AnnotationEditorController.cpp, EditorCommands.cpp)
-    std::optional<AnnotationElement> element(const QUuid& id) const;
+    // The element with `id`; none for no id or an id the document does not hold.
+    std::optional<AnnotationElement> element(const std::optional<QUuid>& id) const;
     std::vector<QUuid> allSelectedIDs() const;
     void selectAll();
     void clearSelection();
@@ -504,6 +506,9 @@ private:
     std::optional<MarqueeBaseline> m_marqueeBaseline;
     std::optional<Rect> m_marqueeRect;
     std::optional<AnnotationSnapshot> m_styleGestureBaseline;
+    // A style gesture's many steps (a slider drag, a burst of wheel steps) write the stored
+    // defaults once, when it ends.
+    std::optional<UserDefaults::Batch> m_styleGestureWrites;
     std::optional<AnnotationSnapshot> m_colorGestureBaseline;
     Cancellable m_colorGestureCommit;
     std::optional<QUuid> m_editingText;

@@ -4,6 +4,7 @@
 #include "editor/AnnotationEditorController.h"
 
 #include "editor/AnnotationStyleStore.h"
+#include "editor/EditorStyleValues.h"
 #include "settings/UserDefaults.h"
 
 #include <algorithm>
@@ -16,33 +17,9 @@ using annotation::AnnotationTool;
 
 template <typename T> using NameMap = AnnotationStyleStore::ToolMap<T>;
 
-// The ranges the style controls offer. A stored value outside them (an older build, a hand-edited
-// settings file) would put a control out of its own range, so it is brought inside on reading.
-struct Range {
-    double low;
-    double high;
-    double clamp(double value) const { return std::clamp(value, low, high); }
-};
-constexpr Range kLineWidthRange{1, 50};
-constexpr Range kFontSizeRange{10, 200};
-constexpr Range kMosaicBlockRange{4, 80};
-constexpr Range kBlurRadiusRange{2, 60};
-constexpr Range kMagnifierZoomRange{1, 8};
-constexpr Range kOpacityRange{0, 1};
-constexpr Range kOutlineWidthRange{1, 24};
-constexpr Range kShadowRadiusRange{1, 24};
-constexpr Range kDashLengthRange{4, 60};
-// Arrows, lines and freehand strokes take longer dashes than the other tools.
-constexpr Range kLongDashLengthRange{4, 120};
-
-// The style memory keeps no step badge font size across openings: badges start at this size.
-constexpr double kStepBadgeFontSize = 32;
-// Values of older documents that lack them.
-constexpr double kFallbackMagnifierZoom = 4;
-constexpr double kFallbackWatermarkAngle = -45;
-constexpr double kFallbackWatermarkOpacity = 0.25;
-constexpr double kFallbackWatermarkSpacing = 1;
-constexpr double kFallbackSpotlightVeilOpacity = 0.5;
+// A stored value outside the range its control offers (an older build, a hand-edited settings file)
+// would put the control out of its own range, so it is brought inside on reading.
+using namespace style_values;
 
 template <typename T> NameMap<T> encodeToolMap(const std::map<AnnotationTool, T>& map)
 {
@@ -109,18 +86,18 @@ void AnnotationEditorController::loadDefaults(const AnnotationStyleStore& store)
 
     refreshStyleToggles();
 
-    textFontSize = kFontSizeRange.clamp(store.textFontSize);
+    textFontSize = kToolFontSizeRange.clamp(store.textFontSize);
     m_rememberedFontSizes = {{AnnotationTool::text, textFontSize()},
                              {AnnotationTool::watermark, textFontSize()},
-                             {AnnotationTool::stepBadge, kStepBadgeFontSize}};
-    mosaicBlockSize = kMosaicBlockRange.clamp(store.mosaicBlockSize);
+                             {AnnotationTool::stepBadge, kDefaultStepBadgeFontSize}};
+    mosaicBlockSize = kMosaicBlockSizeRange.clamp(store.mosaicBlockSize);
     blurRadius = kBlurRadiusRange.clamp(store.blurRadius);
-    magnifierZoom = kMagnifierZoomRange.clamp(store.magnifierZoom.value_or(kFallbackMagnifierZoom));
-    watermarkAngle = store.watermarkAngle.value_or(kFallbackWatermarkAngle);
-    watermarkOpacity = kOpacityRange.clamp(store.watermarkOpacity.value_or(kFallbackWatermarkOpacity));
-    watermarkSpacing = store.watermarkSpacing.value_or(kFallbackWatermarkSpacing);
+    magnifierZoom = kMagnifierZoomRange.clamp(store.magnifierZoom.value_or(kDefaultMagnifierZoom));
+    watermarkAngle = store.watermarkAngle.value_or(kDefaultWatermarkAngle);
+    watermarkOpacity = kOpacityRange.clamp(store.watermarkOpacity.value_or(kDefaultWatermarkOpacity));
+    watermarkSpacing = store.watermarkSpacing.value_or(kDefaultWatermarkSpacing);
     spotlightVeilOpacity =
-        kOpacityRange.clamp(store.spotlightVeilOpacity.value_or(kFallbackSpotlightVeilOpacity));
+        kOpacityRange.clamp(store.spotlightVeilOpacity.value_or(kDefaultSpotlightVeilOpacity));
     m_toolOpacity = clamped(decodeToolMap(store.toolOpacity), kOpacityRange);
     m_toolFillOpacity = clamped(decodeToolMap(store.toolFillOpacity), kOpacityRange);
     const auto opacity = m_toolOpacity.find(m_tool);

@@ -109,6 +109,7 @@ QUuid AnnotationEditorController::insertImage(const AnnotationImage& image, std:
 
 void AnnotationEditorController::beginStyleGesture()
 {
+    if (!m_styleGestureWrites && m_services.defaults) m_styleGestureWrites.emplace(*m_services.defaults);
     m_styleGestureBaseline =
         selectedID().has_value() ? std::optional<AnnotationSnapshot>(document->snapshot()) : std::nullopt;
 }
@@ -117,6 +118,7 @@ void AnnotationEditorController::endStyleGesture()
 {
     if (m_styleGestureBaseline) recordIfChanged(*m_styleGestureBaseline);
     m_styleGestureBaseline.reset();
+    m_styleGestureWrites.reset();
 }
 
 void AnnotationEditorController::commitColorGesture()

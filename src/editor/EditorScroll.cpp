@@ -1,4 +1,5 @@
 #include "editor/AnnotationEditorController.h"
+#include "editor/EditorStyleValues.h"
 
 #include <algorithm>
 
@@ -8,30 +9,22 @@ namespace scroll_step {
 
 using Case = annotation::AnnotationKind::Case;
 
-struct Range {
-    double lower;
-    double upper;
-    // Lower bound first, so a range whose bounds cross still ends at the upper one.
-    double clamp(double value) const { return std::min(std::max(value, lower), upper); }
-};
+using style_values::kBlurRadiusRange;
+using style_values::kLineWidthRange;
+using style_values::kMagnifierZoomRange;
+using style_values::kOpacityRange;
+using style_values::kToolFontSizeRange;
+using style_values::Range;
 
 // One wheel step changes an element's opacity by this much.
 constexpr double kOpacityStep = 0.03;
-constexpr Range kOpacityRange{0, 1};
 constexpr Range kLeaderWidthRange{1.5, 60};
 
 // Sizes of selected elements. Selected text-like elements may go below what a tool or an open field
 // offers, translated blocks further still.
 constexpr Range kSelectedFontSizeRange{8, 200};
 constexpr Range kTranslatedFontSizeRange{6, 200};
-constexpr Range kToolFontSizeRange{10, 200};
 constexpr double kFontSizeStepPoints = 2;
-constexpr Range kLineWidthRange{1, 50};
-constexpr Range kMosaicBlockRange{4, 80};
-constexpr Range kBlurRadiusRange{2, 60};
-constexpr Range kMagnifierZoomRange{1, 8};
-// A magnifier without a zoom of its own shows this one.
-constexpr double kDefaultMagnifierZoom = 4;
 
 bool isStrokeKind(Case kind)
 {
@@ -148,7 +141,7 @@ void AnnotationEditorController::adjustPrimaryProperty(double step)
                     break;
                 case scroll_step::Case::mosaic:
                     style.mosaicBlockSize =
-                        scroll_step::kMosaicBlockRange.clamp(style.mosaicBlockSize + step);
+                        style_values::kMosaicBlockSizeRange.clamp(style.mosaicBlockSize + step);
                     shownBlock = style.mosaicBlockSize;
                     break;
                 case scroll_step::Case::blur:
@@ -157,7 +150,7 @@ void AnnotationEditorController::adjustPrimaryProperty(double step)
                     break;
                 case scroll_step::Case::magnifier:
                     style.magnifierZoom = scroll_step::kMagnifierZoomRange.clamp(
-                        style.magnifierZoom.value_or(scroll_step::kDefaultMagnifierZoom) + step);
+                        style.magnifierZoom.value_or(style_values::kDefaultMagnifierZoom) + step);
                     shownZoom = style.magnifierZoom;
                     break;
                 case scroll_step::Case::image:
@@ -189,7 +182,7 @@ void AnnotationEditorController::adjustToolProperty(double step)
         break;
     }
     case AnnotationTool::mosaic:
-        mosaicBlockSize = scroll_step::kMosaicBlockRange.clamp(mosaicBlockSize() + step);
+        mosaicBlockSize = style_values::kMosaicBlockSizeRange.clamp(mosaicBlockSize() + step);
         break;
     case AnnotationTool::blur: blurRadius = scroll_step::kBlurRadiusRange.clamp(blurRadius() + step); break;
     case AnnotationTool::magnifier:

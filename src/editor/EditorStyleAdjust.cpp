@@ -25,8 +25,6 @@ constexpr double kShadowOffsetPerRadius = 0.75;
 // A shadow drag this short or shorter is ignored; longer, the radius is its length over six.
 constexpr double kMinimumShadowDrag = 0.5;
 constexpr double kShadowDragPerRadius = 6;
-// Arrows, lines and freehand strokes may have longer dashes than the control's range.
-constexpr double kStrokeDashLengthLimit = 120;
 constexpr double kDashLengthPerStep = 4;
 
 template <typename Map>
@@ -35,11 +33,6 @@ auto remembered(const Map& memory, AnnotationTool tool) -> std::optional<typenam
     const auto found = memory.find(tool);
     if (found == memory.end()) return std::nullopt;
     return found->second;
-}
-
-double clampTo(std::pair<double, double> range, double value)
-{
-    return std::clamp(value, range.first, range.second);
 }
 
 bool hasShapeOutline(Case kind)
@@ -172,7 +165,7 @@ double AnnotationEditorController::defaultDashLength(AnnotationTool tool) const
     using namespace style_adjust;
     if (drawsLongDashes(tool)) return kStrokeDashLength;
     if (tool == AnnotationTool::text || tool == AnnotationTool::stepBadge) return kTextDashLength;
-    return std::max(widthOfTool(tool) * 2.5, style_values::kDashLengthRange.first);
+    return std::max(widthOfTool(tool) * 2.5, style_values::kDashLengthRange.lower);
 }
 
 std::optional<double> AnnotationEditorController::selectedOutlineWidth() const
@@ -248,7 +241,7 @@ void AnnotationEditorController::adjustOutlineWidth(double step)
     } else if (const auto kept = remembered(m_toolOutlineWidth, t)) {
         current = *kept;
     }
-    const double width = clampTo(style_values::kOutlineWidthRange, current + step);
+    const double width = style_values::kOutlineWidthRange.clamp(current + step);
 
     outlineEnabled = true;
     m_toolOutline[t] = true;
@@ -276,7 +269,7 @@ void AnnotationEditorController::adjustShadowRadius(double step)
     if (const auto primary = primarySelectedElement(); primary && primary->style.shadowRadius) {
         current = *primary->style.shadowRadius;
     }
-    const double radius = clampTo(style_values::kShadowRadiusRange, current + step);
+    const double radius = style_values::kShadowRadiusRange.clamp(current + step);
     const double offsetLength = kShadowOffsetPerRadius * radius;
 
     shadowEnabled = true;
@@ -301,7 +294,7 @@ void AnnotationEditorController::adjustShadowVector(Size delta)
     const double length = std::hypot(delta.width, delta.height);
     if (length <= kMinimumShadowDrag) return;
 
-    const double radius = clampTo(style_values::kShadowRadiusRange, length / kShadowDragPerRadius);
+    const double radius = style_values::kShadowRadiusRange.clamp(length / kShadowDragPerRadius);
     const double offsetLength = kShadowOffsetPerRadius * radius;
     const Size offset{delta.width / length * offsetLength, delta.height / length * offsetLength};
 
@@ -324,15 +317,15 @@ void AnnotationEditorController::adjustDashLength(double step)
     const auto primary = primarySelectedElement();
 
     const bool longStroke = primary ? takesLongDashes(primary->kind.kind()) : drawsLongDashes(t);
-    const double upper = longStroke ? kStrokeDashLengthLimit : style_values::kDashLengthRange.second;
+    const style_values::Range range =
+        longStroke ? style_values::kLongDashLengthRange : style_values::kDashLengthRange;
     double current = 0;
     if (primary) {
         current = primary->style.dashLength.value_or(primary->defaultDashLength());
     } else {
         current = remembered(m_toolDashLength, t).value_or(defaultDashLength(t));
     }
-    const double length =
-        std::min(std::max(current + kDashLengthPerStep * step, style_values::kDashLengthRange.first), upper);
+    const double length = range.clamp(current + kDashLengthPerStep * step);
 
     dashed = true;
     m_toolDashed[t] = true;

@@ -64,9 +64,9 @@ double AnnotationEditorController::effectIntensity() const
 std::pair<double, double> AnnotationEditorController::effectIntensityRange() const
 {
     const auto kind = intensityKind();
-    if (kind == EffectIntensityKind::blur) return style_values::kBlurRadiusRange;
-    if (kind == EffectIntensityKind::magnifier) return style_values::kMagnifierZoomRange;
-    return style_values::kMosaicBlockSizeRange;
+    if (kind == EffectIntensityKind::blur) return style_values::kBlurRadiusRange.pair();
+    if (kind == EffectIntensityKind::magnifier) return style_values::kMagnifierZoomRange.pair();
+    return style_values::kMosaicBlockSizeRange.pair();
 }
 
 double AnnotationEditorController::defaultEffectIntensity() const

@@ -3,6 +3,7 @@
 // The built-in style values of the editor's tools and the ranges its style controls offer, shared by
 // the controller's style files. The setters do not clamp to the ranges; the adjusters clamp to theirs.
 
+#include <algorithm>
 #include <utility>
 
 namespace tulvo::editor::style_values {
@@ -21,11 +22,25 @@ inline constexpr double kDefaultSpotlightVeilOpacity = 0.5;
 // A magnifier lens this round is a circle.
 inline constexpr double kMaxCornerRadius = 100000;
 
-inline constexpr std::pair<double, double> kMosaicBlockSizeRange{4, 80};
-inline constexpr std::pair<double, double> kBlurRadiusRange{2, 60};
-inline constexpr std::pair<double, double> kMagnifierZoomRange{1, 8};
-inline constexpr std::pair<double, double> kOutlineWidthRange{1, 24};
-inline constexpr std::pair<double, double> kShadowRadiusRange{1, 24};
-inline constexpr std::pair<double, double> kDashLengthRange{4, 60};
+// The values a style control offers, from `lower` to `upper`.
+struct Range {
+    double lower;
+    double upper;
+    // Lower bound first, so a range whose bounds cross still ends at the upper one.
+    constexpr double clamp(double value) const { return std::min(std::max(value, lower), upper); }
+    constexpr std::pair<double, double> pair() const { return {lower, upper}; }
+};
+
+inline constexpr Range kLineWidthRange{1, 50};
+inline constexpr Range kToolFontSizeRange{10, 200};
+inline constexpr Range kOpacityRange{0, 1};
+inline constexpr Range kMosaicBlockSizeRange{4, 80};
+inline constexpr Range kBlurRadiusRange{2, 60};
+inline constexpr Range kMagnifierZoomRange{1, 8};
+inline constexpr Range kOutlineWidthRange{1, 24};
+inline constexpr Range kShadowRadiusRange{1, 24};
+inline constexpr Range kDashLengthRange{4, 60};
+// Arrows, lines and freehand strokes take longer dashes than the control's range.
+inline constexpr Range kLongDashLengthRange{4, 120};
 
 } // namespace tulvo::editor::style_values

@@ -1,6 +1,7 @@
 #include "editorview/AnnotationEditorWindow.h"
 
 #include "capture/AnnotationFileSaver.h"
+#include "capture/CaptureFeedback.h"
 #include "editor/AnnotationStyleStore.h"
 #include "editorview/AnnotationCanvasView.h"
 #include "editorview/AnnotationToolbar.h"
@@ -41,12 +42,12 @@ QString actionName(AnnotationAction action)
 
 AnnotationEditorWindow::AnnotationEditorWindow(std::unique_ptr<editor::AnnotationEditorController> controller,
                                                const ToolbarContext& toolbarContext,
-                                               AnnotationFileSaver& saver, ErrorHandler showError,
+                                               AnnotationFileSaver& saver, CaptureFeedback& feedback,
                                                ResultHandler onResult)
     : QWidget(nullptr,
               Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
-      m_controller(std::move(controller)), m_saver(saver), m_showError(std::move(showError)),
-      m_onResult(std::move(onResult))
+      m_controller(std::move(controller)), m_saver(saver), m_feedback(feedback),
+      m_texts(toolbarContext.texts), m_onResult(std::move(onResult))
 {
     setAttribute(Qt::WA_DeleteOnClose, true);
     if (toolbarContext.texts) setWindowTitle(toolbarContext.texts->string(kTitleKey));
@@ -138,7 +139,7 @@ void AnnotationEditorWindow::saveToFile(const QByteArray& png)
 void AnnotationEditorWindow::reportError(const QString& messageKey, const QString& logLine)
 {
     qCWarning(editorWindowLog).noquote() << logLine;
-    if (m_showError) m_showError(messageKey);
+    m_feedback.showToast(m_texts ? m_texts->text(messageKey) : messageKey, kErrorToastSeconds);
 }
 
 void AnnotationEditorWindow::deliver(const AnnotationResult& result)
@@ -187,7 +188,7 @@ void AnnotationWindowController::present(const QImage& image, double scale,
         annotation::AnnotationDocument(image, scale), m_deps.services, std::nullopt,
         /*persistsDefaults=*/true);
     auto* window = new AnnotationEditorWindow(std::move(controller), m_deps.toolbar, m_deps.saver,
-                                              m_deps.showError, std::move(onResult));
+                                              m_deps.feedback, std::move(onResult));
     m_window = window;
 
     const QSizeF content = initialContentSize(QSizeF(image.size()), scale);

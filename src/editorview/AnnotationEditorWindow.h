@@ -25,7 +25,8 @@
 
 namespace tulvo {
 class AnnotationFileSaver;
-}
+class CaptureFeedback;
+} // namespace tulvo
 
 namespace tulvo::editorview {
 
@@ -38,16 +39,17 @@ class AnnotationEditorWindow : public QWidget {
 
 public:
     using ResultHandler = std::function<void(const AnnotationResult& result)>;
-    using ErrorHandler = std::function<void(const QString& messageKey)>;
 
     static constexpr double kMinimumWidth = 640;
     static constexpr double kMinimumHeight = 460;
     static constexpr double kCanvasMinimumWidth = 480;
     static constexpr double kCanvasMinimumHeight = 360;
+    // How long a failure is told.
+    static constexpr double kErrorToastSeconds = 2.4;
 
     AnnotationEditorWindow(std::unique_ptr<editor::AnnotationEditorController> controller,
                            const ToolbarContext& toolbarContext, AnnotationFileSaver& saver,
-                           ErrorHandler showError, ResultHandler onResult);
+                           CaptureFeedback& feedback, ResultHandler onResult);
     ~AnnotationEditorWindow() override;
 
     editor::AnnotationEditorController& controller() { return *m_controller; }
@@ -71,7 +73,8 @@ private:
 
     std::unique_ptr<editor::AnnotationEditorController> m_controller;
     AnnotationFileSaver& m_saver;
-    ErrorHandler m_showError;
+    CaptureFeedback& m_feedback;
+    const Localizer* m_texts = nullptr;
     ResultHandler m_onResult;
     AnnotationToolbar* m_toolbar = nullptr;
     AnnotationCanvasView* m_canvas = nullptr;
@@ -85,8 +88,8 @@ public:
         editor::EditorServices services;
         ToolbarContext toolbar;
         AnnotationFileSaver& saver;
-        // Tells the user about a failure: the localization key of the message.
-        std::function<void(const QString& messageKey)> showError;
+        // Where failures are told.
+        CaptureFeedback& feedback;
     };
 
     // The toolbar's allowance above the canvas, and the largest size a window opens at.

@@ -58,15 +58,6 @@ constexpr double kDefaultShadowBlur = 4;
 // The watermark field turns with the angle once it moved by more than this (degrees).
 constexpr double kAngleFollowTolerance = 0.01;
 
-std::optional<AnnotationElement> elementWithID(const editor::AnnotationEditorController& controller,
-                                               const std::optional<QUuid>& id)
-{
-    if (!id) return std::nullopt;
-    for (const AnnotationElement& element : controller.document->elements)
-        if (element.id == *id) return element;
-    return std::nullopt;
-}
-
 QColor qColor(const RGBAColor& color, std::optional<double> alpha = std::nullopt)
 {
     return QColor::fromRgbF(static_cast<float>(std::clamp(color.red, 0.0, 1.0)),
@@ -181,8 +172,7 @@ std::optional<AnnotationStyle> AnnotationCanvasView::liveInlineStyle() const
 {
     switch (m_inlineKind) {
     case InlineKind::text:
-        if (const auto edited = inline_detail::elementWithID(m_controller, m_controller.editingTextID()))
-            return edited->style;
+        if (const auto edited = m_controller.element(m_controller.editingTextID())) return edited->style;
         break;
     case InlineKind::watermark:
         if (const auto watermark = m_controller.existingWatermark()) return watermark->style;

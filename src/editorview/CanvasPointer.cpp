@@ -32,15 +32,6 @@ constexpr double kTextEntryGuardSeconds = 0.25;
 // A click on the selected text or badge that moves less than this (view points) opens its editor.
 constexpr double kClickEditSlop = 3;
 
-std::optional<AnnotationElement> elementWithID(const editor::AnnotationEditorController& controller,
-                                               const std::optional<QUuid>& id)
-{
-    if (!id) return std::nullopt;
-    for (const AnnotationElement& element : controller.document->elements)
-        if (element.id == *id) return element;
-    return std::nullopt;
-}
-
 bool hasSelection(const editor::AnnotationEditorController& controller)
 {
     return controller.selectedID().has_value() || !controller.coSelectedIDs().empty();
@@ -164,7 +155,7 @@ void AnnotationCanvasView::primaryPress(QMouseEvent* event, int clickCount)
 
     // Handed to the controller: select, move, marquee, or the current tool's new element.
     if (detail::hasSelection(m_controller) && hit && hit == m_controller.selectedID())
-        if (const auto element = detail::elementWithID(m_controller, hit)) {
+        if (const auto element = m_controller.element(hit)) {
             const AnnotationKind::Case kind = element->kind.kind();
             if ((kind == AnnotationKind::Case::text || kind == AnnotationKind::Case::stepBadge) &&
                 !annotation::HitTesting::isOverLeader(*element, p, detail::kHitTolerance)) {
@@ -184,7 +175,7 @@ void AnnotationCanvasView::primaryPress(QMouseEvent* event, int clickCount)
 
 bool AnnotationCanvasView::doubleClickPress(QPointF viewPoint, Point point, const std::optional<QUuid>& hit)
 {
-    const std::optional<AnnotationElement> element = detail::elementWithID(m_controller, hit);
+    const std::optional<AnnotationElement> element = m_controller.element(hit);
     const std::optional<AnnotationKind::Case> kind =
         element ? std::optional(element->kind.kind()) : std::nullopt;
 
@@ -247,8 +238,7 @@ bool AnnotationCanvasView::optionClickPress(QPointF viewPoint, Point point)
         // Any other handle: a resize from the centre.
         return false;
     }
-    const std::optional<AnnotationElement> selected =
-        detail::elementWithID(m_controller, m_controller.selectedID());
+    const std::optional<AnnotationElement> selected = m_controller.element(m_controller.selectedID());
     if (!selected || !CanvasHandles::supportsPointInsertion(*selected) || !insertionSpot(*selected, point))
         return false;
     if (selected->kind.kind() == AnnotationKind::Case::freehand) m_pathEditID = selected->id;
@@ -278,7 +268,7 @@ bool AnnotationCanvasView::handlePress(QPointF viewPoint, Point point)
         return true;
     case Handle::Case::lensZoom:
         m_draggingLensDial = true;
-        if (const auto selected = detail::elementWithID(m_controller, m_controller.selectedID())) {
+        if (const auto selected = m_controller.element(m_controller.selectedID())) {
             m_dialStartZoom = selected->style.magnifierZoom.value_or(4);
             m_dialStartImageX = point.x;
         }
@@ -295,8 +285,7 @@ bool AnnotationCanvasView::handlePress(QPointF viewPoint, Point point)
 
 bool AnnotationCanvasView::rotationPress(Point point, RectHandle corner)
 {
-    const std::optional<AnnotationElement> selected =
-        detail::elementWithID(m_controller, m_controller.selectedID());
+    const std::optional<AnnotationElement> selected = m_controller.element(m_controller.selectedID());
     if (!selected) return false;
     m_draggingRotation = true;
     m_rotationDragCorner = corner;
@@ -369,8 +358,7 @@ void AnnotationCanvasView::handleStep(Point point, Qt::KeyboardModifiers modifie
 
 void AnnotationCanvasView::applyLensDial(double imageX)
 {
-    const std::optional<AnnotationElement> selected =
-        detail::elementWithID(m_controller, m_controller.selectedID());
+    const std::optional<AnnotationElement> selected = m_controller.element(m_controller.selectedID());
     if (!selected || selected->kind.kind() != AnnotationKind::Case::magnifier) return;
     // Measured in view points, so the dial answers alike at every canvas zoom.
     m_controller.setLensZoom(
@@ -409,8 +397,7 @@ void AnnotationCanvasView::primaryRelease(QMouseEvent* event)
         const auto start = m_controller.promoteTextDraftToEdit();
         if (!start) return;
         m_inlineKind = InlineKind::text;
-        const std::optional<AnnotationElement> edited =
-            detail::elementWithID(m_controller, m_controller.editingTextID());
+        const std::optional<AnnotationElement> edited = m_controller.element(m_controller.editingTextID());
         beginInlineField(start->anchor, start->text, start->fontSize, m_controller.strokeColor,
                          edited ? std::optional(edited->style) : std::nullopt);
         return;
@@ -440,7 +427,7 @@ void AnnotationCanvasView::primaryRelease(QMouseEvent* event)
 
 bool AnnotationCanvasView::openElementEditor(const QUuid& id)
 {
-    const std::optional<AnnotationElement> element = detail::elementWithID(m_controller, id);
+    const std::optional<AnnotationElement> element = m_controller.element(id);
     if (!element) return false;
     switch (element->kind.kind()) {
     case AnnotationKind::Case::text:

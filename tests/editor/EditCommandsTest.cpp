@@ -212,24 +212,30 @@ TEST_F(DrawingOrderTest, NewEffectsJoinTheEffectBlockAndAnnotationsGoOnTop)
     }
 }
 
-TEST_F(DrawingOrderTest, OneStepMovesSwapOnlyWithinTheirClass)
+TEST_F(DrawingOrderTest, LayerMovesStayWithinTheirClass)
 {
-    // m1 m2 a1 a2 a3: effects at the bottom.
+    // m1 m2 a1 a2 a3: effects at the bottom. One step swaps with the neighbour of the same class; a
+    // move to the edge stops at the edge of the class.
     struct Case {
         const char* name;
         int selected;
         bool forward;
+        bool toEdge;
         std::vector<int> order;
     };
     const std::vector<Case> cases = {
-        {"a regular element forward", 2, true, {0, 1, 3, 2, 4}},
-        {"a regular element back", 3, false, {0, 1, 3, 2, 4}},
-        {"an effect forward below another effect", 0, true, {1, 0, 2, 3, 4}},
-        {"an effect back", 1, false, {1, 0, 2, 3, 4}},
-        {"the top effect forward onto an annotation", 1, true, {0, 1, 2, 3, 4}},
-        {"the lowest annotation back onto an effect", 2, false, {0, 1, 2, 3, 4}},
-        {"the topmost forward", 4, true, {0, 1, 2, 3, 4}},
-        {"the lowest back", 0, false, {0, 1, 2, 3, 4}},
+        {"a regular element forward", 2, true, false, {0, 1, 3, 2, 4}},
+        {"a regular element back", 3, false, false, {0, 1, 3, 2, 4}},
+        {"an effect forward below another effect", 0, true, false, {1, 0, 2, 3, 4}},
+        {"an effect back", 1, false, false, {1, 0, 2, 3, 4}},
+        {"the top effect forward onto an annotation", 1, true, false, {0, 1, 2, 3, 4}},
+        {"the lowest annotation back onto an effect", 2, false, false, {0, 1, 2, 3, 4}},
+        {"the topmost forward", 4, true, false, {0, 1, 2, 3, 4}},
+        {"the lowest back", 0, false, false, {0, 1, 2, 3, 4}},
+        {"the topmost annotation to the back lands right above the effects", 4, false, true, {0, 1, 4, 2, 3}},
+        {"the lowest annotation to the front", 2, true, true, {0, 1, 3, 4, 2}},
+        {"an effect to the front stays below the annotations", 0, true, true, {1, 0, 2, 3, 4}},
+        {"an effect to the back", 1, false, true, {1, 0, 2, 3, 4}},
     };
     const std::vector<AnnotationElement> layers = {
         mosaicElement({{0, 0}, {9, 9}}), blurElement({{0, 0}, {9, 9}}), arrowElement({0, 0}, {1, 1}),
@@ -239,38 +245,7 @@ TEST_F(DrawingOrderTest, OneStepMovesSwapOnlyWithinTheirClass)
         SCOPED_TRACE(c.name);
         editor.document = AnnotationDocument(baseImage, 1, std::nullopt, layers);
         editor.selectedID = layers[c.selected].id;
-        editor.moveSelected(c.forward);
-        std::vector<QUuid> expected;
-        for (const int i : c.order)
-            expected.push_back(layers[i].id);
-        EXPECT_EQ(idsOf(editor.document->elements), expected);
-    }
-}
-
-TEST_F(DrawingOrderTest, MovesToTheEdgeStopAtTheEdgeOfTheClass)
-{
-    struct Case {
-        const char* name;
-        int selected;
-        bool front;
-        std::vector<int> order;
-    };
-    // m1 m2 a1 a2 a3
-    const std::vector<Case> cases = {
-        {"the topmost annotation to the back lands right above the effects", 4, false, {0, 1, 4, 2, 3}},
-        {"the lowest annotation to the front", 2, true, {0, 1, 3, 4, 2}},
-        {"an effect to the front stays below the annotations", 0, true, {1, 0, 2, 3, 4}},
-        {"an effect to the back", 1, false, {1, 0, 2, 3, 4}},
-    };
-    const std::vector<AnnotationElement> layers = {
-        mosaicElement({{0, 0}, {9, 9}}), blurElement({{0, 0}, {9, 9}}), arrowElement({0, 0}, {1, 1}),
-        arrowElement({0, 0}, {2, 2}), rectangleElement({{0, 0}, {3, 3}})};
-    auto& editor = controller();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        editor.document = AnnotationDocument(baseImage, 1, std::nullopt, layers);
-        editor.selectedID = layers[c.selected].id;
-        editor.changeSelectionLayer(c.front, true);
+        editor.changeSelectionLayer(c.forward, c.toEdge);
         std::vector<QUuid> expected;
         for (const int i : c.order)
             expected.push_back(layers[i].id);

@@ -201,4 +201,29 @@ TEST_F(ToolDefaultsTest, AnEditorThatDoesNotPersistNeverWrites)
     EXPECT_TRUE(defaults.persistentKeys().isEmpty());
 }
 
+TEST_F(ToolDefaultsTest, AStyleGestureWritesTheSettingsFileOnceWhenItEnds)
+{
+    // What a later run of the program reads: the file, not this store's memory.
+    const auto widthInFile = [&]() -> std::optional<double> {
+        const UserDefaults reread(folder.filePath(QStringLiteral("settings.json")));
+        const std::optional<QByteArray> data = reread.dataForKey(editor::AnnotationStyleStore::kDefaultsKey);
+        if (!data) return std::nullopt;
+        const Json document = Json::parse(data->toStdString(), nullptr, false);
+        if (!document.contains("toolWidths") || !document["toolWidths"].contains("rectangle"))
+            return std::nullopt;
+        return document["toolWidths"]["rectangle"].get<double>();
+    };
+    auto& editor = controller();
+    editor.setTool(AnnotationTool::rectangle);
+    editor.beginStyleGesture();
+    for (const double width : {12.0, 14.0, 16.0}) {
+        editor.setLineWidth(width);
+        // Every step is there for an editor opened now; the file waits for the gesture.
+        EXPECT_EQ(storedDefaults()["toolWidths"]["rectangle"], width);
+        EXPECT_NE(widthInFile(), width);
+    }
+    editor.endStyleGesture();
+    EXPECT_EQ(widthInFile(), 16.0);
+}
+
 } // namespace tulvo::editor_testing

@@ -8,6 +8,7 @@
 #include "editorview/AnnotationEditorWindow.h"
 #include "editorview/AnnotationToolbar.h"
 #include "fakes/FakeAnnotationSaveDialog.h"
+#include "fakes/FakeCaptureFeedback.h"
 #include "fakes/LogCapture.h"
 #include "fakes/ManualExecutor.h"
 
@@ -47,10 +48,7 @@ protected:
     {
         if (!m_windows)
             m_windows = std::make_unique<AnnotationWindowController>(AnnotationWindowController::Deps{
-                .services = services(),
-                .toolbar = context(),
-                .saver = saver,
-                .showError = [this](const QString& key) { errors.push_back(key); }});
+                .services = services(), .toolbar = context(), .saver = saver, .feedback = feedback});
         return *m_windows;
     }
 
@@ -82,7 +80,15 @@ protected:
                                                         .productName = QStringLiteral("Tulvo"),
                                                         .folder = saveFolder.path()}};
     std::vector<AnnotationResult> results;
-    std::vector<QString> errors;
+    FakeCaptureFeedback feedback;
+    // What the failures told, in order (the toolbar's texts show their keys).
+    std::vector<QString> errors() const
+    {
+        std::vector<QString> told;
+        for (const FakeCaptureFeedback::Toast& toast : feedback.toasts)
+            told.push_back(toast.text);
+        return told;
+    }
 
 private:
     std::unique_ptr<AnnotationWindowController> m_windows;
@@ -120,7 +126,7 @@ TEST_F(EditorWindowTest, CopyAndPinDeliverTheFlattenedImageOnceAndCloseTheWindow
         EXPECT_TRUE(window.isNull());
         EXPECT_EQ(windows().window(), nullptr);
     }
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(EditorWindowTest, TheToolbarsCancelAndTheCloseButtonBothDeliverCancelledOnce)
@@ -159,7 +165,7 @@ TEST_F(EditorWindowTest, AnImageThatCannotBeMadeIsReportedAndTheEditorStaysOpen)
     window->toolbar().onFinish(AnnotationAction::copy);
     settle();
     EXPECT_TRUE(results.empty());
-    EXPECT_EQ(errors, (std::vector<QString>{QStringLiteral("annotation.renderFailed")}));
+    EXPECT_EQ(errors(), (std::vector<QString>{QStringLiteral("annotation.renderFailed")}));
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(log.lines()[0].contains(QStringLiteral("copy")));
     ASSERT_FALSE(window.isNull());
@@ -192,7 +198,7 @@ TEST_F(EditorWindowTest, ACancelledSaveDialogKeepsTheEditorOpen)
     settle();
     EXPECT_EQ(dialog.asked.size(), 1u);
     EXPECT_TRUE(results.empty());
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(errors().empty());
     ASSERT_FALSE(window.isNull());
     EXPECT_TRUE(window->isVisible());
 }
@@ -206,7 +212,7 @@ TEST_F(EditorWindowTest, AFailedWriteIsReportedAndTheUserCanSaveAgain)
     window->toolbar().onFinish(AnnotationAction::save);
     settle();
     EXPECT_TRUE(results.empty());
-    EXPECT_EQ(errors, (std::vector<QString>{QStringLiteral("toast.couldNotSave")}));
+    EXPECT_EQ(errors(), (std::vector<QString>{QStringLiteral("toast.couldNotSave")}));
     EXPECT_EQ(log.lines().size(), 1u);
     ASSERT_FALSE(window.isNull());
 
@@ -229,7 +235,7 @@ TEST_F(EditorWindowTest, ASaveAnsweredAfterTheWindowClosedReportsNothingMore)
     dialog.answerHeld();
     settle();
     EXPECT_EQ(results, (std::vector<AnnotationResult>{AnnotationResult::cancelled()}));
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(errors().empty());
 }
 
 } // namespace tulvo::editorview_rows_testing
