@@ -44,7 +44,7 @@ void AppEditorClipboard::editorClosed()
 {
     if (m_openEditors == 0 || --m_openEditors > 0) return;
     m_subscription.reset();
-    m_image.reset();
+    m_png.reset();
     m_readCount = -1;
 }
 
@@ -54,12 +54,24 @@ void AppEditorClipboard::readNow()
     const int count = m_pasteboard->changeCount();
     if (count == m_readCount) return;
     m_readCount = count;
-    ClipboardImageReader::readLater(*m_pasteboard, *m_reads, *m_mainQueue, m_lifetime,
-                                    [this, count](std::optional<QImage> image) {
-                                        // A later change already asked again: its answer counts.
-                                        if (count != m_readCount) return;
-                                        m_image = std::move(image);
-                                    });
+    ClipboardImageReader::readLater(
+        *m_pasteboard, *m_reads, *m_mainQueue, m_lifetime, [this, count](std::optional<QImage> image) {
+            // A later change already asked again: its answer counts.
+            if (count != m_readCount) return;
+            // Made a PNG on the queue as well, so a paste takes the bytes as they are.
+            auto keep = m_lifetime.bind([this, count](std::optional<QByteArray> png) {
+                if (count == m_readCount) m_png = std::move(png);
+            });
+            m_reads->async([image = std::move(image), mainQueue = m_mainQueue, keep]() mutable {
+                std::optional<QByteArray> png;
+                QByteArray bytes;
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                // Light compression: the bytes are decoded again at once.
+                if (image && !image->isNull() && image->save(&buffer, "PNG", 90)) png = std::move(bytes);
+                mainQueue->async([keep, png = std::move(png)]() mutable { keep(std::move(png)); });
+            });
+        });
 }
 
 std::int64_t AppEditorClipboard::changeCount() const
@@ -75,13 +87,8 @@ std::optional<QString> AppEditorClipboard::imageFilePath() const
 
 std::optional<QByteArray> AppEditorClipboard::imageData() const
 {
-    if (!m_image || m_image->isNull() || m_readCount != changeCount()) return std::nullopt;
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    // Light compression: the bytes are decoded again at once.
-    if (!m_image->save(&buffer, "PNG", 90)) return std::nullopt;
-    return png;
+    if (m_readCount != changeCount()) return std::nullopt;
+    return m_png;
 }
 
 bool AppEditorClipboard::writeOwnText(const QString& text)

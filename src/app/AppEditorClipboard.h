@@ -2,13 +2,13 @@
 
 // The desktop clipboard as the annotation editor sees it. Reading the clipboard waits for the
 // program that owns it, so the main thread never reads: while an editor is open, every change is
-// read on a queue of its own and the picture kept, and a paste takes what was read last. Text the
-// editor copies is written as our own derived copy.
+// read on a queue of its own and its picture kept as PNG bytes, and a paste takes what was read last. Text
+// the editor copies is written as our own derived copy.
 
 #include "core/Lifetime.h"
 #include "editor/EditorClipboard.h"
 
-#include <QImage>
+#include <QByteArray>
 
 #include <memory>
 #include <optional>
@@ -46,7 +46,7 @@ private:
     std::unique_ptr<SerialQueue> m_reads;
     int m_openEditors = 0;
     std::shared_ptr<void> m_subscription;
-    std::optional<QImage> m_image;
+    std::optional<QByteArray> m_png;
     int m_readCount = -1;
     Lifetime m_lifetime; // last: ends first
 };

@@ -85,8 +85,7 @@ OverlayPointerRouting::EditorState InPlaceEditorSession::pointerState() const
 {
     const editor::AnnotationEditorController& controller = *m_controller;
     std::optional<annotation::AnnotationKind::Case> selectedKind;
-    if (const auto selected = controller.selectedID())
-        if (const auto element = controller.element(*selected)) selectedKind = element->kind.kind();
+    if (const auto element = controller.element(controller.selectedID())) selectedKind = element->kind.kind();
     return {.spacePanActive = controller.spacePanActive,
             .hasSelectedElements = !controller.allSelectedIDs().empty(),
             .selectToolActive = controller.tool() == annotation::AnnotationTool::select,

@@ -14,6 +14,7 @@
 #include "editor/AnnotationEditorController.h"
 #include "editorview/AnnotationEditorWindow.h"
 #include "hotkeys/GlobalHotkeys.h"
+#include "localization/Localization.h"
 #include "panelview/CategoryTabMenu.h"
 #include "panelview/ClipRowContextMenu.h"
 #include "panelview/ClipRowMenuModel.h"
@@ -303,9 +304,8 @@ TEST_F(PanelWiringTest, CtrlEOnAnImageClipOpensTheEditorWhoseCopyKeepsTheMarkedU
     const int copiedBefore = platform->pasteboard->changeCount();
     editor->finish(AnnotationAction::copy);
     // The clip is stored first and the clipboard written after: both are waited for.
-    ASSERT_TRUE(driveUntil([&] {
-        return clipCount() == before + 1 && platform->pasteboard->changeCount() > copiedBefore;
-    }));
+    ASSERT_TRUE(driveUntil(
+        [&] { return clipCount() == before + 1 && platform->pasteboard->changeCount() > copiedBefore; }));
     const auto items = platform->pasteboard->items();
     ASSERT_FALSE(items.empty());
     const auto copied = std::ranges::find(items.front(), UTI::png, &Representation::uti);
