@@ -93,8 +93,14 @@ std::expected<QSize, ImageDecodeError> readableSize(QImageReader& reader)
     return size;
 }
 
+// The decoded picture in full colour, at most maxPixel on its longer side. A palette picture
+// (one-bit, eight-bit) is given out in full colour: scaled later by anyone, a palette format has no
+// room for the blended colours and comes out dithered to black and white.
 QImage fitted(QImage image, int maxPixel)
 {
+    if (!image.colorTable().isEmpty())
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
     if (maxPixel > 0 && (image.width() > maxPixel || image.height() > maxPixel))
         return image.scaled(thumbnail_detail::fittedSize(image.size(), maxPixel), Qt::IgnoreAspectRatio,
                             Qt::SmoothTransformation);
@@ -119,8 +125,10 @@ std::expected<DecodedImage, ImageDecodeError> decodeWith(QImageReader& reader,
     const QSize decoded = decodesAtScaledSize(reader.format(), streamedPNG) ? target : *stored;
     if (pixelCount(decoded) * kBytesPerPixel > limitBytes(limits.allocationLimitMB))
         return std::unexpected(ImageDecodeError::tooLarge);
-    // Set every time: a reader stepped through several images keeps what the last one needed.
-    reader.setScaledSize(target != *stored ? target : QSize());
+    // Set every time: a reader stepped through several images keeps what the last one needed. Only
+    // a reader that decodes at the smaller size is asked to: the others would scale the whole
+    // picture afterwards anyway, in its palette if it has one (see fitted).
+    reader.setScaledSize(decoded != *stored ? target : QSize());
 
     QImage image;
     if (!reader.read(&image) || image.isNull()) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 
 #include <atomic>
@@ -121,6 +122,35 @@ TEST(BoundedImageDecoder, StillImagesAreRefusedOrScaledWithinTheirLimits)
             ASSERT_TRUE(decoded.has_value()) << describe(decoded.error());
             EXPECT_EQ(decoded->image.size(), c.size);
         }
+    }
+}
+
+TEST(BoundedImageDecoder, PalettePicturesKeepTheirColoursWhenScaled)
+{
+    // One-bit and eight-bit palettes, as small drawing programs and image tools write them.
+    // Scaled in their palette, their colours would be dithered to black and white.
+    for (const QImage::Format format : {QImage::Format_Mono, QImage::Format_Indexed8}) {
+        SCOPED_TRACE(int(format));
+        QImage image(120, 80, format);
+        image.setColorTable({qRgb(34, 170, 68), qRgb(0, 0, 0)});
+        image.fill(0);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "PNG"));
+
+        ImageDecodeLimits limits;
+        limits.maxPixel = 30;
+        const auto decoded = BoundedImageDecoder::decode(png, limits);
+        ASSERT_TRUE(decoded.has_value());
+        ASSERT_EQ(decoded->image.size(), QSize(30, 20));
+        for (const QPoint at : {QPoint(0, 0), QPoint(10, 7), QPoint(29, 19)})
+            EXPECT_EQ(decoded->image.pixelColor(at).rgb(), qRgb(34, 170, 68)) << at.x() << "," << at.y();
+        // At its own size too it comes in full colour, so whoever scales it later keeps the colour.
+        const auto whole = BoundedImageDecoder::decode(png, ImageDecodeLimits{});
+        ASSERT_TRUE(whole.has_value());
+        const QImage icon = whole->image.scaled(12, 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_EQ(icon.pixelColor(6, 4).rgb(), qRgb(34, 170, 68));
     }
 }
 
