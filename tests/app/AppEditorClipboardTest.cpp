@@ -8,25 +8,14 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/PNGBuilder.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 namespace tulvo::app_editor_clipboard_test {
-
-QByteArray pngOf(QColor color)
-{
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
 
 QColor colourOf(const std::optional<QByteArray>& png)
 {
@@ -45,7 +34,10 @@ protected:
             mainQueue->runPending();
     }
 
-    void copy(QColor color) { pasteboard->setItems({{Representation{UTI::png, pngOf(color)}}}); }
+    void copy(QColor color)
+    {
+        pasteboard->setItems({{Representation{UTI::png, png_builder::filledPNG(QSize(40, 30), color)}}});
+    }
 
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
     ManualExecutor executor;
