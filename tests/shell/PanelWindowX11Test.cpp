@@ -19,6 +19,7 @@
 #include "platform/x11/OwnKeyEvents.h"
 #include "platform/x11/X11ApplicationControl.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11InputWatcher.h"
 #include "platform/x11/X11KeyMonitor.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
@@ -127,6 +128,7 @@ protected:
             *connection, std::make_shared<DesktopEntries>(QStringList{}, QString()));
         ASSERT_TRUE(control) << control.error().description().toStdString();
         applications = std::move(*control);
+        inputWatcher = std::make_shared<X11InputWatcher>(*connection);
 
         executor->setRunsAtOnce(true);
         defaults = std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("settings.json")));
@@ -269,6 +271,7 @@ protected:
     std::unique_ptr<ClipboardPanelViewModel> model;
     std::unique_ptr<X11ApplicationControl> applications;
     OwnKeyEvents ownEvents;
+    std::shared_ptr<X11InputWatcher> inputWatcher;
     std::unique_ptr<CountingWatcher> clickWatcher;
     std::unique_ptr<PanelWindowController> controller;
     std::unique_ptr<QProcess> target;
@@ -329,7 +332,7 @@ TEST_F(PanelWindowX11Test, AClickInAnotherApplicationClosesThePanelUnlessItIsPin
     const QString targetID = startTarget();
     ASSERT_FALSE(targetID.isEmpty());
     clickWatcher = std::make_unique<CountingWatcher>(
-        std::make_unique<X11KeyMonitor>(mainQueue, QString(), clock, ownEvents));
+        std::make_unique<X11KeyMonitor>(mainQueue, inputWatcher, clock, ownEvents, X11KeyMonitor::clicks));
     makeController([](ClipboardPanelViewModel&) { return std::make_unique<QLineEdit>(); });
     int hidden = 0;
     QObject::connect(controller.get(), &PanelWindowController::panelHidden, [&] { ++hidden; });
