@@ -194,6 +194,11 @@ void ClipboardPanelViewModel::editPanelSettings(std::function<void(AppSettings&)
     m_services.settings->update(SettingsGroup::panel, std::move(edit));
 }
 
+void ClipboardPanelViewModel::editAppearance(std::function<void(AppSettings&)> edit)
+{
+    m_services.settings->update(SettingsGroup::appearance, std::move(edit));
+}
+
 void ClipboardPanelViewModel::rememberBarDisplayMode()
 {
     // The bar used last is the one the display-mode toggle goes back to.

@@ -141,12 +141,15 @@ public:
 
     // The settings in effect (read-only: the settings service's record).
     const AppSettings& settings() const;
-    // Applies `edit` to the panel's settings group (display, placement, sizes, appearance,
-    // categories); an edit of another group's fields is refused (see SettingsService).
+    // Applies `edit` to the panel's settings group (display, placement, sizes, categories); an edit
+    // of another group's fields is refused (see SettingsService).
     void editPanelSettings(std::function<void(AppSettings&)> edit);
+    // Applies `edit` to the appearance group (light or dark, the accent colour).
+    void editAppearance(std::function<void(AppSettings&)> edit);
     // The groups the panel shows; a change of any of them is announced as settingsChanged().
     static constexpr SettingsGroup kShownSettingsGroups[] = {
-        SettingsGroup::panel, SettingsGroup::language, SettingsGroup::textExpansion, SettingsGroup::hotkeys};
+        SettingsGroup::panel, SettingsGroup::appearance, SettingsGroup::language,
+        SettingsGroup::textExpansion, SettingsGroup::hotkeys};
 
     const QString& query() const { return m_state.list.query; }
     void setQuery(const QString& query) { m_list.setQuery(query); }

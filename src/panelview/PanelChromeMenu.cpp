@@ -143,14 +143,14 @@ void applyAppearance(ClipboardPanelViewModel& model, const QVariant& raw)
 {
     const auto appearance = fromRaw<AppearanceMode>(raw.toString());
     if (!appearance) return;
-    model.editPanelSettings([mode = *appearance](AppSettings& settings) { settings.appearanceMode = mode; });
+    model.editAppearance([mode = *appearance](AppSettings& settings) { settings.appearanceMode = mode; });
 }
 
 void applyAccent(ClipboardPanelViewModel& model, const QVariant& raw)
 {
     const auto accent = fromRaw<AccentColor>(raw.toString());
     if (!accent) return;
-    model.editPanelSettings([color = *accent](AppSettings& settings) { settings.accentColor = color; });
+    model.editAppearance([color = *accent](AppSettings& settings) { settings.accentColor = color; });
 }
 
 bool isChromeSurface(const QWidget* root, const QWidget* hit)

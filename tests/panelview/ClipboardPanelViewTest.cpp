@@ -536,11 +536,13 @@ TEST_F(ClipboardPanelViewTest, ThemeFollowsAppearanceAccentAndDesktop)
     view->setSystemDark(true);
     EXPECT_FALSE(view->theme().isDark());
     EXPECT_EQ(view->theme().accentColor(), AccentColor::amber);
-    changeSettings([](AppSettings& s) { s.appearanceMode = AppearanceMode::system; });
+    changeSettings([](AppSettings& s) { s.appearanceMode = AppearanceMode::system; },
+                   SettingsGroup::appearance);
     EXPECT_TRUE(view->theme().isDark());
     view->setSystemDark(false);
     EXPECT_FALSE(view->theme().isDark());
-    changeSettings([](AppSettings& s) { s.appearanceMode = AppearanceMode::dark; });
+    changeSettings([](AppSettings& s) { s.appearanceMode = AppearanceMode::dark; },
+                   SettingsGroup::appearance);
     EXPECT_TRUE(view->theme().isDark());
     // The panel's background is the theme's.
     const QImage image = view->grab().toImage();

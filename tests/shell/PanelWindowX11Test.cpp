@@ -611,10 +611,11 @@ TEST_F(PanelWindowX11Test, ANewDisplayModeMakesANewPanelAndItsKeySwitchesBack)
     makeController();
     std::vector<PanelDisplayMode> requested;
     // As the application wires it: the key writes the mode, the settings change reaches the window.
-    const Subscription followed =
-        settingsService->subscribe(SettingsGroup::panel, [&](const AppSettings&, const AppSettings& current) {
-            controller->settingsChanged(current);
-        });
+    const auto follow = [&](const AppSettings&, const AppSettings& current) {
+        controller->settingsChanged(current);
+    };
+    const Subscription followed = settingsService->subscribe(SettingsGroup::panel, follow);
+    const Subscription followedLook = settingsService->subscribe(SettingsGroup::appearance, follow);
     AppSettings settings = model->settings();
     settings.panelDisplayMode = PanelDisplayMode::topBar;
     writePanelSettings(settings);
@@ -639,9 +640,7 @@ TEST_F(PanelWindowX11Test, ANewDisplayModeMakesANewPanelAndItsKeySwitchesBack)
     ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
 
     // Dark appearance follows at once.
-    settings = model->settings();
-    settings.appearanceMode = AppearanceMode::dark;
-    writePanelSettings(settings);
+    model->editAppearance([](AppSettings& current) { current.appearanceMode = AppearanceMode::dark; });
     EXPECT_TRUE(controller->panel()->isDark());
 }
 
