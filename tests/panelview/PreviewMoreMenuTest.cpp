@@ -1,4 +1,5 @@
 #include "panelview/PreviewMoreMenu.h"
+#include "core/CommandRegistry.h"
 #include "core/UTI.h"
 #include "fakes/WidgetTestApplication.h"
 #include "panel/PanelCommands.h"
