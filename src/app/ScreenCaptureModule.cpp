@@ -211,7 +211,8 @@ void ScreenCaptureModule::start()
                            *running->feedback, [&shell = m_deps.shell] { return shell.systemIsDark(); },
                            [&settings = m_deps.settings] {
                                return CaptureProcessVisibility::settledChromeSharingType(settings.current());
-                           }});
+                           },
+                           m_deps.commands});
     running->overlays = std::make_unique<X11ScreenshotOverlayFactory>(
         running->platform.displays,
         OverlayServices{
