@@ -22,6 +22,7 @@
 #include "capture/RegionScreenshotController.h"
 #include "capture/ScreenListing.h"
 #include "capture/ScreenRecordingPermission.h"
+#include "captureview/CaptureCardCommands.h"
 #include "captureview/QtCaptureCardDesktop.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
@@ -143,6 +144,8 @@ struct ScreenCaptureModule::Running {
     std::unique_ptr<RegionScreenshotController> sessions;
     // Shared by the cards' Escape watchers: one pointer, so one swipe at a time.
     std::shared_ptr<GlobalHotKeyGrabbing> escapeKey;
+    // The cards' buttons; the card windows only borrow them.
+    std::shared_ptr<CaptureCardCommands> cardCommands;
     std::shared_ptr<QtCaptureCardDesktop> cardDesktop;
     std::unique_ptr<CaptureCardController> cards;
     std::unique_ptr<QtScreenListing> screens;
@@ -246,6 +249,7 @@ void ScreenCaptureModule::start()
     });
 
     running->escapeKey = services.platform->makeHotKeyGrabbing(services.mainQueue);
+    running->cardCommands = std::make_shared<CaptureCardCommands>(m_deps.commands);
     QtCaptureCardDeps cardDeps{
         .mainQueue = services.mainQueue,
         .clock = services.clock,
@@ -259,6 +263,7 @@ void ScreenCaptureModule::start()
             },
         .desktopComposites = [platform = services.platform] { return platform->desktopComposites(); },
         .dragRunner = {},
+        .commands = running->cardCommands,
     };
     running->cardDesktop = std::make_shared<QtCaptureCardDesktop>(std::move(cardDeps));
     running->cards = std::make_unique<CaptureCardController>(
