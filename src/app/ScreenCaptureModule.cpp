@@ -35,6 +35,7 @@
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "product/BuildTarget.h"
+#include "screenshotoverlay/OverlayCommands.h"
 #include "screenshotoverlay/X11ScreenshotOverlayFactory.h"
 #include "settings/SettingsService.h"
 #include "shell/PanelWindow.h"
@@ -140,6 +141,8 @@ struct ScreenCaptureModule::Running {
     std::unique_ptr<AnnotationFileSaver> saver;
     // Before the overlays: their in-place editors come from it.
     std::unique_ptr<EditorModule> editor;
+    // The overlays' mode keys and chips; the overlays borrow them.
+    std::unique_ptr<OverlayCommands> overlayCommands;
     std::unique_ptr<X11ScreenshotOverlayFactory> overlays;
     std::unique_ptr<RegionScreenshotController> sessions;
     // Shared by the cards' Escape watchers: one pointer, so one swipe at a time.
@@ -216,6 +219,8 @@ void ScreenCaptureModule::start()
                                return CaptureProcessVisibility::settledChromeSharingType(settings.current());
                            },
                            m_deps.commands});
+    running->overlayCommands =
+        std::make_unique<OverlayCommands>(m_deps.commands, services.textRecognizer != nullptr);
     running->overlays = std::make_unique<X11ScreenshotOverlayFactory>(
         running->platform.displays,
         OverlayServices{
@@ -229,6 +234,7 @@ void ScreenCaptureModule::start()
             .editors = running->editor.get(),
             .ownPid = QCoreApplication::applicationPid(),
             .texts = services.localization.get(),
+            .commands = running->overlayCommands.get(),
         },
         [diagnostics](const QString& line) { diagnostics->write(line); });
     running->sessions = std::make_unique<RegionScreenshotController>(RegionScreenshotController::Deps{
