@@ -440,7 +440,7 @@ void AppDelegate::makeModules()
         m_services, *m_settings, m_defaults, *m_capture, *m_paste, *m_floatingToast, *this, m_features,
         m_pasteQueue.get(), m_environment.previewDerivativesFolder});
     m_screenCapture = std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
-        m_services, *m_settings, m_defaults, *m_capture, m_panel.get(), *m_floatingToast, *this});
+        m_services, *m_settings, m_defaults, *m_capture, m_panel.get(), *m_floatingToast, *this, m_commands});
     m_hotkeys = std::make_unique<HotkeysModule>(
         HotkeysModule::Deps{m_services, *m_settings, m_features, *m_panel, *m_pasteQueue, *m_screenCapture});
     m_sync = std::make_unique<SyncModule>(SyncModule::Deps{

@@ -21,6 +21,7 @@ namespace tulvo {
 struct AppServices;
 class AppShell;
 class CaptureServices;
+class CommandRegistry;
 class ClipboardPanelModule;
 class FloatingToast;
 class SettingsService;
@@ -42,6 +43,7 @@ public:
         ClipboardPanelModule* panel;
         FloatingToast& floatingToast;
         AppShell& shell;
+        CommandRegistry& commands;
     };
 
     explicit ScreenCaptureModule(Deps deps);
