@@ -19,7 +19,7 @@
 
 namespace tulvo::panel_testing {
 
-namespace {
+namespace clip_row_context_menu_test {
 
 // One line per entry: the command id (or the title of a category row), " [shortcut]", "-" for a
 // separator, "off" when disabled, "checked" when it carries a check mark, "... >" for a submenu.
@@ -98,7 +98,9 @@ FilterCategory manualCategory(const QString& id, const QString& name, std::optio
 // 35 is the P key.
 constexpr std::uint32_t kKeyP = 35;
 
-} // namespace
+} // namespace clip_row_context_menu_test
+
+using namespace clip_row_context_menu_test;
 
 // ---- The items ------------------------------------------------------------------------------------
 

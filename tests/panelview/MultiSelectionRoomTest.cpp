@@ -35,7 +35,7 @@ protected:
                 const auto* overlays = view->overlays();
                 return !overlays->isAnimating() && overlays->bar()->isVisible() == overlays->barShown();
             },
-            kDeadlineMs));
+            multi_selection_room_test::kDeadlineMs));
     }
     // In the panel's coordinates.
     QRectF capsule() { return selectionBar().capsuleRect().translated(selectionBar().pos()); }

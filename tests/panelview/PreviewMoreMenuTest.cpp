@@ -17,10 +17,10 @@
 
 namespace tulvo::panel_testing {
 
-namespace {
+namespace preview_more_menu_test {
 
 // "title [shortcut] symbol" per item, "-" per separator.
-std::vector<std::string> describe(const std::vector<ClipMenuEntry>& entries)
+std::vector<std::string> describeItems(const std::vector<ClipMenuEntry>& entries)
 {
     std::vector<std::string> lines;
     for (const ClipMenuEntry& entry : entries) {
@@ -59,7 +59,9 @@ void sendLeave(QWidget& widget)
     QCoreApplication::sendEvent(&widget, &leave);
 }
 
-} // namespace
+} // namespace preview_more_menu_test
+
+using namespace preview_more_menu_test;
 
 TEST(PreviewHoverMenuButtonTest, ThePointerMayCrossTheGapBetweenButtonAndMenu)
 {
@@ -339,7 +341,7 @@ TEST_F(PreviewMoreMenuOverNothingTest, ItemsWithAndWithoutTextExpansionAndThePre
     for (const Case& c : cases) {
         features = c.features;
         makeModel();
-        EXPECT_EQ(describe(PreviewMoreMenuModel::entries(model->commands().registry())), c.expected)
+        EXPECT_EQ(describeItems(PreviewMoreMenuModel::entries(model->commands().registry())), c.expected)
             << c.name;
     }
 }
