@@ -9,6 +9,7 @@
 #include "app/FloatingToast.h"
 #include "app/PlatformServices.h"
 #include "app/QtCaptureDeletionConfirmation.h"
+#include "app/StatusMenu.h"
 #include "capture/AnnotationFileSaver.h"
 #include "capture/CaptureCardController.h"
 #include "capture/CaptureCardEscapeWatcher.h"
@@ -23,6 +24,7 @@
 #include "capture/ScreenListing.h"
 #include "capture/ScreenRecordingPermission.h"
 #include "captureview/QtCaptureCardDesktop.h"
+#include "core/CommandRegistry.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
@@ -163,6 +165,8 @@ ScreenCaptureModule::~ScreenCaptureModule()
 void ScreenCaptureModule::start()
 {
     if (m_running || m_unavailable) return;
+    // Where the desktop cannot be grabbed the entry points still answer: they tell why.
+    registerCommands();
     const AppServices& services = m_deps.services;
     const LocalizationManager& texts = *services.localization;
     ClipboardCaptureSink* sink = m_deps.capture.captureSink();
@@ -300,6 +304,7 @@ void ScreenCaptureModule::start()
 
 void ScreenCaptureModule::stop()
 {
+    m_registrations.clear();
     if (m_running && m_running->cards) m_running->cards->dismiss(false);
     m_running.reset();
 }
@@ -334,6 +339,35 @@ void ScreenCaptureModule::annotate(const QImage& image)
 void ScreenCaptureModule::captureFullScreen(double extraDelay)
 {
     if (CaptureCoordinator* coordinator = available()) coordinator->captureFullScreen(extraDelay);
+}
+
+void ScreenCaptureModule::registerCommands()
+{
+    CommandRegistry& commands = *m_deps.services.commands;
+    m_registrations.push_back(commands.provide(Feature::screenCapture));
+    // The editor marks up captures and image clips.
+    m_registrations.push_back(commands.provide(Feature::annotation));
+    m_registrations.push_back(commands.add(this->commands()));
+}
+
+std::vector<Command> ScreenCaptureModule::commands()
+{
+    std::vector<Command> list(3);
+    list[0].id = QStringLiteral("capture.region");
+    list[0].scope = CommandScope::global;
+    list[0].labelKey = QStringLiteral("menu.screenshot");
+    list[0].run = [this] { captureRegion(0); };
+    list[1].id = tray_command::captureRegion.toString();
+    list[1].scope = CommandScope::tray;
+    list[1].labelKey = QStringLiteral("menu.screenshot");
+    list[1].run = [this] { captureRegion(kMenuCaptureDelaySeconds); };
+    list[2].id = tray_command::captureFullScreen.toString();
+    list[2].scope = CommandScope::tray;
+    list[2].labelKey = QStringLiteral("menu.captureFullScreen");
+    list[2].run = [this] { captureFullScreen(kMenuCaptureDelaySeconds); };
+    for (Command& command : list)
+        command.feature = Feature::screenCapture;
+    return list;
 }
 
 } // namespace tulvo

@@ -33,6 +33,8 @@ enum class Feature : std::uint8_t {
     screenRecording,
     audioRecording,
     presentation,
+    // The clipboard history itself, which every build has: its panel, pausing it, quitting the program.
+    history,
 };
 
 inline constexpr auto kFeatureNames = makeNameTable<Feature>({
@@ -51,6 +53,7 @@ inline constexpr auto kFeatureNames = makeNameTable<Feature>({
     {Feature::screenRecording, u"screenRecording"},
     {Feature::audioRecording, u"audioRecording"},
     {Feature::presentation, u"presentation"},
+    {Feature::history, u"history"},
 });
 
 constexpr const auto& nameTable(std::type_identity<Feature>)

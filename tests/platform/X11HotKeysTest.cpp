@@ -3,6 +3,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11KeyMonitor.h"
 
+#include "core/CommandRegistry.h"
 #include "hotkeys/GlobalHotkeys.h"
 
 #include "fakes/ManualMainQueue.h"
@@ -56,7 +57,7 @@ public:
     {
         xcb_generic_error_t* error = xcb_request_check(
             m_conn, xcb_grab_key_checked(m_conn, 1, m_root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | more,
-                                        key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+                                         key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         const bool taken = error == nullptr;
         std::free(error);
         return taken;
@@ -107,6 +108,16 @@ protected:
     std::vector<std::uint32_t> pressed;
     bool numLockOn = false;
 };
+
+// The global command the open shortcut and its double tap trigger.
+Command openPanelCommand(std::function<void()> run)
+{
+    Command command;
+    command.id = GlobalHotkeys::commandID(HotkeyAction::openPanel).toString();
+    command.scope = CommandScope::global;
+    command.run = std::move(run);
+    return command;
+}
 
 TEST_F(X11HotKeysTest, AGrabbedCombinationReachesItsIdWhateverTheLocks)
 {
@@ -187,10 +198,10 @@ TEST_F(X11HotKeysTest, NativeKeysTranslateToStoredKeyCodes)
 TEST_F(X11HotKeysTest, TheOpenPanelShortcutFromTheSettingsReachesItsAction)
 {
     int toggles = 0;
-    HotkeyActions actions;
-    actions.togglePanel = [&] { ++toggles; };
+    CommandRegistry commands;
+    const Subscription toggle = commands.add(openPanelCommand([&] { ++toggles; }));
     hotKeys->setPressedHandler({});
-    GlobalHotkeys hotkeys(*hotKeys, nullptr, actions, BuildTarget::tulvoDirect);
+    GlobalHotkeys hotkeys(*hotKeys, nullptr, commands, BuildTarget::tulvoDirect);
     AppSettings settings;
     settings.openPanelHotkey = AppSettings::kDefaultOpenPanelHotkey;
     hotkeys.registerFromSettings(settings);
@@ -211,9 +222,9 @@ TEST_F(X11HotKeysTest, ADoubleTapOfCtrlOnTheKeyboardOpensThePanel)
     GlobalKeyboardMonitor keyboard(std::move(watcher), clock, BuildTarget::tulvoDirect);
     int toggles = 0;
     int keys = 0;
-    HotkeyActions actions;
-    actions.togglePanel = [&] { ++toggles; };
-    GlobalHotkeys hotkeys(*hotKeys, &keyboard, actions, BuildTarget::tulvoDirect);
+    CommandRegistry commands;
+    const Subscription toggle = commands.add(openPanelCommand([&] { ++toggles; }));
+    GlobalHotkeys hotkeys(*hotKeys, &keyboard, commands, BuildTarget::tulvoDirect);
     AppSettings settings;
     settings.doubleTapModifier = DoubleTapModifier::command;
     hotkeys.registerFromSettings(settings);
