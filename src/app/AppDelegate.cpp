@@ -98,6 +98,8 @@ AppDelegate::AppDelegate(Environment environment, Reporter report, QObject* pare
                                          [&] { return std::make_unique<SettingsStore>(m_defaults); });
     // Before any view exists: the lists show their scroll bars as the desktop wants.
     ScrollbarStyle::applyOverride(m_defaults, std::nullopt);
+    // A change of settings costs the main thread no file write.
+    m_defaults.writeInBackground(m_services.executor.get());
 }
 
 AppDelegate::~AppDelegate()
@@ -340,6 +342,8 @@ void AppDelegate::applicationWillTerminate()
     if (m_capture) m_capture->onStored = {};
     m_capture.reset();
     m_copySound.reset();
+    // The last settings reach the file before the executor may go.
+    m_defaults.writeInBackground(nullptr);
 }
 
 void AppDelegate::setupCopySound()

@@ -52,6 +52,7 @@ void ClipboardPanelModule::start()
     if (m_viewModel || !capture.store()) return;
     const AppServices& services = m_deps.services;
     PasteServices& paste = m_deps.paste;
+    m_registrations.push_back(services.commands->provide(Feature::clipboardPanel));
     m_registrations.push_back(services.commands->provide(Feature::quickLook));
     if (capture.pasteboard() && paste.pasteEngine() && paste.applications()) {
         m_pasteRoad = std::make_unique<PasteRoad>(
@@ -368,7 +369,7 @@ std::vector<Command> ClipboardPanelModule::commands()
     list[1].scope = CommandScope::tray;
     list[1].labelKey = QStringLiteral("menu.open");
     for (Command& command : list) {
-        command.feature = Feature::history;
+        command.feature = Feature::clipboardPanel;
         command.run = toggle;
     }
     return list;

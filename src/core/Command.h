@@ -63,6 +63,12 @@ struct Command {
     // no image).
     QString labelKey;
     QString symbol;
+    // The text key of its label on a bar's button, where shorter than the menu's (as QAction's
+    // iconText); empty: the label key.
+    QString buttonLabelKey;
+    // For a toggling command whose image shows the state instead of a check mark (a filled star):
+    // the symbol while checked(); empty: the symbol, with a check mark while checked.
+    QString checkedSymbol;
     // The key it answers to unless the user picked another, in QKeySequence's portable text
     // ("Ctrl+Shift+C"); empty: none. Global shortcuts the user sets are kept by the settings; this is
     // the one shown and used for the others.

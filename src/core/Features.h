@@ -33,7 +33,9 @@ enum class Feature : std::uint8_t {
     screenRecording,
     audioRecording,
     presentation,
-    // The clipboard history itself, which every build has: its panel, pausing it, quitting the program.
+    // The floating panel of the clipboard history: its list, its menus and its keys.
+    clipboardPanel,
+    // The clipboard history itself, which every build has: pausing its recording, quitting the program.
     history,
 };
 
@@ -53,6 +55,7 @@ inline constexpr auto kFeatureNames = makeNameTable<Feature>({
     {Feature::screenRecording, u"screenRecording"},
     {Feature::audioRecording, u"audioRecording"},
     {Feature::presentation, u"presentation"},
+    {Feature::clipboardPanel, u"clipboardPanel"},
     {Feature::history, u"history"},
 });
 

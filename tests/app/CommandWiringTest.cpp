@@ -275,8 +275,9 @@ TEST_F(CommandWiringTest, EveryCheckHasItsCommandAndEveryCommandItsPlace)
 TEST_F(CommandWiringTest, TheFeaturesAreThoseOfTheRunningModules)
 {
     const FeatureSet features = delegate->commands().features();
-    for (const Feature built : {Feature::history, Feature::quickLook, Feature::settingsWindow,
-                                Feature::clipboardSettings, Feature::screenCapture, Feature::annotation})
+    for (const Feature built :
+         {Feature::history, Feature::clipboardPanel, Feature::quickLook, Feature::settingsWindow,
+          Feature::clipboardSettings, Feature::screenCapture, Feature::annotation})
         EXPECT_TRUE(features.has(built)) << rawName(built).toStdString();
     EXPECT_EQ(features.has(Feature::pasteQueue), BuildTarget::current().pasteQueueEnabled());
     EXPECT_EQ(features.has(Feature::textExpansion), BuildTarget::current().textExpansionEnabled());

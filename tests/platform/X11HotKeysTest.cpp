@@ -1,6 +1,7 @@
 #include "platform/x11/X11HotKeys.h"
 #include "platform/x11/OwnKeyEvents.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11InputWatcher.h"
 #include "platform/x11/X11KeyMonitor.h"
 
 #include "core/CommandRegistry.h"
@@ -217,8 +218,9 @@ TEST_F(X11HotKeysTest, TheOpenPanelShortcutFromTheSettingsReachesItsAction)
 TEST_F(X11HotKeysTest, ADoubleTapOfCtrlOnTheKeyboardOpensThePanel)
 {
     OwnKeyEvents ownEvents;
-    auto watcher = std::make_unique<X11KeyMonitor>(queue, QString(), clock, ownEvents,
-                                                   X11KeyMonitor::ModifierReports::flagsChanged);
+    auto watcher =
+        std::make_unique<X11KeyMonitor>(queue, std::make_shared<X11InputWatcher>(display), clock, ownEvents,
+                                        X11KeyMonitor::keyDowns | X11KeyMonitor::modifierChanges);
     GlobalKeyboardMonitor keyboard(std::move(watcher), clock, BuildTarget::tulvoDirect);
     int toggles = 0;
     int keys = 0;
