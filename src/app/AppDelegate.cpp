@@ -16,6 +16,7 @@
 #include "app/UpdaterController.h"
 #include "app/X11PlatformServices.h"
 #include "capture/CaptureProcessVisibility.h"
+#include "core/CommandRegistry.h"
 #include "core/SerialQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "expansion/TextExpansionEngine.h"
@@ -59,20 +60,6 @@
 #include <mutex>
 
 namespace tulvo {
-
-FeatureSet AppDelegate::builtFeatures()
-{
-    const BuildTarget target = BuildTarget::current();
-    // Every settings window has the clipboard section, whose categories page is made over the panel's
-    // model: wherever the panel offers Manage…, the page it leads to is there.
-    FeatureSet features{Feature::quickLook, Feature::settingsWindow, Feature::clipboardSettings};
-    if (target.pasteQueueEnabled()) features.add(Feature::pasteQueue);
-    if (target.textExpansionEnabled()) features.add(Feature::textExpansion);
-    features.add(Feature::screenCapture);
-    // The editor marks up captures and image clips.
-    features.add(Feature::annotation);
-    return features;
-}
 
 AppDelegate::Environment AppDelegate::standardEnvironment()
 {
@@ -143,6 +130,7 @@ void AppDelegate::applicationDidFinishLaunching()
         presentFatalError(*failure);
         return;
     }
+    m_registrations.push_back(commands().provide(Feature::history));
 
     // Who is in front is asked of the running applications, which pasting uses too.
     LaunchDiagnostics::step(QStringLiteral("openApplicationControl"),
@@ -179,8 +167,11 @@ void AppDelegate::applicationDidFinishLaunching()
             std::make_shared<UnsupportedUpdaterBackend>(), BuildTarget::current(), false,
             [](const QString& line) { LaunchDiagnostics::log(line); });
     });
-    LaunchDiagnostics::step(QStringLiteral("setupTextExpansion"),
-                            [&] { m_paste->startTextExpansion(*m_capture, settings()); });
+    LaunchDiagnostics::step(QStringLiteral("setupTextExpansion"), [&] {
+        if (BuildTarget::current().textExpansionEnabled())
+            m_registrations.push_back(commands().provide(Feature::textExpansion));
+        m_paste->startTextExpansion(*m_capture, settings());
+    });
     LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] { makeViewModel(); });
     LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] { seedDefaultExclusions(); });
     LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { m_modules->start(*m_sync); });
@@ -209,8 +200,15 @@ void AppDelegate::installStorageDiagnostics()
 
 void AppDelegate::setupStatusItem()
 {
-    m_shell = std::make_unique<TrayShell>(*m_services.localization, m_environment.trayAvailable, m_report);
+    m_shell = std::make_unique<TrayShell>(*m_services.localization, commands(), m_environment.trayAvailable,
+                                          m_report);
     connect(m_shell.get(), &TrayShell::quitRequested, this, &AppDelegate::quitRequested);
+    m_registrations.push_back(commands().add(ownCommands()));
+    // The tray shows the commands that are registered now.
+    const QPointer<AppDelegate> self(this);
+    m_registrations.push_back(commands().observe([self] {
+        if (self) self->rebuildTray();
+    }));
     // The tray shows whether copies reach the history, from the start on.
     auto showIngestState = [shell = QPointer<TrayShell>(m_shell.get())](const IngestState& state) {
         if (shell) shell->showIngestState(state);
@@ -305,6 +303,11 @@ void AppDelegate::applicationWillTerminate()
     if (m_terminated) return;
     m_terminated = true;
     LaunchDiagnostics::willTerminate();
+    // The tray stops following the registry, and the delegate's own commands go.
+    m_registrations.clear();
+    // The settings window's pages show the panel's model: the window goes before the panel,
+    // although it started first.
+    if (m_settingsWindow) m_settingsWindow->stop();
     // The modules stop, the last started first: the sync, the panel (its position and size saved
     // before anything it uses goes), the shortcuts, then the paste queue, which gives the user's
     // clipboard back. Nothing of theirs is used after this.
@@ -329,7 +332,6 @@ void AppDelegate::applicationWillTerminate()
     m_updater.reset();
     m_pause.reset();
     if (m_shell) {
-        m_shell->onMenuAction = {};
         m_shell->onMenuAboutToShow = {};
         m_shell->onActivated = {};
     }
@@ -437,12 +439,11 @@ void AppDelegate::makeModules()
     m_pasteQueue = std::make_unique<PasteQueueModule>(
         PasteQueueModule::Deps{m_services, *m_settings, *m_capture, *m_paste, *m_floatingToast, *this});
     m_panel = std::make_unique<ClipboardPanelModule>(ClipboardPanelModule::Deps{
-        m_services, *m_settings, m_defaults, *m_capture, *m_paste, *m_floatingToast, *this, m_features,
+        m_services, *m_settings, m_defaults, *m_capture, *m_paste, *m_floatingToast, *this,
         m_pasteQueue.get(), m_environment.previewDerivativesFolder});
     m_screenCapture = std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
-        m_services, *m_settings, m_defaults, *m_capture, m_panel.get(), *m_floatingToast, *this, m_commands});
-    m_hotkeys = std::make_unique<HotkeysModule>(
-        HotkeysModule::Deps{m_services, *m_settings, m_features, *m_panel, *m_pasteQueue, *m_screenCapture});
+        m_services, *m_settings, m_defaults, *m_capture, m_panel.get(), *m_floatingToast, *this});
+    m_hotkeys = std::make_unique<HotkeysModule>(HotkeysModule::Deps{m_services, *m_settings});
     m_sync = std::make_unique<SyncModule>(SyncModule::Deps{
         m_services, *m_settings, m_defaults,
         m_environment.syncEngine ? m_environment.syncEngine : std::make_shared<UnavailableSyncEngine>(),
@@ -459,14 +460,15 @@ void AppDelegate::makeModules()
         return BlockedAppEntry{*last->bundleID, last->name};
     };
     m_settingsWindow = std::make_unique<SettingsWindowModule>(SettingsWindowModule::Deps{
-        m_services, *m_settings, m_defaults, *m_hotkeys, *this, m_features, m_panel.get(), frontmostApp});
+        m_services, *m_settings, m_defaults, *m_hotkeys, *this, m_panel.get(), frontmostApp});
 }
 
 ClipboardPanelViewModel* AppDelegate::makeViewModel()
 {
     if (!m_panel) return nullptr;
-    m_modules->start(*m_panel);
+    // The settings window first: the panel offers its gear and Manage… only where the window runs.
     m_modules->start(*m_settingsWindow);
+    m_modules->start(*m_panel);
     return m_panel->viewModel();
 }
 
@@ -632,63 +634,41 @@ void AppDelegate::setupCapturePause()
     m_shell->onMenuAboutToShow = [self] {
         if (self) self->rebuildTray();
     };
-    m_shell->onMenuAction = [self](StatusMenuAction action, std::int64_t minutes) {
-        if (self) self->menuAction(action, minutes);
-    };
+    m_pause->offerCommands(commands(), *m_services.localization, [self]() -> std::optional<QString> {
+        if (!self || !self->askCustomPauseMinutes) return std::nullopt;
+        return self->askCustomPauseMinutes();
+    });
     m_shell->onActivated = [self] {
-        if (self && self->m_panel) self->m_panel->togglePanel();
+        if (self) self->commands().trigger(tray_command::togglePanel);
     };
     m_shell->shortcutLabel = [](const GlobalHotkeyBinding& binding) {
         return hotkey_binding::menuKeySequence(binding).toString(QKeySequence::NativeText);
     };
 }
 
-void AppDelegate::menuAction(StatusMenuAction action, std::int64_t minutes)
+std::vector<Command> AppDelegate::ownCommands()
 {
-    switch (action) {
-    case StatusMenuAction::togglePanel:
-        if (m_panel) m_panel->togglePanel();
-        break;
-    case StatusMenuAction::pauseIndefinitely: m_pause->pause(std::nullopt); break;
-    case StatusMenuAction::pauseForDuration: m_pause->pauseForMinutes(minutes); break;
-    case StatusMenuAction::pauseCustom:
-        if (const std::optional<QString> typed =
-                askCustomPauseMinutes ? askCustomPauseMinutes() : std::nullopt)
-            m_pause->pauseForTypedMinutes(*typed);
-        break;
-    case StatusMenuAction::resume: m_pause->resume(); break;
-    case StatusMenuAction::togglePasteQueue:
-        if (m_pasteQueue) m_pasteQueue->toggleCollecting();
-        break;
-    case StatusMenuAction::captureScreenshot:
-        if (m_screenCapture) m_screenCapture->captureRegion(kMenuCaptureDelaySeconds);
-        break;
-    case StatusMenuAction::captureFullScreen:
-        if (m_screenCapture) m_screenCapture->captureFullScreen(kMenuCaptureDelaySeconds);
-        break;
-    case StatusMenuAction::openSettings: openSettings(SettingsTarget{}); break;
-    case StatusMenuAction::quit:
-        // The tray reports Quit through its own signal as well, which the delegate passes on.
-        break;
-    default:
-        // The rows of features this build lacks are not shown (builtFeatures()).
-        break;
-    }
+    Command quit;
+    quit.id = tray_command::quit.toString();
+    quit.scope = CommandScope::tray;
+    quit.feature = Feature::history;
+    quit.labelKey = QStringLiteral("menu.quit");
+    quit.defaultShortcut = QStringLiteral("Ctrl+Q");
+    quit.run = [self = QPointer<AppDelegate>(this)] {
+        if (self) self->quit();
+    };
+    std::vector<Command> list;
+    list.push_back(std::move(quit));
+    return list;
 }
 
 void AppDelegate::rebuildTray()
 {
     if (!m_shell) return;
-    StatusMenuState state;
-    state.settings = settings();
-    state.target = BuildTarget::current();
-    state.features = m_features;
-    state.now = m_services.clock->now();
-    if (const PasteQueueController* queue = m_pasteQueue ? m_pasteQueue->existing() : nullptr)
-        state.pasteQueue =
-            StatusMenuState::PasteQueue{queue->isRunning(), static_cast<std::int64_t>(queue->remaining())};
-    m_shell->showMenu(StatusMenu::entries(state, *m_services.localization));
-    m_shell->showPauseState(StatusMenu::pauseSummary(settings(), state.now, *m_services.localization));
+    const StatusMenuState state{settings(), BuildTarget::current()};
+    m_shell->showMenu(StatusMenu::entries(state, commands(), *m_services.localization));
+    m_shell->showPauseState(
+        StatusMenu::pauseSummary(settings(), m_services.clock->now(), *m_services.localization));
 }
 
 const AppSettings& AppDelegate::settings() const

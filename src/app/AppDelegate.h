@@ -24,7 +24,7 @@
 #include "app/StartupFailure.h"
 #include "app/StatusMenu.h"
 #include "core/Clock.h"
-#include "core/CommandRegistry.h"
+#include "core/Command.h"
 #include "core/Features.h"
 #include "core/RetentionPolicy.h"
 #include "core/Subscription.h"
@@ -49,6 +49,7 @@ namespace tulvo {
 
 class ActiveWindowWatching;
 class CapturePause;
+class CommandRegistry;
 class CaptureServices;
 class ClipboardPanelModule;
 class ClipboardPanelViewModel;
@@ -124,17 +125,13 @@ public:
 
     // The history's unreferenced files are reclaimed this long after launching.
     static constexpr double kOrphanReclaimDelaySeconds = 3.0;
-    // A capture chosen in the tray starts this much later, once the menu has left the screen.
-    static constexpr double kMenuCaptureDelaySeconds = 0.2;
 
     // The standard environment of the running application.
     static Environment standardEnvironment();
 
-    // The features this program has, from the parts it is built with: the controls, tray rows and
-    // shortcuts of the others are not shown or grabbed.
-    static FeatureSet builtFeatures();
-    // builtFeatures(), as the delegate learnt it once when made.
-    FeatureSet features() const { return m_features; }
+    // The commands of the running program and the features whose modules run, as each module adds
+    // them when it starts: the controls, tray rows and shortcuts of the others are not shown or grabbed.
+    CommandRegistry& commands() const { return *m_services.commands; }
 
     AppDelegate(Environment environment, Reporter report, QObject* parent = nullptr);
     ~AppDelegate() override;
@@ -248,7 +245,8 @@ private:
     void setupScreenParamsTracking();
     void watchScreen(QScreen* screen);
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void menuAction(StatusMenuAction action, std::int64_t minutes);
+    // The tray's Quit.
+    std::vector<Command> ownCommands();
 
     Environment m_environment;
     Reporter m_report;
@@ -274,8 +272,9 @@ private:
     std::unique_ptr<ColorSchemeWatching> m_colorScheme;
     Cancellable m_orphanReclaim;
     bool m_terminated = false;
-    const FeatureSet m_features = builtFeatures();
-    CommandRegistry m_commands;
+    // The delegate's own features and commands (the history, text expansion, Quit) and the tray's
+    // following of the registry.
+    std::vector<Subscription> m_registrations;
     // Shared by the panel's pastes and the paste queue.
     std::unique_ptr<FloatingToast> m_floatingToast;
     // The feature modules, and the order they were started in.

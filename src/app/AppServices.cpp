@@ -2,14 +2,15 @@
 
 #include "app/PlatformServices.h"
 #include "core/Clock.h"
+#include "core/CommandRegistry.h"
 #include "core/QtMainQueue.h"
 #include "core/ThreadPoolExecutor.h"
 #include "localization/Localization.h"
 #include "media/MediaPlayer.h"
 #include "multimedia/LoadedMultimedia.h"
 #include "pasteboard/OwnPasteboardLedger.h"
-#include "platform/dbus/DesktopFileWorkspace.h"
 #include "platform/GeneralPasteboard.h"
+#include "platform/dbus/DesktopFileWorkspace.h"
 #include "quicklook/QuickLookThumbnail.h"
 #include "quicklook/QuickLookWindow.h"
 #include "system/SecurityScopedFileAccess.h"
@@ -62,6 +63,7 @@ AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
     }
     services.ownPasteboardWrites = std::make_shared<OwnPasteboardLedger>();
     services.fileAccess = std::make_shared<SecurityScopedFileAccess>();
+    services.commands = std::make_shared<CommandRegistry>();
     services.files = std::make_shared<DesktopFileWorkspace>();
     services.thumbnails = std::make_shared<QuickLookThumbnailCache>(services.fileAccess);
     services.quickLookWindow = std::make_shared<QuickLookWindowSlot>();

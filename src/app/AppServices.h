@@ -18,6 +18,7 @@
 namespace tulvo {
 
 class BackgroundExecutor;
+class CommandRegistry;
 class Clock;
 class FileWorkspace;
 class GeneralPasteboard;
@@ -65,6 +66,9 @@ struct AppServices {
     std::shared_ptr<TextRecognizing> textRecognizer;
     // Opening and revealing files through the desktop.
     std::shared_ptr<FileWorkspace> files;
+    // The one registry of the running program's commands and features: each module adds its own
+    // while it runs; the tray, the menus, the key filters and the global shortcuts read it.
+    std::shared_ptr<CommandRegistry> commands;
     // Watched from the first moment the program could; none without a platform.
     std::shared_ptr<const WatchedClipboard> watchedClipboard;
 

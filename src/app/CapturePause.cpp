@@ -1,5 +1,7 @@
 #include "CapturePause.h"
 
+#include "app/StatusMenu.h"
+#include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
 #include "localization/Localizer.h"
 #include "settings/AppSettings.h"
@@ -87,6 +89,51 @@ void CapturePause::cancelExpiry()
     m_expiry = {};
     m_expiryArmed = false;
     ++m_expiryGeneration;
+}
+
+void CapturePause::offerCommands(CommandRegistry& commands, const Localizer& texts,
+                                 std::function<std::optional<QString>()> askMinutes)
+{
+    const auto paused = [this] { return m_settings.current().paused; };
+    const auto recording = [this] { return !m_settings.current().paused; };
+    const auto pauseCommand = [&](QStringView id, const char* labelKey, std::function<void()> run) {
+        Command command;
+        command.id = id.toString();
+        command.scope = CommandScope::tray;
+        command.feature = Feature::history;
+        command.labelKey = QString::fromLatin1(labelKey);
+        command.run = std::move(run);
+        command.enabled = recording;
+        return command;
+    };
+    std::vector<Command> list;
+    list.push_back(pauseCommand(tray_command::pauseIndefinitely, "menu.pause.indefinitely",
+                                [this] { pause(std::nullopt); }));
+    constexpr const char* kDurationKeys[] = {"menu.pause.1m",  "menu.pause.2m",  "menu.pause.5m",
+                                             "menu.pause.15m", "menu.pause.30m", "menu.pause.1h",
+                                             "menu.pause.3h",  "menu.pause.8h"};
+    static_assert(std::size(kDurationKeys) == std::size(StatusMenu::kPauseDurations));
+    for (std::size_t index = 0; index < std::size(kDurationKeys); ++index) {
+        const StatusMenu::PauseDuration duration = StatusMenu::kPauseDurations[index];
+        list.push_back(pauseCommand(duration.command, kDurationKeys[index],
+                                    [this, minutes = duration.minutes] { pauseForMinutes(minutes); }));
+    }
+    list.push_back(pauseCommand(
+        tray_command::pauseCustom, "menu.pause.custom", [this, askMinutes = std::move(askMinutes)] {
+            if (const std::optional<QString> typed = askMinutes ? askMinutes() : std::nullopt)
+                pauseForTypedMinutes(*typed);
+        }));
+    Command resuming = pauseCommand(tray_command::resume, "menu.resume", [this] { resume(); });
+    resuming.enabled = paused;
+    // A timed pause says how long it has left.
+    resuming.title = [this, &texts] {
+        const AppSettings& settings = m_settings.current();
+        if (!settings.pausedUntil) return texts.text(QStringLiteral("menu.resume"));
+        return texts.text(QStringLiteral("menu.resume.remaining"),
+                          remainingText(texts, *settings.pausedUntil - m_clock->now()));
+    };
+    list.push_back(std::move(resuming));
+    m_commands = commands.add(std::move(list));
 }
 
 std::optional<std::int64_t> CapturePause::typedMinutes(const QString& text)

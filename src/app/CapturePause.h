@@ -9,10 +9,14 @@
 // group's subscribers: the clipboard monitor, whose capture config carries the pause flag), then
 // reported through `onStateChanged` (the tray redraws its menu and icon).
 //
+// The tray's pause rows are its commands (offerCommands()): pausing without end, for each fixed
+// duration or for typed minutes while recording, resuming while paused.
+//
 // The end of a timed pause is a main-queue delay, measured on the injected clock. Main thread.
 
 #include "core/Clock.h"
 #include "core/Lifetime.h"
+#include "core/Subscription.h"
 
 #include <QString>
 
@@ -24,6 +28,7 @@
 namespace tulvo {
 
 struct AppSettings;
+class CommandRegistry;
 class Localizer;
 class MainQueue;
 class SettingsService;
@@ -54,6 +59,12 @@ public:
     bool pauseForTypedMinutes(const QString& text);
     void resume();
 
+    // Registers the tray's pause and resume commands for as long as the pause lasts. The custom pause
+    // asks `askMinutes` for the typed minutes (none: cancelled); `texts` words the resume row with the
+    // time left. `commands` and `texts` must outlive the pause.
+    void offerCommands(CommandRegistry& commands, const Localizer& texts,
+                       std::function<std::optional<QString>()> askMinutes);
+
     // Arms the end of the timed pause in `settings`, or clears it. An end already passed resumes now.
     void scheduleExpiry(const AppSettings& settings);
     // Whether an end is armed.
@@ -75,6 +86,7 @@ private:
     bool m_expiryArmed = false;
     // Tells an old timer's late arrival from the current one.
     std::uint64_t m_expiryGeneration = 0;
+    Subscription m_commands;
     Lifetime m_lifetime;
 };
 

@@ -9,6 +9,8 @@
 #include "app/PasteServices.h"
 #include "app/PlatformServices.h"
 #include "app/QtPanelFileDialogs.h"
+#include "app/StatusMenu.h"
+#include "core/CommandRegistry.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "linkpreview/LinkIconCache.h"
 #include "linkpreview/LinkPreviewProvider.h"
@@ -50,6 +52,8 @@ void ClipboardPanelModule::start()
     if (m_viewModel || !capture.store()) return;
     const AppServices& services = m_deps.services;
     PasteServices& paste = m_deps.paste;
+    m_registrations.push_back(services.commands->provide(Feature::clipboardPanel));
+    m_registrations.push_back(services.commands->provide(Feature::quickLook));
     if (capture.pasteboard() && paste.pasteEngine() && paste.applications()) {
         m_pasteRoad = std::make_unique<PasteRoad>(
             PasteRoad::Services{capture.store(), *paste.pasteEngine(), *capture.pasteboard(),
@@ -65,6 +69,7 @@ void ClipboardPanelModule::start()
     panel.mainQueue = services.mainQueue;
     panel.executor = services.executor;
     panel.fileAccess = services.fileAccess;
+    panel.commands = services.commands.get();
     panel.previewDerivatives = std::make_shared<const ImagePreviewDerivativeCache>(
         m_deps.previewDerivativesFolder.isEmpty() ? ImagePreviewDerivativeCache::defaultDirectory()
                                                   : m_deps.previewDerivativesFolder);
@@ -77,6 +82,7 @@ void ClipboardPanelModule::start()
     buildWindow();
     // The panel pastes into the last other application when it opens over this one.
     if (m_window) m_window->rememberExternalApp(m_lastExternalApp);
+    m_registrations.push_back(services.commands->add(commands()));
 }
 
 PanelRequests ClipboardPanelModule::requests()
@@ -89,7 +95,9 @@ PanelRequests ClipboardPanelModule::requests()
     m_textExpansionRules = std::make_unique<AppTextExpansionRules>(m_deps.paste);
     m_quickLook = std::make_unique<AppQuickLook>(services);
     PanelRequests requests;
-    requests.features = m_deps.features;
+    // The features of the modules running now: the settings window, the paste queue and screen
+    // capture start before the panel.
+    requests.features = services.commands->features();
     requests.clipboard = m_clipboard.get();
     if (m_pasteRoad) {
         requests.pasting = m_pasteRoad.get();
@@ -189,6 +197,7 @@ void ClipboardPanelModule::buildWindow()
 
 void ClipboardPanelModule::stop()
 {
+    m_registrations.clear();
     // The panel's position and size are saved and its handling taken down before anything it uses goes.
     if (m_window) m_window->prepareForTermination();
     if (m_windowRequests) m_windowRequests->attach(nullptr);
@@ -348,6 +357,23 @@ void ClipboardPanelModule::annotate(const QImage& image)
         return;
     }
     m_deps.shell.annotateImage(image);
+}
+
+std::vector<Command> ClipboardPanelModule::commands()
+{
+    const auto toggle = [this] { togglePanel(); };
+    std::vector<Command> list(2);
+    list[0].id = QStringLiteral("panel.toggle");
+    list[0].scope = CommandScope::global;
+    list[0].labelKey = QStringLiteral("menu.open");
+    list[1].id = tray_command::togglePanel.toString();
+    list[1].scope = CommandScope::tray;
+    list[1].labelKey = QStringLiteral("menu.open");
+    for (Command& command : list) {
+        command.feature = Feature::clipboardPanel;
+        command.run = toggle;
+    }
+    return list;
 }
 
 } // namespace tulvo

@@ -14,7 +14,8 @@
 #include "app/AppModule.h"
 #include "app/PanelSyncLink.h"
 #include "app/PasteRoad.h"
-#include "core/Features.h"
+#include "core/Command.h"
+#include "core/Subscription.h"
 #include "panel/PanelRequests.h"
 #include "platform/SyntheticEvents.h"
 
@@ -63,9 +64,7 @@ public:
         PasteServices& paste;
         FloatingToast& floatingToast;
         AppShell& shell;
-        // The features of this build: the panel offers the controls of these only.
-        FeatureSet features;
-        // Required when `features` has the paste queue.
+        // Required when the paste queue runs.
         PasteQueueModule* pasteQueue = nullptr;
         // The folder of the preview's image derivatives; empty: the user's caches folder.
         QString previewDerivativesFolder;
@@ -136,6 +135,8 @@ private:
 
     PanelRequests requests();
     void buildWindow();
+    // The global shortcut and the tray row that open and close the panel.
+    std::vector<Command> commands();
 
     Deps m_deps;
     PanelSyncing* m_sync = nullptr;
@@ -156,6 +157,8 @@ private:
     // The panel's own watcher of clicks elsewhere; outlives the window.
     std::unique_ptr<KeyEventMonitoring> m_clickWatcher;
     std::unique_ptr<PanelWindowController> m_window;
+    // Its feature and commands, while it runs.
+    std::vector<Subscription> m_registrations;
 };
 
 } // namespace tulvo

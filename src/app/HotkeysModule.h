@@ -2,26 +2,22 @@
 
 // The global shortcuts as the application runs them: the key grabs, the keyboard monitor for the
 // double taps and the shortcuts over them, registered at start and after every change of their
-// settings (the capture shortcuts also depend on who handles screen capture). A shortcut toggles the
-// panel or the paste queue, or starts a screen capture; the shortcuts of features this build lacks
-// are not grabbed.
+// settings (the capture shortcuts also depend on who handles screen capture). A shortcut triggers the
+// global command of its row, which the module of its feature registers (the panel's toggle, the paste
+// queue, the region capture); the shortcut of a command that is not registered is not grabbed.
 //
 // Main thread.
 
 #include "app/AppModule.h"
-#include "core/Features.h"
 
 #include <memory>
 
 namespace tulvo {
 
 struct AppServices;
-class ClipboardPanelModule;
 class GlobalHotKeyGrabbing;
 class GlobalHotkeys;
 class GlobalKeyboardMonitor;
-class PasteQueueModule;
-class ScreenCaptureModule;
 class SettingsService;
 
 class HotkeysModule final : public AppModule {
@@ -30,10 +26,6 @@ public:
     struct Deps {
         const AppServices& services;
         SettingsService& settings;
-        FeatureSet features;
-        ClipboardPanelModule& panel;
-        PasteQueueModule& pasteQueue;
-        ScreenCaptureModule& screenCapture;
     };
 
     explicit HotkeysModule(Deps deps);

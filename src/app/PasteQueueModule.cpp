@@ -6,10 +6,13 @@
 #include "app/FloatingToast.h"
 #include "app/PasteServices.h"
 #include "app/PlatformServices.h"
+#include "app/StatusMenu.h"
+#include "core/CommandRegistry.h"
 #include "core/SerialQueue.h"
 #include "localization/Localization.h"
 #include "paste/SyntheticKeystroke.h"
 #include "platform/PasteKeyGrabbing.h"
+#include "product/BuildTarget.h"
 #include "settings/SettingsService.h"
 #include "storage/ClipStoreSQLite.h"
 
@@ -31,8 +34,17 @@ PasteQueueModule::~PasteQueueModule()
     stop();
 }
 
+void PasteQueueModule::start()
+{
+    if (m_stopped || !m_registrations.empty() || !BuildTarget::current().pasteQueueEnabled()) return;
+    CommandRegistry& commands = *m_deps.services.commands;
+    m_registrations.push_back(commands.provide(Feature::pasteQueue));
+    m_registrations.push_back(commands.add(this->commands()));
+}
+
 void PasteQueueModule::stop()
 {
+    m_registrations.clear();
     m_stopped = true;
     if (m_controller) m_controller->end();
     m_controller.reset();
@@ -123,6 +135,30 @@ void PasteQueueModule::toggleCollecting()
 void PasteQueueModule::append(const ClipItem& item)
 {
     if (m_controller) m_controller->append(item);
+}
+
+std::vector<Command> PasteQueueModule::commands()
+{
+    std::vector<Command> list(2);
+    list[0].id = QStringLiteral("pasteQueue.toggle");
+    list[0].scope = CommandScope::global;
+    list[0].labelKey = QStringLiteral("menu.pasteQueueCollect");
+    list[1].id = tray_command::togglePasteQueue.toString();
+    list[1].scope = CommandScope::tray;
+    list[1].labelKey = QStringLiteral("menu.pasteQueueCollect");
+    // While the queue runs the row ends it and says how many clips are left.
+    list[1].title = [this] {
+        const LocalizationManager& texts = *m_deps.services.localization;
+        if (m_controller && m_controller->isRunning())
+            return texts.text(QStringLiteral("menu.pasteQueueEnd"),
+                              static_cast<std::int64_t>(m_controller->remaining()));
+        return texts.text(QStringLiteral("menu.pasteQueueCollect"));
+    };
+    for (Command& command : list) {
+        command.feature = Feature::pasteQueue;
+        command.run = [this] { toggleCollecting(); };
+    }
+    return list;
 }
 
 } // namespace tulvo

@@ -9,6 +9,8 @@
 // Main thread.
 
 #include "app/AppModule.h"
+#include "core/Command.h"
+#include "core/Subscription.h"
 #include "pastequeueui/PasteQueueController.h"
 
 #include <memory>
@@ -41,8 +43,9 @@ public:
     explicit PasteQueueModule(Deps deps);
     ~PasteQueueModule() override;
 
-    // Nothing to start: the queue is made on first use.
-    void start() override {}
+    // Registers the shortcut's and the tray's commands where the build has a paste queue; the queue
+    // itself is made on first use.
+    void start() override;
     // A running queue gives the user's clipboard back; then the queue goes.
     void stop() override;
 
@@ -58,12 +61,17 @@ public:
     const PasteQueueController* existing() const { return m_controller.get(); }
 
 private:
+    // The global shortcut and the tray row that start collecting or end the queue.
+    std::vector<Command> commands();
+
     Deps m_deps;
     bool m_stopped = false;
     // The controller goes before the catcher of the paste key and the clipboard reads it uses.
     std::unique_ptr<PasteKeyGrabbing> m_keyGrab;
     std::unique_ptr<SerialQueue> m_reads;
     std::unique_ptr<PasteQueueController> m_controller;
+    // Its feature and commands, while it runs.
+    std::vector<Subscription> m_registrations;
 };
 
 } // namespace tulvo

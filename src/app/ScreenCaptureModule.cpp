@@ -9,6 +9,7 @@
 #include "app/FloatingToast.h"
 #include "app/PlatformServices.h"
 #include "app/QtCaptureDeletionConfirmation.h"
+#include "app/StatusMenu.h"
 #include "capture/AnnotationFileSaver.h"
 #include "capture/CaptureCardController.h"
 #include "capture/CaptureCardEscapeWatcher.h"
@@ -24,6 +25,7 @@
 #include "capture/ScreenRecordingPermission.h"
 #include "captureview/CaptureCardCommands.h"
 #include "captureview/QtCaptureCardDesktop.h"
+#include "core/CommandRegistry.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
@@ -169,6 +171,8 @@ ScreenCaptureModule::~ScreenCaptureModule()
 void ScreenCaptureModule::start()
 {
     if (m_running || m_unavailable) return;
+    // Where the desktop cannot be grabbed the entry points still answer: they tell why.
+    registerCommands();
     const AppServices& services = m_deps.services;
     const LocalizationManager& texts = *services.localization;
     ClipboardCaptureSink* sink = m_deps.capture.captureSink();
@@ -218,9 +222,9 @@ void ScreenCaptureModule::start()
                            [&settings = m_deps.settings] {
                                return CaptureProcessVisibility::settledChromeSharingType(settings.current());
                            },
-                           m_deps.commands});
+                           *m_deps.services.commands});
     running->overlayCommands =
-        std::make_unique<OverlayCommands>(m_deps.commands, services.textRecognizer != nullptr);
+        std::make_unique<OverlayCommands>(*m_deps.services.commands, services.textRecognizer != nullptr);
     running->overlays = std::make_unique<X11ScreenshotOverlayFactory>(
         running->platform.displays,
         OverlayServices{
@@ -255,7 +259,7 @@ void ScreenCaptureModule::start()
     });
 
     running->escapeKey = services.platform->makeHotKeyGrabbing(services.mainQueue);
-    running->cardCommands = std::make_shared<CaptureCardCommands>(m_deps.commands);
+    running->cardCommands = std::make_shared<CaptureCardCommands>(*m_deps.services.commands);
     QtCaptureCardDeps cardDeps{
         .mainQueue = services.mainQueue,
         .clock = services.clock,
@@ -312,6 +316,7 @@ void ScreenCaptureModule::start()
 
 void ScreenCaptureModule::stop()
 {
+    m_registrations.clear();
     if (m_running && m_running->cards) m_running->cards->dismiss(false);
     m_running.reset();
 }
@@ -346,6 +351,35 @@ void ScreenCaptureModule::annotate(const QImage& image)
 void ScreenCaptureModule::captureFullScreen(double extraDelay)
 {
     if (CaptureCoordinator* coordinator = available()) coordinator->captureFullScreen(extraDelay);
+}
+
+void ScreenCaptureModule::registerCommands()
+{
+    CommandRegistry& commands = *m_deps.services.commands;
+    m_registrations.push_back(commands.provide(Feature::screenCapture));
+    // The editor marks up captures and image clips.
+    m_registrations.push_back(commands.provide(Feature::annotation));
+    m_registrations.push_back(commands.add(this->commands()));
+}
+
+std::vector<Command> ScreenCaptureModule::commands()
+{
+    std::vector<Command> list(3);
+    list[0].id = QStringLiteral("capture.region");
+    list[0].scope = CommandScope::global;
+    list[0].labelKey = QStringLiteral("menu.screenshot");
+    list[0].run = [this] { captureRegion(0); };
+    list[1].id = tray_command::captureRegion.toString();
+    list[1].scope = CommandScope::tray;
+    list[1].labelKey = QStringLiteral("menu.screenshot");
+    list[1].run = [this] { captureRegion(kMenuCaptureDelaySeconds); };
+    list[2].id = tray_command::captureFullScreen.toString();
+    list[2].scope = CommandScope::tray;
+    list[2].labelKey = QStringLiteral("menu.captureFullScreen");
+    list[2].run = [this] { captureFullScreen(kMenuCaptureDelaySeconds); };
+    for (Command& command : list)
+        command.feature = Feature::screenCapture;
+    return list;
 }
 
 } // namespace tulvo

@@ -10,6 +10,8 @@
 // Main thread.
 
 #include "app/AppModule.h"
+#include "core/Command.h"
+#include "core/Subscription.h"
 
 #include <QString>
 
@@ -33,6 +35,8 @@ class ScreenCaptureModule final : public AppModule {
 public:
     // How long the reason why screen capture is unavailable shows.
     static constexpr double kUnavailableToastSeconds = 2.4;
+    // A capture chosen in the tray starts this much later, once the menu has left the screen.
+    static constexpr double kMenuCaptureDelaySeconds = 0.2;
 
     // Each must outlive the module; `panel` may be null (no panel to hide before a capture).
     struct Deps {
@@ -43,7 +47,6 @@ public:
         ClipboardPanelModule* panel;
         FloatingToast& floatingToast;
         AppShell& shell;
-        CommandRegistry& commands;
     };
 
     explicit ScreenCaptureModule(Deps deps);
@@ -52,7 +55,8 @@ public:
     ScreenCaptureModule& operator=(const ScreenCaptureModule&) = delete;
 
     // Opens the desktop's capture services and makes the coordinator; where they cannot be opened,
-    // keeps the reason for the entry points to tell.
+    // keeps the reason for the entry points to tell. Registers the capture shortcut's and the tray's
+    // commands either way.
     void start() override;
     // Closes every card and overlay and lets go of the services.
     void stop() override;
@@ -74,10 +78,15 @@ private:
     struct Running;
     // The coordinator, or the toast that tells why there is none.
     CaptureCoordinator* available();
+    // The region shortcut and the tray's region and full-screen rows.
+    std::vector<Command> commands();
+    void registerCommands();
 
     Deps m_deps;
     std::unique_ptr<Running> m_running;
     std::optional<QString> m_unavailable;
+    // Its features and commands, while it runs.
+    std::vector<Subscription> m_registrations;
 };
 
 } // namespace tulvo

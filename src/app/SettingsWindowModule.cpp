@@ -5,6 +5,8 @@
 #include "app/ClipboardPanelModule.h"
 #include "app/HotkeysModule.h"
 #include "app/PlatformServices.h"
+#include "app/StatusMenu.h"
+#include "core/CommandRegistry.h"
 #include "core/FileURLPathDecoder.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "localization/Localization.h"
@@ -73,9 +75,12 @@ SettingsWindowModule::~SettingsWindowModule()
 void SettingsWindowModule::start()
 {
     if (m_controller) return;
-    if (ClipboardPanelViewModel* model = panelModel())
-        m_cleanupPreview = std::make_unique<CleanupPreviewController>(CleanupPreviewDeps::of(*model));
     const AppServices& services = m_deps.services;
+    CommandRegistry& commands = *services.commands;
+    m_registrations.push_back(commands.provide(Feature::settingsWindow));
+    // Every settings window has the clipboard section, whose categories page is made over the
+    // panel's model: wherever the panel offers Manage…, the page it leads to is there.
+    m_registrations.push_back(commands.provide(Feature::clipboardSettings));
     AppShell& shell = m_deps.shell;
     m_controller = std::make_unique<SettingsWindowController>(SettingsWindowDeps{
         .settings = m_deps.settings,
@@ -87,13 +92,16 @@ void SettingsWindowModule::start()
         .requests = *this,
         .frameDefaults = m_deps.defaults,
         .systemIsDark = [&shell] { return shell.systemIsDark(); },
-        .features = m_deps.features,
+        // The features of the modules started before it: those whose settings it shows.
+        .features = commands.features(),
         .clipboard = this,
     });
+    m_registrations.push_back(commands.add(this->commands()));
 }
 
 void SettingsWindowModule::stop()
 {
+    m_registrations.clear();
     if (!m_controller) return;
     m_controller->hide();
     m_controller.reset();
@@ -171,7 +179,10 @@ SourceAppIcon* SettingsWindowModule::appIcons() const
 void SettingsWindowModule::openCleanup(QWidget* parent)
 {
     ClipboardPanelViewModel* model = panelModel();
-    if (!model || !m_cleanupPreview) return;
+    if (!model) return;
+    // Made on first use: the window starts before the panel's model is there.
+    if (!m_cleanupPreview)
+        m_cleanupPreview = std::make_unique<CleanupPreviewController>(CleanupPreviewDeps::of(*model));
     openSheet(new HistoryCleanupSheet(
         HistoryCleanupDeps{*model, *m_deps.services.localization, *m_cleanupPreview}, parent->window()));
 }
@@ -415,6 +426,20 @@ void SettingsWindowModule::quitApplication()
 void SettingsWindowModule::openAddress(const QUrl& address)
 {
     QDesktopServices::openUrl(address);
+}
+
+std::vector<Command> SettingsWindowModule::commands()
+{
+    Command open;
+    open.id = tray_command::openSettings.toString();
+    open.scope = CommandScope::tray;
+    open.feature = Feature::settingsWindow;
+    open.labelKey = QStringLiteral("menu.settings");
+    open.defaultShortcut = QStringLiteral("Ctrl+,");
+    open.run = [this] { openSettings(SettingsTarget{}); };
+    std::vector<Command> list;
+    list.push_back(std::move(open));
+    return list;
 }
 
 } // namespace tulvo

@@ -7,8 +7,9 @@
 // Main thread.
 
 #include "app/AppModule.h"
-#include "core/Features.h"
+#include "core/Command.h"
 #include "core/Lifetime.h"
+#include "core/Subscription.h"
 #include "settings/SettingsPlaces.h"
 #include "settingswindow/ClipboardSettingsRequests.h"
 #include "settingswindow/HistoryExportSheet.h"
@@ -45,10 +46,9 @@ public:
         UserDefaults& defaults;
         const HotkeysModule& hotkeys;
         AppShell& shell;
-        FeatureSet features;
         // The panel's view model serves the clipboard section's categories, snippets and history
-        // sheets, and its icon cache the applications' icons; null leaves those out. Started before
-        // this module.
+        // sheets, and its icon cache the applications' icons; null leaves those out. Asked for when
+        // a page or sheet is made.
         const ClipboardPanelModule* panel = nullptr;
         // The application in front other than this program, offered for the excluded list.
         std::function<std::optional<BlockedAppEntry>()> frontmostApp{};
@@ -124,6 +124,8 @@ private:
     void showToast(const QString& text) override;
 
     ClipboardPanelViewModel* panelModel() const;
+    // The tray's row that opens the window.
+    std::vector<Command> commands();
 
     Deps m_deps;
     // Asks the session's owner before the history leaves in an archive.
@@ -131,6 +133,8 @@ private:
     // The one hover preview beside the cleanup sheet.
     std::unique_ptr<CleanupPreviewController> m_cleanupPreview;
     std::unique_ptr<SettingsWindowController> m_controller;
+    // Its features and commands, while it runs.
+    std::vector<Subscription> m_registrations;
     // Store reads of the snippet editor hand their answers back only while the module lasts.
     Lifetime m_lifetime; // last: ends first
 };

@@ -1,151 +1,158 @@
 #include "StatusMenu.h"
 
 #include "app/CapturePause.h"
+#include "core/CommandRegistry.h"
 #include "localization/Localizer.h"
 #include "system/SiblingApp.h"
 
-#include <algorithm>
 #include <iterator>
 
 namespace tulvo {
 
 namespace {
 
-struct PauseDuration {
-    std::int64_t minutes;
-    const char* key;
-};
-constexpr PauseDuration kPauseDurations[] = {
-    {1, "menu.pause.1m"},   {2, "menu.pause.2m"},  {5, "menu.pause.5m"},   {15, "menu.pause.15m"},
-    {30, "menu.pause.30m"}, {60, "menu.pause.1h"}, {180, "menu.pause.3h"}, {480, "menu.pause.8h"},
-};
-static_assert(std::size(kPauseDurations) == std::size(CapturePause::kDurations));
+static_assert(std::size(StatusMenu::kPauseDurations) == std::size(CapturePause::kDurations));
 
-StatusMenuEntry item(QString title, StatusMenuAction action,
-                     std::optional<GlobalHotkeyBinding> shortcut = std::nullopt)
+// One row of the layout: its command and the key combination shown beside it, from a setting or
+// fixed.
+struct Row {
+    QStringView command;
+    std::optional<GlobalHotkeyBinding> AppSettings::*setting = nullptr;
+    std::optional<GlobalHotkeyBinding> fixed = std::nullopt;
+};
+
+using Group = std::vector<Row>;
+
+const Group& openingRows()
 {
+    static const Group rows{
+        {tray_command::togglePanel, &AppSettings::openPanelHotkey},
+        {tray_command::togglePasteQueue, &AppSettings::pasteQueueHotkey},
+    };
+    return rows;
+}
+
+// The screen-capture rows: left out while another program of the family captures the screen.
+const Group& captureRows()
+{
+    static const Group rows{
+        {tray_command::captureRegion, &AppSettings::screenshotHotkey},
+        {tray_command::captureFullScreen},
+        {tray_command::scrollCapture, &AppSettings::scrollCaptureHotkey},
+        {tray_command::captureText, &AppSettings::captureTextHotkey},
+        {tray_command::translateRegion, &AppSettings::translateRegionHotkey},
+        {tray_command::toggleRecording, &AppSettings::recordingHotkey},
+        {tray_command::toggleAudioRecording, &AppSettings::audioRecordingHotkey},
+        {tray_command::togglePresentation, &AppSettings::presentationHotkey},
+    };
+    return rows;
+}
+
+const Group& stickerRows()
+{
+    static const Group rows{{tray_command::toggleAllStickers, nullptr, StatusMenu::kHideStickersShortcut}};
+    return rows;
+}
+
+const Group& applicationRows()
+{
+    static const Group rows{
+        {tray_command::checkForUpdates},
+        {tray_command::openSettings, nullptr, StatusMenu::kSettingsShortcut},
+    };
+    return rows;
+}
+
+// The pause submenu's groups.
+std::vector<Group> pauseGroups()
+{
+    Group durations;
+    for (const StatusMenu::PauseDuration& duration : StatusMenu::kPauseDurations)
+        durations.push_back({duration.command});
+    return {{{tray_command::pauseIndefinitely}}, durations, {{tray_command::pauseCustom}}};
+}
+
+const Row kResume{tray_command::resume};
+const Row kQuit{tray_command::quit, nullptr, StatusMenu::kQuitShortcut};
+
+std::optional<StatusMenuEntry> entryOf(const Row& row, const StatusMenuState& state,
+                                       const CommandRegistry& commands, const Localizer& texts)
+{
+    const Command* command = commands.find(row.command);
+    if (!command || command->scope != CommandScope::tray) return std::nullopt;
     StatusMenuEntry entry;
-    entry.title = std::move(title);
-    entry.action = action;
-    entry.shortcut = shortcut;
+    entry.command = command->id;
+    entry.title = command->title ? command->title() : texts.text(command->labelKey);
+    entry.shortcut = row.setting ? state.settings.*row.setting : row.fixed;
+    entry.checked = command->isChecked();
+    entry.enabled = command->isEnabled();
     return entry;
 }
 
-std::vector<StatusMenuEntry> pauseSubmenu(const Localizer& texts)
+std::vector<StatusMenuEntry> entriesOf(const Group& group, const StatusMenuState& state,
+                                       const CommandRegistry& commands, const Localizer& texts)
 {
     std::vector<StatusMenuEntry> entries;
-    entries.push_back(
-        item(texts.text(QStringLiteral("menu.pause.indefinitely")), StatusMenuAction::pauseIndefinitely));
-    entries.push_back(StatusMenuEntry::separator());
-    for (const PauseDuration& duration : kPauseDurations) {
-        StatusMenuEntry entry =
-            item(texts.text(QString::fromLatin1(duration.key)), StatusMenuAction::pauseForDuration);
-        entry.minutes = duration.minutes;
-        entries.push_back(std::move(entry));
-    }
-    entries.push_back(StatusMenuEntry::separator());
-    entries.push_back(item(texts.text(QStringLiteral("menu.pause.custom")), StatusMenuAction::pauseCustom));
+    for (const Row& row : group)
+        if (std::optional<StatusMenuEntry> entry = entryOf(row, state, commands, texts))
+            entries.push_back(std::move(*entry));
     return entries;
+}
+
+// The groups that have rows, one separator between each two.
+std::vector<StatusMenuEntry> joined(std::vector<std::vector<StatusMenuEntry>> groups)
+{
+    std::vector<StatusMenuEntry> menu;
+    for (std::vector<StatusMenuEntry>& group : groups) {
+        if (group.empty()) continue;
+        if (!menu.empty()) menu.push_back(StatusMenuEntry::separator());
+        std::ranges::move(group, std::back_inserter(menu));
+    }
+    return menu;
 }
 
 } // namespace
 
-std::vector<StatusMenuEntry> StatusMenu::entries(const StatusMenuState& state, const Localizer& texts)
+std::vector<StatusMenuEntry> StatusMenu::entries(const StatusMenuState& state,
+                                                 const CommandRegistry& commands, const Localizer& texts)
 {
-    const AppSettings& settings = state.settings;
-    const FeatureSet& features = state.features;
-    std::vector<StatusMenuEntry> menu;
-    menu.push_back(item(texts.text(QStringLiteral("menu.open")), StatusMenuAction::togglePanel,
-                        settings.openPanelHotkey));
-    if (features.has(Feature::pasteQueue)) {
-        const bool running = state.pasteQueue && state.pasteQueue->isRunning;
-        menu.push_back(
-            item(running ? texts.text(QStringLiteral("menu.pasteQueueEnd"), state.pasteQueue->remaining)
-                         : texts.text(QStringLiteral("menu.pasteQueueCollect")),
-                 StatusMenuAction::togglePasteQueue, settings.pasteQueueHotkey));
-    }
-    // The rows of the screen-capture features this build has.
+    const auto rows = [&](const Group& group) { return entriesOf(group, state, commands, texts); };
     std::vector<StatusMenuEntry> capture;
-    if (!SiblingApp::shouldYieldCapture(settings, state.target)) {
-        using Recording = StatusMenuState::Recording;
-        using Audio = StatusMenuState::AudioRecording;
-        if (features.has(Feature::screenCapture))
-            capture.push_back(item(texts.text(QStringLiteral("menu.screenshot")),
-                                   StatusMenuAction::captureScreenshot, settings.screenshotHotkey));
-        if (features.has(Feature::screenCapture))
-            capture.push_back(item(texts.text(QStringLiteral("menu.captureFullScreen")),
-                                   StatusMenuAction::captureFullScreen));
-        if (features.has(Feature::scrollingCapture))
-            capture.push_back(item(texts.text(QStringLiteral("menu.scrollCapture")),
-                                   StatusMenuAction::scrollCapture, settings.scrollCaptureHotkey));
-        if (features.has(Feature::textCapture))
-            capture.push_back(item(texts.text(QStringLiteral("menu.captureText")),
-                                   StatusMenuAction::captureText, settings.captureTextHotkey));
-        if (features.has(Feature::translation) && state.translationAvailable)
-            capture.push_back(item(texts.text(QStringLiteral("menu.translateRegion")),
-                                   StatusMenuAction::translateRegion, settings.translateRegionHotkey));
-        if (features.has(Feature::screenRecording))
-            capture.push_back(
-                item(texts.text(state.recording == Recording::idle ? QStringLiteral("menu.record")
-                                                                   : QStringLiteral("menu.recordStop")),
-                     StatusMenuAction::toggleRecording, settings.recordingHotkey));
-        if (features.has(Feature::audioRecording))
-            capture.push_back(
-                item(texts.text(state.audioRecording == Audio::idle ? QStringLiteral("menu.recordAudio")
-                                                                    : QStringLiteral("menu.recordAudioStop")),
-                     StatusMenuAction::toggleAudioRecording, settings.audioRecordingHotkey));
-        if (features.has(Feature::presentation)) {
-            StatusMenuEntry presentation =
-                item(texts.text(state.presentationActive ? QStringLiteral("menu.presentStop")
-                                                         : QStringLiteral("menu.present")),
-                     StatusMenuAction::togglePresentation, settings.presentationHotkey);
-            presentation.checked = state.presentationActive;
-            capture.push_back(std::move(presentation));
-        }
-    }
-    if (!capture.empty()) {
-        menu.push_back(StatusMenuEntry::separator());
-        std::ranges::move(capture, std::back_inserter(menu));
-    }
-    if (features.has(Feature::pinning)) {
-        menu.push_back(StatusMenuEntry::separator());
-        StatusMenuEntry stickers =
-            item(texts.text(QStringLiteral("menu.hideStickers")), StatusMenuAction::toggleAllStickers,
-                 StatusMenu::kHideStickersShortcut);
-        stickers.checked = state.stickers == StatusMenuState::Stickers::allHidden;
-        stickers.enabled = state.stickers != StatusMenuState::Stickers::none;
-        menu.push_back(std::move(stickers));
-    }
-    menu.push_back(StatusMenuEntry::separator());
-    if (state.updates) {
-        const auto& version = state.updates->availableVersion;
-        const QString title = !version ? texts.text(QStringLiteral("menu.checkForUpdates"))
-                              : state.updates->readyToInstall
-                                  ? texts.text(QStringLiteral("menu.installUpdate"), *version)
-                                  : texts.text(QStringLiteral("menu.newVersion"), *version);
-        menu.push_back(item(title, StatusMenuAction::checkForUpdates));
-    }
-    if (features.has(Feature::settingsWindow)) {
-        menu.push_back(item(texts.text(QStringLiteral("menu.settings")), StatusMenuAction::openSettings,
-                            StatusMenu::kSettingsShortcut));
-        menu.push_back(StatusMenuEntry::separator());
-    }
-    if (settings.paused) {
-        const QString title =
-            settings.pausedUntil
-                ? texts.text(QStringLiteral("menu.resume.remaining"),
-                             CapturePause::remainingText(texts, *settings.pausedUntil - state.now))
-                : texts.text(QStringLiteral("menu.resume"));
-        menu.push_back(item(title, StatusMenuAction::resume));
+    if (!SiblingApp::shouldYieldCapture(state.settings, state.target)) capture = rows(captureRows());
+
+    // While paused the menu offers resuming; else the pause submenu.
+    std::vector<StatusMenuEntry> closing;
+    const std::optional<StatusMenuEntry> resume = entryOf(kResume, state, commands, texts);
+    if (resume && resume->enabled) {
+        closing.push_back(*resume);
     } else {
-        StatusMenuEntry pause;
-        pause.title = texts.text(QStringLiteral("menu.pause"));
-        pause.submenu = pauseSubmenu(texts);
-        menu.push_back(std::move(pause));
+        std::vector<std::vector<StatusMenuEntry>> pause;
+        for (const Group& group : pauseGroups())
+            pause.push_back(rows(group));
+        StatusMenuEntry submenu;
+        submenu.title = texts.text(QStringLiteral("menu.pause"));
+        submenu.submenu = joined(std::move(pause));
+        if (!submenu.submenu.empty()) closing.push_back(std::move(submenu));
     }
-    menu.push_back(
-        item(texts.text(QStringLiteral("menu.quit")), StatusMenuAction::quit, StatusMenu::kQuitShortcut));
-    return menu;
+    if (std::optional<StatusMenuEntry> quit = entryOf(kQuit, state, commands, texts))
+        closing.push_back(std::move(*quit));
+
+    return joined({rows(openingRows()), std::move(capture), rows(stickerRows()), rows(applicationRows()),
+                   std::move(closing)});
+}
+
+std::vector<QStringView> StatusMenu::commandIDs()
+{
+    std::vector<QStringView> ids;
+    for (const Group* group : {&openingRows(), &captureRows(), &stickerRows(), &applicationRows()})
+        for (const Row& row : *group)
+            ids.push_back(row.command);
+    for (const Group& group : pauseGroups())
+        for (const Row& row : group)
+            ids.push_back(row.command);
+    ids.push_back(kResume.command);
+    ids.push_back(kQuit.command);
+    return ids;
 }
 
 std::optional<QString> StatusMenu::pauseSummary(const AppSettings& settings, double now,

@@ -1,82 +1,60 @@
 #pragma once
 
-// The entries of the tray menu, computed from the state it shows. The tray rebuilds its menu from
-// these each time it opens and after each change it shows (settings, pause, recording, presentation,
-// paste queue, stickers); a pure function, so each state's menu can be checked without a tray.
+// The tray menu's layout: which commands it offers, in which order, where the separators go and
+// which key combination shows beside each row. The rows themselves are the tray commands of the
+// registry: their titles, their checked and enabled states and what they do come from the commands,
+// and a row whose command is not registered (a feature that is not running) is left out. The tray
+// rebuilds its menu from these each time it opens and after each change it shows; a pure function of
+// the registry and the settings, so each state's menu can be checked without a tray.
 
-#include "core/Features.h"
 #include "product/BuildTarget.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsChoices.h"
 
 #include <QString>
+#include <QStringView>
 
-#include <cstdint>
 #include <optional>
 #include <vector>
 
 namespace tulvo {
 
+class CommandRegistry;
 class Localizer;
 
-enum class StatusMenuAction {
-    togglePanel,
-    togglePasteQueue,
-    captureScreenshot,
-    captureFullScreen,
-    scrollCapture,
-    captureText,
-    translateRegion,
-    toggleRecording,
-    toggleAudioRecording,
-    togglePresentation,
-    toggleAllStickers,
-    checkForUpdates,
-    openSettings,
-    pauseIndefinitely,
-    pauseForDuration, // the entry's minutes
-    pauseCustom,
-    resume,
-    quit,
-};
+// The ids of the tray's commands.
+namespace tray_command {
+inline constexpr QStringView togglePanel = u"tray.togglePanel";
+inline constexpr QStringView togglePasteQueue = u"tray.togglePasteQueue";
+inline constexpr QStringView captureRegion = u"tray.captureRegion";
+inline constexpr QStringView captureFullScreen = u"tray.captureFullScreen";
+inline constexpr QStringView scrollCapture = u"tray.scrollCapture";
+inline constexpr QStringView captureText = u"tray.captureText";
+inline constexpr QStringView translateRegion = u"tray.translateRegion";
+inline constexpr QStringView toggleRecording = u"tray.toggleRecording";
+inline constexpr QStringView toggleAudioRecording = u"tray.toggleAudioRecording";
+inline constexpr QStringView togglePresentation = u"tray.togglePresentation";
+inline constexpr QStringView toggleAllStickers = u"tray.toggleAllStickers";
+inline constexpr QStringView checkForUpdates = u"tray.checkForUpdates";
+inline constexpr QStringView openSettings = u"tray.openSettings";
+inline constexpr QStringView pauseIndefinitely = u"tray.pauseIndefinitely";
+inline constexpr QStringView pauseCustom = u"tray.pauseCustom";
+inline constexpr QStringView resume = u"tray.resume";
+inline constexpr QStringView quit = u"tray.quit";
+} // namespace tray_command
 
-// What the menu shows besides the settings. Services that do not exist here (recording, stickers,
-// presentation) are simply idle.
+// What the layout depends on besides the commands.
 struct StatusMenuState {
-    enum class Recording { idle, countingDown, starting, recording, paused };
-    enum class AudioRecording { idle, recording, paused };
-    enum class Stickers { none, someVisible, allHidden };
-    struct PasteQueue {
-        bool isRunning = false;
-        std::int64_t remaining = 0;
-    };
-    struct Updates {
-        std::optional<QString> availableVersion;
-        bool readyToInstall = false;
-    };
-
     AppSettings settings;
     BuildTarget target;
-    // The features this build has: the rows of the others are not shown.
-    FeatureSet features;
-    // Wall-clock seconds since 1970: the remaining time of a timed pause counts from here.
-    double now = 0;
-    std::optional<PasteQueue> pasteQueue; // none: no paste queue controller
-    Recording recording = Recording::idle;
-    AudioRecording audioRecording = AudioRecording::idle;
-    bool presentationActive = false;
-    bool translationAvailable = false;
-    Stickers stickers = Stickers::none;
-    std::optional<Updates> updates; // none: this build has no updater
 };
 
 struct StatusMenuEntry {
     bool isSeparator = false;
     QString title;
-    // None for a separator and for the pause entry, which opens `submenu`.
-    std::optional<StatusMenuAction> action;
-    // For pauseForDuration.
-    std::int64_t minutes = 0;
+    // The command the row triggers; empty for a separator and for the pause entry, which opens
+    // `submenu`.
+    QString command;
     // The key combination shown beside the title; none: none.
     std::optional<GlobalHotkeyBinding> shortcut;
     bool checked = false;
@@ -100,7 +78,22 @@ inline constexpr GlobalHotkeyBinding kHideStickersShortcut{4, GlobalHotkeyBindin
 inline constexpr GlobalHotkeyBinding kSettingsShortcut{43, GlobalHotkeyBinding::kCommand};    // ,
 inline constexpr GlobalHotkeyBinding kQuitShortcut{12, GlobalHotkeyBinding::kCommand};        // Q
 
-std::vector<StatusMenuEntry> entries(const StatusMenuState& state, const Localizer& texts);
+// The tray's pause durations, in minutes, and the id of the command of each.
+struct PauseDuration {
+    std::int64_t minutes;
+    QStringView command;
+};
+inline constexpr PauseDuration kPauseDurations[] = {
+    {1, u"tray.pauseFor1Minute"},    {2, u"tray.pauseFor2Minutes"},   {5, u"tray.pauseFor5Minutes"},
+    {15, u"tray.pauseFor15Minutes"}, {30, u"tray.pauseFor30Minutes"}, {60, u"tray.pauseFor1Hour"},
+    {180, u"tray.pauseFor3Hours"},   {480, u"tray.pauseFor8Hours"},
+};
+
+std::vector<StatusMenuEntry> entries(const StatusMenuState& state, const CommandRegistry& commands,
+                                     const Localizer& texts);
+
+// Every command id the layout can show, submenus included.
+std::vector<QStringView> commandIDs();
 
 // The pause state in a few words, for the tray's tooltip: none when capture runs, "Paused", or
 // "Paused, 15 min left".

@@ -1,5 +1,6 @@
 #include "TrayShell.h"
 
+#include "core/CommandRegistry.h"
 #include "localization/Localizer.h"
 
 #include <QAction>
@@ -22,8 +23,9 @@ QString refusalKey(StoreFailureCause cause)
 
 } // namespace
 
-TrayShell::TrayShell(const Localizer& texts, bool trayAvailable, Reporter report, QObject* parent)
-    : QObject(parent), m_texts(texts), m_toolTip(toolTipText(texts, m_state)),
+TrayShell::TrayShell(const Localizer& texts, const CommandRegistry& commands, bool trayAvailable,
+                     Reporter report, QObject* parent)
+    : QObject(parent), m_texts(texts), m_commands(commands), m_toolTip(toolTipText(texts, m_state)),
       m_menu(std::make_unique<QMenu>())
 {
     m_quitAction = m_menu->addAction(texts.text(QStringLiteral("menu.quit")));
@@ -166,16 +168,10 @@ void TrayShell::fillMenu(QMenu& menu, const std::vector<StatusMenuEntry>& entrie
             action->setCheckable(true);
             action->setChecked(true);
         }
-        if (!entry.action) continue;
-        const StatusMenuAction chosen = *entry.action;
-        const std::int64_t minutes = entry.minutes;
-        if (chosen == StatusMenuAction::quit) {
-            m_quitAction = action;
-            connect(action, &QAction::triggered, this, &TrayShell::quitRequested);
-        }
-        connect(action, &QAction::triggered, this, [this, chosen, minutes] {
-            if (onMenuAction) onMenuAction(chosen, minutes);
-        });
+        if (entry.command.isEmpty()) continue;
+        if (entry.command == tray_command::quit) m_quitAction = action;
+        connect(action, &QAction::triggered, this,
+                [this, command = entry.command] { m_commands.trigger(command); });
     }
 }
 

@@ -18,6 +18,7 @@ class QSystemTrayIcon;
 
 namespace tulvo {
 
+class CommandRegistry;
 class Localizer;
 
 // The resident part of the application: a tray icon and its menu. Without a system tray the
@@ -25,8 +26,8 @@ class Localizer;
 //
 // The menu is drawn from StatusMenu entries; it holds Quit until the application gives it the
 // first. Just before it opens, `onMenuAboutToShow` lets the application hand it fresh entries; a
-// chosen entry is reported through `onMenuAction` (Quit also through quitRequested). A left click on
-// the icon is reported through `onActivated`.
+// chosen entry triggers its command in the registry (the first Quit asks through quitRequested). A
+// left click on the icon is reported through `onActivated`.
 //
 // The icon and its tooltip say whether copies reach the history: the application's icon and
 // "recording", the icon with a pause badge and how long the pause lasts, or the icon with a warning
@@ -37,14 +38,14 @@ class TrayShell : public QObject {
 public:
     using Reporter = std::function<void(const QString&)>;
 
-    std::function<void(StatusMenuAction, std::int64_t minutes)> onMenuAction;
     std::function<void()> onMenuAboutToShow;
     std::function<void()> onActivated;
     // The label of a key combination shown beside a menu entry; none shows none.
     std::function<QString(const GlobalHotkeyBinding&)> shortcutLabel;
 
-    // Its texts come from `texts`, which must outlive it.
-    TrayShell(const Localizer& texts, bool trayAvailable, Reporter report, QObject* parent = nullptr);
+    // Its texts come from `texts` and its rows' commands from `commands`; both must outlive it.
+    TrayShell(const Localizer& texts, const CommandRegistry& commands, bool trayAvailable, Reporter report,
+              QObject* parent = nullptr);
     ~TrayShell() override;
 
     bool hasTrayIcon() const { return m_trayIcon != nullptr; }
@@ -82,6 +83,7 @@ private:
     void fillMenu(QMenu& menu, const std::vector<StatusMenuEntry>& entries);
 
     const Localizer& m_texts;
+    const CommandRegistry& m_commands;
     IngestState m_state;
     std::optional<QString> m_pauseSummary;
     QString m_toolTip;

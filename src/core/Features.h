@@ -35,6 +35,8 @@ enum class Feature : std::uint8_t {
     presentation,
     // The floating panel of the clipboard history: its list, its menus and its keys.
     clipboardPanel,
+    // The clipboard history itself, which every build has: pausing its recording, quitting the program.
+    history,
 };
 
 inline constexpr auto kFeatureNames = makeNameTable<Feature>({
@@ -54,6 +56,7 @@ inline constexpr auto kFeatureNames = makeNameTable<Feature>({
     {Feature::audioRecording, u"audioRecording"},
     {Feature::presentation, u"presentation"},
     {Feature::clipboardPanel, u"clipboardPanel"},
+    {Feature::history, u"history"},
 });
 
 constexpr const auto& nameTable(std::type_identity<Feature>)

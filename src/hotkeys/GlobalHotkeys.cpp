@@ -1,5 +1,6 @@
 #include "hotkeys/GlobalHotkeys.h"
 
+#include "core/CommandRegistry.h"
 #include "diagnostics/TulvoLog.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "system/SiblingApp.h"
@@ -12,6 +13,12 @@ namespace global_hotkeys_detail {
 
 struct Row {
     HotkeyAction action;
+    // The global command a press triggers.
+    const char16_t* command;
+    // The setting that holds the key combination.
+    std::optional<GlobalHotkeyBinding> AppSettings::*binding;
+    // A capture shortcut: grabbed only while the program keeps screen capture to itself.
+    bool capture;
     // The start of the registration line; none for a shortcut without one.
     const char* prefix;
     // The line of a shortcut left unregistered; none for the shortcuts without one.
@@ -20,18 +27,30 @@ struct Row {
 
 // In the order of registration.
 constexpr std::array<Row, 12> kRows{{
-    {HotkeyAction::openPanel, "[Tulvo] hotkey ", "[Tulvo] open panel hotkey disabled"},
-    {HotkeyAction::pinFirstItem, "[Tulvo] pin hotkey ", "[Tulvo] pin hotkey disabled"},
-    {HotkeyAction::screenshot, "[Tulvo] screenshot hotkey ", "[Tulvo] screenshot hotkey disabled"},
-    {HotkeyAction::captureText, "[Tulvo] capture-text hotkey ", "[Tulvo] capture-text hotkey disabled"},
-    {HotkeyAction::recording, "[Tulvo] recording hotkey ", "[Tulvo] recording hotkey disabled"},
-    {HotkeyAction::recordingPause, "[Tulvo] recording pause hotkey ", nullptr},
-    {HotkeyAction::audioRecording, "[Tulvo] audio recording hotkey ", nullptr},
-    {HotkeyAction::audioRecordingPause, "[Tulvo] audio pause hotkey ", nullptr},
-    {HotkeyAction::presentation, "[Tulvo] presentation hotkey ", nullptr},
-    {HotkeyAction::presentationAnnotate, nullptr, nullptr},
-    {HotkeyAction::translateRegion, "[Tulvo] translate-region hotkey ", nullptr},
-    {HotkeyAction::pasteQueue, "[Tulvo] paste-queue hotkey ", nullptr},
+    {HotkeyAction::openPanel, u"panel.toggle", &AppSettings::openPanelHotkey, false, "[Tulvo] hotkey ",
+     "[Tulvo] open panel hotkey disabled"},
+    {HotkeyAction::pinFirstItem, u"pinning.pinFirstItem", &AppSettings::pinFirstItemHotkey, false,
+     "[Tulvo] pin hotkey ", "[Tulvo] pin hotkey disabled"},
+    {HotkeyAction::screenshot, u"capture.region", &AppSettings::screenshotHotkey, true,
+     "[Tulvo] screenshot hotkey ", "[Tulvo] screenshot hotkey disabled"},
+    {HotkeyAction::captureText, u"capture.text", &AppSettings::captureTextHotkey, true,
+     "[Tulvo] capture-text hotkey ", "[Tulvo] capture-text hotkey disabled"},
+    {HotkeyAction::recording, u"recording.toggle", &AppSettings::recordingHotkey, true,
+     "[Tulvo] recording hotkey ", "[Tulvo] recording hotkey disabled"},
+    {HotkeyAction::recordingPause, u"recording.togglePause", &AppSettings::recordingPauseHotkey, true,
+     "[Tulvo] recording pause hotkey ", nullptr},
+    {HotkeyAction::audioRecording, u"audioRecording.toggle", &AppSettings::audioRecordingHotkey, true,
+     "[Tulvo] audio recording hotkey ", nullptr},
+    {HotkeyAction::audioRecordingPause, u"audioRecording.togglePause",
+     &AppSettings::audioRecordingPauseHotkey, true, "[Tulvo] audio pause hotkey ", nullptr},
+    {HotkeyAction::presentation, u"presentation.toggle", &AppSettings::presentationHotkey, true,
+     "[Tulvo] presentation hotkey ", nullptr},
+    {HotkeyAction::presentationAnnotate, u"presentation.toggleAnnotate",
+     &AppSettings::presentationAnnotateHotkey, true, nullptr, nullptr},
+    {HotkeyAction::translateRegion, u"translation.region", &AppSettings::translateRegionHotkey, true,
+     "[Tulvo] translate-region hotkey ", nullptr},
+    {HotkeyAction::pasteQueue, u"pasteQueue.toggle", &AppSettings::pasteQueueHotkey, false,
+     "[Tulvo] paste-queue hotkey ", nullptr},
 }};
 
 const Row& rowOf(HotkeyAction action)
@@ -52,25 +71,24 @@ QString outcomeText(HotkeyStatus status)
     return QStringLiteral("false");
 }
 
-void run(const std::function<void()>& action)
-{
-    if (action) action();
-}
-
 } // namespace global_hotkeys_detail
 
 GlobalHotkeys::GlobalHotkeys(GlobalHotKeyGrabbing& grabbing, GlobalKeyboardMonitor* keyboard,
-                             HotkeyActions actions, BuildTarget target, QObject* parent)
-    : QObject(parent), m_grabbing(grabbing), m_keyboard(keyboard), m_actions(std::move(actions)), m_target(target)
+                             CommandRegistry& commands, BuildTarget target, QObject* parent)
+    : QObject(parent), m_grabbing(grabbing), m_keyboard(keyboard), m_commands(commands), m_target(target)
 {
     m_statuses.fill(HotkeyStatus::off);
     m_grabbing.setPressedHandler([self = QPointer(this)](std::uint32_t id) {
         if (self) self->pressed(id);
     });
+    m_observation = m_commands.observe([self = QPointer(this)] {
+        if (self) self->commandsChanged();
+    });
 }
 
 GlobalHotkeys::~GlobalHotkeys()
 {
+    m_observation = {};
     m_grabbing.setPressedHandler({});
     for (const auto& row : global_hotkeys_detail::kRows)
         m_grabbing.release(std::uint32_t(row.action));
@@ -81,14 +99,39 @@ HotkeyStatus GlobalHotkeys::status(HotkeyAction action) const
     return m_statuses[index(action)];
 }
 
-void GlobalHotkeys::registerRow(HotkeyAction action, const std::optional<GlobalHotkeyBinding>& binding,
-                                bool condition)
+QStringView GlobalHotkeys::commandID(HotkeyAction action)
+{
+    return global_hotkeys_detail::rowOf(action).command;
+}
+
+std::vector<QStringView> GlobalHotkeys::commandIDs()
+{
+    std::vector<QStringView> ids;
+    for (const auto& row : global_hotkeys_detail::kRows)
+        ids.emplace_back(row.command);
+    return ids;
+}
+
+bool GlobalHotkeys::offered(HotkeyAction action) const
+{
+    const Command* command = m_commands.find(commandID(action));
+    return command && command->scope == CommandScope::global;
+}
+
+void GlobalHotkeys::registerRow(HotkeyAction action, const AppSettings& settings)
 {
     using namespace global_hotkeys_detail;
     const auto id = std::uint32_t(action);
     m_grabbing.release(id);
     m_statuses[index(action)] = HotkeyStatus::off;
     const Row& row = rowOf(action);
+    // A shortcut whose command nothing answers is not grabbed: it would take the keys from every
+    // other application for nothing.
+    m_offered[index(action)] = offered(action);
+    bool condition = m_offered[index(action)];
+    if (row.capture) condition = condition && !SiblingApp::shouldYieldCapture(settings, m_target);
+    if (action == HotkeyAction::pasteQueue) condition = condition && m_target.pasteQueueEnabled();
+    const std::optional<GlobalHotkeyBinding>& binding = settings.*row.binding;
     if (condition && binding && hotkey_binding::isValid(*binding)) {
         HotkeyStatus status = HotkeyStatus::unavailable;
         switch (m_grabbing.grab(id, binding->keyCode, binding->carbonModifiers)) {
@@ -107,87 +150,66 @@ void GlobalHotkeys::registerRow(HotkeyAction action, const std::optional<GlobalH
 
 void GlobalHotkeys::registerFromSettings(const AppSettings& settings)
 {
-    // A shortcut whose feature this program does not have is not grabbed: it would take the keys
-    // from every other application for nothing.
-    const auto offered = [](const std::function<void()>& action) { return static_cast<bool>(action); };
-    registerRow(HotkeyAction::openPanel, settings.openPanelHotkey, true);
-    registerRow(HotkeyAction::pinFirstItem, settings.pinFirstItemHotkey, offered(m_actions.pinFirstItem));
-    const bool capturing = !SiblingApp::shouldYieldCapture(settings, m_target);
-    registerRow(HotkeyAction::screenshot, settings.screenshotHotkey,
-                capturing && offered(m_actions.captureRegion));
-    registerRow(HotkeyAction::captureText, settings.captureTextHotkey,
-                capturing && offered(m_actions.captureText));
-    registerRow(HotkeyAction::recording, settings.recordingHotkey,
-                capturing && offered(m_actions.toggleRecording));
-    registerRow(HotkeyAction::recordingPause, settings.recordingPauseHotkey,
-                capturing && offered(m_actions.toggleRecordingPause));
-    registerRow(HotkeyAction::audioRecording, settings.audioRecordingHotkey,
-                capturing && offered(m_actions.toggleAudioRecording));
-    registerRow(HotkeyAction::audioRecordingPause, settings.audioRecordingPauseHotkey,
-                capturing && offered(m_actions.toggleAudioRecordingPause));
-    registerRow(HotkeyAction::presentation, settings.presentationHotkey,
-                capturing && offered(m_actions.togglePresentation));
-    std::optional<QString> exitHotkeyName;
+    m_settings = settings;
+    for (const auto& row : global_hotkeys_detail::kRows)
+        registerRow(row.action, settings);
+    m_presentationExitName.reset();
     if (status(HotkeyAction::presentation) == HotkeyStatus::registered && settings.presentationHotkey)
-        exitHotkeyName = hotkey_binding::displayName(*settings.presentationHotkey);
-    registerRow(HotkeyAction::presentationAnnotate, settings.presentationAnnotateHotkey,
-                capturing && offered(m_actions.togglePresentationAnnotate));
-    registerRow(HotkeyAction::translateRegion, settings.translateRegionHotkey,
-                capturing && offered(m_actions.translateRegion));
-    registerRow(HotkeyAction::pasteQueue, settings.pasteQueueHotkey,
-                m_target.pasteQueueEnabled() && offered(m_actions.togglePasteQueueCollecting));
+        m_presentationExitName = hotkey_binding::displayName(*settings.presentationHotkey);
+    m_presentationDraw.reset();
+    if (m_target.channel != BuildChannel::appStore && eventFlag(settings.presentationDrawModifier))
+        m_presentationDraw = settings.presentationDrawModifier;
+    rebuildDoubleTaps(settings);
+    Q_EMIT statusChanged();
+}
 
-    if (m_actions.presentationSettingsChanged) {
-        std::optional<DoubleTapModifier> drawModifier;
-        if (m_target.channel != BuildChannel::appStore && eventFlag(settings.presentationDrawModifier))
-            drawModifier = settings.presentationDrawModifier;
-        m_actions.presentationSettingsChanged(exitHotkeyName, drawModifier);
-    }
-
-    // The double taps: rebuilt every time, which drops a pending first press.
+void GlobalHotkeys::rebuildDoubleTaps(const AppSettings& settings)
+{
+    // Rebuilt every time, which drops a pending first press.
     m_doubleTap.reset();
     m_pinDoubleTap.reset();
     if (m_keyboard) {
         const QPointer self(this);
-        m_doubleTap = DoubleTapMonitor::make(
-            settings.doubleTapModifier, *m_keyboard,
-            [self] {
-                if (self) global_hotkeys_detail::run(self->m_actions.togglePanel);
-            },
-            m_target);
-        if (offered(m_actions.pinFirstItem))
-            m_pinDoubleTap = DoubleTapMonitor::make(
-                settings.pinFirstItemDoubleTapModifier, *m_keyboard,
-                [self] {
-                    if (self) global_hotkeys_detail::run(self->m_actions.pinFirstItem);
-                },
-                m_target);
+        const auto triggers = [self](HotkeyAction action) {
+            return [self, action] {
+                if (self) self->m_commands.trigger(commandID(action));
+            };
+        };
+        if (offered(HotkeyAction::openPanel))
+            m_doubleTap = DoubleTapMonitor::make(settings.doubleTapModifier, *m_keyboard,
+                                                 triggers(HotkeyAction::openPanel), m_target);
+        if (offered(HotkeyAction::pinFirstItem))
+            m_pinDoubleTap = DoubleTapMonitor::make(settings.pinFirstItemDoubleTapModifier, *m_keyboard,
+                                                    triggers(HotkeyAction::pinFirstItem), m_target);
     }
     TulvoLog::plain(QStringLiteral("[Tulvo] double-tap ") + rawName(settings.doubleTapModifier) +
                     QStringLiteral(" monitor active: ") + TulvoLog::boolText(m_doubleTap != nullptr));
     TulvoLog::plain(QStringLiteral("[Tulvo] pin double-tap ") +
                     rawName(settings.pinFirstItemDoubleTapModifier) + QStringLiteral(" monitor active: ") +
                     TulvoLog::boolText(m_pinDoubleTap != nullptr));
-    Q_EMIT statusChanged();
+}
+
+void GlobalHotkeys::commandsChanged()
+{
+    // Before the first registration there is nothing to follow.
+    if (!m_settings) return;
+    bool changed = false;
+    bool doubleTapsChanged = false;
+    for (const auto& row : global_hotkeys_detail::kRows) {
+        if (offered(row.action) == m_offered[index(row.action)]) continue;
+        registerRow(row.action, *m_settings);
+        changed = true;
+        doubleTapsChanged = doubleTapsChanged || row.action == HotkeyAction::openPanel ||
+                            row.action == HotkeyAction::pinFirstItem;
+    }
+    if (doubleTapsChanged) rebuildDoubleTaps(*m_settings);
+    if (changed) Q_EMIT statusChanged();
 }
 
 void GlobalHotkeys::pressed(std::uint32_t id)
 {
-    using global_hotkeys_detail::run;
-    switch (HotkeyAction(id)) {
-    case HotkeyAction::openPanel: run(m_actions.togglePanel); break;
-    case HotkeyAction::pinFirstItem: run(m_actions.pinFirstItem); break;
-    case HotkeyAction::screenshot: run(m_actions.captureRegion); break;
-    case HotkeyAction::captureText: run(m_actions.captureText); break;
-    case HotkeyAction::recording: run(m_actions.toggleRecording); break;
-    case HotkeyAction::audioRecording: run(m_actions.toggleAudioRecording); break;
-    case HotkeyAction::audioRecordingPause: run(m_actions.toggleAudioRecordingPause); break;
-    case HotkeyAction::recordingPause: run(m_actions.toggleRecordingPause); break;
-    case HotkeyAction::presentation: run(m_actions.togglePresentation); break;
-    case HotkeyAction::presentationAnnotate: run(m_actions.togglePresentationAnnotate); break;
-    case HotkeyAction::translateRegion: run(m_actions.translateRegion); break;
-    case HotkeyAction::pasteQueue: run(m_actions.togglePasteQueueCollecting); break;
-    }
+    if (id < 1 || id > global_hotkeys_detail::kRows.size()) return;
+    m_commands.trigger(commandID(HotkeyAction(id)));
 }
 
 } // namespace tulvo

@@ -3,16 +3,23 @@
 // Every global shortcut of the program, registered from the settings record: up to twelve key
 // combinations (ids 1 to 12) grabbed through the desktop, and the two modifier double-taps.
 //
-// registerFromSettings() releases every combination first and then registers, in a fixed order,
-// each one whose setting holds a valid binding and whose condition holds: the capture shortcuts
-// (3 to 11) only while the program keeps screen capture to itself, the paste queue's only in builds
-// that have one. Each attempt writes its log line ("[Tulvo] hotkey Ctrl+Shift+V registered: true");
-// a combination another application holds is refused, logged as such and shown by status(). Last
-// it rebuilds the double-tap monitors. It runs at launch and after every change of the shortcut settings,
-// without comparing with the previous settings.
+// Each combination is the key of one global command of the registry (commandID()): it is grabbed
+// only while its command is registered, so the shortcut of a feature that is not running takes no
+// keys from other applications, and a press triggers the command.
 //
-// A press reaches the action of its id. Actions left empty do nothing. Main thread only.
+// registerFromSettings() releases every combination first and then registers, in a fixed order,
+// each one whose setting holds a valid binding and whose condition holds: its command is registered,
+// and the capture shortcuts (3 to 11) only while the program keeps screen capture to itself, the
+// paste queue's only in builds that have one. Each attempt writes its log line ("[Tulvo] hotkey
+// Ctrl+Shift+V registered: true"); a combination another application holds is refused, logged as
+// such and shown by status(). Last it rebuilds the double-tap monitors. It runs at launch and after
+// every change of the shortcut settings, without comparing with the previous settings. When a
+// command comes or goes later, only the rows and double taps of the commands that came or went are
+// registered again.
+//
+// Main thread only.
 
+#include "core/Subscription.h"
 #include "hotkeys/DoubleTapMonitor.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "product/BuildTarget.h"
@@ -20,14 +27,18 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tulvo {
+
+class CommandRegistry;
 
 enum class HotkeyAction : std::uint32_t {
     openPanel = 1,
@@ -55,40 +66,27 @@ enum class HotkeyStatus {
     unavailable,
 };
 
-struct HotkeyActions {
-    // Open the panel, or hide it when it is visible (also the double tap of `doubleTapModifier`).
-    std::function<void()> togglePanel;
-    // Pin the panel's selection when the panel is visible, else the clipboard's content (also the
-    // double tap of `pinFirstItemDoubleTapModifier`). Like every action below, one left empty is a
-    // feature this program lacks: its shortcut and double tap are not grabbed.
-    std::function<void()> pinFirstItem;
-    std::function<void()> captureRegion;
-    std::function<void()> captureText;
-    std::function<void()> toggleRecording;
-    std::function<void()> toggleAudioRecording;
-    std::function<void()> toggleAudioRecordingPause;
-    std::function<void()> toggleRecordingPause;
-    std::function<void()> togglePresentation;
-    std::function<void()> togglePresentationAnnotate;
-    std::function<void()> translateRegion;
-    std::function<void()> togglePasteQueueCollecting;
-    // After the combinations: the label of the presentation shortcut when it is registered, and the
-    // draw modifier of presentation mode (none in the App Store channel or when off).
-    std::function<void(std::optional<QString> exitHotkeyName, std::optional<DoubleTapModifier> drawModifier)>
-        presentationSettingsChanged;
-};
-
 class GlobalHotkeys : public QObject {
     Q_OBJECT
 public:
-    // `grabbing` must outlive this; `keyboard` (for the double taps) may be null or must outlive it.
-    GlobalHotkeys(GlobalHotKeyGrabbing& grabbing, GlobalKeyboardMonitor* keyboard, HotkeyActions actions,
+    // `grabbing` and `commands` must outlive this; `keyboard` (for the double taps) may be null or must
+    // outlive it.
+    GlobalHotkeys(GlobalHotKeyGrabbing& grabbing, GlobalKeyboardMonitor* keyboard, CommandRegistry& commands,
                   BuildTarget target = BuildTarget::current(), QObject* parent = nullptr);
     ~GlobalHotkeys() override;
 
     void registerFromSettings(const AppSettings& settings);
 
     HotkeyStatus status(HotkeyAction action) const;
+    // The id of the global command the shortcut of `action` triggers (the double tap of the open
+    // shortcut triggers the open command, the pin double tap the pin command).
+    static QStringView commandID(HotkeyAction action);
+    // Every command id a shortcut can trigger, in the order of the rows.
+    static std::vector<QStringView> commandIDs();
+    // For presentation mode, after the last registration: the label of the presentation shortcut when
+    // it is registered, and the draw modifier (none in the App Store channel or when off).
+    const std::optional<QString>& presentationExitHotkeyName() const { return m_presentationExitName; }
+    std::optional<DoubleTapModifier> presentationDrawModifier() const { return m_presentationDraw; }
     // Whether the double tap of the setting is watched.
     bool isDoubleTapActive() const { return m_doubleTap != nullptr; }
     bool isPinDoubleTapActive() const { return m_pinDoubleTap != nullptr; }
@@ -99,16 +97,26 @@ Q_SIGNALS:
 
 private:
     void pressed(std::uint32_t id);
-    void registerRow(HotkeyAction action, const std::optional<GlobalHotkeyBinding>& binding, bool condition);
+    void registerRow(HotkeyAction action, const AppSettings& settings);
+    void rebuildDoubleTaps(const AppSettings& settings);
+    // A command came or went: its rows and double tap follow.
+    void commandsChanged();
+    bool offered(HotkeyAction action) const;
     static std::size_t index(HotkeyAction action) { return std::size_t(action) - 1; }
 
     GlobalHotKeyGrabbing& m_grabbing;
     GlobalKeyboardMonitor* m_keyboard;
-    HotkeyActions m_actions;
+    CommandRegistry& m_commands;
     BuildTarget m_target;
+    // The settings of the last registration, and which rows' commands were registered then.
+    std::optional<AppSettings> m_settings;
+    std::array<bool, 12> m_offered{};
+    std::optional<QString> m_presentationExitName;
+    std::optional<DoubleTapModifier> m_presentationDraw;
     std::array<HotkeyStatus, 12> m_statuses{};
     std::unique_ptr<DoubleTapMonitor> m_doubleTap;
     std::unique_ptr<DoubleTapMonitor> m_pinDoubleTap;
+    Subscription m_observation;
 };
 
 } // namespace tulvo

@@ -227,11 +227,11 @@ TEST_F(AppGraphTest, TheTrayMenuPausesRecordingAndItResumesOnTimeOrByHand)
 {
     launch();
     TrayShell& tray = *delegate->shell();
-    ASSERT_TRUE(tray.onMenuAction);
+    const CommandRegistry& commands = delegate->commands();
     ASSERT_TRUE(copyIsRecorded(u"before the pause"_qs));
 
     // Fifteen minutes: saved, shown, and copies are not recorded meanwhile.
-    tray.onMenuAction(StatusMenuAction::pauseForDuration, 15);
+    ASSERT_TRUE(commands.trigger(u"tray.pauseFor15Minutes"));
     EXPECT_TRUE(delegate->settings().paused);
     EXPECT_EQ(delegate->settings().pausedUntil, clock->now() + 15 * 60);
     EXPECT_EQ(SettingsStore(defaults).load().pausedUntil, clock->now() + 15 * 60);
@@ -248,22 +248,25 @@ TEST_F(AppGraphTest, TheTrayMenuPausesRecordingAndItResumesOnTimeOrByHand)
     EXPECT_TRUE(copyIsRecorded(u"after the pause"_qs));
 
     // Until resumed; a typed duration that is not a number changes nothing.
-    tray.onMenuAction(StatusMenuAction::pauseIndefinitely, 0);
+    ASSERT_TRUE(commands.trigger(tray_command::pauseIndefinitely));
     EXPECT_TRUE(delegate->settings().paused);
     EXPECT_EQ(delegate->settings().pausedUntil, std::nullopt);
     delegate->askCustomPauseMinutes = [] { return std::optional<QString>(u"soon"_qs); };
-    tray.onMenuAction(StatusMenuAction::pauseCustom, 0);
+    // Pausing again while paused is not offered: resuming is.
+    EXPECT_FALSE(commands.trigger(tray_command::pauseCustom));
     EXPECT_EQ(delegate->settings().pausedUntil, std::nullopt);
     EXPECT_FALSE(copyIsRecorded(u"paused until resumed"_qs));
-    tray.onMenuAction(StatusMenuAction::resume, 0);
+    ASSERT_TRUE(commands.trigger(tray_command::resume));
     EXPECT_FALSE(delegate->settings().paused);
     EXPECT_FALSE(tray.showsPause());
     EXPECT_FALSE(SettingsStore(defaults).load().paused);
     EXPECT_TRUE(copyIsRecorded(u"resumed"_qs));
 
     // A typed number of minutes.
+    ASSERT_TRUE(commands.trigger(tray_command::pauseCustom));
+    EXPECT_FALSE(delegate->settings().paused);
     delegate->askCustomPauseMinutes = [] { return std::optional<QString>(u" 30 "_qs); };
-    tray.onMenuAction(StatusMenuAction::pauseCustom, 0);
+    ASSERT_TRUE(commands.trigger(tray_command::pauseCustom));
     EXPECT_EQ(delegate->settings().pausedUntil, clock->now() + 30 * 60);
 }
 
@@ -343,7 +346,6 @@ TEST_F(AppGraphTest, APanelOpenedOverThisApplicationPastesIntoTheLastOtherApplic
     EXPECT_EQ(delegate->capturedApp(), platform->editor);
 }
 
-
 TEST_F(AppGraphTest, TheTrayFullScreenCaptureCopiesTheDisplayIntoTheHistoryAndShowsItsCard)
 {
     const CaptureScreen screen = oneDisplay();
@@ -359,7 +361,7 @@ TEST_F(AppGraphTest, TheTrayFullScreenCaptureCopiesTheDisplayIntoTheHistoryAndSh
     ASSERT_NE(capture, nullptr);
     ASSERT_NE(capture->coordinator(), nullptr);
 
-    delegate->shell()->onMenuAction(StatusMenuAction::captureFullScreen, 0);
+    ASSERT_TRUE(delegate->commands().trigger(tray_command::captureFullScreen));
     ASSERT_TRUE(driveUntil([&] { return clipCount() == 1; }));
     auto page = store().page(SearchQuery{}, std::nullopt, false, 10, std::nullopt);
     ASSERT_TRUE(page.has_value());
@@ -401,7 +403,7 @@ TEST_F(AppGraphTest, ACaptureWaitsForTheOpenPanelToLeaveTheScreen)
     // The grab is held where it starts: the panel must be gone by then, or it would be in the picture.
     platform->displays->holdGrabs(true);
     const int grabsBefore = platform->displays->grabCalls();
-    delegate->shell()->onMenuAction(StatusMenuAction::captureFullScreen, 0);
+    ASSERT_TRUE(delegate->commands().trigger(tray_command::captureFullScreen));
     ASSERT_TRUE(driveUntil([&] { return platform->displays->grabCalls() > grabsBefore; }));
     EXPECT_FALSE(window->isPanelVisible());
     platform->displays->holdGrabs(false);

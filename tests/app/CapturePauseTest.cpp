@@ -1,6 +1,7 @@
 #include "app/CapturePause.h"
 #include "app/StatusMenu.h"
 
+#include "core/CommandRegistry.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/ShippedLocalization.h"
@@ -161,16 +162,17 @@ TEST_F(CapturePauseTest, RemainingTexts)
 
 TEST_F(CapturePauseTest, TheMenuAndTooltipFollowThePauseAsTimePasses)
 {
+    CommandRegistry commands;
+    pause.offerCommands(commands, *texts, {});
+    // The pause's rows alone: the pause submenu, or the resume row.
     const auto pauseEntry = [&] {
-        StatusMenuState state;
-        state.settings = saved();
-        state.now = clock->now();
-        return StatusMenu::entries(state, *texts).at(StatusMenu::entries(state, *texts).size() - 2);
+        const StatusMenuState state{saved(), BuildTarget::tulvoDirect};
+        return StatusMenu::entries(state, commands, *texts).front();
     };
     EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts), std::nullopt);
     pause.pauseForMinutes(15);
     EXPECT_EQ(pauseEntry().title, u"Resume Recording Copies (15 min left)"_qs);
-    EXPECT_EQ(pauseEntry().action, StatusMenuAction::resume);
+    EXPECT_EQ(pauseEntry().command, tray_command::resume.toString());
     EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts),
               u"Tulvo: copies are not recorded (paused, 15 min left)"_qs);
     clock->advance(14 * 60 + 30);
@@ -178,12 +180,39 @@ TEST_F(CapturePauseTest, TheMenuAndTooltipFollowThePauseAsTimePasses)
     clock->advance(30);
     // Ended: the pause entry and its submenu are back.
     EXPECT_EQ(pauseEntry().title, u"Pause Recording Copies"_qs);
-    EXPECT_FALSE(pauseEntry().action);
+    EXPECT_TRUE(pauseEntry().command.isEmpty());
     EXPECT_EQ(pauseEntry().submenu.size(), 12u);
     pause.pause(std::nullopt);
     EXPECT_EQ(pauseEntry().title, u"Resume Recording Copies"_qs);
     EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts),
               u"Tulvo: copies are not recorded (paused)"_qs);
+}
+
+TEST_F(CapturePauseTest, ItsCommandsPauseWhileRecordingAndResumeWhilePausedOnly)
+{
+    CommandRegistry commands;
+    std::optional<QString> typed;
+    int asked = 0;
+    pause.offerCommands(commands, *texts, [&] {
+        ++asked;
+        return typed;
+    });
+    EXPECT_FALSE(commands.trigger(tray_command::resume));
+    // A cancelled custom pause changes nothing.
+    EXPECT_TRUE(commands.trigger(tray_command::pauseCustom));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(saved().paused);
+    typed = u"45"_qs;
+    EXPECT_TRUE(commands.trigger(tray_command::pauseCustom));
+    EXPECT_DOUBLE_EQ(remainingSeconds(), 45 * 60);
+    // While paused only resuming is offered.
+    EXPECT_FALSE(commands.trigger(u"tray.pauseFor8Hours"));
+    EXPECT_FALSE(commands.trigger(tray_command::pauseIndefinitely));
+    EXPECT_DOUBLE_EQ(remainingSeconds(), 45 * 60);
+    EXPECT_TRUE(commands.trigger(tray_command::resume));
+    EXPECT_FALSE(saved().paused);
+    EXPECT_TRUE(commands.trigger(u"tray.pauseFor8Hours"));
+    EXPECT_DOUBLE_EQ(remainingSeconds(), 480 * 60);
 }
 
 } // namespace tulvo::capture_pause_testing

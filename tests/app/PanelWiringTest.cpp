@@ -143,7 +143,8 @@ protected:
 TEST_F(PanelWiringTest, TheFeaturesOfThisBuildAreThoseItAnswers)
 {
     const FeatureSet features = model->requests().features;
-    EXPECT_EQ(features, AppDelegate::builtFeatures());
+    // The features of the modules that run (those started after the panel offer none to it).
+    EXPECT_EQ(features, delegate->commands().features());
     EXPECT_TRUE(model->requests().inconsistency().isEmpty())
         << model->requests().inconsistency().toStdString();
     // Not built yet: nothing of theirs may be offered.
@@ -322,23 +323,18 @@ TEST_F(PanelWiringTest, CtrlEOnAnImageClipOpensTheEditorWhoseCopyKeepsTheMarkedU
 
 TEST_F(PanelWiringTest, TheTrayShowsOnlyRowsThatAreAnsweredAndNoShortcutOfAnAbsentFeatureIsGrabbed)
 {
-    const std::set<StatusMenuAction> answered{
-        StatusMenuAction::togglePanel,       StatusMenuAction::togglePasteQueue,
-        StatusMenuAction::pauseIndefinitely, StatusMenuAction::pauseForDuration,
-        StatusMenuAction::pauseCustom,       StatusMenuAction::resume,
-        StatusMenuAction::openSettings,      StatusMenuAction::quit,
-        StatusMenuAction::captureScreenshot, StatusMenuAction::captureFullScreen};
-    StatusMenuState state;
-    state.settings = delegate->settings();
-    state.target = BuildTarget::current();
-    state.features = AppDelegate::builtFeatures();
-    std::vector<StatusMenuEntry> rows = StatusMenu::entries(state, delegate->localization());
+    const StatusMenuState state{delegate->settings(), BuildTarget::current()};
+    std::vector<StatusMenuEntry> rows =
+        StatusMenu::entries(state, delegate->commands(), delegate->localization());
+    ASSERT_FALSE(rows.empty());
     for (std::size_t index = 0; index < rows.size(); ++index) {
         const StatusMenuEntry row = rows[index];
         rows.insert(rows.end(), row.submenu.begin(), row.submenu.end());
-        if (row.action) {
-            EXPECT_TRUE(answered.contains(*row.action)) << row.title.toStdString();
-        }
+        if (row.isSeparator || !row.submenu.empty()) continue;
+        // Every row is a registered command of its feature, and the feature runs.
+        const Command* command = delegate->commands().find(row.command);
+        ASSERT_NE(command, nullptr) << row.title.toStdString();
+        EXPECT_TRUE(delegate->commands().features().has(command->feature)) << row.title.toStdString();
     }
     const auto pin = static_cast<std::uint32_t>(HotkeyAction::pinFirstItem);
     EXPECT_FALSE(platform->hotKeys->held().contains(pin)) << "Ctrl+Shift+P stays with other applications";

@@ -2,6 +2,7 @@
 #include "app/TrayShell.h"
 
 #include "AppTestApplication.h"
+#include "core/CommandRegistry.h"
 #include "fakes/ShippedLocalization.h"
 
 #include <QAction>
@@ -10,8 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace tulvo::status_menu_testing {
-
-using Action = StatusMenuAction;
 
 // The titles of a menu, "-" for a separator.
 QStringList titles(const std::vector<StatusMenuEntry>& entries)
@@ -22,168 +21,201 @@ QStringList titles(const std::vector<StatusMenuEntry>& entries)
     return list;
 }
 
-const StatusMenuEntry& entryFor(const std::vector<StatusMenuEntry>& entries, Action action)
+const StatusMenuEntry* entryFor(const std::vector<StatusMenuEntry>& entries, QStringView command)
 {
-    const auto found = std::ranges::find(entries, std::optional<Action>(action), &StatusMenuEntry::action);
-    EXPECT_NE(found, entries.end());
-    return *found;
+    const auto found = std::ranges::find(entries, command.toString(), &StatusMenuEntry::command);
+    return found == entries.end() ? nullptr : &*found;
 }
 
 class StatusMenuTest : public ::testing::Test {
 protected:
-    // Every feature with a tray row.
-    static constexpr FeatureSet kAllFeatures{
-        Feature::pasteQueue,  Feature::screenCapture,   Feature::scrollingCapture, Feature::textCapture,
-        Feature::translation, Feature::screenRecording, Feature::audioRecording,   Feature::presentation,
-        Feature::pinning,     Feature::settingsWindow};
-
-    StatusMenuTest()
+    // A tray command that records its id when it runs.
+    Command command(QStringView id, const char* labelKey)
     {
-        state.settings = AppSettings::defaults();
-        state.features = kAllFeatures;
+        Command made;
+        made.id = id.toString();
+        made.scope = CommandScope::tray;
+        made.labelKey = QString::fromLatin1(labelKey);
+        made.run = [this, id = made.id] { ran << id; };
+        return made;
     }
-    std::vector<StatusMenuEntry> menu() const { return StatusMenu::entries(state, *texts); }
+
+    // What the application registers, and the rows of the features it does not have yet (all but
+    // translation).
+    std::vector<Command> everyCommand()
+    {
+        std::vector<Command> list{
+            command(tray_command::togglePanel, "menu.open"),
+            command(tray_command::togglePasteQueue, "menu.pasteQueueCollect"),
+            command(tray_command::captureRegion, "menu.screenshot"),
+            command(tray_command::captureFullScreen, "menu.captureFullScreen"),
+            command(tray_command::scrollCapture, "menu.scrollCapture"),
+            command(tray_command::captureText, "menu.captureText"),
+            command(tray_command::toggleRecording, "menu.record"),
+            command(tray_command::toggleAudioRecording, "menu.recordAudio"),
+            command(tray_command::togglePresentation, "menu.present"),
+            command(tray_command::toggleAllStickers, "menu.hideStickers"),
+            command(tray_command::checkForUpdates, "menu.checkForUpdates"),
+            command(tray_command::openSettings, "menu.settings"),
+            command(tray_command::quit, "menu.quit"),
+        };
+        std::ranges::move(pauseCommands(), std::back_inserter(list));
+        return list;
+    }
+
+    std::vector<Command> pauseCommands()
+    {
+        std::vector<Command> list{command(tray_command::pauseIndefinitely, "menu.pause.indefinitely")};
+        for (const StatusMenu::PauseDuration& duration : StatusMenu::kPauseDurations)
+            list.push_back(command(duration.command, "menu.pause.custom"));
+        list.push_back(command(tray_command::pauseCustom, "menu.pause.custom"));
+        Command resume = command(tray_command::resume, "menu.resume");
+        resume.enabled = [this] { return paused; };
+        list.push_back(std::move(resume));
+        return list;
+    }
+
+    std::vector<StatusMenuEntry> menu() const { return StatusMenu::entries(state, commands, *texts); }
 
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
-    StatusMenuState state;
+    CommandRegistry commands;
+    StatusMenuState state{AppSettings::defaults(), BuildTarget::tulvoDirect};
+    QStringList ran;
+    bool paused = false;
 };
 
-TEST_F(StatusMenuTest, TheIdleMenuOfTheMainProduct)
+TEST_F(StatusMenuTest, EveryRowInItsPlaceWithTheKeysBesideIt)
 {
-    state.target = BuildTarget::tulvoDirect;
-    state.updates = StatusMenuState::Updates{};
-    EXPECT_EQ(titles(menu()),
+    std::vector<Command> every = everyCommand();
+    every[0].defaultShortcut = u"Ctrl+Alt+O"_qs; // a command's own key does not replace the setting's
+    const Subscription registered = commands.add(std::move(every));
+    const std::vector<StatusMenuEntry> entries = menu();
+    EXPECT_EQ(titles(entries),
               (QStringList{u"Open Clipboard"_qs, u"Start Paste Queue"_qs, u"-"_qs, u"Capture Region"_qs,
-                           u"Capture Full Screen"_qs, u"Scrolling Capture"_qs, u"Capture Text"_qs, u"Record Screen"_qs,
-                           u"Record Audio"_qs, u"Presentation Mode"_qs, u"-"_qs, u"Hide All Stickers"_qs,
-                           u"-"_qs, u"Check for Updates…"_qs, u"Settings…"_qs, u"-"_qs,
-                           u"Pause Recording Copies"_qs, u"Quit Tulvo"_qs}));
-    const auto entries = menu();
+                           u"Capture Full Screen"_qs, u"Scrolling Capture"_qs, u"Capture Text"_qs,
+                           u"Record Screen"_qs, u"Record Audio"_qs, u"Presentation Mode"_qs, u"-"_qs,
+                           u"Hide All Stickers"_qs, u"-"_qs, u"Check for Updates…"_qs, u"Settings…"_qs,
+                           u"-"_qs, u"Pause Recording Copies"_qs, u"Quit Tulvo"_qs}));
     const StatusMenuEntry& pause = entries.at(entries.size() - 2);
-    EXPECT_EQ(titles(pause.submenu),
-              (QStringList{u"Until Resumed"_qs, u"-"_qs, u"1 Minute"_qs, u"2 Minutes"_qs, u"5 Minutes"_qs,
-                           u"15 Minutes"_qs, u"30 Minutes"_qs, u"1 Hour"_qs, u"3 Hours"_qs, u"8 Hours"_qs,
-                           u"-"_qs, u"Custom…"_qs}));
-    std::vector<std::int64_t> minutes;
-    for (const StatusMenuEntry& entry : pause.submenu)
-        if (entry.action == Action::pauseForDuration) minutes.push_back(entry.minutes);
-    EXPECT_EQ(minutes, (std::vector<std::int64_t>{1, 2, 5, 15, 30, 60, 180, 480}));
-    EXPECT_EQ(entryFor(entries, Action::quit).shortcut, StatusMenu::kQuitShortcut);
-    EXPECT_EQ(entryFor(entries, Action::togglePanel).shortcut, state.settings.openPanelHotkey);
+    EXPECT_TRUE(pause.command.isEmpty());
+    ASSERT_EQ(pause.submenu.size(), 12u);
+    EXPECT_EQ(pause.submenu.front().command, tray_command::pauseIndefinitely.toString());
+    EXPECT_TRUE(pause.submenu.at(1).isSeparator);
+    for (std::size_t index = 0; index < std::size(StatusMenu::kPauseDurations); ++index)
+        EXPECT_EQ(pause.submenu.at(2 + index).command, StatusMenu::kPauseDurations[index].command.toString());
+    EXPECT_TRUE(pause.submenu.at(10).isSeparator);
+    EXPECT_EQ(pause.submenu.back().command, tray_command::pauseCustom.toString());
+
+    EXPECT_EQ(entryFor(entries, tray_command::quit)->shortcut, StatusMenu::kQuitShortcut);
+    EXPECT_EQ(entryFor(entries, tray_command::openSettings)->shortcut, StatusMenu::kSettingsShortcut);
+    EXPECT_EQ(entryFor(entries, tray_command::toggleAllStickers)->shortcut,
+              StatusMenu::kHideStickersShortcut);
+    EXPECT_EQ(entryFor(entries, tray_command::togglePanel)->shortcut, state.settings.openPanelHotkey);
+    EXPECT_EQ(entryFor(entries, tray_command::captureRegion)->shortcut, state.settings.screenshotHotkey);
     // An absent binding leaves the row without a key combination.
-    EXPECT_FALSE(entryFor(entries, Action::captureText).shortcut);
+    EXPECT_FALSE(entryFor(entries, tray_command::captureText)->shortcut);
+    EXPECT_FALSE(entryFor(entries, tray_command::captureFullScreen)->shortcut);
 }
 
-TEST_F(StatusMenuTest, RowsFollowTheState)
+TEST_F(StatusMenuTest, ARowTakesItsTitleCheckedAndEnabledStatesFromItsCommand)
 {
     struct Case {
         const char* name;
-        std::function<void(StatusMenuState&)> change;
-        Action action;
+        std::function<void(Command&)> change;
         QString title;
         bool checked = false;
         bool enabled = true;
     };
-    using S = StatusMenuState;
     const Case cases[] = {
-        {"queue running",
-         [](S& s) {
-             s.pasteQueue = S::PasteQueue{true, 3};
-         },
-         Action::togglePasteQueue, u"End Paste Queue (3 left)"_qs},
-        {"queue idle",
-         [](S& s) {
-             s.pasteQueue = S::PasteQueue{false, 0};
-         },
-         Action::togglePasteQueue, u"Start Paste Queue"_qs},
-        {"recording", [](S& s) { s.recording = S::Recording::countingDown; }, Action::toggleRecording,
-         u"Stop Recording"_qs},
-        {"audio", [](S& s) { s.audioRecording = S::AudioRecording::paused; }, Action::toggleAudioRecording,
-         u"Stop Audio Recording"_qs},
-        {"presenting", [](S& s) { s.presentationActive = true; }, Action::togglePresentation,
-         u"Stop Presentation Mode"_qs, true},
-        {"no stickers", [](S& s) { s.stickers = S::Stickers::none; }, Action::toggleAllStickers,
-         u"Hide All Stickers"_qs, false, false},
-        {"some stickers", [](S& s) { s.stickers = S::Stickers::someVisible; }, Action::toggleAllStickers,
-         u"Hide All Stickers"_qs},
-        {"stickers hidden", [](S& s) { s.stickers = S::Stickers::allHidden; }, Action::toggleAllStickers,
-         u"Hide All Stickers"_qs, true},
-        {"update found",
-         [](S& s) {
-             s.updates = S::Updates{u"2.1"_qs, false};
-         },
-         Action::checkForUpdates, u"New Version 2.1 Available…"_qs},
-        {"update ready",
-         [](S& s) {
-             s.updates = S::Updates{u"2.1"_qs, true};
-         },
-         Action::checkForUpdates, u"Install Update 2.1…"_qs},
-        {"translation", [](S& s) { s.translationAvailable = true; }, Action::translateRegion,
-         u"Translate Region"_qs},
+        {"as labelled", [](Command&) {}, u"Presentation Mode"_qs},
+        {"titled by its state", [](Command& c) { c.title = [] { return u"Stop Presentation Mode"_qs; }; },
+         u"Stop Presentation Mode"_qs},
+        {"checked", [](Command& c) { c.checked = [] { return true; }; }, u"Presentation Mode"_qs, true},
+        {"checkable, not checked", [](Command& c) { c.checked = [] { return false; }; },
+         u"Presentation Mode"_qs},
+        {"disabled", [](Command& c) { c.enabled = [] { return false; }; }, u"Presentation Mode"_qs, false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state = StatusMenuState{};
-        state.target = BuildTarget::tulvoDirect;
-        state.features = kAllFeatures;
-        c.change(state);
-        const auto entries = menu();
-        const StatusMenuEntry& entry = entryFor(entries, c.action);
-        EXPECT_EQ(entry.title, c.title);
-        EXPECT_EQ(entry.checked, c.checked);
-        EXPECT_EQ(entry.enabled, c.enabled);
+        Command presentation = command(tray_command::togglePresentation, "menu.present");
+        c.change(presentation);
+        const Subscription registered = commands.add(std::move(presentation));
+        const std::vector<StatusMenuEntry> entries = menu();
+        const StatusMenuEntry* entry = entryFor(entries, tray_command::togglePresentation);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->title, c.title);
+        EXPECT_EQ(entry->checked, c.checked);
+        EXPECT_EQ(entry->enabled, c.enabled);
     }
 }
 
-TEST_F(StatusMenuTest, RowsThatSomeBuildsAndStatesLeaveOut)
+TEST_F(StatusMenuTest, WhilePausedTheResumeRowTakesThePlaceOfThePauseSubmenu)
 {
-    const auto has = [&](Action action) {
-        const auto entries = menu();
-        return std::ranges::any_of(entries,
-                                   [&](const StatusMenuEntry& entry) { return entry.action == action; });
-    };
-    state.target = BuildTarget::tulvoDirect;
-    EXPECT_FALSE(has(Action::checkForUpdates)); // no updater in this build
-    EXPECT_FALSE(has(Action::translateRegion));
-    state.features.remove(Feature::pasteQueue);
-    EXPECT_FALSE(has(Action::togglePasteQueue));
-    state.features = kAllFeatures;
-
-    // Capture handed to the sibling: the capture rows go, in the main product only.
-    state.settings.captureHandledBySiblingApp = true;
-    state.target = BuildTarget::tulvoDirect;
-    EXPECT_FALSE(has(Action::captureScreenshot));
-    EXPECT_FALSE(has(Action::captureFullScreen));
-    EXPECT_FALSE(has(Action::togglePresentation));
-    EXPECT_EQ(titles(menu()).count(u"-"_qs), 3);
-    state.target = BuildTarget::zembraDirect;
-    EXPECT_TRUE(has(Action::captureScreenshot));
+    std::vector<Command> pausing = pauseCommands();
+    pausing.back().title = [] { return u"Resume Recording Copies (15 min left)"_qs; };
+    const Subscription registered = commands.add(std::move(pausing));
+    EXPECT_EQ(titles(menu()), (QStringList{u"Pause Recording Copies"_qs}));
+    paused = true;
+    const std::vector<StatusMenuEntry> entries = menu();
+    EXPECT_EQ(titles(entries), (QStringList{u"Resume Recording Copies (15 min left)"_qs}));
+    EXPECT_TRUE(entries.front().submenu.empty());
 }
 
-TEST_F(StatusMenuTest, ABuildWithoutTheCaptureSuitePinsAndSettingsShowsNoneOfTheirRows)
+TEST_F(StatusMenuTest, RowsWithoutACommandAreLeftOutWithTheirSeparators)
 {
-    state.target = BuildTarget::tulvoDirect;
-    state.features = FeatureSet{Feature::pasteQueue};
-    EXPECT_EQ(titles(menu()), (QStringList{u"Open Clipboard"_qs, u"Start Paste Queue"_qs, u"-"_qs,
-                                           u"Pause Recording Copies"_qs, u"Quit Tulvo"_qs}));
-    state.features = {};
+    // The smallest program: the panel, pausing and Quit.
+    std::vector<Command> few{command(tray_command::togglePanel, "menu.open"),
+                             command(tray_command::quit, "menu.quit")};
+    std::ranges::move(pauseCommands(), std::back_inserter(few));
+    const Subscription registered = commands.add(std::move(few));
     EXPECT_EQ(titles(menu()),
               (QStringList{u"Open Clipboard"_qs, u"-"_qs, u"Pause Recording Copies"_qs, u"Quit Tulvo"_qs}));
+
+    // A command of another scope under a tray id is not a tray row.
+    Command global = command(tray_command::captureRegion, "menu.screenshot");
+    global.scope = CommandScope::global;
+    const Subscription other = commands.add(std::move(global));
+    EXPECT_EQ(entryFor(menu(), tray_command::captureRegion), nullptr);
+
+    // Only the durations: the pause submenu holds them alone, without separators.
+    CommandRegistry durations;
+    std::vector<Command> list;
+    for (const StatusMenu::PauseDuration& duration : StatusMenu::kPauseDurations)
+        list.push_back(command(duration.command, "menu.pause.custom"));
+    const Subscription durationRows = durations.add(std::move(list));
+    const std::vector<StatusMenuEntry> entries = StatusMenu::entries(state, durations, *texts);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front().submenu.size(), std::size(StatusMenu::kPauseDurations));
 }
 
-TEST_F(StatusMenuTest, TheTrayDrawsTheEntriesAndReportsTheChosenOne)
+TEST_F(StatusMenuTest, CaptureHandedToTheSiblingLeavesOutTheCaptureRowsInTheMainProductOnly)
+{
+    const Subscription registered = commands.add(everyCommand());
+    const auto has = [&](QStringView id) { return entryFor(menu(), id) != nullptr; };
+    state.settings.captureHandledBySiblingApp = true;
+    EXPECT_FALSE(has(tray_command::captureRegion));
+    EXPECT_FALSE(has(tray_command::captureFullScreen));
+    EXPECT_FALSE(has(tray_command::togglePresentation));
+    EXPECT_TRUE(has(tray_command::toggleAllStickers));
+    EXPECT_EQ(titles(menu()).count(u"-"_qs), 3);
+    state.target = BuildTarget::zembraDirect;
+    EXPECT_TRUE(has(tray_command::captureRegion));
+}
+
+TEST_F(StatusMenuTest, TheTrayDrawsTheEntriesAndTriggersTheChosenCommand)
 {
     testing::appTestApplication();
-    TrayShell shell(*texts, false, {});
-    std::vector<std::pair<Action, std::int64_t>> chosen;
-    shell.onMenuAction = [&](Action action, std::int64_t minutes) { chosen.emplace_back(action, minutes); };
+    std::vector<Command> every = everyCommand();
+    for (Command& command : every)
+        if (command.id == tray_command::toggleAllStickers) command.checked = [] { return true; };
+    const Subscription registered = commands.add(std::move(every));
+    TrayShell shell(*texts, commands, false, {});
     shell.shortcutLabel = [](const GlobalHotkeyBinding& binding) {
         return binding == StatusMenu::kQuitShortcut ? u"Ctrl+Q"_qs : QString();
     };
     int quits = 0;
     QObject::connect(&shell, &TrayShell::quitRequested, [&] { ++quits; });
-    state.target = BuildTarget::tulvoDirect;
-    state.stickers = StatusMenuState::Stickers::allHidden;
     shell.showMenu(menu());
 
     const QList<QAction*> actions = shell.menu()->actions();
@@ -198,15 +230,15 @@ TEST_F(StatusMenuTest, TheTrayDrawsTheEntriesAndReportsTheChosenOne)
     ASSERT_NE(pauseMenu, nullptr);
     pauseMenu->actions().at(5)->trigger(); // 15 minutes
     shell.quitAction()->trigger();
-    EXPECT_EQ(chosen, (std::vector<std::pair<Action, std::int64_t>>{{Action::pauseForDuration, 15},
-                                                                    {Action::quit, 0}}));
-    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(ran, (QStringList{u"tray.pauseFor15Minutes"_qs, tray_command::quit.toString()}));
+    // Quitting is the command's: the tray asks only through its first Quit, before it has rows.
+    EXPECT_EQ(quits, 0);
 }
 
 TEST_F(StatusMenuTest, ThePauseShowsInTheTooltipAndIconUnlessTheHistoryFails)
 {
     testing::appTestApplication();
-    TrayShell shell(*texts, false, {});
+    TrayShell shell(*texts, commands, false, {});
     shell.showPauseState(u"Tulvo: copies are not recorded (paused)"_qs);
     EXPECT_TRUE(shell.showsPause());
     EXPECT_EQ(shell.toolTip(), u"Tulvo: copies are not recorded (paused)"_qs);

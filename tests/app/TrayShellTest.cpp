@@ -1,6 +1,7 @@
 #include "app/TrayShell.h"
 
 #include "AppTestApplication.h"
+#include "core/CommandRegistry.h"
 #include "fakes/ShippedLocalization.h"
 
 #include <QAction>
@@ -16,7 +17,8 @@ TEST(TrayShell, WithoutATrayItKeepsRunningAndSaysWhy)
     tulvo::testing::appTestApplication();
     QStringList reports;
     const auto texts = tulvo::testing::shippedLocalization();
-    tulvo::TrayShell shell(*texts, false, [&](const QString& message) { reports << message; });
+    const tulvo::CommandRegistry commands;
+    tulvo::TrayShell shell(*texts, commands, false, [&](const QString& message) { reports << message; });
     EXPECT_FALSE(shell.hasTrayIcon());
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports.front().contains(u"No system tray"_qs));
@@ -26,7 +28,8 @@ TEST(TrayShell, MenuQuitAsksToQuit)
 {
     tulvo::testing::appTestApplication();
     const auto texts = tulvo::testing::shippedLocalization();
-    tulvo::TrayShell shell(*texts, false, {});
+    const tulvo::CommandRegistry commands;
+    tulvo::TrayShell shell(*texts, commands, false, {});
     QSignalSpy quit(&shell, &tulvo::TrayShell::quitRequested);
     ASSERT_NE(shell.quitAction(), nullptr);
     EXPECT_EQ(shell.quitAction()->text(),
@@ -48,7 +51,8 @@ TEST(TrayShell, TheTooltipAndIconSayWhetherCopiesReachTheHistory)
     using tulvo::IngestState;
     using tulvo::StoreFailureCause;
     const auto texts = tulvo::testing::shippedLocalization();
-    tulvo::TrayShell shell(*texts, false, {});
+    const tulvo::CommandRegistry commands;
+    tulvo::TrayShell shell(*texts, commands, false, {});
     EXPECT_EQ(shell.toolTip(), u"Tulvo: recording copies"_qs);
     EXPECT_FALSE(shell.showsProblem());
 

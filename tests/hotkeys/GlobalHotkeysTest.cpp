@@ -1,5 +1,6 @@
 #include "hotkeys/GlobalHotkeys.h"
 
+#include "core/CommandRegistry.h"
 #include "diagnostics/TulvoLog.h"
 
 #include "fakes/FakeGlobalHotKeyGrabbing.h"
@@ -20,29 +21,25 @@ protected:
     }
     void TearDown() override { TulvoLog::setSink({}); }
 
-    // Every action records its name when it runs.
-    HotkeyActions recordingActions()
+    // Registers a global command for each of `rows` that records its row's name when it runs.
+    Subscription offer(const std::vector<HotkeyAction>& rows)
     {
-        HotkeyActions actions;
-        const auto note = [this](const char* name) { return [this, name] { ran.push_back(name); }; };
-        actions.togglePanel = note("togglePanel");
-        actions.pinFirstItem = note("pinFirstItem");
-        actions.captureRegion = note("captureRegion");
-        actions.captureText = note("captureText");
-        actions.toggleRecording = note("toggleRecording");
-        actions.toggleAudioRecording = note("toggleAudioRecording");
-        actions.toggleAudioRecordingPause = note("toggleAudioRecordingPause");
-        actions.toggleRecordingPause = note("toggleRecordingPause");
-        actions.togglePresentation = note("togglePresentation");
-        actions.togglePresentationAnnotate = note("togglePresentationAnnotate");
-        actions.translateRegion = note("translateRegion");
-        actions.togglePasteQueueCollecting = note("togglePasteQueueCollecting");
-        actions.presentationSettingsChanged = [this](std::optional<QString> name,
-                                                     std::optional<DoubleTapModifier> draw) {
-            presentationExitName = name;
-            presentationDraw = draw;
-        };
-        return actions;
+        std::vector<Command> list;
+        for (const HotkeyAction row : rows) {
+            Command command;
+            command.id = GlobalHotkeys::commandID(row).toString();
+            command.scope = CommandScope::global;
+            command.run = [this, id = command.id] { ran.push_back(id.toStdString()); };
+            list.push_back(std::move(command));
+        }
+        return commands.add(std::move(list));
+    }
+    static std::vector<HotkeyAction> everyRow()
+    {
+        std::vector<HotkeyAction> rows;
+        for (std::uint32_t id = 1; id <= 12; ++id)
+            rows.push_back(HotkeyAction(id));
+        return rows;
     }
 
     // Settings with every shortcut switched on, each on its own key (key code = id + 100, Ctrl).
@@ -74,15 +71,16 @@ protected:
     }
 
     FakeGlobalHotKeyGrabbing grabs;
+    CommandRegistry commands;
     std::vector<QString> lines;
     std::vector<std::string> ran;
-    std::optional<QString> presentationExitName;
-    std::optional<DoubleTapModifier> presentationDraw;
+    // Every row's command, until a test lets go of it.
+    Subscription offered = offer(everyRow());
 };
 
 TEST_F(GlobalHotkeysTest, TheDefaultSettingsRegisterAndLogEachRow)
 {
-    GlobalHotkeys hotkeys(grabs, nullptr, recordingActions(), BuildTarget::tulvoDirect);
+    GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
     AppSettings settings;
     settings.openPanelHotkey = AppSettings::kDefaultOpenPanelHotkey;
     hotkeys.registerFromSettings(settings);
@@ -107,7 +105,7 @@ TEST_F(GlobalHotkeysTest, ARefusedOrUnavailableCombinationIsReportedAndTheOthers
 {
     grabs.answer({9, 0x0300}, HotKeyGrabResult::refused);
     grabs.answer({19, 0x0300}, HotKeyGrabResult::unavailable);
-    GlobalHotkeys hotkeys(grabs, nullptr, recordingActions(), BuildTarget::tulvoDirect);
+    GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
     int announcements = 0;
     QObject::connect(&hotkeys, &GlobalHotkeys::statusChanged, [&] { ++announcements; });
     AppSettings settings;
@@ -127,7 +125,7 @@ TEST_F(GlobalHotkeysTest, ARefusedOrUnavailableCombinationIsReportedAndTheOthers
 
 TEST_F(GlobalHotkeysTest, ShiftAloneOrAnAbsentBindingRegistersNothing)
 {
-    GlobalHotkeys hotkeys(grabs, nullptr, recordingActions(), BuildTarget::tulvoDirect);
+    GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
     AppSettings settings;
     settings.openPanelHotkey = B{3, B::kShift};
     settings.screenshotHotkey.reset();
@@ -146,35 +144,35 @@ TEST_F(GlobalHotkeysTest, ShiftAloneOrAnAbsentBindingRegistersNothing)
 
 TEST_F(GlobalHotkeysTest, EachPressReachesTheActionOfItsRow)
 {
-    GlobalHotkeys hotkeys(grabs, nullptr, recordingActions(), BuildTarget::tulvoDirect);
+    GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
     hotkeys.registerFromSettings(everyShortcut());
     ASSERT_EQ(grabs.held().size(), 12u);
     for (std::uint32_t id = 1; id <= 12; ++id)
         ASSERT_TRUE(grabs.press(id));
     const std::vector<std::string> expected{
-        "togglePanel",
-        "pinFirstItem",
-        "captureRegion",
-        "captureText",
-        "toggleRecording",
-        "toggleAudioRecording",
-        "toggleAudioRecordingPause",
-        "toggleRecordingPause",
-        "togglePresentation",
-        "togglePresentationAnnotate",
-        "translateRegion",
-        "togglePasteQueueCollecting",
+        "panel.toggle",
+        "pinning.pinFirstItem",
+        "capture.region",
+        "capture.text",
+        "recording.toggle",
+        "audioRecording.toggle",
+        "audioRecording.togglePause",
+        "recording.togglePause",
+        "presentation.toggle",
+        "presentation.toggleAnnotate",
+        "translation.region",
+        "pasteQueue.toggle",
     };
     EXPECT_EQ(ran, expected);
-    EXPECT_EQ(presentationExitName, "Ctrl+Key109");
-    EXPECT_EQ(presentationDraw, DoubleTapModifier::control);
+    EXPECT_EQ(hotkeys.presentationExitHotkeyName(), "Ctrl+Key109");
+    EXPECT_EQ(hotkeys.presentationDrawModifier(), DoubleTapModifier::control);
     // The presentation annotate row writes no line: eleven registrations and the two double taps.
     EXPECT_EQ(lines.size(), 13u);
 }
 
 TEST_F(GlobalHotkeysTest, RegisteringAgainReleasesEachRowBeforeGrabbingIt)
 {
-    GlobalHotkeys hotkeys(grabs, nullptr, recordingActions(), BuildTarget::tulvoDirect);
+    GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
     hotkeys.registerFromSettings(everyShortcut());
     const auto first = grabs.held();
     grabs.calls.clear();
@@ -190,35 +188,75 @@ TEST_F(GlobalHotkeysTest, RegisteringAgainReleasesEachRowBeforeGrabbingIt)
 
 TEST_F(GlobalHotkeysTest, CaptureLeftToTheSiblingReleasesTheCaptureRows)
 {
-    GlobalHotkeys hotkeys(grabs, nullptr, recordingActions(), BuildTarget::tulvoDirect);
+    GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
     hotkeys.registerFromSettings(everyShortcut());
     auto yielding = everyShortcut();
     yielding.captureHandledBySiblingApp = true;
     hotkeys.registerFromSettings(yielding);
     EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{1, 2, 12}));
-    EXPECT_EQ(presentationExitName, std::nullopt);
+    EXPECT_EQ(hotkeys.presentationExitHotkeyName(), std::nullopt);
     EXPECT_FALSE(grabs.press(3));
 }
 
-TEST_F(GlobalHotkeysTest, AShortcutWithoutItsFeatureIsNotGrabbed)
+TEST_F(GlobalHotkeysTest, AShortcutWithoutItsCommandIsNotGrabbed)
 {
     // A program without screen capture, recording, presentation, translation or the paste queue
     // leaves those keys to the other applications.
-    HotkeyActions panelOnly;
-    panelOnly.togglePanel = [this] { ran.push_back("togglePanel"); };
-    panelOnly.pinFirstItem = [this] { ran.push_back("pinFirstItem"); };
-    GlobalHotkeys hotkeys(grabs, nullptr, std::move(panelOnly), BuildTarget::tulvoDirect);
+    offered.cancel();
+    offered = offer({HotkeyAction::openPanel, HotkeyAction::pinFirstItem});
+    GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
     hotkeys.registerFromSettings(everyShortcut());
     EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{1, 2}));
     EXPECT_NE(hotkeys.status(HotkeyAction::screenshot), HotkeyStatus::registered);
+    EXPECT_FALSE(grabs.press(3));
+    // A command of another scope with a row's id is not a global shortcut.
+    Command panelKey;
+    panelKey.id = GlobalHotkeys::commandID(HotkeyAction::screenshot).toString();
+    panelKey.scope = CommandScope::panel;
+    panelKey.run = [this] { ran.push_back("panel key"); };
+    const Subscription other = commands.add(std::move(panelKey));
+    EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(GlobalHotkeysTest, ACommandThatComesOrGoesLaterGrabsOrReleasesOnlyItsRow)
+{
+    offered.cancel();
+    offered = offer({HotkeyAction::screenshot});
+    auto clock = std::make_shared<ManualClock>();
+    auto watcher = std::make_unique<FakeKeyEventMonitoring>();
+    GlobalKeyboardMonitor keyboard(std::move(watcher), clock, BuildTarget::tulvoDirect);
+    GlobalHotkeys hotkeys(grabs, &keyboard, commands, BuildTarget::tulvoDirect);
+    AppSettings settings = everyShortcut();
+    settings.doubleTapModifier = DoubleTapModifier::command;
+    hotkeys.registerFromSettings(settings);
+    EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{3}));
+    EXPECT_FALSE(hotkeys.isDoubleTapActive());
+
+    lines.clear();
+    grabs.calls.clear();
+    Subscription panel = offer({HotkeyAction::openPanel});
+    EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{1, 3}));
+    EXPECT_EQ(grabs.calls, (std::vector<QString>{u"release 1"_qs, u"grab 1"_qs}));
+    EXPECT_TRUE(hotkeys.isDoubleTapActive());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "[Tulvo] hotkey Ctrl+Key101 registered: true");
+    ASSERT_TRUE(grabs.press(1));
+    EXPECT_EQ(ran, (std::vector<std::string>{"panel.toggle"}));
+
+    panel.cancel();
+    EXPECT_EQ(heldIds(), (std::vector<std::uint32_t>{3}));
+    EXPECT_FALSE(hotkeys.isDoubleTapActive());
+    EXPECT_FALSE(grabs.press(1));
+    EXPECT_EQ(hotkeys.status(HotkeyAction::openPanel), HotkeyStatus::off);
 }
 
 TEST_F(GlobalHotkeysTest, TheStoreChannelHasNoPasteQueueShortcutNorDrawModifier)
 {
-    GlobalHotkeys hotkeys(grabs, nullptr, recordingActions(), BuildTarget::tulvoAppStore);
+    GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoAppStore);
     hotkeys.registerFromSettings(everyShortcut());
     EXPECT_FALSE(grabs.held().contains(12));
-    EXPECT_EQ(presentationDraw, std::nullopt);
+    EXPECT_EQ(hotkeys.presentationDrawModifier(), std::nullopt);
     for (const auto& line : lines)
         EXPECT_FALSE(line.contains("paste-queue")) << line.toStdString();
 }
@@ -229,7 +267,7 @@ TEST_F(GlobalHotkeysTest, DoubleTapsAreRebuiltFromTheSettings)
     auto watcher = std::make_unique<FakeKeyEventMonitoring>();
     FakeKeyEventMonitoring& keys = *watcher;
     GlobalKeyboardMonitor keyboard(std::move(watcher), clock, BuildTarget::tulvoDirect);
-    GlobalHotkeys hotkeys(grabs, &keyboard, recordingActions(), BuildTarget::tulvoDirect);
+    GlobalHotkeys hotkeys(grabs, &keyboard, commands, BuildTarget::tulvoDirect);
     AppSettings settings;
     settings.doubleTapModifier = DoubleTapModifier::command;
     settings.pinFirstItemDoubleTapModifier = DoubleTapModifier::command;
@@ -247,7 +285,7 @@ TEST_F(GlobalHotkeysTest, DoubleTapsAreRebuiltFromTheSettings)
     clock->advance(0.1);
     modifiers(KeyFlags::command);
     // Both settings on one modifier: both fire on one double tap.
-    EXPECT_EQ(ran, (std::vector<std::string>{"togglePanel", "pinFirstItem"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"panel.toggle", "pinning.pinFirstItem"}));
 
     // A pending first press is dropped by rebuilding.
     ran.clear();
@@ -261,7 +299,7 @@ TEST_F(GlobalHotkeysTest, DoubleTapsAreRebuiltFromTheSettings)
     EXPECT_TRUE(ran.empty());
     modifiers(0);
     modifiers(KeyFlags::command);
-    EXPECT_EQ(ran, (std::vector<std::string>{"togglePanel"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"panel.toggle"}));
 
     settings.doubleTapModifier = DoubleTapModifier::off;
     hotkeys.registerFromSettings(settings);
@@ -271,7 +309,7 @@ TEST_F(GlobalHotkeysTest, DoubleTapsAreRebuiltFromTheSettings)
 TEST_F(GlobalHotkeysTest, DestroyingTheHotkeysReleasesEveryGrab)
 {
     {
-        GlobalHotkeys hotkeys(grabs, nullptr, recordingActions(), BuildTarget::tulvoDirect);
+        GlobalHotkeys hotkeys(grabs, nullptr, commands, BuildTarget::tulvoDirect);
         hotkeys.registerFromSettings(everyShortcut());
         ASSERT_FALSE(grabs.held().empty());
     }

@@ -4,6 +4,7 @@
 #include "platform/x11/X11InputWatcher.h"
 #include "platform/x11/X11KeyMonitor.h"
 
+#include "core/CommandRegistry.h"
 #include "hotkeys/GlobalHotkeys.h"
 
 #include "fakes/ManualMainQueue.h"
@@ -109,6 +110,16 @@ protected:
     bool numLockOn = false;
 };
 
+// The global command the open shortcut and its double tap trigger.
+Command openPanelCommand(std::function<void()> run)
+{
+    Command command;
+    command.id = GlobalHotkeys::commandID(HotkeyAction::openPanel).toString();
+    command.scope = CommandScope::global;
+    command.run = std::move(run);
+    return command;
+}
+
 TEST_F(X11HotKeysTest, AGrabbedCombinationReachesItsIdWhateverTheLocks)
 {
     ASSERT_EQ(hotKeys->grab(1, 9, kCtrlShift), HotKeyGrabResult::grabbed);
@@ -188,10 +199,10 @@ TEST_F(X11HotKeysTest, NativeKeysTranslateToStoredKeyCodes)
 TEST_F(X11HotKeysTest, TheOpenPanelShortcutFromTheSettingsReachesItsAction)
 {
     int toggles = 0;
-    HotkeyActions actions;
-    actions.togglePanel = [&] { ++toggles; };
+    CommandRegistry commands;
+    const Subscription toggle = commands.add(openPanelCommand([&] { ++toggles; }));
     hotKeys->setPressedHandler({});
-    GlobalHotkeys hotkeys(*hotKeys, nullptr, actions, BuildTarget::tulvoDirect);
+    GlobalHotkeys hotkeys(*hotKeys, nullptr, commands, BuildTarget::tulvoDirect);
     AppSettings settings;
     settings.openPanelHotkey = AppSettings::kDefaultOpenPanelHotkey;
     hotkeys.registerFromSettings(settings);
@@ -213,9 +224,9 @@ TEST_F(X11HotKeysTest, ADoubleTapOfCtrlOnTheKeyboardOpensThePanel)
     GlobalKeyboardMonitor keyboard(std::move(watcher), clock, BuildTarget::tulvoDirect);
     int toggles = 0;
     int keys = 0;
-    HotkeyActions actions;
-    actions.togglePanel = [&] { ++toggles; };
-    GlobalHotkeys hotkeys(*hotKeys, &keyboard, actions, BuildTarget::tulvoDirect);
+    CommandRegistry commands;
+    const Subscription toggle = commands.add(openPanelCommand([&] { ++toggles; }));
+    GlobalHotkeys hotkeys(*hotKeys, &keyboard, commands, BuildTarget::tulvoDirect);
     AppSettings settings;
     settings.doubleTapModifier = DoubleTapModifier::command;
     hotkeys.registerFromSettings(settings);

@@ -3,6 +3,7 @@
 // A settings window over an in-memory settings file, the shipped English texts, a hand-driven main
 // queue, fake permissions and fake key grabs.
 
+#include "core/CommandRegistry.h"
 #include "fakes/FakeGlobalHotKeyGrabbing.h"
 #include "fakes/FakePermissionPlatform.h"
 #include "fakes/ManualMainQueue.h"
@@ -80,14 +81,22 @@ protected:
     std::shared_ptr<FakePermissionPlatform> permissionPlatform = std::make_shared<FakePermissionPlatform>();
     SystemPermissions permissions{permissionPlatform};
     FakeGlobalHotKeyGrabbing grabbing;
-    GlobalHotkeys hotkeys{grabbing, nullptr, panelActions()};
+    CommandRegistry commands;
+    // The panel's shortcuts have commands; the others' features are not running.
+    Subscription panelCommands = commands.add(panelShortcutCommands());
+    GlobalHotkeys hotkeys{grabbing, nullptr, commands};
 
-    static HotkeyActions panelActions()
+    static std::vector<Command> panelShortcutCommands()
     {
-        HotkeyActions actions;
-        actions.togglePanel = [] {};
-        actions.pinFirstItem = [] {};
-        return actions;
+        std::vector<Command> list;
+        for (const HotkeyAction row : {HotkeyAction::openPanel, HotkeyAction::pinFirstItem}) {
+            Command command;
+            command.id = GlobalHotkeys::commandID(row).toString();
+            command.scope = CommandScope::global;
+            command.run = [] {};
+            list.push_back(std::move(command));
+        }
+        return list;
     }
     settingswindow_test::RecordingRequests requests;
     bool systemDark = false;
