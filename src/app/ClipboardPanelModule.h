@@ -7,15 +7,19 @@
 // closed. Started at the launch step that makes the panel; without a history nothing is built.
 //
 // The application tells it of the front application, the screens and the desktop's look; the sync
-// attaches itself while it runs (SyncPanel); the panel's chosen clips start the paste queue.
+// attaches itself while it runs (SyncPanel); the panel's chosen clips start the paste queue; its
+// Annotate goes to screen capture, which also has the panel step aside before each capture while the
+// panel runs.
 //
 // Main thread.
 
 #include "app/AppModule.h"
 #include "app/PanelSyncLink.h"
-#include "app/PasteRoad.h"
+#include "capture/CaptureHost.h"
 #include "core/Features.h"
+#include "core/Subscription.h"
 #include "panel/PanelRequests.h"
+#include "panel/PasteRoad.h"
 #include "platform/SyntheticEvents.h"
 
 #include <QString>
@@ -35,6 +39,7 @@ class AppUnavailablePasting;
 class CaptureServices;
 class ClipboardPanelViewModel;
 class FloatingToast;
+class ImageAnnotating;
 class KeyEventMonitoring;
 class LinkIconCache;
 class LinkPreviewProvider;
@@ -52,7 +57,8 @@ class ClipboardPanelModule final : public AppModule,
                                    private PasteQueueStarting,
                                    private CategorySyncing,
                                    private SettingsWindowOpening,
-                                   private AnnotationRequesting {
+                                   private AnnotationRequesting,
+                                   private CaptureObstruction {
 public:
     // Each reference must outlive the module.
     struct Deps {
@@ -67,6 +73,10 @@ public:
         FeatureSet features;
         // Required when `features` has the paste queue.
         PasteQueueModule* pasteQueue = nullptr;
+        // Required when `features` has annotation.
+        ImageAnnotating* annotating = nullptr;
+        // What runs captures, which the open panel steps aside for; none: captures do not wait for it.
+        CaptureObstructions* captures = nullptr;
         // The folder of the preview's image derivatives; empty: the user's caches folder.
         QString previewDerivativesFolder;
     };
@@ -130,6 +140,9 @@ private:
     void openSettings(const SettingsTarget& target) override;
     // AnnotationRequesting: Annotate (Ctrl+E) on an image clip opens the editor window on it.
     void annotate(const QImage& image) override;
+    // CaptureObstruction: before a capture the panel leaves the screen, unless the user pinned it open.
+    bool obstructsCapture() const override;
+    void stepAsideForCapture(std::function<void()> gone) override;
 
     PanelRequests requests();
     void buildWindow();
@@ -153,6 +166,9 @@ private:
     // The panel's own watcher of clicks elsewhere; outlives the window.
     std::unique_ptr<KeyEventMonitoring> m_clickWatcher;
     std::unique_ptr<PanelWindowController> m_window;
+    // The newest image clips get their display derivatives before the panel asks for them.
+    Subscription m_stored;
+    Subscription m_obstructing;
 };
 
 } // namespace tulvo

@@ -15,7 +15,6 @@
 namespace tulvo {
 
 class AnnotationFileSaver;
-class AppEditorClipboard;
 class CaptureFeedback;
 class GeneralPasteboard;
 class UserDefaults;
@@ -23,6 +22,7 @@ struct AppServices;
 
 namespace editor {
 class AnnotationElementClipboard;
+class PasteboardEditorClipboard;
 class RecentAnnotationColors;
 struct EditorServices;
 } // namespace editor
@@ -61,7 +61,7 @@ private:
     editorview::ToolbarContext toolbarContext();
 
     Deps m_deps;
-    std::unique_ptr<AppEditorClipboard> m_clipboard;
+    std::unique_ptr<editor::PasteboardEditorClipboard> m_clipboard;
     std::unique_ptr<editor::AnnotationElementClipboard> m_elements;
     std::unique_ptr<editor::RecentAnnotationColors> m_recentColors;
     std::unique_ptr<editorview::AnnotationTooltip> m_tooltip;

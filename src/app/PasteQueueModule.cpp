@@ -31,9 +31,16 @@ PasteQueueModule::~PasteQueueModule()
     stop();
 }
 
+void PasteQueueModule::start()
+{
+    if (m_stopped || m_stored.isActive()) return;
+    m_stored = m_deps.capture.subscribeStored([this](const ClipItem& item) { append(item); });
+}
+
 void PasteQueueModule::stop()
 {
     m_stopped = true;
+    m_stored.cancel();
     if (m_controller) m_controller->end();
     m_controller.reset();
     m_reads.reset();

@@ -9,6 +9,7 @@
 // Main thread.
 
 #include "app/AppModule.h"
+#include "core/Subscription.h"
 #include "pastequeueui/PasteQueueController.h"
 
 #include <memory>
@@ -41,8 +42,8 @@ public:
     explicit PasteQueueModule(Deps deps);
     ~PasteQueueModule() override;
 
-    // Nothing to start: the queue is made on first use.
-    void start() override {}
+    // Follows the stored copies; the queue itself is made on first use.
+    void start() override;
     // A running queue gives the user's clipboard back; then the queue goes.
     void stop() override;
 
@@ -60,6 +61,8 @@ public:
 private:
     Deps m_deps;
     bool m_stopped = false;
+    // Every stored copy joins a running queue.
+    Subscription m_stored;
     // The controller goes before the catcher of the paste key and the clipboard reads it uses.
     std::unique_ptr<PasteKeyGrabbing> m_keyGrab;
     std::unique_ptr<SerialQueue> m_reads;
