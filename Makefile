@@ -1,5 +1,5 @@
 # The two front doors: `make run` and `make test`. Both install what is missing first.
-.PHONY: run test bench bootstrap build format clean
+.PHONY: run test tidy bench bootstrap build format clean
 
 RELEASE_DIR := build/release
 BENCH_DIR := build/bench
@@ -16,6 +16,10 @@ run: build
 
 test: bootstrap
 	scripts/test
+
+# The naming rule over every source (`make test` checks the files changed since the last clean run).
+tidy: bootstrap
+	scripts/tidy
 
 bench: bootstrap
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTULVO_BUILD_BENCH=ON

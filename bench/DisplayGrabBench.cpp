@@ -20,6 +20,7 @@
 #include "capture/RegionScreenshotController.h"
 #include "core/Clock.h"
 #include "fakes/PlainXvfb.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/X11DisplayCapturer.h"
 
 #include <QFile>
@@ -46,6 +47,8 @@ const QString kScreen = QStringLiteral("2560x1440x24");
 // A server kept for the whole run, its screen covered with tiles of many colours.
 struct Server {
     std::unique_ptr<tulvo::PlainXvfb> xvfb;
+    // The capturers' connection, as the application shares one.
+    std::shared_ptr<tulvo::X11Connection> connection;
     xcb_connection_t* painter = nullptr;
     ~Server()
     {
@@ -79,8 +82,11 @@ Server* server(const QStringList& arguments)
     if (!entry) {
         auto started = tulvo::PlainXvfb::start(kScreen, arguments);
         if (!started) return nullptr;
+        auto connection = tulvo::X11Connection::open((*started)->display());
+        if (!connection) return nullptr;
         entry = std::make_unique<Server>();
         entry->xvfb = std::move(*started);
+        entry->connection = std::move(*connection);
         entry->painter = xcb_connect(entry->xvfb->display().toLatin1().constData(), nullptr);
         paintTiles(entry->painter);
     }
@@ -95,7 +101,7 @@ void grabFullDisplay(benchmark::State& state, const QStringList& serverArguments
         return;
     }
     auto opened = tulvo::X11DisplayCapturer::open(
-        display->xvfb->display(), std::make_shared<tulvo::SystemClock>(), [](const QString&) { return 1.0; },
+        display->connection, std::make_shared<tulvo::SystemClock>(), [](const QString&) { return 1.0; },
         [](const QString&) {});
     if (!opened || (*opened)->usesSharedMemory() != sharedMemory) {
         state.SkipWithError("the display does not offer the path under test");
@@ -131,7 +137,7 @@ void BM_FullDisplayGrab_SharedMemoryFirstGrab(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto opened = tulvo::X11DisplayCapturer::open(
-            display->xvfb->display(), clock, [](const QString&) { return 1.0; }, [](const QString&) {});
+            display->connection, clock, [](const QString&) { return 1.0; }, [](const QString&) {});
         if (!opened || !(*opened)->usesSharedMemory()) {
             state.SkipWithError("the display does not offer shared memory");
             return;
@@ -211,7 +217,7 @@ void BM_FullScreenCapture_GrabAndPNG(benchmark::State& state)
         return;
     }
     auto opened = tulvo::X11DisplayCapturer::open(
-        display->xvfb->display(), std::make_shared<tulvo::SystemClock>(), [](const QString&) { return 1.0; },
+        display->connection, std::make_shared<tulvo::SystemClock>(), [](const QString&) { return 1.0; },
         [](const QString&) {});
     if (!opened) {
         state.SkipWithError("the display cannot be opened");

@@ -20,6 +20,8 @@ constexpr std::string_view kPayloadKey = "_0";
 template <typename... Fs> struct Overloaded : Fs... {
     using Fs::operator()...;
 };
+// Spelled out for compilers that do not deduce an aggregate's bases (clang before 17).
+template <typename... Fs> Overloaded(Fs...) -> Overloaded<Fs...>;
 
 Decoded<std::vector<Point>> pointsFromJson(const nlohmann::json& value, const coding::CodingPath& path)
 {

@@ -111,6 +111,8 @@ AppDelegate::AppDelegate(Environment environment, Reporter report, QObject* pare
                                          [&] { return std::make_unique<SettingsStore>(m_defaults); });
     // Before any view exists: the lists show their scroll bars as the desktop wants.
     ScrollbarStyle::applyOverride(m_defaults, std::nullopt);
+    // A change of settings costs the main thread no file write.
+    m_defaults.writeInBackground(m_services.executor.get());
 }
 
 AppDelegate::~AppDelegate()
@@ -340,6 +342,8 @@ void AppDelegate::applicationWillTerminate()
     if (m_copySound) m_copySound->stopFollowing();
     m_capture.reset();
     m_copySound.reset();
+    // The last settings reach the file before the executor may go.
+    m_defaults.writeInBackground(nullptr);
 }
 
 void AppDelegate::setupCopySound()
@@ -425,8 +429,8 @@ void AppDelegate::makeModules()
     });
     m_pasteQueue = std::make_unique<PasteQueueModule>(
         PasteQueueModule::Deps{m_services, *m_settings, *m_capture, *m_paste, *m_floatingToast, *this});
-    m_screenCapture = std::make_unique<ScreenCaptureModule>(
-        ScreenCaptureModule::Deps{m_services, *m_settings, m_defaults, *m_capture, *m_floatingToast, *this});
+    m_screenCapture = std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
+        m_services, *m_settings, m_defaults, *m_capture, *m_floatingToast, *this, m_commands});
     m_panel = std::make_unique<ClipboardPanelModule>(ClipboardPanelModule::Deps{
         .services = m_services,
         .settings = *m_settings,

@@ -24,6 +24,7 @@
 #include "app/StartupFailure.h"
 #include "app/StatusMenu.h"
 #include "core/Clock.h"
+#include "core/CommandRegistry.h"
 #include "core/Features.h"
 #include "core/RetentionPolicy.h"
 #include "core/Subscription.h"
@@ -275,6 +276,7 @@ private:
     Cancellable m_orphanReclaim;
     bool m_terminated = false;
     const FeatureSet m_features = builtFeatures();
+    CommandRegistry m_commands;
     // Shared by the panel's pastes and the paste queue.
     std::unique_ptr<FloatingToast> m_floatingToast;
     // The feature modules, and the order they were started in.

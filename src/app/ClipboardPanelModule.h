@@ -91,7 +91,10 @@ public:
     void start() override;
     // Saves the panel's position and size and takes it down, the window before the model it shows.
     void stop() override;
-    std::vector<SettingsGroup> settingsGroups() const override { return {SettingsGroup::panel}; }
+    std::vector<SettingsGroup> settingsGroups() const override
+    {
+        return {SettingsGroup::panel, SettingsGroup::appearance};
+    }
     void settingsChanged(SettingsGroup group, const AppSettings& current) override;
 
     // Null before start and without a history.

@@ -9,6 +9,7 @@
 #include "editorview/AnnotationColorPanel.h"
 #include "editorview/AnnotationEditorWindow.h"
 #include "editorview/AnnotationTooltip.h"
+#include "editorview/EditorCommands.h"
 #include "editorview/InPlaceEditorSession.h"
 #include "editorview/ToolbarContext.h"
 #include "localization/Localization.h"
@@ -27,7 +28,8 @@ EditorModule::EditorModule(Deps deps)
           std::make_unique<editor::RecentAnnotationColors>(m_deps.defaults, m_deps.services.mainQueue)),
       m_tooltip(std::make_unique<editorview::AnnotationTooltip>(editorview::makeQtPointerScreens(),
                                                                 m_deps.sharingType)),
-      m_colorPanel(std::make_unique<editorview::AnnotationColorPanel>())
+      m_colorPanel(std::make_unique<editorview::AnnotationColorPanel>()),
+      m_commands(std::make_unique<editorview::EditorCommands>(m_deps.commands))
 {
     m_windows =
         std::make_unique<editorview::AnnotationWindowController>(editorview::AnnotationWindowController::Deps{
@@ -58,6 +60,7 @@ editorview::ToolbarContext EditorModule::toolbarContext()
             .colorPanel = m_colorPanel.get(),
             .recentColors = m_recentColors.get(),
             .mainQueue = m_deps.services.mainQueue,
+            .commands = m_commands.get(),
             .dark = m_deps.systemIsDark && m_deps.systemIsDark()};
 }
 

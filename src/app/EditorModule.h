@@ -15,6 +15,7 @@
 namespace tulvo {
 
 class AnnotationFileSaver;
+class CommandRegistry;
 class CaptureFeedback;
 class GeneralPasteboard;
 class UserDefaults;
@@ -30,6 +31,7 @@ namespace editorview {
 class AnnotationColorPanel;
 class AnnotationTooltip;
 class AnnotationWindowController;
+class EditorCommands;
 struct ToolbarContext;
 } // namespace editorview
 
@@ -44,6 +46,7 @@ public:
         std::function<bool()> systemIsDark;
         // Whether other programs may capture the editor's floating bubbles.
         std::function<CaptureSharingType()> sharingType;
+        CommandRegistry& commands;
     };
 
     explicit EditorModule(Deps deps);
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<editor::RecentAnnotationColors> m_recentColors;
     std::unique_ptr<editorview::AnnotationTooltip> m_tooltip;
     std::unique_ptr<editorview::AnnotationColorPanel> m_colorPanel;
+    std::unique_ptr<editorview::EditorCommands> m_commands;
     std::unique_ptr<editorview::AnnotationWindowController> m_windows;
 };
 

@@ -21,6 +21,7 @@
 #include "capture/RegionScreenshotController.h"
 #include "capture/ScreenListing.h"
 #include "capture/ScreenRecordingPermission.h"
+#include "captureview/CaptureCardCommands.h"
 #include "captureview/QtCaptureCardDesktop.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
@@ -32,6 +33,7 @@
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "product/BuildTarget.h"
+#include "screenshotoverlay/OverlayCommands.h"
 #include "screenshotoverlay/X11ScreenshotOverlayFactory.h"
 #include "settings/SettingsService.h"
 #include "system/SystemPermissions.h"
@@ -136,10 +138,14 @@ struct ScreenCaptureModule::Running {
     std::unique_ptr<AnnotationFileSaver> saver;
     // Before the overlays: their in-place editors come from it.
     std::unique_ptr<EditorModule> editor;
+    // The overlays' mode keys and chips; the overlays borrow them.
+    std::unique_ptr<OverlayCommands> overlayCommands;
     std::unique_ptr<X11ScreenshotOverlayFactory> overlays;
     std::unique_ptr<RegionScreenshotController> sessions;
     // Shared by the cards' Escape watchers: one pointer, so one swipe at a time.
     std::shared_ptr<GlobalHotKeyGrabbing> escapeKey;
+    // The cards' buttons; the card windows only borrow them.
+    std::shared_ptr<CaptureCardCommands> cardCommands;
     std::shared_ptr<QtCaptureCardDesktop> cardDesktop;
     std::unique_ptr<CaptureCardController> cards;
     std::unique_ptr<QtScreenListing> screens;
@@ -208,7 +214,10 @@ void ScreenCaptureModule::start()
                            *running->feedback, [&shell = m_deps.shell] { return shell.systemIsDark(); },
                            [&settings = m_deps.settings] {
                                return CaptureProcessVisibility::settledChromeSharingType(settings.current());
-                           }});
+                           },
+                           m_deps.commands});
+    running->overlayCommands =
+        std::make_unique<OverlayCommands>(m_deps.commands, services.textRecognizer != nullptr);
     running->overlays = std::make_unique<X11ScreenshotOverlayFactory>(
         running->platform.displays,
         OverlayServices{
@@ -222,6 +231,7 @@ void ScreenCaptureModule::start()
             .editors = running->editor.get(),
             .ownPid = QCoreApplication::applicationPid(),
             .texts = services.localization.get(),
+            .commands = running->overlayCommands.get(),
         },
         [diagnostics](const QString& line) { diagnostics->write(line); });
     running->sessions = std::make_unique<RegionScreenshotController>(RegionScreenshotController::Deps{
@@ -242,6 +252,7 @@ void ScreenCaptureModule::start()
     });
 
     running->escapeKey = services.platform->makeHotKeyGrabbing(services.mainQueue);
+    running->cardCommands = std::make_shared<CaptureCardCommands>(m_deps.commands);
     QtCaptureCardDeps cardDeps{
         .mainQueue = services.mainQueue,
         .clock = services.clock,
@@ -255,6 +266,7 @@ void ScreenCaptureModule::start()
             },
         .desktopComposites = [platform = services.platform] { return platform->desktopComposites(); },
         .dragRunner = {},
+        .commands = running->cardCommands,
     };
     running->cardDesktop = std::make_shared<QtCaptureCardDesktop>(std::move(cardDeps));
     running->cards = std::make_unique<CaptureCardController>(

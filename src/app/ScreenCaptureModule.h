@@ -25,6 +25,7 @@ namespace tulvo {
 struct AppServices;
 class AppShell;
 class CaptureServices;
+class CommandRegistry;
 class FloatingToast;
 class SettingsService;
 class UserDefaults;
@@ -44,6 +45,7 @@ public:
         CaptureServices& capture;
         FloatingToast& floatingToast;
         AppShell& shell;
+        CommandRegistry& commands;
     };
 
     explicit ScreenCaptureModule(Deps deps);

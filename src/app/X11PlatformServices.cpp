@@ -17,6 +17,7 @@
 #include "platform/x11/X11DisplayCapturer.h"
 #include "platform/x11/X11EventPoster.h"
 #include "platform/x11/X11HotKeys.h"
+#include "platform/x11/X11InputWatcher.h"
 #include "platform/x11/X11KeyMonitor.h"
 #include "platform/x11/X11PasteKeyGrab.h"
 #include "platform/x11/X11Pasteboard.h"
@@ -111,12 +112,12 @@ X11PlatformServices::openScreenCapture(std::shared_ptr<const Clock> clock,
     auto display = connection();
     if (!display) return std::unexpected(display.error());
     const double desktopScale = scaleOf(QString());
-    // The grabs wait on their replies on worker threads: they get a connection of their own.
-    auto displays = X11DisplayCapturer::open(m_display, std::move(clock), std::move(scaleOf), std::move(log));
+    auto displays = X11DisplayCapturer::open(*display, std::move(clock), std::move(scaleOf), std::move(log));
     if (!displays) return std::unexpected(worded(displays.error()));
     // The AT-SPI thread connects on its first question, so making it costs nothing until an overlay
     // asks; whether elements are offered at all is the detector's isAvailable().
-    auto elements = std::make_shared<x11_platform_detail::AtspiElements>(makePermissions(), std::move(mainQueue));
+    auto elements =
+        std::make_shared<x11_platform_detail::AtspiElements>(makePermissions(), std::move(mainQueue));
     return ScreenCapturePlatform{std::shared_ptr<DisplayCapturing>(std::move(*displays)),
                                  std::make_shared<X11WindowListing>(*display, desktopScale),
                                  std::make_shared<X11WindowCapturer>(*display),
@@ -132,10 +133,20 @@ std::expected<std::unique_ptr<ApplicationControl>, QString> X11PlatformServices:
     return std::unique_ptr<ApplicationControl>(std::move(*control));
 }
 
+std::shared_ptr<X11InputWatcher> X11PlatformServices::inputWatcher()
+{
+    if (!m_inputWatcher) {
+        auto display = connection();
+        if (!display) return nullptr;
+        m_inputWatcher = std::make_shared<X11InputWatcher>(*display);
+    }
+    return m_inputWatcher;
+}
+
 std::unique_ptr<KeyEventMonitoring> X11PlatformServices::makeKeyMonitor(std::shared_ptr<MainQueue> mainQueue,
                                                                         std::shared_ptr<const Clock> clock)
 {
-    return std::make_unique<X11KeyMonitor>(std::move(mainQueue), m_display, std::move(clock),
+    return std::make_unique<X11KeyMonitor>(std::move(mainQueue), inputWatcher(), std::move(clock),
                                            *m_ownKeyEvents);
 }
 
@@ -143,15 +154,17 @@ std::unique_ptr<KeyEventMonitoring>
 X11PlatformServices::makeModifierMonitor(std::shared_ptr<MainQueue> mainQueue,
                                          std::shared_ptr<const Clock> clock)
 {
-    return std::make_unique<X11KeyMonitor>(std::move(mainQueue), m_display, std::move(clock), *m_ownKeyEvents,
-                                           X11KeyMonitor::ModifierReports::flagsChanged);
+    return std::make_unique<X11KeyMonitor>(std::move(mainQueue), inputWatcher(), std::move(clock),
+                                           *m_ownKeyEvents,
+                                           X11KeyMonitor::keyDowns | X11KeyMonitor::modifierChanges);
 }
 
 std::unique_ptr<KeyEventMonitoring>
 X11PlatformServices::makeClickWatcher(std::shared_ptr<MainQueue> mainQueue,
                                       std::shared_ptr<const Clock> clock)
 {
-    return makeKeyMonitor(std::move(mainQueue), std::move(clock));
+    return std::make_unique<X11KeyMonitor>(std::move(mainQueue), inputWatcher(), std::move(clock),
+                                           *m_ownKeyEvents, X11KeyMonitor::clicks);
 }
 
 std::unique_ptr<GlobalHotKeyGrabbing>

@@ -1,12 +1,13 @@
 #pragma once
 
 // The platform services of an X11 desktop: the display's clipboard, windows and keyboard (XFixes,
-// EWMH, XTEST, XInput), other applications' interface elements (AT-SPI), the session bus's permission answers, text recognition and code reading
-// (Tesseract and ZXing, modules loaded on first use) and the desktop entries. One connection to the display,
-// with its one event thread, serves every service that needs no connection of its own (the clipboard, the key
-// watchers and the paste-key grab keep theirs, each saying why), one set of desktop entries every service
-// that names applications, and one registry of own key events the poster and the watchers this bundle makes.
-// Reasons are worded from the language tables.
+// EWMH, XTEST, XInput), other applications' interface elements (AT-SPI), the session bus's permission
+// answers, text recognition and code reading (Tesseract and ZXing, modules loaded on first use) and the
+// desktop entries. One connection to the display, with its one event thread, serves every service that needs
+// no connection of its own (the clipboard, the paste-key grab and the poster's hold of the user's keys keep
+// theirs, each saying why); on it one input watcher serves every key and click watcher made here. One set of
+// desktop entries serves every service that names applications, and one registry of own key events the poster
+// and the watchers this bundle makes. Reasons are worded from the language tables.
 //
 // Main thread.
 
@@ -24,6 +25,7 @@ class LoadedMultimedia;
 class ModuleLoader;
 class OwnKeyEvents;
 class X11Connection;
+class X11InputWatcher;
 struct X11Error;
 
 class X11PlatformServices final : public PlatformServices {
@@ -63,18 +65,22 @@ public:
     std::shared_ptr<CodeDetecting> makeCodeDetector() override;
     std::shared_ptr<InstalledApplications> installedApplications() override;
     std::expected<ScreenCapturePlatform, QString>
-    openScreenCapture(std::shared_ptr<const Clock> clock, std::function<double(const QString& displayName)> scaleOf,
+    openScreenCapture(std::shared_ptr<const Clock> clock,
+                      std::function<double(const QString& displayName)> scaleOf,
                       DisplayCapturing::GrabLog log, std::shared_ptr<MainQueue> mainQueue) override;
     std::shared_ptr<LoadedMultimedia> multimedia() override;
 
 private:
     // The shared connection, opened on first use (and again after a failed opening).
     std::expected<std::shared_ptr<X11Connection>, QString> connection();
+    // The one watcher of the keyboard and pointer on it, made on first use; null without a display.
+    std::shared_ptr<X11InputWatcher> inputWatcher();
     QString worded(const X11Error& error) const;
 
     const std::shared_ptr<const Localizer> m_texts;
     const QString m_display;
     std::shared_ptr<X11Connection> m_connection;
+    std::shared_ptr<X11InputWatcher> m_inputWatcher;
     const std::shared_ptr<DesktopEntries> m_entries;
     const std::shared_ptr<InstalledApplications> m_installedApplications;
     const std::shared_ptr<ModuleLoader> m_modules;

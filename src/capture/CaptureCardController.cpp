@@ -269,8 +269,8 @@ CaptureCardController::CaptureCardController(Deps deps) : m_state(std::make_shar
     m_state->systemIsDark = std::move(deps.systemIsDark);
     // Only the look of the cards follows the settings; a new corner or delay applies to the next card.
     m_state->settingsObservation = deps.settings.subscribe(
-        SettingsGroup::panel, [weak = std::weak_ptr<ControllerState>(m_state)](const AppSettings& previous,
-                                                                               const AppSettings& current) {
+        SettingsGroup::appearance, [weak = std::weak_ptr<ControllerState>(m_state)](
+                                       const AppSettings& previous, const AppSettings& current) {
             const auto state = weak.lock();
             if (!state) return;
             if (previous.appearanceMode == current.appearanceMode &&

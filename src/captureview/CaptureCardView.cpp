@@ -2,6 +2,7 @@
 
 #include "capture/CaptureCardGeometry.h"
 #include "capture/CaptureDragSupport.h"
+#include "captureview/CaptureCardCommands.h"
 #include "captureview/CaptureGlyphButton.h"
 #include "core/Clock.h"
 #include "localization/Localizer.h"
@@ -71,8 +72,9 @@ void paintNoWaveform(QPainter& painter, const QRectF& rect, const QColor& color,
 CaptureCardView::CaptureCardView(CaptureCardHost host, CaptureCardViewDeps deps, QWidget* parent)
     : QWidget(parent), m_host(std::move(host)), m_theme(m_host.theme.isDark, m_host.theme.accentColor),
       m_texts(deps.texts), m_clock(std::move(deps.clock)), m_escapeWatcher(std::move(deps.escapeWatcher)),
-      m_drag(std::move(deps.dragRunner))
+      m_commands(std::move(deps.commands)), m_drag(std::move(deps.dragRunner))
 {
+    if (const auto commands = m_commands.lock()) m_onScreen = commands->enter(*this);
     setFixedSize(CaptureCardMetrics::size.toSize());
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -124,23 +126,6 @@ CaptureCardView::CaptureCardView(CaptureCardHost host, CaptureCardViewDeps deps,
 CaptureCardView::~CaptureCardView()
 {
     if (m_escapeWatcher) m_escapeWatcher->stop();
-}
-
-std::vector<CaptureCardView::Action> CaptureCardView::actions(const CaptureCardItem& item)
-{
-    std::vector<Action> row;
-    const auto add = [&row](const CaptureCardItem::Action& run, const char16_t* symbol, const char16_t* key,
-                            double rotation = 0) {
-        if (run) row.push_back({QString::fromUtf16(symbol), QString::fromUtf16(key), rotation, run});
-    };
-    add(item.onCopy, u"doc.on.doc", u"card.action.copy");
-    add(item.onCopyText, u"text.viewfinder", u"card.action.copyText");
-    add(item.onTranslate, u"translate", u"card.action.translate");
-    add(item.onEdit, u"pencil.tip.crop.circle", u"card.action.edit");
-    add(item.onPin, u"pin", u"card.action.pin", 45);
-    add(item.onReveal, u"folder", u"card.action.reveal");
-    add(item.onDelete, u"trash", u"card.action.delete");
-    return row;
 }
 
 QString CaptureCardView::durationText(double seconds)
@@ -313,7 +298,8 @@ void CaptureCardView::setHovered(bool hovered)
 void CaptureCardView::showHoverLayer()
 {
     dropHoverLayer();
-    const auto row = actions(m_host.item);
+    const auto commands = m_commands.lock();
+    const auto row = commands ? commands->row(m_host.item) : std::vector<CaptureCardCommands::Button>();
     const int count = int(row.size());
     const double side = CaptureCardMetrics::actionButtonSide;
     const double width = CaptureCardMetrics::actionRowWidth(count);
@@ -327,9 +313,14 @@ void CaptureCardView::showHoverLayer()
     const QRegion shape(cardPath().toFillPolygon().toPolygon());
 
     for (int index = 0; index < count; ++index) {
-        const Action& action = row[std::size_t(index)];
-        auto* button = new CaptureGlyphButton(action.symbol, textOf(m_texts, action.tooltipKey), side,
-                                              action.rotation, action.run, this);
+        const CaptureCardCommands::Button& action = row[std::size_t(index)];
+        auto* button = new CaptureGlyphButton(
+            action.symbol, textOf(m_texts, action.labelKey), side, action.rotation,
+            [self = QPointer<CaptureCardView>(this), id = action.id] {
+                if (!self) return;
+                if (const auto commands = self->m_commands.lock()) commands->trigger(*self, id);
+            },
+            this);
         button->move(QPointF(x, top).toPoint());
         // Bubbles at the ends of the row line up with the button's outer edge to stay in the card.
         const PanelTooltipAnchor anchor = count > 1 && index == 0           ? PanelTooltipAnchor::leading

@@ -2,8 +2,8 @@
 
 // One capture card, painted: the capture's picture filling a 196 × 138 rounded tile (or, for an
 // audio recording, its levels and length), a play marker on a video, and, while the pointer rests
-// on the card, a dimmed layer with the card's action buttons along the bottom and a close button in
-// the top right corner. A card shows exactly the actions its item carries.
+// on the card, a dimmed layer with the card's command buttons (CaptureCardCommands) along the bottom and a
+// close button in the top right corner. A card shows exactly the actions its item carries.
 //
 // A pointer drag on the card is either a swipe, reported through the host's onSwipe/onSwipeEnd
 // (the controller moves the window), or a file drag that carries the capture out to another
@@ -18,6 +18,7 @@
 #include "capture/CaptureCardEscapeWatcher.h"
 #include "capture/CaptureCardPanel.h"
 #include "capture/CaptureFileDragCoordinator.h"
+#include "core/Subscription.h"
 #include "ui/PanelTheme.h"
 
 #include <QPixmap>
@@ -33,6 +34,7 @@ class QVariantAnimation;
 
 namespace tulvo {
 
+class CaptureCardCommands;
 class CaptureGlyphButton;
 class Clock;
 class Localizer;
@@ -46,6 +48,8 @@ struct CaptureCardViewDeps {
     std::unique_ptr<CaptureCardEscapeWatching> escapeWatcher;
     // Runs a file drag; empty runs Qt's drag.
     CaptureFileDragCoordinator::DragRunner dragRunner;
+    // The commands of the row's buttons; gone (or none): the card shows only its close button.
+    std::weak_ptr<CaptureCardCommands> commands;
 };
 
 class CaptureCardView final : public QWidget {
@@ -74,16 +78,6 @@ public:
     CaptureCardView(CaptureCardHost host, CaptureCardViewDeps deps, QWidget* parent = nullptr);
     ~CaptureCardView() override;
 
-    // One button of the hover layer's row.
-    struct Action {
-        QString symbol;
-        QString tooltipKey;
-        double rotation = 0;
-        CaptureCardItem::Action run;
-    };
-    // The row's buttons for `item`, in order from the left: copy, copy text, translate, edit, pin,
-    // reveal, delete, each only when the item carries its action.
-    static std::vector<Action> actions(const CaptureCardItem& item);
     // An audio recording's length: "m:ss" below an hour, "h:mm:ss" from an hour on; whole seconds,
     // rounded down.
     static QString durationText(double seconds);
@@ -143,6 +137,9 @@ private:
     const Localizer* m_texts;
     std::shared_ptr<const Clock> m_clock;
     std::unique_ptr<CaptureCardEscapeWatching> m_escapeWatcher;
+    std::weak_ptr<CaptureCardCommands> m_commands;
+    // This card is on screen for the commands until the view goes.
+    Subscription m_onScreen;
     CaptureFileDragCoordinator m_drag;
     QPixmap m_face;
 

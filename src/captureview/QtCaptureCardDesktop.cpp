@@ -111,6 +111,7 @@ void QtCaptureCardPanel::setContent(CaptureCardHost host)
     viewDeps.clock = m_deps->clock;
     viewDeps.escapeWatcher = m_deps->makeEscapeWatcher ? m_deps->makeEscapeWatcher() : nullptr;
     viewDeps.dragRunner = m_deps->dragRunner;
+    viewDeps.commands = m_deps->commands;
     m_view = new CaptureCardView(std::move(host), std::move(viewDeps), m_window);
     m_view->move(0, 0);
     m_view->show();

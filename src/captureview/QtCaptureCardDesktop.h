@@ -26,6 +26,7 @@ class QVariantAnimation;
 
 namespace tulvo {
 
+class CaptureCardCommands;
 class Clock;
 class Localizer;
 class MainQueue;
@@ -44,6 +45,8 @@ struct QtCaptureCardDeps {
     std::function<bool()> desktopComposites;
     // Runs file drags; empty runs Qt's drag.
     CaptureFileDragCoordinator::DragRunner dragRunner;
+    // The commands of the cards' buttons.
+    std::weak_ptr<CaptureCardCommands> commands;
 };
 
 class QtCaptureCardPanel final : public CaptureCardPanel {

@@ -33,6 +33,8 @@ enum class Feature : std::uint8_t {
     screenRecording,
     audioRecording,
     presentation,
+    // The floating panel of the clipboard history: its list, its menus and its keys.
+    clipboardPanel,
 };
 
 inline constexpr auto kFeatureNames = makeNameTable<Feature>({
@@ -51,6 +53,7 @@ inline constexpr auto kFeatureNames = makeNameTable<Feature>({
     {Feature::screenRecording, u"screenRecording"},
     {Feature::audioRecording, u"audioRecording"},
     {Feature::presentation, u"presentation"},
+    {Feature::clipboardPanel, u"clipboardPanel"},
 });
 
 constexpr const auto& nameTable(std::type_identity<Feature>)

@@ -39,7 +39,7 @@ bool drainPipe(int fd)
 namespace tulvo {
 
 QuitOnSignal::QuitOnSignal(std::function<void()> onQuit, QObject* parent)
-    : QObject(parent), onQuit_(std::move(onQuit))
+    : QObject(parent), m_onQuit(std::move(onQuit))
 {
     const auto& ends = quit_on_signal_detail::processPipe();
     if (ends[0] < 0) return;
@@ -60,7 +60,7 @@ QuitOnSignal::~QuitOnSignal()
 
 void QuitOnSignal::drain()
 {
-    if (quit_on_signal_detail::drainPipe(m_readFD) && onQuit_) onQuit_();
+    if (quit_on_signal_detail::drainPipe(m_readFD) && m_onQuit) m_onQuit();
 }
 
 } // namespace tulvo

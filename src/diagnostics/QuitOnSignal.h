@@ -36,7 +36,7 @@ public:
 private:
     void drain();
 
-    std::function<void()> onQuit_;
+    std::function<void()> m_onQuit;
     int m_readFD = -1;
     int m_writeFD = -1;
     QSocketNotifier* m_notifier = nullptr;

@@ -49,6 +49,7 @@ class AnnotationEditorController;
 namespace tulvo::editorview {
 
 class CanvasCursors;
+class EditorCommands;
 class CanvasDocumentLayers;
 class InlineTextField;
 
@@ -227,6 +228,8 @@ private:
 public:
     // The placeholders of empty text and watermark fields; without texts a field shows none.
     const Localizer* texts = nullptr;
+    // The editor's commands its tool and mode letters run; without them those keys pass on.
+    EditorCommands* commands = nullptr;
     // The open inline field, nothing when none is open.
     InlineTextField* inlineField() const;
 

@@ -1,9 +1,10 @@
 #include "editorview/AnnotationToolbar.h"
 
+#include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
 #include "editor/AnnotationEditorController.h"
 #include "editorview/BarButton.h"
-#include "editorview/ToolShortcuts.h"
+#include "editorview/EditorCommands.h"
 #include "editorview/ToolbarDragHandle.h"
 #include "editorview/ToolbarSubRows.h"
 #include "localization/Localizer.h"
@@ -24,43 +25,29 @@ using annotation::AnnotationTool;
 
 namespace {
 
-struct ToolEntry {
-    AnnotationTool tool;
-    const char16_t* symbol;
-    const char16_t* captionKey;
-};
-
 // The main row's tools, in their order. Select, highlighter and blur have no button: tapping the
 // active tool returns to select, and the censor control at the mosaic position covers blur.
-constexpr ToolEntry kTools[] = {
-    {AnnotationTool::rectangle, u"rectangle", u"annotation.tool.rectangle"},
-    // An outlined oval: the desktop's "circle" is the filled dot of a record button.
-    {AnnotationTool::ellipse, u"oval", u"annotation.tool.ellipse"},
-    {AnnotationTool::freehand, u"scribble", u"annotation.tool.pen"},
-    {AnnotationTool::arrow, u"arrow.up.right", u"annotation.tool.arrow"},
-    {AnnotationTool::line, u"line.diagonal", u"annotation.tool.line"},
-    {AnnotationTool::text, u"t.square", u"annotation.tool.text"},
-    {AnnotationTool::stepBadge, u"1.circle", u"annotation.tool.step"},
-    {AnnotationTool::mosaic, u"square.grid.3x3.fill", u"annotation.tool.mosaic"},
-    {AnnotationTool::magnifier, u"magnifyingglass", u"annotation.tool.magnifier"},
-    {AnnotationTool::spotlight, u"flashlight.on.fill", u"annotation.tool.spotlight"},
-    {AnnotationTool::watermark, u"seal", u"annotation.tool.watermark"},
-    {AnnotationTool::crop, u"crop", u"annotation.tool.crop"},
+constexpr AnnotationTool kToolLayout[] = {
+    AnnotationTool::rectangle, AnnotationTool::ellipse,   AnnotationTool::freehand,  AnnotationTool::arrow,
+    AnnotationTool::line,      AnnotationTool::text,      AnnotationTool::stepBadge, AnnotationTool::mosaic,
+    AnnotationTool::magnifier, AnnotationTool::spotlight, AnnotationTool::watermark, AnnotationTool::crop,
 };
+// After a divider the OCR mode, after another the finishing actions; their buttons are named by the
+// command's last part ("ocr", "pin", ...).
+constexpr const char16_t* kFinishingLayout[] = {EditorCommandIds::pin, EditorCommandIds::save,
+                                                EditorCommandIds::cancel, EditorCommandIds::copy};
+// The finishing keys heard wherever the keyboard is in the toolbar's window. Escape is the canvas's:
+// it first closes a field or a selection.
+constexpr const char16_t* kWindowWideKeys[] = {EditorCommandIds::pin, EditorCommandIds::save,
+                                               EditorCommandIds::copy};
 
-// Shortcut hints as the desktop names the keys.
-constexpr auto kOCRHint = " (E)";
-constexpr auto kPinHint = "Ctrl+P";
-constexpr auto kSaveHint = "Ctrl+S";
-constexpr auto kCancelHint = "Esc";
-constexpr auto kCopyHint = "Enter";
 constexpr double kPinRotationDegrees = 45;
 // The cancel button's red (the system red of the light appearance, which reads on both).
 constexpr QRgb kCancelTint = 0xFFFF3B30;
 
-QString hinted(const QString& caption, const char* hint)
+QString buttonName(QStringView id)
 {
-    return caption + QStringLiteral(" (") + QLatin1String(hint) + QLatin1Char(')');
+    return id.mid(id.lastIndexOf(u'.') + 1).toString();
 }
 
 // A thin vertical line between groups of the main row.
@@ -96,6 +83,7 @@ AnnotationToolbar::AnnotationToolbar(editor::AnnotationEditorController& control
     m_rows->setContentsMargins(kPaddingX, kPaddingY, kPaddingX, kPaddingY);
     m_rows->setSizeConstraint(QLayout::SetFixedSize);
 
+    if (m_context.commands) m_entered = m_context.commands->enter(*this);
     buildMainRow();
 
     m_dragHandle = new ToolbarDragHandle(
@@ -134,10 +122,34 @@ BarButton* AnnotationToolbar::makeButton(const QString& name, const QString& sym
     return button;
 }
 
+const Command* AnnotationToolbar::command(QStringView id) const
+{
+    return m_context.commands ? m_context.commands->registry().find(id) : nullptr;
+}
+
+BarButton* AnnotationToolbar::makeCommandButton(const Command& command, const QString& name,
+                                                std::function<void()> action)
+{
+    return makeButton(name, command.symbol, text(command.labelKey) + EditorCommands::shortcutHint(command),
+                      std::move(action));
+}
+
+BarButton* AnnotationToolbar::makeCommandButton(const Command& command)
+{
+    return makeCommandButton(command, buttonName(command.id), [this, id = command.id] {
+        if (m_context.commands) m_context.commands->trigger(m_controller, id);
+    });
+}
+
 void AnnotationToolbar::finish(AnnotationAction action)
 {
     // The host may close the editor and this toolbar with it: the callback runs from a copy.
     if (const auto done = onFinish) done(action);
+}
+
+void AnnotationToolbar::cancel()
+{
+    if (const auto cancelled = onCancel) cancelled();
 }
 
 void AnnotationToolbar::buildMainRow()
@@ -148,17 +160,21 @@ void AnnotationToolbar::buildMainRow()
     row->setSpacing(kMainRowSpacing);
     row->setContentsMargins(0, 0, 0, 0);
 
-    for (const ToolEntry& entry : kTools) {
-        const AnnotationTool tool = entry.tool;
+    for (const AnnotationTool tool : kToolLayout) {
+        const Command* command = this->command(EditorCommands::toolCommandId(tool));
+        if (!command) continue;
         const QString name = QStringLiteral("tool.") + rawName(tool);
         QWidget* item = nullptr;
         if (tool == AnnotationTool::mosaic) {
             item = makeCensorButton(m_controller, m_context, m_mainRow);
             item->setObjectName(name);
         } else {
-            const QString caption = text(QString::fromUtf16(entry.captionKey)) + shortcutSuffix(tool);
-            auto* button = makeButton(name, QString::fromUtf16(entry.symbol), caption,
-                                      [this, tool] { m_controller.handleToolTap(tool); });
+            // A tap on the active tool returns to select and a quick second tap resets the tool's
+            // style: the button's gestures; the command (the key) only chooses the tool.
+            auto* button = makeCommandButton(*command, name, [this, tool] {
+                if (m_context.commands) m_context.commands->bringToFront(m_controller);
+                m_controller.handleToolTap(tool);
+            });
             if (tool == AnnotationTool::text) button->setTextGlyph(QStringLiteral("T"));
             item = button;
         }
@@ -166,34 +182,23 @@ void AnnotationToolbar::buildMainRow()
         m_toolItems[tool] = item;
     }
 
-    m_modeDivider = new RowDivider(m_mainRow);
-    row->addWidget(m_modeDivider, 0, Qt::AlignVCenter);
-    BarButton* ocr = makeButton(QStringLiteral("ocr"), QStringLiteral("text.viewfinder"),
-                                text(QStringLiteral("annotation.ocr")) + QLatin1String(kOCRHint),
-                                [this] { m_controller.toggleOCRMode(); });
-    row->addWidget(ocr, 0, Qt::AlignVCenter);
-    m_actions[QStringLiteral("ocr")] = ocr;
+    if (const Command* ocrCommand = command(EditorCommandIds::ocr)) {
+        m_modeDivider = new RowDivider(m_mainRow);
+        row->addWidget(m_modeDivider, 0, Qt::AlignVCenter);
+        BarButton* ocr = makeCommandButton(*ocrCommand);
+        row->addWidget(ocr, 0, Qt::AlignVCenter);
+        m_actions[ocr->objectName()] = ocr;
+    }
 
     m_finishDivider = new RowDivider(m_mainRow);
     row->addWidget(m_finishDivider, 0, Qt::AlignVCenter);
-
-    BarButton* pin = makeButton(QStringLiteral("pin"), QStringLiteral("pin"),
-                                hinted(text(QStringLiteral("annotation.pin")), kPinHint),
-                                [this] { finish(AnnotationAction::pin); });
-    pin->setIconRotation(kPinRotationDegrees);
-    BarButton* save = makeButton(QStringLiteral("save"), QStringLiteral("square.and.arrow.down"),
-                                 hinted(text(QStringLiteral("annotation.save")), kSaveHint),
-                                 [this] { finish(AnnotationAction::save); });
-    BarButton* cancel = makeButton(QStringLiteral("cancel"), QStringLiteral("xmark"),
-                                   hinted(text(QStringLiteral("annotation.cancel")), kCancelHint), [this] {
-                                       if (const auto cancelled = onCancel) cancelled();
-                                   });
-    cancel->setTint(QColor::fromRgba(kCancelTint));
-    BarButton* copy = makeButton(QStringLiteral("copy"), QStringLiteral("checkmark"),
-                                 hinted(text(QStringLiteral("annotation.copy")), kCopyHint),
-                                 [this] { finish(AnnotationAction::copy); });
-    copy->setProminent(true);
-    for (BarButton* button : {pin, save, cancel, copy}) {
+    for (const char16_t* id : kFinishingLayout) {
+        const Command* finishing = command(id);
+        if (!finishing) continue;
+        BarButton* button = makeCommandButton(*finishing);
+        if (id == EditorCommandIds::pin) button->setIconRotation(kPinRotationDegrees);
+        if (id == EditorCommandIds::cancel) button->setTint(QColor::fromRgba(kCancelTint));
+        if (id == EditorCommandIds::copy) button->setProminent(true);
         row->addWidget(button, 0, Qt::AlignVCenter);
         m_actions[button->objectName()] = button;
     }
@@ -228,11 +233,11 @@ void AnnotationToolbar::refresh()
         if (tool == AnnotationTool::crop) item->setVisible(m_controller.allowsCropTool);
         if (auto* button = qobject_cast<BarButton*>(item)) button->setActive(current == tool);
     }
-    m_modeDivider->setVisible(m_controller.supportsOCR);
-    BarButton* ocr = m_actions.at(QStringLiteral("ocr"));
-    ocr->setVisible(m_controller.supportsOCR);
-    ocr->setActive(m_controller.ocrMode());
-    m_actions.at(QStringLiteral("pin"))->setVisible(showsPinAction);
+    if (BarButton* ocr = actionButton(QStringLiteral("ocr"))) {
+        m_modeDivider->setVisible(m_controller.supportsOCR);
+        ocr->setVisible(m_controller.supportsOCR);
+        ocr->setActive(m_controller.ocrMode());
+    }
 
     const SubRow wanted = subRowFor(m_controller);
     if (wanted != m_subRowKind || (wanted != SubRow::none && !m_subRow)) {
@@ -325,21 +330,12 @@ bool AnnotationToolbar::eventFilter(QObject* watched, QEvent* event)
 
 bool AnnotationToolbar::handleKey(QKeyEvent* event)
 {
-    // Typing in place owns its keys (Enter commits the text there).
-    if (m_controller.isEditingText() || m_controller.isEditingBadge() || m_controller.isEditingWatermark() ||
-        (m_keyWindow && editsText(m_keyWindow->focusWidget())))
-        return false;
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const int key = event->key();
-    if (modifiers == Qt::ControlModifier && key == Qt::Key_S) {
-        finish(AnnotationAction::save);
-    } else if (modifiers == Qt::ControlModifier && key == Qt::Key_P && showsPinAction) {
-        finish(AnnotationAction::pin);
-    } else if (modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        finish(AnnotationAction::copy);
-    } else {
-        return false;
-    }
+    if (!m_context.commands || (m_keyWindow && editsText(m_keyWindow->focusWidget()))) return false;
+    const Command* command = m_context.commands->registry().forShortcut(CommandScope::editor,
+                                                                        EditorCommands::shortcutText(*event));
+    const auto windowWide = [command](const char16_t* id) { return QStringView(id) == command->id; };
+    if (!command || std::ranges::none_of(kWindowWideKeys, windowWide)) return false;
+    if (!m_context.commands->triggerKey(m_controller, *event)) return false;
     event->accept();
     return true;
 }

@@ -2,17 +2,20 @@
 
 // The editor's toolbar: the main row (the tools, the OCR mode, the finishing actions pin, save,
 // cancel and copy) nearest the edited image, and the sub row with the style controls of the current
-// tool or selection, the watermark row or the OCR row. It reads the controller's published state and
-// calls its operations; the host gets the outcome through `onFinish` and `onCancel`.
+// tool or selection, the watermark row or the OCR row. The main row's buttons are the editor's
+// commands (EditorCommands): a button whose command is not registered is left out. It reads the
+// controller's published state and calls its operations; the host gets the outcome through `onFinish`
+// and `onCancel`.
 //
 // The toolbar follows the controller's published changes on the main queue, once per burst of
-// changes, never per frame. Its key equivalents (Ctrl+S save, Ctrl+P pin while the pin is offered,
-// Enter copy) answer keys that reach its window unused by the widget with the keyboard; they do
+// changes, never per frame. The finishing commands' keys (Ctrl+S save, Ctrl+P pin while pinning
+// runs, Enter copy) answer keys that reach its window unused by the widget with the keyboard; they do
 // nothing while a text is typed in place. It draws no background of its own: the host's panel does.
 
 #include "annotation/AnnotationTool.h"
 #include "capture/AnnotationAction.h"
 #include "core/Lifetime.h"
+#include "core/Subscription.h"
 #include "editorview/ToolbarContext.h"
 
 #include <QPointer>
@@ -26,6 +29,9 @@
 
 class QBoxLayout;
 
+namespace tulvo {
+struct Command;
+}
 namespace tulvo::editor {
 class AnnotationEditorController;
 }
@@ -58,8 +64,11 @@ public:
     // whether it is the drag's first step. Without `onDrag` the toolbar cannot be dragged.
     std::function<void(QSizeF translation, bool isFirst)> onDrag;
     std::function<void()> onDragEnded;
-    // Whether the pin action is offered.
-    bool showsPinAction = false;
+
+    editor::AnnotationEditorController& controller() const { return m_controller; }
+    // Ends the editing through `onFinish` or `onCancel`, as the finishing buttons do.
+    void finish(AnnotationAction action);
+    void cancel();
 
     // The second row the controller's state asks for: the OCR row in OCR mode, else the watermark
     // row, else the style row unless the tool or selection has nothing to style.
@@ -93,7 +102,11 @@ private:
     QString text(const QString& key) const;
     BarButton* makeButton(const QString& name, const QString& symbol, const QString& caption,
                           std::function<void()> action);
-    void finish(AnnotationAction action);
+    const Command* command(QStringView id) const;
+    // A button showing `command` (its symbol, its label and key); without `action` it runs the command
+    // on this editor.
+    BarButton* makeCommandButton(const Command& command, const QString& name, std::function<void()> action);
+    BarButton* makeCommandButton(const Command& command);
 
     editor::AnnotationEditorController& m_controller;
     ToolbarContext m_context;
@@ -109,6 +122,7 @@ private:
     ToolbarDragHandle* m_dragHandle = nullptr;
     QPointer<QWidget> m_keyWindow;
     bool m_refreshPending = false;
+    Subscription m_entered;
     Lifetime m_lifetime;
 };
 

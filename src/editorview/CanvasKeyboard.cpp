@@ -4,8 +4,8 @@
 #include "editor/AnnotationEditorController.h"
 #include "editor/AnnotationElementClipboard.h"
 #include "editorview/AnnotationCanvasView.h"
+#include "editorview/EditorCommands.h"
 #include "editorview/InlineTextField.h"
-#include "editorview/ToolShortcuts.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -31,14 +31,6 @@ Qt::KeyboardModifiers modifiersAfter(const QKeyEvent& event, bool pressed)
     const Qt::KeyboardModifier changed = event.key() == Qt::Key_Shift ? Qt::ShiftModifier : Qt::AltModifier;
     modifiers.setFlag(changed, pressed);
     return modifiers;
-}
-
-// The key's character without modifiers, lower-cased: letters by their key, anything else as typed.
-QString plainCharacters(const QKeyEvent& event)
-{
-    const int key = event.key();
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) return QString(QChar(u'a' + (key - Qt::Key_A)));
-    return event.text().toLower();
 }
 
 } // namespace canvas_keyboard_detail
@@ -154,21 +146,13 @@ bool AnnotationCanvasView::keyCommand(QKeyEvent* event)
 
 bool AnnotationCanvasView::characterCommand(QKeyEvent* event)
 {
+    // The editor's commands without Ctrl: the tool letters and the OCR mode. Ctrl's commands travel
+    // on to the window, where the toolbar hears the finishing ones.
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::AltModifier) ||
+    if (!commands || modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::AltModifier) ||
         modifiers.testFlag(Qt::MetaModifier))
         return false;
-    const QString characters = key_detail::plainCharacters(*event);
-    if (characters == QStringLiteral("e") && !modifiers.testFlag(Qt::ShiftModifier) &&
-        m_controller.supportsOCR) {
-        m_controller.toggleOCRMode();
-        return true;
-    }
-    if (characters.size() != 1) return false;
-    const std::optional<annotation::AnnotationTool> tool = toolForShortcutKey(characters.front());
-    if (!tool) return false;
-    if (*tool == annotation::AnnotationTool::crop && !m_controller.allowsCropTool) return false;
-    m_controller.setTool(*tool);
+    if (!commands->triggerKey(m_controller, *event)) return false;
     update();
     return true;
 }

@@ -2,7 +2,7 @@
 
 // What every capture toolbar's controls share, made once by the application: the texts, the one
 // tooltip bubble, the colour panel and the recent colours, and the main queue for their delayed
-// work (tooltip arming, recent-colour commits, copy confirmations).
+// work (tooltip arming, recent-colour commits, copy confirmations), and the editor's commands.
 
 #include <memory>
 
@@ -18,6 +18,7 @@ namespace tulvo::editorview {
 
 class AnnotationTooltip;
 class AnnotationColorPanel;
+class EditorCommands;
 
 struct ToolbarContext {
     const Localizer* texts = nullptr;
@@ -25,6 +26,9 @@ struct ToolbarContext {
     AnnotationColorPanel* colorPanel = nullptr;
     editor::RecentAnnotationColors* recentColors = nullptr;
     std::shared_ptr<MainQueue> mainQueue;
+    // The editor's commands the main row shows and its keys run; a toolbar without them shows no
+    // buttons but the tools' own controls and answers no keys.
+    EditorCommands* commands = nullptr;
     // The desktop's dark appearance.
     bool dark = false;
 };

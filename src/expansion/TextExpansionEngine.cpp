@@ -120,7 +120,8 @@ void TextExpansionEngine::expand(const TextExpansionMatch& match)
     m_posting.holdUserKeys();
     ++m_fetching;
     const std::uint64_t generation = ++m_pendingGeneration;
-    m_pending.emplace();
+    // Assigned, not emplaced: clang judges the nested type not default-constructible here.
+    m_pending = Pending{};
     m_pending->match = match;
     m_pending->generation = generation;
     m_pending->marked = m_posting.postHoldMarker();

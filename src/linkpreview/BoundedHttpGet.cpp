@@ -53,7 +53,7 @@ public:
     Fetch(QNetworkAccessManager& manager, MainQueue& mainQueue, HttpFetchLimits limits,
           AddressClassifier isLocal, std::function<void(HttpFetchResult)> done)
         : QObject(&manager), m_manager(manager), m_mainQueue(mainQueue), m_limits(limits),
-          m_isLocal(std::move(isLocal)), done_(std::move(done))
+          m_isLocal(std::move(isLocal)), m_done(std::move(done))
     {
         if (!m_isLocal) m_isLocal = isLocalAddress;
     }
@@ -182,14 +182,14 @@ private:
         m_timeout.cancel();
         dropReply();
         deleteLater();
-        if (done_) std::exchange(done_, nullptr)(std::move(result));
+        if (m_done) std::exchange(m_done, nullptr)(std::move(result));
     }
 
     QNetworkAccessManager& m_manager;
     MainQueue& m_mainQueue;
     HttpFetchLimits m_limits;
     AddressClassifier m_isLocal;
-    std::function<void(HttpFetchResult)> done_;
+    std::function<void(HttpFetchResult)> m_done;
     QUrl m_origin;
     QUrl m_current;
     QNetworkReply* m_reply = nullptr;

@@ -62,65 +62,67 @@ struct QtMediaPlayer::Private {
 
 QtMediaPlayer::QtMediaPlayer(std::shared_ptr<MainQueue> mainQueue,
                              std::shared_ptr<BackgroundExecutor> executor, FileOpener openFile)
-    : d(std::make_unique<Private>())
+    : m_d(std::make_unique<Private>())
 {
-    d->mainQueue = std::move(mainQueue);
-    d->executor = std::move(executor);
-    d->openFile = openFile ? std::move(openFile) : FileOpener(RegularFile::open);
-    d->player.setAudioOutput(&d->audio);
-    QObject::connect(&d->sink, &QVideoSink::videoFrameChanged, &d->context, [this](const QVideoFrame& frame) {
-        if (d->frameReceiver) d->frameReceiver(frame.isValid() ? frame.toImage() : QImage());
-    });
-    d->ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&d->ticker, &QTimer::timeout, &d->context, [this] { d->tickIfObserved(); });
-    QObject::connect(&d->player, &QMediaPlayer::playbackStateChanged, &d->context, [this] {
-        d->updateTicker();
+    m_d->mainQueue = std::move(mainQueue);
+    m_d->executor = std::move(executor);
+    m_d->openFile = openFile ? std::move(openFile) : FileOpener(RegularFile::open);
+    m_d->player.setAudioOutput(&m_d->audio);
+    QObject::connect(&m_d->sink, &QVideoSink::videoFrameChanged, &m_d->context,
+                     [this](const QVideoFrame& frame) {
+                         if (m_d->frameReceiver)
+                             m_d->frameReceiver(frame.isValid() ? frame.toImage() : QImage());
+                     });
+    m_d->ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_d->ticker, &QTimer::timeout, &m_d->context, [this] { m_d->tickIfObserved(); });
+    QObject::connect(&m_d->player, &QMediaPlayer::playbackStateChanged, &m_d->context, [this] {
+        m_d->updateTicker();
         // The last position of a run (a pause, the end) is read too.
-        d->tickIfObserved();
+        m_d->tickIfObserved();
     });
-    QObject::connect(&d->player, &QMediaPlayer::durationChanged, &d->context,
-                     [this] { d->tickIfObserved(); });
-    QObject::connect(&d->player, &QMediaPlayer::positionChanged, &d->context, [this] {
+    QObject::connect(&m_d->player, &QMediaPlayer::durationChanged, &m_d->context,
+                     [this] { m_d->tickIfObserved(); });
+    QObject::connect(&m_d->player, &QMediaPlayer::positionChanged, &m_d->context, [this] {
         // While playing the ticker reads the position; otherwise a change is a jump.
-        if (d->player.playbackState() != QMediaPlayer::PlayingState) d->tickIfObserved();
+        if (m_d->player.playbackState() != QMediaPlayer::PlayingState) m_d->tickIfObserved();
     });
-    QObject::connect(&d->player, &QMediaPlayer::mediaStatusChanged, &d->context,
+    QObject::connect(&m_d->player, &QMediaPlayer::mediaStatusChanged, &m_d->context,
                      [this](QMediaPlayer::MediaStatus status) {
-                         if (status == QMediaPlayer::EndOfMedia && d->onEnd) d->onEnd();
+                         if (status == QMediaPlayer::EndOfMedia && m_d->onEnd) m_d->onEnd();
                      });
 }
 
 QtMediaPlayer::~QtMediaPlayer()
 {
     // Nothing reaches the callbacks while the player winds down.
-    QObject::disconnect(&d->player, nullptr, &d->context, nullptr);
-    QObject::disconnect(&d->sink, nullptr, &d->context, nullptr);
-    d->player.stop();
-    d->player.setVideoOutput(nullptr);
+    QObject::disconnect(&m_d->player, nullptr, &m_d->context, nullptr);
+    QObject::disconnect(&m_d->sink, nullptr, &m_d->context, nullptr);
+    m_d->player.stop();
+    m_d->player.setVideoOutput(nullptr);
     // The backend lets go of the opened file before it is closed.
-    d->player.setSource(QUrl());
+    m_d->player.setSource(QUrl());
 }
 
 void QtMediaPlayer::load(const QUrl& url, bool loops, std::function<void()> onEnd)
 {
-    d->onEnd = loops ? std::function<void()>() : std::move(onEnd);
-    d->player.setLoops(loops ? QMediaPlayer::Infinite : QMediaPlayer::Once);
+    m_d->onEnd = loops ? std::function<void()>() : std::move(onEnd);
+    m_d->player.setLoops(loops ? QMediaPlayer::Infinite : QMediaPlayer::Once);
     // The backend lets go of the earlier file before it is closed.
-    d->player.setSource(QUrl());
-    d->device.reset();
-    const std::uint64_t generation = ++d->loadGeneration;
+    m_d->player.setSource(QUrl());
+    m_d->device.reset();
+    const std::uint64_t generation = ++m_d->loadGeneration;
     if (!url.isLocalFile()) {
-        d->opening = false;
-        d->player.setSource(url);
+        m_d->opening = false;
+        m_d->player.setSource(url);
         return;
     }
-    d->opening = true;
+    m_d->opening = true;
     // Shared, so that a descriptor whose answer is dropped (the player gone first) is still closed.
     using Opened = std::shared_ptr<const RegularFile::Descriptor>;
     auto opened =
-        onMainThread<Opened>(d->mainQueue, d->lifetime, [this, url, generation](const Opened& file) {
-            if (generation != d->loadGeneration) return;
-            d->opening = false;
+        onMainThread<Opened>(m_d->mainQueue, m_d->lifetime, [this, url, generation](const Opened& file) {
+            if (generation != m_d->loadGeneration) return;
+            m_d->opening = false;
             // The backend reads through a descriptor of its own; a refused file is never loaded.
             const int fd = file ? ::fcntl(file->fd(), F_DUPFD_CLOEXEC, 0) : -1;
             if (fd < 0) return;
@@ -129,12 +131,13 @@ void QtMediaPlayer::load(const QUrl& url, bool loops, std::function<void()> onEn
                 ::close(fd);
                 return;
             }
-            d->device = std::move(device);
-            d->player.setSourceDevice(d->device.get(), url);
-            if (d->pendingPosition) d->player.setPosition(*std::exchange(d->pendingPosition, std::nullopt));
-            if (d->playWanted) d->player.play();
+            m_d->device = std::move(device);
+            m_d->player.setSourceDevice(m_d->device.get(), url);
+            if (m_d->pendingPosition)
+                m_d->player.setPosition(*std::exchange(m_d->pendingPosition, std::nullopt));
+            if (m_d->playWanted) m_d->player.play();
         });
-    d->executor->post([openFile = d->openFile, path = url.toLocalFile(), opened = std::move(opened)] {
+    m_d->executor->post([openFile = m_d->openFile, path = url.toLocalFile(), opened = std::move(opened)] {
         std::optional<RegularFile::Descriptor> file = openFile(path);
         opened(file ? std::make_shared<const RegularFile::Descriptor>(std::move(*file)) : Opened());
     });
@@ -142,59 +145,59 @@ void QtMediaPlayer::load(const QUrl& url, bool loops, std::function<void()> onEn
 
 void QtMediaPlayer::play()
 {
-    d->playWanted = true;
-    if (!d->opening) d->player.play();
+    m_d->playWanted = true;
+    if (!m_d->opening) m_d->player.play();
 }
 
 void QtMediaPlayer::pause()
 {
-    d->playWanted = false;
-    if (!d->opening) d->player.pause();
+    m_d->playWanted = false;
+    if (!m_d->opening) m_d->player.pause();
 }
 
 void QtMediaPlayer::setMuted(bool muted)
 {
-    d->audio.setMuted(muted);
+    m_d->audio.setMuted(muted);
 }
 
 bool QtMediaPlayer::hasCurrentItem() const
 {
-    return !d->player.source().isEmpty();
+    return !m_d->player.source().isEmpty();
 }
 
 double QtMediaPlayer::duration() const
 {
-    return static_cast<double>(d->player.duration()) / 1000.0;
+    return static_cast<double>(m_d->player.duration()) / 1000.0;
 }
 
 double QtMediaPlayer::currentTime() const
 {
-    return static_cast<double>(d->player.position()) / 1000.0;
+    return static_cast<double>(m_d->player.position()) / 1000.0;
 }
 
 void QtMediaPlayer::seek(double seconds, std::function<void()> completion)
 {
     // Milliseconds are the finest position the player takes.
     const qint64 position = std::llround(std::max(seconds, 0.0) * 1000.0);
-    if (d->opening)
-        d->pendingPosition = position;
+    if (m_d->opening)
+        m_d->pendingPosition = position;
     else
-        d->player.setPosition(position);
-    if (completion) d->mainQueue->async(d->lifetime, std::move(completion));
+        m_d->player.setPosition(position);
+    if (completion) m_d->mainQueue->async(m_d->lifetime, std::move(completion));
 }
 
 void QtMediaPlayer::setPeriodicTimeObserver(double interval, std::function<void()> tick)
 {
-    d->tick = std::move(tick);
-    d->ticker.setInterval(std::max(1, static_cast<int>(std::lround(interval * 1000.0))));
-    d->updateTicker();
+    m_d->tick = std::move(tick);
+    m_d->ticker.setInterval(std::max(1, static_cast<int>(std::lround(interval * 1000.0))));
+    m_d->updateTicker();
 }
 
 void QtMediaPlayer::setFrameReceiver(std::function<void(const QImage&)> receiver)
 {
-    d->frameReceiver = std::move(receiver);
+    m_d->frameReceiver = std::move(receiver);
     // Without a receiver the backend makes no pictures at all.
-    d->player.setVideoOutput(d->frameReceiver ? &d->sink : nullptr);
+    m_d->player.setVideoOutput(m_d->frameReceiver ? &m_d->sink : nullptr);
 }
 
 } // namespace tulvo

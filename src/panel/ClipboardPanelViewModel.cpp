@@ -1,6 +1,7 @@
 #include "panel/ClipboardPanelViewModel.h"
 
 #include "core/Clock.h"
+#include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
 #include "localization/Localization.h"
 #include "platform/MemoryPressure.h"
@@ -114,6 +115,11 @@ ClipboardPanelViewModel::ClipboardPanelViewModel(PanelServices services, PanelRe
     addMemoryPressureRelief([this] { m_images.releaseLargeImages(); });
     rememberBarDisplayMode();
     followSettings();
+    if (!m_services.commands) {
+        m_ownCommands = std::make_unique<CommandRegistry>();
+        m_services.commands = m_ownCommands.get();
+    }
+    m_commands = std::make_unique<PanelCommands>(*this, *m_services.commands);
     m_list.restartObservation();
     if (m_services.previewDerivatives) {
         // Derivatives older than a month go once per start; the newest image clips are warmed each
@@ -192,6 +198,11 @@ const AppSettings& ClipboardPanelViewModel::settings() const
 void ClipboardPanelViewModel::editPanelSettings(std::function<void(AppSettings&)> edit)
 {
     m_services.settings->update(SettingsGroup::panel, std::move(edit));
+}
+
+void ClipboardPanelViewModel::editAppearance(std::function<void(AppSettings&)> edit)
+{
+    m_services.settings->update(SettingsGroup::appearance, std::move(edit));
 }
 
 void ClipboardPanelViewModel::rememberBarDisplayMode()

@@ -46,6 +46,7 @@
 #include "panel/HistoryArchiveRuns.h"
 #include "panel/HistoryList.h"
 #include "panel/ListNavigation.h"
+#include "panel/PanelCommands.h"
 #include "panel/PanelFileDialogs.h"
 #include "panel/PanelImages.h"
 #include "panel/PanelPaste.h"
@@ -109,6 +110,9 @@ struct PanelServices {
     std::shared_ptr<const ImagePreviewDerivativeCache> previewDerivatives;
     // Hides the pointer while the keyboard drives the list; none: the application's override cursor.
     PointerHiding setPointerHidden;
+    // The program's commands, where the panel registers its own while the model lives; none: a
+    // registry of the panel's own (a panel shown without the rest of the program).
+    CommandRegistry* commands = nullptr;
 };
 
 class ClipboardPanelViewModel : public QObject, private PanelPublisher {
@@ -138,15 +142,20 @@ public:
     HistoryList& list() { return m_list; }
     ListNavigation& navigation() { return m_navigation; }
     SelectionRules& selectionRules() { return m_selectionRules; }
+    // The panel's commands, which its menus, bars and keys offer and run.
+    PanelCommands& commands() { return *m_commands; }
 
     // The settings in effect (read-only: the settings service's record).
     const AppSettings& settings() const;
-    // Applies `edit` to the panel's settings group (display, placement, sizes, appearance,
-    // categories); an edit of another group's fields is refused (see SettingsService).
+    // Applies `edit` to the panel's settings group (display, placement, sizes, categories); an edit
+    // of another group's fields is refused (see SettingsService).
     void editPanelSettings(std::function<void(AppSettings&)> edit);
+    // Applies `edit` to the appearance group (light or dark, the accent colour).
+    void editAppearance(std::function<void(AppSettings&)> edit);
     // The groups the panel shows; a change of any of them is announced as settingsChanged().
     static constexpr SettingsGroup kShownSettingsGroups[] = {
-        SettingsGroup::panel, SettingsGroup::language, SettingsGroup::textExpansion, SettingsGroup::hotkeys};
+        SettingsGroup::panel, SettingsGroup::appearance, SettingsGroup::language,
+        SettingsGroup::textExpansion, SettingsGroup::hotkeys};
 
     const QString& query() const { return m_state.list.query; }
     void setQuery(const QString& query) { m_list.setQuery(query); }
@@ -380,6 +389,9 @@ private:
     DeleteUndo m_deleteUndo;
     Subscription m_memoryPressureSubscription;
     std::vector<Subscription> m_settingsSubscriptions;
+    std::unique_ptr<CommandRegistry> m_ownCommands;
+    // After the components its commands run: it ends before them.
+    std::unique_ptr<PanelCommands> m_commands;
     // Last: it ends first, so no deferred work reaches a half-destroyed object.
     Lifetime m_lifetime;
 };

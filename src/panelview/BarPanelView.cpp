@@ -1,6 +1,8 @@
 #include "panelview/BarPanelView.h"
 
+#include "core/CommandRegistry.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panel/PanelCommands.h"
 #include "panelview/BarCategoryTabs.h"
 #include "panelview/BarStripScrolling.h"
 #include "panelview/ChromeText.h"
@@ -575,13 +577,14 @@ BarPanelView::BarPanelView(ClipboardPanelViewModel& model, const Localizer* text
       m_pin(new PanelIconButton(
           QStringLiteral("pin"), [this] { m_model.setPinned(!m_model.isPinned()); }, this)),
       m_settings(new PanelIconButton(
-          QStringLiteral("gearshape"), [this] { m_model.openSettings(); }, this)),
+          QStringLiteral("gearshape"),
+          [this] { m_model.commands().registry().trigger(panel_command::openSettings); }, this)),
       m_tabs(new BarCategoryTabs(model, texts, this)), m_strip(new BarCardStrip(model, texts, this)),
       m_handle(new BarHeightHandle(this))
 {
     connect(m_tabs, &BarCategoryTabs::contentWidthChanged, this, &BarPanelView::layoutItems);
     // Without a settings window there is no gear, and the pin takes its place.
-    m_settings->setVisible(m_model.hasFeature(Feature::settingsWindow));
+    m_settings->setVisible(m_model.commands().registry().contains(panel_command::openSettings));
     setObjectName(QStringLiteral("barPanelView"));
     m_search->setFixedSize(qRound(kSearchWidth), qRound(kSearchHeight));
     m_create->setFontSize(12);
@@ -684,7 +687,7 @@ void BarPanelView::layoutItems()
     const int button = m_settings->sizeHint().width();
     const int right = width() - qRound(kTopBarSide);
     m_settings->move(right - button, qRound(rowCenter - button / 2.0));
-    const int pinSlots = m_model.hasFeature(Feature::settingsWindow) ? 2 : 1;
+    const int pinSlots = m_model.commands().registry().contains(panel_command::openSettings) ? 2 : 1;
     m_pin->move(right - pinSlots * button, qRound(rowCenter - button / 2.0));
     // Inside the 1-pt border, which cards scrolled to the ends must not cover.
     m_strip->setGeometry(1, barHeight, std::max(0, width() - 2), std::max(0, height() - barHeight - 1));

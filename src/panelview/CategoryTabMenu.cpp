@@ -1,7 +1,9 @@
 #include "panelview/CategoryTabMenu.h"
 
+#include "core/CommandRegistry.h"
 #include "panel/CategoryCreatorRules.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panel/PanelCommands.h"
 #include "panelview/ChromeText.h"
 #include "panelview/PanelMenuStyle.h"
 #include "ui/SymbolRegistry.h"
@@ -288,12 +290,14 @@ QMenu* make(ClipboardPanelViewModel& model, const Localizer* texts, const Filter
             target->categoryEditing().toggleCategoryHidden(hiddenID);
         });
     }
-    if (model.hasFeature(Feature::clipboardSettings)) {
+    if (model.commands().registry().contains(panel_command::manageCategories)) {
         visible->addSeparator();
         QAction* manage = visible->addAction(symbolIcon(QStringLiteral("slider.horizontal.3"), ink),
                                              menuText(texts, "category.menu.manage"));
         manage->setObjectName(QStringLiteral("manage"));
-        QObject::connect(manage, &QAction::triggered, menu, [target] { target->manageCategories(); });
+        QObject::connect(manage, &QAction::triggered, menu, [target] {
+            target->commands().registry().trigger(panel_command::manageCategories);
+        });
     }
     panel_menu_style::apply(*menu, theme);
     return menu;

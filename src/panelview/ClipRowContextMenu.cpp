@@ -1,6 +1,7 @@
 #include "panelview/ClipRowContextMenu.h"
 
 #include "panel/ClipboardPanelViewModel.h"
+#include "panel/PanelCommands.h"
 #include "panel/PanelTexts.h"
 #include "panelview/PanelMenuStyle.h"
 #include "ui/PanelTheme.h"
@@ -27,18 +28,16 @@ constexpr int kSymbolSide = static_cast<int>(panel_menu_style::kSymbolPoints);
 
 QString titleOf(const ClipMenuEntry& entry, const Localizer* texts)
 {
-    if (entry.titleKey.isEmpty()) return entry.literalTitle;
-    if (entry.countArgument) return panelText(texts, entry.titleKey, *entry.countArgument);
-    if (entry.textArgument) return panelText(texts, entry.titleKey, *entry.textArgument);
+    if (!entry.title.isEmpty()) return entry.title;
     return panelText(texts, entry.titleKey);
 }
 
 QIcon iconOf(const ClipMenuEntry& entry, const SymbolIcons& icons)
 {
-    if (entry.action == ClipMenuAction::moveToCategory) return categoryDotIcon(entry.tint);
+    if (entry.categoryID) return categoryDotIcon(entry.tint);
     if (entry.symbol.isEmpty() || !icons) return {};
     const QIcon icon = icons(entry.symbol);
-    if (entry.action == ClipMenuAction::pin) {
+    if (entry.commandID == panel_command::pin) {
         const QIcon tilted = tiltedPinIcon(icon);
         return tilted.isNull() ? icon : tilted;
     }
@@ -90,99 +89,11 @@ void fill(QMenu& menu, const std::vector<ClipMenuEntry>& entries, const Run& run
                 action->setShortcut(entry.shortcut);
                 action->setShortcutVisibleInContextMenu(true);
             }
-            QObject::connect(
-                action, &QAction::triggered, &menu,
-                [run, kind = entry.action, category = entry.categoryID] { run(kind, category); });
+            QObject::connect(action, &QAction::triggered, &menu,
+                             [run, id = entry.commandID, category = entry.categoryID] { run(id, category); });
             break;
         }
         }
-    }
-}
-
-Target::Target(ClipboardPanelViewModel& model, ClipItem clip) : m_model(&model), m_clip(std::move(clip)) {}
-
-bool Target::inMultiSelection() const
-{
-    const auto& selected = m_model->state().selection.multiSelectedIDs;
-    return selected.size() >= 2 && selected.contains(m_clip.id);
-}
-
-std::vector<ClipID> Target::targetIDs() const
-{
-    if (!inMultiSelection()) return {m_clip.id};
-    return m_model->state().selection.selection.multiSelectionOrder;
-}
-
-void Target::selectClip()
-{
-    m_model->navigation().selectFromPointer(m_clip);
-}
-
-void Target::run(ClipMenuAction action, const std::optional<QString>& categoryID)
-{
-    if (!m_model) return;
-    ClipboardPanelViewModel& model = *m_model;
-    switch (action) {
-    case ClipMenuAction::none: return;
-    case ClipMenuAction::paste:
-        // Exactly what a plain click on the row does.
-        model.selectionRules().clearMultiSelection();
-        selectClip();
-        model.requestPaste(m_clip, false);
-        return;
-    case ClipMenuAction::pasteText:
-        selectClip();
-        model.pasteSelected(true);
-        return;
-    case ClipMenuAction::startPasteQueue: model.startPasteQueue(); return;
-    case ClipMenuAction::copyClip: model.copyFromPointer(m_clip); return;
-    case ClipMenuAction::renameClip:
-        selectClip();
-        model.clipEditing().dismissInlineEditors();
-        model.clipEditing().setRenamingItemID(m_clip.id);
-        return;
-    case ClipMenuAction::editAbbreviation: model.clipEditing().requestAbbreviationEdit(m_clip); return;
-    case ClipMenuAction::moveToCategory: {
-        if (!categoryID) return;
-        const std::vector<ClipID> ids = targetIDs();
-        // Choosing the category the clip is filed under takes it out again.
-        const bool single = ids.size() == 1 && ids.front() == m_clip.id;
-        std::optional<QString> destination = categoryID;
-        if (single && m_clip.manualCategoryID == categoryID) destination.reset();
-        model.moveItems(ids, destination);
-        return;
-    }
-    case ClipMenuAction::removeFromCategory:
-        // The move reports a store failure in its toast instead of claiming success.
-        model.moveItems(targetIDs(), std::nullopt);
-        return;
-    case ClipMenuAction::newCategoryWithSelection:
-        model.categoryEditing().openCategoryCreatePrompt(targetIDs());
-        return;
-    case ClipMenuAction::pin:
-        selectClip();
-        model.requestPinImage();
-        return;
-    case ClipMenuAction::toggleSnippet:
-        selectClip();
-        model.toggleSnippetSelected();
-        return;
-    case ClipMenuAction::quickLook:
-        selectClip();
-        model.toggleQuickLook();
-        return;
-    case ClipMenuAction::save:
-        selectClip();
-        model.saveSelectedToFile();
-        return;
-    case ClipMenuAction::uploadOriginal: model.syncSituations().uploadOriginal(m_clip.id); return;
-    case ClipMenuAction::deleteClip:
-        if (!inMultiSelection()) {
-            model.selectionRules().clearMultiSelection();
-            selectClip();
-        }
-        model.deleteSelected();
-        return;
     }
 }
 
@@ -191,11 +102,17 @@ std::unique_ptr<QMenu> make(ClipboardPanelViewModel& model, const ClipItem& clip
 {
     auto menu = std::make_unique<QMenu>(parent);
     const auto icons = [theme](const QString& name) { return panel_menu_style::symbolIcon(name, theme); };
-    auto target = std::make_shared<Target>(model, clip);
+    PanelCommands& commands = model.commands();
+    std::vector<ClipMenuEntry> entries;
+    {
+        // The titles and states read for this clip.
+        const PanelCommands::Subject subject(commands, clip);
+        entries = ClipRowMenuModel::entries(ClipRowMenuModel::facts(model, clip), commands.registry());
+    }
     fill(
-        *menu, ClipRowMenuModel::entries(ClipRowMenuModel::facts(model, clip)),
-        [target](ClipMenuAction action, const std::optional<QString>& categoryID) {
-            target->run(action, categoryID);
+        *menu, entries,
+        [model = QPointer(&model), clip](const QString& id, const std::optional<QString>& categoryID) {
+            if (model) model->commands().trigger(id, clip, categoryID);
         },
         model.texts(), icons);
     panel_menu_style::apply(*menu, theme);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The context menu of a clip row or card: the items of ClipRowMenuModel rendered into a QMenu, each
-// a thin call into the panel's view model. The menu is built afresh at every right click and keeps
-// the clip as it was when it opened; later changes of the list do not alter an open menu.
+// running its panel command on the clip the menu was opened on. The menu is built afresh at every right
+// click and keeps the clip as it was when it opened; later changes of the list do not alter an open menu.
 //
 // Main thread.
 
@@ -32,30 +32,8 @@ namespace ClipRowContextMenu {
 // The icon of a symbol name (a null icon: none).
 using SymbolIcons = std::function<QIcon(const QString& name)>;
 
-// Runs the menu's operations for the clip the menu was opened on. It holds the view model weakly:
-// once the view model is gone, nothing runs.
-class Target {
-public:
-    Target(ClipboardPanelViewModel& model, ClipItem clip);
-
-    const ClipItem& clip() const { return m_clip; }
-    // `categoryID` is the chosen category of a move; other operations ignore it.
-    void run(ClipMenuAction action, const std::optional<QString>& categoryID = std::nullopt);
-
-private:
-    // The clips the operation is for: the multi-selection the clip belongs to (in the order its
-    // clips were selected), else the clip.
-    std::vector<ClipID> targetIDs() const;
-    bool inMultiSelection() const;
-    // Selects the clip as a click does, without scrolling.
-    void selectClip();
-
-    QPointer<ClipboardPanelViewModel> m_model;
-    ClipItem m_clip;
-};
-
-// Runs one chosen item; `categoryID` is the chosen category of a move.
-using Run = std::function<void(ClipMenuAction action, const std::optional<QString>& categoryID)>;
+// Runs one chosen item: its command id, and the chosen category of a move.
+using Run = std::function<void(const QString& commandID, const std::optional<QString>& categoryID)>;
 
 // The primary screen's pixel ratio, for icons drawn for menus.
 double menuIconScale();
@@ -66,8 +44,8 @@ QIcon dotIcon(const QColor& color, int side, double inset);
 void fill(QMenu& menu, const std::vector<ClipMenuEntry>& entries, const Run& run, const Localizer* texts,
           const SymbolIcons& icons = {});
 
-// The menu of the clip in the panel's menu look for `theme`, its actions bound to one target that the
-// menu keeps while it lives.
+// The menu of the clip in the panel's menu look for `theme`, its items running the panel's commands on
+// the clip. Once the view model is gone, nothing runs.
 std::unique_ptr<QMenu> make(ClipboardPanelViewModel& model, const ClipItem& clip, QWidget* parent = nullptr,
                             const PanelTheme& theme = PanelTheme());
 

@@ -1,68 +1,91 @@
 #include "panelview/ClipRowMenuModel.h"
 
+#include "core/CommandRegistry.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "panel/ClipEditing.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panel/PanelCommands.h"
 
 namespace tulvo::ClipRowMenuModel {
 
 namespace {
 
-QKeySequence ctrl(Qt::Key key, Qt::KeyboardModifiers more = {})
+std::optional<ClipMenuEntry> item(const CommandRegistry& registry, QStringView id)
 {
-    return QKeySequence(QKeyCombination(Qt::ControlModifier | more, key));
+    const Command* command = registry.find(id);
+    if (!command) return std::nullopt;
+    return commandEntry(*command);
 }
 
-ClipMenuEntry categorySubmenu(const ClipMenuFacts& facts)
+void add(std::vector<ClipMenuEntry>& menu, const CommandRegistry& registry, QStringView id)
 {
-    ClipMenuEntry submenu = ClipMenuEntry::item(ClipMenuAction::none, QStringLiteral("menu.moveToCategory"),
-                                                {}, QStringLiteral("folder"));
+    if (auto entry = item(registry, id)) menu.push_back(std::move(*entry));
+}
+
+// The category submenu is layout: one move row per category of the user's own, each running the move
+// command on its category. None when no row of it is registered.
+std::optional<ClipMenuEntry> categorySubmenu(const ClipMenuFacts& facts, const CommandRegistry& registry)
+{
+    ClipMenuEntry submenu;
     submenu.kind = ClipMenuEntry::Kind::submenu;
+    submenu.titleKey = QStringLiteral("menu.moveToCategory");
+    submenu.symbol = QStringLiteral("folder");
     std::vector<ClipMenuEntry>& children = submenu.children;
-    for (const FilterCategory& category : facts.manualCategories) {
-        ClipMenuEntry move;
-        move.action = ClipMenuAction::moveToCategory;
-        move.literalTitle = category.name;
-        move.categoryID = category.id;
-        move.checked = !facts.inMultiSelection && facts.clip.manualCategoryID == category.id;
-        move.tint = category.tint;
-        children.push_back(std::move(move));
+    if (const auto move = item(registry, panel_command::moveToCategory)) {
+        for (const FilterCategory& category : facts.manualCategories) {
+            ClipMenuEntry row = *move;
+            row.titleKey.clear();
+            row.title = category.name;
+            row.shortcut = {};
+            row.symbol.clear();
+            row.categoryID = category.id;
+            row.checked = !facts.inMultiSelection && facts.clip.manualCategoryID == category.id;
+            row.tint = category.tint;
+            children.push_back(std::move(row));
+        }
     }
     if (!facts.inMultiSelection && facts.clip.manualCategoryID) {
         children.push_back(ClipMenuEntry::separator());
-        children.push_back(ClipMenuEntry::item(ClipMenuAction::removeFromCategory,
-                                               QStringLiteral("menu.removeFromCategory"), {},
-                                               QStringLiteral("folder.badge.minus")));
+        add(children, registry, panel_command::removeFromCategory);
     }
-    if (!children.empty()) children.push_back(ClipMenuEntry::separator());
-    children.push_back(ClipMenuEntry::item(ClipMenuAction::newCategoryWithSelection,
-                                           QStringLiteral("menu.newCategoryEllipsis"), {},
-                                           QStringLiteral("folder.badge.plus")));
+    children.push_back(ClipMenuEntry::separator());
+    add(children, registry, panel_command::newCategoryWithSelection);
+    tidySeparators(children);
+    if (children.empty()) return std::nullopt;
     return submenu;
 }
 
-ClipMenuEntry snippetItem(const ClipMenuFacts& facts)
+} // namespace
+
+ClipMenuEntry commandEntry(const Command& command)
 {
-    const QKeySequence shortcut = ctrl(Qt::Key_S);
-    if (facts.inMultiSelection) {
-        ClipMenuEntry entry =
-            facts.multiSelectionHasNonSnippet
-                ? ClipMenuEntry::item(ClipMenuAction::toggleSnippet, QStringLiteral("menu.addNToSnippets"),
-                                      shortcut, QStringLiteral("star"))
-                : ClipMenuEntry::item(ClipMenuAction::toggleSnippet,
-                                      QStringLiteral("menu.removeNFromSnippets"), shortcut,
-                                      QStringLiteral("star.fill"));
-        entry.countArgument = facts.multiSelectionCount;
-        return entry;
-    }
-    if (facts.clip.isSnippet)
-        return ClipMenuEntry::item(ClipMenuAction::toggleSnippet, QStringLiteral("menu.removeFromSnippets"),
-                                   shortcut, QStringLiteral("star.fill"));
-    return ClipMenuEntry::item(ClipMenuAction::toggleSnippet, QStringLiteral("menu.addToSnippets"), shortcut,
-                               QStringLiteral("star"));
+    ClipMenuEntry entry;
+    entry.commandID = command.id;
+    entry.titleKey = command.labelKey;
+    if (command.title) entry.title = command.title();
+    entry.shortcut = QKeySequence::fromString(command.defaultShortcut, QKeySequence::PortableText);
+    const bool checked = command.isChecked();
+    // A command whose image shows its state has no check mark.
+    const bool stateInSymbol = !command.checkedSymbol.isEmpty();
+    entry.symbol = stateInSymbol && checked ? command.checkedSymbol : command.symbol;
+    entry.enabled = command.isEnabled();
+    entry.checked = !stateInSymbol && checked;
+    return entry;
 }
 
-} // namespace
+void tidySeparators(std::vector<ClipMenuEntry>& entries)
+{
+    const auto isSeparator = [](const ClipMenuEntry& entry) {
+        return entry.kind == ClipMenuEntry::Kind::separator;
+    };
+    std::vector<ClipMenuEntry> kept;
+    for (ClipMenuEntry& entry : entries) {
+        if (isSeparator(entry) && (kept.empty() || isSeparator(kept.back()))) continue;
+        kept.push_back(std::move(entry));
+    }
+    if (!kept.empty() && isSeparator(kept.back())) kept.pop_back();
+    entries = std::move(kept);
+}
 
 QKeySequence pinShortcut(const std::optional<GlobalHotkeyBinding>& binding)
 {
@@ -91,98 +114,46 @@ ClipMenuFacts facts(const ClipboardPanelViewModel& model, const ClipItem& clip)
     ClipMenuFacts facts;
     facts.clip = clip;
     const auto& selected = state.selection.multiSelectedIDs;
-    facts.multiSelectionCount = static_cast<int>(selected.size());
     facts.inMultiSelection = selected.size() >= 2 && selected.contains(clip.id);
-    for (const ClipItem& listed : state.list.items)
-        if (selected.contains(listed.id) && !listed.isSnippet) {
-            facts.multiSelectionHasNonSnippet = true;
-            break;
-        }
-    facts.pasteQueueEnabled = model.pasteQueueEnabled();
-    facts.textExpansionEnabled = model.textExpansionEnabled();
     const AppSettings& settings = model.settings();
     facts.pinHotkey = settings.pinFirstItemHotkey;
-    facts.textExpansionPrefix = settings.textExpansionPrefix;
     for (const FilterCategory& category : settings.categories)
         if (category.isManual()) facts.manualCategories.push_back(category);
     const auto situation = state.sync.syncSituations.find(clip.id);
     facts.originalUploading = state.sync.syncStatusEnabled && situation != state.sync.syncSituations.end() &&
                               situation->second == ClipSyncSituation::originalUploading;
-    facts.uploadInFlight = state.sync.syncUploadProgress.contains(clip.id);
-    facts.quickLookAvailable = model.hasFeature(Feature::quickLook);
-    facts.pinningAvailable = model.hasFeature(Feature::pinning);
     return facts;
 }
 
-std::vector<ClipMenuEntry> entries(const ClipMenuFacts& facts)
+std::vector<ClipMenuEntry> entries(const ClipMenuFacts& facts, const CommandRegistry& registry)
 {
+    namespace id = panel_command;
     std::vector<ClipMenuEntry> menu;
-    const ClipItem& clip = facts.clip;
-    const int n = facts.multiSelectionCount;
-
-    menu.push_back(ClipMenuEntry::item(ClipMenuAction::paste, QStringLiteral("menu.paste"),
-                                       QKeySequence(Qt::Key_Return), QStringLiteral("doc.on.clipboard")));
-    menu.push_back(ClipMenuEntry::item(ClipMenuAction::pasteText, QStringLiteral("menu.pasteAsText"),
-                                       ctrl(Qt::Key_Return), QStringLiteral("text.alignleft")));
-    if (facts.inMultiSelection && facts.pasteQueueEnabled) {
-        ClipMenuEntry queue = ClipMenuEntry::item(
-            ClipMenuAction::startPasteQueue, QStringLiteral("menu.pasteQueueN"),
-            QKeySequence(QKeyCombination(Qt::ShiftModifier, Qt::Key_Return)), QStringLiteral("list.number"));
-        queue.countArgument = n;
-        menu.push_back(std::move(queue));
-    }
-    menu.push_back(ClipMenuEntry::item(ClipMenuAction::copyClip, QStringLiteral("menu.copy"), ctrl(Qt::Key_C),
-                                       QStringLiteral("doc.on.doc")));
-    menu.push_back(ClipMenuEntry::item(ClipMenuAction::renameClip, QStringLiteral("category.menu.rename"),
-                                       ctrl(Qt::Key_R), QStringLiteral("pencil")));
+    add(menu, registry, id::paste);
+    add(menu, registry, id::pasteAsText);
+    if (facts.inMultiSelection) add(menu, registry, id::startPasteQueue);
+    add(menu, registry, id::copy);
+    add(menu, registry, id::rename);
     menu.push_back(ClipMenuEntry::separator());
-
-    if (facts.pinningAvailable && canPin(clip.kind)) {
-        ClipMenuEntry pin =
-            facts.inMultiSelection
-                ? ClipMenuEntry::item(ClipMenuAction::pin, QStringLiteral("menu.pinN"), {},
-                                      QStringLiteral("pin"))
-                : ClipMenuEntry::item(ClipMenuAction::pin, QStringLiteral("panel.pinToDesktop"), {},
-                                      QStringLiteral("pin"));
-        if (facts.inMultiSelection) pin.countArgument = n;
-        pin.shortcut = pinShortcut(facts.pinHotkey);
-        menu.push_back(std::move(pin));
-    }
-    menu.push_back(snippetItem(facts));
-    if (facts.textExpansionEnabled && !facts.inMultiSelection) {
-        ClipMenuEntry abbreviation =
-            ClipMenuEntry::item(ClipMenuAction::editAbbreviation, QStringLiteral("menu.setAbbreviation"),
-                                ctrl(Qt::Key_K), QStringLiteral("keyboard"));
-        if (const auto active = activeAbbreviation(clip)) {
-            abbreviation.titleKey = QStringLiteral("menu.editAbbreviation");
-            abbreviation.textArgument = facts.textExpansionPrefix + *active;
+    if (canPin(facts.clip.kind)) {
+        if (auto pin = item(registry, id::pin)) {
+            // The pin shows the global key that pins the newest clip.
+            if (pin->shortcut.isEmpty()) pin->shortcut = pinShortcut(facts.pinHotkey);
+            menu.push_back(std::move(*pin));
         }
-        menu.push_back(std::move(abbreviation));
     }
-    menu.push_back(categorySubmenu(facts));
-    if (facts.quickLookAvailable)
-        menu.push_back(ClipMenuEntry::item(ClipMenuAction::quickLook, QStringLiteral("menu.view"),
-                                           ctrl(Qt::Key_I), QStringLiteral("eye")));
-    menu.push_back(ClipMenuEntry::item(ClipMenuAction::save, QStringLiteral("menu.saveToFile"),
-                                       ctrl(Qt::Key_D), QStringLiteral("square.and.arrow.down")));
+    add(menu, registry, id::toggleSnippet);
+    if (!facts.inMultiSelection) add(menu, registry, id::editAbbreviation);
+    if (auto submenu = categorySubmenu(facts, registry)) menu.push_back(std::move(*submenu));
+    add(menu, registry, id::quickLook);
+    add(menu, registry, id::save);
     if (facts.originalUploading) {
         menu.push_back(ClipMenuEntry::separator());
-        ClipMenuEntry upload =
-            ClipMenuEntry::item(ClipMenuAction::uploadOriginal, QStringLiteral("sync.list.uploadOriginal"),
-                                {}, QStringLiteral("icloud.and.arrow.up"));
-        upload.enabled = !facts.uploadInFlight;
-        menu.push_back(std::move(upload));
+        add(menu, registry, id::uploadOriginal);
     }
     menu.push_back(ClipMenuEntry::separator());
-    ClipMenuEntry remove =
-        facts.inMultiSelection
-            ? ClipMenuEntry::item(ClipMenuAction::deleteClip, QStringLiteral("menu.deleteN"), {},
-                                  QStringLiteral("trash"))
-            : ClipMenuEntry::item(ClipMenuAction::deleteClip, QStringLiteral("common.delete"), {},
-                                  QStringLiteral("trash"));
-    if (facts.inMultiSelection) remove.countArgument = n;
-    remove.shortcut = ctrl(Qt::Key_Backspace);
-    menu.push_back(std::move(remove));
+    add(menu, registry, id::deleteClips);
+    tidySeparators(menu);
     return menu;
 }
 

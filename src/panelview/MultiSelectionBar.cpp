@@ -1,6 +1,8 @@
 #include "panelview/MultiSelectionBar.h"
 
+#include "core/CommandRegistry.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panel/PanelCommands.h"
 #include "panelview/ChromeText.h"
 #include "ui/PanelFont.h"
 #include "ui/SymbolRegistry.h"
@@ -93,18 +95,18 @@ void MultiSelectionBar::setReveal(double reveal)
     update();
 }
 
-std::vector<MultiSelectionBar::Action> MultiSelectionBar::actions() const
+std::vector<QString> MultiSelectionBar::actions() const
 {
-    std::vector<Action> list;
+    std::vector<QString> list;
     for (const Button& button : m_buttons)
-        list.push_back(button.action);
+        list.push_back(button.commandID);
     return list;
 }
 
-QRectF MultiSelectionBar::actionRect(Action action) const
+QRectF MultiSelectionBar::actionRect(QStringView commandID) const
 {
     for (const Button& button : m_buttons)
-        if (button.action == action) return button.rect;
+        if (button.commandID == commandID) return button.rect;
     return {};
 }
 
@@ -114,19 +116,29 @@ void MultiSelectionBar::refresh()
     m_countText =
         m_texts ? m_texts->text(QStringLiteral("panel.multiSelect.count"), count) : QString::number(count);
     m_buttons.clear();
-    m_buttons.push_back({Action::pasteAll,
-                         chrome_text::text(m_texts, QStringLiteral("panel.multiSelect.pasteAll")),
-                         QKeySequence(Qt::Key_Enter).toString(QKeySequence::NativeText),
-                         {},
-                         false});
-    if (m_model.pasteQueueEnabled())
-        m_buttons.push_back({Action::pasteQueue,
-                             chrome_text::text(m_texts, QStringLiteral("panel.multiSelect.pasteQueue")),
-                             QKeySequence(Qt::SHIFT | Qt::Key_Enter).toString(QKeySequence::NativeText),
+    // The layout: each button's command and the key it names (the keypad's Enter, as the keys that
+    // paste the multi-selection show it here).
+    struct Slot {
+        QStringView commandID;
+        QKeySequence keys;
+        bool round;
+    };
+    const Slot layout[] = {
+        {panel_command::pasteAll, QKeySequence(Qt::Key_Enter), false},
+        {panel_command::startPasteQueue, QKeySequence(Qt::SHIFT | Qt::Key_Enter), false},
+        {panel_command::clearSelection, {}, true},
+    };
+    const CommandRegistry& registry = m_model.commands().registry();
+    for (const Slot& slot : layout) {
+        const Command* command = registry.find(slot.commandID);
+        if (!command) continue;
+        const QString label = command->buttonLabelKey.isEmpty() ? command->labelKey : command->buttonLabelKey;
+        m_buttons.push_back({command->id,
+                             chrome_text::text(m_texts, label),
+                             slot.keys.toString(QKeySequence::NativeText),
                              {},
-                             false});
-    m_buttons.push_back(
-        {Action::clear, chrome_text::text(m_texts, QStringLiteral("panel.multiSelect.clear")), {}, {}, true});
+                             slot.round});
+    }
     for (const Button& button : m_buttons)
         if (button.round) setAccessibleDescription(button.title);
     relayout();
@@ -219,7 +231,7 @@ void MultiSelectionBar::paintEvent(QPaintEvent*)
     const QFont titleFont = panelFont(kActionTitleSize);
     const QFont keysFont = panelFont(kActionKeysSize);
     for (const Button& button : m_buttons) {
-        const bool hovered = m_hovered == button.action;
+        const bool hovered = m_hovered == button.commandID;
         if (button.round) {
             if (hovered)
                 painter.fillPath(capsule(button.rect),
@@ -251,10 +263,10 @@ void MultiSelectionBar::paintEvent(QPaintEvent*)
     }
 }
 
-std::optional<MultiSelectionBar::Action> MultiSelectionBar::actionAt(const QPointF& point) const
+std::optional<QString> MultiSelectionBar::actionAt(const QPointF& point) const
 {
     for (const Button& button : m_buttons)
-        if (capsule(button.rect).contains(point)) return button.action;
+        if (capsule(button.rect).contains(point)) return button.commandID;
     return std::nullopt;
 }
 
@@ -290,13 +302,9 @@ void MultiSelectionBar::mouseReleaseEvent(QMouseEvent* event)
     if (pressed && event->button() == Qt::LeftButton && actionAt(event->position()) == pressed) run(*pressed);
 }
 
-void MultiSelectionBar::run(Action action)
+void MultiSelectionBar::run(const QString& commandID)
 {
-    switch (action) {
-    case Action::pasteAll: m_model.pasteSelected(false); break;
-    case Action::pasteQueue: m_model.startPasteQueue(); break;
-    case Action::clear: m_model.selectionRules().clearMultiSelection(); break;
-    }
+    m_model.commands().registry().trigger(commandID);
 }
 
 void MultiSelectionBar::enterEvent(QEnterEvent* event)

@@ -1,8 +1,10 @@
 #pragma once
 
 // The floating capsule over the bottom of the panel while two or more clips are multi-selected: how
-// many are selected, "paste all" (Enter), "paste queue" (Shift+Enter, only in builds that offer the
-// paste queue) and a button that clears the multi-selection. It is painted as one widget; its
+// many are selected, "paste all" (Enter), "paste queue" (Shift+Enter, only while the paste queue's
+// command is registered) and a button that clears the multi-selection. Its buttons are the panel's
+// commands (their titles from the commands' button labels); the layout keeps their order and the key
+// each button names. It is painted as one widget; its
 // buttons are regions of it. The pointer is always the arrow over it, and the view model hears
 // whether the pointer is over it (the rows under it then leave the hover selection alone).
 
@@ -45,8 +47,6 @@ public:
     // The count's colour: a fixed light blue on dark panels, the vivid accent on light ones.
     static QColor countColor(const PanelTheme& theme);
 
-    enum class Action { pasteAll, pasteQueue, clear };
-
     MultiSelectionBar(ClipboardPanelViewModel& model, const Localizer* texts, QWidget* parent = nullptr);
     ~MultiSelectionBar() override;
 
@@ -55,9 +55,9 @@ public:
     void refresh();
     // The capsule's rectangle inside the widget (the rest is room for the shadow).
     QRectF capsuleRect() const;
-    // The buttons, in order, in widget coordinates.
-    std::vector<Action> actions() const;
-    QRectF actionRect(Action action) const;
+    // The buttons' command ids, in order; a button's rectangle in widget coordinates.
+    std::vector<QString> actions() const;
+    QRectF actionRect(QStringView commandID) const;
     QString countText() const { return m_countText; }
     // 0 hidden ... 1 shown; painted with this opacity.
     void setReveal(double reveal);
@@ -78,16 +78,16 @@ protected:
 
 private:
     struct Button {
-        Action action;
+        QString commandID;
         QString title; // the icon button's accessibility label
         QString keys;
         QRectF rect;
         bool round;
     };
     void relayout();
-    std::optional<Action> actionAt(const QPointF& point) const;
+    std::optional<QString> actionAt(const QPointF& point) const;
     void setPointerOver(bool over);
-    void run(Action action);
+    void run(const QString& commandID);
 
     ClipboardPanelViewModel& m_model;
     const Localizer* m_texts;
@@ -96,8 +96,8 @@ private:
     double m_countWidth = 0;
     std::vector<Button> m_buttons;
     QSizeF m_capsuleSize;
-    std::optional<Action> m_hovered;
-    std::optional<Action> m_pressed;
+    std::optional<QString> m_hovered;
+    std::optional<QString> m_pressed;
     double m_reveal = 1;
     bool m_pointerOver = false;
     std::optional<double> m_availableWidth;

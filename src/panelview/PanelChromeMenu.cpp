@@ -1,7 +1,9 @@
 #include "panelview/PanelChromeMenu.h"
 
+#include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panel/PanelCommands.h"
 #include "panel/PanelTexts.h"
 #include "panelview/ClipRowContextMenu.h"
 #include "panelview/PanelMenuStyle.h"
@@ -47,9 +49,14 @@ QIcon appearanceIcon(const QColor& ink)
     return QIcon(pixmap);
 }
 
+QString chromeText(const ClipboardPanelViewModel& model, const QString& key)
+{
+    return panelText(model.texts(), key);
+}
+
 QString chromeText(const ClipboardPanelViewModel& model, const char* key)
 {
-    return panelText(model.texts(), QString::fromLatin1(key));
+    return chromeText(model, QString::fromLatin1(key));
 }
 
 // One checkable item per case, its raw value as data.
@@ -86,9 +93,10 @@ void fill(QMenu& menu, ClipboardPanelViewModel& model, const PanelTheme& theme)
     addChoices(*layout, model, mode, &applyDisplayMode, [](PanelDisplayMode) { return QIcon(); });
     // The layout the layout key would switch to shows that key.
     const PanelDisplayMode toggled = windowLayout ? model.lastBarDisplayMode() : PanelDisplayMode::window;
+    const Command* toggle = model.commands().registry().find(panel_command::toggleDisplayMode);
     for (QAction* action : layout->actions()) {
-        if (action->data().toString() != rawName(toggled)) continue;
-        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+        if (!toggle || action->data().toString() != rawName(toggled)) continue;
+        action->setShortcut(QKeySequence::fromString(toggle->defaultShortcut, QKeySequence::PortableText));
         action->setShortcutContext(Qt::WidgetShortcut);
     }
 
@@ -101,21 +109,27 @@ void fill(QMenu& menu, ClipboardPanelViewModel& model, const PanelTheme& theme)
         menu.addMenu(chromeSymbol(QStringLiteral("paintpalette")), chromeText(model, "panel.menu.accent"));
     addChoices(*accent, model, settings.accentColor, &applyAccent, &accentDot);
 
-    if (windowLayout) {
+    // The commands of the layout, where registered: the preview switch (window layout only) and the
+    // way into the category settings.
+    const CommandRegistry& registry = model.commands().registry();
+    const auto addCommand = [&](QStringView id) {
+        const Command* command = registry.find(id);
+        if (!command) return;
         menu.addSeparator();
-        QAction* preview = menu.addAction(
-            chromeSymbol(QStringLiteral("sidebar.right")),
-            chromeText(model, settings.previewVisible ? "panel.hidePreview" : "panel.showPreview"));
-        preview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-        preview->setShortcutContext(Qt::WidgetShortcut);
-        QObject::connect(preview, &QAction::triggered, &menu, [&model] { model.togglePreviewVisible(); });
-    }
-    if (model.hasFeature(Feature::clipboardSettings)) {
-        menu.addSeparator();
-        QAction* manage = menu.addAction(chromeSymbol(QStringLiteral("rectangle.stack")),
-                                         chromeText(model, "category.menu.manage"));
-        QObject::connect(manage, &QAction::triggered, &menu, [&model] { model.manageCategories(); });
-    }
+        const ClipMenuEntry entry = ClipRowMenuModel::commandEntry(*command);
+        QAction* action =
+            menu.addAction(chromeSymbol(entry.symbol),
+                           entry.title.isEmpty() ? chromeText(model, entry.titleKey) : entry.title);
+        action->setEnabled(entry.enabled);
+        if (!entry.shortcut.isEmpty()) {
+            action->setShortcut(entry.shortcut);
+            action->setShortcutContext(Qt::WidgetShortcut);
+        }
+        QObject::connect(action, &QAction::triggered, &menu,
+                         [&model, id = command->id] { model.commands().registry().trigger(id); });
+    };
+    if (windowLayout) addCommand(panel_command::togglePreview);
+    addCommand(panel_command::manageCategories);
     panel_menu_style::apply(menu, theme);
 }
 
@@ -143,14 +157,14 @@ void applyAppearance(ClipboardPanelViewModel& model, const QVariant& raw)
 {
     const auto appearance = fromRaw<AppearanceMode>(raw.toString());
     if (!appearance) return;
-    model.editPanelSettings([mode = *appearance](AppSettings& settings) { settings.appearanceMode = mode; });
+    model.editAppearance([mode = *appearance](AppSettings& settings) { settings.appearanceMode = mode; });
 }
 
 void applyAccent(ClipboardPanelViewModel& model, const QVariant& raw)
 {
     const auto accent = fromRaw<AccentColor>(raw.toString());
     if (!accent) return;
-    model.editPanelSettings([color = *accent](AppSettings& settings) { settings.accentColor = color; });
+    model.editAppearance([color = *accent](AppSettings& settings) { settings.accentColor = color; });
 }
 
 bool isChromeSurface(const QWidget* root, const QWidget* hit)

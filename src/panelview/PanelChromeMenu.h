@@ -32,8 +32,8 @@ inline constexpr const char* kChromeSurfaceProperty = "tulvoChromeSurface";
 inline constexpr const char* kMenuName = "panelChromeMenu";
 
 // Appends the items to the empty `menu` and gives it the panel's menu look for `theme`; they act on
-// `model`, which outlives the menu. "Manage…" opens the settings window on the clipboard section's
-// categories, in a build whose settings window has that page.
+// `model`, which outlives the menu. The preview switch and "Manage…" are the panel's commands, shown
+// while registered ("Manage…" opens the settings window on the clipboard section's categories).
 void fill(QMenu& menu, ClipboardPanelViewModel& model, const PanelTheme& theme);
 // Shows a fresh menu at `globalPos` and returns at once; the menu deletes itself when it has closed.
 void popup(ClipboardPanelViewModel& model, const QPoint& globalPos, QWidget* parent, const PanelTheme& theme);

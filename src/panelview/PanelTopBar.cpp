@@ -1,8 +1,10 @@
 #include "panelview/PanelTopBar.h"
 
+#include "core/CommandRegistry.h"
 #include "diagnostics/TulvoLog.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panel/PanelCategories.h"
+#include "panel/PanelCommands.h"
 #include "panelview/CategoryTabBar.h"
 #include "panelview/ChromeText.h"
 #include "panelview/InlineCategoryCreator.h"
@@ -366,10 +368,11 @@ PanelTopBar::PanelTopBar(ClipboardPanelViewModel& model, const Localizer* texts,
       m_pin(new PanelIconButton(
           QStringLiteral("pin"), [this] { m_model.setPinned(!m_model.isPinned()); }, this)),
       m_settings(new PanelIconButton(
-          QStringLiteral("gearshape"), [this] { m_model.openSettings(); }, this))
+          QStringLiteral("gearshape"),
+          [this] { m_model.commands().registry().trigger(panel_command::openSettings); }, this))
 {
     // Without a settings window there is no gear, and the pin takes its place.
-    m_settings->setVisible(m_model.hasFeature(Feature::settingsWindow));
+    m_settings->setVisible(m_model.commands().registry().contains(panel_command::openSettings));
     for (PanelIconButton* button : {m_pin, m_settings}) {
         button->setFontSize(kTopBarButtonIconSize);
         button->setFrameSize(kTopBarButtonSize);
@@ -446,7 +449,9 @@ void PanelTopBar::layoutItems()
     const int right = width() - padX;
     // The two buttons at the right end of the first row, 12 pt apart as every item of the row.
     const int settingsX = right - button;
-    const int pinX = m_model.hasFeature(Feature::settingsWindow) ? settingsX - spacing - button : settingsX;
+    const int pinX = m_model.commands().registry().contains(panel_command::openSettings)
+                         ? settingsX - spacing - button
+                         : settingsX;
     m_pin->move(pinX, padY + (rowHeight - button) / 2);
     m_settings->move(settingsX, padY + (rowHeight - button) / 2);
     const int tabsHeight = m_tabs->minimumSizeHint().height();

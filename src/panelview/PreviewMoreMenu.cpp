@@ -1,8 +1,10 @@
 #include "panelview/PreviewMoreMenu.h"
 
+#include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
 #include "panel/ClipEditing.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panel/PanelCommands.h"
 #include "panel/PanelTexts.h"
 #include "panelview/ClipRowContextMenu.h"
 #include "panelview/PanelMenuStyle.h"
@@ -21,70 +23,37 @@ namespace {
 
 constexpr double kDarkHoverOpacity = 0.08;
 
-QKeySequence ctrl(Qt::Key key)
-{
-    return QKeySequence(QKeyCombination(Qt::ControlModifier, key));
-}
-
 } // namespace
 
 // ---- The menu's items ---------------------------------------------------------------------------------
 
-PreviewMoreMenuFacts PreviewMoreMenuModel::facts(const ClipboardPanelViewModel& model, const ClipItem& clip)
+std::vector<ClipMenuEntry> PreviewMoreMenuModel::entries(const CommandRegistry& registry)
 {
-    PreviewMoreMenuFacts facts;
-    facts.quickLookAvailable = model.hasFeature(Feature::quickLook);
-    facts.textExpansionEnabled = model.textExpansionEnabled();
-    facts.activeAbbreviation = activeAbbreviation(clip);
-    facts.textExpansionPrefix = model.settings().textExpansionPrefix;
-    return facts;
-}
-
-std::vector<ClipMenuEntry> PreviewMoreMenuModel::entries(const PreviewMoreMenuFacts& facts)
-{
+    namespace id = panel_command;
     std::vector<ClipMenuEntry> menu;
-    if (facts.quickLookAvailable)
-        menu.push_back(ClipMenuEntry::item(ClipMenuAction::quickLook, QStringLiteral("menu.view"),
-                                           ctrl(Qt::Key_I), QStringLiteral("eye")));
-    menu.push_back(ClipMenuEntry::item(ClipMenuAction::copyClip, QStringLiteral("menu.copy"), {},
-                                       QStringLiteral("doc.on.doc")));
-    menu.push_back(ClipMenuEntry::item(ClipMenuAction::save, QStringLiteral("menu.saveToFile"),
-                                       ctrl(Qt::Key_D), QStringLiteral("square.and.arrow.down")));
-    menu.push_back(ClipMenuEntry::item(ClipMenuAction::pasteText, QStringLiteral("menu.pasteAsText"),
-                                       ctrl(Qt::Key_Return), QStringLiteral("text.alignleft")));
-    if (facts.textExpansionEnabled) {
-        menu.push_back(ClipMenuEntry::separator());
-        ClipMenuEntry abbreviation =
-            ClipMenuEntry::item(ClipMenuAction::editAbbreviation, QStringLiteral("menu.setAbbreviation"),
-                                ctrl(Qt::Key_K), QStringLiteral("keyboard"));
-        if (facts.activeAbbreviation) {
-            abbreviation.titleKey = QStringLiteral("menu.editAbbreviation");
-            abbreviation.textArgument = facts.textExpansionPrefix + *facts.activeAbbreviation;
-        }
-        menu.push_back(std::move(abbreviation));
-    }
+    const auto add = [&](QStringView commandID, bool showShortcut = true) {
+        const Command* command = registry.find(commandID);
+        if (!command) return;
+        ClipMenuEntry entry = ClipRowMenuModel::commandEntry(*command);
+        if (!showShortcut) entry.shortcut = {};
+        menu.push_back(std::move(entry));
+    };
+    add(id::quickLook);
+    // Copy here is the strip's, not the Ctrl+C of the list.
+    add(id::copy, false);
+    add(id::save);
+    add(id::pasteAsText);
     menu.push_back(ClipMenuEntry::separator());
-    menu.push_back(ClipMenuEntry::item(ClipMenuAction::deleteClip, QStringLiteral("common.delete"),
-                                       ctrl(Qt::Key_Backspace), QStringLiteral("trash")));
+    add(id::editAbbreviation);
+    menu.push_back(ClipMenuEntry::separator());
+    add(id::deleteClips);
+    ClipRowMenuModel::tidySeparators(menu);
     return menu;
 }
 
-void PreviewMoreMenuModel::run(ClipboardPanelViewModel& model, ClipMenuAction action)
+void PreviewMoreMenuModel::run(ClipboardPanelViewModel& model, QStringView commandID)
 {
-    const std::optional<ClipItem> selected = model.selected();
-    switch (action) {
-    case ClipMenuAction::quickLook: model.toggleQuickLook(); return;
-    case ClipMenuAction::copyClip:
-        if (selected) model.copyFromPointer(*selected);
-        return;
-    case ClipMenuAction::save: model.saveSelectedToFile(); return;
-    case ClipMenuAction::pasteText: model.pasteSelected(true); return;
-    case ClipMenuAction::editAbbreviation:
-        if (selected) model.requestAbbreviationEdit(*selected);
-        return;
-    case ClipMenuAction::deleteClip: model.deleteSelected(); return;
-    default: return;
-    }
+    model.commands().registry().trigger(commandID);
 }
 
 // ---- The button ----------------------------------------------------------------------------------------
@@ -308,9 +277,9 @@ std::unique_ptr<QMenu> PreviewMoreMenu::makeMenu()
     const auto icons = [look](const QString& name) { return panel_menu_style::symbolIcon(name, look); };
     QPointer<ClipboardPanelViewModel> model = m_model;
     ClipRowContextMenu::fill(
-        *menu, PreviewMoreMenuModel::entries(PreviewMoreMenuModel::facts(*m_model, m_clip)),
-        [model](ClipMenuAction action, const std::optional<QString>&) {
-            if (model) PreviewMoreMenuModel::run(*model, action);
+        *menu, PreviewMoreMenuModel::entries(m_model->commands().registry()),
+        [model](const QString& id, const std::optional<QString>&) {
+            if (model) PreviewMoreMenuModel::run(*model, id);
         },
         m_model->texts(), icons);
     panel_menu_style::apply(*menu, look);

@@ -6,9 +6,9 @@
 // pointer has left both the button and the menu. A pointer that rests where the button appears (the
 // panel opened under it) opens nothing until it moves.
 //
-//   - PreviewMoreMenuModel: the menu's items as data (the entries of the row menu's model), built
-//     from facts read once when the menu opens, and the operation each runs on the panel's selected
-//     clip, which is the clip the strip shows.
+//   - PreviewMoreMenuModel: the menu's layout of the panel's commands (as the row menu's model
+//     renders them), read once when the menu opens; each runs on the panel's selected clip, which is
+//     the clip the strip shows.
 //   - PreviewHoverMenuButton: the button. Idle (no fill, secondary glyph); hovered (hover fill,
 //     primary glyph) while the pointer is over it; open from the moment the pointer moves over it or
 //     clicks it until the menu closes for any reason.
@@ -43,28 +43,16 @@ class ClipboardPanelViewModel;
 class Localizer;
 class MainQueue;
 
-// What the menu depends on.
-struct PreviewMoreMenuFacts {
-    // The build has the preview window (View).
-    bool quickLookAvailable = false;
-    bool textExpansionEnabled = false;
-    // The clip's abbreviation when it is a snippet with expansion on.
-    std::optional<QString> activeAbbreviation;
-    QString textExpansionPrefix;
-
-    bool operator==(const PreviewMoreMenuFacts&) const = default;
-};
+class CommandRegistry;
 
 namespace PreviewMoreMenuModel {
 
-PreviewMoreMenuFacts facts(const ClipboardPanelViewModel& model, const ClipItem& clip);
+// The items, top to bottom: the commands of the layout that `registry` holds.
+std::vector<ClipMenuEntry> entries(const CommandRegistry& registry);
 
-// The items, top to bottom.
-std::vector<ClipMenuEntry> entries(const PreviewMoreMenuFacts& facts);
-
-// Runs an item's operation on the model's selected clip; with no clip selected, copy and the
+// Runs an item's command on the model's selected clip; with no clip selected, copy and the
 // abbreviation do nothing (and save, paste and delete find nothing to act on).
-void run(ClipboardPanelViewModel& model, ClipMenuAction action);
+void run(ClipboardPanelViewModel& model, QStringView commandID);
 
 } // namespace PreviewMoreMenuModel
 

@@ -18,7 +18,7 @@ namespace tulvo {
 class ClipboardMonitor::Timer {
 public:
     Timer(std::shared_ptr<const Clock> clock, std::function<void(std::uint64_t generation)> post)
-        : m_clock(std::move(clock)), post_(std::move(post))
+        : m_clock(std::move(clock)), m_post(std::move(post))
     {
     }
 
@@ -55,14 +55,14 @@ private:
         m_pending = m_clock->schedule(interval, m_lifetime, [this, generation, interval] {
             std::lock_guard lock(m_mutex);
             if (!m_armed || m_generation != generation) return;
-            post_(generation);
+            m_post(generation);
             scheduleLocked(generation, interval);
         });
     }
 
     mutable std::mutex m_mutex;
     std::shared_ptr<const Clock> m_clock;
-    std::function<void(std::uint64_t)> post_;
+    std::function<void(std::uint64_t)> m_post;
     std::uint64_t m_generation = 0;
     bool m_armed = false;
     Cancellable m_pending;

@@ -54,7 +54,7 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         m_view = new PasteQueueHUDView(hud.m_model, texts, hud.m_mainQueue, this);
-        m_view->setTheme(PanelTheme(hud.isDark_ && hud.isDark_(), AccentColor::graphite));
+        m_view->setTheme(PanelTheme(hud.m_isDark && hud.m_isDark(), AccentColor::graphite));
         layout->addWidget(m_view);
         m_view->installEventFilter(this);
     }
@@ -93,7 +93,7 @@ private:
 
 PasteQueueHUD::PasteQueueHUD(const Localizer& texts, std::shared_ptr<MainQueue> mainQueue,
                              std::function<bool()> isDark)
-    : m_texts(texts), m_mainQueue(std::move(mainQueue)), isDark_(std::move(isDark))
+    : m_texts(texts), m_mainQueue(std::move(mainQueue)), m_isDark(std::move(isDark))
 {
 }
 
@@ -207,8 +207,8 @@ void PasteQueueHUD::close()
     Window* closed = m_window.release();
     closed->deleteLater();
     m_closing.erase(std::remove_if(m_closing.begin(), m_closing.end(),
-                                  [](const QPointer<QWidget>& w) { return w.isNull(); }),
-                   m_closing.end());
+                                   [](const QPointer<QWidget>& w) { return w.isNull(); }),
+                    m_closing.end());
     m_closing.emplace_back(closed);
 }
 

@@ -91,7 +91,7 @@ private:
 
     const Localizer& m_texts;
     std::shared_ptr<MainQueue> m_mainQueue;
-    std::function<bool()> isDark_;
+    std::function<bool()> m_isDark;
     PasteQueueHUDModel m_model;
     std::unique_ptr<Window> m_window;
     // Closed windows waiting to be deleted once the event that closed them is handled.

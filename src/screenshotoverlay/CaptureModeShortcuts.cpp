@@ -1,5 +1,7 @@
 #include "screenshotoverlay/CaptureModeShortcuts.h"
 
+#include "core/CommandRegistry.h"
+
 #include <algorithm>
 
 namespace tulvo {
@@ -68,12 +70,22 @@ const CaptureModeShortcuts& CaptureModeShortcuts::all()
     return table;
 }
 
-CaptureModeShortcuts CaptureModeShortcuts::offered(const FeatureSet& features)
+QString CaptureModeShortcut::commandId() const
+{
+    static const QString titlePrefix = QStringLiteral("capture.mode.");
+    return QStringLiteral("overlay.mode.") + titleKey.mid(titlePrefix.size());
+}
+
+CaptureModeShortcuts CaptureModeShortcuts::offered(const CommandRegistry* commands)
 {
     std::vector<CaptureModeShortcut> rows;
-    for (const CaptureModeShortcut& row : all().rows()) {
-        const bool reachable = overlayMode(row.target).has_value() || startsImmediately(row.target);
-        if (reachable && features.has(feature(row.target))) rows.push_back(row);
+    if (!commands) return CaptureModeShortcuts(std::move(rows));
+    for (CaptureModeShortcut row : all().rows()) {
+        const Command* command = commands->find(row.commandId());
+        if (!command) continue;
+        row.titleKey = command->labelKey;
+        row.symbol = command->symbol;
+        rows.push_back(std::move(row));
     }
     return CaptureModeShortcuts(std::move(rows));
 }

@@ -4,12 +4,14 @@
 // region, and the table the hint panel draws as its row of mode chips.
 //
 // Keys are key positions, not letters: the X11 key codes of the keys that carry S, R, L, T, E, A
-// and P on a US keyboard, so the same keys work whichever layout is active. Only the targets this
-// build has are offered (`offered`); the table of every target (`all`) keeps the full order the
-// chips are drawn in.
+// and P on a US keyboard, so the same keys work whichever layout is active. Each target is the
+// overlay command "overlay.mode.<name>" (OverlayCommands); only the registered ones are offered
+// (`offered`); the table of every target (`all`) keeps the full order the chips are drawn in.
 
 #include "capture/ScreenshotOverlay.h"
 #include "core/Features.h"
+
+#include <QString>
 
 #include <QString>
 #include <Qt>
@@ -21,6 +23,8 @@
 #include <vector>
 
 namespace tulvo {
+
+class CommandRegistry;
 
 // What a mode key switches to: a mode of the open overlay, or (leaving the overlay) audio-only
 // recording or presentation mode.
@@ -48,6 +52,8 @@ struct CaptureModeShortcut {
     QString symbol;
 
     QString id() const { return QString(key); }
+    // The command that switches to the target: "overlay.mode.shot" for "capture.mode.shot".
+    QString commandId() const;
     // The letter as shown on the key cap of the chip.
     QString keyLabel() const { return QString(key).toUpper(); }
     bool startsImmediately() const { return tulvo::startsImmediately(target); }
@@ -71,9 +77,9 @@ public:
     // Every target's row, in chip order: S shot, R record, L scroll, T translate, E text, then the
     // ones that start at once, A audio and P present.
     static const CaptureModeShortcuts& all();
-    // The rows of `all` whose target this build can switch to: its feature is there, and it is a
-    // mode the overlay has or one that starts at once.
-    static CaptureModeShortcuts offered(const FeatureSet& features);
+    // The rows of `all` whose command is registered, with the command's label and symbol; none
+    // without a registry.
+    static CaptureModeShortcuts offered(const CommandRegistry* commands);
 
     std::span<const CaptureModeShortcut> rows() const { return m_rows; }
 

@@ -21,6 +21,7 @@ class BackgroundExecutor;
 class ElementDetecting;
 class InPlaceAnnotationEditorFactory;
 class Localizer;
+class OverlayCommands;
 class TextRecognizing;
 
 // The requests an overlay makes of the desktop outside its own window.
@@ -64,6 +65,9 @@ struct OverlayServices {
     // The application's texts (the hint panel, the notices). Outlives every overlay; none: no hint
     // panel.
     const Localizer* texts = nullptr;
+    // The commands of the overlay's keys and the hint panel's mode chips. Outlives every overlay;
+    // none: no mode key switches and the panel shows no chip.
+    OverlayCommands* commands = nullptr;
 };
 
 } // namespace tulvo

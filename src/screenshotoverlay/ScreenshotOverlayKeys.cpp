@@ -2,7 +2,7 @@
 // region or the whole display, copying the colour under the loupe, the loupe's zoom, nudging a drag
 // by device pixels, and showing or hiding the hint panel.
 
-#include "screenshotoverlay/CaptureModeShortcuts.h"
+#include "screenshotoverlay/OverlayCommands.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 
@@ -133,25 +133,8 @@ bool ScreenshotOverlayState::takeHintToggle(const OverlayKey& key)
 
 bool ScreenshotOverlayState::takeModeKey(const OverlayKey& key)
 {
-    if (!takesModeKey(key.modifiers)) return false;
-    const CaptureModeShortcuts& table = CaptureModeShortcuts::all();
-    std::optional<CaptureModeShortcut> shortcut;
-    if (key.keyCode != 0) {
-        shortcut = table.shortcut(key.keyCode);
-    } else {
-        const auto rows = table.rows();
-        const auto found = std::ranges::find_if(rows, [&](const CaptureModeShortcut& row) {
-            return Qt::Key_A + (row.key.unicode() - u'a') == key.key;
-        });
-        if (found != rows.end()) shortcut = *found;
-    }
-    if (!shortcut) return false;
-    // Only the overlay's own modes switch; text capture only where text can be recognized.
-    const std::optional<ScreenshotOverlay::Mode> mode = overlayMode(shortcut->target);
-    if (!mode) return false;
-    if (*mode == ScreenshotOverlay::Mode::captureText && !m_services.recognizer) return false;
-    switchMode(*mode);
-    return true;
+    // A mode whose command is not registered lets its key pass.
+    return m_services.commands && m_services.commands->triggerKey(*this, key);
 }
 
 void ScreenshotOverlayState::switchMode(ScreenshotOverlay::Mode mode)

@@ -1,5 +1,7 @@
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 
+#include "screenshotoverlay/OverlayCommands.h"
+
 #include "screenshotoverlay/OverlayEdgeSnapping.h"
 #include "screenshotoverlay/OverlayElementMode.h"
 #include "screenshotoverlay/PickableWindowList.h"
@@ -120,6 +122,7 @@ ScreenshotOverlayState::ScreenshotOverlayState(CaptureScreen screen, std::option
       m_zoom(LoupeGeometry::initialZoom(screenshot_overlay_state_detail::storedZoom(m_services.defaults))),
       m_controlHeld(controlHeldAtStart), m_elementModeArmed(!controlHeldAtStart), m_textCapture(m_services)
 {
+    if (m_services.commands) m_open = m_services.commands->enter(*this);
     if (frozen && !frozen->isNull()) m_frozen = std::move(*frozen);
     setUpElementParts();
 }

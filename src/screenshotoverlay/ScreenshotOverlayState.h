@@ -14,6 +14,7 @@
 #include "capture/PickableWindow.h"
 #include "capture/ScreenshotOverlay.h"
 #include "core/Lifetime.h"
+#include "core/Subscription.h"
 #include "screenshotoverlay/ColorTexts.h"
 #include "screenshotoverlay/LoupeGeometry.h"
 #include "screenshotoverlay/OverlayDelivery.h"
@@ -151,6 +152,8 @@ public:
     double scale() const { return m_scale; }
     ScreenshotOverlay::Mode mode() const { return m_mode; }
     Phase phase() const { return m_phase; }
+    // Switches to `mode` while choosing a region (the mode commands).
+    void switchMode(ScreenshotOverlay::Mode mode);
     // Where the chosen region goes; none before a region was chosen.
     const OverlayDelivery* delivery() const { return m_delivery.get(); }
     // The overlay's own rectangle: the display's size at the origin.
@@ -331,7 +334,6 @@ private:
     bool copyColorUnderLoupe(ColorForm form);
     bool copyElementText();
     void adjustLoupeZoom(double steps);
-    void switchMode(ScreenshotOverlay::Mode mode);
     // The pointer now, in local coordinates; the origin when the desktop cannot tell.
     QPointF pointerLocal() const;
 
@@ -389,6 +391,8 @@ private:
     OverlayTextCapture m_textCapture;
     // Made for each chosen region; it lives on while the region is annotated.
     std::unique_ptr<OverlayDelivery> m_delivery;
+    // This overlay is open for the commands until it goes.
+    Subscription m_open;
     // Ends first: deferred work stops before the members go.
     Lifetime m_lifetime;
 };

@@ -3,6 +3,7 @@
 #include "core/Features.h"
 #include "localization/Localizer.h"
 #include "screenshotoverlay/CaptureModeShortcuts.h"
+#include "screenshotoverlay/OverlayCommands.h"
 #include "screenshotoverlay/RegionSelectionChrome.h"
 #include "screenshotoverlay/ScreenshotHintPanelView.h"
 
@@ -34,14 +35,6 @@ RegionChromeDrawing accentChrome(const QWidget& view)
     return chrome;
 }
 
-// The modes whose chips the panel shows: the ones the overlay's keys switch to.
-FeatureSet offeredModes(const OverlayServices& services)
-{
-    FeatureSet features{Feature::screenCapture};
-    if (services.recognizer) features.add(Feature::textCapture);
-    return features;
-}
-
 } // namespace screenshot_overlay_view_detail
 
 ScreenshotOverlayView::ScreenshotOverlayView(std::unique_ptr<ScreenshotOverlayState> state,
@@ -65,9 +58,10 @@ ScreenshotOverlayView::ScreenshotOverlayView(std::unique_ptr<ScreenshotOverlaySt
     if (m_texts && services.mainQueue) {
         m_hints = std::make_unique<HintPanelDriver>(
             services.mainQueue, services.defaults,
-            std::make_unique<WidgetHintPanelSurface>(*this, *m_texts,
-                                                     CaptureModeShortcuts::offered(offeredModes(services)),
-                                                     services.elements != nullptr),
+            std::make_unique<WidgetHintPanelSurface>(
+                *this, *m_texts,
+                CaptureModeShortcuts::offered(services.commands ? &services.commands->registry() : nullptr),
+                services.elements != nullptr),
             [this] { return hintFacts(); });
         // The state already gathers its asks into one per turn.
         m_state->setHintRefresh([this] { m_hints->refresh(); });

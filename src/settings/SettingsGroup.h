@@ -21,8 +21,10 @@ enum class SettingsGroup {
     textExpansion,
     // Every global shortcut and the double-tap modifiers.
     hotkeys,
-    // The panel's display, placement, sizes, appearance, categories and list behaviour.
+    // The panel's display, placement, sizes, categories and list behaviour.
     panel,
+    // The look every window shares: light, dark or the desktop's, and the accent colour.
+    appearance,
     pasteQueue,
     sync,
     // The sound played after a copy.
@@ -42,6 +44,7 @@ inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
     {SettingsGroup::textExpansion, u"textExpansion"},
     {SettingsGroup::hotkeys, u"hotkeys"},
     {SettingsGroup::panel, u"panel"},
+    {SettingsGroup::appearance, u"appearance"},
     {SettingsGroup::pasteQueue, u"pasteQueue"},
     {SettingsGroup::sync, u"sync"},
     {SettingsGroup::sound, u"sound"},

@@ -1,5 +1,6 @@
 #include "settings/UserDefaults.h"
 
+#include "core/SerialQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "product/BuildTarget.h"
 
@@ -285,7 +286,12 @@ UserDefaults::UserDefaults(QString filePath) : m_filePath(std::move(filePath))
     load();
 }
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults()
+{
+    // The queued writes run now, while the values are still here; then whatever is left.
+    m_writer.reset();
+    flush();
+}
 
 QString UserDefaults::standardFilePath()
 {
@@ -475,31 +481,59 @@ void UserDefaults::setData(const QString& key, const QByteArray& value)
 
 void UserDefaults::setObject(const QString& key, const Value& value)
 {
-    const std::lock_guard guard(m_lock);
-    setLocked(key, value);
+    set(key, value);
 }
 
 void UserDefaults::removeObject(const QString& key)
 {
-    const std::lock_guard guard(m_lock);
-    setLocked(key, std::nullopt);
+    set(key, std::nullopt);
 }
 
-void UserDefaults::setLocked(const QString& key, std::optional<Value> value)
+void UserDefaults::set(const QString& key, std::optional<Value> value)
 {
-    // A value this version writes replaces whatever unknown form the key had.
-    m_unknownEntries.erase(key);
-    if (value)
-        m_values.insert_or_assign(key, std::move(*value));
-    else
-        m_values.erase(key);
-    changedLocked();
+    {
+        const std::lock_guard guard(m_lock);
+        // A value this version writes replaces whatever unknown form the key had.
+        m_unknownEntries.erase(key);
+        if (value)
+            m_values.insert_or_assign(key, std::move(*value));
+        else
+            m_values.erase(key);
+        m_dirty = true;
+        if (m_batchDepth > 0) return;
+    }
+    changed();
 }
 
-void UserDefaults::changedLocked()
+void UserDefaults::changed()
 {
-    m_dirty = true;
-    if (m_batchDepth == 0) persistLocked();
+    if (!m_writer) {
+        writePending();
+        return;
+    }
+    {
+        const std::lock_guard guard(m_lock);
+        if (m_writeQueued) return;
+        m_writeQueued = true;
+    }
+    m_writer->async([this] { writePending(); });
+}
+
+void UserDefaults::writeInBackground(BackgroundExecutor* executor)
+{
+    // The old queue's writes end before the new one takes over, so the file sees them in order.
+    m_writer.reset();
+    {
+        const std::lock_guard guard(m_lock);
+        m_writeQueued = false;
+    }
+    if (executor) m_writer = std::make_unique<SerialQueue>(*executor, "settings-write");
+    flush();
+}
+
+void UserDefaults::flush()
+{
+    writePending();
 }
 
 UserDefaults::Batch::Batch(UserDefaults& defaults) : m_defaults(defaults)
@@ -510,8 +544,11 @@ UserDefaults::Batch::Batch(UserDefaults& defaults) : m_defaults(defaults)
 
 UserDefaults::Batch::~Batch()
 {
-    const std::lock_guard guard(m_defaults.m_lock);
-    if (--m_defaults.m_batchDepth == 0 && m_defaults.m_dirty) m_defaults.persistLocked();
+    {
+        const std::lock_guard guard(m_defaults.m_lock);
+        if (--m_defaults.m_batchDepth > 0 || !m_defaults.m_dirty) return;
+    }
+    m_defaults.changed();
 }
 
 void UserDefaults::load()
@@ -608,18 +645,36 @@ void UserDefaults::ensureFolder(const QString& folder)
     QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-void UserDefaults::persistLocked()
+void UserDefaults::writePending()
 {
-    if (!moveUnreadableFileAsideLocked()) return;
+    const std::lock_guard fileGuard(m_fileLock);
+    Dictionary values;
+    std::map<QString, QByteArray> unknownEntries;
+    {
+        const std::lock_guard guard(m_lock);
+        m_writeQueued = false;
+        if (!m_dirty) return;
+        m_dirty = false;
+        values = m_values;
+        unknownEntries = m_unknownEntries;
+    }
+    const auto failed = [this] {
+        const std::lock_guard guard(m_lock);
+        m_dirty = true;
+    };
+    if (!moveUnreadableFileAsideLocked()) {
+        failed();
+        return;
+    }
 
     // One member a line; the values this version does not know keep the text they came with.
     std::map<std::string, std::string> members;
     const auto jsonText = [](const nlohmann::json& json) {
         return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     };
-    for (const auto& [key, raw] : m_unknownEntries)
+    for (const auto& [key, raw] : unknownEntries)
         members.insert_or_assign(jsonText(key.toStdString()), raw.toStdString());
-    for (const auto& [key, value] : m_values)
+    for (const auto& [key, value] : values)
         members.insert_or_assign(jsonText(key.toStdString()),
                                  jsonText(user_defaults_detail::encodeValue(value)));
     std::string text = "{";
@@ -646,9 +701,9 @@ void UserDefaults::persistLocked()
                                        .arg(info.fileName(), file.errorString()));
         m_saveFailureLogged = true;
         file.cancelWriting();
+        failed();
         return;
     }
-    m_dirty = false;
     m_saveFailureLogged = false;
 }
 

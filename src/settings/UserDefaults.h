@@ -8,15 +8,20 @@
 // convert between kinds the way platform preference stores do (see the accessors), so callers that
 // need to tell a stored text "7" from the integer 7 look at `objectForKey`.
 //
-// Every setter writes the file at once (atomically, mode 0600, in a folder made 0700), except inside a
-// `Batch`, which writes once when the outermost batch ends. A file that cannot be read or parsed is
-// never overwritten: before the first write it is moved aside to "<name>.unreadable". So is a file
-// larger than `kMaxFileBytes` or nested deeper than `kMaxNestingDepth`, and a symbolic link that leads
+// Every setter changes the value in memory at once, and the file is written (atomically, mode 0600,
+// in a folder made 0700) whole with the latest values: at once on the calling thread, or, once the
+// store writes in the background (writeInBackground), on a serial queue of the background executor,
+// where changes made before a queued write starts are written together in that one write. Inside a
+// `Batch` nothing is written until the outermost batch ends. A write that fails is logged (the file's
+// name and the reason, never a value) and tried again at the next change or flush. A file that cannot be read
+// or parsed is never overwritten: before the first write it is moved aside to "<name>.unreadable". So is a
+// file larger than `kMaxFileBytes` or nested deeper than `kMaxNestingDepth`, and a symbolic link that leads
 // out of the file's folder or to nothing: the link itself is moved aside, and nothing is ever written
 // through it. Entries of the file that this version does not understand are written back as the text
 // they were.
 //
-// Meant for the main thread; a lock inside makes occasional use from other threads safe.
+// Meant for the main thread; a lock inside makes occasional use from other threads safe. Reads never
+// wait for the file to be written.
 
 #include <QByteArray>
 #include <QString>
@@ -24,11 +29,15 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <variant>
 
 namespace tulvo {
+
+class BackgroundExecutor;
+class SerialQueue;
 
 class UserDefaults {
 public:
@@ -52,6 +61,12 @@ public:
     static QString standardFilePath();
 
     QString filePath() const;
+
+    // From now on the file is written on a serial queue over `executor` (which must outlive that use)
+    // instead of on the calling thread; with none, at once again. What is pending is written first.
+    void writeInBackground(BackgroundExecutor* executor);
+    // Writes what is pending now, on the calling thread, after a background write under way ends.
+    void flush();
 
     // Adds (or replaces) registered defaults. Never written to the file.
     void registerDefaults(const Dictionary& values);
@@ -106,13 +121,18 @@ public:
 
 private:
     std::optional<Value> objectLocked(const QString& key) const;
-    void setLocked(const QString& key, std::optional<Value> value);
-    void changedLocked();
+    void set(const QString& key, std::optional<Value> value);
+    // Starts the write of a change made outside any batch: queued, or done at once.
+    void changed();
     void load();
-    void persistLocked();
+    // Writes the latest values if something changed since the last write.
+    void writePending();
     bool moveUnreadableFileAsideLocked();
     static void ensureFolder(const QString& folder);
 
+    // Held for a whole write, from taking the values to the file's commit, so that writes reach the
+    // file in the order their values were taken; taken before `m_lock`, never after it.
+    std::mutex m_fileLock;
     mutable std::mutex m_lock;
     QString m_filePath;
     Dictionary m_values;
@@ -123,7 +143,12 @@ private:
     bool m_fileUnreadable = false;
     int m_batchDepth = 0;
     bool m_dirty = false;
+    // A queued write has not taken the values yet: a change needs no other.
+    bool m_writeQueued = false;
+    // Under m_fileLock.
     bool m_saveFailureLogged = false;
+    // Destroyed first: its destructor runs the writes still queued while the values are there.
+    std::unique_ptr<SerialQueue> m_writer;
 };
 
 } // namespace tulvo

@@ -84,8 +84,8 @@ SettingsGeneralPage::SettingsGeneralPage(SettingsRootView& root)
     addGroup(appearance);
     addStretch();
 
-    for (SettingsGroup group :
-         {SettingsGroup::general, SettingsGroup::sound, SettingsGroup::panel, SettingsGroup::language})
+    for (SettingsGroup group : {SettingsGroup::general, SettingsGroup::sound, SettingsGroup::panel,
+                                SettingsGroup::appearance, SettingsGroup::language})
         m_subscriptions->all.push_back(
             deps.settings.subscribe(group, [this](const AppSettings&, const AppSettings&) { refresh(); }));
     refresh();

@@ -182,7 +182,7 @@ void SettingsWindowController::create(QScreen* screen)
         m_window->setGeometry(centred(QRect(0, 0, kWidth, kHeight), chosen->availableGeometry()));
     applyTheme();
     m_appearance = m_deps.settings.subscribe(
-        SettingsGroup::panel, [this](const AppSettings&, const AppSettings&) { applyTheme(); });
+        SettingsGroup::appearance, [this](const AppSettings&, const AppSettings&) { applyTheme(); });
     m_tabCycler = new TabCycler(*this);
     qApp->installEventFilter(m_tabCycler);
 }

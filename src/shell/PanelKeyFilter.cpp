@@ -1,5 +1,6 @@
 #include "shell/PanelKeyFilter.h"
 
+#include "core/CommandRegistry.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "platform/SyntheticEvents.h"
 #include "shell/PanelKeyTranslation.h"
@@ -212,10 +213,6 @@ bool PanelKeyFilter::carryOut(const PanelShortcutAction& action, const PanelKeyP
 {
     ListNavigation& navigation = m_viewModel.navigation();
     const bool bar = isBar(m_viewModel.settings().panelDisplayMode);
-    const auto call = [](const std::function<void()>& f) {
-        if (f) f();
-        return true;
-    };
     switch (action.kind) {
     case Kind::cycleTab: navigation.cycleTab(action.flag); return true;
     case Kind::moveSelection: navigation.moveSelection(action.delta, action.flag); return true;
@@ -243,70 +240,18 @@ bool PanelKeyFilter::carryOut(const PanelShortcutAction& action, const PanelKeyP
         }
         return true;
     }
-    case Kind::paste: m_viewModel.pasteSelected(action.flag); return true;
-    case Kind::pasteShortcut: m_viewModel.pasteShortcut(action.delta); return true;
     case Kind::passThrough: return false;
-    case Kind::close: m_viewModel.setQuery(QString()); return call(m_actions.close);
     case Kind::focusSearch: navigation.requestSearchFocus(); return true;
-    case Kind::undoDelete: m_viewModel.undoDelete(); return true;
-    case Kind::toggleSnippet: m_viewModel.toggleSnippetSelected(); return true;
     case Kind::selectFirst: navigation.selectFirst(); return true;
     case Kind::selectLast: navigation.selectLast(); return true;
     case Kind::scrollListToTop: navigation.requestListScroll(ListScrollIntent::toTop); return true;
-    case Kind::startPasteQueue: m_viewModel.startPasteQueue(); return true;
-    case Kind::deleteClip: m_viewModel.deleteSelected(); return true;
-    case Kind::copyClip:
-        if (const auto clip = m_viewModel.selected()) m_viewModel.copyFromPointer(*clip);
-        return true;
-    case Kind::renameSelected:
-        if (const auto clip = m_viewModel.selected()) {
-            m_viewModel.selectionRules().setSelectedID(clip->id);
-            m_viewModel.clipEditing().dismissInlineEditors();
-            m_viewModel.clipEditing().setRenamingItemID(clip->id);
-        }
-        return true;
-    case Kind::editAbbreviation:
-        if (!m_viewModel.textExpansionEnabled()) return false;
-        if (const auto clip = m_viewModel.selected())
-            m_viewModel.clipEditing().requestAbbreviationEdit(*clip);
-        return true;
-    // A command of a feature this build lacks leaves the key to whoever else wants it.
-    case Kind::quickLook:
-        if (!m_viewModel.hasFeature(Feature::quickLook)) return false;
-        m_viewModel.toggleQuickLook();
-        return true;
-    case Kind::saveToFile: m_viewModel.saveSelectedToFile(); return true;
-    case Kind::togglePreview: m_viewModel.togglePreviewVisible(); return true;
-    case Kind::openSettings:
-        if (!m_viewModel.hasFeature(Feature::settingsWindow)) return false;
-        m_viewModel.openSettings();
-        return true;
-    case Kind::toggleDisplayMode: return call(m_actions.toggleDisplayMode);
-    case Kind::toggleAllStickers:
-        if (!m_viewModel.requests().pinning) return false;
-        m_viewModel.requests().pinning->toggleAllPinsHidden();
-        return true;
-    case Kind::modifySelected: {
-        const auto clip = m_viewModel.selected();
-        if (!clip) return false;
-        switch (clip->kind) {
-        case ClipKind::text:
-        case ClipKind::richText:
-        case ClipKind::html:
-        case ClipKind::color:
-        case ClipKind::link: m_viewModel.requestContentEdit(); return true;
-        default: break;
-        }
-        if (m_viewModel.hasFeature(Feature::annotation) &&
-            (clip->kind == ClipKind::image || clip->subkind == ClipSubkind::imageFile)) {
-            m_viewModel.requestAnnotateImage();
-            return true;
-        }
-        return false;
+    case Kind::command: {
+        // A key whose command is not registered (its feature is not built) or cannot run now goes on
+        // to whoever else wants it.
+        const CommandRegistry& registry = m_viewModel.commands().registry();
+        const Command* command = registry.forShortcut(CommandScope::panel, action.shortcut);
+        return command && registry.trigger(command->id);
     }
-    // Translation is not part of this build.
-    case Kind::translateSelected: return false;
-    case Kind::quit: return call(m_actions.quit);
     }
     return false;
 }

@@ -4,8 +4,9 @@
 // sees every key press of this application first. It leaves text entry alone (an input method
 // composing, inline editors, the preview's editor, dialogs, the standard editing keys in a text
 // field, and every key while a menu or popup is open), asks the shortcut router what any other key means and
-// carries the action out on the panel's view model. A click in the panel more than a few points beside an
-// open inline editor commits that editor.
+// carries the action out on the panel's view model: a command's key runs the panel's command of that
+// shortcut in the command registry, when one is registered and enabled, and passes through otherwise. A click
+// in the panel more than a few points beside an open inline editor commits that editor.
 //
 // Installed by PanelWindowController when the panel shows and removed when it hides.
 
@@ -27,12 +28,6 @@ class ClipboardPanelViewModel;
 class PanelWindow;
 
 struct PanelKeyActions {
-    // Clears the search and hides the panel.
-    std::function<void()> close;
-    std::function<void()> quit;
-    // Switches between the window and the last bar mode (deferred by the caller: it rebuilds the
-    // panel from inside this filter).
-    std::function<void()> toggleDisplayMode;
     // Whether the settings window has the keyboard; none: never.
     std::function<bool()> settingsIsKey;
     std::function<void(const QString&)> log;

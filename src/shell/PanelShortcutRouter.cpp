@@ -14,16 +14,13 @@ using Kind = PanelShortcutAction::Kind;
 constexpr std::array<std::pair<std::uint16_t, int>, 9> kTopRowDigits{
     {{18, 1}, {19, 2}, {20, 3}, {21, 4}, {23, 5}, {22, 6}, {26, 7}, {28, 8}, {25, 9}}};
 
-constexpr std::array<const char*, 30> kKindNames{"cycleTab",        "moveSelection",     "extendSelection",
-                                                 "scrollListPage",  "caretOrSelection",  "caretOrEdge",
-                                                 "paste",           "pasteShortcut",     "passThrough",
-                                                 "close",           "focusSearch",       "undoDelete",
-                                                 "toggleSnippet",   "selectFirst",       "selectLast",
-                                                 "scrollListToTop", "startPasteQueue",   "deleteClip",
-                                                 "copyClip",        "renameSelected",    "editAbbreviation",
-                                                 "quickLook",       "saveToFile",        "togglePreview",
-                                                 "openSettings",    "toggleDisplayMode", "toggleAllStickers",
-                                                 "modifySelected",  "translateSelected", "quit"};
+constexpr std::array<const char*, 12> kKindNames{
+    "cycleTab",    "moveSelection", "extendSelection", "scrollListPage", "caretOrSelection", "caretOrEdge",
+    "passThrough", "focusSearch",   "selectFirst",     "selectLast",     "scrollListToTop",  "command"};
+
+// The shortcuts of Ctrl+1 ... Ctrl+9, by digit.
+constexpr std::array<const char*, 10> kDigitShortcuts{"",       "Ctrl+1", "Ctrl+2", "Ctrl+3", "Ctrl+4",
+                                                      "Ctrl+5", "Ctrl+6", "Ctrl+7", "Ctrl+8", "Ctrl+9"};
 
 QString payloadBool(bool value)
 {
@@ -43,8 +40,7 @@ QString PanelShortcutAction::description() const
     case Kind::caretOrSelection: return name + QStringLiteral("(delta: %1)").arg(delta);
     case Kind::scrollListPage: return name + QStringLiteral("(up: %1)").arg(payloadBool(flag));
     case Kind::caretOrEdge: return name + QStringLiteral("(toStart: %1)").arg(payloadBool(flag));
-    case Kind::paste: return name + QStringLiteral("(plainText: %1)").arg(payloadBool(flag));
-    case Kind::pasteShortcut: return name + QStringLiteral("(%1)").arg(delta);
+    case Kind::command: return name + QStringLiteral("(%1)").arg(shortcut);
     default: return name;
     }
 }
@@ -78,12 +74,12 @@ PanelShortcutAction action(const PanelKeyPress& key, const PanelKeyContext& cont
     const std::uint16_t code = key.keyCode;
     using A = PanelShortcutAction;
 
-    if (command && is("q")) return A::of(Kind::quit);
-    if (command && is("l")) return A::of(Kind::toggleDisplayMode);
+    if (command && is("q")) return A::command("Ctrl+Q");
+    if (command && is("l")) return A::command("Ctrl+L");
     if (context.settingsIsKey) return A::of(Kind::passThrough);
     const bool controlOnly = control && !command;
-    if (controlOnly && is("h")) return A::of(Kind::toggleAllStickers);
-    if (command && exact && *exact == QLatin1String(",")) return A::of(Kind::openSettings);
+    if (controlOnly && is("h")) return A::command("Meta+H");
+    if (command && exact && *exact == QLatin1String(",")) return A::command("Ctrl+,");
     if (controlOnly) {
         const bool wrap = !context.horizontalNav;
         if (is("n")) return A::moveSelection(1, wrap);
@@ -97,23 +93,24 @@ PanelShortcutAction action(const PanelKeyPress& key, const PanelKeyContext& cont
         if (is("g")) return A::of(Kind::scrollListToTop);
     }
     if (command) {
-        if (is("z")) return A::of(plainOrEmpty ? Kind::undoDelete : Kind::passThrough);
+        if (is("z")) return plainOrEmpty ? A::command("Ctrl+Z") : A::of(Kind::passThrough);
         if (is("f")) return A::of(Kind::focusSearch);
-        if (is("s")) return A::of(Kind::toggleSnippet);
+        if (is("s")) return A::command("Ctrl+S");
         if (is("c")) {
-            return A::of(context.textInputActive && context.hasTextSelection ? Kind::passThrough
-                                                                             : Kind::copyClip);
+            return context.textInputActive && context.hasTextSelection ? A::of(Kind::passThrough)
+                                                                       : A::command("Ctrl+C");
         }
-        if (is("r")) return A::of(Kind::renameSelected);
-        if (is("k")) return A::of(Kind::editAbbreviation);
-        if (is("e")) return A::of(Kind::modifySelected);
-        if (shift && is("t")) return A::of(Kind::translateSelected);
-        if (is("i")) return A::of(Kind::quickLook);
-        if (is("d")) return A::of(Kind::saveToFile);
-        if (is("b")) return A::of(Kind::togglePreview);
-        if (const auto digit = commandNumberShortcut(key)) return A::pasteShortcut(*digit);
+        if (is("r")) return A::command("Ctrl+R");
+        if (is("k")) return A::command("Ctrl+K");
+        if (is("e")) return A::command("Ctrl+E");
+        if (shift && is("t")) return A::command("Ctrl+Shift+T");
+        if (is("i")) return A::command("Ctrl+I");
+        if (is("d")) return A::command("Ctrl+D");
+        if (is("b")) return A::command("Ctrl+B");
+        if (const auto digit = commandNumberShortcut(key))
+            return A::command(kDigitShortcuts[static_cast<std::size_t>(*digit)]);
         if (code == KeyCodes::deleteBackward || code == panel_keys::forwardDelete) {
-            return A::of(plainOrEmpty ? Kind::deleteClip : Kind::passThrough);
+            return plainOrEmpty ? A::command("Ctrl+Backspace") : A::of(Kind::passThrough);
         }
         if (code == KeyCodes::leftArrow) return plainOrEmpty ? A::cycleTab(true) : A::of(Kind::passThrough);
         if (code == KeyCodes::rightArrow) return plainOrEmpty ? A::cycleTab(false) : A::of(Kind::passThrough);
@@ -135,9 +132,11 @@ PanelShortcutAction action(const PanelKeyPress& key, const PanelKeyContext& cont
     }
     switch (code) {
     case KeyCodes::returnKey:
-    case KeyCodes::keypadEnter: return shift && !command ? A::of(Kind::startPasteQueue) : A::paste(command);
+    case KeyCodes::keypadEnter:
+        if (shift && !command) return A::command("Shift+Return");
+        return A::command(command ? "Ctrl+Return" : "Return");
     case KeyCodes::tab: return A::cycleTab(shift);
-    case KeyCodes::escape: return A::of(Kind::close);
+    case KeyCodes::escape: return A::command("Esc");
     case KeyCodes::home: return A::of(Kind::selectFirst);
     case KeyCodes::end: return A::of(Kind::selectLast);
     case KeyCodes::downArrow: return shift ? A::extendSelection(1) : A::moveSelection(1, true);

@@ -3,7 +3,9 @@
 // What a key press in the clipboard panel means: a pure function of the key and five facts about
 // the moment, answering one PanelShortcutAction. It changes nothing; the panel's key filter gathers
 // the facts, asks, and carries the action out. Its rules are the whole of the panel's keyboard
-// vocabulary.
+// vocabulary: the keys that move the selection, the caret and the tabs are handled as keys; every
+// other key it names is a command's shortcut, in the portable text the command is registered with
+// ("Ctrl+S"), which the key filter runs through the command registry.
 //
 // Keys use the vocabulary of stored bindings (SyntheticEvents.h): key codes of physical keys and the
 // flags Command (Ctrl on this desktop), Shift, Control (Super) and Option (Alt). Rules look only at
@@ -32,51 +34,42 @@ struct PanelShortcutAction {
         scrollListPage,   // flag: up
         caretOrSelection, // delta
         caretOrEdge,      // flag: toStart
-        paste,            // flag: plainText
-        pasteShortcut,    // delta: the digit 1 to 9
         passThrough,
-        close,
         focusSearch,
-        undoDelete,
-        toggleSnippet,
         selectFirst,
         selectLast,
         scrollListToTop,
-        startPasteQueue,
-        deleteClip,
-        copyClip,
-        renameSelected,
-        editAbbreviation,
-        quickLook,
-        saveToFile,
-        togglePreview,
-        openSettings,
-        toggleDisplayMode,
-        toggleAllStickers,
-        modifySelected,
-        translateSelected,
-        quit,
+        command, // shortcut: the panel command's key, e.g. "Ctrl+S"
     };
     Kind kind = Kind::passThrough;
     int delta = 0;
     bool flag = false;
+    QString shortcut;
 
     bool operator==(const PanelShortcutAction&) const = default;
 
-    static PanelShortcutAction of(Kind kind) { return {kind, 0, false}; }
-    static PanelShortcutAction cycleTab(bool reverse) { return {Kind::cycleTab, 0, reverse}; }
+    static PanelShortcutAction of(Kind kind) { return {kind, 0, false, {}}; }
+    static PanelShortcutAction cycleTab(bool reverse) { return {Kind::cycleTab, 0, reverse, {}}; }
     static PanelShortcutAction moveSelection(int delta, bool wrap)
     {
-        return {Kind::moveSelection, delta, wrap};
+        return {Kind::moveSelection, delta, wrap, {}};
     }
-    static PanelShortcutAction extendSelection(int delta) { return {Kind::extendSelection, delta, false}; }
-    static PanelShortcutAction scrollListPage(bool up) { return {Kind::scrollListPage, 0, up}; }
-    static PanelShortcutAction caretOrSelection(int delta) { return {Kind::caretOrSelection, delta, false}; }
-    static PanelShortcutAction caretOrEdge(bool toStart) { return {Kind::caretOrEdge, 0, toStart}; }
-    static PanelShortcutAction paste(bool plainText) { return {Kind::paste, 0, plainText}; }
-    static PanelShortcutAction pasteShortcut(int digit) { return {Kind::pasteShortcut, digit, false}; }
+    static PanelShortcutAction extendSelection(int delta)
+    {
+        return {Kind::extendSelection, delta, false, {}};
+    }
+    static PanelShortcutAction scrollListPage(bool up) { return {Kind::scrollListPage, 0, up, {}}; }
+    static PanelShortcutAction caretOrSelection(int delta)
+    {
+        return {Kind::caretOrSelection, delta, false, {}};
+    }
+    static PanelShortcutAction caretOrEdge(bool toStart) { return {Kind::caretOrEdge, 0, toStart, {}}; }
+    static PanelShortcutAction command(const char* shortcut)
+    {
+        return {Kind::command, 0, false, QString::fromLatin1(shortcut)};
+    }
 
-    // The case name with its payload, as in "paste(plainText: false)", for the key log.
+    // The case name with its payload, as in "command(Ctrl+S)", for the key log.
     QString description() const;
 };
 

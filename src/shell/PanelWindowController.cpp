@@ -1,5 +1,6 @@
 #include "shell/PanelWindowController.h"
 
+#include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "platform/SyntheticEvents.h"
@@ -53,6 +54,39 @@ PanelWindowController::PanelWindowController(PanelWindowServices services, QObje
 {
     Q_ASSERT(m_services.viewModel && m_services.mainQueue);
     m_appliedSettings = m_services.viewModel->settings();
+    registerWindowCommands();
+}
+
+void PanelWindowController::registerWindowCommands()
+{
+    const auto command = [](QStringView id, const char* labelKey, const char* shortcut,
+                            std::function<void()> run) {
+        Command made;
+        made.id = id.toString();
+        made.scope = CommandScope::panel;
+        made.feature = Feature::clipboardPanel;
+        made.labelKey = QString::fromLatin1(labelKey);
+        made.defaultShortcut = QString::fromLatin1(shortcut);
+        made.run = std::move(run);
+        return made;
+    };
+    std::vector<Command> commands;
+    // Clears the search and hides the panel.
+    commands.push_back(command(panel_command::close, "sc.close.title", "Esc", [this] {
+        m_services.viewModel->setQuery(QString());
+        hide();
+    }));
+    if (m_services.quit)
+        commands.push_back(command(panel_command::quit, "sc.quit.title", "Ctrl+Q", m_services.quit));
+    commands.push_back(command(panel_command::toggleDisplayMode, "panel.displayMode", "Ctrl+L", [this] {
+        // The panel is rebuilt by the change, so not from inside its own key handling or menu.
+        m_services.mainQueue->async(m_lifetime, [this] {
+            ClipboardPanelViewModel& model = *m_services.viewModel;
+            model.setDisplayMode(isBar(model.settings().panelDisplayMode) ? PanelDisplayMode::window
+                                                                          : model.lastBarDisplayMode());
+        });
+    }));
+    m_windowCommands = m_services.viewModel->commands().registry().add(std::move(commands));
 }
 
 PanelWindowController::~PanelWindowController()
@@ -132,16 +166,6 @@ PanelWindow* PanelWindowController::makePanel()
     connect(panel, &PanelWindow::liveResizeEnded, this, &PanelWindowController::persistPanelSize);
 
     PanelKeyActions actions;
-    actions.close = [this] { hide(); };
-    actions.quit = m_services.quit;
-    actions.toggleDisplayMode = [this] {
-        // The panel is rebuilt by the change, so not from inside its own key handling.
-        m_services.mainQueue->async(m_lifetime, [this] {
-            ClipboardPanelViewModel& model = *m_services.viewModel;
-            model.setDisplayMode(isBar(model.settings().panelDisplayMode) ? PanelDisplayMode::window
-                                                                          : model.lastBarDisplayMode());
-        });
-    };
     actions.settingsIsKey = m_services.settingsIsKey;
     actions.log = m_services.log;
     m_keyFilter = std::make_unique<PanelKeyFilter>(model, *panel, std::move(actions));

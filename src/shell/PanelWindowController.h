@@ -21,6 +21,7 @@
 // keyboard) is tied to this object's lifetime.
 
 #include "core/Lifetime.h"
+#include "core/Subscription.h"
 #include "platform/Workspace.h"
 #include "settings/AppSettings.h"
 #include "shell/PanelPlacement.h"
@@ -72,7 +73,7 @@ struct PanelWindowServices {
     // Runs once the panel is hidden, before the paste target is re-activated: the pins give up the
     // keyboard. None: nothing.
     std::function<void()> didOrderOut;
-    // Quits the application (Ctrl+Q in the panel).
+    // Quits the application (Ctrl+Q in the panel); none: the panel offers no quit command.
     std::function<void()> quit;
     // Whether the settings window (or a window above it) has the keyboard; none: never.
     std::function<bool()> settingsIsKey;
@@ -168,6 +169,8 @@ private:
     void onClickSomewhere();
     void slideOutBar(double seconds, std::function<void()> done);
     void writeSettings(const std::function<void(AppSettings&)>& change);
+    // Escape, Ctrl+Q and Ctrl+L of the panel: commands of the window, registered while it lives.
+    void registerWindowCommands();
 
     PanelWindowServices m_services;
     QPointer<PanelWindow> m_panel;
@@ -181,7 +184,7 @@ private:
     int m_openingGeneration = 0;
     int m_lastOpeningGeneration = 0;
     AppSettings m_appliedSettings;
-    // The bar the window-or-bar key switches back to.
+    Subscription m_windowCommands;
     // Last: ends first, so no deferred work reaches a half-destroyed controller.
     Lifetime m_lifetime;
 };

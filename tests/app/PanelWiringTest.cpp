@@ -15,6 +15,7 @@
 #include "editorview/AnnotationEditorWindow.h"
 #include "hotkeys/GlobalHotkeys.h"
 #include "localization/Localization.h"
+#include "panel/PanelCommands.h"
 #include "panelview/CategoryTabMenu.h"
 #include "panelview/ClipRowContextMenu.h"
 #include "panelview/ClipRowMenuModel.h"
@@ -50,27 +51,27 @@ void collectActions(QMenu& menu, std::vector<QAction*>& into)
 }
 
 // The items of the entries in the order a menu made of them lists its actions (collectActions).
-void flattenItems(const std::vector<ClipMenuEntry>& entries, std::vector<ClipMenuAction>& into)
+void flattenItems(const std::vector<ClipMenuEntry>& entries, std::vector<QString>& into)
 {
     for (const ClipMenuEntry& entry : entries) {
         if (entry.kind == ClipMenuEntry::Kind::submenu)
             flattenItems(entry.children, into);
         else if (entry.kind == ClipMenuEntry::Kind::item)
-            into.push_back(entry.action);
+            into.push_back(entry.commandID);
     }
 }
 
-std::set<ClipMenuAction> menuActions(const std::vector<ClipMenuEntry>& entries)
+std::set<QString> menuActions(const std::vector<ClipMenuEntry>& entries)
 {
-    std::set<ClipMenuAction> actions;
+    std::set<QString> actions;
     for (const ClipMenuEntry& entry : entries) {
         if (entry.kind == ClipMenuEntry::Kind::separator) continue;
         if (entry.kind == ClipMenuEntry::Kind::submenu) {
-            const std::set<ClipMenuAction> inner = menuActions(entry.children);
+            const std::set<QString> inner = menuActions(entry.children);
             actions.insert(inner.begin(), inner.end());
             continue;
         }
-        actions.insert(entry.action);
+        actions.insert(entry.commandID);
     }
     return actions;
 }
@@ -165,42 +166,44 @@ TEST_F(PanelWiringTest, EveryRowMenuCommandShownHasAnEffect)
 {
     using panel_wiring_test::menuActions;
     const ClipItem clip = select(1);
-    const std::set<ClipMenuAction> shown =
-        menuActions(ClipRowMenuModel::entries(ClipRowMenuModel::facts(*model, clip)));
-    EXPECT_FALSE(shown.contains(ClipMenuAction::pin)) << "pinning is not built";
+    const auto entriesFor = [&](const ClipItem& subject) {
+        const PanelCommands::Subject scope(model->commands(), subject);
+        return ClipRowMenuModel::entries(ClipRowMenuModel::facts(*model, subject),
+                                         model->commands().registry());
+    };
+    const std::set<QString> shown = menuActions(entriesFor(clip));
+    EXPECT_FALSE(shown.contains(panel_command::pin.toString())) << "pinning is not built";
 
     struct Case {
-        ClipMenuAction action;
+        QStringView action;
         const char* name;
         std::function<bool()> effect;
     };
     const std::vector<Case> cases{
-        {ClipMenuAction::copyClip, "copy", [&] { return clipboardText() == clip.preview; }},
-        {ClipMenuAction::quickLook, "view", [&] { return previewShows(clip); }},
-        {ClipMenuAction::renameClip, "rename",
-         [&] { return model->state().editing.renamingItemID == clip.id; }},
-        {ClipMenuAction::toggleSnippet, "snippet",
+        {panel_command::copy, "copy", [&] { return clipboardText() == clip.preview; }},
+        {panel_command::quickLook, "view", [&] { return previewShows(clip); }},
+        {panel_command::rename, "rename", [&] { return model->state().editing.renamingItemID == clip.id; }},
+        {panel_command::toggleSnippet, "snippet",
          [&] {
              auto stored = store().item(clip.id);
              return stored && *stored && (*stored)->isSnippet;
          }},
-        {ClipMenuAction::editAbbreviation, "abbreviation",
+        {panel_command::editAbbreviation, "abbreviation",
          [&] { return model->state().editing.abbreviationEditingItemID == clip.id; }},
-        {ClipMenuAction::newCategoryWithSelection, "new category",
+        {panel_command::newCategoryWithSelection, "new category",
          [&] { return model->state().categories.categoryCreatePrompt.has_value(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!shown.contains(c.action)) continue;
+        if (!shown.contains(c.action.toString())) continue;
         model->clipEditing().dismissInlineEditors();
         model->categoryEditing().dismissCategoryPrompt();
         const ClipItem current = model->selected().value_or(clip);
         auto menu = ClipRowContextMenu::make(*model, current, window->panel());
         std::vector<QAction*> actions;
         panel_wiring_test::collectActions(*menu, actions);
-        std::vector<ClipMenuAction> kinds;
-        panel_wiring_test::flattenItems(ClipRowMenuModel::entries(ClipRowMenuModel::facts(*model, current)),
-                                        kinds);
+        std::vector<QString> kinds;
+        panel_wiring_test::flattenItems(entriesFor(current), kinds);
         ASSERT_EQ(actions.size(), kinds.size());
         QAction* target = nullptr;
         for (std::size_t index = 0; index < kinds.size(); ++index)
@@ -212,12 +215,13 @@ TEST_F(PanelWiringTest, EveryRowMenuCommandShownHasAnEffect)
     }
     // Every command the menu shows is one of those checked here, or pastes, saves, moves or deletes
     // (each covered by its own end-to-end test).
-    const std::set<ClipMenuAction> elsewhere{
-        ClipMenuAction::paste,      ClipMenuAction::pasteText,      ClipMenuAction::save,
-        ClipMenuAction::deleteClip, ClipMenuAction::moveToCategory, ClipMenuAction::removeFromCategory};
-    for (const ClipMenuAction action : shown) {
+    const std::set<QString> elsewhere{
+        panel_command::paste.toString(),          panel_command::pasteAsText.toString(),
+        panel_command::save.toString(),           panel_command::deleteClips.toString(),
+        panel_command::moveToCategory.toString(), panel_command::removeFromCategory.toString()};
+    for (const QString& action : shown) {
         const bool checked = std::ranges::any_of(cases, [&](const Case& c) { return c.action == action; });
-        EXPECT_TRUE(checked || elsewhere.contains(action)) << static_cast<int>(action);
+        EXPECT_TRUE(checked || elsewhere.contains(action)) << action.toStdString();
     }
 }
 
@@ -247,11 +251,11 @@ TEST_F(PanelWiringTest, KeyCommandsOfAbsentFeaturesPassThroughAndViewOpensThePre
 
 TEST_F(PanelWiringTest, ThePreviewOffersOnlyAnsweredCommands)
 {
-    const ClipItem clip = select(0);
-    const std::set<ClipMenuAction> more = panel_wiring_test::menuActions(
-        PreviewMoreMenuModel::entries(PreviewMoreMenuModel::facts(*model, clip)));
-    EXPECT_TRUE(more.contains(ClipMenuAction::quickLook));
-    EXPECT_TRUE(more.contains(ClipMenuAction::copyClip));
+    select(0);
+    const std::set<QString> more =
+        panel_wiring_test::menuActions(PreviewMoreMenuModel::entries(model->commands().registry()));
+    EXPECT_TRUE(more.contains(panel_command::quickLook.toString()));
+    EXPECT_TRUE(more.contains(panel_command::copy.toString()));
     // An image, a file and a text: no pin button; Annotate for the image only (it opens the editor,
     // below).
     EXPECT_NE(model->requests().annotation, nullptr);

@@ -315,7 +315,7 @@ TEST_F(CaptureCardControllerTest, AnAppearanceChangeRedrawsEveryCardButACornerCh
     EXPECT_EQ(host(0).theme, (CaptureCardTheme{false, AccentColor::graphite}));
     EXPECT_EQ(window(0).scheme, std::nullopt);
 
-    settings.update(SettingsGroup::panel, [](AppSettings& s) {
+    settings.update(SettingsGroup::appearance, [](AppSettings& s) {
         s.appearanceMode = AppearanceMode::dark;
         s.accentColor = AccentColor::amber;
     });
@@ -327,7 +327,8 @@ TEST_F(CaptureCardControllerTest, AnAppearanceChangeRedrawsEveryCardButACornerCh
 
     // Following the desktop: its darkness is asked when the card is drawn.
     desktopIsDark = true;
-    settings.update(SettingsGroup::panel, [](AppSettings& s) { s.appearanceMode = AppearanceMode::system; });
+    settings.update(SettingsGroup::appearance,
+                    [](AppSettings& s) { s.appearanceMode = AppearanceMode::system; });
     EXPECT_TRUE(host(0).theme.isDark);
     EXPECT_EQ(window(0).scheme, std::nullopt);
 

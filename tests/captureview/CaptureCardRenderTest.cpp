@@ -1,6 +1,7 @@
 #include "captureview/CaptureCardView.h"
 
 #include "captureview/CaptureGlyphButton.h"
+#include "captureview/CardCommandsRig.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ShippedLocalization.h"
@@ -140,6 +141,7 @@ protected:
         CaptureCardViewDeps deps;
         deps.texts = m_texts.get();
         deps.clock = std::make_shared<ManualClock>();
+        deps.commands = m_commands.commands;
         auto view = std::make_unique<CaptureCardView>(std::move(host), std::move(deps));
         view->setAttribute(Qt::WA_TranslucentBackground);
         view->show();
@@ -147,6 +149,7 @@ protected:
     }
 
     std::unique_ptr<LocalizationManager> m_texts = testing::shippedLocalization();
+    captureview_testing::CardCommandsRig m_commands;
 };
 
 TEST_P(CaptureCardRenderTest, CardsDrawTheirFaceInTheRoundedTileAndDimUnderTheButtonsWhenHovered)

@@ -1,6 +1,7 @@
 #include "captureview/CaptureCardView.h"
 
 #include "captureview/CaptureGlyphButton.h"
+#include "captureview/CardCommandsRig.h"
 #include "fakes/FakeCaptureCardEscapeWatcher.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/ManualClock.h"
@@ -60,6 +61,7 @@ protected:
         deps.texts = &m_texts;
         deps.clock = clock;
         deps.escapeWatcher = std::move(watcher);
+        deps.commands = cardCommands.commands;
         deps.dragRunner = [this](QDrag& drag, Qt::DropActions actions) {
             ++drags;
             draggedURLs = drag.mimeData()->urls();
@@ -114,6 +116,7 @@ protected:
     }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    captureview_testing::CardCommandsRig cardCommands;
     FakeCaptureCardEscapeWatcher* escape = nullptr;
     Reports reports;
     int drags = 0;

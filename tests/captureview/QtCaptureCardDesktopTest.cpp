@@ -28,10 +28,12 @@ protected:
             .makeEscapeWatcher = [] { return std::make_unique<FakeCaptureCardEscapeWatcher>(); },
             .sharingType = [this] { return sharing; },
             .desktopComposites = {},
-            .dragRunner = [this](QDrag&, Qt::DropActions) {
-                if (duringDrag) duringDrag();
-                return Qt::IgnoreAction;
-            },
+            .dragRunner =
+                [this](QDrag&, Qt::DropActions) {
+                    if (duringDrag) duringDrag();
+                    return Qt::IgnoreAction;
+                },
+            .commands = {},
         });
         made = desktop->makePanel();
         panel = dynamic_cast<QtCaptureCardPanel*>(made.get());
@@ -230,9 +232,14 @@ TEST(QtCaptureCardDesktopTest, ListsQtsScreensWithTheirWorkAreas)
     testing::widgetApplication();
     KeyLocalizer texts;
     auto clock = std::make_shared<ManualClock>();
-    QtCaptureCardDesktop desktop(
-        QtCaptureCardDeps{.mainQueue = std::make_shared<ManualMainQueue>(clock), .clock = clock, .texts = texts,
-                          .makeEscapeWatcher = {}, .sharingType = {}, .desktopComposites = {}, .dragRunner = {}});
+    QtCaptureCardDesktop desktop(QtCaptureCardDeps{.mainQueue = std::make_shared<ManualMainQueue>(clock),
+                                                   .clock = clock,
+                                                   .texts = texts,
+                                                   .makeEscapeWatcher = {},
+                                                   .sharingType = {},
+                                                   .desktopComposites = {},
+                                                   .dragRunner = {},
+                                                   .commands = {}});
     const auto screens = desktop.screens();
     ASSERT_EQ(screens.size(), std::size_t(QGuiApplication::screens().size()));
     ASSERT_FALSE(screens.empty());

@@ -1,5 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
-# Fails when a source file includes a header of an area that its area's library does not declare.
+# Fails when a source file includes a header of an area that its area's library does not declare, and
+# when an area declares an area that none of its files includes (a dependency kept only on paper
+# still links, orders the build and hides the real graph).
 #   -D SOURCE_DIR=<src folder> -D AREAS=<name=folder=dependency,dependency;...>
 # Areas only declare areas below them (the build refuses anything else), so this also keeps a file
 # from reaching up.
@@ -16,7 +18,9 @@ foreach(entry IN LISTS AREAS)
   endif()
   set(area_of_${folder} ${name})
   set(folder_of_${name} ${folder})
+  set(declared_${name} ${dependencies})
   set(allowed_${name} ${name} ${dependencies})
+  set(used_${name} "")
   list(APPEND folders ${folder})
 endforeach()
 
@@ -37,11 +41,22 @@ foreach(folder IN LISTS folders)
         continue()
       endif()
       set(target_area ${area_of_${header_folder}})
+      list(APPEND used_${area} ${target_area})
       if(NOT target_area IN_LIST allowed_${area})
         file(RELATIVE_PATH shown ${SOURCE_DIR} ${file})
         list(APPEND violations "${shown} includes ${header}: area ${area} does not depend on ${target_area}")
       endif()
     endforeach()
+  endforeach()
+endforeach()
+
+# Every declared dependency is included by at least one file of the area.
+foreach(folder IN LISTS folders)
+  set(area ${area_of_${folder}})
+  foreach(dependency IN LISTS declared_${area})
+    if(NOT dependency IN_LIST used_${area})
+      list(APPEND violations "area ${area} declares ${dependency}, but none of its files includes a header of ${dependency}")
+    endif()
   endforeach()
 endforeach()
 
@@ -57,7 +72,7 @@ endforeach()
 if(violations)
   list(REMOVE_DUPLICATES violations)
   string(REPLACE ";" "\n  " shown "${violations}")
-  message(FATAL_ERROR "Includes across areas that are not declared:\n  ${shown}")
+  message(FATAL_ERROR "Area dependencies that do not match the includes:\n  ${shown}")
 endif()
 list(LENGTH folders area_count)
-message(STATUS "${area_count} areas: every include is declared")
+message(STATUS "${area_count} areas: every include is declared and every declared dependency is included")

@@ -6,6 +6,8 @@
 #include "../editor/EditorFixture.h"
 #include "annotation/AnnotationFonts.h"
 #include "editorview/AnnotationCanvasView.h"
+#include "editorview/AnnotationToolbar.h"
+#include "editorview/EditorCommandsRig.h"
 #include "editorview/InlineTextField.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/WidgetTestApplication.h"
@@ -58,6 +60,11 @@ protected:
             m_canvas = new AnnotationCanvasView(controller(), m_sink.get());
             m_canvas->resize(baseImage.size());
             m_canvas->texts = &m_texts;
+            m_canvas->commands = &m_commands.commands;
+            // The editor's commands act on the editor in front, which its toolbar stands for.
+            m_toolbar = std::make_unique<editorview::AnnotationToolbar>(
+                controller(),
+                editorview::ToolbarContext{.mainQueue = mainQueue, .commands = &m_commands.commands});
             controller().onChange = [this] {
                 ++changes;
                 if (m_canvas) m_canvas->controllerDidChange();
@@ -148,6 +155,8 @@ protected:
 private:
     std::unique_ptr<PassedOnSink> m_sink;
     AnnotationCanvasView* m_canvas = nullptr;
+    editorview_testing::EditorCommandsRig m_commands;
+    std::unique_ptr<editorview::AnnotationToolbar> m_toolbar;
 };
 
 } // namespace tulvo::canvas_input_testing

@@ -1,11 +1,12 @@
 #pragma once
 
 // An editor controller with the toolbar services of the application (texts that show their keys,
-// the colour picker, the recent colours, the main queue), for the toolbar's rows and the editor
+// the colour picker, the recent colours, the main queue, the editor's commands), for the toolbar's rows and the editor
 // window. Widgets are made under the test's application object.
 
 #include "editor/EditorFixture.h"
 #include "editorview/AnnotationColorPanel.h"
+#include "editorview/EditorCommandsRig.h"
 #include "editorview/ToolbarContext.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/WidgetTestApplication.h"
@@ -33,10 +34,12 @@ protected:
                 .colorPanel = &colorPanel,
                 .recentColors = &recentColors,
                 .mainQueue = mainQueue,
+                .commands = &commands.commands,
                 .dark = dark};
     }
 
     KeyLocalizer texts;
+    editorview_testing::EditorCommandsRig commands;
     editorview::AnnotationColorPanel colorPanel;
     bool dark = false;
 };

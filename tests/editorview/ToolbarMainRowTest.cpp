@@ -2,6 +2,7 @@
 
 #include "editor/EditorFixture.h"
 #include "editorview/BarButton.h"
+#include "editorview/EditorCommandsRig.h"
 #include "editorview/ToolbarTestSupport.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/ShippedLocalization.h"
@@ -40,18 +41,33 @@ protected:
     AnnotationToolbar& toolbar()
     {
         if (!m_toolbar) {
+            // Pinning runs or not when the editor starts.
+            if (!m_commands) m_commands = std::make_unique<editorview_testing::EditorCommandsRig>(showsPin);
             ToolbarContext context{.texts = texts,
                                    .tooltip = rig.tooltip.get(),
                                    .recentColors = &recentColors,
                                    .mainQueue = mainQueue,
+                                   .commands = &m_commands->commands,
                                    .dark = dark};
             m_toolbar = std::make_unique<AnnotationToolbar>(controller(), context);
             m_toolbar->onFinish = [this](AnnotationAction action) { finished.push_back(action); };
             m_toolbar->onCancel = [this] { ++cancels; };
-            m_toolbar->showsPinAction = showsPin;
             mainQueue->runPending();
         }
         return *m_toolbar;
+    }
+
+    // The next toolbar() is made anew, over commands registered anew.
+    void remake()
+    {
+        m_toolbar.reset();
+        m_commands.reset();
+    }
+
+    EditorCommands& commands()
+    {
+        toolbar();
+        return m_commands->commands;
     }
 
     void tap(AnnotationTool tool)
@@ -81,6 +97,7 @@ protected:
     int cancels = 0;
 
 private:
+    std::unique_ptr<editorview_testing::EditorCommandsRig> m_commands;
     std::unique_ptr<AnnotationToolbar> m_toolbar;
 };
 
@@ -113,7 +130,8 @@ TEST_F(Toolbar, TheMainRowShowsWhatTheHostAndTheEditorOffer)
         SCOPED_TRACE(c.name);
         controller().allowsCropTool = c.crop;
         controller().supportsOCR = c.ocr;
-        toolbar().showsPinAction = c.pin;
+        remake();
+        showsPin = c.pin;
         toolbar().refresh();
         EXPECT_EQ(toolbar().mainRowItems(), c.items);
     }
@@ -198,13 +216,58 @@ TEST_F(Toolbar, KeyEquivalentsAnswerUnusedKeysOfTheWindow)
     sendKey(other, Qt::Key_S);
     sendKey(other, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     sendKey(other, Qt::Key_Return, Qt::ControlModifier);
-    toolbar().showsPinAction = false;
-    sendKey(other, Qt::Key_P, Qt::ControlModifier);
+    // The tool letters are the canvas's: the window does not hear them.
+    sendKey(other, Qt::Key_R);
     field->setFocus();
     sendKey(field, Qt::Key_Return);
     EXPECT_TRUE(finished.empty());
+    EXPECT_NE(controller().tool(), AnnotationTool::rectangle);
     layout->removeWidget(&toolbar());
     toolbar().setParent(nullptr);
+}
+
+TEST_F(Toolbar, WithoutPinningThereIsNoPinButtonAndCtrlPPassesOn)
+{
+    showsPin = false;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* other = new QWidget(&window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(other);
+    layout->addWidget(&toolbar());
+    window.show();
+    other->setFocus();
+
+    EXPECT_EQ(toolbar().actionButton(QStringLiteral("pin")), nullptr);
+    EXPECT_FALSE(commands().registry().contains(EditorCommandIds::pin));
+    EXPECT_FALSE(sendKey(other, Qt::Key_P, Qt::ControlModifier));
+    // The sentinel: a key the toolbar does answer still finishes.
+    EXPECT_TRUE(sendKey(other, Qt::Key_S, Qt::ControlModifier));
+    EXPECT_EQ(finished, (std::vector<AnnotationAction>{AnnotationAction::save}));
+    layout->removeWidget(&toolbar());
+    toolbar().setParent(nullptr);
+}
+
+TEST_F(Toolbar, TheButtonsAreTheEditorsCommands)
+{
+    const CommandRegistry& registry = commands().registry();
+    // Each button shows its command's symbol; the tool buttons' label is the command's.
+    for (const AnnotationTool tool : {AnnotationTool::rectangle, AnnotationTool::crop}) {
+        const Command* command = registry.find(EditorCommands::toolCommandId(tool));
+        ASSERT_NE(command, nullptr);
+        EXPECT_EQ(toolbar().toolButton(tool)->symbol(), command->symbol);
+    }
+    for (const char16_t* id : {EditorCommandIds::ocr, EditorCommandIds::pin, EditorCommandIds::save,
+                               EditorCommandIds::cancel, EditorCommandIds::copy}) {
+        const Command* command = registry.find(id);
+        ASSERT_NE(command, nullptr);
+        const QString name = command->id.mid(command->id.lastIndexOf(u'.') + 1);
+        ASSERT_NE(toolbar().actionButton(name), nullptr) << name.toStdString();
+        EXPECT_EQ(toolbar().actionButton(name)->symbol(), command->symbol);
+    }
+    // Running the command is what the button does.
+    ASSERT_TRUE(registry.trigger(EditorCommandIds::save));
+    EXPECT_EQ(finished, (std::vector<AnnotationAction>{AnnotationAction::save}));
 }
 
 TEST_F(Toolbar, TheSecondRowFollowsOCRModeAndStandsOnTheFarSideOfTheMainRow)
@@ -342,10 +405,12 @@ TEST_F(Toolbar, TheActiveToolIsDrawnOnTheAccentInBothAppearances)
     for (const bool appearance : {false, true}) {
         dark = appearance;
         for (AnnotationTool tool : {AnnotationTool::rectangle, AnnotationTool::text, AnnotationTool::crop}) {
-            AnnotationToolbar bar(
-                controller(),
-                {.texts = texts, .tooltip = rig.tooltip.get(), .mainQueue = mainQueue, .dark = dark});
-            bar.showsPinAction = true;
+            editorview_testing::EditorCommandsRig pinning(true);
+            AnnotationToolbar bar(controller(), {.texts = texts,
+                                                 .tooltip = rig.tooltip.get(),
+                                                 .mainQueue = mainQueue,
+                                                 .commands = &pinning.commands,
+                                                 .dark = dark});
             bar.refresh();
             BarButton* button = bar.toolButton(tool);
             ASSERT_NE(button, nullptr);

@@ -31,7 +31,7 @@ public:
     void whenPasteKeyIsUp(std::function<void()> then) override
     {
         if (keyHeld && isStarted())
-            waitingForKeyUp_.push_back(std::move(then));
+            m_waitingForKeyUp.push_back(std::move(then));
         else
             then();
     }
@@ -40,12 +40,12 @@ public:
     void releaseKey()
     {
         keyHeld = false;
-        auto waiting = std::move(waitingForKeyUp_);
-        waitingForKeyUp_.clear();
+        auto waiting = std::move(m_waitingForKeyUp);
+        m_waitingForKeyUp.clear();
         for (auto& then : waiting)
             then();
     }
-    std::size_t waitingForKeyUp() const { return waitingForKeyUp_.size(); }
+    std::size_t waitingForKeyUp() const { return m_waitingForKeyUp.size(); }
 
     bool isStarted() const { return static_cast<bool>(m_decide); }
 
@@ -63,7 +63,7 @@ public:
 private:
     Decide m_decide;
     std::function<void()> m_onLost;
-    std::vector<std::function<void()>> waitingForKeyUp_;
+    std::vector<std::function<void()>> m_waitingForKeyUp;
 };
 
 } // namespace tulvo

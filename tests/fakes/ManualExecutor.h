@@ -21,7 +21,7 @@ public:
         {
             std::lock_guard lock(m_mutex);
             if (!m_runsAtOnce) {
-                work_.push_back(std::move(work));
+                m_work.push_back(std::move(work));
                 return;
             }
         }
@@ -41,9 +41,9 @@ public:
         std::function<void()> work;
         {
             std::lock_guard lock(m_mutex);
-            if (work_.empty()) return false;
-            work = std::move(work_.front());
-            work_.pop_front();
+            if (m_work.empty()) return false;
+            work = std::move(m_work.front());
+            m_work.pop_front();
         }
         if (work) work();
         return true;
@@ -56,9 +56,9 @@ public:
         std::function<void()> work;
         {
             std::lock_guard lock(m_mutex);
-            if (work_.empty()) return false;
-            work = std::move(work_.back());
-            work_.pop_back();
+            if (m_work.empty()) return false;
+            work = std::move(m_work.back());
+            m_work.pop_back();
         }
         if (work) work();
         return true;
@@ -76,12 +76,12 @@ public:
     std::size_t pending() const
     {
         std::lock_guard lock(m_mutex);
-        return work_.size();
+        return m_work.size();
     }
 
 private:
     mutable std::mutex m_mutex;
-    std::deque<std::function<void()>> work_;
+    std::deque<std::function<void()>> m_work;
     bool m_runsAtOnce = false;
 };
 

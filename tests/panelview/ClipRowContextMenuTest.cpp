@@ -1,5 +1,7 @@
 #include "panelview/ClipRowContextMenu.h"
+#include "core/CommandRegistry.h"
 #include "fakes/WidgetTestApplication.h"
+#include "panel/PanelCommands.h"
 #include "panel/PanelFeatureFixture.h"
 #include "panelview/ClipRowMenuModel.h"
 
@@ -11,14 +13,16 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 namespace tulvo::panel_testing {
 
 namespace {
 
-// One line per entry: "key(argument) [shortcut] symbol", "-" for a separator, "off" when disabled,
-// "checked" when it carries a check mark, "> ..." for a submenu.
+// One line per entry: the command id (or the title of a category row), " [shortcut]", "-" for a
+// separator, "off" when disabled, "checked" when it carries a check mark, "... >" for a submenu.
 std::vector<std::string> describe(const std::vector<ClipMenuEntry>& entries)
 {
     std::vector<std::string> lines;
@@ -27,12 +31,11 @@ std::vector<std::string> describe(const std::vector<ClipMenuEntry>& entries)
             lines.emplace_back("-");
             continue;
         }
-        QString line = entry.titleKey.isEmpty() ? entry.literalTitle : entry.titleKey;
-        if (entry.countArgument) line += QStringLiteral("(%1)").arg(*entry.countArgument);
-        if (entry.textArgument) line += QStringLiteral("(%1)").arg(*entry.textArgument);
+        QString line = entry.kind == ClipMenuEntry::Kind::submenu ? entry.titleKey
+                       : entry.categoryID                         ? entry.title
+                                                                  : entry.commandID;
         if (!entry.shortcut.isEmpty())
             line += QStringLiteral(" [%1]").arg(entry.shortcut.toString(QKeySequence::PortableText));
-        if (!entry.symbol.isEmpty()) line += u' ' + entry.symbol;
         if (!entry.enabled) line += QStringLiteral(" off");
         if (entry.checked) line += QStringLiteral(" checked");
         if (entry.kind == ClipMenuEntry::Kind::submenu) line += QStringLiteral(" >");
@@ -41,25 +44,47 @@ std::vector<std::string> describe(const std::vector<ClipMenuEntry>& entries)
     return lines;
 }
 
+// A registry of stand-ins for the panel's commands of the row menu, less those of `missing` (a
+// feature the build lacks). Only copy has a shortcut; upload is disabled and the snippet checked
+// where asked.
+struct MenuCommands {
+    CommandRegistry registry;
+    Subscription held;
+};
+std::unique_ptr<MenuCommands> menuCommands(std::set<QStringView> missing = {}, bool uploadEnabled = true)
+{
+    namespace id = panel_command;
+    auto commands = std::make_unique<MenuCommands>();
+    std::vector<Command> list;
+    for (const QStringView each :
+         {id::paste, id::pasteAsText, id::startPasteQueue, id::copy, id::rename, id::pin, id::toggleSnippet,
+          id::editAbbreviation, id::moveToCategory, id::removeFromCategory, id::newCategoryWithSelection,
+          id::quickLook, id::save, id::uploadOriginal, id::deleteClips}) {
+        if (missing.contains(each)) continue;
+        Command command;
+        command.id = each.toString();
+        command.labelKey = command.id;
+        command.run = [] {};
+        if (each == id::copy) command.defaultShortcut = QStringLiteral("Ctrl+C");
+        if (each == id::uploadOriginal) command.enabled = [uploadEnabled] { return uploadEnabled; };
+        list.push_back(std::move(command));
+    }
+    commands->held = commands->registry.add(std::move(list));
+    return commands;
+}
+
 ClipMenuFacts singleText()
 {
     ClipMenuFacts facts;
     facts.clip.id = 7;
     facts.clip.kind = ClipKind::text;
-    facts.pasteQueueEnabled = true;
-    facts.textExpansionEnabled = true;
-    facts.textExpansionPrefix = QStringLiteral(";");
-    facts.quickLookAvailable = true;
-    facts.pinningAvailable = true;
     return facts;
 }
 
 ClipMenuFacts inSelectionOfThree()
 {
     ClipMenuFacts facts = singleText();
-    facts.multiSelectionCount = 3;
     facts.inMultiSelection = true;
-    facts.multiSelectionHasNonSnippet = true;
     return facts;
 }
 
@@ -77,103 +102,85 @@ constexpr std::uint32_t kKeyP = 35;
 
 // ---- The items ------------------------------------------------------------------------------------
 
-TEST(ClipRowMenuModelTest, ItemsOrderShortcutsAndEnabledState)
+TEST(ClipRowMenuModelTest, TheLayoutShowsTheRegisteredCommandsOnly)
 {
-    const std::vector<std::string> head = {"menu.paste [Return] doc.on.clipboard",
-                                           "menu.pasteAsText [Ctrl+Return] text.alignleft"};
+    const std::vector<std::string> head = {"panel.paste", "panel.pasteAsText"};
     const auto with = [](std::vector<std::string> lines, std::initializer_list<std::string> more) {
         lines.insert(lines.end(), more);
         return lines;
     };
+    const std::string categories = "menu.moveToCategory >";
 
     struct Case {
         const char* name;
         ClipMenuFacts facts;
+        std::set<QStringView> missing;
         std::vector<std::string> expected;
+        bool uploadEnabled = true;
     };
     std::vector<Case> cases;
 
-    cases.push_back({"a single text clip", singleText(),
-                     with(head, {"menu.copy [Ctrl+C] doc.on.doc", "category.menu.rename [Ctrl+R] pencil", "-",
-                                 "panel.pinToDesktop pin", "menu.addToSnippets [Ctrl+S] star",
-                                 "menu.setAbbreviation [Ctrl+K] keyboard", "menu.moveToCategory folder >",
-                                 "menu.view [Ctrl+I] eye", "menu.saveToFile [Ctrl+D] square.and.arrow.down",
-                                 "-", "common.delete [Ctrl+Backspace] trash"})});
-
-    cases.push_back(
-        {"one of three selected clips", inSelectionOfThree(),
-         with(head, {"menu.pasteQueueN(3) [Shift+Return] list.number", "menu.copy [Ctrl+C] doc.on.doc",
-                     "category.menu.rename [Ctrl+R] pencil", "-", "menu.pinN(3) pin",
-                     "menu.addNToSnippets(3) [Ctrl+S] star", "menu.moveToCategory folder >",
-                     "menu.view [Ctrl+I] eye", "menu.saveToFile [Ctrl+D] square.and.arrow.down", "-",
-                     "menu.deleteN(3) [Ctrl+Backspace] trash"})});
-
-    ClipMenuFacts allSnippets = inSelectionOfThree();
-    allSnippets.multiSelectionHasNonSnippet = false;
-    allSnippets.pasteQueueEnabled = false;
-    cases.push_back({"three selected snippets, no paste queue in this build", allSnippets,
-                     with(head, {"menu.copy [Ctrl+C] doc.on.doc", "category.menu.rename [Ctrl+R] pencil", "-",
-                                 "menu.pinN(3) pin", "menu.removeNFromSnippets(3) [Ctrl+S] star.fill",
-                                 "menu.moveToCategory folder >", "menu.view [Ctrl+I] eye",
-                                 "menu.saveToFile [Ctrl+D] square.and.arrow.down", "-",
-                                 "menu.deleteN(3) [Ctrl+Backspace] trash"})});
-
+    cases.push_back({"a single text clip",
+                     singleText(),
+                     {},
+                     with(head, {"panel.copy [Ctrl+C]", "panel.rename", "-", "panel.pin",
+                                 "panel.toggleSnippet", "panel.editAbbreviation", categories,
+                                 "panel.quickLook", "panel.save", "-", "panel.delete"})});
+    cases.push_back({"one of three selected clips: the queue, no abbreviation",
+                     inSelectionOfThree(),
+                     {},
+                     with(head, {"panel.startPasteQueue", "panel.copy [Ctrl+C]", "panel.rename", "-",
+                                 "panel.pin", "panel.toggleSnippet", categories, "panel.quickLook",
+                                 "panel.save", "-", "panel.delete"})});
+    cases.push_back({"a build without pinning, the preview window, the queue or expansion",
+                     inSelectionOfThree(),
+                     {panel_command::pin, panel_command::quickLook, panel_command::startPasteQueue,
+                      panel_command::editAbbreviation},
+                     with(head, {"panel.copy [Ctrl+C]", "panel.rename", "-", "panel.toggleSnippet",
+                                 categories, "panel.save", "-", "panel.delete"})});
     ClipMenuFacts color = singleText();
     color.clip.kind = ClipKind::color;
-    color.textExpansionEnabled = false;
-    cases.push_back(
-        {"a colour: no pin; no expansion in this build", color,
-         with(head, {"menu.copy [Ctrl+C] doc.on.doc", "category.menu.rename [Ctrl+R] pencil", "-",
-                     "menu.addToSnippets [Ctrl+S] star", "menu.moveToCategory folder >",
-                     "menu.view [Ctrl+I] eye", "menu.saveToFile [Ctrl+D] square.and.arrow.down", "-",
-                     "common.delete [Ctrl+Backspace] trash"})});
-
-    ClipMenuFacts withoutViewerOrPins = singleText();
-    withoutViewerOrPins.quickLookAvailable = false;
-    withoutViewerOrPins.pinningAvailable = false;
-    cases.push_back({"no preview window and no pinning in this build: neither item is shown", withoutViewerOrPins,
-                     with(head, {"menu.copy [Ctrl+C] doc.on.doc", "category.menu.rename [Ctrl+R] pencil", "-",
-                                 "menu.addToSnippets [Ctrl+S] star", "menu.setAbbreviation [Ctrl+K] keyboard",
-                                 "menu.moveToCategory folder >", "menu.saveToFile [Ctrl+D] square.and.arrow.down",
-                                 "-", "common.delete [Ctrl+Backspace] trash"})});
-
-    ClipMenuFacts selectionWithoutPins = inSelectionOfThree();
-    selectionWithoutPins.pinningAvailable = false;
-    cases.push_back({"three selected clips without pinning: no Pin 3", selectionWithoutPins,
-                     with(head, {"menu.pasteQueueN(3) [Shift+Return] list.number", "menu.copy [Ctrl+C] doc.on.doc",
-                                 "category.menu.rename [Ctrl+R] pencil", "-", "menu.addNToSnippets(3) [Ctrl+S] star",
-                                 "menu.moveToCategory folder >", "menu.view [Ctrl+I] eye",
-                                 "menu.saveToFile [Ctrl+D] square.and.arrow.down", "-",
-                                 "menu.deleteN(3) [Ctrl+Backspace] trash"})});
-
-    ClipMenuFacts snippet = singleText();
-    snippet.clip = snippet.clip.withSnippet(true).withTextExpansion(QStringLiteral(" sig "), true);
-    snippet.textExpansionPrefix = QStringLiteral("::");
-    snippet.originalUploading = true;
-    snippet.pinHotkey =
-        GlobalHotkeyBinding{kKeyP, GlobalHotkeyBinding::kOption | GlobalHotkeyBinding::kShift};
-    cases.push_back(
-        {"a snippet with an abbreviation, uploading, with a pin hotkey", snippet,
-         with(head, {"menu.copy [Ctrl+C] doc.on.doc", "category.menu.rename [Ctrl+R] pencil", "-",
-                     "panel.pinToDesktop [Alt+Shift+P] pin", "menu.removeFromSnippets [Ctrl+S] star.fill",
-                     "menu.editAbbreviation(::sig) [Ctrl+K] keyboard", "menu.moveToCategory folder >",
-                     "menu.view [Ctrl+I] eye", "menu.saveToFile [Ctrl+D] square.and.arrow.down", "-",
-                     "sync.list.uploadOriginal icloud.and.arrow.up", "-",
-                     "common.delete [Ctrl+Backspace] trash"})});
-
+    cases.push_back({"a colour is not pinned",
+                     color,
+                     {},
+                     with(head, {"panel.copy [Ctrl+C]", "panel.rename", "-", "panel.toggleSnippet",
+                                 "panel.editAbbreviation", categories, "panel.quickLook", "panel.save", "-",
+                                 "panel.delete"})});
     ClipMenuFacts uploading = singleText();
     uploading.originalUploading = true;
-    uploading.uploadInFlight = true;
-    cases.push_back({"an upload already under way is not started twice", uploading,
-                     with(head, {"menu.copy [Ctrl+C] doc.on.doc", "category.menu.rename [Ctrl+R] pencil", "-",
-                                 "panel.pinToDesktop pin", "menu.addToSnippets [Ctrl+S] star",
-                                 "menu.setAbbreviation [Ctrl+K] keyboard", "menu.moveToCategory folder >",
-                                 "menu.view [Ctrl+I] eye", "menu.saveToFile [Ctrl+D] square.and.arrow.down",
-                                 "-", "sync.list.uploadOriginal icloud.and.arrow.up off", "-",
-                                 "common.delete [Ctrl+Backspace] trash"})});
+    cases.push_back(
+        {"an upload already under way: the command is not enabled",
+         uploading,
+         {panel_command::pin, panel_command::editAbbreviation, panel_command::quickLook},
+         with(head, {"panel.copy [Ctrl+C]", "panel.rename", "-", "panel.toggleSnippet", categories,
+                     "panel.save", "-", "panel.uploadOriginal off", "-", "panel.delete"}),
+         false});
+    cases.push_back({"no separator is left at an edge or doubled",
+                     singleText(),
+                     {panel_command::paste, panel_command::pasteAsText, panel_command::copy,
+                      panel_command::rename, panel_command::pin, panel_command::toggleSnippet,
+                      panel_command::editAbbreviation, panel_command::moveToCategory,
+                      panel_command::newCategoryWithSelection, panel_command::quickLook, panel_command::save},
+                     {"panel.delete"}});
 
-    for (const Case& c : cases)
-        EXPECT_EQ(describe(ClipRowMenuModel::entries(c.facts)), c.expected) << c.name;
+    for (const Case& c : cases) {
+        const auto commands = menuCommands(c.missing, c.uploadEnabled);
+        EXPECT_EQ(describe(ClipRowMenuModel::entries(c.facts, commands->registry)), c.expected) << c.name;
+    }
+}
+
+TEST(ClipRowMenuModelTest, ThePinShowsTheGlobalPinKey)
+{
+    ClipMenuFacts facts = singleText();
+    facts.pinHotkey = GlobalHotkeyBinding{kKeyP, GlobalHotkeyBinding::kOption | GlobalHotkeyBinding::kShift};
+    const auto commands = menuCommands();
+    bool found = false;
+    for (const ClipMenuEntry& entry : ClipRowMenuModel::entries(facts, commands->registry)) {
+        if (entry.commandID != panel_command::pin) continue;
+        found = true;
+        EXPECT_EQ(entry.shortcut, QKeySequence(QStringLiteral("Alt+Shift+P")));
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST(ClipRowMenuModelTest, PinnableKinds)
@@ -204,8 +211,9 @@ TEST(ClipRowMenuModelTest, ThePinShortcutNeedsCtrlAltOrSuper)
 
 TEST(ClipRowMenuModelTest, TheCategorySubmenu)
 {
-    const auto submenuOf = [](const ClipMenuFacts& facts) {
-        for (const ClipMenuEntry& entry : ClipRowMenuModel::entries(facts))
+    const auto commands = menuCommands();
+    const auto submenuOf = [&](const ClipMenuFacts& facts) {
+        for (const ClipMenuEntry& entry : ClipRowMenuModel::entries(facts, commands->registry))
             if (entry.kind == ClipMenuEntry::Kind::submenu) return describe(entry.children);
         return std::vector<std::string>{};
     };
@@ -214,22 +222,28 @@ TEST(ClipRowMenuModelTest, TheCategorySubmenu)
         manualCategory(QStringLiteral("B"), QStringLiteral("Home"))};
 
     ClipMenuFacts none = singleText();
-    EXPECT_EQ(submenuOf(none), std::vector<std::string>{"menu.newCategoryEllipsis folder.badge.plus"})
+    EXPECT_EQ(submenuOf(none), std::vector<std::string>{"panel.newCategoryWithSelection"})
         << "without categories there is no separator above the new category";
 
     ClipMenuFacts filed = singleText();
     filed.manualCategories = categories;
     filed.clip.manualCategoryID = QStringLiteral("B");
-    EXPECT_EQ(submenuOf(filed), (std::vector<std::string>{"Work", "Home checked", "-",
-                                                          "menu.removeFromCategory folder.badge.minus", "-",
-                                                          "menu.newCategoryEllipsis folder.badge.plus"}));
+    EXPECT_EQ(submenuOf(filed),
+              (std::vector<std::string>{"Work", "Home checked", "-", "panel.removeFromCategory", "-",
+                                        "panel.newCategoryWithSelection"}));
 
     ClipMenuFacts many = inSelectionOfThree();
     many.manualCategories = categories;
     many.clip.manualCategoryID = QStringLiteral("B");
     EXPECT_EQ(submenuOf(many),
-              (std::vector<std::string>{"Work", "Home", "-", "menu.newCategoryEllipsis folder.badge.plus"}))
+              (std::vector<std::string>{"Work", "Home", "-", "panel.newCategoryWithSelection"}))
         << "a multi-selection shows no check mark and no removal";
+
+    const auto withoutMoves =
+        menuCommands({panel_command::moveToCategory, panel_command::newCategoryWithSelection,
+                      panel_command::removeFromCategory});
+    for (const ClipMenuEntry& entry : ClipRowMenuModel::entries(filed, withoutMoves->registry))
+        EXPECT_NE(entry.kind, ClipMenuEntry::Kind::submenu) << "an empty submenu is left out";
 }
 
 TEST(ClipRowMenuModelTest, CategoryDotsOnlyForHexColours)
@@ -315,26 +329,31 @@ TEST_F(ClipRowContextMenuTest, FactsComeFromTheViewModel)
 
     const ClipMenuFacts member = ClipRowMenuModel::facts(*model, listed(4));
     EXPECT_TRUE(member.inMultiSelection);
-    EXPECT_EQ(member.multiSelectionCount, 3);
-    EXPECT_TRUE(member.multiSelectionHasNonSnippet);
     ASSERT_EQ(member.manualCategories.size(), 1u);
     EXPECT_EQ(member.manualCategories[0].id, "M");
-    EXPECT_TRUE(member.quickLookAvailable);
-    EXPECT_TRUE(member.pinningAvailable);
-    EXPECT_TRUE(member.textExpansionEnabled);
-    EXPECT_TRUE(member.pasteQueueEnabled);
 
     const ClipMenuFacts outsider = ClipRowMenuModel::facts(*model, listed(5));
     EXPECT_FALSE(outsider.inMultiSelection) << "a clip outside the selection gets the single-clip menu";
+}
 
-    // A build without those features.
-    features = {};
-    makeModel();
-    const ClipMenuFacts lacking = ClipRowMenuModel::facts(*model, listed(5));
-    EXPECT_FALSE(lacking.quickLookAvailable);
-    EXPECT_FALSE(lacking.pinningAvailable);
-    EXPECT_FALSE(lacking.textExpansionEnabled);
-    EXPECT_FALSE(lacking.pasteQueueEnabled);
+TEST_F(ClipRowContextMenuTest, TitlesAndStatesAreThoseOfTheClipTheMenuIsFor)
+{
+    model->selectionRules().setMultiSelectionOrder({2, 4, 1});
+    const auto titles = [&](ClipID id) {
+        std::vector<QString> lines;
+        const auto menu = ClipRowContextMenu::make(*model, listed(id));
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator()) lines.push_back(action->text());
+        return lines;
+    };
+    const std::vector<QString> member = titles(4);
+    EXPECT_NE(std::ranges::find(member, QStringLiteral("menu.pasteQueueN|3")), member.end());
+    EXPECT_NE(std::ranges::find(member, QStringLiteral("menu.addNToSnippets|3")), member.end());
+    EXPECT_NE(std::ranges::find(member, QStringLiteral("menu.pinN|3")), member.end());
+    const std::vector<QString> outsider = titles(5);
+    EXPECT_NE(std::ranges::find(outsider, QStringLiteral("menu.addToSnippets")), outsider.end());
+    EXPECT_NE(std::ranges::find(outsider, QStringLiteral("common.delete")), outsider.end());
+    EXPECT_EQ(std::ranges::find(outsider, QStringLiteral("menu.pasteQueueN|3")), outsider.end());
 }
 
 TEST_F(ClipRowContextMenuTest, TheMenuShowsTextsShortcutsAndChecks)
@@ -443,13 +462,13 @@ TEST_F(ClipRowContextMenuTest, AMultiSelectionMovesTogetherEvenIntoTheClipsOwnCa
     model->selectionRules().setMultiSelectionOrder({2, 4});
     ClipItem filed = listed(4);
     filed.manualCategoryID = QStringLiteral("M");
-    ClipRowContextMenu::Target(*model, filed).run(ClipMenuAction::moveToCategory, QStringLiteral("M"));
+    model->commands().trigger(panel_command::moveToCategory, filed, QStringLiteral("M"));
     settle();
     EXPECT_EQ(store->item(2).value()->manualCategoryID, "M");
     EXPECT_EQ(store->item(4).value()->manualCategoryID, "M")
         << "only a single clip leaves the category it is filed under";
 
-    ClipRowContextMenu::Target(*model, filed).run(ClipMenuAction::moveToCategory, std::nullopt);
+    model->commands().trigger(panel_command::moveToCategory, filed);
     settle();
     EXPECT_EQ(store->item(4).value()->manualCategoryID, "M") << "a move without a category";
 }
@@ -463,7 +482,7 @@ TEST_F(ClipRowContextMenuTest, RemovingFromACategoryReportsAFailedWrite)
     filed.manualCategoryID = QStringLiteral("M");
 
     store->setFailing(Operation::setManualCategory);
-    ClipRowContextMenu::Target(*model, filed).run(ClipMenuAction::removeFromCategory);
+    model->commands().trigger(panel_command::removeFromCategory, filed);
     settle();
     EXPECT_EQ(toasts, std::vector<QString>{"toast.couldNotMoveToCategory"})
         << "a failed removal was reported as done";
@@ -471,7 +490,7 @@ TEST_F(ClipRowContextMenuTest, RemovingFromACategoryReportsAFailedWrite)
     toasts.clear();
     store->clearFailing(Operation::setManualCategory);
     store->setManualCategory({3}, QStringLiteral("M"));
-    ClipRowContextMenu::Target(*model, filed).run(ClipMenuAction::removeFromCategory);
+    model->commands().trigger(panel_command::removeFromCategory, filed);
     settle();
     EXPECT_EQ(toasts, std::vector<QString>{"toast.removedFromCategory"});
     EXPECT_EQ(store->item(3).value()->manualCategoryID, std::nullopt);

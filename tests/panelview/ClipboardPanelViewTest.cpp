@@ -536,11 +536,13 @@ TEST_F(ClipboardPanelViewTest, ThemeFollowsAppearanceAccentAndDesktop)
     view->setSystemDark(true);
     EXPECT_FALSE(view->theme().isDark());
     EXPECT_EQ(view->theme().accentColor(), AccentColor::amber);
-    changeSettings([](AppSettings& s) { s.appearanceMode = AppearanceMode::system; });
+    changeSettings([](AppSettings& s) { s.appearanceMode = AppearanceMode::system; },
+                   SettingsGroup::appearance);
     EXPECT_TRUE(view->theme().isDark());
     view->setSystemDark(false);
     EXPECT_FALSE(view->theme().isDark());
-    changeSettings([](AppSettings& s) { s.appearanceMode = AppearanceMode::dark; });
+    changeSettings([](AppSettings& s) { s.appearanceMode = AppearanceMode::dark; },
+                   SettingsGroup::appearance);
     EXPECT_TRUE(view->theme().isDark());
     // The panel's background is the theme's.
     const QImage image = view->grab().toImage();
@@ -573,8 +575,8 @@ TEST_F(ClipboardPanelViewTest, MultiSelectionBarComesWithTheSecondClip)
     EXPECT_DOUBLE_EQ(barInset(), 64);
     // Over the list column, whose clips it acts on.
     EXPECT_NEAR(selectionBar().geometry().center().x(), view->listPane()->geometry().center().x(), 1);
-    EXPECT_EQ(selectionBar().actions().front(), MultiSelectionBar::Action::pasteAll);
-    EXPECT_EQ(selectionBar().actions().back(), MultiSelectionBar::Action::clear);
+    EXPECT_EQ(selectionBar().actions().front(), panel_command::pasteAll.toString());
+    EXPECT_EQ(selectionBar().actions().back(), panel_command::clearSelection.toString());
 
     // The capsule's width changes only with the number of digits.
     const int width3 = selectionBar().width();
@@ -589,7 +591,7 @@ TEST_F(ClipboardPanelViewTest, MultiSelectionBarComesWithTheSecondClip)
     EXPECT_EQ(selectionBar().cursor().shape(), Qt::ArrowCursor);
 
     // A click in the clear button's corner, outside its circle, does nothing; inside it clears.
-    const QRectF clear = selectionBar().actionRect(MultiSelectionBar::Action::clear);
+    const QRectF clear = selectionBar().actionRect(panel_command::clearSelection);
     QTest::mouseClick(&selectionBar(), Qt::LeftButton, {}, clear.topLeft().toPoint() + QPoint(1, 1));
     settle();
     EXPECT_EQ(model->selection().multiSelectionOrder.size(), 4u);

@@ -2,6 +2,8 @@
 // right clicks open it.
 
 #include "ChromeFixture.h"
+#include "core/CommandRegistry.h"
+#include "panel/PanelCommands.h"
 
 #include "panelview/BarCategoryTabs.h"
 #include "panelview/BarPanelView.h"
@@ -86,6 +88,15 @@ TEST_F(PanelChromeMenuTest, ItemsFollowTheLayout)
             settle();
         }
         ASSERT_EQ(model->settings().panelDisplayMode, c.mode);
+        // The layout key is the window's command: its key is shown while it is registered.
+        Command toggle;
+        toggle.id = panel_command::toggleDisplayMode.toString();
+        toggle.defaultShortcut = QStringLiteral("Ctrl+L");
+        toggle.run = [] {};
+        Subscription held = model->commands().registry().add(std::move(toggle));
+        EXPECT_EQ(withShortcut(*submenu(*freshMenu(), 0)), QString::fromLatin1(c.layoutKey));
+        held.cancel();
+        EXPECT_EQ(withShortcut(*submenu(*freshMenu(), 0)), QString()) << "no layout key without its command";
         auto menu = freshMenu();
         const auto actions = menu->actions();
         ASSERT_EQ(actions.size(), c.preview ? 7 : 5);
@@ -103,7 +114,6 @@ TEST_F(PanelChromeMenuTest, ItemsFollowTheLayout)
         ASSERT_EQ(layout.actions().size(), 3);
         EXPECT_EQ(layout.actions()[0]->text(), text("panel.displayMode.window"));
         EXPECT_EQ(checked(layout), QStringList{QString::fromLatin1(c.checkedLayout)});
-        EXPECT_EQ(withShortcut(layout), QString::fromLatin1(c.layoutKey));
     }
 }
 

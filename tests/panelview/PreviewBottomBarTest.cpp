@@ -121,7 +121,8 @@ TEST(PreviewBottomBarRulesTest, ButtonsByKindAndState)
          {"pin pin panel.pinToDesktop 45deg", "snippet star [Ctrl+S] preview.addToSnippets"}},
         {"text without either: editing its content stays",
          textWithoutEither,
-         {"edit pencil.tip.crop.circle [Ctrl+E] preview.edit", "snippet star [Ctrl+S] preview.addToSnippets"}},
+         {"edit pencil.tip.crop.circle [Ctrl+E] preview.edit",
+          "snippet star [Ctrl+S] preview.addToSnippets"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(describe(PreviewBottomBarRules::buttons(c.facts)), c.expected) << c.name;
@@ -403,7 +404,8 @@ TEST_F(PreviewBottomBarTest, PinAndAnnotateFollowTheBuildsFeatures)
         std::function<std::size_t(const FakePanelRequests&)> asked;
     };
     const std::vector<Case> cases{
-        {"pin", Feature::pinning, Role::pin, [](const FakePanelRequests& r) { return r.pinnedImages.size(); }},
+        {"pin", Feature::pinning, Role::pin,
+         [](const FakePanelRequests& r) { return r.pinnedImages.size(); }},
         {"annotate", Feature::annotation, Role::annotate,
          [](const FakePanelRequests& r) { return r.annotatedImages.size(); }},
     };

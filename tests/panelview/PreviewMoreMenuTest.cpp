@@ -1,6 +1,8 @@
 #include "panelview/PreviewMoreMenu.h"
+#include "core/CommandRegistry.h"
 #include "core/UTI.h"
 #include "fakes/WidgetTestApplication.h"
+#include "panel/PanelCommands.h"
 #include "panel/PanelFeatureFixture.h"
 
 #include <QAction>
@@ -17,7 +19,7 @@ namespace tulvo::panel_testing {
 
 namespace {
 
-// "key(argument) [shortcut] symbol" per item, "-" per separator.
+// "title [shortcut] symbol" per item, "-" per separator.
 std::vector<std::string> describe(const std::vector<ClipMenuEntry>& entries)
 {
     std::vector<std::string> lines;
@@ -26,8 +28,7 @@ std::vector<std::string> describe(const std::vector<ClipMenuEntry>& entries)
             lines.emplace_back("-");
             continue;
         }
-        QString line = entry.titleKey;
-        if (entry.textArgument) line += QStringLiteral("(%1)").arg(*entry.textArgument);
+        QString line = entry.title.isEmpty() ? entry.titleKey : entry.title;
         if (!entry.shortcut.isEmpty())
             line += QStringLiteral(" [%1]").arg(entry.shortcut.toString(QKeySequence::PortableText));
         line += u' ' + entry.symbol;
@@ -59,44 +60,6 @@ void sendLeave(QWidget& widget)
 }
 
 } // namespace
-
-TEST(PreviewMoreMenuModelTest, ItemsWithAndWithoutTextExpansionAndThePreviewWindow)
-{
-    struct Case {
-        const char* name;
-        PreviewMoreMenuFacts facts;
-        std::vector<std::string> expected;
-    };
-    const std::string view = "menu.view [Ctrl+I] eye";
-    const std::vector<std::string> rest{"menu.copy doc.on.doc",
-                                        "menu.saveToFile [Ctrl+D] square.and.arrow.down",
-                                        "menu.pasteAsText [Ctrl+Return] text.alignleft"};
-    const auto with = [&](std::vector<std::string> tail, bool viewer = true) {
-        std::vector<std::string> lines;
-        if (viewer) lines.push_back(view);
-        lines.insert(lines.end(), rest.begin(), rest.end());
-        lines.insert(lines.end(), tail.begin(), tail.end());
-        return lines;
-    };
-    const std::vector<Case> cases{
-        {"no text expansion in this build: no abbreviation item, no separator before it",
-         {true, false, QStringLiteral("sig"), QStringLiteral(";")},
-         with({"-", "common.delete [Ctrl+Backspace] trash"})},
-        {"a clip without an abbreviation",
-         {true, true, std::nullopt, QStringLiteral(";")},
-         with({"-", "menu.setAbbreviation [Ctrl+K] keyboard", "-", "common.delete [Ctrl+Backspace] trash"})},
-        {"a snippet with its abbreviation, behind the expansion prefix",
-         {true, true, QStringLiteral("sig"), QStringLiteral("::")},
-         with({"-", "menu.editAbbreviation(::sig) [Ctrl+K] keyboard", "-",
-               "common.delete [Ctrl+Backspace] trash"})},
-        {"no preview window in this build: no View",
-         {false, true, std::nullopt, QStringLiteral(";")},
-         with({"-", "menu.setAbbreviation [Ctrl+K] keyboard", "-", "common.delete [Ctrl+Backspace] trash"},
-              false)},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(describe(PreviewMoreMenuModel::entries(c.facts)), c.expected) << c.name;
-}
 
 TEST(PreviewHoverMenuButtonTest, ThePointerMayCrossTheGapBetweenButtonAndMenu)
 {
@@ -268,18 +231,18 @@ TEST_F(PreviewMoreMenuTest, ItemsActOnTheSelectedClip)
 {
     store->setRepresentations(3, {{UTI::plainText, "three"}});
     select(3);
-    PreviewMoreMenuModel::run(*model, ClipMenuAction::quickLook);
+    PreviewMoreMenuModel::run(*model, panel_command::quickLook);
     EXPECT_EQ(requests.quickLookToggles, 1);
 
-    PreviewMoreMenuModel::run(*model, ClipMenuAction::copyClip);
+    PreviewMoreMenuModel::run(*model, panel_command::copy);
     settle();
     EXPECT_EQ(requests.clipboardWrites,
               (std::vector<std::vector<Representation>>{{{UTI::plainText, QByteArray("three")}}}));
 
-    PreviewMoreMenuModel::run(*model, ClipMenuAction::editAbbreviation);
+    PreviewMoreMenuModel::run(*model, panel_command::editAbbreviation);
     EXPECT_EQ(state().editing.abbreviationEditingItemID, std::optional<ClipID>(3));
 
-    PreviewMoreMenuModel::run(*model, ClipMenuAction::deleteClip);
+    PreviewMoreMenuModel::run(*model, panel_command::deleteClips);
     settle();
     EXPECT_EQ(itemIDs(), (std::vector<ClipID>{2, 1}));
     EXPECT_TRUE(model->canUndoDelete());
@@ -291,9 +254,9 @@ TEST_F(PreviewMoreMenuOverNothingTest, WithNothingSelectedCopyAndTheAbbreviation
 {
     makeModel();
     ASSERT_FALSE(model->selected());
-    PreviewMoreMenuModel::run(*model, ClipMenuAction::copyClip);
-    PreviewMoreMenuModel::run(*model, ClipMenuAction::editAbbreviation);
-    PreviewMoreMenuModel::run(*model, ClipMenuAction::save);
+    PreviewMoreMenuModel::run(*model, panel_command::copy);
+    PreviewMoreMenuModel::run(*model, panel_command::editAbbreviation);
+    PreviewMoreMenuModel::run(*model, panel_command::save);
     settle();
     EXPECT_TRUE(requests.clipboardWrites.empty());
     EXPECT_EQ(state().editing.abbreviationEditingItemID, std::nullopt);
@@ -309,9 +272,9 @@ TEST_F(PreviewMoreMenuOverNothingTest, ViewIsOfferedAndAsksOnlyInABuildWithThePr
         if (!present) features.remove(Feature::quickLook);
         makeModel();
         ASSERT_TRUE(model->selected());
-        EXPECT_EQ(PreviewMoreMenuModel::facts(*model, *model->selected()).quickLookAvailable, present);
+        EXPECT_EQ(model->commands().registry().contains(panel_command::quickLook), present);
         const int before = requests.quickLookToggles;
-        PreviewMoreMenuModel::run(*model, ClipMenuAction::quickLook);
+        PreviewMoreMenuModel::run(*model, panel_command::quickLook);
         settle();
         EXPECT_EQ(requests.quickLookToggles, before + (present ? 1 : 0));
     }
@@ -334,6 +297,50 @@ TEST_F(PreviewMoreMenuTest, RendersInLightAndDark)
         EXPECT_TRUE(menu->grab().toImage().save(folder + u"/preview-more-menu-"_qs + name + u".png"_qs));
         menu->close();
         sendLeave(*button);
+    }
+}
+
+} // namespace tulvo::panel_testing
+
+namespace tulvo::panel_testing {
+
+TEST_F(PreviewMoreMenuOverNothingTest, ItemsWithAndWithoutTextExpansionAndThePreviewWindow)
+{
+    store->add(clip(1, ClipKind::text));
+    struct Case {
+        const char* name;
+        FeatureSet features;
+        std::vector<std::string> expected;
+    };
+    FeatureSet noExpansion = FakePanelRequests::allFeatures();
+    noExpansion.remove(Feature::textExpansion);
+    FeatureSet noViewer = FakePanelRequests::allFeatures();
+    noViewer.remove(Feature::quickLook);
+    const std::vector<std::string> rest{"menu.copy doc.on.doc",
+                                        "menu.saveToFile [Ctrl+D] square.and.arrow.down",
+                                        "menu.pasteAsText [Ctrl+Return] text.alignleft"};
+    const auto with = [&](bool viewer, std::vector<std::string> tail) {
+        std::vector<std::string> lines;
+        if (viewer) lines.emplace_back("menu.view [Ctrl+I] eye");
+        lines.insert(lines.end(), rest.begin(), rest.end());
+        lines.insert(lines.end(), tail.begin(), tail.end());
+        return lines;
+    };
+    const std::vector<Case> cases{
+        {"every feature", FakePanelRequests::allFeatures(),
+         with(true,
+              {"-", "menu.setAbbreviation [Ctrl+K] keyboard", "-", "common.delete [Ctrl+Backspace] trash"})},
+        {"no text expansion: no abbreviation item, no separator before it", noExpansion,
+         with(true, {"-", "common.delete [Ctrl+Backspace] trash"})},
+        {"no preview window: no View", noViewer,
+         with(false,
+              {"-", "menu.setAbbreviation [Ctrl+K] keyboard", "-", "common.delete [Ctrl+Backspace] trash"})},
+    };
+    for (const Case& c : cases) {
+        features = c.features;
+        makeModel();
+        EXPECT_EQ(describe(PreviewMoreMenuModel::entries(model->commands().registry())), c.expected)
+            << c.name;
     }
 }
 

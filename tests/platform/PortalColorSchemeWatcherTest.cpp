@@ -37,6 +37,8 @@ public:
     std::atomic<unsigned> colorScheme{0};
 
 public Q_SLOTS:
+    // The portal's D-Bus method, which the slot's name spells.
+    // NOLINTNEXTLINE(readability-identifier-naming)
     QDBusVariant ReadOne(const QString& nameSpace, const QString& key)
     {
         if (nameSpace == u"org.freedesktop.appearance"_qs && key == u"color-scheme"_qs)

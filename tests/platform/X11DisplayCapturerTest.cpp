@@ -1,4 +1,5 @@
 #include "platform/x11/X11DisplayCapturer.h"
+#include "platform/x11/X11Connection.h"
 
 #include "fakes/ManualClock.h"
 #include "fakes/PlainXvfb.h"
@@ -123,8 +124,11 @@ protected:
 
     std::unique_ptr<X11DisplayCapturer> open(double scale = 1.0)
     {
+        auto connection = X11Connection::open(server->display());
+        EXPECT_TRUE(connection);
+        if (!connection) return nullptr;
         auto opened = X11DisplayCapturer::open(
-            server->display(), clock, [scale](const QString&) { return scale; },
+            *connection, clock, [scale](const QString&) { return scale; },
             [this](const QString& line) {
                 std::lock_guard lock(linesMutex);
                 lines.push_back(line);

@@ -1,6 +1,7 @@
 #include "platform/x11/X11HotKeys.h"
 #include "platform/x11/OwnKeyEvents.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11InputWatcher.h"
 #include "platform/x11/X11KeyMonitor.h"
 
 #include "hotkeys/GlobalHotkeys.h"
@@ -56,7 +57,7 @@ public:
     {
         xcb_generic_error_t* error = xcb_request_check(
             m_conn, xcb_grab_key_checked(m_conn, 1, m_root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | more,
-                                        key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+                                         key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         const bool taken = error == nullptr;
         std::free(error);
         return taken;
@@ -206,8 +207,9 @@ TEST_F(X11HotKeysTest, TheOpenPanelShortcutFromTheSettingsReachesItsAction)
 TEST_F(X11HotKeysTest, ADoubleTapOfCtrlOnTheKeyboardOpensThePanel)
 {
     OwnKeyEvents ownEvents;
-    auto watcher = std::make_unique<X11KeyMonitor>(queue, QString(), clock, ownEvents,
-                                                   X11KeyMonitor::ModifierReports::flagsChanged);
+    auto watcher =
+        std::make_unique<X11KeyMonitor>(queue, std::make_shared<X11InputWatcher>(display), clock, ownEvents,
+                                        X11KeyMonitor::keyDowns | X11KeyMonitor::modifierChanges);
     GlobalKeyboardMonitor keyboard(std::move(watcher), clock, BuildTarget::tulvoDirect);
     int toggles = 0;
     int keys = 0;

@@ -3,6 +3,7 @@
 #include "platform/x11/X11ApplicationControl.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11EventPoster.h"
+#include "platform/x11/X11InputWatcher.h"
 #include "platform/x11/X11KeyMonitor.h"
 
 #include "fakes/ManualMainQueue.h"
@@ -262,6 +263,7 @@ protected:
         ASSERT_TRUE(display) << display.error().description().toStdString();
         // The poster and the application control share one connection, as in the application.
         poster = X11EventPoster::open(*display, clock, queue, ownEvents);
+        inputWatcher = std::make_shared<X11InputWatcher>(*display);
         auto control = X11ApplicationControl::open(*display, entries);
         ASSERT_TRUE(control) << control.error().description().toStdString();
         this->control = std::move(*control);
@@ -316,6 +318,7 @@ protected:
         std::make_shared<DesktopEntries>(QStringList{dataHome.filePath("applications")}, QString());
     static inline SuiteXvfbSession x11;
     std::unique_ptr<X11EventPoster> poster;
+    std::shared_ptr<X11InputWatcher> inputWatcher;
     std::unique_ptr<X11ApplicationControl> control;
     std::vector<ObservedEvent> observed;
 };
@@ -380,7 +383,7 @@ TEST_F(X11KeysTest, TheWatcherReportsTypingClicksAndModifiers)
 {
     const auto probe = focusedProbe();
     ASSERT_TRUE(probe);
-    X11KeyMonitor monitor(queue, {}, clock, ownEvents);
+    X11KeyMonitor monitor(queue, inputWatcher, clock, ownEvents);
     ASSERT_TRUE(monitor.start([&](const ObservedEvent& event) { observed.push_back(event); }));
     EXPECT_FALSE(monitor.isSecureEventInputEnabled());
 
@@ -417,7 +420,7 @@ TEST_F(X11KeysTest, TheWatcherTellsOwnPostsByTheirTag)
 {
     const auto probe = focusedProbe();
     ASSERT_TRUE(probe);
-    X11KeyMonitor monitor(queue, {}, clock, ownEvents);
+    X11KeyMonitor monitor(queue, inputWatcher, clock, ownEvents);
     ASSERT_TRUE(monitor.start([&](const ObservedEvent& event) { observed.push_back(event); }));
 
     // Posts at the session location are seen with their tag.
@@ -458,7 +461,7 @@ TEST_F(X11KeysTest, KeysTypedWhileHeldArriveAfterThePostedOnes)
 {
     const auto probe = focusedProbe();
     ASSERT_TRUE(probe);
-    X11KeyMonitor monitor(queue, {}, clock, ownEvents);
+    X11KeyMonitor monitor(queue, inputWatcher, clock, ownEvents);
     ASSERT_TRUE(monitor.start([&](const ObservedEvent& event) { observed.push_back(event); }));
 
     ASSERT_TRUE(poster->holdUserKeys());
@@ -702,7 +705,7 @@ TEST_F(X11KeysTest, AHoldMarkerTellsTheKeysTypedBeforeTheHoldFromTheHeldOnes)
 {
     const auto probe = focusedProbe();
     ASSERT_TRUE(probe);
-    X11KeyMonitor monitor(queue, {}, clock, ownEvents);
+    X11KeyMonitor monitor(queue, inputWatcher, clock, ownEvents);
     ASSERT_TRUE(monitor.start([&](const ObservedEvent& event) { observed.push_back(event); }));
 
     EXPECT_FALSE(poster->postHoldMarker());
@@ -787,8 +790,8 @@ TEST_F(X11KeysTest, ApplicationControlFollowsTheActiveWindow)
 TEST(X11KeysOpen, TheWatcherDoesNotStartWithoutADisplay)
 {
     OwnKeyEvents ownEvents;
-    X11KeyMonitor monitor(std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>()),
-                          "no display here", {}, ownEvents);
+    X11KeyMonitor monitor(std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>()), nullptr, {},
+                          ownEvents);
     EXPECT_FALSE(monitor.start([](const ObservedEvent&) {}));
 }
 

@@ -1,5 +1,7 @@
 #include "screenshotoverlay/CaptureModeShortcuts.h"
 
+#include "screenshotoverlay/ModeCommandsRig.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -58,25 +60,32 @@ TEST(CaptureModeShortcuts, KeysAndTargetsFindTheirRows)
     EXPECT_EQ(all.shortcut(Target::audio)->keyCode, CaptureModeKeyCodes::a);
 }
 
-TEST(CaptureModeShortcuts, OnlyTheTargetsThisBuildCanSwitchToAreOffered)
+TEST(CaptureModeShortcuts, OnlyTheModesWhoseCommandsAreRegisteredAreOffered)
 {
-    const CaptureModeShortcuts today = CaptureModeShortcuts::offered(
-        FeatureSet{Feature::screenCapture, Feature::textCapture, Feature::annotation});
+    overlay_testing::ModeCommandsRig withText(true);
+    const CaptureModeShortcuts today = CaptureModeShortcuts::offered(&withText.registry);
     EXPECT_EQ(targets(today), (std::vector<Target>{Target::annotate, Target::captureText}));
     EXPECT_EQ(today.immediateGroupStart(), std::nullopt);
     EXPECT_EQ(today.shortcut(CaptureModeKeyCodes::r), std::nullopt);
     EXPECT_EQ(today.shortcut(Target::audio), std::nullopt);
     EXPECT_EQ(today.shortcut(CaptureModeKeyCodes::e)->target, Target::captureText);
+    const Command* text = withText.registry.find(u"overlay.mode.text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->scope, CommandScope::overlay);
+    EXPECT_EQ(text->feature, Feature::textCapture);
+    EXPECT_EQ(text->defaultShortcut, QStringLiteral("E"));
+    EXPECT_EQ(today.shortcut(Target::captureText)->titleKey, text->labelKey);
+    EXPECT_EQ(today.shortcut(Target::captureText)->symbol, text->symbol);
 
-    EXPECT_EQ(targets(CaptureModeShortcuts::offered(FeatureSet{Feature::textCapture})),
-              std::vector<Target>{Target::captureText});
-    EXPECT_TRUE(CaptureModeShortcuts::offered(FeatureSet{}).rows().empty());
+    // Without text recognition there is no text mode.
+    const overlay_testing::ModeCommandsRig withoutText(false);
+    EXPECT_EQ(targets(CaptureModeShortcuts::offered(&withoutText.registry)),
+              std::vector<Target>{Target::annotate});
+    EXPECT_TRUE(CaptureModeShortcuts::offered(nullptr).rows().empty());
 
-    // Recording, scrolling capture and translation need overlay modes the overlay does not have yet;
-    // audio recording and presentation start without one.
-    const CaptureModeShortcuts everything = CaptureModeShortcuts::offered(FeatureSet{
-        Feature::screenCapture, Feature::textCapture, Feature::screenRecording, Feature::scrollingCapture,
-        Feature::translation, Feature::audioRecording, Feature::presentation});
+    // The modes of other modules, once they register them, take their places in the table's order.
+    withText.addOtherModes({QStringLiteral("present"), QStringLiteral("audio")});
+    const CaptureModeShortcuts everything = CaptureModeShortcuts::offered(&withText.registry);
     EXPECT_EQ(targets(everything), (std::vector<Target>{Target::annotate, Target::captureText, Target::audio,
                                                         Target::presentation}));
     EXPECT_EQ(everything.immediateGroupStart(), 2u);

@@ -3,6 +3,7 @@
 #include "HintPanelStates.h"
 #include "fakes/KeyLocalizer.h"
 #include "fakes/ShippedLocalization.h"
+#include "screenshotoverlay/ModeCommandsRig.h"
 
 #include <gtest/gtest.h>
 
@@ -220,8 +221,8 @@ TEST(HintPanelModel, EveryHintHasAnEnglishTextAndEveryRowAKeyLabel)
                 << key.toStdString();
         }
     }
-    const CaptureModeShortcuts offered =
-        CaptureModeShortcuts::offered(FeatureSet{Feature::screenCapture, Feature::textCapture});
+    const overlay_testing::ModeCommandsRig commands(true);
+    const CaptureModeShortcuts offered = CaptureModeShortcuts::offered(&commands.registry);
     for (const CaptureModeShortcut& row : offered.rows())
         EXPECT_NE(english->string(row.titleKey), row.titleKey);
 

@@ -12,7 +12,9 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "screenshotoverlay/ModeCommandsRig.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
+#include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 
 #include <QTemporaryDir>
 
@@ -115,15 +117,16 @@ protected:
 
     OverlayServices services(bool withElements = false, bool withRecognizer = false)
     {
-        return OverlayServices{
-            .mainQueue = mainQueue,
-            .defaults = defaults.get(),
-            .desktop = desktop,
-            .elements = withElements ? detector : nullptr,
-            .recognizer = withRecognizer ? recognizer : nullptr,
-            .executor = executor.get(),
-            .editors = editorFactory,
-            .ownPid = 0};
+        return OverlayServices{.mainQueue = mainQueue,
+                               .defaults = defaults.get(),
+                               .desktop = desktop,
+                               .elements = withElements ? detector : nullptr,
+                               .recognizer = withRecognizer ? recognizer : nullptr,
+                               .executor = executor.get(),
+                               .editors = editorFactory,
+                               .ownPid = 0,
+                               .texts = nullptr,
+                               .commands = withRecognizer ? &textModes.commands : &shotMode.commands};
     }
 
     struct Options {
@@ -179,6 +182,9 @@ protected:
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     // Where a chosen region is marked up in place; none: it is copied as it is.
     InPlaceAnnotationEditorFactory* editorFactory = nullptr;
+    // The mode commands as the program registers them with and without text recognition.
+    ModeCommandsRig textModes{true};
+    ModeCommandsRig shotMode{false};
     OutcomeRecorder recorder;
     std::vector<QString> logLines;
     int hintRefreshes = 0;

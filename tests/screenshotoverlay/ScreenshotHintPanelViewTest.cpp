@@ -5,6 +5,7 @@
 #include "fakes/ShippedLocalization.h"
 #include "fakes/SpinUntil.h"
 #include "fakes/WidgetTestApplication.h"
+#include "screenshotoverlay/ModeCommandsRig.h"
 #include "ui/PanelFont.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ namespace tulvo::hint_panel_view_test {
 using testing::spinUntil;
 
 using overlay_testing::everyHintPanelState;
+using overlay_testing::ModeCommandsRig;
 
 using annotation::AnnotationKind;
 using annotation::AnnotationTool;
@@ -31,7 +33,8 @@ using View = ScreenshotHintPanelView;
 // The modes this program offers: a shot (S) and text (E).
 CaptureModeShortcuts offeredChips()
 {
-    return CaptureModeShortcuts::offered(FeatureSet{Feature::screenCapture, Feature::textCapture});
+    const ModeCommandsRig commands(true);
+    return CaptureModeShortcuts::offered(&commands.registry);
 }
 
 HintPanelContent sample(std::optional<CaptureModeTarget> modes = std::nullopt)
@@ -75,8 +78,9 @@ TEST_F(ScreenshotHintPanelViewTest, TheOfferedModesBecomeChipsAndOnlyTheCurrentO
 
 TEST_F(ScreenshotHintPanelViewTest, ModesThatStartAtOnceStandApartBehindAWiderGap)
 {
-    const CaptureModeShortcuts chips = CaptureModeShortcuts::offered(FeatureSet{
-        Feature::screenCapture, Feature::textCapture, Feature::audioRecording, Feature::presentation});
+    ModeCommandsRig commands(true);
+    commands.addOtherModes({QStringLiteral("audio"), QStringLiteral("present")});
+    const CaptureModeShortcuts chips = CaptureModeShortcuts::offered(&commands.registry);
     View view(keys, chips);
     view.apply(sample(CaptureModeTarget::annotate));
     const std::vector<QRectF> rects = view.modeChipRects();

@@ -95,6 +95,16 @@ TEST_F(SettingsServiceTest, EachGroupListsItsDescriptorsAndEveryFieldHasOneGroup
         EXPECT_EQ(count, 1) << name;
 }
 
+TEST_F(SettingsServiceTest, TheLookIsItsOwnGroupThatPanelFollowersDoNotHear)
+{
+    for (const char* name : {"appearanceMode", "accentColor"})
+        EXPECT_EQ(SettingsStore::field(name)->group, SettingsGroup::appearance) << name;
+    followEveryGroup();
+    service->update(SettingsGroup::appearance, [](AppSettings& s) { s.accentColor = AccentColor::amber; });
+    EXPECT_EQ(heard, std::vector{SettingsGroup::appearance});
+    EXPECT_EQ(reloaded().accentColor, AccentColor::amber);
+}
+
 TEST_F(SettingsServiceTest, AnEditOfAnotherGroupsFieldIsRefused)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -1,5 +1,7 @@
 #include "settings/UserDefaults.h"
 
+#include "core/ThreadPoolExecutor.h"
+#include "fakes/ManualExecutor.h"
 #include "fakes/TemporaryHome.h"
 
 #include <QDir>
@@ -12,8 +14,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace tulvo::testing {
 
@@ -464,6 +468,105 @@ TEST_F(UserDefaultsTest, AFailedWriteLeavesTheValuesInMemoryAndLaterWritesRetry)
     UserDefaults reopened(folder.filePath(u"blocked/settings.json"_qs));
     EXPECT_EQ(reopened.integerForKey(u"a"_qs), 1);
     EXPECT_EQ(reopened.integerForKey(u"b"_qs), 2);
+}
+
+TEST_F(UserDefaultsTest, InTheBackgroundChangesMadeBeforeTheWriteStartsAreWrittenOnceWithTheLatestValues)
+{
+    ManualExecutor executor;
+    auto defaults = open();
+    defaults->writeInBackground(&executor);
+    for (int i = 1; i <= 50; ++i)
+        defaults->setInteger(u"count"_qs, i);
+    defaults->setString(u"name"_qs, u"last"_qs);
+
+    // Readers see the values at once; the file waits for the one queued write.
+    EXPECT_EQ(defaults->integerForKey(u"count"_qs), 50);
+    EXPECT_EQ(defaults->stringForKey(u"name"_qs), u"last"_qs);
+    EXPECT_FALSE(QFileInfo::exists(path()));
+    EXPECT_EQ(executor.pending(), 1u);
+
+    EXPECT_EQ(executor.runAll(), 1);
+    EXPECT_EQ(fileJson(), nlohmann::json::parse(R"({"count": {"integer": 50}, "name": {"string": "last"}})"));
+
+    // A change after the write queues the next one.
+    defaults->removeObject(u"name"_qs);
+    EXPECT_EQ(executor.pending(), 1u);
+    executor.runAll();
+    EXPECT_EQ(fileJson(), nlohmann::json::parse(R"({"count": {"integer": 50}})"));
+}
+
+TEST_F(UserDefaultsTest, PendingBackgroundWritesReachTheFileWhenTheStoreStopsWritingInTheBackgroundOrEnds)
+{
+    ManualExecutor executor;
+    auto defaults = open();
+    defaults->writeInBackground(&executor);
+    defaults->setInteger(u"a"_qs, 1);
+    defaults->writeInBackground(nullptr);
+    EXPECT_EQ(fileJson(), nlohmann::json::parse(R"({"a": {"integer": 1}})"));
+    // Written at once again.
+    defaults->setInteger(u"b"_qs, 2);
+    EXPECT_EQ(fileJson(), nlohmann::json::parse(R"({"a": {"integer": 1}, "b": {"integer": 2}})"));
+
+    defaults->writeInBackground(&executor);
+    defaults->setInteger(u"c"_qs, 3);
+    defaults.reset();
+    EXPECT_EQ(open()->integerForKey(u"c"_qs), 3);
+    // The drain the executor still holds finds nothing left to do.
+    executor.runAll();
+    EXPECT_EQ(open()->integerForKey(u"c"_qs), 3);
+}
+
+TEST_F(UserDefaultsTest, AFailedBackgroundWriteIsTriedAgainAtTheNextChange)
+{
+    writeFile("blocker", u"blocked"_qs);
+    ManualExecutor executor;
+    UserDefaults defaults(folder.filePath(u"blocked/settings.json"_qs));
+    defaults.writeInBackground(&executor);
+    defaults.setInteger(u"a"_qs, 1);
+    executor.runAll();
+    EXPECT_EQ(readFile(u"blocked"_qs), QByteArray("blocker"));
+
+    ASSERT_TRUE(QFile::remove(folder.filePath(u"blocked"_qs)));
+    defaults.setInteger(u"b"_qs, 2);
+    executor.runAll();
+    UserDefaults reopened(folder.filePath(u"blocked/settings.json"_qs));
+    EXPECT_EQ(reopened.integerForKey(u"a"_qs), 1);
+    EXPECT_EQ(reopened.integerForKey(u"b"_qs), 2);
+}
+
+TEST_F(UserDefaultsTest, AReaderOfTheFileNeverSeesAHalfWrittenFile)
+{
+    ThreadPoolExecutor executor;
+    auto defaults = open();
+    defaults->writeInBackground(&executor);
+    defaults->setInteger(u"round"_qs, 0);
+    defaults->flush();
+
+    std::atomic<bool> writing = true;
+    std::atomic<int> reads = 0;
+    std::atomic<int> broken = 0;
+    std::thread reader([&] {
+        while (writing || reads == 0) {
+            const QByteArray bytes = readFile();
+            const auto json = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+            if (json.is_discarded() || !json.contains("round")) ++broken;
+            ++reads;
+        }
+    });
+    // Large enough that a write takes several system calls.
+    const QString filler(64 * 1024, u'x');
+    for (int round = 1; round <= 200; ++round) {
+        const UserDefaults::Batch batch(*defaults);
+        defaults->setString(u"filler"_qs, filler + QString::number(round));
+        defaults->setInteger(u"round"_qs, round);
+    }
+    defaults->flush();
+    writing = false;
+    reader.join();
+
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(broken, 0);
+    EXPECT_EQ(fileJson()["round"], nlohmann::json::parse(R"({"integer": 200})"));
 }
 
 TEST_F(UserDefaultsTest, StandardFileLivesInTheProductFolderOfTheConfigHome)

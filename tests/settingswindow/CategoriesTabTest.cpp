@@ -367,7 +367,7 @@ TEST_F(CategoriesTabTest, TabAndEditorAreDrawnLightAndDark)
     mainQueue->runPending();
     SettingsWindowController controller(deps());
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::panel, [mode](AppSettings& s) {
+        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) {
             s.appearanceMode = mode;
             s.accentColor = mode == AppearanceMode::dark ? AccentColor::indigo : AccentColor::blue;
         });

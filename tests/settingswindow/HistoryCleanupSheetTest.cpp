@@ -462,7 +462,7 @@ TEST_F(HistoryCleanupSheetTest, TheSheetAndItsPreviewAreDrawnInTheWindowsLook)
         EXPECT_TRUE(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
     };
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        host.settings.update(SettingsGroup::panel, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        host.settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
         controller.show();
         const bool dark = mode == AppearanceMode::dark;
         const QString look = dark ? QStringLiteral("-dark") : QStringLiteral("-light");

@@ -313,7 +313,7 @@ TEST_F(RuleEditorRenderTest, DrawsEveryKindOfConditionInBothAppearances)
                    P::isSnippet(), P::sizeAtLeastKB(250)});
     SettingsWindowController controller(deps());
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::panel, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
         controller.show();
         const QPalette palette = controller.window()->palette();
         for (const CategoryRule& drawn : {shown, CategoryRule::matchAll()}) {

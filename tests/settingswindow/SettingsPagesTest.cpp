@@ -51,7 +51,8 @@ TEST_F(SettingsPagesTest, GeneralControlsWriteTheirSettingsAndFollowChangesElsew
 
     settings.update(SettingsGroup::sound, [](AppSettings& s) { s.playSoundOnCopy = true; });
     EXPECT_TRUE(page->playSoundSwitch()->isChecked());
-    settings.update(SettingsGroup::panel, [](AppSettings& s) { s.appearanceMode = AppearanceMode::light; });
+    settings.update(SettingsGroup::appearance,
+                    [](AppSettings& s) { s.appearanceMode = AppearanceMode::light; });
     EXPECT_EQ(page->appearancePicker()->selection(), AppearanceMode::light);
     EXPECT_TRUE(page->appearancePicker()->button(AppearanceMode::light)->isChecked());
     EXPECT_FALSE(page->appearancePicker()->button(AppearanceMode::dark)->isChecked());

@@ -39,7 +39,7 @@ TEST_F(SettingsRenderTest, EveryPageIsDrawnInTheChosenAppearance)
     permissionPlatform->microphone = true;
     SettingsWindowController controller(deps());
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::panel, [mode](AppSettings& s) {
+        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) {
             s.appearanceMode = mode;
             s.accentColor = mode == AppearanceMode::dark ? AccentColor::indigo : AccentColor::blue;
         });
@@ -87,11 +87,12 @@ TEST_F(SettingsRenderTest, ClipboardSectionIsDrawnInBothAppearances)
     SettingsWindowController controller(windowDeps);
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
         const bool dark = mode == AppearanceMode::dark;
-        settings.update(SettingsGroup::panel, [mode, dark](AppSettings& s) {
+        settings.update(SettingsGroup::appearance, [mode, dark](AppSettings& s) {
             s.appearanceMode = mode;
             s.accentColor = dark ? AccentColor::indigo : AccentColor::blue;
-            s.panelDisplayMode = PanelDisplayMode::window;
         });
+        settings.update(SettingsGroup::panel,
+                        [](AppSettings& s) { s.panelDisplayMode = PanelDisplayMode::window; });
         controller.show();
         const QString look = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
         auto grab = [&](const QString& name) {

@@ -294,7 +294,7 @@ TEST_F(SnippetAddSheetTest, IsDrawnInTheChosenAppearance)
     SettingsWindowController controller(deps());
     snippetRequests.clipboard = clipboardOf({{UTI::rtf, "{\\rtf1\\ansi {\\b Kind regards,}\\par Anna}"}});
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::panel, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
         controller.show();
         const bool dark = mode == AppearanceMode::dark;
         const auto check = [&](QWidget& sheet, const QString& name) {

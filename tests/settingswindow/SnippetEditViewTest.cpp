@@ -444,7 +444,7 @@ TEST_F(SnippetEditViewTest, IsDrawnInTheChosenAppearance)
 {
     SettingsWindowController controller(deps());
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
-        settings.update(SettingsGroup::panel, [mode](AppSettings& s) { s.appearanceMode = mode; });
+        settings.update(SettingsGroup::appearance, [mode](AppSettings& s) { s.appearanceMode = mode; });
         controller.show();
         const bool dark = mode == AppearanceMode::dark;
         const auto check = [&](QWidget& sheet, const QString& name) {

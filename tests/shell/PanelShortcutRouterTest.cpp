@@ -61,15 +61,15 @@ TEST(PanelShortcutRouterTest, EveryRule)
         PanelShortcutAction expected;
     };
     const std::vector<Case> cases{
-        {"Cmd-Q quits", chars("q", cmd), plain(), A::of(K::quit)},
-        {"Cmd-Q with the settings key", chars("q", cmd), settingsKey(), A::of(K::quit)},
-        {"Cmd-L with the settings key", chars("l", cmd), settingsKey(), A::of(K::toggleDisplayMode)},
+        {"Cmd-Q quits", chars("q", cmd), plain(), A::command("Ctrl+Q")},
+        {"Cmd-Q with the settings key", chars("q", cmd), settingsKey(), A::command("Ctrl+Q")},
+        {"Cmd-L with the settings key", chars("l", cmd), settingsKey(), A::command("Ctrl+L")},
         {"any other key with the settings key", keyCode(KeyCodes::returnKey), settingsKey(),
          A::of(K::passThrough)},
         {"Cmd-F with the settings key", chars("f", cmd), settingsKey(), A::of(K::passThrough)},
-        {"Ctrl-H", chars("h", ctl), plain(), A::of(K::toggleAllStickers)},
+        {"Ctrl-H", chars("h", ctl), plain(), A::command("Meta+H")},
         {"Cmd-Ctrl-H is not Ctrl-H", chars("h", cmd | ctl), plain(), A::of(K::passThrough)},
-        {"Cmd-comma", chars(",", cmd), plain(), A::of(K::openSettings)},
+        {"Cmd-comma", chars(",", cmd), plain(), A::command("Ctrl+,")},
         {"Cmd-Shift-comma types <", chars("<", cmd | shift), plain(), A::of(K::passThrough)},
         {"Ctrl-N in a window wraps", chars("n", ctl), plain(), A::moveSelection(1, true)},
         {"Ctrl-N in a bar does not wrap", chars("n", ctl), bar(), A::moveSelection(1, false)},
@@ -81,29 +81,30 @@ TEST(PanelShortcutRouterTest, EveryRule)
         {"Ctrl-U", chars("u", ctl), plain(), A::scrollListPage(true)},
         {"Ctrl-D", chars("d", ctl), plain(), A::scrollListPage(false)},
         {"Ctrl-G", chars("g", ctl), plain(), A::of(K::scrollListToTop)},
-        {"Cmd-Z with no text input", chars("z", cmd), plain(), A::of(K::undoDelete)},
+        {"Cmd-Z with no text input", chars("z", cmd), plain(), A::command("Ctrl+Z")},
         {"Cmd-Z typing in a non-empty search", chars("z", cmd), typing(), A::of(K::passThrough)},
         {"Cmd-F", chars("f", cmd), plain(), A::of(K::focusSearch)},
         {"Cmd-Option-F: Option neither matches nor blocks", chars("f", cmd | opt), plain(),
          A::of(K::focusSearch)},
-        {"Cmd-S", chars("s", cmd), plain(), A::of(K::toggleSnippet)},
+        {"Cmd-S", chars("s", cmd), plain(), A::command("Ctrl+S")},
         {"Cmd-C with selected text", chars("c", cmd), typing(true), A::of(K::passThrough)},
-        {"Cmd-C with nothing selected", chars("c", cmd), typing(false), A::of(K::copyClip)},
-        {"Cmd-R", chars("r", cmd), plain(), A::of(K::renameSelected)},
-        {"Cmd-K", chars("k", cmd), plain(), A::of(K::editAbbreviation)},
-        {"Cmd-E", chars("e", cmd), plain(), A::of(K::modifySelected)},
-        {"Cmd-Shift-T", chars("T", cmd | shift), plain(), A::of(K::translateSelected)},
+        {"Cmd-C with nothing selected", chars("c", cmd), typing(false), A::command("Ctrl+C")},
+        {"Cmd-R", chars("r", cmd), plain(), A::command("Ctrl+R")},
+        {"Cmd-K", chars("k", cmd), plain(), A::command("Ctrl+K")},
+        {"Cmd-E", chars("e", cmd), plain(), A::command("Ctrl+E")},
+        {"Cmd-Shift-T", chars("T", cmd | shift), plain(), A::command("Ctrl+Shift+T")},
         {"Cmd-T alone", chars("t", cmd), plain(), A::of(K::passThrough)},
-        {"Cmd-I", chars("i", cmd), plain(), A::of(K::quickLook)},
-        {"Cmd-D", chars("d", cmd), plain(), A::of(K::saveToFile)},
-        {"Cmd-B", chars("b", cmd), plain(), A::of(K::togglePreview)},
-        {"Cmd-1", chars("1", cmd, 18), plain(), A::pasteShortcut(1)},
-        {"Cmd-Shift-1 types !", chars("!", cmd | shift, 18), plain(), A::pasteShortcut(1)},
+        {"Cmd-I", chars("i", cmd), plain(), A::command("Ctrl+I")},
+        {"Cmd-D", chars("d", cmd), plain(), A::command("Ctrl+D")},
+        {"Cmd-B", chars("b", cmd), plain(), A::command("Ctrl+B")},
+        {"Cmd-1", chars("1", cmd, 18), plain(), A::command("Ctrl+1")},
+        {"Cmd-Shift-1 types !", chars("!", cmd | shift, 18), plain(), A::command("Ctrl+1")},
         {"Cmd-9 on a layout whose top row types letters", chars("\u00e7", cmd, 25), plain(),
-         A::pasteShortcut(9)},
+         A::command("Ctrl+9")},
         {"Cmd-0", chars("0", cmd, 29), plain(), A::of(K::passThrough)},
-        {"Cmd-Delete", keyCode(KeyCodes::deleteBackward, cmd), plain(), A::of(K::deleteClip)},
-        {"Cmd-Forward-Delete", keyCode(panel_keys::forwardDelete, cmd), plain(), A::of(K::deleteClip)},
+        {"Cmd-Delete", keyCode(KeyCodes::deleteBackward, cmd), plain(), A::command("Ctrl+Backspace")},
+        {"Cmd-Forward-Delete", keyCode(panel_keys::forwardDelete, cmd), plain(),
+         A::command("Ctrl+Backspace")},
         {"Cmd-Delete while typing", keyCode(KeyCodes::deleteBackward, cmd), typing(), A::of(K::passThrough)},
         {"Cmd-Left", keyCode(KeyCodes::leftArrow, cmd), plain(), A::cycleTab(true)},
         {"Cmd-Right", keyCode(KeyCodes::rightArrow, cmd), plain(), A::cycleTab(false)},
@@ -121,14 +122,14 @@ TEST(PanelShortcutRouterTest, EveryRule)
         {"Down in a bar", keyCode(KeyCodes::downArrow), bar(), A::moveSelection(1, false)},
         {"Shift-Up in a bar", keyCode(KeyCodes::upArrow, shift), bar(), A::extendSelection(-1)},
         {"Left in a window", keyCode(KeyCodes::leftArrow), plain(), A::of(K::passThrough)},
-        {"Return", keyCode(KeyCodes::returnKey), plain(), A::paste(false)},
-        {"keypad Enter", keyCode(KeyCodes::keypadEnter), plain(), A::paste(false)},
-        {"Cmd-Return", keyCode(KeyCodes::returnKey, cmd), plain(), A::paste(true)},
-        {"Shift-Cmd-Return", keyCode(KeyCodes::returnKey, cmd | shift), plain(), A::paste(true)},
-        {"Shift-Return", keyCode(KeyCodes::returnKey, shift), plain(), A::of(K::startPasteQueue)},
+        {"Return", keyCode(KeyCodes::returnKey), plain(), A::command("Return")},
+        {"keypad Enter", keyCode(KeyCodes::keypadEnter), plain(), A::command("Return")},
+        {"Cmd-Return", keyCode(KeyCodes::returnKey, cmd), plain(), A::command("Ctrl+Return")},
+        {"Shift-Cmd-Return", keyCode(KeyCodes::returnKey, cmd | shift), plain(), A::command("Ctrl+Return")},
+        {"Shift-Return", keyCode(KeyCodes::returnKey, shift), plain(), A::command("Shift+Return")},
         {"Tab", keyCode(KeyCodes::tab), plain(), A::cycleTab(false)},
         {"Shift-Tab", keyCode(KeyCodes::tab, shift), plain(), A::cycleTab(true)},
-        {"Escape", keyCode(KeyCodes::escape), typing(), A::of(K::close)},
+        {"Escape", keyCode(KeyCodes::escape), typing(), A::command("Esc")},
         {"Home", keyCode(KeyCodes::home), plain(), A::of(K::selectFirst)},
         {"End", keyCode(KeyCodes::end), plain(), A::of(K::selectLast)},
         {"Down in a window wraps", keyCode(KeyCodes::downArrow), plain(), A::moveSelection(1, true)},
@@ -148,11 +149,10 @@ TEST(PanelShortcutRouterTest, EveryRule)
 
 TEST(PanelShortcutRouterTest, DescriptionsNameTheCaseAndPayload)
 {
-    EXPECT_EQ(A::paste(false).description(), QStringLiteral("paste(plainText: false)"));
+    EXPECT_EQ(A::command("Return").description(), QStringLiteral("command(Return)"));
     EXPECT_EQ(A::moveSelection(-1, true).description(),
               QStringLiteral("moveSelection(delta: -1, wrap: true)"));
-    EXPECT_EQ(A::pasteShortcut(3).description(), QStringLiteral("pasteShortcut(3)"));
-    EXPECT_EQ(A::of(K::quit).description(), QStringLiteral("quit"));
+    EXPECT_EQ(A::of(K::selectFirst).description(), QStringLiteral("selectFirst"));
 }
 
 TEST(PanelShortcutRouterTest, QtKeysTranslateToTheBindingVocabulary)
@@ -162,14 +162,14 @@ TEST(PanelShortcutRouterTest, QtKeysTranslateToTheBindingVocabulary)
     const PanelKeyPress ctrlShiftT = translate(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier, 28);
     EXPECT_EQ(ctrlShiftT.flags, cmd | shift);
     EXPECT_EQ(ctrlShiftT.characters, QStringLiteral("T"));
-    EXPECT_EQ(panel_shortcut_router::action(ctrlShiftT, plain()), A::of(K::translateSelected));
+    EXPECT_EQ(panel_shortcut_router::action(ctrlShiftT, plain()), A::command("Ctrl+Shift+T"));
     const PanelKeyPress superN = translate(Qt::Key_N, Qt::MetaModifier, 57);
     EXPECT_EQ(superN.flags, ctl);
     EXPECT_EQ(panel_shortcut_router::action(superN, plain()), A::moveSelection(1, true));
     // Ctrl-Shift-1 types "!" but is the 1 key (X key code 10).
     EXPECT_EQ(panel_shortcut_router::action(
                   translate(Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier, 10), plain()),
-              A::pasteShortcut(1));
+              A::command("Ctrl+1"));
     EXPECT_EQ(panel_shortcut_router::action(
                   translate(Qt::Key_BraceLeft, Qt::ControlModifier | Qt::ShiftModifier, 34), plain()),
               A::cycleTab(true));

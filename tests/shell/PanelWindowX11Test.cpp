@@ -19,6 +19,7 @@
 #include "platform/x11/OwnKeyEvents.h"
 #include "platform/x11/X11ApplicationControl.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11InputWatcher.h"
 #include "platform/x11/X11KeyMonitor.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
@@ -127,6 +128,7 @@ protected:
             *connection, std::make_shared<DesktopEntries>(QStringList{}, QString()));
         ASSERT_TRUE(control) << control.error().description().toStdString();
         applications = std::move(*control);
+        inputWatcher = std::make_shared<X11InputWatcher>(*connection);
 
         executor->setRunsAtOnce(true);
         defaults = std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("settings.json")));
@@ -269,6 +271,7 @@ protected:
     std::unique_ptr<ClipboardPanelViewModel> model;
     std::unique_ptr<X11ApplicationControl> applications;
     OwnKeyEvents ownEvents;
+    std::shared_ptr<X11InputWatcher> inputWatcher;
     std::unique_ptr<CountingWatcher> clickWatcher;
     std::unique_ptr<PanelWindowController> controller;
     std::unique_ptr<QProcess> target;
@@ -329,7 +332,7 @@ TEST_F(PanelWindowX11Test, AClickInAnotherApplicationClosesThePanelUnlessItIsPin
     const QString targetID = startTarget();
     ASSERT_FALSE(targetID.isEmpty());
     clickWatcher = std::make_unique<CountingWatcher>(
-        std::make_unique<X11KeyMonitor>(mainQueue, QString(), clock, ownEvents));
+        std::make_unique<X11KeyMonitor>(mainQueue, inputWatcher, clock, ownEvents, X11KeyMonitor::clicks));
     makeController([](ClipboardPanelViewModel&) { return std::make_unique<QLineEdit>(); });
     int hidden = 0;
     QObject::connect(controller.get(), &PanelWindowController::panelHidden, [&] { ++hidden; });
@@ -608,10 +611,11 @@ TEST_F(PanelWindowX11Test, ANewDisplayModeMakesANewPanelAndItsKeySwitchesBack)
     makeController();
     std::vector<PanelDisplayMode> requested;
     // As the application wires it: the key writes the mode, the settings change reaches the window.
-    const Subscription followed =
-        settingsService->subscribe(SettingsGroup::panel, [&](const AppSettings&, const AppSettings& current) {
-            controller->settingsChanged(current);
-        });
+    const auto follow = [&](const AppSettings&, const AppSettings& current) {
+        controller->settingsChanged(current);
+    };
+    const Subscription followed = settingsService->subscribe(SettingsGroup::panel, follow);
+    const Subscription followedLook = settingsService->subscribe(SettingsGroup::appearance, follow);
     AppSettings settings = model->settings();
     settings.panelDisplayMode = PanelDisplayMode::topBar;
     writePanelSettings(settings);
@@ -636,9 +640,7 @@ TEST_F(PanelWindowX11Test, ANewDisplayModeMakesANewPanelAndItsKeySwitchesBack)
     ASSERT_TRUE(eventually([&] { return activeWindow() == panelWindowID(); }));
 
     // Dark appearance follows at once.
-    settings = model->settings();
-    settings.appearanceMode = AppearanceMode::dark;
-    writePanelSettings(settings);
+    model->editAppearance([](AppSettings& current) { current.appearanceMode = AppearanceMode::dark; });
     EXPECT_TRUE(controller->panel()->isDark());
 }
 

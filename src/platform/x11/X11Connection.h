@@ -2,7 +2,8 @@
 
 // One client connection to an X display and the one cache of its atoms, made once by the
 // application and handed to the X11 services: the workspace, application control, the key poster,
-// the permission checks, the active-window watcher and the global shortcuts. Atoms belong to the
+// the permission checks, the active-window watcher, the global shortcuts, the display grabs and the
+// one watcher of the keyboard and pointer (X11InputWatcher). Atoms belong to the
 // server, not to a connection, so the cache serves every connection to the same display.
 //
 // Every member may be called from any thread: xcb puts the requests of all threads in one stream

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Lifetime.h"
+#include "platform/x11/X11Connection.h"
 #include "platform/x11/XcbImageConversion.h"
 #include "platform/x11/XcbSupport.h"
 
@@ -103,7 +104,7 @@ constexpr std::size_t kKeptSegments = 4;
 using namespace x11_display_grab;
 
 struct X11DisplayCapturer::State {
-    xcb_support::Connection connection;
+    std::shared_ptr<X11Connection> connection;
     xcb_window_t root = XCB_WINDOW_NONE;
     QSize rootSize;
     std::optional<PixelLayout> layout;
@@ -132,7 +133,7 @@ struct X11DisplayCapturer::State {
                 return segment;
             }
         }
-        return SharedImage::attach(connection.get(), size);
+        return SharedImage::attach(connection->get(), size);
     }
 
     void keepSegment(std::unique_ptr<SharedImage> segment)
@@ -149,7 +150,7 @@ struct X11DisplayCapturer::State {
 
     std::optional<QImage> grabThroughSharedMemory(const QRect& area)
     {
-        xcb_connection_t* c = connection.get();
+        xcb_connection_t* c = connection->get();
         auto shared =
             takeSegment(xcb_support::bytesPerLine(*layout, area.width()) * std::size_t(area.height()));
         if (!shared) return std::nullopt;
@@ -167,7 +168,7 @@ struct X11DisplayCapturer::State {
 
     std::optional<QImage> grabThroughGetImage(const QRect& area) const
     {
-        xcb_connection_t* c = connection.get();
+        xcb_connection_t* c = connection->get();
         const auto reply = xcb_support::take(
             xcb_get_image_reply, c,
             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(area.x()), std::int16_t(area.y()),
@@ -198,18 +199,16 @@ X11DisplayCapturer::X11DisplayCapturer(std::unique_ptr<State> state) : m_state(s
 X11DisplayCapturer::~X11DisplayCapturer() = default;
 
 std::expected<std::unique_ptr<X11DisplayCapturer>, X11Error>
-X11DisplayCapturer::open(const QString& display, std::shared_ptr<const Clock> clock, ScaleOf scaleOf,
-                         GrabLog log)
+X11DisplayCapturer::open(std::shared_ptr<X11Connection> connection, std::shared_ptr<const Clock> clock,
+                         ScaleOf scaleOf, GrabLog log)
 {
-    auto connected = xcb_support::connectToDisplay(display);
-    if (!connected) return std::unexpected(connected.error());
     auto state = std::make_unique<State>();
-    state->connection = std::move(connected->connection);
-    state->root = connected->root;
+    state->root = connection->root();
+    state->connection = std::move(connection);
     state->clock = std::move(clock);
     state->scaleOf = std::move(scaleOf);
     state->log = std::move(log);
-    xcb_connection_t* c = state->connection.get();
+    xcb_connection_t* c = state->connection->get();
 
     const xcb_setup_t* setup = xcb_get_setup(c);
     for (auto roots = xcb_setup_roots_iterator(setup); roots.rem > 0; xcb_screen_next(&roots)) {
@@ -231,7 +230,8 @@ X11DisplayCapturer::open(const QString& display, std::shared_ptr<const Clock> cl
             xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
         state->sharedMemory = version != nullptr;
     }
-    if (xcb_connection_has_error(c)) return std::unexpected(X11Error{X11Error::Kind::noAnswer, display});
+    if (xcb_connection_has_error(c))
+        return std::unexpected(X11Error{X11Error::Kind::noAnswer, state->connection->display()});
     return std::unique_ptr<X11DisplayCapturer>(new X11DisplayCapturer(std::move(state)));
 }
 
@@ -268,7 +268,7 @@ std::vector<CaptureScreen> X11DisplayCapturer::screensOf(const std::vector<Monit
 
 std::vector<CaptureScreen> X11DisplayCapturer::screens()
 {
-    xcb_connection_t* c = m_state->connection.get();
+    xcb_connection_t* c = m_state->connection->get();
     std::vector<Monitor> monitors;
     if (m_state->randrMonitors) {
         const Owned<xcb_randr_get_monitors_reply_t> reply(
@@ -298,7 +298,7 @@ std::vector<CaptureScreen> X11DisplayCapturer::screens()
 
 std::optional<QPoint> X11DisplayCapturer::pointerLocation()
 {
-    xcb_connection_t* c = m_state->connection.get();
+    xcb_connection_t* c = m_state->connection->get();
     const Owned<xcb_query_pointer_reply_t> reply(
         xcb_query_pointer_reply(c, xcb_query_pointer(c, m_state->root), nullptr));
     if (!reply || !reply->same_screen) return std::nullopt;

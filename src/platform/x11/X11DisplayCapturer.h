@@ -6,9 +6,10 @@
 // it, else through a plain GetImage, which is also where a failing shared-memory grab (a remote
 // display, another user's server) falls back to for good.
 //
-// The capturer keeps a connection of its own: grabs run on worker threads and wait tens of
-// milliseconds for their replies, which must not hold up the shared connection's event thread.
-// xcb serialises the requests of several threads on it, so no lock of ours is needed.
+// The capturer works on the shared connection: grabs run on worker threads and wait for their
+// replies there, which holds up nobody else (xcb hands each reply to the thread that waits for it
+// while the event thread goes on reading events), and it reads no events itself. xcb serialises the
+// requests of several threads, so no lock of ours is needed.
 
 #include "platform/DisplayCapturing.h"
 #include "platform/x11/X11Error.h"
@@ -21,6 +22,7 @@
 namespace tulvo {
 
 class Clock;
+class X11Connection;
 
 class X11DisplayCapturer final : public DisplayCapturing {
 public:
@@ -29,10 +31,11 @@ public:
     // any other than the main thread: the application hands in the ratios it has read there.
     using ScaleOf = std::function<double(const QString& displayName)>;
 
-    // Connects to `display` ($DISPLAY when empty). Grab durations are read from `clock`; each grab's
-    // timing line goes to `log`.
+    // Grabs over `connection` (not null). Grab durations are read from `clock`; each grab's timing
+    // line goes to `log`.
     static std::expected<std::unique_ptr<X11DisplayCapturer>, X11Error>
-    open(const QString& display, std::shared_ptr<const Clock> clock, ScaleOf scaleOf, GrabLog log);
+    open(std::shared_ptr<X11Connection> connection, std::shared_ptr<const Clock> clock, ScaleOf scaleOf,
+         GrabLog log);
 
     ~X11DisplayCapturer() override;
     X11DisplayCapturer(const X11DisplayCapturer&) = delete;

@@ -27,6 +27,10 @@
 // last look, or held past the wait) is typed with a spare key code that carries its symbols. The
 // grab ends and the held keys go out while the holding connection has the server grabbed, so no key
 // another program posts comes between. The grab never lasts longer than `kMaxHoldSeconds`.
+// The holding connection is not the shared one because it reads its events itself: after a round
+// trip it takes the key events the grab received before that point, in order (a blocking read that
+// would take events from the shared connection's event thread, and that the event thread could not
+// order against the round trip's reply). It is opened at the first hold and kept for the next ones.
 // Keys the user holds are never posted: a character whose key is down goes through a spare key code.
 // A hold's marker (postHoldMarker) goes out on the holding connection behind the grab, so the grab
 // gets it right after the user's keys it received so far, and the key watchers see it in the same

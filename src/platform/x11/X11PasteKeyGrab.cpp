@@ -211,23 +211,10 @@ struct X11PasteKeyGrab::Session {
 
     bool selectRawKeyEvents() const
     {
-        const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(conn(), &xcb_input_id);
-        if (!xinput || !xinput->present) return false;
-        const xcb_support::Owned<xcb_input_xi_query_version_reply_t> version(
-            xcb_input_xi_query_version_reply(conn(), xcb_input_xi_query_version(conn(), 2, 2), nullptr));
-        if (!version || version->major_version < 2 ||
-            (version->major_version == 2 && version->minor_version < 2))
-            return false;
-        struct {
-            xcb_input_event_mask_t head;
-            std::uint32_t mask;
-        } mask{};
-        mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
-        mask.head.mask_len = 1;
-        mask.mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
-        const xcb_support::Owned<xcb_generic_error_t> error(
-            xcb_request_check(conn(), xcb_input_xi_select_events_checked(conn(), root, 1, &mask.head)));
-        return !error;
+        return xcb_support::xinput22Opcode(conn()) != 0 &&
+               xcb_support::selectXInputEvents(conn(), root,
+                                               XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS |
+                                                   XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE);
     }
 
     // Answers the server for a frozen press, once.

@@ -20,7 +20,9 @@
 // program meant to paste. Only a press still undecided after kDecisionTimeout (the main thread is
 // stuck) is replayed, so a stuck program never eats the user's keys. XInput 2 raw key events tell a held
 // key's repeats from new presses (repeats come without a raw press); without XInput 2 every press counts as
-// new.
+// new. The raw key events are selected on the grab's own connection, not taken from the shared
+// input watcher: a press is told from a repeat by the raw press read just before it, in the same
+// stream.
 //
 // A paste the program posts for a swallowed press waits for the user's V to come up (whenPasteKeyIsUp,
 // told by raw key releases): the server drops a press of a key that is already down, so a V posted

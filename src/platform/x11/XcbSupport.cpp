@@ -1,5 +1,7 @@
 #include "platform/x11/XcbSupport.h"
 
+#include <xcb/xinput.h>
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -76,6 +78,31 @@ void EventReader::stop()
     if (m_thread.joinable()) m_thread.join();
     if (m_wakeFd >= 0) ::close(m_wakeFd);
     m_wakeFd = -1;
+}
+
+std::uint8_t xinput22Opcode(xcb_connection_t* connection)
+{
+    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(connection, &xcb_input_id);
+    if (!xinput || !xinput->present) return 0;
+    const Owned<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr));
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 2))
+        return 0;
+    return xinput->major_opcode;
+}
+
+bool selectXInputEvents(xcb_connection_t* connection, xcb_window_t window, std::uint32_t mask)
+{
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t mask;
+    } selection{};
+    selection.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
+    selection.head.mask_len = 1;
+    selection.mask = mask;
+    const Owned<xcb_generic_error_t> error(xcb_request_check(
+        connection, xcb_input_xi_select_events_checked(connection, window, 1, &selection.head)));
+    return !error;
 }
 
 void EventReader::run()

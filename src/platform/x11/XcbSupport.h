@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <expected>
 #include <functional>
@@ -53,6 +54,13 @@ std::expected<Display, X11Error> connectToDisplay(const QString& display);
 // Interns every name in one round trip; a name that could not be interned gets XCB_ATOM_NONE.
 std::vector<xcb_atom_t> internAtoms(xcb_connection_t* connection, const std::vector<QString>& names);
 xcb_atom_t internAtom(xcb_connection_t* connection, const QString& name);
+
+// The major opcode of XInput when the server offers version 2.2 or later (raw events of every
+// master device, whoever holds a grab); 0 when it does not.
+std::uint8_t xinput22Opcode(xcb_connection_t* connection);
+// Selects the XInput 2 events of `mask` (the first 32 event types) of every master device on `window`,
+// replacing what this connection selected there before; false when the server refused.
+bool selectXInputEvents(xcb_connection_t* connection, xcb_window_t window, std::uint32_t mask);
 
 // A thread of its own that reads the events of one connection and hands each to `handle`, until it
 // is stopped or the connection breaks. wake() makes it look at the connection's event queue again

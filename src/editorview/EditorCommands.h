@@ -1,0 +1,90 @@
+#pragma once
+
+// The annotation editor's commands: choosing a tool (the single-letter keys), the OCR mode, and the
+// finishing actions pin, save, cancel and copy. The toolbar's buttons and the canvas's keys show and
+// run these.
+//
+// They are registered once, while the editor runs, not once per editor on screen: a window and an
+// editor marking a region up in place may be up together, and one id means one command. A command
+// acts on the editor in front: the one whose canvas or toolbar last took a key or a click, else the
+// one opened last. With no editor on screen none of them is enabled.
+//
+// The pin is registered only while pinning runs: without it the toolbar has no pin and Ctrl+P does
+// nothing.
+//
+// Main thread.
+
+#include "annotation/AnnotationTool.h"
+#include "core/Subscription.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QKeyEvent;
+
+namespace tulvo {
+class CommandRegistry;
+struct Command;
+} // namespace tulvo
+namespace tulvo::editor {
+class AnnotationEditorController;
+}
+
+namespace tulvo::editorview {
+
+class AnnotationToolbar;
+
+namespace EditorCommandIds {
+inline constexpr auto ocr = u"editor.ocr";
+inline constexpr auto pin = u"editor.pin";
+inline constexpr auto save = u"editor.save";
+inline constexpr auto cancel = u"editor.cancel";
+inline constexpr auto copy = u"editor.copy";
+} // namespace EditorCommandIds
+
+class EditorCommands {
+public:
+    explicit EditorCommands(CommandRegistry& registry);
+    ~EditorCommands();
+    EditorCommands(const EditorCommands&) = delete;
+    EditorCommands& operator=(const EditorCommands&) = delete;
+
+    // "editor.tool.rectangle": the command that chooses `tool`.
+    static QString toolCommandId(annotation::AnnotationTool tool);
+    // The tool a tool command chooses; none for any other id.
+    static std::optional<annotation::AnnotationTool> toolOfCommand(QStringView id);
+    // The portable text of a key press as the editor's commands name their keys: "R", "Shift+R",
+    // "Ctrl+S", "Enter" (Return and the keypad's Enter are one key here); empty for a modifier alone.
+    static QString shortcutText(const QKeyEvent& event);
+    // " (R)" or " (Ctrl+S)": how a caption names the command's key; empty without one.
+    static QString shortcutHint(const Command& command);
+
+    const CommandRegistry& registry() const { return m_registry; }
+
+    // An editor's toolbar is on screen (and in front) until the subscription ends.
+    [[nodiscard]] Subscription enter(AnnotationToolbar& toolbar);
+    // Brings the editor of `controller` to the front.
+    void bringToFront(const editor::AnnotationEditorController& controller);
+    // Runs the command of the key pressed in the editor of `controller`, that editor in front; false
+    // when no enabled command has the key. A key with Shift whose command has none falls back to the
+    // key without Shift for the tool keys (Shift+R chooses the rectangle, as R does).
+    bool triggerKey(const editor::AnnotationEditorController& controller, const QKeyEvent& event);
+    // Runs `id` on the editor of `controller`, that editor in front; false when it did not run.
+    bool trigger(const editor::AnnotationEditorController& controller, QStringView id);
+
+    // The toolbar in front; null when no editor is on screen.
+    AnnotationToolbar* front() const;
+
+private:
+    // Shared with the subscriptions of the toolbars, which may outlive the commands.
+    std::shared_ptr<std::vector<QPointer<AnnotationToolbar>>> m_toolbars;
+    CommandRegistry& m_registry;
+    Subscription m_registration;
+};
+
+} // namespace tulvo::editorview

@@ -1,0 +1,84 @@
+#include "screenshotoverlay/OverlayCommands.h"
+
+#include "core/CommandRegistry.h"
+#include "screenshotoverlay/CaptureModeShortcuts.h"
+#include "screenshotoverlay/ScreenshotOverlayState.h"
+
+#include <algorithm>
+
+namespace tulvo {
+
+OverlayCommands::OverlayCommands(CommandRegistry& registry, bool recognizesText)
+    : m_overlays(std::make_shared<std::vector<ScreenshotOverlayState*>>()), m_registry(registry)
+{
+    std::vector<Command> commands;
+    for (const CaptureModeShortcut& row : CaptureModeShortcuts::all().rows()) {
+        // Only the overlay's own modes switch here; the others have no module in this program.
+        const std::optional<ScreenshotOverlay::Mode> mode = overlayMode(row.target);
+        if (!mode) continue;
+        if (*mode == ScreenshotOverlay::Mode::captureText && !recognizesText) continue;
+        Command command;
+        command.id = row.commandId();
+        command.scope = CommandScope::overlay;
+        command.feature = feature(row.target);
+        command.labelKey = row.titleKey;
+        command.symbol = row.symbol;
+        command.defaultShortcut = row.keyLabel();
+        command.run = [this, mode = *mode] {
+            if (ScreenshotOverlayState* overlay = front()) overlay->switchMode(mode);
+        };
+        command.enabled = [this] {
+            const ScreenshotOverlayState* overlay = front();
+            return overlay && overlay->phase() == ScreenshotOverlayState::Phase::drawing;
+        };
+        command.checked = [this, mode = *mode] {
+            const ScreenshotOverlayState* overlay = front();
+            return overlay && overlay->mode() == mode;
+        };
+        commands.push_back(std::move(command));
+    }
+    m_registration = registry.add(std::move(commands));
+}
+
+OverlayCommands::~OverlayCommands() = default;
+
+QString OverlayCommands::modeKeyText(const OverlayKey& key)
+{
+    if (!takesModeKey(key.modifiers)) return {};
+    if (key.keyCode != 0) {
+        const std::optional<CaptureModeShortcut> row = CaptureModeShortcuts::all().shortcut(key.keyCode);
+        return row ? row->keyLabel() : QString();
+    }
+    if (key.key < Qt::Key_A || key.key > Qt::Key_Z) return {};
+    return QString(QChar(key.key));
+}
+
+Subscription OverlayCommands::enter(ScreenshotOverlayState& overlay)
+{
+    m_overlays->push_back(&overlay);
+    return Subscription([weak = std::weak_ptr(m_overlays), entered = &overlay] {
+        if (const auto overlays = weak.lock()) std::erase(*overlays, entered);
+    });
+}
+
+ScreenshotOverlayState* OverlayCommands::front() const
+{
+    return m_overlays->empty() ? nullptr : m_overlays->back();
+}
+
+bool OverlayCommands::triggerKey(ScreenshotOverlayState& overlay, const OverlayKey& key)
+{
+    const QString text = modeKeyText(key);
+    if (text.isEmpty()) return false;
+    const Command* command = m_registry.forShortcut(CommandScope::overlay, text);
+    if (!command) return false;
+    std::vector<ScreenshotOverlayState*>& overlays = *m_overlays;
+    if (const auto found = std::ranges::find(overlays, &overlay); found != overlays.end()) {
+        overlays.erase(found);
+        overlays.push_back(&overlay);
+    }
+    const QString id = command->id;
+    return m_registry.trigger(id);
+}
+
+} // namespace tulvo
