@@ -214,7 +214,7 @@ void AppDelegate::setupStatusItem()
         if (shell) shell->showIngestState(state);
     };
     showIngestState(m_capture->ingestState());
-    m_capture->onIngestStateChanged = showIngestState;
+    m_ingestStateShown = m_capture->subscribeIngestState(showIngestState);
     setupCapturePause();
     rebuildTray();
 }
@@ -326,8 +326,9 @@ void AppDelegate::applicationWillTerminate()
     m_colorScheme.reset();
     m_sync.reset();
     m_hotkeys.reset();
-    m_screenCapture.reset();
+    // The panel asks screen capture to annotate its clips: it goes first.
     m_panel.reset();
+    m_screenCapture.reset();
     m_pasteQueue.reset();
     m_updater.reset();
     m_pause.reset();
@@ -339,7 +340,8 @@ void AppDelegate::applicationWillTerminate()
     m_ocr.reset();
     m_paste.reset();
     m_pruning.reset();
-    if (m_capture) m_capture->onStored = {};
+    m_ingestStateShown.cancel();
+    if (m_copySound) m_copySound->stopFollowing();
     m_capture.reset();
     m_copySound.reset();
     // The last settings reach the file before the executor may go.
@@ -354,16 +356,7 @@ void AppDelegate::setupCopySound()
     }
     m_copySound = std::make_unique<CopySoundPlayer>(m_services.clock, std::move(makeSound));
     m_copySound->setEnabled(settings().playSoundOnCopy);
-    // The history tells of each stored copy on the main thread.
-    const QPointer<AppDelegate> self(this);
-    m_capture->onStored = [self](const ClipItem& item) {
-        if (!self) return;
-        if (self->m_copySound) self->m_copySound->copyStored();
-        // The newest image clips get their display derivatives before the panel asks for them.
-        if (ClipboardPanelViewModel* model = self->viewModel()) model->warmPreviewDerivatives(2);
-        // Every stored copy joins a running paste queue.
-        if (self->m_pasteQueue) self->m_pasteQueue->append(item);
-    };
+    m_copySound->follow(*m_capture);
 }
 
 void AppDelegate::startTextRecognition()
@@ -438,11 +431,21 @@ void AppDelegate::makeModules()
     });
     m_pasteQueue = std::make_unique<PasteQueueModule>(
         PasteQueueModule::Deps{m_services, *m_settings, *m_capture, *m_paste, *m_floatingToast, *this});
-    m_panel = std::make_unique<ClipboardPanelModule>(ClipboardPanelModule::Deps{
-        m_services, *m_settings, m_defaults, *m_capture, *m_paste, *m_floatingToast, *this,
-        m_pasteQueue.get(), m_environment.previewDerivativesFolder});
     m_screenCapture = std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
-        m_services, *m_settings, m_defaults, *m_capture, m_panel.get(), *m_floatingToast, *this});
+        m_services, *m_settings, m_defaults, *m_capture, *m_floatingToast, *this});
+    m_panel = std::make_unique<ClipboardPanelModule>(ClipboardPanelModule::Deps{
+        .services = m_services,
+        .settings = *m_settings,
+        .defaults = m_defaults,
+        .capture = *m_capture,
+        .paste = *m_paste,
+        .floatingToast = *m_floatingToast,
+        .shell = *this,
+        .pasteQueue = m_pasteQueue.get(),
+        .annotating = m_screenCapture.get(),
+        .captures = m_screenCapture.get(),
+        .previewDerivativesFolder = m_environment.previewDerivativesFolder,
+    });
     m_hotkeys = std::make_unique<HotkeysModule>(HotkeysModule::Deps{m_services, *m_settings});
     m_sync = std::make_unique<SyncModule>(SyncModule::Deps{
         m_services, *m_settings, m_defaults,
@@ -510,11 +513,6 @@ void AppDelegate::quit()
 void AppDelegate::openSettings(const SettingsTarget& target)
 {
     if (m_settingsWindow) m_settingsWindow->openSettings(target);
-}
-
-void AppDelegate::annotateImage(const QImage& image)
-{
-    if (m_screenCapture) m_screenCapture->annotate(image);
 }
 
 bool AppDelegate::settingsHaveKeyboard() const

@@ -235,7 +235,6 @@ private:
     void quit() override;
     void openSettings(const SettingsTarget& target) override;
     bool settingsHaveKeyboard() const override;
-    void annotateImage(const QImage& image) override;
     void setupCapturePause();
     void setupActivationTracking();
     // The panel follows the desktop's switch between dark and light (its colour-scheme preference,
@@ -257,6 +256,8 @@ private:
     std::unique_ptr<SettingsService> m_settings;
     std::unique_ptr<TrayShell> m_shell;
     std::unique_ptr<CaptureServices> m_capture;
+    // The tray shows whether copies reach the history.
+    Subscription m_ingestStateShown;
     std::unique_ptr<PasteServices> m_paste;
     std::unique_ptr<CopySoundPlayer> m_copySound;
     std::unique_ptr<OCRCoordinator> m_ocr;

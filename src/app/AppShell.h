@@ -1,13 +1,12 @@
 #pragma once
 
 // What the feature modules ask of the application itself: the desktop's look, the tray menu, the
-// settings window and quitting. The application (AppDelegate) answers them.
+// settings window and quitting. The application (AppDelegate) answers them; requests between
+// features go through the interfaces their receivers declare, not through here.
 //
 // Main thread.
 
 #include "settings/SettingsPlaces.h"
-
-#include <QImage>
 
 namespace tulvo {
 
@@ -24,8 +23,6 @@ public:
     virtual void openSettings(const SettingsTarget& target) = 0;
     // Whether the settings window has the keyboard.
     virtual bool settingsHaveKeyboard() const = 0;
-    // Opens the annotation editor on the picture.
-    virtual void annotateImage(const QImage& image) = 0;
 };
 
 } // namespace tulvo

@@ -1,9 +1,9 @@
 #include "app/CaptureServices.h"
 
 #include "app/AppServices.h"
-#include "app/ClipboardCaptureSink.h"
 #include "app/FileBookmarkStoreAdapter.h"
 #include "app/PlatformServices.h"
+#include "capture/ClipboardCaptureSink.h"
 #include "core/AttachmentStoring.h"
 #include "core/CaptureConfig.h"
 #include "core/Clock.h"
@@ -251,7 +251,7 @@ std::expected<void, StartupFailure> CaptureServices::startMonitor(const CaptureC
     auto thumbnails = std::make_shared<ClipThumbnailer>(m_history.store, *m_executor, kThumbnailMaxPixel);
     m_monitor->onCaptured =
         [thumbnails, stored = onMainThread<ClipItem>(m_mainQueue, m_lifetime, [this](const ClipItem& item) {
-                         if (onStored) onStored(item);
+                         m_storedObservers.notify(item);
                      })](const ClipItem& item) {
             thumbnails->scheduleIfNeeded(item);
             stored(item);
@@ -261,7 +261,7 @@ std::expected<void, StartupFailure> CaptureServices::startMonitor(const CaptureC
         onMainThread<IngestState>(m_mainQueue, m_lifetime, [this](const IngestState& state) {
             if (state == m_ingestState) return;
             m_ingestState = state;
-            if (onIngestStateChanged) onIngestStateChanged(m_ingestState);
+            m_ingestStateObservers.notify(m_ingestState);
         });
     m_monitor->start();
     return {};

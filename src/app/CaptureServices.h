@@ -14,6 +14,8 @@
 #include "core/ClipItem.h"
 #include "core/Lifetime.h"
 #include "core/NameTable.h"
+#include "core/Observers.h"
+#include "pasteboard/HistoryEvents.h"
 #include "pasteboard/IngestState.h"
 #include "platform/x11/X11Error.h"
 
@@ -80,7 +82,7 @@ struct HistoryOpenFailure {
     QString text(const Localizer& texts) const;
 };
 
-class CaptureServices {
+class CaptureServices final : public HistoryEvents {
 public:
     using Reporter = std::function<void(const QString&)>;
 
@@ -121,7 +123,7 @@ public:
     // `config` says and opens the capture sink (the launch step "startCapture").
     CaptureServices(const AppServices& services, Reporter report, const CaptureConfig& config,
                     const QString& dataFolder = defaultDataFolder());
-    ~CaptureServices();
+    ~CaptureServices() override;
 
     // Starts the monitor that records every copy as `config` says, beginning with the copies made
     // since the clipboard was opened; a clipboard that could not be opened is reported. Nothing
@@ -148,13 +150,17 @@ public:
     // Stops recording and waits until every copy already read is stored. Idempotent.
     void shutdown();
 
-    // Whether copies reach the history: refusing from the start for a read-only history, and as
-    // the history takes or refuses copies after that. Main thread.
-    const IngestState& ingestState() const { return m_ingestState; }
-    // Called on the main thread each time ingestState() changes.
-    std::function<void(const IngestState&)> onIngestStateChanged;
-    // Called on the main thread with each copy the history stored.
-    std::function<void(const ClipItem&)> onStored;
+    // HistoryEvents. Whether copies reach the history: refusing from the start for a read-only
+    // history, and as the history takes or refuses copies after that.
+    const IngestState& ingestState() const override { return m_ingestState; }
+    Subscription subscribeIngestState(std::function<void(const IngestState&)> observer) override
+    {
+        return m_ingestStateObservers.subscribe(std::move(observer));
+    }
+    Subscription subscribeStored(std::function<void(const ClipItem&)> observer) override
+    {
+        return m_storedObservers.subscribe(std::move(observer));
+    }
 
 private:
     std::expected<void, StartupFailure> startMonitor(const CaptureConfig& config);
@@ -179,6 +185,8 @@ private:
     std::unique_ptr<ClipboardMonitor> m_monitor;
     std::unique_ptr<ClipboardCaptureSink> m_captureSink;
     IngestState m_ingestState;
+    Observers<IngestState> m_ingestStateObservers;
+    Observers<ClipItem> m_storedObservers;
     Lifetime m_lifetime; // last: ends first
 };
 

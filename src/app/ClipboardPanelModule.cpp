@@ -11,6 +11,7 @@
 #include "app/QtPanelFileDialogs.h"
 #include "app/StatusMenu.h"
 #include "core/CommandRegistry.h"
+#include "capture/ImageAnnotating.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "linkpreview/LinkIconCache.h"
 #include "linkpreview/LinkPreviewProvider.h"
@@ -80,6 +81,10 @@ void ClipboardPanelModule::start()
     m_viewModel = std::make_unique<ClipboardPanelViewModel>(std::move(panel), requests());
     if (m_unavailablePasting) m_unavailablePasting->attach(m_viewModel.get());
     buildWindow();
+    m_stored = capture.subscribeStored([this](const ClipItem&) {
+        if (m_viewModel) m_viewModel->warmPreviewDerivatives(2);
+    });
+    if (m_deps.captures) m_obstructing = m_deps.captures->addObstruction(*this);
     // The panel pastes into the last other application when it opens over this one.
     if (m_window) m_window->rememberExternalApp(m_lastExternalApp);
     m_registrations.push_back(services.commands->add(commands()));
@@ -112,7 +117,7 @@ PanelRequests ClipboardPanelModule::requests()
     if (requests.features.has(Feature::pasteQueue) && m_deps.pasteQueue) requests.pasteQueue = this;
     requests.quickLook = m_quickLook.get();
     if (requests.features.has(Feature::settingsWindow)) requests.settings = this;
-    if (requests.features.has(Feature::annotation)) requests.annotation = this;
+    if (requests.features.has(Feature::annotation) && m_deps.annotating) requests.annotation = this;
     return requests;
 }
 
@@ -198,6 +203,8 @@ void ClipboardPanelModule::buildWindow()
 void ClipboardPanelModule::stop()
 {
     m_registrations.clear();
+    m_stored.cancel();
+    m_obstructing.cancel();
     // The panel's position and size are saved and its handling taken down before anything it uses goes.
     if (m_window) m_window->prepareForTermination();
     if (m_windowRequests) m_windowRequests->attach(nullptr);
@@ -352,11 +359,22 @@ void ClipboardPanelModule::openSettings(const SettingsTarget& target)
 void ClipboardPanelModule::annotate(const QImage& image)
 {
     // The panel steps aside so the editor window comes up in front and keeps the keyboard.
+    ImageAnnotating& annotating = *m_deps.annotating;
     if (m_window && m_window->isPanelVisible()) {
-        m_window->hide(std::nullopt, [&shell = m_deps.shell, image] { shell.annotateImage(image); });
+        m_window->hide(std::nullopt, [&annotating, image] { annotating.annotateImage(image); });
         return;
     }
-    m_deps.shell.annotateImage(image);
+    annotating.annotateImage(image);
+}
+
+bool ClipboardPanelModule::obstructsCapture() const
+{
+    return m_window && m_window->isPanelVisible() && !(m_viewModel && m_viewModel->isPinned());
+}
+
+void ClipboardPanelModule::stepAsideForCapture(std::function<void()> gone)
+{
+    if (m_window) m_window->hide(std::nullopt, std::move(gone));
 }
 
 std::vector<Command> ClipboardPanelModule::commands()

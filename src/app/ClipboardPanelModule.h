@@ -7,16 +7,20 @@
 // closed. Started at the launch step that makes the panel; without a history nothing is built.
 //
 // The application tells it of the front application, the screens and the desktop's look; the sync
-// attaches itself while it runs (SyncPanel); the panel's chosen clips start the paste queue.
+// attaches itself while it runs (SyncPanel); the panel's chosen clips start the paste queue; its
+// Annotate goes to screen capture, which also has the panel step aside before each capture while the
+// panel runs.
 //
 // Main thread.
 
 #include "app/AppModule.h"
 #include "app/PanelSyncLink.h"
-#include "app/PasteRoad.h"
 #include "core/Command.h"
+#include "capture/CaptureHost.h"
+#include "core/Features.h"
 #include "core/Subscription.h"
 #include "panel/PanelRequests.h"
+#include "panel/PasteRoad.h"
 #include "platform/SyntheticEvents.h"
 
 #include <QString>
@@ -36,6 +40,7 @@ class AppUnavailablePasting;
 class CaptureServices;
 class ClipboardPanelViewModel;
 class FloatingToast;
+class ImageAnnotating;
 class KeyEventMonitoring;
 class LinkIconCache;
 class LinkPreviewProvider;
@@ -53,7 +58,8 @@ class ClipboardPanelModule final : public AppModule,
                                    private PasteQueueStarting,
                                    private CategorySyncing,
                                    private SettingsWindowOpening,
-                                   private AnnotationRequesting {
+                                   private AnnotationRequesting,
+                                   private CaptureObstruction {
 public:
     // Each reference must outlive the module.
     struct Deps {
@@ -66,6 +72,10 @@ public:
         AppShell& shell;
         // Required when the paste queue runs.
         PasteQueueModule* pasteQueue = nullptr;
+        // Required when the annotation editor runs.
+        ImageAnnotating* annotating = nullptr;
+        // What runs captures, which the open panel steps aside for; none: captures do not wait for it.
+        CaptureObstructions* captures = nullptr;
         // The folder of the preview's image derivatives; empty: the user's caches folder.
         QString previewDerivativesFolder;
     };
@@ -132,6 +142,9 @@ private:
     void openSettings(const SettingsTarget& target) override;
     // AnnotationRequesting: Annotate (Ctrl+E) on an image clip opens the editor window on it.
     void annotate(const QImage& image) override;
+    // CaptureObstruction: before a capture the panel leaves the screen, unless the user pinned it open.
+    bool obstructsCapture() const override;
+    void stepAsideForCapture(std::function<void()> gone) override;
 
     PanelRequests requests();
     void buildWindow();
@@ -159,6 +172,9 @@ private:
     std::unique_ptr<PanelWindowController> m_window;
     // Its feature and commands, while it runs.
     std::vector<Subscription> m_registrations;
+    // The newest image clips get their display derivatives before the panel asks for them.
+    Subscription m_stored;
+    Subscription m_obstructing;
 };
 
 } // namespace tulvo

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "multimedia/LoadedMultimedia.h"
+#include "pasteboard/HistoryEvents.h"
 
 #include <QUrl>
 
@@ -38,6 +39,11 @@ CopySoundPlayer::CopySoundPlayer(std::shared_ptr<const Clock> clock,
 }
 
 CopySoundPlayer::~CopySoundPlayer() = default;
+
+void CopySoundPlayer::follow(HistoryEvents& history)
+{
+    m_stored = history.subscribeStored([this](const ClipItem&) { copyStored(); });
+}
 
 void CopySoundPlayer::copyStored()
 {

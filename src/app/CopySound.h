@@ -7,12 +7,15 @@
 // at most one every kMinimumInterval seconds of uptime, so a burst of copies (a script, a paste queue) does
 // not stack sounds. Main thread.
 
+#include "core/Subscription.h"
+
 #include <functional>
 #include <memory>
 
 namespace tulvo {
 
 class Clock;
+class HistoryEvents;
 class LoadedMultimedia;
 class SoundEffect;
 
@@ -55,6 +58,10 @@ public:
 
     // One copy was stored: plays the sound when it is on and the last one is far enough back.
     void copyStored();
+    // Hears of every copy `history` stores from now on (which must outlive the player or be ended
+    // first by stopFollowing()).
+    void follow(HistoryEvents& history);
+    void stopFollowing() { m_stored.cancel(); }
 
 private:
     std::shared_ptr<const Clock> m_clock;
@@ -63,6 +70,7 @@ private:
     bool m_enabled = false;
     // Uptime of the last sound played; moves only when one plays.
     double m_lastSoundAt = 0;
+    Subscription m_stored;
 };
 
 } // namespace tulvo

@@ -1,16 +1,16 @@
 #include "app/EditorModule.h"
 
-#include "app/AppEditorClipboard.h"
 #include "app/AppServices.h"
-#include "app/InPlaceEditorSession.h"
 #include "capture/AnnotationFileSaver.h"
 #include "editor/AnnotationEditorController.h"
 #include "editor/AnnotationElementClipboard.h"
+#include "editor/PasteboardEditorClipboard.h"
 #include "editor/RecentAnnotationColors.h"
 #include "editorview/AnnotationColorPanel.h"
 #include "editorview/AnnotationEditorWindow.h"
 #include "editorview/AnnotationTooltip.h"
 #include "editorview/EditorCommands.h"
+#include "editorview/InPlaceEditorSession.h"
 #include "editorview/ToolbarContext.h"
 #include "localization/Localization.h"
 
@@ -20,9 +20,9 @@
 namespace tulvo {
 
 EditorModule::EditorModule(Deps deps)
-    : m_deps(std::move(deps)),
-      m_clipboard(std::make_unique<AppEditorClipboard>(m_deps.pasteboard, m_deps.services.ownPasteboardWrites,
-                                                       *m_deps.services.executor, m_deps.services.mainQueue)),
+    : m_deps(std::move(deps)), m_clipboard(std::make_unique<editor::PasteboardEditorClipboard>(
+                                   m_deps.pasteboard, m_deps.services.ownPasteboardWrites,
+                                   *m_deps.services.executor, m_deps.services.mainQueue)),
       m_elements(std::make_unique<editor::AnnotationElementClipboard>()),
       m_recentColors(
           std::make_unique<editor::RecentAnnotationColors>(m_deps.defaults, m_deps.services.mainQueue)),

@@ -15,7 +15,6 @@
 namespace tulvo {
 
 class AnnotationFileSaver;
-class AppEditorClipboard;
 class CommandRegistry;
 class CaptureFeedback;
 class GeneralPasteboard;
@@ -24,6 +23,7 @@ struct AppServices;
 
 namespace editor {
 class AnnotationElementClipboard;
+class PasteboardEditorClipboard;
 class RecentAnnotationColors;
 struct EditorServices;
 } // namespace editor
@@ -64,7 +64,7 @@ private:
     editorview::ToolbarContext toolbarContext();
 
     Deps m_deps;
-    std::unique_ptr<AppEditorClipboard> m_clipboard;
+    std::unique_ptr<editor::PasteboardEditorClipboard> m_clipboard;
     std::unique_ptr<editor::AnnotationElementClipboard> m_elements;
     std::unique_ptr<editor::RecentAnnotationColors> m_recentColors;
     std::unique_ptr<editorview::AnnotationTooltip> m_tooltip;

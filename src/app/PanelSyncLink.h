@@ -7,9 +7,7 @@
 // Main thread.
 
 #include "panel/PanelRequests.h"
-
-#include <cstdint>
-#include <optional>
+#include "sync/SyncPanelShowing.h"
 
 namespace tulvo {
 
@@ -19,16 +17,10 @@ public:
     virtual void panelWillOpen() = 0;
 };
 
-class SyncPanel {
+class SyncPanel : public SyncPanelShowing {
 public:
-    virtual ~SyncPanel() = default;
     // The sync that hears of the panel from now on; null: none.
     virtual void attachSync(PanelSyncing* sync) = 0;
-    // While set, the panel does not report category changes back for publishing.
-    virtual void setApplyingRemoteCategories(bool applying) = 0;
-    virtual void setSyncStatusEnabled(bool enabled) = 0;
-    virtual void refreshSyncSituations() = 0;
-    virtual void setAutoUploadProgress(std::int64_t clipID, std::optional<double> progress) = 0;
 };
 
 } // namespace tulvo

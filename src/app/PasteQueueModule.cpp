@@ -36,7 +36,9 @@ PasteQueueModule::~PasteQueueModule()
 
 void PasteQueueModule::start()
 {
-    if (m_stopped || !m_registrations.empty() || !BuildTarget::current().pasteQueueEnabled()) return;
+    if (m_stopped || m_stored.isActive()) return;
+    m_stored = m_deps.capture.subscribeStored([this](const ClipItem& item) { append(item); });
+    if (!BuildTarget::current().pasteQueueEnabled()) return;
     CommandRegistry& commands = *m_deps.services.commands;
     m_registrations.push_back(commands.provide(Feature::pasteQueue));
     m_registrations.push_back(commands.add(this->commands()));
@@ -46,6 +48,7 @@ void PasteQueueModule::stop()
 {
     m_registrations.clear();
     m_stopped = true;
+    m_stored.cancel();
     if (m_controller) m_controller->end();
     m_controller.reset();
     m_reads.reset();

@@ -43,8 +43,8 @@ public:
     explicit PasteQueueModule(Deps deps);
     ~PasteQueueModule() override;
 
-    // Registers the shortcut's and the tray's commands where the build has a paste queue; the queue
-    // itself is made on first use.
+    // Follows the stored copies and registers the shortcut's and the tray's commands where the build
+    // has a paste queue; the queue itself is made on first use.
     void start() override;
     // A running queue gives the user's clipboard back; then the queue goes.
     void stop() override;
@@ -66,6 +66,8 @@ private:
 
     Deps m_deps;
     bool m_stopped = false;
+    // Every stored copy joins a running queue.
+    Subscription m_stored;
     // The controller goes before the catcher of the paste key and the clipboard reads it uses.
     std::unique_ptr<PasteKeyGrabbing> m_keyGrab;
     std::unique_ptr<SerialQueue> m_reads;

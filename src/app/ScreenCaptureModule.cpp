@@ -3,8 +3,6 @@
 #include "app/AppServices.h"
 #include "app/AppShell.h"
 #include "app/CaptureServices.h"
-#include "app/ClipboardCaptureSink.h"
-#include "app/ClipboardPanelModule.h"
 #include "app/EditorModule.h"
 #include "app/FloatingToast.h"
 #include "app/PlatformServices.h"
@@ -20,6 +18,7 @@
 #include "capture/CaptureHost.h"
 #include "capture/CaptureProcessVisibility.h"
 #include "capture/CaptureSaveFolder.h"
+#include "capture/ClipboardCaptureSink.h"
 #include "capture/RegionScreenshotController.h"
 #include "capture/ScreenListing.h"
 #include "capture/ScreenRecordingPermission.h"
@@ -32,7 +31,6 @@
 #include "diagnostics/RunLoopStallProbe.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
 #include "localization/Localization.h"
-#include "panel/ClipboardPanelViewModel.h"
 #include "pasteboard/OwnPasteboard.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "platform/GlobalHotKeyGrabbing.h"
@@ -40,8 +38,6 @@
 #include "screenshotoverlay/OverlayCommands.h"
 #include "screenshotoverlay/X11ScreenshotOverlayFactory.h"
 #include "settings/SettingsService.h"
-#include "shell/PanelWindow.h"
-#include "shell/PanelWindowController.h"
 #include "system/SystemPermissions.h"
 
 #include <QApplication>
@@ -90,30 +86,31 @@ private:
     std::shared_ptr<OwnPasteboardLedger> m_ownWrites;
 };
 
-// Before a capture the panel leaves the screen, unless the user pinned it open.
-class PanelCaptureHost final : public CaptureHost {
+// Before a capture the window in the way (the panel) leaves the screen.
+class ObstructionCaptureHost final : public CaptureHost {
 public:
-    PanelCaptureHost(ClipboardPanelModule* panel, std::shared_ptr<MainQueue> mainQueue)
-        : m_panel(panel), m_mainQueue(std::move(mainQueue))
+    ObstructionCaptureHost(std::shared_ptr<CaptureObstruction*> obstruction,
+                           std::shared_ptr<MainQueue> mainQueue)
+        : m_obstruction(std::move(obstruction)), m_mainQueue(std::move(mainQueue))
     {
     }
 
     void prepareForCapture(double extraDelay, std::function<void()> then) override
     {
-        PanelWindowController* window = m_panel ? m_panel->window() : nullptr;
-        const bool pinnedOpen = m_panel && m_panel->viewModel() && m_panel->viewModel()->isPinned();
-        if (!window || !window->isPanelVisible() || pinnedOpen) {
+        CaptureObstruction* obstruction = *m_obstruction;
+        if (!obstruction || !obstruction->obstructsCapture()) {
             after(extraDelay, std::move(then));
             return;
         }
         // Nothing runs once the host is gone (the application quit while the panel slid out).
-        window->hide(std::nullopt, m_lifetime.bind([this, extraDelay, then = std::move(then)]() mutable {
-            after(std::max(extraDelay, kLeastWaitAfterHiding), std::move(then));
-        }));
+        obstruction->stepAsideForCapture(
+            m_lifetime.bind([this, extraDelay, then = std::move(then)]() mutable {
+                after(std::max(extraDelay, kLeastWaitAfterHiding), std::move(then));
+            }));
     }
 
 private:
-    // A hidden panel's window may still be on screen for a moment: the capture waits this long.
+    // A hidden window may still be on screen for a moment: the capture waits this long.
     static constexpr double kLeastWaitAfterHiding = 0.08;
 
     void after(double seconds, std::function<void()> then)
@@ -125,7 +122,7 @@ private:
         m_mainQueue->after(seconds, m_lifetime, std::move(then));
     }
 
-    ClipboardPanelModule* m_panel;
+    std::shared_ptr<CaptureObstruction*> m_obstruction;
     std::shared_ptr<MainQueue> m_mainQueue;
     Lifetime m_lifetime;
 };
@@ -157,7 +154,7 @@ struct ScreenCaptureModule::Running {
     std::unique_ptr<PanelCaptureCountdowns> countdowns;
     std::unique_ptr<CaptureDeletion> deletion;
     std::unique_ptr<QtCaptureDeletionConfirmation> deletionAsker;
-    std::shared_ptr<screen_capture_module_detail::PanelCaptureHost> host;
+    std::shared_ptr<screen_capture_module_detail::ObstructionCaptureHost> host;
     std::unique_ptr<CaptureCoordinator> coordinator;
 };
 
@@ -284,8 +281,8 @@ void ScreenCaptureModule::start()
     running->deletion = std::make_unique<CaptureDeletion>(*services.fileAccess, *services.executor,
                                                           *services.mainQueue, texts);
     running->deletionAsker = std::make_unique<QtCaptureDeletionConfirmation>();
-    running->host =
-        std::make_shared<screen_capture_module_detail::PanelCaptureHost>(m_deps.panel, services.mainQueue);
+    running->host = std::make_shared<screen_capture_module_detail::ObstructionCaptureHost>(
+        m_obstruction, services.mainQueue);
     // Large screenshots are saved where the user chose.
     sink->useSaveFolder(CaptureSaveFolder::captures(), m_deps.defaults);
     running->coordinator = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
@@ -343,7 +340,16 @@ void ScreenCaptureModule::captureRegion(double extraDelay)
     if (CaptureCoordinator* coordinator = available()) coordinator->captureRegion(extraDelay);
 }
 
-void ScreenCaptureModule::annotate(const QImage& image)
+Subscription ScreenCaptureModule::addObstruction(CaptureObstruction& obstruction)
+{
+    *m_obstruction = &obstruction;
+    return Subscription([weak = std::weak_ptr<CaptureObstruction*>(m_obstruction), added = &obstruction] {
+        if (const std::shared_ptr<CaptureObstruction*> slot = weak.lock(); slot && *slot == added)
+            *slot = nullptr;
+    });
+}
+
+void ScreenCaptureModule::annotateImage(const QImage& image)
 {
     if (CaptureCoordinator* coordinator = available()) coordinator->annotate(image, 1.0, false, false);
 }

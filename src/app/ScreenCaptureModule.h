@@ -4,14 +4,18 @@
 // pictures of the desktop, the screenshot sessions with their selection overlays, the capture cards,
 // the countdown of a delayed capture, saving to a file the user picks, the screenshot log, and the
 // capture coordinator over them. Its entry points are the capture shortcuts and the tray's capture
-// rows. Captures reach the history through the capture sink; where the desktop cannot be grabbed,
-// every entry point says why in the floating toast.
+// rows; the clipboard panel asks it to annotate image clips (ImageAnnotating) and to wait for the
+// panel to leave the screen before a capture (CaptureObstructions). Captures reach the history
+// through the capture sink; where the desktop cannot be grabbed, every entry point says why in the
+// floating toast.
 //
 // Main thread.
 
 #include "app/AppModule.h"
 #include "core/Command.h"
 #include "core/Subscription.h"
+#include "capture/CaptureHost.h"
+#include "capture/ImageAnnotating.h"
 
 #include <QString>
 
@@ -24,27 +28,25 @@ struct AppServices;
 class AppShell;
 class CaptureServices;
 class CommandRegistry;
-class ClipboardPanelModule;
 class FloatingToast;
 class SettingsService;
 class UserDefaults;
 class CaptureCardController;
 class CaptureCoordinator;
 
-class ScreenCaptureModule final : public AppModule {
+class ScreenCaptureModule final : public AppModule, public ImageAnnotating, public CaptureObstructions {
 public:
     // How long the reason why screen capture is unavailable shows.
     static constexpr double kUnavailableToastSeconds = 2.4;
     // A capture chosen in the tray starts this much later, once the menu has left the screen.
     static constexpr double kMenuCaptureDelaySeconds = 0.2;
 
-    // Each must outlive the module; `panel` may be null (no panel to hide before a capture).
+    // Each must outlive the module.
     struct Deps {
         const AppServices& services;
         SettingsService& settings;
         UserDefaults& defaults;
         CaptureServices& capture;
-        ClipboardPanelModule* panel;
         FloatingToast& floatingToast;
         AppShell& shell;
     };
@@ -64,8 +66,10 @@ public:
     // Entry points: `extraDelay` is 0 from the shortcuts and 0.2 seconds from the tray.
     void captureRegion(double extraDelay);
     void captureFullScreen(double extraDelay);
-    // Opens the annotation editor on an image clip.
-    void annotate(const QImage& image);
+    // ImageAnnotating: the editor window on an image clip.
+    void annotateImage(const QImage& image) override;
+    // CaptureObstructions
+    Subscription addObstruction(CaptureObstruction& obstruction) override;
 
     // Null before start, after stop and when the desktop cannot be grabbed.
     CaptureCoordinator* coordinator() const;
@@ -83,6 +87,8 @@ private:
     void registerCommands();
 
     Deps m_deps;
+    // The window that steps aside before each capture; shared with the host that asks it.
+    std::shared_ptr<CaptureObstruction*> m_obstruction = std::make_shared<CaptureObstruction*>(nullptr);
     std::unique_ptr<Running> m_running;
     std::optional<QString> m_unavailable;
     // Its features and commands, while it runs.

@@ -21,29 +21,13 @@ SyncModule::~SyncModule()
 void SyncModule::start()
 {
     if (m_wiring) return;
-    SettingsService& settings = m_deps.settings;
     SyncPanel* panel = m_deps.panel;
-    SyncSettingsAccess access;
-    access.current = [&settings] { return settings.current(); };
-    access.update = [&settings](SettingsGroup group, std::function<void(AppSettings&)> edit) {
-        settings.update(group, std::move(edit));
-    };
-    if (panel) {
-        access.setApplyingRemoteCategories = [panel](bool applying) {
-            panel->setApplyingRemoteCategories(applying);
-        };
-        access.setSyncStatusEnabled = [panel](bool enabled) { panel->setSyncStatusEnabled(enabled); };
-        access.refreshSyncSituations = [panel] { panel->refreshSyncSituations(); };
-        access.setAutoUploadProgress = [panel](std::int64_t clipID, std::optional<double> progress) {
-            panel->setAutoUploadProgress(clipID, progress);
-        };
-    }
     const AppServices& services = m_deps.services;
     m_wiring = std::make_unique<SyncWiring>(m_deps.engine, *m_status,
                                             std::make_shared<PolkitOwnerAuthentication>(QString::fromLatin1(
                                                 PolkitOwnerAuthentication::kEraseCloudDataAction)),
                                             m_deps.defaults, services.clock, services.mainQueue,
-                                            *services.localization, std::move(access));
+                                            *services.localization, m_deps.settings, panel);
     if (panel) panel->attachSync(this);
     m_wiring->reevaluate();
 }

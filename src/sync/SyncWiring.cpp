@@ -2,8 +2,10 @@
 
 #include "core/MainQueue.h"
 #include "localization/Localizer.h"
+#include "settings/SettingsService.h"
 #include "settings/UserDefaults.h"
 #include "sync/OwnerAuthentication.h"
+#include "sync/SyncPanelShowing.h"
 #include "sync/SyncStatusModel.h"
 
 #include <nlohmann/json.hpp>
@@ -130,10 +132,10 @@ bool SyncWiring::isOfferedRetentionDays(std::int64_t days)
 SyncWiring::SyncWiring(std::shared_ptr<SyncEngine> engine, SyncStatusModel& status,
                        std::shared_ptr<OwnerAuthentication> authentication, UserDefaults& defaults,
                        std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue,
-                       const Localizer& texts, SyncSettingsAccess settings)
+                       const Localizer& texts, SettingsService& settings, SyncPanelShowing* panel)
     : m_engine(std::move(engine)), m_status(status), m_authentication(std::move(authentication)),
       m_defaults(defaults), m_clock(std::move(clock)), m_mainQueue(std::move(mainQueue)), m_texts(texts),
-      m_settings(std::move(settings))
+      m_settings(settings), m_panel(panel)
 {
 }
 
@@ -152,13 +154,13 @@ void SyncWiring::reevaluate()
     }
     const AppSettings settings = m_settings.current();
     m_enabled = settings.syncEnabled;
-    if (m_settings.setSyncStatusEnabled) m_settings.setSyncStatusEnabled(m_enabled);
-    if (!m_enabled && m_settings.refreshSyncSituations) m_settings.refreshSyncSituations();
+    if (m_panel) m_panel->setSyncStatusEnabled(m_enabled);
+    if (!m_enabled && m_panel) m_panel->refreshSyncSituations();
 
     m_engine->setOnAssetUploadProgress(
         m_lifetime.bind([this](std::int64_t clipID, std::optional<double> progress) {
             m_mainQueue->async(m_lifetime, [this, clipID, progress] {
-                if (m_settings.setAutoUploadProgress) m_settings.setAutoUploadProgress(clipID, progress);
+                if (m_panel) m_panel->setAutoUploadProgress(clipID, progress);
             });
         }));
     m_engine->configureAssets(settings.syncImageAssetLimitMB, settings.syncAssetPrefetchMB,
@@ -170,7 +172,7 @@ void SyncWiring::reevaluate()
         m_engine->stop(QString::fromLatin1(kStopReasonGatedOff));
     }
     refreshStatus();
-    if (m_settings.refreshSyncSituations) m_settings.refreshSyncSituations();
+    if (m_panel) m_panel->refreshSyncSituations();
 }
 
 void SyncWiring::registerCallbacks()
@@ -251,10 +253,10 @@ void SyncWiring::applyRemoteCategoryDeletion(const QString& id)
 
 void SyncWiring::assignCategories(const std::vector<FilterCategory>& categories)
 {
-    if (m_settings.setApplyingRemoteCategories) m_settings.setApplyingRemoteCategories(true);
+    if (m_panel) m_panel->setApplyingRemoteCategories(true);
     m_settings.update(SettingsGroup::panel,
                       [&categories](AppSettings& settings) { settings.categories = categories; });
-    if (m_settings.setApplyingRemoteCategories) m_settings.setApplyingRemoteCategories(false);
+    if (m_panel) m_panel->setApplyingRemoteCategories(false);
 }
 
 void SyncWiring::manualCategoriesChanged(const std::vector<FilterCategory>& upserted)

@@ -36,21 +36,10 @@ namespace tulvo {
 class Localizer;
 class MainQueue;
 class OwnerAuthentication;
+class SettingsService;
+class SyncPanelShowing;
 class SyncStatusModel;
 class UserDefaults;
-
-// Where the settings live for sync: the application gives the settings service here. Sync writes the
-// groups that hold what it receives: the history group (a synced retention policy) and the panel's
-// group (categories from another computer).
-struct SyncSettingsAccess {
-    std::function<AppSettings()> current;
-    std::function<void(SettingsGroup, std::function<void(AppSettings&)>)> update;
-    // While set, the panel does not report category changes back for publishing.
-    std::function<void(bool)> setApplyingRemoteCategories;
-    std::function<void(bool)> setSyncStatusEnabled;
-    std::function<void()> refreshSyncSituations;
-    std::function<void(std::int64_t clipID, std::optional<double> progress)> setAutoUploadProgress;
-};
 
 class SyncWiring {
 public:
@@ -62,10 +51,13 @@ public:
     static bool isOfferedHistoryLimit(std::int64_t count);
     static bool isOfferedRetentionDays(std::int64_t days);
 
+    // Sync writes the settings groups that hold what it receives: the history group (a synced
+    // retention policy) and the panel's group (categories from another computer). `panel` shows the
+    // sync's state; none: no panel. Every reference and pointer must outlive the wiring.
     SyncWiring(std::shared_ptr<SyncEngine> engine, SyncStatusModel& status,
                std::shared_ptr<OwnerAuthentication> authentication, UserDefaults& defaults,
                std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue,
-               const Localizer& texts, SyncSettingsAccess settings);
+               const Localizer& texts, SettingsService& settings, SyncPanelShowing* panel);
     ~SyncWiring();
 
     SyncWiring(const SyncWiring&) = delete;
@@ -104,7 +96,8 @@ private:
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<MainQueue> m_mainQueue;
     const Localizer& m_texts;
-    SyncSettingsAccess m_settings;
+    SettingsService& m_settings;
+    SyncPanelShowing* m_panel;
     bool m_engineReady = false;
     bool m_enabled = false;
     bool m_applyingRemotePolicy = false;

@@ -2,7 +2,7 @@
 
 #include "AppTestApplication.h"
 #include "AppTestServices.h"
-#include "app/ClipboardCaptureSink.h"
+#include "capture/ClipboardCaptureSink.h"
 #include "core/CaptureConfig.h"
 #include "core/Clock.h"
 #include "core/StoreFailureCause.h"
@@ -358,10 +358,10 @@ TEST_F(CaptureServicesTest, RecordsCopiesAndKeepsItsOwnCaptureWritesOutOfTheMoni
     ClipStoreSQLite& store = *services.store();
     // Each stored copy is told on the main thread.
     QStringList told;
-    services.onStored = [&](const ClipItem& item) {
+    const Subscription storedSubscription = services.subscribeStored([&](const ClipItem& item) {
         EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
         told << item.preview;
-    };
+    });
 
     ASSERT_TRUE(capture_services_test::copyWithXclip(u"first copy"_qs));
     ASSERT_TRUE(waitUntil([&] { return capture_services_test::clipCount(store) == 1; }));
@@ -493,10 +493,10 @@ TEST_F(CaptureServicesTest, TheIngestStateReachesItsOwnerOnTheMainThreadWhenItCh
     EXPECT_EQ(services.ingestState(), IngestState::writable());
     std::vector<IngestState> heard;
     bool onMainThread = true;
-    services.onIngestStateChanged = [&](const IngestState& state) {
+    const Subscription stateSubscription = services.subscribeIngestState([&](const IngestState& state) {
         onMainThread = onMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
         heard.push_back(state);
-    };
+    });
 
     // As the ingest queue reports, from its own thread: the same state twice, then a new one.
     const auto report = services.monitor()->ingestQueue().onStateChanged;

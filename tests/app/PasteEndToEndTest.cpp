@@ -6,7 +6,7 @@
 #include "AppTestServices.h"
 #include "X11AppTest.h"
 #include "app/CaptureServices.h"
-#include "app/ClipboardCaptureSink.h"
+#include "capture/ClipboardCaptureSink.h"
 #include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "expansion/TextExpansionEngine.h"

@@ -5,7 +5,10 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/ShippedLocalization.h"
+#include "settings/SettingsService.h"
+#include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
+#include "sync/SyncPanelShowing.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -70,55 +73,77 @@ public:
     std::function<void(SyncedCategory)> onCategory;
 };
 
-class SyncWiringTest : public ::testing::Test {
+// The fixture is the panel the sync shows its state in.
+class SyncWiringTest : public ::testing::Test, public SyncPanelShowing {
 protected:
     SyncWiringTest()
     {
-        settings = AppSettings::defaults();
-        settings.syncEnabled = true;
+        edit(SettingsGroup::sync, [](AppSettings& settings) { settings.syncEnabled = true; });
+        // The settings service as the application has it: each change of the history group
+        // republishes the policy. Counted: the changes the wiring writes.
+        followed.push_back(
+            service.subscribe(SettingsGroup::history, [this](const AppSettings&, const AppSettings& current) {
+                ++assignments;
+                writtenGroups.push_back(SettingsGroup::history);
+                if (wiring) wiring->publishRetentionPolicyIfNeeded(current);
+            }));
+        followed.push_back(
+            service.subscribe(SettingsGroup::panel, [this](const AppSettings&, const AppSettings&) {
+                ++assignments;
+                writtenGroups.push_back(SettingsGroup::panel);
+            }));
     }
 
-    // The wiring over the panel's settings as the application gives them: an assignment reports the
-    // change, which republishes the policy (as the application does after every change).
     std::unique_ptr<SyncWiring> makeWiring(std::shared_ptr<SyncEngine> over,
                                            std::shared_ptr<OwnerAuthentication> authentication = nullptr)
     {
-        SyncSettingsAccess access;
-        access.current = [this] { return settings; };
-        access.update = [this](SettingsGroup group, const std::function<void(AppSettings&)>& edit) {
-            edit(settings);
-            ++assignments;
-            writtenGroups.push_back(group);
-            if (wiring) wiring->publishRetentionPolicyIfNeeded(settings);
-        };
-        access.setApplyingRemoteCategories = [this](bool on) { applyingRemote = on; };
-        access.setSyncStatusEnabled = [this](bool on) { syncStatusEnabled = on; };
-        access.refreshSyncSituations = [this] { ++situationRefreshes; };
         return std::make_unique<SyncWiring>(std::move(over), status, std::move(authentication), defaults,
-                                            clock, mainQueue, *texts, access);
+                                            clock, mainQueue, *texts, service, this);
+    }
+
+    const AppSettings& settings() const { return service.current(); }
+
+    // A change the test makes, which is not counted among the wiring's.
+    void edit(SettingsGroup group, const std::function<void(AppSettings&)>& change)
+    {
+        const int counted = assignments;
+        const std::vector<SettingsGroup> groups = writtenGroups;
+        service.update(group, change);
+        assignments = counted;
+        writtenGroups = groups;
     }
 
     FilterCategory manual(const QString& name)
     {
         FilterCategory category = FilterCategory::newManual(name, u"folder"_qs, std::nullopt);
-        settings.categories.push_back(category);
+        edit(SettingsGroup::panel,
+             [&category](AppSettings& settings) { settings.categories.push_back(category); });
         return category;
     }
 
+    // SyncPanelShowing
+    void setApplyingRemoteCategories(bool on) override { applyingRemote = on; }
+    void setSyncStatusEnabled(bool on) override { syncStatusEnabled = on; }
+    void refreshSyncSituations() override { ++situationRefreshes; }
+    void setAutoUploadProgress(std::int64_t, std::optional<double>) override {}
+
     QTemporaryDir folder;
     UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
+    SettingsStore store{defaults};
+    SettingsService service{store};
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
     std::shared_ptr<RecordingSyncEngine> engine = std::make_shared<RecordingSyncEngine>();
     SyncStatusModel status;
-    AppSettings settings;
     int assignments = 0;
     std::vector<SettingsGroup> writtenGroups;
     bool applyingRemote = false;
     std::optional<bool> syncStatusEnabled;
     int situationRefreshes = 0;
     std::unique_ptr<SyncWiring> wiring;
+    // Last: they end before what they tell.
+    std::vector<Subscription> followed;
 };
 
 TEST_F(SyncWiringTest, WithoutAnEngineSyncIsUnsupportedAndNothingElseMoves)
@@ -146,7 +171,7 @@ TEST_F(SyncWiringTest, SyncFollowsTheSettingAndTheStatusIsRefreshed)
     EXPECT_TRUE(status.status().devices[0].isCurrent);
     EXPECT_FALSE(status.status().devices[1].isCurrent);
 
-    settings.syncEnabled = false;
+    edit(SettingsGroup::sync, [](AppSettings& settings) { settings.syncEnabled = false; });
     wiring->reevaluate();
     mainQueue->runPending();
     EXPECT_EQ(engine->stopReasons, QStringList{u"gated-off"_qs});
@@ -175,8 +200,8 @@ TEST_F(SyncWiringTest, ManualCategoriesArePublishedOnceEachWithTheirOwnTime)
     // A rename publishes that category alone, with the time of the rename.
     clock->advance(60);
     const double renamedAt = clock->now();
-    settings.categories[settings.categories.size() - 1].name = u"House"_qs;
-    wiring->manualCategoriesChanged({settings.categories.back()});
+    edit(SettingsGroup::panel, [](AppSettings& settings) { settings.categories.back().name = u"House"_qs; });
+    wiring->manualCategoriesChanged({settings().categories.back()});
     ASSERT_EQ(engine->published.size(), 2u);
     ASSERT_EQ(engine->published[1].size(), 1u);
     EXPECT_EQ(engine->published[1][0].id, home.id);
@@ -193,16 +218,16 @@ TEST_F(SyncWiringTest, ManualCategoriesArePublishedOnceEachWithTheirOwnTime)
 TEST_F(SyncWiringTest, ACategoryChangedWhileSyncWasOffIsPublishedWithItsTimeWhenSyncStarts)
 {
     manual(u"Work"_qs);
-    settings.syncEnabled = false;
+    edit(SettingsGroup::sync, [](AppSettings& settings) { settings.syncEnabled = false; });
     wiring = makeWiring(engine);
     wiring->reevaluate();
     const double changedAt = clock->now();
-    settings.categories.back().name = u"Office"_qs;
-    wiring->manualCategoriesChanged({settings.categories.back()});
+    edit(SettingsGroup::panel, [](AppSettings& settings) { settings.categories.back().name = u"Office"_qs; });
+    wiring->manualCategoriesChanged({settings().categories.back()});
     EXPECT_TRUE(engine->published.empty());
 
     clock->advance(3600);
-    settings.syncEnabled = true;
+    edit(SettingsGroup::sync, [](AppSettings& settings) { settings.syncEnabled = true; });
     wiring->reevaluate();
     ASSERT_EQ(engine->published.size(), 1u);
     EXPECT_EQ(engine->published[0][0].name, u"Office"_qs);
@@ -219,7 +244,7 @@ TEST_F(SyncWiringTest, ReceivedCategoriesTakeOnlyOfferedSymbolsAndAreNotSentBack
     // Renamed elsewhere with a symbol the picker does not offer: the name comes, the symbol stays.
     engine->onCategory(SyncedCategory{work.id, u"Job"_qs, u"../../etc"_qs, u"#2F7BFF"_qs, 100});
     mainQueue->runPending();
-    const auto& changed = *std::ranges::find(settings.categories, work.id, &FilterCategory::id);
+    const auto& changed = *std::ranges::find(settings().categories, work.id, &FilterCategory::id);
     EXPECT_EQ(changed.name, u"Job"_qs);
     EXPECT_EQ(changed.symbol, u"folder"_qs);
     EXPECT_EQ(changed.tint, u"#2F7BFF"_qs);
@@ -229,16 +254,16 @@ TEST_F(SyncWiringTest, ReceivedCategoriesTakeOnlyOfferedSymbolsAndAreNotSentBack
 
     // A new one is appended as a manual category over its own id.
     wiring->applyRemoteCategory(SyncedCategory{u"NEW-ID"_qs, u"Recipes"_qs, u"cart"_qs, std::nullopt, 200});
-    const FilterCategory& added = settings.categories.back();
+    const FilterCategory& added = settings().categories.back();
     EXPECT_EQ(added.id, u"NEW-ID"_qs);
     EXPECT_EQ(added.symbol, u"cart"_qs);
     EXPECT_TRUE(added.isManual());
     EXPECT_EQ(added.rule.predicates, std::vector{CategoryPredicate::manualCategory(u"NEW-ID"_qs)});
 
     // Built-ins never change from the cloud.
-    const AppSettings before = settings;
+    const AppSettings before = settings();
     wiring->applyRemoteCategory(SyncedCategory{u"text"_qs, u"Hacked"_qs, u"star"_qs, std::nullopt, 300});
-    EXPECT_EQ(settings, before);
+    EXPECT_EQ(settings(), before);
 
     // Nothing received is published back at the next evaluation.
     wiring->reevaluate();
@@ -246,9 +271,9 @@ TEST_F(SyncWiringTest, ReceivedCategoriesTakeOnlyOfferedSymbolsAndAreNotSentBack
 
     // A deletion of a smart category's id leaves it in place; a manual one goes.
     wiring->applyRemoteCategoryDeletion(u"text"_qs);
-    EXPECT_EQ(settings, before);
+    EXPECT_EQ(settings(), before);
     wiring->applyRemoteCategoryDeletion(u"NEW-ID"_qs);
-    EXPECT_EQ(std::ranges::count(settings.categories, u"NEW-ID"_qs, &FilterCategory::id), 0);
+    EXPECT_EQ(std::ranges::count(settings().categories, u"NEW-ID"_qs, &FilterCategory::id), 0);
 }
 
 TEST_F(SyncWiringTest, ReceivedPoliciesAreTakenOnlyFromTheOfferedLimits)
@@ -277,8 +302,8 @@ TEST_F(SyncWiringTest, ReceivedPoliciesAreTakenOnlyFromTheOfferedLimits)
 
     wiring->applySyncedPolicy(SyncedPolicy{u"30"_qs, u"+500"_qs, 0});
     mainQueue->runPending();
-    EXPECT_EQ(settings.historyLimit, 500);
-    EXPECT_EQ(settings.retentionDays, 30);
+    EXPECT_EQ(settings().historyLimit, 500);
+    EXPECT_EQ(settings().retentionDays, 30);
     EXPECT_EQ(assignments, 2);
     // A synced policy is the history group's to hold.
     EXPECT_EQ(writtenGroups, (std::vector{SettingsGroup::history, SettingsGroup::history}));
@@ -287,11 +312,11 @@ TEST_F(SyncWiringTest, ReceivedPoliciesAreTakenOnlyFromTheOfferedLimits)
     EXPECT_EQ(assignments, 2);
 
     // A local edit is published once; editing back to the cloud's values publishes nothing.
-    settings.retentionDays = 7;
-    wiring->publishRetentionPolicyIfNeeded(settings);
+    // The change itself reaches the wiring through the history group's subscription.
+    edit(SettingsGroup::history, [](AppSettings& settings) { settings.retentionDays = 7; });
     mainQueue->runPending();
     EXPECT_EQ(engine->policyPublishes, 1);
-    wiring->publishRetentionPolicyIfNeeded(settings);
+    wiring->publishRetentionPolicyIfNeeded(settings());
     mainQueue->runPending();
     EXPECT_EQ(engine->policyPublishes, 1);
 }

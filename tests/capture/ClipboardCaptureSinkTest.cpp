@@ -1,7 +1,5 @@
-#include "app/ClipboardCaptureSink.h"
+#include "capture/ClipboardCaptureSink.h"
 
-#include "AppTestApplication.h"
-#include "app/CaptureServices.h"
 #include "capture/CaptureOutputPolicy.h"
 #include "capture/CaptureSaveFolder.h"
 #include "core/ContentHash.h"
@@ -15,9 +13,12 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TemporaryHome.h"
+#include "fakes/WidgetTestApplication.h"
 #include "pasteboard/OwnPasteboardLedger.h"
 #include "settings/UserDefaults.h"
 #include "storage/ClipStoreSQLite.h"
+#include "storage/Migrations.h"
+#include "storage/TulvoDatabase.h"
 #include "system/FileBookmarkStoring.h"
 #include "system/SecurityScopedFileAccess.h"
 
@@ -86,12 +87,16 @@ protected:
 
     void SetUp() override
     {
-        appTestApplication();
+        testing::widgetApplication();
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(dataFolder.isValid());
-        auto opened = CaptureServices::openHistory(dataFolder.path(), clock);
+        auto opened = TulvoDatabase::makePool(dataFolder.filePath(u"Tulvo.sqlite"_qs));
         ASSERT_TRUE(opened.has_value()) << opened.error().description().toStdString();
-        history = std::move(*opened);
+        history.pool = *opened;
+        const auto migrated = Migrations::migrate(*history.pool);
+        ASSERT_TRUE(migrated.has_value()) << migrated.error().description().toStdString();
+        history.store =
+            std::make_shared<ClipStoreSQLite>(history.pool, clock, dataFolder.filePath(u"thumbs"_qs));
         makeSink(history.store);
     }
 
@@ -136,7 +141,11 @@ protected:
     ThreadPoolExecutor executor;
     TemporaryHome home;
     QTemporaryDir dataFolder;
-    CaptureServices::History history;
+    // A real history in the data folder; the store goes before the database it uses.
+    struct History {
+        std::shared_ptr<db::Pool> pool;
+        std::shared_ptr<ClipStoreSQLite> store;
+    } history;
     FakePasteboard pasteboard;
     OwnPasteboardLedger ledger;
     std::shared_ptr<const SecurityScopedFileAccess> fileAccess = std::make_shared<SecurityScopedFileAccess>();
@@ -425,7 +434,7 @@ protected:
 
     void SetUp() override
     {
-        appTestApplication();
+        testing::widgetApplication();
         makeSink(store);
     }
 

@@ -1,4 +1,4 @@
-#include "app/AppEditorClipboard.h"
+#include "editor/PasteboardEditorClipboard.h"
 
 #include "capture/ClipboardImageReader.h"
 #include "core/MainQueue.h"
@@ -9,18 +9,19 @@
 
 #include <QBuffer>
 
-namespace tulvo {
+namespace tulvo::editor {
 
-AppEditorClipboard::AppEditorClipboard(std::shared_ptr<GeneralPasteboard> pasteboard,
-                                       std::shared_ptr<OwnPasteboardLedger> ownWrites,
-                                       BackgroundExecutor& executor, std::shared_ptr<MainQueue> mainQueue)
+PasteboardEditorClipboard::PasteboardEditorClipboard(std::shared_ptr<GeneralPasteboard> pasteboard,
+                                                     std::shared_ptr<OwnPasteboardLedger> ownWrites,
+                                                     BackgroundExecutor& executor,
+                                                     std::shared_ptr<MainQueue> mainQueue)
     : m_pasteboard(std::move(pasteboard)), m_ownWrites(std::move(ownWrites)),
       m_mainQueue(std::move(mainQueue)),
       m_reads(std::make_unique<SerialQueue>(executor, "annotation editor clipboard reads"))
 {
 }
 
-AppEditorClipboard::~AppEditorClipboard()
+PasteboardEditorClipboard::~PasteboardEditorClipboard()
 {
     m_lifetime.end();
     m_subscription.reset();
@@ -28,7 +29,7 @@ AppEditorClipboard::~AppEditorClipboard()
     m_reads.reset();
 }
 
-void AppEditorClipboard::editorOpened()
+void PasteboardEditorClipboard::editorOpened()
 {
     if (m_openEditors++ > 0 || !m_pasteboard) return;
     // Change events come on the clipboard's thread; the read starts from the main thread.
@@ -40,7 +41,7 @@ void AppEditorClipboard::editorOpened()
     readNow();
 }
 
-void AppEditorClipboard::editorClosed()
+void PasteboardEditorClipboard::editorClosed()
 {
     if (m_openEditors == 0 || --m_openEditors > 0) return;
     m_subscription.reset();
@@ -48,7 +49,7 @@ void AppEditorClipboard::editorClosed()
     m_readCount = -1;
 }
 
-void AppEditorClipboard::readNow()
+void PasteboardEditorClipboard::readNow()
 {
     if (m_openEditors == 0) return;
     const int count = m_pasteboard->changeCount();
@@ -74,27 +75,27 @@ void AppEditorClipboard::readNow()
         });
 }
 
-std::int64_t AppEditorClipboard::changeCount() const
+std::int64_t PasteboardEditorClipboard::changeCount() const
 {
     return m_pasteboard ? m_pasteboard->changeCount() : 0;
 }
 
-std::optional<QString> AppEditorClipboard::imageFilePath() const
+std::optional<QString> PasteboardEditorClipboard::imageFilePath() const
 {
     // Copied files are not read ahead; pictures come in as data or by dropping the file.
     return std::nullopt;
 }
 
-std::optional<QByteArray> AppEditorClipboard::imageData() const
+std::optional<QByteArray> PasteboardEditorClipboard::imageData() const
 {
     if (m_readCount != changeCount()) return std::nullopt;
     return m_png;
 }
 
-bool AppEditorClipboard::writeOwnText(const QString& text)
+bool PasteboardEditorClipboard::writeOwnText(const QString& text)
 {
     return m_pasteboard &&
            OwnPasteboard::writeString(OwnPasteboardWrite::derived, text, *m_pasteboard, m_ownWrites.get());
 }
 
-} // namespace tulvo
+} // namespace tulvo::editor

@@ -1,7 +1,7 @@
 // The clipboard as the annotation editor sees it: the picture is read, and made the PNG a paste
 // takes, off the main thread while an editor is open; a newer copy makes an older answer stale.
 
-#include "app/AppEditorClipboard.h"
+#include "editor/PasteboardEditorClipboard.h"
 
 #include "core/UTI.h"
 #include "fakes/FakePasteboard.h"
@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tulvo::app_editor_clipboard_test {
+namespace tulvo::pasteboard_editor_clipboard_test {
 
 QColor colourOf(const std::optional<QByteArray>& png)
 {
@@ -23,9 +23,9 @@ QColor colourOf(const std::optional<QByteArray>& png)
     return QImage::fromData(*png).pixelColor(5, 5);
 }
 
-class AppEditorClipboardTest : public ::testing::Test {
+class PasteboardEditorClipboardTest : public ::testing::Test {
 protected:
-    AppEditorClipboardTest() { pasteboard->setSendsChangeEvents(true); }
+    PasteboardEditorClipboardTest() { pasteboard->setSendsChangeEvents(true); }
 
     // Runs the reads and their answers until nothing waits.
     void settle()
@@ -43,10 +43,11 @@ protected:
     ManualExecutor executor;
     std::shared_ptr<ManualMainQueue> mainQueue =
         std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
-    AppEditorClipboard clipboard{pasteboard, std::make_shared<OwnPasteboardLedger>(), executor, mainQueue};
+    editor::PasteboardEditorClipboard clipboard{pasteboard, std::make_shared<OwnPasteboardLedger>(), executor,
+                                                mainQueue};
 };
 
-TEST_F(AppEditorClipboardTest, APasteTakesThePictureReadOffTheMainThreadAndOnlyWhileItIsCurrent)
+TEST_F(PasteboardEditorClipboardTest, APasteTakesThePictureReadOffTheMainThreadAndOnlyWhileItIsCurrent)
 {
     copy(Qt::red);
     clipboard.editorOpened();
@@ -69,4 +70,4 @@ TEST_F(AppEditorClipboardTest, APasteTakesThePictureReadOffTheMainThreadAndOnlyW
     EXPECT_EQ(clipboard.imageData(), std::nullopt);
 }
 
-} // namespace tulvo::app_editor_clipboard_test
+} // namespace tulvo::pasteboard_editor_clipboard_test

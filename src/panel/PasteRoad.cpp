@@ -1,4 +1,4 @@
-#include "app/PasteRoad.h"
+#include "panel/PasteRoad.h"
 
 #include "core/BackgroundExecutor.h"
 #include "core/ClipKind.h"
@@ -16,7 +16,7 @@
 
 namespace tulvo {
 
-namespace {
+namespace paste_road_detail {
 
 const QString kFileNoAccess = QStringLiteral("paste.fileNoAccess");
 const QString kContentOnOtherDevice = QStringLiteral("sync.toast.contentOnOtherDevice");
@@ -41,7 +41,7 @@ QString clipSubject(const ClipItem& item)
     return QStringLiteral("id=") + QString::number(item.id) + QStringLiteral(" kind=") + rawName(item.kind);
 }
 
-} // namespace
+} // namespace paste_road_detail
 
 // The segments of one multi-paste, as they come back from the history.
 struct PasteRoad::Loaded {
@@ -75,7 +75,7 @@ void PasteRoad::showFloatingToastKey(const char* key)
 void PasteRoad::checkFileAccess(const std::vector<QString>& paths)
 {
     if (paths.empty() || m_services.fileAccess.inaccessible(paths).empty()) return;
-    m_surface.showPanelToast(m_services.texts.text(kFileNoAccess));
+    m_surface.showPanelToast(m_services.texts.text(paste_road_detail::kFileNoAccess));
 }
 
 void PasteRoad::checkFileAccess(const std::vector<Representation>& representations)
@@ -115,7 +115,7 @@ void PasteRoad::pasteLoaded(const ClipItem& item, bool plainText, std::vector<Re
                     QStringLiteral(" target=") + targetDescription(app));
     PasteEngine::writeToPasteboard(representations, plainText, OwnPasteboardWrite::alreadyRecorded,
                                    m_services.pasteboard, &m_services.ownWrites, m_services.fileAccess);
-    TulvoLog::paste(previewLine(clipSubject(item), representations));
+    TulvoLog::paste(paste_road_detail::previewLine(paste_road_detail::clipSubject(item), representations));
 
     const std::int64_t id = item.id;
     m_services.engine.returnFocusAndPaste(
@@ -125,7 +125,7 @@ void PasteRoad::pasteLoaded(const ClipItem& item, bool plainText, std::vector<Re
             case PasteEngine::Result::Kind::pasted: TulvoLog::paste(QStringLiteral("result=pasted")); break;
             case PasteEngine::Result::Kind::copiedAwaitingManualPaste:
                 TulvoLog::paste(QStringLiteral("result=copiedAwaitingManualPaste"));
-                showFloatingToastKey(kCopiedPressPasteKey);
+                showFloatingToastKey(paste_road_detail::kCopiedPressPasteKey);
                 break;
             case PasteEngine::Result::Kind::copiedOnly:
                 TulvoLog::paste(QStringLiteral("result=copiedOnly reason=") + result.reason);
@@ -137,12 +137,12 @@ void PasteRoad::pasteLoaded(const ClipItem& item, bool plainText, std::vector<Re
 
 void PasteRoad::pasteCombinedText(const QString& text)
 {
-    const std::vector<Representation> representations = plainTextRepresentations(text);
+    const std::vector<Representation> representations = paste_road_detail::plainTextRepresentations(text);
     const std::optional<RunningApplication> app = target();
     TulvoLog::paste(QStringLiteral("start plainText=true reps=1 target=") + targetDescription(app));
     PasteEngine::writeToPasteboard(representations, true, OwnPasteboardWrite::alreadyRecorded,
                                    m_services.pasteboard, &m_services.ownWrites, m_services.fileAccess);
-    TulvoLog::paste(previewLine(QStringLiteral("combined text"), representations));
+    TulvoLog::paste(paste_road_detail::previewLine(QStringLiteral("combined text"), representations));
     // Reported like a single clip, so a paste left to the user is told as such; there is no clip to
     // promote.
     m_services.engine.returnFocusAndPaste(
@@ -154,7 +154,7 @@ void PasteRoad::pasteCombinedText(const QString& text)
                 break;
             case PasteEngine::Result::Kind::copiedAwaitingManualPaste:
                 TulvoLog::paste(QStringLiteral("combined result=copiedAwaitingManualPaste"));
-                showFloatingToastKey(kCopiedPressPasteKey);
+                showFloatingToastKey(paste_road_detail::kCopiedPressPasteKey);
                 break;
             case PasteEngine::Result::Kind::copiedOnly:
                 TulvoLog::paste(QStringLiteral("combined result=copiedOnly reason=") + result.reason);
@@ -184,7 +184,7 @@ void PasteRoad::pasteSegments(const std::vector<MultiPasteSegment>& segments)
             auto loaded = std::make_shared<Loaded>();
             for (std::size_t index = 0; index < plan.size(); ++index) {
                 if (!plan[index]) {
-                    loaded->sequence.push_back(plainTextRepresentations(texts[index]));
+                    loaded->sequence.push_back(paste_road_detail::plainTextRepresentations(texts[index]));
                     continue;
                 }
                 auto representations = store.representations(*plan[index]);
@@ -209,7 +209,7 @@ void PasteRoad::pasteSequence(std::shared_ptr<Loaded> loaded, std::size_t segmen
     if (loaded->missing == 0) {
         checkFileAccess(loaded->paths);
     } else {
-        m_surface.showPanelToast(m_services.texts.text(kContentOnOtherDevice));
+        m_surface.showPanelToast(m_services.texts.text(paste_road_detail::kContentOnOtherDevice));
     }
     if (loaded->sequence.empty()) return;
     m_services.engine.paste(
@@ -221,7 +221,7 @@ void PasteRoad::pasteSequence(std::shared_ptr<Loaded> loaded, std::size_t segmen
                 break;
             case PasteEngine::Result::Kind::copiedAwaitingManualPaste:
                 TulvoLog::paste(QStringLiteral("sequence result=copiedAwaitingManualPaste"));
-                showFloatingToastKey(kCopiedPressPasteKey);
+                showFloatingToastKey(paste_road_detail::kCopiedPressPasteKey);
                 break;
             case PasteEngine::Result::Kind::copiedOnly:
                 TulvoLog::paste(QStringLiteral("sequence result=copiedOnly reason=") + result.reason);

@@ -1,4 +1,4 @@
-#include "app/InPlaceEditorSession.h"
+#include "editorview/InPlaceEditorSession.h"
 
 #include "editorview/AnnotationCanvasView.h"
 #include "editorview/AnnotationToolbar.h"

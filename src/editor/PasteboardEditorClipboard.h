@@ -21,12 +21,14 @@ class OwnPasteboardLedger;
 class SerialQueue;
 class BackgroundExecutor;
 
-class AppEditorClipboard final : public editor::EditorClipboard {
+namespace editor {
+
+class PasteboardEditorClipboard final : public EditorClipboard {
 public:
-    AppEditorClipboard(std::shared_ptr<GeneralPasteboard> pasteboard,
-                       std::shared_ptr<OwnPasteboardLedger> ownWrites, BackgroundExecutor& executor,
-                       std::shared_ptr<MainQueue> mainQueue);
-    ~AppEditorClipboard() override;
+    PasteboardEditorClipboard(std::shared_ptr<GeneralPasteboard> pasteboard,
+                              std::shared_ptr<OwnPasteboardLedger> ownWrites, BackgroundExecutor& executor,
+                              std::shared_ptr<MainQueue> mainQueue);
+    ~PasteboardEditorClipboard() override;
 
     // Reading follows the clipboard while at least one editor is open.
     void editorOpened();
@@ -51,4 +53,5 @@ private:
     Lifetime m_lifetime; // last: ends first
 };
 
+} // namespace editor
 } // namespace tulvo

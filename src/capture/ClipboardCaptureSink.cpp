@@ -1,4 +1,4 @@
-#include "app/ClipboardCaptureSink.h"
+#include "capture/ClipboardCaptureSink.h"
 
 #include "capture/CaptureOutputPolicy.h"
 #include "capture/CaptureSaveFolder.h"

@@ -1,4 +1,4 @@
-#include "app/PasteRoad.h"
+#include "panel/PasteRoad.h"
 
 #include "core/UTI.h"
 #include "diagnostics/TulvoLog.h"
