@@ -40,7 +40,12 @@ QString PanelShortcutAction::description() const
     case Kind::caretOrSelection: return name + QStringLiteral("(delta: %1)").arg(delta);
     case Kind::scrollListPage: return name + QStringLiteral("(up: %1)").arg(payloadBool(flag));
     case Kind::caretOrEdge: return name + QStringLiteral("(toStart: %1)").arg(payloadBool(flag));
-    case Kind::command: return name + QStringLiteral("(%1)").arg(shortcut);
+    case Kind::command:
+        // The Return line of the log keeps naming what Return does, as it always has.
+        if (shortcut == u"Return") return QStringLiteral("paste(plainText: false)");
+        if (shortcut == u"Ctrl+Return") return QStringLiteral("paste(plainText: true)");
+        if (shortcut == u"Shift+Return") return QStringLiteral("startPasteQueue");
+        return name + QStringLiteral("(%1)").arg(shortcut);
     default: return name;
     }
 }

@@ -419,8 +419,7 @@ TEST_F(AppDelegateTest, ThePanelFollowsADarkOrLightPaletteUnlessTheSettingsChose
     EXPECT_TRUE(panel->isDark());
 
     // An explicit light choice ignores the desktop.
-    delegate->viewModel()->editPanelSettings(
-        [](AppSettings& s) { s.appearanceMode = AppearanceMode::light; });
+    delegate->viewModel()->editAppearance([](AppSettings& s) { s.appearanceMode = AppearanceMode::light; });
     switchTo(light);
     switchTo(dark);
     EXPECT_FALSE(panel->isDark());
@@ -872,8 +871,7 @@ TEST_F(AppDelegateTest, ThePanelFollowsTheDesktopsColourSchemeWhenItFollowsTheSy
     EXPECT_FALSE(panel->isDark());
 
     // An explicit light choice ignores the desktop.
-    delegate->viewModel()->editPanelSettings(
-        [](AppSettings& s) { s.appearanceMode = AppearanceMode::light; });
+    delegate->viewModel()->editAppearance([](AppSettings& s) { s.appearanceMode = AppearanceMode::light; });
     platform->colorScheme->set(ColorSchemePreference::preferDark);
     EXPECT_FALSE(panel->isDark());
 

@@ -149,7 +149,11 @@ TEST(PanelShortcutRouterTest, EveryRule)
 
 TEST(PanelShortcutRouterTest, DescriptionsNameTheCaseAndPayload)
 {
-    EXPECT_EQ(A::command("Return").description(), QStringLiteral("command(Return)"));
+    EXPECT_EQ(A::command("Ctrl+S").description(), QStringLiteral("command(Ctrl+S)"));
+    // The Return keys are logged by what they do.
+    EXPECT_EQ(A::command("Return").description(), QStringLiteral("paste(plainText: false)"));
+    EXPECT_EQ(A::command("Ctrl+Return").description(), QStringLiteral("paste(plainText: true)"));
+    EXPECT_EQ(A::command("Shift+Return").description(), QStringLiteral("startPasteQueue"));
     EXPECT_EQ(A::moveSelection(-1, true).description(),
               QStringLiteral("moveSelection(delta: -1, wrap: true)"));
     EXPECT_EQ(A::of(K::selectFirst).description(), QStringLiteral("selectFirst"));
