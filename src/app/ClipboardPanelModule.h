@@ -15,8 +15,8 @@
 
 #include "app/AppModule.h"
 #include "app/PanelSyncLink.h"
-#include "core/Command.h"
 #include "capture/CaptureHost.h"
+#include "core/Command.h"
 #include "core/Features.h"
 #include "core/Subscription.h"
 #include "panel/PanelRequests.h"

@@ -112,7 +112,8 @@ public:
     // threads, so it answers from what the main thread read beforehand. The element detector answers
     // through `mainQueue`.
     virtual std::expected<ScreenCapturePlatform, QString>
-    openScreenCapture(std::shared_ptr<const Clock> clock, std::function<double(const QString& displayName)> scaleOf,
+    openScreenCapture(std::shared_ptr<const Clock> clock,
+                      std::function<double(const QString& displayName)> scaleOf,
                       DisplayCapturing::GrabLog log, std::shared_ptr<MainQueue> mainQueue) = 0;
     // The applications installed on this machine.
     // Playing audio and video and the copy sound, loaded on first use; none: not in this build (no

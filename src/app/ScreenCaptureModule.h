@@ -12,10 +12,10 @@
 // Main thread.
 
 #include "app/AppModule.h"
-#include "core/Command.h"
-#include "core/Subscription.h"
 #include "capture/CaptureHost.h"
 #include "capture/ImageAnnotating.h"
+#include "core/Command.h"
+#include "core/Subscription.h"
 
 #include <QString>
 

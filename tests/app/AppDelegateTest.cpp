@@ -219,7 +219,8 @@ public:
     openScreenCapture(std::shared_ptr<const Clock> clock, std::function<double(const QString&)> scaleOf,
                       DisplayCapturing::GrabLog log, std::shared_ptr<MainQueue> mainQueue) override
     {
-        return m_display->openScreenCapture(std::move(clock), std::move(scaleOf), std::move(log), std::move(mainQueue));
+        return m_display->openScreenCapture(std::move(clock), std::move(scaleOf), std::move(log),
+                                            std::move(mainQueue));
     }
 
     // Owned by the application once made.
