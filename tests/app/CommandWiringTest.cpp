@@ -167,7 +167,9 @@ protected:
             ASSERT_TRUE(test.driveUntil([&] { return settings.isVisible(); }));
             const NavLocation shown = settings.navigator()->currentLocation();
             EXPECT_EQ(shown.section, place.section);
-            if (place.section == SettingsSection::clipboard) EXPECT_EQ(shown.clipboard, place.clipboard);
+            if (place.section == SettingsSection::clipboard) {
+                EXPECT_EQ(shown.clipboard, place.clipboard);
+            }
             settings.hide();
         };
     }
