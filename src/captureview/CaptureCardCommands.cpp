@@ -40,8 +40,7 @@ constexpr CardRow kRows[] = {
 
 } // namespace
 
-CaptureCardCommands::CaptureCardCommands(CommandRegistry& registry)
-    : m_cards(std::make_shared<std::vector<QPointer<CaptureCardView>>>()), m_registry(registry)
+CaptureCardCommands::CaptureCardCommands(CommandRegistry& registry) : m_registry(registry)
 {
     const FeatureSet running = registry.features();
     std::vector<Command> commands;
@@ -83,38 +82,19 @@ std::vector<CaptureCardCommands::Button> CaptureCardCommands::row(const CaptureC
     return buttons;
 }
 
-Subscription CaptureCardCommands::enter(CaptureCardView& card)
-{
-    m_cards->emplace_back(&card);
-    return Subscription([weak = std::weak_ptr(m_cards), entered = &card] {
-        if (const auto cards = weak.lock())
-            std::erase_if(*cards, [entered](const QPointer<CaptureCardView>& card) {
-                return !card || card.data() == entered;
-            });
-    });
-}
-
 CaptureCardView* CaptureCardCommands::front() const
 {
-    for (auto card = m_cards->rbegin(); card != m_cards->rend(); ++card)
-        if (*card) return card->data();
-    return nullptr;
+    return m_cards.front();
 }
 
-void CaptureCardCommands::bringToFront(CaptureCardView& card)
+Subscription CaptureCardCommands::enter(CaptureCardView& card)
 {
-    std::vector<QPointer<CaptureCardView>>& cards = *m_cards;
-    const auto found = std::ranges::find_if(
-        cards, [&card](const QPointer<CaptureCardView>& entered) { return entered.data() == &card; });
-    if (found == cards.end() || found + 1 == cards.end()) return;
-    QPointer<CaptureCardView> moved = *found;
-    cards.erase(found);
-    cards.push_back(moved);
+    return m_cards.enter(&card);
 }
 
 bool CaptureCardCommands::trigger(CaptureCardView& card, QStringView id)
 {
-    bringToFront(card);
+    m_cards.bringToFront([&card](CaptureCardView& up) { return &up == &card; });
     return m_registry.trigger(id);
 }
 

@@ -14,6 +14,7 @@
 // Main thread.
 
 #include "capture/CaptureCardItem.h"
+#include "core/FrontOrder.h"
 #include "core/Subscription.h"
 
 #include <QPointer>
@@ -66,10 +67,7 @@ public:
     CaptureCardView* front() const;
 
 private:
-    void bringToFront(CaptureCardView& card);
-
-    // Shared with the subscriptions of the cards, which may outlive the commands.
-    std::shared_ptr<std::vector<QPointer<CaptureCardView>>> m_cards;
+    FrontOrder<QPointer<CaptureCardView>> m_cards;
     CommandRegistry& m_registry;
     Subscription m_registration;
 };

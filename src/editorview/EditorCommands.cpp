@@ -96,8 +96,7 @@ QString EditorCommands::shortcutHint(const Command& command)
            QLatin1Char(')');
 }
 
-EditorCommands::EditorCommands(CommandRegistry& registry)
-    : m_toolbars(std::make_shared<std::vector<QPointer<AnnotationToolbar>>>()), m_registry(registry)
+EditorCommands::EditorCommands(CommandRegistry& registry) : m_registry(registry)
 {
     std::vector<Command> commands;
     const auto controller = [this]() -> editor::AnnotationEditorController* {
@@ -184,33 +183,18 @@ EditorCommands::~EditorCommands() = default;
 
 Subscription EditorCommands::enter(AnnotationToolbar& toolbar)
 {
-    m_toolbars->emplace_back(&toolbar);
-    return Subscription([weak = std::weak_ptr(m_toolbars), entered = &toolbar] {
-        if (const auto toolbars = weak.lock())
-            std::erase_if(*toolbars, [entered](const QPointer<AnnotationToolbar>& toolbar) {
-                return !toolbar || toolbar.data() == entered;
-            });
-    });
+    return m_toolbars.enter(&toolbar);
 }
 
 AnnotationToolbar* EditorCommands::front() const
 {
-    for (auto toolbar = m_toolbars->rbegin(); toolbar != m_toolbars->rend(); ++toolbar)
-        if (*toolbar) return toolbar->data();
-    return nullptr;
+    return m_toolbars.front();
 }
 
 void EditorCommands::bringToFront(const editor::AnnotationEditorController& controller)
 {
-    std::vector<QPointer<AnnotationToolbar>>& toolbars = *m_toolbars;
-    const auto found =
-        std::ranges::find_if(toolbars, [&controller](const QPointer<AnnotationToolbar>& toolbar) {
-            return toolbar && &toolbar->controller() == &controller;
-        });
-    if (found == toolbars.end() || found + 1 == toolbars.end()) return;
-    QPointer<AnnotationToolbar> toolbar = *found;
-    toolbars.erase(found);
-    toolbars.push_back(toolbar);
+    m_toolbars.bringToFront(
+        [&controller](AnnotationToolbar& toolbar) { return &toolbar.controller() == &controller; });
 }
 
 bool EditorCommands::trigger(const editor::AnnotationEditorController& controller, QStringView id)

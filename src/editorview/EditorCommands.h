@@ -15,6 +15,7 @@
 // Main thread.
 
 #include "annotation/AnnotationTool.h"
+#include "core/FrontOrder.h"
 #include "core/Subscription.h"
 
 #include <QPointer>
@@ -81,8 +82,7 @@ public:
     AnnotationToolbar* front() const;
 
 private:
-    // Shared with the subscriptions of the toolbars, which may outlive the commands.
-    std::shared_ptr<std::vector<QPointer<AnnotationToolbar>>> m_toolbars;
+    FrontOrder<QPointer<AnnotationToolbar>> m_toolbars;
     CommandRegistry& m_registry;
     Subscription m_registration;
 };

@@ -34,20 +34,6 @@ bool startsImmediately(CaptureModeTarget target)
     return target == CaptureModeTarget::audio || target == CaptureModeTarget::presentation;
 }
 
-Feature feature(CaptureModeTarget target)
-{
-    switch (target) {
-    case CaptureModeTarget::annotate: return Feature::screenCapture;
-    case CaptureModeTarget::record: return Feature::screenRecording;
-    case CaptureModeTarget::scrollCapture: return Feature::scrollingCapture;
-    case CaptureModeTarget::translate: return Feature::translation;
-    case CaptureModeTarget::captureText: return Feature::textCapture;
-    case CaptureModeTarget::audio: return Feature::audioRecording;
-    case CaptureModeTarget::presentation: return Feature::presentation;
-    }
-    return Feature::screenCapture;
-}
-
 const CaptureModeShortcuts& CaptureModeShortcuts::all()
 {
     namespace codes = CaptureModeKeyCodes;

@@ -9,9 +9,6 @@
 // (`offered`); the table of every target (`all`) keeps the full order the chips are drawn in.
 
 #include "capture/ScreenshotOverlay.h"
-#include "core/Features.h"
-
-#include <QString>
 
 #include <QString>
 #include <Qt>
@@ -37,8 +34,6 @@ CaptureModeTarget captureModeTarget(ScreenshotOverlay::Mode mode);
 std::optional<ScreenshotOverlay::Mode> overlayMode(CaptureModeTarget target);
 // Targets that need no region: the overlay closes and the feature starts.
 bool startsImmediately(CaptureModeTarget target);
-// The feature a target belongs to.
-Feature feature(CaptureModeTarget target);
 
 struct CaptureModeShortcut {
     CaptureModeTarget target = CaptureModeTarget::annotate;

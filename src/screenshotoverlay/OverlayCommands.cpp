@@ -8,8 +8,7 @@
 
 namespace tulvo {
 
-OverlayCommands::OverlayCommands(CommandRegistry& registry, bool recognizesText)
-    : m_overlays(std::make_shared<std::vector<ScreenshotOverlayState*>>()), m_registry(registry)
+OverlayCommands::OverlayCommands(CommandRegistry& registry, bool recognizesText) : m_registry(registry)
 {
     std::vector<Command> commands;
     for (const CaptureModeShortcut& row : CaptureModeShortcuts::all().rows()) {
@@ -20,7 +19,9 @@ OverlayCommands::OverlayCommands(CommandRegistry& registry, bool recognizesText)
         Command command;
         command.id = row.commandId();
         command.scope = CommandScope::overlay;
-        command.feature = feature(row.target);
+        // Both modes belong to the overlay itself, which screen capture runs; the text capture of
+        // its own (the shortcut, the tray row) is not this mode key.
+        command.feature = Feature::screenCapture;
         command.labelKey = row.titleKey;
         command.symbol = row.symbol;
         command.defaultShortcut = row.keyLabel();
@@ -55,15 +56,7 @@ QString OverlayCommands::modeKeyText(const OverlayKey& key)
 
 Subscription OverlayCommands::enter(ScreenshotOverlayState& overlay)
 {
-    m_overlays->push_back(&overlay);
-    return Subscription([weak = std::weak_ptr(m_overlays), entered = &overlay] {
-        if (const auto overlays = weak.lock()) std::erase(*overlays, entered);
-    });
-}
-
-ScreenshotOverlayState* OverlayCommands::front() const
-{
-    return m_overlays->empty() ? nullptr : m_overlays->back();
+    return m_overlays.enter(&overlay);
 }
 
 bool OverlayCommands::triggerKey(ScreenshotOverlayState& overlay, const OverlayKey& key)
@@ -72,11 +65,7 @@ bool OverlayCommands::triggerKey(ScreenshotOverlayState& overlay, const OverlayK
     if (text.isEmpty()) return false;
     const Command* command = m_registry.forShortcut(CommandScope::overlay, text);
     if (!command) return false;
-    std::vector<ScreenshotOverlayState*>& overlays = *m_overlays;
-    if (const auto found = std::ranges::find(overlays, &overlay); found != overlays.end()) {
-        overlays.erase(found);
-        overlays.push_back(&overlay);
-    }
+    m_overlays.bringToFront([&overlay](ScreenshotOverlayState& up) { return &up == &overlay; });
     const QString id = command->id;
     return m_registry.trigger(id);
 }

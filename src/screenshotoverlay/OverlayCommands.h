@@ -14,6 +14,7 @@
 //
 // Main thread.
 
+#include "core/FrontOrder.h"
 #include "core/Subscription.h"
 
 #include <QString>
@@ -50,10 +51,10 @@ public:
     bool triggerKey(ScreenshotOverlayState& overlay, const OverlayKey& key);
 
     // The overlay in front; null when none is open.
-    ScreenshotOverlayState* front() const;
+    ScreenshotOverlayState* front() const { return m_overlays.front(); }
 
 private:
-    std::shared_ptr<std::vector<ScreenshotOverlayState*>> m_overlays;
+    FrontOrder<ScreenshotOverlayState*> m_overlays;
     CommandRegistry& m_registry;
     Subscription m_registration;
 };

@@ -254,6 +254,17 @@ public:
     std::vector<MainQueue*> queues;
 };
 
+// The fake desktop's one display, 64 x 48.
+inline CaptureScreen oneDisplay()
+{
+    CaptureScreen screen;
+    screen.displayID = 7;
+    screen.frame = QRect(0, 0, 64, 48);
+    screen.pixelFrame = screen.frame;
+    screen.primary = true;
+    return screen;
+}
+
 } // namespace app_graph_test
 
 // A launch in a private folder over fake platform services, on a hand-driven clock and main queue.

@@ -11,22 +11,7 @@
 
 namespace tulvo::testing {
 
-namespace app_graph_capture_test {
-
-// The fake desktop's one display, 64 x 48.
-CaptureScreen oneDisplay()
-{
-    CaptureScreen screen;
-    screen.displayID = 7;
-    screen.frame = QRect(0, 0, 64, 48);
-    screen.pixelFrame = screen.frame;
-    screen.primary = true;
-    return screen;
-}
-
-} // namespace app_graph_capture_test
-
-using app_graph_capture_test::oneDisplay;
+using app_graph_test::oneDisplay;
 
 TEST_F(AppGraphTest, ACopyReachesTheHistoryAndItsPasteReachesThePosterWithoutBeingRecordedAgain)
 {

@@ -22,21 +22,6 @@
 
 namespace tulvo::testing {
 
-namespace command_wiring_test {
-
-// The fake desktop's one display, 64 x 48.
-CaptureScreen display()
-{
-    CaptureScreen screen;
-    screen.displayID = 7;
-    screen.frame = QRect(0, 0, 64, 48);
-    screen.pixelFrame = screen.frame;
-    screen.primary = true;
-    return screen;
-}
-
-} // namespace command_wiring_test
-
 class CommandWiringTest : public AppGraphTest {
 protected:
     using Check = std::function<void(CommandWiringTest&, const Command&)>;
@@ -44,7 +29,7 @@ protected:
     void SetUp() override
     {
         AppGraphTest::SetUp();
-        const CaptureScreen screen = command_wiring_test::display();
+        const CaptureScreen screen = app_graph_test::oneDisplay();
         platform->displays->setScreens({screen});
         QImage picture(64, 48, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);

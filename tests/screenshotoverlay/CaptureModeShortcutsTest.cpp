@@ -72,7 +72,8 @@ TEST(CaptureModeShortcuts, OnlyTheModesWhoseCommandsAreRegisteredAreOffered)
     const Command* text = withText.registry.find(u"overlay.mode.text");
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->scope, CommandScope::overlay);
-    EXPECT_EQ(text->feature, Feature::textCapture);
+    // The overlay's own mode, run by screen capture (the text capture shortcut is another command).
+    EXPECT_EQ(text->feature, Feature::screenCapture);
     EXPECT_EQ(text->defaultShortcut, QStringLiteral("E"));
     EXPECT_EQ(today.shortcut(Target::captureText)->titleKey, text->labelKey);
     EXPECT_EQ(today.shortcut(Target::captureText)->symbol, text->symbol);

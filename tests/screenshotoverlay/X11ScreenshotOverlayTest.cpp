@@ -270,8 +270,13 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         other = std::make_unique<HeldKeyboard>();
         ASSERT_TRUE(other->held());
+        // What is logged of the keyboard; a draw that a loaded machine makes slow is logged too, and
+        // is not what these cases are about.
         X11ScreenshotOverlayFactory factory(displays, OverlayServices{.mainQueue = mainQueue},
-                                            [this](const QString& line) { logLines.push_back(line); });
+                                            [this](const QString& line) {
+                                                if (!line.startsWith(u"slow overlay draw"))
+                                                    logLines.push_back(line);
+                                            });
         overlay = factory.makeOverlay(screen, frozen, 1.0, ScreenshotOverlay::Mode::annotate);
         overlay->setCallbacks(recorder.callbacks());
         overlay->show();
