@@ -516,7 +516,7 @@ void UserDefaults::changed()
         if (m_writeQueued) return;
         m_writeQueued = true;
     }
-    m_writer->async([this] { writePending(); });
+    m_writer->async(m_lifetime, [this] { writePending(); });
 }
 
 void UserDefaults::writeInBackground(BackgroundExecutor* executor)

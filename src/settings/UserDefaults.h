@@ -23,6 +23,8 @@
 // Meant for the main thread; a lock inside makes occasional use from other threads safe. Reads never
 // wait for the file to be written.
 
+#include "core/Lifetime.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -149,6 +151,8 @@ private:
     bool m_saveFailureLogged = false;
     // Destroyed first: its destructor runs the writes still queued while the values are there.
     std::unique_ptr<SerialQueue> m_writer;
+    // The queued writes run only while the store is there (the destructor drains them first).
+    Lifetime m_lifetime;
 };
 
 } // namespace tulvo
