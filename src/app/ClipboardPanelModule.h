@@ -22,6 +22,7 @@
 #include "panel/PanelRequests.h"
 #include "panel/PasteRoad.h"
 #include "platform/SyntheticEvents.h"
+#include "shell/PanelWindowHost.h"
 
 #include <QString>
 
@@ -59,7 +60,8 @@ class ClipboardPanelModule final : public AppModule,
                                    private CategorySyncing,
                                    private SettingsWindowOpening,
                                    private AnnotationRequesting,
-                                   private CaptureObstruction {
+                                   private CaptureObstruction,
+                                   private PanelWindowHost {
 public:
     // Each reference must outlive the module.
     struct Deps {
@@ -145,6 +147,16 @@ private:
     // CaptureObstruction: before a capture the panel leaves the screen, unless the user pinned it open.
     bool obstructsCapture() const override;
     void stepAsideForCapture(std::function<void()> gone) override;
+
+    // PanelWindowHost: the panel's views over the model, the desktop's look, the clipboard polled and
+    // a sync run started as the panel opens, quitting, the settings window's keyboard and the log.
+    std::unique_ptr<QWidget> makeRootView(ClipboardPanelViewModel& model) override;
+    bool systemIsDark() const override;
+    void panelWillOpen() override;
+    void quit() override;
+    bool settingsHaveKeyboard() const override;
+    void breadcrumb(const QString& line) override;
+    void log(const QString& line) override;
 
     PanelRequests requests();
     void buildWindow();
