@@ -14,7 +14,6 @@
 // Main thread.
 
 #include "app/AppModule.h"
-#include "app/PanelSyncLink.h"
 #include "capture/CaptureHost.h"
 #include "core/Command.h"
 #include "core/Features.h"
@@ -23,6 +22,7 @@
 #include "panel/PasteRoad.h"
 #include "platform/SyntheticEvents.h"
 #include "shell/PanelWindowHost.h"
+#include "sync/PanelSyncLink.h"
 
 #include <QString>
 
@@ -63,6 +63,10 @@ class ClipboardPanelModule final : public AppModule,
                                    private CaptureObstruction,
                                    private PanelWindowHost {
 public:
+    using Offers = ModuleTypes<ClipboardPanelModule, SyncPanel>;
+    using Needs = ModuleTypes<>;
+    using Wants = ModuleTypes<PasteQueueModule, ImageAnnotating, CaptureObstructions>;
+
     // Each reference must outlive the module.
     struct Deps {
         const AppServices& services;
