@@ -67,6 +67,7 @@ protected:
             .frameDefaults = defaults,
             .systemIsDark = [this] { return systemDark; },
             .features = features,
+            .commands = &commands,
             .target = target,
         };
     }
