@@ -29,7 +29,8 @@ EditorModule::EditorModule(Deps deps)
       m_tooltip(std::make_unique<editorview::AnnotationTooltip>(editorview::makeQtPointerScreens(),
                                                                 m_deps.sharingType)),
       m_colorPanel(std::make_unique<editorview::AnnotationColorPanel>()),
-      m_commands(std::make_unique<editorview::EditorCommands>(m_deps.commands))
+      // Nothing here reads an editor's picture for its OCR mode: the mode is not offered.
+      m_commands(std::make_unique<editorview::EditorCommands>(m_deps.commands, false))
 {
     m_windows =
         std::make_unique<editorview::AnnotationWindowController>(editorview::AnnotationWindowController::Deps{
