@@ -20,7 +20,7 @@
 namespace tulvo {
 
 EditorModule::EditorModule(Deps deps)
-    : m_deps(std::move(deps)), m_clipboard(std::make_unique<editor::PasteboardEditorClipboard>(
+    : m_deps(std::move(deps)), m_clipboard(std::make_shared<editor::PasteboardEditorClipboard>(
                                    m_deps.pasteboard, m_deps.services.ownPasteboardWrites,
                                    *m_deps.services.executor, m_deps.services.mainQueue)),
       m_elements(std::make_unique<editor::AnnotationElementClipboard>()),
@@ -70,21 +70,23 @@ void EditorModule::present(const QImage& image, double scale,
 {
     m_clipboard->editorOpened();
     // The window hears its result once, also when it is closed by its close button.
-    m_windows->present(
-        image, scale,
-        [clipboard = m_clipboard.get(), onResult = std::move(onResult)](const AnnotationResult& result) {
-            clipboard->editorClosed();
-            if (onResult) onResult(result);
-        });
+    m_windows->present(image, scale,
+                       [clipboard = std::weak_ptr(m_clipboard),
+                        onResult = std::move(onResult)](const AnnotationResult& result) {
+                           if (const auto open = clipboard.lock()) open->editorClosed();
+                           if (onResult) onResult(result);
+                       });
 }
 
 std::unique_ptr<InPlaceAnnotationEditor> EditorModule::makeEditor(const QImage& regionImage, double scale,
                                                                   QWidget* parent)
 {
     m_clipboard->editorOpened();
-    return std::make_unique<InPlaceEditorSession>(
-        regionImage, scale, parent, editorServices(), toolbarContext(),
-        [clipboard = m_clipboard.get()] { clipboard->editorClosed(); });
+    return std::make_unique<InPlaceEditorSession>(regionImage, scale, parent, editorServices(),
+                                                  toolbarContext(), [clipboard = std::weak_ptr(m_clipboard)] {
+                                                      if (const auto open = clipboard.lock())
+                                                          open->editorClosed();
+                                                  });
 }
 
 } // namespace tulvo

@@ -18,6 +18,7 @@
 #include "capture/CaptureCardController.h"
 #include "core/CommandRegistry.h"
 #include "editor/AnnotationEditorController.h"
+#include "editor/AnnotationElementClipboard.h"
 #include "editorview/AnnotationCanvasView.h"
 #include "editorview/AnnotationEditorWindow.h"
 #include "editorview/AnnotationToolbar.h"
@@ -31,6 +32,7 @@
 #include "screenshotoverlay/CaptureModeShortcuts.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 #include "screenshotoverlay/ScreenshotOverlayView.h"
+#include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsWindowController.h"
 #include "shell/PanelWindow.h"
@@ -302,9 +304,10 @@ protected:
     // while the overlay's commands are checked.
     void overlayUp()
     {
-        if (ScreenshotOverlayView* overlay = overlayView();
-            overlay && overlay->state().phase() == ScreenshotOverlayState::Phase::drawing)
-            return;
+        if (ScreenshotOverlayView* overlay = overlayView()) {
+            if (overlay->state().phase() == ScreenshotOverlayState::Phase::drawing) return;
+            putAway(Surface::overlay);
+        }
         putAway(Surface::editor);
         putAway(Surface::panel);
         ASSERT_TRUE(delegate->commands().trigger(u"capture.region"));
@@ -360,8 +363,8 @@ protected:
             }
             break;
         case CommandScope::editor:
-            if (QAbstractButton* button = editorButton(command)) {
-                ASSERT_TRUE(button->isVisible() && button->isEnabled()) << "its button is off";
+            if (QAbstractButton* button = editorButton(command); button && button->isVisible()) {
+                ASSERT_TRUE(button->isEnabled()) << "its button is off";
                 button->click();
                 return;
             }
@@ -917,7 +920,9 @@ protected:
         // The clip is stored first and the clipboard written after: both are waited for.
         ASSERT_TRUE(test.driveUntil([&] {
             return test.clipCount() == before + 1 && test.platform->pasteboard->changeCount() > writesBefore;
-        }));
+        })) << "clips "
+            << test.clipCount() << " (before " << before << "), clipboard writes "
+            << test.platform->pasteboard->changeCount() << " (before " << writesBefore << ")";
         const QImage copied = test.clipboardPicture();
         EXPECT_EQ(copied.size(), clipPicture().size());
         EXPECT_NE(copied, clipPicture().convertToFormat(QImage::Format_RGB32));
@@ -963,14 +968,161 @@ protected:
         EXPECT_EQ(overlay.mode(), *mode);
     }
 
+    // ---- Checks: the editor's elements
+
+    // An arrow drawn across the editor's picture from `from` to `to`; the new arrow is selected.
+    static void drawArrow(editor::AnnotationEditorController& editor, annotation::Point from,
+                          annotation::Point to)
+    {
+        editor.setTool(annotation::AnnotationTool::arrow);
+        editor.pointerDown(from, false, false, false);
+        editor.pointerDragged(to, false, false);
+        editor.pointerUp();
+    }
+
+    // The editor up on a picture with `count` arrows, the last one drawn selected.
+    static editor::AnnotationEditorController& withArrows(CommandWiringTest& test, int count)
+    {
+        test.putAway(Surface::editor);
+        test.editorUp();
+        editor::AnnotationEditorController& editor = test.editorController();
+        for (int index = 0; index < count; ++index)
+            drawArrow(editor, {10.0 + 20 * index, 10}, {30.0 + 20 * index, 60});
+        EXPECT_EQ(editor.document->elements.size(), std::size_t(count));
+        EXPECT_TRUE(editor.selectedID().has_value());
+        return editor;
+    }
+
+    static std::vector<QUuid> elementOrder(const editor::AnnotationEditorController& editor)
+    {
+        std::vector<QUuid> order;
+        for (const annotation::AnnotationElement& element : editor.document->elements)
+            order.push_back(element.id);
+        return order;
+    }
+
+    // The element count after the command, from an editor with `arrows` arrows (prepared by
+    // `prepare`, if given).
+    static Check leavesElements(int arrows, std::size_t expected,
+                                std::function<void(editor::AnnotationEditorController&)> prepare = {})
+    {
+        return [arrows, expected, prepare](CommandWiringTest& test, const Command& command) {
+            editor::AnnotationEditorController& editor = withArrows(test, arrows);
+            if (prepare) prepare(editor);
+            test.trigger(command);
+            EXPECT_EQ(editor.document->elements.size(), expected);
+        };
+    }
+
+    static void selectsEveryElement(CommandWiringTest& test, const Command& command)
+    {
+        editor::AnnotationEditorController& editor = withArrows(test, 2);
+        editor.clearSelection();
+        test.trigger(command);
+        std::set<QUuid> selected = editor.coSelectedIDs();
+        if (editor.selectedID()) selected.insert(*editor.selectedID());
+        EXPECT_EQ(selected.size(), 2u);
+    }
+
+    // The selected arrow is copied (or cut) for a paste: the next paste inserts it.
+    static Check putsTheElementOnTheEditorsClipboard(std::size_t left)
+    {
+        return [left](CommandWiringTest& test, const Command& command) {
+            editor::AnnotationEditorController& editor = withArrows(test, 1);
+            test.trigger(command);
+            EXPECT_EQ(editor.document->elements.size(), left);
+            const editor::EditorServices& services = editor.services();
+            EXPECT_EQ(services.elementClipboard->choice(*services.clipboard),
+                      editor::AnnotationElementClipboard::Choice::elements);
+        };
+    }
+
+    // The selected arrow moves in the stacking order, from the top (or the bottom) of two to
+    // `expectedIndex`.
+    static Check restacksTheSelection(bool startsOnTop, std::size_t expectedIndex)
+    {
+        return [startsOnTop, expectedIndex](CommandWiringTest& test, const Command& command) {
+            editor::AnnotationEditorController& editor = withArrows(test, 2);
+            if (!startsOnTop) editor.moveSelectedToEdge(false);
+            const QUuid selected = *editor.selectedID();
+            test.trigger(command);
+            const std::vector<QUuid> order = elementOrder(editor);
+            ASSERT_EQ(order.size(), 2u);
+            EXPECT_EQ(order[expectedIndex], selected);
+        };
+    }
+
+    // ---- Checks: the selection overlay's keys
+
+    ScreenshotOverlayState& overlayState() { return overlayView()->state(); }
+
+    // The overlay closes and nothing is captured.
+    static void cancelsTheCapture(CommandWiringTest& test, const Command& command)
+    {
+        test.overlayUp();
+        const std::int64_t before = test.clipCount();
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return test.overlayView() == nullptr; }));
+        EXPECT_EQ(test.clipCount(), before);
+    }
+
+    // The region the key offers becomes the overlay's candidate.
+    static Check offersARegion(std::optional<QRectF> lastRegion)
+    {
+        return [lastRegion](CommandWiringTest& test, const Command& command) {
+            // A fresh overlay: the candidate is the key's.
+            test.putAway(Surface::overlay);
+            test.overlayUp();
+            if (lastRegion)
+                test.defaults.setString(QString::fromLatin1(ScreenshotOverlayState::kLastRegionKey),
+                                        ScreenshotSelectionGeometry::regionText(*lastRegion));
+            ASSERT_FALSE(test.overlayState().keyboardCandidate().has_value());
+            test.trigger(command);
+            EXPECT_EQ(test.overlayState().keyboardCandidate(),
+                      lastRegion.value_or(QRectF(QPointF(0, 0), QSizeF(test.displayPicture.size()))));
+        };
+    }
+
+    // The region is taken: the overlay is done choosing it.
+    static Check takesARegion(std::function<void(CommandWiringTest&)> prepare)
+    {
+        return [prepare](CommandWiringTest& test, const Command& command) {
+            test.overlayUp();
+            prepare(test);
+            ScreenshotOverlayState& overlay = test.overlayState();
+            ASSERT_EQ(overlay.phase(), ScreenshotOverlayState::Phase::drawing);
+            test.trigger(command);
+            EXPECT_NE(overlay.phase(), ScreenshotOverlayState::Phase::drawing);
+            test.putAway(Surface::overlay);
+        };
+    }
+
+    // The hint panel's hidden state flips and is kept.
+    static void togglesTheHints(CommandWiringTest& test, const Command& command)
+    {
+        test.overlayUp();
+        const QString key = QString::fromLatin1(ScreenshotOverlayState::kHintPanelHiddenKey);
+        const bool before = test.defaults.boolForKey(key);
+        test.trigger(command);
+        EXPECT_EQ(test.defaults.boolForKey(key), !before);
+        test.defaults.setBool(key, before);
+    }
+
     // ---- The table
 
-    // The card's commands for a capture kept as a file: only a screenshot of 20 MiB or more is, and
-    // revealing one goes to the desktop's own file manager, which this graph does not fake yet. No
-    // other command may go without its row.
-    static bool awaitsAFileCapture(const QString& id)
+    // Still without a row: the card's commands for a capture kept as a file (only a screenshot of
+    // 20 MiB or more is, and revealing one goes to the desktop's own file manager, which this graph
+    // does not fake yet); the overlay's element levels (they need the element detector to find
+    // interface elements under the pointer first); and the overlay's loupe keys (the loupe follows
+    // the pointer over an overlay holding the keyboard, which the offscreen desktop cannot give it:
+    // the overlay gives up as the hand-driven clock runs). No other command may go without its row.
+    static bool lacksARowYet(const QString& id)
     {
-        return id == u"captureCard.reveal"_qs || id == u"captureCard.delete"_qs;
+        static const QStringList ids{
+            u"captureCard.reveal"_qs,     u"captureCard.delete"_qs,  u"overlay.largerElement"_qs,
+            u"overlay.smallerElement"_qs, u"overlay.copy"_qs,        u"overlay.copyRGB"_qs,
+            u"overlay.copyHSL"_qs,        u"overlay.loupeZoomIn"_qs, u"overlay.loupeZoomOut"_qs};
+        return ids.contains(id);
     }
 
     // Every command, and its check.
@@ -1050,6 +1202,38 @@ protected:
                 {u"editor.copy"_qs, &copiesTheMarkedUpPicture},
                 {u"editor.save"_qs, &savesThePicture},
                 {u"editor.cancel"_qs, &closesTheEditorUnsaved},
+
+                {u"editor.undo"_qs, leavesElements(1, 0)},
+                {u"editor.redo"_qs, leavesElements(1, 1,
+                                                   [](editor::AnnotationEditorController& editor) {
+                                                       editor.performUndo();
+                                                       EXPECT_TRUE(editor.document->elements.empty());
+                                                   })},
+                {u"editor.selectAll"_qs, &selectsEveryElement},
+                {u"editor.duplicate"_qs, leavesElements(1, 2)},
+                {u"editor.copyElement"_qs, putsTheElementOnTheEditorsClipboard(1)},
+                {u"editor.cutElement"_qs, putsTheElementOnTheEditorsClipboard(0)},
+                {u"editor.paste"_qs, leavesElements(1, 2,
+                                                    [](editor::AnnotationEditorController& editor) {
+                                                        EXPECT_TRUE(editor.copySelected());
+                                                    })},
+                {u"editor.delete"_qs, leavesElements(1, 0)},
+                {u"editor.bringForward"_qs, restacksTheSelection(false, 1)},
+                {u"editor.sendBackward"_qs, restacksTheSelection(true, 0)},
+                {u"editor.bringToFront"_qs, restacksTheSelection(false, 1)},
+                {u"editor.sendToBack"_qs, restacksTheSelection(true, 0)},
+
+                {u"overlay.cancel"_qs, &cancelsTheCapture},
+                {u"overlay.wholeScreen"_qs, offersARegion(std::nullopt)},
+                {u"overlay.lastRegion"_qs, offersARegion(QRectF(8, 6, 30, 20))},
+                {u"overlay.take"_qs, takesARegion([](CommandWiringTest& test) {
+                     test.overlayState().perform(OverlayKeyAction::wholeScreen);
+                 })},
+                {u"overlay.takeLastRegion"_qs, takesARegion([](CommandWiringTest& test) {
+                     test.defaults.setString(QString::fromLatin1(ScreenshotOverlayState::kLastRegionKey),
+                                             ScreenshotSelectionGeometry::regionText(QRectF(8, 6, 30, 20)));
+                 })},
+                {u"overlay.toggleHints"_qs, &togglesTheHints},
             };
             for (int digit = 1; digit <= panel_command::kPasteItemCount; ++digit)
                 rows.emplace(panel_command::pasteItem(digit), &pastesTheListedClipOfItsNumber);
@@ -1098,7 +1282,7 @@ TEST_F(CommandWiringTest, EveryRegisteredCommandHasItsEffect)
             if (checked.contains(id)) continue;
             SCOPED_TRACE(id.toStdString());
             const auto check = checks().find(id);
-            if (check == checks().end() && awaitsAFileCapture(id)) continue;
+            if (check == checks().end() && lacksARowYet(id)) continue;
             ASSERT_NE(check, checks().end()) << "command " << id.toStdString() << " has no effect check";
             if (reachedOn > surface) continue;
             bringUp(reachedOn);
