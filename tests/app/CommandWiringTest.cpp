@@ -909,17 +909,15 @@ protected:
         test.editorUp();
         // An arrow across the picture, so the copy is a picture of its own.
         editor::AnnotationEditorController& editor = test.editorController();
-        editor.setTool(annotation::AnnotationTool::arrow);
-        editor.pointerDown({10, 10}, false, false, false);
-        editor.pointerDragged({100, 70}, false, false);
-        editor.pointerUp();
+        drawArrow(editor, {10, 10}, {100, 70});
         ASSERT_EQ(editor.document->elements.size(), 1u);
         const std::int64_t before = test.clipCount();
         const int writesBefore = test.platform->pasteboard->changeCount();
         test.trigger(command);
         // The clip is stored first and the clipboard written after: both are waited for.
         ASSERT_TRUE(test.driveUntil([&] {
-            return test.clipCount() == before + 1 && test.platform->pasteboard->changeCount() > writesBefore;
+            // Greater: a derived copy of an earlier check may still be recorded meanwhile.
+            return test.clipCount() > before && test.platform->pasteboard->changeCount() > writesBefore;
         })) << "clips "
             << test.clipCount() << " (before " << before << "), clipboard writes "
             << test.platform->pasteboard->changeCount() << " (before " << writesBefore << ")";
