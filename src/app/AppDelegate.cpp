@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppModule.h"
 #include "app/CapturePause.h"
 #include "app/CaptureServices.h"
 #include "app/ClipboardPanelModule.h"
@@ -11,12 +12,12 @@
 #include "app/PlatformServices.h"
 #include "app/ScreenCaptureModule.h"
 #include "app/SettingsWindowModule.h"
-#include "app/SyncModule.h"
 #include "app/TrayShell.h"
 #include "app/UpdaterController.h"
 #include "app/X11PlatformServices.h"
 #include "capture/CaptureProcessVisibility.h"
 #include "core/CommandRegistry.h"
+#include "core/ModuleResolver.h"
 #include "core/SerialQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "expansion/TextExpansionEngine.h"
@@ -43,6 +44,7 @@
 #include "storage/ClipStoreSQLite.h"
 #include "storage/StorageDiagnostics.h"
 #include "sync/SyncEngine.h"
+#include "sync/SyncModule.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
 #include "ui/PanelSurface.h"
@@ -114,7 +116,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // The texts are in the user's language from the first one on, the start-up failure's included.
     LaunchDiagnostics::step(QStringLiteral("applyLanguage"), [&] {
         m_settings = std::make_unique<SettingsService>(*m_store);
-        m_modules = std::make_unique<AppModules>(*m_settings);
+        m_moduleSettings = std::make_unique<ModuleSettings>(*m_settings);
         m_services.localization->apply(settings().appLanguage);
         // Text in images is also read in the interface's language.
         OCRLanguagePreference::addForAppLanguage(m_defaults, settings().appLanguage.ocrLanguage());
@@ -135,7 +137,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // Who is in front is asked of the running applications, which pasting uses too.
     LaunchDiagnostics::step(QStringLiteral("openApplicationControl"),
                             [&] { m_paste = std::make_unique<PasteServices>(m_services, m_report); });
-    makeModules();
+    if (!makeModules()) return;
     LaunchDiagnostics::step(QStringLiteral("setupActivationTracking"), [&] { setupActivationTracking(); });
     LaunchDiagnostics::step(QStringLiteral("setupAppearanceTracking"), [&] { setupAppearanceTracking(); });
     LaunchDiagnostics::step(QStringLiteral("setupScreenParamsTracking"),
@@ -157,10 +159,10 @@ void AppDelegate::applicationDidFinishLaunching()
     scheduleOrphanReclaim();
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
     LaunchDiagnostics::step(QStringLiteral("setupScreenCapture"),
-                            [&] { m_modules->start(*m_screenCapture); });
+                            [&] { m_modules->start<ScreenCaptureModule>(); });
     LaunchDiagnostics::step(QStringLiteral("setupHotKey"), [&] {
-        m_modules->start(*m_pasteQueue);
-        m_modules->start(*m_hotkeys);
+        m_modules->start<PasteQueueModule>();
+        m_modules->start<HotkeysModule>();
     });
     LaunchDiagnostics::step(QStringLiteral("setupUpdater"), [&] {
         m_updater = UpdaterController::makeIfSupported(
@@ -174,7 +176,7 @@ void AppDelegate::applicationDidFinishLaunching()
     });
     LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] { makeViewModel(); });
     LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] { seedDefaultExclusions(); });
-    LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { m_modules->start(*m_sync); });
+    LaunchDiagnostics::step(QStringLiteral("reevaluateSync"), [&] { m_modules->start<SyncModule>(); });
     if (settings().showPanelAtStartup) {
         if (LaunchDiagnostics::isSafeMode()) {
             LaunchDiagnostics::log(QStringLiteral("safe mode — skipping startup panel"));
@@ -307,7 +309,7 @@ void AppDelegate::applicationWillTerminate()
     m_registrations.clear();
     // The settings window's pages show the panel's model: the window goes before the panel,
     // although it started first.
-    if (m_settingsWindow) m_settingsWindow->stop();
+    if (SettingsWindowModule* window = settingsWindow()) window->stop();
     // The modules stop, the last started first: the sync, the panel (its position and size saved
     // before anything it uses goes), the shortcuts, then the paste queue, which gives the user's
     // clipboard back. Nothing of theirs is used after this.
@@ -324,12 +326,9 @@ void AppDelegate::applicationWillTerminate()
     m_orphanReclaim.cancel();
     if (m_colorScheme) m_colorScheme->stop();
     m_colorScheme.reset();
-    m_sync.reset();
-    m_hotkeys.reset();
-    // The panel asks screen capture to annotate its clips: it goes first.
-    m_panel.reset();
-    m_screenCapture.reset();
-    m_pasteQueue.reset();
+    // The last made first: the settings window, the sync, the shortcuts, the panel (which asks screen
+    // capture to annotate its clips), screen capture, the paste queue.
+    m_modules.reset();
     m_updater.reset();
     m_pause.reset();
     if (m_shell) {
@@ -423,86 +422,145 @@ void AppDelegate::pruneHistory(const AppSettings& settings)
     });
 }
 
-void AppDelegate::makeModules()
+bool AppDelegate::makeModules()
 {
-    if (m_panel || !m_capture || !m_paste) return;
+    if (m_modules || !m_capture || !m_paste) return true;
     m_floatingToast = std::make_unique<FloatingToast>(m_services.mainQueue, [this] {
         return CaptureProcessVisibility::settledChromeSharingType(settings());
     });
-    m_pasteQueue = std::make_unique<PasteQueueModule>(
-        PasteQueueModule::Deps{m_services, *m_settings, *m_capture, *m_paste, *m_floatingToast, *this});
-    m_screenCapture = std::make_unique<ScreenCaptureModule>(
-        ScreenCaptureModule::Deps{m_services, *m_settings, m_defaults, *m_capture, *m_floatingToast, *this});
-    m_panel = std::make_unique<ClipboardPanelModule>(ClipboardPanelModule::Deps{
-        .services = m_services,
-        .settings = *m_settings,
-        .defaults = m_defaults,
-        .capture = *m_capture,
-        .paste = *m_paste,
-        .floatingToast = *m_floatingToast,
-        .shell = *this,
-        .pasteQueue = m_pasteQueue.get(),
-        .annotating = m_screenCapture.get(),
-        .captures = m_screenCapture.get(),
-        .previewDerivativesFolder = m_environment.previewDerivativesFolder,
+    m_modules = std::make_unique<ModuleResolver>();
+    m_modules->setObserver(m_moduleSettings.get());
+    using Resolved = ModuleResolver::Resolved;
+    m_modules->add<PasteQueueModule>([this](const Resolved&) {
+        return std::make_unique<PasteQueueModule>(
+            PasteQueueModule::Deps{m_services, *m_settings, *m_capture, *m_paste, *m_floatingToast, *this});
     });
-    m_hotkeys = std::make_unique<HotkeysModule>(HotkeysModule::Deps{m_services, *m_settings});
-    m_sync = std::make_unique<SyncModule>(SyncModule::Deps{
-        m_services, *m_settings, m_defaults,
-        m_environment.syncEngine ? m_environment.syncEngine : std::make_shared<UnavailableSyncEngine>(),
-        m_panel.get()});
-    // The application in front for the excluded list: while the settings window is in front, the
-    // one that was in front before it.
-    auto frontmostApp = [this]() -> std::optional<BlockedAppEntry> {
-        ApplicationControl* applications = m_paste ? m_paste->applications() : nullptr;
-        if (!applications) return std::nullopt;
-        if (auto front = BlockedAppPicker::frontmostApp(*applications)) return front;
-        const std::optional<RunningApplication>& last = m_lastExternalApp;
-        if (!last || !last->bundleID || last->bundleID->isEmpty() || applications->isTerminated(*last))
-            return std::nullopt;
-        return BlockedAppEntry{*last->bundleID, last->name};
-    };
-    m_settingsWindow = std::make_unique<SettingsWindowModule>(SettingsWindowModule::Deps{
-        m_services, *m_settings, m_defaults, *m_hotkeys, *this, m_panel.get(), frontmostApp});
+    m_modules->add<ScreenCaptureModule>([this](const Resolved&) {
+        return std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
+            m_services, *m_settings, m_defaults, *m_capture, *m_floatingToast, *this});
+    });
+    m_modules->add<ClipboardPanelModule>([this](const Resolved& resolved) {
+        return std::make_unique<ClipboardPanelModule>(ClipboardPanelModule::Deps{
+            .services = m_services,
+            .settings = *m_settings,
+            .defaults = m_defaults,
+            .capture = *m_capture,
+            .paste = *m_paste,
+            .floatingToast = *m_floatingToast,
+            .shell = *this,
+            .pasteQueue = resolved.want<PasteQueueModule>(),
+            .annotating = resolved.want<ImageAnnotating>(),
+            .captures = resolved.want<CaptureObstructions>(),
+            .previewDerivativesFolder = m_environment.previewDerivativesFolder,
+        });
+    });
+    m_modules->add<HotkeysModule>([this](const Resolved&) {
+        return std::make_unique<HotkeysModule>(HotkeysModule::Deps{m_services, *m_settings});
+    });
+    m_modules->add<SyncModule>([this](const Resolved& resolved) {
+        return std::make_unique<SyncModule>(SyncModule::Deps{
+            .clock = m_services.clock,
+            .mainQueue = m_services.mainQueue,
+            .localization = *m_services.localization,
+            .settings = *m_settings,
+            .defaults = m_defaults,
+            .engine = m_environment.syncEngine ? m_environment.syncEngine
+                                               : std::make_shared<UnavailableSyncEngine>(),
+            .panel = resolved.want<SyncPanel>(),
+        });
+    });
+    m_modules->add<SettingsWindowModule>([this](const Resolved& resolved) {
+        // The application in front for the excluded list: while the settings window is in front, the
+        // one that was in front before it.
+        auto frontmostApp = [this]() -> std::optional<BlockedAppEntry> {
+            ApplicationControl* applications = m_paste ? m_paste->applications() : nullptr;
+            if (!applications) return std::nullopt;
+            if (auto front = BlockedAppPicker::frontmostApp(*applications)) return front;
+            const std::optional<RunningApplication>& last = m_lastExternalApp;
+            if (!last || !last->bundleID || last->bundleID->isEmpty() || applications->isTerminated(*last))
+                return std::nullopt;
+            return BlockedAppEntry{*last->bundleID, last->name};
+        };
+        return std::make_unique<SettingsWindowModule>(
+            SettingsWindowModule::Deps{m_services, *m_settings, m_defaults, resolved.need<HotkeysModule>(),
+                                       *this, resolved.want<ClipboardPanelModule>(), frontmostApp});
+    });
+    if (auto made = m_modules->make(); !made) {
+        presentFatalError(made.error());
+        return false;
+    }
+    return true;
+}
+
+template <class M> M* AppDelegate::module() const
+{
+    return m_modules ? m_modules->module<M>() : nullptr;
+}
+
+ClipboardPanelModule* AppDelegate::panelModule() const
+{
+    return module<ClipboardPanelModule>();
+}
+
+PasteQueueModule* AppDelegate::pasteQueue() const
+{
+    return module<PasteQueueModule>();
+}
+
+SettingsWindowModule* AppDelegate::settingsWindow() const
+{
+    return module<SettingsWindowModule>();
+}
+
+ScreenCaptureModule* AppDelegate::screenCapture() const
+{
+    return module<ScreenCaptureModule>();
 }
 
 ClipboardPanelViewModel* AppDelegate::makeViewModel()
 {
-    if (!m_panel) return nullptr;
+    ClipboardPanelModule* panel = panelModule();
+    if (!panel) return nullptr;
     // The settings window first: the panel offers its gear and Manage… only where the window runs.
-    m_modules->start(*m_settingsWindow);
-    m_modules->start(*m_panel);
-    return m_panel->viewModel();
+    m_modules->start<SettingsWindowModule>();
+    m_modules->start<ClipboardPanelModule>();
+    return panel->viewModel();
 }
 
 ClipboardPanelViewModel* AppDelegate::viewModel() const
 {
-    return m_panel ? m_panel->viewModel() : nullptr;
+    ClipboardPanelModule* panel = panelModule();
+    return panel ? panel->viewModel() : nullptr;
 }
 
 PasteRoad* AppDelegate::pasteRoad() const
 {
-    return m_panel ? m_panel->pasteRoad() : nullptr;
+    ClipboardPanelModule* panel = panelModule();
+    return panel ? panel->pasteRoad() : nullptr;
 }
 
 PanelWindowController* AppDelegate::panelWindow() const
 {
-    return m_panel ? m_panel->window() : nullptr;
+    ClipboardPanelModule* panel = panelModule();
+    return panel ? panel->window() : nullptr;
 }
 
 std::optional<RunningApplication> AppDelegate::capturedApp() const
 {
-    return m_panel ? m_panel->capturedApp() : std::nullopt;
+    ClipboardPanelModule* panel = panelModule();
+    return panel ? panel->capturedApp() : std::nullopt;
 }
 
 GlobalHotkeys* AppDelegate::hotkeys() const
 {
-    return m_hotkeys ? m_hotkeys->hotkeys() : nullptr;
+    HotkeysModule* hotkeys = module<HotkeysModule>();
+    return hotkeys ? hotkeys->hotkeys() : nullptr;
 }
 
 SyncWiring* AppDelegate::sync() const
 {
-    return m_sync ? m_sync->wiring() : nullptr;
+    SyncModule* sync = module<SyncModule>();
+    return sync ? sync->wiring() : nullptr;
 }
 
 void AppDelegate::quit()
@@ -512,12 +570,13 @@ void AppDelegate::quit()
 
 void AppDelegate::openSettings(const SettingsTarget& target)
 {
-    if (m_settingsWindow) m_settingsWindow->openSettings(target);
+    if (SettingsWindowModule* window = settingsWindow()) window->openSettings(target);
 }
 
 bool AppDelegate::settingsHaveKeyboard() const
 {
-    return m_settingsWindow && m_settingsWindow->isActive();
+    SettingsWindowModule* window = settingsWindow();
+    return window && window->isActive();
 }
 
 void AppDelegate::setupActivationTracking()
@@ -550,7 +609,7 @@ void AppDelegate::rememberExternalApp(const std::optional<RunningApplication>& a
                                         : static_cast<std::int32_t>(QCoreApplication::applicationPid());
     if (app->processID == ownProcess) return;
     m_lastExternalApp = app;
-    if (m_panel) m_panel->rememberExternalApp(app);
+    if (ClipboardPanelModule* panel = panelModule()) panel->rememberExternalApp(app);
 }
 
 void AppDelegate::setupAppearanceTracking()
@@ -573,7 +632,7 @@ bool AppDelegate::systemIsDark() const
 
 void AppDelegate::systemAppearanceChanged()
 {
-    if (m_panel) m_panel->systemAppearanceChanged(systemIsDark());
+    if (ClipboardPanelModule* panel = panelModule()) panel->systemAppearanceChanged(systemIsDark());
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
@@ -590,10 +649,10 @@ void AppDelegate::setupScreenParamsTracking()
     if (!application) return;
     connect(application, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
         watchScreen(screen);
-        if (m_panel) m_panel->screensChanged();
+        if (ClipboardPanelModule* panel = panelModule()) panel->screensChanged();
     });
     connect(application, &QGuiApplication::screenRemoved, this, [this] {
-        if (m_panel) m_panel->screensChanged();
+        if (ClipboardPanelModule* panel = panelModule()) panel->screensChanged();
     });
     for (QScreen* screen : QGuiApplication::screens())
         watchScreen(screen);
@@ -602,7 +661,7 @@ void AppDelegate::setupScreenParamsTracking()
 void AppDelegate::watchScreen(QScreen* screen)
 {
     auto changed = [this] {
-        if (m_panel) m_panel->screensChanged();
+        if (ClipboardPanelModule* panel = panelModule()) panel->screensChanged();
     };
     connect(screen, &QScreen::geometryChanged, this, changed);
     connect(screen, &QScreen::availableGeometryChanged, this, changed);

@@ -11,14 +11,15 @@
 //
 // It is the composition root: it makes every service once (AppServices) over the platform services
 // it is given, with the one user defaults (unless the environment hands some over), the one
-// localization and the one settings service, and builds the feature modules from them (the paste
-// queue, the global shortcuts, the clipboard panel, the sync). The modules start at their launch
-// steps, follow their settings groups while they run and stop in the reverse order at the end; the
-// delegate keeps the launch steps, the tray and the services it follows settings for itself.
+// localization and the one settings service, and registers the feature modules' factories (the paste
+// queue, screen capture, the clipboard panel, the global shortcuts, the sync, the settings window)
+// with a resolver, which makes them in the order their declared needs give (core/ModuleResolver.h).
+// The modules start at their launch steps, follow their settings groups while they run and stop in
+// the reverse order at the end; the delegate keeps the launch steps, the tray and the services it
+// follows settings for itself.
 //
 // Lives on the main thread for the life of the application.
 
-#include "app/AppModule.h"
 #include "app/AppServices.h"
 #include "app/AppShell.h"
 #include "app/StartupFailure.h"
@@ -60,6 +61,8 @@ class FloatingToast;
 class GlobalHotkeys;
 class HotkeysModule;
 class LocalizationManager;
+class ModuleResolver;
+class ModuleSettings;
 class OCRCoordinator;
 class PanelWindowController;
 class PasteQueueModule;
@@ -198,10 +201,10 @@ public:
     UpdaterController* updater() const { return m_updater.get(); }
     SyncWiring* sync() const;
     // The feature modules, made once the history is open; null before and without one.
-    ClipboardPanelModule* panelModule() const { return m_panel.get(); }
-    PasteQueueModule* pasteQueue() const { return m_pasteQueue.get(); }
-    SettingsWindowModule* settingsWindow() const { return m_settingsWindow.get(); }
-    ScreenCaptureModule* screenCapture() const { return m_screenCapture.get(); }
+    ClipboardPanelModule* panelModule() const;
+    PasteQueueModule* pasteQueue() const;
+    SettingsWindowModule* settingsWindow() const;
+    ScreenCaptureModule* screenCapture() const;
 
     // Redraws the tray menu and the pause state of its icon from the settings now.
     void rebuildTray() override;
@@ -230,8 +233,11 @@ private:
     // A stored copy plays the copy sound when the settings ask for it.
     void setupCopySound();
     void pruneHistory(const AppSettings& settings);
-    // The feature modules over the open history and the paste services; each starts at its step.
-    void makeModules();
+    // The feature modules over the open history and the paste services, made in the order their
+    // declarations give; each starts at its step. False when the declarations do not resolve (the
+    // fatal alert names the modules).
+    bool makeModules();
+    template <class M> M* module() const;
     void quit() override;
     void openSettings(const SettingsTarget& target) override;
     bool settingsHaveKeyboard() const override;
@@ -278,14 +284,10 @@ private:
     std::vector<Subscription> m_registrations;
     // Shared by the panel's pastes and the paste queue.
     std::unique_ptr<FloatingToast> m_floatingToast;
-    // The feature modules, and the order they were started in.
-    std::unique_ptr<PasteQueueModule> m_pasteQueue;
-    std::unique_ptr<ClipboardPanelModule> m_panel;
-    std::unique_ptr<ScreenCaptureModule> m_screenCapture;
-    std::unique_ptr<HotkeysModule> m_hotkeys;
-    std::unique_ptr<SyncModule> m_sync;
-    std::unique_ptr<SettingsWindowModule> m_settingsWindow;
-    std::unique_ptr<AppModules> m_modules;
+    // Each started module follows its settings groups while it runs; it outlives the modules.
+    std::unique_ptr<ModuleSettings> m_moduleSettings;
+    // The feature modules, made in the order their declarations give, started at their launch steps.
+    std::unique_ptr<ModuleResolver> m_modules;
     // Last: they end first, so no settings change reaches a service being taken down.
     std::vector<Subscription> m_settingsSubscriptions;
 };

@@ -6,33 +6,28 @@
 
 namespace tulvo {
 
-void AppModules::start(AppModule& module)
+void ModuleSettings::moduleStarted(Module& module)
 {
-    if (isStarted(module)) return;
-    module.start();
-    Started started{&module, {}};
-    for (const SettingsGroup group : module.settingsGroups())
-        started.subscriptions.push_back(
-            m_settings.subscribe(group, [&module, group](const AppSettings&, const AppSettings& current) {
-                module.settingsChanged(group, current);
+    auto* follower = dynamic_cast<SettingsFollowing*>(&module);
+    if (!follower) return;
+    Following following{&module, {}};
+    for (const SettingsGroup group : follower->settingsGroups())
+        following.subscriptions.push_back(
+            m_settings.subscribe(group, [follower, group](const AppSettings&, const AppSettings& current) {
+                follower->settingsChanged(group, current);
             }));
-    m_started.push_back(std::move(started));
+    m_following.push_back(std::move(following));
 }
 
-void AppModules::stopAll()
+void ModuleSettings::moduleStopping(Module& module)
 {
-    // Taken out first: a module that stops may not reach the list again.
-    std::vector<Started> started = std::exchange(m_started, {});
-    for (auto it = started.rbegin(); it != started.rend(); ++it) {
-        for (Subscription& subscription : it->subscriptions)
-            subscription.cancel();
-        it->module->stop();
-    }
-}
-
-bool AppModules::isStarted(const AppModule& module) const
-{
-    return std::ranges::any_of(m_started, [&](const Started& started) { return started.module == &module; });
+    // Taken out first: a module that writes settings as it stops does not hear of it.
+    const auto found = std::ranges::find(m_following, &module, &Following::module);
+    if (found == m_following.end()) return;
+    Following following = std::move(*found);
+    m_following.erase(found);
+    for (Subscription& subscription : following.subscriptions)
+        subscription.cancel();
 }
 
 } // namespace tulvo

@@ -1,69 +1,53 @@
 #pragma once
 
-// A feature area as the application runs it: made from the services it needs, started at its launch
-// step, stopped at the end, following the settings groups it names while it runs.
+// A feature module still made in the application (core/Module.h) that follows settings groups; none
+// by default.
 //
-// AppModules keeps the started modules in order: each one's settings subscriptions are made when it
-// starts, and at the end the modules stop in the reverse order, each one's subscriptions ending before
-// it stops, so no settings change reaches a module being taken down and no module stops before one
-// started after it (which may use it).
+// ModuleSettings has each module that follows settings (settings/SettingsFollowing.h) follow its
+// groups while it runs: the subscriptions are made when the resolver has started it and end before it
+// stops, so no settings change reaches a module being taken down.
 //
 // Main thread.
 
+#include "core/ModuleResolver.h"
 #include "core/Subscription.h"
-#include "settings/SettingsGroup.h"
+#include "settings/SettingsFollowing.h"
 
 #include <vector>
 
 namespace tulvo {
 
-struct AppSettings;
 class SettingsService;
 
-class AppModule {
+class AppModule : public Module, public SettingsFollowing {
 public:
-    virtual ~AppModule() = default;
-
-    // Builds what the module runs and starts it; its settings are read from the service as they are now.
-    virtual void start() = 0;
-    // Ends what start() began and lets go of it; the module is not used again.
-    virtual void stop() = 0;
-
-    // The settings groups the module follows while it runs.
-    virtual std::vector<SettingsGroup> settingsGroups() const { return {}; }
-    // A field of `group` changed; `current` is the record now in effect.
-    virtual void settingsChanged(SettingsGroup group, const AppSettings& current)
+    std::vector<SettingsGroup> settingsGroups() const override { return {}; }
+    void settingsChanged(SettingsGroup group, const AppSettings& current) override
     {
         (void)group;
         (void)current;
     }
 };
 
-class AppModules {
+class ModuleSettings final : public ModuleLifecycleObserving {
 public:
-    // `settings` must outlive the list.
-    explicit AppModules(SettingsService& settings) : m_settings(settings) {}
-    ~AppModules() { stopAll(); }
+    // `settings` must outlive this.
+    explicit ModuleSettings(SettingsService& settings) : m_settings(settings) {}
 
-    AppModules(const AppModules&) = delete;
-    AppModules& operator=(const AppModules&) = delete;
+    ModuleSettings(const ModuleSettings&) = delete;
+    ModuleSettings& operator=(const ModuleSettings&) = delete;
 
-    // Starts `module` (which must outlive the list or be stopped first) and has it follow its groups.
-    // A module already started is not started again.
-    void start(AppModule& module);
-    // Stops every started module, the last started first; the list is empty afterwards.
-    void stopAll();
-
-    bool isStarted(const AppModule& module) const;
+    void moduleStarted(Module& module) override;
+    void moduleStopping(Module& module) override;
 
 private:
-    struct Started {
-        AppModule* module;
+    struct Following {
+        Module* module;
         std::vector<Subscription> subscriptions;
     };
 
     SettingsService& m_settings;
-    std::vector<Started> m_started;
+    std::vector<Following> m_following;
 };
 
 } // namespace tulvo

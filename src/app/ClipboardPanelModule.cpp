@@ -159,8 +159,7 @@ void ClipboardPanelModule::buildWindow()
     window.mainQueue = services.mainQueue;
     window.applications = m_deps.paste.applications();
     window.clickWatcher = m_clickWatcher.get();
-    AppShell& shell = m_deps.shell;
-    window.systemIsDark = [&shell] { return shell.systemIsDark(); };
+    window.host = this;
     // The icons of the applications clips came from, drawn in the background and kept.
     m_appIcons = std::make_unique<SourceAppIcon>(
         SourceAppIcon::Services{[applications = services.platform->installedApplications()](
@@ -173,31 +172,54 @@ void ClipboardPanelModule::buildWindow()
     // What the preview's content views share: made once, kept as long as the panel.
     m_linkTitles = std::make_unique<LinkPreviewProvider>(services.mainQueue, services.executor);
     m_linkIcons = std::make_unique<LinkIconCache>(services.mainQueue, services.executor);
-    // The window and its views go before this module's parts they use.
-    window.makeRootView = [this](ClipboardPanelViewModel& model) -> std::unique_ptr<QWidget> {
-        auto view = std::make_unique<ClipboardPanelView>(model, m_appIcons.get(), previewServices());
-        view->cardFileThumbnail = [thumbnails = m_deps.services.thumbnails,
-                                   executor = m_deps.services.executor,
-                                   mainQueue = m_deps.services.mainQueue](const QString& path, int maxPixel,
-                                                                          FileThumbnails::Done done) {
-            FileThumbnails::load(thumbnails, *executor, mainQueue, path, maxPixel, std::move(done));
-        };
-        view->setSystemDark(m_deps.shell.systemIsDark());
-        // A bar is see-through only while the desktop composites it.
-        view->barView()->setCompositing(m_deps.services.platform.get());
-        return view;
-    };
-    window.breadcrumb = [](const QString& line) { LaunchDiagnostics::log(line); };
-    window.log = [](const QString& line) { LaunchDiagnostics::log(QStringLiteral("panel"), line); };
-    window.willOpen = [this] {
-        if (ClipboardMonitor* monitor = m_deps.capture.monitor()) monitor->pollNow();
-        if (m_sync) m_sync->panelWillOpen();
-    };
-    window.quit = [&shell] { shell.quit(); };
-    // There is no settings window yet, so it never has the keyboard.
-    window.settingsIsKey = [&shell = m_deps.shell] { return shell.settingsHaveKeyboard(); };
     m_window = std::make_unique<PanelWindowController>(std::move(window));
     m_windowRequests->attach(m_window.get());
+}
+
+std::unique_ptr<QWidget> ClipboardPanelModule::makeRootView(ClipboardPanelViewModel& model)
+{
+    // The window and its views go before this module's parts they use.
+    auto view = std::make_unique<ClipboardPanelView>(model, m_appIcons.get(), previewServices());
+    view->cardFileThumbnail = [thumbnails = m_deps.services.thumbnails, executor = m_deps.services.executor,
+                               mainQueue = m_deps.services.mainQueue](const QString& path, int maxPixel,
+                                                                      FileThumbnails::Done done) {
+        FileThumbnails::load(thumbnails, *executor, mainQueue, path, maxPixel, std::move(done));
+    };
+    view->setSystemDark(m_deps.shell.systemIsDark());
+    // A bar is see-through only while the desktop composites it.
+    view->barView()->setCompositing(m_deps.services.platform.get());
+    return view;
+}
+
+bool ClipboardPanelModule::systemIsDark() const
+{
+    return m_deps.shell.systemIsDark();
+}
+
+void ClipboardPanelModule::panelWillOpen()
+{
+    if (ClipboardMonitor* monitor = m_deps.capture.monitor()) monitor->pollNow();
+    if (m_sync) m_sync->panelWillOpen();
+}
+
+void ClipboardPanelModule::quit()
+{
+    m_deps.shell.quit();
+}
+
+bool ClipboardPanelModule::settingsHaveKeyboard() const
+{
+    return m_deps.shell.settingsHaveKeyboard();
+}
+
+void ClipboardPanelModule::breadcrumb(const QString& line)
+{
+    LaunchDiagnostics::log(line);
+}
+
+void ClipboardPanelModule::log(const QString& line)
+{
+    LaunchDiagnostics::log(QStringLiteral("panel"), line);
 }
 
 void ClipboardPanelModule::stop()

@@ -14,7 +14,6 @@
 // Main thread.
 
 #include "app/AppModule.h"
-#include "app/PanelSyncLink.h"
 #include "capture/CaptureHost.h"
 #include "core/Command.h"
 #include "core/Features.h"
@@ -22,6 +21,8 @@
 #include "panel/PanelRequests.h"
 #include "panel/PasteRoad.h"
 #include "platform/SyntheticEvents.h"
+#include "shell/PanelWindowHost.h"
+#include "sync/PanelSyncLink.h"
 
 #include <QString>
 
@@ -59,8 +60,13 @@ class ClipboardPanelModule final : public AppModule,
                                    private CategorySyncing,
                                    private SettingsWindowOpening,
                                    private AnnotationRequesting,
-                                   private CaptureObstruction {
+                                   private CaptureObstruction,
+                                   private PanelWindowHost {
 public:
+    using Offers = ModuleTypes<ClipboardPanelModule, SyncPanel>;
+    using Needs = ModuleTypes<>;
+    using Wants = ModuleTypes<PasteQueueModule, ImageAnnotating, CaptureObstructions>;
+
     // Each reference must outlive the module.
     struct Deps {
         const AppServices& services;
@@ -145,6 +151,16 @@ private:
     // CaptureObstruction: before a capture the panel leaves the screen, unless the user pinned it open.
     bool obstructsCapture() const override;
     void stepAsideForCapture(std::function<void()> gone) override;
+
+    // PanelWindowHost: the panel's views over the model, the desktop's look, the clipboard polled and
+    // a sync run started as the panel opens, quitting, the settings window's keyboard and the log.
+    std::unique_ptr<QWidget> makeRootView(ClipboardPanelViewModel& model) override;
+    bool systemIsDark() const override;
+    void panelWillOpen() override;
+    void quit() override;
+    bool settingsHaveKeyboard() const override;
+    void breadcrumb(const QString& line) override;
+    void log(const QString& line) override;
 
     PanelRequests requests();
     void buildWindow();

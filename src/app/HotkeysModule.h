@@ -22,6 +22,9 @@ class SettingsService;
 
 class HotkeysModule final : public AppModule {
 public:
+    using Offers = ModuleTypes<HotkeysModule>;
+    using Needs = ModuleTypes<>;
+
     // Each reference must outlive the module.
     struct Deps {
         const AppServices& services;

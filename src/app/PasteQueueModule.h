@@ -30,6 +30,9 @@ class SettingsService;
 
 class PasteQueueModule final : public AppModule {
 public:
+    using Offers = ModuleTypes<PasteQueueModule>;
+    using Needs = ModuleTypes<>;
+
     // Each must outlive the module.
     struct Deps {
         const AppServices& services;

@@ -3,7 +3,6 @@
 #include "app/AppServices.h"
 #include "app/AppShell.h"
 #include "app/CaptureServices.h"
-#include "app/EditorModule.h"
 #include "app/FloatingToast.h"
 #include "app/PlatformServices.h"
 #include "app/QtCaptureDeletionConfirmation.h"
@@ -30,6 +29,7 @@
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/RunLoopStallProbe.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
+#include "editorview/EditorModule.h"
 #include "localization/Localization.h"
 #include "pasteboard/OwnPasteboard.h"
 #include "pasteboard/OwnPasteboardLedger.h"
@@ -213,13 +213,22 @@ void ScreenCaptureModule::start()
     running->saver = std::make_unique<AnnotationFileSaver>(
         AnnotationFileSaver::Deps{*running->saveDialog, services.clock, *services.executor,
                                   services.mainQueue, BuildTarget::current().displayName(), QString()});
-    running->editor = std::make_unique<EditorModule>(
-        EditorModule::Deps{services, m_deps.defaults, m_deps.capture.pasteboard(), *running->saver,
-                           *running->feedback, [&shell = m_deps.shell] { return shell.systemIsDark(); },
-                           [&settings = m_deps.settings] {
-                               return CaptureProcessVisibility::settledChromeSharingType(settings.current());
-                           },
-                           *m_deps.services.commands});
+    running->editor = std::make_unique<EditorModule>(EditorModule::Deps{
+        .mainQueue = services.mainQueue,
+        .clock = services.clock,
+        .executor = *services.executor,
+        .texts = *services.localization,
+        .ownPasteboardWrites = services.ownPasteboardWrites,
+        .defaults = m_deps.defaults,
+        .pasteboard = m_deps.capture.pasteboard(),
+        .saver = *running->saver,
+        .feedback = *running->feedback,
+        .systemIsDark = [&shell = m_deps.shell] { return shell.systemIsDark(); },
+        .sharingType =
+            [&settings = m_deps.settings] {
+                return CaptureProcessVisibility::settledChromeSharingType(settings.current());
+            },
+        .commands = *m_deps.services.commands});
     running->overlayCommands =
         std::make_unique<OverlayCommands>(*m_deps.services.commands, services.textRecognizer != nullptr);
     running->overlays = std::make_unique<X11ScreenshotOverlayFactory>(

@@ -36,6 +36,9 @@ class CaptureCoordinator;
 
 class ScreenCaptureModule final : public AppModule, public ImageAnnotating, public CaptureObstructions {
 public:
+    using Offers = ModuleTypes<ScreenCaptureModule, ImageAnnotating, CaptureObstructions>;
+    using Needs = ModuleTypes<>;
+
     // How long the reason why screen capture is unavailable shows.
     static constexpr double kUnavailableToastSeconds = 2.4;
     // A capture chosen in the tray starts this much later, once the menu has left the screen.

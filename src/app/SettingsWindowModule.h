@@ -39,6 +39,11 @@ class SettingsWindowModule final : public AppModule,
                                    private SnippetSettingsRequests,
                                    private ExportOwnerAuthentication {
 public:
+    using Offers = ModuleTypes<SettingsWindowModule>;
+    using Needs = ModuleTypes<HotkeysModule>;
+    // Its pages reach the panel's model when they are first shown, after the panel started.
+    using Wants = ModuleTypes<ClipboardPanelModule>;
+
     // Each reference must outlive the module; the shortcuts are started before this module.
     struct Deps {
         const AppServices& services;

@@ -27,12 +27,12 @@ QString describe(const std::optional<RunningApplication>& app)
         .arg(app->processID);
 }
 
-bool isDark(const AppSettings& settings, const std::function<bool()>& systemIsDark)
+bool isDark(const AppSettings& settings, const PanelWindowHost* host)
 {
     switch (settings.appearanceMode) {
     case AppearanceMode::dark: return true;
     case AppearanceMode::light: return false;
-    case AppearanceMode::system: return systemIsDark && systemIsDark();
+    case AppearanceMode::system: return host && host->systemIsDark();
     }
     return false;
 }
@@ -76,8 +76,8 @@ void PanelWindowController::registerWindowCommands()
         m_services.viewModel->setQuery(QString());
         hide();
     }));
-    if (m_services.quit)
-        commands.push_back(command(panel_command::quit, "sc.quit.title", "Ctrl+Q", m_services.quit));
+    if (PanelWindowHost* host = m_services.host)
+        commands.push_back(command(panel_command::quit, "sc.quit.title", "Ctrl+Q", [host] { host->quit(); }));
     commands.push_back(command(panel_command::toggleDisplayMode, "panel.displayMode", "Ctrl+L", [this] {
         // The panel is rebuilt by the change, so not from inside its own key handling or menu.
         m_services.mainQueue->async(m_lifetime, [this] {
@@ -98,7 +98,8 @@ PanelWindowController::~PanelWindowController()
 
 ScreenLayout PanelWindowController::layout() const
 {
-    return m_services.screens ? m_services.screens() : screen_coordinates::currentLayout();
+    std::optional<ScreenLayout> given = m_services.host ? m_services.host->screens() : std::nullopt;
+    return given ? std::move(*given) : screen_coordinates::currentLayout();
 }
 
 void PanelWindowController::rememberExternalApp(const std::optional<RunningApplication>& app)
@@ -117,11 +118,12 @@ void PanelWindowController::openPanel()
     const bool frontmostIsOwn = frontmost && m_services.applications &&
                                 frontmost->processID == m_services.applications->ownProcessID();
     m_capturedApp = frontmost && !frontmostIsOwn ? frontmost : m_lastExternalApp;
-    if (m_services.log) {
-        m_services.log(QStringLiteral("toggle open frontmost=%1 captured=%2 lastExternal=%3")
-                           .arg(describe(frontmost), describe(m_capturedApp), describe(m_lastExternalApp)));
+    if (m_services.host) {
+        m_services.host->log(
+            QStringLiteral("toggle open frontmost=%1 captured=%2 lastExternal=%3")
+                .arg(describe(frontmost), describe(m_capturedApp), describe(m_lastExternalApp)));
     }
-    if (m_services.willOpen) m_services.willOpen();
+    if (m_services.host) m_services.host->panelWillOpen();
     showPanel();
 }
 
@@ -143,7 +145,7 @@ bool PanelWindowController::isPanelVisible() const
 
 PanelWindow* PanelWindowController::makePanel()
 {
-    if (m_services.breadcrumb) m_services.breadcrumb(QStringLiteral("makePanel"));
+    if (m_services.host) m_services.host->breadcrumb(QStringLiteral("makePanel"));
     ClipboardPanelViewModel& model = *m_services.viewModel;
     const AppSettings& settings = model.settings();
     auto* panel = new PanelWindow(settings.panelDisplayMode);
@@ -156,20 +158,22 @@ PanelWindow* PanelWindowController::makePanel()
         panel->setMinimumSize(static_cast<int>(minimum.width), static_cast<int>(minimum.height));
         panel->resize(static_cast<int>(settings.windowWidth), static_cast<int>(settings.windowHeight));
     }
-    panel->applyAppearance(isDark(settings, m_services.systemIsDark));
-    if (m_services.breadcrumb)
-        m_services.breadcrumb(QStringLiteral("makePanel: first render of the panel view"));
+    panel->applyAppearance(isDark(settings, m_services.host));
+    if (m_services.host)
+        m_services.host->breadcrumb(QStringLiteral("makePanel: first render of the panel view"));
     std::unique_ptr<QWidget> root =
-        m_services.makeRootView ? m_services.makeRootView(model) : std::make_unique<QWidget>();
+        m_services.host ? m_services.host->makeRootView(model) : std::make_unique<QWidget>();
     panel->setRootView(std::move(root));
     connect(panel, &PanelWindow::resignedKey, this, &PanelWindowController::onResignedKey);
     connect(panel, &PanelWindow::liveResizeEnded, this, &PanelWindowController::persistPanelSize);
 
     PanelKeyActions actions;
-    actions.settingsIsKey = m_services.settingsIsKey;
-    actions.log = m_services.log;
+    if (PanelWindowHost* host = m_services.host) {
+        actions.settingsIsKey = [host] { return host->settingsHaveKeyboard(); };
+        actions.log = [host](const QString& line) { host->log(line); };
+    }
     m_keyFilter = std::make_unique<PanelKeyFilter>(model, *panel, std::move(actions));
-    if (m_services.breadcrumb) m_services.breadcrumb(QStringLiteral("makePanel: done"));
+    if (m_services.host) m_services.host->breadcrumb(QStringLiteral("makePanel: done"));
     return panel;
 }
 
@@ -278,7 +282,8 @@ void PanelWindowController::resizePanelForPreviewToggle(const AppSettings& setti
         }
         const ScreenLayout screens = layout();
         std::optional<std::size_t> index = screen_coordinates::indexOf(m_panel->screen());
-        if (!index || m_services.screens) index = panel_placement::screenUnderPointer(screens);
+        if (!index || (m_services.host && m_services.host->screens()))
+            index = panel_placement::screenUnderPointer(screens);
         if (!index) index = screens.mainScreen;
         if (index && *index < screens.screens.size()) {
             const PanelRect frame = panelFrame();
@@ -424,7 +429,7 @@ void PanelWindowController::hide(std::optional<double> barSlideSeconds, std::fun
     model.list().fetchGlobalHistorySnapshot(
         m_lifetime.bind([this, panel, slide, finish = std::move(finish)](HistorySnapshot snapshot) mutable {
             m_services.viewModel->setHistorySnapshotAtLastPanelClose(snapshot);
-            if (m_services.didOrderOut) m_services.didOrderOut();
+            if (m_services.host) m_services.host->panelDidOrderOut();
             if (panel && panel->isBar() && panel->isVisible() && !m_slideOutInProgress) {
                 slideOutBar(slide, [panel, finish = std::move(finish)]() mutable {
                     if (panel) panel->hide();
@@ -521,14 +526,14 @@ void PanelWindowController::settingsChanged(const AppSettings& current)
         return;
     }
     if (m_panel && previous.appearanceMode != current.appearanceMode) {
-        m_panel->applyAppearance(isDark(current, m_services.systemIsDark));
+        m_panel->applyAppearance(isDark(current, m_services.host));
     }
     if (previous.previewVisible != current.previewVisible) resizePanelForPreviewToggle(current);
 }
 
 void PanelWindowController::systemAppearanceChanged()
 {
-    if (m_panel) m_panel->applyAppearance(isDark(m_services.viewModel->settings(), m_services.systemIsDark));
+    if (m_panel) m_panel->applyAppearance(isDark(m_services.viewModel->settings(), m_services.host));
 }
 
 void PanelWindowController::screensChanged()

@@ -25,6 +25,7 @@
 #include "platform/Workspace.h"
 #include "settings/AppSettings.h"
 #include "shell/PanelPlacement.h"
+#include "shell/PanelWindowHost.h"
 
 #include <QObject>
 #include <QPointer>
@@ -57,26 +58,9 @@ struct PanelWindowServices {
     // none: clicks elsewhere do not close it. A watcher of its own: it is started once the shown
     // panel has painted its first frame, and stopped on hide.
     KeyEventMonitoring* clickWatcher = nullptr;
-    // The panel's content over the view model; none: an empty placeholder.
-    std::function<std::unique_ptr<QWidget>(ClipboardPanelViewModel&)> makeRootView;
-    // The screens and the pointer; none: Qt's.
-    std::function<ScreenLayout()> screens;
-    // Whether the desktop is dark now (for the system appearance); none: light.
-    std::function<bool()> systemIsDark;
-    // A line of the launch log while the window is made; none: not written.
-    std::function<void(const QString&)> breadcrumb;
-    // The panel's log lines (opening, key handling); none: not written.
-    std::function<void(const QString&)> log;
-    // Runs when the panel opens, after the paste target is known and before it shows: the pins give
-    // up the keyboard, the clipboard is polled once, a sync run may start. None: nothing.
-    std::function<void()> willOpen;
-    // Runs once the panel is hidden, before the paste target is re-activated: the pins give up the
-    // keyboard. None: nothing.
-    std::function<void()> didOrderOut;
-    // Quits the application (Ctrl+Q in the panel); none: the panel offers no quit command.
-    std::function<void()> quit;
-    // Whether the settings window (or a window above it) has the keyboard; none: never.
-    std::function<bool()> settingsIsKey;
+    // Outlives the controller; none: an empty placeholder for content, the light look, no quit
+    // command, a settings window that never has the keyboard and no log.
+    PanelWindowHost* host = nullptr;
 };
 
 class PanelWindowController final : public QObject {

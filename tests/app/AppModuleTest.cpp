@@ -1,5 +1,6 @@
 #include "app/AppModule.h"
 
+#include "core/ModuleResolver.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
@@ -9,13 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tulvo::app_module_testing {
 
 // Writes what happens to it into a shared journal: "start a", "stop a", "a: panel 3".
-class JournalModule final : public AppModule {
+class JournalModule : public AppModule {
 public:
     JournalModule(std::string name, std::vector<std::string>& journal, std::vector<SettingsGroup> groups = {})
         : m_name(std::move(name)), m_journal(journal), m_groups(std::move(groups))
@@ -43,11 +46,40 @@ private:
     std::vector<SettingsGroup> m_groups;
 };
 
-class AppModulesTest : public ::testing::Test {
+// Two kinds, so the resolver tells them apart; the second runs over the first.
+class HistoryModule final : public JournalModule {
+public:
+    using Offers = ModuleTypes<HistoryModule>;
+    using Needs = ModuleTypes<>;
+    using JournalModule::JournalModule;
+};
+class LaterModule final : public JournalModule {
+public:
+    using Offers = ModuleTypes<LaterModule>;
+    using Needs = ModuleTypes<HistoryModule>;
+    using JournalModule::JournalModule;
+};
+
+class ModuleSettingsTest : public ::testing::Test {
 protected:
     void setHistoryLimit(std::int64_t limit)
     {
         service.update(SettingsGroup::history, [limit](AppSettings& s) { s.historyLimit = limit; });
+    }
+    // The two modules, following the groups given, made over a resolver that has them follow.
+    void make(std::vector<SettingsGroup> historyGroups, std::vector<SettingsGroup> laterGroups,
+              std::function<void()> laterOnStop = {})
+    {
+        resolver.setObserver(&following);
+        resolver.add<HistoryModule>([this, historyGroups](const ModuleResolver::Resolved&) {
+            return std::make_unique<HistoryModule>("history", journal, historyGroups);
+        });
+        resolver.add<LaterModule>([this, laterGroups, laterOnStop](const ModuleResolver::Resolved&) {
+            auto later = std::make_unique<LaterModule>("later", journal, laterGroups);
+            later->onStop = laterOnStop;
+            return later;
+        });
+        ASSERT_TRUE(resolver.make());
     }
 
     QTemporaryDir folder;
@@ -55,58 +87,34 @@ protected:
     SettingsStore store{defaults};
     SettingsService service{store};
     std::vector<std::string> journal;
+    ModuleSettings following{service};
+    ModuleResolver resolver;
 };
 
-TEST_F(AppModulesTest, ModulesStopInTheReverseOrderOfTheirStartAndOnlyOnce)
+TEST_F(ModuleSettingsTest, AModuleFollowsItsOwnGroupsWhileItRuns)
 {
-    JournalModule a("a", journal), b("b", journal), c("c", journal);
-    {
-        AppModules modules(service);
-        modules.start(b);
-        modules.start(a);
-        // Started twice is started once.
-        modules.start(b);
-        modules.start(c);
-        EXPECT_TRUE(modules.isStarted(a));
-        modules.stopAll();
-        EXPECT_FALSE(modules.isStarted(a));
-        // The list is empty now: its end stops nothing again.
-    }
-    EXPECT_EQ(journal,
-              (std::vector<std::string>{"start b", "start a", "start c", "stop c", "stop a", "stop b"}));
-}
-
-TEST_F(AppModulesTest, AModuleFollowsItsOwnGroupsWhileItRuns)
-{
-    JournalModule history("history", journal, {SettingsGroup::history, SettingsGroup::sync});
-    JournalModule panel("panel", journal, {SettingsGroup::panel});
-    AppModules modules(service);
+    make({SettingsGroup::history, SettingsGroup::sync}, {SettingsGroup::panel});
 
     // Before it starts, a change is not told.
     setHistoryLimit(100);
-    modules.start(history);
-    modules.start(panel);
+    resolver.start<LaterModule>();
     setHistoryLimit(200);
     service.update(SettingsGroup::sync, [](AppSettings& s) { s.syncEnabled = !s.syncEnabled; });
-    modules.stopAll();
+    resolver.stopAll();
     // Once stopped, nothing more.
     setHistoryLimit(300);
 
-    EXPECT_EQ(journal, (std::vector<std::string>{"start history", "start panel", "history: history 200",
-                                                 "history: sync 200", "stop panel", "stop history"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"start history", "start later", "history: history 200",
+                                                 "history: sync 200", "stop later", "stop history"}));
 }
 
-TEST_F(AppModulesTest, AModuleBeingStoppedHearsNoSettingsChange)
+TEST_F(ModuleSettingsTest, AModuleBeingStoppedHearsNoSettingsChange)
 {
-    JournalModule history("history", journal, {SettingsGroup::history});
-    JournalModule later("later", journal, {SettingsGroup::history});
     // The module started last writes the group while it stops; the one started first still runs and
     // hears of it, the one stopping does not.
-    later.onStop = [this] { setHistoryLimit(500); };
-    AppModules modules(service);
-    modules.start(history);
-    modules.start(later);
-    modules.stopAll();
+    make({SettingsGroup::history}, {SettingsGroup::history}, [this] { setHistoryLimit(500); });
+    resolver.startAll();
+    resolver.stopAll();
 
     EXPECT_EQ(journal, (std::vector<std::string>{"start history", "start later", "stop later",
                                                  "history: history 500", "stop history"}));

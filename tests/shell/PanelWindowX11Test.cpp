@@ -172,16 +172,40 @@ protected:
         model->editPanelSettings([&](AppSettings& current) { current = settings; });
     }
 
+    // What the fixture answers for the application: the content it is given, the log it keeps and
+    // the screens it sets.
+    class Host final : public PanelWindowHost {
+    public:
+        explicit Host(PanelWindowX11Test& test) : m_test(test) {}
+        std::function<std::unique_ptr<QWidget>(ClipboardPanelViewModel&)> rootView;
+        std::unique_ptr<QWidget> makeRootView(ClipboardPanelViewModel& model) override
+        {
+            return rootView ? rootView(model) : std::make_unique<QWidget>();
+        }
+        bool systemIsDark() const override { return false; }
+        void panelWillOpen() override {}
+        void quit() override {}
+        bool settingsHaveKeyboard() const override { return false; }
+        void breadcrumb(const QString&) override {}
+        void log(const QString& line) override { m_test.log.push_back(line); }
+        std::optional<ScreenLayout> screens() const override
+        {
+            return m_test.screens ? m_test.screens : screen_coordinates::currentLayout();
+        }
+
+    private:
+        PanelWindowX11Test& m_test;
+    };
+
     void makeController(std::function<std::unique_ptr<QWidget>(ClipboardPanelViewModel&)> rootView = {})
     {
+        host.rootView = std::move(rootView);
         PanelWindowServices services;
         services.viewModel = model.get();
         services.mainQueue = mainQueue;
         services.applications = applications.get();
         services.clickWatcher = clickWatcher.get();
-        services.makeRootView = std::move(rootView);
-        services.log = [this](const QString& line) { log.push_back(line); };
-        services.screens = [this] { return screens ? *screens : screen_coordinates::currentLayout(); };
+        services.host = &host;
         controller = std::make_unique<PanelWindowController>(std::move(services));
     }
 
@@ -273,6 +297,7 @@ protected:
     OwnKeyEvents ownEvents;
     std::shared_ptr<X11InputWatcher> inputWatcher;
     std::unique_ptr<CountingWatcher> clickWatcher;
+    Host host{*this};
     std::unique_ptr<PanelWindowController> controller;
     std::unique_ptr<QProcess> target;
     std::vector<QString> log;

@@ -4,6 +4,8 @@
 // tooltip bubble and one colour panel shared by every editor; the editor window the capture card's
 // edit and the panel's Annotate open; and the in-place editors the selection overlay marks regions
 // up with. Made by the screen-capture module, which owns the save dialog the window saves through.
+//
+// Main thread.
 
 #include "capture/AnnotationEditorOpening.h"
 #include "capture/CaptureProcessVisibility.h"
@@ -15,11 +17,15 @@
 namespace tulvo {
 
 class AnnotationFileSaver;
+class BackgroundExecutor;
+class Clock;
 class CommandRegistry;
 class CaptureFeedback;
 class GeneralPasteboard;
+class LocalizationManager;
+class MainQueue;
+class OwnPasteboardLedger;
 class UserDefaults;
-struct AppServices;
 
 namespace editor {
 class AnnotationElementClipboard;
@@ -37,8 +43,14 @@ struct ToolbarContext;
 
 class EditorModule final : public AnnotationEditorOpening, public InPlaceAnnotationEditorFactory {
 public:
+    // Each reference must outlive the module.
     struct Deps {
-        const AppServices& services;
+        std::shared_ptr<MainQueue> mainQueue;
+        std::shared_ptr<const Clock> clock;
+        BackgroundExecutor& executor;
+        LocalizationManager& texts;
+        // The clipboard writes of this program, which the editor's clipboard does not read back as copies.
+        std::shared_ptr<OwnPasteboardLedger> ownPasteboardWrites;
         UserDefaults& defaults;
         std::shared_ptr<GeneralPasteboard> pasteboard;
         AnnotationFileSaver& saver;

@@ -1,6 +1,6 @@
-#include "app/SyncModule.h"
+#include "sync/SyncModule.h"
 
-#include "app/AppServices.h"
+#include "core/Clock.h"
 #include "core/MainQueue.h"
 #include "localization/Localization.h"
 #include "settings/SettingsService.h"
@@ -22,12 +22,11 @@ void SyncModule::start()
 {
     if (m_wiring) return;
     SyncPanel* panel = m_deps.panel;
-    const AppServices& services = m_deps.services;
     m_wiring = std::make_unique<SyncWiring>(m_deps.engine, *m_status,
                                             std::make_shared<PolkitOwnerAuthentication>(QString::fromLatin1(
                                                 PolkitOwnerAuthentication::kEraseCloudDataAction)),
-                                            m_deps.defaults, services.clock, services.mainQueue,
-                                            *services.localization, m_deps.settings, panel);
+                                            m_deps.defaults, m_deps.clock, m_deps.mainQueue,
+                                            m_deps.localization, m_deps.settings, panel);
     if (panel) panel->attachSync(this);
     m_wiring->reevaluate();
 }
@@ -49,12 +48,11 @@ void SyncModule::settingsChanged(SettingsGroup group, const AppSettings& current
 void SyncModule::panelWillOpen()
 {
     if (!m_wiring) return;
-    const AppServices& services = m_deps.services;
-    const double now = services.clock->now();
+    const double now = m_deps.clock->now();
     if (now - m_lastPanelKick <= kPanelSyncKickIntervalSeconds) return;
     m_lastPanelKick = now;
     // Opening does not wait for it.
-    services.mainQueue->async(m_lifetime, [this] {
+    m_deps.mainQueue->async(m_lifetime, [this] {
         m_deps.engine->syncNow();
         if (m_wiring) m_wiring->refreshStatus();
     });

@@ -7,33 +7,42 @@
 //
 // Main thread.
 
-#include "app/AppModule.h"
-#include "app/PanelSyncLink.h"
 #include "core/Lifetime.h"
+#include "core/Module.h"
+#include "settings/SettingsFollowing.h"
+#include "sync/PanelSyncLink.h"
 
 #include <memory>
 
 namespace tulvo {
 
-struct AppServices;
+class Clock;
+class LocalizationManager;
+class MainQueue;
 class SettingsService;
 class SyncEngine;
 class SyncStatusModel;
 class SyncWiring;
 class UserDefaults;
 
-class SyncModule final : public AppModule, public PanelSyncing {
+class SyncModule final : public Module, public SettingsFollowing, public PanelSyncing {
 public:
+    using Offers = ModuleTypes<SyncModule>;
+    using Needs = ModuleTypes<>;
+    // The panel the sync shows its state in; none: no panel.
+    using Wants = ModuleTypes<SyncPanel>;
+
     // A panel opened sooner than this after the last sync it started starts none.
     static constexpr double kPanelSyncKickIntervalSeconds = 60.0;
 
     // Each reference and pointer must outlive the module.
     struct Deps {
-        const AppServices& services;
+        std::shared_ptr<const Clock> clock;
+        std::shared_ptr<MainQueue> mainQueue;
+        LocalizationManager& localization;
         SettingsService& settings;
         UserDefaults& defaults;
         std::shared_ptr<SyncEngine> engine;
-        // The panel the sync shows its state in; none: no panel.
         SyncPanel* panel = nullptr;
     };
 

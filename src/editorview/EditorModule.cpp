@@ -1,6 +1,5 @@
-#include "app/EditorModule.h"
+#include "editorview/EditorModule.h"
 
-#include "app/AppServices.h"
 #include "capture/AnnotationFileSaver.h"
 #include "editor/AnnotationEditorController.h"
 #include "editor/AnnotationElementClipboard.h"
@@ -20,12 +19,11 @@
 namespace tulvo {
 
 EditorModule::EditorModule(Deps deps)
-    : m_deps(std::move(deps)), m_clipboard(std::make_shared<editor::PasteboardEditorClipboard>(
-                                   m_deps.pasteboard, m_deps.services.ownPasteboardWrites,
-                                   *m_deps.services.executor, m_deps.services.mainQueue)),
+    : m_deps(std::move(deps)),
+      m_clipboard(std::make_shared<editor::PasteboardEditorClipboard>(
+          m_deps.pasteboard, m_deps.ownPasteboardWrites, m_deps.executor, m_deps.mainQueue)),
       m_elements(std::make_unique<editor::AnnotationElementClipboard>()),
-      m_recentColors(
-          std::make_unique<editor::RecentAnnotationColors>(m_deps.defaults, m_deps.services.mainQueue)),
+      m_recentColors(std::make_unique<editor::RecentAnnotationColors>(m_deps.defaults, m_deps.mainQueue)),
       m_tooltip(std::make_unique<editorview::AnnotationTooltip>(editorview::makeQtPointerScreens(),
                                                                 m_deps.sharingType)),
       m_colorPanel(std::make_unique<editorview::AnnotationColorPanel>()),
@@ -45,8 +43,8 @@ EditorModule::~EditorModule() = default;
 
 editor::EditorServices EditorModule::editorServices()
 {
-    return {.mainQueue = m_deps.services.mainQueue,
-            .clock = m_deps.services.clock,
+    return {.mainQueue = m_deps.mainQueue,
+            .clock = m_deps.clock,
             .defaults = &m_deps.defaults,
             .clipboard = m_clipboard.get(),
             .elementClipboard = m_elements.get(),
@@ -56,11 +54,11 @@ editor::EditorServices EditorModule::editorServices()
 
 editorview::ToolbarContext EditorModule::toolbarContext()
 {
-    return {.texts = m_deps.services.localization.get(),
+    return {.texts = &m_deps.texts,
             .tooltip = m_tooltip.get(),
             .colorPanel = m_colorPanel.get(),
             .recentColors = m_recentColors.get(),
-            .mainQueue = m_deps.services.mainQueue,
+            .mainQueue = m_deps.mainQueue,
             .commands = m_commands.get(),
             .dark = m_deps.systemIsDark && m_deps.systemIsDark()};
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+// A feature as the application runs it: made by its area's factory from the interfaces it declares,
+// started at its launch step, stopped at the end. What it offers and needs is declared on the class
+// itself (ModuleResolver.h), so the order it is made and started in follows from the declarations.
+//
+// Main thread.
+
+namespace tulvo {
+
+class Module {
+public:
+    virtual ~Module() = default;
+
+    // Builds what the module runs and starts it.
+    virtual void start() = 0;
+    // Ends what start() began and lets go of it; the module is not started again.
+    virtual void stop() = 0;
+};
+
+// The types a module offers, needs or would use when present, in its declarations:
+//   using Offers = ModuleTypes<PasteQueueStarting>;
+//   using Needs = ModuleTypes<SettingsService, AppShell>;
+//   using Wants = ModuleTypes<SyncPanel>;
+template <class... T> struct ModuleTypes {
+};
+
+} // namespace tulvo

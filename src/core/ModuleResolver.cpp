@@ -1,0 +1,190 @@
+#include "core/ModuleResolver.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+#include <optional>
+
+namespace tulvo {
+
+ModuleResolver::~ModuleResolver()
+{
+    stopAll();
+    // The last made goes first: nothing goes before what was built over it.
+    for (auto it = m_made.rbegin(); it != m_made.rend(); ++it)
+        m_entries[*it].module.reset();
+}
+
+QString ModuleResolver::typeName(std::type_index type)
+{
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+    QString name = QString::fromLatin1(status == 0 && demangled ? demangled.get() : type.name());
+    name.remove(QStringLiteral("tulvo::"));
+    name.remove(QStringLiteral("(anonymous namespace)::"));
+    return name;
+}
+
+std::expected<std::vector<std::size_t>, QString> ModuleResolver::order() const
+{
+    // Who offers each type: a provided instance (none) or a module.
+    std::unordered_map<std::type_index, std::optional<std::size_t>> providers;
+    std::unordered_map<std::type_index, QString> providerNames;
+    const auto offer = [&](std::type_index type, std::optional<std::size_t> entry,
+                           const QString& name) -> std::expected<void, QString> {
+        if (const auto known = providerNames.find(type); known != providerNames.end())
+            return std::unexpected(
+                QStringLiteral("%1 is offered by both %2 and %3").arg(typeName(type), known->second, name));
+        providers.emplace(type, entry);
+        providerNames.emplace(type, name);
+        return {};
+    };
+    for (const Provided& provided : m_provided)
+        if (auto offered = offer(provided.type, std::nullopt, QStringLiteral("the application")); !offered)
+            return std::unexpected(offered.error());
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        for (const std::type_index type : m_entries[i].offers)
+            if (auto offered = offer(type, i, m_entries[i].name); !offered)
+                return std::unexpected(offered.error());
+
+    enum class Mark { none, visiting, done };
+    std::vector<Mark> marks(m_entries.size(), Mark::none);
+    std::vector<std::size_t> path;
+    std::vector<std::size_t> sorted;
+    std::function<std::expected<void, QString>(std::size_t)> visit =
+        [&](std::size_t index) -> std::expected<void, QString> {
+        if (marks[index] == Mark::done) return {};
+        const Entry& entry = m_entries[index];
+        if (marks[index] == Mark::visiting) {
+            QStringList cycle;
+            for (auto it = std::ranges::find(path, index); it != path.end(); ++it)
+                cycle << m_entries[*it].name;
+            cycle << entry.name;
+            return std::unexpected(QStringLiteral("modules need each other in a cycle: ") +
+                                   cycle.join(QStringLiteral(" -> ")));
+        }
+        marks[index] = Mark::visiting;
+        path.push_back(index);
+        const auto follow = [&](const std::vector<std::type_index>& types,
+                                bool needed) -> std::expected<void, QString> {
+            for (const std::type_index type : types) {
+                const auto provider = providers.find(type);
+                if (provider == providers.end()) {
+                    if (!needed) continue;
+                    return std::unexpected(
+                        QStringLiteral("%1 needs %2, which nothing offers").arg(entry.name, typeName(type)));
+                }
+                if (provider->second && *provider->second != index)
+                    if (auto visited = visit(*provider->second); !visited) return visited;
+            }
+            return {};
+        };
+        if (auto needs = follow(entry.needs, true); !needs) return needs;
+        if (auto wants = follow(entry.wants, false); !wants) return wants;
+        path.pop_back();
+        marks[index] = Mark::done;
+        sorted.push_back(index);
+        return {};
+    };
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        if (auto visited = visit(i); !visited) return std::unexpected(visited.error());
+    return sorted;
+}
+
+std::expected<void, QString> ModuleResolver::make()
+{
+    auto sorted = order();
+    if (!sorted) return std::unexpected(sorted.error());
+    for (const Provided& provided : m_provided)
+        m_offered.emplace(provided.type, provided.instance);
+    for (const std::size_t index : *sorted) {
+        Entry& entry = m_entries[index];
+        if (entry.module) continue;
+        entry.module = entry.make(Resolved(*this, index));
+        Q_ASSERT(entry.module);
+        for (std::size_t i = 0; i < entry.offers.size(); ++i)
+            m_offered.emplace(entry.offers[i], entry.views[i](*entry.module));
+        m_made.push_back(index);
+    }
+    return {};
+}
+
+void* ModuleResolver::Resolved::find(std::type_index type, bool needed) const
+{
+    const Entry& entry = m_resolver.m_entries[m_entry];
+    const std::vector<std::type_index>& declared = needed ? entry.needs : entry.wants;
+    // A factory reaching past its module's declarations would escape the ordering.
+    if (std::ranges::find(declared, type) == declared.end())
+        qFatal("%s asks for %s, which it does not declare as a %s", qPrintable(entry.name),
+               qPrintable(typeName(type)), needed ? "need" : "want");
+    return m_resolver.offered(type);
+}
+
+void* ModuleResolver::offered(std::type_index type) const
+{
+    const auto found = m_offered.find(type);
+    return found == m_offered.end() ? nullptr : found->second;
+}
+
+Module* ModuleResolver::moduleOf(std::type_index type) const
+{
+    const auto found = std::ranges::find(m_entries, type, &Entry::type);
+    return found == m_entries.end() ? nullptr : found->module.get();
+}
+
+void ModuleResolver::startType(std::type_index type)
+{
+    const auto found = std::ranges::find(m_entries, type, &Entry::type);
+    if (found != m_entries.end()) startEntry(*found);
+}
+
+void ModuleResolver::startEntry(Entry& entry)
+{
+    if (entry.started || !entry.module) return;
+    // Marked first: a need that (wrongly) reaches back finds it started rather than looping.
+    entry.started = true;
+    for (const std::type_index need : entry.needs)
+        for (Entry& other : m_entries)
+            if (&other != &entry && std::ranges::find(other.offers, need) != other.offers.end())
+                startEntry(other);
+    entry.module->start();
+    m_started.push_back(static_cast<std::size_t>(&entry - m_entries.data()));
+    if (m_observer) m_observer->moduleStarted(*entry.module);
+}
+
+void ModuleResolver::startAll()
+{
+    for (const std::size_t index : std::vector<std::size_t>(m_made))
+        startEntry(m_entries[index]);
+}
+
+bool ModuleResolver::isStarted(const Module& module) const
+{
+    return std::ranges::any_of(m_started,
+                               [&](std::size_t index) { return m_entries[index].module.get() == &module; });
+}
+
+void ModuleResolver::stopAll()
+{
+    // Taken out first: a module that stops does not reach the list again.
+    const std::vector<std::size_t> started = std::exchange(m_started, {});
+    for (auto it = started.rbegin(); it != started.rend(); ++it) {
+        Module& module = *m_entries[*it].module;
+        if (m_observer) m_observer->moduleStopping(module);
+        module.stop();
+    }
+}
+
+std::vector<QString> ModuleResolver::madeOrder() const
+{
+    std::vector<QString> names;
+    for (const std::size_t index : m_made)
+        names.push_back(m_entries[index].name);
+    return names;
+}
+
+} // namespace tulvo

@@ -1,0 +1,104 @@
+#include "sync/SyncModule.h"
+
+#include "fakes/ManualClock.h"
+#include "fakes/ManualMainQueue.h"
+#include "fakes/ShippedLocalization.h"
+#include "settings/SettingsService.h"
+#include "settings/SettingsStore.h"
+#include "settings/UserDefaults.h"
+#include "sync/RecordingSyncEngine.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tulvo::sync_module_testing {
+
+using sync_testing::RecordingSyncEngine;
+
+// The fixture is the panel the sync attaches itself to.
+class SyncModuleTest : public ::testing::Test, public SyncPanel {
+protected:
+    std::unique_ptr<SyncModule> make(SyncPanel* panel)
+    {
+        return std::make_unique<SyncModule>(SyncModule::Deps{
+            .clock = clock,
+            .mainQueue = mainQueue,
+            .localization = *texts,
+            .settings = service,
+            .defaults = defaults,
+            .engine = engine,
+            .panel = panel,
+        });
+    }
+
+    // SyncPanel
+    void attachSync(PanelSyncing* sync) override { attached.push_back(sync); }
+    void setApplyingRemoteCategories(bool) override {}
+    void setSyncStatusEnabled(bool) override {}
+    void refreshSyncSituations() override {}
+    void setAutoUploadProgress(std::int64_t, std::optional<double>) override {}
+
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
+    SettingsStore store{defaults};
+    SettingsService service{store};
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
+    std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
+    std::shared_ptr<RecordingSyncEngine> engine = std::make_shared<RecordingSyncEngine>();
+    std::vector<PanelSyncing*> attached;
+};
+
+TEST_F(SyncModuleTest, RunsAttachedToThePanelOnlyBetweenStartAndStop)
+{
+    std::unique_ptr<SyncModule> sync = make(this);
+    EXPECT_TRUE(attached.empty());
+    EXPECT_EQ(sync->wiring(), nullptr);
+    sync->start();
+    ASSERT_NE(sync->wiring(), nullptr);
+    sync->stop();
+    EXPECT_EQ(sync->wiring(), nullptr);
+    EXPECT_EQ(attached, (std::vector<PanelSyncing*>{sync.get(), nullptr}));
+    // Stopped twice is stopped once.
+    sync->stop();
+    EXPECT_EQ(attached.size(), 2u);
+}
+
+TEST_F(SyncModuleTest, PanelOpeningsStartASyncRunAtMostOnceAMinute)
+{
+    std::unique_ptr<SyncModule> sync = make(this);
+    // Not running: an opening starts nothing.
+    sync->panelWillOpen();
+    mainQueue->runPending();
+    EXPECT_EQ(engine->syncRuns, 0);
+
+    sync->start();
+    sync->panelWillOpen();
+    // Opening does not wait for the run.
+    EXPECT_EQ(engine->syncRuns, 0);
+    mainQueue->runPending();
+    EXPECT_EQ(engine->syncRuns, 1);
+
+    clock->advance(SyncModule::kPanelSyncKickIntervalSeconds);
+    sync->panelWillOpen();
+    mainQueue->runPending();
+    EXPECT_EQ(engine->syncRuns, 1);
+
+    clock->advance(1);
+    sync->panelWillOpen();
+    mainQueue->runPending();
+    EXPECT_EQ(engine->syncRuns, 2);
+}
+
+TEST_F(SyncModuleTest, ARunAskedForJustBeforeStopIsDropped)
+{
+    std::unique_ptr<SyncModule> sync = make(nullptr);
+    sync->start();
+    sync->panelWillOpen();
+    sync.reset();
+    mainQueue->runPending();
+    EXPECT_EQ(engine->syncRuns, 0);
+}
+
+} // namespace tulvo::sync_module_testing
