@@ -76,7 +76,9 @@ private:
     editorview::ToolbarContext toolbarContext();
 
     Deps m_deps;
-    std::unique_ptr<editor::PasteboardEditorClipboard> m_clipboard;
+    // Shared with the editors' close hooks, which may run after the module is gone (an overlay
+    // marking up in place is deleted later than the module that made its editor).
+    std::shared_ptr<editor::PasteboardEditorClipboard> m_clipboard;
     std::unique_ptr<editor::AnnotationElementClipboard> m_elements;
     std::unique_ptr<editor::RecentAnnotationColors> m_recentColors;
     std::unique_ptr<editorview::AnnotationTooltip> m_tooltip;
