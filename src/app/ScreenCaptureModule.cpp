@@ -226,7 +226,7 @@ void ScreenCaptureModule::start()
         running->platform.displays,
         OverlayServices{
             .mainQueue = services.mainQueue,
-            .defaults = &m_deps.defaults,
+            .settings = &m_deps.settings,
             .desktop = std::make_shared<screen_capture_module_detail::AppOverlayDesktop>(
                 *running->feedback, m_deps.capture.pasteboard(), services.ownPasteboardWrites),
             .elements = running->platform.elements,

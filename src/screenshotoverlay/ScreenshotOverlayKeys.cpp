@@ -5,6 +5,7 @@
 #include "screenshotoverlay/OverlayCommands.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
+#include "settings/SettingsService.h"
 
 
 #include <algorithm>
@@ -125,8 +126,10 @@ bool ScreenshotOverlayState::takeHintToggle(const OverlayKey& key)
     if (key.key != Qt::Key_Slash && key.key != Qt::Key_Question) return false;
     // Ctrl, with or without Shift, and nothing else.
     const Qt::KeyboardModifiers held = key.modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (held != Qt::ControlModifier || !m_services.defaults) return false;
-    m_services.defaults->setBool(kHintPanelHiddenKey, !m_services.defaults->boolForKey(kHintPanelHiddenKey));
+    if (held != Qt::ControlModifier || !m_services.settings) return false;
+    m_services.settings->update(SettingsGroup::overlay, [](AppSettings& settings) {
+        settings.screenshotHintPanelHidden = !settings.screenshotHintPanelHidden;
+    });
     scheduleHintRefresh();
     return true;
 }
@@ -272,7 +275,9 @@ void ScreenshotOverlayState::adjustLoupeZoom(double steps)
     if (!m_loupePoint || steps == 0) return;
     const std::optional<double> zoom = m_zoom.adjust(steps);
     if (!zoom) return;
-    if (m_services.defaults) m_services.defaults->setDouble(kLoupeZoomKey, *zoom);
+    if (m_services.settings)
+        m_services.settings->update(SettingsGroup::overlay,
+                                    [zoom](AppSettings& settings) { settings.screenshotLoupeZoom = zoom; });
 }
 
 bool ScreenshotOverlayState::scrolled(double dy, bool precise)
@@ -313,8 +318,8 @@ void ScreenshotOverlayState::scheduleHintRefresh()
 
 std::optional<QRectF> ScreenshotOverlayState::lastRegionLocal() const
 {
-    if (!m_services.defaults) return std::nullopt;
-    const std::optional<QString> text = m_services.defaults->stringForKey(kLastRegionKey);
+    if (!m_services.settings) return std::nullopt;
+    const std::optional<QString>& text = m_services.settings->current().screenshotLastRegionGlobal;
     if (!text) return std::nullopt;
     const std::optional<QRectF> stored = ScreenshotSelectionGeometry::parseRegionText(*text);
     if (!stored || stored->width() < kLastRegionMinimumSide || stored->height() < kLastRegionMinimumSide)

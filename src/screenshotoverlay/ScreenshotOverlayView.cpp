@@ -57,7 +57,7 @@ ScreenshotOverlayView::ScreenshotOverlayView(std::unique_ptr<ScreenshotOverlaySt
     setGeometry(m_state->screen().frame);
     if (m_texts && services.mainQueue) {
         m_hints = std::make_unique<HintPanelDriver>(
-            services.mainQueue, services.defaults,
+            services.mainQueue, services.settings,
             std::make_unique<WidgetHintPanelSurface>(
                 *this, *m_texts,
                 CaptureModeShortcuts::offered(services.commands ? &services.commands->registry() : nullptr),

@@ -170,6 +170,12 @@ struct AppSettings {
     std::int64_t syncImageAssetLimitMB = 20;
     std::int64_t syncAssetPrefetchMB = 10;
     std::int64_t syncFileContentMB = 0;
+    // The selection overlay's loupe zoom as last set; none: the overlay's first zoom.
+    std::optional<double> screenshotLoupeZoom;
+    // The last region taken on the overlay, in global coordinates as its region text; none: none yet.
+    std::optional<QString> screenshotLastRegionGlobal;
+    // The overlay's hint panel stays hidden.
+    bool screenshotHintPanelHidden = false;
 
     bool operator==(const AppSettings&) const = default;
 

@@ -33,6 +33,9 @@ enum class SettingsGroup {
     screenCapture,
     // Automatic translation of copied text.
     translation,
+    // What the selection overlay remembers between sessions: the loupe's zoom, the last region and
+    // whether the hint panel is hidden.
+    overlay,
 };
 
 inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
@@ -50,6 +53,7 @@ inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
     {SettingsGroup::sound, u"sound"},
     {SettingsGroup::screenCapture, u"screenCapture"},
     {SettingsGroup::translation, u"translation"},
+    {SettingsGroup::overlay, u"overlay"},
 });
 constexpr const auto& nameTable(std::type_identity<SettingsGroup>)
 {

@@ -35,7 +35,8 @@ class SettingsStore {
 public:
     // One field of the record as it is kept in the user defaults.
     // How a field's value is kept.
-    enum class Type { flag, integer, real, text, choice, optionalReal, optionalText, list, hotkey };
+    // `data`: bytes an area encodes and decodes itself (kept in their stored form).
+    enum class Type { flag, integer, real, text, choice, optionalReal, optionalText, list, hotkey, data };
 
     struct Field {
         // The field's name in AppSettings.

@@ -114,6 +114,9 @@ inline AppSettings changedRecord()
     s.syncImageAssetLimitMB = 5;
     s.syncAssetPrefetchMB = 1;
     s.syncFileContentMB = 100;
+    s.screenshotLoupeZoom = 4;
+    s.screenshotLastRegionGlobal = u"{{10, 20}, {300, 200}}"_qs;
+    s.screenshotHintPanelHidden = true;
     return s;
 }
 
