@@ -25,7 +25,7 @@ EditorModule::EditorModule(Deps deps)
                                    *m_deps.services.executor, m_deps.services.mainQueue)),
       m_elements(std::make_unique<editor::AnnotationElementClipboard>()),
       m_recentColors(
-          std::make_unique<editor::RecentAnnotationColors>(m_deps.defaults, m_deps.services.mainQueue)),
+          std::make_unique<editor::RecentAnnotationColors>(m_deps.settings, m_deps.services.mainQueue)),
       m_tooltip(std::make_unique<editorview::AnnotationTooltip>(editorview::makeQtPointerScreens(),
                                                                 m_deps.sharingType)),
       m_colorPanel(std::make_unique<editorview::AnnotationColorPanel>()),
@@ -46,7 +46,7 @@ editor::EditorServices EditorModule::editorServices()
 {
     return {.mainQueue = m_deps.services.mainQueue,
             .clock = m_deps.services.clock,
-            .defaults = &m_deps.defaults,
+            .settings = &m_deps.settings,
             .clipboard = m_clipboard.get(),
             .elementClipboard = m_elements.get(),
             .recentColors = m_recentColors.get(),

@@ -18,7 +18,7 @@ class AnnotationFileSaver;
 class CommandRegistry;
 class CaptureFeedback;
 class GeneralPasteboard;
-class UserDefaults;
+class SettingsService;
 struct AppServices;
 
 namespace editor {
@@ -39,7 +39,7 @@ class EditorModule final : public AnnotationEditorOpening, public InPlaceAnnotat
 public:
     struct Deps {
         const AppServices& services;
-        UserDefaults& defaults;
+        SettingsService& settings;
         std::shared_ptr<GeneralPasteboard> pasteboard;
         AnnotationFileSaver& saver;
         CaptureFeedback& feedback;

@@ -214,7 +214,7 @@ void ScreenCaptureModule::start()
         AnnotationFileSaver::Deps{*running->saveDialog, services.clock, *services.executor,
                                   services.mainQueue, BuildTarget::current().displayName(), QString()});
     running->editor = std::make_unique<EditorModule>(
-        EditorModule::Deps{services, m_deps.defaults, m_deps.capture.pasteboard(), *running->saver,
+        EditorModule::Deps{services, m_deps.settings, m_deps.capture.pasteboard(), *running->saver,
                            *running->feedback, [&shell = m_deps.shell] { return shell.systemIsDark(); },
                            [&settings = m_deps.settings] {
                                return CaptureProcessVisibility::settledChromeSharingType(settings.current());

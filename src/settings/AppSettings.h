@@ -18,6 +18,7 @@
 #include "settings/BlockedAppEntry.h"
 #include "settings/SettingsChoices.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -176,6 +177,10 @@ struct AppSettings {
     std::optional<QString> screenshotLastRegionGlobal;
     // The overlay's hint panel stays hidden.
     bool screenshotHintPanelHidden = false;
+    // The annotation editor's style memory and its recent colours, each in the encoded form the
+    // editor reads and writes (JSON); none: nothing remembered yet.
+    std::optional<QByteArray> annotationStyleDefaults;
+    std::optional<QByteArray> annotationRecentColors;
 
     bool operator==(const AppSettings&) const = default;
 

@@ -36,6 +36,8 @@ enum class SettingsGroup {
     // What the selection overlay remembers between sessions: the loupe's zoom, the last region and
     // whether the hint panel is hidden.
     overlay,
+    // The annotation editor's remembered styles and recent colours.
+    editor,
 };
 
 inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
@@ -54,6 +56,7 @@ inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
     {SettingsGroup::screenCapture, u"screenCapture"},
     {SettingsGroup::translation, u"translation"},
     {SettingsGroup::overlay, u"overlay"},
+    {SettingsGroup::editor, u"editor"},
 });
 constexpr const auto& nameTable(std::type_identity<SettingsGroup>)
 {

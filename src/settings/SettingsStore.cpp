@@ -648,6 +648,8 @@ std::vector<Field> makeFields()
                 kept<OptionalText>(overlay, "screenshot.lastRegionGlobal", &S::screenshotLastRegionGlobal)),
         renamed("screenshotHintPanelHidden",
                 kept<Flag>(overlay, "screenshot.hintPanelHidden", &S::screenshotHintPanelHidden)),
+        kept<OptionalData>(editor, "annotationStyleDefaults", &S::annotationStyleDefaults),
+        kept<DataOrText>(editor, "annotationRecentColors", &S::annotationRecentColors),
     };
 }
 

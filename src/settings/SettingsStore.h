@@ -71,6 +71,9 @@ public:
     // Writes every field of the record in one write of the user defaults.
     void save(const AppSettings& settings);
 
+    // The user defaults the record is kept in.
+    UserDefaults& userDefaults() const { return m_defaults; }
+
     // The category tabs to use: the stored list repaired against the built-ins (the built-in
     // defaults when none can be read). The first time, the newer built-ins "link" and "color" are
     // added and the list is stored with the marker "categoriesSeededLinkColor".

@@ -97,10 +97,10 @@ protected:
     }
 
     // What the editor wrote to the stored defaults (the built-in defaults when nothing was written).
-    editor::AnnotationStyleStore storedDefaults() { return editor::AnnotationStyleStore::load(defaults); }
+    editor::AnnotationStyleStore storedDefaults() { return loadedStyle(); }
     bool defaultsWritten()
     {
-        return defaults.objectForKey(editor::AnnotationStyleStore::kDefaultsKey).has_value();
+        return defaults.objectForKey(kStyleKey).has_value();
     }
 };
 

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace tulvo::testing {
+namespace tulvo::settings_testing {
 
 struct SettingsRig {
     SettingsRig() { reopen(); }
@@ -29,6 +29,8 @@ struct SettingsRig {
 
     // The file's values as a new process reads them.
     UserDefaults reread() const { return UserDefaults(defaults->filePath()); }
+    // The record a load of the user defaults gives now.
+    AppSettings reloaded() const { return SettingsStore(*defaults).load(); }
 
     QTemporaryDir folder;
     std::unique_ptr<UserDefaults> defaults =
@@ -37,4 +39,4 @@ struct SettingsRig {
     std::unique_ptr<SettingsService> service;
 };
 
-} // namespace tulvo::testing
+} // namespace tulvo::settings_testing

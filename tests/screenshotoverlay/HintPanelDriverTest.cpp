@@ -244,7 +244,7 @@ protected:
                                  [hidden](AppSettings& s) { s.screenshotHintPanelHidden = hidden; });
     }
 
-    testing::SettingsRig settings;
+    settings_testing::SettingsRig settings;
     std::shared_ptr<ManualMainQueue> queue =
         std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
     HintPanelFacts facts = choosing();

@@ -76,7 +76,7 @@ protected:
     QApplication* application = testing::widgetApplication();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>(clock);
-    testing::SettingsRig settings;
+    settings_testing::SettingsRig settings;
     UserDefaults& defaults = *settings.defaults;
     QWidget view;
     FakeInPlaceAnnotationEditorFactory editors;

@@ -37,7 +37,7 @@ public:
 
     static inline const QString kSettingKey = QStringLiteral("screenshotElementSnap");
     ElementDesktop desk;
-    testing::SettingsRig settings;
+    settings_testing::SettingsRig settings;
     std::unique_ptr<OverlayEdgeSnapping> snapping =
         std::make_unique<OverlayEdgeSnapping>(desk.source, settings.service.get());
 };

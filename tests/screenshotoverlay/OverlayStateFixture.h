@@ -175,7 +175,7 @@ protected:
     QTemporaryDir folder;
     // The overlay's settings; `defaults` are the values in the file, which a test that stores a
     // value the way an older version left it reloads with settings.reopen().
-    testing::SettingsRig settings;
+    settings_testing::SettingsRig settings;
     UserDefaults* defaults = settings.defaults.get();
     std::shared_ptr<FakeOverlayDesktop> desktop = std::make_shared<FakeOverlayDesktop>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());

@@ -60,7 +60,7 @@ protected:
     void move(QPointF point) { send(QEvent::MouseMove, point, Qt::LeftButton); }
     void release(QPointF point) { send(QEvent::MouseButtonRelease, point, Qt::NoButton); }
 
-    testing::SettingsRig settings;
+    settings_testing::SettingsRig settings;
     UserDefaults& defaults = *settings.defaults;
     QWidget overlay;
     std::unique_ptr<RegionInfoBadgeView> badge;

@@ -117,6 +117,8 @@ inline AppSettings changedRecord()
     s.screenshotLoupeZoom = 4;
     s.screenshotLastRegionGlobal = u"{{10, 20}, {300, 200}}"_qs;
     s.screenshotHintPanelHidden = true;
+    s.annotationStyleDefaults = QByteArray(R"({"version":4})");
+    s.annotationRecentColors = QByteArray("[[1,0,0]]");
     return s;
 }
 

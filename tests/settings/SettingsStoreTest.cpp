@@ -266,7 +266,9 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"syncFileContentMB"_qs,
                          u"screenshot.loupeZoom"_qs,
                          u"screenshot.lastRegionGlobal"_qs,
-                         u"screenshot.hintPanelHidden"_qs};
+                         u"screenshot.hintPanelHidden"_qs,
+                         u"annotationStyleDefaults"_qs,
+                         u"annotationRecentColors"_qs};
 
     // The keys of the table, each once.
     QStringList tableKeys;
@@ -733,12 +735,19 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
         {"screenshot.lastRegionGlobal", V(u"{{1290, 120}, {100, 50}}"_qs),
          [](const AppSettings& s) { return s.screenshotLastRegionGlobal == u"{{1290, 120}, {100, 50}}"_qs; }},
         {"screenshot.hintPanelHidden", V(true), [](const AppSettings& s) { return s.screenshotHintPanelHidden; }},
+        {"annotationStyleDefaults", V(QByteArray(R"({"textFontSize":52,"version":4})")),
+         [](const AppSettings& s) { return s.annotationStyleDefaults == QByteArray(R"({"textFontSize":52,"version":4})"); }},
+        {"annotationRecentColors", V(QByteArray("[[0.5,0.1,0.7]]")),
+         [](const AppSettings& s) { return s.annotationRecentColors == QByteArray("[[0.5,0.1,0.7]]"); }},
     };
     // Forms the areas read but never wrote stay as they are too.
     const std::vector<AreaKeyCase> otherForms{
         {"screenshot.loupeZoom", V(std::int64_t{4}), [](const AppSettings& s) { return s.screenshotLoupeZoom == 4.0; }},
         {"screenshot.lastRegionGlobal", V(5.0), [](const AppSettings& s) { return s.screenshotLastRegionGlobal == u"5"_qs; }},
         {"screenshot.hintPanelHidden", V(u"yes"_qs), [](const AppSettings& s) { return s.screenshotHintPanelHidden; }},
+        {"annotationStyleDefaults", V(u"{}"_qs), [](const AppSettings& s) { return !s.annotationStyleDefaults; }},
+        {"annotationRecentColors", V(u"[[0.5,0.1,0.7]]"_qs),
+         [](const AppSettings& s) { return s.annotationRecentColors == QByteArray("[[0.5,0.1,0.7]]"); }},
     };
     for (const auto* table : {&cases, &otherForms}) {
         QTemporaryDir folder;
