@@ -432,7 +432,7 @@ void AppDelegate::makeModules()
     m_pasteQueue = std::make_unique<PasteQueueModule>(
         PasteQueueModule::Deps{m_services, *m_settings, *m_capture, *m_paste, *m_floatingToast, *this});
     m_screenCapture = std::make_unique<ScreenCaptureModule>(
-        ScreenCaptureModule::Deps{m_services, *m_settings, m_defaults, *m_capture, *m_floatingToast, *this});
+        ScreenCaptureModule::Deps{m_services, *m_settings, *m_capture, *m_floatingToast, *this});
     m_panel = std::make_unique<ClipboardPanelModule>(ClipboardPanelModule::Deps{
         .services = m_services,
         .settings = *m_settings,

@@ -284,7 +284,7 @@ void ScreenCaptureModule::start()
     running->host = std::make_shared<screen_capture_module_detail::ObstructionCaptureHost>(
         m_obstruction, services.mainQueue);
     // Large screenshots are saved where the user chose.
-    sink->useSaveFolder(CaptureSaveFolder::captures(), m_deps.defaults);
+    sink->useSaveFolder(CaptureSaveFolder::captures(), m_deps.settings);
     running->coordinator = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
         .sink = *sink,
         .host = running->host,
@@ -298,7 +298,6 @@ void ScreenCaptureModule::start()
         .editor = *running->editor,
         .deletion = *running->deletion,
         .deletionAsker = *running->deletionAsker,
-        .defaults = m_deps.defaults,
         .mainQueue = services.mainQueue,
         .executor = *services.executor,
         .clock = services.clock,

@@ -181,6 +181,12 @@ struct AppSettings {
     // editor reads and writes (JSON); none: nothing remembered yet.
     std::optional<QByteArray> annotationStyleDefaults;
     std::optional<QByteArray> annotationRecentColors;
+    // The chosen capture save folder as bookmark data; none: the default folder.
+    std::optional<QByteArray> captureSaveFolderBookmark;
+    // The plain path of the save folder an older version kept, turned into a bookmark on first use.
+    std::optional<QString> captureSaveFolderLegacyPath;
+    // Moving a capture file to the trash no longer asks first.
+    bool captureDeleteSkipsConfirmation = false;
 
     bool operator==(const AppSettings&) const = default;
 

@@ -38,6 +38,8 @@ enum class SettingsGroup {
     overlay,
     // The annotation editor's remembered styles and recent colours.
     editor,
+    // Where captures are saved and whether moving one to the trash asks first.
+    captureFiles,
 };
 
 inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
@@ -57,6 +59,7 @@ inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
     {SettingsGroup::translation, u"translation"},
     {SettingsGroup::overlay, u"overlay"},
     {SettingsGroup::editor, u"editor"},
+    {SettingsGroup::captureFiles, u"captureFiles"},
 });
 constexpr const auto& nameTable(std::type_identity<SettingsGroup>)
 {

@@ -650,6 +650,12 @@ std::vector<Field> makeFields()
                 kept<Flag>(overlay, "screenshot.hintPanelHidden", &S::screenshotHintPanelHidden)),
         kept<OptionalData>(editor, "annotationStyleDefaults", &S::annotationStyleDefaults),
         kept<DataOrText>(editor, "annotationRecentColors", &S::annotationRecentColors),
+        renamed("captureSaveFolderBookmark",
+                kept<OptionalData>(captureFiles, "capture.saveFolderBookmark", &S::captureSaveFolderBookmark)),
+        renamed("captureSaveFolderLegacyPath",
+                kept<OptionalText>(captureFiles, "capture.saveFolder", &S::captureSaveFolderLegacyPath)),
+        renamed("captureDeleteSkipsConfirmation",
+                kept<Flag>(captureFiles, "capture.delete.skipConfirmation", &S::captureDeleteSkipsConfirmation)),
     };
 }
 

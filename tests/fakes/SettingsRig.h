@@ -16,7 +16,13 @@
 namespace tulvo::settings_testing {
 
 struct SettingsRig {
-    SettingsRig() { reopen(); }
+    // Over the file at `filePath`, or over one in a temporary folder.
+    explicit SettingsRig(const QString& filePath = {})
+        : defaults(std::make_unique<UserDefaults>(filePath.isEmpty() ? folder.filePath(QStringLiteral("settings.json"))
+                                                                     : filePath))
+    {
+        reopen();
+    }
 
     // Makes the store and the service again over the same user defaults. Whatever held the old
     // service must be made again too.
@@ -33,8 +39,7 @@ struct SettingsRig {
     AppSettings reloaded() const { return SettingsStore(*defaults).load(); }
 
     QTemporaryDir folder;
-    std::unique_ptr<UserDefaults> defaults =
-        std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("settings.json")));
+    std::unique_ptr<UserDefaults> defaults;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<SettingsService> service;
 };

@@ -119,6 +119,9 @@ inline AppSettings changedRecord()
     s.screenshotHintPanelHidden = true;
     s.annotationStyleDefaults = QByteArray(R"({"version":4})");
     s.annotationRecentColors = QByteArray("[[1,0,0]]");
+    s.captureSaveFolderBookmark = QByteArray("bookmark");
+    s.captureSaveFolderLegacyPath = u"~/Shots"_qs;
+    s.captureDeleteSkipsConfirmation = true;
     return s;
 }
 

@@ -268,7 +268,10 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"screenshot.lastRegionGlobal"_qs,
                          u"screenshot.hintPanelHidden"_qs,
                          u"annotationStyleDefaults"_qs,
-                         u"annotationRecentColors"_qs};
+                         u"annotationRecentColors"_qs,
+                         u"capture.saveFolderBookmark"_qs,
+                         u"capture.saveFolder"_qs,
+                         u"capture.delete.skipConfirmation"_qs};
 
     // The keys of the table, each once.
     QStringList tableKeys;
@@ -739,6 +742,12 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
          [](const AppSettings& s) { return s.annotationStyleDefaults == QByteArray(R"({"textFontSize":52,"version":4})"); }},
         {"annotationRecentColors", V(QByteArray("[[0.5,0.1,0.7]]")),
          [](const AppSettings& s) { return s.annotationRecentColors == QByteArray("[[0.5,0.1,0.7]]"); }},
+        {"capture.saveFolderBookmark", V(QByteArray("\x01bookmark")),
+         [](const AppSettings& s) { return s.captureSaveFolderBookmark == QByteArray("\x01bookmark"); }},
+        {"capture.saveFolder", V(u"~/Shots"_qs),
+         [](const AppSettings& s) { return s.captureSaveFolderLegacyPath == u"~/Shots"_qs; }},
+        {"capture.delete.skipConfirmation", V(true),
+         [](const AppSettings& s) { return s.captureDeleteSkipsConfirmation; }},
     };
     // Forms the areas read but never wrote stay as they are too.
     const std::vector<AreaKeyCase> otherForms{
@@ -748,6 +757,10 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
         {"annotationStyleDefaults", V(u"{}"_qs), [](const AppSettings& s) { return !s.annotationStyleDefaults; }},
         {"annotationRecentColors", V(u"[[0.5,0.1,0.7]]"_qs),
          [](const AppSettings& s) { return s.annotationRecentColors == QByteArray("[[0.5,0.1,0.7]]"); }},
+        {"capture.saveFolderBookmark", V(u"text"_qs), [](const AppSettings& s) { return !s.captureSaveFolderBookmark; }},
+        {"capture.saveFolder", V(QByteArray("data")), [](const AppSettings& s) { return !s.captureSaveFolderLegacyPath; }},
+        {"capture.delete.skipConfirmation", V(std::int64_t{1}),
+         [](const AppSettings& s) { return s.captureDeleteSkipsConfirmation; }},
     };
     for (const auto* table : {&cases, &otherForms}) {
         QTemporaryDir folder;
