@@ -187,6 +187,10 @@ struct AppSettings {
     std::optional<QString> captureSaveFolderLegacyPath;
     // Moving a capture file to the trash no longer asks first.
     bool captureDeleteSkipsConfirmation = false;
+    // The application's own choice of when scroll bars show ("WhenScrolling"); none: the desktop's.
+    std::optional<QString> scrollBarsShown;
+    // Video previews start muted.
+    bool videoPreviewsMuted = true;
 
     bool operator==(const AppSettings&) const = default;
 

@@ -40,6 +40,9 @@ enum class SettingsGroup {
     editor,
     // Where captures are saved and whether moving one to the trash asks first.
     captureFiles,
+    // The shared kit's own choices: when lists show their scroll bars and whether video previews
+    // start muted.
+    interface,
 };
 
 inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
@@ -60,6 +63,7 @@ inline constexpr auto kSettingsGroupNames = makeNameTable<SettingsGroup>({
     {SettingsGroup::overlay, u"overlay"},
     {SettingsGroup::editor, u"editor"},
     {SettingsGroup::captureFiles, u"captureFiles"},
+    {SettingsGroup::interface, u"interface"},
 });
 constexpr const auto& nameTable(std::type_identity<SettingsGroup>)
 {

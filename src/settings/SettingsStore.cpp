@@ -656,6 +656,8 @@ std::vector<Field> makeFields()
                 kept<OptionalText>(captureFiles, "capture.saveFolder", &S::captureSaveFolderLegacyPath)),
         renamed("captureDeleteSkipsConfirmation",
                 kept<Flag>(captureFiles, "capture.delete.skipConfirmation", &S::captureDeleteSkipsConfirmation)),
+        renamed("scrollBarsShown", kept<OptionalText>(interface, "AppleShowScrollBars", &S::scrollBarsShown)),
+        renamed("videoPreviewsMuted", kept<FlagOr>(interface, "preview.video.muted", &S::videoPreviewsMuted)),
     };
 }
 

@@ -122,6 +122,8 @@ inline AppSettings changedRecord()
     s.captureSaveFolderBookmark = QByteArray("bookmark");
     s.captureSaveFolderLegacyPath = u"~/Shots"_qs;
     s.captureDeleteSkipsConfirmation = true;
+    s.scrollBarsShown = u"WhenScrolling"_qs;
+    s.videoPreviewsMuted = false;
     return s;
 }
 

@@ -271,7 +271,9 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"annotationRecentColors"_qs,
                          u"capture.saveFolderBookmark"_qs,
                          u"capture.saveFolder"_qs,
-                         u"capture.delete.skipConfirmation"_qs};
+                         u"capture.delete.skipConfirmation"_qs,
+                         u"AppleShowScrollBars"_qs,
+                         u"preview.video.muted"_qs};
 
     // The keys of the table, each once.
     QStringList tableKeys;
@@ -748,6 +750,9 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
          [](const AppSettings& s) { return s.captureSaveFolderLegacyPath == u"~/Shots"_qs; }},
         {"capture.delete.skipConfirmation", V(true),
          [](const AppSettings& s) { return s.captureDeleteSkipsConfirmation; }},
+        {"AppleShowScrollBars", V(u"WhenScrolling"_qs),
+         [](const AppSettings& s) { return s.scrollBarsShown == u"WhenScrolling"_qs; }},
+        {"preview.video.muted", V(false), [](const AppSettings& s) { return !s.videoPreviewsMuted; }},
     };
     // Forms the areas read but never wrote stay as they are too.
     const std::vector<AreaKeyCase> otherForms{
@@ -761,6 +766,7 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
         {"capture.saveFolder", V(QByteArray("data")), [](const AppSettings& s) { return !s.captureSaveFolderLegacyPath; }},
         {"capture.delete.skipConfirmation", V(std::int64_t{1}),
          [](const AppSettings& s) { return s.captureDeleteSkipsConfirmation; }},
+        {"preview.video.muted", V(u"no"_qs), [](const AppSettings& s) { return !s.videoPreviewsMuted; }},
     };
     for (const auto* table : {&cases, &otherForms}) {
         QTemporaryDir folder;
