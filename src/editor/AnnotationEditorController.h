@@ -183,6 +183,9 @@ public:
     void deleteSelected();
     void nudgeSelected(double dx, double dy);
     void duplicateSelected();
+    // Whether copySelected() (and so cutSelected()) would copy: one element is selected and there is
+    // a clipboard to copy it to.
+    bool canCopySelected() const;
     bool copySelected();
     bool cutSelected();
     bool pasteElement();

@@ -118,12 +118,15 @@ void AnnotationEditorController::duplicateSelected()
     notifyChange();
 }
 
+bool AnnotationEditorController::canCopySelected() const
+{
+    return m_services.elementClipboard && m_services.clipboard && element(selectedID()).has_value();
+}
+
 bool AnnotationEditorController::copySelected()
 {
-    if (!m_services.elementClipboard || !m_services.clipboard || !selectedID().has_value()) return false;
-    const std::optional<AnnotationElement> primary = element(*selectedID());
-    if (!primary) return false;
-    m_services.elementClipboard->copy({*primary}, *m_services.clipboard);
+    if (!canCopySelected()) return false;
+    m_services.elementClipboard->copy({*element(selectedID())}, *m_services.clipboard);
     return true;
 }
 

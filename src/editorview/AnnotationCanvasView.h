@@ -17,6 +17,7 @@
 #include "annotation/SelectionHandles.h"
 #include "core/Clock.h"
 #include "core/Lifetime.h"
+#include "core/Subscription.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -228,12 +229,23 @@ private:
 public:
     // The placeholders of empty text and watermark fields; without texts a field shows none.
     const Localizer* texts = nullptr;
-    // The editor's commands its tool and mode letters run; without them those keys pass on.
-    EditorCommands* commands = nullptr;
+    // The editor's commands its keys run (the tool and mode letters, the element commands: undo,
+    // the clipboard, deleting, the layer moves); without them those keys pass on. While they are
+    // set the canvas is where their paste puts a picture.
+    void setCommands(EditorCommands* commands);
+    const editor::AnnotationEditorController& controller() const { return m_controller; }
+    EditorCommands* commands() const { return m_commands; }
+    // Ctrl+V: whether there is something to paste (copied elements, a picture copied elsewhere), and
+    // pasting it (a picture at the pointer when it is over the image); false when nothing was.
+    bool canPaste() const;
+    bool paste();
     // The open inline field, nothing when none is open.
     InlineTextField* inlineField() const;
 
 private:
+    EditorCommands* m_commands = nullptr;
+    Subscription m_commandsEntered;
+
     // Press routing, drag steps and release (CanvasPointer.cpp).
     void primaryPress(QMouseEvent* event, int clickCount);
     bool doubleClickPress(QPointF viewPoint, annotation::Point point, const std::optional<QUuid>& hit);

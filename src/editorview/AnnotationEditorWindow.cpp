@@ -70,7 +70,7 @@ AnnotationEditorWindow::AnnotationEditorWindow(std::unique_ptr<editor::Annotatio
     m_canvas = new AnnotationCanvasView(*m_controller, this);
     m_canvas->setMinimumSize(int(kCanvasMinimumWidth), int(kCanvasMinimumHeight));
     m_canvas->texts = toolbarContext.texts;
-    m_canvas->commands = toolbarContext.commands;
+    m_canvas->setCommands(toolbarContext.commands);
     layout->addWidget(m_canvas, 1);
 
     // Every change the controller makes repaints what it touched (a drag only its dirty area).

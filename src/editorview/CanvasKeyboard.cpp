@@ -1,5 +1,5 @@
-// The canvas's keys: tool letters, size and colour steps, deleting, nudging, layering, the
-// clipboard, undo, Escape and Space-held panning.
+// The canvas's keys: size and colour steps, nudging, Escape and Space-held panning; the tool letters
+// and the element commands (deleting, layering, the clipboard, undo) run the editor's commands.
 
 #include "editor/AnnotationEditorController.h"
 #include "editor/AnnotationElementClipboard.h"
@@ -111,7 +111,7 @@ bool AnnotationCanvasView::keyCommand(QKeyEvent* event)
         }
         return true;
     case Qt::Key_Backspace:
-    case Qt::Key_Delete: m_controller.deleteSelected(); return true;
+    case Qt::Key_Delete: return m_commands && m_commands->triggerElementKey(m_controller, *event);
     case Qt::Key_Escape:
         if (isEditingText()) {
             cancelTextEditing();
@@ -149,17 +149,16 @@ bool AnnotationCanvasView::characterCommand(QKeyEvent* event)
     // The editor's commands without Ctrl: the tool letters and the OCR mode. Ctrl's commands travel
     // on to the window, where the toolbar hears the finishing ones.
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    if (!commands || modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::AltModifier) ||
+    if (!m_commands || modifiers.testFlag(Qt::ControlModifier) || modifiers.testFlag(Qt::AltModifier) ||
         modifiers.testFlag(Qt::MetaModifier))
         return false;
-    if (!commands->triggerKey(m_controller, *event)) return false;
+    if (!m_commands->triggerKey(m_controller, *event)) return false;
     update();
     return true;
 }
 
 bool AnnotationCanvasView::ctrlShortcut(QKeyEvent* event)
 {
-    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
     const int key = event->key();
 
     if (isEditingText()) {
@@ -174,54 +173,36 @@ bool AnnotationCanvasView::ctrlShortcut(QKeyEvent* event)
         }
     }
 
-    if ((key == Qt::Key_Up || key == Qt::Key_Down) && m_controller.selectedID().has_value()) {
-        if (shift)
-            m_controller.moveSelectedToEdge(key == Qt::Key_Up);
-        else
-            m_controller.moveSelected(key == Qt::Key_Up);
-        return true;
-    }
+    // Ctrl+Up and Ctrl+Down move the selection between the layers as Ctrl+] and Ctrl+[ do; with
+    // nothing selected they are left to the window.
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && !m_controller.selectedID().has_value()) return false;
+    return m_commands && m_commands->triggerElementKey(m_controller, *event);
+}
 
-    switch (key) {
-    case Qt::Key_A: m_controller.selectAll(); return true;
-    case Qt::Key_Z:
-        if (shift)
-            m_controller.performRedo();
-        else
-            m_controller.performUndo();
-        return true;
-    case Qt::Key_D: m_controller.duplicateSelected(); return true;
-    case Qt::Key_C: return m_controller.copySelected();
-    case Qt::Key_X:
-        if (!m_controller.copySelected()) return false;
-        m_controller.deleteSelected();
-        return true;
-    case Qt::Key_V: {
-        const editor::EditorServices& services = m_controller.services();
-        if (!services.elementClipboard || !services.clipboard) return false;
-        switch (services.elementClipboard->choice(*services.clipboard)) {
-        case editor::AnnotationElementClipboard::Choice::elements: return m_controller.pasteElement();
-        case editor::AnnotationElementClipboard::Choice::systemImage: return pasteSystemImage();
-        case editor::AnnotationElementClipboard::Choice::nothing: return false;
-        }
-        return false;
+void AnnotationCanvasView::setCommands(EditorCommands* commands)
+{
+    m_commandsEntered = commands ? commands->enter(*this) : Subscription();
+    m_commands = commands;
+}
+
+bool AnnotationCanvasView::canPaste() const
+{
+    const editor::EditorServices& services = m_controller.services();
+    return services.elementClipboard && services.clipboard &&
+           services.elementClipboard->choice(*services.clipboard) !=
+               editor::AnnotationElementClipboard::Choice::nothing;
+}
+
+bool AnnotationCanvasView::paste()
+{
+    if (!canPaste()) return false;
+    const editor::EditorServices& services = m_controller.services();
+    switch (services.elementClipboard->choice(*services.clipboard)) {
+    case editor::AnnotationElementClipboard::Choice::elements: return m_controller.pasteElement();
+    case editor::AnnotationElementClipboard::Choice::systemImage: return pasteSystemImage();
+    case editor::AnnotationElementClipboard::Choice::nothing: return false;
     }
-    case Qt::Key_BracketRight:
-    case Qt::Key_BraceRight:
-        if (shift)
-            m_controller.moveSelectedToEdge(true);
-        else
-            m_controller.moveSelected(true);
-        return true;
-    case Qt::Key_BracketLeft:
-    case Qt::Key_BraceLeft:
-        if (shift)
-            m_controller.moveSelectedToEdge(false);
-        else
-            m_controller.moveSelected(false);
-        return true;
-    default: return false;
-    }
+    return false;
 }
 
 } // namespace tulvo::editorview

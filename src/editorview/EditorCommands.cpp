@@ -2,6 +2,7 @@
 
 #include "core/CommandRegistry.h"
 #include "editor/AnnotationEditorController.h"
+#include "editorview/AnnotationCanvasView.h"
 #include "editorview/AnnotationToolbar.h"
 
 #include <QKeyEvent>
@@ -176,7 +177,73 @@ EditorCommands::EditorCommands(CommandRegistry& registry) : m_registry(registry)
         command.enabled = anyEditor;
         commands.push_back(std::move(command));
     }
+    addElementCommands(commands);
     m_registration = registry.add(std::move(commands));
+}
+
+void EditorCommands::addElementCommands(std::vector<Command>& commands)
+{
+    using Controller = editor::AnnotationEditorController;
+    struct ElementRow {
+        const char16_t* id;
+        const char16_t* key;
+        std::function<void(Controller&)> run;
+        // Empty: whenever an editor is on screen.
+        std::function<bool(const Controller&)> enabled;
+    };
+    // The label key of each is its id.
+    const ElementRow rows[] = {
+        {EditorCommandIds::undo, u"Ctrl+Z", &Controller::performUndo, {}},
+        {EditorCommandIds::redo, u"Ctrl+Shift+Z", &Controller::performRedo, {}},
+        {EditorCommandIds::selectAll, u"Ctrl+A", &Controller::selectAll, {}},
+        {EditorCommandIds::duplicate, u"Ctrl+D", &Controller::duplicateSelected, {}},
+        // Without an element to copy, Ctrl+C travels on to the window, which copies the picture.
+        {EditorCommandIds::copyElement, u"Ctrl+C", [](Controller& editor) { editor.copySelected(); },
+         &Controller::canCopySelected},
+        {EditorCommandIds::cutElement, u"Ctrl+X", [](Controller& editor) { editor.cutSelected(); },
+         &Controller::canCopySelected},
+        {EditorCommandIds::deleteElement, u"Del", &Controller::deleteSelected, {}},
+        {EditorCommandIds::bringForward,
+         u"Ctrl+]",
+         [](Controller& editor) { editor.moveSelected(true); },
+         {}},
+        {EditorCommandIds::sendBackward,
+         u"Ctrl+[",
+         [](Controller& editor) { editor.moveSelected(false); },
+         {}},
+        {EditorCommandIds::bringToFront,
+         u"Ctrl+Shift+]",
+         [](Controller& editor) { editor.moveSelectedToEdge(true); },
+         {}},
+        {EditorCommandIds::sendToBack,
+         u"Ctrl+Shift+[",
+         [](Controller& editor) { editor.moveSelectedToEdge(false); },
+         {}},
+    };
+    for (const ElementRow& row : rows) {
+        const QString id = QString::fromUtf16(row.id);
+        Command command = editorCommand(id, Feature::annotation, id, {}, QString::fromUtf16(row.key));
+        command.run = [this, run = row.run] {
+            if (AnnotationToolbar* toolbar = front()) run(toolbar->controller());
+        };
+        command.enabled = [this, enabled = row.enabled] {
+            const AnnotationToolbar* toolbar = front();
+            return toolbar && (!enabled || enabled(toolbar->controller()));
+        };
+        commands.push_back(std::move(command));
+    }
+
+    // A picture copied elsewhere lands at the pointer over the canvas: the paste needs the canvas.
+    const QString pasteId = QString::fromUtf16(EditorCommandIds::paste);
+    Command paste = editorCommand(pasteId, Feature::annotation, pasteId, {}, QStringLiteral("Ctrl+V"));
+    paste.run = [this] {
+        if (AnnotationCanvasView* canvas = frontCanvas()) canvas->paste();
+    };
+    paste.enabled = [this] {
+        const AnnotationCanvasView* canvas = frontCanvas();
+        return canvas && canvas->canPaste();
+    };
+    commands.push_back(std::move(paste));
 }
 
 EditorCommands::~EditorCommands() = default;
@@ -186,9 +253,24 @@ Subscription EditorCommands::enter(AnnotationToolbar& toolbar)
     return m_toolbars.enter(&toolbar);
 }
 
+Subscription EditorCommands::enter(AnnotationCanvasView& canvas)
+{
+    return m_canvases.enter(&canvas);
+}
+
 AnnotationToolbar* EditorCommands::front() const
 {
     return m_toolbars.front();
+}
+
+AnnotationCanvasView* EditorCommands::frontCanvas()
+{
+    const AnnotationToolbar* toolbar = front();
+    if (!toolbar) return nullptr;
+    m_canvases.bringToFront(
+        [toolbar](AnnotationCanvasView& canvas) { return &canvas.controller() == &toolbar->controller(); });
+    AnnotationCanvasView* canvas = m_canvases.front();
+    return canvas && &canvas->controller() == &toolbar->controller() ? canvas : nullptr;
 }
 
 void EditorCommands::bringToFront(const editor::AnnotationEditorController& controller)
@@ -200,6 +282,53 @@ void EditorCommands::bringToFront(const editor::AnnotationEditorController& cont
 bool EditorCommands::trigger(const editor::AnnotationEditorController& controller, QStringView id)
 {
     bringToFront(controller);
+    return m_registry.trigger(id);
+}
+
+QString EditorCommands::elementKeyText(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    int key = event.key();
+    if (!modifiers.testFlag(Qt::ControlModifier))
+        return key == Qt::Key_Delete || key == Qt::Key_Backspace ? QStringLiteral("Del") : QString();
+    switch (key) {
+    case Qt::Key_BraceRight:
+    case Qt::Key_Up: key = Qt::Key_BracketRight; break;
+    case Qt::Key_BraceLeft:
+    case Qt::Key_Down: key = Qt::Key_BracketLeft; break;
+    default: break;
+    }
+    if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_AltGr ||
+        key == Qt::Key_Meta || key == Qt::Key_unknown || key == 0)
+        return {};
+    return QKeySequence(QKeyCombination(modifiers & (Qt::ControlModifier | Qt::ShiftModifier), Qt::Key(key)))
+        .toString(QKeySequence::PortableText);
+}
+
+bool EditorCommands::triggerElementKey(const editor::AnnotationEditorController& controller,
+                                       const QKeyEvent& event)
+{
+    static constexpr const char16_t* kElementIds[] = {
+        EditorCommandIds::undo,         EditorCommandIds::redo,          EditorCommandIds::selectAll,
+        EditorCommandIds::duplicate,    EditorCommandIds::copyElement,   EditorCommandIds::cutElement,
+        EditorCommandIds::paste,        EditorCommandIds::deleteElement, EditorCommandIds::bringForward,
+        EditorCommandIds::sendBackward, EditorCommandIds::bringToFront,  EditorCommandIds::sendToBack,
+    };
+    const auto elementCommand = [this](const QString& text) -> const Command* {
+        const Command* command = m_registry.forShortcut(CommandScope::editor, text);
+        const auto named = [command](const char16_t* id) {
+            return command && QStringView(id) == command->id;
+        };
+        return std::ranges::any_of(kElementIds, named) ? command : nullptr;
+    };
+    const QString text = elementKeyText(event);
+    if (text.isEmpty()) return false;
+    const Command* command = elementCommand(text);
+    if (!command && text.startsWith(QLatin1String("Ctrl+Shift+")))
+        command = elementCommand(QStringLiteral("Ctrl+") + text.mid(QLatin1String("Ctrl+Shift+").size()));
+    if (!command) return false;
+    bringToFront(controller);
+    const QString id = command->id;
     return m_registry.trigger(id);
 }
 

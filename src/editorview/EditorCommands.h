@@ -1,8 +1,9 @@
 #pragma once
 
-// The annotation editor's commands: choosing a tool (the single-letter keys), the OCR mode, and the
-// finishing actions pin, save, cancel and copy. The toolbar's buttons and the canvas's keys show and
-// run these.
+// The annotation editor's commands: choosing a tool (the single-letter keys), the OCR mode, the
+// finishing actions pin, save, cancel and copy, and the element commands of the canvas's keys: undo,
+// redo, select all, duplicate, copy, cut, paste, delete and the layer moves. The toolbar's buttons and
+// the canvas's keys show and run these.
 //
 // They are registered once, while the editor runs, not once per editor on screen: a window and an
 // editor marking a region up in place may be up together, and one id means one command. A command
@@ -38,6 +39,7 @@ class AnnotationEditorController;
 
 namespace tulvo::editorview {
 
+class AnnotationCanvasView;
 class AnnotationToolbar;
 
 namespace EditorCommandIds {
@@ -46,6 +48,18 @@ inline constexpr auto pin = u"editor.pin";
 inline constexpr auto save = u"editor.save";
 inline constexpr auto cancel = u"editor.cancel";
 inline constexpr auto copy = u"editor.copy";
+inline constexpr auto undo = u"editor.undo";
+inline constexpr auto redo = u"editor.redo";
+inline constexpr auto selectAll = u"editor.selectAll";
+inline constexpr auto duplicate = u"editor.duplicate";
+inline constexpr auto copyElement = u"editor.copyElement";
+inline constexpr auto cutElement = u"editor.cutElement";
+inline constexpr auto paste = u"editor.paste";
+inline constexpr auto deleteElement = u"editor.delete";
+inline constexpr auto bringForward = u"editor.bringForward";
+inline constexpr auto sendBackward = u"editor.sendBackward";
+inline constexpr auto bringToFront = u"editor.bringToFront";
+inline constexpr auto sendToBack = u"editor.sendToBack";
 } // namespace EditorCommandIds
 
 class EditorCommands {
@@ -62,6 +76,11 @@ public:
     // The portable text of a key press as the editor's commands name their keys: "R", "Shift+R",
     // "Ctrl+S", "Enter" (Return and the keypad's Enter are one key here); empty for a modifier alone.
     static QString shortcutText(const QKeyEvent& event);
+    // The portable text of a key press on the canvas as the element commands name their keys: with
+    // Ctrl, Ctrl and Shift as held and the key (the braces Shift makes of the brackets, and the
+    // arrows Up and Down, are the brackets ] and [: "Ctrl+Shift+]"); Delete and Backspace without
+    // Ctrl are "Del" whatever else is held; empty for any other key. Alt and Super do not count.
+    static QString elementKeyText(const QKeyEvent& event);
     // " (R)" or " (Ctrl+S)": how a caption names the command's key; empty without one.
     static QString shortcutHint(const Command& command);
 
@@ -75,14 +94,26 @@ public:
     // when no enabled command has the key. A key with Shift whose command has none falls back to the
     // key without Shift for the tool keys (Shift+R chooses the rectangle, as R does).
     bool triggerKey(const editor::AnnotationEditorController& controller, const QKeyEvent& event);
+    // Runs the element command of a key pressed on the canvas of `controller` (elementKeyText), that
+    // editor in front; false when no enabled element command has the key. A key with Shift whose
+    // command has none is the key without Shift (Ctrl+Shift+A selects all, as Ctrl+A does).
+    bool triggerElementKey(const editor::AnnotationEditorController& controller, const QKeyEvent& event);
     // Runs `id` on the editor of `controller`, that editor in front; false when it did not run.
     bool trigger(const editor::AnnotationEditorController& controller, QStringView id);
+
+    // An editor's canvas is on screen until the subscription ends: the paste puts a picture there.
+    [[nodiscard]] Subscription enter(AnnotationCanvasView& canvas);
 
     // The toolbar in front; null when no editor is on screen.
     AnnotationToolbar* front() const;
 
 private:
+    void addElementCommands(std::vector<Command>& commands);
+    // The canvas of the editor in front; null when it has none on screen.
+    AnnotationCanvasView* frontCanvas();
+
     FrontOrder<QPointer<AnnotationToolbar>> m_toolbars;
+    FrontOrder<QPointer<AnnotationCanvasView>> m_canvases;
     CommandRegistry& m_registry;
     Subscription m_registration;
 };

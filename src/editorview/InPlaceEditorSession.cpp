@@ -18,7 +18,7 @@ InPlaceEditorSession::InPlaceEditorSession(const QImage& regionImage, double sca
     controller.setTool(annotation::AnnotationTool::select);
     m_canvas = new editorview::AnnotationCanvasView(controller, parent);
     m_canvas->texts = toolbar.texts;
-    m_canvas->commands = toolbar.commands;
+    m_canvas->setCommands(toolbar.commands);
     m_toolbar = new editorview::AnnotationToolbar(controller, std::move(toolbar), parent);
     controller.onChange = [canvas = m_canvas] {
         if (canvas) canvas->controllerDidChange();

@@ -1,6 +1,10 @@
 #include "screenshotoverlay/HintPanelModel.h"
 
+#include "core/CommandRegistry.h"
 #include "core/NameTable.h"
+#include "screenshotoverlay/OverlayCommands.h"
+
+#include <algorithm>
 
 namespace tulvo {
 
@@ -209,6 +213,51 @@ HintPanelKeys hintPanelKeys(const HintPanelState& state, bool offersElementDetec
         return plain("hint.title.ocr", keys({"hint.ocr.select", "hint.ocr.copy"}));
     }
     return {};
+}
+
+std::vector<QStringView> hintRowCommands(QStringView rowKey)
+{
+    using namespace OverlayCommandIds;
+    struct RowCommands {
+        const char16_t* rowKey;
+        std::vector<QStringView> commands;
+    };
+    static const RowCommands rows[] = {
+        {u"hint.idle.candidates", {lastRegion, wholeScreen}},
+        {u"hint.idle.color", {copy, copyRGB, copyHSL}},
+        {u"hint.idle.loupe", {loupeZoomIn, loupeZoomOut}},
+        {u"hint.idle.cancel", {cancel}},
+        {u"hint.drag.cancel", {cancel}},
+        {u"hint.element.copy", {copy}},
+        {u"hint.pointer.confirm", {take}},
+        {u"hint.footer", {toggleHints}},
+    };
+    for (const RowCommands& row : rows)
+        if (rowKey == QStringView(row.rowKey)) return row.commands;
+    return {};
+}
+
+namespace {
+
+bool offersRow(QStringView rowKey, const CommandRegistry* commands)
+{
+    const std::vector<QStringView> ids = hintRowCommands(rowKey);
+    if (ids.empty()) return true;
+    return commands &&
+           std::ranges::any_of(ids, [commands](QStringView id) { return commands->contains(id); });
+}
+
+} // namespace
+
+HintPanelKeys offeredHintKeys(HintPanelKeys keys, const CommandRegistry* commands)
+{
+    std::erase_if(keys.rowKeys, [commands](const QString& row) { return !offersRow(row, commands); });
+    return keys;
+}
+
+bool offersHintFooter(const CommandRegistry* commands)
+{
+    return offersRow(u"hint.footer", commands);
 }
 
 HintPanelContent::Row HintPanelContent::Row::fromText(const QString& value)

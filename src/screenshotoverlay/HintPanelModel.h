@@ -6,7 +6,9 @@
 // Every text comes from one localization key. A hint row's text holds its description and its key
 // label separated by the first "|" ("Cancel|Esc"); a text without a bar is all description. The
 // keys of a state are fixed here (`hintPanelKeys`); `HintPanelContent::content` looks them up in the
-// program's Localizer where the panel is filled. Main thread, like the overlay.
+// program's Localizer where the panel is filled. A row that tells an overlay command's key (and the
+// footer, which tells how to hide the panel) is shown only while that command is registered
+// (`offeredHintKeys`). Main thread, like the overlay.
 
 #include "annotation/AnnotationKind.h"
 #include "annotation/AnnotationTool.h"
@@ -20,6 +22,8 @@
 #include <vector>
 
 namespace tulvo {
+
+class CommandRegistry;
 
 // The hint for the annotation elements that are selected.
 struct SelectedHint {
@@ -106,6 +110,15 @@ struct HintPanelKeys {
 // which adds its row to the idle hints.
 HintPanelKeys hintPanelKeys(const HintPanelState& state, bool offersElementDetection);
 
+// The overlay commands whose keys the hint row of `rowKey` tells; empty for a row that tells no
+// command (a drag, a click, the wheel). The footer's key, "hint.footer", tells the hint toggle's.
+std::vector<QStringView> hintRowCommands(QStringView rowKey);
+// `keys` without the rows none of whose commands `commands` holds; without a registry, without any
+// command's row.
+HintPanelKeys offeredHintKeys(HintPanelKeys keys, const CommandRegistry* commands);
+// Whether the footer is shown: the hint toggle is registered.
+bool offersHintFooter(const CommandRegistry* commands);
+
 // The key of a tool's name: "annotation.tool." and the tool's short name ("pen" for freehand,
 // "step" for step badges).
 QString toolNameKey(annotation::AnnotationTool tool);
@@ -135,15 +148,17 @@ struct HintPanelContent {
     QString title;
     std::vector<Row> rows;
     std::optional<CaptureModeTarget> modes;
+    // How to hide the panel; empty when it cannot be hidden from the keyboard.
+    QString footer;
 
     bool operator==(const HintPanelContent&) const = default;
 
-    // The content shown for `state`, its texts looked up in `texts`.
+    // The content shown for `state` with the keys of `commands`, its texts looked up in `texts`.
     template <HintTexts Texts>
     static HintPanelContent content(const HintPanelState& state, bool offersElementDetection,
-                                    const Texts& texts)
+                                    const CommandRegistry* commands, const Texts& texts)
     {
-        const HintPanelKeys keys = hintPanelKeys(state, offersElementDetection);
+        const HintPanelKeys keys = offeredHintKeys(hintPanelKeys(state, offersElementDetection), commands);
         HintPanelContent content;
         content.title =
             keys.titleArgumentKey
@@ -153,6 +168,7 @@ struct HintPanelContent {
         for (const QString& key : keys.rowKeys)
             content.rows.push_back(Row::fromText(texts.string(key)));
         content.modes = keys.modes;
+        if (offersHintFooter(commands)) content.footer = QString(texts.string(QStringLiteral("hint.footer")));
         return content;
     }
 };

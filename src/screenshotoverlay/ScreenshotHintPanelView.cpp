@@ -142,8 +142,7 @@ void ScreenshotHintPanelView::apply(const HintPanelContent& content)
     for (const QSizeF& key : m_keySizes)
         m_keyColumn = std::max(m_keyColumn, key.width() + 2 * kKeyInsetX);
 
-    m_footer = m_texts.string(QStringLiteral("hint.footer"));
-    m_footerSize = measure(footerFont(), m_footer);
+    m_footerSize = content.footer.isEmpty() ? QSizeF() : measure(footerFont(), content.footer);
 
     std::vector<double> chipWidths;
     if (content.modes) {
@@ -165,7 +164,7 @@ void ScreenshotHintPanelView::apply(const HintPanelContent& content)
     if (!content.rows.empty())
         height += (hasChips ? kChipsToRows : kTitleToRows) + rowsHeight +
                   kRowSpacing * double(content.rows.size() - 1);
-    height += kRowsToFooter + m_footerSize.height();
+    if (!content.footer.isEmpty()) height += kRowsToFooter + m_footerSize.height();
     resize(int(std::ceil(contentWidth + 2 * kSideMargin)), int(std::ceil(height)));
 
     m_chipRects.clear();
@@ -253,8 +252,9 @@ void ScreenshotHintPanelView::paintEvent(QPaintEvent*)
         y += rowHeight + kRowSpacing;
     }
 
-    drawText(painter, footerFont(), white(kFooterOpacity),
-             {kSideMargin, bounds.height() - kFooterBottom - m_footerSize.height()}, m_footer);
+    if (!m_content.footer.isEmpty())
+        drawText(painter, footerFont(), white(kFooterOpacity),
+                 {kSideMargin, bounds.height() - kFooterBottom - m_footerSize.height()}, m_content.footer);
 }
 
 void ScreenshotHintPanelView::drawChip(QPainter& painter, const CaptureModeShortcut& chip, const QRectF& rect,
@@ -286,8 +286,9 @@ void ScreenshotHintPanelView::drawChip(QPainter& painter, const CaptureModeShort
 }
 
 WidgetHintPanelSurface::WidgetHintPanelSurface(QWidget& overlay, const Localizer& texts,
-                                               CaptureModeShortcuts chips, bool offersElementDetection)
-    : m_overlay(overlay), m_texts(texts), m_chips(std::move(chips)),
+                                               CaptureModeShortcuts chips, const CommandRegistry* commands,
+                                               bool offersElementDetection)
+    : m_overlay(overlay), m_texts(texts), m_chips(std::move(chips)), m_commands(commands),
       m_offersElementDetection(offersElementDetection)
 {
 }
@@ -317,7 +318,7 @@ void WidgetHintPanelSurface::raise()
 QSizeF WidgetHintPanelSurface::apply(const HintPanelState& state)
 {
     raise();
-    m_view->apply(HintPanelContent::content(state, m_offersElementDetection, m_texts));
+    m_view->apply(HintPanelContent::content(state, m_offersElementDetection, m_commands, m_texts));
     return m_view->size();
 }
 

@@ -28,6 +28,7 @@ class QVariantAnimation;
 
 namespace tulvo {
 
+class CommandRegistry;
 class Localizer;
 
 class ScreenshotHintPanelView final : public QWidget {
@@ -120,7 +121,6 @@ private:
     std::vector<QSizeF> m_textSizes;
     QSizeF m_titleSize;
     double m_keyColumn = 0;
-    QString m_footer;
     QSizeF m_footerSize;
     std::vector<QRectF> m_chipRects;
     double m_alpha = 1;
@@ -129,10 +129,11 @@ private:
 // The panel on an overlay widget, for the driver.
 class WidgetHintPanelSurface final : public HintPanelSurface {
 public:
-    // `offersElementDetection`: picking interface elements is offered (adds its hint). `texts`
-    // outlives the surface; the panel is a child of `overlay`.
+    // `offersElementDetection`: picking interface elements is offered (adds its hint). `commands`:
+    // the registered overlay commands whose keys the rows tell (none: no key row). `texts` and
+    // `commands` outlive the surface; the panel is a child of `overlay`.
     WidgetHintPanelSurface(QWidget& overlay, const Localizer& texts, CaptureModeShortcuts chips,
-                           bool offersElementDetection);
+                           const CommandRegistry* commands, bool offersElementDetection);
     ~WidgetHintPanelSurface() override;
 
     void raise() override;
@@ -149,6 +150,7 @@ private:
     QWidget& m_overlay;
     const Localizer& m_texts;
     const CaptureModeShortcuts m_chips;
+    const CommandRegistry* m_commands;
     const bool m_offersElementDetection;
     QPointer<ScreenshotHintPanelView> m_view;
     QVariantAnimation* m_fade = nullptr;

@@ -1,12 +1,12 @@
-// The selection overlay's keys and wheel: mode keys, taking and cancelling, summoning the last
-// region or the whole display, copying the colour under the loupe, the loupe's zoom, nudging a drag
-// by device pixels, and showing or hiding the hint panel.
+// The selection overlay's keys and wheel. The single keys (mode keys, taking and cancelling,
+// summoning the last region or the whole display, copying the colour under the loupe, the loupe's
+// zoom, the element level, showing or hiding the hint panel) are overlay commands; the arrows nudge
+// a drag by device pixels and step the loupe or the element level, and the wheel does the same.
 
 #include "screenshotoverlay/OverlayCommands.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 #include "settings/SettingsService.h"
-
 
 #include <algorithm>
 #include <cmath>
@@ -14,24 +14,6 @@
 namespace tulvo {
 
 namespace screenshot_overlay_keys_detail {
-
-// X11 key codes of the key positions the overlay reads (US names), for keys whose letter or sign
-// moves with the keyboard layout.
-namespace KeyPosition {
-constexpr std::uint32_t d = 40;
-constexpr std::uint32_t f = 41;
-constexpr std::uint32_t c = 54;
-constexpr std::uint32_t equal = 21;
-constexpr std::uint32_t minus = 20;
-constexpr std::uint32_t bracketLeft = 34;
-constexpr std::uint32_t bracketRight = 35;
-} // namespace KeyPosition
-
-// The key at `position`, or, where the platform tells no position, the key the layout calls `qtKey`.
-bool isKey(const OverlayKey& key, std::uint32_t position, int qtKey)
-{
-    return key.keyCode != 0 ? key.keyCode == position : key.key == qtKey;
-}
 
 bool isArrow(int key)
 {
@@ -43,59 +25,14 @@ bool isArrow(int key)
 bool ScreenshotOverlayState::keyPressed(const OverlayKey& key)
 {
     using namespace screenshot_overlay_keys_detail;
-    if (m_phase == Phase::annotating) return annotatingKey(key);
-    if (m_phase != Phase::drawing) return false;
-    if (takeHintToggle(key) || takeModeKey(key)) return true;
-
-    if (key.key == Qt::Key_Return || key.key == Qt::Key_Enter) return commitFromReturn();
-    if (key.key == Qt::Key_Escape) {
-        reportCancel();
-        return true;
+    if (m_phase != Phase::drawing && m_phase != Phase::annotating) return false;
+    // A key whose command is not registered, or cannot run now, passes.
+    if (takeCommandKey(key)) return true;
+    if (m_phase == Phase::annotating) {
+        if (!isArrow(key.key)) return false;
+        return m_delivery->region().arrowKey(key.key, key.modifiers.testFlag(Qt::ShiftModifier));
     }
-    if (key.key == Qt::Key_Tab || key.key == Qt::Key_Backtab) {
-        dropKeyboardCandidate();
-        if (const std::optional<QRectF> last = lastRegionLocal())
-            commitSelection(*last);
-        else if (m_services.desktop)
-            m_services.desktop->beep();
-        return true;
-    }
-    if (isKey(key, KeyPosition::d, Qt::Key_D) && !m_start) {
-        summonCandidate(lastRegionLocal());
-        return true;
-    }
-    if (isKey(key, KeyPosition::f, Qt::Key_F) && !m_start) {
-        summonCandidate(bounds());
-        return true;
-    }
-    if (isKey(key, KeyPosition::c, Qt::Key_C)) {
-        if (pickedElement()) return copyElementText();
-        if (!m_start && m_mode == ScreenshotOverlay::Mode::annotate && !isElementModeActive() && m_loupePoint) {
-            const ColorForm form = key.modifiers.testFlag(Qt::AltModifier)     ? ColorForm::hsl
-                                   : key.modifiers.testFlag(Qt::ShiftModifier) ? ColorForm::rgb
-                                                                               : ColorForm::hex;
-            return copyColorUnderLoupe(form);
-        }
-        return false;
-    }
-    if (isKey(key, KeyPosition::equal, Qt::Key_Equal) && m_loupePoint) {
-        adjustLoupeZoom(1);
-        return true;
-    }
-    if (isKey(key, KeyPosition::minus, Qt::Key_Minus) && m_loupePoint) {
-        adjustLoupeZoom(-1);
-        return true;
-    }
-    const bool elementMode = isElementModeActive();
-    if (isKey(key, KeyPosition::bracketRight, Qt::Key_BracketRight) && elementMode) {
-        m_elementMode->stepLevel(1);
-        return true;
-    }
-    if (isKey(key, KeyPosition::bracketLeft, Qt::Key_BracketLeft) && elementMode) {
-        m_elementMode->stepLevel(-1);
-        return true;
-    }
-    if ((key.key == Qt::Key_Up || key.key == Qt::Key_Down) && elementMode) {
+    if ((key.key == Qt::Key_Up || key.key == Qt::Key_Down) && isElementModeActive()) {
         m_elementMode->stepLevel(key.key == Qt::Key_Up ? 1 : -1);
         return true;
     }
@@ -103,40 +40,74 @@ bool ScreenshotOverlayState::keyPressed(const OverlayKey& key)
     return false;
 }
 
-bool ScreenshotOverlayState::annotatingKey(const OverlayKey& key)
+bool ScreenshotOverlayState::canPerform(OverlayKeyAction action) const
 {
-    using namespace screenshot_overlay_keys_detail;
-    if (key.key == Qt::Key_Return || key.key == Qt::Key_Enter) {
-        m_delivery->finish(AnnotationAction::copy);
-        return true;
-    }
-    if (key.key == Qt::Key_Escape) {
-        m_delivery->cancel();
-        return true;
-    }
-    if (isArrow(key.key)) {
-        const bool moved = m_delivery->region().arrowKey(key.key, key.modifiers.testFlag(Qt::ShiftModifier));
-        return moved;
+    if (m_phase == Phase::annotating)
+        return action == OverlayKeyAction::take || action == OverlayKeyAction::cancel;
+    if (m_phase != Phase::drawing) return false;
+    switch (action) {
+    case OverlayKeyAction::take:
+    case OverlayKeyAction::cancel:
+    case OverlayKeyAction::takeLastRegion: return true;
+    case OverlayKeyAction::lastRegion:
+    case OverlayKeyAction::wholeScreen: return !m_start;
+    case OverlayKeyAction::copy:
+    case OverlayKeyAction::copyRGB:
+    case OverlayKeyAction::copyHSL:
+        return pickedElement() || (!m_start && m_mode == ScreenshotOverlay::Mode::annotate &&
+                                   !isElementModeActive() && m_loupePoint);
+    case OverlayKeyAction::loupeZoomIn:
+    case OverlayKeyAction::loupeZoomOut: return m_loupePoint.has_value();
+    case OverlayKeyAction::largerElement:
+    case OverlayKeyAction::smallerElement: return isElementModeActive();
+    case OverlayKeyAction::toggleHints: return m_services.settings != nullptr;
     }
     return false;
 }
 
-bool ScreenshotOverlayState::takeHintToggle(const OverlayKey& key)
+void ScreenshotOverlayState::perform(OverlayKeyAction action)
 {
-    if (key.key != Qt::Key_Slash && key.key != Qt::Key_Question) return false;
-    // Ctrl, with or without Shift, and nothing else.
-    const Qt::KeyboardModifiers held = key.modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (held != Qt::ControlModifier || !m_services.settings) return false;
+    if (!canPerform(action)) return;
+    if (m_phase == Phase::annotating) {
+        if (action == OverlayKeyAction::take)
+            m_delivery->finish(AnnotationAction::copy);
+        else
+            m_delivery->cancel();
+        return;
+    }
+    switch (action) {
+    case OverlayKeyAction::take: commitFromReturn(); return;
+    case OverlayKeyAction::cancel: reportCancel(); return;
+    case OverlayKeyAction::takeLastRegion:
+        dropKeyboardCandidate();
+        if (const std::optional<QRectF> last = lastRegionLocal())
+            commitSelection(*last);
+        else if (m_services.desktop)
+            m_services.desktop->beep();
+        return;
+    case OverlayKeyAction::lastRegion: summonCandidate(lastRegionLocal()); return;
+    case OverlayKeyAction::wholeScreen: summonCandidate(bounds()); return;
+    case OverlayKeyAction::copy: copyUnderPointer(ColorForm::hex); return;
+    case OverlayKeyAction::copyRGB: copyUnderPointer(ColorForm::rgb); return;
+    case OverlayKeyAction::copyHSL: copyUnderPointer(ColorForm::hsl); return;
+    case OverlayKeyAction::loupeZoomIn: adjustLoupeZoom(1); return;
+    case OverlayKeyAction::loupeZoomOut: adjustLoupeZoom(-1); return;
+    case OverlayKeyAction::largerElement: m_elementMode->stepLevel(1); return;
+    case OverlayKeyAction::smallerElement: m_elementMode->stepLevel(-1); return;
+    case OverlayKeyAction::toggleHints: toggleHints(); return;
+    }
+}
+
+void ScreenshotOverlayState::toggleHints()
+{
     m_services.settings->update(SettingsGroup::overlay, [](AppSettings& settings) {
         settings.screenshotHintPanelHidden = !settings.screenshotHintPanelHidden;
     });
     scheduleHintRefresh();
-    return true;
 }
 
-bool ScreenshotOverlayState::takeModeKey(const OverlayKey& key)
+bool ScreenshotOverlayState::takeCommandKey(const OverlayKey& key)
 {
-    // A mode whose command is not registered lets its key pass.
     return m_services.commands && m_services.commands->triggerKey(*this, key);
 }
 
@@ -148,19 +119,19 @@ void ScreenshotOverlayState::switchMode(ScreenshotOverlay::Mode mode)
     scheduleHintRefresh();
 }
 
-bool ScreenshotOverlayState::commitFromReturn()
+void ScreenshotOverlayState::commitFromReturn()
 {
     // A region already chosen is still waiting for its picture.
-    if (m_pending) return true;
+    if (m_pending) return;
     if (const std::optional<QRectF> element = pickedElement()) {
         commitSelection(snapped(*element));
-        return true;
+        return;
     }
     if (m_keyboardCandidate) {
         const QRectF candidate = *m_keyboardCandidate;
         dropKeyboardCandidate();
         commitSelection(candidate);
-        return true;
+        return;
     }
     if (m_hoveredRect) {
         const QRectF rect = snapped(*m_hoveredRect);
@@ -168,10 +139,9 @@ bool ScreenshotOverlayState::commitFromReturn()
         clearHover();
         m_loupePoint.reset();
         commit(rect, windowID);
-        return true;
+        return;
     }
     commitSelection(bounds());
-    return true;
 }
 
 void ScreenshotOverlayState::summonCandidate(std::optional<QRectF> rect)
@@ -238,10 +208,18 @@ void ScreenshotOverlayState::warpPointer(QPointF local)
     m_warpedTo = global;
 }
 
-bool ScreenshotOverlayState::copyColorUnderLoupe(ColorForm form)
+void ScreenshotOverlayState::copyUnderPointer(ColorForm form)
+{
+    if (pickedElement())
+        m_elementMode->copyPickedText();
+    else
+        copyColorUnderLoupe(form);
+}
+
+void ScreenshotOverlayState::copyColorUnderLoupe(ColorForm form)
 {
     const std::optional<PixelColor> color = loupeColor();
-    if (!color) return true;
+    if (!color) return;
     const QString text = form == ColorForm::hsl   ? ColorTexts::hsl(*color)
                          : form == ColorForm::rgb ? ColorTexts::rgb(*color)
                                                   : ColorTexts::hex(*color);
@@ -249,16 +227,9 @@ bool ScreenshotOverlayState::copyColorUnderLoupe(ColorForm form)
         // Nothing was copied: the capture stays open rather than end as if it had been.
         log(QStringLiteral("overlay: the clipboard did not take the colour"));
         if (m_services.desktop) m_services.desktop->beep();
-        return true;
+        return;
     }
     reportCancel();
-    return true;
-}
-
-bool ScreenshotOverlayState::copyElementText()
-{
-    m_elementMode->copyPickedText();
-    return true;
 }
 
 void ScreenshotOverlayState::elementTextCopied()
@@ -266,9 +237,7 @@ void ScreenshotOverlayState::elementTextCopied()
     reportCancel();
 }
 
-void ScreenshotOverlayState::elementModeChanged()
-{
-}
+void ScreenshotOverlayState::elementModeChanged() {}
 
 void ScreenshotOverlayState::adjustLoupeZoom(double steps)
 {
@@ -329,7 +298,8 @@ std::optional<QRectF> ScreenshotOverlayState::lastRegionLocal() const
     QRectF local = stored->translated(-QPointF(m_screen.frame.topLeft()));
     local.setSize(QSizeF(std::min(local.width(), area.width()), std::min(local.height(), area.height())));
     local = ScreenshotSelectionGeometry::clampToBounds(local, area.size());
-    if (local.width() < kLastRegionMinimumSide || local.height() < kLastRegionMinimumSide) return std::nullopt;
+    if (local.width() < kLastRegionMinimumSide || local.height() < kLastRegionMinimumSide)
+        return std::nullopt;
     return local;
 }
 

@@ -49,6 +49,33 @@ struct OverlayKey {
     std::uint32_t keyCode = 0;
 };
 
+// What the overlay's single keys do; each is an overlay command (OverlayCommands) that runs on the
+// overlay in front.
+enum class OverlayKeyAction : std::uint8_t {
+    // Return: take what a click would take (annotating: copy and close).
+    take,
+    // Esc: end without a region (annotating: drop the marked-up region).
+    cancel,
+    // Tab: take the last region at once.
+    takeLastRegion,
+    // D and F: show the last region or the whole display as the candidate.
+    lastRegion,
+    wholeScreen,
+    // C, Shift+C, Alt+C: the picked element's text, else the colour under the loupe as hex, rgb or
+    // hsl.
+    copy,
+    copyRGB,
+    copyHSL,
+    // = and −: the loupe's zoom.
+    loupeZoomIn,
+    loupeZoomOut,
+    // ] and [: the next larger or smaller interface element.
+    largerElement,
+    smallerElement,
+    // Ctrl+/: shows or hides the hint panel.
+    toggleHints,
+};
+
 class ScreenshotOverlayState {
 public:
     // Choosing a region; marking the chosen region up in place (input goes to the region and its
@@ -193,6 +220,9 @@ public:
     // A key; whether the overlay used it.
     bool keyPressed(const OverlayKey& key);
     bool keyPressed(int key) { return keyPressed(OverlayKey{.key = key}); }
+    // Whether a single key's action can run now (its command is enabled), and running it.
+    bool canPerform(OverlayKeyAction action) const;
+    void perform(OverlayKeyAction action);
     // The wheel turned by `dy` (positive: away from the user): touchpad pixels when `precise`, else
     // wheel lines. Whether the overlay used it.
     bool scrolled(double dy, bool precise);
@@ -310,24 +340,22 @@ private:
     void reselect(QPointF anchor, QPointF current, bool constrained, bool fromCenter);
     void reportCancel();
     void repaint();
-    // Input while annotating.
-    bool annotatingKey(const OverlayKey& key);
     // The pointer moved (or Ctrl changed) while annotating: repaints what a Ctrl-click would add.
     void trackAnnotatingPointer(std::optional<QPointF> local, bool controlHeld);
     void setUpElementParts();
     void log(const QString& line) const;
 
     // Keys.
-    bool takeModeKey(const OverlayKey& key);
-    bool takeHintToggle(const OverlayKey& key);
-    bool commitFromReturn();
+    bool takeCommandKey(const OverlayKey& key);
+    void toggleHints();
+    void commitFromReturn();
     void summonCandidate(std::optional<QRectF> rect);
     void dropKeyboardCandidate();
     bool handleArrowKey(int key, Qt::KeyboardModifiers modifiers);
     void nudgeDrawingDrag(QPointF delta);
     void warpPointer(QPointF local);
-    bool copyColorUnderLoupe(ColorForm form);
-    bool copyElementText();
+    void copyUnderPointer(ColorForm form);
+    void copyColorUnderLoupe(ColorForm form);
     void adjustLoupeZoom(double steps);
     // The pointer now, in local coordinates; the origin when the desktop cannot tell.
     QPointF pointerLocal() const;

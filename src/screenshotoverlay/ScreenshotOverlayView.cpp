@@ -56,12 +56,11 @@ ScreenshotOverlayView::ScreenshotOverlayView(std::unique_ptr<ScreenshotOverlaySt
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setGeometry(m_state->screen().frame);
     if (m_texts && services.mainQueue) {
+        const CommandRegistry* commands = services.commands ? &services.commands->registry() : nullptr;
         m_hints = std::make_unique<HintPanelDriver>(
             services.mainQueue, services.settings,
-            std::make_unique<WidgetHintPanelSurface>(
-                *this, *m_texts,
-                CaptureModeShortcuts::offered(services.commands ? &services.commands->registry() : nullptr),
-                services.elements != nullptr),
+            std::make_unique<WidgetHintPanelSurface>(*this, *m_texts, CaptureModeShortcuts::offered(commands),
+                                                     commands, services.elements != nullptr),
             [this] { return hintFacts(); });
         // The state already gathers its asks into one per turn.
         m_state->setHintRefresh([this] { m_hints->refresh(); });

@@ -60,7 +60,7 @@ protected:
             m_canvas = new AnnotationCanvasView(controller(), m_sink.get());
             m_canvas->resize(baseImage.size());
             m_canvas->texts = &m_texts;
-            m_canvas->commands = &m_commands.commands;
+            m_canvas->setCommands(&m_commands.commands);
             // The editor's commands act on the editor in front, which its toolbar stands for.
             m_toolbar = std::make_unique<editorview::AnnotationToolbar>(
                 controller(),

@@ -188,4 +188,84 @@ TEST_F(CanvasEscapeTest, CtrlVPastesAPictureCopiedElsewhere)
     EXPECT_FALSE(key(Qt::Key_V, Qt::ControlModifier));
 }
 
+// The layer moves, select all, duplicate and delete, with the keys that alias them.
+TEST_F(CanvasEscapeTest, CtrlKeysLayerDuplicateSelectAndDeleteTheSelection)
+{
+    const AnnotationElement top =
+        makeElement(AnnotationKind::rectangle(), Geometry::rect({300, 300, 50, 50}));
+    const AnnotationElement middle = makeElement(AnnotationKind::ellipse(), Geometry::rect({10, 10, 50, 50}));
+    addElements({middle, top});
+    const auto order = [this] {
+        std::vector<QUuid> ids;
+        for (const AnnotationElement& element : elements())
+            ids.push_back(element.id);
+        return ids;
+    };
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<QUuid> expected;
+    };
+    const Case cases[] = {
+        {"Ctrl+] brings forward", Qt::Key_BracketRight, Qt::ControlModifier, {middle.id, box.id, top.id}},
+        {"Ctrl+Down sends backward", Qt::Key_Down, Qt::ControlModifier, {box.id, middle.id, top.id}},
+        {"Ctrl+Shift+} brings to the front",
+         Qt::Key_BraceRight,
+         Qt::ControlModifier | Qt::ShiftModifier,
+         {middle.id, top.id, box.id}},
+        {"Ctrl+[ sends backward", Qt::Key_BracketLeft, Qt::ControlModifier, {middle.id, box.id, top.id}},
+        {"Ctrl+Shift+Down sends to the back",
+         Qt::Key_Down,
+         Qt::ControlModifier | Qt::ShiftModifier,
+         {box.id, middle.id, top.id}},
+        {"Ctrl+Alt+Up brings forward",
+         Qt::Key_Up,
+         Qt::ControlModifier | Qt::AltModifier,
+         {middle.id, box.id, top.id}},
+    };
+    canvas();
+    controller().selectedID = box.id;
+    for (const Case& c : cases) {
+        EXPECT_TRUE(key(c.key, c.modifiers)) << c.name;
+        EXPECT_EQ(order(), c.expected) << c.name;
+    }
+
+    EXPECT_TRUE(key(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier)) << "Shift makes no other command";
+    ASSERT_EQ(elements().size(), 4u);
+    EXPECT_TRUE(key(Qt::Key_A, Qt::ControlModifier));
+    EXPECT_EQ(controller().allSelectedIDs().size(), 4u);
+    EXPECT_TRUE(key(Qt::Key_Backspace));
+    EXPECT_TRUE(elements().empty());
+    EXPECT_TRUE(key(Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_EQ(elements().size(), 4u);
+    controller().clearSelection();
+    controller().selectedID = box.id;
+    EXPECT_TRUE(key(Qt::Key_Delete, Qt::ShiftModifier));
+    EXPECT_EQ(elements().size(), 3u);
+}
+
+TEST_F(CanvasEscapeTest, CtrlKeysOfNoElementCommandAreLeftToTheWindow)
+{
+    canvas();
+    // With nothing selected the arrows are not the layer moves; the brackets still are.
+    EXPECT_FALSE(key(Qt::Key_Up, Qt::ControlModifier));
+    EXPECT_TRUE(key(Qt::Key_BracketRight, Qt::ControlModifier));
+    // The finishing commands' keys are heard by the toolbar at the window.
+    EXPECT_FALSE(key(Qt::Key_S, Qt::ControlModifier));
+    EXPECT_FALSE(key(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier));
+    EXPECT_FALSE(key(Qt::Key_Backspace, Qt::ControlModifier));
+}
+
+TEST_F(CanvasEscapeTest, WithoutTheEditorsCommandsItsCtrlKeysAndDeletePass)
+{
+    canvas().setCommands(nullptr);
+    controller().selectedID = box.id;
+    for (const int code : {Qt::Key_Z, Qt::Key_A, Qt::Key_D, Qt::Key_X, Qt::Key_BracketRight})
+        EXPECT_FALSE(key(code, Qt::ControlModifier)) << code;
+    EXPECT_FALSE(key(Qt::Key_Delete));
+    EXPECT_EQ(elements().size(), 1u);
+    EXPECT_EQ(controller().allSelectedIDs().size(), 1u);
+}
+
 } // namespace tulvo::canvas_input_testing

@@ -3,9 +3,11 @@
 #include "editorview/EditorCommands.h"
 
 #include "editor/EditorFixture.h"
+#include "editor/EditorTestElements.h"
 #include "editorview/AnnotationToolbar.h"
 #include "editorview/EditorCommandsRig.h"
 #include "editorview/ToolbarTestSupport.h"
+#include "fakes/ShippedLocalization.h"
 
 #include <QKeyEvent>
 
@@ -95,6 +97,54 @@ TEST(EditorCommands, AKeyPressIsNamedAsTheCommandsNameTheirKeys)
     }
 }
 
+TEST(EditorCommands, AKeyOnTheCanvasIsNamedAsTheElementCommandsNameTheirKeys)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+Z"},
+        {Qt::Key_A, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, "Ctrl+A"},
+        {Qt::Key_BraceRight, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+]"},
+        {Qt::Key_BraceLeft, Qt::ControlModifier, "Ctrl+["},
+        {Qt::Key_Up, Qt::ControlModifier, "Ctrl+]"},
+        {Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier, "Ctrl+Shift+["},
+        {Qt::Key_Backspace, Qt::NoModifier, "Del"},
+        {Qt::Key_Delete, Qt::ShiftModifier | Qt::AltModifier, "Del"},
+        {Qt::Key_Backspace, Qt::ControlModifier, "Ctrl+Backspace"},
+        {Qt::Key_Z, Qt::NoModifier, ""},
+        {Qt::Key_Up, Qt::NoModifier, ""},
+        {Qt::Key_Control, Qt::ControlModifier, ""},
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers);
+        EXPECT_EQ(EditorCommands::elementKeyText(event), QString::fromLatin1(c.text)) << c.text;
+    }
+}
+
+TEST(EditorCommands, EveryEditorCommandHasItsOwnKeyAndAnEnglishLabel)
+{
+    EditorCommandsRig rig(true);
+    const auto english = testing::shippedLocalization();
+    std::set<QString> keys;
+    for (const Command* command : rig.registry.inScope(CommandScope::editor)) {
+        SCOPED_TRACE(command->id.toStdString());
+        EXPECT_NE(english->string(command->labelKey), command->labelKey);
+        if (!command->defaultShortcut.isEmpty()) {
+            EXPECT_TRUE(keys.insert(command->defaultShortcut).second) << "two commands share a key";
+        }
+        EXPECT_FALSE(command->isEnabled()) << "no editor on screen";
+    }
+    for (const char16_t* id :
+         {EditorCommandIds::undo, EditorCommandIds::redo, EditorCommandIds::selectAll,
+          EditorCommandIds::duplicate, EditorCommandIds::copyElement, EditorCommandIds::cutElement,
+          EditorCommandIds::paste, EditorCommandIds::deleteElement, EditorCommandIds::bringForward,
+          EditorCommandIds::sendBackward, EditorCommandIds::bringToFront, EditorCommandIds::sendToBack})
+        EXPECT_TRUE(rig.registry.contains(id)) << QString::fromUtf16(id).toStdString();
+}
+
 // Two editors on screen: a window's and one marking a region up in place.
 class TwoEditors : public ::testing::Test {
 protected:
@@ -113,7 +163,9 @@ protected:
                                                                       : "pin";
                 log.push_back(QString::fromLatin1(name) + u':' + QString::fromLatin1(done));
             };
-            toolbar->onCancel = [&log, name] { log.push_back(QString::fromLatin1(name) + QStringLiteral(":cancel")); };
+            toolbar->onCancel = [&log, name] {
+                log.push_back(QString::fromLatin1(name) + QStringLiteral(":cancel"));
+            };
         }
         void TestBody() override {}
         std::unique_ptr<AnnotationToolbar> toolbar;
@@ -161,6 +213,31 @@ TEST_F(TwoEditors, AKeyActsOnTheEditorItWasPressedInAndBringsItToTheFront)
     EXPECT_EQ(rig.commands.front(), inPlace.toolbar.get());
     ASSERT_TRUE(rig.registry.trigger(EditorCommandIds::cancel));
     EXPECT_EQ(log.back(), QStringLiteral("inPlace:cancel"));
+}
+
+TEST_F(TwoEditors, AnElementCommandActsOnTheEditorInFront)
+{
+    Editor window(rig.commands, log, "window");
+    Editor inPlace(rig.commands, log, "inPlace");
+    for (Editor* editor : {&window, &inPlace})
+        editor->controller().document.modify([](annotation::AnnotationDocument& document) {
+            document.elements.push_back(editor_testing::rectangleElement({10, 10, 40, 30}));
+        });
+    const Command* copy = rig.registry.find(EditorCommandIds::copyElement);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->isEnabled()) << "nothing selected to copy";
+
+    ASSERT_TRUE(rig.registry.trigger(EditorCommandIds::selectAll));
+    EXPECT_EQ(inPlace.controller().allSelectedIDs().size(), 1u);
+    EXPECT_TRUE(window.controller().allSelectedIDs().empty());
+    EXPECT_TRUE(copy->isEnabled());
+    ASSERT_TRUE(rig.registry.trigger(EditorCommandIds::deleteElement));
+    EXPECT_TRUE(inPlace.controller().document->elements.empty());
+    EXPECT_EQ(window.controller().document->elements.size(), 1u);
+    ASSERT_TRUE(rig.registry.trigger(EditorCommandIds::undo));
+    EXPECT_EQ(inPlace.controller().document->elements.size(), 1u);
+    // The paste puts a picture on a canvas: without one on screen it cannot run.
+    EXPECT_FALSE(rig.registry.find(EditorCommandIds::paste)->isEnabled());
 }
 
 TEST_F(TwoEditors, AKeyWhoseCommandCannotRunNowPassesOn)

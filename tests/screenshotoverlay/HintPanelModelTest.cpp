@@ -174,8 +174,9 @@ TEST(HintPanelModel, AHintTextSplitsAtItsFirstBar)
 TEST(HintPanelModel, ContentLooksTheKeysUpAndFillsTheTitleWithTheToolsName)
 {
     const KeyLocalizer texts;
-    const HintPanelContent tool =
-        HintPanelContent::content(HintPanelState::tool(AnnotationTool::freehand), true, texts);
+    const overlay_testing::ModeCommandsRig commands(true);
+    const HintPanelContent tool = HintPanelContent::content(HintPanelState::tool(AnnotationTool::freehand),
+                                                            true, &commands.registry, texts);
     EXPECT_EQ(tool.title, QStringLiteral("hint.title.tool|annotation.tool.pen"));
     ASSERT_EQ(tool.rows.size(), 5u);
     // A text without a bar (here the key itself, as for a key no table holds) has no key label.
@@ -183,7 +184,7 @@ TEST(HintPanelModel, ContentLooksTheKeysUpAndFillsTheTitleWithTheToolsName)
     EXPECT_EQ(tool.modes, std::nullopt);
 
     const HintPanelContent idle =
-        HintPanelContent::content(HintPanelState::idle(Mode::captureText), false, texts);
+        HintPanelContent::content(HintPanelState::idle(Mode::captureText), false, &commands.registry, texts);
     EXPECT_EQ(idle.title, QStringLiteral("hint.title.select.captureText"));
     EXPECT_EQ(idle.rows.size(), 3u);
     EXPECT_EQ(idle.modes, CaptureModeTarget::captureText);
@@ -192,10 +193,11 @@ TEST(HintPanelModel, ContentLooksTheKeysUpAndFillsTheTitleWithTheToolsName)
 TEST(HintPanelModel, EqualStatesGiveEqualContentAndDifferentStatesDiffer)
 {
     const KeyLocalizer texts;
+    const overlay_testing::ModeCommandsRig commands(true);
     const std::vector<HintPanelState> states = everyHintPanelState();
     for (std::size_t i = 0; i < states.size(); ++i) {
-        EXPECT_EQ(HintPanelContent::content(states[i], true, texts),
-                  HintPanelContent::content(states[i], true, texts));
+        EXPECT_EQ(HintPanelContent::content(states[i], true, &commands.registry, texts),
+                  HintPanelContent::content(states[i], true, &commands.registry, texts));
         EXPECT_EQ(states[i], states[i]);
     }
     EXPECT_NE(HintPanelState::idle(Mode::annotate), HintPanelState::idle(Mode::captureText));
@@ -226,10 +228,62 @@ TEST(HintPanelModel, EveryHintHasAnEnglishTextAndEveryRowAKeyLabel)
     for (const CaptureModeShortcut& row : offered.rows())
         EXPECT_NE(english->string(row.titleKey), row.titleKey);
 
-    const HintPanelContent selectedText = HintPanelContent::content(
-        HintPanelState::selected(SelectedHint::forKind(AnnotationKind::Case::text)), true, *english);
+    const HintPanelContent selectedText =
+        HintPanelContent::content(HintPanelState::selected(SelectedHint::forKind(AnnotationKind::Case::text)),
+                                  true, &commands.registry, *english);
     EXPECT_EQ(selectedText.title, QStringLiteral("Text selected"));
     EXPECT_EQ(selectedText.rows.back(), (HintPanelContent::Row{.text = "Deselect", .key = "Esc"}));
+}
+
+// A row that tells an overlay command's key goes with its command; the others stay.
+TEST(HintPanelModel, AKeyRowAndTheFooterShowOnlyWhileTheirCommandsAreRegistered)
+{
+    CommandRegistry registry;
+    const auto only = [&registry](std::initializer_list<const char16_t*> ids) {
+        std::vector<Command> commands;
+        for (const char16_t* id : ids) {
+            Command command;
+            command.id = QString::fromUtf16(id);
+            command.scope = CommandScope::overlay;
+            command.run = [] {};
+            commands.push_back(std::move(command));
+        }
+        return registry.add(std::move(commands));
+    };
+    const HintPanelKeys idle = hintPanelKeys(HintPanelState::idle(Mode::annotate), true);
+    const KeyLocalizer texts;
+    {
+        // One of a row's two keys keeps it.
+        const Subscription some = only({u"overlay.cancel", u"overlay.wholeScreen"});
+        EXPECT_EQ(offeredHintKeys(idle, &registry).rowKeys,
+                  keyList({"hint.idle.candidates", "hint.idle.element", "hint.idle.cancel"}));
+        EXPECT_EQ(
+            HintPanelContent::content(HintPanelState::idle(Mode::annotate), true, &registry, texts).footer,
+            QString());
+    }
+    {
+        const Subscription toggle = only({u"overlay.toggleHints", u"overlay.take"});
+        EXPECT_EQ(offeredHintKeys(idle, &registry).rowKeys, keyList({"hint.idle.element"}));
+        EXPECT_EQ(
+            HintPanelContent::content(HintPanelState::idle(Mode::annotate), true, &registry, texts).footer,
+            QStringLiteral("hint.footer"));
+        EXPECT_EQ(offeredHintKeys(hintPanelKeys(HintPanelState::pointer(false), true), &registry).rowKeys,
+                  hintPanelKeys(HintPanelState::pointer(false), true).rowKeys);
+    }
+    // Without a registry nothing answers a key: only the rows of drags, clicks and the wheel stay.
+    EXPECT_EQ(offeredHintKeys(hintPanelKeys(HintPanelState::elementPick(), true), nullptr).rowKeys,
+              keyList({"hint.element.level", "hint.element.capture"}));
+    EXPECT_FALSE(offersHintFooter(nullptr));
+}
+
+// With every overlay command registered the panel shows every row it did before.
+TEST(HintPanelModel, TheProgramsOverlayCommandsOfferEveryRow)
+{
+    const overlay_testing::ModeCommandsRig commands(true);
+    for (const HintPanelState& state : everyHintPanelState())
+        EXPECT_EQ(offeredHintKeys(hintPanelKeys(state, true), &commands.registry), hintPanelKeys(state, true))
+            << static_cast<int>(state.kind());
+    EXPECT_TRUE(offersHintFooter(&commands.registry));
 }
 
 } // namespace tulvo::hint_panel_model_test

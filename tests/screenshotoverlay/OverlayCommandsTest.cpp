@@ -1,6 +1,7 @@
 #include "screenshotoverlay/OverlayCommands.h"
 
 #include "OverlayStateFixture.h"
+#include "fakes/ShippedLocalization.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,86 @@ TEST_F(OverlayCommandsTest, TheModeKeysTextIsTheUSLetterOfItsPositionWithoutModi
     // D's position carries no mode; a key without a letter is none.
     EXPECT_EQ(OverlayCommands::modeKeyText(key(Qt::Key_D, {}, 40)), QString());
     EXPECT_EQ(OverlayCommands::modeKeyText(key(Qt::Key_Escape)), QString());
+}
+
+TEST_F(OverlayCommandsTest, AKeysTextNamesItsCommandsShortcut)
+{
+    struct Case {
+        OverlayKey key;
+        const char* text;
+    };
+    constexpr std::uint32_t positionD = 40;
+    constexpr std::uint32_t positionC = 54;
+    constexpr std::uint32_t positionMinus = 20;
+    const Case cases[] = {
+        {key(Qt::Key_Return, Qt::ShiftModifier), "Return"},
+        {key(Qt::Key_Enter, Qt::KeypadModifier), "Return"},
+        {key(Qt::Key_Escape), "Esc"},
+        {key(Qt::Key_Backtab, Qt::ShiftModifier), "Tab"},
+        {key(Qt::Key_Question, Qt::ControlModifier | Qt::ShiftModifier), "Ctrl+/"},
+        {key(Qt::Key_Slash, Qt::ControlModifier | Qt::AltModifier), ""},
+        {key(Qt::Key_Slash), ""},
+        // By position, whatever the layout calls the key and whatever is held.
+        {key(Qt::Key_Z, Qt::ControlModifier, positionD), "D"},
+        {key(Qt::Key_F), "F"},
+        {key(Qt::Key_C, {}, positionC), "C"},
+        {key(Qt::Key_C, Qt::ShiftModifier, positionC), "Shift+C"},
+        {key(Qt::Key_C, Qt::AltModifier | Qt::ShiftModifier, positionC), "Alt+C"},
+        {key(Qt::Key_Plus, Qt::ShiftModifier, 21), "="},
+        {key(Qt::Key_ssharp, {}, positionMinus), "-"},
+        {key(Qt::Key_BracketLeft), "["},
+        {key(Qt::Key_BracketRight, {}, 35), "]"},
+        // Mode keys and keys of nothing.
+        {key(Qt::Key_S, {}, CaptureModeKeyCodes::s), "S"},
+        {key(Qt::Key_Left), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OverlayCommands::keyText(c.key), QString::fromLatin1(c.text)) << c.text;
+}
+
+// Every key the overlay answers besides the arrows is a registered command with an English label, and
+// runs on the overlay in front without a key.
+TEST_F(OverlayCommandsTest, TheSingleKeysAreCommandsThatRunOnTheOverlayInFront)
+{
+    const CommandRegistry& registry = shotMode.registry;
+    const auto english = testing::shippedLocalization();
+    for (const Command* command : registry.inScope(CommandScope::overlay)) {
+        EXPECT_EQ(command->feature, Feature::screenCapture) << command->id.toStdString();
+        EXPECT_NE(english->string(command->labelKey), command->labelKey) << command->id.toStdString();
+        EXPECT_FALSE(command->isEnabled()) << command->id.toStdString() << ": no overlay open";
+    }
+    for (const char16_t* id :
+         {u"overlay.take", u"overlay.cancel", u"overlay.takeLastRegion", u"overlay.lastRegion",
+          u"overlay.wholeScreen", u"overlay.copy", u"overlay.copyRGB", u"overlay.copyHSL",
+          u"overlay.loupeZoomIn", u"overlay.loupeZoomOut", u"overlay.largerElement",
+          u"overlay.smallerElement", u"overlay.toggleHints"})
+        EXPECT_TRUE(registry.contains(id)) << QString::fromUtf16(id).toStdString();
+
+    auto back = makeState();
+    auto front = makeState();
+    EXPECT_TRUE(registry.trigger(u"overlay.wholeScreen"));
+    EXPECT_EQ(front->keyboardCandidate(), front->bounds());
+    EXPECT_EQ(back->keyboardCandidate(), std::nullopt);
+    // No loupe, no element mode: their keys cannot run and pass.
+    EXPECT_FALSE(registry.find(u"overlay.loupeZoomIn")->isEnabled());
+    EXPECT_FALSE(front->keyPressed(key(Qt::Key_Equal)));
+    EXPECT_FALSE(front->keyPressed(key(Qt::Key_BracketRight)));
+
+    EXPECT_TRUE(registry.trigger(u"overlay.cancel"));
+    ASSERT_EQ(recorder.outcomes.size(), 1u);
+    EXPECT_TRUE(recorder.outcomes.front().result.isCancelled());
+    EXPECT_FALSE(registry.find(u"overlay.take")->isEnabled()) << "the overlay in front is done";
+}
+
+TEST_F(OverlayCommandsTest, WithoutTheOverlaysCommandsItsKeysPass)
+{
+    auto state = makeState({.withCommands = false});
+    for (const OverlayKey& pressed : {key(Qt::Key_Escape), key(Qt::Key_Return), key(Qt::Key_Tab),
+                                      key(Qt::Key_F), key(Qt::Key_Slash, Qt::ControlModifier)})
+        EXPECT_FALSE(state->keyPressed(pressed)) << pressed.key;
+    EXPECT_TRUE(recorder.outcomes.empty());
+    EXPECT_EQ(state->keyboardCandidate(), std::nullopt);
+    EXPECT_FALSE(settings.service->current().screenshotHintPanelHidden);
 }
 
 } // namespace tulvo

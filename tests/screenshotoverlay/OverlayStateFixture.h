@@ -112,8 +112,9 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
 
-    OverlayServices services(bool withElements = false, bool withRecognizer = false)
+    OverlayServices services(bool withElements = false, bool withRecognizer = false, bool withCommands = true)
     {
+        ModeCommandsRig& rig = withRecognizer ? textModes : shotMode;
         return OverlayServices{.mainQueue = mainQueue,
                                .settings = settings.service.get(),
                                .desktop = desktop,
@@ -123,7 +124,7 @@ protected:
                                .editors = editorFactory,
                                .ownPid = 0,
                                .texts = nullptr,
-                               .commands = withRecognizer ? &textModes.commands : &shotMode.commands};
+                               .commands = withCommands ? &rig.commands : nullptr};
     }
 
     struct Options {
@@ -133,6 +134,8 @@ protected:
         bool withElements = false;
         bool withRecognizer = false;
         bool controlHeldAtStart = false;
+        // Without the overlay's commands no single key is answered.
+        bool withCommands = true;
     };
 
     // Two windows: A (local 50,40 200x100, id 11) in front of B (local 200,100 150x150, id 12).
@@ -146,7 +149,8 @@ protected:
         auto state = std::make_unique<ScreenshotOverlayState>(
             screen, std::move(options.frozen), options.scale, options.mode,
             std::vector<QRectF>{QRectF(0, 0, 1280, 800), QRectF(screen.frame)},
-            services(options.withElements, options.withRecognizer), options.controlHeldAtStart);
+            services(options.withElements, options.withRecognizer, options.withCommands),
+            options.controlHeldAtStart);
         state->setCallbacks(recorder.callbacks());
         state->setLog([this](const QString& line) { logLines.push_back(line); });
         state->setHintRefresh([this] { ++hintRefreshes; });
@@ -178,7 +182,8 @@ protected:
     settings_testing::SettingsRig settings;
     UserDefaults* defaults = settings.defaults.get();
     std::shared_ptr<FakeOverlayDesktop> desktop = std::make_shared<FakeOverlayDesktop>();
-    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
+    std::shared_ptr<ManualMainQueue> mainQueue =
+        std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
     // The desktop's elements, when the overlay is made with them.
     std::shared_ptr<FakeElementDetector> detector = std::make_shared<FakeElementDetector>(mainQueue);
     std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>();

@@ -42,7 +42,8 @@ HintPanelContent sample(std::optional<CaptureModeTarget> modes = std::nullopt)
     return {.title = QStringLiteral("Screenshot"),
             .rows = {{.text = QStringLiteral("Cancel"), .key = QStringLiteral("Esc")},
                      {.text = QStringLiteral("Copy the colour"), .key = QStringLiteral("C")}},
-            .modes = modes};
+            .modes = modes,
+            .footer = QStringLiteral("Hide these hints: Ctrl+/")};
 }
 
 class ScreenshotHintPanelViewTest : public ::testing::Test {
@@ -50,6 +51,8 @@ protected:
     void SetUp() override { testing::widgetApplication(); }
 
     KeyLocalizer keys;
+    // The overlay's commands as the program registers them, with text recognition.
+    ModeCommandsRig commands{true};
 };
 
 TEST_F(ScreenshotHintPanelViewTest, TheOfferedModesBecomeChipsAndOnlyTheCurrentOneIsNamed)
@@ -179,7 +182,8 @@ TEST_F(ScreenshotHintPanelViewTest, ShippedHintsNameDesktopKeysAndHaveAFooter)
     const QString footer = texts->string(QStringLiteral("hint.footer"));
     EXPECT_NE(footer, QStringLiteral("hint.footer")) << "the footer has a text";
     for (const HintPanelState& state : everyHintPanelState()) {
-        const HintPanelContent content = HintPanelContent::content(state, true, *texts);
+        const HintPanelContent content = HintPanelContent::content(state, true, &commands.registry, *texts);
+        EXPECT_EQ(content.footer, footer);
         EXPECT_FALSE(content.title.startsWith(QStringLiteral("hint."))) << content.title.toStdString();
         for (const HintPanelContent::Row& row : content.rows) {
             EXPECT_FALSE(row.text.startsWith(QStringLiteral("hint."))) << row.text.toStdString();
@@ -193,7 +197,7 @@ TEST_F(ScreenshotHintPanelViewTest, TheSurfaceMakesThePanelOnFirstUseAndKeepsItO
 {
     QWidget overlay;
     overlay.resize(800, 600);
-    WidgetHintPanelSurface surface(overlay, keys, offeredChips(), true);
+    WidgetHintPanelSurface surface(overlay, keys, offeredChips(), &commands.registry, true);
     EXPECT_EQ(surface.view(), nullptr);
     EXPECT_EQ(surface.size(), QSizeF());
 
@@ -218,7 +222,7 @@ TEST_F(ScreenshotHintPanelViewTest, AFadeThatIsTakenOverNeverReportsItsEnd)
 {
     QWidget overlay;
     overlay.resize(800, 600);
-    WidgetHintPanelSurface surface(overlay, keys, offeredChips(), false);
+    WidgetHintPanelSurface surface(overlay, keys, offeredChips(), &commands.registry, false);
     surface.raise();
     surface.apply(HintPanelState::dragging());
 

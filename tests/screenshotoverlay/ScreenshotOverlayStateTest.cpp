@@ -1,6 +1,7 @@
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 #include "OverlayTestSupport.h"
 #include "capture/WindowImageTrimmer.h"
+#include "screenshotoverlay/ModeCommandsRig.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,8 @@ protected:
         const CaptureScreen screen = displayAt(kOrigin, {400, 300}, scale);
         auto state = std::make_unique<ScreenshotOverlayState>(
             screen, std::move(frozen), scale, mode,
-            std::vector<QRectF>{QRectF(0, 0, 1280, 800), QRectF(screen.frame)}, OverlayServices{});
+            std::vector<QRectF>{QRectF(0, 0, 1280, 800), QRectF(screen.frame)},
+            OverlayServices{.commands = &commands.commands});
         state->setCallbacks(recorder.callbacks());
         state->setLog([this](const QString& line) { logLines.push_back(line); });
         state->snapshotOnScreenWindows(
@@ -77,6 +79,8 @@ protected:
         EXPECT_FALSE(recorder.outcomes.front().rect) << what;
     }
 
+    // The overlay's keys are its commands.
+    overlay_testing::ModeCommandsRig commands{false};
     OutcomeRecorder recorder;
     std::vector<QString> logLines;
 };

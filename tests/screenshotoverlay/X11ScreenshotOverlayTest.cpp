@@ -4,6 +4,7 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/XvfbSession.h"
+#include "screenshotoverlay/ModeCommandsRig.h"
 #include "screenshotoverlay/ScreenshotOverlayView.h"
 #include "screenshotoverlay/X11ScreenshotOverlayFactory.h"
 
@@ -87,8 +88,9 @@ protected:
     // pickable.
     void openOverlay(const WindowList& windows = {})
     {
-        X11ScreenshotOverlayFactory factory(displays, OverlayServices{.mainQueue = mainQueue},
-                                            [this](const QString& line) { logLines.push_back(line); });
+        X11ScreenshotOverlayFactory factory(
+            displays, OverlayServices{.mainQueue = mainQueue, .commands = &commands.commands},
+            [this](const QString& line) { logLines.push_back(line); });
         overlay = factory.makeOverlay(screen, frozen, 1.0, ScreenshotOverlay::Mode::annotate);
         auto callbacks = recorder.callbacks();
         // As a session does: the outcome closes the overlay at once.
@@ -116,6 +118,8 @@ protected:
     std::shared_ptr<ManualMainQueue> mainQueue =
         std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
     std::vector<QString> logLines;
+    // The overlay's keys are its commands.
+    overlay_testing::ModeCommandsRig commands{false};
     OutcomeRecorder recorder;
     std::unique_ptr<ScreenshotOverlay> overlay;
     X11ScreenshotOverlay* x11Overlay = nullptr;
@@ -201,7 +205,8 @@ TEST_F(X11ScreenshotOverlayTest, EscapeCancelsAndTheKeyboardGoesBackToTheApplica
 
 TEST_F(X11ScreenshotOverlayTest, WithoutItsPictureTheOverlayStaysOffTheScreenUntilThePictureComes)
 {
-    X11ScreenshotOverlayFactory factory(displays, OverlayServices{.mainQueue = mainQueue}, {});
+    X11ScreenshotOverlayFactory factory(
+        displays, OverlayServices{.mainQueue = mainQueue, .commands = &commands.commands}, {});
     overlay = factory.makeOverlay(screen, std::nullopt, 1.0, ScreenshotOverlay::Mode::annotate);
     overlay->setCallbacks(recorder.callbacks());
     overlay->show();
@@ -272,11 +277,11 @@ protected:
         ASSERT_TRUE(other->held());
         // What is logged of the keyboard; a draw that a loaded machine makes slow is logged too, and
         // is not what these cases are about.
-        X11ScreenshotOverlayFactory factory(displays, OverlayServices{.mainQueue = mainQueue},
-                                            [this](const QString& line) {
-                                                if (!line.startsWith(u"slow overlay draw"))
-                                                    logLines.push_back(line);
-                                            });
+        X11ScreenshotOverlayFactory factory(
+            displays, OverlayServices{.mainQueue = mainQueue, .commands = &commands.commands},
+            [this](const QString& line) {
+                if (!line.startsWith(u"slow overlay draw")) logLines.push_back(line);
+            });
         overlay = factory.makeOverlay(screen, frozen, 1.0, ScreenshotOverlay::Mode::annotate);
         overlay->setCallbacks(recorder.callbacks());
         overlay->show();
@@ -355,7 +360,8 @@ TEST_F(X11ScreenshotOverlayTest, PointerMovesReachTheSessionAndTheOverlayUnderTh
     std::vector<Report> reports;
     std::vector<std::unique_ptr<ScreenshotOverlay>> overlays;
     std::vector<overlay_testing::Outcome> outcomes;
-    X11ScreenshotOverlayFactory factory(displays, OverlayServices{.mainQueue = mainQueue}, {});
+    X11ScreenshotOverlayFactory factory(
+        displays, OverlayServices{.mainQueue = mainQueue, .commands = &commands.commands}, {});
     for (const CaptureScreen& display : {left, right})
         overlays.push_back(
             factory.makeOverlay(display, frozen.copy(display.frame), 1.0, ScreenshotOverlay::Mode::annotate));
