@@ -62,16 +62,17 @@ void CaptureDeletion::trash(const std::vector<QUrl>& files, Confirming& asker, S
         moveToTrash(files, std::move(completion));
         return;
     }
-    asker.confirm(confirmation(files), m_lifetime.bind([this, files, &settings,
-                                                        completion = std::move(completion)](Reply reply) {
-        if (reply.suppressFutureConfirmations)
-            settings.update(SettingsGroup::captureFiles,
-                            [](AppSettings& changed) { changed.captureDeleteSkipsConfirmation = true; });
-        if (reply.trash)
-            moveToTrash(files, completion);
-        else
-            completion(false);
-    }));
+    asker.confirm(confirmation(files),
+                  m_lifetime.bind([this, files, &settings, completion = std::move(completion)](Reply reply) {
+                      if (reply.suppressFutureConfirmations)
+                          settings.update(SettingsGroup::captureFiles, [](AppSettings& changed) {
+                              changed.captureDeleteSkipsConfirmation = true;
+                          });
+                      if (reply.trash)
+                          moveToTrash(files, completion);
+                      else
+                          completion(false);
+                  }));
 }
 
 void CaptureDeletion::trashWithoutAsking(const std::vector<QUrl>& files, Completion completion)

@@ -93,8 +93,9 @@ void CaptureSaveFolder::migrateLegacyPathIfNeeded(SettingsService& settings) con
         bookmark = m_bookmarks->makeBookmark(folder);
         if (!bookmark)
             TulvoLog::plain(QStringLiteral("[Tulvo] could not migrate ") +
-                            QLatin1String(capture_save_folder_detail::kSettingName) + QStringLiteral(" folder ") +
-                            folder.toLocalFile() + QStringLiteral(" to a bookmark"));
+                            QLatin1String(capture_save_folder_detail::kSettingName) +
+                            QStringLiteral(" folder ") + folder.toLocalFile() +
+                            QStringLiteral(" to a bookmark"));
     }
     settings.update(SettingsGroup::captureFiles, [&bookmark](AppSettings& changed) {
         changed.captureSaveFolderBookmark = bookmark;
@@ -150,7 +151,8 @@ CaptureSaveFolder::beginAccess(const std::optional<QByteArray>& bookmark) const
     if (resolved) {
         const QUrl url = resolved->url;
         std::function<void()> stop;
-        if (m_bookmarks->startAccess(url)) stop = [bookmarks = m_bookmarks, url] { bookmarks->stopAccess(url); };
+        if (m_bookmarks->startAccess(url))
+            stop = [bookmarks = m_bookmarks, url] { bookmarks->stopAccess(url); };
         const auto made = capture_save_folder_detail::makeFolder(url.toLocalFile());
         if (made) {
             std::optional<QByteArray> renewed;
@@ -159,7 +161,8 @@ CaptureSaveFolder::beginAccess(const std::optional<QByteArray>& bookmark) const
         }
         if (stop) stop();
         TulvoLog::plain(QStringLiteral("[Tulvo] configured folder unusable (") + url.toLocalFile() +
-                        QStringLiteral("): ") + made.error().reason + QStringLiteral("; falling back to the default"));
+                        QStringLiteral("): ") + made.error().reason +
+                        QStringLiteral("; falling back to the default"));
     }
     auto folder = createdDefaultURL();
     if (!folder) return std::unexpected(folder.error());
@@ -177,7 +180,8 @@ CaptureSaveFolder::beginAccess(SettingsService* settings) const
     return access;
 }
 
-void CaptureSaveFolder::keepRenewed(const QByteArray& opened, const QByteArray& renewed, SettingsService& settings)
+void CaptureSaveFolder::keepRenewed(const QByteArray& opened, const QByteArray& renewed,
+                                    SettingsService& settings)
 {
     settings.update(SettingsGroup::captureFiles, [&](AppSettings& changed) {
         if (changed.captureSaveFolderBookmark == opened) changed.captureSaveFolderBookmark = renewed;

@@ -138,8 +138,9 @@ void AnnotationEditorController::persistDefaults()
     // A record that cannot be encoded leaves the stored one as it was.
     const QByteArray encoded = store.encoded();
     if (encoded.isEmpty()) return;
-    m_services.settings->update(SettingsGroup::editor,
-                                [&encoded](AppSettings& settings) { settings.annotationStyleDefaults = encoded; });
+    m_services.settings->update(SettingsGroup::editor, [&encoded](AppSettings& settings) {
+        settings.annotationStyleDefaults = encoded;
+    });
 }
 
 } // namespace tulvo::editor

@@ -25,7 +25,8 @@ bool isApproximately(const annotation::RGBAColor& first, const annotation::RGBAC
            std::abs(first.blue - second.blue) < kSameColorTolerance;
 }
 
-RecentAnnotationColors::RecentAnnotationColors(SettingsService& settings, std::shared_ptr<MainQueue> mainQueue)
+RecentAnnotationColors::RecentAnnotationColors(SettingsService& settings,
+                                               std::shared_ptr<MainQueue> mainQueue)
     : m_settings(settings), m_mainQueue(std::move(mainQueue)),
       m_colors(load(settings.current().annotationRecentColors))
 {
@@ -53,9 +54,10 @@ void RecentAnnotationColors::save()
     nlohmann::json list = nlohmann::json::array();
     for (const annotation::RGBAColor& color : m_colors)
         list.push_back({color.red, color.green, color.blue});
-    m_settings.update(SettingsGroup::editor, [encoded = QByteArray::fromStdString(list.dump())](AppSettings& settings) {
-        settings.annotationRecentColors = encoded;
-    });
+    m_settings.update(SettingsGroup::editor,
+                      [encoded = QByteArray::fromStdString(list.dump())](AppSettings& settings) {
+                          settings.annotationRecentColors = encoded;
+                      });
 }
 
 std::vector<annotation::RGBAColor> RecentAnnotationColors::load(const std::optional<QByteArray>& stored)

@@ -205,7 +205,8 @@ void VideoFilePreview::load()
         m_surface->update();
         return;
     }
-    const bool muted = m_services.settings ? VideoPreviewMutePreference::isMuted(m_services.settings->current()) : true;
+    const bool muted =
+        m_services.settings ? VideoPreviewMutePreference::isMuted(m_services.settings->current()) : true;
     m_playback = std::make_unique<MediaPlayback>(m_input.path, false, muted, true, true, std::move(player),
                                                  *m_fileAccess);
     m_playback->player().setFrameReceiver(m_lifetime.bind([this](const QImage& frame) { takeFrame(frame); }));

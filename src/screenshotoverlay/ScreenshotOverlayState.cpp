@@ -147,7 +147,8 @@ void ScreenshotOverlayState::setUpElementParts()
             .textCopied = [this] { elementTextCopied(); },
         });
     m_ownEdgeSnap = std::make_unique<DesktopEdgeSnap>(
-        *m_elementSource, m_services.settings, [this]() -> const std::vector<PickableWindow>& { return m_windows; });
+        *m_elementSource, m_services.settings,
+        [this]() -> const std::vector<PickableWindow>& { return m_windows; });
     m_elementMode = m_ownElementMode.get();
     m_edgeSnap = m_ownEdgeSnap.get();
 }
@@ -803,15 +804,15 @@ std::unique_ptr<OverlayDelivery> ScreenshotOverlayState::makeDelivery()
             std::shared_ptr<BackgroundExecutor>(std::shared_ptr<void>(), m_services.executor), m_services.mainQueue,
             m_callbacks.captureWindowImage);
     }
-    auto delivery = std::make_unique<OverlayDelivery>(
-        OverlayDelivery::Setup{.displayFrame = QRectF(m_screen.frame),
-                               .scale = m_scale,
-                               .mode = m_mode,
-                               .mainQueue = m_services.mainQueue,
-                               .settings = m_services.settings,
-                               .view = m_editorParent,
-                               .editors = m_services.editors},
-        std::move(hooks));
+    auto delivery =
+        std::make_unique<OverlayDelivery>(OverlayDelivery::Setup{.displayFrame = QRectF(m_screen.frame),
+                                                                 .scale = m_scale,
+                                                                 .mode = m_mode,
+                                                                 .mainQueue = m_services.mainQueue,
+                                                                 .settings = m_services.settings,
+                                                                 .view = m_editorParent,
+                                                                 .editors = m_services.editors},
+                                          std::move(hooks));
     if (m_frozen) delivery->attachFrozen(*m_frozen);
     delivery->addPreCapturedWindowImages(m_windowImages, true);
     delivery->addPreCapturedTrims(m_trims);

@@ -164,7 +164,8 @@ bool VideoPreviewMutePreference::isMuted(const AppSettings& settings)
 
 void VideoPreviewMutePreference::set(bool muted, SettingsService& settings)
 {
-    settings.update(SettingsGroup::interface, [muted](AppSettings& changed) { changed.videoPreviewsMuted = muted; });
+    settings.update(SettingsGroup::interface,
+                    [muted](AppSettings& changed) { changed.videoPreviewsMuted = muted; });
 }
 
 } // namespace tulvo

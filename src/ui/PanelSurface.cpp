@@ -80,7 +80,8 @@ void applyOverride(SettingsService& settings, const std::optional<QString>& glob
     const auto decision = ScrollbarStylePolicy::decide(globalSetting);
     const std::optional<QString> value = decision.valueToSet();
     if (value && effective(settings.current(), globalSetting) == *value) return;
-    settings.update(SettingsGroup::interface, [&value](AppSettings& changed) { changed.scrollBarsShown = value; });
+    settings.update(SettingsGroup::interface,
+                    [&value](AppSettings& changed) { changed.scrollBarsShown = value; });
 }
 
 bool showsOnlyWhileScrolling(const AppSettings& settings, const std::optional<QString>& globalSetting)

@@ -3,9 +3,9 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/SettingsRig.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TemporaryHome.h"
-#include "fakes/SettingsRig.h"
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QDir>
@@ -135,7 +135,8 @@ TEST_F(CaptureDeletionTest, TheAnswerDecidesTheMoveAndTheCheckBoxCountsEitherWay
         EXPECT_EQ(finish(), c.moved);
         EXPECT_EQ(QFileInfo::exists(file.toLocalFile()), !c.moved);
         EXPECT_EQ(inTrash(name), c.moved);
-        EXPECT_EQ(CaptureDeletion::isConfirmationSuppressed(settings.service->current()), c.reply.suppressFutureConfirmations);
+        EXPECT_EQ(CaptureDeletion::isConfirmationSuppressed(settings.service->current()),
+                  c.reply.suppressFutureConfirmations);
         EXPECT_EQ(defaults.persistentObjectForKey(key).has_value(), c.reply.suppressFutureConfirmations);
     }
 }

@@ -3,8 +3,8 @@
 #include "capture/CaptureOutputPolicy.h"
 #include "diagnostics/TulvoLog.h"
 #include "fakes/FakeBookmarkPlatform.h"
-#include "fakes/TemporaryHome.h"
 #include "fakes/SettingsRig.h"
+#include "fakes/TemporaryHome.h"
 #include "storage/FileBookmarkStore.h"
 
 #include <QDir>
@@ -68,9 +68,9 @@ protected:
         folder.migrateLegacyPathIfNeeded(*settings.service);
         const std::optional<QByteArray> bookmark = settings.service->current().captureSaveFolderBookmark;
         std::optional<QByteArray> renewed;
-        const auto file = CaptureOutputPolicy::writePNGToDisk(
-            "png", QDateTime(QDate(2024, 5, 1), QTime(9, 30, ++m_second)), BuildTarget::tulvoDirect, folder,
-            bookmark, {}, &renewed);
+        const auto file =
+            CaptureOutputPolicy::writePNGToDisk("png", QDateTime(QDate(2024, 5, 1), QTime(9, 30, ++m_second)),
+                                                BuildTarget::tulvoDirect, folder, bookmark, {}, &renewed);
         if (renewed) CaptureSaveFolder::keepRenewed(*bookmark, *renewed, *settings.service);
         return file ? QFileInfo(file->toLocalFile()).path() : QString();
     }
@@ -91,8 +91,9 @@ TEST_F(CaptureSaveFolderTest, TheOneInUseHasTheStoredKeysAndThePicturesDefault)
     // The choice is bookmark data under its key; forgetting it removes the legacy path too.
     const QString chosen = makeFolder(u"Chosen"_qs);
     ASSERT_TRUE(folder.setFolder(QUrl::fromLocalFile(chosen), *settings.service));
-    EXPECT_EQ(resolvedPath(defaults.dataForKey(capture_save_folder_test::kBookmarkKey).value_or(QByteArray())),
-              chosen);
+    EXPECT_EQ(
+        resolvedPath(defaults.dataForKey(capture_save_folder_test::kBookmarkKey).value_or(QByteArray())),
+        chosen);
     defaults.setString(capture_save_folder_test::kLegacyKey, chosen);
     settings.reopen();
     folder.reset(*settings.service);

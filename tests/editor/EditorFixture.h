@@ -72,7 +72,10 @@ protected:
         return nlohmann::json::parse(data->constBegin(), data->constEnd());
     }
     // Stores the style memory as the editor does (none: forgets it).
-    void storeDefaults(const nlohmann::json& document) { storeStyleData(QByteArray::fromStdString(document.dump())); }
+    void storeDefaults(const nlohmann::json& document)
+    {
+        storeStyleData(QByteArray::fromStdString(document.dump()));
+    }
     void storeStyleData(std::optional<QByteArray> data)
     {
         settings.service->update(SettingsGroup::editor,

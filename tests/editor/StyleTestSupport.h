@@ -98,10 +98,7 @@ protected:
 
     // What the editor wrote to the stored defaults (the built-in defaults when nothing was written).
     editor::AnnotationStyleStore storedDefaults() { return loadedStyle(); }
-    bool defaultsWritten()
-    {
-        return defaults.objectForKey(kStyleKey).has_value();
-    }
+    bool defaultsWritten() { return defaults.objectForKey(kStyleKey).has_value(); }
 };
 
 } // namespace tulvo::editor_testing::style_support

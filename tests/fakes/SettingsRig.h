@@ -18,8 +18,8 @@ namespace tulvo::settings_testing {
 struct SettingsRig {
     // Over the file at `filePath`, or over one in a temporary folder.
     explicit SettingsRig(const QString& filePath = {})
-        : defaults(std::make_unique<UserDefaults>(filePath.isEmpty() ? folder.filePath(QStringLiteral("settings.json"))
-                                                                     : filePath))
+        : defaults(std::make_unique<UserDefaults>(
+              filePath.isEmpty() ? folder.filePath(QStringLiteral("settings.json")) : filePath))
     {
         reopen();
     }

@@ -8,10 +8,10 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/SettingsRig.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/WidgetTestApplication.h"
 #include "previews/PreviewServices.h"
-#include "fakes/SettingsRig.h"
 
 #include <QFile>
 #include <QTemporaryDir>

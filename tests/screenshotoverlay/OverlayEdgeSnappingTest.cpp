@@ -45,13 +45,13 @@ public:
 TEST_F(OverlayEdgeSnappingTest, SnapsToTheEdgesOfTheElementsUnderThePointerAndOfTheirWindow)
 {
     snapping->dragStarted();
-    EXPECT_EQ(snapping->dragPoint(ElementDesktop::kOnIcon, false, false, desk.windows), ElementDesktop::kOnIcon);
+    EXPECT_EQ(snapping->dragPoint(ElementDesktop::kOnIcon, false, false, desk.windows),
+              ElementDesktop::kOnIcon);
     EXPECT_EQ(snapping->candidates(), std::vector<QRectF>{QRectF(50, 40, 200, 100)})
         << "the window's edges until the elements answer";
     desk.queue->runPending();
-    ASSERT_EQ(snapping->candidates(),
-              (std::vector<QRectF>{ElementDesktop::kButton, ElementDesktop::kToolbar, ElementDesktop::kPane,
-                                   QRectF(50, 40, 200, 100)}))
+    ASSERT_EQ(snapping->candidates(), (std::vector<QRectF>{ElementDesktop::kButton, ElementDesktop::kToolbar,
+                                                           ElementDesktop::kPane, QRectF(50, 40, 200, 100)}))
         << "innermost first in the overlay's coordinates, the 5-point icon left out, the window last";
 
     struct Case {
@@ -68,7 +68,8 @@ TEST_F(OverlayEdgeSnappingTest, SnapsToTheEdgesOfTheElementsUnderThePointerAndOf
         {"the axes snap to different candidates", {52, 135}, {50, 130}},
         {"nothing near", {200, 20}, {200, 20}},
     };
-    for (const Case& c : cases) EXPECT_EQ(snapping->snappedPoint(c.point), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(snapping->snappedPoint(c.point), c.expected) << c.what;
 }
 
 TEST_F(OverlayEdgeSnappingTest, AsksForTheElementsAgainOnlyOnceThePointerTravelledSixPoints)
@@ -113,7 +114,8 @@ TEST_F(OverlayEdgeSnappingTest, FollowsThePointerExactlyWhenSnappingIsOff)
         {"the text \"false\" is off", [](auto& t) { t.storeSetting(QStringLiteral("false")); }, false, false,
          false},
         {"the number 0 is off", [](auto& t) { t.storeSetting(std::int64_t{0}); }, false, false, false},
-        {"the text \"yes\" is on", [](auto& t) { t.storeSetting(QStringLiteral("yes")); }, false, false, true},
+        {"the text \"yes\" is on", [](auto& t) { t.storeSetting(QStringLiteral("yes")); }, false, false,
+         true},
         {"switched off in the settings",
          [](auto& t) {
              t.settings.service->update(SettingsGroup::screenCapture,
@@ -141,8 +143,7 @@ TEST_F(OverlayEdgeSnappingTest, FollowsThePointerExactlyWhenSnappingIsOff)
                   c.snaps ? snapped : ElementDesktop::kOnIcon)
             << c.what;
         EXPECT_EQ(desk.detector->chainRequests() - asked, c.snaps ? 1 : 0) << c.what;
-        EXPECT_EQ(snapping->isEnabled(),
-                  c.snaps || c.shiftOrAlt || c.elementMode || snapping->isSuppressed())
+        EXPECT_EQ(snapping->isEnabled(), c.snaps || c.shiftOrAlt || c.elementMode || snapping->isSuppressed())
             << c.what;
     }
 

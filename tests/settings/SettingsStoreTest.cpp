@@ -739,9 +739,12 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
         {"screenshot.loupeZoom", V(16.0), [](const AppSettings& s) { return s.screenshotLoupeZoom == 16.0; }},
         {"screenshot.lastRegionGlobal", V(u"{{1290, 120}, {100, 50}}"_qs),
          [](const AppSettings& s) { return s.screenshotLastRegionGlobal == u"{{1290, 120}, {100, 50}}"_qs; }},
-        {"screenshot.hintPanelHidden", V(true), [](const AppSettings& s) { return s.screenshotHintPanelHidden; }},
+        {"screenshot.hintPanelHidden", V(true),
+         [](const AppSettings& s) { return s.screenshotHintPanelHidden; }},
         {"annotationStyleDefaults", V(QByteArray(R"({"textFontSize":52,"version":4})")),
-         [](const AppSettings& s) { return s.annotationStyleDefaults == QByteArray(R"({"textFontSize":52,"version":4})"); }},
+         [](const AppSettings& s) {
+             return s.annotationStyleDefaults == QByteArray(R"({"textFontSize":52,"version":4})");
+         }},
         {"annotationRecentColors", V(QByteArray("[[0.5,0.1,0.7]]")),
          [](const AppSettings& s) { return s.annotationRecentColors == QByteArray("[[0.5,0.1,0.7]]"); }},
         {"capture.saveFolderBookmark", V(QByteArray("\x01bookmark")),
@@ -756,14 +759,20 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
     };
     // Forms the areas read but never wrote stay as they are too.
     const std::vector<AreaKeyCase> otherForms{
-        {"screenshot.loupeZoom", V(std::int64_t{4}), [](const AppSettings& s) { return s.screenshotLoupeZoom == 4.0; }},
-        {"screenshot.lastRegionGlobal", V(5.0), [](const AppSettings& s) { return s.screenshotLastRegionGlobal == u"5"_qs; }},
-        {"screenshot.hintPanelHidden", V(u"yes"_qs), [](const AppSettings& s) { return s.screenshotHintPanelHidden; }},
-        {"annotationStyleDefaults", V(u"{}"_qs), [](const AppSettings& s) { return !s.annotationStyleDefaults; }},
+        {"screenshot.loupeZoom", V(std::int64_t{4}),
+         [](const AppSettings& s) { return s.screenshotLoupeZoom == 4.0; }},
+        {"screenshot.lastRegionGlobal", V(5.0),
+         [](const AppSettings& s) { return s.screenshotLastRegionGlobal == u"5"_qs; }},
+        {"screenshot.hintPanelHidden", V(u"yes"_qs),
+         [](const AppSettings& s) { return s.screenshotHintPanelHidden; }},
+        {"annotationStyleDefaults", V(u"{}"_qs),
+         [](const AppSettings& s) { return !s.annotationStyleDefaults; }},
         {"annotationRecentColors", V(u"[[0.5,0.1,0.7]]"_qs),
          [](const AppSettings& s) { return s.annotationRecentColors == QByteArray("[[0.5,0.1,0.7]]"); }},
-        {"capture.saveFolderBookmark", V(u"text"_qs), [](const AppSettings& s) { return !s.captureSaveFolderBookmark; }},
-        {"capture.saveFolder", V(QByteArray("data")), [](const AppSettings& s) { return !s.captureSaveFolderLegacyPath; }},
+        {"capture.saveFolderBookmark", V(u"text"_qs),
+         [](const AppSettings& s) { return !s.captureSaveFolderBookmark; }},
+        {"capture.saveFolder", V(QByteArray("data")),
+         [](const AppSettings& s) { return !s.captureSaveFolderLegacyPath; }},
         {"capture.delete.skipConfirmation", V(std::int64_t{1}),
          [](const AppSettings& s) { return s.captureDeleteSkipsConfirmation; }},
         {"preview.video.muted", V(u"no"_qs), [](const AppSettings& s) { return !s.videoPreviewsMuted; }},
@@ -783,7 +792,8 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
             EXPECT_TRUE(c.loaded(service.current())) << c.key;
 
         // Any change saves the whole record; these keys keep what they held, in the form they held it.
-        service.update(SettingsGroup::general, [](AppSettings& s) { s.showPanelAtStartup = !s.showPanelAtStartup; });
+        service.update(SettingsGroup::general,
+                       [](AppSettings& s) { s.showPanelAtStartup = !s.showPanelAtStartup; });
         const UserDefaults reread(file);
         for (const AreaKeyCase& c : *table)
             EXPECT_EQ(reread.persistentObjectForKey(QString::fromLatin1(c.key)), c.stored) << c.key;
@@ -794,7 +804,8 @@ TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredFo
     UserDefaults defaults(folder.filePath(u"settings.json"_qs));
     SettingsStore store(defaults);
     SettingsService service(store);
-    service.update(SettingsGroup::general, [](AppSettings& s) { s.showPanelAtStartup = !s.showPanelAtStartup; });
+    service.update(SettingsGroup::general,
+                   [](AppSettings& s) { s.showPanelAtStartup = !s.showPanelAtStartup; });
     for (const AreaKeyCase& c : cases)
         EXPECT_FALSE(defaults.persistentObjectForKey(QString::fromLatin1(c.key))) << c.key;
 }

@@ -1,8 +1,8 @@
 #include "ui/PanelSurface.h"
 
 #include "core/ScrollbarStylePolicy.h"
-#include "fakes/WidgetTestApplication.h"
 #include "fakes/SettingsRig.h"
+#include "fakes/WidgetTestApplication.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -77,7 +77,8 @@ TEST_F(ScrollbarStyleTest, AlwaysOnTheDesktopRemovesTheApplicationsOwnValue)
     storeOwnValue(QStringLiteral("WhenScrolling"));
     ScrollbarStyle::applyOverride(*m_settings.service, QStringLiteral("Always"));
     EXPECT_EQ(m_defaults.persistentObjectForKey(key()), std::nullopt);
-    EXPECT_FALSE(ScrollbarStyle::showsOnlyWhileScrolling(m_settings.service->current(), QStringLiteral("Always")));
+    EXPECT_FALSE(
+        ScrollbarStyle::showsOnlyWhileScrolling(m_settings.service->current(), QStringLiteral("Always")));
 
     // With no value of its own, nothing is written.
     QFile::remove(m_path);
@@ -108,7 +109,8 @@ TEST_F(ScrollbarStyleTest, ADesktopAlreadyShowingWhileScrollingNeedsNoValueOfOur
     ScrollbarStyle::applyOverride(*m_settings.service, QStringLiteral("WhenScrolling"));
     EXPECT_EQ(m_defaults.persistentObjectForKey(key()), std::nullopt);
     EXPECT_EQ(fileSize(), -1);
-    EXPECT_TRUE(ScrollbarStyle::showsOnlyWhileScrolling(m_settings.service->current(), QStringLiteral("WhenScrolling")));
+    EXPECT_TRUE(ScrollbarStyle::showsOnlyWhileScrolling(m_settings.service->current(),
+                                                        QStringLiteral("WhenScrolling")));
 }
 
 struct HighlightCase {
