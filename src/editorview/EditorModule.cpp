@@ -23,7 +23,7 @@ EditorModule::EditorModule(Deps deps)
       m_clipboard(std::make_shared<editor::PasteboardEditorClipboard>(
           m_deps.pasteboard, m_deps.ownPasteboardWrites, m_deps.executor, m_deps.mainQueue)),
       m_elements(std::make_unique<editor::AnnotationElementClipboard>()),
-      m_recentColors(std::make_unique<editor::RecentAnnotationColors>(m_deps.defaults, m_deps.mainQueue)),
+      m_recentColors(std::make_unique<editor::RecentAnnotationColors>(m_deps.settings, m_deps.mainQueue)),
       m_tooltip(std::make_unique<editorview::AnnotationTooltip>(editorview::makeQtPointerScreens(),
                                                                 m_deps.sharingType)),
       m_colorPanel(std::make_unique<editorview::AnnotationColorPanel>()),
@@ -45,7 +45,7 @@ editor::EditorServices EditorModule::editorServices()
 {
     return {.mainQueue = m_deps.mainQueue,
             .clock = m_deps.clock,
-            .defaults = &m_deps.defaults,
+            .settings = &m_deps.settings,
             .clipboard = m_clipboard.get(),
             .elementClipboard = m_elements.get(),
             .recentColors = m_recentColors.get(),

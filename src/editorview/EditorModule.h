@@ -25,7 +25,7 @@ class GeneralPasteboard;
 class LocalizationManager;
 class MainQueue;
 class OwnPasteboardLedger;
-class UserDefaults;
+class SettingsService;
 
 namespace editor {
 class AnnotationElementClipboard;
@@ -51,7 +51,7 @@ public:
         LocalizationManager& texts;
         // The clipboard writes of this program, which the editor's clipboard does not read back as copies.
         std::shared_ptr<OwnPasteboardLedger> ownPasteboardWrites;
-        UserDefaults& defaults;
+        SettingsService& settings;
         std::shared_ptr<GeneralPasteboard> pasteboard;
         AnnotationFileSaver& saver;
         CaptureFeedback& feedback;
