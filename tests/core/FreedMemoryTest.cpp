@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <malloc.h>
 #include <thread>
 
@@ -12,6 +13,13 @@ using namespace tulvo;
 namespace {
 
 constexpr std::size_t kPicture = 4 * 1024 * 1024; // a 1024 x 768 picture's pixels, and some
+
+// Whether the address sanitizer's run-time is in the program: its allocator then stands in for
+// glibc's. Asked at run time, as the test files themselves are built without the sanitizer.
+bool sanitizerAllocates()
+{
+    return ::dlsym(RTLD_DEFAULT, "__asan_init") != nullptr;
+}
 
 // Free bytes glibc holds in all its heaps.
 std::size_t heldFree()
@@ -25,9 +33,7 @@ std::size_t heldFree()
 // itself serves the next from the thread's own heap and keeps it there, free, after it is freed.
 TEST(FreedMemoryTest, PictureSizedBlocksFreedOnAPoolThreadGoBackToTheSystem)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's";
-#endif
+    if (sanitizerAllocates()) GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's";
     ASSERT_TRUE(returnFreedMemoryPromptly());
     const std::size_t before = heldFree();
     std::size_t after = 0;
