@@ -1,14 +1,6 @@
 #include "sync/SyncModule.h"
 
-#include "fakes/ManualClock.h"
-#include "fakes/ManualMainQueue.h"
-#include "fakes/ShippedLocalization.h"
-#include "settings/SettingsService.h"
-#include "settings/SettingsStore.h"
-#include "settings/UserDefaults.h"
-#include "sync/RecordingSyncEngine.h"
-
-#include <QTemporaryDir>
+#include "sync/SyncTestRig.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +9,7 @@ namespace tulvo::sync_module_testing {
 using sync_testing::RecordingSyncEngine;
 
 // The fixture is the panel the sync attaches itself to.
-class SyncModuleTest : public ::testing::Test, public SyncPanel {
+class SyncModuleTest : public ::testing::Test, public sync_testing::SyncTestRig, public SyncPanel {
 protected:
     std::unique_ptr<SyncModule> make(SyncPanel* panel)
     {
@@ -39,14 +31,6 @@ protected:
     void refreshSyncSituations() override {}
     void setAutoUploadProgress(std::int64_t, std::optional<double>) override {}
 
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
-    SettingsStore store{defaults};
-    SettingsService service{store};
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
-    std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
-    std::shared_ptr<RecordingSyncEngine> engine = std::make_shared<RecordingSyncEngine>();
     std::vector<PanelSyncing*> attached;
 };
 

@@ -2,18 +2,11 @@
 #include "sync/OwnerAuthentication.h"
 #include "sync/SyncStatusModel.h"
 
-#include "fakes/ManualClock.h"
-#include "fakes/ManualMainQueue.h"
-#include "fakes/ShippedLocalization.h"
-#include "settings/SettingsService.h"
-#include "settings/SettingsStore.h"
-#include "settings/UserDefaults.h"
-#include "sync/RecordingSyncEngine.h"
 #include "sync/SyncPanelShowing.h"
+#include "sync/SyncTestRig.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -23,7 +16,7 @@ namespace tulvo::sync_wiring_testing {
 using sync_testing::RecordingSyncEngine;
 
 // The fixture is the panel the sync shows its state in.
-class SyncWiringTest : public ::testing::Test, public SyncPanelShowing {
+class SyncWiringTest : public ::testing::Test, public sync_testing::SyncTestRig, public SyncPanelShowing {
 protected:
     SyncWiringTest()
     {
@@ -76,14 +69,6 @@ protected:
     void refreshSyncSituations() override { ++situationRefreshes; }
     void setAutoUploadProgress(std::int64_t, std::optional<double>) override {}
 
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
-    SettingsStore store{defaults};
-    SettingsService service{store};
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
-    std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
-    std::shared_ptr<RecordingSyncEngine> engine = std::make_shared<RecordingSyncEngine>();
     SyncStatusModel status;
     int assignments = 0;
     std::vector<SettingsGroup> writtenGroups;
