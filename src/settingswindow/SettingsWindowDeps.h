@@ -18,6 +18,7 @@
 namespace tulvo {
 
 class ClipboardSettingsRequests;
+class DesktopAppearance;
 class GlobalHotkeys;
 class LocalizationManager;
 class MainQueue;
@@ -50,7 +51,7 @@ struct SettingsWindowDeps {
     // Where the window's size and position are kept between runs.
     UserDefaults& frameDefaults;
     // Whether the desktop looks dark now (for the "system" appearance).
-    std::function<bool()> systemIsDark;
+    const DesktopAppearance& appearance;
     FeatureSet features;
     BuildTarget target = BuildTarget::current();
     // What the clipboard section asks of the application (it must outlive the window); without it
