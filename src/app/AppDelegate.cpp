@@ -98,8 +98,6 @@ AppDelegate::AppDelegate(Environment environment, Reporter report, QObject* pare
     if (!m_environment.loginItem) m_environment.loginItem = LaunchAtLoginController::defaultLocation();
     m_store = LaunchDiagnostics::measure(QStringLiteral("init SettingsStore"),
                                          [&] { return std::make_unique<SettingsStore>(m_defaults); });
-    // Before any view exists: the lists show their scroll bars as the desktop wants.
-    ScrollbarStyle::applyOverride(m_defaults, std::nullopt);
     // A change of settings costs the main thread no file write.
     m_defaults.writeInBackground(m_services.executor.get());
 }
@@ -116,6 +114,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // The texts are in the user's language from the first one on, the start-up failure's included.
     LaunchDiagnostics::step(QStringLiteral("applyLanguage"), [&] {
         m_settings = std::make_unique<SettingsService>(*m_store);
+        // Before any view exists: the lists show their scroll bars as the desktop wants.
+        ScrollbarStyle::applyOverride(*m_settings, std::nullopt);
         m_moduleSettings = std::make_unique<ModuleSettings>(*m_settings);
         m_services.localization->apply(settings().appLanguage);
         // Text in images is also read in the interface's language.
@@ -437,7 +437,7 @@ bool AppDelegate::makeModules()
     });
     m_modules->add<ScreenCaptureModule>([this](const Resolved&) {
         return std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
-            m_services, *m_settings, m_defaults, *m_capture, *m_floatingToast, *this});
+            m_services, *m_settings, *m_capture, *m_floatingToast, *this});
     });
     m_modules->add<ClipboardPanelModule>([this](const Resolved& resolved) {
         return std::make_unique<ClipboardPanelModule>(ClipboardPanelModule::Deps{

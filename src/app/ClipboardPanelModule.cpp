@@ -125,7 +125,7 @@ PreviewServices ClipboardPanelModule::previewServices() const
     previews.executor = services.executor;
     previews.clock = services.clock;
     previews.texts = services.localization.get();
-    previews.defaults = &m_deps.defaults;
+    previews.settings = &m_deps.settings;
     previews.fileAccess = services.fileAccess;
     previews.thumbnails = services.thumbnails;
     previews.workspace = m_deps.services.files.get();

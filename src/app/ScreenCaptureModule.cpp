@@ -217,7 +217,7 @@ void ScreenCaptureModule::start()
         .executor = *services.executor,
         .texts = *services.localization,
         .ownPasteboardWrites = services.ownPasteboardWrites,
-        .defaults = m_deps.defaults,
+        .settings = m_deps.settings,
         .pasteboard = m_deps.capture.pasteboard(),
         .saver = *running->saver,
         .feedback = *running->feedback,
@@ -233,7 +233,7 @@ void ScreenCaptureModule::start()
         running->platform.displays,
         OverlayServices{
             .mainQueue = services.mainQueue,
-            .defaults = &m_deps.defaults,
+            .settings = &m_deps.settings,
             .desktop = std::make_shared<screen_capture_module_detail::AppOverlayDesktop>(
                 *running->feedback, m_deps.capture.pasteboard(), services.ownPasteboardWrites),
             .elements = running->platform.elements,
@@ -288,7 +288,7 @@ void ScreenCaptureModule::start()
     running->host = std::make_shared<screen_capture_module_detail::ObstructionCaptureHost>(
         m_obstruction, services.mainQueue);
     // Large screenshots are saved where the user chose.
-    sink->useSaveFolder(CaptureSaveFolder::captures(), m_deps.defaults);
+    sink->useSaveFolder(CaptureSaveFolder::captures(), m_deps.settings);
     running->coordinator = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
         .sink = *sink,
         .host = running->host,
@@ -302,7 +302,6 @@ void ScreenCaptureModule::start()
         .editor = *running->editor,
         .deletion = *running->deletion,
         .deletionAsker = *running->deletionAsker,
-        .defaults = m_deps.defaults,
         .mainQueue = services.mainQueue,
         .executor = *services.executor,
         .clock = services.clock,

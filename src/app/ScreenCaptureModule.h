@@ -30,7 +30,6 @@ class CaptureServices;
 class CommandRegistry;
 class FloatingToast;
 class SettingsService;
-class UserDefaults;
 class CaptureCardController;
 class CaptureCoordinator;
 
@@ -48,7 +47,6 @@ public:
     struct Deps {
         const AppServices& services;
         SettingsService& settings;
-        UserDefaults& defaults;
         CaptureServices& capture;
         FloatingToast& floatingToast;
         AppShell& shell;

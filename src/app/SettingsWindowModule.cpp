@@ -94,6 +94,7 @@ void SettingsWindowModule::start()
         .appearance = shell,
         // The features of the modules started before it: those whose settings it shows.
         .features = commands.features(),
+        .commands = &commands,
         .clipboard = this,
     });
     m_registrations.push_back(commands.add(this->commands()));

@@ -257,7 +257,7 @@ void CaptureCoordinator::pin(const CaptureCardPin&)
 
 void CaptureCoordinator::trash(const QUrl& file, std::function<void(bool moved)> completion)
 {
-    m_deps.deletion.trash({file}, m_deps.deletionAsker, m_deps.defaults, std::move(completion));
+    m_deps.deletion.trash({file}, m_deps.deletionAsker, m_deps.settings, std::move(completion));
 }
 
 void CaptureCoordinator::showToast(const QString& text, double seconds)

@@ -47,7 +47,6 @@ class MainQueue;
 class ScreenListing;
 class ScreenshotDiagnostics;
 class SettingsService;
-class UserDefaults;
 
 class CaptureCoordinator final : public CaptureCardRequests, public RegionScreenshotOutcomes {
 public:
@@ -83,8 +82,6 @@ public:
         AnnotationEditorOpening& editor;
         CaptureDeletion& deletion;
         CaptureDeletion::Confirming& deletionAsker;
-        // Where the choice to stop confirming deletions is kept.
-        UserDefaults& defaults;
         std::shared_ptr<MainQueue> mainQueue;
         BackgroundExecutor& executor;
         // Times the drop shadow for the diagnostics.

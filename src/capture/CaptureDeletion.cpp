@@ -3,8 +3,7 @@
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
 #include "localization/Localizer.h"
-#include "settings/CaptureFileKeys.h"
-#include "settings/UserDefaults.h"
+#include "settings/SettingsService.h"
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QDir>
@@ -33,9 +32,9 @@ CaptureDeletion::CaptureDeletion(const SecurityScopedFileAccess& fileAccess, Bac
 {
 }
 
-bool CaptureDeletion::isConfirmationSuppressed(const UserDefaults& defaults)
+bool CaptureDeletion::isConfirmationSuppressed(const AppSettings& settings)
 {
-    return defaults.boolForKey(QString::fromLatin1(CaptureFileKeys::kDeleteSkipConfirmation));
+    return settings.captureDeleteSkipsConfirmation;
 }
 
 CaptureDeletion::Confirmation CaptureDeletion::confirmation(const std::vector<QUrl>& files) const
@@ -52,26 +51,28 @@ CaptureDeletion::Confirmation CaptureDeletion::confirmation(const std::vector<QU
     return texts;
 }
 
-void CaptureDeletion::trash(const std::vector<QUrl>& files, Confirming& asker, UserDefaults& defaults,
+void CaptureDeletion::trash(const std::vector<QUrl>& files, Confirming& asker, SettingsService& settings,
                             Completion completion)
 {
     if (files.empty()) {
         completion(false);
         return;
     }
-    if (isConfirmationSuppressed(defaults)) {
+    if (isConfirmationSuppressed(settings.current())) {
         moveToTrash(files, std::move(completion));
         return;
     }
-    asker.confirm(confirmation(files), m_lifetime.bind([this, files, &defaults,
-                                                        completion = std::move(completion)](Reply reply) {
-        if (reply.suppressFutureConfirmations)
-            defaults.setBool(QString::fromLatin1(CaptureFileKeys::kDeleteSkipConfirmation), true);
-        if (reply.trash)
-            moveToTrash(files, completion);
-        else
-            completion(false);
-    }));
+    asker.confirm(confirmation(files),
+                  m_lifetime.bind([this, files, &settings, completion = std::move(completion)](Reply reply) {
+                      if (reply.suppressFutureConfirmations)
+                          settings.update(SettingsGroup::captureFiles, [](AppSettings& changed) {
+                              changed.captureDeleteSkipsConfirmation = true;
+                          });
+                      if (reply.trash)
+                          moveToTrash(files, completion);
+                      else
+                          completion(false);
+                  }));
 }
 
 void CaptureDeletion::trashWithoutAsking(const std::vector<QUrl>& files, Completion completion)

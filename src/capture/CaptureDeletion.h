@@ -1,7 +1,7 @@
 #pragma once
 
 // Moves capture files to the desktop's trash when the user asks, after a confirmation that the user
-// can turn off once and for all ("capture.delete.skipConfirmation" in the user defaults). The
+// can turn off once and for all (the setting `captureDeleteSkipsConfirmation`). The
 // capture card's delete action uses it for the card's file.
 //
 // The confirmation itself is a dialog of the view that asks (a sheet on its window when that is
@@ -23,7 +23,8 @@ class BackgroundExecutor;
 class Localizer;
 class MainQueue;
 class SecurityScopedFileAccess;
-class UserDefaults;
+class SettingsService;
+struct AppSettings;
 
 class CaptureDeletion {
 public:
@@ -78,16 +79,16 @@ public:
     CaptureDeletion(const CaptureDeletion&) = delete;
     CaptureDeletion& operator=(const CaptureDeletion&) = delete;
 
-    // Asks through `asker` unless `defaults` say not to, then moves the files to the trash. An
+    // Asks through `asker` unless `settings` say not to, then moves the files to the trash. An
     // empty list completes with false at once, without asking. A ticked check box is stored in
-    // `defaults` whichever button was pressed. Main thread.
-    void trash(const std::vector<QUrl>& files, Confirming& asker, UserDefaults& defaults,
+    // `settings` (which outlive the deletion) whichever button was pressed. Main thread.
+    void trash(const std::vector<QUrl>& files, Confirming& asker, SettingsService& settings,
                Completion completion);
     // The same without asking.
     void trashWithoutAsking(const std::vector<QUrl>& files, Completion completion);
 
-    // Whether "capture.delete.skipConfirmation" is true (unset counts as false).
-    static bool isConfirmationSuppressed(const UserDefaults& defaults);
+    // Whether the confirmation is turned off.
+    static bool isConfirmationSuppressed(const AppSettings& settings);
 
     // The confirmation for these files.
     Confirmation confirmation(const std::vector<QUrl>& files) const;

@@ -93,15 +93,16 @@ QString numberedFilename(const QString& fileName, int number)
 std::expected<QUrl, CaptureFolderError> picturesFolder(const BuildTarget& target)
 {
     const QString folder = QDir(CaptureSaveFolder::picturesLocation()).filePath(target.captureFolderName());
-    return CaptureSaveFolder(QString(), QString(), [folder] { return folder; }).createdDefaultURL();
+    return CaptureSaveFolder([folder] { return folder; }).createdDefaultURL();
 }
 
 std::optional<QUrl> writePNGToDisk(const QByteArray& png, const QDateTime& date, const BuildTarget& target,
-                                   const CaptureSaveFolder& folder, UserDefaults* defaults,
-                                   const FileWrite& write)
+                                   const CaptureSaveFolder& folder, const std::optional<QByteArray>& bookmark,
+                                   const FileWrite& write, std::optional<QByteArray>* renewedBookmark)
 {
-    auto access = folder.beginAccess(defaults);
+    auto access = folder.beginAccess(bookmark);
     if (!access) return std::nullopt;
+    if (renewedBookmark) *renewedBookmark = access->renewedBookmark;
     struct StopOnExit {
         const std::function<void()>& stop;
         ~StopOnExit()

@@ -20,7 +20,7 @@
 class QIODevice;
 
 namespace tulvo {
-class UserDefaults;
+class SettingsService;
 }
 
 namespace tulvo::CaptureOutputPolicy {
@@ -42,25 +42,27 @@ QString numberedFilename(const QString& fileName, int number);
 // The product's folder inside the user's Pictures folder, created when missing.
 std::expected<QUrl, CaptureFolderError> picturesFolder(const BuildTarget& target);
 
-// Runs `body` with the capture save folder as the user chose it in `defaults` (the default folder
+// Runs `body` with the capture save folder as the user chose it in `settings` (the default folder
 // when the choice cannot be used), inside the folder's access; see CaptureSaveFolder::withFolder.
-template <typename Body> auto withCaptureFolder(UserDefaults& defaults, Body&& body)
+template <typename Body> auto withCaptureFolder(SettingsService& settings, Body&& body)
 {
-    return CaptureSaveFolder::captures().withFolder(defaults, std::forward<Body>(body));
+    return CaptureSaveFolder::captures().withFolder(settings, std::forward<Body>(body));
 }
 
 // Puts the bytes into the opened temporary file; the number of bytes written, or -1 (as
 // QIODevice::write). The default is the file's own write; tests hand in one that fails.
 using FileWrite = std::function<qint64(QIODevice& file, const QByteArray& bytes)>;
 
-// Writes the PNG into the save folder (opened through `folder` with `defaults`, which may be null:
-// then the default folder) under the screenshot file name. The bytes go to a temporary file in the
+// Writes the PNG into the save folder (opened through `folder` with the chosen folder's `bookmark`,
+// none: the default folder) under the screenshot file name; a stale bookmark's renewal goes to
+// `renewedBookmark` when given. The bytes go to a temporary file in the
 // folder first, which then takes the name without replacing anything: when a file of that name is
 // there already (two shots within one second), the next free numbered name is used. The file's URL,
 // or nothing when the folder cannot be opened or the write fails; a failed write leaves the folder
 // as it was. The access to the folder is ended in every case.
 std::optional<QUrl> writePNGToDisk(const QByteArray& png, const QDateTime& date, const BuildTarget& target,
-                                   const CaptureSaveFolder& folder, UserDefaults* defaults,
-                                   const FileWrite& write = {});
+                                   const CaptureSaveFolder& folder, const std::optional<QByteArray>& bookmark,
+                                   const FileWrite& write = {},
+                                   std::optional<QByteArray>* renewedBookmark = nullptr);
 
 } // namespace tulvo::CaptureOutputPolicy

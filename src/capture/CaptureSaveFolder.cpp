@@ -2,8 +2,7 @@
 
 #include "diagnostics/TulvoLog.h"
 #include "product/BuildTarget.h"
-#include "settings/CaptureFileKeys.h"
-#include "settings/UserDefaults.h"
+#include "settings/SettingsService.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,6 +29,9 @@ std::expected<void, CaptureFolderError> makeFolder(const QString& path)
     return {};
 }
 
+// The setting's name in the log lines.
+constexpr auto kSettingName = "capture.saveFolderBookmark";
+
 // "~" and "~/..." stand for the home folder; other paths are taken as they are.
 QString expandedHome(const QString& path)
 {
@@ -45,10 +47,9 @@ QString CaptureFolderError::description() const
     return path + QStringLiteral(": ") + reason;
 }
 
-CaptureSaveFolder::CaptureSaveFolder(QString bookmarkKey, QString legacyPathKey, DefaultFolder defaultFolder,
+CaptureSaveFolder::CaptureSaveFolder(DefaultFolder defaultFolder,
                                      std::shared_ptr<const FileBookmarkPlatform> bookmarks)
-    : m_bookmarkKey(std::move(bookmarkKey)), m_legacyPathKey(std::move(legacyPathKey)),
-      m_defaultFolder(std::move(defaultFolder)),
+    : m_defaultFolder(std::move(defaultFolder)),
       m_bookmarks(bookmarks ? std::move(bookmarks) : std::make_shared<LinuxFileBookmarks>())
 {
 }
@@ -56,8 +57,6 @@ CaptureSaveFolder::CaptureSaveFolder(QString bookmarkKey, QString legacyPathKey,
 CaptureSaveFolder CaptureSaveFolder::captures(std::shared_ptr<const FileBookmarkPlatform> bookmarks)
 {
     return CaptureSaveFolder(
-        QString::fromLatin1(CaptureFileKeys::kSaveFolderBookmark),
-        QString::fromLatin1(CaptureFileKeys::kSaveFolderLegacyPath),
         [] { return QDir(picturesLocation()).filePath(BuildTarget::current().captureFolderName()); },
         std::move(bookmarks));
 }
@@ -82,95 +81,111 @@ std::expected<QUrl, CaptureFolderError> CaptureSaveFolder::createdDefaultURL() c
     return QUrl::fromLocalFile(folder);
 }
 
-void CaptureSaveFolder::migrateLegacyPathIfNeeded(UserDefaults& defaults) const
+void CaptureSaveFolder::migrateLegacyPathIfNeeded(SettingsService& settings) const
 {
-    const std::optional<QString> legacy = defaults.stringForKey(m_legacyPathKey);
+    const AppSettings& current = settings.current();
+    const std::optional<QString>& legacy = current.captureSaveFolderLegacyPath;
     // An empty path is left as it is: it names nothing to migrate.
     if (!legacy || legacy->isEmpty()) return;
-    if (defaults.dataForKey(m_bookmarkKey)) {
-        defaults.removeObject(m_legacyPathKey);
-        return;
-    }
+    std::optional<QByteArray> bookmark = current.captureSaveFolderBookmark;
     const QUrl folder = QUrl::fromLocalFile(capture_save_folder_detail::expandedHome(*legacy));
-    if (const std::optional<QByteArray> data = m_bookmarks->makeBookmark(folder)) {
-        const UserDefaults::Batch batch(defaults);
-        defaults.setData(m_bookmarkKey, *data);
-        defaults.removeObject(m_legacyPathKey);
-        return;
+    if (!bookmark) {
+        bookmark = m_bookmarks->makeBookmark(folder);
+        if (!bookmark)
+            TulvoLog::plain(QStringLiteral("[Tulvo] could not migrate ") +
+                            QLatin1String(capture_save_folder_detail::kSettingName) +
+                            QStringLiteral(" folder ") + folder.toLocalFile() +
+                            QStringLiteral(" to a bookmark"));
     }
-    TulvoLog::plain(QStringLiteral("[Tulvo] could not migrate ") + m_bookmarkKey +
-                    QStringLiteral(" folder ") + folder.toLocalFile() + QStringLiteral(" to a bookmark"));
-    defaults.removeObject(m_legacyPathKey);
+    settings.update(SettingsGroup::captureFiles, [&bookmark](AppSettings& changed) {
+        changed.captureSaveFolderBookmark = bookmark;
+        changed.captureSaveFolderLegacyPath.reset();
+    });
 }
 
-bool CaptureSaveFolder::hasCustomFolder(UserDefaults& defaults) const
+bool CaptureSaveFolder::hasCustomFolder(SettingsService& settings) const
 {
-    migrateLegacyPathIfNeeded(defaults);
-    return defaults.dataForKey(m_bookmarkKey).has_value();
+    migrateLegacyPathIfNeeded(settings);
+    return settings.current().captureSaveFolderBookmark.has_value();
 }
 
-QUrl CaptureSaveFolder::configuredURL(UserDefaults& defaults) const
+QUrl CaptureSaveFolder::configuredURL(SettingsService& settings) const
 {
-    migrateLegacyPathIfNeeded(defaults);
-    if (const std::optional<QByteArray> data = defaults.dataForKey(m_bookmarkKey)) {
+    migrateLegacyPathIfNeeded(settings);
+    if (const std::optional<QByteArray>& data = settings.current().captureSaveFolderBookmark) {
         if (const auto resolved = m_bookmarks->resolve(*data)) return resolved->url;
     }
     return defaultURL();
 }
 
-bool CaptureSaveFolder::setFolder(const QUrl& folder, UserDefaults& defaults) const
+bool CaptureSaveFolder::setFolder(const QUrl& folder, SettingsService& settings) const
 {
     const std::optional<QByteArray> data = m_bookmarks->makeBookmark(folder);
     if (!data) {
-        TulvoLog::plain(QStringLiteral("[Tulvo] could not bookmark ") + m_bookmarkKey +
-                        QStringLiteral(" folder ") + folder.toLocalFile() +
-                        QStringLiteral("; keeping previous choice"));
+        TulvoLog::plain(QStringLiteral("[Tulvo] could not bookmark ") +
+                        QLatin1String(capture_save_folder_detail::kSettingName) + QStringLiteral(" folder ") +
+                        folder.toLocalFile() + QStringLiteral("; keeping previous choice"));
         return false;
     }
-    const UserDefaults::Batch batch(defaults);
-    defaults.setData(m_bookmarkKey, *data);
-    defaults.removeObject(m_legacyPathKey);
+    settings.update(SettingsGroup::captureFiles, [&data](AppSettings& changed) {
+        changed.captureSaveFolderBookmark = data;
+        changed.captureSaveFolderLegacyPath.reset();
+    });
     return true;
 }
 
-void CaptureSaveFolder::reset(UserDefaults& defaults) const
+void CaptureSaveFolder::reset(SettingsService& settings) const
 {
-    const UserDefaults::Batch batch(defaults);
-    defaults.removeObject(m_bookmarkKey);
-    defaults.removeObject(m_legacyPathKey);
+    settings.update(SettingsGroup::captureFiles, [](AppSettings& changed) {
+        changed.captureSaveFolderBookmark.reset();
+        changed.captureSaveFolderLegacyPath.reset();
+    });
 }
 
 std::expected<CaptureSaveFolder::Access, CaptureFolderError>
-CaptureSaveFolder::beginAccess(UserDefaults* defaults) const
+CaptureSaveFolder::beginAccess(const std::optional<QByteArray>& bookmark) const
 {
-    if (defaults) {
-        migrateLegacyPathIfNeeded(*defaults);
-        const std::optional<QByteArray> data = defaults->dataForKey(m_bookmarkKey);
-        // Data that no longer resolves (the folder is gone) quietly gives way to the default; the
-        // stored choice stays, in case the folder comes back.
-        const auto resolved = data ? m_bookmarks->resolve(*data) : std::nullopt;
-        if (resolved) {
-            const QUrl url = resolved->url;
-            std::function<void()> stop;
-            if (m_bookmarks->startAccess(url))
-                stop = [bookmarks = m_bookmarks, url] { bookmarks->stopAccess(url); };
-            const auto made = capture_save_folder_detail::makeFolder(url.toLocalFile());
-            if (made) {
-                if (resolved->isStale) {
-                    if (const auto renewed = m_bookmarks->makeBookmark(url))
-                        defaults->setData(m_bookmarkKey, *renewed);
-                }
-                return Access{url, std::move(stop)};
-            }
-            if (stop) stop();
-            TulvoLog::plain(QStringLiteral("[Tulvo] configured folder unusable (") + url.toLocalFile() +
-                            QStringLiteral("): ") + made.error().reason +
-                            QStringLiteral("; falling back to the default"));
+    // Data that no longer resolves (the folder is gone) quietly gives way to the default; the
+    // stored choice stays, in case the folder comes back.
+    const auto resolved = bookmark ? m_bookmarks->resolve(*bookmark) : std::nullopt;
+    if (resolved) {
+        const QUrl url = resolved->url;
+        std::function<void()> stop;
+        if (m_bookmarks->startAccess(url))
+            stop = [bookmarks = m_bookmarks, url] { bookmarks->stopAccess(url); };
+        const auto made = capture_save_folder_detail::makeFolder(url.toLocalFile());
+        if (made) {
+            std::optional<QByteArray> renewed;
+            if (resolved->isStale) renewed = m_bookmarks->makeBookmark(url);
+            return Access{url, std::move(stop), std::move(renewed)};
         }
+        if (stop) stop();
+        TulvoLog::plain(QStringLiteral("[Tulvo] configured folder unusable (") + url.toLocalFile() +
+                        QStringLiteral("): ") + made.error().reason +
+                        QStringLiteral("; falling back to the default"));
     }
     auto folder = createdDefaultURL();
     if (!folder) return std::unexpected(folder.error());
-    return Access{*folder, {}};
+    return Access{*folder, {}, std::nullopt};
+}
+
+std::expected<CaptureSaveFolder::Access, CaptureFolderError>
+CaptureSaveFolder::beginAccess(SettingsService* settings) const
+{
+    if (!settings) return beginAccess(std::optional<QByteArray>());
+    migrateLegacyPathIfNeeded(*settings);
+    const std::optional<QByteArray> opened = settings->current().captureSaveFolderBookmark;
+    auto access = beginAccess(opened);
+    if (access && access->renewedBookmark) keepRenewed(*opened, *access->renewedBookmark, *settings);
+    return access;
+}
+
+void CaptureSaveFolder::keepRenewed(const QByteArray& opened, const QByteArray& renewed,
+                                    SettingsService& settings)
+{
+    settings.update(SettingsGroup::captureFiles, [&](AppSettings& changed) {
+        if (changed.captureSaveFolderBookmark == opened) changed.captureSaveFolderBookmark = renewed;
+    });
 }
 
 } // namespace tulvo

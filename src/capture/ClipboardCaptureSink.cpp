@@ -59,10 +59,10 @@ ClipboardCaptureSink::~ClipboardCaptureSink()
     m_ingests.reset();
 }
 
-void ClipboardCaptureSink::useSaveFolder(const CaptureSaveFolder& folder, UserDefaults& defaults)
+void ClipboardCaptureSink::useSaveFolder(const CaptureSaveFolder& folder, SettingsService& settings)
 {
     m_saveFolder = std::make_shared<CaptureSaveFolder>(folder);
-    m_saveFolderDefaults = &defaults;
+    m_saveFolderSettings = &settings;
 }
 
 void ClipboardCaptureSink::deliver(const QByteArray& png, bool copyToClipboard)
@@ -83,16 +83,25 @@ void ClipboardCaptureSink::deliverStill(const QByteArray& png, bool copyToClipbo
         // Saved on the queue, not here: writing tens of megabytes must not hold up the interface.
         // The file the queue saved, if any, is read back here once the clip is stored.
         auto saved = std::make_shared<std::optional<QUrl>>();
+        // The choice is read here, on the main thread; a renewed bookmark is kept back here too.
+        std::optional<QByteArray> bookmark;
+        if (m_saveFolderSettings) {
+            m_saveFolder->migrateLegacyPathIfNeeded(*m_saveFolderSettings);
+            bookmark = m_saveFolderSettings->current().captureSaveFolderBookmark;
+        }
+        auto renewed = std::make_shared<std::optional<QByteArray>>();
         ingest(
-            [png, saved, access = m_fileAccess, now = m_clock->now(), write = pngFileWrite,
-             folder = m_saveFolder, defaults = m_saveFolderDefaults] {
-                *saved =
-                    CaptureOutputPolicy::writePNGToDisk(png, capture_sink_detail::localDate(now),
-                                                        BuildTarget::current(), *folder, defaults, write);
+            [png, saved, renewed, bookmark, access = m_fileAccess, now = m_clock->now(), write = pngFileWrite,
+             folder = m_saveFolder] {
+                *saved = CaptureOutputPolicy::writePNGToDisk(png, capture_sink_detail::localDate(now),
+                                                             BuildTarget::current(), *folder, bookmark, write,
+                                                             renewed.get());
                 // Not saved: the screenshot stays inside the history like a small one.
                 return *saved ? fileClip(*access, **saved, now) : imageClip(png, now);
             },
-            [png, saved, copyToClipboard](ClipboardCaptureSink& sink) {
+            [png, saved, renewed, bookmark, copyToClipboard](ClipboardCaptureSink& sink) {
+                if (*renewed && bookmark && sink.m_saveFolderSettings)
+                    CaptureSaveFolder::keepRenewed(*bookmark, **renewed, *sink.m_saveFolderSettings);
                 bool copied = false;
                 if (copyToClipboard)
                     copied = *saved ? sink.writeFileToPasteboard(**saved) : sink.writePNGToPasteboard(png);

@@ -39,7 +39,7 @@ class MainQueue;
 class OwnPasteboardLedger;
 class SecurityScopedFileAccess;
 class SerialQueue;
-class UserDefaults;
+class SettingsService;
 
 class ClipboardCaptureSink final : public QObject, public CaptureOutputSink {
     Q_OBJECT
@@ -64,9 +64,9 @@ public:
 
     using CaptureOutputSink::deliver;
     // Large screenshots delivered from now on are saved in `folder` as the user chose it in
-    // `defaults`, which must outlive the sink; until this is called, in the default save folder.
+    // `settings`, which must outlive the sink; until this is called, in the default save folder.
     // Main thread.
-    void useSaveFolder(const CaptureSaveFolder& folder, UserDefaults& defaults);
+    void useSaveFolder(const CaptureSaveFolder& folder, SettingsService& settings);
 
     // Below 20 MiB an image clip of the PNG; from 20 MiB on a file clip of the PNG saved in the
     // save folder under a name no other file has (an image clip when saving fails). The clipboard
@@ -104,7 +104,7 @@ private:
     MainQueue& m_mainQueue;
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<const CaptureSaveFolder> m_saveFolder;
-    UserDefaults* m_saveFolderDefaults = nullptr;
+    SettingsService* m_saveFolderSettings = nullptr;
     // The stores in flight, in delivery order; destroying the queue waits for them.
     std::unique_ptr<SerialQueue> m_ingests;
     Lifetime m_lifetime; // last: ends first

@@ -25,8 +25,8 @@ AnnotationEditorController::AnnotationEditorController(AnnotationDocument initia
 {
     if (styleStore) {
         loadDefaults(*styleStore);
-    } else if (m_services.defaults) {
-        loadDefaults(AnnotationStyleStore::load(*m_services.defaults));
+    } else if (m_services.settings) {
+        loadDefaults(AnnotationStyleStore::load(m_services.settings->current().annotationStyleDefaults));
     } else {
         loadDefaults(AnnotationStyleStore::defaults());
     }

@@ -31,7 +31,7 @@
 #include "core/Lifetime.h"
 #include "editor/AnnotationStyleStore.h"
 #include "editor/Published.h"
-#include "settings/UserDefaults.h"
+#include "settings/SettingsService.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -49,7 +49,6 @@
 
 namespace tulvo {
 class MainQueue;
-class UserDefaults;
 } // namespace tulvo
 
 namespace tulvo::editor {
@@ -76,8 +75,8 @@ struct EditorServices {
     std::shared_ptr<MainQueue> mainQueue;
     // "Now" for the double tap on a tool button.
     std::shared_ptr<const Clock> clock;
-    // The style defaults ("annotationStyleDefaults") and the recent colours are kept here.
-    UserDefaults* defaults = nullptr;
+    // The style defaults (`annotationStyleDefaults`) are kept here; none: nothing is read or kept.
+    SettingsService* settings = nullptr;
     EditorClipboard* clipboard = nullptr;
     AnnotationElementClipboard* elementClipboard = nullptr;
     RecentAnnotationColors* recentColors = nullptr;
@@ -119,7 +118,7 @@ public:
     static constexpr double kStyleGestureEndDelay = 0.6;
     static constexpr double kColorGestureCommitDelay = 0.4;
 
-    // Without a style store the stored defaults are read from `services.defaults`; with
+    // Without a style store the stored defaults are read from `services.settings`; with
     // `persistsDefaults` later style changes are written back there.
     AnnotationEditorController(AnnotationDocument document, EditorServices services,
                                std::optional<AnnotationStyleStore> styleStore, bool persistsDefaults,
@@ -511,7 +510,7 @@ private:
     std::optional<AnnotationSnapshot> m_styleGestureBaseline;
     // A style gesture's many steps (a slider drag, a burst of wheel steps) write the stored
     // defaults once, when it ends.
-    std::optional<UserDefaults::Batch> m_styleGestureWrites;
+    std::optional<SettingsService::FileBatch> m_styleGestureWrites;
     std::optional<AnnotationSnapshot> m_colorGestureBaseline;
     Cancellable m_colorGestureCommit;
     std::optional<QUuid> m_editingText;

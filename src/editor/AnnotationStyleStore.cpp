@@ -1,7 +1,6 @@
 #include "editor/AnnotationStyleStore.h"
 
 #include "core/KeyedCaseCoding.h"
-#include "settings/UserDefaults.h"
 
 #include <nlohmann/json.hpp>
 
@@ -217,23 +216,15 @@ const AnnotationStyleStore& AnnotationStyleStore::defaults()
     return record;
 }
 
-AnnotationStyleStore AnnotationStyleStore::load(const UserDefaults& userDefaults)
+AnnotationStyleStore AnnotationStyleStore::load(const std::optional<QByteArray>& stored)
 {
-    const std::optional<QByteArray> data = userDefaults.dataForKey(kDefaultsKey);
-    if (!data) return defaults();
-    std::optional<AnnotationStyleStore> record = decoded(*data);
+    if (!stored) return defaults();
+    std::optional<AnnotationStyleStore> record = decoded(*stored);
     if (!record) return defaults();
     for (const auto& [name, width] : defaults().toolWidths)
         record->toolWidths.try_emplace(name, width);
     record->version = kCurrentVersion;
     return *record;
-}
-
-void AnnotationStyleStore::save(UserDefaults& userDefaults) const
-{
-    const QByteArray data = encoded();
-    if (data.isEmpty()) return;
-    userDefaults.setData(kDefaultsKey, data);
 }
 
 QByteArray AnnotationStyleStore::encoded() const

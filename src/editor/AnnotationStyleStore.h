@@ -1,7 +1,7 @@
 #pragma once
 
 // The editor's remembered style choices from one opening to the next, stored as one JSON document
-// under "annotationStyleDefaults". A plain value; tool maps are keyed by the tools' raw names (any
+// (the settings' `annotationStyleDefaults`). A plain value; tool maps are keyed by the tools' raw names (any
 // text: the editor drops names that are no tool when it reads them).
 
 #include "annotation/RGBAColor.h"
@@ -13,17 +13,12 @@
 #include <optional>
 #include <vector>
 
-namespace tulvo {
-class UserDefaults;
-}
-
 namespace tulvo::editor {
 
 struct AnnotationStyleStore {
     template <typename T> using ToolMap = std::map<QString, T>;
 
     static constexpr int kCurrentVersion = 4;
-    static inline const QString kDefaultsKey = QStringLiteral("annotationStyleDefaults");
 
     annotation::RGBAColor strokeColor = annotation::colors::red;
     ToolMap<double> toolWidths;
@@ -52,10 +47,9 @@ struct AnnotationStyleStore {
 
     // The record used when nothing usable is stored.
     static const AnnotationStyleStore& defaults();
-    // The stored record (missing default widths filled in, version 4), or `defaults()`.
-    static AnnotationStyleStore load(const UserDefaults& userDefaults);
-    // Writes the record; a record that cannot be encoded leaves the stored one as it was.
-    void save(UserDefaults& userDefaults) const;
+    // The record in `stored` (missing default widths filled in, version 4), or `defaults()` when
+    // nothing, or nothing readable, is stored.
+    static AnnotationStyleStore load(const std::optional<QByteArray>& stored);
 
     // The JSON document, and back (nothing for a document missing a required key or of the wrong
     // shape).

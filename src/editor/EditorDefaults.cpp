@@ -1,11 +1,10 @@
-// The style memory to and from the stored defaults ("annotationStyleDefaults"): read once when an
+// The style memory to and from the settings (`annotationStyleDefaults`): read once when an
 // editor opens, written whole after every change of a remembered value.
 
 #include "editor/AnnotationEditorController.h"
 
 #include "editor/AnnotationStyleStore.h"
 #include "editor/EditorStyleValues.h"
-#include "settings/UserDefaults.h"
 
 #include <algorithm>
 
@@ -109,7 +108,7 @@ void AnnotationEditorController::loadDefaults(const AnnotationStyleStore& store)
 void AnnotationEditorController::persistDefaults()
 {
     using namespace style_defaults;
-    if (!m_persistsDefaults || m_isLoadingDefaults || !m_services.defaults) return;
+    if (!m_persistsDefaults || m_isLoadingDefaults || !m_services.settings) return;
 
     AnnotationStyleStore store;
     store.strokeColor = persistableSharedColor();
@@ -136,7 +135,12 @@ void AnnotationEditorController::persistDefaults()
     store.toolOpacity = encodeToolMap(m_toolOpacity);
     store.toolFillOpacity = encodeToolMap(m_toolFillOpacity);
     store.version = AnnotationStyleStore::kCurrentVersion;
-    store.save(*m_services.defaults);
+    // A record that cannot be encoded leaves the stored one as it was.
+    const QByteArray encoded = store.encoded();
+    if (encoded.isEmpty()) return;
+    m_services.settings->update(SettingsGroup::editor, [&encoded](AppSettings& settings) {
+        settings.annotationStyleDefaults = encoded;
+    });
 }
 
 } // namespace tulvo::editor

@@ -109,7 +109,7 @@ QUuid AnnotationEditorController::insertImage(const AnnotationImage& image, std:
 
 void AnnotationEditorController::beginStyleGesture()
 {
-    if (!m_styleGestureWrites && m_services.defaults) m_styleGestureWrites.emplace(*m_services.defaults);
+    if (!m_styleGestureWrites && m_services.settings) m_styleGestureWrites.emplace(*m_services.settings);
     m_styleGestureBaseline =
         selectedID().has_value() ? std::optional<AnnotationSnapshot>(document->snapshot()) : std::nullopt;
 }

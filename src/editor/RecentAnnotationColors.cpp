@@ -1,7 +1,7 @@
 #include "editor/RecentAnnotationColors.h"
 
 #include "core/MainQueue.h"
-#include "settings/UserDefaults.h"
+#include "settings/SettingsService.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,8 +25,10 @@ bool isApproximately(const annotation::RGBAColor& first, const annotation::RGBAC
            std::abs(first.blue - second.blue) < kSameColorTolerance;
 }
 
-RecentAnnotationColors::RecentAnnotationColors(UserDefaults& defaults, std::shared_ptr<MainQueue> mainQueue)
-    : m_defaults(defaults), m_mainQueue(std::move(mainQueue)), m_colors(load(defaults))
+RecentAnnotationColors::RecentAnnotationColors(SettingsService& settings,
+                                               std::shared_ptr<MainQueue> mainQueue)
+    : m_settings(settings), m_mainQueue(std::move(mainQueue)),
+      m_colors(load(settings.current().annotationRecentColors))
 {
 }
 
@@ -52,20 +54,16 @@ void RecentAnnotationColors::save()
     nlohmann::json list = nlohmann::json::array();
     for (const annotation::RGBAColor& color : m_colors)
         list.push_back({color.red, color.green, color.blue});
-    m_defaults.setData(kDefaultsKey, QByteArray::fromStdString(list.dump()));
+    m_settings.update(SettingsGroup::editor,
+                      [encoded = QByteArray::fromStdString(list.dump())](AppSettings& settings) {
+                          settings.annotationRecentColors = encoded;
+                      });
 }
 
-std::vector<annotation::RGBAColor> RecentAnnotationColors::load(const UserDefaults& defaults)
+std::vector<annotation::RGBAColor> RecentAnnotationColors::load(const std::optional<QByteArray>& stored)
 {
-    const auto value = defaults.objectForKey(kDefaultsKey);
-    if (!value) return {};
-    QByteArray encoded;
-    if (const auto* data = std::get_if<QByteArray>(&*value))
-        encoded = *data;
-    else if (const auto* text = std::get_if<QString>(&*value))
-        encoded = text->toUtf8();
-    else
-        return {};
+    if (!stored) return {};
+    const QByteArray& encoded = *stored;
     const auto json = nlohmann::json::parse(encoded.constBegin(), encoded.constEnd(), nullptr, false);
     if (json.is_discarded() || !json.is_array()) return {};
     std::vector<annotation::RGBAColor> colors;

@@ -1,13 +1,14 @@
 #pragma once
 
-// The last four custom colours people picked in any editor, newest first, kept under
-// "annotationRecentColors" (arrays of red, green, blue in 0...1). A use is committed 0.8 s after the
+// The last four custom colours people picked in any editor, newest first, kept in the settings'
+// `annotationRecentColors` (arrays of red, green, blue in 0...1). A use is committed 0.8 s after the
 // last one, so dragging through a colour picker records only where it stopped. One per process.
 
 #include "annotation/RGBAColor.h"
 #include "core/Clock.h"
 #include "core/Lifetime.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -17,7 +18,7 @@
 
 namespace tulvo {
 class MainQueue;
-class UserDefaults;
+class SettingsService;
 } // namespace tulvo
 
 namespace tulvo::editor {
@@ -32,10 +33,8 @@ class RecentAnnotationColors : public QObject {
 public:
     static constexpr int kCapacity = 4;
     static constexpr double kCommitDelay = 0.8;
-    static inline const QString kDefaultsKey = QStringLiteral("annotationRecentColors");
-
-    // Reads the stored list now.
-    RecentAnnotationColors(UserDefaults& defaults, std::shared_ptr<MainQueue> mainQueue);
+    // Reads the stored list now. `settings` outlives the list.
+    RecentAnnotationColors(SettingsService& settings, std::shared_ptr<MainQueue> mainQueue);
     ~RecentAnnotationColors() override;
 
     const std::vector<annotation::RGBAColor>& colors() const { return m_colors; }
@@ -44,7 +43,7 @@ public:
 
     // The stored list, in stored order: a value of any other shape than an array of arrays of
     // numbers gives none; entries with fewer than three numbers are skipped; alpha is always 1.
-    static std::vector<annotation::RGBAColor> load(const UserDefaults& defaults);
+    static std::vector<annotation::RGBAColor> load(const std::optional<QByteArray>& stored);
 
 Q_SIGNALS:
     // The list changed (a use was committed).
@@ -54,7 +53,7 @@ private:
     void commit(const annotation::RGBAColor& color);
     void save();
 
-    UserDefaults& m_defaults;
+    SettingsService& m_settings;
     std::shared_ptr<MainQueue> m_mainQueue;
     std::vector<annotation::RGBAColor> m_colors;
     Cancellable m_pending;

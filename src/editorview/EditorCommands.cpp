@@ -97,7 +97,7 @@ QString EditorCommands::shortcutHint(const Command& command)
            QLatin1Char(')');
 }
 
-EditorCommands::EditorCommands(CommandRegistry& registry) : m_registry(registry)
+EditorCommands::EditorCommands(CommandRegistry& registry, bool readsText) : m_registry(registry)
 {
     std::vector<Command> commands;
     const auto controller = [this]() -> editor::AnnotationEditorController* {
@@ -126,21 +126,23 @@ EditorCommands::EditorCommands(CommandRegistry& registry) : m_registry(registry)
         commands.push_back(std::move(command));
     }
 
-    Command ocr = editorCommand(QString::fromUtf16(EditorCommandIds::ocr), Feature::annotation,
-                                QStringLiteral("annotation.ocr"), QStringLiteral("text.viewfinder"),
-                                QStringLiteral("E"));
-    ocr.run = [controller] {
-        if (editor::AnnotationEditorController* editor = controller()) editor->toggleOCRMode();
-    };
-    ocr.enabled = [controller] {
-        const editor::AnnotationEditorController* editor = controller();
-        return editor && editor->supportsOCR;
-    };
-    ocr.checked = [controller] {
-        const editor::AnnotationEditorController* editor = controller();
-        return editor && editor->ocrMode();
-    };
-    commands.push_back(std::move(ocr));
+    if (readsText) {
+        Command ocr = editorCommand(QString::fromUtf16(EditorCommandIds::ocr), Feature::annotation,
+                                    QStringLiteral("annotation.ocr"), QStringLiteral("text.viewfinder"),
+                                    QStringLiteral("E"));
+        ocr.run = [controller] {
+            if (editor::AnnotationEditorController* editor = controller()) editor->toggleOCRMode();
+        };
+        ocr.enabled = [controller] {
+            const editor::AnnotationEditorController* editor = controller();
+            return editor && editor->supportsOCR;
+        };
+        ocr.checked = [controller] {
+            const editor::AnnotationEditorController* editor = controller();
+            return editor && editor->ocrMode();
+        };
+        commands.push_back(std::move(ocr));
+    }
 
     struct Finishing {
         const char16_t* id;

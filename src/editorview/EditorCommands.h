@@ -64,7 +64,9 @@ inline constexpr auto sendToBack = u"editor.sendToBack";
 
 class EditorCommands {
 public:
-    explicit EditorCommands(CommandRegistry& registry);
+    // `readsText`: the host reads the picture's text for the OCR mode; without a reader the OCR
+    // mode is not offered (no button, and E passes through).
+    explicit EditorCommands(CommandRegistry& registry, bool readsText = true);
     ~EditorCommands();
     EditorCommands(const EditorCommands&) = delete;
     EditorCommands& operator=(const EditorCommands&) = delete;

@@ -21,14 +21,15 @@ namespace tulvo {
 
 EditorModule::EditorModule(Deps deps)
     : m_deps(std::move(deps)),
-      m_clipboard(std::make_unique<editor::PasteboardEditorClipboard>(
+      m_clipboard(std::make_shared<editor::PasteboardEditorClipboard>(
           m_deps.pasteboard, m_deps.ownPasteboardWrites, m_deps.executor, m_deps.mainQueue)),
       m_elements(std::make_unique<editor::AnnotationElementClipboard>()),
-      m_recentColors(std::make_unique<editor::RecentAnnotationColors>(m_deps.defaults, m_deps.mainQueue)),
+      m_recentColors(std::make_unique<editor::RecentAnnotationColors>(m_deps.settings, m_deps.mainQueue)),
       m_tooltip(std::make_unique<editorview::AnnotationTooltip>(editorview::makeQtPointerScreens(),
                                                                 m_deps.sharingType)),
       m_colorPanel(std::make_unique<editorview::AnnotationColorPanel>()),
-      m_commands(std::make_unique<editorview::EditorCommands>(m_deps.commands))
+      // Nothing here reads an editor's picture for its OCR mode: the mode is not offered.
+      m_commands(std::make_unique<editorview::EditorCommands>(m_deps.commands, false))
 {
     m_windows =
         std::make_unique<editorview::AnnotationWindowController>(editorview::AnnotationWindowController::Deps{
@@ -45,7 +46,7 @@ editor::EditorServices EditorModule::editorServices()
 {
     return {.mainQueue = m_deps.mainQueue,
             .clock = m_deps.clock,
-            .defaults = &m_deps.defaults,
+            .settings = &m_deps.settings,
             .clipboard = m_clipboard.get(),
             .elementClipboard = m_elements.get(),
             .recentColors = m_recentColors.get(),
@@ -68,21 +69,23 @@ void EditorModule::present(const QImage& image, double scale,
 {
     m_clipboard->editorOpened();
     // The window hears its result once, also when it is closed by its close button.
-    m_windows->present(
-        image, scale,
-        [clipboard = m_clipboard.get(), onResult = std::move(onResult)](const AnnotationResult& result) {
-            clipboard->editorClosed();
-            if (onResult) onResult(result);
-        });
+    m_windows->present(image, scale,
+                       [clipboard = std::weak_ptr(m_clipboard),
+                        onResult = std::move(onResult)](const AnnotationResult& result) {
+                           if (const auto open = clipboard.lock()) open->editorClosed();
+                           if (onResult) onResult(result);
+                       });
 }
 
 std::unique_ptr<InPlaceAnnotationEditor> EditorModule::makeEditor(const QImage& regionImage, double scale,
                                                                   QWidget* parent)
 {
     m_clipboard->editorOpened();
-    return std::make_unique<InPlaceEditorSession>(
-        regionImage, scale, parent, editorServices(), toolbarContext(),
-        [clipboard = m_clipboard.get()] { clipboard->editorClosed(); });
+    return std::make_unique<InPlaceEditorSession>(regionImage, scale, parent, editorServices(),
+                                                  toolbarContext(), [clipboard = std::weak_ptr(m_clipboard)] {
+                                                      if (const auto open = clipboard.lock())
+                                                          open->editorClosed();
+                                                  });
 }
 
 } // namespace tulvo

@@ -26,7 +26,7 @@ class GeneralPasteboard;
 class LocalizationManager;
 class MainQueue;
 class OwnPasteboardLedger;
-class UserDefaults;
+class SettingsService;
 
 namespace editor {
 class AnnotationElementClipboard;
@@ -52,7 +52,7 @@ public:
         LocalizationManager& texts;
         // The clipboard writes of this program, which the editor's clipboard does not read back as copies.
         std::shared_ptr<OwnPasteboardLedger> ownPasteboardWrites;
-        UserDefaults& defaults;
+        SettingsService& settings;
         std::shared_ptr<GeneralPasteboard> pasteboard;
         AnnotationFileSaver& saver;
         CaptureFeedback& feedback;
@@ -78,7 +78,9 @@ private:
     editorview::ToolbarContext toolbarContext();
 
     Deps m_deps;
-    std::unique_ptr<editor::PasteboardEditorClipboard> m_clipboard;
+    // Shared with the editors' close hooks, which may run after the module is gone (an overlay
+    // marking up in place is deleted later than the module that made its editor).
+    std::shared_ptr<editor::PasteboardEditorClipboard> m_clipboard;
     std::unique_ptr<editor::AnnotationElementClipboard> m_elements;
     std::unique_ptr<editor::RecentAnnotationColors> m_recentColors;
     std::unique_ptr<editorview::AnnotationTooltip> m_tooltip;

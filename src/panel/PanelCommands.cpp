@@ -256,17 +256,20 @@ void PanelCommands::registerCommands()
                                         selectSubject();
                                         model.saveSelectedToFile();
                                     }));
-    Command upload = panelCommand(panel_command::uploadOriginal, panel, "sync.list.uploadOriginal",
-                                  "icloud.and.arrow.up", "", [this, &model] {
-                                      if (const auto clip = target())
-                                          model.syncSituations().uploadOriginal(clip->id);
-                                  });
-    // An upload already under way is not started twice.
-    upload.enabled = [this, &model] {
-        const auto clip = target();
-        return clip && !model.state().sync.syncUploadProgress.contains(clip->id);
-    };
-    commands.push_back(std::move(upload));
+    // Uploading belongs to sync: without it there is nothing to send the original to.
+    if (model.hasFeature(Feature::sync)) {
+        Command upload = panelCommand(panel_command::uploadOriginal, Feature::sync,
+                                      "sync.list.uploadOriginal", "icloud.and.arrow.up", "", [this, &model] {
+                                          if (const auto clip = target())
+                                              model.syncSituations().uploadOriginal(clip->id);
+                                      });
+        // An upload already under way is not started twice.
+        upload.enabled = [this, &model] {
+            const auto clip = target();
+            return clip && !model.state().sync.syncUploadProgress.contains(clip->id);
+        };
+        commands.push_back(std::move(upload));
+    }
     Command remove = panelCommand(panel_command::deleteClips, panel, "common.delete", "trash",
                                   "Ctrl+Backspace", [this, &model] {
                                       if (m_subject && !inMultiSelection(*m_subject)) {

@@ -3,8 +3,8 @@
 // The commands of the clipboard panel: what its row menu, its "more" menu, its chrome menus, its
 // multi-selection bar and its keys offer, each one command of the registry (CommandScope::panel).
 // They are registered when the panel's model is made and leave with it; a command of a feature the
-// build lacks (pinning, the paste queue, the preview window, text expansion, the settings window) is
-// not registered, so nothing offers it and its key passes through.
+// build lacks (pinning, sync, the paste queue, the preview window, text expansion, the settings
+// window) is not registered, so nothing offers it and its key passes through.
 //
 // What a command acts on is the panel's state when it runs: the clip a menu was opened on while that
 // menu runs it (Subject), else the selection. A move acts on the category the menu's row names.

@@ -1,5 +1,8 @@
 #include "panel/PanelShortcutsReference.h"
 
+#include "core/CommandRegistry.h"
+#include "panel/PanelCommands.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -14,17 +17,46 @@ struct ShortcutRow {
     const char16_t* keys;
 };
 
+// The command each row's key runs; rows of navigation, searching and the pointer have none. The
+// translation of a clip has no command in this program.
+QStringView rowCommand(QStringView row)
+{
+    static const std::pair<QStringView, QStringView> commands[] = {
+        {u"paste", panel_command::paste},
+        {u"paste-plain", panel_command::pasteAsText},
+        {u"paste-queue", panel_command::startPasteQueue},
+        {u"quick", u"panel.pasteItem1"},
+        {u"quick-look", panel_command::quickLook},
+        {u"snippet", panel_command::toggleSnippet},
+        {u"rename", panel_command::rename},
+        {u"abbreviation", panel_command::editAbbreviation},
+        {u"save", panel_command::save},
+        {u"translate", u"panel.translate"},
+        {u"delete", panel_command::deleteClips},
+        {u"undo", panel_command::undoDelete},
+        {u"settings", panel_command::openSettings},
+        {u"toggle-stickers", panel_command::toggleAllPins},
+        {u"close", panel_command::close},
+        {u"quit", panel_command::quit},
+    };
+    for (const auto& [id, command] : commands)
+        if (id == row) return command;
+    return {};
+}
+
 // The rows whose action pastes into the application in front.
 constexpr std::array<QStringView, 4> kLandsInAnotherApp{u"paste", u"paste-plain", u"quick", u"list-paste"};
 
 PanelShortcutsReference::Group shortcutGroup(const Localizer& texts, const BuildTarget& target,
-                                             const char16_t* id, const std::vector<ShortcutRow>& rows)
+                                             const CommandRegistry* commands, const char16_t* id,
+                                             const std::vector<ShortcutRow>& rows)
 {
     PanelShortcutsReference::Group result;
     result.id = QString::fromUtf16(id);
     result.title = texts.text(QStringLiteral("sc.group.") + result.id);
     result.items.reserve(rows.size());
     for (const ShortcutRow& row : rows) {
+        if (!PanelShortcutsReference::offersRow(row.id, commands)) continue;
         PanelShortcutsReference::Item item;
         item.id = QString::fromUtf16(row.id);
         item.title = texts.text(QStringLiteral("sc.%1.title").arg(item.id));
@@ -65,26 +97,34 @@ QString PanelShortcutsReference::detailKey(QStringView id, const BuildTarget& ta
            (manual ? QStringLiteral(".detail.manual") : QStringLiteral(".detail"));
 }
 
-std::vector<PanelShortcutsReference::Group> PanelShortcutsReference::inPanelGroups(const Localizer& texts,
-                                                                                   const BuildTarget& target)
+bool PanelShortcutsReference::offersRow(QStringView id, const CommandRegistry* commands)
+{
+    const QStringView command = rowCommand(id);
+    return !commands || command.isEmpty() || commands->contains(command);
+}
+
+std::vector<PanelShortcutsReference::Group>
+PanelShortcutsReference::inPanelGroups(const Localizer& texts, const BuildTarget& target,
+                                       const CommandRegistry* commands)
 {
     return {
-        shortcutGroup(texts, target, u"paste", pasteRows(target)),
-        shortcutGroup(texts, target, u"clip", clipRows(target)),
-        shortcutGroup(texts, target, u"navigation",
+        shortcutGroup(texts, target, commands, u"paste", pasteRows(target)),
+        shortcutGroup(texts, target, commands, u"clip", clipRows(target)),
+        shortcutGroup(texts, target, commands, u"navigation",
                       {{u"move", u"↑ ↓"},
                        {u"jump", u"Ctrl+↑ / Ctrl+↓"},
                        {u"tabs", u"Tab / Shift+Tab"},
                        {u"scroll-page", u"Super+U / Super+D"},
                        {u"scroll-top", u"Super+G"}}),
-        shortcutGroup(texts, target, u"search", {{u"focus-search", u"Ctrl+F"}, {u"type-search", u"Type"}}),
-        shortcutGroup(texts, target, u"pointer",
+        shortcutGroup(texts, target, commands, u"search",
+                      {{u"focus-search", u"Ctrl+F"}, {u"type-search", u"Type"}}),
+        shortcutGroup(texts, target, commands, u"pointer",
                       {{u"list-paste", u"Click"},
                        {u"list-copy", u"Right-click"},
                        {u"preview-copy", u"⋯"},
                        {u"live-text-copy", u"Ctrl+C"},
                        {u"keep-open", u"Toolbar"}}),
-        shortcutGroup(texts, target, u"window",
+        shortcutGroup(texts, target, commands, u"window",
                       {{u"settings", u"Ctrl+,"},
                        {u"toggle-stickers", u"Super+H"},
                        {u"close", u"Esc"},

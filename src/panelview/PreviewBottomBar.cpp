@@ -1,9 +1,11 @@
 #include "panelview/PreviewBottomBar.h"
 
+#include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "localization/AppLanguage.h"
 #include "panel/ClipboardPanelViewModel.h"
+#include "panel/PanelCommands.h"
 #include "panel/PanelTexts.h"
 #include "panelview/PreviewMoreMenu.h"
 #include "ui/PanelButtons.h"
@@ -260,8 +262,13 @@ void PreviewBottomBar::rebuildButtons()
     std::vector<PreviewBarButton> models;
     if (m_clip && m_model) {
         PreviewBarFacts facts;
-        facts.pinningAvailable = m_model->hasFeature(Feature::pinning);
-        facts.annotationAvailable = m_model->hasFeature(Feature::annotation);
+        const CommandRegistry& commands = m_model->commands().registry();
+        const auto offered = [&commands](QStringView id) {
+            const Command* command = commands.find(id);
+            return command && command->isEnabled();
+        };
+        facts.pinningAvailable = offered(panel_command::pin);
+        facts.annotationAvailable = offered(panel_command::annotate);
         facts.kind = m_clip->kind;
         facts.subkind = m_clip->subkind;
         facts.isSnippet = m_clip->isSnippet;
@@ -309,9 +316,11 @@ void PreviewBottomBar::runButton(PreviewBarButtonRole role)
 {
     if (!m_model) return;
     switch (role) {
-    case PreviewBarButtonRole::pin: m_model->requestPinImage(); return;
+    case PreviewBarButtonRole::pin: m_model->commands().registry().trigger(panel_command::pin); return;
     case PreviewBarButtonRole::edit: m_model->requestContentEdit(); return;
-    case PreviewBarButtonRole::annotate: m_model->requestAnnotateImage(); return;
+    case PreviewBarButtonRole::annotate:
+        m_model->commands().registry().trigger(panel_command::annotate);
+        return;
     case PreviewBarButtonRole::snippet: m_model->toggleSnippetSelected(); return;
     }
 }

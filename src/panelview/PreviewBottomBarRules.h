@@ -39,7 +39,8 @@ struct PreviewBarButton {
 
 // What the buttons depend on.
 struct PreviewBarFacts {
-    // The build pins content on the desktop, and has the annotation editor.
+    // The pin and annotate commands of the panel ("panel.pin", "panel.annotate") are registered and
+    // enabled: the build pins content on the desktop, and has the annotation editor.
     bool pinningAvailable = false;
     bool annotationAvailable = false;
     ClipKind kind = ClipKind::other;

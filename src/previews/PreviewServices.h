@@ -23,14 +23,15 @@ class MediaPlayerMaking;
 class OwnPasteboardLedger;
 class QuickLookThumbnailCache;
 class SecurityScopedFileAccess;
-class UserDefaults;
+class SettingsService;
 
 struct PreviewServices {
     std::shared_ptr<MainQueue> mainQueue;
     std::shared_ptr<BackgroundExecutor> executor;
     std::shared_ptr<const Clock> clock;
     const Localizer* texts = nullptr;
-    UserDefaults* defaults = nullptr;
+    // Whether videos start muted; none: they do, and the choice is not kept.
+    SettingsService* settings = nullptr;
     // Files that clips name are read through this access; the file thumbnails come from this cache;
     // reveal and open requests go to this workspace.
     std::shared_ptr<const SecurityScopedFileAccess> fileAccess;

@@ -6,6 +6,7 @@
 #include "media/VideoThumbnailMaker.h"
 #include "panel/ClipImages.h"
 #include "previews/PreviewServices.h"
+#include "settings/SettingsService.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "ui/MediaPlayback.h"
 #include "ui/PlaybackTransportBar.h"
@@ -204,18 +205,19 @@ void VideoFilePreview::load()
         m_surface->update();
         return;
     }
-    const bool muted = m_services.defaults ? VideoPreviewMutePreference::isMuted(*m_services.defaults) : true;
+    const bool muted =
+        m_services.settings ? VideoPreviewMutePreference::isMuted(m_services.settings->current()) : true;
     m_playback = std::make_unique<MediaPlayback>(m_input.path, false, muted, true, true, std::move(player),
                                                  *m_fileAccess);
     m_playback->player().setFrameReceiver(m_lifetime.bind([this](const QImage& frame) { takeFrame(frame); }));
     m_receivesFrames = true;
     connect(m_playback.get(), &MediaPlayback::isPlayingChanged, m_surface, [this] { m_surface->update(); });
     if (m_services.texts) {
-        UserDefaults* defaults = m_services.defaults;
+        SettingsService* settings = m_services.settings;
         m_bar = new PlaybackTransportBar(
             *m_playback, kSliderWidth, true,
-            [defaults](bool isMuted) {
-                if (defaults) VideoPreviewMutePreference::set(isMuted, *defaults);
+            [settings](bool isMuted) {
+                if (settings) VideoPreviewMutePreference::set(isMuted, *settings);
             },
             *m_services.texts, this);
         m_bar->setTheme(m_theme);

@@ -1,7 +1,7 @@
 #include "screenshotoverlay/HintPanelDriver.h"
 
 #include "core/MainQueue.h"
-#include "settings/UserDefaults.h"
+#include "settings/SettingsService.h"
 
 #include <algorithm>
 #include <array>
@@ -99,10 +99,10 @@ std::optional<HintCorner> chooseCorner(QSizeF panel, QSizeF overlay, const std::
 
 } // namespace HintPanelRules
 
-HintPanelDriver::HintPanelDriver(std::shared_ptr<MainQueue> mainQueue, const UserDefaults* defaults,
+HintPanelDriver::HintPanelDriver(std::shared_ptr<MainQueue> mainQueue, const SettingsService* settings,
                                  std::unique_ptr<HintPanelSurface> surface,
                                  std::function<HintPanelFacts()> facts)
-    : m_mainQueue(std::move(mainQueue)), m_defaults(defaults), m_surface(std::move(surface)),
+    : m_mainQueue(std::move(mainQueue)), m_settings(settings), m_surface(std::move(surface)),
       m_facts(std::move(facts))
 {
 }
@@ -123,7 +123,7 @@ void HintPanelDriver::refresh()
 {
     using namespace HintPanelRules;
     const HintPanelFacts facts = m_facts();
-    const bool hidden = m_defaults && m_defaults->boolForKey(QString::fromLatin1(kHiddenKey));
+    const bool hidden = m_settings && m_settings->current().screenshotHintPanelHidden;
     const std::optional<HintPanelState> desired = desiredState(facts, hidden);
     if (!desired) {
         hide();

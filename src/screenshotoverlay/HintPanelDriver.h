@@ -31,7 +31,7 @@
 namespace tulvo {
 
 class MainQueue;
-class UserDefaults;
+class SettingsService;
 
 // The corners the panel may stand in, in the order free corners are tried.
 enum class HintCorner { bottomLeft, bottomRight, topLeft, topRight };
@@ -104,9 +104,6 @@ inline constexpr double kFadeInSeconds = 0.15;
 inline constexpr double kFadeOutSeconds = 0.12;
 inline constexpr double kMoveFadeSeconds = 0.12;
 
-// The user default that hides the panel.
-inline constexpr char kHiddenKey[] = "screenshot.hintPanelHidden";
-
 // The hints the situation calls for; none when no panel should show. `hidden`: the user hid the
 // panel.
 std::optional<HintPanelState> desiredState(const HintPanelFacts& facts, bool hidden);
@@ -146,9 +143,9 @@ protected:
 
 class HintPanelDriver {
 public:
-    // `defaults`: read for "screenshot.hintPanelHidden"; outlives the driver. `facts`: the overlay's
-    // situation at the time of a refresh.
-    HintPanelDriver(std::shared_ptr<MainQueue> mainQueue, const UserDefaults* defaults,
+    // `settings`: read for `screenshotHintPanelHidden` (none: the panel is not hidden); outlives the
+    // driver. `facts`: the overlay's situation at the time of a refresh.
+    HintPanelDriver(std::shared_ptr<MainQueue> mainQueue, const SettingsService* settings,
                     std::unique_ptr<HintPanelSurface> surface, std::function<HintPanelFacts()> facts);
     ~HintPanelDriver();
 
@@ -169,7 +166,7 @@ private:
     void hide();
 
     std::shared_ptr<MainQueue> m_mainQueue;
-    const UserDefaults* m_defaults;
+    const SettingsService* m_settings;
     std::unique_ptr<HintPanelSurface> m_surface;
     std::function<HintPanelFacts()> m_facts;
     std::optional<HintPanelState> m_state;

@@ -4,7 +4,7 @@
 #include "screenshotoverlay/OverlayPointerRouting.h"
 #include "screenshotoverlay/RegionSelectionChrome.h"
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
-#include "settings/UserDefaults.h"
+#include "settings/SettingsService.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -25,8 +25,6 @@ constexpr double minimumRegionSide = 4;
 constexpr double roundedCornerThreshold = 0.5;
 constexpr double gripRadius = 4.5;
 constexpr double hoveredGripRadius = 6;
-
-const QString lastRegionKey = QStringLiteral("screenshot.lastRegionGlobal");
 
 } // namespace
 
@@ -468,7 +466,11 @@ void OverlayDelivery::report(const AnnotationResult& result, const std::optional
 
 void OverlayDelivery::saveLastRegion(const QRectF& rect)
 {
-    if (m_setup.defaults) m_setup.defaults->setString(lastRegionKey, geometry::regionText(global(rect)));
+    if (!m_setup.settings) return;
+    m_setup.settings->update(SettingsGroup::overlay,
+                             [text = geometry::regionText(global(rect))](AppSettings& settings) {
+                                 settings.screenshotLastRegionGlobal = text;
+                             });
 }
 
 QRectF OverlayDelivery::global(const QRectF& rect) const

@@ -49,7 +49,7 @@ class QWidget;
 
 namespace tulvo {
 
-class UserDefaults;
+class SettingsService;
 
 class OverlayDelivery final : private AnnotatingRegion::Host {
 public:
@@ -72,7 +72,7 @@ public:
         ScreenshotOverlay::Mode mode = ScreenshotOverlay::Mode::annotate;
         std::shared_ptr<MainQueue> mainQueue;
         // "screenshot.lastRegionGlobal"; none: the region is not remembered.
-        UserDefaults* defaults = nullptr;
+        SettingsService* settings = nullptr;
         // The view the editor's widgets go into and the editor's factory; without them an annotate
         // delivery is finished at once as the plain picture, copied.
         QWidget* view = nullptr;

@@ -1,27 +1,25 @@
 #include "screenshotoverlay/OverlayEdgeSnapping.h"
 
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
+#include "settings/SettingsService.h"
 
 #include <variant>
 
 namespace tulvo {
 
-OverlayEdgeSnapping::OverlayEdgeSnapping(OverlayElementSource& source, const UserDefaults* defaults)
-    : m_source(source), m_defaults(defaults)
+OverlayEdgeSnapping::OverlayEdgeSnapping(OverlayElementSource& source, const SettingsService* settings)
+    : m_source(source), m_settings(settings)
 {
 }
 
 bool OverlayEdgeSnapping::isEnabled() const
 {
-    return m_source.isAvailable() && settingAllows(m_defaults);
+    return m_source.isAvailable() && settingAllows(m_settings);
 }
 
-bool OverlayEdgeSnapping::settingAllows(const UserDefaults* defaults)
+bool OverlayEdgeSnapping::settingAllows(const SettingsService* settings)
 {
-    if (!defaults) return true;
-    const std::optional<UserDefaults::Value> stored = defaults->objectForKey(kSettingKey);
-    const bool* flag = stored ? std::get_if<bool>(&*stored) : nullptr;
-    return !flag || *flag;
+    return !settings || settings->current().screenshotElementSnap;
 }
 
 void OverlayEdgeSnapping::dragStarted()

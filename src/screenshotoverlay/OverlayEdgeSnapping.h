@@ -4,16 +4,15 @@
 // dragged point jumps onto nearby edges of the interface elements under the pointer and of the
 // window they belong to, each axis on its own (ScreenshotSelectionGeometry has the rules).
 //
-// Snapping needs the desktop's accessibility service and the "screenshotElementSnap" setting (on
-// unless it holds false). It is off for a drag with Shift or Alt held, in element mode, and for the
-// rest of a drag once an arrow key nudged it. The elements are asked for again once the pointer has
+// Snapping needs the desktop's accessibility service and the element snap setting
+// (`screenshotElementSnap`, on by default). It is off for a drag with Shift or Alt held, in element mode, and
+// for the rest of a drag once an arrow key nudged it. The elements are asked for again once the pointer has
 // travelled snapRequeryDistance; until they answer, the window's edges snap. Coordinates are the
 // overlay's own (logical pixels, origin at its display's top-left corner, y down). Main thread only.
 
 #include "capture/PickableWindow.h"
 #include "core/Lifetime.h"
 #include "screenshotoverlay/OverlayElementSource.h"
-#include "settings/UserDefaults.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -25,21 +24,21 @@
 
 namespace tulvo {
 
+class SettingsService;
+
 class OverlayEdgeSnapping {
 public:
-    static inline const QString kSettingKey = QStringLiteral("screenshotElementSnap");
-
-    // `source` and `defaults` (may be null: snapping stays on) outlive this object.
-    OverlayEdgeSnapping(OverlayElementSource& source, const UserDefaults* defaults);
+    // `source` and `settings` (may be null: snapping stays on) outlive this object.
+    OverlayEdgeSnapping(OverlayElementSource& source, const SettingsService* settings);
 
     OverlayEdgeSnapping(const OverlayEdgeSnapping&) = delete;
     OverlayEdgeSnapping& operator=(const OverlayEdgeSnapping&) = delete;
 
     // The accessibility service answers and the setting allows it.
     bool isEnabled() const;
-    // Whether the user's setting allows snapping: anything but a stored Boolean false does (no
-    // settings: snapping stays on).
-    static bool settingAllows(const UserDefaults* defaults);
+    // Whether the user's setting allows snapping (`screenshotElementSnap`; no settings: snapping
+    // stays on).
+    static bool settingAllows(const SettingsService* settings);
 
     // A new region drag or a handle drag starts: nothing to snap to yet, nudges forgotten.
     void dragStarted();
@@ -67,7 +66,7 @@ private:
     void clear();
 
     OverlayElementSource& m_source;
-    const UserDefaults* m_defaults = nullptr;
+    const SettingsService* m_settings = nullptr;
 
     std::vector<QRectF> m_candidates;
     // The window the candidates belong to.

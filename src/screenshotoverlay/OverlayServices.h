@@ -8,7 +8,6 @@
 // Main thread only.
 
 #include "core/MainQueue.h"
-#include "settings/UserDefaults.h"
 
 #include <QPoint>
 #include <QString>
@@ -22,6 +21,7 @@ class ElementDetecting;
 class InPlaceAnnotationEditorFactory;
 class Localizer;
 class OverlayCommands;
+class SettingsService;
 class TextRecognizing;
 
 // The requests an overlay makes of the desktop outside its own window.
@@ -47,9 +47,10 @@ protected:
 
 struct OverlayServices {
     std::shared_ptr<MainQueue> mainQueue = nullptr;
-    // "screenshot.loupeZoom", "screenshot.lastRegionGlobal", "screenshot.hintPanelHidden",
-    // "screenshotElementSnap", "screenshotDropShadow". Outlives every overlay.
-    UserDefaults* defaults = nullptr;
+    // The loupe's zoom, the last region and the hint panel's switch (the overlay group), element
+    // snapping and the drop shadow (screen capture's). Outlives every overlay; none: nothing is
+    // remembered and snapping stays on.
+    SettingsService* settings = nullptr;
     std::shared_ptr<OverlayDesktop> desktop = nullptr;
     // None where the desktop's accessibility service is missing: no element mode, no element snapping.
     std::shared_ptr<ElementDetecting> elements = nullptr;

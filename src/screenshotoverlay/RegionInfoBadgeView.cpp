@@ -1,7 +1,8 @@
 #include "screenshotoverlay/RegionInfoBadgeView.h"
 
+#include "capture/ScreenshotDropShadow.h"
 #include "screenshotoverlay/RegionInfoBadgePainter.h"
-#include "settings/UserDefaults.h"
+#include "settings/SettingsService.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,10 +11,10 @@
 
 namespace tulvo {
 
-RegionInfoBadgeView::RegionInfoBadgeView(UserDefaults& defaults, std::optional<QString> toggleLabel,
+RegionInfoBadgeView::RegionInfoBadgeView(SettingsService& settings, std::optional<QString> toggleLabel,
                                          QWidget* parent)
-    : QWidget(parent), m_defaults(defaults), m_toggleLabel(std::move(toggleLabel)),
-      m_shadowOn(defaults.boolForKey(QString::fromLatin1(kShadowKey)))
+    : QWidget(parent), m_settings(settings), m_toggleLabel(std::move(toggleLabel)),
+      m_shadowOn(ScreenshotDropShadow::isEnabled(settings.current()))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -99,7 +100,7 @@ void RegionInfoBadgeView::toggle()
 {
     m_shadowOn = !m_shadowOn;
     // Stored before anyone hears of it, so a capture finished right after already uses it.
-    m_defaults.setBool(QString::fromLatin1(kShadowKey), m_shadowOn);
+    ScreenshotDropShadow::setEnabled(m_shadowOn, m_settings);
     update();
     if (onToggle) onToggle(m_shadowOn);
 }

@@ -2,7 +2,7 @@
 
 // The small dark badge beside a region committed for annotation: the region's size in device
 // pixels and a check box that switches the drop shadow of finished screenshots (the setting
-// "screenshotDropShadow", read when the badge is made and written on every click). A press that
+// `screenshotDropShadow`, read when the badge is made and written on every click). A press that
 // moves 4 pixels or more drags the badge: the badge reports where it would go and where the drag
 // ended, and its owner places it.
 //
@@ -18,18 +18,17 @@
 
 namespace tulvo {
 
-class UserDefaults;
+class SettingsService;
 
 class RegionInfoBadgeView final : public QWidget {
 public:
-    static constexpr auto kShadowKey = "screenshotDropShadow";
     // The localization key of the check box's label ("{appName}" filled by the localization).
     static constexpr auto kToggleLabelTextKey = "capture.badge.shadow";
     // A press that moves this far becomes a drag; less is a click.
     static constexpr double kDragThreshold = 4;
 
-    // `defaults` outlives the badge. Without a label the badge has no check box.
-    RegionInfoBadgeView(UserDefaults& defaults, std::optional<QString> toggleLabel,
+    // `settings` outlives the badge. Without a label the badge has no check box.
+    RegionInfoBadgeView(SettingsService& settings, std::optional<QString> toggleLabel,
                         QWidget* parent = nullptr);
 
     const QString& sizeText() const { return m_sizeText; }
@@ -63,7 +62,7 @@ private:
     std::optional<QPointF> inParent(const QMouseEvent& event) const;
     void toggle();
 
-    UserDefaults& m_defaults;
+    SettingsService& m_settings;
     QString m_sizeText;
     std::optional<QString> m_toggleLabel;
     bool m_shadowOn = false;

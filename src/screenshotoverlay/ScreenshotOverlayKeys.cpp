@@ -6,6 +6,7 @@
 #include "screenshotoverlay/OverlayCommands.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
+#include "settings/SettingsService.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +60,7 @@ bool ScreenshotOverlayState::canPerform(OverlayKeyAction action) const
     case OverlayKeyAction::loupeZoomOut: return m_loupePoint.has_value();
     case OverlayKeyAction::largerElement:
     case OverlayKeyAction::smallerElement: return isElementModeActive();
-    case OverlayKeyAction::toggleHints: return m_services.defaults != nullptr;
+    case OverlayKeyAction::toggleHints: return m_services.settings != nullptr;
     }
     return false;
 }
@@ -99,7 +100,9 @@ void ScreenshotOverlayState::perform(OverlayKeyAction action)
 
 void ScreenshotOverlayState::toggleHints()
 {
-    m_services.defaults->setBool(kHintPanelHiddenKey, !m_services.defaults->boolForKey(kHintPanelHiddenKey));
+    m_services.settings->update(SettingsGroup::overlay, [](AppSettings& settings) {
+        settings.screenshotHintPanelHidden = !settings.screenshotHintPanelHidden;
+    });
     scheduleHintRefresh();
 }
 
@@ -241,7 +244,9 @@ void ScreenshotOverlayState::adjustLoupeZoom(double steps)
     if (!m_loupePoint || steps == 0) return;
     const std::optional<double> zoom = m_zoom.adjust(steps);
     if (!zoom) return;
-    if (m_services.defaults) m_services.defaults->setDouble(kLoupeZoomKey, *zoom);
+    if (m_services.settings)
+        m_services.settings->update(SettingsGroup::overlay,
+                                    [zoom](AppSettings& settings) { settings.screenshotLoupeZoom = zoom; });
 }
 
 bool ScreenshotOverlayState::scrolled(double dy, bool precise)
@@ -282,8 +287,8 @@ void ScreenshotOverlayState::scheduleHintRefresh()
 
 std::optional<QRectF> ScreenshotOverlayState::lastRegionLocal() const
 {
-    if (!m_services.defaults) return std::nullopt;
-    const std::optional<QString> text = m_services.defaults->stringForKey(kLastRegionKey);
+    if (!m_services.settings) return std::nullopt;
+    const std::optional<QString>& text = m_services.settings->current().screenshotLastRegionGlobal;
     if (!text) return std::nullopt;
     const std::optional<QRectF> stored = ScreenshotSelectionGeometry::parseRegionText(*text);
     if (!stored || stored->width() < kLastRegionMinimumSide || stored->height() < kLastRegionMinimumSide)

@@ -6,6 +6,7 @@
 #include "screenshotoverlay/OverlayElementMode.h"
 #include "screenshotoverlay/PickableWindowList.h"
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
+#include "settings/SettingsService.h"
 
 #include <QColorSpace>
 #include <QColorTransform>
@@ -43,14 +44,9 @@ QString describe(const QRect& rect)
 }
 
 // The loupe's zoom as stored: a number, or nothing.
-std::optional<double> storedZoom(const UserDefaults* defaults)
+std::optional<double> storedZoom(const SettingsService* settings)
 {
-    if (!defaults) return std::nullopt;
-    const std::optional<UserDefaults::Value> value = defaults->objectForKey(ScreenshotOverlayState::kLoupeZoomKey);
-    if (!value) return std::nullopt;
-    if (const auto* number = std::get_if<double>(&*value)) return *number;
-    if (const auto* integer = std::get_if<std::int64_t>(&*value)) return static_cast<double>(*integer);
-    return std::nullopt;
+    return settings ? settings->current().screenshotLoupeZoom : std::nullopt;
 }
 
 // Accessibility debugging: one line on standard error while TULVO_AX_DEBUG is set.
@@ -97,9 +93,9 @@ private:
 // (the setting, Shift or Alt, element mode, a nudge); this finds the edges and moves the point.
 class DesktopEdgeSnap final : public ScreenshotOverlayState::EdgeSnap {
 public:
-    DesktopEdgeSnap(OverlayElementSource& source, const UserDefaults* defaults,
+    DesktopEdgeSnap(OverlayElementSource& source, const SettingsService* settings,
                     std::function<const std::vector<PickableWindow>&()> windows)
-        : m_snapping(source, defaults), m_windows(std::move(windows))
+        : m_snapping(source, settings), m_windows(std::move(windows))
     {
     }
 
@@ -119,7 +115,7 @@ ScreenshotOverlayState::ScreenshotOverlayState(CaptureScreen screen, std::option
                                                bool controlHeldAtStart)
     : m_screen(std::move(screen)), m_scale(scale > 0 ? scale : 1.0), m_mode(mode),
       m_displayBounds(std::move(displayBounds)), m_services(std::move(services)),
-      m_zoom(LoupeGeometry::initialZoom(screenshot_overlay_state_detail::storedZoom(m_services.defaults))),
+      m_zoom(LoupeGeometry::initialZoom(screenshot_overlay_state_detail::storedZoom(m_services.settings))),
       m_controlHeld(controlHeldAtStart), m_elementModeArmed(!controlHeldAtStart), m_textCapture(m_services)
 {
     if (m_services.commands) m_open = m_services.commands->enter(*this);
@@ -151,7 +147,8 @@ void ScreenshotOverlayState::setUpElementParts()
             .textCopied = [this] { elementTextCopied(); },
         });
     m_ownEdgeSnap = std::make_unique<DesktopEdgeSnap>(
-        *m_elementSource, m_services.defaults, [this]() -> const std::vector<PickableWindow>& { return m_windows; });
+        *m_elementSource, m_services.settings,
+        [this]() -> const std::vector<PickableWindow>& { return m_windows; });
     m_elementMode = m_ownElementMode.get();
     m_edgeSnap = m_ownEdgeSnap.get();
 }
@@ -748,7 +745,7 @@ QPointF ScreenshotOverlayState::clamped(QPointF local) const
 
 bool ScreenshotOverlayState::elementSnapEnabled() const
 {
-    return m_services.elements && OverlayEdgeSnapping::settingAllows(m_services.defaults);
+    return m_services.elements && OverlayEdgeSnapping::settingAllows(m_services.settings);
 }
 
 // Committing ---------------------------------------------------------------------------------------
@@ -807,15 +804,15 @@ std::unique_ptr<OverlayDelivery> ScreenshotOverlayState::makeDelivery()
             std::shared_ptr<BackgroundExecutor>(std::shared_ptr<void>(), m_services.executor), m_services.mainQueue,
             m_callbacks.captureWindowImage);
     }
-    auto delivery = std::make_unique<OverlayDelivery>(
-        OverlayDelivery::Setup{.displayFrame = QRectF(m_screen.frame),
-                               .scale = m_scale,
-                               .mode = m_mode,
-                               .mainQueue = m_services.mainQueue,
-                               .defaults = m_services.defaults,
-                               .view = m_editorParent,
-                               .editors = m_services.editors},
-        std::move(hooks));
+    auto delivery =
+        std::make_unique<OverlayDelivery>(OverlayDelivery::Setup{.displayFrame = QRectF(m_screen.frame),
+                                                                 .scale = m_scale,
+                                                                 .mode = m_mode,
+                                                                 .mainQueue = m_services.mainQueue,
+                                                                 .settings = m_services.settings,
+                                                                 .view = m_editorParent,
+                                                                 .editors = m_services.editors},
+                                          std::move(hooks));
     if (m_frozen) delivery->attachFrozen(*m_frozen);
     delivery->addPreCapturedWindowImages(m_windowImages, true);
     delivery->addPreCapturedTrims(m_trims);

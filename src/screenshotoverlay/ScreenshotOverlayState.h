@@ -132,11 +132,6 @@ public:
         EdgeSnap& operator=(const EdgeSnap&) = default;
     };
 
-    // Settings the overlay reads and writes.
-    static constexpr auto kLoupeZoomKey = "screenshot.loupeZoom";
-    static constexpr auto kLastRegionKey = "screenshot.lastRegionGlobal";
-    static constexpr auto kHintPanelHiddenKey = "screenshot.hintPanelHidden";
-
     // A region summoned from the keyboard stays while the pointer keeps this close to where it was
     // then.
     static constexpr double kCandidateAnchorReach = 12;

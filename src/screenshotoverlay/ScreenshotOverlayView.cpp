@@ -58,7 +58,7 @@ ScreenshotOverlayView::ScreenshotOverlayView(std::unique_ptr<ScreenshotOverlaySt
     if (m_texts && services.mainQueue) {
         const CommandRegistry* commands = services.commands ? &services.commands->registry() : nullptr;
         m_hints = std::make_unique<HintPanelDriver>(
-            services.mainQueue, services.defaults,
+            services.mainQueue, services.settings,
             std::make_unique<WidgetHintPanelSurface>(*this, *m_texts, CaptureModeShortcuts::offered(commands),
                                                      commands, services.elements != nullptr),
             [this] { return hintFacts(); });

@@ -18,6 +18,7 @@
 #include "settings/BlockedAppEntry.h"
 #include "settings/SettingsChoices.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -170,6 +171,26 @@ struct AppSettings {
     std::int64_t syncImageAssetLimitMB = 20;
     std::int64_t syncAssetPrefetchMB = 10;
     std::int64_t syncFileContentMB = 0;
+    // The selection overlay's loupe zoom as last set; none: the overlay's first zoom.
+    std::optional<double> screenshotLoupeZoom;
+    // The last region taken on the overlay, in global coordinates as its region text; none: none yet.
+    std::optional<QString> screenshotLastRegionGlobal;
+    // The overlay's hint panel stays hidden.
+    bool screenshotHintPanelHidden = false;
+    // The annotation editor's style memory and its recent colours, each in the encoded form the
+    // editor reads and writes (JSON); none: nothing remembered yet.
+    std::optional<QByteArray> annotationStyleDefaults;
+    std::optional<QByteArray> annotationRecentColors;
+    // The chosen capture save folder as bookmark data; none: the default folder.
+    std::optional<QByteArray> captureSaveFolderBookmark;
+    // The plain path of the save folder an older version kept, turned into a bookmark on first use.
+    std::optional<QString> captureSaveFolderLegacyPath;
+    // Moving a capture file to the trash no longer asks first.
+    bool captureDeleteSkipsConfirmation = false;
+    // The application's own choice of when scroll bars show ("WhenScrolling"); none: the desktop's.
+    std::optional<QString> scrollBarsShown;
+    // Video previews start muted.
+    bool videoPreviewsMuted = true;
 
     bool operator==(const AppSettings&) const = default;
 

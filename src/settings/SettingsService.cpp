@@ -70,6 +70,11 @@ SettingsService::~SettingsService()
     m_shared->observations.clear();
 }
 
+SettingsService::FileBatch::FileBatch(SettingsService& service)
+    : m_batch(service.m_shared->store->userDefaults())
+{
+}
+
 const AppSettings& SettingsService::current() const
 {
     return m_shared->current;

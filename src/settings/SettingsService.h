@@ -57,6 +57,19 @@ public:
     // A subscription may outlive the service.
     [[nodiscard]] Subscription subscribe(SettingsGroup group, Observer observer);
 
+    // Holds back the writing of the settings file while it lives: changes still become current and
+    // are told at once, and the file is written once, with the latest values, when the outermost
+    // batch ends. For a burst of changes of one gesture. Must not outlive the service.
+    class FileBatch {
+    public:
+        explicit FileBatch(SettingsService& service);
+        FileBatch(const FileBatch&) = delete;
+        FileBatch& operator=(const FileBatch&) = delete;
+
+    private:
+        UserDefaults::Batch m_batch;
+    };
+
     // The fields of `group`, in the record's order: the rows of its descriptor table.
     static std::span<const SettingsStore::Field> descriptors(SettingsGroup group);
 

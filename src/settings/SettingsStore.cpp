@@ -233,6 +233,79 @@ struct OptionalText {
     }
 };
 
+// A Boolean converted the way the user defaults convert it when one is stored; nothing stored gives
+// the fallback (a key that was never written keeps its meaning without a registered default).
+struct FlagOr {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::flag;
+    static bool read(const UserDefaults& defaults, const QString& key, bool fallback)
+    {
+        const auto value = defaults.objectForKey(key);
+        return value ? UserDefaults::boolValue(*value) : fallback;
+    }
+    static void write(UserDefaults& defaults, const QString& key, bool value)
+    {
+        defaults.setBool(key, value);
+    }
+};
+
+// A number that may be absent: a stored decimal or integer; any other kind, or nothing, is none.
+// Written as a decimal; none removes the key.
+struct OptionalNumber {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::optionalReal;
+    static std::optional<double> read(const UserDefaults& defaults, const QString& key,
+                                      const std::optional<double>&)
+    {
+        const auto value = defaults.objectForKey(key);
+        if (!value) return std::nullopt;
+        if (const auto* real = std::get_if<double>(&*value)) return *real;
+        if (const auto* integer = std::get_if<std::int64_t>(&*value)) return static_cast<double>(*integer);
+        return std::nullopt;
+    }
+    static void write(UserDefaults& defaults, const QString& key, const std::optional<double>& value)
+    {
+        if (value)
+            defaults.setDouble(key, *value);
+        else
+            defaults.removeObject(key);
+    }
+};
+
+// Bytes kept as data, read by their owner: stored data only, any other kind is none; none removes
+// the key.
+struct OptionalData {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::data;
+    static std::optional<QByteArray> read(const UserDefaults& defaults, const QString& key,
+                                          const std::optional<QByteArray>&)
+    {
+        return defaults.dataForKey(key);
+    }
+    static void write(UserDefaults& defaults, const QString& key, const std::optional<QByteArray>& value)
+    {
+        if (value)
+            defaults.setData(key, *value);
+        else
+            defaults.removeObject(key);
+    }
+};
+
+// Encoded text (JSON) kept as data; a stored text counts as its UTF-8 bytes. Written as data.
+struct DataOrText {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::data;
+    static std::optional<QByteArray> read(const UserDefaults& defaults, const QString& key,
+                                          const std::optional<QByteArray>&)
+    {
+        const auto value = defaults.objectForKey(key);
+        if (!value) return std::nullopt;
+        if (const auto* data = std::get_if<QByteArray>(&*value)) return *data;
+        if (const auto* text = std::get_if<QString>(&*value)) return text->toUtf8();
+        return std::nullopt;
+    }
+    static void write(UserDefaults& defaults, const QString& key, const std::optional<QByteArray>& value)
+    {
+        OptionalData::write(defaults, key, value);
+    }
+};
+
 // A list kept as a JSON array (see the top of SettingsStore.h).
 template <typename T> struct List {
     static constexpr SettingsStore::Type type = SettingsStore::Type::list;
@@ -327,6 +400,21 @@ Field field(SettingsGroup group, const char* key, T AppSettings::*member, Rules<
         if (rules.onSave) value = rules.onSave(std::move(value), fallback);
         if (rules.onLoad) value = rules.onLoad(std::move(value), fallback);
         settings.*member = std::move(value);
+    };
+    return result;
+}
+
+// A field of one key that a save writes only when the record's value differs from what is read
+// from the key: a value stored in another form that reads the same (an integer zoom, a list kept as
+// text), or a key never written, stays as it is. For the keys areas kept by themselves before they
+// joined the record, whose files must not change until the value does.
+template <typename Codec, typename T> Field kept(SettingsGroup group, const char* key, T AppSettings::*member)
+{
+    Field result = field<Codec>(group, key, member);
+    result.save = [stored = keyName(key), member](UserDefaults& defaults, const AppSettings& settings) {
+        const T& value = settings.*member;
+        if (Codec::read(defaults, stored, AppSettings::defaults().*member) == value) return;
+        Codec::write(defaults, stored, value);
     };
     return result;
 }
@@ -554,6 +642,22 @@ std::vector<Field> makeFields()
         field<Integer, registered>(sync, "syncImageAssetLimitMB", &S::syncImageAssetLimitMB),
         field<Integer, registered>(sync, "syncAssetPrefetchMB", &S::syncAssetPrefetchMB),
         field<Integer, registered>(sync, "syncFileContentMB", &S::syncFileContentMB),
+        renamed("screenshotLoupeZoom",
+                kept<OptionalNumber>(overlay, "screenshot.loupeZoom", &S::screenshotLoupeZoom)),
+        renamed("screenshotLastRegionGlobal",
+                kept<OptionalText>(overlay, "screenshot.lastRegionGlobal", &S::screenshotLastRegionGlobal)),
+        renamed("screenshotHintPanelHidden",
+                kept<Flag>(overlay, "screenshot.hintPanelHidden", &S::screenshotHintPanelHidden)),
+        kept<OptionalData>(editor, "annotationStyleDefaults", &S::annotationStyleDefaults),
+        kept<DataOrText>(editor, "annotationRecentColors", &S::annotationRecentColors),
+        renamed("captureSaveFolderBookmark", kept<OptionalData>(captureFiles, "capture.saveFolderBookmark",
+                                                                &S::captureSaveFolderBookmark)),
+        renamed("captureSaveFolderLegacyPath",
+                kept<OptionalText>(captureFiles, "capture.saveFolder", &S::captureSaveFolderLegacyPath)),
+        renamed("captureDeleteSkipsConfirmation", kept<Flag>(captureFiles, "capture.delete.skipConfirmation",
+                                                             &S::captureDeleteSkipsConfirmation)),
+        renamed("scrollBarsShown", kept<OptionalText>(interface, "AppleShowScrollBars", &S::scrollBarsShown)),
+        renamed("videoPreviewsMuted", kept<FlagOr>(interface, "preview.video.muted", &S::videoPreviewsMuted)),
     };
 }
 

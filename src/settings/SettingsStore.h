@@ -35,7 +35,8 @@ class SettingsStore {
 public:
     // One field of the record as it is kept in the user defaults.
     // How a field's value is kept.
-    enum class Type { flag, integer, real, text, choice, optionalReal, optionalText, list, hotkey };
+    // `data`: bytes an area encodes and decodes itself (kept in their stored form).
+    enum class Type { flag, integer, real, text, choice, optionalReal, optionalText, list, hotkey, data };
 
     struct Field {
         // The field's name in AppSettings.
@@ -69,6 +70,9 @@ public:
     AppSettings load();
     // Writes every field of the record in one write of the user defaults.
     void save(const AppSettings& settings);
+
+    // The user defaults the record is kept in.
+    UserDefaults& userDefaults() const { return m_defaults; }
 
     // The category tabs to use: the stored list repaired against the built-ins (the built-in
     // defaults when none can be read). The first time, the newer built-ins "link" and "color" are

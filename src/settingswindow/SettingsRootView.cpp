@@ -422,6 +422,7 @@ std::vector<SettingsSearchEntry> SettingsRootView::searchEntries() const
     SettingsSearchScope scope;
     scope.target = m_deps.target;
     scope.features = m_deps.features;
+    scope.commands = m_deps.commands;
     scope.sectionShown = [this](SettingsSection section) { return sectionShown(section); };
     scope.targetShown = [this](const SettingsTarget& target) {
         if (target.section != SettingsSection::clipboard || !m_deps.clipboard) return true;

@@ -334,7 +334,7 @@ std::vector<SettingsSearchEntry> settingsSearchEntries(const Localizer& texts,
     append(entries, ownRowsBeforeReference(), texts, scope);
     const SettingsTarget inPanel = at(SettingsSection::shortcuts, SettingsAnchor::shortcutsInPanel);
     if (!scope.sectionShown || scope.sectionShown(SettingsSection::shortcuts)) {
-        for (const auto& group : PanelShortcutsReference::inPanelGroups(texts, scope.target)) {
+        for (const auto& group : PanelShortcutsReference::inPanelGroups(texts, scope.target, scope.commands)) {
             for (const auto& item : group.items) {
                 const QString keywords = QStringList{item.title, item.detail.value_or(QString()), item.keys,
                                                      group.title, QStringLiteral("shortcut 快捷键")}

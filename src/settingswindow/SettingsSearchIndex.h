@@ -14,11 +14,15 @@
 
 namespace tulvo {
 
+class CommandRegistry;
 class Localizer;
 
 struct SettingsSearchScope {
     BuildTarget target = BuildTarget::current();
     FeatureSet features;
+    // The program's commands: the panel's keys are found while their commands are registered; none:
+    // every key of the panel.
+    const CommandRegistry* commands = nullptr;
     // Whether the window shows a section (it has a page, and its feature is there).
     std::function<bool(SettingsSection)> sectionShown;
     // Whether the window offers the place a target names inside its section (a sub-tab, a group);

@@ -1,5 +1,6 @@
 #include "settingswindow/SettingsShortcutsPage.h"
 
+#include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
 #include "hotkeys/GlobalHotkeys.h"
 #include "hotkeys/HotkeyBinding.h"
@@ -55,55 +56,60 @@ std::vector<ShortcutRowSpec> shortcutSpecs(const SettingsWindowDeps& deps)
         ShortcutRowSpec spec;
         bool present;
     };
-    const FeatureSet& f = deps.features;
+    // A shortcut is offered while the global command it runs is registered.
+    const auto offered = [&deps](HotkeyAction action) {
+        const Command* command =
+            deps.commands ? deps.commands->find(GlobalHotkeys::commandID(action)) : nullptr;
+        return command && command->scope == CommandScope::global;
+    };
     const Candidate candidates[] = {
         {{QStringLiteral("openPanel"), "openPanelHotkey", &S::openPanelHotkey,
           QStringLiteral("shortcuts.openPanel.title"), QStringLiteral("shortcuts.openPanel.desc"),
           AppSettings::kDefaultOpenPanelHotkey},
-         true},
+         offered(HotkeyAction::openPanel)},
         {{QStringLiteral("pinFirstItem"), "pinFirstItemHotkey", &S::pinFirstItemHotkey,
           QStringLiteral("shortcuts.pin.title"), QStringLiteral("shortcuts.pin.desc"),
           AppSettings::kDefaultPinFirstItemHotkey},
-         f.has(Feature::pinning)},
+         offered(HotkeyAction::pinFirstItem)},
         {{QStringLiteral("pasteQueue"), "pasteQueueHotkey", &S::pasteQueueHotkey,
           QStringLiteral("shortcuts.pasteQueue.title"), QStringLiteral("shortcuts.pasteQueue.desc"),
           std::nullopt},
-         deps.target.pasteQueueEnabled() && f.has(Feature::pasteQueue)},
+         deps.target.pasteQueueEnabled() && offered(HotkeyAction::pasteQueue)},
         {{QStringLiteral("screenshot"), "screenshotHotkey", &S::screenshotHotkey,
           QStringLiteral("shortcuts.screenshot.title"), QStringLiteral("shortcuts.screenshot.desc"),
           AppSettings::kDefaultScreenshotHotkey},
-         f.has(Feature::screenCapture)},
+         offered(HotkeyAction::screenshot)},
         {{QStringLiteral("captureText"), "captureTextHotkey", &S::captureTextHotkey,
           QStringLiteral("shortcuts.captureText.title"), QStringLiteral("shortcuts.captureText.desc"),
           std::nullopt},
-         f.has(Feature::textCapture)},
+         offered(HotkeyAction::captureText)},
         {{QStringLiteral("translateRegion"), "translateRegionHotkey", &S::translateRegionHotkey,
           QStringLiteral("shortcuts.translateRegion.title"), QStringLiteral("shortcuts.translateRegion.desc"),
           std::nullopt},
-         f.has(Feature::translation)},
+         offered(HotkeyAction::translateRegion)},
         {{QStringLiteral("recording"), "recordingHotkey", &S::recordingHotkey,
           QStringLiteral("shortcuts.recording.title"), QStringLiteral("shortcuts.recording.desc"),
           AppSettings::kDefaultRecordingHotkey},
-         f.has(Feature::screenRecording)},
+         offered(HotkeyAction::recording)},
         {{QStringLiteral("recordingPause"), "recordingPauseHotkey", &S::recordingPauseHotkey,
           QStringLiteral("shortcut.recordingPause"), QStringLiteral("shortcuts.recordingPause.desc"),
           std::nullopt},
-         f.has(Feature::screenRecording)},
+         offered(HotkeyAction::recordingPause)},
         {{QStringLiteral("audioRecording"), "audioRecordingHotkey", &S::audioRecordingHotkey,
           QStringLiteral("menu.recordAudio"), QStringLiteral("shortcuts.audioRecording.desc"), std::nullopt},
-         f.has(Feature::audioRecording)},
+         offered(HotkeyAction::audioRecording)},
         {{QStringLiteral("audioRecordingPause"), "audioRecordingPauseHotkey", &S::audioRecordingPauseHotkey,
           QStringLiteral("shortcut.audioRecordingPause"),
           QStringLiteral("shortcuts.audioRecordingPause.desc"), std::nullopt},
-         f.has(Feature::audioRecording)},
+         offered(HotkeyAction::audioRecordingPause)},
         {{QStringLiteral("presentation"), "presentationHotkey", &S::presentationHotkey,
           QStringLiteral("shortcuts.presentation.title"), QStringLiteral("shortcuts.presentation.desc"),
           std::nullopt},
-         f.has(Feature::presentation)},
+         offered(HotkeyAction::presentation)},
         {{QStringLiteral("presentationAnnotate"), "presentationAnnotateHotkey",
           &S::presentationAnnotateHotkey, QStringLiteral("shortcuts.presentationAnnotate.title"),
           QStringLiteral("shortcuts.presentationAnnotate.desc"), std::nullopt},
-         f.has(Feature::presentation)},
+         offered(HotkeyAction::presentationAnnotate)},
     };
     std::vector<ShortcutRowSpec> specs;
     for (const Candidate& candidate : candidates) {
@@ -199,7 +205,8 @@ SettingsShortcutsPage::SettingsShortcutsPage(SettingsRootView& root)
     auto* inPanel = new SettingsGroupView(texts.string(QStringLiteral("shortcuts.inPanel.title")),
                                           texts.string(QStringLiteral("shortcuts.inPanel.desc")),
                                           SettingsAnchor::shortcutsInPanel, &navigator(), column());
-    auto* list = new InPanelShortcutList(PanelShortcutsReference::inPanelGroups(texts, deps.target));
+    auto* list =
+        new InPanelShortcutList(PanelShortcutsReference::inPanelGroups(texts, deps.target, deps.commands));
     list->setAccessibleName(texts.string(QStringLiteral("shortcuts.inPanel.title")));
     inPanel->addRow(SettingsRow::content(list));
     addGroup(inPanel);

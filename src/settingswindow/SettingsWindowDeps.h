@@ -18,6 +18,7 @@
 namespace tulvo {
 
 class ClipboardSettingsRequests;
+class CommandRegistry;
 class DesktopAppearance;
 class GlobalHotkeys;
 class LocalizationManager;
@@ -53,6 +54,10 @@ struct SettingsWindowDeps {
     // Whether the desktop looks dark now (for the "system" appearance).
     const DesktopAppearance& appearance;
     FeatureSet features;
+    // The program's commands (they must outlive the window): the shortcuts page shows a global
+    // shortcut, and a key of the panel, while its command is registered; without them it shows no
+    // global shortcut and every key of the panel.
+    const CommandRegistry* commands = nullptr;
     BuildTarget target = BuildTarget::current();
     // What the clipboard section asks of the application (it must outlive the window); without it
     // the section has no page.

@@ -1,6 +1,6 @@
 #include "ui/MediaPlayback.h"
 
-#include "settings/UserDefaults.h"
+#include "settings/SettingsService.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,15 +157,15 @@ void MediaPlayback::reachedEnd()
     m_player->seek(0, {});
 }
 
-bool VideoPreviewMutePreference::isMuted(const UserDefaults& defaults)
+bool VideoPreviewMutePreference::isMuted(const AppSettings& settings)
 {
-    const std::optional<UserDefaults::Value> value = defaults.objectForKey(QString::fromLatin1(kKey));
-    return value ? UserDefaults::boolValue(*value) : true;
+    return settings.videoPreviewsMuted;
 }
 
-void VideoPreviewMutePreference::set(bool muted, UserDefaults& defaults)
+void VideoPreviewMutePreference::set(bool muted, SettingsService& settings)
 {
-    defaults.setBool(QString::fromLatin1(kKey), muted);
+    settings.update(SettingsGroup::interface,
+                    [muted](AppSettings& changed) { changed.videoPreviewsMuted = muted; });
 }
 
 } // namespace tulvo

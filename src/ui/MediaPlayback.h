@@ -31,7 +31,8 @@
 
 namespace tulvo {
 
-class UserDefaults;
+class SettingsService;
+struct AppSettings;
 
 class MediaPlayback : public QObject {
     Q_OBJECT
@@ -116,12 +117,11 @@ private:
     Lifetime m_lifetime;
 };
 
-// Whether video previews start muted, kept in the user defaults under "preview.video.muted". Until
-// the user chooses, they start muted.
+// Whether video previews start muted, kept in the settings (`videoPreviewsMuted`). Until the user
+// chooses, they start muted.
 namespace VideoPreviewMutePreference {
-inline constexpr const char* kKey = "preview.video.muted";
-bool isMuted(const UserDefaults& defaults);
-void set(bool muted, UserDefaults& defaults);
+bool isMuted(const AppSettings& settings);
+void set(bool muted, SettingsService& settings);
 } // namespace VideoPreviewMutePreference
 
 } // namespace tulvo

@@ -2,7 +2,7 @@
 
 #include "core/ScrollbarStylePolicy.h"
 #include "core/SearchQuery.h"
-#include "settings/UserDefaults.h"
+#include "settings/SettingsService.h"
 
 #include <QPainter>
 
@@ -67,35 +67,26 @@ namespace ScrollbarStyle {
 
 namespace {
 
-const QString& key()
-{
-    static const QString value = QString::fromUtf16(ScrollbarStylePolicy::defaultsKey);
-    return value;
-}
-
 // What the application reads: its own value, else the desktop's.
-std::optional<QString> effective(const UserDefaults& defaults, const std::optional<QString>& globalSetting)
+std::optional<QString> effective(const AppSettings& settings, const std::optional<QString>& globalSetting)
 {
-    if (defaults.persistentObjectForKey(key())) return defaults.stringForKey(key());
-    return globalSetting;
+    return settings.scrollBarsShown ? settings.scrollBarsShown : globalSetting;
 }
 
 } // namespace
 
-void applyOverride(UserDefaults& defaults, const std::optional<QString>& globalSetting)
+void applyOverride(SettingsService& settings, const std::optional<QString>& globalSetting)
 {
     const auto decision = ScrollbarStylePolicy::decide(globalSetting);
-    if (const auto value = decision.valueToSet()) {
-        if (effective(defaults, globalSetting) == *value) return;
-        defaults.setString(key(), *value);
-        return;
-    }
-    if (defaults.persistentObjectForKey(key())) defaults.removeObject(key());
+    const std::optional<QString> value = decision.valueToSet();
+    if (value && effective(settings.current(), globalSetting) == *value) return;
+    settings.update(SettingsGroup::interface,
+                    [&value](AppSettings& changed) { changed.scrollBarsShown = value; });
 }
 
-bool showsOnlyWhileScrolling(const UserDefaults& defaults, const std::optional<QString>& globalSetting)
+bool showsOnlyWhileScrolling(const AppSettings& settings, const std::optional<QString>& globalSetting)
 {
-    return effective(defaults, globalSetting) != QString::fromUtf16(ScrollbarStylePolicy::always);
+    return effective(settings, globalSetting) != QString::fromUtf16(ScrollbarStylePolicy::always);
 }
 
 } // namespace ScrollbarStyle

@@ -18,7 +18,8 @@
 
 namespace tulvo {
 
-class UserDefaults;
+class SettingsService;
+struct AppSettings;
 
 namespace RoundedMaterialMask {
 
@@ -44,12 +45,13 @@ namespace ScrollbarStyle {
 // desktop has one ("Always", "WhenScrolling", "Automatic"). A desktop choice of "Always" removes the
 // application's own value, so scroll bars always show; any other choice (or none) stores
 // "WhenScrolling", so the lists show their scroll bars only while they scroll. Writes nothing when
-// the value read (the application's own, else the desktop's) is already the one decided.
-void applyOverride(UserDefaults& defaults, const std::optional<QString>& globalSetting);
+// the value read (the application's own, else the desktop's) is already the one decided. The
+// application's own value is the settings' `scrollBarsShown`.
+void applyOverride(SettingsService& settings, const std::optional<QString>& globalSetting);
 
 // Whether the lists show their scroll bars only while scrolling, by the value applyOverride left
 // (the application's own, else the desktop's).
-bool showsOnlyWhileScrolling(const UserDefaults& defaults, const std::optional<QString>& globalSetting);
+bool showsOnlyWhileScrolling(const AppSettings& settings, const std::optional<QString>& globalSetting);
 
 } // namespace ScrollbarStyle
 

@@ -45,6 +45,8 @@
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,10 +60,12 @@ namespace tulvo::testing {
 
 namespace app_graph_test {
 
-// An engine with English data that reads nothing, counting what it is asked (the real one is loaded
-// by its first question).
+// An engine with English data that reads the given lines (none unless told) in every picture,
+// counting what it is asked (the real one is loaded by its first question).
 class FakeOCREngine final : public OCREngine {
 public:
+    explicit FakeOCREngine(std::vector<OCREngineLine> lines = {}) : m_lines(std::move(lines)) {}
+
     std::optional<QStringList> installedLanguages() override
     {
         ++questions;
@@ -71,10 +75,14 @@ public:
                                                                         const QStringList&) override
     {
         ++questions;
-        return std::vector<OCREngineLine>{};
+        return m_lines;
     }
 
     std::atomic<int> questions = 0;
+
+private:
+    // Read from the recognition threads: fixed when made.
+    const std::vector<OCREngineLine> m_lines;
 };
 
 class NoCodes final : public CodeDetecting {
@@ -201,7 +209,7 @@ public:
     std::shared_ptr<OCREngine> makeOCREngine() override
     {
         ++opened["ocrEngine"];
-        auto made = std::make_shared<FakeOCREngine>();
+        auto made = std::make_shared<FakeOCREngine>(recognizedLines);
         ocrEngine = made;
         return made;
     }
@@ -234,6 +242,8 @@ public:
     // Made when screen capture opens, over the main queue it was given.
     std::shared_ptr<FakeElementDetector> elements;
     std::shared_ptr<FakeOCREngine> ocrEngine;
+    // What the OCR engine reads in every picture, when set before it is made.
+    std::vector<OCREngineLine> recognizedLines;
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<FakeInstalledApplications> installed = std::make_shared<FakeInstalledApplications>();
     QString pasteboardError;
@@ -253,6 +263,18 @@ public:
     std::vector<const Clock*> clocks;
     std::vector<MainQueue*> queues;
 };
+
+// The actions of a menu and of its submenus, in order.
+inline void collectActions(QMenu& menu, std::vector<QAction*>& into)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator()) continue;
+        if (QMenu* submenu = action->menu())
+            collectActions(*submenu, into);
+        else
+            into.push_back(action);
+    }
+}
 
 // The fake desktop's one display, 64 x 48.
 inline CaptureScreen oneDisplay()

@@ -2,51 +2,335 @@
 // fake platform services, with the effect it must have. A command registered without a check here
 // fails the test, and so does a check whose command is not registered: adding a command means adding
 // its row below (its id and a check that triggers it and asserts what the user would see happen).
+//
+// Some commands exist only while their surface is up (the selection overlay of a capture, the
+// editor, a capture's card): the registry is listed again with each surface up, so theirs need a
+// row too.
 
 #include "AppGraphFixture.h"
 
+#include "annotation/AnnotationTool.h"
 #include "app/FloatingToast.h"
 #include "app/PasteQueueModule.h"
+#include "app/ScreenCaptureModule.h"
 #include "app/SettingsWindowModule.h"
 #include "app/StatusMenu.h"
+#include "capture/CaptureCardController.h"
 #include "core/CommandRegistry.h"
+#include "editor/AnnotationEditorController.h"
+#include "editor/AnnotationElementClipboard.h"
+#include "editorview/AnnotationCanvasView.h"
+#include "editorview/AnnotationEditorWindow.h"
+#include "editorview/AnnotationToolbar.h"
+#include "editorview/EditorCommands.h"
+#include "fakes/PNGBuilder.h"
+#include "panel/PanelCommands.h"
+#include "panelview/ClipRowContextMenu.h"
+#include "panelview/ClipRowMenuModel.h"
 #include "pastequeueui/PasteQueueController.h"
+#include "quicklook/QuickLookController.h"
+#include "screenshotoverlay/CaptureModeShortcuts.h"
+#include "screenshotoverlay/ScreenshotOverlayState.h"
+#include "screenshotoverlay/ScreenshotOverlayView.h"
+#include "screenshotoverlay/ScreenshotSelectionGeometry.h"
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsWindowController.h"
+#include "shell/PanelWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeySequence>
 #include <QMenu>
 
 #include <functional>
 #include <map>
+#include <set>
 
 namespace tulvo::testing {
+
+namespace command_wiring_test {
+
+// The surfaces a command is reached on, in the order the test brings them up; the desktop is none
+// (the tray and the global shortcuts).
+enum class Surface { desktop, panel, card, editor, overlay };
+
+constexpr Surface kSurfaces[] = {Surface::desktop, Surface::panel, Surface::card, Surface::editor,
+                                 Surface::overlay};
+
+Surface surfaceOf(CommandScope scope)
+{
+    switch (scope) {
+    case CommandScope::global:
+    case CommandScope::tray: return Surface::desktop;
+    case CommandScope::panel: return Surface::panel;
+    case CommandScope::captureCard: return Surface::card;
+    case CommandScope::editor: return Surface::editor;
+    case CommandScope::overlay: return Surface::overlay;
+    }
+    return Surface::desktop;
+}
+
+const char* nameOf(Surface surface)
+{
+    switch (surface) {
+    case Surface::desktop: return "the desktop";
+    case Surface::panel: return "the panel";
+    case Surface::card: return "a capture's card";
+    case Surface::editor: return "the editor";
+    case Surface::overlay: return "the selection overlay";
+    }
+    return "";
+}
+
+// The key press a command's portable shortcut text stands for, with the text the key types.
+QKeyEvent keyPress(const QString& shortcut)
+{
+    const QKeySequence sequence(shortcut, QKeySequence::PortableText);
+    const QKeyCombination combination = sequence[0];
+    const Qt::Key key = combination.key();
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    QString text;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        text = u"\r"_qs;
+    else if (key == Qt::Key_Escape)
+        text = QString(QChar(0x1b));
+    else if (key >= 0x20 && key <= 0x7e && !modifiers.testFlag(Qt::ControlModifier))
+        text = QString(QChar(key)).toLower();
+    return QKeyEvent(QEvent::KeyPress, key, modifiers, text);
+}
+
+// The items of the entries in the order app_graph_test::collectActions lists a menu made of them.
+void flattenItems(const std::vector<ClipMenuEntry>& entries, std::vector<const ClipMenuEntry*>& into)
+{
+    for (const ClipMenuEntry& entry : entries) {
+        if (entry.kind == ClipMenuEntry::Kind::submenu)
+            flattenItems(entry.children, into);
+        else if (entry.kind == ClipMenuEntry::Kind::item)
+            into.push_back(&entry);
+    }
+}
+
+} // namespace command_wiring_test
 
 class CommandWiringTest : public AppGraphTest {
 protected:
     using Check = std::function<void(CommandWiringTest&, const Command&)>;
+    using Surface = command_wiring_test::Surface;
+
+    // The text the fake recognizer reads in every picture.
+    static constexpr auto kRecognizedText = u"Read on the card";
+    // Every clip index the paste shortcuts Ctrl+1 ... Ctrl+9 can name.
+    static constexpr std::size_t kListedClips = panel_command::kPasteItemCount;
 
     void SetUp() override
     {
         AppGraphTest::SetUp();
         const CaptureScreen screen = app_graph_test::oneDisplay();
         platform->displays->setScreens({screen});
-        QImage picture(64, 48, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        platform->displays->setImage(screen.displayID, picture);
+        displayPicture = QImage(64, 48, QImage::Format_RGB32);
+        displayPicture.fill(Qt::darkCyan);
+        platform->displays->setImage(screen.displayID, displayPicture);
+        platform->recognizedLines = {
+            OCREngineLine{QString::fromUtf16(kRecognizedText), QRect(2, 2, 40, 10), 0.9f}};
         // Every global shortcut on a key of its own, so each command's row can be pressed.
         SettingsStore settingsStore(defaults);
         AppSettings settings = settingsStore.load();
         settings.openPanelHotkey = GlobalHotkeyBinding{101, GlobalHotkeyBinding::kCommand};
         settings.screenshotHotkey = GlobalHotkeyBinding{103, GlobalHotkeyBinding::kCommand};
         settings.pasteQueueHotkey = GlobalHotkeyBinding{112, GlobalHotkeyBinding::kCommand};
+        // A category clips are filed under by hand.
+        const FilterCategory folder = FilterCategory::newManual(u"Filed"_qs, u"folder"_qs, std::nullopt);
+        manualCategory = folder.id;
+        settings.categories.push_back(folder);
         settingsStore.save(settings);
         launch();
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
     }
 
+    void TearDown() override
+    {
+        rowMenu.reset();
+        AppGraphTest::TearDown();
+    }
+
+    // ---- Surfaces
+
+    // Brings `surface` up unless it is up already.
+    void bringUp(Surface surface)
+    {
+        switch (surface) {
+        case Surface::desktop: return;
+        case Surface::panel: return panelUp();
+        case Surface::card: return cardUp();
+        case Surface::editor: return editorUp();
+        case Surface::overlay: return overlayUp();
+        }
+    }
+
+    // Takes `surface` off the screen, so the next one starts from a quiet desktop.
+    void putAway(Surface surface)
+    {
+        switch (surface) {
+        case Surface::desktop: return;
+        case Surface::panel:
+            if (window().isPanelVisible()) window().hide();
+            return;
+        case Surface::card:
+            if (CaptureCardController* cards = delegate->screenCapture()->cards()) cards->dismiss(false);
+            return;
+        case Surface::editor:
+            while (editorview::AnnotationEditorWindow* editor = editorWindow()) {
+                editor->close();
+                if (!driveUntil([&] { return editorWindow() != editor; })) FAIL() << "the editor stays";
+            }
+            return;
+        case Surface::overlay:
+            if (ScreenshotOverlayView* overlay = overlayView()) overlay->state().cancel();
+            ASSERT_TRUE(driveUntil([&] { return overlayView() == nullptr; }));
+            return;
+        }
+    }
+
+    ClipboardPanelViewModel& model() { return *delegate->viewModel(); }
+    PanelWindowController& window() { return *delegate->panelWindow(); }
+
+    // The panel on screen over the editor application, listing at least kListedClips clips of text
+    // and one picture, one of them selected.
+    void panelUp()
+    {
+        if (!hasImageClip) {
+            const QSize size = clipPicture().size();
+            platform->pasteboard->setItems({{Representation{
+                UTI::png, png_builder::blankPNG(quint32(size.width()), quint32(size.height()))}}});
+            pollClipboard();
+            hasImageClip = true;
+        }
+        while (clipCount() < std::int64_t(kListedClips) + 1)
+            ASSERT_TRUE(copyIsRecorded(u"text %1 copied"_qs.arg(++copies)));
+        if (!window().isPanelVisible()) {
+            platform->applications->bringToFront(platform->editor.processID);
+            window().openPanel();
+            ASSERT_TRUE(comesOnScreen(window()));
+        }
+        ASSERT_TRUE(driveUntil([&] { return model().items().size() >= kListedClips; }));
+        if (!model().selected()) model().selectionRules().setSelectedID(model().items().front().id);
+    }
+
+    // The listed text clip `index` (counting text clips only), selected alone.
+    ClipItem selectText(std::size_t index)
+    {
+        std::vector<ClipItem> texts;
+        for (const ClipItem& clip : model().items())
+            if (clip.kind == ClipKind::text) texts.push_back(clip);
+        EXPECT_GT(texts.size(), index);
+        const ClipItem clip = texts.at(std::min(index, texts.size() - 1));
+        model().selectionRules().clearMultiSelection();
+        model().selectionRules().setSelectedID(clip.id);
+        return clip;
+    }
+
+    // The listed picture clip, selected alone.
+    ClipItem selectImage()
+    {
+        const auto image = std::ranges::find(model().items(), ClipKind::image, &ClipItem::kind);
+        EXPECT_NE(image, model().items().end());
+        model().selectionRules().clearMultiSelection();
+        model().selectionRules().setSelectedID(image->id);
+        return *image;
+    }
+
+    // Two text clips selected together, in this order.
+    std::vector<ClipID> selectTwo()
+    {
+        const std::vector<ClipID> two{selectText(1).id, selectText(2).id};
+        model().selectionRules().setMultiSelectionOrder(two);
+        return two;
+    }
+
+    // The clip as stored now; none once deleted.
+    std::optional<ClipItem> stored(ClipID id)
+    {
+        auto item = store().item(id);
+        return item ? *item : std::nullopt;
+    }
+
+    // A capture's card on screen, offering the text read in it.
+    void cardUp()
+    {
+        ScreenCaptureModule& capture = *delegate->screenCapture();
+        if (!capture.cards() || capture.cards()->visibleCount() == 0) {
+            putAway(Surface::panel);
+            ASSERT_TRUE(delegate->commands().trigger(tray_command::captureFullScreen));
+            ASSERT_TRUE(driveUntil([&] { return capture.cards() && capture.cards()->visibleCount() == 1; }));
+        }
+        ASSERT_TRUE(driveUntil([&] {
+            const Command* copyText = delegate->commands().find(u"captureCard.copyText");
+            return copyText && copyText->isEnabled();
+        }));
+    }
+
+    editorview::AnnotationEditorWindow* editorWindow() const
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<editorview::AnnotationEditorWindow*>(widget);
+                found && found->isVisible())
+                return found;
+        return nullptr;
+    }
+
+    // The editor's window on a picture of the clip.
+    void editorUp()
+    {
+        if (editorWindow()) return;
+        delegate->screenCapture()->annotateImage(clipPicture());
+        ASSERT_TRUE(driveUntil([&] { return editorWindow() != nullptr; }));
+    }
+
+    editor::AnnotationEditorController& editorController() { return editorWindow()->controller(); }
+
+    ScreenshotOverlayView* overlayView() const
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = dynamic_cast<ScreenshotOverlayView*>(widget); found && found->isVisible())
+                return found;
+        return nullptr;
+    }
+
+    // A region capture's selection overlay on the frozen display, waiting for a region. The
+    // overlay's retries at taking the keyboard run on the hand-driven clock, which stands still
+    // while the overlay's commands are checked.
+    void overlayUp()
+    {
+        if (ScreenshotOverlayView* overlay = overlayView()) {
+            if (overlay->state().phase() == ScreenshotOverlayState::Phase::drawing) return;
+            putAway(Surface::overlay);
+        }
+        putAway(Surface::editor);
+        putAway(Surface::panel);
+        ASSERT_TRUE(delegate->commands().trigger(u"capture.region"));
+        ASSERT_TRUE(driveUntil([&] {
+            const ScreenshotOverlayView* overlay = overlayView();
+            return overlay && overlay->state().hasFrozen();
+        }));
+    }
+
+    static QImage clipPicture()
+    {
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(QColor(210, 210, 210));
+        return picture;
+    }
+
+    // ---- Triggering
+
     // Runs `command` the way a user reaches it: a tray row through the tray's menu, a global
-    // shortcut through the desktop's key grab.
+    // shortcut through the desktop's key grab, a key of the panel, the editor or the overlay
+    // through that window's key handling, an editor's finishing command through its toolbar button,
+    // a panel command without a key through the clip's row menu where it is offered there; the rest
+    // (the card's buttons, the panel's bars) through the registry, their surface up.
     void trigger(const Command& command)
     {
         switch (command.scope) {
@@ -67,8 +351,90 @@ protected:
             ASSERT_TRUE(platform->hotKeys->press(grab));
             return;
         }
-        default: ASSERT_TRUE(delegate->commands().trigger(command.id)) << "not enabled";
+        case CommandScope::panel:
+            if (!command.defaultShortcut.isEmpty()) {
+                ASSERT_TRUE(press(panelKeyReceiver(), command.defaultShortcut))
+                    << "the panel let its key pass";
+                return;
+            }
+            if (QAction* item = rowMenuItem(command.id, std::nullopt)) {
+                item->trigger();
+                return;
+            }
+            break;
+        case CommandScope::editor:
+            if (QAbstractButton* button = editorButton(command); button && button->isVisible()) {
+                ASSERT_TRUE(button->isEnabled()) << "its button is off";
+                button->click();
+                return;
+            }
+            if (!command.defaultShortcut.isEmpty()) {
+                auto* canvas = editorWindow()->findChild<editorview::AnnotationCanvasView*>();
+                ASSERT_NE(canvas, nullptr);
+                ASSERT_TRUE(press(canvas, command.defaultShortcut)) << "the editor let its key pass";
+                return;
+            }
+            break;
+        case CommandScope::overlay:
+            if (!command.defaultShortcut.isEmpty()) {
+                ASSERT_TRUE(press(overlayView(), command.defaultShortcut)) << "the overlay let its key pass";
+                return;
+            }
+            break;
+        case CommandScope::captureCard: break;
         }
+        ASSERT_TRUE(delegate->commands().trigger(command.id)) << "not enabled";
+    }
+
+    // The editor toolbar's button of a finishing command (named by the id's last part); null for
+    // the tools, whose buttons also turn a tool off, and for what has no button.
+    QAbstractButton* editorButton(const Command& command) const
+    {
+        if (editorview::EditorCommands::toolOfCommand(command.id)) return nullptr;
+        auto* toolbar = editorWindow()->findChild<editorview::AnnotationToolbar*>();
+        return toolbar ? toolbar->findChild<QAbstractButton*>(command.id.section(u'.', -1)) : nullptr;
+    }
+
+    // A key press delivered to `receiver` as typed; true when something took it.
+    static bool press(QWidget* receiver, const QString& shortcut)
+    {
+        if (!receiver) return false;
+        QKeyEvent event = command_wiring_test::keyPress(shortcut);
+        return QCoreApplication::sendEvent(receiver, &event) && event.isAccepted();
+    }
+
+    // Where Qt delivers a key typed into the panel: the widget with the focus (its search field once
+    // the panel was activated, which on a busy machine comes before or after this), else the panel.
+    QWidget* panelKeyReceiver()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && focus->window() == window().panel() ? focus : window().panel();
+    }
+
+    // The item of the selected clip's row menu that runs `id` (for a move, into `category`); null
+    // when the menu does not offer it.
+    QAction* rowMenuItem(const QString& id, const std::optional<QString>& category)
+    {
+        const std::optional<ClipItem> clip = model().selected();
+        if (!clip) return nullptr;
+        std::vector<ClipMenuEntry> entries;
+        {
+            const PanelCommands::Subject subject(model().commands(), *clip);
+            entries = ClipRowMenuModel::entries(ClipRowMenuModel::facts(model(), *clip),
+                                                model().commands().registry());
+        }
+        rowMenu = ClipRowContextMenu::make(model(), *clip);
+        std::vector<QAction*> actions;
+        app_graph_test::collectActions(*rowMenu, actions);
+        std::vector<const ClipMenuEntry*> items;
+        command_wiring_test::flattenItems(entries, items);
+        EXPECT_EQ(actions.size(), items.size());
+        for (std::size_t index = 0; index < std::min(actions.size(), items.size()); ++index) {
+            if (items[index]->commandID != id) continue;
+            if (category && items[index]->categoryID != category) continue;
+            return actions[index];
+        }
+        return nullptr;
     }
 
     // The tray menu's action that triggers `id` (submenus included).
@@ -95,12 +461,64 @@ protected:
         return nullptr;
     }
 
-    PanelWindowController& window() { return *delegate->panelWindow(); }
+    // ---- What a user sees
+
+    QString clipboardText() const
+    {
+        const auto items = platform->pasteboard->items();
+        if (items.empty()) return {};
+        const auto text = std::ranges::find(items.front(), UTI::plainText, &Representation::uti);
+        return text == items.front().end() ? QString() : QString::fromUtf8(text->data);
+    }
+
+    // The picture on the clipboard; null when it holds none.
+    QImage clipboardPicture() const
+    {
+        const auto items = platform->pasteboard->items();
+        if (items.empty()) return {};
+        const auto png = std::ranges::find(items.front(), UTI::png, &Representation::uti);
+        return png == items.front().end() ? QImage()
+                                          : QImage::fromData(png->data).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // How many times the paste key went to the application in front.
+    std::size_t pasteKeysPosted() const
+    {
+        return std::ranges::count_if(platform->posting->posted(), [](const PostedKeyEvent& key) {
+            return key.event.isKeyDown && key.event.keyCode == KeyCodes::v &&
+                   (key.event.flags & KeyFlags::command) != 0;
+        });
+    }
+
+    QFileDialog* fileDialog() const
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+
+    // A save dialog comes up and is answered with `name` in the test's folder; the path answered.
+    QString answerSaveDialog(const QString& name)
+    {
+        QFileDialog* dialog = nullptr;
+        EXPECT_TRUE(driveUntil([&] { return (dialog = fileDialog()) != nullptr; })) << "no save dialog";
+        if (!dialog) return {};
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        const QString path = folder.filePath(name);
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        return path;
+    }
+
+    QString text(const char* key) const { return delegate->localization().text(QString::fromLatin1(key)); }
+
+    // ---- Checks: the tray and the global shortcuts
 
     // The panel opens, then closes on the second trigger.
     static void togglesThePanel(CommandWiringTest& test, const Command& command)
     {
-        ASSERT_FALSE(test.window().isPanelVisible());
+        test.putAway(Surface::panel);
         test.trigger(command);
         ASSERT_TRUE(test.comesOnScreen(test.window()));
         test.trigger(command);
@@ -114,13 +532,12 @@ protected:
     {
         PasteQueueModule& queue = *test.delegate->pasteQueue();
         FloatingToast& toast = *test.delegate->floatingToast();
-        const QString needsAccess =
-            test.delegate->localization().text(QStringLiteral("pasteQueue.toast.needsAccessibility"));
         // A sentinel on screen: the command's toast takes its place.
         toast.show(u"sentinel"_qs, 60);
         ASSERT_EQ(toast.visibleText(), u"sentinel"_qs);
         test.trigger(command);
-        EXPECT_EQ(toast.visibleText(), needsAccess);
+        EXPECT_TRUE(test.driveUntil(
+            [&] { return toast.visibleText() == test.text("pasteQueue.toast.needsAccessibility"); }));
         EXPECT_FALSE(queue.existing() && queue.existing()->isRunning());
         if (command.scope == CommandScope::tray) {
             EXPECT_EQ(test.trayRow(command.id)->text().section(u'\t', 0, 0), u"Start Paste Queue"_qs);
@@ -147,7 +564,8 @@ protected:
     {
         return [place](CommandWiringTest& test, const Command& command) {
             SettingsWindowController& settings = *test.delegate->settingsWindow()->controller();
-            ASSERT_FALSE(settings.isVisible());
+            settings.hide();
+            test.bringUp(command_wiring_test::surfaceOf(command.scope));
             test.trigger(command);
             ASSERT_TRUE(test.driveUntil([&] { return settings.isVisible(); }));
             const NavLocation shown = settings.navigator()->currentLocation();
@@ -175,100 +593,726 @@ protected:
         };
     }
 
-    // The surfaces whose commands joined the registry before their rows here: the panel's menus, bars
-    // and keys, the editor's bar and keys, the capture card and the overlay's mode keys. Their effects
-    // are asserted by the panel, editor, card and overlay tests over the same commands; a row here
-    // replaces the prefix once every command of the surface has one. Nothing else may go without.
-    static bool awaitsItsRow(const QString& id)
+    // The application is asked to quit.
+    static void quits(CommandWiringTest& test, const Command& command)
     {
-        static const QStringList prefixes{u"panel."_qs, u"editor."_qs, u"captureCard."_qs, u"overlay."_qs};
-        return std::ranges::any_of(prefixes, [&](const QString& prefix) {
-            return id.startsWith(prefix) && id != u"panel.toggle"_qs;
-        });
+        test.bringUp(command_wiring_test::surfaceOf(command.scope));
+        QSignalSpy quit(test.delegate.get(), &AppDelegate::quitRequested);
+        test.trigger(command);
+        EXPECT_EQ(quit.count(), 1);
     }
 
-    // Every command after launch, and its check.
+    // ---- Checks: the panel
+
+    // The selected text clip goes to the clipboard and the paste key to the application in front.
+    static void pastesTheSelectedClip(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        const ClipItem clip = test.selectText(1);
+        const std::size_t pastedBefore = test.pasteKeysPosted();
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return test.pasteKeysPosted() > pastedBefore; }));
+        EXPECT_EQ(test.clipboardText(), clip.preview);
+    }
+
+    // Ctrl+<digit> pastes the listed clip of that number.
+    static void pastesTheListedClipOfItsNumber(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        const int digit = command.id.back().digitValue();
+        ASSERT_GE(digit, 1);
+        const ClipItem clip = test.model().items().at(std::size_t(digit - 1));
+        const int writesBefore = test.platform->pasteboard->changeCount();
+        const std::size_t pastedBefore = test.pasteKeysPosted();
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return test.pasteKeysPosted() > pastedBefore; }));
+        EXPECT_GT(test.platform->pasteboard->changeCount(), writesBefore);
+        if (clip.kind == ClipKind::image)
+            EXPECT_FALSE(test.clipboardPicture().isNull());
+        else
+            EXPECT_EQ(test.clipboardText(), clip.preview);
+    }
+
+    // The two selected clips are pasted together, in the order they were selected.
+    static void pastesTheSelectedClips(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        const ClipItem first = test.selectText(1);
+        const ClipItem second = test.selectText(2);
+        test.model().selectionRules().setMultiSelectionOrder({first.id, second.id});
+        const std::size_t pastedBefore = test.pasteKeysPosted();
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return test.pasteKeysPosted() > pastedBefore; }));
+        const QString pasted = test.clipboardText();
+        EXPECT_TRUE(pasted.contains(first.preview)) << pasted.toStdString();
+        EXPECT_TRUE(pasted.contains(second.preview)) << pasted.toStdString();
+        EXPECT_LT(pasted.indexOf(first.preview), pasted.indexOf(second.preview)) << pasted.toStdString();
+    }
+
+    // The selected clips go to the paste queue, which the fake desktop cannot run: the panel's toast
+    // says why.
+    static void queuesTheSelectedClips(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        test.selectTwo();
+        ASSERT_NE(test.model().toast(), test.text("pasteQueue.toast.needsAccessibility"));
+        test.trigger(command);
+        EXPECT_TRUE(test.driveUntil(
+            [&] { return test.model().toast() == test.text("pasteQueue.toast.needsAccessibility"); }));
+    }
+
+    static void clearsTheMultiSelection(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        test.selectTwo();
+        ASSERT_EQ(test.model().state().selection.multiSelectedIDs.size(), 2u);
+        test.trigger(command);
+        EXPECT_TRUE(test.model().state().selection.multiSelectedIDs.empty());
+    }
+
+    // The selected clip goes to the clipboard, and the panel says so.
+    static void copiesTheSelectedClip(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        const ClipItem clip = test.selectText(2);
+        const int writesBefore = test.platform->pasteboard->changeCount();
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] {
+            return test.platform->pasteboard->changeCount() > writesBefore &&
+                   test.clipboardText() == clip.preview;
+        }));
+        EXPECT_TRUE(test.driveUntil([&] { return test.model().toast().has_value(); }));
+    }
+
+    // An inline editor opens on the selected clip: its name, or its abbreviation.
+    static Check opensAnInlineEditor(std::optional<ClipID> PanelEditingState::*editing)
+    {
+        return [editing](CommandWiringTest& test, const Command& command) {
+            test.panelUp();
+            const ClipItem clip = test.selectText(0);
+            test.trigger(command);
+            EXPECT_EQ(test.model().state().editing.*editing, clip.id);
+            test.model().clipEditing().dismissInlineEditors();
+        };
+    }
+
+    // The row menu's category item files the clip under the category.
+    static void filesTheClipUnderTheCategory(CommandWiringTest& test, const Command&)
+    {
+        test.panelUp();
+        const ClipItem clip = test.selectText(3);
+        ASSERT_EQ(clip.manualCategoryID, std::nullopt);
+        QAction* item = test.rowMenuItem(panel_command::moveToCategory.toString(), test.manualCategory);
+        ASSERT_NE(item, nullptr) << "the row menu offers no category";
+        item->trigger();
+        ASSERT_TRUE(test.driveUntil([&] {
+            const auto filed = test.stored(clip.id);
+            return filed && filed->manualCategoryID == test.manualCategory;
+        }));
+    }
+
+    // The row menu takes a filed clip out of its category.
+    static void takesTheClipOutOfItsCategory(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        const ClipItem clip = test.selectText(4);
+        test.model().moveItems({clip.id}, test.manualCategory);
+        ASSERT_TRUE(test.driveUntil([&] {
+            const auto selected = test.model().selected();
+            return selected && selected->id == clip.id && selected->manualCategoryID == test.manualCategory;
+        }));
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] {
+            const auto filed = test.stored(clip.id);
+            return filed && !filed->manualCategoryID;
+        }));
+    }
+
+    static void asksForANewCategory(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        test.selectText(0);
+        test.trigger(command);
+        EXPECT_TRUE(test.model().state().categories.categoryCreatePrompt.has_value());
+        test.model().categoryEditing().dismissCategoryPrompt();
+    }
+
+    // The selected clip becomes a snippet in the store.
+    static void makesTheClipASnippet(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        const ClipItem clip = test.selectText(5);
+        ASSERT_FALSE(clip.isSnippet);
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] {
+            const auto snippet = test.stored(clip.id);
+            return snippet && snippet->isSnippet;
+        }));
+    }
+
+    // The preview window shows the selected clip.
+    static void previewsTheClip(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        test.selectText(0);
+        const auto preview = [&] { return test.delegate->services().quickLookPanels().existing(); };
+        ASSERT_FALSE(preview() && preview()->isPanelVisible());
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return preview() && preview()->isPanelVisible(); }));
+        preview()->orderOut();
+    }
+
+    // A save dialog asks where, and the clip's text is written there.
+    static void savesTheClipToAFile(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        const ClipItem clip = test.selectText(0);
+        test.trigger(command);
+        const QString path = test.answerSaveDialog(u"saved clip.txt"_qs);
+        ASSERT_TRUE(test.driveUntil([&] { return QFile::exists(path) && !test.model().savePanelOpen(); }));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(file.readAll()), clip.preview);
+    }
+
+    // The selected clip leaves the store.
+    static void deletesTheClip(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        const ClipItem clip = test.selectText(6);
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return !test.stored(clip.id); }));
+    }
+
+    // A clip deleted by hand comes back.
+    static void bringsTheDeletedClipBack(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        const ClipItem clip = test.selectText(6);
+        test.model().deleteSelected();
+        ASSERT_TRUE(test.driveUntil([&] { return !test.stored(clip.id); }));
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return test.stored(clip.id).has_value(); }));
+    }
+
+    // Ctrl+E on a text clip opens the preview's content editor on it.
+    static void editsTheClipsContent(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        test.selectText(0);
+        const int before = test.model().state().content.contentEditRequestToken;
+        test.trigger(command);
+        EXPECT_GT(test.model().state().content.contentEditRequestToken, before);
+        EXPECT_TRUE(test.driveUntil([&] { return test.model().isEditingPreviewContent(); }));
+    }
+
+    // The editor opens on the selected picture clip.
+    static void annotatesThePictureClip(CommandWiringTest& test, const Command& command)
+    {
+        test.putAway(Surface::editor);
+        test.panelUp();
+        test.selectImage();
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return test.editorWindow() != nullptr; }));
+        EXPECT_EQ(test.editorController().document->base.size(), clipPicture().size());
+        test.putAway(Surface::editor);
+    }
+
+    // The preview side shows or hides, and the choice is stored; the second trigger restores it.
+    static void togglesThePreviewSide(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        const bool before = test.model().settings().previewVisible;
+        test.trigger(command);
+        EXPECT_EQ(test.model().settings().previewVisible, !before);
+        EXPECT_EQ(SettingsStore(test.defaults).load().previewVisible, !before);
+        test.model().togglePreviewVisible();
+    }
+
+    // The search is cleared and the panel leaves the screen.
+    static void closesThePanel(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return !test.window().isPanelVisible(); }));
+    }
+
+    // The panel becomes a bar, stored; toggled back it is a window again.
+    static void togglesTheDisplayMode(CommandWiringTest& test, const Command& command)
+    {
+        test.panelUp();
+        ASSERT_EQ(test.model().settings().panelDisplayMode, PanelDisplayMode::window);
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return isBar(test.model().settings().panelDisplayMode); }));
+        EXPECT_TRUE(isBar(SettingsStore(test.defaults).load().panelDisplayMode));
+        test.model().setDisplayMode(PanelDisplayMode::window);
+        test.putAway(Surface::panel);
+    }
+
+    // ---- Checks: a capture's card
+
+    // The capture's picture goes to the clipboard, and the toast says so.
+    static void copiesTheCapture(CommandWiringTest& test, const Command& command)
+    {
+        test.cardUp();
+        ASSERT_TRUE(test.copyIsRecorded(u"before the card's copy"_qs));
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return test.clipboardPicture() == test.displayPicture; }));
+        EXPECT_EQ(test.delegate->floatingToast()->visibleText(), test.text("card.toast.copied"));
+    }
+
+    // The text read in the capture goes to the clipboard, and the toast says so.
+    static void copiesTheCapturesText(CommandWiringTest& test, const Command& command)
+    {
+        test.cardUp();
+        ASSERT_TRUE(test.copyIsRecorded(u"before the card's text copy"_qs));
+        test.trigger(command);
+        ASSERT_TRUE(
+            test.driveUntil([&] { return test.clipboardText() == QString::fromUtf16(kRecognizedText); }));
+        EXPECT_EQ(test.delegate->floatingToast()->visibleText(), test.text("card.toast.textCopied"));
+    }
+
+    // The card leaves for the editor, open on the capture.
+    static void editsTheCapture(CommandWiringTest& test, const Command& command)
+    {
+        test.putAway(Surface::editor);
+        test.cardUp();
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return test.editorWindow() != nullptr; }));
+        EXPECT_EQ(test.editorController().document->base.size(), test.displayPicture.size());
+        EXPECT_TRUE(
+            test.driveUntil([&] { return test.delegate->screenCapture()->cards()->visibleCount() == 0; }));
+        test.putAway(Surface::editor);
+    }
+
+    // ---- Checks: the editor
+
+    // The tool the command names becomes the editor's tool.
+    static void selectsItsTool(CommandWiringTest& test, const Command& command)
+    {
+        test.editorUp();
+        const std::optional<annotation::AnnotationTool> tool =
+            editorview::EditorCommands::toolOfCommand(command.id);
+        ASSERT_TRUE(tool.has_value());
+        editor::AnnotationEditorController& editor = test.editorController();
+        // Another tool first, so the change is the command's.
+        editor.setTool(*tool == annotation::AnnotationTool::arrow ? annotation::AnnotationTool::line
+                                                                  : annotation::AnnotationTool::arrow);
+        test.trigger(command);
+        EXPECT_EQ(editor.tool(), *tool);
+        EXPECT_TRUE(command.isChecked());
+    }
+
+    // The marked-up picture goes to the clipboard and into the history; the editor closes.
+    static void copiesTheMarkedUpPicture(CommandWiringTest& test, const Command& command)
+    {
+        test.editorUp();
+        // An arrow across the picture, so the copy is a picture of its own.
+        editor::AnnotationEditorController& editor = test.editorController();
+        drawArrow(editor, {10, 10}, {100, 70});
+        ASSERT_EQ(editor.document->elements.size(), 1u);
+        const std::int64_t before = test.clipCount();
+        const int writesBefore = test.platform->pasteboard->changeCount();
+        test.trigger(command);
+        // The clip is stored first and the clipboard written after: both are waited for.
+        ASSERT_TRUE(test.driveUntil([&] {
+            // Greater: a derived copy of an earlier check may still be recorded meanwhile.
+            return test.clipCount() > before && test.platform->pasteboard->changeCount() > writesBefore;
+        })) << "clips "
+            << test.clipCount() << " (before " << before << "), clipboard writes "
+            << test.platform->pasteboard->changeCount() << " (before " << writesBefore << ")";
+        const QImage copied = test.clipboardPicture();
+        EXPECT_EQ(copied.size(), clipPicture().size());
+        EXPECT_NE(copied, clipPicture().convertToFormat(QImage::Format_RGB32));
+        EXPECT_TRUE(test.driveUntil([&] { return test.editorWindow() == nullptr; }));
+    }
+
+    // A save dialog asks where, and the picture is written there as PNG.
+    static void savesThePicture(CommandWiringTest& test, const Command& command)
+    {
+        test.editorUp();
+        test.trigger(command);
+        const QString path = test.answerSaveDialog(u"marked up.png"_qs);
+        ASSERT_TRUE(test.driveUntil([&] { return QFile::exists(path); }));
+        EXPECT_EQ(QImage(path).size(), clipPicture().size());
+    }
+
+    // The editor closes, and nothing reaches the clipboard or the history.
+    static void closesTheEditorUnsaved(CommandWiringTest& test, const Command& command)
+    {
+        test.editorUp();
+        const std::int64_t before = test.clipCount();
+        const int writesBefore = test.platform->pasteboard->changeCount();
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return test.editorWindow() == nullptr; }));
+        EXPECT_EQ(test.clipCount(), before);
+        EXPECT_EQ(test.platform->pasteboard->changeCount(), writesBefore);
+    }
+
+    // ---- Checks: the selection overlay
+
+    // The overlay switches to the mode of the command's key (from the other one).
+    static void switchesTheOverlayMode(CommandWiringTest& test, const Command& command)
+    {
+        test.overlayUp();
+        std::optional<ScreenshotOverlay::Mode> mode;
+        for (const CaptureModeShortcut& row : CaptureModeShortcuts::all().rows())
+            if (row.commandId() == command.id) mode = overlayMode(row.target);
+        ASSERT_TRUE(mode.has_value());
+        ScreenshotOverlayState& overlay = test.overlayView()->state();
+        overlay.switchMode(*mode == ScreenshotOverlay::Mode::annotate ? ScreenshotOverlay::Mode::captureText
+                                                                      : ScreenshotOverlay::Mode::annotate);
+        test.trigger(command);
+        EXPECT_EQ(overlay.mode(), *mode);
+    }
+
+    // ---- Checks: the editor's elements
+
+    // An arrow drawn across the editor's picture from `from` to `to`; the new arrow is selected.
+    static void drawArrow(editor::AnnotationEditorController& editor, annotation::Point from,
+                          annotation::Point to)
+    {
+        editor.setTool(annotation::AnnotationTool::arrow);
+        editor.pointerDown(from, false, false, false);
+        editor.pointerDragged(to, false, false);
+        editor.pointerUp();
+    }
+
+    // The editor up on a picture with `count` arrows, the last one drawn selected.
+    static editor::AnnotationEditorController& withArrows(CommandWiringTest& test, int count)
+    {
+        test.putAway(Surface::editor);
+        test.editorUp();
+        editor::AnnotationEditorController& editor = test.editorController();
+        for (int index = 0; index < count; ++index)
+            drawArrow(editor, {10.0 + 20 * index, 10}, {30.0 + 20 * index, 60});
+        EXPECT_EQ(editor.document->elements.size(), std::size_t(count));
+        EXPECT_TRUE(editor.selectedID().has_value());
+        return editor;
+    }
+
+    static std::vector<QUuid> elementOrder(const editor::AnnotationEditorController& editor)
+    {
+        std::vector<QUuid> order;
+        for (const annotation::AnnotationElement& element : editor.document->elements)
+            order.push_back(element.id);
+        return order;
+    }
+
+    // The element count after the command, from an editor with `arrows` arrows (prepared by
+    // `prepare`, if given).
+    static Check leavesElements(int arrows, std::size_t expected,
+                                std::function<void(editor::AnnotationEditorController&)> prepare = {})
+    {
+        return [arrows, expected, prepare](CommandWiringTest& test, const Command& command) {
+            editor::AnnotationEditorController& editor = withArrows(test, arrows);
+            if (prepare) prepare(editor);
+            test.trigger(command);
+            EXPECT_EQ(editor.document->elements.size(), expected);
+        };
+    }
+
+    static void selectsEveryElement(CommandWiringTest& test, const Command& command)
+    {
+        editor::AnnotationEditorController& editor = withArrows(test, 2);
+        editor.clearSelection();
+        test.trigger(command);
+        std::set<QUuid> selected = editor.coSelectedIDs();
+        if (editor.selectedID()) selected.insert(*editor.selectedID());
+        EXPECT_EQ(selected.size(), 2u);
+    }
+
+    // The selected arrow is copied (or cut) for a paste: the next paste inserts it.
+    static Check putsTheElementOnTheEditorsClipboard(std::size_t left)
+    {
+        return [left](CommandWiringTest& test, const Command& command) {
+            editor::AnnotationEditorController& editor = withArrows(test, 1);
+            test.trigger(command);
+            EXPECT_EQ(editor.document->elements.size(), left);
+            const editor::EditorServices& services = editor.services();
+            EXPECT_EQ(services.elementClipboard->choice(*services.clipboard),
+                      editor::AnnotationElementClipboard::Choice::elements);
+        };
+    }
+
+    // The selected arrow moves in the stacking order, from the top (or the bottom) of two to
+    // `expectedIndex`.
+    static Check restacksTheSelection(bool startsOnTop, std::size_t expectedIndex)
+    {
+        return [startsOnTop, expectedIndex](CommandWiringTest& test, const Command& command) {
+            editor::AnnotationEditorController& editor = withArrows(test, 2);
+            if (!startsOnTop) editor.moveSelectedToEdge(false);
+            const QUuid selected = *editor.selectedID();
+            test.trigger(command);
+            const std::vector<QUuid> order = elementOrder(editor);
+            ASSERT_EQ(order.size(), 2u);
+            EXPECT_EQ(order[expectedIndex], selected);
+        };
+    }
+
+    // ---- Checks: the selection overlay's keys
+
+    ScreenshotOverlayState& overlayState() { return overlayView()->state(); }
+
+    // The overlay closes and nothing is captured.
+    static void cancelsTheCapture(CommandWiringTest& test, const Command& command)
+    {
+        test.overlayUp();
+        const std::int64_t before = test.clipCount();
+        test.trigger(command);
+        ASSERT_TRUE(test.driveUntil([&] { return test.overlayView() == nullptr; }));
+        EXPECT_EQ(test.clipCount(), before);
+    }
+
+    // The region the key offers becomes the overlay's candidate.
+    static Check offersARegion(std::optional<QRectF> lastRegion)
+    {
+        return [lastRegion](CommandWiringTest& test, const Command& command) {
+            // A fresh overlay: the candidate is the key's.
+            test.putAway(Surface::overlay);
+            test.overlayUp();
+            if (lastRegion)
+                test.defaults.setString(QString::fromLatin1(ScreenshotOverlayState::kLastRegionKey),
+                                        ScreenshotSelectionGeometry::regionText(*lastRegion));
+            ASSERT_FALSE(test.overlayState().keyboardCandidate().has_value());
+            test.trigger(command);
+            EXPECT_EQ(test.overlayState().keyboardCandidate(),
+                      lastRegion.value_or(QRectF(QPointF(0, 0), QSizeF(test.displayPicture.size()))));
+        };
+    }
+
+    // The region is taken: the overlay is done choosing it.
+    static Check takesARegion(std::function<void(CommandWiringTest&)> prepare)
+    {
+        return [prepare](CommandWiringTest& test, const Command& command) {
+            test.overlayUp();
+            prepare(test);
+            ScreenshotOverlayState& overlay = test.overlayState();
+            ASSERT_EQ(overlay.phase(), ScreenshotOverlayState::Phase::drawing);
+            test.trigger(command);
+            EXPECT_NE(overlay.phase(), ScreenshotOverlayState::Phase::drawing);
+            test.putAway(Surface::overlay);
+        };
+    }
+
+    // The hint panel's hidden state flips and is kept.
+    static void togglesTheHints(CommandWiringTest& test, const Command& command)
+    {
+        test.overlayUp();
+        const QString key = QString::fromLatin1(ScreenshotOverlayState::kHintPanelHiddenKey);
+        const bool before = test.defaults.boolForKey(key);
+        test.trigger(command);
+        EXPECT_EQ(test.defaults.boolForKey(key), !before);
+        test.defaults.setBool(key, before);
+    }
+
+    // ---- The table
+
+    // Still without a row: the card's commands for a capture kept as a file (only a screenshot of
+    // 20 MiB or more is, and revealing one goes to the desktop's own file manager, which this graph
+    // does not fake yet); the overlay's element levels (they need the element detector to find
+    // interface elements under the pointer first); and the overlay's loupe keys (the loupe follows
+    // the pointer over an overlay holding the keyboard, which the offscreen desktop cannot give it:
+    // the overlay gives up as the hand-driven clock runs). No other command may go without its row.
+    static bool lacksARowYet(const QString& id)
+    {
+        static const QStringList ids{
+            u"captureCard.reveal"_qs,     u"captureCard.delete"_qs,  u"overlay.largerElement"_qs,
+            u"overlay.smallerElement"_qs, u"overlay.copy"_qs,        u"overlay.copyRGB"_qs,
+            u"overlay.copyHSL"_qs,        u"overlay.loupeZoomIn"_qs, u"overlay.loupeZoomOut"_qs};
+        return ids.contains(id);
+    }
+
+    // Every command, and its check.
     static const std::map<QString, Check>& checks()
     {
-        static const std::map<QString, Check> table{
-            {u"panel.toggle"_qs, &togglesThePanel},
-            {u"tray.togglePanel"_qs, &togglesThePanel},
-            {u"pasteQueue.toggle"_qs, &togglesThePasteQueue},
-            {u"tray.togglePasteQueue"_qs, &togglesThePasteQueue},
-            {u"capture.region"_qs, &startsARegionCapture},
-            {u"tray.captureRegion"_qs, &startsARegionCapture},
-            {u"tray.captureFullScreen"_qs,
-             [](CommandWiringTest& test, const Command& command) {
-                 const std::int64_t before = test.clipCount();
-                 test.trigger(command);
-                 ASSERT_TRUE(test.driveUntil([&] { return test.clipCount() == before + 1; }));
-             }},
-            {u"tray.openSettings"_qs, opensSettingsOn({SettingsSection::general})},
-            {u"panel.openSettings"_qs, opensSettingsOn({SettingsSection::general})},
-            {u"panel.manageCategories"_qs,
-             opensSettingsOn({SettingsSection::clipboard, ClipboardSubTab::categories})},
-            {u"tray.pauseIndefinitely"_qs, pauses(std::nullopt)},
-            {u"tray.pauseFor1Minute"_qs, pauses(1)},
-            {u"tray.pauseFor2Minutes"_qs, pauses(2)},
-            {u"tray.pauseFor5Minutes"_qs, pauses(5)},
-            {u"tray.pauseFor15Minutes"_qs, pauses(15)},
-            {u"tray.pauseFor30Minutes"_qs, pauses(30)},
-            {u"tray.pauseFor1Hour"_qs, pauses(60)},
-            {u"tray.pauseFor3Hours"_qs, pauses(180)},
-            {u"tray.pauseFor8Hours"_qs, pauses(480)},
-            {u"tray.pauseCustom"_qs,
-             [](CommandWiringTest& test, const Command& command) {
-                 test.delegate->askCustomPauseMinutes = [] { return std::optional<QString>(u"7"_qs); };
-                 pauses(7)(test, command);
-             }},
-            {u"tray.resume"_qs,
-             [](CommandWiringTest& test, const Command& command) {
-                 test.delegate->capturePause()->pause(std::nullopt);
-                 ASSERT_FALSE(test.copyIsRecorded(u"paused"_qs));
-                 test.trigger(command);
-                 EXPECT_FALSE(test.delegate->settings().paused);
-                 EXPECT_FALSE(test.delegate->shell()->showsPause());
-                 EXPECT_TRUE(test.copyIsRecorded(u"resumed"_qs));
-             }},
-            {u"tray.quit"_qs,
-             [](CommandWiringTest& test, const Command& command) {
-                 QSignalSpy quit(test.delegate.get(), &AppDelegate::quitRequested);
-                 test.trigger(command);
-                 EXPECT_EQ(quit.count(), 1);
-             }},
-        };
+        static const std::map<QString, Check> table = [] {
+            std::map<QString, Check> rows{
+                {u"panel.toggle"_qs, &togglesThePanel},
+                {u"tray.togglePanel"_qs, &togglesThePanel},
+                {u"pasteQueue.toggle"_qs, &togglesThePasteQueue},
+                {u"tray.togglePasteQueue"_qs, &togglesThePasteQueue},
+                {u"capture.region"_qs, &startsARegionCapture},
+                {u"tray.captureRegion"_qs, &startsARegionCapture},
+                {u"tray.captureFullScreen"_qs,
+                 [](CommandWiringTest& test, const Command& command) {
+                     const std::int64_t before = test.clipCount();
+                     test.trigger(command);
+                     ASSERT_TRUE(test.driveUntil([&] { return test.clipCount() == before + 1; }));
+                 }},
+                {u"tray.openSettings"_qs, opensSettingsOn({SettingsSection::general})},
+                {u"panel.openSettings"_qs, opensSettingsOn({SettingsSection::general})},
+                {u"panel.manageCategories"_qs,
+                 opensSettingsOn({SettingsSection::clipboard, ClipboardSubTab::categories})},
+                {u"tray.pauseIndefinitely"_qs, pauses(std::nullopt)},
+                {u"tray.pauseFor1Minute"_qs, pauses(1)},
+                {u"tray.pauseFor2Minutes"_qs, pauses(2)},
+                {u"tray.pauseFor5Minutes"_qs, pauses(5)},
+                {u"tray.pauseFor15Minutes"_qs, pauses(15)},
+                {u"tray.pauseFor30Minutes"_qs, pauses(30)},
+                {u"tray.pauseFor1Hour"_qs, pauses(60)},
+                {u"tray.pauseFor3Hours"_qs, pauses(180)},
+                {u"tray.pauseFor8Hours"_qs, pauses(480)},
+                {u"tray.pauseCustom"_qs,
+                 [](CommandWiringTest& test, const Command& command) {
+                     test.delegate->askCustomPauseMinutes = [] { return std::optional<QString>(u"7"_qs); };
+                     pauses(7)(test, command);
+                 }},
+                {u"tray.resume"_qs,
+                 [](CommandWiringTest& test, const Command& command) {
+                     test.delegate->capturePause()->pause(std::nullopt);
+                     ASSERT_FALSE(test.copyIsRecorded(u"paused"_qs));
+                     test.trigger(command);
+                     EXPECT_FALSE(test.delegate->settings().paused);
+                     EXPECT_FALSE(test.delegate->shell()->showsPause());
+                     EXPECT_TRUE(test.copyIsRecorded(u"resumed"_qs));
+                 }},
+                {u"tray.quit"_qs, &quits},
+
+                {u"panel.paste"_qs, &pastesTheSelectedClip},
+                {u"panel.pasteAsText"_qs, &pastesTheSelectedClip},
+                {u"panel.pasteAll"_qs, &pastesTheSelectedClips},
+                {u"panel.startPasteQueue"_qs, &queuesTheSelectedClips},
+                {u"panel.clearSelection"_qs, &clearsTheMultiSelection},
+                {u"panel.copy"_qs, &copiesTheSelectedClip},
+                {u"panel.rename"_qs, opensAnInlineEditor(&PanelEditingState::renamingItemID)},
+                {u"panel.editAbbreviation"_qs,
+                 opensAnInlineEditor(&PanelEditingState::abbreviationEditingItemID)},
+                {u"panel.moveToCategory"_qs, &filesTheClipUnderTheCategory},
+                {u"panel.removeFromCategory"_qs, &takesTheClipOutOfItsCategory},
+                {u"panel.newCategoryWithSelection"_qs, &asksForANewCategory},
+                {u"panel.toggleSnippet"_qs, &makesTheClipASnippet},
+                {u"panel.quickLook"_qs, &previewsTheClip},
+                {u"panel.save"_qs, &savesTheClipToAFile},
+                {u"panel.delete"_qs, &deletesTheClip},
+                {u"panel.undoDelete"_qs, &bringsTheDeletedClipBack},
+                {u"panel.edit"_qs, &editsTheClipsContent},
+                {u"panel.annotate"_qs, &annotatesThePictureClip},
+                {u"panel.togglePreview"_qs, &togglesThePreviewSide},
+                {u"panel.close"_qs, &closesThePanel},
+                {u"panel.quit"_qs, &quits},
+                {u"panel.toggleDisplayMode"_qs, &togglesTheDisplayMode},
+
+                {u"captureCard.copy"_qs, &copiesTheCapture},
+                {u"captureCard.copyText"_qs, &copiesTheCapturesText},
+                {u"captureCard.edit"_qs, &editsTheCapture},
+
+                {u"editor.copy"_qs, &copiesTheMarkedUpPicture},
+                {u"editor.save"_qs, &savesThePicture},
+                {u"editor.cancel"_qs, &closesTheEditorUnsaved},
+
+                {u"editor.undo"_qs, leavesElements(1, 0)},
+                {u"editor.redo"_qs, leavesElements(1, 1,
+                                                   [](editor::AnnotationEditorController& editor) {
+                                                       editor.performUndo();
+                                                       EXPECT_TRUE(editor.document->elements.empty());
+                                                   })},
+                {u"editor.selectAll"_qs, &selectsEveryElement},
+                {u"editor.duplicate"_qs, leavesElements(1, 2)},
+                {u"editor.copyElement"_qs, putsTheElementOnTheEditorsClipboard(1)},
+                {u"editor.cutElement"_qs, putsTheElementOnTheEditorsClipboard(0)},
+                {u"editor.paste"_qs, leavesElements(1, 2,
+                                                    [](editor::AnnotationEditorController& editor) {
+                                                        EXPECT_TRUE(editor.copySelected());
+                                                    })},
+                {u"editor.delete"_qs, leavesElements(1, 0)},
+                {u"editor.bringForward"_qs, restacksTheSelection(false, 1)},
+                {u"editor.sendBackward"_qs, restacksTheSelection(true, 0)},
+                {u"editor.bringToFront"_qs, restacksTheSelection(false, 1)},
+                {u"editor.sendToBack"_qs, restacksTheSelection(true, 0)},
+
+                {u"overlay.cancel"_qs, &cancelsTheCapture},
+                {u"overlay.wholeScreen"_qs, offersARegion(std::nullopt)},
+                {u"overlay.lastRegion"_qs, offersARegion(QRectF(8, 6, 30, 20))},
+                {u"overlay.take"_qs, takesARegion([](CommandWiringTest& test) {
+                     test.overlayState().perform(OverlayKeyAction::wholeScreen);
+                 })},
+                {u"overlay.takeLastRegion"_qs, takesARegion([](CommandWiringTest& test) {
+                     test.defaults.setString(QString::fromLatin1(ScreenshotOverlayState::kLastRegionKey),
+                                             ScreenshotSelectionGeometry::regionText(QRectF(8, 6, 30, 20)));
+                 })},
+                {u"overlay.toggleHints"_qs, &togglesTheHints},
+            };
+            for (int digit = 1; digit <= panel_command::kPasteItemCount; ++digit)
+                rows.emplace(panel_command::pasteItem(digit), &pastesTheListedClipOfItsNumber);
+            // The highlighter has no key and no button of its own: no command.
+            for (const auto& tool : annotation::kAnnotationToolNames.cases)
+                if (tool.value != annotation::AnnotationTool::highlighter)
+                    rows.emplace(editorview::EditorCommands::toolCommandId(tool.value), &selectsItsTool);
+            for (const CaptureModeShortcut& row : CaptureModeShortcuts::all().rows())
+                if (overlayMode(row.target)) rows.emplace(row.commandId(), &switchesTheOverlayMode);
+            return rows;
+        }();
         return table;
     }
+
+    // The ids registered now, each with the surface it is reached on.
+    std::vector<std::pair<QString, Surface>> registered() const
+    {
+        std::vector<std::pair<QString, Surface>> ids;
+        for (const Command* command : delegate->commands().all())
+            ids.emplace_back(command->id, command_wiring_test::surfaceOf(command->scope));
+        return ids;
+    }
+
+    QImage displayPicture;
+    QString manualCategory;
+    bool hasImageClip = false;
+    int copies = 0;
+    std::unique_ptr<QMenu> rowMenu;
 };
 
 TEST_F(CommandWiringTest, EveryRegisteredCommandHasItsEffect)
 {
-    // By id: a check may restart a module, which registers its commands anew.
-    QStringList registered;
-    for (const Command* command : delegate->commands().all())
-        registered << command->id;
-    ASSERT_FALSE(registered.isEmpty());
-    for (const QString& id : registered) {
-        SCOPED_TRACE(id.toStdString());
-        const auto check = checks().find(id);
-        if (check == checks().end() && awaitsItsRow(id)) continue;
-        ASSERT_NE(check, checks().end()) << "command " << id.toStdString() << " has no effect check";
-        const Command* command = delegate->commands().find(id);
-        ASSERT_NE(command, nullptr);
-        check->second(*this, *command);
+    using command_wiring_test::nameOf;
+    // Each surface comes up in turn and the registry is listed again with it up: a command that
+    // exists only while its surface is up needs its row too. Each command is checked with the
+    // surface it is reached on up; by id, since a check may restart a module, which registers its
+    // commands anew.
+    std::set<QString> checked;
+    for (const Surface surface : command_wiring_test::kSurfaces) {
+        SCOPED_TRACE(nameOf(surface));
+        bringUp(surface);
+        if (HasFatalFailure()) return;
+        const auto ids = registered();
+        ASSERT_FALSE(ids.empty());
+        for (const auto& [id, reachedOn] : ids) {
+            if (checked.contains(id)) continue;
+            SCOPED_TRACE(id.toStdString());
+            const auto check = checks().find(id);
+            if (check == checks().end() && lacksARowYet(id)) continue;
+            ASSERT_NE(check, checks().end()) << "command " << id.toStdString() << " has no effect check";
+            if (reachedOn > surface) continue;
+            bringUp(reachedOn);
+            if (HasFatalFailure()) return;
+            const Command* command = delegate->commands().find(id);
+            ASSERT_NE(command, nullptr) << "gone before its turn";
+            check->second(*this, *command);
+            if (HasFatalFailure()) return;
+            checked.insert(id);
+        }
+        putAway(surface);
         if (HasFatalFailure()) return;
     }
 }
 
 TEST_F(CommandWiringTest, EveryCheckHasItsCommandAndEveryCommandItsPlace)
 {
-    const CommandRegistry& commands = delegate->commands();
+    // What is registered at launch and with each surface up.
+    std::set<QString> registered;
+    for (const Surface surface : command_wiring_test::kSurfaces) {
+        bringUp(surface);
+        if (HasFatalFailure()) return;
+        for (const Command* command : delegate->commands().all())
+            registered.insert(command->id);
+        putAway(surface);
+    }
     for (const auto& [id, check] : checks())
-        EXPECT_TRUE(commands.contains(id)) << "stale check: " << id.toStdString() << " is not registered";
+        EXPECT_TRUE(registered.contains(id)) << "stale check: " << id.toStdString() << " is not registered";
     // A tray or global command that no layout or shortcut row names could never be reached.
     const std::vector<QStringView> trayRows = StatusMenu::commandIDs();
     const std::vector<QStringView> shortcutRows = GlobalHotkeys::commandIDs();
-    for (const Command* command : commands.all()) {
+    for (const Command* command : delegate->commands().all()) {
         if (command->scope == CommandScope::tray) {
             EXPECT_NE(std::ranges::find(trayRows, QStringView(command->id)), trayRows.end())
                 << command->id.toStdString();

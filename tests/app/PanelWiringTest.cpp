@@ -38,19 +38,8 @@ namespace tulvo::testing {
 
 namespace panel_wiring_test {
 
-// The actions of a menu and of its submenus, in order.
-void collectActions(QMenu& menu, std::vector<QAction*>& into)
-{
-    for (QAction* action : menu.actions()) {
-        if (action->isSeparator()) continue;
-        if (QMenu* submenu = action->menu())
-            collectActions(*submenu, into);
-        else
-            into.push_back(action);
-    }
-}
-
-// The items of the entries in the order a menu made of them lists its actions (collectActions).
+// The items of the entries in the order a menu made of them lists its actions
+// (app_graph_test::collectActions).
 void flattenItems(const std::vector<ClipMenuEntry>& entries, std::vector<QString>& into)
 {
     for (const ClipMenuEntry& entry : entries) {
@@ -202,7 +191,7 @@ TEST_F(PanelWiringTest, EveryRowMenuCommandShownHasAnEffect)
         const ClipItem current = model->selected().value_or(clip);
         auto menu = ClipRowContextMenu::make(*model, current, window->panel());
         std::vector<QAction*> actions;
-        panel_wiring_test::collectActions(*menu, actions);
+        app_graph_test::collectActions(*menu, actions);
         std::vector<QString> kinds;
         panel_wiring_test::flattenItems(entriesFor(current), kinds);
         ASSERT_EQ(actions.size(), kinds.size());

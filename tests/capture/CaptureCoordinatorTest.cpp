@@ -118,7 +118,7 @@ protected:
     {
         auto made = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
             sink, std::move(withHost), settings, sessions, feedback, screens, diagnostics, countdowns, saver,
-            editor, deletion, asker, defaults, mainQueue, executor, clock, *texts,
+            editor, deletion, asker, mainQueue, executor, clock, *texts,
             CaptureCoordinator::CardDeps{cards, desktop, pasteboard, ledger, files, recognizer}});
         made->start();
         return made;

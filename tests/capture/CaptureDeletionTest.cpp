@@ -3,9 +3,9 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/SettingsRig.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TemporaryHome.h"
-#include "settings/UserDefaults.h"
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QDir>
@@ -81,7 +81,8 @@ protected:
     ManualExecutor executor;
     SecurityScopedFileAccess fileAccess;
     std::unique_ptr<LocalizationManager> texts = shippedLocalization();
-    UserDefaults defaults{home.filePath(u".config/Tulvo/settings.json"_qs)};
+    settings_testing::SettingsRig settings{home.filePath(u".config/Tulvo/settings.json"_qs)};
+    UserDefaults& defaults = *settings.defaults;
     std::unique_ptr<CaptureDeletion> deletion =
         std::make_unique<CaptureDeletion>(fileAccess, executor, mainQueue, *texts);
     capture_deletion_test::RecordingAsker asker;
@@ -120,29 +121,34 @@ TEST_F(CaptureDeletionTest, TheAnswerDecidesTheMoveAndTheCheckBoxCountsEitherWay
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        settings.service->update(SettingsGroup::captureFiles,
+                                 [](AppSettings& s) { s.captureDeleteSkipsConfirmation = false; });
         defaults.removeObject(key);
         const QString name = u"shot "_qs + QString::number(++number) + u".png"_qs;
         const QUrl file = makeFile(name);
         const std::size_t askedBefore = asker.asked.size();
 
-        deletion->trash({file}, asker, defaults, completion());
+        deletion->trash({file}, asker, *settings.service, completion());
         ASSERT_EQ(asker.asked.size(), askedBefore + 1);
         EXPECT_EQ(asker.asked.back().message, u"Move “"_qs + name + u"” to the Trash?"_qs);
         asker.answer(c.reply);
         EXPECT_EQ(finish(), c.moved);
         EXPECT_EQ(QFileInfo::exists(file.toLocalFile()), !c.moved);
         EXPECT_EQ(inTrash(name), c.moved);
-        EXPECT_EQ(CaptureDeletion::isConfirmationSuppressed(defaults), c.reply.suppressFutureConfirmations);
+        EXPECT_EQ(CaptureDeletion::isConfirmationSuppressed(settings.service->current()),
+                  c.reply.suppressFutureConfirmations);
         EXPECT_EQ(defaults.persistentObjectForKey(key).has_value(), c.reply.suppressFutureConfirmations);
     }
 }
 
 TEST_F(CaptureDeletionTest, OnceConfirmationsAreOffNothingIsAsked)
 {
+    // As the file holds it.
     defaults.setBool(u"capture.delete.skipConfirmation"_qs, true);
+    settings.reopen();
     const QUrl first = makeFile(u"a.png"_qs);
     const QUrl second = makeFile(u"b.mov"_qs);
-    deletion->trash({first, second}, asker, defaults, completion());
+    deletion->trash({first, second}, asker, *settings.service, completion());
     EXPECT_TRUE(asker.asked.empty());
     EXPECT_EQ(finish(), true);
     EXPECT_TRUE(inTrash(u"a.png"_qs));
@@ -152,7 +158,7 @@ TEST_F(CaptureDeletionTest, OnceConfirmationsAreOffNothingIsAsked)
 TEST_F(CaptureDeletionTest, NothingToMoveOrAFileThatIsGoneCompletesWithFalse)
 {
     // No files: false at once, without asking.
-    deletion->trash({}, asker, defaults, completion());
+    deletion->trash({}, asker, *settings.service, completion());
     EXPECT_EQ(completed, false);
     EXPECT_TRUE(asker.asked.empty());
     completed.reset();
@@ -171,7 +177,7 @@ TEST_F(CaptureDeletionTest, NothingToMoveOrAFileThatIsGoneCompletesWithFalse)
 TEST_F(CaptureDeletionTest, ADeletionGoneBeforeTheAnswerOrTheMoveReportsNothing)
 {
     const QUrl answered = makeFile(u"answered.png"_qs);
-    deletion->trash({answered}, asker, defaults, completion());
+    deletion->trash({answered}, asker, *settings.service, completion());
     deletion->trashWithoutAsking({makeFile(u"moving.png"_qs)}, completion());
     deletion.reset();
     asker.answer({true, true});

@@ -3,8 +3,8 @@
 #include "capture/CaptureOutputPolicy.h"
 #include "diagnostics/TulvoLog.h"
 #include "fakes/FakeBookmarkPlatform.h"
+#include "fakes/SettingsRig.h"
 #include "fakes/TemporaryHome.h"
-#include "settings/UserDefaults.h"
 #include "storage/FileBookmarkStore.h"
 
 #include <QDir>
@@ -63,14 +63,21 @@ protected:
     // The folder a save lands in now.
     QString savedInto()
     {
+        // As the capture sink does: the choice read and a renewal kept on the main thread, the file
+        // written with the bookmark read.
+        folder.migrateLegacyPathIfNeeded(*settings.service);
+        const std::optional<QByteArray> bookmark = settings.service->current().captureSaveFolderBookmark;
+        std::optional<QByteArray> renewed;
         const auto file =
             CaptureOutputPolicy::writePNGToDisk("png", QDateTime(QDate(2024, 5, 1), QTime(9, 30, ++m_second)),
-                                                BuildTarget::tulvoDirect, folder, &defaults);
+                                                BuildTarget::tulvoDirect, folder, bookmark, {}, &renewed);
+        if (renewed) CaptureSaveFolder::keepRenewed(*bookmark, *renewed, *settings.service);
         return file ? QFileInfo(file->toLocalFile()).path() : QString();
     }
 
     TemporaryHome home;
-    UserDefaults defaults{home.filePath(u".config/Tulvo/settings.json"_qs)};
+    settings_testing::SettingsRig settings{home.filePath(u".config/Tulvo/settings.json"_qs)};
+    UserDefaults& defaults = *settings.defaults;
     CaptureSaveFolder folder = CaptureSaveFolder::captures();
 
 private:
@@ -81,12 +88,21 @@ private:
 
 TEST_F(CaptureSaveFolderTest, TheOneInUseHasTheStoredKeysAndThePicturesDefault)
 {
-    EXPECT_EQ(folder.bookmarkKey(), capture_save_folder_test::kBookmarkKey);
-    EXPECT_EQ(folder.legacyPathKey(), capture_save_folder_test::kLegacyKey);
+    // The choice is bookmark data under its key; forgetting it removes the legacy path too.
+    const QString chosen = makeFolder(u"Chosen"_qs);
+    ASSERT_TRUE(folder.setFolder(QUrl::fromLocalFile(chosen), *settings.service));
+    EXPECT_EQ(
+        resolvedPath(defaults.dataForKey(capture_save_folder_test::kBookmarkKey).value_or(QByteArray())),
+        chosen);
+    defaults.setString(capture_save_folder_test::kLegacyKey, chosen);
+    settings.reopen();
+    folder.reset(*settings.service);
+    EXPECT_FALSE(defaults.persistentObjectForKey(capture_save_folder_test::kBookmarkKey));
+    EXPECT_FALSE(defaults.persistentObjectForKey(capture_save_folder_test::kLegacyKey));
     // Named without being made.
     EXPECT_EQ(folder.defaultURL(), QUrl::fromLocalFile(defaultFolder()));
-    EXPECT_EQ(folder.configuredURL(defaults), QUrl::fromLocalFile(defaultFolder()));
-    EXPECT_FALSE(folder.hasCustomFolder(defaults));
+    EXPECT_EQ(folder.configuredURL(*settings.service), QUrl::fromLocalFile(defaultFolder()));
+    EXPECT_FALSE(folder.hasCustomFolder(*settings.service));
     EXPECT_FALSE(QFileInfo::exists(defaultFolder()));
 }
 
@@ -120,12 +136,14 @@ TEST_F(CaptureSaveFolderTest, ALegacyPathBecomesABookmarkOnTheFirstRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        folder.reset(defaults);
+        folder.reset(*settings.service);
         if (c.legacy) defaults.setString(kLegacyKey, *c.legacy);
         if (c.bookmark) defaults.setData(kBookmarkKey, *c.bookmark);
+        // As an older version left the file.
+        settings.reopen();
         const std::size_t linesBefore = logLines().size();
 
-        EXPECT_EQ(folder.hasCustomFolder(defaults), c.resolvesTo.has_value());
+        EXPECT_EQ(folder.hasCustomFolder(*settings.service), c.resolvesTo.has_value());
         const std::optional<QByteArray> stored = defaults.dataForKey(kBookmarkKey);
         EXPECT_EQ(stored ? resolvedPath(*stored) : std::nullopt, c.resolvesTo);
         EXPECT_EQ(defaults.stringForKey(kLegacyKey), c.legacyLeft);
@@ -140,17 +158,17 @@ TEST_F(CaptureSaveFolderTest, OpeningFallsBackToTheDefaultWhenTheChoiceCannotBeU
     using capture_save_folder_test::kBookmarkKey;
     // Chosen, then deleted: the bookmark no longer resolves; quietly the default, the choice kept.
     const QString deleted = makeFolder(u"Deleted"_qs);
-    ASSERT_TRUE(folder.setFolder(QUrl::fromLocalFile(deleted), defaults));
+    ASSERT_TRUE(folder.setFolder(QUrl::fromLocalFile(deleted), *settings.service));
     const QByteArray deletedBookmark = *defaults.dataForKey(kBookmarkKey);
     ASSERT_TRUE(QDir(deleted).removeRecursively());
     EXPECT_EQ(savedInto(), defaultFolder());
     EXPECT_EQ(defaults.dataForKey(kBookmarkKey), deletedBookmark);
     EXPECT_TRUE(logLines().empty());
-    EXPECT_EQ(folder.configuredURL(defaults), QUrl::fromLocalFile(defaultFolder()));
+    EXPECT_EQ(folder.configuredURL(*settings.service), QUrl::fromLocalFile(defaultFolder()));
 
     // Chosen, then replaced by a regular file: one line, the default, the choice kept for next time.
     const QString replaced = makeFolder(u"Replaced"_qs);
-    ASSERT_TRUE(folder.setFolder(QUrl::fromLocalFile(replaced), defaults));
+    ASSERT_TRUE(folder.setFolder(QUrl::fromLocalFile(replaced), *settings.service));
     const QByteArray replacedBookmark = *defaults.dataForKey(kBookmarkKey);
     ASSERT_TRUE(QDir(replaced).removeRecursively());
     QFile blocker(replaced);
@@ -169,9 +187,9 @@ TEST_F(CaptureSaveFolderTest, AChosenFolderIsUsedAndAStaleBookmarkRenewed)
 {
     using capture_save_folder_test::kBookmarkKey;
     const QString chosen = makeFolder(u"Chosen"_qs);
-    ASSERT_TRUE(folder.setFolder(QUrl::fromLocalFile(chosen), defaults));
-    EXPECT_TRUE(folder.hasCustomFolder(defaults));
-    EXPECT_EQ(folder.configuredURL(defaults), QUrl::fromLocalFile(chosen));
+    ASSERT_TRUE(folder.setFolder(QUrl::fromLocalFile(chosen), *settings.service));
+    EXPECT_TRUE(folder.hasCustomFolder(*settings.service));
+    EXPECT_EQ(folder.configuredURL(*settings.service), QUrl::fromLocalFile(chosen));
     EXPECT_EQ(savedInto(), chosen);
 
     // Another folder put in its place: the bookmark is stale but resolves; the save goes there and
@@ -186,17 +204,17 @@ TEST_F(CaptureSaveFolderTest, AChosenFolderIsUsedAndAStaleBookmarkRenewed)
     EXPECT_TRUE(logLines().empty());
 
     // Back to the default.
-    folder.reset(defaults);
-    EXPECT_FALSE(folder.hasCustomFolder(defaults));
+    folder.reset(*settings.service);
+    EXPECT_FALSE(folder.hasCustomFolder(*settings.service));
     EXPECT_EQ(savedInto(), defaultFolder());
 }
 
 TEST_F(CaptureSaveFolderTest, AFolderThatCannotBeBookmarkedKeepsThePreviousChoice)
 {
     const QString previous = makeFolder(u"Previous"_qs);
-    ASSERT_TRUE(folder.setFolder(QUrl::fromLocalFile(previous), defaults));
+    ASSERT_TRUE(folder.setFolder(QUrl::fromLocalFile(previous), *settings.service));
     const QString missing = home.filePath(u"Missing"_qs);
-    EXPECT_FALSE(folder.setFolder(QUrl::fromLocalFile(missing), defaults));
+    EXPECT_FALSE(folder.setFolder(QUrl::fromLocalFile(missing), *settings.service));
     EXPECT_EQ(logLines(),
               std::vector<QString>{u"[Tulvo] could not bookmark capture.saveFolderBookmark folder "_qs +
                                    missing + u"; keeping previous choice"_qs});
@@ -208,10 +226,10 @@ TEST_F(CaptureSaveFolderTest, AccessToTheFolderEndsAfterTheBodyAndOpeningErrorsC
     auto platform = std::make_shared<FakeBookmarkPlatform>();
     const CaptureSaveFolder scoped = CaptureSaveFolder::captures(platform);
     const QString chosen = makeFolder(u"Chosen"_qs);
-    ASSERT_TRUE(scoped.setFolder(QUrl::fromLocalFile(chosen), defaults));
+    ASSERT_TRUE(scoped.setFolder(QUrl::fromLocalFile(chosen), *settings.service));
 
     std::vector<QUrl> stopsDuringBody;
-    const auto result = scoped.withFolder(defaults, [&](const QUrl& url) {
+    const auto result = scoped.withFolder(*settings.service, [&](const QUrl& url) {
         stopsDuringBody = platform->stops();
         return url;
     });
@@ -222,13 +240,13 @@ TEST_F(CaptureSaveFolderTest, AccessToTheFolderEndsAfterTheBodyAndOpeningErrorsC
     EXPECT_EQ(platform->stops(), std::vector<QUrl>{QUrl::fromLocalFile(chosen)});
 
     // Nothing chosen and the default folder blocked by a file: the body never runs.
-    scoped.reset(defaults);
+    scoped.reset(*settings.service);
     ASSERT_TRUE(home.dir().mkpath(u"Pictures"_qs));
     QFile blocker(defaultFolder());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     bool ran = false;
-    const auto blocked = scoped.withFolder(defaults, [&](const QUrl&) { ran = true; });
+    const auto blocked = scoped.withFolder(*settings.service, [&](const QUrl&) { ran = true; });
     ASSERT_FALSE(blocked.has_value());
     EXPECT_EQ(blocked.error().path, defaultFolder());
     EXPECT_FALSE(ran);

@@ -11,11 +11,11 @@
 #include "fakes/InMemoryClipStore.h"
 #include "fakes/LogCapture.h"
 #include "fakes/ManualClock.h"
+#include "fakes/SettingsRig.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TemporaryHome.h"
 #include "fakes/WidgetTestApplication.h"
 #include "pasteboard/OwnPasteboardLedger.h"
-#include "settings/UserDefaults.h"
 #include "storage/ClipStoreSQLite.h"
 #include "storage/Migrations.h"
 #include "storage/TulvoDatabase.h"
@@ -297,11 +297,11 @@ TEST_F(ClipboardCaptureSinkTest, TwoLargeScreenshotsWithinOneSecondKeepTheirOwnF
 
 TEST_F(ClipboardCaptureSinkTest, LargeScreenshotsGoToTheChosenSaveFolder)
 {
-    UserDefaults defaults(home.filePath(u".config/Tulvo/settings.json"_qs));
+    settings_testing::SettingsRig settings(home.filePath(u".config/Tulvo/settings.json"_qs));
     const CaptureSaveFolder folder = CaptureSaveFolder::captures();
     ASSERT_TRUE(home.dir().mkpath(u"Shots"_qs));
-    ASSERT_TRUE(folder.setFolder(QUrl::fromLocalFile(home.filePath(u"Shots"_qs)), defaults));
-    sink->useSaveFolder(folder, defaults);
+    ASSERT_TRUE(folder.setFolder(QUrl::fromLocalFile(home.filePath(u"Shots"_qs)), *settings.service));
+    sink->useSaveFolder(folder, *settings.service);
 
     sink->deliver(capture_sink_test::pngOfSize(CaptureOutputPolicy::pngFileThreshold));
     ASSERT_TRUE(waitForReports(1));

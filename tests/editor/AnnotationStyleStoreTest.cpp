@@ -45,7 +45,7 @@ using style_store_test::Json;
 
 TEST_F(AnnotationStyleStoreTest, WithNothingStoredLoadsTheDefaults)
 {
-    const AnnotationStyleStore loaded = AnnotationStyleStore::load(defaults);
+    const AnnotationStyleStore loaded = loadedStyle();
     EXPECT_EQ(loaded, AnnotationStyleStore::defaults());
     EXPECT_EQ(loaded.version, 4);
     EXPECT_EQ(loaded.strokeColor, colors::red);
@@ -65,7 +65,7 @@ TEST_F(AnnotationStyleStoreTest, WithNothingStoredLoadsTheDefaults)
 TEST_F(AnnotationStyleStoreTest, ACompleteDocumentReadsBackAndWritesTheSameTwentyOneKeys)
 {
     storeDefaults(style_store_test::fullDocument());
-    const AnnotationStyleStore loaded = AnnotationStyleStore::load(defaults);
+    const AnnotationStyleStore loaded = loadedStyle();
     EXPECT_EQ(loaded.strokeColor, colors::blue);
     EXPECT_EQ(loaded.toolWidths.at("arrow"), 20);
     EXPECT_EQ(loaded.toolDashed, (AnnotationStyleStore::ToolMap<bool>{{"arrow", true}}));
@@ -75,8 +75,7 @@ TEST_F(AnnotationStyleStoreTest, ACompleteDocumentReadsBackAndWritesTheSameTwent
     EXPECT_EQ(loaded.spotlightVeilOpacity, 0.7);
     EXPECT_EQ(loaded.toolFillOpacity, (AnnotationStyleStore::ToolMap<double>{{"rectangle", 0.3}}));
 
-    loaded.save(defaults);
-    const Json written = storedDefaults();
+    const Json written = Json::parse(loaded.encoded().toStdString());
     EXPECT_EQ(written, style_store_test::fullDocument());
     EXPECT_EQ(written.size(), 21u);
 }
@@ -92,7 +91,7 @@ TEST_F(AnnotationStyleStoreTest, OptionalKeysMayBeMissingAndStayAbsent)
     document["magnifierZoom"] = nullptr;
     storeDefaults(document);
 
-    AnnotationStyleStore loaded = AnnotationStyleStore::load(defaults);
+    AnnotationStyleStore loaded = loadedStyle();
     EXPECT_EQ(loaded.toolWidths.at("arrow"), 20);
     EXPECT_FALSE(loaded.toolOpacity.has_value());
     EXPECT_FALSE(loaded.magnifierZoom.has_value());
@@ -134,7 +133,7 @@ TEST_F(AnnotationStyleStoreTest, AnUnusableDocumentGivesTheDefaultsWholeAndStays
         Json document = style_store_test::fullDocument();
         c.spoil(document);
         storeDefaults(document);
-        EXPECT_EQ(AnnotationStyleStore::load(defaults), AnnotationStyleStore::defaults());
+        EXPECT_EQ(loadedStyle(), AnnotationStyleStore::defaults());
         EXPECT_EQ(storedDefaults(), document);
     }
 
@@ -145,15 +144,14 @@ TEST_F(AnnotationStyleStoreTest, AnUnusableDocumentGivesTheDefaultsWholeAndStays
     for (const QByteArray& bytes :
          {QByteArray("not json"), QByteArray("[1, 2]"), overflowing, QByteArray()}) {
         SCOPED_TRACE(bytes.toStdString());
-        defaults.setData(AnnotationStyleStore::kDefaultsKey, bytes);
-        EXPECT_EQ(AnnotationStyleStore::load(defaults), AnnotationStyleStore::defaults());
-        EXPECT_EQ(defaults.dataForKey(AnnotationStyleStore::kDefaultsKey), bytes);
+        storeStyleData(bytes);
+        EXPECT_EQ(loadedStyle(), AnnotationStyleStore::defaults());
+        EXPECT_EQ(defaults.dataForKey(kStyleKey), bytes);
     }
 
     // A value that is not data (text of the very same document) is not read either.
-    defaults.setString(AnnotationStyleStore::kDefaultsKey,
-                       QString::fromStdString(style_store_test::fullDocument().dump()));
-    EXPECT_EQ(AnnotationStyleStore::load(defaults), AnnotationStyleStore::defaults());
+    defaults.setString(kStyleKey, QString::fromStdString(style_store_test::fullDocument().dump()));
+    EXPECT_EQ(loadedStyle(), AnnotationStyleStore::defaults());
 }
 
 TEST_F(AnnotationStyleStoreTest, MissingDefaultWidthsAreAddedAndOtherEntriesKept)
@@ -164,7 +162,7 @@ TEST_F(AnnotationStyleStoreTest, MissingDefaultWidthsAreAddedAndOtherEntriesKept
     document["somethingNew"] = {{"a", 1}};
     storeDefaults(document);
 
-    const AnnotationStyleStore loaded = AnnotationStyleStore::load(defaults);
+    const AnnotationStyleStore loaded = loadedStyle();
     EXPECT_EQ(loaded.toolWidths, (AnnotationStyleStore::ToolMap<double>{{"arrow", 12},
                                                                         {"line", 3},
                                                                         {"freehand", 8},
@@ -184,7 +182,7 @@ TEST_F(AnnotationStyleStoreTest, AnyStoredVersionReadsTheSameAndComesBackAsFour)
         Json document = style_store_test::fullDocument();
         document["version"] = version;
         storeDefaults(document);
-        const AnnotationStyleStore loaded = AnnotationStyleStore::load(defaults);
+        const AnnotationStyleStore loaded = loadedStyle();
         EXPECT_EQ(loaded.version, 4);
         EXPECT_EQ(loaded.textFontSize, 52);
         EXPECT_EQ(loaded.toolWidths.at("arrow"), 20);
@@ -198,13 +196,11 @@ TEST_F(AnnotationStyleStoreTest, ARecordWithANumberJsonCannotHoldIsNotWritten)
          {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         AnnotationStyleStore record = AnnotationStyleStore::defaults();
         record.toolShadowOffset = AnnotationStyleStore::ToolMap<std::vector<double>>{{"arrow", {1, bad}}};
-        record.save(defaults);
-        EXPECT_EQ(storedDefaults(), style_store_test::fullDocument());
+        EXPECT_TRUE(record.encoded().isEmpty());
 
         record = AnnotationStyleStore::defaults();
         record.watermarkOpacity = bad;
-        record.save(defaults);
-        EXPECT_EQ(storedDefaults(), style_store_test::fullDocument());
+        EXPECT_TRUE(record.encoded().isEmpty());
     }
 }
 

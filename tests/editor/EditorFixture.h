@@ -11,7 +11,7 @@
 #include "fakes/FakeEditorClipboard.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
-#include "settings/UserDefaults.h"
+#include "fakes/SettingsRig.h"
 
 #include <QColor>
 #include <QImage>
@@ -54,7 +54,7 @@ protected:
     {
         return {.mainQueue = mainQueue,
                 .clock = clock,
-                .defaults = &defaults,
+                .settings = settings.service.get(),
                 .clipboard = &clipboard,
                 .elementClipboard = &elementClipboard,
                 .recentColors = &recentColors,
@@ -67,16 +67,28 @@ protected:
     // The stored style defaults as JSON; null when nothing is stored.
     nlohmann::json storedDefaults() const
     {
-        const std::optional<QByteArray> data =
-            defaults.dataForKey(editor::AnnotationStyleStore::kDefaultsKey);
+        const std::optional<QByteArray> data = defaults.dataForKey(kStyleKey);
         if (!data) return nullptr;
         return nlohmann::json::parse(data->constBegin(), data->constEnd());
     }
+    // Stores the style memory as the editor does (none: forgets it).
     void storeDefaults(const nlohmann::json& document)
     {
-        defaults.setData(editor::AnnotationStyleStore::kDefaultsKey,
-                         QByteArray::fromStdString(document.dump()));
+        storeStyleData(QByteArray::fromStdString(document.dump()));
     }
+    void storeStyleData(std::optional<QByteArray> data)
+    {
+        settings.service->update(SettingsGroup::editor,
+                                 [&data](AppSettings& s) { s.annotationStyleDefaults = std::move(data); });
+    }
+    // The style memory as a load of the settings reads it now.
+    editor::AnnotationStyleStore loadedStyle() const
+    {
+        return editor::AnnotationStyleStore::load(settings.reloaded().annotationStyleDefaults);
+    }
+
+    // The key the style memory is stored under.
+    static inline const QString kStyleKey = QStringLiteral("annotationStyleDefaults");
 
     QImage baseImage = plainImage();
     double scale = 1;
@@ -87,11 +99,11 @@ protected:
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
+    settings_testing::SettingsRig settings;
+    UserDefaults& defaults = *settings.defaults;
     FakeEditorClipboard clipboard;
     editor::AnnotationElementClipboard elementClipboard;
-    editor::RecentAnnotationColors recentColors{defaults, mainQueue};
+    editor::RecentAnnotationColors recentColors{*settings.service, mainQueue};
     // Calls of the controller's onChange.
     int changes = 0;
 

@@ -4,10 +4,9 @@
 #include "editor/RecentAnnotationColors.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
-#include "settings/UserDefaults.h"
+#include "fakes/SettingsRig.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -22,19 +21,30 @@ class RecentColorsFixture : public ::testing::Test {
 protected:
     RecentAnnotationColors& recent()
     {
-        if (!m_recent) m_recent = std::make_unique<RecentAnnotationColors>(defaults, mainQueue);
+        if (!m_recent) m_recent = std::make_unique<RecentAnnotationColors>(*settings.service, mainQueue);
         return *m_recent;
     }
     void dropRecent() { m_recent.reset(); }
-    void storeRaw(const char* json)
+    // Stores the list as an earlier version left it, read by the next launch.
+    void storeValue(const UserDefaults::Value& value)
     {
-        defaults.setData(RecentAnnotationColors::kDefaultsKey, QByteArray(json));
+        defaults.setObject(kColorsKey, value);
+        settings.reopen();
     }
+    void storeRaw(const char* json) { storeValue(QByteArray(json)); }
+    // The list as the next launch reads it from the file.
+    std::vector<RGBAColor> stored() const
+    {
+        UserDefaults file(defaults.filePath());
+        return RecentAnnotationColors::load(SettingsStore(file).load().annotationRecentColors);
+    }
+
+    static inline const QString kColorsKey = QStringLiteral("annotationRecentColors");
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
+    settings_testing::SettingsRig settings;
+    UserDefaults& defaults = *settings.defaults;
 
 private:
     std::unique_ptr<RecentAnnotationColors> m_recent;
@@ -56,7 +66,7 @@ TEST_F(RecentColorsTimingTest, ABurstOfUsesCommitsOnlyTheLastColourOnceTheBurstH
     clock->advance(0.79);
     EXPECT_TRUE(recent().colors().empty());
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_FALSE(defaults.persistentObjectForKey(RecentAnnotationColors::kDefaultsKey));
+    EXPECT_FALSE(defaults.persistentObjectForKey(kColorsKey));
 
     clock->advance(0.02);
     EXPECT_EQ(recent().colors(), (std::vector<RGBAColor>{last}));
@@ -70,7 +80,7 @@ TEST_F(RecentColorsTimingTest, AUseStillWaitingWhenTheListGoesIsNeverCommitted)
     recent().noteUse({0.1, 0.2, 0.3, 1});
     dropRecent();
     clock->advance(5);
-    EXPECT_FALSE(defaults.persistentObjectForKey(RecentAnnotationColors::kDefaultsKey));
+    EXPECT_FALSE(defaults.persistentObjectForKey(kColorsKey));
 }
 
 using RecentColorsListTest = RecentColorsFixture;
@@ -85,7 +95,7 @@ TEST_F(RecentColorsListTest, KeepsTheFourNewestNewestFirstAndStoresThemForTheNex
     }
     const std::vector<RGBAColor> expected{picked[4], picked[3], picked[2], picked[1]};
     EXPECT_EQ(recent().colors(), expected);
-    EXPECT_EQ(RecentAnnotationColors::load(defaults), expected);
+    EXPECT_EQ(stored(), expected);
 
     dropRecent();
     EXPECT_EQ(recent().colors(), expected);
@@ -109,7 +119,7 @@ TEST_F(RecentColorsListTest, AlphaIsNotStoredAndComesBackAsOpaque)
 {
     recent().noteUse({0.2, 0.4, 0.6, 0.5});
     clock->advance(1);
-    EXPECT_EQ(RecentAnnotationColors::load(defaults), (std::vector<RGBAColor>{{0.2, 0.4, 0.6, 1}}));
+    EXPECT_EQ(stored(), (std::vector<RGBAColor>{{0.2, 0.4, 0.6, 1}}));
 }
 
 using RecentColorsStoredFormTest = RecentColorsFixture;
@@ -132,10 +142,13 @@ TEST_F(RecentColorsStoredFormTest, ReadsOnlyArraysOfArraysOfNumbers)
     };
     for (const Case& each : cases) {
         storeRaw(each.stored);
-        EXPECT_EQ(RecentAnnotationColors::load(defaults), each.expected) << each.stored;
+        EXPECT_EQ(stored(), each.expected) << each.stored;
     }
-    defaults.setInteger(RecentAnnotationColors::kDefaultsKey, 3);
-    EXPECT_TRUE(RecentAnnotationColors::load(defaults).empty());
+    // The same list kept as text reads the same; a number is no list.
+    storeValue(QStringLiteral("[[1,0,0],[0.5]]"));
+    EXPECT_EQ(stored(), (std::vector<RGBAColor>{{1, 0, 0, 1}}));
+    storeValue(std::int64_t{3});
+    EXPECT_TRUE(stored().empty());
 }
 
 TEST_F(RecentColorsStoredFormTest, AStoredValueOfTheWrongShapeIsReplacedByTheNextCommit)
@@ -144,7 +157,7 @@ TEST_F(RecentColorsStoredFormTest, AStoredValueOfTheWrongShapeIsReplacedByTheNex
     EXPECT_TRUE(recent().colors().empty());
     recent().noteUse({0, 1, 0, 1});
     clock->advance(1);
-    EXPECT_EQ(RecentAnnotationColors::load(defaults), (std::vector<RGBAColor>{{0, 1, 0, 1}}));
+    EXPECT_EQ(stored(), (std::vector<RGBAColor>{{0, 1, 0, 1}}));
 }
 
 TEST(RecentColorsSameColourTest, RedGreenAndBlueMustEachDifferByLessThanTwoHundredths)

@@ -249,10 +249,10 @@ TEST_F(ScrollAdjustTest, AToolWidthStepIsRememberedForThatTool)
 
 TEST_F(ScrollAdjustTest, AToolSizeStepIsSavedAtOnceForTheNextEditor)
 {
-    const auto stored = [&] { return defaults.dataForKey(editor::AnnotationStyleStore::kDefaultsKey); };
+    const auto stored = [&] { return defaults.dataForKey(kStyleKey); };
     auto& editor = controller();
     editor.setTool(AnnotationTool::select);
-    defaults.removeObject(editor::AnnotationStyleStore::kDefaultsKey);
+    storeStyleData(std::nullopt);
     // The select tool has no size: nothing changes, but the defaults are written all the same.
     editor.adjustToolProperty(1);
     EXPECT_TRUE(stored().has_value());

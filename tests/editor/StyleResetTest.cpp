@@ -362,7 +362,7 @@ TEST_F(ToolResetTest, ResettingTheSelectOrCropToolOnlyStoresTheDefaults)
         choose(tool, arrow);
         editor.lineWidth = 33;
         editor.dashed = true;
-        defaults.removeObject(editor::AnnotationStyleStore::kDefaultsKey);
+        storeStyleData(std::nullopt);
         editor.resetToolToDefault(tool);
         EXPECT_EQ(editor.lineWidth, 33.0);
         EXPECT_TRUE(editor.dashed);

@@ -256,9 +256,10 @@ TEST_F(StyleMemoryTest, RecentColoursFollowThePaletteWithoutNearDuplicates)
 TEST_F(StyleMemoryTest, OfTwoNearlyEqualRecentColoursTheFirstIsOffered)
 {
     // Kept by an earlier version: two recent colours closer than 0.02 in every channel.
-    defaults.setData(QStringLiteral("annotationRecentColors"),
-                     QByteArray("[[0.5,0.1,0.7],[0.51,0.11,0.69]]"));
-    editor::RecentAnnotationColors kept(defaults, mainQueue);
+    settings.service->update(SettingsGroup::editor, [](AppSettings& s) {
+        s.annotationRecentColors = QByteArray("[[0.5,0.1,0.7],[0.51,0.11,0.69]]");
+    });
+    editor::RecentAnnotationColors kept(*settings.service, mainQueue);
     ASSERT_EQ(kept.colors().size(), 2u);
     auto keptServices = services();
     keptServices.recentColors = &kept;

@@ -97,11 +97,8 @@ protected:
     }
 
     // What the editor wrote to the stored defaults (the built-in defaults when nothing was written).
-    editor::AnnotationStyleStore storedDefaults() { return editor::AnnotationStyleStore::load(defaults); }
-    bool defaultsWritten()
-    {
-        return defaults.objectForKey(editor::AnnotationStyleStore::kDefaultsKey).has_value();
-    }
+    editor::AnnotationStyleStore storedDefaults() { return loadedStyle(); }
+    bool defaultsWritten() { return defaults.objectForKey(kStyleKey).has_value(); }
 };
 
 } // namespace tulvo::editor_testing::style_support

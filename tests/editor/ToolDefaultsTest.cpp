@@ -159,7 +159,7 @@ TEST_F(ToolDefaultsTest, AWriteHoldsAllTwentyOneKeysWithEmptyMapsAndVersionFour)
     EXPECT_EQ(written["watermarkOpacity"], 0.25);
     EXPECT_EQ(written["watermarkSpacing"], 1);
     EXPECT_EQ(written["spotlightVeilOpacity"], 0.5);
-    EXPECT_EQ(editor::AnnotationStyleStore::load(defaults).textFontSize, 40);
+    EXPECT_EQ(loadedStyle().textFontSize, 40);
 }
 
 TEST_F(ToolDefaultsTest, TheFirstWriteDropsWhatNamesNoToolAndOffsetsThatAreNoPair)
@@ -194,19 +194,20 @@ TEST_F(ToolDefaultsTest, TheStoredColourIsTheSharedOne)
 TEST_F(ToolDefaultsTest, AnEditorThatDoesNotPersistNeverWrites)
 {
     persistsDefaults = false;
+    const QStringList keysBefore = defaults.persistentKeys();
     auto& editor = controller();
     editor.textFontSize = 90;
     editor.persistDefaults();
     EXPECT_TRUE(storedDefaults().is_null());
-    EXPECT_TRUE(defaults.persistentKeys().isEmpty());
+    EXPECT_EQ(defaults.persistentKeys(), keysBefore);
 }
 
 TEST_F(ToolDefaultsTest, AStyleGestureWritesTheSettingsFileOnceWhenItEnds)
 {
     // What a later run of the program reads: the file, not this store's memory.
     const auto widthInFile = [&]() -> std::optional<double> {
-        const UserDefaults reread(folder.filePath(QStringLiteral("settings.json")));
-        const std::optional<QByteArray> data = reread.dataForKey(editor::AnnotationStyleStore::kDefaultsKey);
+        const UserDefaults reread = settings.reread();
+        const std::optional<QByteArray> data = reread.dataForKey(kStyleKey);
         if (!data) return std::nullopt;
         const Json document = Json::parse(data->toStdString(), nullptr, false);
         if (!document.contains("toolWidths") || !document["toolWidths"].contains("rectangle"))

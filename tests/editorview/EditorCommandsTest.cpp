@@ -74,6 +74,22 @@ TEST(EditorCommands, ThePinExistsOnlyWhilePinningRunsAndAllEndWithTheEditor)
     EXPECT_EQ(pin->defaultShortcut, QStringLiteral("Ctrl+P"));
 }
 
+// A host that reads no text offers no OCR mode: nothing shows it and E passes through.
+TEST(EditorCommands, TheOCRModeExistsOnlyWhereTheHostReadsText)
+{
+    CommandRegistry registry;
+    {
+        EditorCommands commands(registry, false);
+        EXPECT_FALSE(registry.contains(EditorCommandIds::ocr));
+        EXPECT_EQ(registry.forShortcut(CommandScope::editor, u"E"), nullptr);
+        EXPECT_TRUE(registry.contains(EditorCommands::toolCommandId(annotation::AnnotationTool::arrow)));
+    }
+    EditorCommands commands(registry, true);
+    const Command* ocr = registry.find(EditorCommandIds::ocr);
+    ASSERT_NE(ocr, nullptr);
+    EXPECT_EQ(ocr->defaultShortcut, u"E"_qs);
+}
+
 TEST(EditorCommands, AKeyPressIsNamedAsTheCommandsNameTheirKeys)
 {
     struct Case {

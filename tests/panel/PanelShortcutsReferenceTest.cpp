@@ -1,6 +1,7 @@
 // The panel's shortcuts table as the settings page reads it, in each build.
 
 #include "panel/PanelShortcutsReference.h"
+#include "core/CommandRegistry.h"
 #include "fakes/ShippedLocalization.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,42 @@ TEST(PanelShortcutsReferenceTest, TheRowsFollowTheBuildsFeatures)
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(static_cast<std::size_t>(ids.size()), rows) << "item ids are not unique";
     }
+}
+
+// With the registry, a row whose key runs a command is there only while the command is; the rows of
+// navigation, searching and the pointer stay.
+TEST(PanelShortcutsReferenceTest, ACommandsRowIsShownOnlyWhileTheCommandIsRegistered)
+{
+    CommandRegistry registry;
+    const auto add = [&registry](std::initializer_list<const char16_t*> ids) {
+        std::vector<Command> commands;
+        for (const char16_t* id : ids) {
+            Command command;
+            command.id = QString::fromUtf16(id);
+            command.run = [] {};
+            commands.push_back(std::move(command));
+        }
+        return registry.add(std::move(commands));
+    };
+    const Subscription registered =
+        add({u"panel.paste", u"panel.pasteItem1", u"panel.quickLook", u"panel.close"});
+    TaggedTexts texts;
+    const auto groups = PanelShortcutsReference::inPanelGroups(texts, BuildTarget::tulvoDirect, &registry);
+    ASSERT_EQ(groups.size(), 6u);
+    EXPECT_EQ(itemIDs(groups[0]), (QStringList{"paste", "quick"}));
+    EXPECT_EQ(itemIDs(groups[1]), (QStringList{"quick-look"})) << "no translation command: no translate row";
+    EXPECT_EQ(itemIDs(groups[2]),
+              itemIDs(PanelShortcutsReference::inPanelGroups(texts, BuildTarget::tulvoDirect)[2]));
+    EXPECT_EQ(itemIDs(groups[3]), (QStringList{"focus-search", "type-search"}));
+    EXPECT_EQ(itemIDs(groups[4]).size(), 5);
+    EXPECT_EQ(itemIDs(groups[5]), (QStringList{"close"}));
+    // A build that leaves a row out leaves it out whatever is registered.
+    const Subscription queue = add({u"panel.startPasteQueue"});
+    EXPECT_FALSE(
+        itemIDs(PanelShortcutsReference::inPanelGroups(texts, BuildTarget::tulvoAppStore, &registry)[0])
+            .contains("paste-queue"));
+    EXPECT_TRUE(itemIDs(PanelShortcutsReference::inPanelGroups(texts, BuildTarget::tulvoDirect, &registry)[0])
+                    .contains("paste-queue"));
 }
 
 TEST(PanelShortcutsReferenceTest, RowsThatPasteElsewhereExplainCopyingWhenTheBuildCannotPostKeys)

@@ -1,7 +1,9 @@
 #include "ChromeFixture.h"
+#include "core/CommandRegistry.h"
 #include "panel/CategoryEditing.h"
 #include "panel/DragOut.h"
 #include "panel/PanelCategories.h"
+#include "panel/PanelCommands.h"
 #include "panelview/BarCategoryTabs.h"
 #include "panelview/BarPanelView.h"
 #include "panelview/CategoryTabBar.h"
@@ -414,6 +416,45 @@ TEST_F(ClipboardPanelViewTest, PreviewShowsTheSelectedClipInTheViewOfItsKindAbov
         if (qEnvironmentVariableIsSet("TULVO_RENDER_DIR"))
             view->grab().save(
                 QStringLiteral("%1/preview-%2.png").arg(qEnvironmentVariable("TULVO_RENDER_DIR")).arg(i));
+    }
+}
+
+// The strip's pin and annotate buttons are the panel's pin and annotate commands: without the
+// command there is no button.
+TEST_F(ClipboardPanelViewTest, ThePreviewStripsPinAndAnnotateButtonsComeWithTheirCommands)
+{
+    ClipItem clip;
+    clip.id = 1;
+    clip.kind = ClipKind::image;
+    clip.preview = QStringLiteral("Image");
+    clip.contentHash = QStringLiteral("hash-1");
+    clip.createdAt = clip.updatedAt = clip.lastUsedAt = 1001.0;
+    store->add(clip);
+    struct Build {
+        const char* name;
+        FeatureSet features;
+    };
+    const Build builds[] = {
+        {"every feature", FakePanelRequests::allFeatures()},
+        {"without pinning", FakePanelRequests::allFeaturesWithout(Feature::pinning)},
+        {"without the editor", FakePanelRequests::allFeaturesWithout(Feature::annotation)},
+    };
+    for (const Build& build : builds) {
+        SCOPED_TRACE(build.name);
+        view.reset();
+        model.reset();
+        features = build.features;
+        makeView({}, {900, 520});
+        model->navigation().selectFromPointer(model->items().front());
+        settle();
+        const PreviewBottomBar& bar = *view->findChild<PreviewPane*>()->bottomBar();
+        ASSERT_EQ(bar.clip()->id, clip.id);
+        const CommandRegistry& registry = model->commands().registry();
+        EXPECT_EQ(registry.contains(panel_command::pin), features.has(Feature::pinning));
+        EXPECT_EQ(registry.contains(panel_command::annotate), features.has(Feature::annotation));
+        EXPECT_EQ(bar.button(PreviewBarButtonRole::pin) != nullptr, registry.contains(panel_command::pin));
+        EXPECT_EQ(bar.button(PreviewBarButtonRole::annotate) != nullptr,
+                  registry.contains(panel_command::annotate));
     }
 }
 

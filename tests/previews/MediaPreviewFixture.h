@@ -8,10 +8,10 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/SettingsRig.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/WidgetTestApplication.h"
 #include "previews/PreviewServices.h"
-#include "settings/UserDefaults.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,12 +42,11 @@ protected:
     MediaPreviewFixture()
     {
         testing::widgetApplication();
-        defaults = std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("defaults.json")));
         services.mainQueue = mainQueue;
         services.executor = executor;
         services.clock = clock;
         services.texts = texts.get();
-        services.defaults = defaults.get();
+        services.settings = settings.service.get();
         services.players = std::make_shared<FixturePlayers>(*this);
     }
 
@@ -78,7 +77,7 @@ protected:
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
-    std::unique_ptr<UserDefaults> defaults;
+    settings_testing::SettingsRig settings;
     PreviewServices services;
     // Every player made, oldest first; a player's entry stays after it is gone (see `destroyed`).
     std::vector<testing::FakeMediaPlayer*> players;

@@ -118,7 +118,7 @@ TEST_F(VideoPreview, TheMuteChoiceCarriesOverToTheNextVideo)
     hover(true);
     QTest::mouseClick(first.transportBar()->muteButton(), Qt::LeftButton);
     EXPECT_FALSE(first.playback()->isMuted());
-    EXPECT_FALSE(VideoPreviewMutePreference::isMuted(*defaults));
+    EXPECT_FALSE(VideoPreviewMutePreference::isMuted(settings.service->current()));
 
     VideoFilePreview& second = make(QStringLiteral("/tmp/tulvo-test/other.mp4"));
     EXPECT_FALSE(second.playback()->isMuted());
@@ -126,7 +126,7 @@ TEST_F(VideoPreview, TheMuteChoiceCarriesOverToTheNextVideo)
 
     hover(true);
     QTest::mouseClick(second.transportBar()->muteButton(), Qt::LeftButton);
-    EXPECT_TRUE(VideoPreviewMutePreference::isMuted(*defaults));
+    EXPECT_TRUE(VideoPreviewMutePreference::isMuted(settings.service->current()));
     make();
     EXPECT_TRUE(lastPlayer().muted);
 }

@@ -2,11 +2,9 @@
 
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
-#include "settings/UserDefaults.h"
+#include "fakes/SettingsRig.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -225,10 +223,11 @@ protected:
     {
         auto recording = std::make_unique<RecordingSurface>();
         surface = recording.get();
-        driver = std::make_unique<HintPanelDriver>(queue, &defaults, std::move(recording), [this] {
-            ++factReads;
-            return facts;
-        });
+        driver =
+            std::make_unique<HintPanelDriver>(queue, settings.service.get(), std::move(recording), [this] {
+                ++factReads;
+                return facts;
+            });
         facts.overlaySize = QSizeF(1000, 800);
     }
 
@@ -238,8 +237,14 @@ protected:
         queue->runPending();
     }
 
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
+    // The user's switch, as Ctrl+/ on the overlay sets it.
+    void hide(bool hidden)
+    {
+        settings.service->update(SettingsGroup::overlay,
+                                 [hidden](AppSettings& s) { s.screenshotHintPanelHidden = hidden; });
+    }
+
+    settings_testing::SettingsRig settings;
     std::shared_ptr<ManualMainQueue> queue =
         std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
     HintPanelFacts facts = choosing();
@@ -286,17 +291,17 @@ TEST_F(HintPanelDriverTest, TheFirstHintsFadeInInTheBottomLeftCorner)
 
 TEST_F(HintPanelDriverTest, TheUsersChoiceToHideThePanelHoldsUntilCleared)
 {
-    defaults.setBool(QString::fromLatin1(rules::kHiddenKey), true);
+    hide(true);
     refreshNow();
     EXPECT_EQ(surface->raises, 0) << "no panel is even made";
     EXPECT_TRUE(surface->fades.empty());
 
-    defaults.setBool(QString::fromLatin1(rules::kHiddenKey), false);
+    hide(false);
     refreshNow();
     EXPECT_EQ(surface->alpha, 1);
 
     // Hidden while on screen: it fades out and keeps its hints for later.
-    defaults.setBool(QString::fromLatin1(rules::kHiddenKey), true);
+    hide(true);
     refreshNow();
     EXPECT_EQ(surface->alpha, 0);
     EXPECT_DOUBLE_EQ(surface->fades.back().seconds, 0.12);

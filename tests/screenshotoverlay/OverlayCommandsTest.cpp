@@ -131,7 +131,7 @@ TEST_F(OverlayCommandsTest, WithoutTheOverlaysCommandsItsKeysPass)
         EXPECT_FALSE(state->keyPressed(pressed)) << pressed.key;
     EXPECT_TRUE(recorder.outcomes.empty());
     EXPECT_EQ(state->keyboardCandidate(), std::nullopt);
-    EXPECT_FALSE(defaults->boolForKey(ScreenshotOverlayState::kHintPanelHiddenKey));
+    EXPECT_FALSE(settings.service->current().screenshotHintPanelHidden);
 }
 
 } // namespace tulvo

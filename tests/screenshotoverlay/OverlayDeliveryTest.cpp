@@ -6,8 +6,8 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/SettingsRig.h"
 #include "fakes/WidgetTestApplication.h"
-#include "settings/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ protected:
         setup.scale = scale;
         setup.mode = mode;
         setup.mainQueue = queue;
-        setup.defaults = &defaults;
+        setup.settings = settings.service.get();
         if (withEditor) {
             setup.view = &view;
             setup.editors = &editors;
@@ -76,8 +76,8 @@ protected:
     QApplication* application = testing::widgetApplication();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> queue = std::make_shared<ManualMainQueue>(clock);
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
+    settings_testing::SettingsRig settings;
+    UserDefaults& defaults = *settings.defaults;
     QWidget view;
     FakeInPlaceAnnotationEditorFactory editors;
     bool liveCapture = false;

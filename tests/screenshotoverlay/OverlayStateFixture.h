@@ -12,6 +12,7 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/SettingsRig.h"
 #include "screenshotoverlay/ModeCommandsRig.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 #include "screenshotoverlay/ScreenshotSelectionGeometry.h"
@@ -109,17 +110,13 @@ protected:
     static constexpr QPoint kOrigin{1280, 100};
     static constexpr QSize kSize{400, 300};
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        defaults = std::make_unique<UserDefaults>(folder.filePath(QStringLiteral("settings.json")));
-    }
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
 
     OverlayServices services(bool withElements = false, bool withRecognizer = false, bool withCommands = true)
     {
         ModeCommandsRig& rig = withRecognizer ? textModes : shotMode;
         return OverlayServices{.mainQueue = mainQueue,
-                               .defaults = defaults.get(),
+                               .settings = settings.service.get(),
                                .desktop = desktop,
                                .elements = withElements ? detector : nullptr,
                                .recognizer = withRecognizer ? recognizer : nullptr,
@@ -168,17 +165,22 @@ protected:
         return OverlayKey{.key = qtKey, .modifiers = modifiers, .keyCode = keyCode};
     }
 
-    // Stores the last region as a finished capture would, in global coordinates.
-    void storeLastRegion(const QRectF& global)
+    // Stores the last region as a finished capture would, in global coordinates (none: forgets it).
+    void storeLastRegion(const std::optional<QRectF>& global)
     {
-        defaults->setString(ScreenshotOverlayState::kLastRegionKey,
-                            ScreenshotSelectionGeometry::regionText(global));
+        settings.service->update(SettingsGroup::overlay, [&](AppSettings& s) {
+            s.screenshotLastRegionGlobal =
+                global ? std::optional(ScreenshotSelectionGeometry::regionText(*global)) : std::nullopt;
+        });
     }
 
     static QRectF global(const QRectF& local) { return local.translated(kOrigin); }
 
     QTemporaryDir folder;
-    std::unique_ptr<UserDefaults> defaults;
+    // The overlay's settings; `defaults` are the values in the file, which a test that stores a
+    // value the way an older version left it reloads with settings.reopen().
+    settings_testing::SettingsRig settings;
+    UserDefaults* defaults = settings.defaults.get();
     std::shared_ptr<FakeOverlayDesktop> desktop = std::make_shared<FakeOverlayDesktop>();
     std::shared_ptr<ManualMainQueue> mainQueue =
         std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());

@@ -1,8 +1,8 @@
+#include "fakes/SettingsRig.h"
 #include "screenshotoverlay/RegionBadgeMotion.h"
 #include "screenshotoverlay/RegionInfoBadgePainter.h"
 #include "screenshotoverlay/RegionInfoBadgeView.h"
 #include "screenshotoverlay/RegionSizeLabel.h"
-#include "settings/UserDefaults.h"
 
 #include "GeometryPrinting.h"
 #include "OverlayPaintingSupport.h"
@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -34,16 +33,12 @@ double textWidth(const QFont& font, const QString& text)
 
 class RegionInfoBadgeTest : public overlay_painting_testing::PaintingTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        overlay.resize(1000, 800);
-    }
+    void SetUp() override { overlay.resize(1000, 800); }
 
     // A badge on the overlay at `frame`, the overlay shown.
     RegionInfoBadgeView& makeBadge(std::optional<QString> label, QRect frame = QRect(100, 100, 0, 0))
     {
-        badge = std::make_unique<RegionInfoBadgeView>(defaults, std::move(label), &overlay);
+        badge = std::make_unique<RegionInfoBadgeView>(*settings.service, std::move(label), &overlay);
         badge->setSizeText(QStringLiteral("401 \u00D7 200"));
         const QSizeF size = RegionInfoBadgePainter::measure(badge->sizeText(), badge->toggleLabel());
         badge->setGeometry(QRect(frame.topLeft(), size.toSize()));
@@ -65,8 +60,8 @@ protected:
     void move(QPointF point) { send(QEvent::MouseMove, point, Qt::LeftButton); }
     void release(QPointF point) { send(QEvent::MouseButtonRelease, point, Qt::NoButton); }
 
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
+    settings_testing::SettingsRig settings;
+    UserDefaults& defaults = *settings.defaults;
     QWidget overlay;
     std::unique_ptr<RegionInfoBadgeView> badge;
 };
@@ -114,7 +109,12 @@ TEST_F(RegionInfoBadgeTest, TheCheckBoxShowsTheStoredShadowSetting)
 
 TEST_F(RegionInfoBadgeTest, AClickOnTheCheckBoxStoresTheSettingThenReports)
 {
+    // Read when the badge is made, as the file holds it.
+    defaults.setBool(kShadowKey, true);
+    settings.reopen();
+    EXPECT_TRUE(makeBadge(kLabel).shadowOn());
     defaults.setBool(kShadowKey, false);
+    settings.reopen();
     RegionInfoBadgeView& view = makeBadge(kLabel);
     EXPECT_FALSE(view.shadowOn());
     std::vector<bool> reported;

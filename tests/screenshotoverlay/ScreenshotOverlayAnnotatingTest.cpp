@@ -86,7 +86,7 @@ TEST_F(ScreenshotOverlayAnnotatingTest, AChosenRegionIsMarkedUpInPlaceAndReturnC
     EXPECT_EQ(outcome.rect, global(QRectF(100, 50, 200, 100)));
     EXPECT_EQ(state->phase(), ScreenshotOverlayState::Phase::finished);
     EXPECT_EQ(ScreenshotSelectionGeometry::parseRegionText(
-                  defaults->stringForKey(ScreenshotOverlayState::kLastRegionKey).value_or(QString())),
+                  defaults->stringForKey(QStringLiteral("screenshot.lastRegionGlobal")).value_or(QString())),
               global(QRectF(100, 50, 200, 100)));
     // Later input reaches nothing.
     state->keyPressed(key(Qt::Key_Escape));

@@ -203,8 +203,9 @@ TEST_F(ScreenshotOverlayHoverTest, ADraggedPointSnapsToEdgesOnlyWhenItMay)
     const std::vector<Case> cases{
         {"snaps", true, std::nullopt, false, false, QRectF(10, 10, 90, 90)},
         {"snaps with the setting on", true, true, false, false, QRectF(10, 10, 90, 90)},
-        {"a setting that is no Boolean counts as on", true, QStringLiteral("no"), false, false,
-         QRectF(10, 10, 90, 90)},
+        {"a text reads as every flag of the settings: \"yes\" is on", true, QStringLiteral("yes"), false,
+         false, QRectF(10, 10, 90, 90)},
+        {"and \"no\" is off", true, QStringLiteral("no"), false, false, QRectF(10, 10, 83, 87)},
         {"not with the setting off", true, false, false, false, QRectF(10, 10, 83, 87)},
         {"not where elements cannot be detected", false, std::nullopt, false, false, QRectF(10, 10, 83, 87)},
         {"not with Shift: a square", true, std::nullopt, true, false, QRectF(10, 10, 87, 87)},
@@ -212,9 +213,10 @@ TEST_F(ScreenshotOverlayHoverTest, ADraggedPointSnapsToEdgesOnlyWhenItMay)
     };
     for (const Case& c : cases) {
         if (c.setting)
-            defaults->setObject(OverlayEdgeSnapping::kSettingKey, *c.setting);
+            defaults->setObject(QStringLiteral("screenshotElementSnap"), *c.setting);
         else
-            defaults->removeObject(OverlayEdgeSnapping::kSettingKey);
+            defaults->removeObject(QStringLiteral("screenshotElementSnap"));
+        settings.reopen();
         FakeEdgeSnap snap;
         auto state = makeState({.withElements = c.withElements});
         state->setEdgeSnap(&snap);

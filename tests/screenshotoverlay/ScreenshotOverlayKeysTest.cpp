@@ -10,6 +10,11 @@ using overlay_testing::FakeElementMode;
 using overlay_testing::pattern;
 using State = ScreenshotOverlayState;
 
+// The keys the overlay's settings keep in the user defaults.
+inline const QString kLoupeZoomKey = QStringLiteral("screenshot.loupeZoom");
+inline const QString kLastRegionKey = QStringLiteral("screenshot.lastRegionGlobal");
+inline const QString kHintPanelHiddenKey = QStringLiteral("screenshot.hintPanelHidden");
+
 // X11 key codes of the key positions (US names).
 constexpr std::uint32_t kPositionS = 39;
 constexpr std::uint32_t kPositionR = 27;
@@ -40,7 +45,7 @@ protected:
 
     std::optional<UserDefaults::Value> storedZoom() const
     {
-        return defaults->persistentObjectForKey(State::kLoupeZoomKey);
+        return defaults->persistentObjectForKey(kLoupeZoomKey);
     }
 };
 
@@ -66,9 +71,10 @@ TEST_F(ScreenshotOverlayKeysTest, TheLoupeStartsAtTheStoredZoomRoundedToALevel)
     };
     for (const Case& c : cases) {
         if (c.stored)
-            defaults->setObject(State::kLoupeZoomKey, *c.stored);
+            defaults->setObject(kLoupeZoomKey, *c.stored);
         else
-            defaults->removeObject(State::kLoupeZoomKey);
+            defaults->removeObject(kLoupeZoomKey);
+        settings.reopen();
         EXPECT_EQ(makeState()->loupeZoom(), c.zoom) << c.what;
     }
 }
@@ -98,7 +104,8 @@ TEST_F(ScreenshotOverlayKeysTest, KeysStepTheLoupeZoomAndStoreIt)
          std::nullopt},
     };
     for (const Case& c : cases) {
-        defaults->setInteger(State::kLoupeZoomKey, c.storedBefore);
+        defaults->setInteger(kLoupeZoomKey, c.storedBefore);
+        settings.reopen();
         auto state = makeState();
         state->pointerMoved({20, 280});
         for (const OverlayKey& k : c.keys)
@@ -204,7 +211,7 @@ TEST_F(ScreenshotOverlayKeysTest, ModeKeysSwitchToTheModesThisProgramOffers)
 TEST_F(ScreenshotOverlayKeysTest, CtrlSlashShowsOrHidesTheHintPanelWithOneRefreshPerTurn)
 {
     auto state = makeState();
-    const auto hidden = [&] { return defaults->boolForKey(State::kHintPanelHiddenKey); };
+    const auto hidden = [&] { return defaults->boolForKey(kHintPanelHiddenKey); };
     EXPECT_TRUE(state->keyPressed(key(Qt::Key_Slash, Qt::ControlModifier)));
     EXPECT_TRUE(hidden());
     // Ctrl+? is Ctrl+Shift+/.
@@ -277,13 +284,15 @@ TEST_F(ScreenshotOverlayKeysTest, TheLastRegionIsOfferedWhereItOverlapsThisDispl
     };
     for (const Case& c : cases) {
         if (c.stored)
-            defaults->setString(State::kLastRegionKey, *c.stored);
+            defaults->setString(kLastRegionKey, *c.stored);
         else
-            defaults->removeObject(State::kLastRegionKey);
+            defaults->removeObject(kLastRegionKey);
+        settings.reopen();
         EXPECT_EQ(makeState()->lastRegionLocal(), c.local) << c.what;
     }
     // A number where the text should be.
-    defaults->setDouble(State::kLastRegionKey, 5);
+    defaults->setDouble(kLastRegionKey, 5);
+    settings.reopen();
     EXPECT_FALSE(makeState()->lastRegionLocal());
 }
 
@@ -294,17 +303,19 @@ TEST_F(ScreenshotOverlayKeysTest, AFinishedCaptureStoresItsRegionGloballyAndACan
     state->dragged({110, 70}, false);
     state->released({110, 70}, false);
     ASSERT_EQ(recorder.outcomes.size(), 1u);
-    EXPECT_EQ(defaults->stringForKey(State::kLastRegionKey), QStringLiteral("{{1290, 120}, {100, 50}}"));
+    EXPECT_EQ(defaults->stringForKey(kLastRegionKey), QStringLiteral("{{1290, 120}, {100, 50}}"));
 
     const QString stored = ScreenshotSelectionGeometry::regionText(QRectF(1, 2, 30, 40));
-    defaults->setString(State::kLastRegionKey, stored);
+    state.reset();
+    defaults->setString(kLastRegionKey, stored);
+    settings.reopen();
     recorder.outcomes.clear();
     auto cancelled = makeState();
     cancelled->pressed({10, 20}, false);
     cancelled->dragged({110, 70}, false);
     cancelled->keyPressed(Qt::Key_Escape);
     expectCancelledOnly("Escape");
-    EXPECT_EQ(defaults->stringForKey(State::kLastRegionKey), stored);
+    EXPECT_EQ(defaults->stringForKey(kLastRegionKey), stored);
 }
 
 TEST_F(ScreenshotOverlayKeysTest, ASummonedRegionIsTakenByReturnOrAClickInsideIt)
@@ -398,7 +409,7 @@ TEST_F(ScreenshotOverlayKeysTest, NoUsableLastRegionBeepsAndTakesNothing)
         if (c.stored)
             storeLastRegion(*c.stored);
         else
-            defaults->removeObject(State::kLastRegionKey);
+            storeLastRegion(std::nullopt);
         auto state = makeState();
         EXPECT_TRUE(state->keyPressed(c.key)) << c.what;
         EXPECT_EQ(desktop->beeps, 1) << c.what;

@@ -114,6 +114,16 @@ inline AppSettings changedRecord()
     s.syncImageAssetLimitMB = 5;
     s.syncAssetPrefetchMB = 1;
     s.syncFileContentMB = 100;
+    s.screenshotLoupeZoom = 4;
+    s.screenshotLastRegionGlobal = u"{{10, 20}, {300, 200}}"_qs;
+    s.screenshotHintPanelHidden = true;
+    s.annotationStyleDefaults = QByteArray(R"({"version":4})");
+    s.annotationRecentColors = QByteArray("[[1,0,0]]");
+    s.captureSaveFolderBookmark = QByteArray("bookmark");
+    s.captureSaveFolderLegacyPath = u"~/Shots"_qs;
+    s.captureDeleteSkipsConfirmation = true;
+    s.scrollBarsShown = u"WhenScrolling"_qs;
+    s.videoPreviewsMuted = false;
     return s;
 }
 

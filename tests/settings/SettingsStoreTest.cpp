@@ -1,6 +1,7 @@
 #include "settings/SettingsStore.h"
 
 #include "AppSettingsTesting.h"
+#include "settings/SettingsService.h"
 
 #include <QTemporaryDir>
 
@@ -262,7 +263,17 @@ TEST_F(SettingsStoreTest, TheTableNamesEveryKeyASaveWrites)
                          u"syncEnabled"_qs,
                          u"syncImageAssetLimitMB"_qs,
                          u"syncAssetPrefetchMB"_qs,
-                         u"syncFileContentMB"_qs};
+                         u"syncFileContentMB"_qs,
+                         u"screenshot.loupeZoom"_qs,
+                         u"screenshot.lastRegionGlobal"_qs,
+                         u"screenshot.hintPanelHidden"_qs,
+                         u"annotationStyleDefaults"_qs,
+                         u"annotationRecentColors"_qs,
+                         u"capture.saveFolderBookmark"_qs,
+                         u"capture.saveFolder"_qs,
+                         u"capture.delete.skipConfirmation"_qs,
+                         u"AppleShowScrollBars"_qs,
+                         u"preview.video.muted"_qs};
 
     // The keys of the table, each once.
     QStringList tableKeys;
@@ -711,6 +722,92 @@ TEST_F(SettingsStoreTest, StoresOverTheSameDefaultsAgree)
     SettingsStore(defaults).save(changed);
     EXPECT_EQ(differingFields(SettingsStore(defaults).load(), changed), kNoDifferences);
     EXPECT_EQ(differingFields(store.load(), changed), kNoDifferences);
+}
+
+// Keys that areas kept in the user defaults by themselves before they became fields of the record,
+// with a value in the form those areas wrote (or one they read), and the field it loads as.
+struct AreaKeyCase {
+    const char* key;
+    UserDefaults::Value stored;
+    std::function<bool(const AppSettings&)> loaded;
+};
+
+TEST(SettingsAreaKeysTest, AFileWrittenByTheAreasReadsTheSameAndKeepsItsStoredForms)
+{
+    using V = UserDefaults::Value;
+    const std::vector<AreaKeyCase> cases{
+        {"screenshot.loupeZoom", V(16.0), [](const AppSettings& s) { return s.screenshotLoupeZoom == 16.0; }},
+        {"screenshot.lastRegionGlobal", V(u"{{1290, 120}, {100, 50}}"_qs),
+         [](const AppSettings& s) { return s.screenshotLastRegionGlobal == u"{{1290, 120}, {100, 50}}"_qs; }},
+        {"screenshot.hintPanelHidden", V(true),
+         [](const AppSettings& s) { return s.screenshotHintPanelHidden; }},
+        {"annotationStyleDefaults", V(QByteArray(R"({"textFontSize":52,"version":4})")),
+         [](const AppSettings& s) {
+             return s.annotationStyleDefaults == QByteArray(R"({"textFontSize":52,"version":4})");
+         }},
+        {"annotationRecentColors", V(QByteArray("[[0.5,0.1,0.7]]")),
+         [](const AppSettings& s) { return s.annotationRecentColors == QByteArray("[[0.5,0.1,0.7]]"); }},
+        {"capture.saveFolderBookmark", V(QByteArray("\x01bookmark")),
+         [](const AppSettings& s) { return s.captureSaveFolderBookmark == QByteArray("\x01bookmark"); }},
+        {"capture.saveFolder", V(u"~/Shots"_qs),
+         [](const AppSettings& s) { return s.captureSaveFolderLegacyPath == u"~/Shots"_qs; }},
+        {"capture.delete.skipConfirmation", V(true),
+         [](const AppSettings& s) { return s.captureDeleteSkipsConfirmation; }},
+        {"AppleShowScrollBars", V(u"WhenScrolling"_qs),
+         [](const AppSettings& s) { return s.scrollBarsShown == u"WhenScrolling"_qs; }},
+        {"preview.video.muted", V(false), [](const AppSettings& s) { return !s.videoPreviewsMuted; }},
+    };
+    // Forms the areas read but never wrote stay as they are too.
+    const std::vector<AreaKeyCase> otherForms{
+        {"screenshot.loupeZoom", V(std::int64_t{4}),
+         [](const AppSettings& s) { return s.screenshotLoupeZoom == 4.0; }},
+        {"screenshot.lastRegionGlobal", V(5.0),
+         [](const AppSettings& s) { return s.screenshotLastRegionGlobal == u"5"_qs; }},
+        {"screenshot.hintPanelHidden", V(u"yes"_qs),
+         [](const AppSettings& s) { return s.screenshotHintPanelHidden; }},
+        {"annotationStyleDefaults", V(u"{}"_qs),
+         [](const AppSettings& s) { return !s.annotationStyleDefaults; }},
+        {"annotationRecentColors", V(u"[[0.5,0.1,0.7]]"_qs),
+         [](const AppSettings& s) { return s.annotationRecentColors == QByteArray("[[0.5,0.1,0.7]]"); }},
+        {"capture.saveFolderBookmark", V(u"text"_qs),
+         [](const AppSettings& s) { return !s.captureSaveFolderBookmark; }},
+        {"capture.saveFolder", V(QByteArray("data")),
+         [](const AppSettings& s) { return !s.captureSaveFolderLegacyPath; }},
+        {"capture.delete.skipConfirmation", V(std::int64_t{1}),
+         [](const AppSettings& s) { return s.captureDeleteSkipsConfirmation; }},
+        {"preview.video.muted", V(u"no"_qs), [](const AppSettings& s) { return !s.videoPreviewsMuted; }},
+    };
+    for (const auto* table : {&cases, &otherForms}) {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(u"settings.json"_qs);
+        {
+            UserDefaults written(file);
+            for (const AreaKeyCase& c : *table)
+                written.setObject(QString::fromLatin1(c.key), c.stored);
+        }
+        UserDefaults defaults(file);
+        SettingsStore store(defaults);
+        SettingsService service(store);
+        for (const AreaKeyCase& c : *table)
+            EXPECT_TRUE(c.loaded(service.current())) << c.key;
+
+        // Any change saves the whole record; these keys keep what they held, in the form they held it.
+        service.update(SettingsGroup::general,
+                       [](AppSettings& s) { s.showPanelAtStartup = !s.showPanelAtStartup; });
+        const UserDefaults reread(file);
+        for (const AreaKeyCase& c : *table)
+            EXPECT_EQ(reread.persistentObjectForKey(QString::fromLatin1(c.key)), c.stored) << c.key;
+    }
+
+    // A file without them gains none of them from a save.
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.filePath(u"settings.json"_qs));
+    SettingsStore store(defaults);
+    SettingsService service(store);
+    service.update(SettingsGroup::general,
+                   [](AppSettings& s) { s.showPanelAtStartup = !s.showPanelAtStartup; });
+    for (const AreaKeyCase& c : cases)
+        EXPECT_FALSE(defaults.persistentObjectForKey(QString::fromLatin1(c.key))) << c.key;
 }
 
 } // namespace tulvo::testing

@@ -159,15 +159,31 @@ TEST_F(SettingsPagesTest, AShortcutTheDesktopRefusedSaysSoInItsRow)
     EXPECT_TRUE(page->row(QStringLiteral("openPanel"))->descriptionLabel()->text().contains(refused));
 }
 
-TEST_F(SettingsPagesTest, ShortcutRowsFollowTheFeaturesAndFlashOnRequest)
+// A global shortcut's row is there while its command is registered, whatever the features say.
+TEST_F(SettingsPagesTest, ShortcutRowsFollowTheCommandsAndFlashOnRequest)
 {
+    const auto shownIDs = [](const SettingsShortcutsPage& page) {
+        QStringList ids;
+        for (const auto& spec : page.shortcuts())
+            ids << spec.id;
+        return ids;
+    };
     makeRoot({Feature::settingsWindow});
+    auto* both = open<SettingsShortcutsPage>(SettingsSection::shortcuts);
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(shownIDs(*both), (QStringList{QStringLiteral("openPanel"), QStringLiteral("pinFirstItem")}));
+    EXPECT_NE(both->doubleTapPinPicker(), nullptr);
+
+    // Without the pin command: no pin shortcut, and no double tap for it either.
+    root.reset();
+    panelCommands = {};
+    std::vector<Command> openOnly = panelShortcutCommands();
+    openOnly.pop_back();
+    panelCommands = commands.add(std::move(openOnly));
+    makeRoot();
     auto* page = open<SettingsShortcutsPage>(SettingsSection::shortcuts);
     ASSERT_NE(page, nullptr);
-    QStringList ids;
-    for (const auto& spec : page->shortcuts())
-        ids << spec.id;
-    EXPECT_EQ(ids, QStringList{QStringLiteral("openPanel")});
+    EXPECT_EQ(shownIDs(*page), QStringList{QStringLiteral("openPanel")});
     EXPECT_EQ(page->doubleTapPinPicker(), nullptr);
 
     root->navigator().open(

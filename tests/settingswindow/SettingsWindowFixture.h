@@ -68,6 +68,7 @@ protected:
             .frameDefaults = defaults,
             .appearance = appearance,
             .features = features,
+            .commands = &commands,
             .target = target,
         };
     }

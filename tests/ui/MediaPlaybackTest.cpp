@@ -1,7 +1,7 @@
 #include "ui/MediaPlayback.h"
 
 #include "fakes/FakeMediaPlayer.h"
-#include "settings/UserDefaults.h"
+#include "fakes/SettingsRig.h"
 #include "system/SecurityScopedFileAccess.h"
 
 #include <QSignalSpy>
@@ -340,17 +340,18 @@ TEST(VideoPreviewMutePreference, StartsMutedUntilTheUserChooses)
     ASSERT_TRUE(folder.isValid());
     const QString file = folder.filePath(QStringLiteral("settings.json"));
     {
-        UserDefaults defaults(file);
-        EXPECT_TRUE(VideoPreviewMutePreference::isMuted(defaults));
-        VideoPreviewMutePreference::set(false, defaults);
-        EXPECT_FALSE(VideoPreviewMutePreference::isMuted(defaults));
-        EXPECT_EQ(defaults.persistentObjectForKey(QStringLiteral("preview.video.muted")),
+        settings_testing::SettingsRig settings(file);
+        EXPECT_TRUE(VideoPreviewMutePreference::isMuted(settings.service->current()));
+        EXPECT_FALSE(settings.defaults->persistentObjectForKey(QStringLiteral("preview.video.muted")));
+        VideoPreviewMutePreference::set(false, *settings.service);
+        EXPECT_FALSE(VideoPreviewMutePreference::isMuted(settings.service->current()));
+        EXPECT_EQ(settings.defaults->persistentObjectForKey(QStringLiteral("preview.video.muted")),
                   std::optional<UserDefaults::Value>(false));
     }
-    UserDefaults reread(file);
-    EXPECT_FALSE(VideoPreviewMutePreference::isMuted(reread));
-    VideoPreviewMutePreference::set(true, reread);
-    EXPECT_TRUE(VideoPreviewMutePreference::isMuted(reread));
+    settings_testing::SettingsRig reread(file);
+    EXPECT_FALSE(VideoPreviewMutePreference::isMuted(reread.service->current()));
+    VideoPreviewMutePreference::set(true, *reread.service);
+    EXPECT_TRUE(VideoPreviewMutePreference::isMuted(reread.service->current()));
 }
 
 } // namespace media_playback_test

@@ -1,8 +1,8 @@
 #include "ui/PanelSurface.h"
 
 #include "core/ScrollbarStylePolicy.h"
+#include "fakes/SettingsRig.h"
 #include "fakes/WidgetTestApplication.h"
-#include "settings/UserDefaults.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -56,21 +56,33 @@ protected:
     QString key() const { return QString::fromUtf16(ScrollbarStylePolicy::defaultsKey); }
     qint64 fileSize() const { return QFileInfo(m_path).exists() ? QFileInfo(m_path).size() : -1; }
 
+    // Stores the application's own value as an earlier launch left it (none: removes it).
+    void storeOwnValue(const std::optional<QString>& value)
+    {
+        if (value)
+            m_defaults.setString(key(), *value);
+        else
+            m_defaults.removeObject(key());
+        m_settings.reopen();
+    }
+
     QTemporaryDir m_folder;
     QString m_path = m_folder.filePath(QStringLiteral("settings.json"));
-    UserDefaults m_defaults{m_path};
+    settings_testing::SettingsRig m_settings{m_path};
+    UserDefaults& m_defaults = *m_settings.defaults;
 };
 
 TEST_F(ScrollbarStyleTest, AlwaysOnTheDesktopRemovesTheApplicationsOwnValue)
 {
-    m_defaults.setString(key(), QStringLiteral("WhenScrolling"));
-    ScrollbarStyle::applyOverride(m_defaults, QStringLiteral("Always"));
+    storeOwnValue(QStringLiteral("WhenScrolling"));
+    ScrollbarStyle::applyOverride(*m_settings.service, QStringLiteral("Always"));
     EXPECT_EQ(m_defaults.persistentObjectForKey(key()), std::nullopt);
-    EXPECT_FALSE(ScrollbarStyle::showsOnlyWhileScrolling(m_defaults, QStringLiteral("Always")));
+    EXPECT_FALSE(
+        ScrollbarStyle::showsOnlyWhileScrolling(m_settings.service->current(), QStringLiteral("Always")));
 
     // With no value of its own, nothing is written.
     QFile::remove(m_path);
-    ScrollbarStyle::applyOverride(m_defaults, QStringLiteral("Always"));
+    ScrollbarStyle::applyOverride(*m_settings.service, QStringLiteral("Always"));
     EXPECT_EQ(fileSize(), -1);
 }
 
@@ -79,23 +91,26 @@ TEST_F(ScrollbarStyleTest, AnyOtherDesktopChoiceStoresWhenScrollingOnce)
     for (const std::optional<QString>& global :
          {std::optional<QString>(QStringLiteral("Automatic")), std::optional<QString>(),
           std::optional<QString>(QStringLiteral("always"))}) {
-        m_defaults.removeObject(key());
-        ScrollbarStyle::applyOverride(m_defaults, global);
+        storeOwnValue(std::nullopt);
+        ScrollbarStyle::applyOverride(*m_settings.service, global);
         EXPECT_EQ(m_defaults.stringForKey(key()), QStringLiteral("WhenScrolling"));
-        EXPECT_TRUE(ScrollbarStyle::showsOnlyWhileScrolling(m_defaults, global));
+        EXPECT_TRUE(ScrollbarStyle::showsOnlyWhileScrolling(m_settings.service->current(), global));
         // A second launch writes nothing.
         QFile::remove(m_path);
-        ScrollbarStyle::applyOverride(m_defaults, global);
+        ScrollbarStyle::applyOverride(*m_settings.service, global);
         EXPECT_EQ(fileSize(), -1);
     }
 }
 
 TEST_F(ScrollbarStyleTest, ADesktopAlreadyShowingWhileScrollingNeedsNoValueOfOurOwn)
 {
-    ScrollbarStyle::applyOverride(m_defaults, QStringLiteral("WhenScrolling"));
+    // Loading the settings wrote the file; the override itself writes nothing.
+    QFile::remove(m_path);
+    ScrollbarStyle::applyOverride(*m_settings.service, QStringLiteral("WhenScrolling"));
     EXPECT_EQ(m_defaults.persistentObjectForKey(key()), std::nullopt);
     EXPECT_EQ(fileSize(), -1);
-    EXPECT_TRUE(ScrollbarStyle::showsOnlyWhileScrolling(m_defaults, QStringLiteral("WhenScrolling")));
+    EXPECT_TRUE(ScrollbarStyle::showsOnlyWhileScrolling(m_settings.service->current(),
+                                                        QStringLiteral("WhenScrolling")));
 }
 
 struct HighlightCase {
