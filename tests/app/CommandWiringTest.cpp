@@ -1064,6 +1064,14 @@ protected:
         EXPECT_EQ(test.clipCount(), before);
     }
 
+    // The overlay remembers `region` as the last one taken.
+    void rememberLastRegion(QRectF region)
+    {
+        delegate->settingsService().update(SettingsGroup::overlay, [region](AppSettings& edited) {
+            edited.screenshotLastRegionGlobal = ScreenshotSelectionGeometry::regionText(region);
+        });
+    }
+
     // The region the key offers becomes the overlay's candidate.
     static Check offersARegion(std::optional<QRectF> lastRegion)
     {
@@ -1071,9 +1079,7 @@ protected:
             // A fresh overlay: the candidate is the key's.
             test.putAway(Surface::overlay);
             test.overlayUp();
-            if (lastRegion)
-                test.defaults.setString(QString::fromLatin1(ScreenshotOverlayState::kLastRegionKey),
-                                        ScreenshotSelectionGeometry::regionText(*lastRegion));
+            if (lastRegion) test.rememberLastRegion(*lastRegion);
             ASSERT_FALSE(test.overlayState().keyboardCandidate().has_value());
             test.trigger(command);
             EXPECT_EQ(test.overlayState().keyboardCandidate(),
@@ -1099,11 +1105,12 @@ protected:
     static void togglesTheHints(CommandWiringTest& test, const Command& command)
     {
         test.overlayUp();
-        const QString key = QString::fromLatin1(ScreenshotOverlayState::kHintPanelHiddenKey);
-        const bool before = test.defaults.boolForKey(key);
+        SettingsService& settings = test.delegate->settingsService();
+        const bool before = settings.current().screenshotHintPanelHidden;
         test.trigger(command);
-        EXPECT_EQ(test.defaults.boolForKey(key), !before);
-        test.defaults.setBool(key, before);
+        EXPECT_EQ(settings.current().screenshotHintPanelHidden, !before);
+        settings.update(SettingsGroup::overlay,
+                        [before](AppSettings& edited) { edited.screenshotHintPanelHidden = before; });
     }
 
     // ---- The table
@@ -1228,8 +1235,7 @@ protected:
                      test.overlayState().perform(OverlayKeyAction::wholeScreen);
                  })},
                 {u"overlay.takeLastRegion"_qs, takesARegion([](CommandWiringTest& test) {
-                     test.defaults.setString(QString::fromLatin1(ScreenshotOverlayState::kLastRegionKey),
-                                             ScreenshotSelectionGeometry::regionText(QRectF(8, 6, 30, 20)));
+                     test.rememberLastRegion(QRectF(8, 6, 30, 20));
                  })},
                 {u"overlay.toggleHints"_qs, &togglesTheHints},
             };
