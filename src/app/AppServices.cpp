@@ -32,7 +32,7 @@ struct AppServices::QuickLookWindowSlot {
     std::shared_ptr<MainQueue> mainQueue;
     std::shared_ptr<BackgroundExecutor> executor;
     // The players of audio and video files.
-    std::function<std::unique_ptr<MediaPlayer>()> makePlayer;
+    std::shared_ptr<MediaPlayerMaking> players;
     std::unique_ptr<QuickLookWindow> window;
     // Whoever shows previews in the window: it becomes the window's data source when it opens.
     std::weak_ptr<QuickLookPresenter> presenter;
@@ -71,10 +71,9 @@ AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
     services.quickLookWindow->texts = services.localization;
     services.quickLookWindow->mainQueue = services.mainQueue;
     services.quickLookWindow->executor = services.executor;
-    services.quickLookWindow->makePlayer = [multimedia = services.multimedia, queue = services.mainQueue,
-                                            executor = services.executor]() -> std::unique_ptr<MediaPlayer> {
-        return multimedia ? multimedia->makePlayer(queue, executor) : nullptr;
-    };
+    services.players =
+        std::make_shared<LoadedMediaPlayers>(services.multimedia, services.mainQueue, services.executor);
+    services.quickLookWindow->players = services.players;
     return services;
 }
 
@@ -92,7 +91,7 @@ QuickLookPanelAccess AppServices::quickLookPanels() const
                                     if (!kept->window) {
                                         kept->window = std::make_unique<QuickLookWindow>(
                                             kept->access, kept->texts, kept->mainQueue, kept->executor,
-                                            kept->makePlayer);
+                                            [players = kept->players] { return players->makePlayer(); });
                                         kept->window->setPresenter(kept->presenter);
                                     }
                                     return *kept->window;

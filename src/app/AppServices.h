@@ -24,6 +24,7 @@ class FileWorkspace;
 class GeneralPasteboard;
 class LiveTextImageSupport;
 class LoadedMultimedia;
+class MediaPlayerMaking;
 class LocalizationManager;
 class MainQueue;
 class OwnPasteboardLedger;
@@ -55,6 +56,8 @@ struct AppServices {
     std::shared_ptr<PlatformServices> platform;
     // The platform's players and sounds (loaded on first use); none: not in this build.
     std::shared_ptr<LoadedMultimedia> multimedia;
+    // Its players, for the previews and the Quick Look window.
+    std::shared_ptr<MediaPlayerMaking> players;
     // Every writer to the general clipboard and the clipboard monitor share it.
     std::shared_ptr<OwnPasteboardLedger> ownPasteboardWrites;
     // Gets the history's bookmark store once the history is open.

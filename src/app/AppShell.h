@@ -1,20 +1,18 @@
 #pragma once
 
-// What the feature modules ask of the application itself: the desktop's look, the tray menu, the
-// settings window and quitting. The application (AppDelegate) answers them; requests between
+// What the feature modules ask of the application itself: the desktop's look (DesktopAppearance), the tray
+// menu, the settings window and quitting. The application (AppDelegate) answers them; requests between
 // features go through the interfaces their receivers declare, not through here.
 //
 // Main thread.
 
+#include "settings/DesktopAppearance.h"
 #include "settings/SettingsPlaces.h"
 
 namespace tulvo {
 
-class AppShell {
+class AppShell : public DesktopAppearance {
 public:
-    virtual ~AppShell() = default;
-    // Whether the desktop looks dark now.
-    virtual bool systemIsDark() const = 0;
     // The tray menu shows what changed (a paste queue's progress).
     virtual void rebuildTray() = 0;
     virtual void quit() = 0;

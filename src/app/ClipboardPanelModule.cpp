@@ -17,16 +17,12 @@
 #include "linkpreview/LinkPreviewProvider.h"
 #include "localization/Localization.h"
 #include "media/ImagePreviewDerivativeCache.h"
-#include "media/MediaPlayer.h"
-#include "multimedia/LoadedMultimedia.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/BarPanelView.h"
 #include "panelview/ClipboardPanelView.h"
 #include "paste/PasteEngine.h"
 #include "pasteboard/ClipboardMonitor.h"
-#include "pasteboard/OwnPasteboard.h"
 #include "platform/InstalledApplications.h"
-#include "previews/FileContentThumbnail.h"
 #include "previews/PreviewServices.h"
 #include "settings/SettingsService.h"
 #include "shell/PanelWindow.h"
@@ -135,17 +131,9 @@ PreviewServices ClipboardPanelModule::previewServices() const
     previews.workspace = m_deps.services.files.get();
     previews.linkTitles = m_linkTitles.get();
     previews.linkIcons = m_linkIcons.get();
-    previews.makeMediaPlayer = [multimedia = services.multimedia, queue = services.mainQueue,
-                                executor = services.executor]() -> std::unique_ptr<MediaPlayer> {
-        return multimedia ? multimedia->makePlayer(queue, executor) : nullptr;
-    };
+    previews.players = services.players;
     previews.liveText = services.liveText;
     previews.pasteboard = m_deps.capture.pasteboard().get();
-    previews.writeDerivedText = [pasteboard = m_deps.capture.pasteboard(),
-                                 ledger = services.ownPasteboardWrites](const QString& text) {
-        return pasteboard &&
-               OwnPasteboard::writeString(OwnPasteboardWrite::derived, text, *pasteboard, ledger.get());
-    };
     previews.ownPasteboardWrites = services.ownPasteboardWrites.get();
     return previews;
 }
@@ -180,11 +168,6 @@ std::unique_ptr<QWidget> ClipboardPanelModule::makeRootView(ClipboardPanelViewMo
 {
     // The window and its views go before this module's parts they use.
     auto view = std::make_unique<ClipboardPanelView>(model, m_appIcons.get(), previewServices());
-    view->cardFileThumbnail = [thumbnails = m_deps.services.thumbnails, executor = m_deps.services.executor,
-                               mainQueue = m_deps.services.mainQueue](const QString& path, int maxPixel,
-                                                                      FileThumbnails::Done done) {
-        FileThumbnails::load(thumbnails, *executor, mainQueue, path, maxPixel, std::move(done));
-    };
     view->setSystemDark(m_deps.shell.systemIsDark());
     // A bar is see-through only while the desktop composites it.
     view->barView()->setCompositing(m_deps.services.platform.get());

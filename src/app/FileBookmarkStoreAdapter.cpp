@@ -4,6 +4,20 @@
 
 namespace tulvo {
 
+namespace {
+
+// The opened access carries what it needs to stop (its started URLs and the platform).
+class OpenedAccessStop final : public ScopedBookmarkStopping {
+public:
+    explicit OpenedAccessStop(FileBookmarkStore::ScopedFileAccess opened) : m_opened(std::move(opened)) {}
+    void stop() const override { m_opened.stop(); }
+
+private:
+    FileBookmarkStore::ScopedFileAccess m_opened;
+};
+
+} // namespace
+
 FileBookmarkStoreAdapter::FileBookmarkStoreAdapter(std::shared_ptr<FileBookmarkStore> store,
                                                    std::shared_ptr<const Clock> clock)
     : m_store(std::move(store)), m_clock(std::move(clock))
@@ -17,8 +31,7 @@ ScopedBookmarkAccess FileBookmarkStoreAdapter::beginAccess(const std::vector<QSt
     access.entries.reserve(opened.entries.size());
     for (const auto& entry : opened.entries)
         access.entries.push_back(ScopedBookmarkEntry{entry.url, entry.isScoped});
-    // The opened access carries what it needs to stop (its started URLs and the platform).
-    access.onStop = [opened = std::move(opened)] { opened.stop(); };
+    access.stopping = std::make_shared<OpenedAccessStop>(std::move(opened));
     return access;
 }
 

@@ -16,7 +16,7 @@ public:
     // Saved bookmarks are stamped with `clock`'s current time.
     FileBookmarkStoreAdapter(std::shared_ptr<FileBookmarkStore> store, std::shared_ptr<const Clock> clock);
 
-    // onStop ends the access of exactly the URLs the store started; any thread.
+    // Its stop() ends the access of exactly the URLs the store started; any thread.
     ScopedBookmarkAccess beginAccess(const std::vector<QString>& paths) override;
     void save(const Bookmarks& bookmarks) override;
     Bookmarks bookmarks(const std::vector<QString>& paths) override;

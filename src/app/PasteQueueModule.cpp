@@ -10,14 +10,10 @@
 #include "core/CommandRegistry.h"
 #include "core/SerialQueue.h"
 #include "localization/Localization.h"
-#include "paste/SyntheticKeystroke.h"
 #include "platform/PasteKeyGrabbing.h"
 #include "product/BuildTarget.h"
 #include "settings/SettingsService.h"
 #include "storage/ClipStoreSQLite.h"
-
-#include <QGuiApplication>
-#include <QWidget>
 
 namespace tulvo {
 
@@ -50,6 +46,7 @@ void PasteQueueModule::stop()
     m_stopped = true;
     m_stored.cancel();
     if (m_controller) m_controller->end();
+    m_queueEvents.clear();
     m_controller.reset();
     m_reads.reset();
     m_keyGrab.reset();
@@ -73,36 +70,23 @@ PasteQueueController* PasteQueueModule::controller()
     made.readQueue = m_reads.get();
     made.keyGrabbing = m_keyGrab.get();
     made.texts = services.localization;
-    AppShell& shell = m_deps.shell;
-    made.isDark = [&shell] { return shell.systemIsDark(); };
+    made.appearance = &m_deps.shell;
+    made.desktops = services.platform.get();
+    made.keyPosting = this;
     m_controller = std::make_unique<PasteQueueController>(std::move(made));
     PasteQueueController& queue = *m_controller;
-    // Presses meant for the program itself pass: one of its windows has the keyboard (the list of
-    // the queue never takes it).
-    queue.keystrokeIsTulvos = [] { return QGuiApplication::focusWindow() != nullptr; };
-    queue.postKey = [&paste = m_deps.paste](PasteQueue::Key key) {
-        if (!paste.keystroke()) return;
-        SyntheticKeystroke& keystroke = *paste.keystroke();
-        const std::uint64_t flags = key.flags & (KeyFlags::command | KeyFlags::shift);
-        const KeyEvent down{true, key.keyCode, flags, {}, EventTags::pasteQueue};
-        const KeyEvent up{false, key.keyCode, flags, {}, EventTags::pasteQueue};
-        keystroke.deliver(down, up, keystroke.currentRoute());
-    };
-    queue.onContentMissing = [&toast = m_deps.floatingToast,
-                              texts = services.localization](PasteQueueContentProblem problem) {
+    m_queueEvents.push_back(queue.contentMissing.subscribe([this](PasteQueueContentProblem problem) {
         const char* text = problem == PasteQueueContentProblem::onOtherDevice
                                ? "sync.toast.contentOnOtherDevice"
                                : "pasteQueue.toast.contentUnreadable";
-        toast.show(texts->text(QString::fromLatin1(text)), kToastSeconds);
-    };
-    queue.onChange = [&shell] { shell.rebuildTray(); };
-    queue.onKeepsListChanged = [&settings = m_deps.settings](bool keeps) {
-        settings.update(SettingsGroup::pasteQueue,
-                        [keeps](AppSettings& edited) { edited.pasteQueueKeepsListWhenDone = keeps; });
-    };
-    queue.hud().onWindowShown = [platform = services.platform](QWidget& window) {
-        platform->showOnAllDesktops(static_cast<std::uint64_t>(window.winId()));
-    };
+        m_deps.floatingToast.show(m_deps.services.localization->text(QString::fromLatin1(text)),
+                                  kToastSeconds);
+    }));
+    m_queueEvents.push_back(queue.changed.subscribe([this] { m_deps.shell.rebuildTray(); }));
+    m_queueEvents.push_back(queue.keepsListChanged.subscribe([this](bool keeps) {
+        m_deps.settings.update(SettingsGroup::pasteQueue,
+                               [keeps](AppSettings& edited) { edited.pasteQueueKeepsListWhenDone = keeps; });
+    }));
     return m_controller.get();
 }
 
@@ -133,6 +117,12 @@ void PasteQueueModule::toggleCollecting()
         m_deps.floatingToast.show(
             m_deps.services.localization->text(QStringLiteral("pasteQueue.toast.needsAccessibility")),
             kToastSeconds);
+}
+
+void PasteQueueModule::postKey(PasteQueue::Key key)
+{
+    // The paste engine's keystroke, as it is now (none before the engine started).
+    SyntheticPasteQueueKeys(m_deps.paste.keystroke()).postKey(key);
 }
 
 void PasteQueueModule::append(const ClipItem& item)

@@ -28,7 +28,7 @@ class PasteServices;
 class SerialQueue;
 class SettingsService;
 
-class PasteQueueModule final : public AppModule {
+class PasteQueueModule final : public AppModule, private PasteQueueKeyPosting {
 public:
     using Offers = ModuleTypes<PasteQueueModule>;
     using Needs = ModuleTypes<>;
@@ -64,6 +64,8 @@ public:
     const PasteQueueController* existing() const { return m_controller.get(); }
 
 private:
+    // PasteQueueKeyPosting.
+    void postKey(PasteQueue::Key key) override;
     // The global shortcut and the tray row that start collecting or end the queue.
     std::vector<Command> commands();
 
@@ -75,6 +77,8 @@ private:
     std::unique_ptr<PasteKeyGrabbing> m_keyGrab;
     std::unique_ptr<SerialQueue> m_reads;
     std::unique_ptr<PasteQueueController> m_controller;
+    // The toast, the tray and the settings follow the queue's events.
+    std::vector<Subscription> m_queueEvents;
     // Its feature and commands, while it runs.
     std::vector<Subscription> m_registrations;
 };

@@ -11,9 +11,10 @@
 // on the bundle (the poster and the watchers share its record of own keys): whoever keeps an opened
 // service keeps the bundle too, for at least as long. Main thread.
 
-#include "panelview/DesktopCompositing.h"
+#include "pastequeueui/PasteQueueHUD.h"
 #include "platform/DisplayCapturing.h"
 #include "platform/PasteKeyGrabbing.h"
+#include "ui/DesktopCompositing.h"
 
 #include <QString>
 
@@ -54,7 +55,7 @@ struct ScreenCapturePlatform {
     std::shared_ptr<ElementDetecting> elements;
 };
 
-class PlatformServices : public DesktopCompositing {
+class PlatformServices : public DesktopCompositing, public AllDesktopsShowing {
 public:
     virtual ~PlatformServices() = default;
 
@@ -93,8 +94,8 @@ public:
         (void)clock;
         return nullptr;
     }
-    // Asks the window manager to show the window `windowID` on every workspace.
-    virtual void showOnAllDesktops(std::uint64_t windowID) { (void)windowID; }
+    // AllDesktopsShowing: the window manager is asked; nothing without a display.
+    void showOnAllDesktops(std::uint64_t windowID) override { (void)windowID; }
     // DesktopCompositing: none without a display.
     bool desktopComposites() override { return false; }
 

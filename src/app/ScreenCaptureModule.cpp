@@ -144,8 +144,6 @@ struct ScreenCaptureModule::Running {
     std::unique_ptr<OverlayCommands> overlayCommands;
     std::unique_ptr<X11ScreenshotOverlayFactory> overlays;
     std::unique_ptr<RegionScreenshotController> sessions;
-    // Shared by the cards' Escape watchers: one pointer, so one swipe at a time.
-    std::shared_ptr<GlobalHotKeyGrabbing> escapeKey;
     // The cards' buttons; the card windows only borrow them.
     std::shared_ptr<CaptureCardCommands> cardCommands;
     std::shared_ptr<QtCaptureCardDesktop> cardDesktop;
@@ -223,7 +221,7 @@ void ScreenCaptureModule::start()
         .pasteboard = m_deps.capture.pasteboard(),
         .saver = *running->saver,
         .feedback = *running->feedback,
-        .systemIsDark = [&shell = m_deps.shell] { return shell.systemIsDark(); },
+        .appearance = m_deps.shell,
         .sharingType =
             [&settings = m_deps.settings] {
                 return CaptureProcessVisibility::settledChromeSharingType(settings.current());
@@ -264,27 +262,24 @@ void ScreenCaptureModule::start()
         .ownPID = QCoreApplication::applicationPid(),
     });
 
-    running->escapeKey = services.platform->makeHotKeyGrabbing(services.mainQueue);
     running->cardCommands = std::make_shared<CaptureCardCommands>(*m_deps.services.commands);
     QtCaptureCardDeps cardDeps{
         .mainQueue = services.mainQueue,
         .clock = services.clock,
         .texts = texts,
-        .makeEscapeWatcher = [keys = running->escapeKey]() -> std::unique_ptr<CaptureCardEscapeWatching> {
-            return std::make_unique<CaptureCardEscapeWatcher>(keys);
-        },
+        .escapeWatchers = std::make_shared<GrabbedEscapeWatchers>(
+            services.platform->makeHotKeyGrabbing(services.mainQueue)),
         .sharingType =
             [&settings = m_deps.settings] {
                 return CaptureProcessVisibility::settledChromeSharingType(settings.current());
             },
-        .desktopComposites = [platform = services.platform] { return platform->desktopComposites(); },
+        .compositing = services.platform,
         .dragRunner = {},
         .commands = running->cardCommands,
     };
     running->cardDesktop = std::make_shared<QtCaptureCardDesktop>(std::move(cardDeps));
-    running->cards = std::make_unique<CaptureCardController>(
-        CaptureCardController::Deps{running->cardDesktop, services.mainQueue, m_deps.settings,
-                                    [&shell = m_deps.shell] { return shell.systemIsDark(); }});
+    running->cards = std::make_unique<CaptureCardController>(CaptureCardController::Deps{
+        running->cardDesktop, services.mainQueue, m_deps.settings, &m_deps.shell});
     running->screens = std::make_unique<QtScreenListing>();
     running->countdowns = std::make_unique<PanelCaptureCountdowns>(services.mainQueue, m_deps.settings);
     running->deletion = std::make_unique<CaptureDeletion>(*services.fileAccess, *services.executor,

@@ -91,7 +91,7 @@ void SettingsWindowModule::start()
         .keyCodeFor = &keyCodeOfEvent,
         .requests = *this,
         .frameDefaults = m_deps.defaults,
-        .systemIsDark = [&shell] { return shell.systemIsDark(); },
+        .appearance = shell,
         // The features of the modules started before it: those whose settings it shows.
         .features = commands.features(),
         .commands = &commands,
@@ -393,8 +393,7 @@ void SettingsWindowModule::moveSnippets(const std::vector<std::int64_t>& ids,
 bool SettingsWindowModule::copyPath(const QString& path)
 {
     if (!m_deps.panel) return false;
-    const auto write = m_deps.panel->previewServices().writeDerivedText;
-    return write && write(path);
+    return writeDerivedText(m_deps.panel->previewServices(), path);
 }
 
 void SettingsWindowModule::showToast(const QString& text)

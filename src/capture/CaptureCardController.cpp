@@ -6,6 +6,7 @@
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
 #include "settings/AppSettings.h"
+#include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
 
 #include <algorithm>
@@ -42,17 +43,17 @@ bool holds(const QRectF& rect, QPointF point)
            point.y() < rect.bottom();
 }
 
-CaptureCardTheme themeFor(const AppSettings& settings, const std::function<bool()>& systemIsDark)
+CaptureCardTheme themeFor(const AppSettings& settings, const DesktopAppearance* appearance)
 {
     const bool desktopIsDark =
-        settings.appearanceMode == AppearanceMode::system && systemIsDark ? systemIsDark() : false;
+        settings.appearanceMode == AppearanceMode::system && appearance ? appearance->systemIsDark() : false;
     return {resolvedIsDark(settings.appearanceMode, desktopIsDark), settings.accentColor};
 }
 
 struct ControllerState : std::enable_shared_from_this<ControllerState> {
     std::shared_ptr<CaptureCardDesktop> desktop;
     std::shared_ptr<MainQueue> mainQueue;
-    std::function<bool()> systemIsDark;
+    const DesktopAppearance* appearance = nullptr;
     // Oldest first.
     std::vector<std::shared_ptr<Card>> cards;
     Subscription settingsObservation;
@@ -98,7 +99,7 @@ struct ControllerState : std::enable_shared_from_this<ControllerState> {
         host.onSwipeCancel = forCard(
             card, [](ControllerState& state, const std::shared_ptr<Card>& held) { state.springBack(held); });
         host.corner = currentCorner;
-        host.theme = themeFor(settings, systemIsDark);
+        host.theme = themeFor(settings, appearance);
         card->panel->setContent(std::move(host));
     }
 
@@ -266,7 +267,7 @@ CaptureCardController::CaptureCardController(Deps deps) : m_state(std::make_shar
 {
     m_state->desktop = std::move(deps.desktop);
     m_state->mainQueue = std::move(deps.mainQueue);
-    m_state->systemIsDark = std::move(deps.systemIsDark);
+    m_state->appearance = deps.appearance;
     // Only the look of the cards follows the settings; a new corner or delay applies to the next card.
     m_state->settingsObservation = deps.settings.subscribe(
         SettingsGroup::appearance, [weak = std::weak_ptr<ControllerState>(m_state)](

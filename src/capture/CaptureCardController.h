@@ -26,6 +26,7 @@
 namespace tulvo {
 
 class CaptureCardController;
+class DesktopAppearance;
 class MainQueue;
 namespace capture_card_detail {
 struct ControllerState;
@@ -64,8 +65,8 @@ public:
         std::shared_ptr<MainQueue> mainQueue;
         // Followed for appearance changes, which redraw every card; must outlive the controller.
         SettingsService& settings;
-        // Whether the desktop looks dark now.
-        std::function<bool()> systemIsDark;
+        // Whether the desktop looks dark now; none: it is light. Must outlive the controller.
+        const DesktopAppearance* appearance = nullptr;
     };
 
     explicit CaptureCardController(Deps deps);

@@ -31,6 +31,13 @@ protected:
     CaptureCardEscapeWatching& operator=(const CaptureCardEscapeWatching&) = default;
 };
 
+// Makes a new Escape watcher for each card view.
+class CaptureCardEscapeWatchers {
+public:
+    virtual ~CaptureCardEscapeWatchers() = default;
+    virtual std::unique_ptr<CaptureCardEscapeWatching> makeEscapeWatcher() = 0;
+};
+
 // Watches through the program's global key grabs (on X11 a passive grab on the root window). The
 // watcher takes the grabber's press handler while it watches, so the grabber is one of its own, or
 // is shared only by watchers that never watch at the same time (there is one pointer, so one swipe).
@@ -56,6 +63,19 @@ private:
     std::function<void()> m_onCancel;
     bool m_watching = false;
     Lifetime m_lifetime;
+};
+
+// Watchers over one grabber of the program's global keys, which they share (one swipe at a time).
+class GrabbedEscapeWatchers final : public CaptureCardEscapeWatchers {
+public:
+    explicit GrabbedEscapeWatchers(std::shared_ptr<GlobalHotKeyGrabbing> keys) : m_keys(std::move(keys)) {}
+    std::unique_ptr<CaptureCardEscapeWatching> makeEscapeWatcher() override
+    {
+        return std::make_unique<CaptureCardEscapeWatcher>(m_keys);
+    }
+
+private:
+    std::shared_ptr<GlobalHotKeyGrabbing> m_keys;
 };
 
 } // namespace tulvo

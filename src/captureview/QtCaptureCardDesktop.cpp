@@ -4,6 +4,7 @@
 #include "capture/CaptureChromeWindow.h"
 #include "captureview/CaptureCardView.h"
 #include "core/MainQueue.h"
+#include "ui/DesktopCompositing.h"
 #include "ui/PanelTheme.h"
 
 #include <QBitmap>
@@ -24,12 +25,9 @@ namespace {
 QEasingCurve easingFor(CaptureCardAnimationCurve curve)
 {
     switch (curve) {
-    case CaptureCardAnimationCurve::easeIn:
-        return QEasingCurve::InCubic;
-    case CaptureCardAnimationCurve::easeOut:
-        return QEasingCurve::OutCubic;
-    case CaptureCardAnimationCurve::standard:
-        break;
+    case CaptureCardAnimationCurve::easeIn: return QEasingCurve::InCubic;
+    case CaptureCardAnimationCurve::easeOut: return QEasingCurve::OutCubic;
+    case CaptureCardAnimationCurve::standard: break;
     }
     return QEasingCurve::InOutCubic;
 }
@@ -70,7 +68,8 @@ CaptureCardScreen screenOf(const QScreen& screen)
 
 // MARK: QtCaptureCardPanel
 
-QtCaptureCardPanel::QtCaptureCardPanel(std::shared_ptr<const QtCaptureCardDeps> deps) : m_deps(std::move(deps))
+QtCaptureCardPanel::QtCaptureCardPanel(std::shared_ptr<const QtCaptureCardDeps> deps)
+    : m_deps(std::move(deps))
 {
     m_window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                         Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
@@ -109,7 +108,7 @@ void QtCaptureCardPanel::setContent(CaptureCardHost host)
     CaptureCardViewDeps viewDeps;
     viewDeps.texts = &m_deps->texts;
     viewDeps.clock = m_deps->clock;
-    viewDeps.escapeWatcher = m_deps->makeEscapeWatcher ? m_deps->makeEscapeWatcher() : nullptr;
+    viewDeps.escapeWatcher = m_deps->escapeWatchers ? m_deps->escapeWatchers->makeEscapeWatcher() : nullptr;
     viewDeps.dragRunner = m_deps->dragRunner;
     viewDeps.commands = m_deps->commands;
     m_view = new CaptureCardView(std::move(host), std::move(viewDeps), m_window);
@@ -161,7 +160,7 @@ void QtCaptureCardPanel::applyShape()
 {
     // Without a compositor the see-through corners would show black: the window takes the card's
     // rounded shape instead.
-    if (m_deps->desktopComposites && m_deps->desktopComposites()) {
+    if (m_deps->compositing && m_deps->compositing->desktopComposites()) {
         m_window->clearMask();
         return;
     }
@@ -233,20 +232,21 @@ void QtCaptureCardPanel::animate(double seconds, CaptureCardAnimationCurve curve
     }
     // When the time is up each property is where this animation took it, unless a newer change took
     // it over; then the completion runs, whether or not one did.
-    m_deps->mainQueue->after(std::max(seconds, 0.0), m_lifetime,
-                             [this, frame, alpha, frameTurn, alphaTurn, completion = std::move(completion)]() mutable {
-                                 if (frame && frameTurn == m_frameTurn) {
-                                     m_frameAnimation->stop();
-                                     applyFrame(*frame);
-                                 }
-                                 if (alpha && alphaTurn == m_alphaTurn) {
-                                     m_alphaAnimation->stop();
-                                     applyAlpha(*alpha);
-                                 }
-                                 // Runs once and lets go of what it holds, which may own this panel.
-                                 const auto done = std::move(completion);
-                                 if (done) done();
-                             });
+    m_deps->mainQueue->after(
+        std::max(seconds, 0.0), m_lifetime,
+        [this, frame, alpha, frameTurn, alphaTurn, completion = std::move(completion)]() mutable {
+            if (frame && frameTurn == m_frameTurn) {
+                m_frameAnimation->stop();
+                applyFrame(*frame);
+            }
+            if (alpha && alphaTurn == m_alphaTurn) {
+                m_alphaAnimation->stop();
+                applyAlpha(*alpha);
+            }
+            // Runs once and lets go of what it holds, which may own this panel.
+            const auto done = std::move(completion);
+            if (done) done();
+        });
 }
 
 // MARK: QtCaptureCardDesktop

@@ -28,6 +28,7 @@ namespace tulvo {
 
 class CaptureCardCommands;
 class Clock;
+class DesktopCompositing;
 class Localizer;
 class MainQueue;
 
@@ -37,12 +38,12 @@ struct QtCaptureCardDeps {
     std::shared_ptr<const Clock> clock;
     // The tooltip texts; must outlive every card window.
     const Localizer& texts;
-    // A new Escape watcher for each card view.
-    std::function<std::unique_ptr<CaptureCardEscapeWatching>()> makeEscapeWatcher;
+    // Makes a new Escape watcher for each card view; none: Escape does not give up a swipe.
+    std::shared_ptr<CaptureCardEscapeWatchers> escapeWatchers;
     // The sharing type a card window takes when it is shown; empty: none.
     std::function<CaptureSharingType()> sharingType;
-    // Whether the desktop composites windows now; empty: it does not.
-    std::function<bool()> desktopComposites;
+    // Whether the desktop composites windows now; none: it does not.
+    std::shared_ptr<DesktopCompositing> compositing;
     // Runs file drags; empty runs Qt's drag.
     CaptureFileDragCoordinator::DragRunner dragRunner;
     // The commands of the cards' buttons.

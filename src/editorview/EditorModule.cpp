@@ -12,6 +12,7 @@
 #include "editorview/InPlaceEditorSession.h"
 #include "editorview/ToolbarContext.h"
 #include "localization/Localization.h"
+#include "settings/DesktopAppearance.h"
 
 #include <QApplication>
 #include <QStyleHints>
@@ -60,7 +61,7 @@ editorview::ToolbarContext EditorModule::toolbarContext()
             .recentColors = m_recentColors.get(),
             .mainQueue = m_deps.mainQueue,
             .commands = m_commands.get(),
-            .dark = m_deps.systemIsDark && m_deps.systemIsDark()};
+            .dark = m_deps.appearance.systemIsDark()};
 }
 
 void EditorModule::present(const QImage& image, double scale,

@@ -21,6 +21,7 @@ class BackgroundExecutor;
 class Clock;
 class CommandRegistry;
 class CaptureFeedback;
+class DesktopAppearance;
 class GeneralPasteboard;
 class LocalizationManager;
 class MainQueue;
@@ -55,7 +56,8 @@ public:
         std::shared_ptr<GeneralPasteboard> pasteboard;
         AnnotationFileSaver& saver;
         CaptureFeedback& feedback;
-        std::function<bool()> systemIsDark;
+        // Whether the desktop looks dark now (the toolbar's look).
+        const DesktopAppearance& appearance;
         // Whether other programs may capture the editor's floating bubbles.
         std::function<CaptureSharingType()> sharingType;
         CommandRegistry& commands;

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QImage;
 
@@ -50,6 +51,13 @@ protected:
     MediaPlayer() = default;
     MediaPlayer(const MediaPlayer&) = default;
     MediaPlayer& operator=(const MediaPlayer&) = default;
+};
+
+// Makes a new player each time it is asked; none where the build or the machine has no player.
+class MediaPlayerMaking {
+public:
+    virtual ~MediaPlayerMaking() = default;
+    virtual std::unique_ptr<MediaPlayer> makePlayer() = 0;
 };
 
 } // namespace tulvo

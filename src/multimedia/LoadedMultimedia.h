@@ -5,6 +5,7 @@
 // microphone or camera is found; the loader has logged why, once, and the features that need it
 // answer that they are unavailable.
 
+#include "media/MediaPlayer.h"
 #include "multimedia/MultimediaModule.h"
 
 #include <memory>
@@ -37,6 +38,27 @@ private:
     std::shared_ptr<ModuleLoader> m_loader;
     std::once_flag m_loaded;
     const multimedia_module::Functions* m_functions = nullptr;
+};
+
+// The players of the loaded module, each on `mainQueue` and `executor`; none without the module (or
+// without `multimedia`).
+class LoadedMediaPlayers final : public MediaPlayerMaking {
+public:
+    LoadedMediaPlayers(std::shared_ptr<LoadedMultimedia> multimedia, std::shared_ptr<MainQueue> mainQueue,
+                       std::shared_ptr<BackgroundExecutor> executor)
+        : m_multimedia(std::move(multimedia)), m_mainQueue(std::move(mainQueue)),
+          m_executor(std::move(executor))
+    {
+    }
+    std::unique_ptr<MediaPlayer> makePlayer() override
+    {
+        return m_multimedia ? m_multimedia->makePlayer(m_mainQueue, m_executor) : nullptr;
+    }
+
+private:
+    std::shared_ptr<LoadedMultimedia> m_multimedia;
+    std::shared_ptr<MainQueue> m_mainQueue;
+    std::shared_ptr<BackgroundExecutor> m_executor;
 };
 
 } // namespace tulvo

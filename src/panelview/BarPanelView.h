@@ -13,9 +13,9 @@
 
 #include "core/ClipItem.h"
 #include "panel/PanelState.h"
-#include "panelview/DesktopCompositing.h"
 #include "panelview/InlineCategoryCreator.h"
 #include "settings/Appearance.h"
+#include "ui/DesktopCompositing.h"
 #include "ui/PanelButtons.h"
 #include "ui/PanelTheme.h"
 

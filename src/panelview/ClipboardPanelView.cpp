@@ -18,6 +18,7 @@
 #include "panelview/PreviewColumn.h"
 #include "panelview/PreviewContentViews.h"
 #include "panelview/PreviewTextEditor.h"
+#include "previews/FileContentThumbnail.h"
 #include "previews/LinkPreview.h"
 #include "ui/SourceAppIcon.h"
 
@@ -98,7 +99,12 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelViewModel& model, SourceApp
                                                parent);
         };
         card.fileThumbnail = [this](const QString& path, int maxPixel, ClipCardView::FileThumbDone done) {
-            if (cardFileThumbnail) cardFileThumbnail(path, maxPixel, std::move(done));
+            // Drawn in the background through the previews' thumbnail cache; without one, file cards
+            // show the file tile.
+            const PreviewServices& services = m_previewServices;
+            if (services.thumbnails && services.executor && services.mainQueue)
+                FileThumbnails::load(services.thumbnails, *services.executor, services.mainQueue, path,
+                                     maxPixel, std::move(done));
         };
         if (appIcons) {
             card.appIcon = [appIcons](const SourceApp& app, double points, bool dark) {
@@ -131,8 +137,11 @@ void ClipboardPanelView::buildPreview()
     if (!m_previewServices.mainQueue) m_previewServices.mainQueue = m_model.mainQueue();
     if (!m_previewServices.texts) m_previewServices.texts = m_texts;
     auto* body = new PreviewBody(m_model, m_previewSnapshots);
-    PreviewContentViews::install(*body, m_model, m_previewServices,
-                                 makePreviewActions(m_model, m_previewServices.writeDerivedText));
+    PreviewContentViews::install(
+        *body, m_model, m_previewServices,
+        makePreviewActions(m_model, [services = m_previewServices](const QString& text) {
+            return writeDerivedText(services, text);
+        }));
     m_preview->setBody(body);
     m_preview->setBottomBar(new PreviewBottomBar(m_model, m_model.mainQueue()));
     auto* editor = new PreviewTextEditor(m_model);

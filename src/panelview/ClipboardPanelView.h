@@ -73,12 +73,6 @@ public:
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
-    // Where the bar-mode cards get a file's thumbnail of at most `maxPixel` pixels: `done` is called on
-    // the main thread (with nothing when there is none). Without it, file cards show the file tile.
-    std::function<void(const QString& path, int maxPixel,
-                       std::function<void(std::optional<QImage> image, bool isFileIcon)> done)>
-        cardFileThumbnail;
-
 Q_SIGNALS:
     void themeChanged();
 

@@ -8,6 +8,7 @@
 #include "localization/Localizer.h"
 #include "panelview/ClipListTitle.h"
 #include "paste/PasteEngine.h"
+#include "paste/SyntheticKeystroke.h"
 #include "pasteboard/OwnPasteboard.h"
 #include "pastequeue/PasteQueueItemProvider.h"
 #include "pastequeue/PasteQueueTap.h"
@@ -36,8 +37,18 @@ template <typename T> void moveElement(std::vector<T>& values, std::size_t from,
 
 } // namespace
 
+void SyntheticPasteQueueKeys::postKey(PasteQueue::Key key)
+{
+    if (!m_keystroke) return;
+    const std::uint64_t flags = key.flags & (KeyFlags::command | KeyFlags::shift);
+    const KeyEvent down{true, key.keyCode, flags, {}, EventTags::pasteQueue};
+    const KeyEvent up{false, key.keyCode, flags, {}, EventTags::pasteQueue};
+    m_keystroke->deliver(down, up, m_keystroke->currentRoute());
+}
+
 PasteQueueController::PasteQueueController(Services services)
-    : m_services(std::move(services)), m_hud(*m_services.texts, m_services.mainQueue, m_services.isDark)
+    : m_services(std::move(services)),
+      m_hud(*m_services.texts, m_services.mainQueue, m_services.appearance, m_services.desktops)
 {
     keystrokeIsTulvos = [] { return QGuiApplication::focusWindow() != nullptr; };
 }
@@ -181,7 +192,7 @@ void PasteQueueController::perform(const PasteQueue::Actions& actions)
                 m_loaded.erase(id);
                 const auto problem = m_loadProblems.find(id);
                 reportMissing(problem != m_loadProblems.end() ? problem->second
-                                                             : PasteQueueContentProblem::onOtherDevice);
+                                                              : PasteQueueContentProblem::onOtherDevice);
             }
             break;
         case PasteQueue::Action::Kind::restore: restore(); break;
@@ -195,14 +206,15 @@ void PasteQueueController::perform(const PasteQueue::Actions& actions)
 void PasteQueueController::reportMissing(PasteQueueContentProblem problem)
 {
     if (!m_reportedMissing.insert(problem).second) return;
-    if (onContentMissing) onContentMissing(problem);
+    contentMissing.notify(problem);
 }
 
 void PasteQueueController::paste(std::size_t index, PasteQueue::Key key)
 {
     if (index >= m_entryIDs.size() || !m_loaded.contains(m_entryIDs[index])) return;
     // The clipboard was given back and the user copied since: that copy is what goes back later.
-    if (!m_snapshotPending && !m_holdsPasteboard && m_services.pasteboard->changeCount() != m_snapshotChangeCount)
+    if (!m_snapshotPending && !m_holdsPasteboard &&
+        m_services.pasteboard->changeCount() != m_snapshotChangeCount)
         renewSnapshot();
     if (m_snapshotPending) {
         m_deferredPastes.push_back({m_entryIDs[index], key});
@@ -233,7 +245,8 @@ void PasteQueueController::writeEntry(std::size_t index, PasteQueue::Key key)
     provider->wrote(*changeCount);
     // The previous provider may be the one calling (a read that let the next post go).
     if (m_provider)
-        m_services.mainQueue->async([old = std::shared_ptr<PasteQueueItemProvider>(std::move(m_provider))] {});
+        m_services.mainQueue->async(
+            [old = std::shared_ptr<PasteQueueItemProvider>(std::move(m_provider))] {});
     m_provider = std::move(provider);
     m_writeFailed.erase(id);
     m_holdsPasteboard = true;
@@ -254,11 +267,11 @@ void PasteQueueController::postPasteKey(PasteQueue::Key key)
     // The press this answers was swallowed while its V went down; a V posted before the user lets
     // theirs go would be dropped by the keyboard.
     if (!m_tap) {
-        if (postKey) postKey(key);
+        if (m_services.keyPosting) m_services.keyPosting->postKey(key);
         return;
     }
     m_tap->whenPasteKeyIsUp(m_lifetime.bind([this, key] {
-        if (postKey) postKey(key);
+        if (m_services.keyPosting) m_services.keyPosting->postKey(key);
     }));
 }
 
@@ -415,7 +428,7 @@ void PasteQueueController::reportChange()
     const Reported current{m_queue.has_value(), remaining(), m_queue ? m_queue->paused() : false};
     if (m_reported == current) return;
     m_reported = current;
-    if (onChange) onChange();
+    changed.notify();
 }
 
 void PasteQueueController::pasteRow(std::size_t row)
@@ -480,7 +493,7 @@ void PasteQueueController::toggleKeepsList()
     if (!m_queue) return;
     const bool keeps = !m_queue->keepsListWhenDone();
     m_queue->setKeepsListWhenDone(keeps);
-    if (onKeepsListChanged) onKeepsListChanged(keeps);
+    keepsListChanged.notify(keeps);
     refreshHUD();
 }
 

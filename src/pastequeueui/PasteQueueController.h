@@ -19,6 +19,7 @@
 
 #include "core/ClipItem.h"
 #include "core/Lifetime.h"
+#include "core/Observers.h"
 #include "pasteboard/PasteboardSnapshot.h"
 #include "pastequeue/PasteQueue.h"
 #include "pastequeueui/PasteQueueHUD.h"
@@ -38,6 +39,7 @@
 namespace tulvo {
 
 class BackgroundExecutor;
+class DesktopAppearance;
 class HistoryReading;
 class Clock;
 class GeneralPasteboard;
@@ -48,6 +50,7 @@ class PasteKeyGrabbing;
 class PasteQueueItemProvider;
 class PasteQueueTap;
 class SerialQueue;
+class SyntheticKeystroke;
 
 // Why an entry's content could not be pasted.
 enum class PasteQueueContentProblem {
@@ -55,6 +58,24 @@ enum class PasteQueueContentProblem {
     onOtherDevice,
     // The history could not be read.
     unreadable,
+};
+
+// Posts a paste key to the application in front, tagged as the queue's own.
+class PasteQueueKeyPosting {
+public:
+    virtual ~PasteQueueKeyPosting() = default;
+    virtual void postKey(PasteQueue::Key key) = 0;
+};
+
+// The queue's keys as synthetic key events (Ctrl and Shift kept of the user's press) on the
+// keystroke's current route; none without a keystroke. `keystroke` must outlive it.
+class SyntheticPasteQueueKeys final : public PasteQueueKeyPosting {
+public:
+    explicit SyntheticPasteQueueKeys(SyntheticKeystroke* keystroke) : m_keystroke(keystroke) {}
+    void postKey(PasteQueue::Key key) override;
+
+private:
+    SyntheticKeystroke* m_keystroke;
 };
 
 class PasteQueueController {
@@ -76,8 +97,14 @@ public:
         // The paste key catcher; none where the key cannot be caught. Must outlive the controller.
         PasteKeyGrabbing* keyGrabbing = nullptr;
         std::shared_ptr<const Localizer> texts;
-        // Whether the desktop looks dark now (the list's colours).
-        std::function<bool()> isDark;
+        // Whether the desktop looks dark now (the list's colours); none: light. Must outlive the
+        // controller.
+        const DesktopAppearance* appearance = nullptr;
+        // Keeps the list on every workspace; none: not asked. Must outlive the controller.
+        AllDesktopsShowing* desktops = nullptr;
+        // Where the paste keys go, once the user's own paste key is up again; none: nowhere. Must
+        // outlive the controller.
+        PasteQueueKeyPosting* keyPosting = nullptr;
     };
 
     explicit PasteQueueController(Services services);
@@ -86,18 +113,15 @@ public:
     PasteQueueController& operator=(const PasteQueueController&) = delete;
 
     // Told once per queue and problem when entries' contents are missing.
-    std::function<void(PasteQueueContentProblem)> onContentMissing;
+    Observers<PasteQueueContentProblem> contentMissing;
     // The running state, remaining count or pause changed.
-    std::function<void()> onChange;
+    Observers<> changed;
     // The user toggled keep-list in the list.
-    std::function<void(bool)> onKeepsListChanged;
+    Observers<bool> keepsListChanged;
     // True while a key press is meant for this program (one of its windows has the keyboard).
     std::function<bool()> keystrokeIsTulvos;
     // Asked when the paste key cannot be caught, to let the user grant what is missing.
     std::function<void()> requestSystemAccess;
-    // Posts a paste key to the application in front, tagged as the queue's own. Called once the
-    // user's own paste key is up again.
-    std::function<void(PasteQueue::Key)> postKey;
     // Starting needs the paste key catcher; without it the queue moves only through the list and
     // direct calls.
     bool requiresSystemAccess = true;

@@ -2,6 +2,7 @@
 
 #include "localization/Localizer.h"
 #include "pastequeueui/PasteQueueHUDView.h"
+#include "settings/DesktopAppearance.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -54,7 +55,8 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         m_view = new PasteQueueHUDView(hud.m_model, texts, hud.m_mainQueue, this);
-        m_view->setTheme(PanelTheme(hud.m_isDark && hud.m_isDark(), AccentColor::graphite));
+        m_view->setTheme(
+            PanelTheme(hud.m_appearance && hud.m_appearance->systemIsDark(), AccentColor::graphite));
         layout->addWidget(m_view);
         m_view->installEventFilter(this);
     }
@@ -92,8 +94,8 @@ private:
 };
 
 PasteQueueHUD::PasteQueueHUD(const Localizer& texts, std::shared_ptr<MainQueue> mainQueue,
-                             std::function<bool()> isDark)
-    : m_texts(texts), m_mainQueue(std::move(mainQueue)), m_isDark(std::move(isDark))
+                             const DesktopAppearance* appearance, AllDesktopsShowing* desktops)
+    : m_texts(texts), m_mainQueue(std::move(mainQueue)), m_appearance(appearance), m_desktops(desktops)
 {
 }
 
@@ -173,7 +175,7 @@ void PasteQueueHUD::show(std::vector<std::int64_t> ids, std::vector<QString> tit
     m_window->resize(size);
     m_window->move(originFor(size));
     m_window->show();
-    if (onWindowShown) onWindowShown(*m_window);
+    if (m_desktops) m_desktops->showOnAllDesktops(static_cast<std::uint64_t>(m_window->winId()));
 }
 
 void PasteQueueHUD::append(std::int64_t id, const QString& title)

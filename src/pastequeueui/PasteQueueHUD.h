@@ -18,6 +18,7 @@
 #include <QSize>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,9 +29,18 @@ class QWidget;
 
 namespace tulvo {
 
+class DesktopAppearance;
 class Localizer;
 class MainQueue;
 class PasteQueueHUDView;
+
+// Asks the desktop to keep a window on every workspace (the list follows the user from one to
+// another). The application answers from the window manager.
+class AllDesktopsShowing {
+public:
+    virtual ~AllDesktopsShowing() = default;
+    virtual void showOnAllDesktops(std::uint64_t windowID) = 0;
+};
 
 class PasteQueueHUD {
 public:
@@ -43,15 +53,14 @@ public:
     static constexpr int kMaxGrowRows = 6;
     static constexpr int kScreenInset = 20;
 
-    // `texts` must outlive the HUD. `isDark` tells the view whether the desktop looks dark.
-    PasteQueueHUD(const Localizer& texts, std::shared_ptr<MainQueue> mainQueue, std::function<bool()> isDark);
+    // `texts`, `appearance` and `desktops` must outlive the HUD. `appearance` tells the view whether
+    // the desktop looks dark (none: light); `desktops` is asked, each time the window is put on
+    // screen, to keep it on every workspace (none: it is not asked).
+    PasteQueueHUD(const Localizer& texts, std::shared_ptr<MainQueue> mainQueue,
+                  const DesktopAppearance* appearance, AllDesktopsShowing* desktops);
     ~PasteQueueHUD();
     PasteQueueHUD(const PasteQueueHUD&) = delete;
     PasteQueueHUD& operator=(const PasteQueueHUD&) = delete;
-
-    // Called with the window each time it is put on screen (after it was shown), to ask the desktop
-    // to keep it on every workspace.
-    std::function<void(QWidget&)> onWindowShown;
 
     PasteQueueHUDModel& model() { return m_model; }
     const PasteQueueHUDModel& model() const { return m_model; }
@@ -91,7 +100,8 @@ private:
 
     const Localizer& m_texts;
     std::shared_ptr<MainQueue> m_mainQueue;
-    std::function<bool()> m_isDark;
+    const DesktopAppearance* m_appearance;
+    AllDesktopsShowing* m_desktops;
     PasteQueueHUDModel m_model;
     std::unique_ptr<Window> m_window;
     // Closed windows waiting to be deleted once the event that closed them is handled.

@@ -3,11 +3,11 @@
 #include "core/BackgroundExecutor.h"
 #include "core/MainQueue.h"
 #include "media/AudioWaveform.h"
+#include "media/MediaPlayer.h"
 #include "previews/PreviewServices.h"
 #include "previews/WaveformView.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "ui/MediaPlayback.h"
-#include "media/MediaPlayer.h"
 #include "ui/PlaybackTransportBar.h"
 #include "ui/SymbolRegistry.h"
 
@@ -161,8 +161,8 @@ void AudioFilePreview::load()
         return;
     }
 
-    if (m_services.makeMediaPlayer) {
-        if (std::unique_ptr<MediaPlayer> player = m_services.makeMediaPlayer()) {
+    if (m_services.players) {
+        if (std::unique_ptr<MediaPlayer> player = m_services.players->makePlayer()) {
             m_playback = std::make_unique<MediaPlayback>(path, false, false, false, false, std::move(player),
                                                          *m_fileAccess);
             if (m_services.texts) {

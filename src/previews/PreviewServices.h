@@ -6,7 +6,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace tulvo {
@@ -20,7 +19,7 @@ class LinkTitleSource;
 class LiveTextImageSupport;
 class Localizer;
 class MainQueue;
-class MediaPlayer;
+class MediaPlayerMaking;
 class OwnPasteboardLedger;
 class QuickLookThumbnailCache;
 class SecurityScopedFileAccess;
@@ -40,17 +39,18 @@ struct PreviewServices {
     FileWorkspace* workspace = nullptr;
     LinkTitleSource* linkTitles = nullptr;
     LinkIconSource* linkIcons = nullptr;
-    // Makes the player of an audio or video preview: each one makes a new player every time it
+    // Makes the players of the audio and video previews: each one makes a new player every time it
     // shows. None: those previews play nothing.
-    std::function<std::unique_ptr<MediaPlayer>()> makeMediaPlayer;
-    // Writes a text to the clipboard as the program's own derived write; true when the clipboard took
-    // it (copying a path or a colour notation).
-    std::function<bool(const QString&)> writeDerivedText;
+    std::shared_ptr<MediaPlayerMaking> players;
     // Live Text over shown images; none (or no engine): no text selection on images.
     std::shared_ptr<const LiveTextImageSupport> liveText;
     // Where Live Text copies selected text, and the ledger of the program's own writes; none: no Copy.
     GeneralPasteboard* pasteboard = nullptr;
     OwnPasteboardLedger* ownPasteboardWrites = nullptr;
 };
+
+// Writes `text` to the services' clipboard as the program's own derived write (copying a path or a
+// colour notation); true when the clipboard took it, false without a clipboard.
+bool writeDerivedText(const PreviewServices& services, const QString& text);
 
 } // namespace tulvo

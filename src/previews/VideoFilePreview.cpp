@@ -196,11 +196,11 @@ void VideoFilePreview::load()
 {
     dropPlayer();
     requestPoster();
-    if (m_input.path.isEmpty() || !m_services.makeMediaPlayer) {
+    if (m_input.path.isEmpty() || !m_services.players) {
         m_surface->update();
         return;
     }
-    std::unique_ptr<MediaPlayer> player = m_services.makeMediaPlayer();
+    std::unique_ptr<MediaPlayer> player = m_services.players->makePlayer();
     if (!player) {
         m_surface->update();
         return;

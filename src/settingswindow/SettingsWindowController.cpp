@@ -1,6 +1,7 @@
 #include "settingswindow/SettingsWindowController.h"
 
 #include "localization/Localization.h"
+#include "settings/DesktopAppearance.h"
 #include "settings/SettingsService.h"
 #include "settings/UserDefaults.h"
 #include "settingswindow/SettingsNavigator.h"
@@ -74,7 +75,7 @@ private:
 SettingsWindowController::SettingsWindowController(SettingsWindowDeps deps, QObject* parent)
     : QObject(parent), m_deps(std::move(deps))
 {
-    Q_ASSERT(m_deps.systemIsDark && m_deps.keyCodeFor && m_deps.mainQueue);
+    Q_ASSERT(m_deps.keyCodeFor && m_deps.mainQueue);
 }
 
 SettingsWindowController::~SettingsWindowController()
@@ -191,8 +192,8 @@ void SettingsWindowController::applyTheme()
 {
     if (!m_window) return;
     const AppSettings& settings = m_deps.settings.current();
-    const PanelTheme theme =
-        PanelTheme::forSettings(settings.appearanceMode, settings.accentColor, m_deps.systemIsDark());
+    const PanelTheme theme = PanelTheme::forSettings(settings.appearanceMode, settings.accentColor,
+                                                     m_deps.appearance.systemIsDark());
     QPalette palette = m_window->palette();
     const QColor background = theme.isDark() ? QColor(22, 26, 38) : QColor(Qt::white);
     const QColor card = theme.isDark() ? theme.card() : QColor(0xF6, 0xF6, 0xF8);

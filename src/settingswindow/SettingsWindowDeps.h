@@ -19,6 +19,7 @@ namespace tulvo {
 
 class ClipboardSettingsRequests;
 class CommandRegistry;
+class DesktopAppearance;
 class GlobalHotkeys;
 class LocalizationManager;
 class MainQueue;
@@ -51,7 +52,7 @@ struct SettingsWindowDeps {
     // Where the window's size and position are kept between runs.
     UserDefaults& frameDefaults;
     // Whether the desktop looks dark now (for the "system" appearance).
-    std::function<bool()> systemIsDark;
+    const DesktopAppearance& appearance;
     FeatureSet features;
     // The program's commands (they must outlive the window): the shortcuts page shows a global
     // shortcut, and a key of the panel, while its command is registered; without them it shows no

@@ -7,8 +7,8 @@
 #include <QUrl>
 
 #include <cstdint>
-#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace tulvo {
@@ -22,16 +22,23 @@ struct ScopedBookmarkEntry {
     bool operator==(const ScopedBookmarkEntry&) const = default;
 };
 
-// What a store opened: one entry per requested path, in request order, and the action that ends
-// every access the store started. A plain value: dropping it ends nothing.
+// Ends every access a store started for one request. Callable from any thread.
+class ScopedBookmarkStopping {
+public:
+    virtual ~ScopedBookmarkStopping() = default;
+    virtual void stop() const = 0;
+};
+
+// What a store opened: one entry per requested path, in request order, and what ends every access
+// the store started. A plain value: dropping it ends nothing.
 struct ScopedBookmarkAccess {
     std::vector<ScopedBookmarkEntry> entries;
-    // Callable from any thread; may be empty when nothing was started.
-    std::function<void()> onStop;
+    // None when nothing was started.
+    std::shared_ptr<const ScopedBookmarkStopping> stopping;
 
     void stop() const
     {
-        if (onStop) onStop();
+        if (stopping) stopping->stop();
     }
 };
 
@@ -45,7 +52,7 @@ public:
     virtual ~FileBookmarkStoring() = default;
 
     // Resolves the stored bookmarks of the paths and starts access: exactly one entry per path, in
-    // order; a path without a usable bookmark gets its plain file URL, not scoped. onStop ends
+    // order; a path without a usable bookmark gets its plain file URL, not scoped. Its stop() ends
     // access to exactly the URLs whose access was started, once each.
     virtual ScopedBookmarkAccess beginAccess(const std::vector<QString>& paths) = 0;
     // Stores bookmark data by path; an existing entry of a path is replaced.

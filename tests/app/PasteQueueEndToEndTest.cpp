@@ -10,7 +10,6 @@
 #include "core/UTI.h"
 #include "fakes/XvfbSession.h"
 #include "hotkeys/HotkeyBinding.h"
-#include "paste/SyntheticKeystroke.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "pastequeueui/PasteQueueController.h"
 #include "platform/PasteKeyGrabbing.h"
@@ -56,16 +55,10 @@ protected:
         queueServices.readQueue = reads.get();
         queueServices.keyGrabbing = grab.get();
         queueServices.texts = services.localization;
-        queueServices.isDark = [] { return false; };
+        keys = std::make_unique<SyntheticPasteQueueKeys>(paste->keystroke());
+        queueServices.keyPosting = keys.get();
         controller = std::make_unique<PasteQueueController>(std::move(queueServices));
         controller->keystrokeIsTulvos = [] { return false; };
-        SyntheticKeystroke* keystroke = paste->keystroke();
-        controller->postKey = [keystroke](PasteQueue::Key key) {
-            const std::uint64_t flags = key.flags & (KeyFlags::command | KeyFlags::shift);
-            keystroke->deliver(KeyEvent{true, key.keyCode, flags, {}, EventTags::pasteQueue},
-                               KeyEvent{false, key.keyCode, flags, {}, EventTags::pasteQueue},
-                               keystroke->currentRoute());
-        };
     }
 
     void TearDown() override
@@ -127,6 +120,7 @@ protected:
     std::unique_ptr<PasteServices> paste;
     std::unique_ptr<PasteKeyGrabbing> grab;
     std::unique_ptr<SerialQueue> reads;
+    std::unique_ptr<SyntheticPasteQueueKeys> keys;
     std::unique_ptr<PasteQueueController> controller;
     QProcess target;
 };

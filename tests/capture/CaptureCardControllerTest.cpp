@@ -3,6 +3,7 @@
 #include "capture/CaptureCardGeometry.h"
 
 #include "fakes/FakeCaptureCardDesktop.h"
+#include "fakes/FakeDesktopAppearance.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "settings/AppSettings.h"
@@ -61,8 +62,8 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     std::shared_ptr<FakeCaptureCardDesktop> desktop = std::make_shared<FakeCaptureCardDesktop>(clock);
-    bool desktopIsDark = false;
-    CaptureCardController controller{{desktop, mainQueue, settings, [this] { return desktopIsDark; }}};
+    FakeDesktopAppearance appearance;
+    CaptureCardController controller{{desktop, mainQueue, settings, &appearance}};
     AppSettings cardSettings;
 };
 
@@ -326,7 +327,7 @@ TEST_F(CaptureCardControllerTest, AnAppearanceChangeRedrawsEveryCardButACornerCh
     }
 
     // Following the desktop: its darkness is asked when the card is drawn.
-    desktopIsDark = true;
+    appearance.dark = true;
     settings.update(SettingsGroup::appearance,
                     [](AppSettings& s) { s.appearanceMode = AppearanceMode::system; });
     EXPECT_TRUE(host(0).theme.isDark);

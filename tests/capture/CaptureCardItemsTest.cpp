@@ -144,7 +144,7 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     std::shared_ptr<FakeCaptureCardDesktop> desktop = std::make_shared<FakeCaptureCardDesktop>(clock);
-    CaptureCardController cards{{desktop, mainQueue, settings, [] { return false; }}};
+    CaptureCardController cards{{desktop, mainQueue, settings, nullptr}};
     RecordingRequests requests;
     FakePasteboard pasteboard;
     OwnPasteboardLedger ledger;

@@ -152,7 +152,7 @@ protected:
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     ManualExecutor executor;
     std::shared_ptr<FakeCaptureCardDesktop> desktop = std::make_shared<FakeCaptureCardDesktop>(clock);
-    CaptureCardController cards{{desktop, mainQueue, settings, [] { return false; }}};
+    CaptureCardController cards{{desktop, mainQueue, settings, nullptr}};
     FakePasteboard pasteboard;
     OwnPasteboardLedger ledger;
     NoFiles files;

@@ -25,9 +25,9 @@ protected:
             .mainQueue = queue,
             .clock = clock,
             .texts = texts,
-            .makeEscapeWatcher = [] { return std::make_unique<FakeCaptureCardEscapeWatcher>(); },
+            .escapeWatchers = std::make_shared<FakeEscapeWatchers>(),
             .sharingType = [this] { return sharing; },
-            .desktopComposites = {},
+            .compositing = {},
             .dragRunner =
                 [this](QDrag&, Qt::DropActions) {
                     if (duringDrag) duringDrag();
@@ -62,8 +62,8 @@ protected:
 TEST_F(QtCaptureCardPanelTest, IsAFramelessToolWindowThatNeverTakesTheKeyboard)
 {
     const Qt::WindowFlags flags = panel->window().windowFlags();
-    for (const Qt::WindowType flag : {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint,
-                                      Qt::WindowDoesNotAcceptFocus})
+    for (const Qt::WindowType flag :
+         {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::WindowDoesNotAcceptFocus})
         EXPECT_TRUE(flags.testFlag(flag)) << flag;
     EXPECT_TRUE(panel->window().testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_FALSE(panel->isVisible());
@@ -126,7 +126,8 @@ TEST_F(QtCaptureCardPanelTest, AnAnimationEndsAtItsTargetsAndCompletesOnceWhenIt
     panel->setFrame(QRectF(0, 0, 196, 138));
     panel->setAlpha(0);
     int completions = 0;
-    panel->animate(0.18, CaptureCardAnimationCurve::easeOut, QRectF(300, 200, 196, 138), 1.0, [&] { ++completions; });
+    panel->animate(0.18, CaptureCardAnimationCurve::easeOut, QRectF(300, 200, 196, 138), 1.0,
+                   [&] { ++completions; });
     clock->advance(0.17);
     EXPECT_EQ(completions, 0);
     clock->advance(0.01);
@@ -235,9 +236,9 @@ TEST(QtCaptureCardDesktopTest, ListsQtsScreensWithTheirWorkAreas)
     QtCaptureCardDesktop desktop(QtCaptureCardDeps{.mainQueue = std::make_shared<ManualMainQueue>(clock),
                                                    .clock = clock,
                                                    .texts = texts,
-                                                   .makeEscapeWatcher = {},
+                                                   .escapeWatchers = {},
                                                    .sharingType = {},
-                                                   .desktopComposites = {},
+                                                   .compositing = {},
                                                    .dragRunner = {},
                                                    .commands = {}});
     const auto screens = desktop.screens();

@@ -6,6 +6,8 @@
 #include "capture/CaptureCardEscapeWatcher.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace tulvo {
 
@@ -39,6 +41,20 @@ public:
 private:
     bool m_watching = false;
     std::function<void()> m_onCancel;
+};
+
+// Makes fake watchers and keeps them for the test to press.
+class FakeEscapeWatchers final : public CaptureCardEscapeWatchers {
+public:
+    std::unique_ptr<CaptureCardEscapeWatching> makeEscapeWatcher() override
+    {
+        auto made = std::make_unique<FakeCaptureCardEscapeWatcher>();
+        watchers.push_back(made.get());
+        return made;
+    }
+
+    // Each one made; a card view owns it, so it lives as long as that view.
+    std::vector<FakeCaptureCardEscapeWatcher*> watchers;
 };
 
 } // namespace tulvo

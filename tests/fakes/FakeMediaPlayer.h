@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace tulvo::testing {
@@ -115,6 +116,12 @@ private:
     std::function<void()> m_onEnd;
     std::function<void()> m_tick;
     std::deque<std::function<void()>> m_seekCompletions;
+};
+
+// Makes a new fake player each time.
+class FakeMediaPlayers final : public MediaPlayerMaking {
+public:
+    std::unique_ptr<MediaPlayer> makePlayer() override { return std::make_unique<FakeMediaPlayer>(); }
 };
 
 } // namespace tulvo::testing

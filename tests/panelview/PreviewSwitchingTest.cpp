@@ -35,7 +35,7 @@ protected:
         services.mainQueue = mainQueue;
         services.executor = executor;
         services.clock = clock;
-        services.makeMediaPlayer = [] { return std::make_unique<testing::FakeMediaPlayer>(); };
+        services.players = std::make_shared<testing::FakeMediaPlayers>();
         view = std::make_unique<ClipboardPanelView>(*model, nullptr, services);
         view->resize(900, 560);
         view->show();

@@ -3,6 +3,7 @@
 #include "core/SerialQueue.h"
 #include "core/UTI.h"
 #include "diagnostics/TulvoLog.h"
+#include "fakes/FakeDesktopAppearance.h"
 #include "fakes/FakePasteKeyGrabbing.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/InMemoryClipStore.h"
@@ -72,15 +73,17 @@ protected:
         services.readQueue = &readQueue;
         services.keyGrabbing = &grabbing;
         services.texts = texts;
-        services.isDark = [] { return false; };
+        services.appearance = &appearance;
+        services.desktops = &desktops;
+        services.keyPosting = &keys;
         auto made = std::make_unique<PasteQueueController>(std::move(services));
         made->keystrokeIsTulvos = [] { return false; };
-        made->postKey = [this](PasteQueue::Key key) { posted.push_back(key); };
-        made->onContentMissing = [this](PasteQueueContentProblem problem) { problems.push_back(problem); };
-        made->onChange = [this] {
+        events.push_back(made->contentMissing.subscribe(
+            [this](PasteQueueContentProblem problem) { problems.push_back(problem); }));
+        events.push_back(made->changed.subscribe([this] {
             changes.push_back({controller->isRunning(), controller->remaining(),
                                controller->queue() ? controller->queue()->paused() : false});
-        };
+        }));
         return made;
     }
 
@@ -128,6 +131,18 @@ protected:
     std::shared_ptr<const Localizer> texts = testing::shippedLocalization();
     std::vector<QString> logLines;
     std::vector<PasteQueue::Key> posted;
+    // The paste keys the queue posts.
+    struct RecordedKeys final : PasteQueueKeyPosting {
+        explicit RecordedKeys(std::vector<PasteQueue::Key>& into) : posted(into) {}
+        void postKey(PasteQueue::Key key) override { posted.push_back(key); }
+        std::vector<PasteQueue::Key>& posted;
+    } keys{posted};
+    // The windows the queue asks to keep on every workspace.
+    struct RecordedDesktops final : AllDesktopsShowing {
+        void showOnAllDesktops(std::uint64_t windowID) override { windows.push_back(windowID); }
+        std::vector<std::uint64_t> windows;
+    } desktops;
+    FakeDesktopAppearance appearance;
     std::vector<PasteQueueContentProblem> problems;
     struct Change {
         bool running;
@@ -137,6 +152,7 @@ protected:
     };
     std::vector<Change> changes;
     std::int64_t lastID = 100;
+    std::vector<Subscription> events;
     std::unique_ptr<PasteQueueController> controller;
 };
 
@@ -147,6 +163,9 @@ TEST_F(PasteQueueControllerTest, ThreeClipsPasteInOrderAndTheUsersTextComesBack)
     settle();
     EXPECT_TRUE(grabbing.isStarted());
     ASSERT_NE(controller->hud().window(), nullptr);
+    // The list shows on every workspace.
+    EXPECT_EQ(desktops.windows,
+              std::vector<std::uint64_t>{static_cast<std::uint64_t>(controller->hud().window()->winId())});
     const std::vector<QString> expected = {QStringLiteral("alpha"), QStringLiteral("beta"),
                                            QStringLiteral("gamma")};
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -418,7 +437,8 @@ TEST_F(PasteQueueControllerTest, KeysPassWhileTheQueueIsPausedOrTheProgramHasThe
 TEST_F(PasteQueueControllerTest, ToggleKeepListTellsTheNewValue)
 {
     std::vector<bool> told;
-    controller->onKeepsListChanged = [&told](bool keeps) { told.push_back(keeps); };
+    const Subscription telling =
+        controller->keepsListChanged.subscribe([&told](bool keeps) { told.push_back(keeps); });
     controller->start(clips({"alpha", "beta"}), false, false);
     settle();
     controller->hud().model().actions()->toggleKeepsList();

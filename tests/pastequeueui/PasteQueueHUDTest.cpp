@@ -41,7 +41,7 @@ protected:
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
-    PasteQueueHUD hud{*texts, mainQueue, [] { return false; }};
+    PasteQueueHUD hud{*texts, mainQueue, nullptr, nullptr};
 };
 
 TEST_F(PasteQueueHUDTest, HeightGrowsWithTheFirstSixRows)

@@ -223,7 +223,7 @@ TEST_F(AudioPreview, PlayingToTheEndStopsAtTheStartWithoutLooping)
 
 TEST_F(AudioPreview, WithoutAPlayerFactoryOnlyTheWaveformShows)
 {
-    services.makeMediaPlayer = {};
+    services.players = {};
     AudioFilePreview& preview = make(tone(QStringLiteral("a.wav"), 1));
     preview.show();
     EXPECT_EQ(preview.playback(), nullptr);

@@ -25,6 +25,20 @@ namespace tulvo::media_preview_testing {
 
 class MediaPreviewFixture : public ::testing::Test {
 protected:
+    // Makes the fixture's players and keeps each in view.
+    struct FixturePlayers final : MediaPlayerMaking {
+        explicit FixturePlayers(MediaPreviewFixture& fixture) : fixture(fixture) {}
+        std::unique_ptr<MediaPlayer> makePlayer() override
+        {
+            auto player = std::make_unique<testing::FakeMediaPlayer>();
+            fixture.players.push_back(player.get());
+            fixture.destroyed.push_back(std::make_unique<bool>(false));
+            player->destroyed = fixture.destroyed.back().get();
+            return player;
+        }
+        MediaPreviewFixture& fixture;
+    };
+
     MediaPreviewFixture()
     {
         testing::widgetApplication();
@@ -33,13 +47,7 @@ protected:
         services.clock = clock;
         services.texts = texts.get();
         services.settings = settings.service.get();
-        services.makeMediaPlayer = [this]() -> std::unique_ptr<MediaPlayer> {
-            auto player = std::make_unique<testing::FakeMediaPlayer>();
-            players.push_back(player.get());
-            destroyed.push_back(std::make_unique<bool>(false));
-            player->destroyed = destroyed.back().get();
-            return player;
-        };
+        services.players = std::make_shared<FixturePlayers>(*this);
     }
 
     // Runs the background work and the answers it sends to the main thread until nothing is left.

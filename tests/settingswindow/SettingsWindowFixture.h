@@ -4,6 +4,7 @@
 // queue, fake permissions and fake key grabs.
 
 #include "core/CommandRegistry.h"
+#include "fakes/FakeDesktopAppearance.h"
 #include "fakes/FakeGlobalHotKeyGrabbing.h"
 #include "fakes/FakePermissionPlatform.h"
 #include "fakes/ManualMainQueue.h"
@@ -65,7 +66,7 @@ protected:
             .keyCodeFor = &settingswindow_test::keyCodeByTable,
             .requests = requests,
             .frameDefaults = defaults,
-            .systemIsDark = [this] { return systemDark; },
+            .appearance = appearance,
             .features = features,
             .commands = &commands,
             .target = target,
@@ -100,7 +101,7 @@ protected:
         return list;
     }
     settingswindow_test::RecordingRequests requests;
-    bool systemDark = false;
+    FakeDesktopAppearance appearance;
 };
 
 } // namespace tulvo

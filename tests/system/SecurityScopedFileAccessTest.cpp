@@ -48,6 +48,25 @@ public:
 // every started access is counted until it is stopped.
 class MemoryBookmarkStore final : public FileBookmarkStoring {
 public:
+    // Counts the paths of one request as stopped.
+    class RecordedStop final : public ScopedBookmarkStopping {
+    public:
+        RecordedStop(MemoryBookmarkStore& store, std::shared_ptr<std::vector<QString>> started)
+            : m_store(store), m_started(std::move(started))
+        {
+        }
+        void stop() const override
+        {
+            std::lock_guard guard(m_store.lock);
+            for (const QString& path : *m_started)
+                m_store.stopped.push_back(path);
+        }
+
+    private:
+        MemoryBookmarkStore& m_store;
+        std::shared_ptr<std::vector<QString>> m_started;
+    };
+
     ScopedBookmarkAccess beginAccess(const std::vector<QString>& paths) override
     {
         // The store works outside the access's lock: asking the access again from here must not hang.
@@ -66,11 +85,7 @@ public:
                 access.entries.push_back({QUrl::fromLocalFile(path), false});
             }
         }
-        access.onStop = [this, started] {
-            std::lock_guard guard(lock);
-            for (const QString& path : *started)
-                stopped.push_back(path);
-        };
+        access.stopping = std::make_shared<RecordedStop>(*this, std::move(started));
         return access;
     }
     void save(const Bookmarks& bookmarks) override

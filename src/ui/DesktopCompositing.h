@@ -1,7 +1,8 @@
 #pragma once
 
 // Whether the desktop composites windows now, so that a translucent window shows what lies behind it.
-// Asked by the bar each time it shows; the application answers from the display.
+// Asked by the panel's bar and the capture cards each time they show; the application answers from
+// the display.
 
 namespace tulvo {
 
