@@ -91,7 +91,7 @@ QuickLookPanelAccess AppServices::quickLookPanels() const
                                     if (!kept->window) {
                                         kept->window = std::make_unique<QuickLookWindow>(
                                             kept->access, kept->texts, kept->mainQueue, kept->executor,
-                                            [players = kept->players] { return players->makePlayer(); });
+                                            kept->players);
                                         kept->window->setPresenter(kept->presenter);
                                     }
                                     return *kept->window;

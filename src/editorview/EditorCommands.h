@@ -66,7 +66,7 @@ class EditorCommands {
 public:
     // `readsText`: the host reads the picture's text for the OCR mode; without a reader the OCR
     // mode is not offered (no button, and E passes through).
-    explicit EditorCommands(CommandRegistry& registry, bool readsText = true);
+    EditorCommands(CommandRegistry& registry, bool readsText);
     ~EditorCommands();
     EditorCommands(const EditorCommands&) = delete;
     EditorCommands& operator=(const EditorCommands&) = delete;

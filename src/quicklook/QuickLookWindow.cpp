@@ -324,10 +324,10 @@ QuickLookContent loadQuickLookContent(const SecurityScopedFileAccess& fileAccess
 
 QuickLookWindow::QuickLookWindow(std::shared_ptr<const SecurityScopedFileAccess> fileAccess,
                                  std::shared_ptr<const Localizer> texts, std::shared_ptr<MainQueue> mainQueue,
-                                 std::shared_ptr<BackgroundExecutor> executor, MakePlayer makePlayer,
-                                 QWidget* parent)
+                                 std::shared_ptr<BackgroundExecutor> executor,
+                                 std::shared_ptr<MediaPlayerMaking> players, QWidget* parent)
     : QWidget(parent, Qt::Window), m_fileAccess(std::move(fileAccess)), m_texts(std::move(texts)),
-      m_mainQueue(std::move(mainQueue)), m_executor(std::move(executor)), m_makePlayer(std::move(makePlayer))
+      m_mainQueue(std::move(mainQueue)), m_executor(std::move(executor)), m_players(std::move(players))
 {
     resize(detail::defaultWindowSize);
     auto* layout = new QVBoxLayout(this);
@@ -481,7 +481,7 @@ void QuickLookWindow::showContent(const QUrl& url, QuickLookContent&& content)
     case QuickLookPreviewKind::pdf: view = detail::pdfPreview(content.pdfPages); break;
     case QuickLookPreviewKind::media:
         // Without a player the file is shown by its icon and description.
-        if (auto player = m_makePlayer ? m_makePlayer() : nullptr)
+        if (auto player = m_players ? m_players->makePlayer() : nullptr)
             view = new detail::MediaPreview(url, std::move(player), *m_texts);
         break;
     case QuickLookPreviewKind::file: break;

@@ -19,7 +19,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,6 +33,7 @@ class BackgroundExecutor;
 class Localizer;
 class MainQueue;
 class MediaPlayer;
+class MediaPlayerMaking;
 class SecurityScopedFileAccess;
 
 enum class QuickLookPreviewKind { image, text, richText, html, pdf, media, file };
@@ -81,16 +81,14 @@ public:
     // The longest side an image is decoded at.
     static constexpr int maxImagePixel = 4096;
 
-    // A player of one audio or video file; none: such files are shown as other files are.
-    using MakePlayer = std::function<std::unique_ptr<MediaPlayer>()>;
-
     // Files are read through `fileAccess` and texts come from `texts`. Files are read on `executor`, their
-    // content comes back through `mainQueue`. Audio and video play through the players `makePlayer` makes.
+    // content comes back through `mainQueue`. Audio and video play through the players `players` makes;
+    // without it such files are shown as other files are.
     // The application makes one window, on first use, and hands it to the preview controllers.
     QuickLookWindow(std::shared_ptr<const SecurityScopedFileAccess> fileAccess,
                     std::shared_ptr<const Localizer> texts, std::shared_ptr<MainQueue> mainQueue,
-                    std::shared_ptr<BackgroundExecutor> executor, MakePlayer makePlayer = {},
-                    QWidget* parent = nullptr);
+                    std::shared_ptr<BackgroundExecutor> executor,
+                    std::shared_ptr<MediaPlayerMaking> players = nullptr, QWidget* parent = nullptr);
     ~QuickLookWindow() override;
 
     // Who takes control of the panel while it shows.
@@ -125,7 +123,7 @@ private:
     const std::shared_ptr<const Localizer> m_texts;
     const std::shared_ptr<MainQueue> m_mainQueue;
     const std::shared_ptr<BackgroundExecutor> m_executor;
-    MakePlayer m_makePlayer;
+    std::shared_ptr<MediaPlayerMaking> m_players;
     std::weak_ptr<QuickLookPresenter> m_presenter;
     std::shared_ptr<QuickLookPresenter> m_controllingPresenter;
     std::weak_ptr<QuickLookPreviewDataSource> m_dataSource;

@@ -10,7 +10,7 @@ namespace tulvo::editorview_testing {
 
 struct EditorCommandsRig {
     explicit EditorCommandsRig(bool withPinning = false)
-        : pinning(withPinning ? registry.provide(Feature::pinning) : Subscription()), commands(registry)
+        : pinning(withPinning ? registry.provide(Feature::pinning) : Subscription()), commands(registry, true)
     {
     }
 

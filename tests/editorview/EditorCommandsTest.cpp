@@ -61,13 +61,13 @@ TEST(EditorCommands, ThePinExistsOnlyWhilePinningRunsAndAllEndWithTheEditor)
 {
     CommandRegistry registry;
     {
-        EditorCommands commands(registry);
+        EditorCommands commands(registry, true);
         EXPECT_TRUE(registry.contains(EditorCommandIds::save));
         EXPECT_FALSE(registry.contains(EditorCommandIds::pin));
     }
     EXPECT_TRUE(registry.all().empty());
     const Subscription pinning = registry.provide(Feature::pinning);
-    EditorCommands commands(registry);
+    EditorCommands commands(registry, true);
     const Command* pin = registry.find(EditorCommandIds::pin);
     ASSERT_NE(pin, nullptr);
     EXPECT_EQ(pin->feature, Feature::pinning);

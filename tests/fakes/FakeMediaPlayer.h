@@ -121,7 +121,15 @@ private:
 // Makes a new fake player each time.
 class FakeMediaPlayers final : public MediaPlayerMaking {
 public:
-    std::unique_ptr<MediaPlayer> makePlayer() override { return std::make_unique<FakeMediaPlayer>(); }
+    std::unique_ptr<MediaPlayer> makePlayer() override
+    {
+        auto made = std::make_unique<FakeMediaPlayer>();
+        lastMade = made.get();
+        return made;
+    }
+
+    // The player made last, while its owner keeps it.
+    FakeMediaPlayer* lastMade = nullptr;
 };
 
 } // namespace tulvo::testing

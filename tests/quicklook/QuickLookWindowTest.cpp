@@ -81,10 +81,9 @@ protected:
 
     void TearDown() override { window.reset(); }
 
-    std::unique_ptr<QuickLookWindow> makeWindow(QuickLookWindow::MakePlayer makePlayer = {})
+    std::unique_ptr<QuickLookWindow> makeWindow(std::shared_ptr<MediaPlayerMaking> players = nullptr)
     {
-        auto made =
-            std::make_unique<QuickLookWindow>(fileAccess, texts, queue, executor, std::move(makePlayer));
+        auto made = std::make_unique<QuickLookWindow>(fileAccess, texts, queue, executor, std::move(players));
         made->setPresenter(presenter);
         return made;
     }
@@ -211,18 +210,15 @@ TEST_F(QuickLookWindowTest, MediaPlaysThroughAPlayerWhenThereIsOne)
     EXPECT_EQ(*window->currentKind(), QuickLookPreviewKind::file);
     toggle(QuickLookPayload::none());
 
-    FakeMediaPlayer* player = nullptr;
-    bool destroyed = false;
-    window = makeWindow([&]() -> std::unique_ptr<MediaPlayer> {
-        auto made = std::make_unique<FakeMediaPlayer>();
-        player = made.get();
-        player->destroyed = &destroyed;
-        return made;
-    });
+    const auto players = std::make_shared<FakeMediaPlayers>();
+    window = makeWindow(players);
     toggle(QuickLookPayload::files({QUrl::fromLocalFile(path)}));
     ASSERT_TRUE(window->currentKind().has_value());
     EXPECT_EQ(*window->currentKind(), QuickLookPreviewKind::media);
+    FakeMediaPlayer* player = players->lastMade;
     ASSERT_NE(player, nullptr);
+    bool destroyed = false;
+    player->destroyed = &destroyed;
     EXPECT_TRUE(player->calls.contains(u"load %1 once"_qs.arg(QUrl::fromLocalFile(path).toString())));
     EXPECT_TRUE(player->frameReceiver);
     auto* button = window->currentPreview()->findChild<QPushButton*>();
