@@ -4,11 +4,6 @@
 #include "app/CapturePause.h"
 #include "app/CaptureServices.h"
 #include "app/ClipboardPanelModule.h"
-#include "app/CopySound.h"
-#include "app/FloatingToast.h"
-#include "app/HotkeysModule.h"
-#include "app/PasteQueueModule.h"
-#include "app/PasteServices.h"
 #include "app/PlatformServices.h"
 #include "app/ScreenCaptureModule.h"
 #include "app/SettingsWindowModule.h"
@@ -20,17 +15,21 @@
 #include "core/ModuleResolver.h"
 #include "core/SerialQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "expansion/PasteServices.h"
 #include "expansion/TextExpansionEngine.h"
 #include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/HotkeysModule.h"
 #include "livetext/ImageAnalysis.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "localization/Localization.h"
+#include "multimedia/CopySound.h"
 #include "multimedia/LoadedMultimedia.h"
 #include "ocr/OCRCoordinator.h"
 #include "ocr/OCRLanguagePreference.h"
 #include "ocr/TextRecognizer.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "pasteboard/ClipboardMonitor.h"
+#include "pastequeueui/PasteQueueModule.h"
 #include "platform/ActiveWindowWatching.h"
 #include "platform/ColorSchemeWatching.h"
 #include "platform/InstalledApplications.h"
@@ -47,6 +46,7 @@
 #include "sync/SyncModule.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
+#include "ui/FloatingToast.h"
 #include "ui/PanelSurface.h"
 
 #include <QApplication>
@@ -83,6 +83,12 @@ AppServices makeServices(const AppDelegate::Environment& environment)
         environment.platform ? environment.platform : std::make_shared<X11PlatformServices>(localization);
     return AppServices::make(std::move(localization), std::move(platform), environment.clock,
                              environment.mainQueue, environment.executor, environment.watchedClipboard);
+}
+
+// The history and the clipboard as the capture services have them now.
+PasteServices::Clipboard pasteClipboard(const CaptureServices& capture)
+{
+    return {capture.store(), capture.pasteboard(), capture.recordingFailure()};
 }
 
 } // namespace
@@ -135,8 +141,19 @@ void AppDelegate::applicationDidFinishLaunching()
     m_registrations.push_back(commands().provide(Feature::history));
 
     // Who is in front is asked of the running applications, which pasting uses too.
-    LaunchDiagnostics::step(QStringLiteral("openApplicationControl"),
-                            [&] { m_paste = std::make_unique<PasteServices>(m_services, m_report); });
+    LaunchDiagnostics::step(QStringLiteral("openApplicationControl"), [&] {
+        m_paste = std::make_unique<PasteServices>(
+            PasteServices::Deps{
+                .texts = m_services.localization,
+                .platform = m_services.platform,
+                .clock = m_services.clock,
+                .mainQueue = m_services.mainQueue,
+                .executor = m_services.executor,
+                .ownWrites = m_services.ownPasteboardWrites,
+                .fileAccess = m_services.fileAccess,
+            },
+            m_report);
+    });
     if (!makeModules()) return;
     LaunchDiagnostics::step(QStringLiteral("setupActivationTracking"), [&] { setupActivationTracking(); });
     LaunchDiagnostics::step(QStringLiteral("setupAppearanceTracking"), [&] { setupAppearanceTracking(); });
@@ -153,7 +170,7 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("setupStatusItem"), [&] { setupStatusItem(); });
     LaunchDiagnostics::step(QStringLiteral("setupCapture"), [&] { return setupCapture(); });
     LaunchDiagnostics::step(QStringLiteral("makePasteEngine"),
-                            [&] { return m_paste->startPasteEngine(*m_capture); });
+                            [&] { return m_paste->startPasteEngine(pasteClipboard(*m_capture)); });
     LaunchDiagnostics::step(QStringLiteral("setupScreenshot"), [&] { m_capture->startCaptureSink(); });
     LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { pruneHistory(settings()); });
     scheduleOrphanReclaim();
@@ -172,7 +189,7 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("setupTextExpansion"), [&] {
         if (BuildTarget::current().textExpansionEnabled())
             m_registrations.push_back(commands().provide(Feature::textExpansion));
-        m_paste->startTextExpansion(*m_capture, settings());
+        m_paste->startTextExpansion(pasteClipboard(*m_capture), settings());
     });
     LaunchDiagnostics::step(QStringLiteral("makeViewModel"), [&] { makeViewModel(); });
     LaunchDiagnostics::step(QStringLiteral("seedDefaultExclusions"), [&] { seedDefaultExclusions(); });
@@ -211,6 +228,12 @@ void AppDelegate::setupStatusItem()
     m_registrations.push_back(commands().observe([self] {
         if (self) self->rebuildTray();
     }));
+    // The paste queue's row says how many clips are left.
+    if (PasteQueueModule* queue = pasteQueue()) {
+        m_registrations.push_back(queue->changed.subscribe([self] {
+            if (self) self->rebuildTray();
+        }));
+    }
     // The tray shows whether copies reach the history, from the start on.
     auto showIngestState = [shell = QPointer<TrayShell>(m_shell.get())](const IngestState& state) {
         if (shell) shell->showIngestState(state);
@@ -432,12 +455,25 @@ bool AppDelegate::makeModules()
     m_modules->setObserver(m_moduleSettings.get());
     using Resolved = ModuleResolver::Resolved;
     m_modules->add<PasteQueueModule>([this](const Resolved&) {
-        return std::make_unique<PasteQueueModule>(
-            PasteQueueModule::Deps{m_services, *m_settings, *m_capture, *m_paste, *m_floatingToast, *this});
+        return std::make_unique<PasteQueueModule>(PasteQueueModule::Deps{
+            .clock = m_services.clock,
+            .mainQueue = m_services.mainQueue,
+            .executor = m_services.executor,
+            .texts = m_services.localization,
+            .ownWrites = m_services.ownPasteboardWrites,
+            .platform = *m_services.platform,
+            .sources = *this,
+            .history = *m_capture,
+            .paste = *m_paste,
+            .commands = commands(),
+            .settings = *m_settings,
+            .floatingToast = *m_floatingToast,
+            .appearance = *this,
+        });
     });
     m_modules->add<ScreenCaptureModule>([this](const Resolved&) {
-        return std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
-            m_services, *m_settings, *m_capture, *m_floatingToast, *this});
+        return std::make_unique<ScreenCaptureModule>(
+            ScreenCaptureModule::Deps{m_services, *m_settings, *m_capture, *m_floatingToast, *this});
     });
     m_modules->add<ClipboardPanelModule>([this](const Resolved& resolved) {
         return std::make_unique<ClipboardPanelModule>(ClipboardPanelModule::Deps{
@@ -455,7 +491,13 @@ bool AppDelegate::makeModules()
         });
     });
     m_modules->add<HotkeysModule>([this](const Resolved&) {
-        return std::make_unique<HotkeysModule>(HotkeysModule::Deps{m_services, *m_settings});
+        return std::make_unique<HotkeysModule>(HotkeysModule::Deps{
+            .mainQueue = m_services.mainQueue,
+            .clock = m_services.clock,
+            .platform = *m_services.platform,
+            .commands = commands(),
+            .settings = *m_settings,
+        });
     });
     m_modules->add<SyncModule>([this](const Resolved& resolved) {
         return std::make_unique<SyncModule>(SyncModule::Deps{
@@ -505,6 +547,16 @@ ClipboardPanelModule* AppDelegate::panelModule() const
 PasteQueueModule* AppDelegate::pasteQueue() const
 {
     return module<PasteQueueModule>();
+}
+
+std::shared_ptr<HistoryReading> AppDelegate::queueHistory() const
+{
+    return m_capture ? m_capture->store() : nullptr;
+}
+
+GeneralPasteboard* AppDelegate::queuePasteboard() const
+{
+    return m_capture ? m_capture->pasteboard().get() : nullptr;
 }
 
 SettingsWindowModule* AppDelegate::settingsWindow() const

@@ -22,7 +22,6 @@
 
 #include "app/AppServices.h"
 #include "app/AppShell.h"
-#include "app/StartupFailure.h"
 #include "app/StatusMenu.h"
 #include "core/Clock.h"
 #include "core/Command.h"
@@ -30,6 +29,8 @@
 #include "core/RetentionPolicy.h"
 #include "core/Subscription.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "diagnostics/StartupFailure.h"
+#include "pastequeueui/PasteQueueSources.h"
 #include "platform/SyntheticEvents.h"
 #include "settings/AppSettings.h"
 #include "system/LaunchAtLoginController.h"
@@ -84,7 +85,7 @@ class BackgroundExecutor;
 class Clock;
 class MainQueue;
 
-class AppDelegate : public QObject, private AppShell {
+class AppDelegate : public QObject, private AppShell, private PasteQueueSources {
     Q_OBJECT
 
 public:
@@ -207,7 +208,7 @@ public:
     ScreenCaptureModule* screenCapture() const;
 
     // Redraws the tray menu and the pause state of its icon from the settings now.
-    void rebuildTray() override;
+    void rebuildTray();
     // The typed duration of a custom pause; none when the user cancelled. A dialog unless a test sets
     // another.
     std::function<std::optional<QString>()> askCustomPauseMinutes;
@@ -238,6 +239,9 @@ private:
     // fatal alert names the modules).
     bool makeModules();
     template <class M> M* module() const;
+    // PasteQueueSources: the history and the clipboard of the capture services.
+    std::shared_ptr<HistoryReading> queueHistory() const override;
+    GeneralPasteboard* queuePasteboard() const override;
     void quit() override;
     void openSettings(const SettingsTarget& target) override;
     bool settingsHaveKeyboard() const override;

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the feature modules still in this directory ask of the application itself: the desktop's look,
-// quitting, the settings window and the tray menu. A module that moves into its area takes only the
-// interfaces it uses.
+// quitting and the settings window. A module that moves into its area takes only the interfaces it
+// uses.
 //
 // Main thread.
 
@@ -12,10 +12,6 @@
 
 namespace tulvo {
 
-class AppShell : public DesktopAppearance, public ApplicationQuitting, public SettingsOpening {
-public:
-    // The tray menu shows what changed (a paste queue's progress).
-    virtual void rebuildTray() = 0;
-};
+class AppShell : public DesktopAppearance, public ApplicationQuitting, public SettingsOpening {};
 
 } // namespace tulvo

@@ -10,11 +10,11 @@
 // Lives on the main thread for the life of the application; destroying it stops recording and lets
 // every copy already read be stored first.
 
-#include "app/StartupFailure.h"
 #include "core/ClipItem.h"
 #include "core/Lifetime.h"
 #include "core/NameTable.h"
 #include "core/Observers.h"
+#include "diagnostics/StartupFailure.h"
 #include "pasteboard/HistoryEvents.h"
 #include "pasteboard/IngestState.h"
 #include "platform/x11/X11Error.h"

@@ -1,8 +1,8 @@
 #include "app/PanelRequestAnswers.h"
 
 #include "app/AppServices.h"
-#include "app/PasteServices.h"
 #include "core/MainQueue.h"
+#include "expansion/PasteServices.h"
 #include "expansion/TextExpansionEngine.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "paste/PasteEngine.h"

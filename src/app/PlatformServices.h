@@ -11,7 +11,9 @@
 // on the bundle (the poster and the watchers share its record of own keys): whoever keeps an opened
 // service keeps the bundle too, for at least as long. Main thread.
 
-#include "pastequeueui/PasteQueueHUD.h"
+#include "expansion/PastePlatform.h"
+#include "hotkeys/GlobalShortcutPlatform.h"
+#include "pastequeueui/PasteQueuePlatform.h"
 #include "platform/DisplayCapturing.h"
 #include "platform/PasteKeyGrabbing.h"
 #include "ui/DesktopCompositing.h"
@@ -55,7 +57,10 @@ struct ScreenCapturePlatform {
     std::shared_ptr<ElementDetecting> elements;
 };
 
-class PlatformServices : public DesktopCompositing, public AllDesktopsShowing {
+class PlatformServices : public DesktopCompositing,
+                         public PasteQueuePlatform,
+                         public GlobalShortcutPlatform,
+                         public PastePlatform {
 public:
     virtual ~PlatformServices() = default;
 
@@ -63,37 +68,13 @@ public:
     virtual std::expected<std::shared_ptr<GeneralPasteboard>, QString> openPasteboard() = 0;
     virtual std::expected<std::shared_ptr<Workspace>, QString> openWorkspace() = 0;
 
-    // Posting keys into the application in front; delays run on `clock` and `mainQueue`.
-    virtual std::expected<std::unique_ptr<EventPosting>, QString>
-    openEventPoster(std::shared_ptr<const Clock> clock, std::shared_ptr<MainQueue> mainQueue) = 0;
-    // The running applications: which is in front, activating one.
-    virtual std::expected<std::unique_ptr<ApplicationControl>, QString> openApplicationControl() = 0;
-    // The watcher of typed keys; it recognises the keys this bundle's poster posts.
-    virtual std::unique_ptr<KeyEventMonitoring> makeKeyMonitor(std::shared_ptr<MainQueue> mainQueue,
-                                                               std::shared_ptr<const Clock> clock) = 0;
-    // A watcher of its own for the modifier double-taps: it also reports each change of the held
-    // modifiers.
-    virtual std::unique_ptr<KeyEventMonitoring> makeModifierMonitor(std::shared_ptr<MainQueue> mainQueue,
-                                                                    std::shared_ptr<const Clock> clock) = 0;
     // A watcher of its own for the panel: its mouse-down events anywhere close the panel.
     virtual std::unique_ptr<KeyEventMonitoring> makeClickWatcher(std::shared_ptr<MainQueue> mainQueue,
                                                                  std::shared_ptr<const Clock> clock) = 0;
     // The watcher of the desktop's active window; its changes come back through `mainQueue`.
     virtual std::unique_ptr<ActiveWindowWatching>
     makeActiveWindowWatcher(std::shared_ptr<MainQueue> mainQueue) = 0;
-    // The desktop-wide shortcuts; presses come back through `mainQueue`.
-    virtual std::unique_ptr<GlobalHotKeyGrabbing>
-    makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue) = 0;
 
-    // Catching the paste key before the application in front sees it (the paste queue); it
-    // recognises the keys this bundle's poster posts. None where the desktop cannot.
-    virtual std::unique_ptr<PasteKeyGrabbing> makePasteKeyGrabbing(std::shared_ptr<MainQueue> mainQueue,
-                                                                   std::shared_ptr<const Clock> clock)
-    {
-        (void)mainQueue;
-        (void)clock;
-        return nullptr;
-    }
     // AllDesktopsShowing: the window manager is asked; nothing without a display.
     void showOnAllDesktops(std::uint64_t windowID) override { (void)windowID; }
     // DesktopCompositing: none without a display.

@@ -3,7 +3,6 @@
 #include "app/AppServices.h"
 #include "app/AppShell.h"
 #include "app/CaptureServices.h"
-#include "app/FloatingToast.h"
 #include "app/PlatformServices.h"
 #include "app/QtCaptureDeletionConfirmation.h"
 #include "app/StatusMenu.h"
@@ -39,6 +38,7 @@
 #include "screenshotoverlay/X11ScreenshotOverlayFactory.h"
 #include "settings/SettingsService.h"
 #include "system/SystemPermissions.h"
+#include "ui/FloatingToast.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -2,7 +2,6 @@
 
 #include "AppTestApplication.h"
 #include "app/CaptureServices.h"
-#include "app/CopySound.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "core/Clock.h"
@@ -20,6 +19,7 @@
 #include "fakes/TemporaryHome.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "localization/Localization.h"
+#include "multimedia/CopySound.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "platform/ActiveWindowWatching.h"
 #include "settings/SettingsService.h"

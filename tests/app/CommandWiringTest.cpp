@@ -10,8 +10,6 @@
 #include "AppGraphFixture.h"
 
 #include "annotation/AnnotationTool.h"
-#include "app/FloatingToast.h"
-#include "app/PasteQueueModule.h"
 #include "app/ScreenCaptureModule.h"
 #include "app/SettingsWindowModule.h"
 #include "app/StatusMenu.h"
@@ -28,6 +26,7 @@
 #include "panelview/ClipRowContextMenu.h"
 #include "panelview/ClipRowMenuModel.h"
 #include "pastequeueui/PasteQueueController.h"
+#include "pastequeueui/PasteQueueModule.h"
 #include "quicklook/QuickLookController.h"
 #include "screenshotoverlay/CaptureModeShortcuts.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
@@ -36,6 +35,7 @@
 #include "settingswindow/SettingsNavigator.h"
 #include "settingswindow/SettingsWindowController.h"
 #include "shell/PanelWindow.h"
+#include "ui/FloatingToast.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,7 +1,7 @@
 // Pasting and text expansion on a real X display: the application's paste services put a stored clip
 // into another application's text window, and typed abbreviations turn into their snippets there.
 
-#include "app/PasteServices.h"
+#include "expansion/PasteServices.h"
 
 #include "AppTestServices.h"
 #include "X11AppTest.h"
@@ -42,7 +42,7 @@ protected:
         const AppServices services = x11AppServices(session->display());
         capture = std::make_unique<CaptureServices>(services, report, CaptureConfig::defaults(),
                                                     home.filePath(u"data"_qs));
-        paste = std::make_unique<PasteServices>(*capture, services, report, AppSettings::defaults());
+        paste = startedPasteServices(services, *capture, report);
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(paste->pasteEngine(), nullptr);
 

@@ -5,9 +5,9 @@
 #include "AppTestServices.h"
 #include "X11AppTest.h"
 #include "app/CaptureServices.h"
-#include "app/PasteServices.h"
 #include "core/SerialQueue.h"
 #include "core/UTI.h"
+#include "expansion/PasteServices.h"
 #include "fakes/XvfbSession.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "pasteboard/ClipboardMonitor.h"
@@ -38,7 +38,7 @@ protected:
         services = x11AppServices(session->display());
         capture = std::make_unique<CaptureServices>(services, report, CaptureConfig::defaults(),
                                                     home.filePath(u"data"_qs));
-        paste = std::make_unique<PasteServices>(*capture, services, report, AppSettings::defaults());
+        paste = startedPasteServices(services, *capture, report);
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(paste->keystroke(), nullptr);
         grab = services.platform->makePasteKeyGrabbing(services.mainQueue, services.clock);

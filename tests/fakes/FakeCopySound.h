@@ -2,7 +2,7 @@
 
 // A copy sound that makes no noise and counts how often it was played.
 
-#include "app/CopySound.h"
+#include "multimedia/CopySound.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "app/CopySound.h"
+#include "multimedia/CopySound.h"
 
 #include "core/Clock.h"
 #include "multimedia/LoadedMultimedia.h"

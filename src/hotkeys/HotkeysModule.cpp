@@ -1,9 +1,8 @@
-#include "app/HotkeysModule.h"
+#include "hotkeys/HotkeysModule.h"
 
-#include "app/AppServices.h"
-#include "app/PlatformServices.h"
 #include "hotkeys/GlobalHotkeys.h"
 #include "hotkeys/GlobalKeyboardMonitor.h"
+#include "hotkeys/GlobalShortcutPlatform.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "settings/SettingsService.h"
 
@@ -19,11 +18,10 @@ HotkeysModule::~HotkeysModule()
 void HotkeysModule::start()
 {
     if (m_hotkeys) return;
-    const AppServices& services = m_deps.services;
-    m_grabs = services.platform->makeHotKeyGrabbing(services.mainQueue);
+    m_grabs = m_deps.platform.makeHotKeyGrabbing(m_deps.mainQueue);
     m_keyboard = std::make_unique<GlobalKeyboardMonitor>(
-        services.platform->makeModifierMonitor(services.mainQueue, services.clock), services.clock);
-    m_hotkeys = std::make_unique<GlobalHotkeys>(*m_grabs, m_keyboard.get(), *services.commands);
+        m_deps.platform.makeModifierMonitor(m_deps.mainQueue, m_deps.clock), m_deps.clock);
+    m_hotkeys = std::make_unique<GlobalHotkeys>(*m_grabs, m_keyboard.get(), m_deps.commands);
     m_hotkeys->registerFromSettings(m_deps.settings.current());
 }
 

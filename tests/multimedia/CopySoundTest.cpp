@@ -1,4 +1,4 @@
-#include "app/CopySound.h"
+#include "multimedia/CopySound.h"
 
 #include "fakes/FakeCopySound.h"
 #include "fakes/ManualClock.h"

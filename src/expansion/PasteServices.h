@@ -5,9 +5,9 @@
 // Problems are told through a reporter; the application keeps running without what could not be
 // started.
 //
-// Lives on the main thread after the capture services it uses, and goes before them.
+// Lives on the main thread after the history and the clipboard it uses, and goes before them.
 
-#include "app/StartupFailure.h"
+#include "diagnostics/StartupFailure.h"
 
 #include <QString>
 
@@ -19,45 +19,65 @@
 namespace tulvo {
 
 class ApplicationControl;
-struct AppServices;
 class BackgroundExecutor;
 struct AppSettings;
-class CaptureServices;
+class ClipStore;
 class Clock;
 class EventPosting;
+class GeneralPasteboard;
 class KeyEventMonitoring;
 class Localizer;
 class MainQueue;
 class OwnPasteboardLedger;
 class PasteEngine;
-class PlatformServices;
+class PastePlatform;
 class SecurityScopedFileAccess;
 class SyntheticKeystroke;
 class TextExpansionEngine;
-class X11Connection;
 
 class PasteServices {
 public:
     using Reporter = std::function<void(const QString&)>;
 
+    // What the application made once and hands in.
+    struct Deps {
+        std::shared_ptr<const Localizer> texts;
+        // Kept for as long as the engines and the services opened from it use them.
+        std::shared_ptr<PastePlatform> platform;
+        std::shared_ptr<const Clock> clock;
+        std::shared_ptr<MainQueue> mainQueue;
+        std::shared_ptr<BackgroundExecutor> executor;
+        // Shared by every writer to the general clipboard and the clipboard monitor.
+        std::shared_ptr<OwnPasteboardLedger> ownWrites;
+        std::shared_ptr<const SecurityScopedFileAccess> fileAccess;
+    };
+
+    // The history and the clipboard that pastes and expansions go through.
+    struct Clipboard {
+        // Null without a history.
+        std::shared_ptr<ClipStore> history;
+        // Null without a display.
+        std::shared_ptr<GeneralPasteboard> pasteboard;
+        // Why there is no clipboard, as the user has been told already; none while there is one.
+        std::optional<QString> failure;
+    };
+
     // Opens the desktop's running applications (who is in front, activating one) through the
-    // platform of `services`. The paste engine comes with startPasteEngine(), text expansion with
+    // platform of `deps`. The paste engine comes with startPasteEngine(), text expansion with
     // startTextExpansion().
-    PasteServices(const AppServices& services, Reporter report);
-    // All of it at once: needs the history and the clipboard of `capture`; posts keys and watches
-    // typing through the platform of `services`; expands abbreviations as `settings` say. Starting
-    // is a launch step of its own ("startPaste").
-    PasteServices(CaptureServices& capture, const AppServices& services, Reporter report,
-                  const AppSettings& settings);
+    PasteServices(Deps deps, Reporter report);
+    // All of it at once: needs the history and the clipboard of `clipboard`; expands abbreviations as
+    // `settings` say. Starting is a launch step of its own ("startPaste").
+    PasteServices(Deps deps, Reporter report, const Clipboard& clipboard, const AppSettings& settings);
     ~PasteServices();
 
-    // Builds the paste engine over the clipboard of `capture`; a desktop that cannot take posted
-    // keys is reported. Nothing without a clipboard (the capture services said why) or when built
+    // Builds the paste engine over the clipboard of `clipboard`; a desktop that cannot take posted
+    // keys is reported. Nothing without a clipboard (its failure was told already) or when built
     // already. The failure, for the launch log.
-    std::expected<void, StartupFailure> startPasteEngine(CaptureServices& capture);
+    std::expected<void, StartupFailure> startPasteEngine(const Clipboard& clipboard);
     // Starts expanding abbreviations typed anywhere, as `settings` say, where the build offers it;
-    // needs the paste engine and the history of `capture`. Nothing when started already.
-    void startTextExpansion(CaptureServices& capture, const AppSettings& settings);
+    // needs the paste engine and the history of `clipboard`. Nothing when started already.
+    void startTextExpansion(const Clipboard& clipboard, const AppSettings& settings);
 
     PasteServices(const PasteServices&) = delete;
     PasteServices& operator=(const PasteServices&) = delete;
@@ -72,18 +92,13 @@ public:
     const std::optional<QString>& engineFailure() const { return m_engineFailure; }
 
 private:
+    Deps m_deps;
     Reporter m_report;
-    std::shared_ptr<const Localizer> m_texts;
-    std::shared_ptr<BackgroundExecutor> m_executor;
     // Why the running applications could not be opened; none when they are.
     std::optional<QString> m_applicationsFailure;
     std::optional<QString> m_engineFailure;
-    // Kept for as long as the engines and the services opened from the platform use them.
-    std::shared_ptr<PlatformServices> m_platform;
-    std::shared_ptr<const Clock> m_clock;
-    std::shared_ptr<MainQueue> m_mainQueue;
-    std::shared_ptr<OwnPasteboardLedger> m_ownWrites;
-    std::shared_ptr<const SecurityScopedFileAccess> m_fileAccess;
+    // The clipboard the engines write to, kept for as long as they do.
+    std::shared_ptr<GeneralPasteboard> m_pasteboard;
     std::unique_ptr<EventPosting> m_posting;
     std::unique_ptr<ApplicationControl> m_applications;
     std::unique_ptr<KeyEventMonitoring> m_keyMonitor;

@@ -1,4 +1,4 @@
-#include "app/FloatingToast.h"
+#include "ui/FloatingToast.h"
 
 #include "capture/CaptureChromeWindow.h"
 #include "core/MainQueue.h"

@@ -1,19 +1,17 @@
-#include "app/PasteQueueModule.h"
+#include "pastequeueui/PasteQueueModule.h"
 
-#include "app/AppServices.h"
-#include "app/AppShell.h"
-#include "app/CaptureServices.h"
-#include "app/FloatingToast.h"
-#include "app/PasteServices.h"
-#include "app/PlatformServices.h"
-#include "app/StatusMenu.h"
 #include "core/CommandRegistry.h"
+#include "core/HistoryReading.h"
 #include "core/SerialQueue.h"
-#include "localization/Localization.h"
+#include "core/TrayCommands.h"
+#include "expansion/PasteServices.h"
+#include "localization/Localizer.h"
+#include "pasteboard/HistoryEvents.h"
+#include "pastequeueui/PasteQueuePlatform.h"
 #include "platform/PasteKeyGrabbing.h"
 #include "product/BuildTarget.h"
 #include "settings/SettingsService.h"
-#include "storage/ClipStoreSQLite.h"
+#include "ui/FloatingToast.h"
 
 namespace tulvo {
 
@@ -33,9 +31,9 @@ PasteQueueModule::~PasteQueueModule()
 void PasteQueueModule::start()
 {
     if (m_stopped || m_stored.isActive()) return;
-    m_stored = m_deps.capture.subscribeStored([this](const ClipItem& item) { append(item); });
+    m_stored = m_deps.history.subscribeStored([this](const ClipItem& item) { append(item); });
     if (!BuildTarget::current().pasteQueueEnabled()) return;
-    CommandRegistry& commands = *m_deps.services.commands;
+    CommandRegistry& commands = m_deps.commands;
     m_registrations.push_back(commands.provide(Feature::pasteQueue));
     m_registrations.push_back(commands.add(this->commands()));
 }
@@ -55,34 +53,31 @@ void PasteQueueModule::stop()
 PasteQueueController* PasteQueueModule::controller()
 {
     if (m_controller) return m_controller.get();
-    CaptureServices& capture = m_deps.capture;
-    if (m_stopped || !capture.store() || !capture.pasteboard()) return nullptr;
-    const AppServices& services = m_deps.services;
-    m_keyGrab = services.platform->makePasteKeyGrabbing(services.mainQueue, services.clock);
-    m_reads = std::make_unique<SerialQueue>(*services.executor, "paste queue clipboard reads");
+    std::shared_ptr<HistoryReading> history = m_deps.sources.queueHistory();
+    GeneralPasteboard* pasteboard = m_deps.sources.queuePasteboard();
+    if (m_stopped || !history || !pasteboard) return nullptr;
+    m_keyGrab = m_deps.platform.makePasteKeyGrabbing(m_deps.mainQueue, m_deps.clock);
+    m_reads = std::make_unique<SerialQueue>(*m_deps.executor, "paste queue clipboard reads");
     PasteQueueController::Services made;
-    made.store = capture.store();
-    made.pasteboard = capture.pasteboard().get();
-    made.ownWrites = services.ownPasteboardWrites;
-    made.clock = services.clock;
-    made.mainQueue = services.mainQueue;
-    made.executor = services.executor;
+    made.store = std::move(history);
+    made.pasteboard = pasteboard;
+    made.ownWrites = m_deps.ownWrites;
+    made.clock = m_deps.clock;
+    made.mainQueue = m_deps.mainQueue;
+    made.executor = m_deps.executor;
     made.readQueue = m_reads.get();
     made.keyGrabbing = m_keyGrab.get();
-    made.texts = services.localization;
-    made.appearance = &m_deps.shell;
-    made.desktops = services.platform.get();
+    made.texts = m_deps.texts;
+    made.appearance = &m_deps.appearance;
+    made.desktops = &m_deps.platform;
     made.keyPosting = this;
     m_controller = std::make_unique<PasteQueueController>(std::move(made));
     PasteQueueController& queue = *m_controller;
     m_queueEvents.push_back(queue.contentMissing.subscribe([this](PasteQueueContentProblem problem) {
-        const char* text = problem == PasteQueueContentProblem::onOtherDevice
-                               ? "sync.toast.contentOnOtherDevice"
-                               : "pasteQueue.toast.contentUnreadable";
-        m_deps.floatingToast.show(m_deps.services.localization->text(QString::fromLatin1(text)),
-                                  kToastSeconds);
+        showToast(problem == PasteQueueContentProblem::onOtherDevice ? "sync.toast.contentOnOtherDevice"
+                                                                     : "pasteQueue.toast.contentUnreadable");
     }));
-    m_queueEvents.push_back(queue.changed.subscribe([this] { m_deps.shell.rebuildTray(); }));
+    m_queueEvents.push_back(queue.changed.subscribe([this] { changed.notify(); }));
     m_queueEvents.push_back(queue.keepsListChanged.subscribe([this](bool keeps) {
         m_deps.settings.update(SettingsGroup::pasteQueue,
                                [keeps](AppSettings& edited) { edited.pasteQueueKeepsListWhenDone = keeps; });
@@ -114,9 +109,12 @@ void PasteQueueModule::toggleCollecting()
     }
     const bool keepsList = m_deps.settings.current().pasteQueueKeepsListWhenDone;
     if (queue->start({}, true, keepsList) == PasteQueueController::StartResult::needsAccessibility)
-        m_deps.floatingToast.show(
-            m_deps.services.localization->text(QStringLiteral("pasteQueue.toast.needsAccessibility")),
-            kToastSeconds);
+        showToast("pasteQueue.toast.needsAccessibility");
+}
+
+void PasteQueueModule::showToast(const char* key)
+{
+    m_deps.floatingToast.show(m_deps.texts->text(QString::fromLatin1(key)), kToastSeconds);
 }
 
 void PasteQueueModule::postKey(PasteQueue::Key key)
@@ -141,7 +139,7 @@ std::vector<Command> PasteQueueModule::commands()
     list[1].labelKey = QStringLiteral("menu.pasteQueueCollect");
     // While the queue runs the row ends it and says how many clips are left.
     list[1].title = [this] {
-        const LocalizationManager& texts = *m_deps.services.localization;
+        const Localizer& texts = *m_deps.texts;
         if (m_controller && m_controller->isRunning())
             return texts.text(QStringLiteral("menu.pasteQueueEnd"),
                               static_cast<std::int64_t>(m_controller->remaining()));

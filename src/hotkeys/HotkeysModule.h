@@ -8,26 +8,36 @@
 //
 // Main thread.
 
-#include "app/AppModule.h"
+#include "core/Module.h"
+#include "settings/SettingsFollowing.h"
 
 #include <memory>
+#include <vector>
 
 namespace tulvo {
 
-struct AppServices;
+class Clock;
+class CommandRegistry;
 class GlobalHotKeyGrabbing;
 class GlobalHotkeys;
 class GlobalKeyboardMonitor;
+class GlobalShortcutPlatform;
+class MainQueue;
 class SettingsService;
 
-class HotkeysModule final : public AppModule {
+class HotkeysModule final : public Module, public SettingsFollowing {
 public:
     using Offers = ModuleTypes<HotkeysModule>;
     using Needs = ModuleTypes<>;
 
     // Each reference must outlive the module.
     struct Deps {
-        const AppServices& services;
+        std::shared_ptr<MainQueue> mainQueue;
+        std::shared_ptr<const Clock> clock;
+        // Opens the grabs and the double-taps' key watcher.
+        GlobalShortcutPlatform& platform;
+        // The global commands the shortcuts trigger.
+        CommandRegistry& commands;
         SettingsService& settings;
     };
 

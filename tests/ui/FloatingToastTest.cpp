@@ -1,10 +1,10 @@
-#include "app/FloatingToast.h"
+#include "ui/FloatingToast.h"
 
-#include "app/AppTestApplication.h"
 #include "capture/CaptureChromeWindow.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/SpinUntil.h"
+#include "fakes/WidgetTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ using testing::spinUntil;
 
 class FloatingToastTest : public ::testing::Test {
 protected:
-    FloatingToastTest() { testing::appTestApplication(); }
+    FloatingToastTest() { testing::widgetApplication(); }
 
     std::shared_ptr<ManualMainQueue> queue =
         std::make_shared<ManualMainQueue>(std::make_shared<ManualClock>());
