@@ -22,6 +22,7 @@
 #include "multimedia/CopySound.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "platform/ActiveWindowWatching.h"
+#include "platform/GlobalHotKeyGrabbing.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDefaults.h"
