@@ -2,7 +2,6 @@
 
 #include "app/AppServices.h"
 #include "app/AppShell.h"
-#include "app/CaptureServices.h"
 #include "app/PanelRequestAnswers.h"
 #include "app/PlatformServices.h"
 #include "app/QtPanelFileDialogs.h"
@@ -11,6 +10,7 @@
 #include "core/CommandRegistry.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "expansion/PasteServices.h"
+#include "history/CaptureServices.h"
 #include "linkpreview/LinkIconCache.h"
 #include "linkpreview/LinkPreviewProvider.h"
 #include "localization/Localization.h"

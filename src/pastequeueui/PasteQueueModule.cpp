@@ -3,6 +3,7 @@
 #include "core/CommandRegistry.h"
 #include "core/HistoryReading.h"
 #include "core/SerialQueue.h"
+#include "core/ToastShowing.h"
 #include "core/TrayCommands.h"
 #include "expansion/PasteServices.h"
 #include "localization/Localizer.h"
@@ -11,7 +12,6 @@
 #include "platform/PasteKeyGrabbing.h"
 #include "product/BuildTarget.h"
 #include "settings/SettingsService.h"
-#include "ui/FloatingToast.h"
 
 namespace tulvo {
 
@@ -114,7 +114,7 @@ void PasteQueueModule::toggleCollecting()
 
 void PasteQueueModule::showToast(const char* key)
 {
-    m_deps.floatingToast.show(m_deps.texts->text(QString::fromLatin1(key)), kToastSeconds);
+    m_deps.toast.show(m_deps.texts->text(QString::fromLatin1(key)), kToastSeconds);
 }
 
 void PasteQueueModule::postKey(PasteQueue::Key key)

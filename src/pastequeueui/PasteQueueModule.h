@@ -26,7 +26,6 @@ class BackgroundExecutor;
 class Clock;
 class CommandRegistry;
 class DesktopAppearance;
-class FloatingToast;
 class HistoryEvents;
 class Localizer;
 class MainQueue;
@@ -36,6 +35,7 @@ class PasteQueuePlatform;
 class PasteServices;
 class SerialQueue;
 class SettingsService;
+class ToastShowing;
 
 class PasteQueueModule final : public Module, private PasteQueueKeyPosting {
 public:
@@ -60,7 +60,8 @@ public:
         PasteServices& paste;
         CommandRegistry& commands;
         SettingsService& settings;
-        FloatingToast& floatingToast;
+        // Says why a queue cannot start or paste.
+        ToastShowing& toast;
         // The list's colours.
         const DesktopAppearance& appearance;
     };

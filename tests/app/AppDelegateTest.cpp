@@ -1,7 +1,6 @@
 #include "app/AppDelegate.h"
 
 #include "AppTestApplication.h"
-#include "app/CaptureServices.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
 #include "core/Clock.h"
@@ -17,6 +16,7 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TemporaryHome.h"
+#include "history/CaptureServices.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "localization/Localization.h"
 #include "multimedia/CopySound.h"

@@ -4,11 +4,11 @@
 // real display build the capture and paste services on.
 
 #include "app/AppServices.h"
-#include "app/CaptureServices.h"
 #include "app/X11PlatformServices.h"
 #include "core/ModuleLoader.h"
 #include "expansion/PasteServices.h"
 #include "fakes/ShippedLocalization.h"
+#include "history/CaptureServices.h"
 #include "settings/AppSettings.h"
 
 #include <QString>

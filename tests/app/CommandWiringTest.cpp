@@ -10,7 +10,6 @@
 #include "AppGraphFixture.h"
 
 #include "annotation/AnnotationTool.h"
-#include "app/ScreenCaptureModule.h"
 #include "app/SettingsWindowModule.h"
 #include "app/StatusMenu.h"
 #include "capture/CaptureCardController.h"
@@ -28,6 +27,7 @@
 #include "pastequeueui/PasteQueueController.h"
 #include "pastequeueui/PasteQueueModule.h"
 #include "quicklook/QuickLookController.h"
+#include "screencapture/ScreenCaptureModule.h"
 #include "screenshotoverlay/CaptureModeShortcuts.h"
 #include "screenshotoverlay/ScreenshotOverlayState.h"
 #include "screenshotoverlay/ScreenshotOverlayView.h"

@@ -162,7 +162,7 @@ protected:
         .paste = paste,
         .commands = commands,
         .settings = *settings.service,
-        .floatingToast = toast,
+        .toast = toast,
         .appearance = appearance,
     }};
     int changes = 0;
