@@ -38,7 +38,6 @@
 //     build/release/bench/bench_CaptureBench [--benchmark_filter=Idle]
 
 #include "app/AppServices.h"
-#include "app/CaptureServices.h"
 #include "app/X11PlatformServices.h"
 #include "core/CaptureConfig.h"
 #include "core/ClipItem.h"
@@ -47,6 +46,7 @@
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TestSelectionOwner.h"
 #include "fakes/XvfbSession.h"
+#include "history/CaptureServices.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "storage/ClipStoreSQLite.h"
 
@@ -121,7 +121,7 @@ public:
         config.idleAfter = kIdleAfter;
         QStringList reports;
         rig->services = std::make_unique<tulvo::CaptureServices>(
-            tulvo::AppServices::make(std::move(texts), std::move(platform)),
+            tulvo::AppServices::make(std::move(texts), std::move(platform)).historyDeps(),
             [&reports](const QString& message) { reports << message; }, config,
             rig->home.filePath(u"data/Tulvo"_qs));
         if (!reports.isEmpty()) return fail(reports.join(u'\n'));

@@ -2,7 +2,6 @@
 
 #include "app/AppModule.h"
 #include "app/CapturePause.h"
-#include "app/CaptureServices.h"
 #include "app/ClipboardPanelModule.h"
 #include "app/CopySound.h"
 #include "app/FloatingToast.h"
@@ -10,7 +9,6 @@
 #include "app/PasteQueueModule.h"
 #include "app/PasteServices.h"
 #include "app/PlatformServices.h"
-#include "app/ScreenCaptureModule.h"
 #include "app/SettingsWindowModule.h"
 #include "app/TrayShell.h"
 #include "app/UpdaterController.h"
@@ -21,6 +19,7 @@
 #include "core/SerialQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "expansion/TextExpansionEngine.h"
+#include "history/CaptureServices.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "livetext/ImageAnalysis.h"
 #include "livetext/LiveTextImageSupport.h"
@@ -35,6 +34,7 @@
 #include "platform/ColorSchemeWatching.h"
 #include "platform/InstalledApplications.h"
 #include "product/BuildTarget.h"
+#include "screencapture/ScreenCaptureModule.h"
 #include "settings/ExcludedApplications.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
@@ -127,7 +127,8 @@ void AppDelegate::applicationDidFinishLaunching()
     });
 
     // Without a history nothing can work: nothing after it is built.
-    m_capture = std::make_unique<CaptureServices>(m_services, m_report, m_environment.dataFolder);
+    m_capture =
+        std::make_unique<CaptureServices>(m_services.historyDeps(), m_report, m_environment.dataFolder);
     if (const std::optional<QString>& failure = m_capture->historyFailure()) {
         presentFatalError(*failure);
         return;
@@ -154,7 +155,9 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchDiagnostics::step(QStringLiteral("setupCapture"), [&] { return setupCapture(); });
     LaunchDiagnostics::step(QStringLiteral("makePasteEngine"),
                             [&] { return m_paste->startPasteEngine(*m_capture); });
-    LaunchDiagnostics::step(QStringLiteral("setupScreenshot"), [&] { m_capture->startCaptureSink(); });
+    LaunchDiagnostics::step(QStringLiteral("setupScreenshot"), [&] {
+        if (ScreenCaptureModule* capture = screenCapture()) capture->openCaptureSink();
+    });
     LaunchDiagnostics::step(QStringLiteral("pruneHistory"), [&] { pruneHistory(settings()); });
     scheduleOrphanReclaim();
     LaunchDiagnostics::step(QStringLiteral("setupOCR"), [&] { startTextRecognition(); });
@@ -437,7 +440,23 @@ bool AppDelegate::makeModules()
     });
     m_modules->add<ScreenCaptureModule>([this](const Resolved&) {
         return std::make_unique<ScreenCaptureModule>(ScreenCaptureModule::Deps{
-            m_services, *m_settings, *m_capture, *m_floatingToast, *this});
+            .clock = m_services.clock,
+            .mainQueue = m_services.mainQueue,
+            .executor = m_services.executor,
+            .texts = *m_services.localization,
+            .settings = *m_settings,
+            .commands = *m_services.commands,
+            .desktop = m_services.platform,
+            .compositing = m_services.platform,
+            .permissions = m_services.permissions,
+            .textRecognizer = m_services.textRecognizer,
+            .ownPasteboardWrites = m_services.ownPasteboardWrites,
+            .fileAccess = m_services.fileAccess,
+            .files = m_services.files,
+            .history = *m_capture,
+            .toast = *m_floatingToast,
+            .appearance = *this,
+        });
     });
     m_modules->add<ClipboardPanelModule>([this](const Resolved& resolved) {
         return std::make_unique<ClipboardPanelModule>(ClipboardPanelModule::Deps{

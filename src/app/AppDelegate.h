@@ -22,7 +22,6 @@
 
 #include "app/AppServices.h"
 #include "app/AppShell.h"
-#include "app/StartupFailure.h"
 #include "app/StatusMenu.h"
 #include "core/Clock.h"
 #include "core/Command.h"
@@ -30,6 +29,7 @@
 #include "core/RetentionPolicy.h"
 #include "core/Subscription.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "diagnostics/StartupFailure.h"
 #include "platform/SyntheticEvents.h"
 #include "settings/AppSettings.h"
 #include "system/LaunchAtLoginController.h"

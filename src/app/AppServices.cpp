@@ -5,6 +5,7 @@
 #include "core/CommandRegistry.h"
 #include "core/QtMainQueue.h"
 #include "core/ThreadPoolExecutor.h"
+#include "history/CaptureServices.h"
 #include "localization/Localization.h"
 #include "media/MediaPlayer.h"
 #include "multimedia/LoadedMultimedia.h"
@@ -17,12 +18,18 @@
 
 namespace tulvo {
 
-std::shared_ptr<const WatchedClipboard>
-watchClipboard(std::expected<std::shared_ptr<GeneralPasteboard>, QString> pasteboard)
+CaptureServicesDeps AppServices::historyDeps() const
 {
-    auto watched = std::make_shared<WatchedClipboard>(WatchedClipboard{std::move(pasteboard)});
-    if (watched->pasteboard) watched->fromCount = (*watched->pasteboard)->changeCount();
-    return watched;
+    return CaptureServicesDeps{
+        .clock = clock,
+        .texts = localization,
+        .platform = platform,
+        .ownWrites = ownPasteboardWrites,
+        .fileAccess = fileAccess,
+        .executor = executor,
+        .mainQueue = mainQueue,
+        .watchedClipboard = watchedClipboard,
+    };
 }
 
 struct AppServices::QuickLookWindowSlot {

@@ -8,20 +8,20 @@
 //
 // Main thread; copies share the same services.
 
+#include "pasteboard/WatchedClipboard.h"
 #include "quicklook/QuickLookController.h"
 
 #include <QString>
 
-#include <expected>
 #include <memory>
 
 namespace tulvo {
 
 class BackgroundExecutor;
 class CommandRegistry;
+struct CaptureServicesDeps;
 class Clock;
 class FileWorkspace;
-class GeneralPasteboard;
 class LiveTextImageSupport;
 class LoadedMultimedia;
 class MediaPlayerMaking;
@@ -35,17 +35,6 @@ class QuickLookWindow;
 class SecurityScopedFileAccess;
 class SystemPermissions;
 class TextRecognizing;
-
-// The general clipboard as first watched, and its change count then: recording, which starts
-// steps later, takes what was copied since.
-struct WatchedClipboard {
-    std::expected<std::shared_ptr<GeneralPasteboard>, QString> pasteboard;
-    int fromCount = 0;
-};
-
-// `pasteboard` (or why it could not be opened), watched from now on.
-std::shared_ptr<const WatchedClipboard>
-watchClipboard(std::expected<std::shared_ptr<GeneralPasteboard>, QString> pasteboard);
 
 struct AppServices {
     std::shared_ptr<const Clock> clock;
@@ -84,6 +73,10 @@ struct AppServices {
                             std::shared_ptr<MainQueue> mainQueue = {},
                             std::shared_ptr<BackgroundExecutor> executor = {},
                             std::shared_ptr<const WatchedClipboard> watchedClipboard = {});
+
+    // What the history is opened and recorded with: these services' clock, texts, clipboard and
+    // queues.
+    CaptureServicesDeps historyDeps() const;
 
     // The preview window: none until it is first asked for, then always the same one, kept as long
     // as these services.

@@ -2,7 +2,6 @@
 
 #include "app/AppServices.h"
 #include "app/AppShell.h"
-#include "app/CaptureServices.h"
 #include "app/FloatingToast.h"
 #include "app/PanelRequestAnswers.h"
 #include "app/PasteQueueModule.h"
@@ -13,6 +12,7 @@
 #include "capture/ImageAnnotating.h"
 #include "core/CommandRegistry.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "history/CaptureServices.h"
 #include "linkpreview/LinkIconCache.h"
 #include "linkpreview/LinkPreviewProvider.h"
 #include "localization/Localization.h"

@@ -14,6 +14,7 @@
 
 #include "capture/CaptureProcessVisibility.h"
 #include "core/Lifetime.h"
+#include "core/ToastShowing.h"
 
 #include <QString>
 
@@ -27,7 +28,7 @@ namespace tulvo {
 
 class MainQueue;
 
-class FloatingToast {
+class FloatingToast final : public ToastShowing {
 public:
     // Distance of the toast's bottom edge from the bottom of its screen's free area (above a panel
     // at the bottom of the screen).
@@ -42,13 +43,13 @@ public:
 
     // `sharingType`: the sharing type a toast is shown with, asked each time one is shown.
     FloatingToast(std::shared_ptr<MainQueue> mainQueue, std::function<CaptureSharingType()> sharingType);
-    ~FloatingToast();
+    ~FloatingToast() override;
 
     FloatingToast(const FloatingToast&) = delete;
     FloatingToast& operator=(const FloatingToast&) = delete;
 
     // Shows `text` as it is (callers pass localized text), unwrapped, for `seconds` before it fades.
-    void show(const QString& text, double seconds);
+    void show(const QString& text, double seconds) override;
 
     // What is on screen now; empty when nothing is.
     QString visibleText() const;

@@ -7,7 +7,7 @@
 //
 // Lives on the main thread after the capture services it uses, and goes before them.
 
-#include "app/StartupFailure.h"
+#include "diagnostics/StartupFailure.h"
 
 #include <QString>
 

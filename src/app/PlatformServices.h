@@ -12,8 +12,9 @@
 // on the bundle (the poster and the watchers share its record of own keys): whoever keeps an opened
 // service keeps the bundle too, for at least as long. Main thread.
 
+#include "capture/ScreenCaptureDesktop.h"
+#include "pasteboard/PasteboardOpening.h"
 #include "pastequeueui/PasteQueueHUD.h"
-#include "platform/DisplayCapturing.h"
 #include "platform/PasteKeyGrabbing.h"
 #include "ui/DesktopCompositing.h"
 
@@ -21,7 +22,6 @@
 
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <memory>
 
 namespace tulvo {
@@ -30,40 +30,24 @@ class ActiveWindowWatching;
 class ApplicationControl;
 class Clock;
 class CodeDetecting;
-class ElementDetecting;
 class ColorSchemeWatching;
 class EventPosting;
 class FileWorkspace;
-class GlobalHotKeyGrabbing;
-class GeneralPasteboard;
 class InstalledApplications;
 class KeyEventMonitoring;
 class LoadedMultimedia;
 class MainQueue;
 class OCREngine;
 class SystemPermissionPlatform;
-class WindowImageCapturing;
-class WindowListing;
-class Workspace;
 
-// What screen captures are taken through: the displays' pictures, the list of windows on screen and
-// single windows' pictures (any thread may use them), and the other applications' interface
-// elements that the selection overlay offers (main thread; none where the desktop has no
-// accessibility service to ask).
-struct ScreenCapturePlatform {
-    std::shared_ptr<DisplayCapturing> displays;
-    std::shared_ptr<WindowListing> windows;
-    std::shared_ptr<WindowImageCapturing> windowImages;
-    std::shared_ptr<ElementDetecting> elements;
-};
-
-class PlatformServices : public DesktopCompositing, public AllDesktopsShowing {
+// The general clipboard, and who is in front when something is copied (PasteboardOpening).
+// Grabbing the screen and single keys (ScreenCaptureDesktop).
+class PlatformServices : public PasteboardOpening,
+                         public ScreenCaptureDesktop,
+                         public DesktopCompositing,
+                         public AllDesktopsShowing {
 public:
     virtual ~PlatformServices() = default;
-
-    // The general clipboard, and who is in front when something is copied.
-    virtual std::expected<std::shared_ptr<GeneralPasteboard>, QString> openPasteboard() = 0;
-    virtual std::expected<std::shared_ptr<Workspace>, QString> openWorkspace() = 0;
 
     // Posting keys into the application in front; delays run on `clock` and `mainQueue`.
     virtual std::expected<std::unique_ptr<EventPosting>, QString>
@@ -83,9 +67,7 @@ public:
     // The watcher of the desktop's active window; its changes come back through `mainQueue`.
     virtual std::unique_ptr<ActiveWindowWatching>
     makeActiveWindowWatcher(std::shared_ptr<MainQueue> mainQueue) = 0;
-    // The desktop-wide shortcuts; presses come back through `mainQueue`.
-    virtual std::unique_ptr<GlobalHotKeyGrabbing>
-    makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue) = 0;
+    // The desktop-wide shortcuts: ScreenCaptureDesktop::makeHotKeyGrabbing.
 
     // Catching the paste key before the application in front sees it (the paste queue); it
     // recognises the keys this bundle's poster posts. None where the desktop cannot.
@@ -109,15 +91,6 @@ public:
     // Reading text in images, and finding codes in them.
     virtual std::shared_ptr<OCREngine> makeOCREngine() = 0;
     virtual std::shared_ptr<CodeDetecting> makeCodeDetector() = 0;
-    // Grabbing the screen. Grab durations are read from `clock` and each grab's timing line goes to
-    // `log`; `scaleOf` answers a display's device pixels per logical pixel by its name, and the
-    // desktop's as a whole (the primary display's) for an empty name; it is called from the grabbing
-    // threads, so it answers from what the main thread read beforehand. The element detector answers
-    // through `mainQueue`.
-    virtual std::expected<ScreenCapturePlatform, QString>
-    openScreenCapture(std::shared_ptr<const Clock> clock,
-                      std::function<double(const QString& displayName)> scaleOf,
-                      DisplayCapturing::GrabLog log, std::shared_ptr<MainQueue> mainQueue) = 0;
     // Playing audio and video and the copy sound, loaded on first use; none: not in this build (no
     // player, no sound).
     virtual std::shared_ptr<LoadedMultimedia> multimedia() { return nullptr; }

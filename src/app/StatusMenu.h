@@ -7,6 +7,7 @@
 // rebuilds its menu from these each time it opens and after each change it shows; a pure function of
 // the registry and the settings, so each state's menu can be checked without a tray.
 
+#include "core/TrayCommands.h"
 #include "product/BuildTarget.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsChoices.h"
@@ -21,27 +22,6 @@ namespace tulvo {
 
 class CommandRegistry;
 class Localizer;
-
-// The ids of the tray's commands.
-namespace tray_command {
-inline constexpr QStringView togglePanel = u"tray.togglePanel";
-inline constexpr QStringView togglePasteQueue = u"tray.togglePasteQueue";
-inline constexpr QStringView captureRegion = u"tray.captureRegion";
-inline constexpr QStringView captureFullScreen = u"tray.captureFullScreen";
-inline constexpr QStringView scrollCapture = u"tray.scrollCapture";
-inline constexpr QStringView captureText = u"tray.captureText";
-inline constexpr QStringView translateRegion = u"tray.translateRegion";
-inline constexpr QStringView toggleRecording = u"tray.toggleRecording";
-inline constexpr QStringView toggleAudioRecording = u"tray.toggleAudioRecording";
-inline constexpr QStringView togglePresentation = u"tray.togglePresentation";
-inline constexpr QStringView toggleAllStickers = u"tray.toggleAllStickers";
-inline constexpr QStringView checkForUpdates = u"tray.checkForUpdates";
-inline constexpr QStringView openSettings = u"tray.openSettings";
-inline constexpr QStringView pauseIndefinitely = u"tray.pauseIndefinitely";
-inline constexpr QStringView pauseCustom = u"tray.pauseCustom";
-inline constexpr QStringView resume = u"tray.resume";
-inline constexpr QStringView quit = u"tray.quit";
-} // namespace tray_command
 
 // What the layout depends on besides the commands.
 struct StatusMenuState {

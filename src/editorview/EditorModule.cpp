@@ -1,6 +1,7 @@
 #include "editorview/EditorModule.h"
 
 #include "capture/AnnotationFileSaver.h"
+#include "capture/CaptureProcessVisibility.h"
 #include "editor/AnnotationEditorController.h"
 #include "editor/AnnotationElementClipboard.h"
 #include "editor/PasteboardEditorClipboard.h"
@@ -13,6 +14,7 @@
 #include "editorview/ToolbarContext.h"
 #include "localization/Localization.h"
 #include "settings/DesktopAppearance.h"
+#include "settings/SettingsService.h"
 
 #include <QApplication>
 #include <QStyleHints>
@@ -25,8 +27,12 @@ EditorModule::EditorModule(Deps deps)
           m_deps.pasteboard, m_deps.ownPasteboardWrites, m_deps.executor, m_deps.mainQueue)),
       m_elements(std::make_unique<editor::AnnotationElementClipboard>()),
       m_recentColors(std::make_unique<editor::RecentAnnotationColors>(m_deps.settings, m_deps.mainQueue)),
-      m_tooltip(std::make_unique<editorview::AnnotationTooltip>(editorview::makeQtPointerScreens(),
-                                                                m_deps.sharingType)),
+      // Whether other programs may capture the editor's floating bubbles, as the settings say now.
+      m_tooltip(std::make_unique<editorview::AnnotationTooltip>(
+          editorview::makeQtPointerScreens(),
+          [&settings = m_deps.settings] {
+              return CaptureProcessVisibility::settledChromeSharingType(settings.current());
+          })),
       m_colorPanel(std::make_unique<editorview::AnnotationColorPanel>()),
       // Nothing here reads an editor's picture for its OCR mode: the mode is not offered.
       m_commands(std::make_unique<editorview::EditorCommands>(m_deps.commands, false))

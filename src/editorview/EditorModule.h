@@ -8,7 +8,6 @@
 // Main thread.
 
 #include "capture/AnnotationEditorOpening.h"
-#include "capture/CaptureProcessVisibility.h"
 #include "screenshotoverlay/InPlaceAnnotationEditor.h"
 
 #include <functional>
@@ -58,8 +57,6 @@ public:
         CaptureFeedback& feedback;
         // Whether the desktop looks dark now (the toolbar's look).
         const DesktopAppearance& appearance;
-        // Whether other programs may capture the editor's floating bubbles.
-        std::function<CaptureSharingType()> sharingType;
         CommandRegistry& commands;
     };
 

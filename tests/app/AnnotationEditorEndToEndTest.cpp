@@ -4,10 +4,10 @@
 // history, the original left as it was.
 
 #include "X11AppTest.h"
-#include "app/CaptureServices.h"
 #include "core/Clock.h"
 #include "core/SearchQuery.h"
 #include "fakes/XvfbSession.h"
+#include "history/CaptureServices.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "settings/AppSettings.h"
 #include "storage/ClipStoreSQLite.h"

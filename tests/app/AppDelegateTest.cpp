@@ -1,7 +1,6 @@
 #include "app/AppDelegate.h"
 
 #include "AppTestApplication.h"
-#include "app/CaptureServices.h"
 #include "app/CopySound.h"
 #include "app/TrayShell.h"
 #include "app/X11PlatformServices.h"
@@ -18,6 +17,7 @@
 #include "fakes/ManualClock.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/TemporaryHome.h"
+#include "history/CaptureServices.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "localization/Localization.h"
 #include "panel/ClipboardPanelViewModel.h"

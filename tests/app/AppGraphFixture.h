@@ -7,7 +7,6 @@
 
 #include "AppTestApplication.h"
 #include "app/CapturePause.h"
-#include "app/CaptureServices.h"
 #include "app/PasteServices.h"
 #include "app/PlatformServices.h"
 #include "app/StatusMenu.h"
@@ -28,6 +27,7 @@
 #include "fakes/FakeWindowListing.h"
 #include "fakes/FakeWorkspace.h"
 #include "fakes/ManualMainQueue.h"
+#include "history/CaptureServices.h"
 #include "hotkeys/GlobalHotkeys.h"
 #include "livetext/LiveTextImageSupport.h"
 #include "panel/ClipboardPanelViewModel.h"

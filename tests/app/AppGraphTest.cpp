@@ -4,8 +4,8 @@
 
 #include "AppGraphFixture.h"
 
-#include "app/ScreenCaptureModule.h"
 #include "capture/CaptureCardController.h"
+#include "screencapture/ScreenCaptureModule.h"
 
 #include <QDir>
 

@@ -3,10 +3,10 @@
 // the window the user was in; a clip chosen with Return is pasted there.
 
 #include "X11AppTest.h"
-#include "app/CaptureServices.h"
 #include "core/Clock.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/XvfbSession.h"
+#include "history/CaptureServices.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsStore.h"

@@ -1,7 +1,7 @@
 // The whole recording path on a real X display: another client copies, the application's capture
 // services read the clipboard, and the clip lands in the history database.
 
-#include "app/CaptureServices.h"
+#include "history/CaptureServices.h"
 
 #include "AppTestServices.h"
 #include "X11AppTest.h"
@@ -106,8 +106,9 @@ protected:
         entry.close();
 
         services = std::make_unique<CaptureServices>(
-            x11AppServices(session->display()), [this](const QString& message) { reports << message; },
-            CaptureConfig::defaults(), home.filePath(u"data/Tulvo"_qs));
+            x11AppServices(session->display()).historyDeps(),
+            [this](const QString& message) { reports << message; }, CaptureConfig::defaults(),
+            home.filePath(u"data/Tulvo"_qs));
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
         ASSERT_NE(services->monitor(), nullptr);
     }
@@ -313,7 +314,8 @@ TEST_F(CaptureEndToEndTest, ACopyMadeWhileTheProgramStartsIsRecordedAndOneMadeBe
         };
         if (!afterHistory) copyWhileStarting();
         services = std::make_unique<CaptureServices>(
-            program, [this](const QString& message) { reports << message; }, home.filePath(u"data/Tulvo"_qs));
+            program.historyDeps(), [this](const QString& message) { reports << message; },
+            home.filePath(u"data/Tulvo"_qs));
         if (afterHistory) copyWhileStarting();
         ASSERT_TRUE(during);
         ASSERT_TRUE(services->startRecording(CaptureConfig::defaults()));

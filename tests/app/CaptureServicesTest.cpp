@@ -1,4 +1,4 @@
-#include "app/CaptureServices.h"
+#include "history/CaptureServices.h"
 
 #include "AppTestApplication.h"
 #include "AppTestServices.h"
@@ -324,10 +324,10 @@ TEST_F(CaptureServicesTest, WithoutAUsableDataFolderItSaysSoAndBuildsNothing)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    CaptureServices services(x11AppServices(u":0"_qs), reporter, CaptureConfig::defaults(), dataFolder());
+    CaptureServices services(x11AppServices(u":0"_qs).historyDeps(), reporter, CaptureConfig::defaults(),
+                             dataFolder());
     EXPECT_EQ(services.store(), nullptr);
     EXPECT_EQ(services.monitor(), nullptr);
-    EXPECT_EQ(services.captureSink(), nullptr);
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports.front().startsWith(u"The clipboard history is unavailable."_qs))
         << reports.front().toStdString();
@@ -335,10 +335,10 @@ TEST_F(CaptureServicesTest, WithoutAUsableDataFolderItSaysSoAndBuildsNothing)
 
 TEST_F(CaptureServicesTest, WithoutADisplayTheHistoryOpensButCopiesAreNotRecorded)
 {
-    CaptureServices services(x11AppServices(u":4242"_qs), reporter, CaptureConfig::defaults(), dataFolder());
+    CaptureServices services(x11AppServices(u":4242"_qs).historyDeps(), reporter, CaptureConfig::defaults(),
+                             dataFolder());
     EXPECT_NE(services.store(), nullptr);
     EXPECT_EQ(services.monitor(), nullptr);
-    EXPECT_EQ(services.captureSink(), nullptr);
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports.front().startsWith(u"Copies are not recorded."_qs)) << reports.front().toStdString();
     EXPECT_TRUE(reports.front().contains(u":4242"_qs));
@@ -350,12 +350,16 @@ TEST_F(CaptureServicesTest, RecordsCopiesAndKeepsItsOwnCaptureWritesOutOfTheMoni
     auto session = x11.acquire();
     ASSERT_TRUE(session.has_value()) << session.error().toStdString();
 
-    CaptureServices services(x11AppServices((*session)->display()), reporter, CaptureConfig::defaults(),
-                             dataFolder());
+    const AppServices app = x11AppServices((*session)->display());
+    CaptureServices services(app.historyDeps(), reporter, CaptureConfig::defaults(), dataFolder());
     EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
     ASSERT_NE(services.monitor(), nullptr);
-    ASSERT_NE(services.captureSink(), nullptr);
+    ASSERT_NE(services.pasteboard(), nullptr);
     ClipStoreSQLite& store = *services.store();
+    // Screen captures reach the history through a sink over its store and the clipboard it reads.
+    auto sink = std::make_unique<ClipboardCaptureSink>(services.store(), *services.pasteboard(),
+                                                       *app.ownPasteboardWrites, app.fileAccess,
+                                                       *app.mainQueue, *app.executor, app.clock);
     // Each stored copy is told on the main thread.
     QStringList told;
     const Subscription storedSubscription = services.subscribeStored([&](const ClipItem& item) {
@@ -378,8 +382,8 @@ TEST_F(CaptureServicesTest, RecordsCopiesAndKeepsItsOwnCaptureWritesOutOfTheMoni
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(image.save(&buffer, "PNG"));
     int delivered = 0;
-    services.captureSink()->onDelivered = [&](const CaptureDelivery&) { ++delivered; };
-    services.captureSink()->deliver(png);
+    sink->onDelivered = [&](const CaptureDelivery&) { ++delivered; };
+    sink->deliver(png);
     ASSERT_TRUE(QTest::qWaitFor([&] { return delivered == 1; }, 20000));
 
     // A later copy is recorded; by then the monitor has seen the screenshot's change and, had it taken
@@ -392,9 +396,10 @@ TEST_F(CaptureServicesTest, RecordsCopiesAndKeepsItsOwnCaptureWritesOutOfTheMoni
     EXPECT_EQ(all[1].subkind, ClipSubkind::screenshot);
     EXPECT_EQ(all[1].lastUsedAt, all[1].createdAt);
 
+    // The sink first: it waits for the captures it is storing.
+    sink.reset();
     services.shutdown();
     EXPECT_EQ(services.monitor(), nullptr);
-    EXPECT_EQ(services.captureSink(), nullptr);
 }
 
 TEST_F(CaptureServicesTest, TheGivenConfigurationDecidesWhatIsRecorded)
@@ -405,7 +410,8 @@ TEST_F(CaptureServicesTest, TheGivenConfigurationDecidesWhatIsRecorded)
 
     CaptureConfig paused = CaptureConfig::defaults();
     paused.isPaused = true;
-    CaptureServices services(x11AppServices((*session)->display()), reporter, paused, dataFolder());
+    CaptureServices services(x11AppServices((*session)->display()).historyDeps(), reporter, paused,
+                             dataFolder());
     ASSERT_NE(services.monitor(), nullptr);
     const int before = services.pasteboard()->changeCount();
 
@@ -462,8 +468,8 @@ TEST_F(CaptureServicesTest, AHistoryOfANewerVersionIsReportedAndEveryCopyIsRefus
     ASSERT_TRUE(session.has_value()) << session.error().toStdString();
 
     const LogCapture log(u"tulvo.capture"_qs);
-    CaptureServices services(x11AppServices((*session)->display()), reporter, CaptureConfig::defaults(),
-                             dataFolder());
+    CaptureServices services(x11AppServices((*session)->display()).historyDeps(), reporter,
+                             CaptureConfig::defaults(), dataFolder());
     EXPECT_EQ(reports, QStringList{u"The clipboard history was written by a newer version of Tulvo. It is "
                                    u"opened read-only, and new copies are not saved."_qs});
     EXPECT_EQ(services.ingestState(), IngestState::refusing(StoreFailureCause::newerVersion));
@@ -487,8 +493,8 @@ TEST_F(CaptureServicesTest, TheIngestStateReachesItsOwnerOnTheMainThreadWhenItCh
 {
     auto session = x11.acquire();
     ASSERT_TRUE(session.has_value()) << session.error().toStdString();
-    CaptureServices services(x11AppServices((*session)->display()), reporter, CaptureConfig::defaults(),
-                             dataFolder());
+    CaptureServices services(x11AppServices((*session)->display()).historyDeps(), reporter,
+                             CaptureConfig::defaults(), dataFolder());
     ASSERT_NE(services.monitor(), nullptr);
     EXPECT_EQ(services.ingestState(), IngestState::writable());
     std::vector<IngestState> heard;

@@ -3,7 +3,7 @@
 // over the in-memory history, whose reads of a clip's content are held at a gate so the test
 // decides when the job may go on.
 
-#include "app/CaptureServices.h"
+#include "history/CaptureServices.h"
 
 #include "core/CaptureConfig.h"
 #include "core/ContentHash.h"

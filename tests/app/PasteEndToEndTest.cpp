@@ -5,13 +5,13 @@
 
 #include "AppTestServices.h"
 #include "X11AppTest.h"
-#include "app/CaptureServices.h"
 #include "capture/ClipboardCaptureSink.h"
 #include "core/ThreadPoolExecutor.h"
 #include "core/UTI.h"
 #include "expansion/TextExpansionEngine.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/XvfbSession.h"
+#include "history/CaptureServices.h"
 #include "paste/PasteEngine.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "platform/SyntheticEvents.h"
@@ -40,7 +40,7 @@ protected:
 
         const auto report = [this](const QString& message) { reports << message; };
         const AppServices services = x11AppServices(session->display());
-        capture = std::make_unique<CaptureServices>(services, report, CaptureConfig::defaults(),
+        capture = std::make_unique<CaptureServices>(services.historyDeps(), report, CaptureConfig::defaults(),
                                                     home.filePath(u"data"_qs));
         paste = std::make_unique<PasteServices>(*capture, services, report, AppSettings::defaults());
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();

@@ -4,11 +4,11 @@
 
 #include "AppTestServices.h"
 #include "X11AppTest.h"
-#include "app/CaptureServices.h"
 #include "app/PasteServices.h"
 #include "core/SerialQueue.h"
 #include "core/UTI.h"
 #include "fakes/XvfbSession.h"
+#include "history/CaptureServices.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "pastequeueui/PasteQueueController.h"
@@ -36,7 +36,7 @@ protected:
         if (HasFatalFailure()) return;
         const auto report = [this](const QString& message) { reports << message; };
         services = x11AppServices(session->display());
-        capture = std::make_unique<CaptureServices>(services, report, CaptureConfig::defaults(),
+        capture = std::make_unique<CaptureServices>(services.historyDeps(), report, CaptureConfig::defaults(),
                                                     home.filePath(u"data"_qs));
         paste = std::make_unique<PasteServices>(*capture, services, report, AppSettings::defaults());
         ASSERT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();

@@ -5,10 +5,10 @@
 // next key reaches the window in front.
 
 #include "X11AppTest.h"
-#include "app/CaptureServices.h"
 #include "core/Clock.h"
 #include "core/SearchQuery.h"
 #include "fakes/XvfbSession.h"
+#include "history/CaptureServices.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "screenshotoverlay/AnnotatingRegion.h"
 #include "settings/AppSettings.h"

@@ -1,9 +1,9 @@
-#include "app/FileBookmarkStoreAdapter.h"
+#include "history/FileBookmarkStoreAdapter.h"
 
-#include "app/CaptureServices.h"
 #include "fakes/FakeBookmarkPlatform.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ShippedLocalization.h"
+#include "history/CaptureServices.h"
 #include "storage/Database.h"
 #include "storage/FileBookmarkStore.h"
 

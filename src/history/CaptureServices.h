@@ -1,23 +1,23 @@
 #pragma once
 
 // What the application builds at start-up to keep the clipboard history: the history store in the
-// data folder, the clipboard monitor that records every copy, and the sink through which finished
-// screen captures reach the history. Problems are told through a reporter; the application keeps
-// running with what could be started (no history without a store, no recording without a display).
+// data folder and the clipboard monitor that records every copy. Each stored copy and each change
+// of whether copies reach the history is an event features subscribe to (HistoryEvents). Problems
+// are told through a reporter; the application keeps running with what could be started (no
+// history without a store, no recording without a display).
 // A history that a newer version of the program wrote is opened read-only: it can be read, and
 // every copy is refused (and logged) instead of being written into it.
 //
 // Lives on the main thread for the life of the application; destroying it stops recording and lets
 // every copy already read be stored first.
 
-#include "app/StartupFailure.h"
 #include "core/ClipItem.h"
 #include "core/Lifetime.h"
 #include "core/NameTable.h"
 #include "core/Observers.h"
+#include "diagnostics/StartupFailure.h"
 #include "pasteboard/HistoryEvents.h"
 #include "pasteboard/IngestState.h"
-#include "platform/x11/X11Error.h"
 
 #include <QString>
 
@@ -31,10 +31,8 @@ namespace db {
 class Pool;
 }
 class BackgroundExecutor;
-struct AppServices;
 struct CaptureConfig;
 class Clock;
-class ClipboardCaptureSink;
 class ClipboardMonitor;
 class ClipStoreSQLite;
 class FileBookmarkStore;
@@ -42,10 +40,10 @@ class GeneralPasteboard;
 class Localizer;
 class MainQueue;
 class OwnPasteboardLedger;
-class PlatformServices;
+class PasteboardOpening;
 class SecurityScopedFileAccess;
+struct WatchedClipboard;
 class Workspace;
-class X11Connection;
 
 // Why the history could not be opened.
 enum class HistoryOpenError {
@@ -82,9 +80,27 @@ struct HistoryOpenFailure {
     QString text(const Localizer& texts) const;
 };
 
+// What the history is opened and recorded with. Each is kept for as long as the services.
+struct CaptureServicesDeps {
+    std::shared_ptr<const Clock> clock;
+    std::shared_ptr<const Localizer> texts;
+    // The clipboard and workspace recording reads; kept for as long as the monitor and the
+    // services opened from it use them.
+    std::shared_ptr<PasteboardOpening> platform;
+    // Every writer to the general clipboard and the monitor share it.
+    std::shared_ptr<OwnPasteboardLedger> ownWrites;
+    // Gets the history's bookmark store once the history is open.
+    std::shared_ptr<SecurityScopedFileAccess> fileAccess;
+    std::shared_ptr<BackgroundExecutor> executor;
+    std::shared_ptr<MainQueue> mainQueue;
+    // The clipboard as watched since earlier; none: the platform's, watched from construction on.
+    std::shared_ptr<const WatchedClipboard> watchedClipboard;
+};
+
 class CaptureServices final : public HistoryEvents {
 public:
     using Reporter = std::function<void(const QString&)>;
+    using Deps = CaptureServicesDeps;
 
     // File and folder names inside the data folder.
     static constexpr auto kDatabaseFileName = "Tulvo.sqlite";
@@ -116,12 +132,11 @@ public:
 
     // Opens the platform's clipboard first, so that copies are counted from then on, then the
     // history, whose bookmark table becomes the bookmark store of the application's file access
-    // (the launch step "bootstrapStore"). Recording starts with startRecording(), the sink with
-    // startCaptureSink().
-    CaptureServices(const AppServices& services, Reporter report, const QString& dataFolder);
+    // (the launch step "bootstrapStore"). Recording starts with startRecording().
+    CaptureServices(Deps deps, Reporter report, const QString& dataFolder);
     // Opens the history as above, then starts recording copies from the platform's clipboard as
-    // `config` says and opens the capture sink (the launch step "startCapture").
-    CaptureServices(const AppServices& services, Reporter report, const CaptureConfig& config,
+    // `config` says (the launch step "startCapture").
+    CaptureServices(Deps deps, Reporter report, const CaptureConfig& config,
                     const QString& dataFolder = defaultDataFolder());
     ~CaptureServices() override;
 
@@ -129,9 +144,6 @@ public:
     // since the clipboard was opened; a clipboard that could not be opened is reported. Nothing
     // without a history, or when recording has started already. The failure, for the launch log.
     std::expected<void, StartupFailure> startRecording(const CaptureConfig& config);
-    // Opens the sink through which finished screen captures reach the history; nothing without a
-    // history and a clipboard, or when it is open already.
-    void startCaptureSink();
 
     CaptureServices(const CaptureServices&) = delete;
     CaptureServices& operator=(const CaptureServices&) = delete;
@@ -143,7 +155,6 @@ public:
     // Why recording could not start (the clipboard could not be opened, ...); none while it could.
     const std::optional<QString>& recordingFailure() const { return m_recordingFailure; }
     ClipboardMonitor* monitor() const { return m_monitor.get(); }
-    ClipboardCaptureSink* captureSink() const { return m_captureSink.get(); }
     // The clipboard the monitor reads; null without a display.
     const std::shared_ptr<GeneralPasteboard>& pasteboard() const { return m_pasteboard; }
 
@@ -165,15 +176,8 @@ public:
 private:
     std::expected<void, StartupFailure> startMonitor(const CaptureConfig& config);
 
+    Deps m_deps;
     Reporter m_report;
-    std::shared_ptr<const Clock> m_clock;
-    std::shared_ptr<const Localizer> m_texts;
-    // Kept for as long as the monitor, the sink and the services opened from the platform use them.
-    std::shared_ptr<PlatformServices> m_platform;
-    std::shared_ptr<OwnPasteboardLedger> m_ownWrites;
-    std::shared_ptr<SecurityScopedFileAccess> m_fileAccess;
-    std::shared_ptr<BackgroundExecutor> m_executor;
-    std::shared_ptr<MainQueue> m_mainQueue;
     History m_history;
     std::optional<QString> m_historyFailure;
     std::optional<QString> m_recordingFailure;
@@ -183,7 +187,6 @@ private:
     std::shared_ptr<GeneralPasteboard> m_pasteboard;
     std::shared_ptr<Workspace> m_workspace;
     std::unique_ptr<ClipboardMonitor> m_monitor;
-    std::unique_ptr<ClipboardCaptureSink> m_captureSink;
     IngestState m_ingestState;
     Observers<IngestState> m_ingestStateObservers;
     Observers<ClipItem> m_storedObservers;

@@ -1,12 +1,5 @@
-#include "app/ScreenCaptureModule.h"
+#include "screencapture/ScreenCaptureModule.h"
 
-#include "app/AppServices.h"
-#include "app/AppShell.h"
-#include "app/CaptureServices.h"
-#include "app/FloatingToast.h"
-#include "app/PlatformServices.h"
-#include "app/QtCaptureDeletionConfirmation.h"
-#include "app/StatusMenu.h"
 #include "capture/AnnotationFileSaver.h"
 #include "capture/CaptureCardController.h"
 #include "capture/CaptureCardEscapeWatcher.h"
@@ -19,25 +12,32 @@
 #include "capture/CaptureSaveFolder.h"
 #include "capture/ClipboardCaptureSink.h"
 #include "capture/RegionScreenshotController.h"
+#include "capture/ScreenCaptureDesktop.h"
 #include "capture/ScreenListing.h"
 #include "capture/ScreenRecordingPermission.h"
 #include "captureview/CaptureCardCommands.h"
 #include "captureview/QtCaptureCardDesktop.h"
+#include "captureview/QtCaptureDeletionConfirmation.h"
 #include "core/CommandRegistry.h"
 #include "core/Lifetime.h"
 #include "core/MainQueue.h"
+#include "core/ToastShowing.h"
+#include "core/TrayCommands.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/RunLoopStallProbe.h"
 #include "diagnostics/ScreenshotDiagnostics.h"
 #include "editorview/EditorModule.h"
+#include "history/CaptureServices.h"
 #include "localization/Localization.h"
 #include "pasteboard/OwnPasteboard.h"
 #include "pasteboard/OwnPasteboardLedger.h"
+#include "platform/GeneralPasteboard.h"
 #include "platform/GlobalHotKeyGrabbing.h"
 #include "product/BuildTarget.h"
 #include "screenshotoverlay/OverlayCommands.h"
 #include "screenshotoverlay/X11ScreenshotOverlayFactory.h"
 #include "settings/SettingsService.h"
+#include "storage/ClipStoreSQLite.h"
 #include "system/SystemPermissions.h"
 
 #include <QApplication>
@@ -51,15 +51,15 @@ namespace tulvo {
 
 namespace screen_capture_module_detail {
 
-// The toast and beep of the capture side: the application's floating toast and the desktop's bell.
+// The toast and beep of the capture side: the application's toast and the desktop's bell.
 class AppCaptureFeedback final : public CaptureFeedback {
 public:
-    explicit AppCaptureFeedback(FloatingToast& toast) : m_toast(toast) {}
+    explicit AppCaptureFeedback(ToastShowing& toast) : m_toast(toast) {}
     void showToast(const QString& text, double seconds) override { m_toast.show(text, seconds); }
     void beep() override { QApplication::beep(); }
 
 private:
-    FloatingToast& m_toast;
+    ToastShowing& m_toast;
 };
 
 // What the selection overlays ask of the desktop: the beep, the clipboard and the pointer.
@@ -163,23 +163,33 @@ ScreenCaptureModule::~ScreenCaptureModule()
     stop();
 }
 
+void ScreenCaptureModule::openCaptureSink()
+{
+    const std::shared_ptr<ClipStoreSQLite>& store = m_deps.history.store();
+    const std::shared_ptr<GeneralPasteboard>& pasteboard = m_deps.history.pasteboard();
+    if (!store || !pasteboard || m_sink) return;
+    m_sink = std::make_unique<ClipboardCaptureSink>(store, *pasteboard, *m_deps.ownPasteboardWrites,
+                                                    m_deps.fileAccess, *m_deps.mainQueue, *m_deps.executor,
+                                                    m_deps.clock);
+}
+
 void ScreenCaptureModule::start()
 {
     if (m_running || m_unavailable) return;
     // Where the desktop cannot be grabbed the entry points still answer: they tell why.
     registerCommands();
-    const AppServices& services = m_deps.services;
-    const LocalizationManager& texts = *services.localization;
-    ClipboardCaptureSink* sink = m_deps.capture.captureSink();
-    SystemPermissionPlatform* permissions = services.permissions ? services.permissions->platform() : nullptr;
-    if (!sink || !m_deps.capture.pasteboard() || !permissions) {
+    const LocalizationManager& texts = m_deps.texts;
+    openCaptureSink();
+    ClipboardCaptureSink* sink = m_sink.get();
+    SystemPermissionPlatform* permissions = m_deps.permissions ? m_deps.permissions->platform() : nullptr;
+    if (!sink || !m_deps.history.pasteboard() || !permissions) {
         m_unavailable = texts.text(QStringLiteral("capture.unavailable.noHistory"));
         return;
     }
     auto running = std::make_unique<Running>();
     // The capture log sits beside the launch log.
     running->diagnostics =
-        std::make_shared<ScreenshotDiagnostics>(LaunchDiagnostics::directory().toLocalFile(), services.clock);
+        std::make_shared<ScreenshotDiagnostics>(LaunchDiagnostics::directory().toLocalFile(), m_deps.clock);
     // The grabbing threads ask for the displays' scales: they get what Qt says now.
     std::map<QString, double> scales;
     for (QScreen* screen : QGuiApplication::screens())
@@ -187,61 +197,55 @@ void ScreenCaptureModule::start()
     const QScreen* primary = QGuiApplication::primaryScreen();
     const double desktopScale = primary ? primary->devicePixelRatio() : 1.0;
     const std::shared_ptr<ScreenshotDiagnostics> diagnostics = running->diagnostics;
-    auto opened = services.platform->openScreenCapture(
-        services.clock,
+    auto opened = m_deps.desktop->openScreenCapture(
+        m_deps.clock,
         [scales, desktopScale](const QString& name) {
             const auto found = scales.find(name);
             return found == scales.end() ? desktopScale : found->second;
         },
-        [diagnostics](const QString& line) { diagnostics->write(line); }, services.mainQueue);
+        [diagnostics](const QString& line) { diagnostics->write(line); }, m_deps.mainQueue);
     if (!opened) {
         m_unavailable = texts.text(QStringLiteral("capture.unavailable"), opened.error());
         LaunchDiagnostics::log(QStringLiteral("screen capture unavailable: ") + opened.error());
         return;
     }
     running->platform = std::move(*opened);
-    running->stallProbe =
-        std::make_unique<RunLoopStallProbe>(*services.mainQueue, services.clock,
-                                            [diagnostics](const QString& line) { diagnostics->write(line); });
-    running->feedback =
-        std::make_unique<screen_capture_module_detail::AppCaptureFeedback>(m_deps.floatingToast);
+    running->stallProbe = std::make_unique<RunLoopStallProbe>(
+        *m_deps.mainQueue, m_deps.clock, [diagnostics](const QString& line) { diagnostics->write(line); });
+    running->feedback = std::make_unique<screen_capture_module_detail::AppCaptureFeedback>(m_deps.toast);
     running->permission = std::make_unique<ScreenRecordingPermission>(*permissions);
     running->saveDialog =
         std::make_unique<QtAnnotationSaveDialog>(texts.text(QStringLiteral("capture.save.title")));
     running->saver = std::make_unique<AnnotationFileSaver>(
-        AnnotationFileSaver::Deps{*running->saveDialog, services.clock, *services.executor,
-                                  services.mainQueue, BuildTarget::current().displayName(), QString()});
-    running->editor = std::make_unique<EditorModule>(EditorModule::Deps{
-        .mainQueue = services.mainQueue,
-        .clock = services.clock,
-        .executor = *services.executor,
-        .texts = *services.localization,
-        .ownPasteboardWrites = services.ownPasteboardWrites,
-        .settings = m_deps.settings,
-        .pasteboard = m_deps.capture.pasteboard(),
-        .saver = *running->saver,
-        .feedback = *running->feedback,
-        .appearance = m_deps.shell,
-        .sharingType =
-            [&settings = m_deps.settings] {
-                return CaptureProcessVisibility::settledChromeSharingType(settings.current());
-            },
-        .commands = *m_deps.services.commands});
+        AnnotationFileSaver::Deps{*running->saveDialog, m_deps.clock, *m_deps.executor, m_deps.mainQueue,
+                                  BuildTarget::current().displayName(), QString()});
+    running->editor =
+        std::make_unique<EditorModule>(EditorModule::Deps{.mainQueue = m_deps.mainQueue,
+                                                          .clock = m_deps.clock,
+                                                          .executor = *m_deps.executor,
+                                                          .texts = m_deps.texts,
+                                                          .ownPasteboardWrites = m_deps.ownPasteboardWrites,
+                                                          .settings = m_deps.settings,
+                                                          .pasteboard = m_deps.history.pasteboard(),
+                                                          .saver = *running->saver,
+                                                          .feedback = *running->feedback,
+                                                          .appearance = m_deps.appearance,
+                                                          .commands = m_deps.commands});
     running->overlayCommands =
-        std::make_unique<OverlayCommands>(*m_deps.services.commands, services.textRecognizer != nullptr);
+        std::make_unique<OverlayCommands>(m_deps.commands, m_deps.textRecognizer != nullptr);
     running->overlays = std::make_unique<X11ScreenshotOverlayFactory>(
         running->platform.displays,
         OverlayServices{
-            .mainQueue = services.mainQueue,
+            .mainQueue = m_deps.mainQueue,
             .settings = &m_deps.settings,
             .desktop = std::make_shared<screen_capture_module_detail::AppOverlayDesktop>(
-                *running->feedback, m_deps.capture.pasteboard(), services.ownPasteboardWrites),
+                *running->feedback, m_deps.history.pasteboard(), m_deps.ownPasteboardWrites),
             .elements = running->platform.elements,
-            .recognizer = services.textRecognizer,
-            .executor = services.executor.get(),
+            .recognizer = m_deps.textRecognizer,
+            .executor = m_deps.executor.get(),
             .editors = running->editor.get(),
             .ownPid = QCoreApplication::applicationPid(),
-            .texts = services.localization.get(),
+            .texts = &m_deps.texts,
             .commands = running->overlayCommands.get(),
         },
         [diagnostics](const QString& line) { diagnostics->write(line); });
@@ -250,9 +254,9 @@ void ScreenCaptureModule::start()
         .windowImages = running->platform.windowImages,
         .windowListing = *running->platform.windows,
         .overlays = *running->overlays,
-        .mainQueue = services.mainQueue,
-        .executor = *services.executor,
-        .clock = services.clock,
+        .mainQueue = m_deps.mainQueue,
+        .executor = *m_deps.executor,
+        .clock = m_deps.clock,
         .diagnostics = diagnostics,
         .stallProbe = *running->stallProbe,
         .feedback = *running->feedback,
@@ -262,31 +266,31 @@ void ScreenCaptureModule::start()
         .ownPID = QCoreApplication::applicationPid(),
     });
 
-    running->cardCommands = std::make_shared<CaptureCardCommands>(*m_deps.services.commands);
+    running->cardCommands = std::make_shared<CaptureCardCommands>(m_deps.commands);
     QtCaptureCardDeps cardDeps{
-        .mainQueue = services.mainQueue,
-        .clock = services.clock,
+        .mainQueue = m_deps.mainQueue,
+        .clock = m_deps.clock,
         .texts = texts,
-        .escapeWatchers = std::make_shared<GrabbedEscapeWatchers>(
-            services.platform->makeHotKeyGrabbing(services.mainQueue)),
+        .escapeWatchers =
+            std::make_shared<GrabbedEscapeWatchers>(m_deps.desktop->makeHotKeyGrabbing(m_deps.mainQueue)),
         .sharingType =
             [&settings = m_deps.settings] {
                 return CaptureProcessVisibility::settledChromeSharingType(settings.current());
             },
-        .compositing = services.platform,
+        .compositing = m_deps.compositing,
         .dragRunner = {},
         .commands = running->cardCommands,
     };
     running->cardDesktop = std::make_shared<QtCaptureCardDesktop>(std::move(cardDeps));
     running->cards = std::make_unique<CaptureCardController>(CaptureCardController::Deps{
-        running->cardDesktop, services.mainQueue, m_deps.settings, &m_deps.shell});
+        running->cardDesktop, m_deps.mainQueue, m_deps.settings, &m_deps.appearance});
     running->screens = std::make_unique<QtScreenListing>();
-    running->countdowns = std::make_unique<PanelCaptureCountdowns>(services.mainQueue, m_deps.settings);
-    running->deletion = std::make_unique<CaptureDeletion>(*services.fileAccess, *services.executor,
-                                                          *services.mainQueue, texts);
+    running->countdowns = std::make_unique<PanelCaptureCountdowns>(m_deps.mainQueue, m_deps.settings);
+    running->deletion =
+        std::make_unique<CaptureDeletion>(*m_deps.fileAccess, *m_deps.executor, *m_deps.mainQueue, texts);
     running->deletionAsker = std::make_unique<QtCaptureDeletionConfirmation>();
-    running->host = std::make_shared<screen_capture_module_detail::ObstructionCaptureHost>(
-        m_obstruction, services.mainQueue);
+    running->host = std::make_shared<screen_capture_module_detail::ObstructionCaptureHost>(m_obstruction,
+                                                                                           m_deps.mainQueue);
     // Large screenshots are saved where the user chose.
     sink->useSaveFolder(CaptureSaveFolder::captures(), m_deps.settings);
     running->coordinator = std::make_unique<CaptureCoordinator>(CaptureCoordinator::Deps{
@@ -302,13 +306,13 @@ void ScreenCaptureModule::start()
         .editor = *running->editor,
         .deletion = *running->deletion,
         .deletionAsker = *running->deletionAsker,
-        .mainQueue = services.mainQueue,
-        .executor = *services.executor,
-        .clock = services.clock,
+        .mainQueue = m_deps.mainQueue,
+        .executor = *m_deps.executor,
+        .clock = m_deps.clock,
         .texts = texts,
-        .card = CaptureCoordinator::CardDeps{*running->cards, running->cardDesktop,
-                                             *m_deps.capture.pasteboard(), *services.ownPasteboardWrites,
-                                             *services.files, services.textRecognizer},
+        .card =
+            CaptureCoordinator::CardDeps{*running->cards, running->cardDesktop, *m_deps.history.pasteboard(),
+                                         *m_deps.ownPasteboardWrites, *m_deps.files, m_deps.textRecognizer},
     });
     running->coordinator->start();
     m_running = std::move(running);
@@ -319,6 +323,8 @@ void ScreenCaptureModule::stop()
     m_registrations.clear();
     if (m_running && m_running->cards) m_running->cards->dismiss(false);
     m_running.reset();
+    // It waits for the captures it is storing, whose reports then go nowhere.
+    m_sink.reset();
 }
 
 CaptureCoordinator* ScreenCaptureModule::coordinator() const
@@ -334,7 +340,7 @@ CaptureCardController* ScreenCaptureModule::cards() const
 CaptureCoordinator* ScreenCaptureModule::available()
 {
     if (CaptureCoordinator* coordinator = this->coordinator()) return coordinator;
-    if (m_unavailable) m_deps.floatingToast.show(*m_unavailable, kUnavailableToastSeconds);
+    if (m_unavailable) m_deps.toast.show(*m_unavailable, kUnavailableToastSeconds);
     return nullptr;
 }
 
@@ -364,7 +370,7 @@ void ScreenCaptureModule::captureFullScreen(double extraDelay)
 
 void ScreenCaptureModule::registerCommands()
 {
-    CommandRegistry& commands = *m_deps.services.commands;
+    CommandRegistry& commands = m_deps.commands;
     m_registrations.push_back(commands.provide(Feature::screenCapture));
     // The editor marks up captures and image clips.
     m_registrations.push_back(commands.provide(Feature::annotation));

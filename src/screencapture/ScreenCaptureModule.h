@@ -6,15 +6,15 @@
 // capture coordinator over them. Its entry points are the capture shortcuts and the tray's capture
 // rows; the clipboard panel asks it to annotate image clips (ImageAnnotating) and to wait for the
 // panel to leave the screen before a capture (CaptureObstructions). Captures reach the history
-// through the capture sink; where the desktop cannot be grabbed, every entry point says why in the
-// floating toast.
+// through the capture sink, which it opens over the history's store and the clipboard it records;
+// where the desktop cannot be grabbed, every entry point says why in a toast.
 //
 // Main thread.
 
-#include "app/AppModule.h"
 #include "capture/CaptureHost.h"
 #include "capture/ImageAnnotating.h"
 #include "core/Command.h"
+#include "core/Module.h"
 #include "core/Subscription.h"
 
 #include <QString>
@@ -24,16 +24,27 @@
 
 namespace tulvo {
 
-struct AppServices;
-class AppShell;
-class CaptureServices;
-class CommandRegistry;
-class FloatingToast;
-class SettingsService;
+class BackgroundExecutor;
 class CaptureCardController;
 class CaptureCoordinator;
+class CaptureServices;
+class ClipboardCaptureSink;
+class Clock;
+class CommandRegistry;
+class DesktopAppearance;
+class DesktopCompositing;
+class FileWorkspace;
+class LocalizationManager;
+class MainQueue;
+class OwnPasteboardLedger;
+class ScreenCaptureDesktop;
+class SecurityScopedFileAccess;
+class SettingsService;
+class SystemPermissions;
+class TextRecognizing;
+class ToastShowing;
 
-class ScreenCaptureModule final : public AppModule, public ImageAnnotating, public CaptureObstructions {
+class ScreenCaptureModule final : public Module, public ImageAnnotating, public CaptureObstructions {
 public:
     using Offers = ModuleTypes<ScreenCaptureModule, ImageAnnotating, CaptureObstructions>;
     using Needs = ModuleTypes<>;
@@ -43,13 +54,31 @@ public:
     // A capture chosen in the tray starts this much later, once the menu has left the screen.
     static constexpr double kMenuCaptureDelaySeconds = 0.2;
 
-    // Each must outlive the module.
+    // Each reference must outlive the module.
     struct Deps {
-        const AppServices& services;
+        std::shared_ptr<const Clock> clock;
+        std::shared_ptr<MainQueue> mainQueue;
+        std::shared_ptr<BackgroundExecutor> executor;
+        LocalizationManager& texts;
         SettingsService& settings;
-        CaptureServices& capture;
-        FloatingToast& floatingToast;
-        AppShell& shell;
+        CommandRegistry& commands;
+        // Grabbing the screen and the cards' Escape key, and whether the desktop composites.
+        std::shared_ptr<ScreenCaptureDesktop> desktop;
+        std::shared_ptr<DesktopCompositing> compositing;
+        // Asked when the module starts: the permission answers, and the reading of text in images
+        // (made at their launch steps, after the module; none: not offered).
+        const std::shared_ptr<SystemPermissions>& permissions;
+        const std::shared_ptr<TextRecognizing>& textRecognizer;
+        // The clipboard writes of this program, which recording does not take for copies.
+        std::shared_ptr<OwnPasteboardLedger> ownPasteboardWrites;
+        std::shared_ptr<SecurityScopedFileAccess> fileAccess;
+        // Opening and revealing the capture files.
+        std::shared_ptr<FileWorkspace> files;
+        // The history captures are stored in, and the clipboard it records.
+        CaptureServices& history;
+        ToastShowing& toast;
+        // Whether the desktop looks dark now (the cards' and the editor's look).
+        const DesktopAppearance& appearance;
     };
 
     explicit ScreenCaptureModule(Deps deps);
@@ -57,11 +86,15 @@ public:
     ScreenCaptureModule(const ScreenCaptureModule&) = delete;
     ScreenCaptureModule& operator=(const ScreenCaptureModule&) = delete;
 
-    // Opens the desktop's capture services and makes the coordinator; where they cannot be opened,
-    // keeps the reason for the entry points to tell. Registers the capture shortcut's and the tray's
-    // commands either way.
+    // Opens the sink through which finished captures reach the history (the launch step
+    // "setupScreenshot"); nothing without a history and the clipboard it records, or when it is open.
+    void openCaptureSink();
+    // Opens the desktop's capture services and makes the coordinator (and the sink, when it is not
+    // open yet); where they cannot be opened, keeps the reason for the entry points to tell.
+    // Registers the capture shortcut's and the tray's commands either way.
     void start() override;
-    // Closes every card and overlay and lets go of the services.
+    // Closes every card and overlay, closes the sink once the captures it is storing are stored and
+    // lets go of the services.
     void stop() override;
 
     // Entry points: `extraDelay` is 0 from the shortcuts and 0.2 seconds from the tray.
@@ -74,6 +107,8 @@ public:
 
     // Null before start, after stop and when the desktop cannot be grabbed.
     CaptureCoordinator* coordinator() const;
+    // Null before the sink is opened and after stop.
+    ClipboardCaptureSink* captureSink() const { return m_sink.get(); }
     // The capture cards on screen; null like the coordinator.
     CaptureCardController* cards() const;
     // Why screen capture is unavailable; none while it works (or before start).
@@ -90,6 +125,7 @@ private:
     Deps m_deps;
     // The window that steps aside before each capture; shared with the host that asks it.
     std::shared_ptr<CaptureObstruction*> m_obstruction = std::make_shared<CaptureObstruction*>(nullptr);
+    std::unique_ptr<ClipboardCaptureSink> m_sink;
     std::unique_ptr<Running> m_running;
     std::optional<QString> m_unavailable;
     // Its features and commands, while it runs.

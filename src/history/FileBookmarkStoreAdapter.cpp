@@ -1,4 +1,4 @@
-#include "app/FileBookmarkStoreAdapter.h"
+#include "history/FileBookmarkStoreAdapter.h"
 
 #include "storage/FileBookmarkStore.h"
 

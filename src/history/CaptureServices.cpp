@@ -1,20 +1,21 @@
-#include "app/CaptureServices.h"
+#include "history/CaptureServices.h"
 
-#include "app/AppServices.h"
-#include "app/FileBookmarkStoreAdapter.h"
-#include "app/PlatformServices.h"
-#include "capture/ClipboardCaptureSink.h"
 #include "core/AttachmentStoring.h"
 #include "core/CaptureConfig.h"
 #include "core/Clock.h"
+#include "core/MainQueue.h"
 #include "core/StoreFailureCause.h"
 #include "diagnostics/LaunchDiagnostics.h"
+#include "history/FileBookmarkStoreAdapter.h"
 #include "localization/Localizer.h"
 #include "media/ClipThumbnailer.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "pasteboard/OwnPasteboardLedger.h"
+#include "pasteboard/PasteboardOpening.h"
 #include "pasteboard/PasteboardReader.h"
 #include "pasteboard/SystemPasteboardSource.h"
+#include "pasteboard/WatchedClipboard.h"
+#include "platform/GeneralPasteboard.h"
 #include "product/BuildTarget.h"
 #include "storage/AttachmentStore.h"
 #include "storage/ClipStoreSQLite.h"
@@ -162,55 +163,49 @@ CaptureServices::openHistory(const QString& dataFolder, std::shared_ptr<const Cl
     return history;
 }
 
-CaptureServices::CaptureServices(const AppServices& services, Reporter report, const QString& dataFolder)
-    : m_report(std::move(report)), m_clock(services.clock), m_texts(services.localization),
-      m_platform(services.platform), m_ownWrites(services.ownPasteboardWrites),
-      m_fileAccess(services.fileAccess), m_executor(services.executor), m_mainQueue(services.mainQueue)
+CaptureServices::CaptureServices(Deps deps, Reporter report, const QString& dataFolder)
+    : m_deps(std::move(deps)), m_report(std::move(report))
 {
     // The clipboard as watched since the services were made (or from here on, when they watch
     // none): a copy made while the program starts moves its count, and recording takes it when it
     // starts. One made before stays out.
-    if (services.watchedClipboard) {
-        m_watchedPasteboard = services.watchedClipboard->pasteboard;
-        m_watchedFromCount = services.watchedClipboard->fromCount;
+    if (m_deps.watchedClipboard) {
+        m_watchedPasteboard = m_deps.watchedClipboard->pasteboard;
+        m_watchedFromCount = m_deps.watchedClipboard->fromCount;
     } else {
-        m_watchedPasteboard = m_platform->openPasteboard();
+        m_watchedPasteboard = m_deps.platform->openPasteboard();
         if (m_watchedPasteboard) m_watchedFromCount = (*m_watchedPasteboard)->changeCount();
     }
+    const Localizer& texts = *m_deps.texts;
     auto history = LaunchDiagnostics::step(
         QStringLiteral("bootstrapStore"), [&]() -> std::expected<History, StartupFailure> {
             LaunchDiagnostics::log(QStringLiteral("store"), QStringLiteral("support=") + dataFolder);
-            auto opened = openHistory(dataFolder, services.clock, m_executor);
-            if (!opened) return std::unexpected(StartupFailure{opened.error().text(*services.localization)});
+            auto opened = openHistory(dataFolder, m_deps.clock, m_deps.executor);
+            if (!opened) return std::unexpected(StartupFailure{opened.error().text(texts)});
             return std::move(*opened);
         });
     if (!history) {
         m_historyFailure = history.error().message;
         if (m_report)
-            m_report(services.localization->text(QStringLiteral("app.historyUnavailable"),
-                                                 history.error().message,
-                                                 LaunchDiagnostics::logURL().toLocalFile()));
+            m_report(texts.text(QStringLiteral("app.historyUnavailable"), history.error().message,
+                                LaunchDiagnostics::logURL().toLocalFile()));
         return;
     }
     m_history = std::move(*history);
     if (m_history.readOnly) {
         m_ingestState = IngestState::refusing(StoreFailureCause::newerVersion);
-        if (m_report) m_report(services.localization->text(QStringLiteral("app.historyReadOnly")));
+        if (m_report) m_report(texts.text(QStringLiteral("app.historyReadOnly")));
     }
-    m_fileAccess->setStore(
-        std::make_shared<FileBookmarkStoreAdapter>(m_history.fileBookmarks, services.clock));
+    m_deps.fileAccess->setStore(
+        std::make_shared<FileBookmarkStoreAdapter>(m_history.fileBookmarks, m_deps.clock));
 }
 
-CaptureServices::CaptureServices(const AppServices& services, Reporter report, const CaptureConfig& config,
+CaptureServices::CaptureServices(Deps deps, Reporter report, const CaptureConfig& config,
                                  const QString& dataFolder)
-    : CaptureServices(services, std::move(report), dataFolder)
+    : CaptureServices(std::move(deps), std::move(report), dataFolder)
 {
     if (!m_history.store) return;
-    LaunchDiagnostics::step(QStringLiteral("startCapture"), [&] {
-        auto started = startRecording(config);
-        startCaptureSink();
-        return started;
-    });
+    LaunchDiagnostics::step(QStringLiteral("startCapture"), [&] { return startRecording(config); });
 }
 
 CaptureServices::~CaptureServices()
@@ -224,7 +219,8 @@ std::expected<void, StartupFailure> CaptureServices::startRecording(const Captur
     auto started = startMonitor(config);
     if (!started) {
         m_recordingFailure = started.error().message;
-        if (m_report) m_report(m_texts->text(QStringLiteral("app.copiesNotRecorded"), *m_recordingFailure));
+        if (m_report)
+            m_report(m_deps.texts->text(QStringLiteral("app.copiesNotRecorded"), *m_recordingFailure));
     }
     return started;
 }
@@ -232,33 +228,34 @@ std::expected<void, StartupFailure> CaptureServices::startRecording(const Captur
 std::expected<void, StartupFailure> CaptureServices::startMonitor(const CaptureConfig& config)
 {
     if (!m_watchedPasteboard) return std::unexpected(StartupFailure{m_watchedPasteboard.error()});
-    auto workspace = m_platform->openWorkspace();
+    auto workspace = m_deps.platform->openWorkspace();
     if (!workspace) return std::unexpected(StartupFailure{workspace.error()});
     m_pasteboard = *m_watchedPasteboard;
     m_workspace = std::move(*workspace);
 
     // Every read of copied files keeps access to them where the channel needs bookmarks.
     auto source = std::make_shared<SystemPasteboardSource>(
-        m_pasteboard, m_workspace, [fileAccess = m_fileAccess](const std::vector<Representation>& read) {
+        m_pasteboard, m_workspace, [fileAccess = m_deps.fileAccess](const std::vector<Representation>& read) {
             fileAccess->captureFromPasteboard(read);
         });
     // Copies made since the clipboard was first watched are taken at start.
-    m_monitor =
-        std::make_unique<ClipboardMonitor>(std::move(source), PasteboardReader(), m_history.store, m_clock,
-                                           config, *m_ownWrites, *m_executor, nullptr, m_watchedFromCount);
+    m_monitor = std::make_unique<ClipboardMonitor>(std::move(source), PasteboardReader(), m_history.store,
+                                                   m_deps.clock, config, *m_deps.ownWrites, *m_deps.executor,
+                                                   nullptr, m_watchedFromCount);
     // Thumbnails are made after each copy is stored, on a queue of their own; the thumbnailer goes
     // with the monitor's callback. The owner hears of the copy on the main thread.
-    auto thumbnails = std::make_shared<ClipThumbnailer>(m_history.store, *m_executor, kThumbnailMaxPixel);
-    m_monitor->onCaptured =
-        [thumbnails, stored = onMainThread<ClipItem>(m_mainQueue, m_lifetime, [this](const ClipItem& item) {
-                         m_storedObservers.notify(item);
-                     })](const ClipItem& item) {
-            thumbnails->scheduleIfNeeded(item);
-            stored(item);
-        };
+    auto thumbnails =
+        std::make_shared<ClipThumbnailer>(m_history.store, *m_deps.executor, kThumbnailMaxPixel);
+    m_monitor->onCaptured = [thumbnails, stored = onMainThread<ClipItem>(m_deps.mainQueue, m_lifetime,
+                                                                         [this](const ClipItem& item) {
+                                                                             m_storedObservers.notify(item);
+                                                                         })](const ClipItem& item) {
+        thumbnails->scheduleIfNeeded(item);
+        stored(item);
+    };
     // The state comes on the ingest queue; the owner hears of it on the main thread.
     m_monitor->ingestQueue().onStateChanged =
-        onMainThread<IngestState>(m_mainQueue, m_lifetime, [this](const IngestState& state) {
+        onMainThread<IngestState>(m_deps.mainQueue, m_lifetime, [this](const IngestState& state) {
             if (state == m_ingestState) return;
             m_ingestState = state;
             m_ingestStateObservers.notify(m_ingestState);
@@ -267,17 +264,8 @@ std::expected<void, StartupFailure> CaptureServices::startMonitor(const CaptureC
     return {};
 }
 
-void CaptureServices::startCaptureSink()
-{
-    if (!m_history.store || !m_pasteboard || m_captureSink) return;
-    m_captureSink = std::make_unique<ClipboardCaptureSink>(m_history.store, *m_pasteboard, *m_ownWrites,
-                                                           m_fileAccess, *m_mainQueue, *m_executor, m_clock);
-}
-
 void CaptureServices::shutdown()
 {
-    // The sink first: it waits for the captures it is storing, whose reports then go nowhere.
-    m_captureSink.reset();
     if (m_monitor) {
         m_monitor->shutdown();
         m_monitor->waitForPendingIngests();

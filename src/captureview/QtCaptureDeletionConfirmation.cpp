@@ -1,4 +1,4 @@
-#include "app/QtCaptureDeletionConfirmation.h"
+#include "captureview/QtCaptureDeletionConfirmation.h"
 
 #include <QCheckBox>
 #include <QMessageBox>
