@@ -67,11 +67,13 @@ AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
         services.watchedClipboard = watchedClipboard ? std::move(watchedClipboard)
                                                      : watchClipboard(services.platform->openPasteboard());
         services.multimedia = services.platform->multimedia();
+        services.files = services.platform->makeFileWorkspace();
+    } else {
+        services.files = std::make_shared<DesktopFileWorkspace>();
     }
     services.ownPasteboardWrites = std::make_shared<OwnPasteboardLedger>();
     services.fileAccess = std::make_shared<SecurityScopedFileAccess>();
     services.commands = std::make_shared<CommandRegistry>();
-    services.files = std::make_shared<DesktopFileWorkspace>();
     services.thumbnails = std::make_shared<QuickLookThumbnailCache>(services.fileAccess);
     services.quickLookWindow = std::make_shared<QuickLookWindowSlot>();
     services.quickLookWindow->access = services.fileAccess;

@@ -3,8 +3,9 @@
 // The desktop services the application is built over, as one bundle: the clipboard, the frontmost
 // application's identity, synthetic key events, the running applications, the watcher of typed
 // keys and clicks, the global shortcuts, the permission answers, the text recognition engine, the code
-// detector and the installed applications. The real bundle talks to the X display and the desktop
-// (X11PlatformServices); tests hand in fakes, so the whole application graph can be built without a display.
+// detector, the installed applications and the file manager. The real bundle talks to the X display and the
+// desktop (X11PlatformServices); tests hand in fakes, so the whole application graph can be built without a
+// display.
 //
 // The composition root opens each service once, at the launch step that needs it; a service that
 // cannot be opened comes back with the reason in words for people. What a bundle opened may rely
@@ -33,6 +34,7 @@ class Clock;
 class CodeDetecting;
 class ColorSchemeWatching;
 class EventPosting;
+class FileWorkspace;
 class InstalledApplications;
 class KeyEventMonitoring;
 class LoadedMultimedia;
@@ -74,11 +76,13 @@ public:
     // Reading text in images, and finding codes in them.
     virtual std::shared_ptr<OCREngine> makeOCREngine() = 0;
     virtual std::shared_ptr<CodeDetecting> makeCodeDetector() = 0;
-    // The applications installed on this machine.
     // Playing audio and video and the copy sound, loaded on first use; none: not in this build (no
     // player, no sound).
     virtual std::shared_ptr<LoadedMultimedia> multimedia() { return nullptr; }
+    // The applications installed on this machine.
     virtual std::shared_ptr<InstalledApplications> installedApplications() = 0;
+    // Opening files with their default application and showing them in the file manager.
+    virtual std::shared_ptr<FileWorkspace> makeFileWorkspace() = 0;
 
 protected:
     PlatformServices() = default;

@@ -6,6 +6,7 @@
 #include "platform/ModuleOCREngine.h"
 #include "platform/atspi/AtspiElementDetector.h"
 #include "platform/atspi/AtspiThread.h"
+#include "platform/dbus/DesktopFileWorkspace.h"
 #include "platform/dbus/PortalColorSchemeWatcher.h"
 #include "platform/desktop/DesktopEntries.h"
 #include "platform/desktop/DesktopInstalledApplications.h"
@@ -235,6 +236,11 @@ std::shared_ptr<LoadedMultimedia> X11PlatformServices::multimedia()
 std::shared_ptr<InstalledApplications> X11PlatformServices::installedApplications()
 {
     return m_installedApplications;
+}
+
+std::shared_ptr<FileWorkspace> X11PlatformServices::makeFileWorkspace()
+{
+    return std::make_shared<DesktopFileWorkspace>();
 }
 
 } // namespace tulvo

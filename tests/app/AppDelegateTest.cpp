@@ -212,6 +212,7 @@ public:
     }
     std::shared_ptr<OCREngine> makeOCREngine() override { return m_display->makeOCREngine(); }
     std::shared_ptr<CodeDetecting> makeCodeDetector() override { return m_display->makeCodeDetector(); }
+    std::shared_ptr<FileWorkspace> makeFileWorkspace() override { return m_display->makeFileWorkspace(); }
     std::shared_ptr<InstalledApplications> installedApplications() override
     {
         return m_display->installedApplications();

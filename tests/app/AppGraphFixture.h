@@ -16,6 +16,7 @@
 #include "fakes/FakeColorSchemeWatching.h"
 #include "fakes/FakeDisplayCapturer.h"
 #include "fakes/FakeElementDetector.h"
+#include "fakes/FakeFileWorkspace.h"
 #include "fakes/FakeGlobalHotKeyGrabbing.h"
 #include "fakes/FakeInstalledApplications.h"
 #include "fakes/FakeKeyEventMonitoring.h"
@@ -219,6 +220,11 @@ public:
         return std::make_shared<NoCodes>();
     }
     std::shared_ptr<InstalledApplications> installedApplications() override { return installed; }
+    std::shared_ptr<FileWorkspace> makeFileWorkspace() override
+    {
+        ++opened["fileWorkspace"];
+        return files;
+    }
     std::expected<ScreenCapturePlatform, QString>
     openScreenCapture(std::shared_ptr<const Clock> clock, std::function<double(const QString&)> scaleOf,
                       DisplayCapturing::GrabLog log, std::shared_ptr<MainQueue> mainQueue) override
@@ -246,6 +252,8 @@ public:
     std::vector<OCREngineLine> recognizedLines;
     std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<FakeInstalledApplications> installed = std::make_shared<FakeInstalledApplications>();
+    // What the file manager was asked to open or show.
+    std::shared_ptr<FakeFileWorkspace> files = std::make_shared<FakeFileWorkspace>();
     QString pasteboardError;
     QString posterError;
     // Owned by the application graph once made.

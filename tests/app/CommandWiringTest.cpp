@@ -21,11 +21,13 @@
 #include "editorview/AnnotationToolbar.h"
 #include "editorview/EditorCommands.h"
 #include "fakes/PNGBuilder.h"
+#include "fakes/TemporaryHome.h"
 #include "panel/PanelCommands.h"
 #include "panelview/ClipRowContextMenu.h"
 #include "panelview/ClipRowMenuModel.h"
 #include "pastequeueui/PasteQueueController.h"
 #include "pastequeueui/PasteQueueModule.h"
+#include "platform/WindowListing.h"
 #include "quicklook/QuickLookController.h"
 #include "screencapture/ScreenCaptureModule.h"
 #include "screenshotoverlay/CaptureModeShortcuts.h"
@@ -44,6 +46,10 @@
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRandomGenerator>
 
 #include <functional>
 #include <map>
@@ -1113,22 +1119,201 @@ protected:
                         [before](AppSettings& edited) { edited.screenshotHintPanelHidden = before; });
     }
 
-    // ---- The table
+    // ---- Checks: a capture kept as a file
 
-    // Still without a row: the card's commands for a capture kept as a file (only a screenshot of
-    // 20 MiB or more is, and revealing one goes to the desktop's own file manager, which this graph
-    // does not fake yet); the overlay's element levels (they need the element detector to find
-    // interface elements under the pointer first); and the overlay's loupe keys (the loupe follows
-    // the pointer over an overlay holding the keyboard, which the offscreen desktop cannot give it:
-    // the overlay gives up as the hand-driven clock runs). No other command may go without its row.
-    static bool lacksARowYet(const QString& id)
+    // Pixels enough that a picture of noise makes a PNG of more than 20 MiB, which is kept as a file.
+    static constexpr QSize kFileCaptureSize{3200, 2400};
+
+    // A picture that does not compress: every pixel of its own colour.
+    static QImage noise(QSize size)
     {
-        static const QStringList ids{
-            u"captureCard.reveal"_qs,     u"captureCard.delete"_qs,  u"overlay.largerElement"_qs,
-            u"overlay.smallerElement"_qs, u"overlay.copy"_qs,        u"overlay.copyRGB"_qs,
-            u"overlay.copyHSL"_qs,        u"overlay.loupeZoomIn"_qs, u"overlay.loupeZoomOut"_qs};
-        return ids.contains(id);
+        QImage picture(size, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < size.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(picture.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                line[x] = 0xFF000000u | (random.generate() & 0xFFFFFFu);
+        }
+        return picture;
     }
+
+    // The file on the clipboard; empty when it holds none.
+    QUrl clipboardFile() const
+    {
+        const auto items = platform->pasteboard->items();
+        if (items.empty()) return {};
+        const auto file = std::ranges::find(items.front(), UTI::fileURL, &Representation::uti);
+        return file == items.front().end() ? QUrl() : QUrl(QString::fromUtf8(file->data));
+    }
+
+    // A capture's card in front for a screenshot kept as a file (one of 20 MiB or more, saved in the
+    // capture folder instead of the history); the file. The display is a large one for that capture
+    // only.
+    QUrl fileCardUp()
+    {
+        const Command* reveal = delegate->commands().find(u"captureCard.reveal");
+        if (reveal && reveal->isEnabled() && !fileCapture.isEmpty()) return fileCapture;
+        putAway(Surface::panel);
+        const CaptureScreen screen = app_graph_test::oneDisplay();
+        CaptureScreen large = screen;
+        large.frame = QRect(QPoint(0, 0), kFileCaptureSize);
+        large.pixelFrame = large.frame;
+        platform->displays->setScreens({large});
+        platform->displays->setImage(large.displayID, noise(kFileCaptureSize));
+        EXPECT_TRUE(delegate->commands().trigger(tray_command::captureFullScreen));
+        EXPECT_TRUE(driveUntil([&] {
+            reveal = delegate->commands().find(u"captureCard.reveal");
+            return reveal && reveal->isEnabled() && clipboardFile().isLocalFile();
+        })) << "no card for a capture kept as a file";
+        platform->displays->setScreens({screen});
+        platform->displays->setImage(screen.displayID, displayPicture);
+        fileCapture = clipboardFile();
+        EXPECT_TRUE(fileCapture.toLocalFile().startsWith(home.filePath(u"Pictures/"_qs)))
+            << fileCapture.toString().toStdString();
+        EXPECT_GE(QFileInfo(fileCapture.toLocalFile()).size(), 20 * 1024 * 1024);
+        return fileCapture;
+    }
+
+    // The file manager is asked to show the capture's file.
+    static void revealsTheCapturesFile(CommandWiringTest& test, const Command& command)
+    {
+        const QUrl file = test.fileCardUp();
+        ASSERT_TRUE(QFile::exists(file.toLocalFile()));
+        FakeFileWorkspace& files = *test.platform->files;
+        files.shown.clear();
+        test.trigger(command);
+        ASSERT_EQ(files.shown.size(), 1u);
+        EXPECT_EQ(files.shown.front(), std::vector<QUrl>{file});
+    }
+
+    // The deletion is confirmed, and the capture's file goes to the trash.
+    static void trashesTheCapturesFile(CommandWiringTest& test, const Command& command)
+    {
+        const QUrl file = test.fileCardUp();
+        const QString path = file.toLocalFile();
+        ASSERT_TRUE(QFile::exists(path));
+        test.trigger(command);
+        QMessageBox* confirmation = nullptr;
+        ASSERT_TRUE(test.driveUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                    confirmation = box;
+            return confirmation != nullptr;
+        })) << "no confirmation";
+        EXPECT_TRUE(QFile::exists(path)) << "deleted before it was confirmed";
+        const QList<QAbstractButton*> buttons = confirmation->buttons();
+        const auto trash = std::ranges::find_if(buttons, [&](QAbstractButton* button) {
+            return button->text() == test.text("delete.confirm.trash");
+        });
+        ASSERT_NE(trash, buttons.end());
+        (*trash)->click();
+        ASSERT_TRUE(test.driveUntil([&] { return !QFile::exists(path); }));
+        EXPECT_TRUE(QFile::exists(test.home.filePath(u".local/share/Trash/files/"_qs) + file.fileName()));
+        test.fileCapture.clear();
+    }
+
+    // ---- Checks: the overlay's elements and loupe
+
+    // The pointer moves over the overlay (`local`, its own coordinates) with `modifiers` held.
+    void movePointer(QPointF local, Qt::KeyboardModifiers modifiers = {})
+    {
+        ScreenshotOverlayView* overlay = overlayView();
+        ASSERT_NE(overlay, nullptr);
+        QMouseEvent move(QEvent::MouseMove, local, overlay->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                         modifiers);
+        QCoreApplication::sendEvent(overlay, &move);
+    }
+
+    // The loupe over the overlay at `local`, in the mode that reads colours.
+    void loupeAt(QPointF local)
+    {
+        overlayUp();
+        overlayState().switchMode(ScreenshotOverlay::Mode::annotate);
+        movePointer(local);
+        ASSERT_EQ(overlayState().loupePoint(), std::optional<QPointF>(local));
+    }
+
+    // In the editor application's window, which covers the display: a button inside a pane.
+    static constexpr QRectF kPane{4, 4, 48, 36};
+    static constexpr QRectF kButton{10, 10, 20, 12};
+
+    // A fresh overlay over the editor's window, element mode on (the pointer over the button with
+    // Ctrl held), offering the button.
+    void elementsUnderThePointer()
+    {
+        putAway(Surface::overlay);
+        const std::int64_t pid = platform->editor.processID;
+        WindowDescription window;
+        window.layer = WindowLevel::normal;
+        window.ownerPID = pid;
+        window.number = 501;
+        window.alpha = 1.0;
+        window.bounds = QRectF(QPointF(0, 0), QSizeF(displayPicture.size()));
+        window.title = u"Editor"_qs;
+        platform->windows->setWindows({window});
+        FakeElement pane;
+        pane.role = u"pane"_qs;
+        pane.frame = kPane;
+        FakeElement button;
+        button.role = u"button"_qs;
+        button.frame = kButton;
+        button.parent = platform->elements->add(pid, pane);
+        platform->elements->add(pid, button);
+        overlayUp();
+        // The window list is the one the overlay took when it opened: only its own overlay has it.
+        platform->windows->setWindows({});
+        movePointer(kButton.center(), Qt::ControlModifier);
+        ASSERT_TRUE(overlayState().isElementModeActive());
+        ASSERT_TRUE(driveUntil([&] { return overlayState().elementRect() == kButton; }));
+    }
+
+    // The element level steps out from the button to its pane, or back in.
+    static Check stepsTheElementLevel(bool outwards)
+    {
+        return [outwards](CommandWiringTest& test, const Command& command) {
+            test.elementsUnderThePointer();
+            if (!outwards) {
+                test.overlayState().perform(OverlayKeyAction::largerElement);
+                ASSERT_EQ(test.overlayState().elementRect(), kPane);
+            }
+            test.trigger(command);
+            EXPECT_EQ(test.overlayState().elementRect(), outwards ? kPane : kButton);
+            test.putAway(Surface::overlay);
+        };
+    }
+
+    // The colour under the loupe goes to the clipboard as `text`, and the capture ends.
+    static Check copiesTheColour(QString text)
+    {
+        return [text](CommandWiringTest& test, const Command& command) {
+            test.loupeAt(QPointF(20, 20));
+            ASSERT_EQ(test.displayPicture.pixelColor(20, 20), QColor(Qt::darkCyan));
+            test.trigger(command);
+            ASSERT_TRUE(test.driveUntil([&] { return test.clipboardText() == text; }))
+                << test.clipboardText().toStdString();
+            EXPECT_TRUE(test.driveUntil([&] { return test.overlayView() == nullptr; }));
+        };
+    }
+
+    // The loupe zooms in (or out, from a zoom with room for it), and the zoom is kept.
+    static Check zoomsTheLoupe(bool in)
+    {
+        return [in](CommandWiringTest& test, const Command& command) {
+            test.loupeAt(QPointF(30, 24));
+            ScreenshotOverlayState& overlay = test.overlayState();
+            if (!in) overlay.perform(OverlayKeyAction::loupeZoomIn);
+            const double before = overlay.loupeZoom();
+            test.trigger(command);
+            const double after = overlay.loupeZoom();
+            if (in)
+                EXPECT_GT(after, before);
+            else
+                EXPECT_LT(after, before);
+            EXPECT_EQ(test.delegate->settingsService().current().screenshotLoupeZoom, std::optional(after));
+        };
+    }
+
+    // ---- The table
 
     // Every command, and its check.
     static const std::map<QString, Check>& checks()
@@ -1203,6 +1388,8 @@ protected:
                 {u"captureCard.copy"_qs, &copiesTheCapture},
                 {u"captureCard.copyText"_qs, &copiesTheCapturesText},
                 {u"captureCard.edit"_qs, &editsTheCapture},
+                {u"captureCard.reveal"_qs, &revealsTheCapturesFile},
+                {u"captureCard.delete"_qs, &trashesTheCapturesFile},
 
                 {u"editor.copy"_qs, &copiesTheMarkedUpPicture},
                 {u"editor.save"_qs, &savesThePicture},
@@ -1238,6 +1425,13 @@ protected:
                      test.rememberLastRegion(QRectF(8, 6, 30, 20));
                  })},
                 {u"overlay.toggleHints"_qs, &togglesTheHints},
+                {u"overlay.largerElement"_qs, stepsTheElementLevel(true)},
+                {u"overlay.smallerElement"_qs, stepsTheElementLevel(false)},
+                {u"overlay.copy"_qs, copiesTheColour(u"#008080"_qs)},
+                {u"overlay.copyRGB"_qs, copiesTheColour(u"rgb(0, 128, 128)"_qs)},
+                {u"overlay.copyHSL"_qs, copiesTheColour(u"hsl(180, 100%, 25%)"_qs)},
+                {u"overlay.loupeZoomIn"_qs, zoomsTheLoupe(true)},
+                {u"overlay.loupeZoomOut"_qs, zoomsTheLoupe(false)},
             };
             for (int digit = 1; digit <= panel_command::kPasteItemCount; ++digit)
                 rows.emplace(panel_command::pasteItem(digit), &pastesTheListedClipOfItsNumber);
@@ -1261,7 +1455,11 @@ protected:
         return ids;
     }
 
+    // The capture folder and the trash are in a home of the test's own.
+    TemporaryHome home;
     QImage displayPicture;
+    // The file of the capture kept as a file, while its card is up.
+    QUrl fileCapture;
     QString manualCategory;
     bool hasImageClip = false;
     int copies = 0;
@@ -1286,7 +1484,6 @@ TEST_F(CommandWiringTest, EveryRegisteredCommandHasItsEffect)
             if (checked.contains(id)) continue;
             SCOPED_TRACE(id.toStdString());
             const auto check = checks().find(id);
-            if (check == checks().end() && lacksARowYet(id)) continue;
             ASSERT_NE(check, checks().end()) << "command " << id.toStdString() << " has no effect check";
             if (reachedOn > surface) continue;
             bringUp(reachedOn);
