@@ -33,7 +33,7 @@ struct ScreenCapturePlatform {
     std::shared_ptr<ElementDetecting> elements;
 };
 
-class ScreenCaptureDesktop {
+class ScreenCaptureDesktop : public virtual HotKeyGrabbingMaking {
 public:
     virtual ~ScreenCaptureDesktop() = default;
 
@@ -46,9 +46,6 @@ public:
     openScreenCapture(std::shared_ptr<const Clock> clock,
                       std::function<double(const QString& displayName)> scaleOf,
                       DisplayCapturing::GrabLog log, std::shared_ptr<MainQueue> mainQueue) = 0;
-    // Desktop-wide key grabs; presses come back through `mainQueue`.
-    virtual std::unique_ptr<GlobalHotKeyGrabbing>
-    makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue) = 0;
 
 protected:
     ScreenCaptureDesktop() = default;

@@ -5,22 +5,20 @@
 //
 // Main thread.
 
+#include "platform/GlobalHotKeyGrabbing.h"
+
 #include <memory>
 
 namespace tulvo {
 
 class Clock;
-class GlobalHotKeyGrabbing;
 class KeyEventMonitoring;
 class MainQueue;
 
-class GlobalShortcutPlatform {
+class GlobalShortcutPlatform : public virtual HotKeyGrabbingMaking {
 public:
     virtual ~GlobalShortcutPlatform() = default;
 
-    // The desktop-wide shortcuts; presses come back through `mainQueue`.
-    virtual std::unique_ptr<GlobalHotKeyGrabbing>
-    makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue) = 0;
     // A watcher of its own for the modifier double-taps: it also reports each change of the held
     // modifiers.
     virtual std::unique_ptr<KeyEventMonitoring> makeModifierMonitor(std::shared_ptr<MainQueue> mainQueue,

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace tulvo {
 
@@ -38,6 +39,18 @@ protected:
     GlobalHotKeyGrabbing() = default;
     GlobalHotKeyGrabbing(const GlobalHotKeyGrabbing&) = default;
     GlobalHotKeyGrabbing& operator=(const GlobalHotKeyGrabbing&) = default;
+};
+
+class MainQueue;
+
+// Makes the grabs: what the global shortcuts and the capture cards' Escape both open from the
+// desktop's services (one implementation, whichever of them asks).
+class HotKeyGrabbingMaking {
+public:
+    virtual ~HotKeyGrabbingMaking() = default;
+    // Desktop-wide key grabs; presses come back through `mainQueue`.
+    virtual std::unique_ptr<GlobalHotKeyGrabbing>
+    makeHotKeyGrabbing(std::shared_ptr<MainQueue> mainQueue) = 0;
 };
 
 } // namespace tulvo

@@ -2,6 +2,7 @@
 
 #include "core/UTI.h"
 #include "fakes/FakeCaptureCardDesktop.h"
+#include "fakes/FakeFileWorkspace.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeTextRecognizer.h"
 #include "fakes/GIFBuilder.h"
@@ -11,7 +12,6 @@
 #include "fakes/PNGBuilder.h"
 #include "fakes/ShippedLocalization.h"
 #include "pasteboard/OwnPasteboardLedger.h"
-#include "platform/FileWorkspace.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
@@ -85,22 +85,6 @@ public:
     std::vector<std::pair<QString, int>> stillRequests;
 };
 
-class RecordingFiles final : public FileWorkspace {
-public:
-    bool openWithDefaultApplication(const QUrl& fileURL) override
-    {
-        opened.push_back(fileURL);
-        return true;
-    }
-    bool showItemsInFileManager(const std::vector<QUrl>& fileURLs) override
-    {
-        revealed.insert(revealed.end(), fileURLs.begin(), fileURLs.end());
-        return true;
-    }
-    std::vector<QUrl> opened;
-    std::vector<QUrl> revealed;
-};
-
 class CaptureCardItemsTest : public ::testing::Test {
 protected:
     CaptureCardItemsTest()
@@ -148,7 +132,7 @@ protected:
     RecordingRequests requests;
     FakePasteboard pasteboard;
     OwnPasteboardLedger ledger;
-    RecordingFiles files;
+    FakeFileWorkspace files;
     std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>();
     ManualExecutor executor;
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
@@ -185,7 +169,7 @@ TEST_F(CaptureCardItemsTest, AScreenshotCardOffersCopyEditPinAndOpenAndFileActio
     ASSERT_TRUE(shown().onReveal && shown().onDelete);
     shown().onReveal();
     shown().onOpen();
-    EXPECT_EQ(files.revealed, std::vector<QUrl>{saved});
+    EXPECT_EQ(files.shown, std::vector<std::vector<QUrl>>{{saved}});
     EXPECT_EQ(files.opened, std::vector<QUrl>{saved});
 
     // No text in it: the buttons stay as they were.

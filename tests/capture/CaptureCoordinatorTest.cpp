@@ -10,6 +10,7 @@
 #include "fakes/FakeCaptureCardDesktop.h"
 #include "fakes/FakeCaptureCountdowns.h"
 #include "fakes/FakeCaptureFeedback.h"
+#include "fakes/FakeFileWorkspace.h"
 #include "fakes/FakePasteboard.h"
 #include "fakes/FakeRegionScreenshotSessions.h"
 #include "fakes/FakeScreenListing.h"
@@ -20,7 +21,6 @@
 #include "fakes/PNGBuilder.h"
 #include "fakes/ShippedLocalization.h"
 #include "pasteboard/OwnPasteboardLedger.h"
-#include "platform/FileWorkspace.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
 #include "settings/SettingsStore.h"
@@ -90,12 +90,6 @@ public:
     std::vector<CaptureDeletion::Confirmation> asked;
 };
 
-class NoFiles final : public FileWorkspace {
-public:
-    bool openWithDefaultApplication(const QUrl&) override { return true; }
-    bool showItemsInFileManager(const std::vector<QUrl>&) override { return true; }
-};
-
 class CaptureCoordinatorTest : public ::testing::Test {
 protected:
     CaptureCoordinatorTest()
@@ -155,7 +149,7 @@ protected:
     CaptureCardController cards{{desktop, mainQueue, settings, nullptr}};
     FakePasteboard pasteboard;
     OwnPasteboardLedger ledger;
-    NoFiles files;
+    FakeFileWorkspace files;
     std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>();
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
     RecordingSink sink{pasteboard, ledger};

@@ -1,6 +1,7 @@
 #pragma once
 
-// A file workspace that records what it was asked to open or show.
+// A file workspace that records what it was asked to open or show; the file manager answers or not
+// as the test says.
 
 #include "platform/FileWorkspace.h"
 
@@ -20,9 +21,10 @@ public:
     bool showItemsInFileManager(const std::vector<QUrl>& fileURLs) override
     {
         shown.push_back(fileURLs);
-        return true;
+        return fileManagerAnswers;
     }
 
+    bool fileManagerAnswers = true;
     std::vector<QUrl> opened;
     std::vector<std::vector<QUrl>> shown;
 };

@@ -1,4 +1,5 @@
 #include "core/ByteCount.h"
+#include "fakes/FakeFileWorkspace.h"
 #include "fakes/ShippedLocalization.h"
 #include "files/FileMetadata.h"
 #include "files/FinderReveal.h"
@@ -18,25 +19,6 @@
 namespace tulvo::testing {
 
 namespace file_utilities_test {
-
-// Records the workspace requests; the file manager answers or not as the test says.
-class RecordingWorkspace final : public FileWorkspace {
-public:
-    bool openWithDefaultApplication(const QUrl& fileURL) override
-    {
-        opened.push_back(fileURL);
-        return true;
-    }
-    bool showItemsInFileManager(const std::vector<QUrl>& fileURLs) override
-    {
-        shown.push_back(fileURLs);
-        return fileManagerAnswers;
-    }
-
-    bool fileManagerAnswers = true;
-    std::vector<QUrl> opened;
-    std::vector<std::vector<QUrl>> shown;
-};
 
 QString dateText(const QDateTime& when)
 {
@@ -93,7 +75,7 @@ TEST(FileMetadata, DescribesFilesAndFolders)
 TEST(FinderReveal, OpensOnlyLocalFiles)
 {
     const SecurityScopedFileAccess access;
-    file_utilities_test::RecordingWorkspace workspace;
+    FakeFileWorkspace workspace;
     QTemporaryDir dir;
     const QString file = dir.filePath(u"a.txt"_qs);
 
@@ -126,13 +108,13 @@ TEST(FinderReveal, SelectsInTheFileManagerOrOpensTheFolders)
     const QString c = dir.filePath(u"c.txt"_qs);
 
     {
-        file_utilities_test::RecordingWorkspace workspace;
+        FakeFileWorkspace workspace;
         FinderReveal::select(access, std::vector<QString>{}, workspace);
         EXPECT_TRUE(workspace.shown.empty());
         EXPECT_TRUE(workspace.opened.empty());
     }
     {
-        file_utilities_test::RecordingWorkspace workspace;
+        FakeFileWorkspace workspace;
         FinderReveal::select(access, std::vector<QString>{a, b, c}, workspace);
         ASSERT_EQ(workspace.shown.size(), 1u);
         EXPECT_EQ(workspace.shown.front(), (std::vector<QUrl>{QUrl::fromLocalFile(a), QUrl::fromLocalFile(b),
@@ -141,7 +123,7 @@ TEST(FinderReveal, SelectsInTheFileManagerOrOpensTheFolders)
     }
     {
         // No file manager answers: each enclosing folder opens once, in order.
-        file_utilities_test::RecordingWorkspace workspace;
+        FakeFileWorkspace workspace;
         workspace.fileManagerAnswers = false;
         FinderReveal::select(access, std::vector<QString>{a, b, c}, workspace);
         EXPECT_EQ(workspace.shown.size(), 1u);
@@ -149,14 +131,14 @@ TEST(FinderReveal, SelectsInTheFileManagerOrOpensTheFolders)
                                                        QUrl::fromLocalFile(dir.filePath(u"sub"_qs))}));
     }
     {
-        file_utilities_test::RecordingWorkspace workspace;
+        FakeFileWorkspace workspace;
         workspace.fileManagerAnswers = false;
         FinderReveal::select(access, b, workspace);
         EXPECT_EQ(workspace.opened, (std::vector<QUrl>{QUrl::fromLocalFile(dir.filePath(u"sub"_qs))}));
     }
     {
         // One unusable path refuses the whole request.
-        file_utilities_test::RecordingWorkspace workspace;
+        FakeFileWorkspace workspace;
         FinderReveal::select(access, std::vector<QString>{a, u"relative.txt"_qs}, workspace);
         EXPECT_TRUE(workspace.shown.empty());
         EXPECT_TRUE(workspace.opened.empty());

@@ -4,11 +4,11 @@
 // runs when the test says so), the shipped texts, plain file access, a thumbnail cache over a
 // scripted generator and a workspace that records what it is asked.
 
+#include "fakes/FakeFileWorkspace.h"
 #include "fakes/ManualExecutor.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/ShippedLocalization.h"
 #include "fakes/WidgetTestApplication.h"
-#include "platform/FileWorkspace.h"
 #include "previews/PreviewServices.h"
 #include "quicklook/QuickLookThumbnail.h"
 #include "system/SecurityScopedFileAccess.h"
@@ -22,23 +22,6 @@
 #include <vector>
 
 namespace tulvo::testing {
-
-class RecordingWorkspace final : public FileWorkspace {
-public:
-    bool openWithDefaultApplication(const QUrl& fileURL) override
-    {
-        opened.push_back(fileURL);
-        return true;
-    }
-    bool showItemsInFileManager(const std::vector<QUrl>& fileURLs) override
-    {
-        shown.push_back(fileURLs);
-        return true;
-    }
-
-    std::vector<QUrl> opened;
-    std::vector<std::vector<QUrl>> shown;
-};
 
 class FilePreviewFixture : public ::testing::Test {
 protected:
@@ -84,7 +67,7 @@ protected:
             ++generated;
             return generate(path, maxPixel, scale);
         });
-    RecordingWorkspace workspace;
+    FakeFileWorkspace workspace;
     PreviewServices services;
 };
 
