@@ -6,7 +6,7 @@
 #include "app/PlatformServices.h"
 #include "app/SettingsWindowModule.h"
 #include "app/TrayShell.h"
-#include "app/UpdaterController.h"
+#include "system/UpdaterController.h"
 #include "app/X11PlatformServices.h"
 #include "capture/CaptureProcessVisibility.h"
 #include "core/CommandRegistry.h"

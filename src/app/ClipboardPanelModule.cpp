@@ -4,7 +4,7 @@
 #include "app/AppShell.h"
 #include "app/PanelRequestAnswers.h"
 #include "app/PlatformServices.h"
-#include "app/QtPanelFileDialogs.h"
+#include "panelview/QtPanelFileDialogs.h"
 #include "app/StatusMenu.h"
 #include "capture/ImageAnnotating.h"
 #include "core/CommandRegistry.h"

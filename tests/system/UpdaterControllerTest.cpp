@@ -1,6 +1,4 @@
-#include "app/UpdaterController.h"
-
-#include "AppTestApplication.h"
+#include "system/UpdaterController.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +46,6 @@ TEST(UpdaterController, ThisBuildHasNoUpdaterAndSaysWhyOnce)
 
 TEST(UpdaterController, UpdateStateFoundDownloadedAndCleared)
 {
-    testing::appTestApplication();
     const auto backend = std::make_shared<ScriptedUpdaterBackend>();
     UpdaterController controller(backend);
     EXPECT_TRUE(controller.canCheckForUpdates());

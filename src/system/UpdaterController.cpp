@@ -1,4 +1,4 @@
-#include "UpdaterController.h"
+#include "system/UpdaterController.h"
 
 #include <QPointer>
 
