@@ -743,9 +743,6 @@ void AppDelegate::setupCapturePause()
     const QPointer<AppDelegate> self(this);
     // The pause writes the capture group; its followers (the clipboard monitor, the tray) hear of it.
     m_pause = std::make_unique<CapturePause>(*m_settings, m_services.clock, m_services.mainQueue);
-    m_pause->onStateChanged = [self] {
-        if (self) self->rebuildTray();
-    };
     if (!askCustomPauseMinutes) {
         askCustomPauseMinutes = [self]() -> std::optional<QString> {
             if (!self) return std::nullopt;

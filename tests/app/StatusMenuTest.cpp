@@ -2,11 +2,18 @@
 #include "app/TrayShell.h"
 
 #include "AppTestApplication.h"
+#include "app/CapturePause.h"
 #include "core/CommandRegistry.h"
+#include "fakes/ManualClock.h"
+#include "fakes/ManualMainQueue.h"
 #include "fakes/ShippedLocalization.h"
+#include "settings/SettingsService.h"
+#include "settings/SettingsStore.h"
+#include "settings/UserDefaults.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -66,7 +73,7 @@ protected:
     std::vector<Command> pauseCommands()
     {
         std::vector<Command> list{command(tray_command::pauseIndefinitely, "menu.pause.indefinitely")};
-        for (const StatusMenu::PauseDuration& duration : StatusMenu::kPauseDurations)
+        for (const tray_command::PauseDuration& duration : tray_command::pauseDurations)
             list.push_back(command(duration.command, "menu.pause.custom"));
         list.push_back(command(tray_command::pauseCustom, "menu.pause.custom"));
         Command resume = command(tray_command::resume, "menu.resume");
@@ -101,8 +108,8 @@ TEST_F(StatusMenuTest, EveryRowInItsPlaceWithTheKeysBesideIt)
     ASSERT_EQ(pause.submenu.size(), 12u);
     EXPECT_EQ(pause.submenu.front().command, tray_command::pauseIndefinitely.toString());
     EXPECT_TRUE(pause.submenu.at(1).isSeparator);
-    for (std::size_t index = 0; index < std::size(StatusMenu::kPauseDurations); ++index)
-        EXPECT_EQ(pause.submenu.at(2 + index).command, StatusMenu::kPauseDurations[index].command.toString());
+    for (std::size_t index = 0; index < std::size(tray_command::pauseDurations); ++index)
+        EXPECT_EQ(pause.submenu.at(2 + index).command, tray_command::pauseDurations[index].command.toString());
     EXPECT_TRUE(pause.submenu.at(10).isSeparator);
     EXPECT_EQ(pause.submenu.back().command, tray_command::pauseCustom.toString());
 
@@ -181,12 +188,12 @@ TEST_F(StatusMenuTest, RowsWithoutACommandAreLeftOutWithTheirSeparators)
     // Only the durations: the pause submenu holds them alone, without separators.
     CommandRegistry durations;
     std::vector<Command> list;
-    for (const StatusMenu::PauseDuration& duration : StatusMenu::kPauseDurations)
+    for (const tray_command::PauseDuration& duration : tray_command::pauseDurations)
         list.push_back(command(duration.command, "menu.pause.custom"));
     const Subscription durationRows = durations.add(std::move(list));
     const std::vector<StatusMenuEntry> entries = StatusMenu::entries(state, durations, *texts);
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries.front().submenu.size(), std::size(StatusMenu::kPauseDurations));
+    EXPECT_EQ(entries.front().submenu.size(), std::size(tray_command::pauseDurations));
 }
 
 TEST_F(StatusMenuTest, CaptureHandedToTheSiblingLeavesOutTheCaptureRowsInTheMainProductOnly)
@@ -254,6 +261,49 @@ TEST_F(StatusMenuTest, ThePauseShowsInTheTooltipAndIconUnlessTheHistoryFails)
     EXPECT_NE(paused, plain);
     EXPECT_NE(paused, TrayShell::problemIcon().pixmap(64, 64).toImage());
     EXPECT_EQ(paused.convertToFormat(plain.format()).copy(0, 0, 32, 32), plain.copy(0, 0, 32, 32));
+}
+
+// The tray's pause rows over a real pause: the settings it writes and the clock its end follows.
+class StatusMenuPauseTest : public ::testing::Test {
+protected:
+    AppSettings saved() { return store.load(); }
+
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
+    SettingsStore store{defaults};
+    SettingsService service{store};
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
+    CapturePause pause{service, clock, mainQueue};
+    std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
+};
+
+TEST_F(StatusMenuPauseTest, TheMenuAndTooltipFollowThePauseAsTimePasses)
+{
+    CommandRegistry commands;
+    pause.offerCommands(commands, *texts, {});
+    // The pause's rows alone: the pause submenu, or the resume row.
+    const auto pauseEntry = [&] {
+        const StatusMenuState state{saved(), BuildTarget::tulvoDirect};
+        return StatusMenu::entries(state, commands, *texts).front();
+    };
+    EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts), std::nullopt);
+    pause.pauseForMinutes(15);
+    EXPECT_EQ(pauseEntry().title, u"Resume Recording Copies (15 min left)"_qs);
+    EXPECT_EQ(pauseEntry().command, tray_command::resume.toString());
+    EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts),
+              u"Tulvo: copies are not recorded (paused, 15 min left)"_qs);
+    clock->advance(14 * 60 + 30);
+    EXPECT_EQ(pauseEntry().title, u"Resume Recording Copies (1 min left)"_qs);
+    clock->advance(30);
+    // Ended: the pause entry and its submenu are back.
+    EXPECT_EQ(pauseEntry().title, u"Pause Recording Copies"_qs);
+    EXPECT_TRUE(pauseEntry().command.isEmpty());
+    EXPECT_EQ(pauseEntry().submenu.size(), 12u);
+    pause.pause(std::nullopt);
+    EXPECT_EQ(pauseEntry().title, u"Resume Recording Copies"_qs);
+    EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts),
+              u"Tulvo: copies are not recorded (paused)"_qs);
 }
 
 } // namespace tulvo::status_menu_testing
