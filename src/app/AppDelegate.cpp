@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppModule.h"
-#include "app/CapturePause.h"
+#include "history/CapturePause.h"
 #include "app/ClipboardPanelModule.h"
 #include "app/PlatformServices.h"
 #include "app/SettingsWindowModule.h"

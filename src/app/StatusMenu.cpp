@@ -1,6 +1,6 @@
 #include "StatusMenu.h"
 
-#include "app/CapturePause.h"
+#include "history/CapturePause.h"
 #include "core/CommandRegistry.h"
 #include "localization/Localizer.h"
 #include "system/SiblingApp.h"

@@ -6,7 +6,7 @@
 #include "app/AppDelegate.h"
 
 #include "AppTestApplication.h"
-#include "app/CapturePause.h"
+#include "history/CapturePause.h"
 #include "app/PlatformServices.h"
 #include "app/StatusMenu.h"
 #include "app/TrayShell.h"

@@ -2,7 +2,7 @@
 #include "app/TrayShell.h"
 
 #include "AppTestApplication.h"
-#include "app/CapturePause.h"
+#include "history/CapturePause.h"
 #include "core/CommandRegistry.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"

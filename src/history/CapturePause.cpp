@@ -1,4 +1,4 @@
-#include "app/CapturePause.h"
+#include "history/CapturePause.h"
 
 #include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
