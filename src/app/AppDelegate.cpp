@@ -2,7 +2,7 @@
 
 #include "app/AppModule.h"
 #include "history/CapturePause.h"
-#include "app/ClipboardPanelModule.h"
+#include "clipboardpanel/ClipboardPanelModule.h"
 #include "app/PlatformServices.h"
 #include "app/SettingsWindowModule.h"
 #include "app/TrayShell.h"

@@ -2,7 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/AppShell.h"
-#include "app/ClipboardPanelModule.h"
+#include "clipboardpanel/ClipboardPanelModule.h"
 #include "app/PlatformServices.h"
 #include "app/StatusMenu.h"
 #include "core/CommandRegistry.h"

@@ -1,4 +1,4 @@
-#include "app/PanelRequestAnswers.h"
+#include "clipboardpanel/PanelRequestAnswers.h"
 
 #include "core/MainQueue.h"
 #include "expansion/PasteServices.h"

@@ -1,6 +1,6 @@
-#include "app/ClipboardPanelModule.h"
+#include "clipboardpanel/ClipboardPanelModule.h"
 
-#include "app/PanelRequestAnswers.h"
+#include "clipboardpanel/PanelRequestAnswers.h"
 #include "capture/ImageAnnotating.h"
 #include "core/ApplicationQuitting.h"
 #include "core/CommandRegistry.h"
