@@ -357,10 +357,7 @@ void AppDelegate::applicationWillTerminate()
     m_modules.reset();
     m_updater.reset();
     m_pause.reset();
-    if (m_shell) {
-        m_shell->onMenuAboutToShow = {};
-        m_shell->onActivated = {};
-    }
+    if (m_shell) disconnect(m_shell.get(), &TrayShell::menuAboutToShow, this, nullptr);
     m_floatingToast.reset();
     m_ocr.reset();
     m_paste.reset();
@@ -755,35 +752,23 @@ void AppDelegate::watchScreen(QScreen* screen)
 
 void AppDelegate::setupCapturePause()
 {
-    const QPointer<AppDelegate> self(this);
     // The pause writes the capture group; its followers (the clipboard monitor, the tray) hear of it.
     m_pause = std::make_unique<CapturePause>(*m_settings, m_services.clock, m_services.mainQueue);
-    if (!askCustomPauseMinutes) {
-        askCustomPauseMinutes = [self]() -> std::optional<QString> {
-            if (!self) return std::nullopt;
-            const LocalizationManager& texts = *self->m_services.localization;
-            QInputDialog dialog;
-            dialog.setWindowTitle(texts.text(QStringLiteral("pause.custom.title")));
-            dialog.setLabelText(texts.text(QStringLiteral("pause.custom.message")));
-            dialog.setOkButtonText(texts.text(QStringLiteral("pause.custom.confirm")));
-            dialog.setInputMode(QInputDialog::TextInput);
-            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-            return dialog.textValue();
-        };
-    }
-    m_shell->onMenuAboutToShow = [self] {
-        if (self) self->rebuildTray();
-    };
-    m_pause->offerCommands(commands(), *m_services.localization, [self]() -> std::optional<QString> {
-        if (!self || !self->askCustomPauseMinutes) return std::nullopt;
-        return self->askCustomPauseMinutes();
-    });
-    m_shell->onActivated = [self] {
-        if (self) self->commands().trigger(tray_command::togglePanel);
-    };
-    m_shell->shortcutLabel = [](const GlobalHotkeyBinding& binding) {
-        return hotkey_binding::menuKeySequence(binding).toString(QKeySequence::NativeText);
-    };
+    m_pause->offerCommands(commands(), *m_services.localization, *this);
+    connect(m_shell.get(), &TrayShell::menuAboutToShow, this, &AppDelegate::rebuildTray);
+}
+
+std::optional<QString> AppDelegate::askPauseMinutes()
+{
+    if (askCustomPauseMinutes) return askCustomPauseMinutes();
+    const LocalizationManager& texts = *m_services.localization;
+    QInputDialog dialog;
+    dialog.setWindowTitle(texts.text(QStringLiteral("pause.custom.title")));
+    dialog.setLabelText(texts.text(QStringLiteral("pause.custom.message")));
+    dialog.setOkButtonText(texts.text(QStringLiteral("pause.custom.confirm")));
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
 }
 
 std::vector<Command> AppDelegate::ownCommands()

@@ -90,7 +90,7 @@ void CapturePause::cancelExpiry()
 }
 
 void CapturePause::offerCommands(CommandRegistry& commands, const Localizer& texts,
-                                 std::function<std::optional<QString>()> askMinutes)
+                                 PauseMinutesAsking& askMinutes)
 {
     const auto paused = [this] { return m_settings.current().paused; };
     const auto recording = [this] { return !m_settings.current().paused; };
@@ -117,8 +117,8 @@ void CapturePause::offerCommands(CommandRegistry& commands, const Localizer& tex
                                     [this, minutes = duration.minutes] { pauseForMinutes(minutes); }));
     }
     list.push_back(pauseCommand(
-        tray_command::pauseCustom, "menu.pause.custom", [this, askMinutes = std::move(askMinutes)] {
-            if (const std::optional<QString> typed = askMinutes ? askMinutes() : std::nullopt)
+        tray_command::pauseCustom, "menu.pause.custom", [this, &askMinutes] {
+            if (const std::optional<QString> typed = askMinutes.askPauseMinutes())
                 pauseForTypedMinutes(*typed);
         }));
     Command resuming = pauseCommand(tray_command::resume, "menu.resume", [this] { resume(); });

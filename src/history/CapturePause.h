@@ -21,7 +21,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,6 +31,18 @@ class CommandRegistry;
 class Localizer;
 class MainQueue;
 class SettingsService;
+
+// Asks the user how many minutes to pause for (the tray's custom pause); none: cancelled.
+class PauseMinutesAsking {
+public:
+    virtual ~PauseMinutesAsking() = default;
+    virtual std::optional<QString> askPauseMinutes() = 0;
+
+protected:
+    PauseMinutesAsking() = default;
+    PauseMinutesAsking(const PauseMinutesAsking&) = default;
+    PauseMinutesAsking& operator=(const PauseMinutesAsking&) = default;
+};
 
 class CapturePause {
 public:
@@ -55,10 +66,9 @@ public:
     void resume();
 
     // Registers the tray's pause and resume commands for as long as the pause lasts. The custom pause
-    // asks `askMinutes` for the typed minutes (none: cancelled); `texts` words the resume row with the
-    // time left. `commands` and `texts` must outlive the pause.
-    void offerCommands(CommandRegistry& commands, const Localizer& texts,
-                       std::function<std::optional<QString>()> askMinutes);
+    // asks `askMinutes` for the typed minutes; `texts` words the resume row with the time left.
+    // `commands`, `texts` and `askMinutes` must outlive the pause.
+    void offerCommands(CommandRegistry& commands, const Localizer& texts, PauseMinutesAsking& askMinutes);
 
     // Arms the end of the timed pause in `settings`, or clears it. An end already passed resumes now.
     void scheduleExpiry(const AppSettings& settings);

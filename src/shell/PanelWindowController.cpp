@@ -134,6 +134,11 @@ void PanelWindowController::togglePanel()
     }
 }
 
+PanelWindow* PanelWindowController::panel() const
+{
+    return m_panel;
+}
+
 bool PanelWindowController::isPanelVisible() const
 {
     return m_panel && m_panel->isVisible();

@@ -113,7 +113,7 @@ public:
     // Saves the position and size and takes the panel's handling down; for the end of the process.
     void prepareForTermination();
 
-    PanelWindow* panel() const { return m_panel; }
+    PanelWindow* panel() const;
     bool isPanelVisible() const;
     bool panelIsHiding() const { return m_panelIsHiding; }
     // Asked to show and waiting for the history's first page.

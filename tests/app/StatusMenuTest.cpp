@@ -218,9 +218,6 @@ TEST_F(StatusMenuTest, TheTrayDrawsTheEntriesAndTriggersTheChosenCommand)
         if (command.id == tray_command::toggleAllStickers) command.checked = [] { return true; };
     const Subscription registered = commands.add(std::move(every));
     TrayShell shell(*texts, commands, false, {});
-    shell.shortcutLabel = [](const GlobalHotkeyBinding& binding) {
-        return binding == StatusMenu::kQuitShortcut ? u"Ctrl+Q"_qs : QString();
-    };
     int quits = 0;
     QObject::connect(&shell, &TrayShell::quitRequested, [&] { ++quits; });
     shell.showMenu(menu());
@@ -230,7 +227,7 @@ TEST_F(StatusMenuTest, TheTrayDrawsTheEntriesAndTriggersTheChosenCommand)
     EXPECT_EQ(shell.quitAction(), actions.back());
     EXPECT_EQ(shell.quitAction()->text(), u"Quit Tulvo\tCtrl+Q"_qs);
     QAction* stickers = actions.at(11);
-    EXPECT_EQ(stickers->text(), u"Hide All Stickers"_qs);
+    EXPECT_EQ(stickers->text(), u"Hide All Stickers\tMeta+H"_qs);
     EXPECT_TRUE(stickers->isChecked());
 
     QMenu* pauseMenu = actions.at(actions.size() - 2)->menu();
@@ -281,7 +278,10 @@ protected:
 TEST_F(StatusMenuPauseTest, TheMenuAndTooltipFollowThePauseAsTimePasses)
 {
     CommandRegistry commands;
-    pause.offerCommands(commands, *texts, {});
+    struct Cancelling final : PauseMinutesAsking {
+        std::optional<QString> askPauseMinutes() override { return std::nullopt; }
+    } cancelling;
+    pause.offerCommands(commands, *texts, cancelling);
     // The pause's rows alone: the pause submenu, or the resume row.
     const auto pauseEntry = [&] {
         const StatusMenuState state{saved(), BuildTarget::tulvoDirect};

@@ -153,13 +153,20 @@ TEST_F(CapturePauseTest, RemainingTexts)
 
 TEST_F(CapturePauseTest, ItsCommandsPauseWhileRecordingAndResumeWhilePausedOnly)
 {
+    // The custom pause's question, answered with `typed`.
+    struct Asker final : PauseMinutesAsking {
+        std::optional<QString> typed;
+        int asked = 0;
+        std::optional<QString> askPauseMinutes() override
+        {
+            ++asked;
+            return typed;
+        }
+    } asker;
+    std::optional<QString>& typed = asker.typed;
+    const int& asked = asker.asked;
     CommandRegistry commands;
-    std::optional<QString> typed;
-    int asked = 0;
-    pause.offerCommands(commands, *texts, [&] {
-        ++asked;
-        return typed;
-    });
+    pause.offerCommands(commands, *texts, asker);
     EXPECT_FALSE(commands.trigger(tray_command::resume));
     // A cancelled custom pause changes nothing.
     EXPECT_TRUE(commands.trigger(tray_command::pauseCustom));
