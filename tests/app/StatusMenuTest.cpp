@@ -6,14 +6,11 @@
 #include "core/CommandRegistry.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
+#include "fakes/SettingsRig.h"
 #include "fakes/ShippedLocalization.h"
-#include "settings/SettingsService.h"
-#include "settings/SettingsStore.h"
-#include "settings/UserDefaults.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -263,15 +260,12 @@ TEST_F(StatusMenuTest, ThePauseShowsInTheTooltipAndIconUnlessTheHistoryFails)
 // The tray's pause rows over a real pause: the settings it writes and the clock its end follows.
 class StatusMenuPauseTest : public ::testing::Test {
 protected:
-    AppSettings saved() { return store.load(); }
+    AppSettings saved() { return settings.reloaded(); }
 
-    QTemporaryDir folder;
-    UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
-    SettingsStore store{defaults};
-    SettingsService service{store};
+    settings_testing::SettingsRig settings;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
-    CapturePause pause{service, clock, mainQueue};
+    CapturePause pause{*settings.service, clock, mainQueue};
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
 };
 
