@@ -1,7 +1,7 @@
 #include "StatusMenu.h"
 
-#include "history/CapturePause.h"
 #include "core/CommandRegistry.h"
+#include "history/CapturePause.h"
 #include "localization/Localizer.h"
 #include "system/SiblingApp.h"
 

@@ -1,7 +1,7 @@
 #include "clipboardpanel/ClipboardPanelModule.h"
 
-#include "clipboardpanel/PanelRequestAnswers.h"
 #include "capture/ImageAnnotating.h"
+#include "clipboardpanel/PanelRequestAnswers.h"
 #include "core/ApplicationQuitting.h"
 #include "core/CommandRegistry.h"
 #include "core/ToastShowing.h"
@@ -93,8 +93,8 @@ PanelRequests ClipboardPanelModule::requests()
     m_clipboard = std::make_unique<AppPanelClipboard>(capture.pasteboard(), m_deps.ownPasteboardWrites,
                                                       m_deps.fileAccess, capture.monitor(), m_deps.mainQueue);
     m_textExpansionRules = std::make_unique<AppTextExpansionRules>(m_deps.paste);
-    m_quickLook =
-        std::make_unique<AppQuickLook>(m_deps.mainQueue, m_deps.executor, m_deps.fileAccess, *m_deps.quickLook);
+    m_quickLook = std::make_unique<AppQuickLook>(m_deps.mainQueue, m_deps.executor, m_deps.fileAccess,
+                                                 *m_deps.quickLook);
     PanelRequests requests;
     // The features of the modules running now: the settings window, the paste queue and screen
     // capture start before the panel.
@@ -142,8 +142,9 @@ void ClipboardPanelModule::buildWindow()
     m_clickWatcher = m_deps.clickWatching.makeClickWatcher(m_deps.mainQueue, m_deps.clock);
     // The icons of the applications clips came from, drawn in the background and kept.
     m_appIcons = std::make_unique<SourceAppIcon>(
-        SourceAppIcon::Services{[applications = m_deps.installedApplications](
-                                    const QString& bundleID) { return applications->iconName(bundleID); },
+        SourceAppIcon::Services{[applications = m_deps.installedApplications](const QString& bundleID) {
+                                    return applications->iconName(bundleID);
+                                },
                                 std::make_shared<IconThemeLookup>(IconThemeLookup::standardThemeFolders(),
                                                                   IconThemeLookup::standardPixmapFolders()),
                                 {QIcon::themeName(), QStringLiteral("Adwaita")},
@@ -331,8 +332,7 @@ void ClipboardPanelModule::startPasteQueue(const std::vector<ClipItem>& clips)
         if (m_window) m_window->hide(0.0);
         break;
     case PasteQueueController::StartResult::needsAccessibility:
-        showPanelToast(
-            m_deps.texts->text(QStringLiteral("pasteQueue.toast.needsAccessibility")));
+        showPanelToast(m_deps.texts->text(QStringLiteral("pasteQueue.toast.needsAccessibility")));
         break;
     case PasteQueueController::StartResult::alreadyRunning: break;
     }
@@ -353,8 +353,9 @@ void ClipboardPanelModule::openSettings(const SettingsTarget& target)
     // The panel steps aside first: its hiding gives the keyboard back to the paste target, which
     // would otherwise come up over the settings window.
     if (m_window && m_window->isPanelVisible()) {
-        m_window->hide(std::nullopt,
-                       [&settingsWindow = m_deps.settingsWindow, target] { settingsWindow.openSettings(target); });
+        m_window->hide(std::nullopt, [&settingsWindow = m_deps.settingsWindow, target] {
+            settingsWindow.openSettings(target);
+        });
         return;
     }
     m_deps.settingsWindow.openSettings(target);

@@ -116,11 +116,9 @@ void CapturePause::offerCommands(CommandRegistry& commands, const Localizer& tex
         list.push_back(pauseCommand(duration.command, kDurationKeys[index],
                                     [this, minutes = duration.minutes] { pauseForMinutes(minutes); }));
     }
-    list.push_back(pauseCommand(
-        tray_command::pauseCustom, "menu.pause.custom", [this, &askMinutes] {
-            if (const std::optional<QString> typed = askMinutes.askPauseMinutes())
-                pauseForTypedMinutes(*typed);
-        }));
+    list.push_back(pauseCommand(tray_command::pauseCustom, "menu.pause.custom", [this, &askMinutes] {
+        if (const std::optional<QString> typed = askMinutes.askPauseMinutes()) pauseForTypedMinutes(*typed);
+    }));
     Command resuming = pauseCommand(tray_command::resume, "menu.resume", [this] { resume(); });
     resuming.enabled = paused;
     // A timed pause says how long it has left.

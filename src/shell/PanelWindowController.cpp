@@ -76,7 +76,8 @@ void PanelWindowController::registerWindowCommands()
         m_deps.viewModel.setQuery(QString());
         hide();
     }));
-    commands.push_back(command(panel_command::quit, "sc.quit.title", "Ctrl+Q", [this] { m_deps.host.quit(); }));
+    commands.push_back(
+        command(panel_command::quit, "sc.quit.title", "Ctrl+Q", [this] { m_deps.host.quit(); }));
     commands.push_back(command(panel_command::toggleDisplayMode, "panel.displayMode", "Ctrl+L", [this] {
         // The panel is rebuilt by the change, so not from inside its own key handling or menu.
         m_deps.mainQueue->async(m_lifetime, [this] {
@@ -114,8 +115,8 @@ void PanelWindowController::openPanel()
     if (m_deps.applications) frontmost = m_deps.applications->frontmostApplication();
     rememberExternalApp(frontmost);
     // A panel opened over this application (its settings, say) pastes into the last other one.
-    const bool frontmostIsOwn = frontmost && m_deps.applications &&
-                                frontmost->processID == m_deps.applications->ownProcessID();
+    const bool frontmostIsOwn =
+        frontmost && m_deps.applications && frontmost->processID == m_deps.applications->ownProcessID();
     m_capturedApp = frontmost && !frontmostIsOwn ? frontmost : m_lastExternalApp;
     m_deps.host.log(QStringLiteral("toggle open frontmost=%1 captured=%2 lastExternal=%3")
                         .arg(describe(frontmost), describe(m_capturedApp), describe(m_lastExternalApp)));
@@ -209,8 +210,7 @@ void PanelWindowController::positionPanel()
 {
     if (!m_panel) return;
     const PanelRect frame = panelFrame();
-    const auto origin =
-        panel_placement::windowOrigin(layout(), m_deps.viewModel.settings(), frame.size());
+    const auto origin = panel_placement::windowOrigin(layout(), m_deps.viewModel.settings(), frame.size());
     if (!origin) return;
     const QPointF topLeft = screen_coordinates::toQt(PanelPoint{origin->x, origin->y + frame.height},
                                                      screen_coordinates::primaryGeometry());
@@ -279,8 +279,7 @@ void PanelWindowController::resizePanelForPreviewToggle(const AppSettings& setti
         }
         const ScreenLayout screens = layout();
         std::optional<std::size_t> index = screen_coordinates::indexOf(m_panel->screen());
-        if (!index || m_deps.host.screens())
-            index = panel_placement::screenUnderPointer(screens);
+        if (!index || m_deps.host.screens()) index = panel_placement::screenUnderPointer(screens);
         if (!index) index = screens.mainScreen;
         if (index && *index < screens.screens.size()) {
             const PanelRect frame = panelFrame();
@@ -491,10 +490,9 @@ void PanelWindowController::startClickWatcher()
 {
     if (!m_deps.clickWatcher) return;
     stopClickWatcher();
-    m_clickWatcherRunning =
-        m_deps.clickWatcher->start(m_lifetime.bind([this](const ObservedEvent& event) {
-            if (event.type == ObservedEvent::Type::mouseDown) onClickSomewhere();
-        }));
+    m_clickWatcherRunning = m_deps.clickWatcher->start(m_lifetime.bind([this](const ObservedEvent& event) {
+        if (event.type == ObservedEvent::Type::mouseDown) onClickSomewhere();
+    }));
 }
 
 void PanelWindowController::stopClickWatcher()

@@ -271,9 +271,8 @@ TEST_F(AppGraphTest, TheTrayIconTogglesThePanel)
     // The menu's open entry names the shortcut of the settings.
     EXPECT_EQ(TrayShell::shortcutLabel(AppSettings::kDefaultOpenPanelHotkey), u"Ctrl+Shift+V"_qs);
     const QList<QAction*> rows = tray.menu()->actions();
-    EXPECT_TRUE(std::ranges::any_of(rows, [](const QAction* row) {
-        return row->text().endsWith(u"\tCtrl+Shift+V"_qs);
-    }));
+    EXPECT_TRUE(std::ranges::any_of(
+        rows, [](const QAction* row) { return row->text().endsWith(u"\tCtrl+Shift+V"_qs); }));
 }
 
 TEST_F(AppGraphTest, APauseSavedByTheLastRunEndsOnTimeOrAtLaunchWhenItIsOver)

@@ -2,12 +2,12 @@
 #include "app/TrayShell.h"
 
 #include "AppTestApplication.h"
-#include "history/CapturePause.h"
 #include "core/CommandRegistry.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/SettingsRig.h"
 #include "fakes/ShippedLocalization.h"
+#include "history/CapturePause.h"
 
 #include <QAction>
 #include <QMenu>
@@ -106,7 +106,8 @@ TEST_F(StatusMenuTest, EveryRowInItsPlaceWithTheKeysBesideIt)
     EXPECT_EQ(pause.submenu.front().command, tray_command::pauseIndefinitely.toString());
     EXPECT_TRUE(pause.submenu.at(1).isSeparator);
     for (std::size_t index = 0; index < std::size(tray_command::pauseDurations); ++index)
-        EXPECT_EQ(pause.submenu.at(2 + index).command, tray_command::pauseDurations[index].command.toString());
+        EXPECT_EQ(pause.submenu.at(2 + index).command,
+                  tray_command::pauseDurations[index].command.toString());
     EXPECT_TRUE(pause.submenu.at(10).isSeparator);
     EXPECT_EQ(pause.submenu.back().command, tray_command::pauseCustom.toString());
 
