@@ -1,20 +1,19 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppModule.h"
-#include "app/CapturePause.h"
-#include "app/ClipboardPanelModule.h"
 #include "app/PlatformServices.h"
 #include "app/SettingsWindowModule.h"
 #include "app/TrayShell.h"
-#include "app/UpdaterController.h"
 #include "app/X11PlatformServices.h"
 #include "capture/CaptureProcessVisibility.h"
+#include "clipboardpanel/ClipboardPanelModule.h"
 #include "core/CommandRegistry.h"
 #include "core/ModuleResolver.h"
 #include "core/SerialQueue.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "expansion/PasteServices.h"
 #include "expansion/TextExpansionEngine.h"
+#include "history/CapturePause.h"
 #include "history/CaptureServices.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/HotkeysModule.h"
@@ -46,6 +45,7 @@
 #include "sync/SyncModule.h"
 #include "system/SecurityScopedFileAccess.h"
 #include "system/SystemPermissions.h"
+#include "system/UpdaterController.h"
 #include "ui/FloatingToast.h"
 #include "ui/PanelSurface.h"
 
@@ -357,10 +357,7 @@ void AppDelegate::applicationWillTerminate()
     m_modules.reset();
     m_updater.reset();
     m_pause.reset();
-    if (m_shell) {
-        m_shell->onMenuAboutToShow = {};
-        m_shell->onActivated = {};
-    }
+    if (m_shell) disconnect(m_shell.get(), &TrayShell::menuAboutToShow, this, nullptr);
     m_floatingToast.reset();
     m_ocr.reset();
     m_paste.reset();
@@ -496,13 +493,28 @@ bool AppDelegate::makeModules()
     });
     m_modules->add<ClipboardPanelModule>([this](const Resolved& resolved) {
         return std::make_unique<ClipboardPanelModule>(ClipboardPanelModule::Deps{
-            .services = m_services,
+            .clock = m_services.clock,
+            .mainQueue = m_services.mainQueue,
+            .executor = m_services.executor,
+            .texts = m_services.localization,
+            .commands = *m_services.commands,
             .settings = *m_settings,
-            .defaults = m_defaults,
+            .ownPasteboardWrites = m_services.ownPasteboardWrites,
+            .fileAccess = m_services.fileAccess,
+            .thumbnails = m_services.thumbnails,
+            .files = m_services.files,
+            .players = m_services.players,
+            .liveText = m_services.liveText,
+            .quickLook = m_services.quickLookWindow,
+            .clickWatching = *m_services.platform,
+            .installedApplications = m_services.platform->installedApplications(),
+            .compositing = *m_services.platform,
             .capture = *m_capture,
             .paste = *m_paste,
             .floatingToast = *m_floatingToast,
-            .shell = *this,
+            .appearance = *this,
+            .quitting = *this,
+            .settingsWindow = *this,
             .pasteQueue = resolved.want<PasteQueueModule>(),
             .annotating = resolved.want<ImageAnnotating>(),
             .captures = resolved.want<CaptureObstructions>(),
@@ -740,38 +752,23 @@ void AppDelegate::watchScreen(QScreen* screen)
 
 void AppDelegate::setupCapturePause()
 {
-    const QPointer<AppDelegate> self(this);
     // The pause writes the capture group; its followers (the clipboard monitor, the tray) hear of it.
     m_pause = std::make_unique<CapturePause>(*m_settings, m_services.clock, m_services.mainQueue);
-    m_pause->onStateChanged = [self] {
-        if (self) self->rebuildTray();
-    };
-    if (!askCustomPauseMinutes) {
-        askCustomPauseMinutes = [self]() -> std::optional<QString> {
-            if (!self) return std::nullopt;
-            const LocalizationManager& texts = *self->m_services.localization;
-            QInputDialog dialog;
-            dialog.setWindowTitle(texts.text(QStringLiteral("pause.custom.title")));
-            dialog.setLabelText(texts.text(QStringLiteral("pause.custom.message")));
-            dialog.setOkButtonText(texts.text(QStringLiteral("pause.custom.confirm")));
-            dialog.setInputMode(QInputDialog::TextInput);
-            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-            return dialog.textValue();
-        };
-    }
-    m_shell->onMenuAboutToShow = [self] {
-        if (self) self->rebuildTray();
-    };
-    m_pause->offerCommands(commands(), *m_services.localization, [self]() -> std::optional<QString> {
-        if (!self || !self->askCustomPauseMinutes) return std::nullopt;
-        return self->askCustomPauseMinutes();
-    });
-    m_shell->onActivated = [self] {
-        if (self) self->commands().trigger(tray_command::togglePanel);
-    };
-    m_shell->shortcutLabel = [](const GlobalHotkeyBinding& binding) {
-        return hotkey_binding::menuKeySequence(binding).toString(QKeySequence::NativeText);
-    };
+    m_pause->offerCommands(commands(), *m_services.localization, *this);
+    connect(m_shell.get(), &TrayShell::menuAboutToShow, this, &AppDelegate::rebuildTray);
+}
+
+std::optional<QString> AppDelegate::askPauseMinutes()
+{
+    if (askCustomPauseMinutes) return askCustomPauseMinutes();
+    const LocalizationManager& texts = *m_services.localization;
+    QInputDialog dialog;
+    dialog.setWindowTitle(texts.text(QStringLiteral("pause.custom.title")));
+    dialog.setLabelText(texts.text(QStringLiteral("pause.custom.message")));
+    dialog.setOkButtonText(texts.text(QStringLiteral("pause.custom.confirm")));
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
 }
 
 std::vector<Command> AppDelegate::ownCommands()

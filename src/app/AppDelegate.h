@@ -30,6 +30,7 @@
 #include "core/Subscription.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "diagnostics/StartupFailure.h"
+#include "history/CapturePause.h"
 #include "pastequeueui/PasteQueueSources.h"
 #include "platform/SyntheticEvents.h"
 #include "settings/AppSettings.h"
@@ -50,7 +51,6 @@ class QScreen;
 namespace tulvo {
 
 class ActiveWindowWatching;
-class CapturePause;
 class CommandRegistry;
 class CaptureServices;
 class ClipboardPanelModule;
@@ -85,7 +85,7 @@ class BackgroundExecutor;
 class Clock;
 class MainQueue;
 
-class AppDelegate : public QObject, private AppShell, private PasteQueueSources {
+class AppDelegate : public QObject, private AppShell, private PasteQueueSources, private PauseMinutesAsking {
     Q_OBJECT
 
 public:
@@ -210,7 +210,7 @@ public:
     // Redraws the tray menu and the pause state of its icon from the settings now.
     void rebuildTray();
     // The typed duration of a custom pause; none when the user cancelled. A dialog unless a test sets
-    // another.
+    // this.
     std::function<std::optional<QString>()> askCustomPauseMinutes;
 
 Q_SIGNALS:
@@ -246,6 +246,8 @@ private:
     void openSettings(const SettingsTarget& target) override;
     bool settingsHaveKeyboard() const override;
     void setupCapturePause();
+    // PauseMinutesAsking: the custom pause's question, in a dialog.
+    std::optional<QString> askPauseMinutes() override;
     void setupActivationTracking();
     // The panel follows the desktop's switch between dark and light (its colour-scheme preference,
     // or the application palette without one), and a bar stays on its screen when screens come, go

@@ -13,7 +13,7 @@
 #include "platform/GeneralPasteboard.h"
 #include "platform/dbus/DesktopFileWorkspace.h"
 #include "quicklook/QuickLookThumbnail.h"
-#include "quicklook/QuickLookWindow.h"
+#include "quicklook/SharedQuickLookWindow.h"
 #include "system/SecurityScopedFileAccess.h"
 
 namespace tulvo {
@@ -30,25 +30,6 @@ CaptureServicesDeps AppServices::historyDeps() const
         .mainQueue = mainQueue,
         .watchedClipboard = watchedClipboard,
     };
-}
-
-struct AppServices::QuickLookWindowSlot {
-    // What the window reads files through, its texts, and where it reads them.
-    std::shared_ptr<const SecurityScopedFileAccess> access;
-    std::shared_ptr<const LocalizationManager> texts;
-    std::shared_ptr<MainQueue> mainQueue;
-    std::shared_ptr<BackgroundExecutor> executor;
-    // The players of audio and video files.
-    std::shared_ptr<MediaPlayerMaking> players;
-    std::unique_ptr<QuickLookWindow> window;
-    // Whoever shows previews in the window: it becomes the window's data source when it opens.
-    std::weak_ptr<QuickLookPresenter> presenter;
-};
-
-void AppServices::presentQuickLookWith(const std::shared_ptr<QuickLookPresenter>& presenter) const
-{
-    quickLookWindow->presenter = presenter;
-    if (quickLookWindow->window) quickLookWindow->window->setPresenter(presenter);
 }
 
 AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
@@ -75,36 +56,16 @@ AppServices AppServices::make(std::shared_ptr<LocalizationManager> localization,
     services.fileAccess = std::make_shared<SecurityScopedFileAccess>();
     services.commands = std::make_shared<CommandRegistry>();
     services.thumbnails = std::make_shared<QuickLookThumbnailCache>(services.fileAccess);
-    services.quickLookWindow = std::make_shared<QuickLookWindowSlot>();
-    services.quickLookWindow->access = services.fileAccess;
-    services.quickLookWindow->texts = services.localization;
-    services.quickLookWindow->mainQueue = services.mainQueue;
-    services.quickLookWindow->executor = services.executor;
     services.players =
         std::make_shared<LoadedMediaPlayers>(services.multimedia, services.mainQueue, services.executor);
-    services.quickLookWindow->players = services.players;
+    services.quickLookWindow = std::make_shared<SharedQuickLookWindow>(
+        services.fileAccess, services.localization, services.mainQueue, services.executor, services.players);
     return services;
 }
 
 QuickLookPanelAccess AppServices::quickLookPanels() const
 {
-    const std::weak_ptr<QuickLookWindowSlot> slot = quickLookWindow;
-    return QuickLookPanelAccess{[slot]() -> QuickLookPanel* {
-                                    const auto kept = slot.lock();
-                                    return kept ? kept->window.get() : nullptr;
-                                },
-                                [slot]() -> QuickLookPanel& {
-                                    const auto kept = slot.lock();
-                                    // The services outlive every controller that asks for the window.
-                                    Q_ASSERT(kept);
-                                    if (!kept->window) {
-                                        kept->window = std::make_unique<QuickLookWindow>(
-                                            kept->access, kept->texts, kept->mainQueue, kept->executor,
-                                            kept->players);
-                                        kept->window->setPresenter(kept->presenter);
-                                    }
-                                    return *kept->window;
-                                }};
+    return quickLookWindow->panels();
 }
 
 } // namespace tulvo

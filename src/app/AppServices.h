@@ -29,9 +29,8 @@ class LocalizationManager;
 class MainQueue;
 class OwnPasteboardLedger;
 class PlatformServices;
-class QuickLookPresenter;
 class QuickLookThumbnailCache;
-class QuickLookWindow;
+class SharedQuickLookWindow;
 class SecurityScopedFileAccess;
 class SystemPermissions;
 class TextRecognizing;
@@ -80,12 +79,8 @@ struct AppServices {
 
     // The preview window: none until it is first asked for, then always the same one, kept as long
     // as these services.
+    std::shared_ptr<SharedQuickLookWindow> quickLookWindow;
     QuickLookPanelAccess quickLookPanels() const;
-    // The one that shows previews in that window (the application's preview command).
-    void presentQuickLookWith(const std::shared_ptr<QuickLookPresenter>& presenter) const;
-
-    struct QuickLookWindowSlot;
-    std::shared_ptr<QuickLookWindowSlot> quickLookWindow;
 };
 
 } // namespace tulvo

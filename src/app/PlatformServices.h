@@ -18,6 +18,7 @@
 #include "pasteboard/PasteboardOpening.h"
 #include "pastequeueui/PasteQueuePlatform.h"
 #include "platform/PasteKeyGrabbing.h"
+#include "shell/PanelClickWatching.h"
 #include "ui/DesktopCompositing.h"
 
 #include <QString>
@@ -46,19 +47,18 @@ class SystemPermissionPlatform;
 // Grabbing the screen and single keys (ScreenCaptureDesktop). Posting keys, the running applications
 // and the watcher of typed keys (PastePlatform). The shortcuts' grabs and the double-taps' watcher
 // (GlobalShortcutPlatform; its grabs are ScreenCaptureDesktop's too). The catch of the paste key and
-// the list on every workspace (PasteQueuePlatform).
+// the list on every workspace (PasteQueuePlatform). The panel's own watcher of clicks
+// (PanelClickWatching).
 class PlatformServices : public PasteboardOpening,
                          public ScreenCaptureDesktop,
                          public DesktopCompositing,
                          public PasteQueuePlatform,
                          public GlobalShortcutPlatform,
-                         public PastePlatform {
+                         public PastePlatform,
+                         public PanelClickWatching {
 public:
     virtual ~PlatformServices() = default;
 
-    // A watcher of its own for the panel: its mouse-down events anywhere close the panel.
-    virtual std::unique_ptr<KeyEventMonitoring> makeClickWatcher(std::shared_ptr<MainQueue> mainQueue,
-                                                                 std::shared_ptr<const Clock> clock) = 0;
     // The watcher of the desktop's active window; its changes come back through `mainQueue`.
     virtual std::unique_ptr<ActiveWindowWatching>
     makeActiveWindowWatcher(std::shared_ptr<MainQueue> mainQueue) = 0;

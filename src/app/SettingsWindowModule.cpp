@@ -2,9 +2,9 @@
 
 #include "app/AppServices.h"
 #include "app/AppShell.h"
-#include "app/ClipboardPanelModule.h"
 #include "app/PlatformServices.h"
 #include "app/StatusMenu.h"
+#include "clipboardpanel/ClipboardPanelModule.h"
 #include "core/CommandRegistry.h"
 #include "core/FileURLPathDecoder.h"
 #include "diagnostics/LaunchDiagnostics.h"

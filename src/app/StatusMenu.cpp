@@ -1,7 +1,7 @@
 #include "StatusMenu.h"
 
-#include "app/CapturePause.h"
 #include "core/CommandRegistry.h"
+#include "history/CapturePause.h"
 #include "localization/Localizer.h"
 #include "system/SiblingApp.h"
 
@@ -10,8 +10,6 @@
 namespace tulvo {
 
 namespace {
-
-static_assert(std::size(StatusMenu::kPauseDurations) == std::size(CapturePause::kDurations));
 
 // One row of the layout: its command and the key combination shown beside it, from a setting or
 // fixed.
@@ -67,7 +65,7 @@ const Group& applicationRows()
 std::vector<Group> pauseGroups()
 {
     Group durations;
-    for (const StatusMenu::PauseDuration& duration : StatusMenu::kPauseDurations)
+    for (const tray_command::PauseDuration& duration : tray_command::pauseDurations)
         durations.push_back({duration.command});
     return {{{tray_command::pauseIndefinitely}}, durations, {{tray_command::pauseCustom}}};
 }

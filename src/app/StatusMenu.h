@@ -58,17 +58,6 @@ inline constexpr GlobalHotkeyBinding kHideStickersShortcut{4, GlobalHotkeyBindin
 inline constexpr GlobalHotkeyBinding kSettingsShortcut{43, GlobalHotkeyBinding::kCommand};    // ,
 inline constexpr GlobalHotkeyBinding kQuitShortcut{12, GlobalHotkeyBinding::kCommand};        // Q
 
-// The tray's pause durations, in minutes, and the id of the command of each.
-struct PauseDuration {
-    std::int64_t minutes;
-    QStringView command;
-};
-inline constexpr PauseDuration kPauseDurations[] = {
-    {1, u"tray.pauseFor1Minute"},    {2, u"tray.pauseFor2Minutes"},   {5, u"tray.pauseFor5Minutes"},
-    {15, u"tray.pauseFor15Minutes"}, {30, u"tray.pauseFor30Minutes"}, {60, u"tray.pauseFor1Hour"},
-    {180, u"tray.pauseFor3Hours"},   {480, u"tray.pauseFor8Hours"},
-};
-
 std::vector<StatusMenuEntry> entries(const StatusMenuState& state, const CommandRegistry& commands,
                                      const Localizer& texts);
 

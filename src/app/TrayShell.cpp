@@ -1,10 +1,12 @@
 #include "TrayShell.h"
 
 #include "core/CommandRegistry.h"
+#include "hotkeys/HotkeyBinding.h"
 #include "localization/Localizer.h"
 
 #include <QAction>
 #include <QColor>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPainter>
 #include <QPen>
@@ -35,14 +37,12 @@ TrayShell::TrayShell(const Localizer& texts, const CommandRegistry& commands, bo
         if (report) report(texts.text(QStringLiteral("app.noSystemTray")));
         return;
     }
-    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] {
-        if (onMenuAboutToShow) onMenuAboutToShow();
-    });
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayShell::menuAboutToShow);
     m_trayIcon = new QSystemTrayIcon(appIcon(), this);
     m_trayIcon->setToolTip(m_toolTip);
     m_trayIcon->setContextMenu(m_menu.get());
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger && onActivated) onActivated();
+        if (reason == QSystemTrayIcon::Trigger) activate();
     });
     m_trayIcon->show();
 }
@@ -50,6 +50,16 @@ TrayShell::TrayShell(const Localizer& texts, const CommandRegistry& commands, bo
 TrayShell::~TrayShell()
 {
     if (m_trayIcon) m_trayIcon->setContextMenu(nullptr);
+}
+
+QString TrayShell::shortcutLabel(const GlobalHotkeyBinding& binding)
+{
+    return hotkey_binding::menuKeySequence(binding).toString(QKeySequence::NativeText);
+}
+
+void TrayShell::activate()
+{
+    m_commands.trigger(tray_command::togglePanel);
 }
 
 QIcon TrayShell::appIcon()
@@ -152,7 +162,7 @@ void TrayShell::fillMenu(QMenu& menu, const std::vector<StatusMenuEntry>& entrie
             continue;
         }
         QString title = entry.title;
-        if (entry.shortcut && shortcutLabel) {
+        if (entry.shortcut) {
             const QString label = shortcutLabel(*entry.shortcut);
             // The menu shows what follows a tab as the entry's key combination.
             if (!label.isEmpty()) title += u'\t' + label;

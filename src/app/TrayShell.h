@@ -25,9 +25,10 @@ class Localizer;
 // application keeps running and tells why through `report`.
 //
 // The menu is drawn from StatusMenu entries; it holds Quit until the application gives it the
-// first. Just before it opens, `onMenuAboutToShow` lets the application hand it fresh entries; a
-// chosen entry triggers its command in the registry (the first Quit asks through quitRequested). A
-// left click on the icon is reported through `onActivated`.
+// first. Just before it opens, menuAboutToShow() lets the application hand it fresh entries; a
+// chosen entry triggers its command in the registry (the first Quit asks through quitRequested), and
+// so does a left click on the icon, which opens or closes the panel (activate()). Beside an entry
+// shows its key combination as the desktop names it.
 //
 // The icon and its tooltip say whether copies reach the history: the application's icon and
 // "recording", the icon with a pause badge and how long the pause lasts, or the icon with a warning
@@ -37,11 +38,6 @@ class TrayShell : public QObject {
 
 public:
     using Reporter = std::function<void(const QString&)>;
-
-    std::function<void()> onMenuAboutToShow;
-    std::function<void()> onActivated;
-    // The label of a key combination shown beside a menu entry; none shows none.
-    std::function<QString(const GlobalHotkeyBinding&)> shortcutLabel;
 
     // Its texts come from `texts` and its rows' commands from `commands`; both must outlive it.
     TrayShell(const Localizer& texts, const CommandRegistry& commands, bool trayAvailable, Reporter report,
@@ -58,7 +54,12 @@ public:
     // The application's icon with a pause badge: copies are not recorded for now.
     static QIcon pausedIcon();
 
-    // Replaces the menu's entries. Main thread; also from onMenuAboutToShow.
+    // The label of a key combination shown beside a menu entry ("Ctrl+Shift+V").
+    static QString shortcutLabel(const GlobalHotkeyBinding& binding);
+    // The left click on the icon: the panel opens or closes.
+    void activate();
+
+    // Replaces the menu's entries. Main thread; also from menuAboutToShow().
     void showMenu(const std::vector<StatusMenuEntry>& entries);
     // Shows a pause in the icon and tooltip: `summary` is its tooltip text; none: not paused.
     void showPauseState(const std::optional<QString>& summary);
@@ -77,6 +78,8 @@ public:
 
 Q_SIGNALS:
     void quitRequested();
+    // The menu is about to open: the entries it is given now are the ones it shows.
+    void menuAboutToShow();
 
 private:
     void refreshIcon();

@@ -5,6 +5,8 @@
 
 #include <QStringView>
 
+#include <cstdint>
+
 namespace tulvo {
 
 namespace tray_command {
@@ -25,6 +27,17 @@ inline constexpr QStringView pauseIndefinitely = u"tray.pauseIndefinitely";
 inline constexpr QStringView pauseCustom = u"tray.pauseCustom";
 inline constexpr QStringView resume = u"tray.resume";
 inline constexpr QStringView quit = u"tray.quit";
+
+// The tray's fixed pause durations, in minutes, and the id of the command of each.
+struct PauseDuration {
+    std::int64_t minutes;
+    QStringView command;
+};
+inline constexpr PauseDuration pauseDurations[] = {
+    {1, u"tray.pauseFor1Minute"},    {2, u"tray.pauseFor2Minutes"},   {5, u"tray.pauseFor5Minutes"},
+    {15, u"tray.pauseFor15Minutes"}, {30, u"tray.pauseFor30Minutes"}, {60, u"tray.pauseFor1Hour"},
+    {180, u"tray.pauseFor3Hours"},   {480, u"tray.pauseFor8Hours"},
+};
 } // namespace tray_command
 
 } // namespace tulvo

@@ -27,12 +27,12 @@ QString describe(const std::optional<RunningApplication>& app)
         .arg(app->processID);
 }
 
-bool isDark(const AppSettings& settings, const PanelWindowHost* host)
+bool isDark(const AppSettings& settings, const PanelWindowHost& host)
 {
     switch (settings.appearanceMode) {
     case AppearanceMode::dark: return true;
     case AppearanceMode::light: return false;
-    case AppearanceMode::system: return host && host->systemIsDark();
+    case AppearanceMode::system: return host.systemIsDark();
     }
     return false;
 }
@@ -49,11 +49,11 @@ PanelRect offEdgeFrame(const PanelRect& frame, PanelDisplayMode mode)
 
 } // namespace
 
-PanelWindowController::PanelWindowController(PanelWindowServices services, QObject* parent)
-    : QObject(parent), m_services(std::move(services))
+PanelWindowController::PanelWindowController(Deps deps, QObject* parent)
+    : QObject(parent), m_deps(std::move(deps))
 {
-    Q_ASSERT(m_services.viewModel && m_services.mainQueue);
-    m_appliedSettings = m_services.viewModel->settings();
+    Q_ASSERT(m_deps.mainQueue);
+    m_appliedSettings = m_deps.viewModel.settings();
     registerWindowCommands();
 }
 
@@ -73,20 +73,20 @@ void PanelWindowController::registerWindowCommands()
     std::vector<Command> commands;
     // Clears the search and hides the panel.
     commands.push_back(command(panel_command::close, "sc.close.title", "Esc", [this] {
-        m_services.viewModel->setQuery(QString());
+        m_deps.viewModel.setQuery(QString());
         hide();
     }));
-    if (PanelWindowHost* host = m_services.host)
-        commands.push_back(command(panel_command::quit, "sc.quit.title", "Ctrl+Q", [host] { host->quit(); }));
+    commands.push_back(
+        command(panel_command::quit, "sc.quit.title", "Ctrl+Q", [this] { m_deps.host.quit(); }));
     commands.push_back(command(panel_command::toggleDisplayMode, "panel.displayMode", "Ctrl+L", [this] {
         // The panel is rebuilt by the change, so not from inside its own key handling or menu.
-        m_services.mainQueue->async(m_lifetime, [this] {
-            ClipboardPanelViewModel& model = *m_services.viewModel;
+        m_deps.mainQueue->async(m_lifetime, [this] {
+            ClipboardPanelViewModel& model = m_deps.viewModel;
             model.setDisplayMode(isBar(model.settings().panelDisplayMode) ? PanelDisplayMode::window
                                                                           : model.lastBarDisplayMode());
         });
     }));
-    m_windowCommands = m_services.viewModel->commands().registry().add(std::move(commands));
+    m_windowCommands = m_deps.viewModel.commands().registry().add(std::move(commands));
 }
 
 PanelWindowController::~PanelWindowController()
@@ -98,32 +98,29 @@ PanelWindowController::~PanelWindowController()
 
 ScreenLayout PanelWindowController::layout() const
 {
-    std::optional<ScreenLayout> given = m_services.host ? m_services.host->screens() : std::nullopt;
+    std::optional<ScreenLayout> given = m_deps.host.screens();
     return given ? std::move(*given) : screen_coordinates::currentLayout();
 }
 
 void PanelWindowController::rememberExternalApp(const std::optional<RunningApplication>& app)
 {
     if (!app) return;
-    if (m_services.applications && app->processID == m_services.applications->ownProcessID()) return;
+    if (m_deps.applications && app->processID == m_deps.applications->ownProcessID()) return;
     m_lastExternalApp = app;
 }
 
 void PanelWindowController::openPanel()
 {
     std::optional<RunningApplication> frontmost;
-    if (m_services.applications) frontmost = m_services.applications->frontmostApplication();
+    if (m_deps.applications) frontmost = m_deps.applications->frontmostApplication();
     rememberExternalApp(frontmost);
     // A panel opened over this application (its settings, say) pastes into the last other one.
-    const bool frontmostIsOwn = frontmost && m_services.applications &&
-                                frontmost->processID == m_services.applications->ownProcessID();
+    const bool frontmostIsOwn =
+        frontmost && m_deps.applications && frontmost->processID == m_deps.applications->ownProcessID();
     m_capturedApp = frontmost && !frontmostIsOwn ? frontmost : m_lastExternalApp;
-    if (m_services.host) {
-        m_services.host->log(
-            QStringLiteral("toggle open frontmost=%1 captured=%2 lastExternal=%3")
-                .arg(describe(frontmost), describe(m_capturedApp), describe(m_lastExternalApp)));
-    }
-    if (m_services.host) m_services.host->panelWillOpen();
+    m_deps.host.log(QStringLiteral("toggle open frontmost=%1 captured=%2 lastExternal=%3")
+                        .arg(describe(frontmost), describe(m_capturedApp), describe(m_lastExternalApp)));
+    m_deps.host.panelWillOpen();
     showPanel();
 }
 
@@ -138,6 +135,11 @@ void PanelWindowController::togglePanel()
     }
 }
 
+PanelWindow* PanelWindowController::panel() const
+{
+    return m_panel;
+}
+
 bool PanelWindowController::isPanelVisible() const
 {
     return m_panel && m_panel->isVisible();
@@ -145,8 +147,8 @@ bool PanelWindowController::isPanelVisible() const
 
 PanelWindow* PanelWindowController::makePanel()
 {
-    if (m_services.host) m_services.host->breadcrumb(QStringLiteral("makePanel"));
-    ClipboardPanelViewModel& model = *m_services.viewModel;
+    m_deps.host.breadcrumb(QStringLiteral("makePanel"));
+    ClipboardPanelViewModel& model = m_deps.viewModel;
     const AppSettings& settings = model.settings();
     auto* panel = new PanelWindow(settings.panelDisplayMode);
     if (panel->isBar()) {
@@ -158,22 +160,18 @@ PanelWindow* PanelWindowController::makePanel()
         panel->setMinimumSize(static_cast<int>(minimum.width), static_cast<int>(minimum.height));
         panel->resize(static_cast<int>(settings.windowWidth), static_cast<int>(settings.windowHeight));
     }
-    panel->applyAppearance(isDark(settings, m_services.host));
-    if (m_services.host)
-        m_services.host->breadcrumb(QStringLiteral("makePanel: first render of the panel view"));
-    std::unique_ptr<QWidget> root =
-        m_services.host ? m_services.host->makeRootView(model) : std::make_unique<QWidget>();
-    panel->setRootView(std::move(root));
+    panel->applyAppearance(isDark(settings, m_deps.host));
+    m_deps.host.breadcrumb(QStringLiteral("makePanel: first render of the panel view"));
+    panel->setRootView(m_deps.host.makeRootView(model));
     connect(panel, &PanelWindow::resignedKey, this, &PanelWindowController::onResignedKey);
     connect(panel, &PanelWindow::liveResizeEnded, this, &PanelWindowController::persistPanelSize);
 
     PanelKeyActions actions;
-    if (PanelWindowHost* host = m_services.host) {
-        actions.settingsIsKey = [host] { return host->settingsHaveKeyboard(); };
-        actions.log = [host](const QString& line) { host->log(line); };
-    }
+    PanelWindowHost& host = m_deps.host;
+    actions.settingsIsKey = [&host] { return host.settingsHaveKeyboard(); };
+    actions.log = [&host](const QString& line) { host.log(line); };
     m_keyFilter = std::make_unique<PanelKeyFilter>(model, *panel, std::move(actions));
-    if (m_services.host) m_services.host->breadcrumb(QStringLiteral("makePanel: done"));
+    m_deps.host.breadcrumb(QStringLiteral("makePanel: done"));
     return panel;
 }
 
@@ -189,7 +187,7 @@ void PanelWindowController::destroyPanel()
 
 PanelRect PanelWindowController::barFrame(std::optional<std::size_t> preferred) const
 {
-    const AppSettings& settings = m_services.viewModel->settings();
+    const AppSettings& settings = m_deps.viewModel.settings();
     const ScreenLayout screens = layout();
     if (screens.screens.empty()) return {};
     return panel_placement::barTargetFrame(screens, preferred, settings.barHeight,
@@ -212,8 +210,7 @@ void PanelWindowController::positionPanel()
 {
     if (!m_panel) return;
     const PanelRect frame = panelFrame();
-    const auto origin =
-        panel_placement::windowOrigin(layout(), m_services.viewModel->settings(), frame.size());
+    const auto origin = panel_placement::windowOrigin(layout(), m_deps.viewModel.settings(), frame.size());
     if (!origin) return;
     const QPointF topLeft = screen_coordinates::toQt(PanelPoint{origin->x, origin->y + frame.height},
                                                      screen_coordinates::primaryGeometry());
@@ -222,18 +219,18 @@ void PanelWindowController::positionPanel()
 
 void PanelWindowController::writeSettings(const std::function<void(AppSettings&)>& change)
 {
-    m_services.viewModel->editPanelSettings(change);
+    m_deps.viewModel.editPanelSettings(change);
 }
 
 void PanelWindowController::enforcePanelMinimumSize()
 {
     if (!m_panel || m_panel->isBar()) return;
-    const AppSettings& settings = m_services.viewModel->settings();
+    const AppSettings& settings = m_deps.viewModel.settings();
     const PanelSize minimum = panel_placement::minimumSize(settings.previewVisible);
     m_panel->setMinimumSize(static_cast<int>(minimum.width), static_cast<int>(minimum.height));
     const PanelSize raised = panel_placement::raisedSize(settings);
     if (raised == PanelSize{settings.windowWidth, settings.windowHeight}) return;
-    m_services.mainQueue->async(m_lifetime, [this, raised] {
+    m_deps.mainQueue->async(m_lifetime, [this, raised] {
         writeSettings([&](AppSettings& s) {
             s.windowWidth = raised.width;
             s.windowHeight = raised.height;
@@ -244,7 +241,7 @@ void PanelWindowController::enforcePanelMinimumSize()
 void PanelWindowController::persistPanelOrigin()
 {
     if (!m_panel || m_panel->isBar()) return;
-    const AppSettings& settings = m_services.viewModel->settings();
+    const AppSettings& settings = m_deps.viewModel.settings();
     if (settings.openWindowPosition != OpenWindowPosition::lastPosition) return;
     const PanelPoint origin = panelFrame().origin();
     const double x = panel_placement::roundPoint(origin.x);
@@ -261,7 +258,7 @@ void PanelWindowController::persistPanelSize()
     if (!m_panel || m_panel->isBar()) return;
     const auto size = panel_placement::savedSize({double(m_panel->width()), double(m_panel->height())});
     if (!size) return;
-    const AppSettings& settings = m_services.viewModel->settings();
+    const AppSettings& settings = m_deps.viewModel.settings();
     if (*size == PanelSize{settings.windowWidth, settings.windowHeight}) return;
     writeSettings([&](AppSettings& s) {
         s.windowWidth = size->width;
@@ -282,8 +279,7 @@ void PanelWindowController::resizePanelForPreviewToggle(const AppSettings& setti
         }
         const ScreenLayout screens = layout();
         std::optional<std::size_t> index = screen_coordinates::indexOf(m_panel->screen());
-        if (!index || (m_services.host && m_services.host->screens()))
-            index = panel_placement::screenUnderPointer(screens);
+        if (!index || m_deps.host.screens()) index = panel_placement::screenUnderPointer(screens);
         if (!index) index = screens.mainScreen;
         if (index && *index < screens.screens.size()) {
             const PanelRect frame = panelFrame();
@@ -291,8 +287,8 @@ void PanelWindowController::resizePanelForPreviewToggle(const AppSettings& setti
             if (x != frame.x) setPanelFrame({x, frame.y, frame.width, frame.height});
         }
     }
-    m_services.mainQueue->async(m_lifetime, [this, size] {
-        const AppSettings& current = m_services.viewModel->settings();
+    m_deps.mainQueue->async(m_lifetime, [this, size] {
+        const AppSettings& current = m_deps.viewModel.settings();
         if (current.windowWidth == size.width && current.windowHeight == size.height) return;
         writeSettings([&](AppSettings& s) {
             s.windowWidth = size.width;
@@ -306,11 +302,11 @@ void PanelWindowController::activatePanel()
     m_panel->raise();
     // On X11 the keyboard comes with activation. The window manager honours a pager's request;
     // Qt's own request is the fallback.
-    if (m_services.applications) {
+    if (m_deps.applications) {
         RunningApplication self;
-        self.processID = m_services.applications->ownProcessID();
+        self.processID = m_deps.applications->ownProcessID();
         self.windowID = m_panel->winId();
-        m_services.applications->activate(self);
+        m_deps.applications->activate(self);
     } else {
         m_panel->activateWindow();
     }
@@ -319,7 +315,7 @@ void PanelWindowController::activatePanel()
 void PanelWindowController::showPanel()
 {
     if (!m_panel) m_panel = makePanel();
-    ClipboardPanelViewModel& model = *m_services.viewModel;
+    ClipboardPanelViewModel& model = m_deps.viewModel;
     if (model.isListLoaded() || isPanelVisible()) {
         m_openingGeneration = 0;
         putPanelOnScreen();
@@ -335,7 +331,7 @@ void PanelWindowController::showPanel()
         putPanelOnScreen();
     };
     model.list().whenLoaded(m_lifetime.bind(show));
-    m_services.mainQueue->after(kFirstPageWaitSeconds, m_lifetime, show);
+    m_deps.mainQueue->after(kFirstPageWaitSeconds, m_lifetime, show);
 }
 
 void PanelWindowController::putPanelOnScreen()
@@ -345,7 +341,7 @@ void PanelWindowController::putPanelOnScreen()
     // Whatever can be done before the window is on the screen is: once it is mapped the main thread
     // should be free to paint it.
     if (m_keyFilter) m_keyFilter->install();
-    m_services.viewModel->prepareForPanelShow();
+    m_deps.viewModel.prepareForPanelShow();
     // The desktop-wide click watcher opens a connection of its own, which takes tens of
     // milliseconds on a busy desktop: it starts once the first frame is painted.
     if (panel.isVisible()) {
@@ -383,7 +379,7 @@ void PanelWindowController::putPanelOnScreen()
         }
     } else {
         enforcePanelMinimumSize();
-        const PanelSize wanted = panel_placement::openingSize(m_services.viewModel->settings());
+        const PanelSize wanted = panel_placement::openingSize(m_deps.viewModel.settings());
         if (panel_placement::sizeDiffers({double(panel.width()), double(panel.height())}, wanted)) {
             panel.resize(static_cast<int>(wanted.width), static_cast<int>(wanted.height));
         }
@@ -396,7 +392,7 @@ void PanelWindowController::putPanelOnScreen()
 
 void PanelWindowController::prepareForPanelDismissal()
 {
-    ClipboardPanelViewModel& model = *m_services.viewModel;
+    ClipboardPanelViewModel& model = m_deps.viewModel;
     model.resetSearchStateForPanelDismissal();
     model.releaseLargeImages();
     if (m_keyFilter) m_keyFilter->remove();
@@ -414,7 +410,7 @@ void PanelWindowController::hide(std::optional<double> barSlideSeconds, std::fun
     }
     prepareForPanelDismissal();
     m_panelIsHiding = true;
-    ClipboardPanelViewModel& model = *m_services.viewModel;
+    ClipboardPanelViewModel& model = m_deps.viewModel;
     model.setPinned(false);
     model.closeInlineEditors();
     QPointer<PanelWindow> panel = m_panel;
@@ -422,14 +418,14 @@ void PanelWindowController::hide(std::optional<double> barSlideSeconds, std::fun
     const double slide = barSlideSeconds.value_or(kBarSlideOutSeconds);
     auto finish = [this, captured, afterOrderOut = std::move(afterOrderOut)] {
         m_panelIsHiding = false;
-        if (captured && m_services.applications) m_services.applications->activate(*captured);
+        if (captured && m_deps.applications) m_deps.applications->activate(*captured);
         if (afterOrderOut) afterOrderOut();
         Q_EMIT panelHidden();
     };
     model.list().fetchGlobalHistorySnapshot(
         m_lifetime.bind([this, panel, slide, finish = std::move(finish)](HistorySnapshot snapshot) mutable {
-            m_services.viewModel->setHistorySnapshotAtLastPanelClose(snapshot);
-            if (m_services.host) m_services.host->panelDidOrderOut();
+            m_deps.viewModel.setHistorySnapshotAtLastPanelClose(snapshot);
+            m_deps.host.panelDidOrderOut();
             if (panel && panel->isBar() && panel->isVisible() && !m_slideOutInProgress) {
                 slideOutBar(slide, [panel, finish = std::move(finish)]() mutable {
                     if (panel) panel->hide();
@@ -463,7 +459,7 @@ void PanelWindowController::slideOutBar(double seconds, std::function<void()> do
 bool PanelWindowController::shouldKeepPanelVisibleAfterResigningKey() const
 {
     if (!m_panel) return false;
-    const ClipboardPanelViewModel& model = *m_services.viewModel;
+    const ClipboardPanelViewModel& model = m_deps.viewModel;
     if (model.isDraggingOut() || model.isPinned() || model.savePanelOpen()) return true;
     const QWidget* active = QApplication::activeWindow();
     if (!active) return false;
@@ -477,7 +473,7 @@ void PanelWindowController::onResignedKey()
 {
     if (!isPanelVisible() || m_panelIsHiding) return;
     // The new key window is known one turn later.
-    m_services.mainQueue->async(m_lifetime, [this] {
+    m_deps.mainQueue->async(m_lifetime, [this] {
         if (isPanelVisible() && !m_panelIsHiding && !shouldKeepPanelVisibleAfterResigningKey()) hide();
     });
 }
@@ -492,25 +488,24 @@ bool PanelWindowController::isPointInsideOwnWindows(const QPoint& globalPoint) c
 
 void PanelWindowController::startClickWatcher()
 {
-    if (!m_services.clickWatcher) return;
+    if (!m_deps.clickWatcher) return;
     stopClickWatcher();
-    m_clickWatcherRunning =
-        m_services.clickWatcher->start(m_lifetime.bind([this](const ObservedEvent& event) {
-            if (event.type == ObservedEvent::Type::mouseDown) onClickSomewhere();
-        }));
+    m_clickWatcherRunning = m_deps.clickWatcher->start(m_lifetime.bind([this](const ObservedEvent& event) {
+        if (event.type == ObservedEvent::Type::mouseDown) onClickSomewhere();
+    }));
 }
 
 void PanelWindowController::stopClickWatcher()
 {
     if (!m_clickWatcherRunning) return;
     m_clickWatcherRunning = false;
-    m_services.clickWatcher->stop();
+    m_deps.clickWatcher->stop();
 }
 
 void PanelWindowController::onClickSomewhere()
 {
     if (!isPanelVisible() || m_panelIsHiding) return;
-    const ClipboardPanelViewModel& model = *m_services.viewModel;
+    const ClipboardPanelViewModel& model = m_deps.viewModel;
     if (model.isPinned() || model.savePanelOpen() || model.isDraggingOut()) return;
     if (isPointInsideOwnWindows(QCursor::pos())) return;
     hide();
@@ -526,14 +521,14 @@ void PanelWindowController::settingsChanged(const AppSettings& current)
         return;
     }
     if (m_panel && previous.appearanceMode != current.appearanceMode) {
-        m_panel->applyAppearance(isDark(current, m_services.host));
+        m_panel->applyAppearance(isDark(current, m_deps.host));
     }
     if (previous.previewVisible != current.previewVisible) resizePanelForPreviewToggle(current);
 }
 
 void PanelWindowController::systemAppearanceChanged()
 {
-    if (m_panel) m_panel->applyAppearance(isDark(m_services.viewModel->settings(), m_services.host));
+    if (m_panel) m_panel->applyAppearance(isDark(m_deps.viewModel.settings(), m_deps.host));
 }
 
 void PanelWindowController::screensChanged()

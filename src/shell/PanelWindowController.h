@@ -46,23 +46,6 @@ class MainQueue;
 class PanelKeyFilter;
 class PanelWindow;
 
-struct PanelWindowServices {
-    // Required; outlives the controller.
-    ClipboardPanelViewModel* viewModel = nullptr;
-    // Required.
-    std::shared_ptr<MainQueue> mainQueue;
-    // The application in front and activation; none: the panel is shown and hidden without
-    // handing the keyboard over (Qt's own activation request is used for the panel).
-    ApplicationControl* applications = nullptr;
-    // The desktop-wide watcher whose mouse-down events close the panel when they land outside it;
-    // none: clicks elsewhere do not close it. A watcher of its own: it is started once the shown
-    // panel has painted its first frame, and stopped on hide.
-    KeyEventMonitoring* clickWatcher = nullptr;
-    // Outlives the controller; none: an empty placeholder for content, the light look, no quit
-    // command, a settings window that never has the keyboard and no log.
-    PanelWindowHost* host = nullptr;
-};
-
 class PanelWindowController final : public QObject {
     Q_OBJECT
 
@@ -76,7 +59,22 @@ public:
     // with that page, or after this long without it.
     static constexpr double kFirstPageWaitSeconds = 0.5;
 
-    explicit PanelWindowController(PanelWindowServices services, QObject* parent = nullptr);
+    // Each reference must outlive the controller.
+    struct Deps {
+        ClipboardPanelViewModel& viewModel;
+        std::shared_ptr<MainQueue> mainQueue;
+        // The application in front and activation; none: the panel is shown and hidden without
+        // handing the keyboard over (Qt's own activation request is used for the panel).
+        ApplicationControl* applications = nullptr;
+        // The desktop-wide watcher whose mouse-down events close the panel when they land outside it;
+        // none: clicks elsewhere do not close it. A watcher of its own: it is started once the shown
+        // panel has painted its first frame, and stopped on hide.
+        KeyEventMonitoring* clickWatcher = nullptr;
+        // The panel's content, the desktop's look, quitting, the settings window's keyboard and the log.
+        PanelWindowHost& host;
+    };
+
+    explicit PanelWindowController(Deps deps, QObject* parent = nullptr);
     ~PanelWindowController() override;
 
     // Remembers the paste target (the application in front, or the last other one when this
@@ -115,7 +113,7 @@ public:
     // Saves the position and size and takes the panel's handling down; for the end of the process.
     void prepareForTermination();
 
-    PanelWindow* panel() const { return m_panel; }
+    PanelWindow* panel() const;
     bool isPanelVisible() const;
     bool panelIsHiding() const { return m_panelIsHiding; }
     // Asked to show and waiting for the history's first page.
@@ -156,7 +154,7 @@ private:
     // Escape, Ctrl+Q and Ctrl+L of the panel: commands of the window, registered while it lives.
     void registerWindowCommands();
 
-    PanelWindowServices m_services;
+    Deps m_deps;
     QPointer<PanelWindow> m_panel;
     std::unique_ptr<PanelKeyFilter> m_keyFilter;
     std::optional<RunningApplication> m_capturedApp;

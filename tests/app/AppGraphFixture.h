@@ -6,7 +6,6 @@
 #include "app/AppDelegate.h"
 
 #include "AppTestApplication.h"
-#include "app/CapturePause.h"
 #include "app/PlatformServices.h"
 #include "app/StatusMenu.h"
 #include "app/TrayShell.h"
@@ -27,6 +26,7 @@
 #include "fakes/FakeWindowListing.h"
 #include "fakes/FakeWorkspace.h"
 #include "fakes/ManualMainQueue.h"
+#include "history/CapturePause.h"
 #include "history/CaptureServices.h"
 #include "hotkeys/GlobalHotkeys.h"
 #include "livetext/LiveTextImageSupport.h"

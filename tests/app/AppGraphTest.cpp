@@ -7,7 +7,9 @@
 #include "capture/CaptureCardController.h"
 #include "screencapture/ScreenCaptureModule.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
 
 namespace tulvo::testing {
 
@@ -261,15 +263,16 @@ TEST_F(AppGraphTest, TheTrayIconTogglesThePanel)
     TrayShell& tray = *delegate->shell();
     PanelWindowController* window = delegate->panelWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(tray.onActivated);
-    tray.onActivated();
+    tray.activate();
     EXPECT_TRUE(comesOnScreen(*window));
-    tray.onActivated();
+    tray.activate();
     ASSERT_TRUE(driveUntil([&] { return !window->isPanelVisible() && !window->panelIsHiding(); }));
 
     // The menu's open entry names the shortcut of the settings.
-    ASSERT_TRUE(tray.shortcutLabel);
-    EXPECT_EQ(tray.shortcutLabel(AppSettings::kDefaultOpenPanelHotkey), u"Ctrl+Shift+V"_qs);
+    EXPECT_EQ(TrayShell::shortcutLabel(AppSettings::kDefaultOpenPanelHotkey), u"Ctrl+Shift+V"_qs);
+    const QList<QAction*> rows = tray.menu()->actions();
+    EXPECT_TRUE(std::ranges::any_of(
+        rows, [](const QAction* row) { return row->text().endsWith(u"\tCtrl+Shift+V"_qs); }));
 }
 
 TEST_F(AppGraphTest, APauseSavedByTheLastRunEndsOnTimeOrAtLaunchWhenItIsOver)

@@ -3,7 +3,11 @@
 
 #include "AppTestApplication.h"
 #include "core/CommandRegistry.h"
+#include "fakes/ManualClock.h"
+#include "fakes/ManualMainQueue.h"
+#include "fakes/SettingsRig.h"
 #include "fakes/ShippedLocalization.h"
+#include "history/CapturePause.h"
 
 #include <QAction>
 #include <QMenu>
@@ -66,7 +70,7 @@ protected:
     std::vector<Command> pauseCommands()
     {
         std::vector<Command> list{command(tray_command::pauseIndefinitely, "menu.pause.indefinitely")};
-        for (const StatusMenu::PauseDuration& duration : StatusMenu::kPauseDurations)
+        for (const tray_command::PauseDuration& duration : tray_command::pauseDurations)
             list.push_back(command(duration.command, "menu.pause.custom"));
         list.push_back(command(tray_command::pauseCustom, "menu.pause.custom"));
         Command resume = command(tray_command::resume, "menu.resume");
@@ -101,8 +105,9 @@ TEST_F(StatusMenuTest, EveryRowInItsPlaceWithTheKeysBesideIt)
     ASSERT_EQ(pause.submenu.size(), 12u);
     EXPECT_EQ(pause.submenu.front().command, tray_command::pauseIndefinitely.toString());
     EXPECT_TRUE(pause.submenu.at(1).isSeparator);
-    for (std::size_t index = 0; index < std::size(StatusMenu::kPauseDurations); ++index)
-        EXPECT_EQ(pause.submenu.at(2 + index).command, StatusMenu::kPauseDurations[index].command.toString());
+    for (std::size_t index = 0; index < std::size(tray_command::pauseDurations); ++index)
+        EXPECT_EQ(pause.submenu.at(2 + index).command,
+                  tray_command::pauseDurations[index].command.toString());
     EXPECT_TRUE(pause.submenu.at(10).isSeparator);
     EXPECT_EQ(pause.submenu.back().command, tray_command::pauseCustom.toString());
 
@@ -181,12 +186,12 @@ TEST_F(StatusMenuTest, RowsWithoutACommandAreLeftOutWithTheirSeparators)
     // Only the durations: the pause submenu holds them alone, without separators.
     CommandRegistry durations;
     std::vector<Command> list;
-    for (const StatusMenu::PauseDuration& duration : StatusMenu::kPauseDurations)
+    for (const tray_command::PauseDuration& duration : tray_command::pauseDurations)
         list.push_back(command(duration.command, "menu.pause.custom"));
     const Subscription durationRows = durations.add(std::move(list));
     const std::vector<StatusMenuEntry> entries = StatusMenu::entries(state, durations, *texts);
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries.front().submenu.size(), std::size(StatusMenu::kPauseDurations));
+    EXPECT_EQ(entries.front().submenu.size(), std::size(tray_command::pauseDurations));
 }
 
 TEST_F(StatusMenuTest, CaptureHandedToTheSiblingLeavesOutTheCaptureRowsInTheMainProductOnly)
@@ -211,9 +216,6 @@ TEST_F(StatusMenuTest, TheTrayDrawsTheEntriesAndTriggersTheChosenCommand)
         if (command.id == tray_command::toggleAllStickers) command.checked = [] { return true; };
     const Subscription registered = commands.add(std::move(every));
     TrayShell shell(*texts, commands, false, {});
-    shell.shortcutLabel = [](const GlobalHotkeyBinding& binding) {
-        return binding == StatusMenu::kQuitShortcut ? u"Ctrl+Q"_qs : QString();
-    };
     int quits = 0;
     QObject::connect(&shell, &TrayShell::quitRequested, [&] { ++quits; });
     shell.showMenu(menu());
@@ -223,7 +225,7 @@ TEST_F(StatusMenuTest, TheTrayDrawsTheEntriesAndTriggersTheChosenCommand)
     EXPECT_EQ(shell.quitAction(), actions.back());
     EXPECT_EQ(shell.quitAction()->text(), u"Quit Tulvo\tCtrl+Q"_qs);
     QAction* stickers = actions.at(11);
-    EXPECT_EQ(stickers->text(), u"Hide All Stickers"_qs);
+    EXPECT_EQ(stickers->text(), u"Hide All Stickers\tMeta+H"_qs);
     EXPECT_TRUE(stickers->isChecked());
 
     QMenu* pauseMenu = actions.at(actions.size() - 2)->menu();
@@ -254,6 +256,49 @@ TEST_F(StatusMenuTest, ThePauseShowsInTheTooltipAndIconUnlessTheHistoryFails)
     EXPECT_NE(paused, plain);
     EXPECT_NE(paused, TrayShell::problemIcon().pixmap(64, 64).toImage());
     EXPECT_EQ(paused.convertToFormat(plain.format()).copy(0, 0, 32, 32), plain.copy(0, 0, 32, 32));
+}
+
+// The tray's pause rows over a real pause: the settings it writes and the clock its end follows.
+class StatusMenuPauseTest : public ::testing::Test {
+protected:
+    AppSettings saved() { return settings.reloaded(); }
+
+    settings_testing::SettingsRig settings;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
+    CapturePause pause{*settings.service, clock, mainQueue};
+    std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
+};
+
+TEST_F(StatusMenuPauseTest, TheMenuAndTooltipFollowThePauseAsTimePasses)
+{
+    CommandRegistry commands;
+    struct Cancelling final : PauseMinutesAsking {
+        std::optional<QString> askPauseMinutes() override { return std::nullopt; }
+    } cancelling;
+    pause.offerCommands(commands, *texts, cancelling);
+    // The pause's rows alone: the pause submenu, or the resume row.
+    const auto pauseEntry = [&] {
+        const StatusMenuState state{saved(), BuildTarget::tulvoDirect};
+        return StatusMenu::entries(state, commands, *texts).front();
+    };
+    EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts), std::nullopt);
+    pause.pauseForMinutes(15);
+    EXPECT_EQ(pauseEntry().title, u"Resume Recording Copies (15 min left)"_qs);
+    EXPECT_EQ(pauseEntry().command, tray_command::resume.toString());
+    EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts),
+              u"Tulvo: copies are not recorded (paused, 15 min left)"_qs);
+    clock->advance(14 * 60 + 30);
+    EXPECT_EQ(pauseEntry().title, u"Resume Recording Copies (1 min left)"_qs);
+    clock->advance(30);
+    // Ended: the pause entry and its submenu are back.
+    EXPECT_EQ(pauseEntry().title, u"Pause Recording Copies"_qs);
+    EXPECT_TRUE(pauseEntry().command.isEmpty());
+    EXPECT_EQ(pauseEntry().submenu.size(), 12u);
+    pause.pause(std::nullopt);
+    EXPECT_EQ(pauseEntry().title, u"Resume Recording Copies"_qs);
+    EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts),
+              u"Tulvo: copies are not recorded (paused)"_qs);
 }
 
 } // namespace tulvo::status_menu_testing

@@ -200,13 +200,13 @@ protected:
     void makeController(std::function<std::unique_ptr<QWidget>(ClipboardPanelViewModel&)> rootView = {})
     {
         host.rootView = std::move(rootView);
-        PanelWindowServices services;
-        services.viewModel = model.get();
-        services.mainQueue = mainQueue;
-        services.applications = applications.get();
-        services.clickWatcher = clickWatcher.get();
-        services.host = &host;
-        controller = std::make_unique<PanelWindowController>(std::move(services));
+        controller = std::make_unique<PanelWindowController>(PanelWindowController::Deps{
+            .viewModel = *model,
+            .mainQueue = mainQueue,
+            .applications = applications.get(),
+            .clickWatcher = clickWatcher.get(),
+            .host = host,
+        });
     }
 
     // Lets Qt, the background work and the main queue run.

@@ -1,8 +1,8 @@
 // The panel's file dialogs as the application shows them: on the panel window while it is up,
 // answering with the chosen path or none, starting in the folder last chosen.
 
-#include "app/QtPanelFileDialogs.h"
-#include "AppTestApplication.h"
+#include "panelview/QtPanelFileDialogs.h"
+#include "fakes/WidgetTestApplication.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -22,7 +22,7 @@ class QtPanelFileDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testing::appTestApplication();
+        testing::widgetApplication();
         nativeDialogsWereOff = QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs);
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         panel = std::make_unique<QWidget>();

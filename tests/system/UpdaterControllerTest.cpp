@@ -1,17 +1,17 @@
-#include "app/UpdaterController.h"
-
-#include "AppTestApplication.h"
+#include "system/UpdaterController.h"
 
 #include <gtest/gtest.h>
 
 namespace tulvo::updater_testing {
 
-// An update framework driven by the test: it keeps the callbacks so the test can report.
+// An update framework driven by the test: it keeps whom it reports to while it runs, so the test can
+// report.
 class ScriptedUpdaterBackend final : public UpdaterBackend {
 public:
     bool isSupported() const override { return true; }
     QString unsupportedReason() const override { return {}; }
-    void start(Callbacks given) override { callbacks = std::move(given); }
+    void start(UpdaterEvents& given) override { events = &given; }
+    void stop() override { events = nullptr; }
     bool canCheckForUpdates() const override { return true; }
     bool automaticallyChecksForUpdates() const override { return automatic; }
     void setAutomaticallyChecksForUpdates(bool on) override { automatic = on; }
@@ -19,7 +19,7 @@ public:
     void checkForUpdates() override { ++userChecks; }
     void checkForUpdatesInBackground() override { ++backgroundChecks; }
 
-    Callbacks callbacks;
+    UpdaterEvents* events = nullptr;
     bool automatic = false;
     int userChecks = 0;
     int backgroundChecks = 0;
@@ -48,27 +48,27 @@ TEST(UpdaterController, ThisBuildHasNoUpdaterAndSaysWhyOnce)
 
 TEST(UpdaterController, UpdateStateFoundDownloadedAndCleared)
 {
-    testing::appTestApplication();
     const auto backend = std::make_shared<ScriptedUpdaterBackend>();
     UpdaterController controller(backend);
     EXPECT_TRUE(controller.canCheckForUpdates());
     EXPECT_FALSE(controller.availableVersion());
 
-    backend->callbacks.onDidFindUpdate(u"2.0"_qs);
+    ASSERT_NE(backend->events, nullptr);
+    backend->events->didFindUpdate(u"2.0"_qs);
     EXPECT_EQ(controller.availableVersion(), u"2.0"_qs);
     EXPECT_FALSE(controller.updateReadyToInstall());
-    backend->callbacks.onScheduledUpdateState(u"2.0"_qs, true);
+    backend->events->scheduledUpdateState(u"2.0"_qs, true);
     EXPECT_TRUE(controller.updateReadyToInstall());
     // A later reminder keeps the download's readiness, and the framework stays quiet.
-    EXPECT_FALSE(backend->callbacks.shouldShowScheduledUpdate(u"2.0"_qs));
-    backend->callbacks.onScheduledUpdateState(u"2.0"_qs, false);
+    EXPECT_FALSE(backend->events->shouldShowScheduledUpdate(u"2.0"_qs));
+    backend->events->scheduledUpdateState(u"2.0"_qs, false);
     EXPECT_TRUE(controller.updateReadyToInstall());
-    backend->callbacks.onNoUpdate();
+    backend->events->noUpdate();
     EXPECT_FALSE(controller.availableVersion());
     EXPECT_FALSE(controller.updateReadyToInstall());
 
     int presented = 0;
-    controller.willPresentUpdateUI = [&] { ++presented; };
+    QObject::connect(&controller, &UpdaterController::updateUIWillPresent, [&] { ++presented; });
     controller.checkForUpdates();
     EXPECT_EQ(presented, 1);
     EXPECT_EQ(backend->userChecks, 1);
@@ -79,18 +79,33 @@ TEST(UpdaterController, UpdateStateFoundDownloadedAndCleared)
     EXPECT_EQ(backend->backgroundChecks, 1);
 }
 
+TEST(UpdaterController, TheBackendReportsToNoOneOnceTheControllerIsGone)
+{
+    const auto backend = std::make_shared<ScriptedUpdaterBackend>();
+    {
+        const UpdaterController controller(backend);
+        EXPECT_NE(backend->events, nullptr);
+    }
+    EXPECT_EQ(backend->events, nullptr);
+}
+
 TEST(UpdaterController, TheUpdateWindowsPutThePanelAsideAndBringItBack)
 {
-    bool panelVisible = true;
-    int settingsClosed = 0;
-    int shown = 0;
-    UpdateUISession session(UpdateUISession::Hooks{
-        .isPanelVisible = [&] { return panelVisible; },
-        .hidePanel = [&] { panelVisible = false; },
-        .showPanel = [&] { ++shown, panelVisible = true; },
-        .closeSettings = [&] { ++settingsClosed; },
-        .activateApplication = [] {},
-    });
+    // The panel and the settings window as the session finds and leaves them.
+    struct Stepping final : UpdateUIStepping {
+        bool panelVisible = true;
+        int settingsClosed = 0;
+        int shown = 0;
+        bool isPanelVisible() const override { return panelVisible; }
+        void hidePanel() override { panelVisible = false; }
+        void showPanel() override { ++shown, panelVisible = true; }
+        void closeSettings() override { ++settingsClosed; }
+        void activateApplication() override {}
+    } stepping;
+    bool& panelVisible = stepping.panelVisible;
+    const int& settingsClosed = stepping.settingsClosed;
+    const int& shown = stepping.shown;
+    UpdateUISession session(stepping);
     session.prepare();
     EXPECT_FALSE(panelVisible);
     // A second window of the same session does not forget that the panel was visible.

@@ -13,7 +13,7 @@
 
 namespace tulvo {
 
-struct AppServices;
+class BackgroundExecutor;
 class ClipboardMonitor;
 class ClipboardPanelViewModel;
 class GeneralPasteboard;
@@ -23,6 +23,7 @@ class PanelWindowController;
 class PasteServices;
 class QuickLookController;
 class SecurityScopedFileAccess;
+class SharedQuickLookWindow;
 
 // The program's own writes go through the ledger, so the recorder knows the clip is already in the
 // history; whole reads go through the recorder's queue, between its own reads.
@@ -92,7 +93,8 @@ private:
 // its presenter.
 class AppQuickLook final : public QuickLookRequesting {
 public:
-    explicit AppQuickLook(const AppServices& services);
+    AppQuickLook(std::shared_ptr<MainQueue> mainQueue, std::shared_ptr<BackgroundExecutor> executor,
+                 std::shared_ptr<const SecurityScopedFileAccess> fileAccess, SharedQuickLookWindow& window);
     void toggleQuickLook(QuickLookController::PayloadProvider payload) override;
 
 private:

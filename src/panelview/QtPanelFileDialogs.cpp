@@ -1,4 +1,4 @@
-#include "app/QtPanelFileDialogs.h"
+#include "panelview/QtPanelFileDialogs.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

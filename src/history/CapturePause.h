@@ -5,12 +5,12 @@
 // `pausedUntil`), so a timed pause survives a restart: the launch re-arms its end from the saved
 // settings through scheduleExpiry().
 //
-// Each change is written to the capture group of the settings service (which saves it and tells the
-// group's subscribers: the clipboard monitor, whose capture config carries the pause flag), then
-// reported through `onStateChanged` (the tray redraws its menu and icon).
+// Each change is written to the capture group of the settings service, which saves it and tells the
+// group's subscribers: the clipboard monitor, whose capture config carries the pause flag, and the
+// tray, which redraws its menu and icon.
 //
 // The tray's pause rows are its commands (offerCommands()): pausing without end, for each fixed
-// duration or for typed minutes while recording, resuming while paused.
+// duration (tray_command::pauseDurations) or for typed minutes while recording, resuming while paused.
 //
 // The end of a timed pause is a main-queue delay, measured on the injected clock. Main thread.
 
@@ -21,7 +21,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,15 +32,22 @@ class Localizer;
 class MainQueue;
 class SettingsService;
 
+// Asks the user how many minutes to pause for (the tray's custom pause); none: cancelled.
+class PauseMinutesAsking {
+public:
+    virtual ~PauseMinutesAsking() = default;
+    virtual std::optional<QString> askPauseMinutes() = 0;
+
+protected:
+    PauseMinutesAsking() = default;
+    PauseMinutesAsking(const PauseMinutesAsking&) = default;
+    PauseMinutesAsking& operator=(const PauseMinutesAsking&) = default;
+};
+
 class CapturePause {
 public:
     // The longest pause that can be typed: seven days.
     static constexpr std::int64_t kLongestCustomMinutes = 10080;
-    // The fixed durations of the pause submenu, in minutes.
-    static constexpr std::int64_t kDurations[] = {1, 2, 5, 15, 30, 60, 180, 480};
-
-    std::function<void()> onStateChanged;
-
     // `settings` must outlive the pause.
     CapturePause(SettingsService& settings, std::shared_ptr<const Clock> clock,
                  std::shared_ptr<MainQueue> mainQueue);
@@ -60,10 +66,9 @@ public:
     void resume();
 
     // Registers the tray's pause and resume commands for as long as the pause lasts. The custom pause
-    // asks `askMinutes` for the typed minutes (none: cancelled); `texts` words the resume row with the
-    // time left. `commands` and `texts` must outlive the pause.
-    void offerCommands(CommandRegistry& commands, const Localizer& texts,
-                       std::function<std::optional<QString>()> askMinutes);
+    // asks `askMinutes` for the typed minutes; `texts` words the resume row with the time left.
+    // `commands`, `texts` and `askMinutes` must outlive the pause.
+    void offerCommands(CommandRegistry& commands, const Localizer& texts, PauseMinutesAsking& askMinutes);
 
     // Arms the end of the timed pause in `settings`, or clears it. An end already passed resumes now.
     void scheduleExpiry(const AppSettings& settings);

@@ -1,8 +1,8 @@
-#include "CapturePause.h"
+#include "history/CapturePause.h"
 
-#include "app/StatusMenu.h"
 #include "core/CommandRegistry.h"
 #include "core/MainQueue.h"
+#include "core/TrayCommands.h"
 #include "localization/Localizer.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsService.h"
@@ -38,7 +38,6 @@ void CapturePause::pause(std::optional<double> until)
         changed.pausedUntil = until;
     });
     scheduleExpiry(settings);
-    if (onStateChanged) onStateChanged();
 }
 
 void CapturePause::pauseForMinutes(std::int64_t minutes)
@@ -62,7 +61,6 @@ void CapturePause::resume()
         changed.paused = false;
         changed.pausedUntil.reset();
     });
-    if (onStateChanged) onStateChanged();
 }
 
 void CapturePause::scheduleExpiry(const AppSettings& settings)
@@ -92,7 +90,7 @@ void CapturePause::cancelExpiry()
 }
 
 void CapturePause::offerCommands(CommandRegistry& commands, const Localizer& texts,
-                                 std::function<std::optional<QString>()> askMinutes)
+                                 PauseMinutesAsking& askMinutes)
 {
     const auto paused = [this] { return m_settings.current().paused; };
     const auto recording = [this] { return !m_settings.current().paused; };
@@ -112,17 +110,15 @@ void CapturePause::offerCommands(CommandRegistry& commands, const Localizer& tex
     constexpr const char* kDurationKeys[] = {"menu.pause.1m",  "menu.pause.2m",  "menu.pause.5m",
                                              "menu.pause.15m", "menu.pause.30m", "menu.pause.1h",
                                              "menu.pause.3h",  "menu.pause.8h"};
-    static_assert(std::size(kDurationKeys) == std::size(StatusMenu::kPauseDurations));
+    static_assert(std::size(kDurationKeys) == std::size(tray_command::pauseDurations));
     for (std::size_t index = 0; index < std::size(kDurationKeys); ++index) {
-        const StatusMenu::PauseDuration duration = StatusMenu::kPauseDurations[index];
+        const tray_command::PauseDuration duration = tray_command::pauseDurations[index];
         list.push_back(pauseCommand(duration.command, kDurationKeys[index],
                                     [this, minutes = duration.minutes] { pauseForMinutes(minutes); }));
     }
-    list.push_back(pauseCommand(
-        tray_command::pauseCustom, "menu.pause.custom", [this, askMinutes = std::move(askMinutes)] {
-            if (const std::optional<QString> typed = askMinutes ? askMinutes() : std::nullopt)
-                pauseForTypedMinutes(*typed);
-        }));
+    list.push_back(pauseCommand(tray_command::pauseCustom, "menu.pause.custom", [this, &askMinutes] {
+        if (const std::optional<QString> typed = askMinutes.askPauseMinutes()) pauseForTypedMinutes(*typed);
+    }));
     Command resuming = pauseCommand(tray_command::resume, "menu.resume", [this] { resume(); });
     resuming.enabled = paused;
     // A timed pause says how long it has left.

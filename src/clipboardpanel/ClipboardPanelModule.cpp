@@ -1,13 +1,11 @@
-#include "app/ClipboardPanelModule.h"
+#include "clipboardpanel/ClipboardPanelModule.h"
 
-#include "app/AppServices.h"
-#include "app/AppShell.h"
-#include "app/PanelRequestAnswers.h"
-#include "app/PlatformServices.h"
-#include "app/QtPanelFileDialogs.h"
-#include "app/StatusMenu.h"
 #include "capture/ImageAnnotating.h"
+#include "clipboardpanel/PanelRequestAnswers.h"
+#include "core/ApplicationQuitting.h"
 #include "core/CommandRegistry.h"
+#include "core/ToastShowing.h"
+#include "core/TrayCommands.h"
 #include "diagnostics/LaunchDiagnostics.h"
 #include "expansion/PasteServices.h"
 #include "history/CaptureServices.h"
@@ -18,16 +16,20 @@
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/BarPanelView.h"
 #include "panelview/ClipboardPanelView.h"
+#include "panelview/QtPanelFileDialogs.h"
 #include "paste/PasteEngine.h"
 #include "pasteboard/ClipboardMonitor.h"
 #include "pastequeueui/PasteQueueModule.h"
 #include "platform/InstalledApplications.h"
 #include "previews/PreviewServices.h"
+#include "settings/DesktopAppearance.h"
+#include "settings/SettingsOpening.h"
 #include "settings/SettingsService.h"
+#include "shell/PanelClickWatching.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
 #include "storage/ClipStoreSQLite.h"
-#include "ui/FloatingToast.h"
+#include "ui/DesktopCompositing.h"
 #include "ui/IconThemeLookup.h"
 #include "ui/SourceAppIcon.h"
 
@@ -47,31 +49,30 @@ void ClipboardPanelModule::start()
     // The model shows the history and pastes: without it there is nothing to build it over.
     CaptureServices& capture = m_deps.capture;
     if (m_viewModel || !capture.store()) return;
-    const AppServices& services = m_deps.services;
     PasteServices& paste = m_deps.paste;
-    m_registrations.push_back(services.commands->provide(Feature::clipboardPanel));
-    m_registrations.push_back(services.commands->provide(Feature::quickLook));
+    m_registrations.push_back(m_deps.commands.provide(Feature::clipboardPanel));
+    m_registrations.push_back(m_deps.commands.provide(Feature::quickLook));
     if (capture.pasteboard() && paste.pasteEngine() && paste.applications()) {
         m_pasteRoad = std::make_unique<PasteRoad>(
             PasteRoad::Services{capture.store(), *paste.pasteEngine(), *capture.pasteboard(),
-                                *services.ownPasteboardWrites, *services.fileAccess, *paste.applications(),
-                                *services.executor, services.mainQueue, *services.localization},
+                                *m_deps.ownPasteboardWrites, *m_deps.fileAccess, *paste.applications(),
+                                *m_deps.executor, m_deps.mainQueue, *m_deps.texts},
             static_cast<PasteRoad::Surface&>(*this));
     }
     PanelServices panel;
     panel.store = capture.store();
     panel.settings = &m_deps.settings;
-    panel.localization = services.localization.get();
-    panel.clock = services.clock;
-    panel.mainQueue = services.mainQueue;
-    panel.executor = services.executor;
-    panel.fileAccess = services.fileAccess;
-    panel.commands = services.commands.get();
+    panel.localization = m_deps.texts.get();
+    panel.clock = m_deps.clock;
+    panel.mainQueue = m_deps.mainQueue;
+    panel.executor = m_deps.executor;
+    panel.fileAccess = m_deps.fileAccess;
+    panel.commands = &m_deps.commands;
     panel.previewDerivatives = std::make_shared<const ImagePreviewDerivativeCache>(
         m_deps.previewDerivativesFolder.isEmpty() ? ImagePreviewDerivativeCache::defaultDirectory()
                                                   : m_deps.previewDerivativesFolder);
     // The panel's dialogs stay on the window the model names for them.
-    m_windowRequests = std::make_unique<AppPanelWindow>(services.mainQueue);
+    m_windowRequests = std::make_unique<AppPanelWindow>(m_deps.mainQueue);
     panel.fileDialogs = std::make_shared<QtPanelFileDialogs>(
         [this]() -> QWindow* { return m_windowRequests ? m_windowRequests->dialogParent() : nullptr; });
     m_viewModel = std::make_unique<ClipboardPanelViewModel>(std::move(panel), requests());
@@ -83,22 +84,21 @@ void ClipboardPanelModule::start()
     if (m_deps.captures) m_obstructing = m_deps.captures->addObstruction(*this);
     // The panel pastes into the last other application when it opens over this one.
     if (m_window) m_window->rememberExternalApp(m_lastExternalApp);
-    m_registrations.push_back(services.commands->add(commands()));
+    m_registrations.push_back(m_deps.commands.add(commands()));
 }
 
 PanelRequests ClipboardPanelModule::requests()
 {
-    const AppServices& services = m_deps.services;
     CaptureServices& capture = m_deps.capture;
-    m_clipboard =
-        std::make_unique<AppPanelClipboard>(capture.pasteboard(), services.ownPasteboardWrites,
-                                            services.fileAccess, capture.monitor(), services.mainQueue);
+    m_clipboard = std::make_unique<AppPanelClipboard>(capture.pasteboard(), m_deps.ownPasteboardWrites,
+                                                      m_deps.fileAccess, capture.monitor(), m_deps.mainQueue);
     m_textExpansionRules = std::make_unique<AppTextExpansionRules>(m_deps.paste);
-    m_quickLook = std::make_unique<AppQuickLook>(services);
+    m_quickLook = std::make_unique<AppQuickLook>(m_deps.mainQueue, m_deps.executor, m_deps.fileAccess,
+                                                 *m_deps.quickLook);
     PanelRequests requests;
     // The features of the modules running now: the settings window, the paste queue and screen
     // capture start before the panel.
-    requests.features = services.commands->features();
+    requests.features = m_deps.commands.features();
     requests.clipboard = m_clipboard.get();
     if (m_pasteRoad) {
         requests.pasting = m_pasteRoad.get();
@@ -119,48 +119,47 @@ PanelRequests ClipboardPanelModule::requests()
 
 PreviewServices ClipboardPanelModule::previewServices() const
 {
-    const AppServices& services = m_deps.services;
     PreviewServices previews;
-    previews.mainQueue = services.mainQueue;
-    previews.executor = services.executor;
-    previews.clock = services.clock;
-    previews.texts = services.localization.get();
+    previews.mainQueue = m_deps.mainQueue;
+    previews.executor = m_deps.executor;
+    previews.clock = m_deps.clock;
+    previews.texts = m_deps.texts.get();
     previews.settings = &m_deps.settings;
-    previews.fileAccess = services.fileAccess;
-    previews.thumbnails = services.thumbnails;
-    previews.workspace = m_deps.services.files.get();
+    previews.fileAccess = m_deps.fileAccess;
+    previews.thumbnails = m_deps.thumbnails;
+    previews.workspace = m_deps.files.get();
     previews.linkTitles = m_linkTitles.get();
     previews.linkIcons = m_linkIcons.get();
-    previews.players = services.players;
-    previews.liveText = services.liveText;
+    previews.players = m_deps.players;
+    previews.liveText = m_deps.liveText;
     previews.pasteboard = m_deps.capture.pasteboard().get();
-    previews.ownPasteboardWrites = services.ownPasteboardWrites.get();
+    previews.ownPasteboardWrites = m_deps.ownPasteboardWrites.get();
     return previews;
 }
 
 void ClipboardPanelModule::buildWindow()
 {
-    const AppServices& services = m_deps.services;
-    m_clickWatcher = services.platform->makeClickWatcher(services.mainQueue, services.clock);
-    PanelWindowServices window;
-    window.viewModel = m_viewModel.get();
-    window.mainQueue = services.mainQueue;
-    window.applications = m_deps.paste.applications();
-    window.clickWatcher = m_clickWatcher.get();
-    window.host = this;
+    m_clickWatcher = m_deps.clickWatching.makeClickWatcher(m_deps.mainQueue, m_deps.clock);
     // The icons of the applications clips came from, drawn in the background and kept.
     m_appIcons = std::make_unique<SourceAppIcon>(
-        SourceAppIcon::Services{[applications = services.platform->installedApplications()](
-                                    const QString& bundleID) { return applications->iconName(bundleID); },
+        SourceAppIcon::Services{[applications = m_deps.installedApplications](const QString& bundleID) {
+                                    return applications->iconName(bundleID);
+                                },
                                 std::make_shared<IconThemeLookup>(IconThemeLookup::standardThemeFolders(),
                                                                   IconThemeLookup::standardPixmapFolders()),
                                 {QIcon::themeName(), QStringLiteral("Adwaita")},
-                                services.executor.get(),
-                                services.mainQueue});
+                                m_deps.executor.get(),
+                                m_deps.mainQueue});
     // What the preview's content views share: made once, kept as long as the panel.
-    m_linkTitles = std::make_unique<LinkPreviewProvider>(services.mainQueue, services.executor);
-    m_linkIcons = std::make_unique<LinkIconCache>(services.mainQueue, services.executor);
-    m_window = std::make_unique<PanelWindowController>(std::move(window));
+    m_linkTitles = std::make_unique<LinkPreviewProvider>(m_deps.mainQueue, m_deps.executor);
+    m_linkIcons = std::make_unique<LinkIconCache>(m_deps.mainQueue, m_deps.executor);
+    m_window = std::make_unique<PanelWindowController>(PanelWindowController::Deps{
+        .viewModel = *m_viewModel,
+        .mainQueue = m_deps.mainQueue,
+        .applications = m_deps.paste.applications(),
+        .clickWatcher = m_clickWatcher.get(),
+        .host = *this,
+    });
     m_windowRequests->attach(m_window.get());
 }
 
@@ -168,15 +167,15 @@ std::unique_ptr<QWidget> ClipboardPanelModule::makeRootView(ClipboardPanelViewMo
 {
     // The window and its views go before this module's parts they use.
     auto view = std::make_unique<ClipboardPanelView>(model, m_appIcons.get(), previewServices());
-    view->setSystemDark(m_deps.shell.systemIsDark());
+    view->setSystemDark(m_deps.appearance.systemIsDark());
     // A bar is see-through only while the desktop composites it.
-    view->barView()->setCompositing(m_deps.services.platform.get());
+    view->barView()->setCompositing(&m_deps.compositing);
     return view;
 }
 
 bool ClipboardPanelModule::systemIsDark() const
 {
-    return m_deps.shell.systemIsDark();
+    return m_deps.appearance.systemIsDark();
 }
 
 void ClipboardPanelModule::panelWillOpen()
@@ -187,12 +186,12 @@ void ClipboardPanelModule::panelWillOpen()
 
 void ClipboardPanelModule::quit()
 {
-    m_deps.shell.quit();
+    m_deps.quitting.quit();
 }
 
 bool ClipboardPanelModule::settingsHaveKeyboard() const
 {
-    return m_deps.shell.settingsHaveKeyboard();
+    return m_deps.settingsWindow.settingsHaveKeyboard();
 }
 
 void ClipboardPanelModule::breadcrumb(const QString& line)
@@ -333,8 +332,7 @@ void ClipboardPanelModule::startPasteQueue(const std::vector<ClipItem>& clips)
         if (m_window) m_window->hide(0.0);
         break;
     case PasteQueueController::StartResult::needsAccessibility:
-        showPanelToast(
-            m_deps.services.localization->text(QStringLiteral("pasteQueue.toast.needsAccessibility")));
+        showPanelToast(m_deps.texts->text(QStringLiteral("pasteQueue.toast.needsAccessibility")));
         break;
     case PasteQueueController::StartResult::alreadyRunning: break;
     }
@@ -355,10 +353,12 @@ void ClipboardPanelModule::openSettings(const SettingsTarget& target)
     // The panel steps aside first: its hiding gives the keyboard back to the paste target, which
     // would otherwise come up over the settings window.
     if (m_window && m_window->isPanelVisible()) {
-        m_window->hide(std::nullopt, [&shell = m_deps.shell, target] { shell.openSettings(target); });
+        m_window->hide(std::nullopt, [&settingsWindow = m_deps.settingsWindow, target] {
+            settingsWindow.openSettings(target);
+        });
         return;
     }
-    m_deps.shell.openSettings(target);
+    m_deps.settingsWindow.openSettings(target);
 }
 
 void ClipboardPanelModule::annotate(const QImage& image)

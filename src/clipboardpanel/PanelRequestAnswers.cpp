@@ -1,12 +1,12 @@
-#include "app/PanelRequestAnswers.h"
+#include "clipboardpanel/PanelRequestAnswers.h"
 
-#include "app/AppServices.h"
 #include "core/MainQueue.h"
 #include "expansion/PasteServices.h"
 #include "expansion/TextExpansionEngine.h"
 #include "panel/ClipboardPanelViewModel.h"
 #include "paste/PasteEngine.h"
 #include "pasteboard/ClipboardMonitor.h"
+#include "quicklook/SharedQuickLookWindow.h"
 #include "shell/PanelWindow.h"
 #include "shell/PanelWindowController.h"
 
@@ -68,13 +68,15 @@ void AppTextExpansionRules::rulesChanged()
     if (TextExpansionEngine* expansion = m_paste.textExpansion()) expansion->reloadTriggers();
 }
 
-AppQuickLook::AppQuickLook(const AppServices& services)
-    : m_controller(std::make_shared<QuickLookController>(services.mainQueue, services.executor,
-                                                         services.quickLookPanels(), services.fileAccess)),
+AppQuickLook::AppQuickLook(std::shared_ptr<MainQueue> mainQueue, std::shared_ptr<BackgroundExecutor> executor,
+                           std::shared_ptr<const SecurityScopedFileAccess> fileAccess,
+                           SharedQuickLookWindow& window)
+    : m_controller(std::make_shared<QuickLookController>(std::move(mainQueue), std::move(executor),
+                                                         window.panels(), std::move(fileAccess))),
       m_presenter(std::make_shared<QuickLookPresenter>())
 {
     m_presenter->setController(m_controller);
-    services.presentQuickLookWith(m_presenter);
+    window.presentWith(m_presenter);
 }
 
 void AppQuickLook::toggleQuickLook(QuickLookController::PayloadProvider payload)

@@ -9,18 +9,20 @@
 // The application tells it of the front application, the screens and the desktop's look; the sync
 // attaches itself while it runs (SyncPanel); the panel's chosen clips start the paste queue; its
 // Annotate goes to screen capture, which also has the panel step aside before each capture while the
-// panel runs.
+// panel runs; its gear and Manage… open the settings window (SettingsOpening) and its Quit ends the
+// program (ApplicationQuitting).
 //
 // Main thread.
 
-#include "app/AppModule.h"
 #include "capture/CaptureHost.h"
 #include "core/Command.h"
 #include "core/Features.h"
+#include "core/Module.h"
 #include "core/Subscription.h"
 #include "panel/PanelRequests.h"
 #include "panel/PasteRoad.h"
 #include "platform/SyntheticEvents.h"
+#include "settings/SettingsFollowing.h"
 #include "shell/PanelWindowHost.h"
 #include "sync/PanelSyncLink.h"
 
@@ -31,29 +33,45 @@
 
 namespace tulvo {
 
-struct AppServices;
-class AppShell;
 class AppPanelClipboard;
 class AppPanelWindow;
 class AppQuickLook;
 class AppTextExpansionRules;
 class AppUnavailablePasting;
+class ApplicationQuitting;
+class BackgroundExecutor;
 class CaptureServices;
 class ClipboardPanelViewModel;
-class FloatingToast;
+class Clock;
+class CommandRegistry;
+class DesktopAppearance;
+class DesktopCompositing;
+class FileWorkspace;
 class ImageAnnotating;
+class InstalledApplications;
 class KeyEventMonitoring;
 class LinkIconCache;
 class LinkPreviewProvider;
+class LiveTextImageSupport;
+class LocalizationManager;
+class MainQueue;
+class MediaPlayerMaking;
+class OwnPasteboardLedger;
+class PanelClickWatching;
 class PanelWindowController;
 class PasteQueueModule;
 class PasteServices;
+class QuickLookThumbnailCache;
+class SecurityScopedFileAccess;
+class SettingsOpening;
 class SettingsService;
+class SharedQuickLookWindow;
 class SourceAppIcon;
-class UserDefaults;
+class ToastShowing;
 struct PreviewServices;
 
-class ClipboardPanelModule final : public AppModule,
+class ClipboardPanelModule final : public Module,
+                                   public SettingsFollowing,
                                    public SyncPanel,
                                    private PasteRoad::Surface,
                                    private PasteQueueStarting,
@@ -69,13 +87,36 @@ public:
 
     // Each reference must outlive the module.
     struct Deps {
-        const AppServices& services;
+        std::shared_ptr<const Clock> clock;
+        std::shared_ptr<MainQueue> mainQueue;
+        std::shared_ptr<BackgroundExecutor> executor;
+        std::shared_ptr<LocalizationManager> texts;
+        CommandRegistry& commands;
         SettingsService& settings;
-        UserDefaults& defaults;
+        // Shared by every writer to the general clipboard and the clipboard monitor.
+        std::shared_ptr<OwnPasteboardLedger> ownPasteboardWrites;
+        std::shared_ptr<SecurityScopedFileAccess> fileAccess;
+        // What the previews show files with: thumbnails, the file manager, the players and the reading
+        // of text in images (made at its launch step, after the module; none: not offered).
+        std::shared_ptr<QuickLookThumbnailCache> thumbnails;
+        std::shared_ptr<FileWorkspace> files;
+        std::shared_ptr<MediaPlayerMaking> players;
+        const std::shared_ptr<LiveTextImageSupport>& liveText;
+        // The application's one preview window.
+        std::shared_ptr<SharedQuickLookWindow> quickLook;
+        // The panel's watcher of clicks elsewhere, the icons of installed applications and whether
+        // the desktop composites (a bar is see-through only then).
+        PanelClickWatching& clickWatching;
+        std::shared_ptr<InstalledApplications> installedApplications;
+        DesktopCompositing& compositing;
+        // The history the panel shows, and the clipboard it records.
         CaptureServices& capture;
         PasteServices& paste;
-        FloatingToast& floatingToast;
-        AppShell& shell;
+        // Shown while the panel is closed.
+        ToastShowing& floatingToast;
+        const DesktopAppearance& appearance;
+        ApplicationQuitting& quitting;
+        SettingsOpening& settingsWindow;
         // Required when the paste queue runs.
         PasteQueueModule* pasteQueue = nullptr;
         // Required when the annotation editor runs.
@@ -96,6 +137,7 @@ public:
     void start() override;
     // Saves the panel's position and size and takes it down, the window before the model it shows.
     void stop() override;
+    // SettingsFollowing
     std::vector<SettingsGroup> settingsGroups() const override
     {
         return {SettingsGroup::panel, SettingsGroup::appearance};

@@ -11,7 +11,7 @@
 // UpdateUISession clears the screen while an update framework shows windows of its own and brings
 // the panel back afterwards.
 //
-// Main thread: the backend calls its callbacks there.
+// Main thread: the backend reports there.
 
 #include "product/BuildTarget.h"
 
@@ -24,29 +24,38 @@
 
 namespace tulvo {
 
+// What a software-update framework reports while it runs.
+class UpdaterEvents {
+public:
+    virtual ~UpdaterEvents() = default;
+    virtual void willPresentUpdateUI() = 0;
+    virtual void didFinishUpdateUI() = 0;
+    virtual void didFindUpdate(const QString& version) = 0;
+    virtual void scheduledUpdateState(const QString& version, bool readyToInstall) = 0;
+    virtual void noUpdate() = 0;
+    virtual void canCheckChanged(bool canCheck) = 0;
+    // Asked before the framework shows a scheduled update by itself; false keeps it quiet.
+    virtual bool shouldShowScheduledUpdate(const QString& version) = 0;
+
+protected:
+    UpdaterEvents() = default;
+    UpdaterEvents(const UpdaterEvents&) = default;
+    UpdaterEvents& operator=(const UpdaterEvents&) = default;
+};
+
 // What the application needs of a software-update framework.
 class UpdaterBackend {
 public:
-    // The framework's reports. A backend calls each only while it is set.
-    struct Callbacks {
-        std::function<void()> onWillPresentUI;
-        std::function<void()> onDidFinishUI;
-        std::function<void(const QString& version)> onDidFindUpdate;
-        std::function<void(const QString& version, bool readyToInstall)> onScheduledUpdateState;
-        std::function<void()> onNoUpdate;
-        std::function<void(bool)> onCanCheckChanged;
-        // Asked before the framework shows a scheduled update by itself; false keeps it quiet.
-        std::function<bool(const QString& version)> shouldShowScheduledUpdate;
-    };
-
     virtual ~UpdaterBackend() = default;
 
     // Whether this installation can update itself; when not, why (for the log).
     virtual bool isSupported() const = 0;
     virtual QString unsupportedReason() const = 0;
 
-    // Starts the framework with these callbacks; automatic downloads on.
-    virtual void start(Callbacks callbacks) = 0;
+    // Starts the framework, reporting to `events` until stop(); automatic downloads on.
+    virtual void start(UpdaterEvents& events) = 0;
+    // No report comes after this.
+    virtual void stop() = 0;
     virtual bool canCheckForUpdates() const = 0;
     virtual bool automaticallyChecksForUpdates() const = 0;
     virtual void setAutomaticallyChecksForUpdates(bool on) = 0;
@@ -67,7 +76,8 @@ class UnsupportedUpdaterBackend final : public UpdaterBackend {
 public:
     bool isSupported() const override { return false; }
     QString unsupportedReason() const override;
-    void start(Callbacks) override {}
+    void start(UpdaterEvents&) override {}
+    void stop() override {}
     bool canCheckForUpdates() const override { return false; }
     bool automaticallyChecksForUpdates() const override { return false; }
     void setAutomaticallyChecksForUpdates(bool) override {}
@@ -76,7 +86,7 @@ public:
     void checkForUpdatesInBackground() override {}
 };
 
-class UpdaterController : public QObject {
+class UpdaterController : public QObject, private UpdaterEvents {
     Q_OBJECT
 
 public:
@@ -90,7 +100,7 @@ public:
                                                               const BuildTarget& target, bool isLocalBuild,
                                                               const Logger& log);
 
-    // Starts the backend.
+    // Starts the backend, and stops it when it goes.
     explicit UpdaterController(std::shared_ptr<UpdaterBackend> backend, QObject* parent = nullptr);
     ~UpdaterController() override;
 
@@ -102,22 +112,49 @@ public:
     void setAutomaticallyChecksForUpdates(bool on);
     std::optional<double> lastUpdateCheckDate() const;
 
-    // Called before update windows show, and when they are gone.
-    std::function<void()> willPresentUpdateUI;
-    std::function<void()> didFinishUpdateUI;
-
     void checkForUpdates();
     void checkForUpdatesInBackgroundIfEnabled();
 
 Q_SIGNALS:
     // Any of the observable fields changed.
     void changed();
+    // Before update windows show, and when they are gone.
+    void updateUIWillPresent();
+    void updateUIDidFinish();
 
 private:
+    // UpdaterEvents
+    void willPresentUpdateUI() override;
+    void didFinishUpdateUI() override;
+    void didFindUpdate(const QString& version) override;
+    void scheduledUpdateState(const QString& version, bool readyToInstall) override;
+    void noUpdate() override;
+    void canCheckChanged(bool canCheck) override;
+    // Scheduled updates become the menu's entry instead of a window of the framework.
+    bool shouldShowScheduledUpdate(const QString& version) override;
+
     std::shared_ptr<UpdaterBackend> m_backend;
     bool m_canCheck = false;
     std::optional<QString> m_availableVersion;
     bool m_readyToInstall = false;
+};
+
+// What steps aside while an update framework shows its windows.
+class UpdateUIStepping {
+public:
+    virtual ~UpdateUIStepping() = default;
+    virtual bool isPanelVisible() const = 0;
+    // Orders the panel out, without the usual hiding steps.
+    virtual void hidePanel() = 0;
+    // Makes the panel key and brings it to the front.
+    virtual void showPanel() = 0;
+    virtual void closeSettings() = 0;
+    virtual void activateApplication() = 0;
+
+protected:
+    UpdateUIStepping() = default;
+    UpdateUIStepping(const UpdateUIStepping&) = default;
+    UpdateUIStepping& operator=(const UpdateUIStepping&) = default;
 };
 
 // Steps aside while an update framework shows its windows: remembers whether the panel was visible
@@ -125,24 +162,15 @@ private:
 // brings a panel that was visible back.
 class UpdateUISession {
 public:
-    struct Hooks {
-        std::function<bool()> isPanelVisible;
-        // Orders the panel out, without the usual hiding steps.
-        std::function<void()> hidePanel;
-        // Makes the panel key and brings it to the front.
-        std::function<void()> showPanel;
-        std::function<void()> closeSettings;
-        std::function<void()> activateApplication;
-    };
-
-    explicit UpdateUISession(Hooks hooks) : m_hooks(std::move(hooks)) {}
+    // `stepping` must outlive the session.
+    explicit UpdateUISession(UpdateUIStepping& stepping) : m_stepping(stepping) {}
 
     void prepare();
     void finish();
     bool isActive() const { return m_active; }
 
 private:
-    Hooks m_hooks;
+    UpdateUIStepping& m_stepping;
     bool m_active = false;
     bool m_panelWasVisible = false;
 };

@@ -1,7 +1,7 @@
-#include "app/CapturePause.h"
-#include "app/StatusMenu.h"
+#include "history/CapturePause.h"
 
 #include "core/CommandRegistry.h"
+#include "core/TrayCommands.h"
 #include "fakes/ManualClock.h"
 #include "fakes/ManualMainQueue.h"
 #include "fakes/ShippedLocalization.h"
@@ -18,11 +18,6 @@ namespace tulvo::capture_pause_testing {
 
 class CapturePauseTest : public ::testing::Test {
 protected:
-    CapturePauseTest()
-    {
-        pause.onStateChanged = [this] { ++stateChanges; };
-    }
-
     AppSettings saved() { return store.load(); }
     double remainingSeconds() { return *saved().pausedUntil - clock->now(); }
 
@@ -39,7 +34,6 @@ protected:
     std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>(clock);
     CapturePause pause{service, clock, mainQueue};
     std::vector<AppSettings> applied;
-    int stateChanges = 0;
     std::unique_ptr<LocalizationManager> texts = testing::shippedLocalization();
 };
 
@@ -53,7 +47,6 @@ TEST_F(CapturePauseTest, ATimedPauseEndsOnTheClockAndCaptureResumes)
     // The monitor is given a config that stops recording.
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_TRUE(applied.back().captureConfig().isPaused);
-    EXPECT_EQ(stateChanges, 1);
     EXPECT_TRUE(pause.hasPendingExpiry());
 
     clock->advance(899);
@@ -65,7 +58,6 @@ TEST_F(CapturePauseTest, ATimedPauseEndsOnTheClockAndCaptureResumes)
     EXPECT_FALSE(saved().pausedUntil);
     ASSERT_EQ(applied.size(), 2u);
     EXPECT_FALSE(applied.back().captureConfig().isPaused);
-    EXPECT_EQ(stateChanges, 2);
     EXPECT_FALSE(pause.hasPendingExpiry());
 }
 
@@ -139,7 +131,6 @@ TEST_F(CapturePauseTest, ATypedPauseThatIsNotANumberChangesNothing)
     EXPECT_FALSE(pause.pauseForTypedMinutes(u"soon"_qs));
     EXPECT_FALSE(saved().paused);
     EXPECT_TRUE(applied.empty());
-    EXPECT_EQ(stateChanges, 0);
     EXPECT_TRUE(pause.pauseForTypedMinutes(u" 20000 "_qs));
     EXPECT_DOUBLE_EQ(remainingSeconds(), 10080 * 60.0);
 }
@@ -160,43 +151,22 @@ TEST_F(CapturePauseTest, RemainingTexts)
     }
 }
 
-TEST_F(CapturePauseTest, TheMenuAndTooltipFollowThePauseAsTimePasses)
-{
-    CommandRegistry commands;
-    pause.offerCommands(commands, *texts, {});
-    // The pause's rows alone: the pause submenu, or the resume row.
-    const auto pauseEntry = [&] {
-        const StatusMenuState state{saved(), BuildTarget::tulvoDirect};
-        return StatusMenu::entries(state, commands, *texts).front();
-    };
-    EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts), std::nullopt);
-    pause.pauseForMinutes(15);
-    EXPECT_EQ(pauseEntry().title, u"Resume Recording Copies (15 min left)"_qs);
-    EXPECT_EQ(pauseEntry().command, tray_command::resume.toString());
-    EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts),
-              u"Tulvo: copies are not recorded (paused, 15 min left)"_qs);
-    clock->advance(14 * 60 + 30);
-    EXPECT_EQ(pauseEntry().title, u"Resume Recording Copies (1 min left)"_qs);
-    clock->advance(30);
-    // Ended: the pause entry and its submenu are back.
-    EXPECT_EQ(pauseEntry().title, u"Pause Recording Copies"_qs);
-    EXPECT_TRUE(pauseEntry().command.isEmpty());
-    EXPECT_EQ(pauseEntry().submenu.size(), 12u);
-    pause.pause(std::nullopt);
-    EXPECT_EQ(pauseEntry().title, u"Resume Recording Copies"_qs);
-    EXPECT_EQ(StatusMenu::pauseSummary(saved(), clock->now(), *texts),
-              u"Tulvo: copies are not recorded (paused)"_qs);
-}
-
 TEST_F(CapturePauseTest, ItsCommandsPauseWhileRecordingAndResumeWhilePausedOnly)
 {
+    // The custom pause's question, answered with `typed`.
+    struct Asker final : PauseMinutesAsking {
+        std::optional<QString> typed;
+        int asked = 0;
+        std::optional<QString> askPauseMinutes() override
+        {
+            ++asked;
+            return typed;
+        }
+    } asker;
+    std::optional<QString>& typed = asker.typed;
+    const int& asked = asker.asked;
     CommandRegistry commands;
-    std::optional<QString> typed;
-    int asked = 0;
-    pause.offerCommands(commands, *texts, [&] {
-        ++asked;
-        return typed;
-    });
+    pause.offerCommands(commands, *texts, asker);
     EXPECT_FALSE(commands.trigger(tray_command::resume));
     // A cancelled custom pause changes nothing.
     EXPECT_TRUE(commands.trigger(tray_command::pauseCustom));

@@ -1,6 +1,4 @@
-#include "UpdaterController.h"
-
-#include <QPointer>
+#include "system/UpdaterController.h"
 
 namespace tulvo {
 
@@ -35,50 +33,59 @@ std::unique_ptr<UpdaterController> UpdaterController::makeIfSupported(std::share
 UpdaterController::UpdaterController(std::shared_ptr<UpdaterBackend> backend, QObject* parent)
     : QObject(parent), m_backend(std::move(backend))
 {
-    const QPointer<UpdaterController> self(this);
-    UpdaterBackend::Callbacks callbacks;
-    callbacks.onWillPresentUI = [self] {
-        if (self && self->willPresentUpdateUI) self->willPresentUpdateUI();
-    };
-    callbacks.onDidFinishUI = [self] {
-        if (self && self->didFinishUpdateUI) self->didFinishUpdateUI();
-    };
-    callbacks.onDidFindUpdate = [self](const QString& version) {
-        if (!self) return;
-        self->m_availableVersion = version;
-        Q_EMIT self->changed();
-    };
-    callbacks.onScheduledUpdateState = [self](const QString& version, bool ready) {
-        if (!self) return;
-        self->m_availableVersion = version;
-        // A later reminder of the same update does not take back that it is downloaded.
-        if (ready) self->m_readyToInstall = true;
-        Q_EMIT self->changed();
-    };
-    callbacks.onNoUpdate = [self] {
-        if (!self) return;
-        self->m_availableVersion.reset();
-        self->m_readyToInstall = false;
-        Q_EMIT self->changed();
-    };
-    callbacks.onCanCheckChanged = [self](bool canCheck) {
-        if (!self || self->m_canCheck == canCheck) return;
-        self->m_canCheck = canCheck;
-        Q_EMIT self->changed();
-    };
-    // Scheduled updates become the menu's entry instead of a window of the framework.
-    callbacks.shouldShowScheduledUpdate = [self](const QString& version) {
-        if (self) {
-            self->m_availableVersion = version;
-            Q_EMIT self->changed();
-        }
-        return false;
-    };
-    m_backend->start(std::move(callbacks));
+    m_backend->start(*this);
     m_canCheck = m_backend->canCheckForUpdates();
 }
 
-UpdaterController::~UpdaterController() = default;
+UpdaterController::~UpdaterController()
+{
+    m_backend->stop();
+}
+
+void UpdaterController::willPresentUpdateUI()
+{
+    Q_EMIT updateUIWillPresent();
+}
+
+void UpdaterController::didFinishUpdateUI()
+{
+    Q_EMIT updateUIDidFinish();
+}
+
+void UpdaterController::didFindUpdate(const QString& version)
+{
+    m_availableVersion = version;
+    Q_EMIT changed();
+}
+
+void UpdaterController::scheduledUpdateState(const QString& version, bool readyToInstall)
+{
+    m_availableVersion = version;
+    // A later reminder of the same update does not take back that it is downloaded.
+    if (readyToInstall) m_readyToInstall = true;
+    Q_EMIT changed();
+}
+
+void UpdaterController::noUpdate()
+{
+    m_availableVersion.reset();
+    m_readyToInstall = false;
+    Q_EMIT changed();
+}
+
+void UpdaterController::canCheckChanged(bool canCheck)
+{
+    if (m_canCheck == canCheck) return;
+    m_canCheck = canCheck;
+    Q_EMIT changed();
+}
+
+bool UpdaterController::shouldShowScheduledUpdate(const QString& version)
+{
+    m_availableVersion = version;
+    Q_EMIT changed();
+    return false;
+}
 
 bool UpdaterController::automaticallyChecksForUpdates() const
 {
@@ -98,7 +105,7 @@ std::optional<double> UpdaterController::lastUpdateCheckDate() const
 
 void UpdaterController::checkForUpdates()
 {
-    if (willPresentUpdateUI) willPresentUpdateUI();
+    Q_EMIT updateUIWillPresent();
     m_backend->checkForUpdates();
 }
 
@@ -111,11 +118,11 @@ void UpdateUISession::prepare()
 {
     if (!m_active) {
         m_active = true;
-        m_panelWasVisible = m_hooks.isPanelVisible && m_hooks.isPanelVisible();
+        m_panelWasVisible = m_stepping.isPanelVisible();
     }
-    if (m_hooks.closeSettings) m_hooks.closeSettings();
-    if (m_hooks.hidePanel) m_hooks.hidePanel();
-    if (m_hooks.activateApplication) m_hooks.activateApplication();
+    m_stepping.closeSettings();
+    m_stepping.hidePanel();
+    m_stepping.activateApplication();
 }
 
 void UpdateUISession::finish()
@@ -124,7 +131,7 @@ void UpdateUISession::finish()
     m_active = false;
     if (!m_panelWasVisible) return;
     m_panelWasVisible = false;
-    if (m_hooks.showPanel) m_hooks.showPanel();
+    m_stepping.showPanel();
 }
 
 } // namespace tulvo
