@@ -10,10 +10,8 @@
 
 #include <QUrl>
 
-#include <functional>
 #include <memory>
 #include <optional>
-#include <string_view>
 
 namespace tulvo {
 
@@ -26,7 +24,6 @@ class MainQueue;
 class SettingsService;
 class SystemPermissions;
 class UserDefaults;
-struct AppSettings;
 
 // The requests of the window that reach beyond it.
 class SettingsWindowRequests {
@@ -63,9 +60,5 @@ struct SettingsWindowDeps {
     // the section has no page.
     ClipboardSettingsRequests* clipboard = nullptr;
 };
-
-// Writes one field of the settings record on behalf of the group the field belongs to.
-void writeSetting(SettingsService& settings, std::string_view field,
-                  const std::function<void(AppSettings&)>& edit);
 
 } // namespace tulvo

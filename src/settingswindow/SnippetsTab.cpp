@@ -720,10 +720,8 @@ void SnippetsTab::buildHeader(QBoxLayout& into)
         controls->setSpacing(10);
         m_expansion = new QCheckBox(texts.string(QStringLiteral("privacy.textExpansion")));
         m_expansion->setFont(settingskit::captionFont());
-        connect(m_expansion, &QCheckBox::clicked, this, [this](bool on) {
-            writeSetting(m_deps.settings, "textSnippetExpansionEnabled",
-                         [on](AppSettings& settings) { settings.textSnippetExpansionEnabled = on; });
-        });
+        connect(m_expansion, &QCheckBox::clicked, this,
+                [this](bool on) { m_deps.settings.set(setting::textSnippetExpansionEnabled, on); });
         controls->addWidget(m_expansion);
         m_prefixGroup = new QWidget;
         auto* prefixLayout = new QHBoxLayout(m_prefixGroup);
@@ -737,10 +735,8 @@ void SnippetsTab::buildHeader(QBoxLayout& into)
         m_prefix->setFont(settingskit::captionFont());
         prefixLabel->setBuddy(m_prefix);
         // Written as typed: text expansion takes the prefix as it stands.
-        connect(m_prefix, &QLineEdit::textEdited, this, [this](const QString& prefix) {
-            writeSetting(m_deps.settings, "textExpansionPrefix",
-                         [prefix](AppSettings& settings) { settings.textExpansionPrefix = prefix; });
-        });
+        connect(m_prefix, &QLineEdit::textEdited, this,
+                [this](const QString& prefix) { m_deps.settings.set(setting::textExpansionPrefix, prefix); });
         prefixLayout->addWidget(m_prefix);
         m_prefixGroup->setGraphicsEffect(new QGraphicsOpacityEffect(m_prefixGroup));
         controls->addWidget(m_prefixGroup);

@@ -450,8 +450,7 @@ TEST_F(SnippetsTabTest, TheExpansionSwitchAndPrefixWriteTheSettingsAndTheLabelsF
                      0.45);
 
     // Changed elsewhere: the tab follows.
-    writeSetting(*settings, "textSnippetExpansionEnabled",
-                 [](AppSettings& s) { s.textSnippetExpansionEnabled = true; });
+    settings->set(setting::textSnippetExpansionEnabled, true);
     settle();
     EXPECT_TRUE(tab->expansionSwitch()->isChecked());
     EXPECT_TRUE(tab->prefixGroup()->isEnabled());

@@ -1,0 +1,125 @@
+#include "settings/SettingFields.h"
+
+#include "AppSettingsTesting.h"
+#include "settings/SettingsService.h"
+#include "settings/SettingsStore.h"
+#include "settings/UserDefaults.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tulvo::testing {
+
+namespace {
+
+// Sets one field, through its descriptor, to its value in the changed record.
+struct SetCase {
+    const SettingDescriptor* setting;
+    std::function<void(SettingsService&)> set;
+};
+
+template <typename T> SetCase toChanged(const Setting<T>& setting)
+{
+    return {&setting,
+            [&setting](SettingsService& service) { service.set(setting, setting.of(changedRecord())); }};
+}
+
+} // namespace
+
+class SettingFieldsTest : public ::testing::Test {
+protected:
+    void followEveryGroup()
+    {
+        for (const SettingsGroup group : allCases<SettingsGroup>())
+            followed.push_back(service->subscribe(
+                group, [this, group](const AppSettings&, const AppSettings&) { heard.push_back(group); }));
+    }
+
+    AppSettings reloaded() { return SettingsStore(defaults).load(); }
+
+    QTemporaryDir folder;
+    UserDefaults defaults{folder.filePath(u"settings.json"_qs)};
+    SettingsStore store{defaults};
+    std::unique_ptr<SettingsService> service = std::make_unique<SettingsService>(store);
+    std::vector<SettingsGroup> heard;
+    std::vector<Subscription> followed;
+};
+
+TEST_F(SettingFieldsTest, EveryRowHasItsOwnDescriptorThatFindsItAgain)
+{
+    std::set<const SettingDescriptor*> seen;
+    for (const SettingsStore::Field& row : SettingsStore::fields()) {
+        ASSERT_NE(row.setting, nullptr) << row.name;
+        EXPECT_TRUE(seen.insert(row.setting).second) << row.name << " shares its descriptor";
+        EXPECT_EQ(&SettingsStore::field(*row.setting), &row) << row.name;
+        EXPECT_EQ(row.setting->group, row.group) << row.name;
+        EXPECT_STREQ(row.setting->name, row.name);
+    }
+}
+
+TEST_F(SettingFieldsTest, SetWritesTheFieldSavesItAndTellsOnlyItsGroup)
+{
+    followEveryGroup();
+    const AppSettings changed = changedRecord();
+    // In the record's order, as differingFields() names them.
+    const SetCase cases[] = {
+        toChanged(setting::launchAtLogin),       toChanged(setting::panelDisplayMode),
+        toChanged(setting::historyLimit),        toChanged(setting::windowWidth),
+        toChanged(setting::openPanelHotkey),     toChanged(setting::recordingCameraDeviceID),
+        toChanged(setting::textExpansionPrefix), toChanged(setting::blockedApps),
+        toChanged(setting::screenshotLoupeZoom), toChanged(setting::annotationStyleDefaults),
+    };
+    std::vector<std::string> written;
+    for (const SetCase& c : cases) {
+        SCOPED_TRACE(c.setting->name);
+        heard.clear();
+        c.set(*service);
+        written.emplace_back(c.setting->name);
+        EXPECT_EQ(heard, std::vector{c.setting->group});
+        const SettingsStore::Field& row = SettingsStore::field(*c.setting);
+        EXPECT_TRUE(row.equal(service->current(), changed));
+        EXPECT_TRUE(row.equal(reloaded(), changed));
+        // Nothing else moved: the record differs from the defaults in the fields set so far.
+        EXPECT_EQ(differingFields(service->current(), AppSettings::defaults()), written);
+    }
+
+    // The same value again changes nothing and tells nobody.
+    heard.clear();
+    service->set(setting::historyLimit, changed.historyLimit);
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(SettingFieldsTest, SetKeepsTheValueWithinRange)
+{
+    service->set(setting::barHeight, 9000.0);
+    EXPECT_EQ(service->current().barHeight, AppSettings::barHeightRange.upper);
+    service->set(setting::textExpansionPrefix, QString());
+    EXPECT_EQ(service->current().textExpansionPrefix, u";"_qs);
+    service->set(setting::recordingCameraSize, 10);
+    EXPECT_EQ(service->current().recordingCameraSize, 72);
+    EXPECT_EQ(differingFields(reloaded(), service->current()), kNoDifferences);
+}
+
+TEST_F(SettingFieldsTest, AnEditOnBehalfOfADescriptorsGroupCannotReachAnotherGroup)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    followEveryGroup();
+    EXPECT_DEBUG_DEATH(service->update(setting::previewVisible.group,
+                                       [](AppSettings& s) {
+                                           s.previewVisible = false;
+                                           s.syncEnabled = true;
+                                       }),
+                       "refused an edit of the group panel that changes fields of other groups: syncEnabled");
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(service->current(), AppSettings::defaults());
+    EXPECT_EQ(reloaded().previewVisible, AppSettings::defaults().previewVisible);
+}
+
+} // namespace tulvo::testing
