@@ -50,7 +50,6 @@ class PasteQueueModule;
 class PasteServices;
 class SettingsService;
 class SourceAppIcon;
-class UserDefaults;
 struct PreviewServices;
 
 class ClipboardPanelModule final : public AppModule,
@@ -71,7 +70,6 @@ public:
     struct Deps {
         const AppServices& services;
         SettingsService& settings;
-        UserDefaults& defaults;
         CaptureServices& capture;
         PasteServices& paste;
         FloatingToast& floatingToast;

@@ -182,5 +182,15 @@ constexpr Setting<std::optional<QString>> scrollBarsShown{{"scrollBarsShown", Se
                                                           &AppSettings::scrollBarsShown};
 constexpr Setting<bool> videoPreviewsMuted{{"videoPreviewsMuted", SettingsGroup::interface},
                                            &AppSettings::videoPreviewsMuted};
+constexpr Setting<std::optional<QStringList>> ocrRecognitionLanguages{
+    {"ocrRecognitionLanguages", SettingsGroup::ocr}, &AppSettings::ocrRecognitionLanguages};
+constexpr Setting<bool> blockedAppsSeeded{{"blockedAppsSeeded", SettingsGroup::capture},
+                                          &AppSettings::blockedAppsSeeded};
+constexpr Setting<std::optional<QByteArray>> syncPublishedCategories{
+    {"syncPublishedCategories", SettingsGroup::syncPublished}, &AppSettings::syncPublishedCategories};
+constexpr Setting<std::optional<QString>> settingsWindowFrame{
+    {"settingsWindowFrame", SettingsGroup::settingsWindow}, &AppSettings::settingsWindowFrame};
+constexpr Setting<std::optional<double>> snippetFolderColumnWidth{
+    {"snippetFolderColumnWidth", SettingsGroup::settingsWindow}, &AppSettings::snippetFolderColumnWidth};
 
 } // namespace tulvo::setting

@@ -122,6 +122,11 @@ extern const Setting<std::optional<QString>> captureSaveFolderLegacyPath;
 extern const Setting<bool> captureDeleteSkipsConfirmation;
 extern const Setting<std::optional<QString>> scrollBarsShown;
 extern const Setting<bool> videoPreviewsMuted;
+extern const Setting<std::optional<QStringList>> ocrRecognitionLanguages;
+extern const Setting<bool> blockedAppsSeeded;
+extern const Setting<std::optional<QByteArray>> syncPublishedCategories;
+extern const Setting<std::optional<QString>> settingsWindowFrame;
+extern const Setting<std::optional<double>> snippetFolderColumnWidth;
 
 } // namespace setting
 

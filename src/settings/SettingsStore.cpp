@@ -1,5 +1,7 @@
 #include "settings/SettingsStore.h"
 
+#include "product/BuildTarget.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -306,6 +308,39 @@ struct DataOrText {
     }
 };
 
+// A list of texts kept as a JSON array, as data or as text; anything else stored (an element that is
+// no text included), or nothing, is none. Written as data; none removes the key.
+struct OptionalTextList {
+    static constexpr SettingsStore::Type type = SettingsStore::Type::list;
+    static std::optional<QStringList> read(const UserDefaults& defaults, const QString& key,
+                                           const std::optional<QStringList>&)
+    {
+        const std::optional<QByteArray> encoded = DataOrText::read(defaults, key, std::nullopt);
+        if (!encoded) return std::nullopt;
+        const nlohmann::json json = nlohmann::json::parse(encoded->constBegin(), encoded->constEnd(), nullptr,
+                                                          /*allow_exceptions=*/false);
+        if (json.is_discarded() || !json.is_array()) return std::nullopt;
+        QStringList list;
+        for (const nlohmann::json& element : json) {
+            if (!element.is_string()) return std::nullopt;
+            list.append(QString::fromStdString(element.get<std::string>()));
+        }
+        return list;
+    }
+    static void write(UserDefaults& defaults, const QString& key, const std::optional<QStringList>& value)
+    {
+        if (!value) {
+            defaults.removeObject(key);
+            return;
+        }
+        nlohmann::json array = nlohmann::json::array();
+        for (const QString& entry : *value)
+            array.push_back(entry.toStdString());
+        defaults.setData(key, QByteArray::fromStdString(
+                                  array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+    }
+};
+
 // A list kept as a JSON array (see the top of SettingsStore.h).
 template <typename T> struct List {
     static constexpr SettingsStore::Type type = SettingsStore::Type::list;
@@ -530,6 +565,14 @@ bool hasWholeWindowOrigin(const AppSettings& settings)
     return settings.windowOriginX && settings.windowOriginY;
 }
 
+// The settings window's frame is kept under the product's name ("tulvoSettingsWindow").
+const QByteArray& settingsWindowFrameKey()
+{
+    static const QByteArray key =
+        (rawName(BuildTarget::current().product) + QStringLiteral("SettingsWindow")).toLatin1();
+    return key;
+}
+
 std::vector<Field> makeFields()
 {
     using enum HotkeyFallback;
@@ -647,6 +690,11 @@ std::vector<Field> makeFields()
         kept<Flag>(setting::captureDeleteSkipsConfirmation, "capture.delete.skipConfirmation"),
         kept<OptionalText>(setting::scrollBarsShown, "AppleShowScrollBars"),
         kept<FlagOr>(setting::videoPreviewsMuted, "preview.video.muted"),
+        kept<OptionalTextList>(setting::ocrRecognitionLanguages, "ocrRecognitionLanguages"),
+        kept<Flag>(setting::blockedAppsSeeded, "blockedAppsSeededDefaultsV1"),
+        kept<OptionalData>(setting::syncPublishedCategories, "syncPublishedCategories"),
+        kept<OptionalText>(setting::settingsWindowFrame, settingsWindowFrameKey().constData()),
+        kept<OptionalReal>(setting::snippetFolderColumnWidth, "settings.snippets.folderColumnWidth"),
     };
 }
 

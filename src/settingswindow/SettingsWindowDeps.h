@@ -23,7 +23,6 @@ class LocalizationManager;
 class MainQueue;
 class SettingsService;
 class SystemPermissions;
-class UserDefaults;
 
 // The requests of the window that reach beyond it.
 class SettingsWindowRequests {
@@ -46,8 +45,6 @@ struct SettingsWindowDeps {
     // Turns a key event into the key code the stored shortcuts use.
     HotkeyRecorderWidget::KeyCodeMapping keyCodeFor;
     SettingsWindowRequests& requests;
-    // Where the window's size and position are kept between runs.
-    UserDefaults& frameDefaults;
     // Whether the desktop looks dark now (for the "system" appearance).
     const DesktopAppearance& appearance;
     FeatureSet features;

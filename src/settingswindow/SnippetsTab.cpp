@@ -4,7 +4,6 @@
 #include "panel/ClipboardPanelViewModel.h"
 #include "panelview/ClipListTitle.h"
 #include "settings/SettingsService.h"
-#include "settings/UserDefaults.h"
 #include "settingswindow/SettingsKit.h"
 #include "settingswindow/SettingsWindowDeps.h"
 #include "settingswindow/SnippetDrag.h"
@@ -611,13 +610,12 @@ SnippetsTab::SnippetsTab(SnippetsTabDeps deps, QWidget* parent) : QWidget(parent
     m_handle = new ColumnResizeHandle(SnippetsTabRules::kFolderColumnMinimumWidth,
                                       SnippetsTabRules::kFolderColumnMaximumWidth,
                                       SnippetsTabRules::kFolderColumnDefaultWidth);
-    const QString widthKey = QString::fromLatin1(SnippetsTabRules::kFolderColumnWidthKey);
-    m_handle->currentWidth = [this, widthKey] {
-        return m_deps.defaults.objectForKey(widthKey) ? m_deps.defaults.doubleForKey(widthKey)
-                                                      : SnippetsTabRules::kFolderColumnDefaultWidth;
+    m_handle->currentWidth = [this] {
+        return m_deps.settings.current().snippetFolderColumnWidth.value_or(
+            SnippetsTabRules::kFolderColumnDefaultWidth);
     };
-    m_handle->setWidth = [this, widthKey](double width) {
-        m_deps.defaults.setDouble(widthKey, width);
+    m_handle->setWidth = [this](double width) {
+        m_deps.settings.set(setting::snippetFolderColumnWidth, width);
         applyColumnWidth();
     };
     middle->addWidget(m_column);
